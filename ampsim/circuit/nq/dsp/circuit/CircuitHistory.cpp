@@ -185,6 +185,7 @@ void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept
 {
     std::copy (other.capacitors.begin(), other.capacitors.end(), capacitors.begin());
     std::copy (other.inductors.begin(), other.inductors.end(), inductors.begin());
+    takeCells (other);
     for (std::size_t k = 0; k < opAmps.size(); ++k)
     {
         const auto& o = opAmps[k];
@@ -205,6 +206,22 @@ void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept
             c.voltage = o.halfSwing * std::atanh (t);
             c.current /= 1.0 - t * t;
         }
+    }
+}
+
+void CircuitStamps::takeCells (const CircuitStamps& other) noexcept
+{
+    // Each keeps its own device: the other build may number them differently.
+    for (std::size_t k = 0; k < cells.size() && k < other.cells.size(); ++k)
+    {
+        auto& cell = cells[k];
+        const auto& from = other.cells[k];
+        cell.lampLight = from.lampLight;
+        cell.cellLight = from.cellLight;
+        cell.foldedLight = from.foldedLight;
+        cell.siemens = from.siemens;
+        if (!cellsFolded)
+            devices[cell.device].p[0] = cell.siemens;
     }
 }
 

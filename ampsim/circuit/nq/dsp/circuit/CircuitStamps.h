@@ -176,6 +176,10 @@ public:
         inverse out of it. */
     void takeHistory (const CircuitStamps& other) noexcept;
 
+    /** Takes the photocells' light and conductances of the same netlist built the other way (a part
+        of takeHistory). */
+    void takeCells (const CircuitStamps& other) noexcept;
+
     /** Whether the only nonlinear device is one diode or one pair of like diodes back to back (its
         ports 0 and, for the pair, 1 reading minus port 0's voltage); then gives their law. */
     bool loneJunction (double& is, double& thermalVolts, bool& pair) const noexcept;

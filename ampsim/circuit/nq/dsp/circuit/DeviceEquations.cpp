@@ -118,8 +118,8 @@ double softPlus (double x, double& slope) noexcept
 }
 
 /** N-channel drain current for vds >= 0 and its slopes to vgs and vds. */
-double channelCurrent (double beta, double pinch, double lambda, double vgs, double vds, double& dg,
-                       double& dd) noexcept
+[[gnu::always_inline]] inline double channelCurrent (double beta, double pinch, double lambda, double vgs, double vds, double& dg,
+                                                     double& dd) noexcept
 {
     const double overdrive = vgs + pinch;
     if (overdrive <= 0.0)
@@ -143,7 +143,7 @@ double channelCurrent (double beta, double pinch, double lambda, double vgs, dou
 
 /** Drain current of either polarity of channel and voltage, as a symmetric
     device: for a negative vds the drain and source swap roles. */
-double jfetCurrent (const Device& d, double vgs, double vds, double& dg, double& dd) noexcept
+[[gnu::always_inline]] inline double jfetCurrent (const Device& d, double vgs, double vds, double& dg, double& dd) noexcept
 {
     const double sign = d.p[3];
     const double g = sign * vgs, s = sign * vds;

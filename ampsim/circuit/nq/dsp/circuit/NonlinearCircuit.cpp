@@ -260,14 +260,17 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
 
 double NonlinearCircuit::getPhotocellOhms (int index) const noexcept
 {
-    return isValid() && index >= 0 ? stamps.photocellOhms (static_cast<std::size_t> (index)) : 0.0;
+    return isValid() && index >= 0 ? (linearActive ? linearStamps : stamps).photocellOhms (static_cast<std::size_t> (index)) : 0.0;
 }
 
 void NonlinearCircuit::setExternalBias (int index, double amps) noexcept
 {
     if (index < 0 || !isValid())
         return;
-    stamps.setExternalBias (static_cast<std::size_t> (index), std::isfinite (amps) && amps > 0.0 ? amps : 0.0);
+    const double bias = std::isfinite (amps) && amps > 0.0 ? amps : 0.0;
+    stamps.setExternalBias (static_cast<std::size_t> (index), bias);
+    if (linearReady)
+        linearStamps.setExternalBias (static_cast<std::size_t> (index), bias);
 }
 
 double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
@@ -331,6 +334,14 @@ void NonlinearCircuit::foldCellsWhenDue() noexcept
     if (stamps.foldedCellCount() == 0 || ++samplesSinceFold < photocellInterval)
         return;
     samplesSinceFold = 0;
+    if (linearReady && linearActive)
+    {
+        // The cells' light is the linear model's while it solves the samples.
+        linearStamps.updateFoldedCells (photocellInterval);
+        if (linearForm.fold (linearStamps) && !linearStamps.isLinear())
+            linearPorts.setGain (linearForm.portGain());
+        return;
+    }
     stamps.updateFoldedCells (photocellInterval);
     foldCells();
 }

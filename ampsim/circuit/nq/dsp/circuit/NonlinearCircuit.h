@@ -130,18 +130,17 @@ public:
         chordToleranceScale = chordScale;
     }
 
-    /** With it on, the next prepare of a circuit with op-amps (and no photocells or OTAs) also
-        builds it with its op-amps linear: while every op-amp's input stage stays far from its
-        current limit and its output far from the rails, a sample solves that form, whose ports are
+    /** With it on, the next prepare of a circuit with op-amps also builds it with its op-amps
+        linear: while every op-amp's input stage stays far from its current limit and its output far from the rails, a sample solves that form, whose ports are
         only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
         its limit or a rail is solved again on the full model, which carries on until the op-amps
-        are back well inside. Both share the capacitors' history. A circuit of two or three op-amps
-        also gets a form for each mix of them linear, full, and linear but for the output stage: a
-        sample where only some near their limits or rails (a comparator against its rail, the
-        integrator beside it well inside) solves those on the full model (or only their output
-        stage, while their input stage is far from its current limit) and the rest linear. Off after construction (each sample on the full
-        model); keeps across prepare. A stage that left the linear model stays on the full one for a
-        short while. */
+        are back well inside. Both share the capacitors' history and the photocells' light. A
+        circuit of two or three op-amps also gets a form for each mix of them linear, full, and
+        linear but for the output stage: a sample where only some near their limits or rails (a
+        comparator against its rail, the integrator beside it well inside) solves those on the full
+        model (or only their output stage, while their input stage is far from its current limit)
+        and the rest linear. Off after construction (each sample on the full model); keeps across
+        prepare. A stage that left the linear model stays on the full one for a short while. */
     void setLinearOpAmps (bool on) noexcept { linearOpAmpsWanted = on; }
 
     /** Whether the last sample was solved with the op-amps linear. */

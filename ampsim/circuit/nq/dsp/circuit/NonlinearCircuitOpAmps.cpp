@@ -57,16 +57,18 @@ std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double inner, 
     return outputWellInside (o, returnShare, inner) ? linearMode : outputStageMode;
 }
 
-bool formsHaveNoOtherState (const Topology& t) noexcept
+bool hasOpAmps (const Topology& t) noexcept
 {
-    bool opAmps = false;
-    for (const auto& e : t.elements)
-    {
-        if (e.kind == photoresistor || e.kind == transconductanceAmplifier)
-            return false;
-        opAmps = opAmps || e.kind == operationalAmplifier;
-    }
-    return opAmps;
+    return std::any_of (t.elements.begin(), t.elements.end(), [] (const Element& e)
+                        { return e.kind == operationalAmplifier; });
+}
+
+/** The mixed forms carry the capacitors' history between them and nothing else: a circuit with
+    photocells or OTAs has more state than that, so it gets the linear form alone. */
+bool mixedFormsApply (const Topology& t) noexcept
+{
+    return std::none_of (t.elements.begin(), t.elements.end(), [] (const Element& e)
+                         { return e.kind == photoresistor || e.kind == transconductanceAmplifier; });
 }
 
 } // namespace
@@ -78,9 +80,10 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     formMoved = false;
     formSamplesHeld = 0;
     partialForms.clear();
-    if (!linearOpAmpsWanted || !formsHaveNoOtherState (topology))
+    if (!linearOpAmpsWanted || !hasOpAmps (topology))
         return;
-    linearStamps.build (topology, sampleRate, false, true);
+    // The photocells folded as in the full model; their light is handed over with the history.
+    linearStamps.build (topology, sampleRate, photocellInterval > 0, true);
     if (linearStamps.size() != stamps.size())
         return;
     // The knobs where the full model has them.
@@ -115,7 +118,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneCurrents.assign (linearStamps.portCount(), 0.0);
     const std::size_t count = linearStamps.opAmpCount();
     fullForm = std::numeric_limits<std::uint32_t>::max();
-    if (count >= 2 && count <= mostOpAmpsMixed)
+    if (count >= 2 && count <= mostOpAmpsMixed && mixedFormsApply (topology))
     {
         fullForm = 1;
         for (std::size_t k = 0; k < count; ++k)
@@ -350,7 +353,10 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
                                                              : linearStamps;
     if (target == fullForm && !linearMoved)
     {
-        // No sample went through a linear form: the full model's history is the present one.
+        // No sample went through a linear form: the full model's history is the present one, but
+        // for a fold of the cells made for the linear model's sample.
+        stamps.takeCells (giving);
+        foldCells();
         linearActive = false;
         return true;
     }
@@ -376,6 +382,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     if (target == fullForm)
     {
         stamps.takeHistory (giving);
+        foldCells();
         if (!stamps.isLinear())
             ports.restart (handoverRaw);
         std::copy (handoverRaw.begin(), handoverRaw.end(), solution.begin());
@@ -410,6 +417,8 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     }
     else
     {
+        if (linearStamps.foldedCellCount() > 0 && linearForm.fold (linearStamps) && !linearStamps.isLinear())
+            linearPorts.setGain (linearForm.portGain());
         if (!linearStamps.isLinear())
             linearPorts.restart (handover);
         if (loneJunction)

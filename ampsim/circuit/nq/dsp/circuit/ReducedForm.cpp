@@ -18,16 +18,70 @@ double difference (std::span<const double> column, CircuitStamps::Probe p) noexc
     return plus - minus;
 }
 
-double dot (const double* a, const double* b, std::size_t n) noexcept
+/** Four sums side by side, so that the additions need not wait for one another: a node's voltage
+    worked out on demand (an op-amp's inputs each sample the full model checks them) costs a quarter
+    of the latency of one running sum. */
+[[gnu::always_inline]] inline double formDotBody (const double* a, const double* b, std::size_t n) noexcept
 {
-    double sum = 0.0;
-    for (std::size_t k = 0; k < n; ++k)
-        sum += a[k] * b[k];
-    return sum;
+    double sum[4] {};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            sum[lane] += a[k + lane] * b[k + lane];
+    for (; k < n; ++k)
+        sum[k % 4] += a[k] * b[k];
+    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
+double formDotPlain (const double* a, const double* b, std::size_t n) noexcept
+{
+    return formDotBody (a, b, n);
+}
+
+// The same lanes in one AVX2 register (no fused multiply-add): the same value.
+__attribute__ ((target ("avx2"))) double formDotAvx2 (const double* a, const double* b, std::size_t n) noexcept
+{
+    return formDotBody (a, b, n);
+}
+
+const auto dot = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? &formDotAvx2 : &formDotPlain;
+}();
+
+/** Whether every value is finite: each times zero is zero, or not a number for an infinity or a
+    value not a number, and sums of those lane by lane keep it. Four lanes side by side, no branch. */
+[[gnu::always_inline]] inline bool formFiniteBody (const double* values, std::size_t n) noexcept
+{
+    double lanes[4] {};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            lanes[lane] += values[k + lane] * 0.0;
+    for (; k < n; ++k)
+        lanes[0] += values[k] * 0.0;
+    return std::isfinite ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+}
+
+bool formFinitePlain (const double* values, std::size_t n) noexcept
+{
+    return formFiniteBody (values, n);
+}
+
+__attribute__ ((target ("avx2"))) bool formFiniteAvx2 (const double* values, std::size_t n) noexcept
+{
+    return formFiniteBody (values, n);
+}
+
+const auto allFiniteRows = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? &formFiniteAvx2 : &formFinitePlain;
+}();
+
 // Rows up to this many (padded to an even count) get a kernel of their own; a larger circuit takes the loop.
-constexpr std::size_t kernelRows = 32;
+constexpr std::size_t kernelRows = 56;
 
 bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 {
@@ -63,7 +117,7 @@ template <std::size_t padded, typename Lanes>
     {
         const double w = weights[k];
         const double* col = columns + k * padded;
-#pragma GCC unroll 16
+#pragma GCC unroll 32
         for (std::size_t p = 0; p < full; ++p)
         {
             Lanes c;
@@ -77,12 +131,12 @@ template <std::size_t padded, typename Lanes>
             rest += c * w;
         }
     }
-#pragma GCC unroll 16
+#pragma GCC unroll 32
     for (std::size_t p = 0; p < full; ++p)
         std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
     if constexpr (pairLeft)
         std::memcpy (out + covered, &rest, sizeof (rest));
-#pragma GCC unroll 32
+#pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         if (r < ports)
             open[r] = r < covered ? sum[r / width][r % width] : rest[r - covered];
@@ -95,7 +149,7 @@ template <std::size_t padded>
                                              double* __restrict out, double* __restrict kept) noexcept
 {
     double sum[padded];
-#pragma GCC unroll 32
+#pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         sum[r] = out[r];
     for (std::size_t a = 0; a < count; ++a)
@@ -103,11 +157,11 @@ template <std::size_t padded>
         const double i = currents[which[a]];
         kept[which[a]] = i;
         const double* col = columns + a * padded;
-#pragma GCC unroll 32
+#pragma GCC unroll 56
         for (std::size_t r = 0; r < padded; ++r)
             sum[r] -= col[r] * i;
     }
-#pragma GCC unroll 32
+#pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         out[r] = sum[r];
 }
@@ -170,7 +224,17 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     }
     for (std::size_t k = 0; k < probes; ++k)
         observed.push_back (stamps.probe (k));
-    observed.insert (observed.end(), watched.begin(), watched.end());
+    // A watched voltage that a probe already reads (an op-amp's inner node is its capacitor's)
+    // shares that row: every row costs each sample.
+    watchedRow.clear();
+    for (const auto& w : watched)
+    {
+        const auto same = std::find_if (observed.begin() + static_cast<std::ptrdiff_t> (ports), observed.end(), [w] (const CircuitStamps::Probe& p)
+                                        { return p.plus == w.plus && p.minus == w.minus; });
+        watchedRow.push_back (static_cast<std::size_t> (same - observed.begin()));
+        if (same == observed.end())
+            observed.push_back (w);
+    }
     observed.push_back ({ output, -1 });
     rows = observed.size();
     stride = (rows + 1) / 2 * 2;
@@ -200,6 +264,8 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     keeping = false;
     advancedSource.assign (sources, 0.0);
     advancedCurrent.assign (ports, 0.0);
+    advancedCell.assign (stamps.foldedCellCount(), 0.0);
+    advancedCellsHeld = false;
     value.assign (stride, 0.0);
     cells = stamps.foldedCellCount();
     wideFold = wide;
@@ -222,6 +288,12 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
 
 void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept
 {
+    if (keeping && !advancedCellsHeld && cells > 0)
+    {
+        for (std::size_t c = 0; c < cells; ++c)
+            advancedCell[c] = cellCurrent (c, advancedSource.data(), advancedCurrent.data());
+        advancedCellsHeld = true;
+    }
     for (std::size_t k = 0; k < sources; ++k)
     {
         stamps.fillSourceColumn (k, column);
@@ -325,12 +397,7 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
                 out[r] -= col[r] * i;
         }
     }
-    // One test over all rows, no branch a row (the compiler runs it a vector at a time); not a number
-    // fails the comparison.
-    unsigned finite = 1;
-    for (std::size_t r = ports; r < rows; ++r)
-        finite &= static_cast<unsigned> (std::abs (value[r]) <= std::numeric_limits<double>::max());
-    return finite != 0;
+    return allFiniteRows (value.data() + ports, rows - ports);
 }
 
 double ReducedForm::advance (CircuitStamps& stamps) noexcept
@@ -340,6 +407,7 @@ double ReducedForm::advance (CircuitStamps& stamps) noexcept
     {
         std::copy (source.begin(), source.end(), advancedSource.begin());
         std::copy (current.begin(), current.end(), advancedCurrent.begin());
+        advancedCellsHeld = false;
     }
     return output < 0 ? 0.0 : value[rows - 1];
 }
@@ -349,18 +417,24 @@ double ReducedForm::unknownValue (std::size_t unknown) const noexcept
     double v = dot (bySource.data() + unknown * sources, source.data(), sources) - dot (byCurrent.data() + unknown * ports, current.data(), ports);
     // The folded cells' currents, from the sample's sources and port currents.
     for (std::size_t c = 0; c < cells; ++c)
-    {
-        double i = dot (cellPerSource.data() + c * sources, source.data(), sources);
-        for (std::size_t a = 0; a < active.size(); ++a)
-            i -= cellPerCurrent[c * active.size() + a] * current[active[a]];
-        v -= byCell[unknown * cells + c] * i;
-    }
+        v -= byCell[unknown * cells + c] * cellCurrent (c, source.data(), current.data());
     return v;
+}
+
+double ReducedForm::cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept
+{
+    double i = dot (cellPerSource.data() + cell * sources, sourceValues, sources);
+    for (std::size_t a = 0; a < active.size(); ++a)
+        i -= cellPerCurrent[cell * active.size() + a] * portCurrents[active[a]];
+    return i;
 }
 
 double ReducedForm::acceptedValue (std::size_t unknown) const noexcept
 {
-    return dot (bySource.data() + unknown * sources, advancedSource.data(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent.data(), ports);
+    double v = dot (bySource.data() + unknown * sources, advancedSource.data(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent.data(), ports);
+    for (std::size_t c = 0; c < cells; ++c)
+        v -= byCell[unknown * cells + c] * (advancedCellsHeld ? advancedCell[c] : cellCurrent (c, advancedSource.data(), advancedCurrent.data()));
+    return v;
 }
 
 } // namespace nq::dsp::circuit

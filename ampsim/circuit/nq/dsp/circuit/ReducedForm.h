@@ -47,14 +47,14 @@ public:
     double advance (CircuitStamps& stamps) noexcept;
 
     /** A watched voltage (in the order prepare was given them) at the last completed sample. */
-    double watchedValue (std::size_t index) const noexcept { return value[ports + probes + index]; }
+    double watchedValue (std::size_t index) const noexcept { return value[watchedRow[index]]; }
 
     /** The voltage of an unknown at the last completed sample. */
     double unknownValue (std::size_t unknown) const noexcept;
 
     /** With it on, each advance keeps its sample's sources and port currents, so that
-        acceptedValue reads the last advanced sample after a later one was begun and dropped. Off
-        after prepare; for a form without folded photocells. */
+        acceptedValue reads the last advanced sample after a later one was begun and dropped (and
+        the cells folded again). Off after prepare. */
     void keepAdvanced (bool on) noexcept { keeping = on; }
 
     /** The voltage of an unknown at the last advanced sample (with keepAdvanced on). */
@@ -71,7 +71,9 @@ private:
     Gather gatherRows = nullptr;
     Take takeRows = nullptr;
     CircuitStamps::Index output = -1;
-    std::vector<CircuitStamps::Probe> observed; // ports, then probes, then the output
+    // Ports, then probes, then the watched voltages no earlier row gives, then the output.
+    std::vector<CircuitStamps::Probe> observed;
+    std::vector<std::size_t> watchedRow; // per watched voltage, its row
     std::vector<CircuitStamps::Port> layout;
     std::vector<double> column;
     std::vector<double> bySource; // unknowns x sources: the solution per unit of each source
@@ -94,6 +96,11 @@ private:
     std::vector<double> source, current, value; // the last sample's
     bool keeping = false;
     std::vector<double> advancedSource, advancedCurrent; // the last advanced sample's, when kept
+    // The folded cells' currents at the last advanced sample, worked out when a fold followed it.
+    std::vector<double> advancedCell;
+    bool advancedCellsHeld = false;
+    /** A folded cell's current at these sources and port currents, through the last fold. */
+    double cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept;
 };
 
 } // namespace nq::dsp::circuit

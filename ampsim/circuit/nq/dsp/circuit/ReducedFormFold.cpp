@@ -50,6 +50,13 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
 {
     if (cells == 0)
         return true;
+    // The last advanced sample's cell currents came through the fold before this one.
+    if (keeping && !advancedCellsHeld)
+    {
+        for (std::size_t c = 0; c < cells; ++c)
+            advancedCell[c] = cellCurrent (c, advancedSource.data(), advancedCurrent.data());
+        advancedCellsHeld = true;
+    }
     const std::size_t currents = active.size();
     // The cells' voltages v = S s - P i - Z j (sources s, port currents i, cell currents j) and their
     // currents j = G v give (1 + G Z) j = G S s - G P i: solved here for j per source and port current.
