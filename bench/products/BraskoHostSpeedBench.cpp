@@ -6,6 +6,7 @@
 // Prints figures, judges nothing.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/bench/GuitarLike.h"
+#include "nq/bench/SpeedFigures.h"
 #include "nq/test/Vst3Host.h"
 
 #include <algorithm>
@@ -21,10 +22,7 @@ constexpr double rate = 48000.0;
 constexpr int block = 256;
 constexpr double seconds = 10.0;
 
-struct Figure
-{
-    double cpu = 0.0, wall = 0.0; // x real time
-};
+using Figure = nq::bench::SpeedFigure;
 
 /** One render through a fresh instance given this state (empty: the default state). The message
     loop runs a while after the state is restored, so that what the plug-in builds off the audio thread (engines,
@@ -65,18 +63,15 @@ std::optional<Figure> render (nq::test::Vst3Host& host, const juce::PluginDescri
 std::optional<Figure> median (nq::test::Vst3Host& host, const juce::PluginDescription& description,
                               const juce::MemoryBlock& state, const std::vector<float>& input, int runs)
 {
-    std::vector<double> cpu, wall;
+    std::vector<Figure> all;
     for (int r = 0; r < runs; ++r)
     {
         const auto f = render (host, description, state, input);
         if (!f)
             return std::nullopt;
-        cpu.push_back (f->cpu);
-        wall.push_back (f->wall);
+        all.push_back (*f);
     }
-    std::sort (cpu.begin(), cpu.end());
-    std::sort (wall.begin(), wall.end());
-    return Figure { cpu[cpu.size() / 2], wall[wall.size() / 2] };
+    return nq::bench::medianOf (all);
 }
 } // namespace
 
@@ -105,12 +100,7 @@ int main (int argc, char** argv)
     if (defaultOnly)
         return 0;
 
-    struct Row
-    {
-        std::string name;
-        Figure figure;
-    };
-    std::vector<Row> rows;
+    std::vector<nq::bench::NamedSpeed> rows;
     // Each preset's state as the plug-in itself saves it once the preset is loaded.
     nq::ampsim::AmpSimProcessor presets;
     const auto count = (int)presets.getPresetManager()->getPresets().size();
@@ -127,10 +117,6 @@ int main (int argc, char** argv)
         if (const auto f = median (host, *description, state, input, runs))
             rows.push_back ({ presets.getPresetManager()->getPresets()[(std::size_t)p].name.toStdString(), *f });
     }
-    std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b)
-               { return a.figure.cpu < b.figure.cpu; });
-    std::printf ("%-28s %10s %10s\n", "factory preset", "x (CPU)", "x (wall)");
-    for (const auto& r : rows)
-        std::printf ("%-28s %10.1f %10.1f\n", r.name.c_str(), r.figure.cpu, r.figure.wall);
+    nq::bench::printSlowestFirst (std::move (rows), "factory preset");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/bench/GuitarLike.h"
+#include "nq/bench/SpeedFigures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,10 +44,7 @@ void settle (nq::ampsim::AmpSimProcessor& processor)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
 }
 
-struct Figure
-{
-    double cpu = 0.0, wall = 0.0; // x real time
-};
+using Figure = nq::bench::SpeedFigure;
 
 /** Renders the input once through a freshly prepared rig (preset -1: the default state), with the
     named module bypassed where one is given. */
@@ -125,15 +123,7 @@ Figure median (int preset, const std::vector<float>& input, int runs, const char
     std::vector<Figure> all;
     for (int r = 0; r < runs; ++r)
         all.push_back (render (preset, input, bypassed));
-    std::sort (all.begin(), all.end(), [] (const Figure& a, const Figure& b)
-               { return a.cpu < b.cpu; });
-    auto result = all[all.size() / 2];
-    std::vector<double> walls;
-    for (const auto& f : all)
-        walls.push_back (f.wall);
-    std::sort (walls.begin(), walls.end());
-    result.wall = walls[walls.size() / 2];
-    return result;
+    return nq::bench::medianOf (all);
 }
 } // namespace
 
@@ -189,21 +179,12 @@ int main (int argc, char** argv)
     if (defaultOnly)
         return 0;
 
-    struct Row
-    {
-        std::string name;
-        Figure figure;
-    };
-    std::vector<Row> rows;
+    std::vector<nq::bench::NamedSpeed> rows;
     nq::ampsim::AmpSimProcessor names;
     const auto& presets = names.getPresetManager()->getPresets();
     for (int p = 0; p < (int)presets.size(); ++p)
         if (only < 0 || only == p)
             rows.push_back ({ presets[(std::size_t)p].name.toStdString(), median (p, input, runs) });
-    std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b)
-               { return a.figure.cpu < b.figure.cpu; });
-    std::printf ("%-28s %10s %10s\n", "factory preset", "x (CPU)", "x (wall)");
-    for (const auto& r : rows)
-        std::printf ("%-28s %10.1f %10.1f\n", r.name.c_str(), r.figure.cpu, r.figure.wall);
+    nq::bench::printSlowestFirst (std::move (rows), "factory preset");
     return 0;
 }

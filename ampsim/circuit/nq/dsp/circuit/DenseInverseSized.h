@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/dsp/circuit/PortKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -178,24 +180,6 @@ template <std::size_t n>
 template <typename Sized>
 [[gnu::always_inline]] inline bool forSize (std::size_t n, const Sized& f) noexcept
 {
-    switch (n)
-    {
-        case 2: f.template operator()<2>(); return true;
-        case 3: f.template operator()<3>(); return true;
-        case 4: f.template operator()<4>(); return true;
-        case 5: f.template operator()<5>(); return true;
-        case 6: f.template operator()<6>(); return true;
-        case 7: f.template operator()<7>(); return true;
-        case 8: f.template operator()<8>(); return true;
-        case 9: f.template operator()<9>(); return true;
-        case 10: f.template operator()<10>(); return true;
-        case 11: f.template operator()<11>(); return true;
-        case 12: f.template operator()<12>(); return true;
-        case 13: f.template operator()<13>(); return true;
-        case 14: f.template operator()<14>(); return true;
-        case 15: f.template operator()<15>(); return true;
-        case 16: f.template operator()<16>(); return true;
-        default: return false;
-    }
+    return portkernels::forSize<2> (n, f);
 }
 } // namespace nq::dsp::circuit::inversekernels

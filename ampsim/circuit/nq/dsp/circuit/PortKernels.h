@@ -90,14 +90,21 @@ template <std::size_t n>
         out[r] = -sum[r];
 }
 
-/** Calls f's operator()<n> for the port systems of one to sixteen unknowns, which have kernels sized
-    to them, and returns true; false for larger systems, which take the general loops. */
-template <typename Sized>
+/** Calls f's operator()<n> for the port systems of one (or `smallest`) to sixteen unknowns, which have
+    kernels sized to them, and returns true; false for the others, which take the general loops. */
+template <std::size_t smallest = 1, typename Sized>
 [[gnu::always_inline]] inline bool forSize (std::size_t n, const Sized& f) noexcept
 {
+    static_assert (smallest == 1 || smallest == 2);
     switch (n)
     {
-        case 1: f.template operator()<1>(); return true;
+        case 1:
+            if constexpr (smallest == 1)
+            {
+                f.template operator()<1>();
+                return true;
+            }
+            return false;
         case 2: f.template operator()<2>(); return true;
         case 3: f.template operator()<3>(); return true;
         case 4: f.template operator()<4>(); return true;
