@@ -66,11 +66,12 @@ void render (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.data());
     }
     const double samples = static_cast<double> (state.iterations()) * block;
+    const double inner = samples * engine.getFactor(); // a record may run slower than it was asked
     state.SetLabel (id);
     state.counters["ns/sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * (double)state.range (1));
-    state.counters["evaluations/inner sample"] = static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / (samples * (double)state.range (1));
-    state.counters["factorisations/inner sample"] = static_cast<double> (engine.getFactorisationCount() - factorisationsBefore) / (samples * (double)state.range (1));
+    state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / inner;
+    state.counters["evaluations/inner sample"] = static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / inner;
+    state.counters["factorisations/inner sample"] = static_cast<double> (engine.getFactorisationCount() - factorisationsBefore) / inner;
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);

@@ -27,7 +27,10 @@ namespace nq::ampsim
     its label. Knob controls number the family's knobs in order; control 5 is the guitar's volume pot,
     always at full. Input elements after the first take the sub-circuits' outputs: the control
     circuit's first. "minimumInnerRate" (Hz, optional, 0) is the lowest rate the netlist is run at,
-    since clipping at too low a rate aliases; "id" and "face" are required texts.
+    since clipping at too low a rate aliases; "oversamplingDivisor" (1, 2, 4 or 8, optional, 1) runs
+    the netlists that many times slower than the quality's oversampling asks (never under the host
+    rate, nor under "minimumInnerRate"), for a record whose circuits barely alias: its output is
+    delayed to the quality's latency all the same; "id" and "face" are required texts.
 
     "delay" { "send", "post" (optional), "mixer", "stages", "gain", "swing", "trim", "clock" } (optional)
     is a bucket-brigade path: the main netlist's output feeds the send's first input and the mixer's
@@ -64,6 +67,7 @@ struct CircuitPedal
     juce::String face;
     std::vector<Knob> knobs;
     double minimumInnerRate = 0.0;
+    int oversamplingDivisor = 1;
     dsp::circuit::Topology netlist;
     std::vector<juce::String> partLabels; // one per element, empty where the record gives none
     juce::var schematic;

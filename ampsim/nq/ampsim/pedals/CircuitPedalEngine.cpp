@@ -70,8 +70,28 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                                   std::span<const float> knobPositions)
 {
     recordId = record.id;
-    oversampler.prepare (factor, static_cast<unsigned> (std::max (maximumBlockSize, 1)), oversamplerAttenuationDb,
-                         factor >= narrowStagesFromFactor ? narrowHostStageWidth : dsp::nonlinear::Oversampler::standardHostStageWidth);
+    // A record whose circuits barely alias runs them at a lower rate than the quality asks (the
+    // reference solve keeps the quality's), through the same stages next to the host rate, and
+    // waits out the rest of the quality's latency: the stages are linear-phase and each delays by
+    // whole host samples, so what is left is a plain delay.
+    int innerFactor = factor;
+    if (!referenceSolve && record.oversamplingDivisor > 1)
+    {
+        innerFactor = std::max (1, factor / record.oversamplingDivisor);
+        while (innerFactor < factor && 0.99 * record.minimumInnerRate > innerFactor * sampleRate)
+            innerFactor *= 2;
+    }
+    const double hostStageWidth = factor >= narrowStagesFromFactor ? narrowHostStageWidth : dsp::nonlinear::Oversampler::standardHostStageWidth;
+    oversampler.prepare (innerFactor, static_cast<unsigned> (std::max (maximumBlockSize, 1)), oversamplerAttenuationDb, hostStageWidth);
+    latencySamples = oversampler.getLatencySamples();
+    if (innerFactor != factor)
+    {
+        dsp::nonlinear::Oversampler asked;
+        asked.prepare (factor, 1, oversamplerAttenuationDb, hostStageWidth);
+        latencySamples = std::max (latencySamples, asked.getLatencySamples());
+    }
+    latencyLine.assign (static_cast<std::size_t> (latencySamples - oversampler.getLatencySamples()), 0.0f);
+    latencyAt = 0;
     innerRate = sampleRate * oversampler.getFactor();
     knobCount = static_cast<int> (std::min<std::size_t> (knobPositions.size(), maxKnobs));
     for (int k = 0; k < knobCount; ++k)
@@ -262,6 +282,19 @@ double CircuitPedalEngine::processInner (double input) noexcept
 void CircuitPedalEngine::reset() noexcept
 {
     oversampler.reset();
+    std::fill (latencyLine.begin(), latencyLine.end(), 0.0f);
+    latencyAt = 0;
+}
+
+void CircuitPedalEngine::waitOutTheLatency (std::span<float> samples) noexcept
+{
+    if (latencyLine.empty())
+        return;
+    for (auto& x : samples)
+    {
+        std::swap (x, latencyLine[latencyAt]);
+        latencyAt = latencyAt + 1 == latencyLine.size() ? 0 : latencyAt + 1;
+    }
 }
 
 void CircuitPedalEngine::moveKnobs (double step) noexcept
@@ -304,6 +337,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
             busy += main.isClipping() ? 1u : 0u;
     }
     oversampler.downsample (samples);
+    waitOutTheLatency (samples);
     unconverged.fetch_add (unconvergedSoFar() - before, std::memory_order_relaxed);
     if (blockPeak > peak.load (std::memory_order_relaxed))
         peak.store (blockPeak, std::memory_order_relaxed);
@@ -315,6 +349,7 @@ void CircuitPedalEngine::renderBypassed (std::span<float> samples) noexcept
 {
     oversampler.upsample (samples);
     oversampler.downsample (samples);
+    waitOutTheLatency (samples);
 }
 
 CircuitPedalEngine::Activity CircuitPedalEngine::takeActivity() noexcept

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace nq::ampsim
 {
@@ -42,8 +43,9 @@ public:
     };
 
     /** Oversamples by `factor` (1, 2, 4 or 8) at 90 dB, from 4 on through narrow stages next to the
-        host rate, and prepares the circuits with every knob at the given positions (0 to 1) and the
-        guitar volume at full. False when the record's netlist
+        host rate (a record with an oversampling divisor by less, except in the reference solve, with
+        the factor's latency all the same), and prepares the circuits with every knob at the given
+        positions (0 to 1) and the guitar volume at full. False when the record's netlist
         does not prepare or over 1 % of a settling run (a plucked note) does not converge; the engine
         then must not play. */
     bool prepare (const CircuitPedal& record, double sampleRate, int maximumBlockSize, int factor,
@@ -62,7 +64,10 @@ public:
         slower reference the pedal's faster solve is checked against). */
     void setReferenceSolve (bool on) noexcept { referenceSolve = on; }
 
-    int getLatencySamples() const noexcept { return oversampler.getLatencySamples(); }
+    /** The quality's latency in host samples, whatever rate the record's circuits run at. */
+    int getLatencySamples() const noexcept { return latencySamples; }
+    /** The oversampling the circuits run at: the factor prepare was given, or less for a record with
+        an oversampling divisor. */
     int getFactor() const noexcept { return oversampler.getFactor(); }
     const std::string& getRecordId() const noexcept { return recordId; }
     /** Inner samples whose solve failed to converge since prepare; any thread. */
@@ -98,6 +103,7 @@ private:
     double delayPath (double dry, double lfo) noexcept;
     void startDelay() noexcept;
     std::int64_t unconvergedSoFar() const noexcept;
+    void waitOutTheLatency (std::span<float> samples) noexcept;
     /** A count summed over every circuit the pedal has. */
     template <typename Count>
     std::int64_t sumOverCircuits (Count count) const noexcept;
@@ -106,6 +112,9 @@ private:
 
     std::string recordId;
     dsp::nonlinear::Oversampler oversampler;
+    int latencySamples = 0;
+    std::vector<float> latencyLine; // the quality's latency beyond the oversampler's
+    std::size_t latencyAt = 0;
     dsp::circuit::NonlinearCircuit main, control, detector, voice, send, post, mixer;
     bool referenceSolve = false;
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;

@@ -159,6 +159,13 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
             return refuse ("\"minimumInnerRate\" must be a rate from 0 to 10 MHz");
         pedal.minimumInnerRate = rate->number;
     }
+    if (const auto* divisor = root.find ("oversamplingDivisor"))
+    {
+        const double d = divisor->type == Type::number ? divisor->number : 0.0;
+        if (d != 1.0 && d != 2.0 && d != 4.0 && d != 8.0)
+            return refuse ("\"oversamplingDivisor\" must be 1, 2, 4 or 8");
+        pedal.oversamplingDivisor = static_cast<int> (d);
+    }
 
     const auto* knobs = root.find ("knobs");
     if (knobs == nullptr || knobs->type != Type::array || knobs->items.size() > 16)
