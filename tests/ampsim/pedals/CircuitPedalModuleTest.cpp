@@ -166,29 +166,48 @@ TEST (CircuitPedalModule, HostileInputGivesFiniteOutputAndTheToneComesBack)
 
 TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
 {
-    PedalHost host (CircuitPedalModule::overdriveSetup());
-    auto& pedal = host.pedal();
-    auto signal = sine (256.0 / 48000.0, 440.0, 0.3);
-    float* channels[] = { signal.data() };
-    const juce::dsp::AudioBlock<float> block (channels, 1, signal.size());
-    auto& drive = host.tree().raw ("overdrive.drive");
-    auto& tone = host.tree().raw ("overdrive.tone");
-    for (int round = 0; round < 4; ++round)
+    // Each way a circuit is solved: a drive's lone junction (green-drive), two op-amps in their mixed
+    // forms (gold-drive), an LFO's comparator at its rail and the photocells folded into the linear
+    // model (tremolo, vintage-vibe), OTAs beside linear op-amps (phase-stone), and a record whose
+    // circuit runs below the oversampled rate, its latency made up by a delay (vintage-comp).
+    struct Case
     {
-        // A new engine for the audio thread to take over, built outside the count.
-        host.tree().raw ("amp.quality").store (round % 2 == 0 ? 2.0f : 1.0f);
-        pedal.updateOnMessageThread();
-        ASSERT_TRUE (pedal.getHandover().hasRetired());
-        nq::test::AllocationCounter counter;
-        for (int i = 0; i < 8; ++i)
+        CircuitPedalModule::Setup (*setup)();
+        int model;
+    };
+    for (const auto& c : { Case { &CircuitPedalModule::overdriveSetup, 0 }, Case { &CircuitPedalModule::overdriveSetup, 2 },
+                           Case { &CircuitPedalModule::tremoloSetup, 0 }, Case { &CircuitPedalModule::vintageVibeSetup, 0 },
+                           Case { &CircuitPedalModule::vintagePhaserSetup, 1 }, Case { &CircuitPedalModule::vintageCompSetup, 0 } })
+    {
+        PedalHost host (c.setup(), 48000.0, c.model);
+        auto& pedal = host.pedal();
+        SCOPED_TRACE (pedal.getSetup().records[(std::size_t)c.model]);
+        auto signal = sine (256.0 / 48000.0, 440.0, 0.3);
+        float* channels[] = { signal.data() };
+        const juce::dsp::AudioBlock<float> block (channels, 1, signal.size());
+        // The knobs' values, looked up before the count (a lookup by name builds its id).
+        std::vector<std::atomic<float>*> knobs;
+        for (int k = 0; k < static_cast<int> (pedal.getSetup().knobs.size()); ++k)
+            knobs.push_back (&host.tree().raw (pedal.getKnobParameterId (k)));
+        for (int round = 0; round < 4; ++round)
         {
-            drive.store (static_cast<float> (i));
-            tone.store (static_cast<float> (10 - i));
+            // A new engine for the audio thread to take over, built outside the count.
+            host.tree().raw ("amp.quality").store (round % 2 == 0 ? 2.0f : 1.0f);
+            pedal.updateOnMessageThread();
+            ASSERT_TRUE (pedal.getHandover().hasRetired());
+            nq::test::AllocationCounter counter;
+            // A third of a second, every knob sweeping end to end: the LFOs run through their snaps
+            // and the op-amps in and out of their forms.
+            for (int i = 0; i < 64; ++i)
+            {
+                for (std::size_t k = 0; k < knobs.size(); ++k)
+                    knobs[k]->store (static_cast<float> ((i + 3 * (int)k) % 11));
+                pedal.process (block);
+            }
+            pedal.processBypassed (block);
             pedal.process (block);
+            EXPECT_EQ (counter.count(), 0u) << round;
         }
-        pedal.processBypassed (block);
-        pedal.process (block);
-        EXPECT_EQ (counter.count(), 0u) << round;
     }
 }
 
