@@ -17,20 +17,6 @@ double difference (std::span<const double> column, CircuitStamps::Probe p) noexc
     const double minus = p.minus < 0 ? 0.0 : column[static_cast<std::size_t> (p.minus)];
     return plus - minus;
 }
-/** Spreads a solved column (the circuit's answer to one unit source): each unknown's value into
-    `byUnknown` (every `unknownStride`-th entry), each observed row's voltage into `rows`, and each
-    folded cell's into `byCell` (every `cellStride`-th entry). */
-void spreadColumn (std::span<const double> column, double* byUnknown, std::size_t unknownStride,
-                   std::span<const CircuitStamps::Probe> observed, double* rows,
-                   std::span<const CircuitStamps::Probe> cellTerminals, double* byCell, std::size_t cellStride) noexcept
-{
-    for (std::size_t i = 0; i < column.size(); ++i)
-        byUnknown[i * unknownStride] = column[i];
-    for (std::size_t r = 0; r < observed.size(); ++r)
-        rows[r] = difference (column, observed[r]);
-    for (std::size_t c = 0; c < cellTerminals.size(); ++c)
-        byCell[c * cellStride] = difference (column, cellTerminals[c]);
-}
 
 /** Four sums side by side, so that the additions need not wait for one another: a node's voltage
     worked out on demand (an op-amp's inputs each sample the full model checks them) costs a quarter
@@ -312,8 +298,12 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
     {
         stamps.fillSourceColumn (k, column);
         linear.solve (column);
-        spreadColumn (column, bySource.data() + k, sources, observed, sourceColumns.data() + k * stride, cellTerminals,
-                      cellBySource.data() + k, sources);
+        for (std::size_t i = 0; i < unknowns; ++i)
+            bySource[i * sources + k] = column[i];
+        for (std::size_t r = 0; r < rows; ++r)
+            sourceColumns[k * stride + r] = difference (column, observed[r]);
+        for (std::size_t c = 0; c < cells; ++c)
+            cellBySource[c * sources + k] = difference (column, cellTerminals[c]);
     }
     // A port's current enters the residual, so the solution moves against it.
     std::fill (gain.begin(), gain.end(), 0.0);
@@ -326,10 +316,14 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
             if (p.rows[r] >= 0)
                 column[static_cast<std::size_t> (p.rows[r])] += p.weights[r];
         linear.solve (column);
-        spreadColumn (column, byCurrent.data() + j, ports, observed, currentColumns.data() + a * stride, cellTerminals,
-                      cellByCurrent.data() + a, active.size());
+        for (std::size_t i = 0; i < unknowns; ++i)
+            byCurrent[i * ports + j] = column[i];
+        for (std::size_t r = 0; r < rows; ++r)
+            currentColumns[a * stride + r] = difference (column, observed[r]);
         for (std::size_t r = 0; r < ports; ++r)
             gain[r * ports + j] = currentColumns[a * stride + r];
+        for (std::size_t c = 0; c < cells; ++c)
+            cellByCurrent[c * active.size() + a] = difference (column, cellTerminals[c]);
     }
     if (cells == 0)
         return;
@@ -343,8 +337,12 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
         if (t.minus >= 0)
             column[static_cast<std::size_t> (t.minus)] -= 1.0;
         linear.solve (column);
-        spreadColumn (column, byCell.data() + c, cells, observed, cellColumns.data() + c * stride, cellTerminals,
-                      cellByCell.data() + c, cells);
+        for (std::size_t i = 0; i < unknowns; ++i)
+            byCell[i * cells + c] = column[i];
+        for (std::size_t r = 0; r < rows; ++r)
+            cellColumns[c * stride + r] = difference (column, observed[r]);
+        for (std::size_t e = 0; e < cells; ++e)
+            cellByCell[e * cells + c] = difference (column, cellTerminals[e]);
     }
     std::copy (sourceColumns.begin(), sourceColumns.end(), baseSourceColumns.begin());
     std::copy (currentColumns.begin(), currentColumns.end(), baseCurrentColumns.begin());
