@@ -76,6 +76,14 @@ void render (benchmark::State& state)
 }
 BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
 
+/** The same render over a fixed five seconds, so that instruction counts (callgrind) compare from one build
+    to the next: a timed run renders for as long as it takes, and a modulated record's cost follows its LFO. */
+void renderFixed (benchmark::State& state)
+{
+    render (state);
+}
+BENCHMARK (renderFixed)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Iterations (940)->Unit (benchmark::kMicrosecond);
+
 /** The fuzzes as the factory presets set them ("Fuzz Lead", "NQ Doom"), at Standard, fed plucked notes at
     a guitar's level with a hiss of 5 mV: turned up, they amplify the hiss across their whole range, the
     hardest case for the solver. Argument: 0 round-fuzz at fuzz 8, tone 6; 1 mk-fuzz at fuzz 7, tone 4. */
