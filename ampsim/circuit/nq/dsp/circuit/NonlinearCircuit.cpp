@@ -260,7 +260,11 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
 
 double NonlinearCircuit::getPhotocellOhms (int index) const noexcept
 {
-    return isValid() && index >= 0 ? (linearActive ? linearStamps : stamps).photocellOhms (static_cast<std::size_t> (index)) : 0.0;
+    if (!isValid() || index < 0)
+        return 0.0;
+    const auto& now = !linearActive ? stamps : activeForm != 0 ? partialForm (activeForm).stamps
+                                                               : linearStamps;
+    return now.photocellOhms (static_cast<std::size_t> (index));
 }
 
 void NonlinearCircuit::setExternalBias (int index, double amps) noexcept
@@ -271,6 +275,8 @@ void NonlinearCircuit::setExternalBias (int index, double amps) noexcept
     stamps.setExternalBias (static_cast<std::size_t> (index), bias);
     if (linearReady)
         linearStamps.setExternalBias (static_cast<std::size_t> (index), bias);
+    for (auto& f : partialForms)
+        f.stamps.setExternalBias (static_cast<std::size_t> (index), bias);
 }
 
 double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
@@ -334,9 +340,17 @@ void NonlinearCircuit::foldCellsWhenDue() noexcept
     if (stamps.foldedCellCount() == 0 || ++samplesSinceFold < photocellInterval)
         return;
     samplesSinceFold = 0;
+    if (linearReady && linearActive && activeForm != 0)
+    {
+        // The cells' light is the form's in use while it solves the samples.
+        auto& f = partialForm (activeForm);
+        f.stamps.updateFoldedCells (photocellInterval);
+        if (f.form.fold (f.stamps) && !f.stamps.isLinear())
+            f.ports.setGain (f.form.portGain());
+        return;
+    }
     if (linearReady && linearActive)
     {
-        // The cells' light is the linear model's while it solves the samples.
         linearStamps.updateFoldedCells (photocellInterval);
         if (linearForm.fold (linearStamps) && !linearStamps.isLinear())
             linearPorts.setGain (linearForm.portGain());

@@ -254,9 +254,12 @@ private:
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     std::vector<double> loneVoltages, loneCurrents;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
-    // linear, 1 output stage full, 2 full, a digit in base 3) less one; which of them solves (0:
+    // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.
     std::vector<OpAmpForm> partialForms;
+    std::vector<std::int32_t> formSlots; // per key, its form in partialForms (-1: none)
+    OpAmpForm& partialForm (std::uint32_t key) noexcept { return partialForms[static_cast<std::size_t> (formSlots[key])]; }
+    const OpAmpForm& partialForm (std::uint32_t key) const noexcept { return partialForms[static_cast<std::size_t> (formSlots[key])]; }
     std::uint32_t activeForm = 0, entryForm = 0, fullForm = 0;
     bool formMoved = false; // whether the form in use moved the history on since it was handed it
     int formSamplesHeld = 0; // samples before op-amps on their full model in a form may go linear again

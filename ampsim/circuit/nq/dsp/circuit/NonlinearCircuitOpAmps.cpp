@@ -25,6 +25,10 @@ constexpr int fullModelHold = 64;
 // Circuits of up to this many op-amps get a form for every mix of them linear, full and full in
 // their output stage (three to the count of them less two forms).
 constexpr std::size_t mostOpAmpsMixed = 3;
+// Larger ones, up to this many, get the forms with one op-amp full or full in its output stage and
+// the rest linear (a phaser's LFO driver near its rail, its all-pass stages well inside): two forms
+// an op-amp, found through a table over every key.
+constexpr std::size_t mostOpAmpsSingly = 8;
 // A control circuit starts at the unstable balance of its comparator's operating point and leaves it
 // whichever way rounding pushes it. The full model alone solves its first samples, so that it
 // leaves as the full model does; by then every comparator sits against a rail.
@@ -63,12 +67,12 @@ bool hasOpAmps (const Topology& t) noexcept
                         { return e.kind == operationalAmplifier; });
 }
 
-/** The mixed forms carry the capacitors' history between them and nothing else: a circuit with
-    photocells or OTAs has more state than that, so it gets the linear form alone. */
-bool mixedFormsApply (const Topology& t) noexcept
+/** Whether the key has exactly one op-amp that is not linear. */
+bool oneOpAmpOutside (std::uint32_t key) noexcept
 {
-    return std::none_of (t.elements.begin(), t.elements.end(), [] (const Element& e)
-                         { return e.kind == photoresistor || e.kind == transconductanceAmplifier; });
+    while (key % 3 == linearMode)
+        key /= 3;
+    return key < 3;
 }
 
 } // namespace
@@ -118,23 +122,33 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneCurrents.assign (linearStamps.portCount(), 0.0);
     const std::size_t count = linearStamps.opAmpCount();
     fullForm = std::numeric_limits<std::uint32_t>::max();
-    if (count >= 2 && count <= mostOpAmpsMixed && mixedFormsApply (topology))
+    formSlots.clear();
+    if (count >= 2 && count <= mostOpAmpsSingly)
     {
         fullForm = 1;
         for (std::size_t k = 0; k < count; ++k)
             fullForm *= 3;
         --fullForm;
-        partialForms.resize (fullForm - 1);
+        const bool everyMix = count <= mostOpAmpsMixed;
+        formSlots.assign (fullForm, -1);
+        std::size_t forms = 0;
+        for (std::uint32_t key = 1; key < fullForm; ++key)
+            if (everyMix || oneOpAmpOutside (key))
+                formSlots[key] = static_cast<std::int32_t> (forms++);
+        partialForms.resize (forms);
         for (std::uint32_t key = 1; key < fullForm; ++key)
         {
+            if (formSlots[key] < 0)
+                continue;
             std::uint32_t full = 0, outputStages = 0;
             for (std::uint32_t k = 0, rest = key; k < count; ++k, rest /= 3)
             {
                 full |= rest % 3 == fullMode ? std::uint32_t { 1 } << k : 0;
                 outputStages |= rest % 3 == outputStageMode ? std::uint32_t { 1 } << k : 0;
             }
-            auto& f = partialForms[key - 1];
-            f.stamps.build (topology, sampleRate, false, true, full, outputStages);
+            auto& f = partialForm (key);
+            // The photocells folded as in the linear form, their light handed over with the history.
+            f.stamps.build (topology, sampleRate, photocellInterval > 0, true, full, outputStages);
             f.stamps.startFromOperatingPoint (operatingPoint);
             f.lu.setSize (f.stamps.size());
             f.form.prepare (f.stamps, outputUnknown, true, watched);
@@ -160,9 +174,9 @@ bool NonlinearCircuit::formReady (std::uint32_t key) noexcept
 {
     if (key == 0)
         return linearReady;
-    if (key >= fullForm || key - 1 >= partialForms.size())
+    if (key >= fullForm || formSlots[key] < 0)
         return false;
-    auto& f = partialForms[key - 1];
+    auto& f = partialForm (key);
     if (!f.current)
     {
         f.current = true;
@@ -242,7 +256,7 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
 bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
     const bool partial = activeForm != 0;
-    auto* f = partial ? &partialForms[activeForm - 1] : nullptr;
+    auto* f = partial ? &partialForm (activeForm) : nullptr;
     auto& formStamps = partial ? f->stamps : linearStamps;
     auto& reduced = partial ? f->form : linearForm;
     auto& formPorts = partial ? f->ports : linearPorts;
@@ -349,7 +363,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     else if (!formReady (target))
         return false;
     const bool partialNow = linearActive && activeForm != 0;
-    const auto& giving = !linearActive ? stamps : partialNow ? partialForms[activeForm - 1].stamps
+    const auto& giving = !linearActive ? stamps : partialNow ? partialForm (activeForm).stamps
                                                              : linearStamps;
     if (target == fullForm && !linearMoved)
     {
@@ -367,7 +381,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
             handoverRaw[i] = formSolved ? form.unknownValue (i) : solution[i];
     else if (formMoved)
     {
-        const auto& reduced = partialNow ? partialForms[activeForm - 1].form : linearForm;
+        const auto& reduced = partialNow ? partialForm (activeForm).form : linearForm;
         for (std::size_t i = 0; i < handoverRaw.size(); ++i)
             handoverRaw[i] = reduced.acceptedValue (i);
         for (std::size_t k = 0; k < giving.opAmpCount(); ++k)
@@ -390,7 +404,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         linearActive = linearMoved = formMoved = false;
         return true;
     }
-    auto& receiving = target == 0 ? linearStamps : partialForms[target - 1].stamps;
+    auto& receiving = target == 0 ? linearStamps : partialForm (target).stamps;
     // The inner nodes of its linear op-amps read as their output stages: the same voltage out.
     std::copy (handoverRaw.begin(), handoverRaw.end(), handover.begin());
     for (std::size_t k = 0; k < receiving.opAmpCount(); ++k)
@@ -405,7 +419,9 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     receiving.takeHistory (giving);
     if (target != 0)
     {
-        auto& f = partialForms[target - 1];
+        auto& f = partialForm (target);
+        if (f.stamps.foldedCellCount() > 0 && f.form.fold (f.stamps) && !f.stamps.isLinear())
+            f.ports.setGain (f.form.portGain());
         f.ports.restart (handover);
         if (f.oneStage)
         {
@@ -436,13 +452,13 @@ bool NonlinearCircuit::linearModelClipping() const noexcept
 {
     if (activeForm == 0)
         return !linearStamps.isLinear() && linearStamps.anyClipping (loneJunction ? loneVoltages : linearPorts.lastVoltages());
-    const auto& f = partialForms[activeForm - 1];
+    const auto& f = partialForm (activeForm);
     return f.stamps.anyClipping (f.oneStage ? std::span<const double> (f.stageVoltages) : f.ports.lastVoltages());
 }
 
 const ReducedForm& NonlinearCircuit::activeLinearForm() const noexcept
 {
-    return activeForm == 0 ? linearForm : partialForms[activeForm - 1].form;
+    return activeForm == 0 ? linearForm : partialForm (activeForm).form;
 }
 
 std::int64_t NonlinearCircuit::formCounts (bool evaluations) const noexcept
