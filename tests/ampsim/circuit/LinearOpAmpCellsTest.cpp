@@ -149,9 +149,8 @@ TEST (MixedOpAmpForms, WithCellsOrOtasTheOpAmpAtItsRailAloneLeavesTheLinearModel
         SCOPED_TRACE (k.name);
         const auto full = renderForms (k.topology, false), mixed = renderForms (k.topology, true);
         EXPECT_EQ (full.linearSamples, 0u);
-        // The first 10 ms run on the full model; after them the follower at its rail takes its
-        // output stage's form at each peak, the other op-amps linear (on the full model those
-        // stretches would be some half of the note).
+        // The follower at its rail takes its output stage's form at each peak, the other op-amps
+        // linear (on the full model those stretches would be some half of the note).
         EXPECT_GT (mixed.linearSamples, mixed.out.size() * 9 / 10);
         double peak = 0.0, largest = 0.0, cells = 0.0;
         for (std::size_t i = 0; i < full.out.size(); ++i)

@@ -62,9 +62,7 @@ TEST (LinearOpAmpOta, TheOtasBiasSetsItsGainOnTheLinearModelAsOnTheFullOne)
 {
     const auto full = renderOta (false), linear = renderOta (true);
     EXPECT_EQ (full.linearSamples, 0u);
-    // Two op-amps get the mixed forms, and such a circuit runs its first sample and the 10 ms after
-    // it (960 samples) on the full model: every sample after them is linear.
-    EXPECT_EQ (linear.linearSamples, linear.out.size() - 1 - 960);
+    EXPECT_EQ (linear.linearSamples, linear.out.size() - 1);
     const std::size_t half = full.out.size() / 2;
     // The OTA's gain follows its bias: about 10k x 100 µA / 2 VT on the first half.
     const double high = peak (full.out, half / 2, half), low = peak (full.out, half + half / 2, full.out.size());

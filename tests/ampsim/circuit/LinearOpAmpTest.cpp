@@ -112,8 +112,7 @@ TEST (LinearOpAmps, DrivenIntoTheRailsTheFullModelTakesOverWithoutAClick)
 TEST (LinearOpAmps, BesideAnOpAmpInItsRailsTheOthersStayLinear)
 {
     // Only the gain stage goes to its full model (or its output stage's) while it clips; the follower
-    // after it stays linear, so every sample after the first 10 ms (the full model's alone) has some
-    // op-amp linear. On the full model for the whole circuit each time one op-amp clips, as with one
+    // after it stays linear, so every sample has some op-amp linear. On the full model for the whole circuit each time one op-amp clips, as with one
     // op-amp, fewer than nine in ten would. The result stays where the full model alone puts it, as
     // close as with one op-amp.
     const auto t = gainStageIntoFollower();

@@ -29,9 +29,10 @@ constexpr std::size_t mostOpAmpsMixed = 3;
 // the rest linear (a phaser's LFO driver near its rail, its all-pass stages well inside): two forms
 // an op-amp, found through a table over every key.
 constexpr std::size_t mostOpAmpsSingly = 8;
-// A control circuit starts at the unstable balance of its comparator's operating point and leaves it
-// whichever way rounding pushes it. The full model alone solves its first samples, so that it
-// leaves as the full model does; by then every comparator sits against a rail.
+// A control circuit (one with no inputs, running free) starts at the unstable balance of its
+// comparator's operating point and leaves it whichever way rounding pushes it. The full model alone
+// solves its first samples, so that it leaves as the full model does; by then every comparator sits
+// against a rail.
 constexpr double fullModelStartSeconds = 0.01;
 // An op-amp's modes in a form's key, a digit in base 3 each.
 constexpr std::uint32_t linearMode = 0, outputStageMode = 1, fullMode = 2;
@@ -166,7 +167,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     }
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
-    if (!partialForms.empty())
+    if (!partialForms.empty() && linearStamps.inputCount() == 0)
         fullSamplesHeld = static_cast<int> (std::ceil (fullModelStartSeconds * sampleRate));
 }
 
