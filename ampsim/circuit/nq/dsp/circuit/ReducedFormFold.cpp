@@ -2,14 +2,62 @@
 // small update of them instead of a new factorisation and solve of the nodes.
 #include "nq/dsp/circuit/ReducedForm.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace nq::dsp::circuit
 {
 namespace
 {
-/** One column of the folded matrices: its base less each cell's rows times the cell's weight. */
+using FoldPair = double __attribute__ ((vector_size (16)));
+using FoldQuad = double __attribute__ ((vector_size (32)));
+
+/** One column of the folded matrices: its base less each cell's rows times the cell's weight, each row's
+    sum in the order of the cells. For a number of rows known when compiling the sums stay in registers,
+    `Lanes` rows at a time and a pair left over. */
+template <std::size_t padded, typename Lanes>
+[[gnu::always_inline]] inline void foldRowsBody (double* __restrict out, const double* __restrict base,
+                                                 const double* __restrict cellRows, const double* weights,
+                                                 std::size_t step, std::size_t cells) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes sum[full > 0 ? full : 1] {};
+    FoldPair rest {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+        std::memcpy (&sum[p], base + width * p, sizeof (sum[p]));
+    if constexpr (pairLeft)
+        std::memcpy (&rest, base + covered, sizeof (rest));
+    for (std::size_t c = 0; c < cells; ++c)
+    {
+        const double w = weights[c * step];
+        const double* col = cellRows + c * padded;
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes v;
+            std::memcpy (&v, col + width * p, sizeof (v));
+            sum[p] -= v * w;
+        }
+        if constexpr (pairLeft)
+        {
+            FoldPair v;
+            std::memcpy (&v, col + covered, sizeof (v));
+            rest -= v * w;
+        }
+    }
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
+    if constexpr (pairLeft)
+        std::memcpy (out + covered, &rest, sizeof (rest));
+}
+
+/** Any number of rows, in a loop. */
 [[gnu::always_inline]] inline void foldColumnBody (double* __restrict out, const double* __restrict base,
                                                    const double* __restrict cellRows, const double* weights,
                                                    std::size_t step, std::size_t cells, std::size_t n) noexcept
@@ -25,6 +73,9 @@ namespace
     }
 }
 
+using FoldColumn = void (*) (double*, const double*, const double*, const double*, std::size_t, std::size_t,
+                             std::size_t) noexcept;
+
 void foldColumnBaseline (double* out, const double* base, const double* cellRows, const double* weights,
                          std::size_t step, std::size_t cells, std::size_t n) noexcept
 {
@@ -39,11 +90,46 @@ __attribute__ ((target ("avx2"))) void foldColumnAvx2 (double* out, const double
     foldColumnBody (out, base, cellRows, weights, step, cells, n);
 }
 
-const bool foldRunsAvx2 = []
+template <std::size_t padded>
+void foldRowsBaseline (double* out, const double* base, const double* cellRows, const double* weights,
+                       std::size_t step, std::size_t cells, std::size_t) noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+    foldRowsBody<padded, FoldPair> (out, base, cellRows, weights, step, cells);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) void foldRowsAvx2 (double* out, const double* base, const double* cellRows,
+                                                     const double* weights, std::size_t step, std::size_t cells,
+                                                     std::size_t) noexcept
+{
+    foldRowsBody<padded, FoldQuad> (out, base, cellRows, weights, step, cells);
+}
+
+// Rows up to this many (an even count) get a kernel of their own, as the sample's products do.
+constexpr std::size_t foldKernelRows = 56;
+
+FoldColumn foldKernel (std::size_t stride, bool wide) noexcept
+{
+    static const bool avx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    static constexpr auto baseline = []<std::size_t... h> (std::index_sequence<h...>)
+    {
+        return std::array<FoldColumn, sizeof...(h)> { &foldRowsBaseline<2 * (h + 1)>... };
+    }
+    (std::make_index_sequence<foldKernelRows / 2> {});
+    static constexpr auto wideKernels = []<std::size_t... h> (std::index_sequence<h...>)
+    {
+        return std::array<FoldColumn, sizeof...(h)> { &foldRowsAvx2<2 * (h + 1)>... };
+    }
+    (std::make_index_sequence<foldKernelRows / 2> {});
+    const bool inWide = avx2 && wide;
+    if (stride == 0 || stride > foldKernelRows || stride % 2 != 0)
+        return inWide ? &foldColumnAvx2 : &foldColumnBaseline;
+    return inWide ? wideKernels[stride / 2 - 1] : baseline[stride / 2 - 1];
+}
 } // namespace
 
 bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
@@ -54,7 +140,7 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
     if (keeping && !advancedCellsHeld)
     {
         for (std::size_t c = 0; c < cells; ++c)
-            advancedCell[c] = cellCurrent (c, advancedSource.data(), advancedCurrent.data());
+            advancedCell[c] = cellCurrent (c, advancedSource(), advancedCurrent());
         advancedCellsHeld = true;
     }
     const std::size_t currents = active.size();
@@ -122,7 +208,7 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
     cellPerCurrent.swap (foldCurrent);
 
     // Every row then answers the sources and port currents with the cells' part in it.
-    const auto foldColumn = foldRunsAvx2 && wideFold ? &foldColumnAvx2 : &foldColumnBaseline;
+    const auto foldColumn = foldKernel (stride, wideFold);
     for (std::size_t k = 0; k < sources; ++k)
         foldColumn (sourceColumns.data() + k * stride, baseSourceColumns.data() + k * stride, cellColumns.data(),
                     cellPerSource.data() + k, sources, cells, stride);
