@@ -2,6 +2,7 @@
 // small update of them instead of a new factorisation and solve of the nodes.
 #include "nq/dsp/circuit/ReducedForm.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -105,6 +106,81 @@ __attribute__ ((target ("avx2"))) void foldRowsAvx2 (double* out, const double* 
     foldRowsBody<padded, FoldQuad> (out, base, cellRows, weights, step, cells);
 }
 
+/** The elimination's row operations, element by element (the same values at any width). */
+struct FoldRowOps
+{
+    void (*scaled) (double*, const double*, double, std::size_t) noexcept; // out = g in
+    void (*less) (double*, const double*, double, std::size_t) noexcept; // row -= f by
+    void (*divided) (double*, double, std::size_t) noexcept; // row /= pivot
+    bool (*finite) (const double*, std::size_t) noexcept;
+};
+
+[[gnu::always_inline]] inline void foldScaledBody (double* __restrict out, const double* __restrict in, double g,
+                                                   std::size_t n) noexcept
+{
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = g * in[k];
+}
+
+[[gnu::always_inline]] inline void foldLessBody (double* __restrict row, const double* __restrict by, double f,
+                                                 std::size_t n) noexcept
+{
+    for (std::size_t k = 0; k < n; ++k)
+        row[k] -= f * by[k];
+}
+
+[[gnu::always_inline]] inline void foldDividedBody (double* __restrict row, double pivot, std::size_t n) noexcept
+{
+    for (std::size_t k = 0; k < n; ++k)
+        row[k] /= pivot;
+}
+
+/** Whether every value is finite, without a branch: each times zero stays zero unless it is not. */
+[[gnu::always_inline]] inline bool foldFiniteBody (const double* __restrict values, std::size_t n) noexcept
+{
+    double lanes[4] {};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            lanes[lane] += values[k + lane] * 0.0;
+    for (; k < n; ++k)
+        lanes[0] += values[k] * 0.0;
+    return std::isfinite ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+}
+
+void foldScaledBaseline (double* out, const double* in, double g, std::size_t n) noexcept { foldScaledBody (out, in, g, n); }
+void foldLessBaseline (double* row, const double* by, double f, std::size_t n) noexcept { foldLessBody (row, by, f, n); }
+void foldDividedBaseline (double* row, double pivot, std::size_t n) noexcept { foldDividedBody (row, pivot, n); }
+bool foldFiniteBaseline (const double* values, std::size_t n) noexcept { return foldFiniteBody (values, n); }
+__attribute__ ((target ("avx2"))) void foldScaledAvx2 (double* out, const double* in, double g, std::size_t n) noexcept
+{
+    foldScaledBody (out, in, g, n);
+}
+__attribute__ ((target ("avx2"))) void foldLessAvx2 (double* row, const double* by, double f, std::size_t n) noexcept
+{
+    foldLessBody (row, by, f, n);
+}
+__attribute__ ((target ("avx2"))) void foldDividedAvx2 (double* row, double pivot, std::size_t n) noexcept
+{
+    foldDividedBody (row, pivot, n);
+}
+__attribute__ ((target ("avx2"))) bool foldFiniteAvx2 (const double* values, std::size_t n) noexcept
+{
+    return foldFiniteBody (values, n);
+}
+
+const FoldRowOps& foldRowOps (bool wide) noexcept
+{
+    static const FoldRowOps baseline { &foldScaledBaseline, &foldLessBaseline, &foldDividedBaseline, &foldFiniteBaseline };
+    static const FoldRowOps avx2 { &foldScaledAvx2, &foldLessAvx2, &foldDividedAvx2, &foldFiniteAvx2 };
+    static const bool runsAvx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return runsAvx2 && wide ? avx2 : baseline;
+}
+
 // Rows up to this many (an even count) get a kernel of their own, as the sample's products do.
 constexpr std::size_t foldKernelRows = 56;
 
@@ -144,6 +220,9 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
         advancedCellsHeld = true;
     }
     const std::size_t currents = active.size();
+    const auto& ops = foldRowOps (wideFold);
+    double* const bySource = foldSource.data();
+    double* const byCurrent = foldCurrent.data();
     // The cells' voltages v = S s - P i - Z j (sources s, port currents i, cell currents j) and their
     // currents j = G v give (1 + G Z) j = G S s - G P i: solved here for j per source and port current.
     for (std::size_t e = 0; e < cells; ++e)
@@ -151,10 +230,8 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
         const double g = stamps.foldedCellExcess (e);
         for (std::size_t c = 0; c < cells; ++c)
             foldMatrix[e * cells + c] = (e == c ? 1.0 : 0.0) + g * cellByCell[e * cells + c];
-        for (std::size_t k = 0; k < sources; ++k)
-            foldSource[e * sources + k] = g * cellBySource[e * sources + k];
-        for (std::size_t a = 0; a < currents; ++a)
-            foldCurrent[e * currents + a] = g * cellByCurrent[e * currents + a];
+        ops.scaled (bySource + e * sources, cellBySource.data() + e * sources, g, sources);
+        ops.scaled (byCurrent + e * currents, cellByCurrent.data() + e * currents, g, currents);
     }
     // Gaussian elimination with partial pivoting: a handful of cells at most.
     for (std::size_t p = 0; p < cells; ++p)
@@ -170,10 +247,8 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
         {
             for (std::size_t c = 0; c < cells; ++c)
                 std::swap (foldMatrix[p * cells + c], foldMatrix[best * cells + c]);
-            for (std::size_t k = 0; k < sources; ++k)
-                std::swap (foldSource[p * sources + k], foldSource[best * sources + k]);
-            for (std::size_t a = 0; a < currents; ++a)
-                std::swap (foldCurrent[p * currents + a], foldCurrent[best * currents + a]);
+            std::swap_ranges (bySource + p * sources, bySource + (p + 1) * sources, bySource + best * sources);
+            std::swap_ranges (byCurrent + p * currents, byCurrent + (p + 1) * currents, byCurrent + best * currents);
         }
         for (std::size_t e = 0; e < cells; ++e)
         {
@@ -184,26 +259,18 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
                 continue;
             for (std::size_t c = p; c < cells; ++c)
                 foldMatrix[e * cells + c] -= f * foldMatrix[p * cells + c];
-            for (std::size_t k = 0; k < sources; ++k)
-                foldSource[e * sources + k] -= f * foldSource[p * sources + k];
-            for (std::size_t a = 0; a < currents; ++a)
-                foldCurrent[e * currents + a] -= f * foldCurrent[p * currents + a];
+            ops.less (bySource + e * sources, bySource + p * sources, f, sources);
+            ops.less (byCurrent + e * currents, byCurrent + p * currents, f, currents);
         }
     }
     for (std::size_t e = 0; e < cells; ++e)
     {
         const double pivot = foldMatrix[e * cells + e];
-        for (std::size_t k = 0; k < sources; ++k)
-            foldSource[e * sources + k] /= pivot;
-        for (std::size_t a = 0; a < currents; ++a)
-            foldCurrent[e * currents + a] /= pivot;
+        ops.divided (bySource + e * sources, pivot, sources);
+        ops.divided (byCurrent + e * currents, pivot, currents);
     }
-    for (const double x : foldSource)
-        if (!std::isfinite (x))
-            return false;
-    for (const double x : foldCurrent)
-        if (!std::isfinite (x))
-            return false;
+    if (!ops.finite (bySource, foldSource.size()) || !ops.finite (byCurrent, foldCurrent.size()))
+        return false;
     cellPerSource.swap (foldSource);
     cellPerCurrent.swap (foldCurrent);
 
