@@ -487,7 +487,8 @@ double ReducedForm::advance (CircuitStamps& stamps) noexcept
     if (probes > capacitorStates)
     {
         stamps.advanceInductorsAndLamps ({ value.data() + ports + capacitorStates, probes - capacitorStates });
-        stamps.fillInductorHistory ({ next + capacitorStates, inductorStates });
+        if (inductorStates > 0)
+            stamps.fillInductorHistory ({ next + capacitorStates, inductorStates });
     }
     advancedSinceTaken = true;
     advancedCurrentAt = currentAt;
