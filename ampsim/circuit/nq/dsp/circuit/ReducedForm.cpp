@@ -424,46 +424,23 @@ void ReducedForm::storeHistory (CircuitStamps& stamps) const noexcept
                                 { advancedSource() + stateAt, capacitorStates });
 }
 
-void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept
+void ReducedForm::gatherInLoop (const double* source, std::span<double> open) noexcept
 {
-    if (!historyTaken || stamps.historyVersion() != historySeen)
-        takeHistory (stamps);
-    sourceAt = historyAt;
-    double* __restrict source = sourceSlots.data() + sourceAt;
-    for (std::size_t i = 0; i < inputCount; ++i)
-        source[i] = i < inputs.size() ? inputs[i] : 0.0;
-    if (gatherRows != nullptr)
+    std::fill (value.begin(), value.end(), 0.0);
+    double* __restrict out = value.data();
+    const double* __restrict columns = sourceColumns.data();
+    for (std::size_t k = 0; k < sources; ++k)
     {
-        gatherRows (sourceColumns.data(), source, sources, value.data(), open.data(), ports);
-        return;
-    }
-    else
-    {
-        std::fill (value.begin(), value.end(), 0.0);
-        double* __restrict out = value.data();
-        const double* __restrict columns = sourceColumns.data();
-        for (std::size_t k = 0; k < sources; ++k)
-        {
-            const double s = source[k];
-            const double* col = columns + k * stride;
-            for (std::size_t r = 0; r < stride; ++r)
-                out[r] += col[r] * s;
-        }
+        const double s = source[k];
+        const double* col = columns + k * stride;
+        for (std::size_t r = 0; r < stride; ++r)
+            out[r] += col[r] * s;
     }
     std::copy_n (value.begin(), ports, open.begin());
 }
 
-bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
+bool ReducedForm::takeInLoop (std::span<const double> portCurrents, double* kept) noexcept
 {
-    // Every row takes the currents' part, the ports' own too (they are not read again): the products
-    // then run over whole vectors. The active ports' currents are kept as they are read (the others
-    // stay 0: they enter nothing), beside the last advanced sample's.
-    currentAt = advancedCurrentAt == 0 ? ports : 0;
-    double* kept = currentSlots.data() + currentAt;
-    // A value not finite in a source or a current reaches every row (times 0 it stays not a number).
-    // A linear circuit's rows take no current: the kernel then only checks them.
-    if (takeRows != nullptr)
-        return takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), kept);
     // A large circuit's rows run in a loop, which leaves out the ports' own.
     double* __restrict out = value.data();
     const double* __restrict columns = currentColumns.data();
@@ -478,22 +455,11 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
     return allFiniteRows (value.data() + ports, rows - ports);
 }
 
-double ReducedForm::advance (CircuitStamps& stamps) noexcept
+void ReducedForm::advanceInStamps (CircuitStamps& stamps, double* next) noexcept
 {
-    // The next sample's states go into the other set of sources; this sample's stay where they are.
-    historyAt = sourceAt == 0 ? sources : 0;
-    double* next = sourceSlots.data() + historyAt + stateAt;
-    std::copy_n (value.data() + ports, capacitorStates, next);
-    if (probes > capacitorStates)
-    {
-        stamps.advanceInductorsAndLamps ({ value.data() + ports + capacitorStates, probes - capacitorStates });
-        if (inductorStates > 0)
-            stamps.fillInductorHistory ({ next + capacitorStates, inductorStates });
-    }
-    advancedSinceTaken = true;
-    advancedCurrentAt = currentAt;
-    advancedCellsHeld = false;
-    return output < 0 ? 0.0 : value[rows - 1];
+    stamps.advanceInductorsAndLamps ({ value.data() + ports + capacitorStates, probes - capacitorStates });
+    if (inductorStates > 0)
+        stamps.fillInductorHistory ({ next + capacitorStates, inductorStates });
 }
 
 double ReducedForm::unknownValue (std::size_t unknown) const noexcept

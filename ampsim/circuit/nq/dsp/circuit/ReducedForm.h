@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -45,13 +46,52 @@ public:
     std::span<const double> portGain() const noexcept { return gain; }
 
     /** Starts a sample: gathers its sources and gives the port voltages with no port current. */
-    void begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept;
+    void begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept
+    {
+        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+            takeHistory (stamps);
+        sourceAt = historyAt;
+        double* source = sourceSlots.data() + sourceAt;
+        const std::size_t given = std::min (inputs.size(), inputCount);
+        for (std::size_t i = 0; i < given; ++i)
+            source[i] = inputs[i];
+        for (std::size_t i = given; i < inputCount; ++i)
+            source[i] = 0.0;
+        if (gatherRows != nullptr) [[likely]]
+            gatherRows (sourceColumns.data(), source, sources, value.data(), open.data(), ports);
+        else
+            gatherInLoop (source, open);
+    }
 
     /** Completes the sample with the devices' port currents; false when a value is not finite. */
-    bool complete (std::span<const double> portCurrents) noexcept;
+    bool complete (std::span<const double> portCurrents) noexcept
+    {
+        // Every row takes the currents' part, the ports' own too (they are not read again): the
+        // products then run over whole vectors. The active ports' currents are kept as they are read
+        // (the others stay 0: they enter nothing), beside the last advanced sample's. A value not
+        // finite in a source or a current reaches every row (times 0 it stays not a number); a
+        // linear circuit's rows take no current, and the kernel then only checks them.
+        currentAt = advancedCurrentAt == 0 ? ports : 0;
+        double* kept = currentSlots.data() + currentAt;
+        if (takeRows != nullptr) [[likely]]
+            return takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), kept);
+        return takeInLoop (portCurrents, kept);
+    }
 
     /** Moves the states on to the completed sample and returns its output voltage. */
-    double advance (CircuitStamps& stamps) noexcept;
+    double advance (CircuitStamps& stamps) noexcept
+    {
+        // The next sample's states go into the other set of sources; this sample's stay where they are.
+        historyAt = sourceAt == 0 ? sources : 0;
+        double* next = sourceSlots.data() + historyAt + stateAt;
+        std::copy_n (value.data() + ports, capacitorStates, next);
+        if (probes > capacitorStates)
+            advanceInStamps (stamps, next);
+        advancedSinceTaken = true;
+        advancedCurrentAt = currentAt;
+        advancedCellsHeld = false;
+        return output < 0 ? 0.0 : value[rows - 1];
+    }
 
     /** Writes the capacitors' history this form moved on into the stamps it runs on, so that the
         full solve or another form can read them there. Nothing when the stamps already hold it (no
@@ -139,6 +179,10 @@ private:
     const double* advancedSource() const noexcept { return sourceSlots.data() + (historyAt == 0 ? sources : 0); }
     const double* advancedCurrent() const noexcept { return currentSlots.data() + advancedCurrentAt; }
     void takeHistory (const CircuitStamps& stamps) noexcept;
+    // The rare paths of a sample: circuits too large for the kernels, inductors and lamps.
+    void gatherInLoop (const double* source, std::span<double> open) noexcept;
+    bool takeInLoop (std::span<const double> portCurrents, double* kept) noexcept;
+    void advanceInStamps (CircuitStamps& stamps, double* next) noexcept;
     /** A folded cell's current at these sources and port currents, through the last fold. */
     double cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept;
 };
