@@ -109,9 +109,10 @@ public:
     /** The voltage of an unknown at the last completed sample. */
     double unknownValue (std::size_t unknown) const noexcept;
 
-    /** With it on, each advance keeps its sample's sources and port currents, so that
-        acceptedValue reads the last advanced sample after a later one was begun and dropped (and
-        the cells folded again). Off after prepare. */
+    /** The last advanced sample's sources and port currents stay beside a later one's; with this
+        on, a fold also keeps that sample's cell currents, so that acceptedValue reads the last
+        advanced sample after a later one was begun and dropped (and the cells folded again). Off
+        after prepare. */
     void keepAdvanced (bool on) noexcept { keeping = on; }
 
     /** The voltage of an unknown at the last advanced sample (with keepAdvanced on). */
