@@ -1,5 +1,6 @@
 // The reduced form's per-sample products four lanes wide (where the processor has AVX2) give what the
-// baseline ones give, to the bit, on every record's netlist: open port voltages, states and output.
+// baseline ones give, to the bit, on every record's netlist: open port voltages, states and output,
+// with the photocells folded every 16 samples.
 #include "PedalTestSupport.h"
 
 #include "nq/dsp/circuit/CircuitStamps.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +32,7 @@ TEST (ReducedFormKernels, WideAndBaselineProductsAgreeToTheBitOnEveryRecord)
         nq::dsp::circuit::ReducedForm form[2];
         nq::dsp::circuit::DenseLu lu;
         for (auto& s : stamps)
-            s.build (record->netlist, rate);
+            s.build (record->netlist, rate, true);
         lu.setSize (stamps[0].size());
         ASSERT_TRUE (lu.factor (stamps[0].transientMatrix())) << id;
         for (int k = 0; k < 2; ++k)
@@ -44,6 +46,12 @@ TEST (ReducedFormKernels, WideAndBaselineProductsAgreeToTheBitOnEveryRecord)
         const auto notes = pluckedNotes (0.02, 0.5, rate);
         for (std::size_t i = 0; i < notes.size(); ++i)
         {
+            if (i % 16 == 15)
+                for (int k = 0; k < 2; ++k)
+                {
+                    stamps[k].updateFoldedCells (16);
+                    ASSERT_TRUE (form[k].fold (stamps[k])) << id;
+                }
             const double in[3] = { notes[i], 4.5, 0.0 };
             for (int k = 0; k < 2; ++k)
                 form[k].begin (stamps[k], in, open[k]);
@@ -56,12 +64,26 @@ TEST (ReducedFormKernels, WideAndBaselineProductsAgreeToTheBitOnEveryRecord)
             double output[2] {};
             for (int k = 0; k < 2; ++k)
             {
-                form[k].complete (currents);
+                ASSERT_TRUE (form[k].complete (currents)) << id << " at " << i;
                 output[k] = form[k].advance (stamps[k]);
             }
             ASSERT_TRUE (same (output[0], output[1])) << id << " at " << i;
             for (std::size_t u = 0; u < stamps[0].size(); ++u)
                 ASSERT_TRUE (same (form[0].unknownValue (u), form[1].unknownValue (u))) << id << " unknown " << u << " at " << i;
+        }
+        // A value not finite in an input or a port's current fails the sample on both.
+        const double nan = std::nan ("");
+        for (const bool inInput : { true, false })
+        {
+            const double in[3] = { inInput ? nan : 0.1, 4.5, 0.0 };
+            std::fill (currents.begin(), currents.end(), inInput ? 0.0 : nan);
+            if (!inInput && currents.empty())
+                continue;
+            for (int k = 0; k < 2; ++k)
+            {
+                form[k].begin (stamps[k], in, open[k]);
+                EXPECT_FALSE (form[k].complete (currents)) << id << (inInput ? " input" : " current") << (k == 1 ? " wide" : "");
+            }
         }
     }
 }

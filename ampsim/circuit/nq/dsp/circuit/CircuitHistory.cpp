@@ -89,6 +89,7 @@ void CircuitStamps::fillRightHandSide (std::span<double> rhs, std::span<const do
 
 void CircuitStamps::advance (std::span<const double> x) noexcept
 {
+    ++historyWrites;
     for (auto& c : capacitors)
     {
         const double v = voltageAt (x, c.p) - voltageAt (x, c.n);
@@ -105,16 +106,29 @@ void CircuitStamps::advance (std::span<const double> x) noexcept
                  false);
 }
 
-void CircuitStamps::fillSources (std::span<double> sources, std::span<const double> inputValues) const noexcept
+void CircuitStamps::fillHistory (std::span<double> states) const noexcept
 {
     std::size_t k = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        sources[k++] = i < inputValues.size() ? inputValues[i] : 0.0;
-    sources[k++] = 1.0;
     for (const auto& c : capacitors)
-        sources[k++] = c.conductance * c.voltage + c.current;
+        states[k++] = c.conductance * c.voltage + c.current;
+    fillInductorHistory (states.subspan (k));
+}
+
+void CircuitStamps::fillInductorHistory (std::span<double> states) const noexcept
+{
+    std::size_t k = 0;
     for (const auto& l : inductors)
-        sources[k++] = -l.resistance * l.current - l.voltage;
+        states[k++] = -l.resistance * l.current - l.voltage;
+}
+
+void CircuitStamps::setCapacitorHistory (std::span<const double> next, std::span<const double> last) noexcept
+{
+    for (std::size_t k = 0; k < capacitors.size(); ++k)
+    {
+        auto& c = capacitors[k];
+        c.voltage = (next[k] + last[k]) / (2.0 * c.conductance);
+        c.current = 0.5 * (next[k] - last[k]);
+    }
 }
 
 void CircuitStamps::fillSourceColumn (std::size_t source, std::span<double> rhs) const noexcept
@@ -163,15 +177,9 @@ CircuitStamps::Probe CircuitStamps::probe (std::size_t index) const noexcept
     return { cells[index].lamp, -1 };
 }
 
-void CircuitStamps::advanceProbed (std::span<const double> values) noexcept
+void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) noexcept
 {
     std::size_t k = 0;
-    for (auto& c : capacitors)
-    {
-        const double v = values[k++];
-        c.current = c.conductance * (v - c.voltage) - c.current;
-        c.voltage = v;
-    }
     for (auto& l : inductors)
         l.current = values[k++];
     for (auto& l : inductors)
@@ -183,6 +191,7 @@ void CircuitStamps::advanceProbed (std::span<const double> values) noexcept
 
 void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept
 {
+    ++historyWrites;
     std::copy (other.capacitors.begin(), other.capacitors.end(), capacitors.begin());
     std::copy (other.inductors.begin(), other.inductors.end(), inductors.begin());
     takeCells (other);
@@ -227,6 +236,7 @@ void CircuitStamps::takeCells (const CircuitStamps& other) noexcept
 
 void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
 {
+    ++historyWrites;
     for (auto& c : capacitors)
     {
         c.voltage = voltageAt (x, c.p) - voltageAt (x, c.n);
@@ -247,6 +257,7 @@ void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
 
 void CircuitStamps::restoreOperatingPoint() noexcept
 {
+    ++historyWrites;
     std::copy (capacitorsAtRest.begin(), capacitorsAtRest.end(), capacitors.begin());
     std::copy (inductorsAtRest.begin(), inductorsAtRest.end(), inductors.begin());
     std::copy (cellsAtRest.begin(), cellsAtRest.end(), cells.begin());

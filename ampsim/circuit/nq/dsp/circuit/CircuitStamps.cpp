@@ -90,6 +90,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
 
     transient.assign (unknowns * unknowns, 0.0);
     dc.assign (unknowns * unknowns, 0.0);
+    ++historyWrites;
     for (auto* list : { &capacitors, &capacitorsAtRest })
         list->clear();
     inductors.clear();

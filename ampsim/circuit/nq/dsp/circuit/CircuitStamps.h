@@ -120,9 +120,25 @@ public:
     /** The sources of a sample, as the reduced solve sees them: the inputs (in element order),
         the supplies together, then each capacitor's and inductor's history. */
     std::size_t sourceCount() const noexcept { return inputs.size() + 1 + capacitors.size() + inductors.size(); }
+    std::size_t capacitorCount() const noexcept { return capacitors.size(); }
+    std::size_t inductorCount() const noexcept { return inductors.size(); }
+    /** A capacitor's companion conductance (2 C over the sample period). */
+    double capacitorConductance (std::size_t index) const noexcept { return capacitors[index].conductance; }
 
-    /** Fills the sources' values: the inputs (missing ones 0), 1 for the supplies, the histories. */
-    void fillSources (std::span<double> sources, std::span<const double> inputValues) const noexcept;
+    /** Counts the writes of the capacitor and inductor history from outside a reduced form (build,
+        advance, the operating point, takeHistory): a form that moves the history on by itself
+        takes it again from here when this changed. */
+    std::uint64_t historyVersion() const noexcept { return historyWrites; }
+
+    /** The history as sources: each capacitor's G v + i, then each inductor's -R i - v. */
+    void fillHistory (std::span<double> states) const noexcept;
+    /** Each inductor's history source alone. */
+    void fillInductorHistory (std::span<double> states) const noexcept;
+
+    /** Sets each capacitor's voltage and current from its history source before (`last`) and after
+        (`next`) a sample: s' = 2 G v' - s, so v' = (s' + s) / 2G and i' = (s' - s) / 2. A reduced form
+        that moved the history on by itself hands it back so; the version stays. */
+    void setCapacitorHistory (std::span<const double> next, std::span<const double> last) noexcept;
 
     /** The transient right-hand side of one source at value 1 (the supplies at their volts). */
     void fillSourceColumn (std::size_t source, std::span<double> rhs) const noexcept;
@@ -133,8 +149,8 @@ public:
         Index plus, minus;
     };
 
-    /** What advanceProbed needs: every capacitor's voltage, every inductor's current and
-        voltage, every photocell lamp's node. */
+    /** The voltages a sample's history needs: every capacitor's voltage, every inductor's current
+        and voltage, every photocell lamp's node. */
     std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + cells.size(); }
     Probe probe (std::size_t index) const noexcept;
 
@@ -149,8 +165,10 @@ public:
         ports' solve would take (one exp a cell). Every sample (1) gives the ports' own. */
     void updateFoldedCells (int samples) noexcept;
 
-    /** advance, given only the probes' values at the sample's solution (in probe order). */
-    void advanceProbed (std::span<const double> values) noexcept;
+    /** Moves the inductors and the photocells' light on, given the probes' values past the
+        capacitors' (in probe order) at the sample's solution; a reduced form moves the capacitors on
+        by itself. */
+    void advanceInductorsAndLamps (std::span<const double> values) noexcept;
 
     /** Starts the history from a DC solution (capacitor currents 0, inductor
         voltages 0) and remembers it for restoreOperatingPoint. */
@@ -261,6 +279,7 @@ private:
     };
     std::vector<FixedCurrent> fixedCurrents;
     std::vector<double> portVoltages, currents, slopes; // the full solve's view of the ports
+    std::uint64_t historyWrites = 0;
 };
 
 } // namespace nq::dsp::circuit

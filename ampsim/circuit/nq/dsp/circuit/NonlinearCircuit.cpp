@@ -377,6 +377,7 @@ NonlinearCircuit::Outcome NonlinearCircuit::solveFully (std::span<const double> 
         for (std::size_t i = 0; i < solution.size(); ++i)
             solution[i] = form.unknownValue (i);
     formSolved = false;
+    form.storeHistory (stamps);
     stamps.fillRightHandSide (rhs, inputs, false, 1.0);
     std::copy (solution.begin(), solution.end(), point.begin());
     if (!stamps.isLinear())

@@ -364,6 +364,13 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     else if (!formReady (target))
         return false;
     const bool partialNow = linearActive && activeForm != 0;
+    // The giving form's capacitors into its stamps, where the receiving one reads them.
+    if (!linearActive)
+        form.storeHistory (stamps);
+    else if (partialNow)
+        partialForm (activeForm).form.storeHistory (partialForm (activeForm).stamps);
+    else
+        linearForm.storeHistory (linearStamps);
     const auto& giving = !linearActive ? stamps : partialNow ? partialForm (activeForm).stamps
                                                              : linearStamps;
     if (target == fullForm && !linearMoved)

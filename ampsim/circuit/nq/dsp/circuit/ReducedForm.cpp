@@ -142,28 +142,59 @@ template <std::size_t padded, typename Lanes>
             open[r] = r < covered ? sum[r / width][r % width] : rest[r - covered];
 }
 
-/** The active ports' currents taken from every row, each current kept (in `kept`) as it is read. */
-template <std::size_t padded>
-[[gnu::always_inline]] inline void takeBody (const double* __restrict columns, const double* __restrict currents,
+/** The active ports' currents taken from every row, each current kept (in `kept`) as it is read; whether
+    every row is then finite, checked while the sums are in the registers (see formFiniteBody). */
+template <std::size_t padded, typename Lanes>
+[[gnu::always_inline]] inline bool takeBody (const double* __restrict columns, const double* __restrict currents,
                                              const std::size_t* __restrict which, std::size_t count,
                                              double* __restrict out, double* __restrict kept) noexcept
 {
-    double sum[padded];
-#pragma GCC unroll 56
-    for (std::size_t r = 0; r < padded; ++r)
-        sum[r] = out[r];
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+        std::memcpy (&sum[p], out + width * p, sizeof (sum[p]));
+    if constexpr (pairLeft)
+        std::memcpy (&rest, out + covered, sizeof (rest));
     for (std::size_t a = 0; a < count; ++a)
     {
         const double i = currents[which[a]];
         kept[which[a]] = i;
         const double* col = columns + a * padded;
-#pragma GCC unroll 56
-        for (std::size_t r = 0; r < padded; ++r)
-            sum[r] -= col[r] * i;
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] -= c * i;
+        }
+        if constexpr (pairLeft)
+        {
+            FormRowPair c;
+            std::memcpy (&c, col + covered, sizeof (c));
+            rest -= c * i;
+        }
     }
-#pragma GCC unroll 56
-    for (std::size_t r = 0; r < padded; ++r)
-        out[r] = sum[r];
+    Lanes lanes {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+    {
+        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
+        lanes += sum[p] * 0.0;
+    }
+    double check = 0.0;
+    for (std::size_t lane = 0; lane < width; ++lane)
+        check += lanes[lane];
+    if constexpr (pairLeft)
+    {
+        std::memcpy (out + covered, &rest, sizeof (rest));
+        const FormRowPair restCheck = rest * 0.0;
+        check += restCheck[0] + restCheck[1];
+    }
+    return std::isfinite (check);
 }
 
 // Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
@@ -183,18 +214,18 @@ __attribute__ ((target ("avx2"))) void gatherAvx2 (const double* columns, const 
 }
 
 template <std::size_t padded>
-void take (const double* columns, const double* currents, const std::size_t* which, std::size_t count, double* out,
+bool take (const double* columns, const double* currents, const std::size_t* which, std::size_t count, double* out,
            double* kept) noexcept
 {
-    takeBody<padded> (columns, currents, which, count, out, kept);
+    return takeBody<padded, FormRowPair> (columns, currents, which, count, out, kept);
 }
 
 template <std::size_t padded>
-__attribute__ ((target ("avx2"))) void takeAvx2 (const double* columns, const double* currents,
+__attribute__ ((target ("avx2"))) bool takeAvx2 (const double* columns, const double* currents,
                                                  const std::size_t* which, std::size_t count, double* out,
                                                  double* kept) noexcept
 {
-    takeBody<padded> (columns, currents, which, count, out, kept);
+    return takeBody<padded, FormRowQuad> (columns, currents, which, count, out, kept);
 }
 
 bool processorRunsAvx2() noexcept
@@ -224,18 +255,37 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     }
     for (std::size_t k = 0; k < probes; ++k)
         observed.push_back (stamps.probe (k));
+    inputCount = stamps.inputCount();
+    stateAt = inputCount + 1;
+    capacitorStates = stamps.capacitorCount();
+    inductorStates = stamps.inductorCount();
+    rowScale.assign (observed.size(), 1.0);
+    rowOwnSource.assign (observed.size(), sources);
+    for (std::size_t k = 0; k < capacitorStates; ++k)
+    {
+        rowScale[ports + k] = 2.0 * stamps.capacitorConductance (k);
+        rowOwnSource[ports + k] = stateAt + k;
+    }
     // A watched voltage that a probe already reads (an op-amp's inner node is its capacitor's)
     // shares that row: every row costs each sample.
-    watchedRow.clear();
+    watchedRead.clear();
     for (const auto& w : watched)
     {
         const auto same = std::find_if (observed.begin() + static_cast<std::ptrdiff_t> (ports), observed.end(), [w] (const CircuitStamps::Probe& p)
                                         { return p.plus == w.plus && p.minus == w.minus; });
-        watchedRow.push_back (static_cast<std::size_t> (same - observed.begin()));
+        const auto row = static_cast<std::size_t> (same - observed.begin());
+        const bool fromState = row < ports + capacitorStates;
+        watchedRead.push_back ({ row, fromState ? rowOwnSource[row] : 0, fromState ? 1.0 / rowScale[row] : 1.0, fromState });
         if (same == observed.end())
+        {
             observed.push_back (w);
+            rowScale.push_back (1.0);
+            rowOwnSource.push_back (sources);
+        }
     }
     observed.push_back ({ output, -1 });
+    rowScale.push_back (1.0);
+    rowOwnSource.push_back (sources);
     rows = observed.size();
     stride = (rows + 1) / 2 * 2;
     using Kernels = std::pair<Gather, Take>;
@@ -259,11 +309,15 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     sourceColumns.assign (sources * stride, 0.0);
     currentColumns.assign (active.size() * stride, 0.0);
     gain.assign (ports * ports, 0.0);
-    source.assign (sources, 0.0);
-    current.assign (ports, 0.0);
+    // Both sets of sources carry the supplies' 1; the inputs are written as each sample begins.
+    sourceSlots.assign (2 * sources, 0.0);
+    sourceSlots[inputCount] = sourceSlots[sources + inputCount] = 1.0;
+    sourceAt = historyAt = 0;
+    historyTaken = advancedSinceTaken = false;
+    currentSlots.assign (2 * ports, 0.0);
+    currentAt = 0;
+    advancedCurrentAt = ports;
     keeping = false;
-    advancedSource.assign (sources, 0.0);
-    advancedCurrent.assign (ports, 0.0);
     advancedCell.assign (stamps.foldedCellCount(), 0.0);
     advancedCellsHeld = false;
     value.assign (stride, 0.0);
@@ -291,9 +345,12 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
     if (keeping && !advancedCellsHeld && cells > 0)
     {
         for (std::size_t c = 0; c < cells; ++c)
-            advancedCell[c] = cellCurrent (c, advancedSource.data(), advancedCurrent.data());
+            advancedCell[c] = cellCurrent (c, advancedSource(), advancedCurrent());
         advancedCellsHeld = true;
     }
+    // A row's value in a solved column: a voltage, or a capacitor's next state.
+    const auto rowValue = [this] (std::span<const double> solved, std::size_t r)
+    { return difference (solved, observed[r]) * rowScale[r]; };
     for (std::size_t k = 0; k < sources; ++k)
     {
         stamps.fillSourceColumn (k, column);
@@ -301,7 +358,7 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
         for (std::size_t i = 0; i < unknowns; ++i)
             bySource[i * sources + k] = column[i];
         for (std::size_t r = 0; r < rows; ++r)
-            sourceColumns[k * stride + r] = difference (column, observed[r]);
+            sourceColumns[k * stride + r] = rowValue (column, r) - (rowOwnSource[r] == k ? 1.0 : 0.0);
         for (std::size_t c = 0; c < cells; ++c)
             cellBySource[c * sources + k] = difference (column, cellTerminals[c]);
     }
@@ -319,7 +376,7 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
         for (std::size_t i = 0; i < unknowns; ++i)
             byCurrent[i * ports + j] = column[i];
         for (std::size_t r = 0; r < rows; ++r)
-            currentColumns[a * stride + r] = difference (column, observed[r]);
+            currentColumns[a * stride + r] = rowValue (column, r);
         for (std::size_t r = 0; r < ports; ++r)
             gain[r * ports + j] = currentColumns[a * stride + r];
         for (std::size_t c = 0; c < cells; ++c)
@@ -340,7 +397,7 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
         for (std::size_t i = 0; i < unknowns; ++i)
             byCell[i * cells + c] = column[i];
         for (std::size_t r = 0; r < rows; ++r)
-            cellColumns[c * stride + r] = difference (column, observed[r]);
+            cellColumns[c * stride + r] = rowValue (column, r);
         for (std::size_t e = 0; e < cells; ++e)
             cellByCell[e * cells + c] = difference (column, cellTerminals[e]);
     }
@@ -351,73 +408,68 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
     fold (stamps);
 }
 
-void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept
+void ReducedForm::takeHistory (const CircuitStamps& stamps) noexcept
 {
-    stamps.fillSources (source, inputs);
-    if (gatherRows != nullptr)
-    {
-        gatherRows (sourceColumns.data(), source.data(), sources, value.data(), open.data(), ports);
+    stamps.fillHistory ({ sourceSlots.data() + historyAt + stateAt, capacitorStates + inductorStates });
+    historySeen = stamps.historyVersion();
+    historyTaken = true;
+    advancedSinceTaken = false;
+}
+
+void ReducedForm::storeHistory (CircuitStamps& stamps) const noexcept
+{
+    if (!historyTaken || !advancedSinceTaken || stamps.historyVersion() != historySeen)
         return;
-    }
-    else
+    stamps.setCapacitorHistory ({ sourceSlots.data() + historyAt + stateAt, capacitorStates },
+                                { advancedSource() + stateAt, capacitorStates });
+}
+
+void ReducedForm::gatherInLoop (const double* source, std::span<double> open) noexcept
+{
+    std::fill (value.begin(), value.end(), 0.0);
+    double* __restrict out = value.data();
+    const double* __restrict columns = sourceColumns.data();
+    for (std::size_t k = 0; k < sources; ++k)
     {
-        std::fill (value.begin(), value.end(), 0.0);
-        double* __restrict out = value.data();
-        const double* __restrict columns = sourceColumns.data();
-        for (std::size_t k = 0; k < sources; ++k)
-        {
-            const double s = source[k];
-            const double* col = columns + k * stride;
-            for (std::size_t r = 0; r < stride; ++r)
-                out[r] += col[r] * s;
-        }
+        const double s = source[k];
+        const double* col = columns + k * stride;
+        for (std::size_t r = 0; r < stride; ++r)
+            out[r] += col[r] * s;
     }
     std::copy_n (value.begin(), ports, open.begin());
 }
 
-bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
+bool ReducedForm::takeInLoop (std::span<const double> portCurrents, double* kept) noexcept
 {
-    // Every row takes the currents' part, the ports' own too (they are not read again): the products
-    // then run over whole vectors. The active ports' currents are kept as they are read (the others
-    // stay 0: they enter nothing).
-    // A linear circuit's rows are the sources' alone (the loop below then adds nothing).
-    if (takeRows != nullptr && !active.empty())
-        takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
-    else
+    // A large circuit's rows run in a loop, which leaves out the ports' own.
+    double* __restrict out = value.data();
+    const double* __restrict columns = currentColumns.data();
+    for (std::size_t a = 0; a < active.size(); ++a)
     {
-        // A large circuit's rows run in a loop, which leaves out the ports' own.
-        double* __restrict out = value.data();
-        const double* __restrict columns = currentColumns.data();
-        for (std::size_t a = 0; a < active.size(); ++a)
-        {
-            const double i = portCurrents[active[a]];
-            current[active[a]] = i;
-            const double* col = columns + a * stride;
-            for (std::size_t r = ports; r < stride; ++r)
-                out[r] -= col[r] * i;
-        }
+        const double i = portCurrents[active[a]];
+        kept[active[a]] = i;
+        const double* col = columns + a * stride;
+        for (std::size_t r = ports; r < stride; ++r)
+            out[r] -= col[r] * i;
     }
     return allFiniteRows (value.data() + ports, rows - ports);
 }
 
-double ReducedForm::advance (CircuitStamps& stamps) noexcept
+void ReducedForm::advanceInStamps (CircuitStamps& stamps, double* next) noexcept
 {
-    stamps.advanceProbed ({ value.data() + ports, probes });
-    if (keeping)
-    {
-        std::copy (source.begin(), source.end(), advancedSource.begin());
-        std::copy (current.begin(), current.end(), advancedCurrent.begin());
-        advancedCellsHeld = false;
-    }
-    return output < 0 ? 0.0 : value[rows - 1];
+    stamps.advanceInductorsAndLamps ({ value.data() + ports + capacitorStates, probes - capacitorStates });
+    if (inductorStates > 0)
+        stamps.fillInductorHistory ({ next + capacitorStates, inductorStates });
 }
 
 double ReducedForm::unknownValue (std::size_t unknown) const noexcept
 {
-    double v = dot (bySource.data() + unknown * sources, source.data(), sources) - dot (byCurrent.data() + unknown * ports, current.data(), ports);
+    const double* source = sourceSlots.data() + sourceAt;
+    const double* current = currentSlots.data() + currentAt;
+    double v = dot (bySource.data() + unknown * sources, source, sources) - dot (byCurrent.data() + unknown * ports, current, ports);
     // The folded cells' currents, from the sample's sources and port currents.
     for (std::size_t c = 0; c < cells; ++c)
-        v -= byCell[unknown * cells + c] * cellCurrent (c, source.data(), current.data());
+        v -= byCell[unknown * cells + c] * cellCurrent (c, source, current);
     return v;
 }
 
@@ -431,9 +483,9 @@ double ReducedForm::cellCurrent (std::size_t cell, const double* sourceValues, c
 
 double ReducedForm::acceptedValue (std::size_t unknown) const noexcept
 {
-    double v = dot (bySource.data() + unknown * sources, advancedSource.data(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent.data(), ports);
+    double v = dot (bySource.data() + unknown * sources, advancedSource(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent(), ports);
     for (std::size_t c = 0; c < cells; ++c)
-        v -= byCell[unknown * cells + c] * (advancedCellsHeld ? advancedCell[c] : cellCurrent (c, advancedSource.data(), advancedCurrent.data()));
+        v -= byCell[unknown * cells + c] * (advancedCellsHeld ? advancedCell[c] : cellCurrent (c, advancedSource(), advancedCurrent()));
     return v;
 }
 

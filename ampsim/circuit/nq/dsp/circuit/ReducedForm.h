@@ -3,6 +3,8 @@
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -13,6 +15,12 @@ namespace nq::dsp::circuit
     histories) and the devices' port currents straight to the port voltages, the next states and
     the output. A sample then costs a few small products instead of a solve of every node; any
     other node is worked out only when asked for.
+
+    The capacitors' history is the form's own state while it runs: each capacitor's source
+    s = G v + i moves on as s' = 2 G v' - s, a row of the products, so a sample neither reads nor
+    writes the stamps' capacitors. The form takes the history from the stamps whenever something
+    else wrote it (see CircuitStamps::historyVersion) and hands it back through storeHistory before
+    anything else reads it.
 
     `prepare` allocates; the rest does not. Part of the simulator's inside. */
 class ReducedForm
@@ -38,23 +46,73 @@ public:
     std::span<const double> portGain() const noexcept { return gain; }
 
     /** Starts a sample: gathers its sources and gives the port voltages with no port current. */
-    void begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept;
+    void begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept
+    {
+        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+            takeHistory (stamps);
+        sourceAt = historyAt;
+        double* source = sourceSlots.data() + sourceAt;
+        const std::size_t given = std::min (inputs.size(), inputCount);
+        for (std::size_t i = 0; i < given; ++i)
+            source[i] = inputs[i];
+        for (std::size_t i = given; i < inputCount; ++i)
+            source[i] = 0.0;
+        if (gatherRows != nullptr) [[likely]]
+            gatherRows (sourceColumns.data(), source, sources, value.data(), open.data(), ports);
+        else
+            gatherInLoop (source, open);
+    }
 
     /** Completes the sample with the devices' port currents; false when a value is not finite. */
-    bool complete (std::span<const double> portCurrents) noexcept;
+    bool complete (std::span<const double> portCurrents) noexcept
+    {
+        // Every row takes the currents' part, the ports' own too (they are not read again): the
+        // products then run over whole vectors. The active ports' currents are kept as they are read
+        // (the others stay 0: they enter nothing), beside the last advanced sample's. A value not
+        // finite in a source or a current reaches every row (times 0 it stays not a number); a
+        // linear circuit's rows take no current, and the kernel then only checks them.
+        currentAt = advancedCurrentAt == 0 ? ports : 0;
+        double* kept = currentSlots.data() + currentAt;
+        if (takeRows != nullptr) [[likely]]
+            return takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), kept);
+        return takeInLoop (portCurrents, kept);
+    }
 
     /** Moves the states on to the completed sample and returns its output voltage. */
-    double advance (CircuitStamps& stamps) noexcept;
+    double advance (CircuitStamps& stamps) noexcept
+    {
+        // The next sample's states go into the other set of sources; this sample's stay where they are.
+        historyAt = sourceAt == 0 ? sources : 0;
+        double* next = sourceSlots.data() + historyAt + stateAt;
+        std::copy_n (value.data() + ports, capacitorStates, next);
+        if (probes > capacitorStates)
+            advanceInStamps (stamps, next);
+        advancedSinceTaken = true;
+        advancedCurrentAt = currentAt;
+        advancedCellsHeld = false;
+        return output < 0 ? 0.0 : value[rows - 1];
+    }
+
+    /** Writes the capacitors' history this form moved on into the stamps it runs on, so that the
+        full solve or another form can read them there. Nothing when the stamps already hold it (no
+        sample advanced since it was taken) or were written since. Allocates nothing. */
+    void storeHistory (CircuitStamps& stamps) const noexcept;
 
     /** A watched voltage (in the order prepare was given them) at the last completed sample. */
-    double watchedValue (std::size_t index) const noexcept { return value[watchedRow[index]]; }
+    double watchedValue (std::size_t index) const noexcept
+    {
+        const auto& w = watchedRead[index];
+        // A capacitor's voltage from its state row: v' = (s' + s) / 2G.
+        return w.fromState ? (value[w.row] + sourceSlots[sourceAt + w.column]) * w.scale : value[w.row];
+    }
 
     /** The voltage of an unknown at the last completed sample. */
     double unknownValue (std::size_t unknown) const noexcept;
 
-    /** With it on, each advance keeps its sample's sources and port currents, so that
-        acceptedValue reads the last advanced sample after a later one was begun and dropped (and
-        the cells folded again). Off after prepare. */
+    /** The last advanced sample's sources and port currents stay beside a later one's; with this
+        on, a fold also keeps that sample's cell currents, so that acceptedValue reads the last
+        advanced sample after a later one was begun and dropped (and the cells folded again). Off
+        after prepare. */
     void keepAdvanced (bool on) noexcept { keeping = on; }
 
     /** The voltage of an unknown at the last advanced sample (with keepAdvanced on). */
@@ -64,16 +122,27 @@ private:
     /** A sample's products for a number of rows known when compiling (the sums in registers), chosen
         at prepare for the rows and the processor. */
     using Gather = void (*) (const double*, const double*, std::size_t, double*, double*, std::size_t) noexcept;
-    using Take = void (*) (const double*, const double*, const std::size_t*, std::size_t, double*, double*) noexcept;
+    using Take = bool (*) (const double*, const double*, const std::size_t*, std::size_t, double*, double*) noexcept;
 
     std::size_t unknowns = 0, sources = 0, ports = 0, probes = 0, rows = 0;
+    std::size_t inputCount = 0, capacitorStates = 0, inductorStates = 0;
+    std::size_t stateAt = 0; // the first capacitor's source
     std::size_t stride = 0; // rows rounded up to a whole number of vector lanes (the padding stays 0)
     Gather gatherRows = nullptr;
     Take takeRows = nullptr;
     CircuitStamps::Index output = -1;
-    // Ports, then probes, then the watched voltages no earlier row gives, then the output.
+    // Ports, then probes, then the watched voltages no earlier row gives, then the output. A
+    // capacitor's probe row gives its next state: the voltage times 2 G, less its own source.
     std::vector<CircuitStamps::Probe> observed;
-    std::vector<std::size_t> watchedRow; // per watched voltage, its row
+    std::vector<double> rowScale;
+    std::vector<std::size_t> rowOwnSource; // `sources` for a row without one
+    struct WatchedRead
+    {
+        std::size_t row, column;
+        double scale;
+        bool fromState;
+    };
+    std::vector<WatchedRead> watchedRead; // per watched voltage, where it is read
     std::vector<CircuitStamps::Port> layout;
     std::vector<double> column;
     std::vector<double> bySource; // unknowns x sources: the solution per unit of each source
@@ -93,12 +162,28 @@ private:
     std::vector<double> cellColumns, byCell, cellBySource, cellByCurrent, cellByCell;
     std::vector<double> baseSourceColumns, baseCurrentColumns;
     std::vector<double> cellPerSource, cellPerCurrent, foldMatrix, foldSource, foldCurrent;
-    std::vector<double> source, current, value; // the last sample's
+    // Two sets of sources side by side: the last begun sample's (at sourceAt) and the next one's
+    // states (at historyAt); after an advance the other set holds the advanced sample's.
+    std::vector<double> sourceSlots;
+    std::size_t sourceAt = 0, historyAt = 0;
+    std::uint64_t historySeen = 0; // the stamps' history version the states were taken at
+    bool historyTaken = false, advancedSinceTaken = false;
+    // The port currents likewise: the last completed sample's (at currentAt) and the last advanced
+    // one's (at advancedCurrentAt), the same set until a later sample completes.
+    std::vector<double> currentSlots;
+    std::size_t currentAt = 0, advancedCurrentAt = 0;
+    std::vector<double> value; // the last sample's rows
     bool keeping = false;
-    std::vector<double> advancedSource, advancedCurrent; // the last advanced sample's, when kept
     // The folded cells' currents at the last advanced sample, worked out when a fold followed it.
     std::vector<double> advancedCell;
     bool advancedCellsHeld = false;
+    const double* advancedSource() const noexcept { return sourceSlots.data() + (historyAt == 0 ? sources : 0); }
+    const double* advancedCurrent() const noexcept { return currentSlots.data() + advancedCurrentAt; }
+    void takeHistory (const CircuitStamps& stamps) noexcept;
+    // The rare paths of a sample: circuits too large for the kernels, inductors and lamps.
+    void gatherInLoop (const double* source, std::span<double> open) noexcept;
+    bool takeInLoop (std::span<const double> portCurrents, double* kept) noexcept;
+    void advanceInStamps (CircuitStamps& stamps, double* next) noexcept;
     /** A folded cell's current at these sources and port currents, through the last fold. */
     double cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept;
 };
