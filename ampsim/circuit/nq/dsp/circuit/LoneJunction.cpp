@@ -69,6 +69,8 @@ void LoneJunction::setLaw (double saturationCurrent, double thermalVolts, bool p
 
 void LoneJunction::scaleGains() noexcept
 {
+    constexpr double largest = std::numeric_limits<double>::max();
+    gainsUsable = ownGain >= 0.0 && ownGain <= largest && crossedGain <= 0.0 && crossedGain >= -largest;
     const auto scale = [this] (double gain, double otherGain, double sign, int conducting, int blocking)
     {
         Scaled s;
@@ -120,14 +122,17 @@ void LoneJunction::scaleGains() noexcept
     // most a e^x + b e^-x, which a step under a tenth grows by less than loneCurvatureGrowth
     // between x0 and the root) over twice that slope, times the distance to the root squared,
     // within loneDistanceMargin of the step's squared while that error stays a tenth of the step.
+    // With b e^-x0 as a b over a e^x0, the slope's inverse, the step and the curvature over the slope
+    // share one division (the currents' e^-x0 takes the other, off the answer's path).
     if (!(grown > 0.0))
         return false;
     const double shrunk = d.a / grown; // e^-x0
-    const double other = d.b * shrunk;
-    const double inverseSlope = 1.0 / (1.0 + grown + other);
-    const double step = (d.b - other) * inverseSlope;
+    const double ab = d.a * d.b;
+    const double over = 1.0 / (grown * (1.0 + grown) + ab);
+    const double inverseSlope = grown * over;
+    const double step = d.b * (grown - d.a) * over;
     const double size = std::abs (step);
-    const double reach = (0.5 * loneCurvatureGrowth) * (grown + other) * inverseSlope * size;
+    const double reach = (0.5 * loneCurvatureGrowth) * (grown * grown + ab) * over * size;
     const double bound = loneDistanceMargin * reach * size + 2.0 * table->errorBound();
     if (!(size <= loneBoundedStep && reach <= 0.1 && bound * thermal <= tolerance))
         return false;
@@ -187,8 +192,7 @@ bool LoneJunction::solve (double open, double tolerance, int maxSteps, std::int6
     // v solves v = open - own i0 (v) - crossed i1 (v), with the pair's second current that of -v.
     // The right side falls as v rises (the port's own gain is positive, the pair's crossed one
     // not), so the root lies between 0 and the open voltage.
-    constexpr double largest = std::numeric_limits<double>::max();
-    if (!(ownGain >= 0.0 && ownGain <= largest && crossedGain <= 0.0 && crossedGain >= -largest && std::isfinite (open)))
+    if (!(gainsUsable && std::isfinite (open)))
         return false;
     if (maxSteps > 0 && table != nullptr && solveFromTable (open, tolerance))
     {

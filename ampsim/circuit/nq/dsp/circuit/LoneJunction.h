@@ -90,6 +90,7 @@ private:
     double is = 0.0, thermal = 1.0, inverseThermal = 1.0;
     bool isPair = false;
     double ownGain = 0.0, crossedGain = 0.0;
+    bool gainsUsable = true; // whether the gains have their signs and are finite
     const LoneJunctionTable* table = nullptr;
     Scaled sides[2]; // the forward diode conducting, the reverse one
     double volts = 0.0;
