@@ -117,7 +117,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneVoltages.assign (linearStamps.portCount(), 0.0);
     loneCurrents.assign (linearStamps.portCount(), 0.0);
     const std::size_t count = linearStamps.opAmpCount();
-    loneOpAmp = loneJunction && count == 1;
+    loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
     fullForm = std::numeric_limits<std::uint32_t>::max();
     if (count >= 2 && count <= mostOpAmpsMixed && mixedFormsApply (topology))
     {
@@ -315,8 +315,17 @@ bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& o
 {
     // One form, the linear one: no key to raise or lower, no hold to count down.
     linearForm.begin (linearStamps, inputs, linearOpen);
-    if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
-        return false;
+    if (loneJunction)
+    {
+        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
+            return false;
+    }
+    else
+    {
+        ++iterations;
+        if (!linearForm.complete ({}))
+            return false;
+    }
     const auto& o = linearStamps.opAmp (0);
     if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
         return false;
