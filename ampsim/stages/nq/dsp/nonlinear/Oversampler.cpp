@@ -34,7 +34,7 @@ using WideLanes = float __attribute__ ((vector_size (32)));
 /** dot with one eight-lane sum in place of the two four-lane ones: its lower half is the first
     sum and its upper half the second, added in the same order, so the result is the same to the
     bit. */
-__attribute__ ((target ("avx2"))) [[gnu::always_inline]] inline float dotWide (const float* taps, const float* samples, std::size_t n) noexcept
+[[gnu::always_inline, gnu::target ("avx2")]] inline float dotWide (const float* taps, const float* samples, std::size_t n) noexcept
 {
     WideLanes sum {};
     for (std::size_t k = 0; k < n; k += 8)
