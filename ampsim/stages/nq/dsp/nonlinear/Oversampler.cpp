@@ -29,19 +29,19 @@ using Lanes = float __attribute__ ((vector_size (16)));
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
-using WideLanes = float __attribute__ ((vector_size (32)));
+using OversamplerWideLanes = float __attribute__ ((vector_size (32)));
 
 /** dot with one eight-lane sum in place of the two four-lane ones: its lower half is the first
     sum and its upper half the second, added in the same order, so the result is the same to the
     bit. */
-[[gnu::always_inline, gnu::target ("avx2")]] inline float dotWide (const float* taps, const float* samples, std::size_t n) noexcept
+[[gnu::always_inline, gnu::target ("avx2")]] inline float oversamplerDotWide (const float* taps, const float* samples, std::size_t n) noexcept
 {
-    WideLanes sum {};
+    OversamplerWideLanes sum {};
     for (std::size_t k = 0; k < n; k += 8)
     {
-        WideLanes t, x;
-        __builtin_memcpy (&t, taps + k, sizeof (WideLanes));
-        __builtin_memcpy (&x, samples + k, sizeof (WideLanes));
+        OversamplerWideLanes t, x;
+        __builtin_memcpy (&t, taps + k, sizeof (OversamplerWideLanes));
+        __builtin_memcpy (&x, samples + k, sizeof (OversamplerWideLanes));
         sum += t * x;
     }
     const Lanes s = Lanes { sum[0], sum[1], sum[2], sum[3] } + Lanes { sum[4], sum[5], sum[6], sum[7] };
@@ -58,7 +58,7 @@ void oversamplerOddOutputs (const float* taps, std::size_t size, const float* li
 __attribute__ ((target ("avx2"))) void oversamplerOddOutputsWide (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
-        output[2 * j + 1] = 2.0f * dotWide (taps, line + j + 1, size);
+        output[2 * j + 1] = 2.0f * oversamplerDotWide (taps, line + j + 1, size);
 }
 
 /** A block going down: half the first samples plus the odd taps against the second samples. */
@@ -71,7 +71,7 @@ void oversamplerDecimate (const float* taps, std::size_t size, const float* firs
 __attribute__ ((target ("avx2"))) void oversamplerDecimateWide (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
-        output[j] = 0.5f * firsts[j] + dotWide (taps, seconds + j, size);
+        output[j] = 0.5f * firsts[j] + oversamplerDotWide (taps, seconds + j, size);
 }
 
 std::size_t paddedLength (int taps) noexcept
