@@ -16,6 +16,7 @@ namespace nq::test::circuit
 namespace
 {
 using nq::dsp::circuit::LoneJunction;
+using nq::dsp::circuit::LoneJunctionTable;
 
 struct JunctionLaw
 {
@@ -88,6 +89,45 @@ TEST (LoneJunction, TheDiodesClosedFormMatchesTheRootAcrossItsRange)
             const double expected = referenceRoot (unit, a, 0.0, u, false);
             EXPECT_NEAR (x, expected, 1.0e-12 * std::max (1.0, std::abs (expected))) << "a " << a << ", u " << u;
         }
+}
+
+TEST (LoneJunction, TheTableGivesTheScaledDiodesRootWithinItsBoundAcrossItsRange)
+{
+    // The root of e^t + t = z by bisection in long double, against the table: below it, across its
+    // even cells and its octaves (each cell's ends and inner points), to where it stops.
+    const auto bisected = [] (long double z)
+    {
+        long double low = z - 1.0L - std::abs (z), high = z;
+        for (int k = 0; k < 200; ++k)
+        {
+            const long double middle = 0.5L * (low + high);
+            (std::exp (middle) + middle > z ? high : low) = middle;
+        }
+        return 0.5L * (low + high);
+    };
+    const auto& table = LoneJunctionTable::instance();
+    // At a pedal's tolerance (some 1e-5 V against thermal voltages of 0.02 to 0.1 V) the table's
+    // error must not count.
+    EXPECT_LT (table.errorBound(), 1.0e-8);
+    std::vector<double> zs { -1.0e300, -1.0e6, -45.0, LoneJunctionTable::evenStart, LoneJunctionTable::evenEnd, std::ldexp (1.0, LoneJunctionTable::lastOctave) * (1.0 - 1.0e-16) };
+    for (double z = -41.0; z < 40.0; z += 0.0123)
+        zs.push_back (z);
+    for (double z = 32.0; z < std::ldexp (1.0, LoneJunctionTable::lastOctave); z *= 1.0037)
+        zs.push_back (z);
+    for (double z : zs)
+    {
+        double t = 0.0;
+        ASSERT_TRUE (table.lookup (z, t)) << z;
+        const double expected = static_cast<double> (bisected (z));
+        ASSERT_NEAR (t, expected, table.errorBound()) << "z " << z;
+        ASSERT_NEAR (LoneJunctionTable::root (z), expected, 1.0e-14 * std::max (1.0, std::abs (expected))) << "z " << z;
+    }
+    for (double z : { std::ldexp (1.0, LoneJunctionTable::lastOctave), 1.0e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+    {
+        double t = 7.0;
+        EXPECT_FALSE (table.lookup (z, t)) << z;
+        EXPECT_EQ (t, 7.0);
+    }
 }
 
 TEST (LoneJunction, SolvesEachSampleToItsToleranceAcrossOpenVoltagesGainsAndLaws)

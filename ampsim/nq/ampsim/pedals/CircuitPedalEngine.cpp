@@ -103,6 +103,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     hasDelay = record.delay.present;
     hasPost = hasDelay && record.delay.hasPost;
     hasCompander = hasDelay && record.delay.compander.present;
+    mainAlone = !hasControl && !hasDivider && !hasDelay;
     if (hasDelay)
     {
         const auto& d = record.delay;
@@ -325,16 +326,21 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     float blockPeak = 0.0f;
     std::uint32_t busy = 0;
     const bool measure = measureActivity != nullptr && measureActivity->load (std::memory_order_relaxed);
-    for (std::size_t i = 0; i < inner.size(); ++i)
+    for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
     {
-        if (i % knobChunk == 0)
-            moveKnobs (step);
-        const double out = processInner (cleanInput (inner[i]));
-        const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
-        inner[i] = y;
-        blockPeak = std::max (blockPeak, std::abs (y));
-        if (measure)
-            busy += main.isClipping() ? 1u : 0u;
+        moveKnobs (step);
+        const std::size_t end = std::min (inner.size(), chunk + knobChunk);
+        for (std::size_t i = chunk; i < end; ++i)
+        {
+            // A pedal of one netlist and nothing beside it goes straight to it.
+            const double x = cleanInput (inner[i]);
+            const double out = mainAlone ? main.processSample (std::array<double, 3> { x, 0.0, 0.0 }) : processInner (x);
+            const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
+            inner[i] = y;
+            blockPeak = std::max (blockPeak, std::abs (y));
+            if (measure)
+                busy += main.isClipping() ? 1u : 0u;
+        }
     }
     oversampler.downsample (samples);
     waitOutTheLatency (samples);

@@ -118,6 +118,7 @@ private:
     dsp::circuit::NonlinearCircuit main, control, detector, voice, send, post, mixer;
     bool referenceSolve = false;
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
+    bool mainAlone = true; // no control circuit, divider or delay path beside the netlist
     int controlSteps = 1; // control-circuit steps per inner sample
     CircuitPedal::Delay::Clock clock;
     dsp::delay::BucketBrigade bucketBrigade;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/dsp/circuit/LoneJunctionTable.h"
+
 #include <cstdint>
 
 namespace nq::dsp::circuit
@@ -9,11 +11,14 @@ namespace nq::dsp::circuit
     surroundings give v = open - ownGain i(v) - crossedGain iReverse(v) for the sample's open voltage.
     Shockley's law, continued straight far into conduction, as the ports' solver has it.
 
-    Each sample starts from the last one moved along its slope by the open voltage's change; after a
-    restart, from the dominant diode's closed form (Wright's omega). One Newton step then mostly
-    ends it: the step is taken as the answer once its own error bound (the curvature over the slope
-    times the step squared) is within the tolerance. Otherwise Newton carries on inside the bracket
-    between 0 and the open voltage, where the root lies. Allocates nothing. */
+    A sample first asks the conducting diode's table (LoneJunctionTable: its root alone, scaled), then
+    for a pair takes one Newton step for the other diode's current from there; the answer stands
+    when the table's error and the step's own bound are within the tolerance. Otherwise it starts
+    from the last sample moved along its slope by the open voltage's change (after a restart, from
+    the dominant diode's closed form, Wright's omega), and one Newton step then mostly ends it: the
+    step is taken as the answer once its own error bound (the curvature over the slope times the
+    step squared) is within the tolerance. Otherwise Newton carries on inside the bracket between 0
+    and the open voltage, where the root lies. Allocates nothing. */
 class LoneJunction
 {
 public:
@@ -25,8 +30,12 @@ public:
         changes them. Cheap: the samples take them as they come. */
     void setGain (double own, double crossed) noexcept
     {
+        crossed = isPair ? crossed : 0.0;
+        if (own == ownGain && crossed == crossedGain)
+            return;
         ownGain = own;
-        crossedGain = isPair ? crossed : 0.0;
+        crossedGain = crossed;
+        scaleGains();
     }
 
     /** Forgets the last sample (after a handover from another model): the next starts from the
@@ -41,8 +50,8 @@ public:
     /** The last answer: the junction's voltage, the forward diode's current and (pair) the reverse
         diode's, at -voltage. */
     double voltage() const noexcept { return volts; }
-    double forwardCurrent() const noexcept { return forward; }
-    double reverseCurrent() const noexcept { return reverse; }
+    double forwardCurrent() const noexcept { return currents[0]; }
+    double reverseCurrent() const noexcept { return currents[1]; }
 
     /** The root of x + a (e^x - 1) = u for a >= 0, through Wright's omega: one diode behind a
         resistance, in units of the thermal voltage. For any finite u and a; exact to rounding. */
@@ -59,6 +68,21 @@ private:
 
     Point evaluate (double v) const noexcept;
 
+    /** The junction seen from one of its diodes conducting (the forward one, or a pair's reverse one
+        with the voltage turned round): that diode's resistance scaled as the table has it (a, its log
+        and its inverse), the other's (b), the sign of the voltage, and where each current goes.
+        Usable only where a is positive and its log finite. */
+    struct Scaled
+    {
+        double a = 0.0, logA = 0.0, inverseA = 0.0, b = 0.0, volts = 0.0;
+        int conducting = 0, blocking = 2; // in `currents`
+        bool usable = false;
+    };
+    void scaleGains() noexcept;
+    /** The sample from the table; false (nothing moved) where it does not reach or its bound is not
+        within the tolerance. */
+    bool solveFromTable (double open, double tolerance) noexcept;
+
     /** Where Newton starts without a last sample: the closed form of the diode that conducts at
         this open voltage, the other one left out. */
     double closedFormStart (double open) const noexcept;
@@ -66,7 +90,11 @@ private:
     double is = 0.0, thermal = 1.0, inverseThermal = 1.0;
     bool isPair = false;
     double ownGain = 0.0, crossedGain = 0.0;
-    double volts = 0.0, forward = 0.0, reverse = 0.0;
+    bool gainsUsable = true; // whether the gains have their signs and are finite
+    const LoneJunctionTable* table = nullptr;
+    Scaled sides[2]; // the forward diode conducting, the reverse one
+    double volts = 0.0;
+    double currents[3] {}; // the forward diode's, the reverse one's, and a place for none
     // The last sample's open voltage and the inverse of the slope of its equation.
     double lastOpen = 0.0, lastInverseSlope = 0.0;
     bool tangentReady = false;

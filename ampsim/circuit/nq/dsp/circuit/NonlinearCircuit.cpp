@@ -284,7 +284,8 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     if (!isValid())
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
-    foldCellsWhenDue();
+    if (stamps.foldedCellCount() > 0)
+        foldCellsWhenDue();
 
     if (fullSolve)
         return processFully (inputs);

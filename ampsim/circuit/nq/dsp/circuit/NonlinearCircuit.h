@@ -204,6 +204,9 @@ private:
     /** Solves a sample in the form in use; false when it does not converge (`next` the form in use)
         or puts an op-amp outside what the form solves (`next` the form that does). */
     bool solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:
+        the junction, then that op-amp's two watched values against its bounds. */
+    bool solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept;
     /** The one op-amp output stage (and its clamp) of a form whose other op-amps are linear, as
         one voltage solved by Newton. False when it does not converge. */
     bool solveOutputStage (OpAmpForm& f) noexcept;
@@ -253,6 +256,7 @@ private:
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     std::vector<double> loneVoltages, loneCurrents;
+    bool loneOpAmp = false; // one op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.

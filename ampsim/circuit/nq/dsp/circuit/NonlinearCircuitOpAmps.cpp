@@ -80,7 +80,7 @@ bool oneOpAmpOutside (std::uint32_t key) noexcept
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
-    linearReady = linearActive = false;
+    linearReady = linearActive = loneOpAmp = false;
     activeForm = entryForm = 0;
     formMoved = false;
     formSamplesHeld = 0;
@@ -122,6 +122,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneVoltages.assign (linearStamps.portCount(), 0.0);
     loneCurrents.assign (linearStamps.portCount(), 0.0);
     const std::size_t count = linearStamps.opAmpCount();
+    loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)
@@ -205,6 +206,8 @@ void NonlinearCircuit::setFormsControl (int control, double position) noexcept
 
 bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& output) noexcept
 {
+    if (loneOpAmp)
+        return solveLoneOpAmp (inputs, output);
     // Op-amps that came back well inside in the last sample go linear now.
     if (entryForm != activeForm && !handOver (entryForm))
         entryForm = activeForm;
@@ -320,6 +323,30 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
         --formSamplesHeld;
     else
         entryForm = lowered;
+    return true;
+}
+
+bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
+{
+    // One form, the linear one: no key to raise or lower, no hold to count down.
+    linearForm.begin (linearStamps, inputs, linearOpen);
+    if (loneJunction)
+    {
+        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
+            return false;
+    }
+    else
+    {
+        ++iterations;
+        if (!linearForm.complete ({}))
+            return false;
+    }
+    const auto& o = linearStamps.opAmp (0);
+    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
+        return false;
+    lastConverged = true;
+    output = linearForm.advance (linearStamps);
+    lastLinear = linearMoved = formMoved = true;
     return true;
 }
 

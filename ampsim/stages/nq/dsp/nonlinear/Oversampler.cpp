@@ -29,6 +29,51 @@ using Lanes = float __attribute__ ((vector_size (16)));
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
+using OversamplerWideLanes = float __attribute__ ((vector_size (32)));
+
+/** dot with one eight-lane sum in place of the two four-lane ones: its lower half is the first
+    sum and its upper half the second, added in the same order, so the result is the same to the
+    bit. */
+[[gnu::always_inline, gnu::target ("avx2")]] inline float oversamplerDotWide (const float* taps, const float* samples, std::size_t n) noexcept
+{
+    OversamplerWideLanes sum {};
+    for (std::size_t k = 0; k < n; k += 8)
+    {
+        OversamplerWideLanes t, x;
+        __builtin_memcpy (&t, taps + k, sizeof (OversamplerWideLanes));
+        __builtin_memcpy (&x, samples + k, sizeof (OversamplerWideLanes));
+        sum += t * x;
+    }
+    const Lanes s = Lanes { sum[0], sum[1], sum[2], sum[3] } + Lanes { sum[4], sum[5], sum[6], sum[7] };
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+/** The odd-tap outputs of a block going up: output[2 j + 1] from the window ending at sample j. */
+void oversamplerOddOutputs (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
+{
+    for (std::size_t j = 0; j < n; ++j)
+        output[2 * j + 1] = 2.0f * dot (taps, line + j + 1, size);
+}
+
+__attribute__ ((target ("avx2"))) void oversamplerOddOutputsWide (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
+{
+    for (std::size_t j = 0; j < n; ++j)
+        output[2 * j + 1] = 2.0f * oversamplerDotWide (taps, line + j + 1, size);
+}
+
+/** A block going down: half the first samples plus the odd taps against the second samples. */
+void oversamplerDecimate (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
+{
+    for (std::size_t j = 0; j < n; ++j)
+        output[j] = 0.5f * firsts[j] + dot (taps, seconds + j, size);
+}
+
+__attribute__ ((target ("avx2"))) void oversamplerDecimateWide (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
+{
+    for (std::size_t j = 0; j < n; ++j)
+        output[j] = 0.5f * firsts[j] + oversamplerDotWide (taps, seconds + j, size);
+}
+
 std::size_t paddedLength (int taps) noexcept
 {
     return (static_cast<std::size_t> (taps) + 7) / 8 * 8;
@@ -81,6 +126,7 @@ void Oversampler::HalfBandStage::design (double transitionWidth, double attenuat
     reversed.assign (padded, 0.0f);
     for (int k = 0; k < 2 * delay; ++k)
         reversed[padded - 1 - static_cast<std::size_t> (k)] = coefficients[static_cast<std::size_t> (k)];
+    wide = __builtin_cpu_supports ("avx2") != 0;
     setMaximumBlock (1);
 }
 
@@ -123,10 +169,8 @@ void Oversampler::HalfBandStage::upsampleBlock (const float* input, std::size_t 
     std::copy_n (input, n, line + size);
     // x[j] is at size + j; its window of the taps ends there.
     for (std::size_t j = 0; j < n; ++j)
-    {
         output[2 * j] = line[size + j - d];
-        output[2 * j + 1] = 2.0f * dot (reversed.data(), line + j + 1, size);
-    }
+    (wide ? oversamplerOddOutputsWide : oversamplerOddOutputs) (reversed.data(), size, line, n, output);
     std::copy_n (line + n, size, line);
 }
 
@@ -143,8 +187,7 @@ void Oversampler::HalfBandStage::downsampleBlock (const float* pairs, std::size_
         firsts[d + j] = pairs[2 * j];
         seconds[size + j] = pairs[2 * j + 1];
     }
-    for (std::size_t j = 0; j < n; ++j)
-        output[j] = 0.5f * firsts[j] + dot (reversed.data(), seconds + j, size);
+    (wide ? oversamplerDecimateWide : oversamplerDecimate) (reversed.data(), size, firsts, seconds, n, output);
     std::copy_n (seconds + n, size, seconds);
     std::copy_n (firsts + n, d, firsts);
 }

@@ -56,6 +56,7 @@ public:
         // window is contiguous and a block is written once before it is read. Going down, the odd taps
         // meet only the second samples of the pairs and the centre only a first one.
         std::vector<float> upLine, downSeconds, downFirsts;
+        bool wide = false; // the dot products eight lanes at a time (the same sums), where the processor has AVX2
     };
 
     /** The Kaiser window's beta for a stop-band attenuation in dB. */
