@@ -48,6 +48,33 @@ constexpr std::size_t chordUnknowns = 8;
 constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
 constexpr double confirmRelativeTolerance = 3.0e-9;
 
+template <std::size_t n>
+__attribute__ ((target ("avx2"))) double residualSizedAvx2 (const double* v, const double* open, const double* gainLanes, const double* current,
+                                                            const std::size_t* active, std::size_t activeCount, const double* weight,
+                                                            double* out) noexcept
+{
+    return portkernels::residualLanes<n> (v, open, gainLanes, current, active, activeCount, weight, out);
+}
+
+template <std::size_t n>
+double residualSizedPlain (const double* v, const double* open, const double* gainLanes, const double* current, const std::size_t* active,
+                           std::size_t activeCount, const double* weight, double* out) noexcept
+{
+    return portkernels::residualLanes<n> (v, open, gainLanes, current, active, activeCount, weight, out);
+}
+
+template <std::size_t n, typename Term>
+__attribute__ ((target ("avx2"))) void jacobianSizedAvx2 (const Term* terms, std::size_t termCount, const double* slope,
+                                                          const double* gainLanes, double* out) noexcept
+{
+    portkernels::jacobianLanes<n> (terms, termCount, slope, gainLanes, out);
+}
+
+template <std::size_t n, typename Term>
+void jacobianSizedPlain (const Term* terms, std::size_t termCount, const double* slope, const double* gainLanes, double* out) noexcept
+{
+    portkernels::jacobianLanes<n> (terms, termCount, slope, gainLanes, out);
+}
 } // namespace
 
 void PortSolver::prepare (const CircuitStamps& stamps)
@@ -165,6 +192,19 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
+    weights.resize (count);
+    for (std::size_t r = 0; r < count; ++r)
+        weights[r] = unknown[r].weight;
+    residualKernel = nullptr;
+    jacobianKernel = nullptr;
+    laneStride = (count + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
+    gainLanes.assign (active.size() * laneStride, 0.0);
+    const auto pick = [this]<std::size_t n>() noexcept
+    {
+        residualKernel = portkernels::widePorts ? residualSizedAvx2<n> : residualSizedPlain<n>;
+        jacobianKernel = portkernels::widePorts ? jacobianSizedAvx2<n, JacobianTerm> : jacobianSizedPlain<n, JacobianTerm>;
+    };
+    portkernels::forSize (count, pick);
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
@@ -172,7 +212,7 @@ void PortSolver::setGain (std::span<const double> portGain) noexcept
     factored = tangentHeld = false;
     for (std::size_t a = 0; a < active.size(); ++a)
         for (std::size_t r = 0; r < count; ++r)
-            gain[a * count + r] = portGain[unknown[r].port * ports + active[a]];
+            gain[a * count + r] = gainLanes[a * laneStride + r] = portGain[unknown[r].port * ports + active[a]];
 }
 
 double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept
@@ -186,12 +226,9 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     // The squared norm: the Newton step always descends it, where the largest
     // residual alone can grow along a good step and stall the line search.
     double merit = 0.0;
-    const auto sized = [&]<std::size_t n>() noexcept
-    {
-        merit = portkernels::residual<n> (v.data(), open.data(), gain.data(), current.data(), active.data(), active.size(),
-                                          unknown.data(), out.data());
-    };
-    if (!portkernels::forSize (count, sized))
+    if (residualKernel != nullptr)
+        merit = residualKernel (v.data(), open.data(), gainLanes.data(), current.data(), active.data(), active.size(), weights.data(), out.data());
+    else
     {
         (portkernels::widePorts ? portkernels::residualAvx2 : portkernels::residualPlain) (v.data(), open.data(), gain.data(), current.data(), active.data(),
                                                                                            active.size(), out.data(), count);
@@ -465,12 +502,11 @@ void PortSolver::buildJacobian() noexcept
 {
     // d residual r / d unknown q: through every current of each port's device, at the last
     // evaluated iterate. Built column by column (row-major storage, so the LU reads it as usual).
-    const auto sized = [this]<std::size_t n>() noexcept
+    if (jacobianKernel != nullptr)
     {
-        portkernels::jacobian<n> (jacobianTerms.data(), jacobianTerms.size(), slope.data(), gain.data(), jacobian.data());
-    };
-    if (portkernels::forSize (count, sized))
+        jacobianKernel (jacobianTerms.data(), jacobianTerms.size(), slope.data(), gainLanes.data(), jacobian.data());
         return;
+    }
     std::fill (jacobian.begin(), jacobian.end(), 0.0);
     for (std::size_t r = 0; r < count; ++r)
         jacobian[r * count + r] = 1.0;

@@ -203,6 +203,16 @@ private:
         double sign; // the port's reading of its unknown
     };
     std::vector<JacobianTerm> jacobianTerms;
+    // The sized kernels for residual and Jacobian, picked at prepare for the unknowns and the processor
+    // (none past sixteen unknowns: the general loops), over the gain with each column padded to whole
+    // vectors, and each unknown's weight.
+    using ResidualKernel = double (*) (const double*, const double*, const double*, const double*, const std::size_t*,
+                                       std::size_t, const double*, double*) noexcept;
+    using JacobianKernel = void (*) (const JacobianTerm*, std::size_t, const double*, const double*, double*) noexcept;
+    ResidualKernel residualKernel = nullptr;
+    JacobianKernel jacobianKernel = nullptr;
+    std::vector<double> gainLanes, weights;
+    std::size_t laneStride = 0; // a padded column's length
 };
 
 } // namespace nq::dsp::circuit
