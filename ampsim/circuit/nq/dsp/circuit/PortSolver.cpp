@@ -33,9 +33,10 @@ constexpr int wholeRises = 8;
 // A step with the last factored Jacobian (a chord step, perhaps from an earlier sample) is kept when
 // it cuts the squared residual to this share, as Newton's own steps do near the answer; else the
 // Jacobian is built and factored afresh. Chord steps converge only linearly, so one ends the solve
-// when it is a tenth of Newton's limit.
+// only when it is short: its error, the step times the Jacobian's relative change since it was
+// factored, then stays within what Newton's own stop leaves along its last step.
 constexpr double chordShare = 1.0e-4;
-constexpr double chordTolerance = 0.1;
+constexpr double chordTolerance = 0.2;
 // A chord step short of that share but still cutting the squared residual to this share is kept,
 // and Newton goes on from there with the slopes just evaluated.
 constexpr double chordDescent = 0.25;
