@@ -188,6 +188,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     slopeHistory = 0;
     tangentHeld = false;
     evaluations = factorisations = 0;
+    heldMisses = heldSkips = 0;
     chord = count > chordUnknowns;
     inverse.setSize (count > 1 ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
@@ -271,6 +272,19 @@ bool PortSolver::endsOnAHeldStep() noexcept
     return true;
 }
 
+bool PortSolver::triesTheHeldStep() noexcept
+{
+    // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
+    // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
+    // only now and then, to tell when the circuit has come to rest again.
+    if (heldMisses < heldMissLimit)
+        return true;
+    if (++heldSkips < heldRetryInterval)
+        return false;
+    heldSkips = 0;
+    return true;
+}
+
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
@@ -286,7 +300,14 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
         // next step is a short one: then that ends the solve without a build and a factorisation of
         // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
-        if (!chord && ((iteration == 0 && factored && heldFirstStep) || whole) && endsOnAHeldStep())
+        if (!chord && iteration == 0 && factored && heldFirstStep && triesTheHeldStep())
+        {
+            const bool ended = endsOnAHeldStep();
+            heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
+            if (ended)
+                return SolveOutcome::converged;
+        }
+        else if (!chord && whole && endsOnAHeldStep())
             return SolveOutcome::converged;
         if (!chord)
             factored = false;

@@ -105,6 +105,8 @@ private:
     /** Ends the solve on one step through the held Jacobian when that step is short enough; false
         (nothing moved but the step) when it is not. */
     bool endsOnAHeldStep() noexcept;
+    /** Whether this sample tries endsOnAHeldStep first (see the solver's file). */
+    bool triesTheHeldStep() noexcept;
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
@@ -194,6 +196,10 @@ private:
     // (with the tightest, few would). Its tangent start then goes unbent.
     bool heldFirstStep = false;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
+    // Samples in a row whose held first step did not end them (up to the limit), and samples since
+    // one last tried it while at the limit.
+    static constexpr int heldMissLimit = 4, heldRetryInterval = 8;
+    int heldMisses = 0, heldSkips = 0;
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
     // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,
     // in the order the ports and their devices' currents come.
