@@ -22,6 +22,8 @@ constexpr double clampKnee = 0.05; // volts
 // Below this a clamp's softplus is under 2e-22 (a current under 1e-24 A): none at all, as far
 // from its rail as a clamp nearly always is.
 constexpr double softPlusFloor = -50.0;
+// Below this the softplus is its exponential to the bit (e^-37 is under half a rounding step of 1).
+constexpr double softPlusBare = -37.0;
 
 // Below this the odd series of tanh to its 13th power is within rounding; above it the inline
 // exponential form is. A switching stage (a comparator, an LFO's Schmitt trigger) decides its
@@ -65,7 +67,9 @@ double softPlus (double x, double& slope) noexcept
     }
     const double e = poly::exp (x);
     slope = e / (1.0 + e);
-    return std::log1p (e);
+    // Below 2^-53 or so log1p e is e itself (to the bit); above, the inline log of 1 + e is within
+    // 2e-11 of it, a clamp current within 1e-13 A, where the library's log1p would cost a call.
+    return x < softPlusBare ? e : poly::log (1.0 + e);
 }
 
 /** Shockley's law as junctionCurrent gives it, with the thermal voltage's reciprocal: a
