@@ -180,9 +180,12 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         else if (g.size > 2 && g.first == j)
             sharedGroups.push_back ({ j, g.size, g.slopeOffset });
         if (g.size == 1)
-            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset) });
+            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset),
+                                   { static_cast<std::uint32_t> (unknownOf[j]), 0 }, { signOf[j], 0.0 } });
         else if (g.size == 2 && g.first == j)
-            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset) });
+            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset),
+                                   { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) },
+                                   { signOf[j], signOf[j + 1] } });
     }
     bend.assign (active.size() + 1, 0.0);
     slopeHistory = 0;
@@ -479,23 +482,27 @@ bool PortSolver::factor (std::span<const double> matrix) noexcept
 
 void PortSolver::followSlopes() noexcept
 {
-    for (std::size_t j = 0; j < ports; ++j)
-        portVoltage[j] = signOf[j] * step[unknownOf[j]];
     // Run by run as prepare laid them out (devices of one port, of two, of more), each sum in the
-    // order of the general loop.
-    const double* __restrict dv = portVoltage.data();
+    // order of the general loop; each port's step read from its unknown as it goes.
+    const double* __restrict x = step.data();
     const double* __restrict s = slope.data();
     double* __restrict i = current.data();
     for (const auto& f : followOne)
-        i[f.port] += 0.0 + s[f.slopeOffset] * dv[f.port];
+        i[f.port] += 0.0 + s[f.slopeOffset] * (f.sign[0] * x[f.unknown[0]]);
     for (const auto& f : followTwo)
     {
         const double* row = s + f.slopeOffset;
-        const double a = dv[f.port], b = dv[f.port + 1];
+        const double a = f.sign[0] * x[f.unknown[0]], b = f.sign[1] * x[f.unknown[1]];
         i[f.port] += (0.0 + row[0] * a) + row[1] * b;
         i[f.port + 1] += (0.0 + row[2] * a) + row[3] * b;
     }
+    if (sharedGroups.empty())
+        return;
+    double* __restrict dv = portVoltage.data();
     for (const auto& g : sharedGroups)
+    {
+        for (std::size_t k = g.first; k < g.first + g.size; ++k)
+            dv[k] = signOf[k] * x[unknownOf[k]];
         for (std::size_t k = g.first; k < g.first + g.size; ++k)
         {
             const double* row = s + g.slopeOffset + (k - g.first) * g.size;
@@ -504,6 +511,7 @@ void PortSolver::followSlopes() noexcept
                 change += row[c] * dv[g.first + c];
             i[k] += change;
         }
+    }
 }
 
 void PortSolver::listJacobianTerms()

@@ -100,7 +100,7 @@ private:
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
     SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
     /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
-        short Newton step); `portVoltage` holds the step per port afterwards. */
+        short Newton step). */
     void followSlopes() noexcept;
     /** Ends the solve on one step through the held Jacobian when that step is short enough; false
         (nothing moved but the step) when it is not. */
@@ -169,10 +169,13 @@ private:
         std::size_t first, size, slopeOffset; // the ports and the slope block
     };
     std::vector<SharedGroup> sharedGroups;
-    // What followSlopes reads: each device of one port and of two, by its first port and slope block.
+    // What followSlopes reads: each device of one port and of two, by its first port and slope block,
+    // and the unknowns its ports read with their signs.
     struct FollowedDevice
     {
         std::uint32_t port, slopeOffset;
+        std::uint32_t unknown[2];
+        double sign[2];
     };
     std::vector<FollowedDevice> followOne, followTwo;
     std::vector<double> portStep; // per port
