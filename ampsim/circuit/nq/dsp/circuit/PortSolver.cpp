@@ -180,12 +180,9 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         else if (g.size > 2 && g.first == j)
             sharedGroups.push_back ({ j, g.size, g.slopeOffset });
         if (g.size == 1)
-            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset),
-                                   { static_cast<std::uint32_t> (unknownOf[j]), 0 }, { signOf[j], 0.0 } });
+            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset), { static_cast<std::uint32_t> (unknownOf[j]), 0 }, { signOf[j], 0.0 } });
         else if (g.size == 2 && g.first == j)
-            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset),
-                                   { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) },
-                                   { signOf[j], signOf[j + 1] } });
+            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset), { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) }, { signOf[j], signOf[j + 1] } });
     }
     bend.assign (active.size() + 1, 0.0);
     slopeHistory = 0;
