@@ -36,6 +36,10 @@ constexpr int wholeRises = 8;
 // only when it is short: its error, the step times the Jacobian's relative change since it was
 // factored, then stays within what Newton's own stop leaves along its last step.
 constexpr double chordShare = 1.0e-4;
+// Under loose stops a chord step that cuts the residual to a tenth (its square to this share) is kept as
+// well: the next step through the same Jacobian then mostly ends the solve, for an evaluation where a
+// fresh Jacobian costs several.
+constexpr double looseChordShare = 1.0e-2;
 constexpr double chordTolerance = 0.2;
 // A chord step short of that share but still cutting the squared residual to this share is kept,
 // and Newton goes on from there with the slopes just evaluated.
@@ -357,7 +361,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                     currentsAtVoltage = true;
                     return SolveOutcome::converged;
                 }
-                if (trialMerit <= chordShare * merit)
+                if (trialMerit <= (chordToleranceScale > 1.0 ? looseChordShare : chordShare) * merit)
                 {
                     voltage.swap (trial);
                     currentsAtVoltage = true;
