@@ -2,6 +2,7 @@
 #include "nq/dsp/circuit/DenseInverse.h"
 #include "nq/dsp/circuit/DenseLu.h"
 #include "nq/dsp/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/PortKernels.h"
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/circuit/OtaCascadeReference.h"
 
@@ -12,8 +13,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace nq::test::circuit;
@@ -389,5 +392,106 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
         inverse.solve (ones);
         for (std::size_t i = 0; i < n; ++i)
             EXPECT_NEAR (ones[i], expected[i], 1.0e-13) << n;
+    }
+}
+
+// The port solver's sized kernels, their unknowns side by side in vector lanes over a padded gain,
+// against the general loops' sums bit for bit at every size they serve.
+namespace
+{
+namespace portkernels = nq::dsp::circuit::portkernels;
+
+struct PortKernelTerm
+{
+    std::uint32_t slope, unknown, active;
+    double sign;
+};
+
+/** A port system of n unknowns and n + 2 active ports with every value drawn at random, some slopes
+    exactly 0 (which add nothing), and the gain both as the general loops read it and padded. */
+struct PortKernelSystem
+{
+    std::size_t n = 0, stride = 0, actives = 0;
+    std::vector<double> v, open, gain, padded, current, weight, slope;
+    std::vector<std::size_t> active;
+    std::vector<PortKernelTerm> terms;
+
+    PortKernelSystem (std::size_t unknowns, std::mt19937& random) : n (unknowns)
+    {
+        std::uniform_real_distribution<double> value (-2.0, 2.0);
+        stride = (n + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
+        actives = n + 2;
+        const std::size_t ports = actives + 1; // one port whose current enters nothing
+        for (std::size_t r = 0; r < n; ++r)
+        {
+            v.push_back (value (random));
+            open.push_back (value (random));
+            weight.push_back (1.0 + static_cast<double> (r % 2));
+        }
+        padded.assign (actives * stride, 0.0);
+        for (std::size_t a = 0; a < actives; ++a)
+            for (std::size_t r = 0; r < n; ++r)
+            {
+                gain.push_back (value (random) * 1.0e3);
+                padded[a * stride + r] = gain.back();
+            }
+        for (std::size_t j = 0; j < ports; ++j)
+            current.push_back (value (random) * 1.0e-3);
+        for (std::size_t a = 0; a < actives; ++a)
+            active.push_back ((a * 5 + 1) % ports);
+        for (std::size_t t = 0; t < 3 * n; ++t)
+        {
+            slope.push_back (t % 7 == 3 ? 0.0 : value (random) * 1.0e-2);
+            terms.push_back ({ static_cast<std::uint32_t> (t), static_cast<std::uint32_t> ((t * 3) % n),
+                               static_cast<std::uint32_t> ((t * 2 + 1) % actives), t % 2 == 0 ? 1.0 : -1.0 });
+        }
+    }
+};
+
+/** The general loops' Jacobian (identity plus each term's slope times its gain column). */
+std::vector<double> portJacobianByLoops (const PortKernelSystem& s)
+{
+    std::vector<double> out (s.n * s.n, 0.0);
+    for (std::size_t r = 0; r < s.n; ++r)
+        out[r * s.n + r] = 1.0;
+    for (const auto& t : s.terms)
+    {
+        const double slope = s.slope[t.slope];
+        if (slope == 0.0)
+            continue;
+        const double f = t.sign * slope;
+        for (std::size_t r = 0; r < s.n; ++r)
+            out[r * s.n + t.unknown] += s.gain[t.active * s.n + r] * f;
+    }
+    return out;
+}
+} // namespace
+
+TEST (PortKernels, LanesGiveTheGeneralLoopsResidualMeritAndJacobianToTheBitAtEverySize)
+{
+    std::mt19937 random (69);
+    for (std::size_t size = 1; size <= 16; ++size)
+    {
+        SCOPED_TRACE ("unknowns " + std::to_string (size));
+        const PortKernelSystem s (size, random);
+        std::vector<double> byLoops (s.n), byLanes (s.n, -1.0);
+        portkernels::residualPlain (s.v.data(), s.open.data(), s.gain.data(), s.current.data(), s.active.data(), s.actives,
+                                    byLoops.data(), s.n);
+        double merit = 0.0;
+        for (std::size_t r = 0; r < s.n; ++r)
+            merit += s.weight[r] * byLoops[r] * byLoops[r];
+        std::vector<double> jacobian (s.n * s.n, -1.0);
+        double laneMerit = 0.0;
+        const auto sized = [&]<std::size_t n>() noexcept
+        {
+            laneMerit = portkernels::residualLanes<n> (s.v.data(), s.open.data(), s.padded.data(), s.current.data(), s.active.data(),
+                                                       s.actives, s.weight.data(), byLanes.data());
+            portkernels::jacobianLanes<n> (s.terms.data(), s.terms.size(), s.slope.data(), s.padded.data(), jacobian.data());
+        };
+        ASSERT_TRUE (portkernels::forSize (s.n, sized));
+        EXPECT_EQ (0, std::memcmp (byLoops.data(), byLanes.data(), s.n * sizeof (double)));
+        EXPECT_EQ (merit, laneMerit);
+        const auto expected = portJacobianByLoops (s);
+        EXPECT_EQ (0, std::memcmp (expected.data(), jacobian.data(), expected.size() * sizeof (double)));
     }
 }

@@ -329,6 +329,30 @@ TEST (CircuitDevices, CurrentsFollowTheirLawsToRoundingNearZeroAndFarOut)
             }
 }
 
+TEST (CircuitDevices, RailClampFollowsItsSoftplusAcrossBothKnees)
+{
+    // 0.1 S past each rail, its knee 50 mV wide: from far inside (nothing flows), through the knee's
+    // far side where the softplus is its exponential alone, across the knee and well past the rail.
+    using namespace nq::dsp::circuit;
+    Device clamp;
+    clamp.type = DeviceType::railClamp;
+    clamp.p[0] = 9.0;
+    clamp.p[1] = -9.0;
+    const auto softPlus = [] (double x)
+    { return x > 30.0 ? x : std::log1p (std::exp (x)); };
+    const auto law = [&] (double v)
+    { return 0.1 * 0.05 * (softPlus ((v - 9.0) / 0.05) - softPlus ((-9.0 - v) / 0.05)); };
+    const double fromRail[] = { -3.0, -2.4, -1.9, -1.84, -1.8, -1.2, -0.6, -0.2, -0.03, 0.0, 0.02, 0.1, 0.5, 2.0 };
+    for (const double offset : fromRail)
+        for (const double v : { 9.0 + offset, -9.0 - offset })
+        {
+            double current = 0.0, slopes[4] {};
+            evaluateDevice (clamp, &v, &current, slopes);
+            const double expected = law (v);
+            EXPECT_NEAR (current, expected, 1.0e-12 * std::abs (expected) + 1.0e-15) << v << " V";
+        }
+}
+
 // The one pass over every device (an op-amp's stages side by side, a transistor's junctions
 // together) against each device evaluated on its own, and its AVX2 form against its baseline one bit
 // for bit.

@@ -3,6 +3,7 @@
 #include "nq/dsp/core/PolynomialMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace nq::dsp::circuit
@@ -21,6 +22,8 @@ constexpr double clampKnee = 0.05; // volts
 // Below this a clamp's softplus is under 2e-22 (a current under 1e-24 A): none at all, as far
 // from its rail as a clamp nearly always is.
 constexpr double softPlusFloor = -50.0;
+// Below this the softplus is its exponential to the bit (e^-37 is under half a rounding step of 1).
+constexpr double softPlusBare = -37.0;
 
 // Below this the odd series of tanh to its 13th power is within rounding; above it the inline
 // exponential form is. A switching stage (a comparator, an LFO's Schmitt trigger) decides its
@@ -64,7 +67,9 @@ double softPlus (double x, double& slope) noexcept
     }
     const double e = poly::exp (x);
     slope = e / (1.0 + e);
-    return std::log1p (e);
+    // Below 2^-53 or so log1p e is e itself (to the bit); above, the inline log of 1 + e is within
+    // 2e-11 of it, a clamp current within 1e-13 A, where the library's log1p would cost a call.
+    return x < softPlusBare ? e : poly::log (1.0 + e);
 }
 
 /** Shockley's law as junctionCurrent gives it, with the thermal voltage's reciprocal: a
@@ -102,6 +107,79 @@ double softPlus (double x, double& slope) noexcept
     reverse = current[1];
     forwardSlope = slope[0];
     reverseSlope = slope[1];
+}
+
+/** Four doubles in a generic vector (one AVX register, two SSE ones in the baseline pass). */
+using Quad = double __attribute__ ((vector_size (32)));
+using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
+
+/** poly::exp of four lanes, each as the two-lane form gives it (the same operations lane by lane). */
+[[gnu::always_inline]] inline Quad expOfFour (Quad a) noexcept
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    const Quad k = (a * (2.0 * 1.4426950408889634) + roundingShift) - roundingShift;
+    const Quad r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
+    const Quad r2 = r * r;
+    const Quad r4 = r2 * r2;
+    const Quad low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
+    const Quad high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
+    const Quad p = low + r4 * (high + r4 * (1.0 / 40320.0));
+    const auto j = std::bit_cast<QuadBits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;
+    const Quad halfStep = (j & 1ull) != 0ull ? Quad {} + 1.4142135623730951 : Quad {} + 1.0;
+    return p * halfStep * std::bit_cast<Quad> ((j & ~1ull) << 51);
+}
+
+/** The two exponents of a transistor's junctions, or of a diode pair that shares its voltage, in
+    `x`; false for any other device, or where an exponent is past the straight-line continuation (the
+    device's own evaluation takes those). */
+[[gnu::always_inline]] inline bool twoExponents (const Device& d, const double* v, double* x) noexcept
+{
+    if (d.type == DeviceType::bjt)
+    {
+        x[0] = v[0] * d.inverseThermal;
+        x[1] = v[1] * d.inverseThermal;
+        return !(x[0] > maxExponent || x[1] > maxExponent);
+    }
+    if (d.type == DeviceType::diodePair)
+    {
+        x[0] = v[0] * d.inverseThermal;
+        x[1] = -x[0];
+        return v[1] == -v[0] && std::abs (x[0]) <= maxExponent;
+    }
+    return false;
+}
+
+/** A transistor's currents and slopes from its junctions' exponentials. */
+[[gnu::always_inline]] inline void finishBjt (const Device& d, double forwardExp, double reverseExp, double* i, double* s) noexcept
+{
+    // The collector-base leakage flows like a second, leakier collector junction; it is carried by
+    // the two junction currents' rows. Its exponential is the reverse junction's, scaled. (Worked
+    // out in registers, then stored once.)
+    const double is = d.p[0];
+    const double scale = is * d.inverseThermal;
+    const double forward = is * (forwardExp - 1.0), reverse = is * (reverseExp - 1.0);
+    const double forwardSlope = scale * forwardExp, reverseSlope = scale * reverseExp;
+    const bool leaks = d.p[2] > 0.0;
+    const double leakSlope = leaks ? d.leakScale * reverseSlope : 0.0;
+    const double leak = leaks ? d.leakScale * reverse : 0.0;
+    i[0] = forward + d.p[3] * leak;
+    i[1] = reverse + d.p[4] * leak;
+    s[0] = forwardSlope;
+    s[1] = d.p[3] * leakSlope;
+    s[2] = 0.0;
+    s[3] = reverseSlope + d.p[4] * leakSlope;
+}
+
+/** A diode pair's currents and slopes from its two exponentials. */
+[[gnu::always_inline]] inline void finishDiodePair (const Device& d, double upExp, double downExp, double* i, double* s) noexcept
+{
+    const double is = d.p[0];
+    const double scale = is * d.inverseThermal;
+    i[0] = is * (upExp - 1.0);
+    i[1] = is * (downExp - 1.0);
+    s[0] = scale * upExp;
+    s[1] = s[2] = 0.0;
+    s[3] = scale * downExp;
 }
 
 /** An op-amp's input device and its output device (the next one), their two tanh side by side. */
@@ -309,6 +387,29 @@ namespace
             continue;
         }
         const auto first = static_cast<std::size_t> (d.firstPort);
+        // Two transistors or diode pairs in a row: their four exponentials in one pass.
+        double x[4];
+        if (k + 1 < devices.size() && twoExponents (d, v + first, x))
+        {
+            const Device& next = devices[k + 1];
+            const auto nextFirst = static_cast<std::size_t> (next.firstPort);
+            if (twoExponents (next, v + nextFirst, x + 2))
+            {
+                const Quad exponent { x[0], x[1], x[2], x[3] };
+                const Quad e = expOfFour (exponent < minExponent ? Quad {} + minExponent : exponent);
+                const auto finish = [] (const Device& device, double a, double b, double* currents, double* slopes) noexcept
+                {
+                    if (device.type == DeviceType::bjt)
+                        finishBjt (device, a, b, currents, slopes);
+                    else
+                        finishDiodePair (device, a, b, currents, slopes);
+                };
+                finish (d, e[0], e[1], i + first, s + static_cast<std::size_t> (d.slopeOffset));
+                finish (next, e[2], e[3], i + nextFirst, s + static_cast<std::size_t> (next.slopeOffset));
+                ++k;
+                continue;
+            }
+        }
         evaluateOne (d, v + first, i + first, s + static_cast<std::size_t> (d.slopeOffset));
     }
 }

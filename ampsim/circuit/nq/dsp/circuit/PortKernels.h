@@ -9,67 +9,6 @@ namespace nq::dsp::circuit::portkernels
     from the gain they read; here the sums stay in registers (or in a local block), added in the general
     loops' order, so the results are theirs to the bit. Part of the simulator's inside. */
 
-/** out = v - open + gain i (gain: one column of n per active port), and the merit: the sum over the
-    unknowns of weight times out squared. */
-template <std::size_t n, typename Unknown>
-[[gnu::always_inline]] inline double residual (const double* __restrict v, const double* __restrict open,
-                                               const double* __restrict gain, const double* __restrict current,
-                                               const std::size_t* __restrict active, std::size_t activeCount,
-                                               const Unknown* __restrict unknown, double* __restrict out) noexcept
-{
-    double sum[n];
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-        sum[r] = v[r] - open[r];
-    for (std::size_t a = 0; a < activeCount; ++a)
-    {
-        const double i = current[active[a]];
-        const double* col = gain + a * n;
-#pragma GCC unroll 16
-        for (std::size_t r = 0; r < n; ++r)
-            sum[r] += col[r] * i;
-    }
-    double merit = 0.0;
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-    {
-        out[r] = sum[r];
-        merit += unknown[r].weight * sum[r] * sum[r];
-    }
-    return merit;
-}
-
-/** The Jacobian (row-major, n x n) of that residual: the identity plus each term's slope times its
-    current's gain column, in its port's unknown's column (a slope of exactly 0 adds nothing). */
-template <std::size_t n, typename Term>
-[[gnu::always_inline]] inline void jacobian (const Term* __restrict terms, std::size_t termCount,
-                                             const double* __restrict slope, const double* __restrict gain,
-                                             double* __restrict out) noexcept
-{
-    double column[n][n] {}; // column[q][r]: d residual r / d unknown q
-#pragma GCC unroll 16
-    for (std::size_t q = 0; q < n; ++q)
-        column[q][q] = 1.0;
-    for (std::size_t t = 0; t < termCount; ++t)
-    {
-        const auto& term = terms[t];
-        const double s = slope[term.slope];
-        if (s == 0.0)
-            continue;
-        const double f = term.sign * s;
-        const double* col = gain + static_cast<std::size_t> (term.active) * n;
-        double* target = column[term.unknown];
-#pragma GCC unroll 16
-        for (std::size_t r = 0; r < n; ++r)
-            target[r] += col[r] * f;
-    }
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-#pragma GCC unroll 16
-        for (std::size_t q = 0; q < n; ++q)
-            out[r * n + q] = column[q][r];
-}
-
 /** out = -(gain b): the residual a change b of the active ports' currents leaves (gain: one column
     of n per active port). */
 template <std::size_t n>
@@ -88,6 +27,109 @@ template <std::size_t n>
 #pragma GCC unroll 16
     for (std::size_t r = 0; r < n; ++r)
         out[r] = -sum[r];
+}
+
+/** Four doubles in a generic vector: one AVX register, or two SSE ones in the baseline build (the same
+    values either way, with no fused multiply-add). */
+using Lanes = double __attribute__ ((vector_size (32)));
+inline constexpr std::size_t laneWidth = 4;
+
+/** The vectors that hold n unknowns; the gain's columns in `gainLanes` are that many vectors long, the
+    padding 0. */
+template <std::size_t n>
+inline constexpr std::size_t laneVectors = (n + laneWidth - 1) / laneWidth;
+
+[[gnu::always_inline]] inline Lanes loadLanes (const double* p) noexcept
+{
+    Lanes x;
+    __builtin_memcpy (&x, p, sizeof (x));
+    return x;
+}
+
+/** out = v - open + gain i (gain: one padded column per active port), and the merit: the sum over the
+    unknowns of weight times out squared. The unknowns' sums run side by side in vector lanes, each in
+    the general loops' order, so the results are theirs to the bit. */
+template <std::size_t n>
+[[gnu::always_inline]] inline double residualLanes (const double* __restrict v, const double* __restrict open,
+                                                    const double* __restrict gainLanes, const double* __restrict current,
+                                                    const std::size_t* __restrict active, std::size_t activeCount,
+                                                    const double* __restrict weight, double* __restrict out) noexcept
+{
+    constexpr std::size_t m = laneVectors<n>;
+    double first[m * laneWidth] {};
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+        first[r] = v[r] - open[r];
+    Lanes sum[m];
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < m; ++q)
+        sum[q] = loadLanes (first + q * laneWidth);
+    for (std::size_t a = 0; a < activeCount; ++a)
+    {
+        const double i = current[active[a]];
+        const double* col = gainLanes + a * m * laneWidth;
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < m; ++q)
+            sum[q] += loadLanes (col + q * laneWidth) * i;
+    }
+    double total[m * laneWidth];
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < m; ++q)
+        __builtin_memcpy (total + q * laneWidth, &sum[q], sizeof (Lanes));
+    double merit = 0.0;
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+    {
+        out[r] = total[r];
+        merit += weight[r] * total[r] * total[r];
+    }
+    return merit;
+}
+
+/** The Jacobian (row-major, n x n) of that residual: the identity plus each term's slope times its
+    current's gain column (padded as in residualLanes), in its port's unknown's column (a slope of
+    exactly 0 adds nothing); the rows side by side in vector lanes, to the bit the general loops' sums. */
+template <std::size_t n, typename Term>
+[[gnu::always_inline]] inline void jacobianLanes (const Term* __restrict terms, std::size_t termCount,
+                                                  const double* __restrict slope, const double* __restrict gainLanes,
+                                                  double* __restrict out) noexcept
+{
+    constexpr std::size_t m = laneVectors<n>;
+    Lanes column[n][m]; // column[q]: d residual / d unknown q, the rows in lanes
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < n; ++q)
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < m; ++k)
+        {
+            Lanes unit {};
+            if (q / laneWidth == k)
+                unit[q % laneWidth] = 1.0;
+            column[q][k] = unit;
+        }
+    for (std::size_t t = 0; t < termCount; ++t)
+    {
+        const auto& term = terms[t];
+        const double s = slope[term.slope];
+        if (s == 0.0)
+            continue;
+        const double f = term.sign * s;
+        const double* col = gainLanes + static_cast<std::size_t> (term.active) * m * laneWidth;
+        Lanes* target = column[term.unknown];
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < m; ++k)
+            target[k] += loadLanes (col + k * laneWidth) * f;
+    }
+    double entries[n][m * laneWidth];
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < n; ++q)
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < m; ++k)
+            __builtin_memcpy (entries[q] + k * laneWidth, &column[q][k], sizeof (Lanes));
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+#pragma GCC unroll 16
+        for (std::size_t q = 0; q < n; ++q)
+            out[r * n + q] = entries[q][r];
 }
 
 /** Calls f's operator()<n> for the port systems of one (or `smallest`) to sixteen unknowns, which have

@@ -33,9 +33,14 @@ constexpr int wholeRises = 8;
 // A step with the last factored Jacobian (a chord step, perhaps from an earlier sample) is kept when
 // it cuts the squared residual to this share, as Newton's own steps do near the answer; else the
 // Jacobian is built and factored afresh. Chord steps converge only linearly, so one ends the solve
-// when it is a tenth of Newton's limit.
+// only when it is short: its error, the step times the Jacobian's relative change since it was
+// factored, then stays within what Newton's own stop leaves along its last step.
 constexpr double chordShare = 1.0e-4;
-constexpr double chordTolerance = 0.1;
+// Under loose stops a chord step that cuts the residual to a tenth (its square to this share) is kept as
+// well: the next step through the same Jacobian then mostly ends the solve, for an evaluation where a
+// fresh Jacobian costs several.
+constexpr double looseChordShare = 1.0e-2;
+constexpr double chordTolerance = 0.2;
 // A chord step short of that share but still cutting the squared residual to this share is kept,
 // and Newton goes on from there with the slopes just evaluated.
 constexpr double chordDescent = 0.25;
@@ -48,6 +53,33 @@ constexpr std::size_t chordUnknowns = 8;
 constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
 constexpr double confirmRelativeTolerance = 3.0e-9;
 
+template <std::size_t n>
+__attribute__ ((target ("avx2"))) double residualSizedAvx2 (const double* v, const double* open, const double* gainLanes, const double* current,
+                                                            const std::size_t* active, std::size_t activeCount, const double* weight,
+                                                            double* out) noexcept
+{
+    return portkernels::residualLanes<n> (v, open, gainLanes, current, active, activeCount, weight, out);
+}
+
+template <std::size_t n>
+double residualSizedPlain (const double* v, const double* open, const double* gainLanes, const double* current, const std::size_t* active,
+                           std::size_t activeCount, const double* weight, double* out) noexcept
+{
+    return portkernels::residualLanes<n> (v, open, gainLanes, current, active, activeCount, weight, out);
+}
+
+template <std::size_t n, typename Term>
+__attribute__ ((target ("avx2"))) void jacobianSizedAvx2 (const Term* terms, std::size_t termCount, const double* slope,
+                                                          const double* gainLanes, double* out) noexcept
+{
+    portkernels::jacobianLanes<n> (terms, termCount, slope, gainLanes, out);
+}
+
+template <std::size_t n, typename Term>
+void jacobianSizedPlain (const Term* terms, std::size_t termCount, const double* slope, const double* gainLanes, double* out) noexcept
+{
+    portkernels::jacobianLanes<n> (terms, termCount, slope, gainLanes, out);
+}
 } // namespace
 
 void PortSolver::prepare (const CircuitStamps& stamps)
@@ -152,19 +184,33 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         else if (g.size > 2 && g.first == j)
             sharedGroups.push_back ({ j, g.size, g.slopeOffset });
         if (g.size == 1)
-            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset) });
+            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset), { static_cast<std::uint32_t> (unknownOf[j]), 0 }, { signOf[j], 0.0 } });
         else if (g.size == 2 && g.first == j)
-            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset) });
+            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset), { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) }, { signOf[j], signOf[j + 1] } });
     }
     bend.assign (active.size() + 1, 0.0);
     slopeHistory = 0;
     tangentHeld = false;
     evaluations = factorisations = 0;
+    heldMisses = heldSkips = 0;
     chord = count > chordUnknowns;
     inverse.setSize (count > 1 ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
+    weights.resize (count);
+    for (std::size_t r = 0; r < count; ++r)
+        weights[r] = unknown[r].weight;
+    residualKernel = nullptr;
+    jacobianKernel = nullptr;
+    laneStride = (count + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
+    gainLanes.assign (active.size() * laneStride, 0.0);
+    const auto pick = [this]<std::size_t n>() noexcept
+    {
+        residualKernel = portkernels::widePorts ? residualSizedAvx2<n> : residualSizedPlain<n>;
+        jacobianKernel = portkernels::widePorts ? jacobianSizedAvx2<n, JacobianTerm> : jacobianSizedPlain<n, JacobianTerm>;
+    };
+    portkernels::forSize (count, pick);
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
@@ -172,7 +218,7 @@ void PortSolver::setGain (std::span<const double> portGain) noexcept
     factored = tangentHeld = false;
     for (std::size_t a = 0; a < active.size(); ++a)
         for (std::size_t r = 0; r < count; ++r)
-            gain[a * count + r] = portGain[unknown[r].port * ports + active[a]];
+            gain[a * count + r] = gainLanes[a * laneStride + r] = portGain[unknown[r].port * ports + active[a]];
 }
 
 double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept
@@ -186,12 +232,9 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     // The squared norm: the Newton step always descends it, where the largest
     // residual alone can grow along a good step and stall the line search.
     double merit = 0.0;
-    const auto sized = [&]<std::size_t n>() noexcept
-    {
-        merit = portkernels::residual<n> (v.data(), open.data(), gain.data(), current.data(), active.data(), active.size(),
-                                          unknown.data(), out.data());
-    };
-    if (!portkernels::forSize (count, sized))
+    if (residualKernel != nullptr)
+        merit = residualKernel (v.data(), open.data(), gainLanes.data(), current.data(), active.data(), active.size(), weights.data(), out.data());
+    else
     {
         (portkernels::widePorts ? portkernels::residualAvx2 : portkernels::residualPlain) (v.data(), open.data(), gain.data(), current.data(), active.data(),
                                                                                            active.size(), out.data(), count);
@@ -233,6 +276,19 @@ bool PortSolver::endsOnAHeldStep() noexcept
     return true;
 }
 
+bool PortSolver::triesTheHeldStep() noexcept
+{
+    // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
+    // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
+    // only now and then, to tell when the circuit has come to rest again.
+    if (heldMisses < heldMissLimit)
+        return true;
+    if (++heldSkips < heldRetryInterval)
+        return false;
+    heldSkips = 0;
+    return true;
+}
+
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
@@ -248,7 +304,14 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
         // next step is a short one: then that ends the solve without a build and a factorisation of
         // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
-        if (!chord && ((iteration == 0 && factored && heldFirstStep) || whole) && endsOnAHeldStep())
+        if (!chord && iteration == 0 && factored && heldFirstStep && triesTheHeldStep())
+        {
+            const bool ended = endsOnAHeldStep();
+            heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
+            if (ended)
+                return SolveOutcome::converged;
+        }
+        else if (!chord && whole && endsOnAHeldStep())
             return SolveOutcome::converged;
         if (!chord)
             factored = false;
@@ -298,7 +361,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                     currentsAtVoltage = true;
                     return SolveOutcome::converged;
                 }
-                if (trialMerit <= chordShare * merit)
+                if (trialMerit <= (chordToleranceScale > 1.0 ? looseChordShare : chordShare) * merit)
                 {
                     voltage.swap (trial);
                     currentsAtVoltage = true;
@@ -420,23 +483,27 @@ bool PortSolver::factor (std::span<const double> matrix) noexcept
 
 void PortSolver::followSlopes() noexcept
 {
-    for (std::size_t j = 0; j < ports; ++j)
-        portVoltage[j] = signOf[j] * step[unknownOf[j]];
     // Run by run as prepare laid them out (devices of one port, of two, of more), each sum in the
-    // order of the general loop.
-    const double* __restrict dv = portVoltage.data();
+    // order of the general loop; each port's step read from its unknown as it goes.
+    const double* __restrict x = step.data();
     const double* __restrict s = slope.data();
     double* __restrict i = current.data();
     for (const auto& f : followOne)
-        i[f.port] += 0.0 + s[f.slopeOffset] * dv[f.port];
+        i[f.port] += 0.0 + s[f.slopeOffset] * (f.sign[0] * x[f.unknown[0]]);
     for (const auto& f : followTwo)
     {
         const double* row = s + f.slopeOffset;
-        const double a = dv[f.port], b = dv[f.port + 1];
+        const double a = f.sign[0] * x[f.unknown[0]], b = f.sign[1] * x[f.unknown[1]];
         i[f.port] += (0.0 + row[0] * a) + row[1] * b;
         i[f.port + 1] += (0.0 + row[2] * a) + row[3] * b;
     }
+    if (sharedGroups.empty())
+        return;
+    double* __restrict dv = portVoltage.data();
     for (const auto& g : sharedGroups)
+    {
+        for (std::size_t k = g.first; k < g.first + g.size; ++k)
+            dv[k] = signOf[k] * x[unknownOf[k]];
         for (std::size_t k = g.first; k < g.first + g.size; ++k)
         {
             const double* row = s + g.slopeOffset + (k - g.first) * g.size;
@@ -445,6 +512,7 @@ void PortSolver::followSlopes() noexcept
                 change += row[c] * dv[g.first + c];
             i[k] += change;
         }
+    }
 }
 
 void PortSolver::listJacobianTerms()
@@ -465,12 +533,11 @@ void PortSolver::buildJacobian() noexcept
 {
     // d residual r / d unknown q: through every current of each port's device, at the last
     // evaluated iterate. Built column by column (row-major storage, so the LU reads it as usual).
-    const auto sized = [this]<std::size_t n>() noexcept
+    if (jacobianKernel != nullptr)
     {
-        portkernels::jacobian<n> (jacobianTerms.data(), jacobianTerms.size(), slope.data(), gain.data(), jacobian.data());
-    };
-    if (portkernels::forSize (count, sized))
+        jacobianKernel (jacobianTerms.data(), jacobianTerms.size(), slope.data(), gainLanes.data(), jacobian.data());
         return;
+    }
     std::fill (jacobian.begin(), jacobian.end(), 0.0);
     for (std::size_t r = 0; r < count; ++r)
         jacobian[r * count + r] = 1.0;

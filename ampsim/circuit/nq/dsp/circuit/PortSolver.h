@@ -100,11 +100,13 @@ private:
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
     SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
     /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
-        short Newton step); `portVoltage` holds the step per port afterwards. */
+        short Newton step). */
     void followSlopes() noexcept;
     /** Ends the solve on one step through the held Jacobian when that step is short enough; false
         (nothing moved but the step) when it is not. */
     bool endsOnAHeldStep() noexcept;
+    /** Whether this sample tries endsOnAHeldStep first (see the solver's file). */
+    bool triesTheHeldStep() noexcept;
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
@@ -167,10 +169,13 @@ private:
         std::size_t first, size, slopeOffset; // the ports and the slope block
     };
     std::vector<SharedGroup> sharedGroups;
-    // What followSlopes reads: each device of one port and of two, by its first port and slope block.
+    // What followSlopes reads: each device of one port and of two, by its first port and slope block,
+    // and the unknowns its ports read with their signs.
     struct FollowedDevice
     {
         std::uint32_t port, slopeOffset;
+        std::uint32_t unknown[2];
+        double sign[2];
     };
     std::vector<FollowedDevice> followOne, followTwo;
     std::vector<double> portStep; // per port
@@ -194,6 +199,10 @@ private:
     // (with the tightest, few would). Its tangent start then goes unbent.
     bool heldFirstStep = false;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
+    // Samples in a row whose held first step did not end them (up to the limit), and samples since
+    // one last tried it while at the limit.
+    static constexpr int heldMissLimit = 4, heldRetryInterval = 8;
+    int heldMisses = 0, heldSkips = 0;
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
     // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,
     // in the order the ports and their devices' currents come.
@@ -203,6 +212,16 @@ private:
         double sign; // the port's reading of its unknown
     };
     std::vector<JacobianTerm> jacobianTerms;
+    // The sized kernels for residual and Jacobian, picked at prepare for the unknowns and the processor
+    // (none past sixteen unknowns: the general loops), over the gain with each column padded to whole
+    // vectors, and each unknown's weight.
+    using ResidualKernel = double (*) (const double*, const double*, const double*, const double*, const std::size_t*,
+                                       std::size_t, const double*, double*) noexcept;
+    using JacobianKernel = void (*) (const JacobianTerm*, std::size_t, const double*, const double*, double*) noexcept;
+    ResidualKernel residualKernel = nullptr;
+    JacobianKernel jacobianKernel = nullptr;
+    std::vector<double> gainLanes, weights;
+    std::size_t laneStride = 0; // a padded column's length
 };
 
 } // namespace nq::dsp::circuit
