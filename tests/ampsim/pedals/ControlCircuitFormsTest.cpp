@@ -46,7 +46,6 @@ struct ControlRun
     std::size_t linearSamples = 0;
     std::int32_t unconverged = 0;
     std::int64_t evaluations = 0; // of the devices through a Newton over several ports, or the full model's
-
 };
 
 ControlRun runControl (const CircuitPedal& record, double innerRate, int speedControl, double speed, bool mixedForms)
