@@ -2,6 +2,7 @@
 // 48 kHz): ns per inner sample and Newton steps per sample, to tell their share of a record's cost.
 // Figures only.
 #include "nq/ampsim/pedals/CircuitPedal.h"
+#include "nq/ampsim/pedals/CircuitPedalEngine.h"
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@ void controlCircuit (benchmark::State& state)
         return;
     }
     nq::dsp::circuit::NonlinearCircuit circuit;
-    circuit.setLinearOpAmps (true);
+    nq::ampsim::CircuitPedalEngine::setUpControlCircuit (circuit, false);
     circuit.prepare (96000.0, record->control);
     for (int k = 0; k < 4; ++k)
         circuit.setControl (k, 0.5);

@@ -423,3 +423,29 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
         }
     }
 }
+
+TEST (DevicePass, AnOutputStageWithItsClampGivesWhatTheDevicePassGives)
+{
+    // An LFO comparator's stage (rails 1.5 and 7.5 V) and its clamp at three half swings, on one
+    // voltage: far inside, where the tanh's series ends, near and past either rail, far past the
+    // softplus's straight line, and not a number.
+    const std::vector<Device> devices {
+        placedDevice (DeviceType::opampOutput, 1, 0, 0, { 1.0 / 75.0, 4.5, 3.0 }),
+        placedDevice (DeviceType::railClamp, 1, 1, 1, { 9.0, -9.0 }),
+    };
+    for (const double v : { 0.0, 1.0e-7, 0.374, -0.376, 2.0, 6.4, 6.6, 8.7, 9.0, 9.04, 9.3, 10.6, 12.0, -6.6, -9.02, -9.5, -12.0, 30.0 })
+    {
+        const double voltages[2] { v, v };
+        double want[2] {}, wantSlopes[2] {};
+        evaluateDevices (devices, voltages, want, wantSlopes);
+        double got[2] {}, gotSlopes[2] {};
+        evaluateOutputStage (devices, v, got, gotSlopes);
+        EXPECT_NEAR (got[0], want[0], 1.0e-14 * std::abs (want[0])) << v << " V";
+        EXPECT_NEAR (gotSlopes[0], wantSlopes[0], 1.0e-12 * wantSlopes[0] + 1.0e-300) << v << " V";
+        EXPECT_NEAR (got[1], want[1], 1.0e-12) << v << " V";
+        EXPECT_NEAR (gotSlopes[1], wantSlopes[1], 1.0e-12 * wantSlopes[1] + 1.0e-300) << v << " V";
+    }
+    double got[2] {}, gotSlopes[2] {};
+    evaluateOutputStage (devices, std::nan (""), got, gotSlopes);
+    EXPECT_FALSE (std::isfinite (got[0]) && std::isfinite (got[1]));
+}

@@ -2,6 +2,7 @@
 // comparator sits against a rail, the full model through each snap) against the full model alone:
 // over five seconds at the speed knob's 0, 5 and 10, the same period and the same waveform.
 #include "nq/ampsim/pedals/CircuitPedal.h"
+#include "nq/ampsim/pedals/CircuitPedalEngine.h"
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,13 @@ struct ControlRun
     std::vector<double> out;
     std::size_t linearSamples = 0;
     std::int32_t unconverged = 0;
+    std::int64_t evaluations = 0; // of the devices through a Newton over several ports, or the full model's
 };
 
 ControlRun runControl (const CircuitPedal& record, double innerRate, int speedControl, double speed, bool mixedForms)
 {
     nq::dsp::circuit::NonlinearCircuit c;
-    c.setLinearOpAmps (mixedForms);
+    CircuitPedalEngine::setUpControlCircuit (c, !mixedForms);
     c.prepare (innerRate, record.control);
     EXPECT_TRUE (c.isValid());
     c.setControl (speedControl, speed);
@@ -62,6 +64,7 @@ ControlRun runControl (const CircuitPedal& record, double innerRate, int speedCo
         r.linearSamples += c.solvedWithLinearOpAmps() ? 1 : 0;
     }
     r.unconverged = c.getUnconvergedSamples();
+    r.evaluations = c.getEvaluationCount();
     return r;
 }
 
@@ -102,6 +105,9 @@ TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
             EXPECT_EQ (full.linearSamples, 0u);
             // Most samples take a form with the integrator linear; the snaps go to the full model.
             EXPECT_GT (mixed.linearSamples, mixed.out.size() * 8 / 10);
+            // The integrator stays linear through its triangle's peaks, beside the comparator's one
+            // output voltage: only the snaps evaluate the devices through the full model.
+            EXPECT_LT (mixed.evaluations, static_cast<std::int64_t> (mixed.out.size() / 50));
             const double period = meanPeriod (full.out, rate);
             EXPECT_TRUE (speed < 1.0 || period > 0.0);
             if (period > 0.0)
@@ -112,8 +118,9 @@ TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
             double worst = 0.0;
             for (std::size_t i = 0; i < full.out.size(); ++i)
                 worst = std::max (worst, std::abs (full.out[i] - mixed.out[i]));
-            std::printf ("%-16s %.0f speed %.1f linear %.3f period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed,
-                         (double)mixed.linearSamples / (double)mixed.out.size(), period, meanPeriod (mixed.out, rate), worst, *high - *low);
+            std::printf ("%-16s %.0f speed %.1f linear %.3f evaluations %.4f period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed,
+                         (double)mixed.linearSamples / (double)mixed.out.size(), (double)mixed.evaluations / (double)mixed.out.size(), period,
+                         meanPeriod (mixed.out, rate), worst, *high - *low);
             // Five seconds on, the waveform still lies on the full model's within a thousandth of its swing.
             EXPECT_LT (worst, 1e-3 * (*high - *low));
         }

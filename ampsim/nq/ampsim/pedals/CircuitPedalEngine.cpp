@@ -36,6 +36,10 @@ constexpr double signalToleranceScale = 1000.0;
 // only linearly, so it stops on a hundredth of a millivolt: then one step ends most samples of a
 // phaser or a vibe, and every render stays over 60 dB under its own level against the tightest solve.
 constexpr double chordToleranceScale = 1.0e6;
+// A control circuit's integrator sits inside a loop of gain in the hundred thousands, so its output
+// follows the linear model well past the signal circuits' bound, and its triangle peaks right at
+// that bound (half the half swing), where every peak would otherwise go to a slower form.
+constexpr double controlOutputShare = 0.6;
 // A photocell's resistance follows its lamp over milliseconds: the signal circuits take it into
 // their linear part every this many inner samples instead of solving it as a port every sample.
 constexpr int photocellFoldSamples = 16;
@@ -64,6 +68,15 @@ void CircuitPedalEngine::forEachCircuit (Fn&& fn)
         if (hasPost)
             fn (post);
     }
+}
+
+void CircuitPedalEngine::setUpControlCircuit (dsp::circuit::NonlinearCircuit& circuit, bool reference) noexcept
+{
+    circuit.setTangentStart (false);
+    circuit.setToleranceScale (1.0, 1.0);
+    circuit.setPhotocellInterval (0);
+    circuit.setLinearOpAmps (!reference);
+    circuit.setLinearOutputShare (controlOutputShare);
 }
 
 bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate, int maximumBlockSize, int factor,
@@ -124,11 +137,14 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     // against a rail), except in the reference solve.
     forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
                     {
-                        const bool signal = &circuit != &control;
-                        circuit.setTangentStart (signal);
-                        const bool loose = signal && !referenceSolve;
-                        circuit.setToleranceScale (loose ? signalToleranceScale : 1.0, loose ? chordToleranceScale : 1.0);
-                        circuit.setPhotocellInterval (loose ? photocellFoldSamples : 0);
+                        if (&circuit == &control)
+                        {
+                            setUpControlCircuit (circuit, referenceSolve);
+                            return;
+                        }
+                        circuit.setTangentStart (true);
+                        circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceScale, referenceSolve ? 1.0 : chordToleranceScale);
+                        circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
                         circuit.setLinearOpAmps (!referenceSolve); });
     const auto start = [&]
     {

@@ -60,6 +60,11 @@ public:
 
     void reset() noexcept;
 
+    /** Sets an LFO's control circuit up to solve as the engine solves it (before its prepare): the
+        tight stop and the start that keep its phase, its op-amps linear inside wider bounds than a
+        signal circuit's, or the reference solve's full model throughout. */
+    static void setUpControlCircuit (dsp::circuit::NonlinearCircuit& circuit, bool reference) noexcept;
+
     /** For tests: the next prepare solves every circuit as tightly as the simulator can (the
         slower reference the pedal's faster solve is checked against). */
     void setReferenceSolve (bool on) noexcept { referenceSolve = on; }

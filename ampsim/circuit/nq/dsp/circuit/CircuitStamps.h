@@ -95,6 +95,8 @@ public:
     };
     Group group (std::size_t index) const noexcept { return groups[index]; }
     std::size_t slopeCount() const noexcept { return slopeEntries; }
+    /** The devices, in the order of their ports. */
+    std::span<const Device> deviceList() const noexcept { return devices; }
 
     /** The ports' currents and the devices' slope blocks at the ports'
         controlling voltages. */

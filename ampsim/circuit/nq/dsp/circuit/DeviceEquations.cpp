@@ -443,4 +443,37 @@ void evaluateDevices (std::span<const Device> devices, const double* v, double* 
         evaluateBaseline (devices, v, i, s);
 }
 
+void evaluateOutputStage (std::span<const Device> stageAndClamp, double v, double* i, double* s) noexcept
+{
+    const Device& stage = stageAndClamp[0];
+    const Device& clamp = stageAndClamp[1];
+    const double y = v * stage.tanhScale;
+    const double overHigh = v - clamp.p[0], underLow = clamp.p[1] - v;
+    const bool high = overHigh >= softPlusFloor * clampKnee, low = underLow >= softPlusFloor * clampKnee;
+    if (high == low || std::abs (y) < tanhSeriesEnd)
+    {
+        // Far inside both rails (or not a number): the clamp passes nothing, as the devices give it.
+        const double voltages[maxDevicePorts] { v, v };
+        double currents[maxDevicePorts] {}, slopes[maxDevicePorts * maxDevicePorts] {};
+        evaluateOne (stage, voltages, currents, slopes);
+        i[0] = currents[0];
+        s[0] = slopes[0];
+        evaluateOne (clamp, voltages, currents, slopes);
+        i[1] = currents[0];
+        s[1] = slopes[0];
+        return;
+    }
+    // Against one rail: the stage's tanh and the clamp's softplus from one two-lane exp and one
+    // two-lane division.
+    const double x = (high ? overHigh : underLow) / clampKnee;
+    const Doubles e = poly::exp (Doubles { 2.0 * std::min (std::abs (y), 20.0), std::min (x, 30.0) });
+    const Doubles q = Doubles { e[0] - 1.0, e[1] } / Doubles { e[0] + 1.0, 1.0 + e[1] };
+    const double t = std::copysign (q[0], y);
+    i[0] = stage.p[0] * (stage.p[1] + stage.p[2] * t);
+    s[0] = stage.p[0] * (1.0 - t * t);
+    const double softPlusValue = x > 30.0 ? x : poly::log (1.0 + e[1]);
+    i[1] = clampSiemens * clampKnee * (high ? softPlusValue : -softPlusValue);
+    s[1] = clampSiemens * (x > 30.0 ? 1.0 : q[1]);
+}
+
 } // namespace nq::dsp::circuit

@@ -54,6 +54,11 @@ void evaluateDevice (const Device& device, const double* voltages, double* curre
 void evaluateDevices (std::span<const Device> devices, const double* voltages, double* currents, double* slopes,
                       bool wide = true) noexcept;
 
+/** An op-amp's output stage and its rail clamp (devices 0 and 1 of `stageAndClamp`, both on its inner
+    node's voltage `v`): the two currents and their slopes as evaluateDevices gives them, but for the
+    clamp's softplus, within 1e-12 A of it, worked out with the stage's tanh against a rail. */
+void evaluateOutputStage (std::span<const Device> stageAndClamp, double v, double* currents, double* slopes) noexcept;
+
 /** Shockley's law, continued as a straight line far into conduction so a wild
     Newton trial stays finite. */
 double junctionCurrent (double is, double thermalVolts, double v, double& slope) noexcept;

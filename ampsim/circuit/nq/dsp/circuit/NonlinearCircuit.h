@@ -143,6 +143,13 @@ public:
         prepare. A stage that left the linear model stays on the full one for a short while. */
     void setLinearOpAmps (bool on) noexcept { linearOpAmpsWanted = on; }
 
+    /** How far an op-amp's output may go on the linear model, as a share of its half swing between
+        the rails, before the sample is solved with its output stage (0.5 after construction, where
+        an op-amp at a low loop gain, a drive's, still follows its tanh; a share outside 0 to 1
+        restores that). An integrator inside a loop of high gain follows the linear model further:
+        an LFO's triangle peaks at 0.5. Keeps across prepare. */
+    void setLinearOutputShare (double share) noexcept;
+
     /** Whether the last sample was solved with the op-amps linear. */
     bool solvedWithLinearOpAmps() const noexcept { return isValid() && lastLinear; }
 
@@ -267,6 +274,7 @@ private:
     std::uint32_t activeForm = 0, entryForm = 0, fullForm = 0;
     bool formMoved = false; // whether the form in use moved the history on since it was handed it
     int formSamplesHeld = 0; // samples before op-amps on their full model in a form may go linear again
+    double outputBoundScale = 1.0; // the linear model's bound on an op-amp's output, against the usual one
     std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
     bool tangentStartOn = false;
     double chordToleranceScale = 1.0;

@@ -78,6 +78,12 @@ bool oneOpAmpOutside (std::uint32_t key) noexcept
 
 } // namespace
 
+void NonlinearCircuit::setLinearOutputShare (double share) noexcept
+{
+    // Not a number or out of range keeps the bound every circuit starts with.
+    outputBoundScale = share > 0.0 && share < 1.0 ? share / linearOutputShare : 1.0;
+}
+
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
     linearReady = linearActive = loneOpAmp = false;
@@ -227,16 +233,17 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
 {
     // Both ports read the inner node's voltage v, which solves v = open - g0 i0 (v) - g1 i1 (v).
     const auto gain = f.form.portGain();
+    const auto devices = f.stamps.deviceList();
     const double open = f.open[0], g0 = gain[0], g1 = gain[1];
     double v = f.stageVolts + (open - f.stageOpen) / f.stageDerivative;
     const double tolerance = 1.0e-9 * loneToleranceScale;
+    double current[2], slope[2];
     for (int step = 0; step < maxIterations; ++step)
     {
         ++iterations;
-        f.stageVoltages[0] = f.stageVoltages[1] = v;
-        f.stamps.portCurrents (f.stageVoltages, f.stageCurrents, f.stageSlopes);
-        const double derivative = 1.0 + g0 * f.stageSlopes[0] + g1 * f.stageSlopes[1];
-        const double change = -(v - open + g0 * f.stageCurrents[0] + g1 * f.stageCurrents[1]) / derivative;
+        evaluateOutputStage (devices, v, current, slope);
+        const double derivative = 1.0 + g0 * slope[0] + g1 * slope[1];
+        const double change = -(v - open + g0 * current[0] + g1 * current[1]) / derivative;
         // Where the output stage's loop gain turns the slope over (mid snap), the full model solves.
         if (!(derivative > 0.0) || !std::isfinite (change))
             return false;
@@ -244,8 +251,10 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
         {
             // The last step is short: the currents follow it along their slopes.
             v += change;
-            f.stageCurrents[0] += f.stageSlopes[0] * change;
-            f.stageCurrents[1] += f.stageSlopes[1] * change;
+            f.stageCurrents[0] = current[0] + slope[0] * change;
+            f.stageCurrents[1] = current[1] + slope[1] * change;
+            f.stageSlopes[0] = slope[0];
+            f.stageSlopes[1] = slope[1];
             f.stageVoltages[0] = f.stageVoltages[1] = v;
             f.stageVolts = v;
             f.stageOpen = open;
@@ -296,7 +305,7 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
         const double inner = reduced.watchedValue (2 * k + 1), difference = reduced.watchedValue (2 * k);
         const bool drive = driveWellInside (o, 1.0, difference);
         std::uint32_t needed = mode;
-        if (mode == linearMode && !(drive && outputWellInside (o, 1.0, inner)))
+        if (mode == linearMode && !(drive && outputWellInside (o, outputBoundScale, inner)))
             needed = drive ? outputStageMode : fullMode;
         else if (mode == outputStageMode && !drive)
             needed = fullMode;
