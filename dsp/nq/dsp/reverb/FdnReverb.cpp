@@ -1,5 +1,6 @@
 #include "nq/dsp/reverb/FdnReverb.h"
 #include "nq/dsp/reverb/AllpassRuns.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/core/LaneTranspose.h"
 
 #include <algorithm>
@@ -145,8 +146,8 @@ void FdnReverb::process (std::span<const float> inLeft, std::span<const float> i
     }
 }
 
-void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                              std::size_t count) noexcept
+NQ_AVX2_CLONES void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                             std::size_t count) noexcept
 {
     const float g = 0.75f * std::clamp (settings.diffusion, 0.0f, 1.0f);
     const float w = std::clamp (settings.width, 0.0f, 1.0f);

@@ -1,5 +1,6 @@
 #include "nq/dsp/reverb/RoomReverb.h"
 #include "nq/dsp/reverb/AllpassRuns.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/core/LaneTranspose.h"
 #include "nq/dsp/core/Preconditions.h"
 #include "nq/dsp/generators/Lcg32.h"
@@ -326,8 +327,8 @@ using LineBlocks = std::array<std::array<float, 64>, RoomReverb::lineCount>; // 
 using SampleBlocks = std::array<std::array<float, RoomReverb::lineCount>, 64>; // [sample][line]
 } // namespace
 
-void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                               std::span<float> outRight) noexcept
+NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                                              std::span<float> outRight) noexcept
 {
     const std::size_t n = inLeft.size();
     const float w = std::clamp (settings.width, 0.0f, 1.0f);

@@ -1,5 +1,6 @@
 // The coupled power stage at run time: samples and their substeps, the network, supply and grid updates.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ void CoupledPowerStage::process (std::span<float> block) noexcept
         s = processSample (s);
 }
 
-float CoupledPowerStage::processSample (float input) noexcept
+NQ_AVX2_CLONES float CoupledPowerStage::processSample (float input) noexcept
 {
     if (!prepared)
         return 0.0f;
@@ -298,7 +299,7 @@ void CoupledPowerStage::commitState (const DiscreteSet& s, double u) noexcept
         x[(size_t)(n - 1)] = flushed (xFree[(size_t)(n - 1)] + s.bd[(size_t)(n - 1)] * u);
 }
 
-double CoupledPowerStage::advance (double d) noexcept
+NQ_AVX2_CLONES double CoupledPowerStage::advance (double d) noexcept
 {
     const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;

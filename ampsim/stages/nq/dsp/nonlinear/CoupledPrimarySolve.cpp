@@ -1,6 +1,7 @@
 // The coupled power stage's solve of the primary voltage: the first guess, the safeguarded Newton
 // iteration and the trial evaluation.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 namespace nq::dsp::nonlinear
 {
-double CoupledPowerStage::linearGuess() const noexcept
+NQ_AVX2_CLONES double CoupledPowerStage::linearGuess() const noexcept
 {
     const auto& lin = linearisation;
     const auto& active = sets[(size_t)activeIndex];
@@ -37,7 +38,7 @@ double CoupledPowerStage::linearGuess() const noexcept
     return lin.v - residual / slope;
 }
 
-double CoupledPowerStage::solvePrimary (int& count) noexcept
+NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
     const double tol = 2e-5 * supplyVolts;
     // The last Newton step may be up to 100 tolerances (2e-3 of the supply): its error is of the step's
