@@ -113,7 +113,7 @@ float AmpEngine::brightShelf (float x) noexcept
     return y;
 }
 
-float AmpEngine::toneCircuit (float x) noexcept
+NQ_AVX2_CLONES float AmpEngine::toneCircuit (float x) noexcept
 {
     if (toneInputCouplingEnabled)
         x = toneInputCoupling.processSample (x);
