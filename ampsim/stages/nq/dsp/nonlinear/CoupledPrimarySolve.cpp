@@ -156,16 +156,8 @@ NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
     return v;
 }
 
-void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
-{
-    if (design.antialiased)
-        evaluateAt<true> (v, e);
-    else
-        evaluateAt<false> (v, e);
-}
-
 template <bool antialiased>
-void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
+NQ_AVX2_CLONES void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
 {
     const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.transfer;
@@ -205,5 +197,13 @@ void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
     const double bd0 = active.bd0;
     e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
     e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
+}
+
+void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
+{
+    if (design.antialiased)
+        evaluateAt<true> (v, e);
+    else
+        evaluateAt<false> (v, e);
 }
 } // namespace nq::dsp::nonlinear
