@@ -1,6 +1,7 @@
 // The per-sample chain of one amp engine: preamp stages with their pots and tone circuit, driver stages,
 // the phase inverter's input divider and the power-stage backend.
 #include "nq/ampsim/amp/AmpEngine.h"
+#include "nq/dsp/core/Avx2Clones.h"
 
 #include "nq/dsp/filters/Taper.h"
 
@@ -112,7 +113,7 @@ float AmpEngine::brightShelf (float x) noexcept
     return y;
 }
 
-float AmpEngine::toneCircuit (float x) noexcept
+NQ_AVX2_CLONES float AmpEngine::toneCircuit (float x) noexcept
 {
     if (toneInputCouplingEnabled)
         x = toneInputCoupling.processSample (x);
@@ -134,8 +135,8 @@ void AmpEngine::measureStage (AmpBlockMeasurement& m, int j, float y) const noex
 }
 
 template <bool measure>
-float AmpEngine::processOversampled (std::span<float> samples, float pot, float master, bool brightOn,
-                                     bool tightActive, AmpBlockMeasurement* measurement) noexcept
+NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, float pot, float master, bool brightOn,
+                                                    bool tightActive, AmpBlockMeasurement* measurement) noexcept
 {
     loadGainPot (gainPotAfterStage, pot);
     loadGainPot (secondGainPotAfterStage, pot);

@@ -1,4 +1,5 @@
 #include "nq/dsp/delay/FractionalDelayLine.h"
+#include "nq/dsp/core/Avx2Clones.h"
 
 #include <algorithm>
 #include <bit>
@@ -58,7 +59,7 @@ void FractionalDelayLine::readAhead (const FixedTap& t, std::size_t count, float
     readFrom (t, (writeIndex - (t.whole + 2)) & mask, count, out);
 }
 
-void FractionalDelayLine::readAhead (const float* delays, std::size_t count, float* out) const noexcept
+NQ_AVX2_CLONES void FractionalDelayLine::readAhead (const float* delays, std::size_t count, float* out) const noexcept
 {
     // The taps first, a short run at a time, in a loop the compiler turns into vector code; then
     // the reads. The sums are read()'s, in its order.
@@ -99,7 +100,7 @@ void FractionalDelayLine::readRecent (const FixedTap& t, std::size_t count, floa
     readFrom (t, (writeIndex - (count - 1) - (t.whole + 2)) & mask, count, out);
 }
 
-void FractionalDelayLine::readFrom (const FixedTap& t, std::size_t first, std::size_t count, float* out) const noexcept
+NQ_AVX2_CLONES void FractionalDelayLine::readFrom (const FixedTap& t, std::size_t first, std::size_t count, float* out) const noexcept
 {
     const float* b = buffer.data();
     if (first + count + 3 <= buffer.size())

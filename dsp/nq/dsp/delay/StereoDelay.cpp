@@ -1,4 +1,5 @@
 #include "nq/dsp/delay/StereoDelay.h"
+#include "nq/dsp/core/Avx2Clones.h"
 
 #include <algorithm>
 #include <array>
@@ -122,8 +123,8 @@ void StereoDelay::run (std::span<const float> inLeft, std::span<const float> inR
 }
 
 template <bool ducked>
-void StereoDelay::runSettled (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                              std::span<float> outRight, std::size_t n, float delayLeft, float delayRight) noexcept
+NQ_AVX2_CLONES void StereoDelay::runSettled (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                                             std::span<float> outRight, std::size_t n, float delayLeft, float delayRight) noexcept
 {
     constexpr std::size_t chunkCapacity = 256;
     const auto tapLeft = left.fixedTap (delayLeft);

@@ -1,4 +1,5 @@
 #include "nq/dsp/dynamics/NoiseGate.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/core/Decibels.h"
@@ -53,7 +54,7 @@ void NoiseGate::setHoldMs (double ms) noexcept
     holdLength = static_cast<std::size_t> (std::max (0.0, ms * 0.001 * sampleRate));
 }
 
-void NoiseGate::process (std::span<float> audio, std::span<const float> key) noexcept
+NQ_AVX2_CLONES void NoiseGate::process (std::span<float> audio, std::span<const float> key) noexcept
 {
     NQ_DSP_EXPECTS (key.size() >= audio.size());
     // Local copies: the audio may be the key, and its stores could otherwise alias the state,

@@ -1,4 +1,5 @@
 #include "nq/dsp/dynamics/PeakWindowLimiter.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/core/Decibels.h"
@@ -44,7 +45,7 @@ float PeakWindowLimiter::peakInWindow() const noexcept
     return largest;
 }
 
-void PeakWindowLimiter::process (std::span<float> left, std::span<float> right) noexcept
+NQ_AVX2_CLONES void PeakWindowLimiter::process (std::span<float> left, std::span<float> right) noexcept
 {
     NQ_DSP_EXPECTS (!peaks.empty()); // prepared
     if (peaks.empty())

@@ -1,5 +1,7 @@
 #include "nq/dsp/reverb/FdnReverb.h"
 #include "nq/dsp/reverb/AllpassRuns.h"
+#include "nq/dsp/core/Avx2Clones.h"
+#include "nq/dsp/core/LaneTranspose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,8 +146,8 @@ void FdnReverb::process (std::span<const float> inLeft, std::span<const float> i
     }
 }
 
-void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                              std::size_t count) noexcept
+NQ_AVX2_CLONES void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                             std::size_t count) noexcept
 {
     const float g = 0.75f * std::clamp (settings.diffusion, 0.0f, 1.0f);
     const float w = std::clamp (settings.width, 0.0f, 1.0f);
@@ -192,34 +194,50 @@ void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* 
         }
     }
 
-    // The eight lines' low-passes (always low-pass here) side by side: eight independent chains.
-    std::array<float, lineCount> state, coefficient;
+    // The eight lines' low-passes (always low-pass here) side by side in two vectors of four lanes,
+    // each lane doing what the one-pole does; the sums across the lines stay in their scalar order.
+    static_assert (lineCount == 8);
+    alignas (16) std::array<std::array<float, lineCount>, chunkCapacity> bySample;
+    core::linesToSamples (o, bySample, count);
+    alignas (16) std::array<float, lineCount> state, coefficient;
     for (std::size_t j = 0; j < lineCount; ++j)
     {
         state[j] = damping[j].s;
         coefficient[j] = damping[j].g;
     }
+    __m128 stateLow = _mm_load_ps (state.data()), stateHigh = _mm_load_ps (state.data() + 4);
+    const __m128 coefficientLow = _mm_load_ps (coefficient.data()), coefficientHigh = _mm_load_ps (coefficient.data() + 4);
+    const __m128 gainLow = _mm_loadu_ps (lineGains.data()), gainHigh = _mm_loadu_ps (lineGains.data() + 4);
+    const __m128 oddLanes = _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f);
     for (std::size_t i = 0; i < count; ++i)
     {
+        float* y = bySample[i].data();
+        const __m128 vLow = _mm_mul_ps (_mm_sub_ps (_mm_load_ps (y), stateLow), coefficientLow);
+        const __m128 vHigh = _mm_mul_ps (_mm_sub_ps (_mm_load_ps (y + 4), stateHigh), coefficientHigh);
+        const __m128 lpLow = _mm_add_ps (stateLow, vLow), lpHigh = _mm_add_ps (stateHigh, vHigh);
+        stateLow = _mm_add_ps (lpLow, vLow);
+        stateHigh = _mm_add_ps (lpHigh, vHigh);
+        const __m128 outLow = _mm_mul_ps (lpLow, gainLow), outHigh = _mm_mul_ps (lpHigh, gainHigh);
+        _mm_store_ps (y, outLow);
+        _mm_store_ps (y + 4, outHigh);
         float sum = 0.0f;
         for (std::size_t j = 0; j < lineCount; ++j)
-        {
-            const float v = (o[j][i] - state[j]) * coefficient[j];
-            const float lp = state[j] + v;
-            state[j] = lp + v;
-            o[j][i] = lp * lineGains[j];
-            sum += o[j][i];
-        }
-        const float l = (o[0][i] - o[1][i] + o[2][i] - o[3][i] + o[4][i] - o[5][i] + o[6][i] - o[7][i]) * outputScale;
-        const float r = (o[0][i] + o[1][i] - o[2][i] - o[3][i] + o[4][i] + o[5][i] - o[6][i] - o[7][i]) * outputScale;
+            sum += y[j];
+        const float l = (y[0] - y[1] + y[2] - y[3] + y[4] - y[5] + y[6] - y[7]) * outputScale;
+        const float r = (y[0] + y[1] - y[2] - y[3] + y[4] + y[5] - y[6] - y[7]) * outputScale;
         const float mid = (l + r) * 0.5f;
         const float side = (l - r) * 0.5f * w;
         outLeft[i] = mid + side;
         outRight[i] = mid - side;
-        const float x = input[i];
-        for (std::size_t j = 0; j < lineCount; ++j)
-            o[j][i] = o[j][i] - 0.25f * sum + ((j & 1u) == 0 ? x : -x);
+        // Even lines take the input, odd ones its negation (exact: only the sign bit flips).
+        const __m128 x = _mm_xor_ps (_mm_set1_ps (input[i]), oddLanes);
+        const __m128 quarter = _mm_set1_ps (0.25f * sum);
+        _mm_store_ps (y, _mm_add_ps (_mm_sub_ps (outLow, quarter), x));
+        _mm_store_ps (y + 4, _mm_add_ps (_mm_sub_ps (outHigh, quarter), x));
     }
+    _mm_store_ps (state.data(), stateLow);
+    _mm_store_ps (state.data() + 4, stateHigh);
+    core::samplesToLines (bySample, o, count);
     for (std::size_t j = 0; j < lineCount; ++j)
     {
         damping[j].s = state[j];

@@ -1,5 +1,7 @@
 #include "nq/dsp/reverb/RoomReverb.h"
 #include "nq/dsp/reverb/AllpassRuns.h"
+#include "nq/dsp/core/Avx2Clones.h"
+#include "nq/dsp/core/LaneTranspose.h"
 #include "nq/dsp/core/Preconditions.h"
 #include "nq/dsp/generators/Lcg32.h"
 #include "nq/dsp/generators/RandomUnit.h"
@@ -323,48 +325,10 @@ namespace
 {
 using LineBlocks = std::array<std::array<float, 64>, RoomReverb::lineCount>; // [line][sample]
 using SampleBlocks = std::array<std::array<float, RoomReverb::lineCount>, 64>; // [sample][line]
-
-/** Transposes the 4x4 block whose rows start at `from` into rows starting at `to`. */
-inline void transpose4x4 (const std::array<const float*, 4>& from, const std::array<float*, 4>& to) noexcept
-{
-    __m128 r0 = _mm_loadu_ps (from[0]), r1 = _mm_loadu_ps (from[1]);
-    __m128 r2 = _mm_loadu_ps (from[2]), r3 = _mm_loadu_ps (from[3]);
-    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-    _mm_storeu_ps (to[0], r0);
-    _mm_storeu_ps (to[1], r1);
-    _mm_storeu_ps (to[2], r2);
-    _mm_storeu_ps (to[3], r3);
-}
-
-/** samples[i][j] = lines[j][i] for n samples. */
-void linesToSamples (const LineBlocks& lines, SampleBlocks& samples, std::size_t n) noexcept
-{
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t q = 0; q < RoomReverb::lineCount; q += 4)
-            transpose4x4 ({ &lines[q][i], &lines[q + 1][i], &lines[q + 2][i], &lines[q + 3][i] },
-                          { &samples[i][q], &samples[i + 1][q], &samples[i + 2][q], &samples[i + 3][q] });
-    for (; i < n; ++i)
-        for (std::size_t j = 0; j < RoomReverb::lineCount; ++j)
-            samples[i][j] = lines[j][i];
-}
-
-/** lines[j][i] = samples[i][j] for n samples. */
-void samplesToLines (const SampleBlocks& samples, LineBlocks& lines, std::size_t n) noexcept
-{
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t q = 0; q < RoomReverb::lineCount; q += 4)
-            transpose4x4 ({ &samples[i][q], &samples[i + 1][q], &samples[i + 2][q], &samples[i + 3][q] },
-                          { &lines[q][i], &lines[q + 1][i], &lines[q + 2][i], &lines[q + 3][i] });
-    for (; i < n; ++i)
-        for (std::size_t j = 0; j < RoomReverb::lineCount; ++j)
-            lines[j][i] = samples[i][j];
-}
 } // namespace
 
-void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                               std::span<float> outRight) noexcept
+NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                                              std::span<float> outRight) noexcept
 {
     const std::size_t n = inLeft.size();
     const float w = std::clamp (settings.width, 0.0f, 1.0f);
@@ -462,7 +426,7 @@ void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const fl
 
     // The late network sample by sample, the sixteen lines four to a register.
     alignas (16) SampleBlocks lateIn, lateOut;
-    linesToSamples (lineOut, lateIn, n);
+    core::linesToSamples (lineOut, lateIn, n);
     __m128 crossoverG[4], crossoverState[4], dampingG[4], dampingState[4], highGain[4], lowGain[4];
     for (std::size_t q = 0; q < 4; ++q)
     {
@@ -506,7 +470,7 @@ void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const fl
         for (std::size_t q = 0; q < 4; ++q)
             _mm_store_ps (lateOut[i].data() + 4 * q, _mm_add_ps (_mm_mul_ps (o[q], quarter), input));
     }
-    samplesToLines (lateOut, lineIn, n);
+    core::samplesToLines (lateOut, lineIn, n);
     for (std::size_t j = 0; j < lineCount; ++j)
         lines[j].pushBlock (lineIn[j].data(), n);
 

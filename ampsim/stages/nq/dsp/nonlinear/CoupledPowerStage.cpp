@@ -1,5 +1,6 @@
 // The coupled power stage at run time: samples and their substeps, the network, supply and grid updates.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
 
 #include <algorithm>
@@ -184,15 +185,11 @@ void CoupledPowerStage::reset() noexcept
     useSet (0);
     stored = {};
     last = {};
-
-    telemetry = {};
-    telemetry.reservoirVolts = reservoir;
-    telemetry.screenSupplyVolts = screenSupply;
-    telemetry.preampSupplyVolts = preamp2;
-    telemetry.plateAmps = idlePlate;
-    telemetry.screenAmps = idleScreen;
-    telemetry.screenGridVolts = screenGrid;
-    telemetry.cathodeVolts = cathodeBias ? biasVolts : 0.0;
+    // Until the first substep the telemetry reads the idle point.
+    last.plateAmps = idlePlate;
+    screenAmpsNow = idleScreen;
+    gridAmpsNow = { 0.0, 0.0 };
+    supplyDrop = 0.0f;
     unconverged = evaluations = samples = substeps = 0;
 }
 
@@ -202,7 +199,7 @@ void CoupledPowerStage::process (std::span<float> block) noexcept
         s = processSample (s);
 }
 
-float CoupledPowerStage::processSample (float input) noexcept
+NQ_AVX2_CLONES float CoupledPowerStage::processSample (float input) noexcept
 {
     if (!prepared)
         return 0.0f;
@@ -244,18 +241,30 @@ float CoupledPowerStage::processSample (float input) noexcept
     const double perSubstep = inverses[(size_t)level];
 
     double acc0 = 0.0, acc1 = 0.0, before = previousSubstep;
-    for (int j = 1; j <= m; ++j)
+    if (m == 1)
     {
-        const double now = advance (previousInput + (l - previousInput) * j * perSubstep);
-        const double average = 0.5 * (now + before);
-        const double t = (j - 0.5) * perSubstep;
-        acc0 += (1.0 - t) * average;
-        acc1 += t * average;
+        // Most samples take one substep: the loop's sums for j = 1, in the same operations.
+        const double now = advance (previousInput + (l - previousInput));
+        const double half = 0.5 * (0.5 * (now + before));
+        acc0 = 0.0 + half;
+        acc1 = 0.0 + half;
         before = now;
+    }
+    else
+    {
+        for (int j = 1; j <= m; ++j)
+        {
+            const double now = advance (previousInput + (l - previousInput) * j * perSubstep);
+            const double average = 0.5 * (now + before);
+            const double t = (j - 0.5) * perSubstep;
+            acc0 += (1.0 - t) * average;
+            acc1 += t * average;
+            before = now;
+        }
     }
     previousSubstep = before;
     previousInput = l;
-    updateTelemetry();
+    supplyDrop = idlePreamp2 > 0.0 ? (float)std::clamp (1.0 - preamp2 / idlePreamp2, 0.0, 1.0) : 0.0f;
     ++samples;
     substeps += (std::uint64_t)m;
 
@@ -290,7 +299,7 @@ void CoupledPowerStage::commitState (const DiscreteSet& s, double u) noexcept
         x[(size_t)(n - 1)] = flushed (xFree[(size_t)(n - 1)] + s.bd[(size_t)(n - 1)] * u);
 }
 
-double CoupledPowerStage::advance (double d) noexcept
+NQ_AVX2_CLONES double CoupledPowerStage::advance (double d) noexcept
 {
     const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;
@@ -421,8 +430,8 @@ double CoupledPowerStage::advance (double d) noexcept
     storePair (screenGrid.data(), vsg);
     const double plateSum = last.plateAmps[0] + last.plateAmps[1];
     const double screenSum = isPair[0] + isPair[1];
-    storePair (telemetry.screenAmps.data(), isPair);
-    storePair (telemetry.gridAmps.data(), igPair);
+    storePair (screenAmpsNow.data(), isPair);
+    storePair (gridAmpsNow.data(), igPair);
 
     const auto& supply = design.supply;
     if (supply.chokeHenries > 0.0)
@@ -445,17 +454,23 @@ double CoupledPowerStage::advance (double d) noexcept
     return scaled;
 }
 
-void CoupledPowerStage::updateTelemetry() noexcept
+CoupledPowerStage::Telemetry CoupledPowerStage::getTelemetry() const noexcept
 {
-    telemetry.reservoirVolts = reservoir;
-    telemetry.screenSupplyVolts = screenSupply;
-    telemetry.preampSupplyVolts = preamp2;
-    telemetry.plateAmps = last.plateAmps;
-    telemetry.screenGridVolts = screenGrid;
-    telemetry.couplingVolts = coupling;
-    telemetry.cathodeVolts = cathodeBias ? biasVolts + cathodeShift : 0.0;
-    telemetry.primaryVolts = vh1;
-    telemetry.outputVolts = last.output;
+    Telemetry t;
+    if (!prepared)
+        return t;
+    t.reservoirVolts = reservoir;
+    t.screenSupplyVolts = screenSupply;
+    t.preampSupplyVolts = preamp2;
+    t.plateAmps = last.plateAmps;
+    t.screenAmps = screenAmpsNow;
+    t.gridAmps = gridAmpsNow;
+    t.screenGridVolts = screenGrid;
+    t.couplingVolts = coupling;
+    t.cathodeVolts = cathodeBias ? biasVolts + cathodeShift : 0.0;
+    t.primaryVolts = vh1;
+    t.outputVolts = last.output;
+    return t;
 }
 
 float CoupledPowerStage::driveFor (float level) const noexcept
@@ -474,11 +489,6 @@ float CoupledPowerStage::getSagAmount() const noexcept
 float CoupledPowerStage::preampSupplyRatio() const noexcept
 {
     return idlePreamp2 > 0.0 ? (float)(preamp2 / idlePreamp2) : 1.0f;
-}
-
-float CoupledPowerStage::preampSupplyDrop() const noexcept
-{
-    return idlePreamp2 > 0.0 ? (float)std::clamp (1.0 - preamp2 / idlePreamp2, 0.0, 1.0) : 0.0f;
 }
 
 double CoupledPowerStage::getAverageSubsteps() const noexcept

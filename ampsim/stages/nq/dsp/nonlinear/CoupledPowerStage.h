@@ -137,8 +137,10 @@ public:
     float driveFor (float level) const noexcept;
     float getSagAmount() const noexcept;
     float preampSupplyRatio() const noexcept;
-    float preampSupplyDrop() const noexcept;
-    const Telemetry& getTelemetry() const noexcept { return telemetry; }
+    /** The preamp supply's relative drop after the last sample, worked out once per sample. */
+    float preampSupplyDrop() const noexcept { return supplyDrop; }
+    /** What the last substep left, put together when asked rather than copied every sample. */
+    Telemetry getTelemetry() const noexcept;
     std::uint64_t getUnconvergedSamples() const noexcept { return unconverged; }
     double getAverageSubsteps() const noexcept;
     double getAverageEvaluations() const noexcept;
@@ -232,8 +234,6 @@ private:
     double plateCurrent (int side, double factor, double plateVolts, double& byFactor, double& byPlateVolts,
                          double& k) const noexcept;
     double solvePrimary (int& count) noexcept;
-    /** What the last substep left, for getTelemetry(): once per sample, not per substep. */
-    void updateTelemetry() noexcept;
 
     PushPullDesign amp;
     CoupledDesign design;
@@ -329,7 +329,9 @@ private:
     double lowPassPresence = 0.0, lowPassResonance = 0.0, previousScaled = 0.0;
     double previousInput = 0.0, previousSubstep = 0.0, carry = 0.0, highCutState = 0.0, highCutInput = 0.0;
     Evaluation stored, last;
-    Telemetry telemetry;
+    // The last substep's screen and grid currents of both sides, for getTelemetry().
+    std::array<double, 2> screenAmpsNow {}, gridAmpsNow {};
+    float supplyDrop = 0.0f;
     std::uint64_t unconverged = 0, evaluations = 0, samples = 0, substeps = 0;
 };
 

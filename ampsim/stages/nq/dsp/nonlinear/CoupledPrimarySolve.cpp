@@ -1,6 +1,7 @@
 // The coupled power stage's solve of the primary voltage: the first guess, the safeguarded Newton
 // iteration and the trial evaluation.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 namespace nq::dsp::nonlinear
 {
-double CoupledPowerStage::linearGuess() const noexcept
+NQ_AVX2_CLONES double CoupledPowerStage::linearGuess() const noexcept
 {
     const auto& lin = linearisation;
     const auto& active = sets[(size_t)activeIndex];
@@ -37,7 +38,7 @@ double CoupledPowerStage::linearGuess() const noexcept
     return lin.v - residual / slope;
 }
 
-double CoupledPowerStage::solvePrimary (int& count) noexcept
+NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
     const double tol = 2e-5 * supplyVolts;
     // The last Newton step may be up to 100 tolerances (2e-3 of the supply): its error is of the step's
@@ -155,16 +156,8 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     return v;
 }
 
-void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
-{
-    if (design.antialiased)
-        evaluateAt<true> (v, e);
-    else
-        evaluateAt<false> (v, e);
-}
-
 template <bool antialiased>
-void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
+NQ_AVX2_CLONES void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
 {
     const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.transfer;
@@ -204,5 +197,13 @@ void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
     const double bd0 = active.bd0;
     e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
     e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
+}
+
+void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
+{
+    if (design.antialiased)
+        evaluateAt<true> (v, e);
+    else
+        evaluateAt<false> (v, e);
 }
 } // namespace nq::dsp::nonlinear

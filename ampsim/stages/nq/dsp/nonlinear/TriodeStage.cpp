@@ -1,4 +1,5 @@
 #include "nq/dsp/nonlinear/TriodeStage.h"
+#include "nq/dsp/core/Avx2Clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,7 +288,7 @@ void TriodeStage::reset() noexcept
     lastGridVolts = 0.0f;
 }
 
-float TriodeStage::processSample (float input) noexcept
+NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
 {
     // The stages of an amp run one after the other within a sample, each also waiting on its own last
     // sample, so what follows is arranged for short chains of dependent operations rather than few.
