@@ -204,6 +204,47 @@ void NonlinearCircuit::setFormsControl (int control, double position) noexcept
         switchModel (false);
 }
 
+// Both run once a sample on a drive: inlined where they are called.
+[[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneJunction() noexcept
+{
+    const auto gain = linearForm.portGain();
+    lone.setGain (gain[0], lonePair ? gain[1] : 0.0);
+    if (!lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations))
+        return false;
+    loneVoltages[0] = lone.voltage();
+    loneCurrents[0] = lone.forwardCurrent();
+    if (lonePair)
+    {
+        loneVoltages[1] = -lone.voltage();
+        loneCurrents[1] = lone.reverseCurrent();
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
+{
+    // One form, the linear one: no key to raise or lower, no hold to count down.
+    linearForm.begin (linearStamps, inputs, linearOpen);
+    if (loneJunction)
+    {
+        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
+            return false;
+    }
+    else
+    {
+        ++iterations;
+        if (!linearForm.complete ({}))
+            return false;
+    }
+    const auto& o = linearStamps.opAmp (0);
+    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
+        return false;
+    lastConverged = true;
+    output = linearForm.advance (linearStamps);
+    lastLinear = linearMoved = formMoved = true;
+    return true;
+}
+
 bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& output) noexcept
 {
     if (loneOpAmp)
@@ -323,30 +364,6 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
         --formSamplesHeld;
     else
         entryForm = lowered;
-    return true;
-}
-
-bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
-{
-    // One form, the linear one: no key to raise or lower, no hold to count down.
-    linearForm.begin (linearStamps, inputs, linearOpen);
-    if (loneJunction)
-    {
-        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
-            return false;
-    }
-    else
-    {
-        ++iterations;
-        if (!linearForm.complete ({}))
-            return false;
-    }
-    const auto& o = linearStamps.opAmp (0);
-    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
-        return false;
-    lastConverged = true;
-    output = linearForm.advance (linearStamps);
-    lastLinear = linearMoved = formMoved = true;
     return true;
 }
 
@@ -502,22 +519,6 @@ std::int64_t NonlinearCircuit::formCounts (bool evaluations) const noexcept
     for (const auto& f : partialForms)
         sum += evaluations ? f.ports.getEvaluationCount() : f.ports.getFactorisationCount();
     return sum;
-}
-
-bool NonlinearCircuit::solveLoneJunction() noexcept
-{
-    const auto gain = linearForm.portGain();
-    lone.setGain (gain[0], lonePair ? gain[1] : 0.0);
-    if (!lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations))
-        return false;
-    loneVoltages[0] = lone.voltage();
-    loneCurrents[0] = lone.forwardCurrent();
-    if (lonePair)
-    {
-        loneVoltages[1] = -lone.voltage();
-        loneCurrents[1] = lone.reverseCurrent();
-    }
-    return true;
 }
 
 } // namespace nq::dsp::circuit
