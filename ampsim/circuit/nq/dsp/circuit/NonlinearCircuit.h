@@ -196,6 +196,9 @@ private:
     /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
         open voltage (see LoneJunction). False when it does not converge. */
     bool solveLoneJunction() noexcept;
+    /** Gives the linear form's port gain to its ports' solver and the lone junction, whenever the
+        form changed (a knob, a fold, a hand-over). */
+    void takeLinearGain() noexcept;
     /** Whether the full model's last sample has every op-amp well inside the linear range. */
     bool fullModelInsideLinearRange() noexcept;
     /** Hands the history from one model to the other, the other's ports' solver starting from the

@@ -119,6 +119,8 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     double loneIs = 0.0, loneThermal = 1.0;
     loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair);
     lone.setLaw (loneIs, loneThermal, lonePair);
+    if (loneJunction)
+        takeLinearGain();
     loneVoltages.assign (linearStamps.portCount(), 0.0);
     loneCurrents.assign (linearStamps.portCount(), 0.0);
     const std::size_t count = linearStamps.opAmpCount();
@@ -204,11 +206,20 @@ void NonlinearCircuit::setFormsControl (int control, double position) noexcept
         switchModel (false);
 }
 
+void NonlinearCircuit::takeLinearGain() noexcept
+{
+    linearPorts.setGain (linearForm.portGain());
+    if (loneJunction)
+    {
+        const auto gain = linearForm.portGain();
+        lone.setGain (gain[0], lonePair ? gain[1] : 0.0);
+    }
+}
+
 // Both run once a sample on a drive: inlined where they are called.
 [[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneJunction() noexcept
 {
-    const auto gain = linearForm.portGain();
-    lone.setGain (gain[0], lonePair ? gain[1] : 0.0);
+    // The junction holds the form's gain (takeLinearGain).
     if (!lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations))
         return false;
     loneVoltages[0] = lone.voltage();
@@ -486,7 +497,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     else
     {
         if (linearStamps.foldedCellCount() > 0 && linearForm.fold (linearStamps) && !linearStamps.isLinear())
-            linearPorts.setGain (linearForm.portGain());
+            takeLinearGain();
         if (!linearStamps.isLinear())
             linearPorts.restart (handover);
         if (loneJunction)
