@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace nq::dsp::circuit
 {
@@ -64,6 +65,8 @@ public:
     double voltage() const noexcept { return volts; }
     double forwardCurrent() const noexcept { return currents[0]; }
     double reverseCurrent() const noexcept { return currents[1]; }
+    /** The diodes' currents as ports: the forward one's, then (pair) the reverse one's. */
+    std::span<const double> currentsAtPorts() const noexcept { return { currents, isPair ? 2u : 1u }; }
 
     /** The root of x + a (e^x - 1) = u for a >= 0, through Wright's omega: one diode behind a
         resistance, in units of the thermal voltage. For any finite u and a; exact to rounding. */

@@ -258,7 +258,6 @@ private:
     bool loneJunction = false, lonePair = false;
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
-    std::vector<double> loneVoltages, loneCurrents;
     bool loneOpAmp = false; // one op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:

@@ -117,12 +117,11 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         linearPorts.setGain (linearForm.portGain());
     }
     double loneIs = 0.0, loneThermal = 1.0;
-    loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair);
+    // The junction's ports are the circuit's only ones: a sample hands its currents on as they are.
+    loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair) && linearStamps.portCount() == (lonePair ? 2u : 1u);
     lone.setLaw (loneIs, loneThermal, lonePair);
     if (loneJunction)
         takeLinearGain();
-    loneVoltages.assign (linearStamps.portCount(), 0.0);
-    loneCurrents.assign (linearStamps.portCount(), 0.0);
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
     fullForm = std::numeric_limits<std::uint32_t>::max();
@@ -220,16 +219,7 @@ void NonlinearCircuit::takeLinearGain() noexcept
 [[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneJunction() noexcept
 {
     // The junction holds the form's gain (takeLinearGain).
-    if (!lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations))
-        return false;
-    loneVoltages[0] = lone.voltage();
-    loneCurrents[0] = lone.forwardCurrent();
-    if (lonePair)
-    {
-        loneVoltages[1] = -lone.voltage();
-        loneCurrents[1] = lone.reverseCurrent();
-    }
-    return true;
+    return lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations);
 }
 
 [[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
@@ -238,7 +228,7 @@ void NonlinearCircuit::takeLinearGain() noexcept
     linearForm.begin (linearStamps, inputs, linearOpen);
     if (loneJunction)
     {
-        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
+        if (!solveLoneJunction() || !linearForm.complete (lone.currentsAtPorts()))
             return false;
     }
     else
@@ -328,7 +318,7 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     }
     else if (lone)
     {
-        if (!solveLoneJunction() || !reduced.complete (loneCurrents))
+        if (!solveLoneJunction() || !reduced.complete (this->lone.currentsAtPorts()))
             return false;
     }
     else if (oneStage)
@@ -514,7 +504,12 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
 bool NonlinearCircuit::linearModelClipping() const noexcept
 {
     if (activeForm == 0)
-        return !linearStamps.isLinear() && linearStamps.anyClipping (loneJunction ? loneVoltages : linearPorts.lastVoltages());
+    {
+        if (!loneJunction)
+            return !linearStamps.isLinear() && linearStamps.anyClipping (linearPorts.lastVoltages());
+        const double v = lone.voltage(), volts[2] { v, -v };
+        return linearStamps.anyClipping (std::span<const double> (volts, lonePair ? 2 : 1));
+    }
     const auto& f = partialForm (activeForm);
     return f.stamps.anyClipping (f.oneStage ? std::span<const double> (f.stageVoltages) : f.ports.lastVoltages());
 }
