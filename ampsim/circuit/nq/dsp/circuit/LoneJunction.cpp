@@ -11,25 +11,13 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// Past this many thermal voltages the law runs straight on (as junctionCurrent has it).
-constexpr double loneStraightExponent = 80.0;
-
-// A Newton step is taken as the answer by its error bound only while it is this short against the
-// thermal voltage: along it the slopes then grow by a factor of at most e^0.1.
-constexpr double loneBoundedStep = 0.1;
-// Over up to 1.2 such steps the diodes' slopes grow by less than this (e^0.12 is 1.1275); and
-// with Newton's error within a tenth of the step, the distance to the root squared is within this
-// of the step's squared.
-constexpr double loneCurvatureGrowth = 1.15;
-constexpr double loneDistanceMargin = 1.5;
-
 /** The forward diode's current and slope at v, and for a pair the reverse one's (at -v, its slope
     to its own voltage). */
 [[gnu::always_inline]] inline void loneJunctionLaw (double is, double inverseThermal, bool pair, double v, double& forward,
                                                     double& reverse, double& forwardSlope, double& reverseSlope) noexcept
 {
     const double x = v * inverseThermal;
-    if (std::abs (x) > loneStraightExponent)
+    if (std::abs (x) > LoneJunction::straightExponent)
     {
         forward = junctionCurrent (is, 1.0 / inverseThermal, v, forwardSlope);
         reverse = pair ? junctionCurrent (is, 1.0 / inverseThermal, -v, reverseSlope) : 0.0;
@@ -64,6 +52,7 @@ void LoneJunction::setLaw (double saturationCurrent, double thermalVolts, bool p
     volts = currents[0] = currents[1] = currents[2] = 0.0;
     tangentReady = false;
     table = &LoneJunctionTable::instance();
+    tableError = table->errorBound();
     scaleGains();
 }
 
@@ -78,6 +67,7 @@ void LoneJunction::scaleGains() noexcept
         s.logA = std::log (s.a);
         s.inverseA = 1.0 / s.a;
         s.b = otherGain * is * inverseThermal;
+        s.ab = s.a * s.b;
         s.volts = sign * thermal;
         s.conducting = conducting;
         s.blocking = blocking;
@@ -86,64 +76,6 @@ void LoneJunction::scaleGains() noexcept
     };
     sides[0] = scale (ownGain, -crossedGain, 1.0, 0, isPair ? 1 : 2);
     sides[1] = isPair ? scale (-crossedGain, ownGain, -1.0, 1, 0) : Scaled {};
-}
-
-[[gnu::always_inline]] inline bool LoneJunction::solveFromTable (double open, double tolerance) noexcept
-{
-    // In units of the thermal voltage, with the conducting diode forward (a pair's reverse one
-    // turned round for an open voltage below 0): x + a (e^x - 1) - b (e^-x - 1) = u, the root
-    // between 0 and u. The table gives x0, the root without b's diode, and a e^x0 from it.
-    const double scaledOpen = open * inverseThermal;
-    const Scaled& d = sides[isPair && scaledOpen < 0.0 ? 1 : 0];
-    if (!d.usable)
-        return false;
-    const double z = std::abs (scaledOpen) + d.a + d.logA;
-    double t = 0.0;
-    if (!table->lookup (isPair ? z : scaledOpen + d.a + d.logA, t))
-        return false;
-    const double x0 = t - d.logA;
-    const double grown = (isPair ? z : scaledOpen + d.a + d.logA) - t; // a e^x0
-    // Past the straight continuation the law is not the table's.
-    if (!(x0 <= loneStraightExponent))
-        return false;
-    if (!isPair)
-    {
-        if (table->errorBound() * thermal > tolerance)
-            return false;
-        volts = thermal * x0;
-        currents[0] = is * (grown * d.inverseA - 1.0);
-        lastInverseSlope = 1.0 / (1.0 + grown);
-        lastOpen = open;
-        tangentReady = true;
-        return true;
-    }
-    // One Newton step from x0 takes in the other diode: there the equation's value is
-    // b (1 - e^-x0) and its slope 1 + a e^x0 + b e^-x0. The step's error is the curvature (at
-    // most a e^x + b e^-x, which a step under a tenth grows by less than loneCurvatureGrowth
-    // between x0 and the root) over twice that slope, times the distance to the root squared,
-    // within loneDistanceMargin of the step's squared while that error stays a tenth of the step.
-    // With b e^-x0 as a b over a e^x0, the slope's inverse, the step and the curvature over the slope
-    // share one division (the currents' e^-x0 takes the other, off the answer's path).
-    if (!(grown > 0.0))
-        return false;
-    const double shrunk = d.a / grown; // e^-x0
-    const double ab = d.a * d.b;
-    const double over = 1.0 / (grown * (1.0 + grown) + ab);
-    const double inverseSlope = grown * over;
-    const double step = d.b * (grown - d.a) * over;
-    const double size = std::abs (step);
-    const double reach = (0.5 * loneCurvatureGrowth) * (grown * grown + ab) * over * size;
-    const double bound = loneDistanceMargin * reach * size + 2.0 * table->errorBound();
-    if (!(size <= loneBoundedStep && reach <= 0.1 && bound * thermal <= tolerance))
-        return false;
-    // The currents follow the step along their slopes.
-    currents[d.conducting] = is * (grown * d.inverseA * (1.0 - step) - 1.0);
-    currents[d.blocking] = is * (shrunk * (1.0 + step) - 1.0);
-    volts = d.volts * (x0 - step);
-    lastInverseSlope = inverseSlope;
-    lastOpen = open;
-    tangentReady = true;
-    return true;
 }
 
 double LoneJunction::diodeClosedForm (double u, double a) noexcept
@@ -187,18 +119,11 @@ double LoneJunction::closedFormStart (double open) const noexcept
     return p;
 }
 
-bool LoneJunction::solve (double open, double tolerance, int maxSteps, std::int64_t& steps) noexcept
+bool LoneJunction::solveByNewton (double open, double tolerance, int maxSteps, std::int64_t& steps) noexcept
 {
     // v solves v = open - own i0 (v) - crossed i1 (v), with the pair's second current that of -v.
     // The right side falls as v rises (the port's own gain is positive, the pair's crossed one
     // not), so the root lies between 0 and the open voltage.
-    if (!(gainsUsable && std::isfinite (open)))
-        return false;
-    if (maxSteps > 0 && table != nullptr && solveFromTable (open, tolerance))
-    {
-        ++steps;
-        return true;
-    }
     double low = std::min (open, 0.0), high = std::max (open, 0.0);
     // From the last sample moved along its slope by the open voltage's change: mostly one step.
     double v = tangentReady ? volts + (open - lastOpen) * lastInverseSlope : closedFormStart (open);
@@ -216,7 +141,7 @@ bool LoneJunction::solve (double open, double tolerance, int maxSteps, std::int6
         // squared; the curvature is at most the diodes' slopes over the thermal voltage (and grows
         // by at most e^0.1 along a step that short). Hence the step itself is the answer when
         // that bound is within the tolerance.
-        const bool bounded = std::abs (delta) <= loneBoundedStep * thermal && p.slopes * p.inverseSlope * inverseThermal * delta * delta <= tolerance;
+        const bool bounded = std::abs (delta) <= LoneJunction::boundedStep * thermal && p.slopes * p.inverseSlope * inverseThermal * delta * delta <= tolerance;
         if (!inside)
             next = 0.5 * (low + high);
         if ((inside && bounded) || std::abs (next - v) <= tolerance || high - low <= tolerance)

@@ -254,7 +254,7 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
         }
         linearForm.refresh (linearStamps, linearLu);
         if (!linearStamps.isLinear())
-            linearPorts.setGain (linearForm.portGain());
+            takeLinearGain();
     }
 }
 
@@ -354,7 +354,7 @@ void NonlinearCircuit::foldCellsWhenDue() noexcept
     {
         linearStamps.updateFoldedCells (photocellInterval);
         if (linearForm.fold (linearStamps) && !linearStamps.isLinear())
-            linearPorts.setGain (linearForm.portGain());
+            takeLinearGain();
         return;
     }
     stamps.updateFoldedCells (photocellInterval);

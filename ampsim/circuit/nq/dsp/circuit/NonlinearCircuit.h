@@ -203,6 +203,9 @@ private:
     /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
         open voltage (see LoneJunction). False when it does not converge. */
     bool solveLoneJunction() noexcept;
+    /** Gives the linear form's port gain to its ports' solver and the lone junction, whenever the
+        form changed (a knob, a fold, a hand-over). */
+    void takeLinearGain() noexcept;
     /** Whether the full model's last sample has every op-amp well inside the linear range. */
     bool fullModelInsideLinearRange() noexcept;
     /** Hands the history from one model to the other, the other's ports' solver starting from the
@@ -262,7 +265,6 @@ private:
     bool loneJunction = false, lonePair = false;
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
-    std::vector<double> loneVoltages, loneCurrents;
     bool loneOpAmp = false; // one op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:

@@ -123,10 +123,11 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         linearPorts.setGain (linearForm.portGain());
     }
     double loneIs = 0.0, loneThermal = 1.0;
-    loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair);
+    // The junction's ports are the circuit's only ones: a sample hands its currents on as they are.
+    loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair) && linearStamps.portCount() == (lonePair ? 2u : 1u);
     lone.setLaw (loneIs, loneThermal, lonePair);
-    loneVoltages.assign (linearStamps.portCount(), 0.0);
-    loneCurrents.assign (linearStamps.portCount(), 0.0);
+    if (loneJunction)
+        takeLinearGain();
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
     fullForm = std::numeric_limits<std::uint32_t>::max();
@@ -210,6 +211,47 @@ void NonlinearCircuit::setFormsControl (int control, double position) noexcept
         switchModel (false);
 }
 
+void NonlinearCircuit::takeLinearGain() noexcept
+{
+    linearPorts.setGain (linearForm.portGain());
+    if (loneJunction)
+    {
+        const auto gain = linearForm.portGain();
+        lone.setGain (gain[0], lonePair ? gain[1] : 0.0);
+    }
+}
+
+// Both run once a sample on a drive: inlined where they are called.
+[[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneJunction() noexcept
+{
+    // The junction holds the form's gain (takeLinearGain).
+    return lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations);
+}
+
+[[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
+{
+    // One form, the linear one: no key to raise or lower, no hold to count down.
+    linearForm.begin (linearStamps, inputs, linearOpen);
+    if (loneJunction)
+    {
+        if (!solveLoneJunction() || !linearForm.complete (lone.currentsAtPorts()))
+            return false;
+    }
+    else
+    {
+        ++iterations;
+        if (!linearForm.complete ({}))
+            return false;
+    }
+    const auto& o = linearStamps.opAmp (0);
+    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
+        return false;
+    lastConverged = true;
+    output = linearForm.advance (linearStamps);
+    lastLinear = linearMoved = formMoved = true;
+    return true;
+}
+
 bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& output) noexcept
 {
     if (loneOpAmp)
@@ -285,7 +327,7 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     }
     else if (lone)
     {
-        if (!solveLoneJunction() || !reduced.complete (loneCurrents))
+        if (!solveLoneJunction() || !reduced.complete (this->lone.currentsAtPorts()))
             return false;
     }
     else if (oneStage)
@@ -332,30 +374,6 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
         --formSamplesHeld;
     else
         entryForm = lowered;
-    return true;
-}
-
-bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
-{
-    // One form, the linear one: no key to raise or lower, no hold to count down.
-    linearForm.begin (linearStamps, inputs, linearOpen);
-    if (loneJunction)
-    {
-        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
-            return false;
-    }
-    else
-    {
-        ++iterations;
-        if (!linearForm.complete ({}))
-            return false;
-    }
-    const auto& o = linearStamps.opAmp (0);
-    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
-        return false;
-    lastConverged = true;
-    output = linearForm.advance (linearStamps);
-    lastLinear = linearMoved = formMoved = true;
     return true;
 }
 
@@ -478,7 +496,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     else
     {
         if (linearStamps.foldedCellCount() > 0 && linearForm.fold (linearStamps) && !linearStamps.isLinear())
-            linearPorts.setGain (linearForm.portGain());
+            takeLinearGain();
         if (!linearStamps.isLinear())
             linearPorts.restart (handover);
         if (loneJunction)
@@ -495,7 +513,12 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
 bool NonlinearCircuit::linearModelClipping() const noexcept
 {
     if (activeForm == 0)
-        return !linearStamps.isLinear() && linearStamps.anyClipping (loneJunction ? loneVoltages : linearPorts.lastVoltages());
+    {
+        if (!loneJunction)
+            return !linearStamps.isLinear() && linearStamps.anyClipping (linearPorts.lastVoltages());
+        const double v = lone.voltage(), volts[2] { v, -v };
+        return linearStamps.anyClipping (std::span<const double> (volts, lonePair ? 2 : 1));
+    }
     const auto& f = partialForm (activeForm);
     return f.stamps.anyClipping (f.oneStage ? std::span<const double> (f.stageVoltages) : f.ports.lastVoltages());
 }
@@ -511,22 +534,6 @@ std::int64_t NonlinearCircuit::formCounts (bool evaluations) const noexcept
     for (const auto& f : partialForms)
         sum += evaluations ? f.ports.getEvaluationCount() : f.ports.getFactorisationCount();
     return sum;
-}
-
-bool NonlinearCircuit::solveLoneJunction() noexcept
-{
-    const auto gain = linearForm.portGain();
-    lone.setGain (gain[0], lonePair ? gain[1] : 0.0);
-    if (!lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations))
-        return false;
-    loneVoltages[0] = lone.voltage();
-    loneCurrents[0] = lone.forwardCurrent();
-    if (lonePair)
-    {
-        loneVoltages[1] = -lone.voltage();
-        loneCurrents[1] = lone.reverseCurrent();
-    }
-    return true;
 }
 
 } // namespace nq::dsp::circuit
