@@ -149,16 +149,13 @@ using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
     return false;
 }
 
-/** A transistor's currents and slopes from its junctions' exponentials. */
-[[gnu::always_inline]] inline void finishBjt (const Device& d, double forwardExp, double reverseExp, double* i, double* s) noexcept
+/** A transistor's rows from its two junctions' currents and slopes. The collector-base leakage
+    flows like a second, leakier collector junction; it is carried by the two junction currents'
+    rows. Its exponential is the reverse junction's, scaled. (Worked out in registers, then stored
+    once.) */
+[[gnu::always_inline]] inline void bjtRows (const Device& d, double forward, double reverse, double forwardSlope,
+                                            double reverseSlope, double* i, double* s) noexcept
 {
-    // The collector-base leakage flows like a second, leakier collector junction; it is carried by
-    // the two junction currents' rows. Its exponential is the reverse junction's, scaled. (Worked
-    // out in registers, then stored once.)
-    const double is = d.p[0];
-    const double scale = is * d.inverseThermal;
-    const double forward = is * (forwardExp - 1.0), reverse = is * (reverseExp - 1.0);
-    const double forwardSlope = scale * forwardExp, reverseSlope = scale * reverseExp;
     const bool leaks = d.p[2] > 0.0;
     const double leakSlope = leaks ? d.leakScale * reverseSlope : 0.0;
     const double leak = leaks ? d.leakScale * reverse : 0.0;
@@ -168,6 +165,14 @@ using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
     s[1] = d.p[3] * leakSlope;
     s[2] = 0.0;
     s[3] = reverseSlope + d.p[4] * leakSlope;
+}
+
+/** A transistor's currents and slopes from its junctions' exponentials. */
+[[gnu::always_inline]] inline void finishBjt (const Device& d, double forwardExp, double reverseExp, double* i, double* s) noexcept
+{
+    const double is = d.p[0];
+    const double scale = is * d.inverseThermal;
+    bjtRows (d, is * (forwardExp - 1.0), is * (reverseExp - 1.0), scale * forwardExp, scale * reverseExp, i, s);
 }
 
 /** A diode pair's currents and slopes from its two exponentials. */
@@ -256,18 +261,7 @@ namespace
         {
             double forward = 0.0, reverse = 0.0, forwardSlope = 0.0, reverseSlope = 0.0;
             junctions (d.p[0], d.inverseThermal, v, forward, reverse, forwardSlope, reverseSlope);
-            // The collector-base leakage flows like a second, leakier collector
-            // junction; it is carried by the two junction currents' rows. Its exponential is
-            // the reverse junction's, scaled. (Worked out in registers, then stored once.)
-            const bool leaks = d.p[2] > 0.0;
-            const double leakSlope = leaks ? d.leakScale * reverseSlope : 0.0;
-            const double leak = leaks ? d.leakScale * reverse : 0.0;
-            i[0] = forward + d.p[3] * leak;
-            i[1] = reverse + d.p[4] * leak;
-            s[0] = forwardSlope;
-            s[1] = d.p[3] * leakSlope;
-            s[2] = 0.0;
-            s[3] = reverseSlope + d.p[4] * leakSlope;
+            bjtRows (d, forward, reverse, forwardSlope, reverseSlope, i, s);
             return;
         }
         case DeviceType::ota:

@@ -1,5 +1,7 @@
 #include "nq/dsp/circuit/ReducedForm.h"
 
+#include "nq/dsp/circuit/AllFinite.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -50,28 +52,14 @@ const auto dot = []
     return __builtin_cpu_supports ("avx2") ? &formDotAvx2 : &formDotPlain;
 }();
 
-/** Whether every value is finite: each times zero is zero, or not a number for an infinity or a
-    value not a number, and sums of those lane by lane keep it. Four lanes side by side, no branch. */
-[[gnu::always_inline]] inline bool formFiniteBody (const double* values, std::size_t n) noexcept
-{
-    double lanes[4] {};
-    std::size_t k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (std::size_t lane = 0; lane < 4; ++lane)
-            lanes[lane] += values[k + lane] * 0.0;
-    for (; k < n; ++k)
-        lanes[0] += values[k] * 0.0;
-    return std::isfinite ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
-}
-
 bool formFinitePlain (const double* values, std::size_t n) noexcept
 {
-    return formFiniteBody (values, n);
+    return allFiniteLanes (values, n);
 }
 
 __attribute__ ((target ("avx2"))) bool formFiniteAvx2 (const double* values, std::size_t n) noexcept
 {
-    return formFiniteBody (values, n);
+    return allFiniteLanes (values, n);
 }
 
 const auto allFiniteRows = []
@@ -143,7 +131,7 @@ template <std::size_t padded, typename Lanes>
 }
 
 /** The active ports' currents taken from every row, each current kept (in `kept`) as it is read; whether
-    every row is then finite, checked while the sums are in the registers (see formFiniteBody). */
+    every row is then finite, checked while the sums are in the registers (see allFiniteLanes). */
 template <std::size_t padded, typename Lanes>
 [[gnu::always_inline]] inline bool takeBody (const double* __restrict columns, const double* __restrict currents,
                                              const std::size_t* __restrict which, std::size_t count,

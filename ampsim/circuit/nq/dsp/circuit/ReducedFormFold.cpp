@@ -1,5 +1,6 @@
 // The folded photocells: each a conductance beyond its dark one, taken into the reduced matrices as a
 // small update of them instead of a new factorisation and solve of the nodes.
+#include "nq/dsp/circuit/AllFinite.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 
 #include <algorithm>
@@ -135,23 +136,10 @@ struct FoldRowOps
         row[k] /= pivot;
 }
 
-/** Whether every value is finite, without a branch: each times zero stays zero unless it is not. */
-[[gnu::always_inline]] inline bool foldFiniteBody (const double* __restrict values, std::size_t n) noexcept
-{
-    double lanes[4] {};
-    std::size_t k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (std::size_t lane = 0; lane < 4; ++lane)
-            lanes[lane] += values[k + lane] * 0.0;
-    for (; k < n; ++k)
-        lanes[0] += values[k] * 0.0;
-    return std::isfinite ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
-}
-
 void foldScaledBaseline (double* out, const double* in, double g, std::size_t n) noexcept { foldScaledBody (out, in, g, n); }
 void foldLessBaseline (double* row, const double* by, double f, std::size_t n) noexcept { foldLessBody (row, by, f, n); }
 void foldDividedBaseline (double* row, double pivot, std::size_t n) noexcept { foldDividedBody (row, pivot, n); }
-bool foldFiniteBaseline (const double* values, std::size_t n) noexcept { return foldFiniteBody (values, n); }
+bool foldFiniteBaseline (const double* values, std::size_t n) noexcept { return allFiniteLanes (values, n); }
 __attribute__ ((target ("avx2"))) void foldScaledAvx2 (double* out, const double* in, double g, std::size_t n) noexcept
 {
     foldScaledBody (out, in, g, n);
@@ -166,7 +154,7 @@ __attribute__ ((target ("avx2"))) void foldDividedAvx2 (double* row, double pivo
 }
 __attribute__ ((target ("avx2"))) bool foldFiniteAvx2 (const double* values, std::size_t n) noexcept
 {
-    return foldFiniteBody (values, n);
+    return allFiniteLanes (values, n);
 }
 
 const FoldRowOps& foldRowOps (bool wide) noexcept
