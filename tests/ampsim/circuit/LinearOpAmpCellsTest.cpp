@@ -24,17 +24,21 @@ struct CellRender
     std::size_t linearSamples = 0;
 };
 
-CellRender renderCells (bool linear, double amplitude)
+/** A 220 Hz note of `amplitude` volts with the lamp (the second input) a 20 Hz square; with
+    `biased`, the OTA's bias 100 µA for the first half and 30 µA for the second. */
+CellRender renderNote (const Topology& topology, double rate, bool linear, double amplitude, int samples, bool biased)
 {
     NonlinearCircuit c;
     c.setPhotocellInterval (16);
     c.setLinearOpAmps (linear);
-    c.prepare (cellRate, cellLadder());
+    c.prepare (rate, topology);
     EXPECT_TRUE (c.isValid());
     CellRender r;
-    for (int i = 0; i < 28800; ++i)
+    for (int i = 0; i < samples; ++i)
     {
-        const double t = i / cellRate;
+        const double t = i / rate;
+        if (biased)
+            c.setExternalBias (0, i < samples / 2 ? 100e-6 : 30e-6);
         const double in[] = { amplitude * std::sin (2.0 * std::numbers::pi * 220.0 * t), std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
         r.out.push_back (c.processSample (in));
         r.ohms.push_back (c.getPhotocellOhms (1));
@@ -43,6 +47,11 @@ CellRender renderCells (bool linear, double amplitude)
     }
     EXPECT_EQ (c.getUnconvergedSamples(), 0);
     return r;
+}
+
+CellRender renderCells (bool linear, double amplitude)
+{
+    return renderNote (cellLadder(), cellRate, linear, amplitude, 28800, false);
 }
 
 double largestCellDifference (const std::vector<double>& a, const std::vector<double>& b, bool relative)
@@ -103,35 +112,10 @@ Topology otaAmongFourOpAmps()
     return t;
 }
 
-struct FormsRender
+/** A 6 V note for 0.2 s, the OTA's bias stepping down halfway. */
+CellRender renderForms (const Topology& topology, bool linear)
 {
-    std::vector<double> out, ohms;
-    std::size_t linearSamples = 0;
-};
-
-/** A 6 V, 220 Hz note for 0.2 s; the lamp (the second input) a 20 Hz square; the OTA's bias 100 µA
-    for the first half and 30 µA for the second. */
-FormsRender renderForms (const Topology& topology, bool linear)
-{
-    NonlinearCircuit c;
-    c.setPhotocellInterval (16);
-    c.setLinearOpAmps (linear);
-    c.prepare (formsRate, topology);
-    EXPECT_TRUE (c.isValid());
-    FormsRender r;
-    constexpr int samples = 19200;
-    for (int i = 0; i < samples; ++i)
-    {
-        const double t = i / formsRate;
-        c.setExternalBias (0, i < samples / 2 ? 100e-6 : 30e-6);
-        const double in[] = { 6.0 * std::sin (2.0 * std::numbers::pi * 220.0 * t), std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
-        r.out.push_back (c.processSample (in));
-        r.ohms.push_back (c.getPhotocellOhms (1));
-        r.linearSamples += c.solvedWithLinearOpAmps() ? 1 : 0;
-        EXPECT_TRUE (std::isfinite (r.out.back()));
-    }
-    EXPECT_EQ (c.getUnconvergedSamples(), 0);
-    return r;
+    return renderNote (topology, formsRate, linear, 6.0, 19200, true);
 }
 } // namespace
 
