@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
 #include "nq/dsp/circuit/LoneJunction.h"
+#include "nq/dsp/circuit/LoneJunctionForm.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
@@ -266,6 +267,7 @@ private:
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     bool loneOpAmp = false; // one op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp
+    LoneJunctionForm::Kernel loneKernel = nullptr; // that op-amp's sample with its junction in one pass, where it fits
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.

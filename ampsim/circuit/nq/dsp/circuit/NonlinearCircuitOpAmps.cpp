@@ -87,6 +87,7 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
     linearReady = linearActive = loneOpAmp = false;
+    loneKernel = nullptr;
     activeForm = entryForm = 0;
     formMoved = false;
     formSamplesHeld = 0;
@@ -130,6 +131,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         takeLinearGain();
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
+    loneKernel = loneOpAmp && loneJunction ? LoneJunctionForm::kernelFor (linearForm) : nullptr;
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)
@@ -231,6 +233,17 @@ void NonlinearCircuit::takeLinearGain() noexcept
 [[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
 {
     // One form, the linear one: no key to raise or lower, no hold to count down.
+    if (loneKernel != nullptr)
+    {
+        const auto& o = linearStamps.opAmp (0);
+        const LoneJunctionForm::Limits limits { 1.0e-8 * loneToleranceScale, maxIterations, o.transconductance,
+                                                linearInputShare * o.limit, linearOutputShare * o.halfSwing };
+        if (!loneKernel (linearForm, linearStamps, lone, limits, inputs.empty() ? 0.0 : inputs[0], iterations, output))
+            return false;
+        lastConverged = true;
+        lastLinear = linearMoved = formMoved = true;
+        return true;
+    }
     linearForm.begin (linearStamps, inputs, linearOpen);
     if (loneJunction)
     {

@@ -119,6 +119,8 @@ public:
     double acceptedValue (std::size_t unknown) const noexcept;
 
 private:
+    friend class LoneJunctionForm; // a drive's whole sample in one pass, on these rows and states
+
     /** A sample's products for a number of rows known when compiling (the sums in registers), chosen
         at prepare for the rows and the processor. */
     using Gather = void (*) (const double*, const double*, std::size_t, double*, double*, std::size_t) noexcept;
