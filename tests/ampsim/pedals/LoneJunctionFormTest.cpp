@@ -9,6 +9,7 @@
 #include "nq/dsp/circuit/DenseLu.h"
 #include "nq/dsp/circuit/LoneJunction.h"
 #include "nq/dsp/circuit/LoneJunctionForm.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,50 @@ TEST (LoneJunctionForm, GivesTheFormsOwnSampleToTheBitOnEveryDrive)
     }
     for (const char* drive : { "green-drive", "yellow-drive", "clear-drive" })
         EXPECT_NE (std::find (covered.begin(), covered.end(), drive), covered.end()) << drive;
+}
+
+TEST (LoneJunctionForm, TheDrivesSampleInlineGivesProcessSamplesOwnIntoTheRailsAndBack)
+{
+    // Set up as the pedal engine sets a signal circuit up; one copy takes every sample through
+    // processSample, the other through processDriveSample, a knob moving and a hot note driving the
+    // op-amp into its rails (the full model's samples) and back, then a sample not finite.
+    constexpr double rate = 96000.0;
+    for (const char* id : { "green-drive", "yellow-drive", "clear-drive" })
+    {
+        const auto record = bundledCircuitPedal (id);
+        ASSERT_TRUE (record.has_value()) << id;
+        nq::dsp::circuit::NonlinearCircuit circuit[2];
+        for (auto& c : circuit)
+        {
+            c.setTangentStart (true);
+            c.setToleranceScale (1000.0, 1.0e6);
+            c.setPhotocellInterval (16);
+            c.setLinearOpAmps (true);
+            c.prepare (rate, record->netlist);
+            ASSERT_TRUE (c.isValid()) << id;
+            c.setControl (0, 0.5);
+        }
+        auto input = pluckedNotes (0.25, 0.3, rate);
+        const auto hot = pluckedNotes (0.25, 4.0, rate);
+        input.insert (input.end(), hot.begin(), hot.end());
+        input.push_back (std::numeric_limits<float>::quiet_NaN());
+        input.insert (input.end(), 4000, 0.0f);
+        int linear = 0, full = 0;
+        for (std::size_t i = 0; i < input.size(); ++i)
+        {
+            if (i % 2000 == 0)
+                for (auto& c : circuit)
+                    c.setControl (0, 0.5 + 0.5 * static_cast<double> (i) / static_cast<double> (input.size()));
+            const double in[3] = { input[i], 0.0, 0.0 };
+            const double a = circuit[0].processSample (in);
+            const double b = circuit[1].processDriveSample (in);
+            ASSERT_TRUE (loneFormSameBits (a, b)) << id << " at " << i;
+            ASSERT_EQ (circuit[0].solvedWithLinearOpAmps(), circuit[1].solvedWithLinearOpAmps()) << id << " at " << i;
+            (circuit[1].solvedWithLinearOpAmps() ? linear : full) += 1;
+        }
+        EXPECT_GT (linear, 1000) << id;
+        EXPECT_GT (full, 100) << id;
+        EXPECT_EQ (circuit[0].getIterationCount(), circuit[1].getIterationCount()) << id;
+        EXPECT_EQ (circuit[0].getUnconvergedSamples(), circuit[1].getUnconvergedSamples()) << id;
+    }
 }

@@ -350,7 +350,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         {
             // A pedal of one netlist and nothing beside it goes straight to it.
             const double x = cleanInput (inner[i]);
-            const double out = mainAlone ? main.processSample (std::array<double, 3> { x, 0.0, 0.0 }) : processInner (x);
+            const double out = mainAlone ? main.processDriveSample (std::array<double, 3> { x, 0.0, 0.0 }) : processInner (x);
             const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
             inner[i] = y;
             blockPeak = std::max (blockPeak, std::abs (y));

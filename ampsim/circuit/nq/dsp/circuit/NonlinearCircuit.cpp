@@ -300,6 +300,11 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         // last sample's history.
         switchModel (false);
     }
+    return processOnFullModel (inputs);
+}
+
+double NonlinearCircuit::processOnFullModel (std::span<const double> inputs) noexcept
+{
     lastLinear = false;
     const double output = processThroughPorts (inputs);
     if (fullModelInsideLinearRange())

@@ -81,6 +81,19 @@ public:
         counted and returns 0. Returns 0 when the netlist is not valid. */
     double processSample (std::span<const double> inputs) noexcept;
 
+    /** processSample, with a drive's one-pass sample (its one op-amp linear and its lone junction,
+        see LoneJunctionForm) taken here, inline, while the linear model solves: the same values. */
+    [[gnu::always_inline]] double processDriveSample (std::span<const double> inputs) noexcept
+    {
+        if (loneKernel == nullptr || !(linearActive && linearReady && !fullSolve && isValid() && stamps.foldedCellCount() == 0)) [[unlikely]]
+            return processSample (inputs);
+        double output = 0.0;
+        if (solveLoneKernel (inputs, output)) [[likely]]
+            return output;
+        switchModel (false);
+        return processOnFullModel (inputs);
+    }
+
     /** Samples since prepare whose solve did not converge. */
     std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
 
@@ -128,6 +141,7 @@ public:
         for (auto& f : partialForms)
             f.ports.setToleranceScale (scale, chordScale);
         loneToleranceScale = scale;
+        loneLimits.tolerance = loneTolerance * scale;
         chordToleranceScale = chordScale;
     }
 
@@ -194,6 +208,8 @@ private:
     /** Takes the folded photocells' resistance into the linear part every photocellInterval samples. */
     void foldCellsWhenDue() noexcept;
     void foldCells() noexcept;
+    /** A sample on the full model, handing back to the linear one when every op-amp ends well inside. */
+    double processOnFullModel (std::span<const double> inputs) noexcept;
     /** A sample through the ports of the devices alone; the full model's as the member above it. */
     double processThroughPorts (std::span<const double> inputs) noexcept;
     /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */
@@ -218,6 +234,15 @@ private:
     /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:
         the junction, then that op-amp's two watched values against its bounds. */
     bool solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept;
+    /** solveLoneOpAmp through its one-pass sample (loneKernel set). */
+    [[gnu::always_inline]] bool solveLoneKernel (std::span<const double> inputs, double& output) noexcept
+    {
+        if (!loneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output))
+            return false;
+        lastConverged = true;
+        lastLinear = linearMoved = formMoved = true;
+        return true;
+    }
     /** The one op-amp output stage (and its clamp) of a form whose other op-amps are linear, as
         one voltage solved by Newton. False when it does not converge. */
     bool solveOutputStage (OpAmpForm& f) noexcept;
@@ -266,8 +291,10 @@ private:
     bool loneJunction = false, lonePair = false;
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
+    static constexpr double loneTolerance = 1.0e-8; // the junction's stop in volts, before that scale
     bool loneOpAmp = false; // one op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp
     LoneJunctionForm::Kernel loneKernel = nullptr; // that op-amp's sample with its junction in one pass, where it fits
+    LoneJunctionForm::Limits loneLimits;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.

@@ -132,6 +132,13 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
     loneKernel = loneOpAmp && loneJunction ? LoneJunctionForm::kernelFor (linearForm) : nullptr;
+    if (loneKernel != nullptr)
+    {
+        // The bounds solveLoneOpAmp checks, as its own comparisons have them.
+        const auto& o = linearStamps.opAmp (0);
+        loneLimits = { loneTolerance * loneToleranceScale, maxIterations, o.transconductance, linearInputShare * o.limit,
+                       linearOutputShare * o.halfSwing };
+    }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)
@@ -227,23 +234,14 @@ void NonlinearCircuit::takeLinearGain() noexcept
 [[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneJunction() noexcept
 {
     // The junction holds the form's gain (takeLinearGain).
-    return lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations);
+    return lone.solve (linearOpen[0], loneTolerance * loneToleranceScale, maxIterations, iterations);
 }
 
 [[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
 {
     // One form, the linear one: no key to raise or lower, no hold to count down.
     if (loneKernel != nullptr)
-    {
-        const auto& o = linearStamps.opAmp (0);
-        const LoneJunctionForm::Limits limits { 1.0e-8 * loneToleranceScale, maxIterations, o.transconductance,
-                                                linearInputShare * o.limit, linearOutputShare * o.halfSwing };
-        if (!loneKernel (linearForm, linearStamps, lone, limits, inputs.empty() ? 0.0 : inputs[0], iterations, output))
-            return false;
-        lastConverged = true;
-        lastLinear = linearMoved = formMoved = true;
-        return true;
-    }
+        return solveLoneKernel (inputs, output);
     linearForm.begin (linearStamps, inputs, linearOpen);
     if (loneJunction)
     {
