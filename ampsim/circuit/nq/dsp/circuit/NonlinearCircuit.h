@@ -234,6 +234,7 @@ private:
     /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:
         the junction, then that op-amp's two watched values against its bounds. */
     bool solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept;
+    bool solveThroughLoneKernel (std::span<const double> inputs, double& output) noexcept;
     /** solveLoneOpAmp through its one-pass sample (loneKernel set). */
     [[gnu::always_inline]] bool solveLoneKernel (std::span<const double> inputs, double& output) noexcept
     {
@@ -292,8 +293,10 @@ private:
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     static constexpr double loneTolerance = 1.0e-8; // the junction's stop in volts, before that scale
-    bool loneOpAmp = false; // one op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp
-    LoneJunctionForm::Kernel loneKernel = nullptr; // that op-amp's sample with its junction in one pass, where it fits
+    // One op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp, or where it
+    // fits the one-pass sample of the op-amp with its junction (loneKernel).
+    bool loneOpAmp = false;
+    LoneJunctionForm::Kernel loneKernel = nullptr;
     LoneJunctionForm::Limits loneLimits;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:

@@ -132,6 +132,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
     loneKernel = loneOpAmp && loneJunction ? LoneJunctionForm::kernelFor (linearForm) : nullptr;
+    loneOpAmp = loneOpAmp && loneKernel == nullptr;
     if (loneKernel != nullptr)
     {
         // The bounds solveLoneOpAmp checks, as its own comparisons have them.
@@ -240,8 +241,6 @@ void NonlinearCircuit::takeLinearGain() noexcept
 [[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
 {
     // One form, the linear one: no key to raise or lower, no hold to count down.
-    if (loneKernel != nullptr)
-        return solveLoneKernel (inputs, output);
     linearForm.begin (linearStamps, inputs, linearOpen);
     if (loneJunction)
     {
@@ -263,10 +262,18 @@ void NonlinearCircuit::takeLinearGain() noexcept
     return true;
 }
 
+// Out of line, so that the linear circuits' inlined path beside it keeps its registers.
+[[gnu::noinline]] bool NonlinearCircuit::solveThroughLoneKernel (std::span<const double> inputs, double& output) noexcept
+{
+    return solveLoneKernel (inputs, output);
+}
+
 bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& output) noexcept
 {
     if (loneOpAmp)
         return solveLoneOpAmp (inputs, output);
+    if (loneKernel != nullptr)
+        return solveThroughLoneKernel (inputs, output);
     // Op-amps that came back well inside in the last sample go linear now.
     if (entryForm != activeForm && !handOver (entryForm))
         entryForm = activeForm;
