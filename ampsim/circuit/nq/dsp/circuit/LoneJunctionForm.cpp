@@ -158,9 +158,7 @@ LoneJunctionForm::Kernel LoneJunctionForm::kernelFor (const ReducedForm& f) noex
 {
     static const bool avx2 = loneFormProcessorRunsAvx2();
     // One input (the supply's 1 right after it), the capacitors' states alone, both watched values.
-    const bool plain = f.wideFold && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0
-                       && f.inputCount == 1 && f.sources >= 2 && f.watchedRead.size() >= 2 && f.ports >= 1
-                       && f.stride >= 2 && f.stride <= largestStride;
+    const bool plain = f.wideFold && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 && f.inputCount == 1 && f.sources >= 2 && f.watchedRead.size() >= 2 && f.ports >= 1 && f.stride >= 2 && f.stride <= largestStride;
     if (!avx2 || !plain)
         return nullptr;
     // Per stride, the general kernel and those with the sources' count fixed: a form's sources are
