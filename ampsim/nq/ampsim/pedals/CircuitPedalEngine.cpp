@@ -192,6 +192,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     // Start from the operating point again, not from the end of the note.
     if (!start())
         return false;
+    mainDrive = main.takesDriveSamples();
     reset();
     return true;
 }
@@ -342,22 +343,35 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     float blockPeak = 0.0f;
     std::uint32_t busy = 0;
     const bool measure = measureActivity != nullptr && measureActivity->load (std::memory_order_relaxed);
-    for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
+    // The loop once per way a sample goes (a drive's one-pass sample, one netlist alone, or with
+    // the circuits beside it), so that no sample asks which.
+    const auto run = [&] (auto&& sample)
     {
-        moveKnobs (step);
-        const std::size_t end = std::min (inner.size(), chunk + knobChunk);
-        for (std::size_t i = chunk; i < end; ++i)
+        for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
-            // A pedal of one netlist and nothing beside it goes straight to it.
-            const double x = cleanInput (inner[i]);
-            const double out = mainAlone ? main.processDriveSample (std::array<double, 3> { x, 0.0, 0.0 }) : processInner (x);
-            const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
-            inner[i] = y;
-            blockPeak = std::max (blockPeak, std::abs (y));
-            if (measure)
-                busy += main.isClipping() ? 1u : 0u;
+            moveKnobs (step);
+            const std::size_t end = std::min (inner.size(), chunk + knobChunk);
+            for (std::size_t i = chunk; i < end; ++i)
+            {
+                const double out = sample (cleanInput (inner[i]));
+                const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
+                inner[i] = y;
+                blockPeak = std::max (blockPeak, std::abs (y));
+                if (measure)
+                    busy += main.isClipping() ? 1u : 0u;
+            }
         }
-    }
+    };
+    // A pedal of one netlist and nothing beside it goes straight to it.
+    if (!mainAlone)
+        run ([this] (double x)
+             { return processInner (x); });
+    else if (mainDrive)
+        run ([this] (double x)
+             { return main.processDriveSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+    else
+        run ([this] (double x)
+             { return main.processSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     oversampler.downsample (samples);
     waitOutTheLatency (samples);
     unconverged.fetch_add (unconvergedSoFar() - before, std::memory_order_relaxed);

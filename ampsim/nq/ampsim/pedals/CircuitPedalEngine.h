@@ -124,6 +124,7 @@ private:
     bool referenceSolve = false;
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
     bool mainAlone = true; // no control circuit, divider or delay path beside the netlist
+    bool mainDrive = false; // the netlist takes a drive's one-pass sample (see NonlinearCircuit::processDriveSample)
     int controlSteps = 1; // control-circuit steps per inner sample
     CircuitPedal::Delay::Clock clock;
     dsp::delay::BucketBrigade bucketBrigade;

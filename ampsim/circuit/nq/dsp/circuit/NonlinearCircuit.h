@@ -81,6 +81,9 @@ public:
         counted and returns 0. Returns 0 when the netlist is not valid. */
     double processSample (std::span<const double> inputs) noexcept;
 
+    /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
+    bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
+
     /** processSample, with a drive's one-pass sample (its one op-amp linear and its lone junction,
         see LoneJunctionForm) taken here, inline, while the linear model solves: the same values. */
     [[gnu::always_inline]] double processDriveSample (std::span<const double> inputs) noexcept
