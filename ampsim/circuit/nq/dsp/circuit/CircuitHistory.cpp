@@ -179,14 +179,28 @@ CircuitStamps::Probe CircuitStamps::probe (std::size_t index) const noexcept
 
 void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) noexcept
 {
-    std::size_t k = 0;
+    const double* value = values.data();
     for (auto& l : inductors)
-        l.current = values[k++];
+        l.current = *value++;
     for (auto& l : inductors)
-        l.voltage = values[k++];
-    updateCells ([values, k] (std::size_t cell)
-                 { return values[k + cell]; },
-                 false);
+        l.voltage = *value++;
+    if (!cellsFolded)
+    {
+        updateCells ([value] (std::size_t cell)
+                     { return value[cell]; },
+                     false);
+        return;
+    }
+    // Folded cells, every sample: only their light moves on (as updateCells moves it), their
+    // conductance when the linear part next takes it in.
+    for (auto& cell : cells)
+    {
+        const auto& m = cell.model;
+        const double drive = std::clamp ((*value++ - m.onVolts) / (m.fullVolts - m.onVolts), 0.0, 1.0);
+        const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
+        cell.lampLight = lamp;
+        cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
+    }
 }
 
 void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept

@@ -254,6 +254,7 @@ private:
     DenseLu linearLu;
     PortSolver linearPorts;
     ReducedForm linearForm;
+    OpAmpFormChecks linearChecks;
     std::vector<double> linearOpen, handover;
     bool linearOpAmpsWanted = false, linearReady = false;
     bool linearActive = false; // whether the next sample tries the linear model

@@ -76,12 +76,35 @@ bool oneOpAmpOutside (std::uint32_t key) noexcept
     return key < 3;
 }
 
+/** Each op-amp's mode and bounds in a form built on these stamps, in the order of the watched
+    values; the products as the checks above make them, so that a sample compares the same. */
+void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, double outputScale) noexcept
+{
+    std::uint32_t place = 1;
+    for (std::size_t k = 0; k < checks.opAmps.size(); ++k, place *= 3)
+    {
+        const auto& o = stamps.opAmp (k);
+        checks.opAmps[k] = { o.transconductance,
+                             1.0 * linearInputShare * o.limit,
+                             returnShare * linearInputShare * o.limit,
+                             outputScale * linearOutputShare * o.halfSwing,
+                             returnShare * linearOutputShare * o.halfSwing,
+                             opAmpMode (o),
+                             place };
+    }
+}
+
 } // namespace
 
 void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 {
     // Not a number or out of range keeps the bound every circuit starts with.
     outputBoundScale = share > 0.0 && share < 1.0 ? share / linearOutputShare : 1.0;
+    if (!linearReady)
+        return;
+    fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
+    for (auto& f : partialForms)
+        fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
 }
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
@@ -130,6 +153,11 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         takeLinearGain();
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
+    linearChecks.devices = linearStamps.isLinear() ? OpAmpFormChecks::Devices::none
+                           : loneJunction          ? OpAmpFormChecks::Devices::loneJunction
+                                                   : OpAmpFormChecks::Devices::ports;
+    linearChecks.opAmps.resize (count);
+    fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)
@@ -168,9 +196,12 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             f.ports.setToleranceScale (loneToleranceScale, chordToleranceScale);
             f.current = false;
             f.oneStage = full == 0 && std::popcount (outputStages) == 1 && f.stamps.portCount() == 2;
-            f.stageVoltages.assign (2, 0.0);
-            f.stageCurrents.assign (2, 0.0);
-            f.stageSlopes.assign (8, 0.0);
+            f.stageVoltages = f.stageCurrents = {};
+            f.checks.devices = f.stamps.isLinear() ? OpAmpFormChecks::Devices::none
+                               : f.oneStage        ? OpAmpFormChecks::Devices::outputStage
+                                                   : OpAmpFormChecks::Devices::ports;
+            f.checks.opAmps.resize (count);
+            fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
         }
     }
     // The first sample runs on the full model, which holds the operating point.
@@ -295,8 +326,6 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
             v += change;
             f.stageCurrents[0] = current[0] + slope[0] * change;
             f.stageCurrents[1] = current[1] + slope[1] * change;
-            f.stageSlopes[0] = slope[0];
-            f.stageSlopes[1] = slope[1];
             f.stageVoltages[0] = f.stageVoltages[1] = v;
             f.stageVolts = v;
             f.stageOpen = open;
@@ -315,56 +344,56 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     auto& formStamps = partial ? f->stamps : linearStamps;
     auto& reduced = partial ? f->form : linearForm;
     auto& formPorts = partial ? f->ports : linearPorts;
+    const auto& checks = partial ? f->checks : linearChecks;
     auto& formOpen = partial ? f->open : linearOpen;
-    const bool lone = loneJunction && !partial;
-    const bool oneStage = partial && f->oneStage;
+    using Devices = OpAmpFormChecks::Devices;
     reduced.begin (formStamps, inputs, formOpen);
-    if (formStamps.isLinear())
+    switch (checks.devices)
     {
-        ++iterations;
-        if (!reduced.complete ({}))
-            return false;
+        case Devices::none:
+            ++iterations;
+            if (!reduced.complete ({}))
+                return false;
+            break;
+        case Devices::loneJunction:
+            if (!solveLoneJunction() || !reduced.complete (lone.currentsAtPorts()))
+                return false;
+            break;
+        case Devices::outputStage:
+            if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
+                return false;
+            break;
+        case Devices::ports:
+            if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
+                return false;
+            break;
     }
-    else if (lone)
+    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower
+    // it. The bounds are written so that a value not a number is outside.
+    std::uint32_t raise = 0, lower = 0;
+    std::size_t watched = 0;
+    for (const auto& o : checks.opAmps)
     {
-        if (!solveLoneJunction() || !reduced.complete (this->lone.currentsAtPorts()))
-            return false;
-    }
-    else if (oneStage)
-    {
-        if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
-            return false;
-    }
-    else if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
-        return false;
-    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower it.
-    std::uint32_t raised = activeForm, lowered = activeForm, place = 1;
-    bool outside = false;
-    for (std::size_t k = 0; k < formStamps.opAmpCount(); ++k, place *= 3)
-    {
-        const auto& o = formStamps.opAmp (k);
-        const auto mode = opAmpMode (o);
-        const double inner = reduced.watchedValue (2 * k + 1), difference = reduced.watchedValue (2 * k);
-        const bool drive = driveWellInside (o, 1.0, difference);
-        std::uint32_t needed = mode;
-        if (mode == linearMode && !(drive && outputWellInside (o, outputBoundScale, inner)))
-            needed = drive ? outputStageMode : fullMode;
-        else if (mode == outputStageMode && !drive)
-            needed = fullMode;
-        if (needed != mode)
+        const double drive = std::abs (o.transconductance * reduced.watchedValue (watched));
+        const double inner = std::abs (reduced.watchedValue (watched + 1));
+        watched += 2;
+        const bool driveInside = drive <= o.driveLimit;
+        if (o.mode == linearMode)
         {
-            outside = true;
-            raised += (needed - mode) * place;
+            if (!(driveInside && inner <= o.outputLimit))
+                raise += (driveInside ? outputStageMode : fullMode) * o.place;
         }
-        else if (mode != linearMode)
-            lowered -= (mode - std::min (mode, modeWellInside (o, inner, difference))) * place;
+        else if (o.mode == outputStageMode && !driveInside)
+            raise += o.place;
+        else if (drive <= o.driveReturn)
+            lower += (inner <= o.outputReturn ? o.mode : o.mode - outputStageMode) * o.place;
     }
-    if (outside)
+    if (raise != 0)
     {
-        next = partialForms.empty() ? fullForm : raised;
+        next = partialForms.empty() ? fullForm : activeForm + raise;
         return false;
     }
-    if (!formStamps.isLinear() && !lone && !oneStage)
+    if (checks.devices == Devices::ports)
         formPorts.accept();
     lastConverged = true;
     output = reduced.advance (formStamps);
@@ -373,7 +402,7 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     if (formSamplesHeld > 0)
         --formSamplesHeld;
     else
-        entryForm = lowered;
+        entryForm = activeForm - lower;
     return true;
 }
 
