@@ -197,6 +197,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             f.current = false;
             f.oneStage = full == 0 && std::popcount (outputStages) == 1 && f.stamps.portCount() == 2;
             f.stageVoltages = f.stageCurrents = {};
+            f.tangentHeld = false;
             f.checks.devices = f.stamps.isLinear() ? OpAmpFormChecks::Devices::none
                                : f.oneStage        ? OpAmpFormChecks::Devices::outputStage
                                                    : OpAmpFormChecks::Devices::ports;
@@ -310,10 +311,33 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
     const double open = f.open[0], g0 = gain[0], g1 = gain[1];
     double v = f.stageVolts + (open - f.stageOpen) / f.stageDerivative;
     const double tolerance = 1.0e-9 * loneToleranceScale;
+    ++iterations;
+    if (f.tangentHeld && g0 == f.tangentGain[0] && g1 == f.tangentGain[1])
+    {
+        // v lies on the tangent at the last evaluation, which the currents follow. Where the currents'
+        // bend over the way from there keeps the residual small against the slope, the root lies
+        // within the tolerance of v: the sample needs no evaluation.
+        const auto& b = f.tangentBend;
+        const double target = tolerance * (1.0 + std::abs (v)), away = v - f.tangentVolts;
+        const double reach = std::abs (away) + target;
+        const double zt = b.tanhRate * reach, zc = b.clampRate * reach;
+        const double bend = b.tanhBend * (1.0 + zt + zt * zt) + b.clampBend * (1.0 + zc + zc * zc);
+        const double slope = f.stageDerivative;
+        if (reach <= b.reach && bend * reach <= 0.5 * slope && 0.5 * bend * away * away + b.roughness <= 0.5 * slope * target)
+        {
+            f.stageCurrents[0] = f.tangentCurrents[0] + f.tangentSlopes[0] * away;
+            f.stageCurrents[1] = f.tangentCurrents[1] + f.tangentSlopes[1] * away;
+            f.stageVoltages[0] = f.stageVoltages[1] = v;
+            f.stageVolts = v;
+            f.stageOpen = open;
+            return true;
+        }
+    }
     double current[2], slope[2];
     for (int step = 0; step < maxIterations; ++step)
     {
-        ++iterations;
+        if (step > 0)
+            ++iterations;
         evaluateOutputStage (devices, v, current, slope);
         const double derivative = 1.0 + g0 * slope[0] + g1 * slope[1];
         const double change = -(v - open + g0 * current[0] + g1 * current[1]) / derivative;
@@ -323,6 +347,12 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
         if (std::abs (change) <= tolerance * (1.0 + std::abs (v)))
         {
             // The last step is short: the currents follow it along their slopes.
+            f.tangentHeld = true;
+            f.tangentVolts = v;
+            f.tangentCurrents = { current[0], current[1] };
+            f.tangentSlopes = { slope[0], slope[1] };
+            f.tangentGain = { g0, g1 };
+            f.tangentBend = outputStageBend (devices, v, slope, g0, g1);
             v += change;
             f.stageCurrents[0] = current[0] + slope[0] * change;
             f.stageCurrents[1] = current[1] + slope[1] * change;
@@ -520,6 +550,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
             f.stageVolts = p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)];
             f.stageDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
             f.stageOpen = 0.0;
+            f.tangentHeld = false;
         }
     }
     else

@@ -51,10 +51,16 @@ struct OpAmpForm
     bool usable = false; // whether its linear part could be factored at the knobs now
     // With one output stage and its clamp its only devices (both on the inner node's voltage), that
     // voltage is solved alone: its last value, the open voltage it solved and the slope there, and
-    // the two ports' voltages and currents.
+    // the two ports' voltages and currents. Between evaluations a sample may follow the tangent at
+    // the last one (its voltage, currents, slopes and the port gain it was taken at), while a bound
+    // on the bend keeps the answer within the solve's tolerance.
     bool oneStage = false;
     double stageVolts = 0.0, stageOpen = 0.0, stageDerivative = 1.0e300;
     std::array<double, 2> stageVoltages {}, stageCurrents {};
+    bool tangentHeld = false;
+    double tangentVolts = 0.0;
+    std::array<double, 2> tangentCurrents {}, tangentSlopes {}, tangentGain {};
+    OutputStageBend tangentBend;
 };
 
 } // namespace nq::dsp::circuit
