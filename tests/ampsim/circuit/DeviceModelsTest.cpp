@@ -449,3 +449,45 @@ TEST (DevicePass, AnOutputStageWithItsClampGivesWhatTheDevicePassGives)
     evaluateOutputStage (devices, std::nan (""), got, gotSlopes);
     EXPECT_FALSE (std::isfinite (got[0]) && std::isfinite (got[1]));
 }
+
+TEST (DevicePass, AnOutputStagesCurrentsStayWithinTheirBendOfTheirTangent)
+{
+    // The comparator's stage and clamp as above, about voltages inside, at the tanh's knee, on either
+    // rail's softplus and past its straight line: within the reach the bound gives, the weighted
+    // currents leave their tangent by no more than half the bend times the distance squared (plus the
+    // roughness), and their slope moves by no more than the bend times the distance.
+    const std::vector<Device> devices {
+        placedDevice (DeviceType::opampOutput, 1, 0, 0, { 1.0 / 75.0, 4.5, 3.0 }),
+        placedDevice (DeviceType::railClamp, 1, 1, 1, { 9.0, -9.0 }),
+    };
+    const double gains[][2] { { -40.86, 8.18 }, { 1.0e3, -50.0 }, { 0.5, 2.0e4 } };
+    int bounded = 0;
+    for (const auto& g : gains)
+        for (const double v : { 0.0, 0.3, 2.0, 3.5, 6.6, 8.9, 9.0, 9.04, 9.3, 10.6, 12.0, -8.95, -9.02, -9.5, -12.0 })
+        {
+            double at[2] {}, slopes[2] {};
+            evaluateOutputStage (devices, v, at, slopes);
+            const auto bend = outputStageBend (devices, v, slopes, g[0], g[1]);
+            ASSERT_GE (bend.reach, 0.0);
+            if (bend.reach == 0.0)
+                continue;
+            ++bounded;
+            for (const double share : { -1.0, -0.6, -0.25, -0.05, 0.01, 0.1, 0.4, 0.8, 1.0 })
+            {
+                const double away = share * bend.reach, r = std::abs (away);
+                double there[2] {}, thereSlopes[2] {};
+                evaluateOutputStage (devices, v + away, there, thereSlopes);
+                const double zt = bend.tanhRate * r, zc = bend.clampRate * r;
+                const double most = bend.tanhBend * (1.0 + zt + zt * zt) + bend.clampBend * (1.0 + zc + zc * zc);
+                double off = 0.0, turn = 0.0;
+                for (int k = 0; k < 2; ++k)
+                {
+                    off += g[k] * (there[k] - (at[k] + slopes[k] * away));
+                    turn += g[k] * (thereSlopes[k] - slopes[k]);
+                }
+                EXPECT_LE (std::abs (off), 0.5 * most * r * r + bend.roughness) << v << " V, " << away << " V on";
+                EXPECT_LE (std::abs (turn), most * r + 1.0e-12) << v << " V, " << away << " V on";
+            }
+        }
+    EXPECT_GT (bounded, 30);
+}

@@ -132,3 +132,25 @@ INSTANTIATE_TEST_SUITE_P (Records, ControlCircuitForms, ::testing::ValuesIn (con
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name; });
+
+TEST (ControlCircuitForms, AnOutputBoundSetAfterPrepareActsAsOneSetBefore)
+{
+    // The forms work their bounds out when they are built; a share set later must reach them, or
+    // the triangle's peaks would leave the linear form at the bound the circuit was built with.
+    const auto record = bundledCircuitPedal ("tremolo");
+    ASSERT_TRUE (record.has_value()) << record.error().message;
+    constexpr double rate = 96000.0, share = 0.6;
+    nq::dsp::circuit::NonlinearCircuit before, after;
+    CircuitPedalEngine::setUpControlCircuit (before, false);
+    CircuitPedalEngine::setUpControlCircuit (after, false);
+    before.setLinearOutputShare (share);
+    after.setLinearOutputShare (2.0); // outside 0 to 1: the bound every circuit starts with
+    before.prepare (rate, record->control);
+    after.prepare (rate, record->control);
+    after.setLinearOutputShare (share);
+    std::size_t differing = 0;
+    for (int i = 0; i < static_cast<int> (rate); ++i)
+        differing += before.processSample ({}) != after.processSample ({}) ? 1 : 0;
+    EXPECT_EQ (differing, 0u);
+    EXPECT_EQ (before.getEvaluationCount(), after.getEvaluationCount());
+}

@@ -22,21 +22,33 @@ double CircuitStamps::photocellOhms (std::size_t index) const noexcept
     return cells[index].ohms();
 }
 
-void CircuitStamps::updateFoldedCells (int samples) noexcept
+void CircuitStamps::updateFoldedCells (int elapsed, int ahead) noexcept
 {
     // The ports' solve takes each sample the light of the one before: over the next n samples the
-    // lights of the last one on, whose middle lies (n - 1) / 2 samples ahead. Held over them, that
-    // conductance errs on either side alike.
-    const double n = std::max (samples, 1);
-    const double reach = (n - 1.0) / (2.0 * n);
+    // lights of the last one on, whose middle lies (n - 1) / 2 samples ahead, along the change over
+    // the last m. Held over them, that conductance errs on either side alike.
+    const double m = std::max (elapsed, 1), n = std::max (ahead, 1);
+    const double reach = (n - 1.0) / (2.0 * m);
     for (std::size_t k = 0; k < foldedCellCount(); ++k)
     {
         auto& cell = cells[k];
         const double light = cell.cellLight;
-        const double ahead = std::clamp (light + reach * (light - cell.foldedLight), 0.0, 1.0);
+        const double to = std::clamp (light + reach * (light - cell.foldedLight), 0.0, 1.0);
         cell.foldedLight = light;
-        cell.siemens = 1.0 / (cell.model.darkOhms * std::exp (cell.logRatio * ahead));
+        cell.heldLight = to;
+        cell.siemens = 1.0 / (cell.model.darkOhms * std::exp (cell.logRatio * to));
     }
+}
+
+double CircuitStamps::foldedCellsDrift (bool sinceHeld) const noexcept
+{
+    double most = 0.0;
+    for (std::size_t k = 0; k < foldedCellCount(); ++k)
+    {
+        const auto& cell = cells[k];
+        most = std::max (most, std::abs (cell.logRatio * (cell.cellLight - (sinceHeld ? cell.heldLight : cell.foldedLight))));
+    }
+    return most;
 }
 
 template <typename LampVolts>
@@ -56,7 +68,7 @@ void CircuitStamps::updateCells (LampVolts&& lampVolts, bool settle) noexcept
         // when it settles, for the operating point).
         if (cellsFolded && !settle)
             continue;
-        cell.foldedLight = cell.cellLight;
+        cell.foldedLight = cell.heldLight = cell.cellLight;
         cell.siemens = 1.0 / cell.ohms();
         if (!cellsFolded)
             devices[cell.device].p[0] = cell.siemens;
@@ -179,14 +191,28 @@ CircuitStamps::Probe CircuitStamps::probe (std::size_t index) const noexcept
 
 void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) noexcept
 {
-    std::size_t k = 0;
+    const double* value = values.data();
     for (auto& l : inductors)
-        l.current = values[k++];
+        l.current = *value++;
     for (auto& l : inductors)
-        l.voltage = values[k++];
-    updateCells ([values, k] (std::size_t cell)
-                 { return values[k + cell]; },
-                 false);
+        l.voltage = *value++;
+    if (!cellsFolded)
+    {
+        updateCells ([value] (std::size_t cell)
+                     { return value[cell]; },
+                     false);
+        return;
+    }
+    // Folded cells, every sample: only their light moves on (as updateCells moves it), their
+    // conductance when the linear part next takes it in.
+    for (auto& cell : cells)
+    {
+        const auto& m = cell.model;
+        const double drive = std::clamp ((*value++ - m.onVolts) / (m.fullVolts - m.onVolts), 0.0, 1.0);
+        const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
+        cell.lampLight = lamp;
+        cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
+    }
 }
 
 void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept
@@ -228,6 +254,7 @@ void CircuitStamps::takeCells (const CircuitStamps& other) noexcept
         cell.lampLight = from.lampLight;
         cell.cellLight = from.cellLight;
         cell.foldedLight = from.foldedLight;
+        cell.heldLight = from.heldLight;
         cell.siemens = from.siemens;
         if (!cellsFolded)
             devices[cell.device].p[0] = cell.siemens;

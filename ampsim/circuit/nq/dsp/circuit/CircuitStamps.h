@@ -165,7 +165,12 @@ public:
     /** Works out the folded cells' conductances for the `samples` ahead, as the last call was that
         many before: at the light their change since then reaches in the middle of those the
         ports' solve would take (one exp a cell). Every sample (1) gives the ports' own. */
-    void updateFoldedCells (int samples) noexcept;
+    void updateFoldedCells (int samples) noexcept { updateFoldedCells (samples, samples); }
+    /** The same, the last call `elapsed` samples before and the conductances for the `ahead` next. */
+    void updateFoldedCells (int elapsed, int ahead) noexcept;
+    /** The largest change of a folded cell's log conductance since its conductance was last worked
+        out (`sinceHeld` false), or away from the one worked out. */
+    double foldedCellsDrift (bool sinceHeld) const noexcept;
 
     /** Moves the inductors and the photocells' light on, given the probes' values past the
         capacitors' (in probe order) at the sample's solution; a reduced form moves the capacitors on
@@ -242,6 +247,7 @@ private:
         double logRatio; // log (lit ohms / dark ohms)
         double siemens, darkSiemens;
         double foldedLight = 0.0; // the cell's light when a folded cell's conductance was last worked out
+        double heldLight = 0.0; // the light that conductance was worked out for
         double ohms() const noexcept { return model.darkOhms * std::exp (logRatio * cellLight); }
     };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace nq::dsp::circuit
 {
@@ -468,6 +469,34 @@ void evaluateOutputStage (std::span<const Device> stageAndClamp, double v, doubl
     const double softPlusValue = x > 30.0 ? x : poly::log (1.0 + e[1]);
     i[1] = clampSiemens * clampKnee * (high ? softPlusValue : -softPlusValue);
     s[1] = clampSiemens * (x > 30.0 ? 1.0 : q[1]);
+}
+
+OutputStageBend outputStageBend (std::span<const Device> stageAndClamp, double v, const double* slopes, double g0,
+                                 double g1) noexcept
+{
+    const Device& stage = stageAndClamp[0];
+    const Device& clamp = stageAndClamp[1];
+    OutputStageBend b;
+    // Both bends are of the form sech^2: i0'' = -2 ts p0 t (1 - t^2), i1'' = (G / knee) s (1 - s) with
+    // s the clamp's logistic, s (1 - s) = sech^2 (x / 2) / 4; and sech^2 (y - a) <= e^(2 |a|) sech^2 (y).
+    b.tanhRate = 2.0 * std::abs (stage.tanhScale);
+    b.clampRate = 1.0 / clampKnee;
+    // The growth is bounded as 1 + z + z^2 (at least e^z up to z = 1).
+    const double reach = std::min (1.0 / b.tanhRate, clampKnee);
+    const double floorVolts = softPlusFloor * clampKnee - reach;
+    if (!(reach > 0.0) || (v - clamp.p[0] >= floorVolts && clamp.p[1] - v >= floorVolts))
+        return b;
+    const double logistic = slopes[1] / clampSiemens;
+    // The clamp taken as its straight line past 30 knees bends by e^-30 or less there; the floor also
+    // covers the rounding of 1 - s near 1.
+    const double clampShare = std::max (logistic * (1.0 - logistic), 1.0e-13);
+    b.tanhBend = std::abs (g0) * b.tanhRate * std::abs (slopes[0]);
+    b.clampBend = std::abs (g1) * b.clampRate * clampSiemens * clampShare;
+    // The inline exp, log and tanh stray by 1e-14 relative, and the log by 2e-11 absolute.
+    b.roughness = 1.0e-10 * (std::abs (g0 * stage.p[0] * stage.p[2]) + std::abs (g1) * clampSiemens * clampKnee);
+    if (std::isfinite (b.tanhBend) && std::isfinite (b.clampBend) && std::isfinite (b.roughness))
+        b.reach = reach;
+    return b;
 }
 
 } // namespace nq::dsp::circuit

@@ -59,6 +59,21 @@ void evaluateDevices (std::span<const Device> devices, const double* voltages, d
     clamp's softplus, within 1e-12 A of it, worked out with the stage's tanh against a rail. */
 void evaluateOutputStage (std::span<const Device> stageAndClamp, double v, double* currents, double* slopes) noexcept;
 
+/** How far the currents of an output stage and its clamp (weighted by g0 and g1, as a residual
+    v - open + g0 i0 + g1 i1 takes them) bend away from their tangent at a voltage: within `reach` of
+    it, |g0 i0''| + |g1 i1''| stays under tanhBend e^(tanhRate r) + clampBend e^(clampRate r) at a
+    distance r, and the currents as worked out stray from smooth ones by `roughness` or less. A reach
+    of 0 where no bound is had (both rails near). */
+struct OutputStageBend
+{
+    double tanhBend = 0.0, clampBend = 0.0, tanhRate = 0.0, clampRate = 0.0, reach = 0.0, roughness = 0.0;
+};
+
+/** The bend of the output stage and clamp of evaluateOutputStage about `v`, where their slopes are
+    `slopes`. */
+OutputStageBend outputStageBend (std::span<const Device> stageAndClamp, double v, const double* slopes, double g0,
+                                 double g1) noexcept;
+
 /** Shockley's law, continued as a straight line far into conduction so a wild
     Newton trial stays finite. */
 double junctionCurrent (double is, double thermalVolts, double v, double& slope) noexcept;

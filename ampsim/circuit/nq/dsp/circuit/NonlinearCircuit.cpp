@@ -49,6 +49,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
 
     stamps.build (topology, sampleRate, photocellInterval > 0);
     samplesSinceFold = 0;
+    foldHold = 0;
     const std::size_t n = stamps.size();
     nodeUnknowns = stamps.nodeUnknowns();
     circuitNodes = stamps.circuitNodes();
@@ -343,26 +344,39 @@ double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) no
 
 void NonlinearCircuit::foldCellsWhenDue() noexcept
 {
-    if (stamps.foldedCellCount() == 0 || ++samplesSinceFold < photocellInterval)
+    const int interval = std::max (photocellInterval, 1);
+    if (stamps.foldedCellCount() == 0 || ++samplesSinceFold % interval != 0)
         return;
+    const bool partial = linearReady && linearActive && activeForm != 0;
+    // The cells' light is the form's in use while it solves the samples.
+    auto& cellStamps = partial ? partialForm (activeForm).stamps : linearReady && linearActive ? linearStamps
+                                                                                               : stamps;
+    // A held conductance errs by about half its drift over the samples it is held: while the cells
+    // drift slowly (a lamp swelling at an LFO's pace, or settled), they are held up to a few
+    // intervals, as long as that drift stays small. Each interval checks that the light keeps near
+    // what it was held for, and a faster change takes it in at once. Every sample (1) stays so.
+    if (samplesSinceFold < foldHold && cellStamps.foldedCellsDrift (true) <= 0.5 * foldDrift)
+        return;
+    const int elapsed = samplesSinceFold;
     samplesSinceFold = 0;
-    if (linearReady && linearActive && activeForm != 0)
+    const double rate = cellStamps.foldedCellsDrift (false) / elapsed;
+    foldHold = interval;
+    while (interval > 1 && foldHold < foldStretch * interval && rate * (2 * foldHold) <= foldDrift)
+        foldHold *= 2;
+    cellStamps.updateFoldedCells (elapsed, foldHold);
+    if (partial)
     {
-        // The cells' light is the form's in use while it solves the samples.
         auto& f = partialForm (activeForm);
-        f.stamps.updateFoldedCells (photocellInterval);
         if (f.form.fold (f.stamps) && !f.stamps.isLinear())
             f.ports.setGain (f.form.portGain());
         return;
     }
     if (linearReady && linearActive)
     {
-        linearStamps.updateFoldedCells (photocellInterval);
         if (linearForm.fold (linearStamps) && !linearStamps.isLinear())
             takeLinearGain();
         return;
     }
-    stamps.updateFoldedCells (photocellInterval);
     foldCells();
 }
 

@@ -173,7 +173,8 @@ public:
 
     /** With `samples` above 0, the next prepare takes the photocells out of the ports' solve (in a
         circuit with other nonlinear devices): their resistance follows the light every sample, but
-        the linear part takes it in only every this many samples, as a small update of its matrices.
+        the linear part takes it in only every this many samples, as a small update of its matrices
+        (while the cells drift slowly, up to four times as seldom, checked at each interval).
         0 after construction: every sample solves the cells' resistance of that sample, as ports.
         Keeps across prepare. */
     void setPhotocellInterval (int samples) noexcept { photocellInterval = std::max (samples, 0); }
@@ -275,6 +276,11 @@ private:
     bool fullSolve = false;
     bool formSolved = false; // whether the last sample's node voltages are the reduced form's
     int photocellInterval = 0, samplesSinceFold = 0;
+    // The folded cells are held for foldHold samples, up to foldStretch times photocellInterval while
+    // their log conductance drifts by no more than foldDrift over it.
+    int foldHold = 0;
+    static constexpr int foldStretch = 4;
+    static constexpr double foldDrift = 0.01;
     std::int32_t unconvergedSamples = 0;
     std::int64_t iterations = 0;
     std::int64_t fullEvaluations = 0; // those on every unknown
@@ -284,6 +290,7 @@ private:
     DenseLu linearLu;
     PortSolver linearPorts;
     ReducedForm linearForm;
+    OpAmpFormChecks linearChecks;
     std::vector<double> linearOpen, handover;
     bool linearOpAmpsWanted = false, linearReady = false;
     bool linearActive = false; // whether the next sample tries the linear model

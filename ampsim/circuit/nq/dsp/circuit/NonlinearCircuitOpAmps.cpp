@@ -76,12 +76,35 @@ bool oneOpAmpOutside (std::uint32_t key) noexcept
     return key < 3;
 }
 
+/** Each op-amp's mode and bounds in a form built on these stamps, in the order of the watched
+    values; the products as the checks above make them, so that a sample compares the same. */
+void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, double outputScale) noexcept
+{
+    std::uint32_t place = 1;
+    for (std::size_t k = 0; k < checks.opAmps.size(); ++k, place *= 3)
+    {
+        const auto& o = stamps.opAmp (k);
+        checks.opAmps[k] = { o.transconductance,
+                             1.0 * linearInputShare * o.limit,
+                             returnShare * linearInputShare * o.limit,
+                             outputScale * linearOutputShare * o.halfSwing,
+                             returnShare * linearOutputShare * o.halfSwing,
+                             opAmpMode (o),
+                             place };
+    }
+}
+
 } // namespace
 
 void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 {
     // Not a number or out of range keeps the bound every circuit starts with.
     outputBoundScale = share > 0.0 && share < 1.0 ? share / linearOutputShare : 1.0;
+    if (!linearReady)
+        return;
+    fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
+    for (auto& f : partialForms)
+        fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
 }
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
@@ -140,6 +163,11 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         loneLimits = { loneTolerance * loneToleranceScale, maxIterations, o.transconductance, linearInputShare * o.limit,
                        linearOutputShare * o.halfSwing };
     }
+    linearChecks.devices = linearStamps.isLinear() ? OpAmpFormChecks::Devices::none
+                           : loneJunction          ? OpAmpFormChecks::Devices::loneJunction
+                                                   : OpAmpFormChecks::Devices::ports;
+    linearChecks.opAmps.resize (count);
+    fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)
@@ -178,9 +206,13 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             f.ports.setToleranceScale (loneToleranceScale, chordToleranceScale);
             f.current = false;
             f.oneStage = full == 0 && std::popcount (outputStages) == 1 && f.stamps.portCount() == 2;
-            f.stageVoltages.assign (2, 0.0);
-            f.stageCurrents.assign (2, 0.0);
-            f.stageSlopes.assign (8, 0.0);
+            f.stageVoltages = f.stageCurrents = {};
+            f.tangentHeld = false;
+            f.checks.devices = f.stamps.isLinear() ? OpAmpFormChecks::Devices::none
+                               : f.oneStage        ? OpAmpFormChecks::Devices::outputStage
+                                                   : OpAmpFormChecks::Devices::ports;
+            f.checks.opAmps.resize (count);
+            fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
         }
     }
     // The first sample runs on the full model, which holds the operating point.
@@ -297,10 +329,33 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
     const double open = f.open[0], g0 = gain[0], g1 = gain[1];
     double v = f.stageVolts + (open - f.stageOpen) / f.stageDerivative;
     const double tolerance = 1.0e-9 * loneToleranceScale;
+    ++iterations;
+    if (f.tangentHeld && g0 == f.tangentGain[0] && g1 == f.tangentGain[1])
+    {
+        // v lies on the tangent at the last evaluation, which the currents follow. Where the currents'
+        // bend over the way from there keeps the residual small against the slope, the root lies
+        // within the tolerance of v: the sample needs no evaluation.
+        const auto& b = f.tangentBend;
+        const double target = tolerance * (1.0 + std::abs (v)), away = v - f.tangentVolts;
+        const double reach = std::abs (away) + target;
+        const double zt = b.tanhRate * reach, zc = b.clampRate * reach;
+        const double bend = b.tanhBend * (1.0 + zt + zt * zt) + b.clampBend * (1.0 + zc + zc * zc);
+        const double slope = f.stageDerivative;
+        if (reach <= b.reach && bend * reach <= 0.5 * slope && 0.5 * bend * away * away + b.roughness <= 0.5 * slope * target)
+        {
+            f.stageCurrents[0] = f.tangentCurrents[0] + f.tangentSlopes[0] * away;
+            f.stageCurrents[1] = f.tangentCurrents[1] + f.tangentSlopes[1] * away;
+            f.stageVoltages[0] = f.stageVoltages[1] = v;
+            f.stageVolts = v;
+            f.stageOpen = open;
+            return true;
+        }
+    }
     double current[2], slope[2];
     for (int step = 0; step < maxIterations; ++step)
     {
-        ++iterations;
+        if (step > 0)
+            ++iterations;
         evaluateOutputStage (devices, v, current, slope);
         const double derivative = 1.0 + g0 * slope[0] + g1 * slope[1];
         const double change = -(v - open + g0 * current[0] + g1 * current[1]) / derivative;
@@ -310,11 +365,15 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
         if (std::abs (change) <= tolerance * (1.0 + std::abs (v)))
         {
             // The last step is short: the currents follow it along their slopes.
+            f.tangentHeld = true;
+            f.tangentVolts = v;
+            f.tangentCurrents = { current[0], current[1] };
+            f.tangentSlopes = { slope[0], slope[1] };
+            f.tangentGain = { g0, g1 };
+            f.tangentBend = outputStageBend (devices, v, slope, g0, g1);
             v += change;
             f.stageCurrents[0] = current[0] + slope[0] * change;
             f.stageCurrents[1] = current[1] + slope[1] * change;
-            f.stageSlopes[0] = slope[0];
-            f.stageSlopes[1] = slope[1];
             f.stageVoltages[0] = f.stageVoltages[1] = v;
             f.stageVolts = v;
             f.stageOpen = open;
@@ -333,56 +392,56 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     auto& formStamps = partial ? f->stamps : linearStamps;
     auto& reduced = partial ? f->form : linearForm;
     auto& formPorts = partial ? f->ports : linearPorts;
+    const auto& checks = partial ? f->checks : linearChecks;
     auto& formOpen = partial ? f->open : linearOpen;
-    const bool lone = loneJunction && !partial;
-    const bool oneStage = partial && f->oneStage;
+    using Devices = OpAmpFormChecks::Devices;
     reduced.begin (formStamps, inputs, formOpen);
-    if (formStamps.isLinear())
+    switch (checks.devices)
     {
-        ++iterations;
-        if (!reduced.complete ({}))
-            return false;
+        case Devices::none:
+            ++iterations;
+            if (!reduced.complete ({}))
+                return false;
+            break;
+        case Devices::loneJunction:
+            if (!solveLoneJunction() || !reduced.complete (lone.currentsAtPorts()))
+                return false;
+            break;
+        case Devices::outputStage:
+            if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
+                return false;
+            break;
+        case Devices::ports:
+            if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
+                return false;
+            break;
     }
-    else if (lone)
+    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower
+    // it. The bounds are written so that a value not a number is outside.
+    std::uint32_t raise = 0, lower = 0;
+    std::size_t watched = 0;
+    for (const auto& o : checks.opAmps)
     {
-        if (!solveLoneJunction() || !reduced.complete (this->lone.currentsAtPorts()))
-            return false;
-    }
-    else if (oneStage)
-    {
-        if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
-            return false;
-    }
-    else if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
-        return false;
-    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower it.
-    std::uint32_t raised = activeForm, lowered = activeForm, place = 1;
-    bool outside = false;
-    for (std::size_t k = 0; k < formStamps.opAmpCount(); ++k, place *= 3)
-    {
-        const auto& o = formStamps.opAmp (k);
-        const auto mode = opAmpMode (o);
-        const double inner = reduced.watchedValue (2 * k + 1), difference = reduced.watchedValue (2 * k);
-        const bool drive = driveWellInside (o, 1.0, difference);
-        std::uint32_t needed = mode;
-        if (mode == linearMode && !(drive && outputWellInside (o, outputBoundScale, inner)))
-            needed = drive ? outputStageMode : fullMode;
-        else if (mode == outputStageMode && !drive)
-            needed = fullMode;
-        if (needed != mode)
+        const double drive = std::abs (o.transconductance * reduced.watchedValue (watched));
+        const double inner = std::abs (reduced.watchedValue (watched + 1));
+        watched += 2;
+        const bool driveInside = drive <= o.driveLimit;
+        if (o.mode == linearMode)
         {
-            outside = true;
-            raised += (needed - mode) * place;
+            if (!(driveInside && inner <= o.outputLimit))
+                raise += (driveInside ? outputStageMode : fullMode) * o.place;
         }
-        else if (mode != linearMode)
-            lowered -= (mode - std::min (mode, modeWellInside (o, inner, difference))) * place;
+        else if (o.mode == outputStageMode && !driveInside)
+            raise += o.place;
+        else if (drive <= o.driveReturn)
+            lower += (inner <= o.outputReturn ? o.mode : o.mode - outputStageMode) * o.place;
     }
-    if (outside)
+    if (raise != 0)
     {
-        next = partialForms.empty() ? fullForm : raised;
+        next = partialForms.empty() ? fullForm : activeForm + raise;
         return false;
     }
-    if (!formStamps.isLinear() && !lone && !oneStage)
+    if (checks.devices == Devices::ports)
         formPorts.accept();
     lastConverged = true;
     output = reduced.advance (formStamps);
@@ -391,7 +450,7 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     if (formSamplesHeld > 0)
         --formSamplesHeld;
     else
-        entryForm = lowered;
+        entryForm = activeForm - lower;
     return true;
 }
 
@@ -509,6 +568,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
             f.stageVolts = p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)];
             f.stageDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
             f.stageOpen = 0.0;
+            f.tangentHeld = false;
         }
     }
     else

@@ -5,11 +5,36 @@
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace nq::dsp::circuit
 {
+/** What a sample in a form checks of its op-amps, worked out when the form is built: the bounds
+    are fixed by the op-amps' parts, so a sample only compares. */
+struct OpAmpFormChecks
+{
+    /** How a form's devices are solved. */
+    enum class Devices : std::uint8_t
+    {
+        none, // a linear circuit
+        loneJunction, // the linear model's one diode or pair
+        outputStage, // one op-amp's output stage and its clamp, on one voltage
+        ports // Newton over the ports
+    };
+    /** One op-amp's mode in the form, its digit in the form's key, and its bounds: its input stage's
+        drive as its transconductance times the input difference, against the limit that keeps it
+        linear and the closer one it goes back under; its inner node's voltage likewise. */
+    struct OpAmp
+    {
+        double transconductance, driveLimit, driveReturn, outputLimit, outputReturn;
+        std::uint32_t mode, place;
+    };
+    std::vector<OpAmp> opAmps; // in the stamps' order, the watched values' too
+    Devices devices = Devices::none;
+};
+
 /** The circuit built with some op-amps on their full model, some linear but for their output stage
     and rail clamp, the others linear: the form a sample takes while those op-amps are near a rail
     or their current limit (a comparator, an op-amp clipping) and the rest well inside. Part of the
@@ -21,14 +46,21 @@ struct OpAmpForm
     PortSolver ports;
     ReducedForm form;
     std::vector<double> open;
+    OpAmpFormChecks checks;
     bool current = false; // whether `lu` and `form` are of the knobs now
     bool usable = false; // whether its linear part could be factored at the knobs now
     // With one output stage and its clamp its only devices (both on the inner node's voltage), that
     // voltage is solved alone: its last value, the open voltage it solved and the slope there, and
-    // the two ports' voltages, currents and slopes.
+    // the two ports' voltages and currents. Between evaluations a sample may follow the tangent at
+    // the last one (its voltage, currents, slopes and the port gain it was taken at), while a bound
+    // on the bend keeps the answer within the solve's tolerance.
     bool oneStage = false;
     double stageVolts = 0.0, stageOpen = 0.0, stageDerivative = 1.0e300;
-    std::vector<double> stageVoltages, stageCurrents, stageSlopes;
+    std::array<double, 2> stageVoltages {}, stageCurrents {};
+    bool tangentHeld = false;
+    double tangentVolts = 0.0;
+    std::array<double, 2> tangentCurrents {}, tangentSlopes {}, tangentGain {};
+    OutputStageBend tangentBend;
 };
 
 } // namespace nq::dsp::circuit
