@@ -284,6 +284,15 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     if (!isValid())
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
+    // A small linear circuit on its linear form (a delay's send, post or mixer) has nothing else to do.
+    if (linearAlone && linearActive && linearReady && !fullSolve) [[likely]]
+    {
+        double output = 0.0;
+        if (solveAlone (inputs, output))
+            return output;
+        switchModel (false);
+        return processOnFullModel (inputs);
+    }
     if (stamps.foldedCellCount() > 0)
         foldCellsWhenDue();
 
@@ -300,6 +309,11 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         // last sample's history.
         switchModel (false);
     }
+    return processOnFullModel (inputs);
+}
+
+double NonlinearCircuit::processOnFullModel (std::span<const double> inputs) noexcept
+{
     lastLinear = false;
     const double output = processThroughPorts (inputs);
     if (fullModelInsideLinearRange())

@@ -86,7 +86,7 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
-    linearReady = linearActive = loneOpAmp = false;
+    linearReady = linearActive = loneOpAmp = linearAlone = false;
     activeForm = entryForm = 0;
     formMoved = false;
     formSamplesHeld = 0;
@@ -130,6 +130,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         takeLinearGain();
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
+    linearAlone = count == 1 && linearStamps.isLinear() && linearForm.runsAlone();
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)
@@ -243,6 +244,20 @@ void NonlinearCircuit::takeLinearGain() noexcept
         if (!linearForm.complete ({}))
             return false;
     }
+    const auto& o = linearStamps.opAmp (0);
+    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
+        return false;
+    lastConverged = true;
+    output = linearForm.advance (linearStamps);
+    lastLinear = linearMoved = formMoved = true;
+    return true;
+}
+
+bool NonlinearCircuit::solveAlone (std::span<const double> inputs, double& output) noexcept
+{
+    ++iterations;
+    if (!linearForm.stepAlone (linearStamps, inputs))
+        return false;
     const auto& o = linearStamps.opAmp (0);
     if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
         return false;

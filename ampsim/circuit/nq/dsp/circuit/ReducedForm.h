@@ -78,6 +78,28 @@ public:
         return takeInLoop (portCurrents, kept);
     }
 
+    /** Whether every row is linear in the sources alone (no port, folded photocell, inductor or
+        lamp) and small enough for a kernel: a sample may then take stepAlone. */
+    bool runsAlone() const noexcept { return stepRows != nullptr; }
+
+    /** begin and complete of a form that runsAlone, in one pass of the products: gathers the
+        sample's sources and works out every row; false when a value is not finite. */
+    bool stepAlone (const CircuitStamps& stamps, std::span<const double> inputs) noexcept
+    {
+        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+            takeHistory (stamps);
+        sourceAt = historyAt;
+        double* source = sourceSlots.data() + sourceAt;
+        if (inputs.size() >= inputCount) [[likely]]
+            for (std::size_t i = 0; i < inputCount; ++i)
+                source[i] = inputs[i];
+        else
+            for (std::size_t i = 0; i < inputCount; ++i)
+                source[i] = i < inputs.size() ? inputs[i] : 0.0;
+        currentAt = advancedCurrentAt == 0 ? ports : 0;
+        return stepRows (sourceColumns.data(), source, sources, value.data());
+    }
+
     /** Moves the states on to the completed sample and returns its output voltage. */
     double advance (CircuitStamps& stamps) noexcept
     {
@@ -123,6 +145,7 @@ private:
         at prepare for the rows and the processor. */
     using Gather = void (*) (const double*, const double*, std::size_t, double*, double*, std::size_t) noexcept;
     using Take = bool (*) (const double*, const double*, const std::size_t*, std::size_t, double*, double*) noexcept;
+    using Step = bool (*) (const double*, const double*, std::size_t, double*) noexcept;
 
     std::size_t unknowns = 0, sources = 0, ports = 0, probes = 0, rows = 0;
     std::size_t inputCount = 0, capacitorStates = 0, inductorStates = 0;
@@ -130,6 +153,7 @@ private:
     std::size_t stride = 0; // rows rounded up to a whole number of vector lanes (the padding stays 0)
     Gather gatherRows = nullptr;
     Take takeRows = nullptr;
+    Step stepRows = nullptr; // a sample's products and finite check at once, for a form that runsAlone
     CircuitStamps::Index output = -1;
     // Ports, then probes, then the watched voltages no earlier row gives, then the output. A
     // capacitor's probe row gives its next state: the voltage times 2 G, less its own source.
