@@ -118,9 +118,17 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
                 s.build (*netlist, rate, true, true);
             lu.setSize (stamps[0].size());
             ASSERT_TRUE (lu.factor (stamps[0].transientMatrix())) << id;
+            // Each op-amp's input difference and inner node watched, as a circuit's linear form watches them.
+            std::vector<nq::dsp::circuit::CircuitStamps::Probe> watched;
+            for (std::size_t k = 0; k < stamps[0].opAmpCount(); ++k)
+            {
+                const auto& o = stamps[0].opAmp (k);
+                watched.push_back ({ o.plus, o.minus });
+                watched.push_back ({ o.inner, -1 });
+            }
             for (int k = 0; k < 3; ++k)
             {
-                form[k].prepare (stamps[k], netlist->outputNode - 1, k == 2);
+                form[k].prepare (stamps[k], netlist->outputNode - 1, k == 2, watched);
                 form[k].refresh (stamps[k], lu);
             }
             if (!form[0].runsAlone())
@@ -128,7 +136,11 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
                 EXPECT_FALSE (stamps[0].isLinear() && stamps[0].probeCount() == stamps[0].capacitorCount()) << id << " could run alone";
                 continue;
             }
+            if (watched.size() < 2)
+                continue;
             ++alone;
+            const double inf = std::numeric_limits<double>::infinity();
+            const nq::dsp::circuit::ReducedForm::WatchedBounds open { 1.0, inf, inf }, shut { 1.0, -1.0, inf };
             const auto notes = pluckedNotes (0.02, 0.25, rate);
             for (std::size_t i = 0; i < notes.size(); ++i)
             {
@@ -136,11 +148,9 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
                 form[0].begin (stamps[0], in, {});
                 ASSERT_TRUE (form[0].complete ({})) << id << " at " << i;
                 double output[3] { form[0].advance (stamps[0]) };
-                for (int k = 1; k < 3; ++k)
-                {
-                    ASSERT_TRUE (form[k].stepAlone (stamps[k], in)) << id << " at " << i;
-                    output[k] = form[k].advance (stamps[k]);
-                }
+                ASSERT_TRUE (form[1].stepAlone (stamps[1], in)) << id << " at " << i;
+                output[1] = form[1].advance (stamps[1]);
+                ASSERT_TRUE (form[2].sampleAlone (stamps[2], in, open, output[2])) << id << " at " << i;
                 for (int k = 1; k < 3; ++k)
                 {
                     ASSERT_TRUE (same (output[0], output[k])) << id << " at " << i;
@@ -155,12 +165,23 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
             ASSERT_TRUE (form[1].stepAlone (stamps[1], one));
             for (std::size_t u = 0; u < stamps[0].size(); ++u)
                 ASSERT_TRUE (same (form[0].unknownValue (u), form[1].unknownValue (u))) << id << " unknown " << u;
-            for (const double bad : { std::nan (""), std::numeric_limits<double>::infinity() })
+            for (const double bad : { std::nan (""), inf })
             {
                 const double in[3] = { bad, 0.0, 0.0 };
                 for (int k = 1; k < 3; ++k)
                     EXPECT_FALSE (form[k].stepAlone (stamps[k], in)) << id << (k == 2 ? " wide" : "");
+                double out = 0.0;
+                EXPECT_FALSE (form[2].sampleAlone (stamps[2], in, open, out)) << id;
             }
+            // A sample outside its bounds moves nothing on: the next one starts where the last ended.
+            double out = 0.0;
+            EXPECT_FALSE (form[2].sampleAlone (stamps[2], one, shut, out)) << id;
+            const double in[3] = { 0.1, 0.0, 0.0 };
+            form[0].begin (stamps[0], in, {});
+            ASSERT_TRUE (form[0].complete ({}));
+            const double expected = form[0].advance (stamps[0]);
+            ASSERT_TRUE (form[2].sampleAlone (stamps[2], in, open, out)) << id;
+            EXPECT_TRUE (same (expected, out)) << id;
         }
     }
     // The delays', choruses' and flangers' send, post and mixer at least.

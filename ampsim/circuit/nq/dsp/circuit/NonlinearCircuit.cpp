@@ -287,9 +287,13 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     // A small linear circuit on its linear form (a delay's send, post or mixer) has nothing else to do.
     if (linearAlone && linearActive && linearReady && !fullSolve) [[likely]]
     {
+        ++iterations;
         double output = 0.0;
-        if (solveAlone (inputs, output))
+        if (linearForm.sampleAlone (linearStamps, inputs, aloneBounds, output)) [[likely]]
+        {
+            lastConverged = lastLinear = linearMoved = formMoved = true;
             return output;
+        }
         switchModel (false);
         return processOnFullModel (inputs);
     }

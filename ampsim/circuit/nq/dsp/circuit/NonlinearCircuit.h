@@ -200,9 +200,6 @@ private:
     /** Solves a sample with the op-amps linear; false (nothing moved on) when it does not converge
         or puts an op-amp near its limit or a rail. */
     bool processLinearly (std::span<const double> inputs, double& output) noexcept;
-    /** solveLoneOpAmp for a circuit with no device beside its one op-amp (a delay's send, post or
-        mixer): the form's products and check at once, then the op-amp's two bounds. */
-    bool solveAlone (std::span<const double> inputs, double& output) noexcept;
     /** A sample on the full model, handing back to the linear forms when every op-amp is well inside. */
     double processOnFullModel (std::span<const double> inputs) noexcept;
     /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
@@ -271,7 +268,10 @@ private:
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     bool loneOpAmp = false; // one op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp
-    bool linearAlone = false; // one op-amp and no device, in a form that runs alone: each sample takes solveAlone
+    // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
+    // held to that op-amp's bounds.
+    bool linearAlone = false;
+    ReducedForm::WatchedBounds aloneBounds;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.

@@ -131,6 +131,12 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     const std::size_t count = linearStamps.opAmpCount();
     loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
     linearAlone = count == 1 && linearStamps.isLinear() && linearForm.runsAlone();
+    if (linearAlone)
+    {
+        // The bounds solveLoneOpAmp holds the op-amp to, as the form checks them.
+        const auto& o = linearStamps.opAmp (0);
+        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit, 1.0 * linearOutputShare * o.halfSwing };
+    }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)
@@ -244,20 +250,6 @@ void NonlinearCircuit::takeLinearGain() noexcept
         if (!linearForm.complete ({}))
             return false;
     }
-    const auto& o = linearStamps.opAmp (0);
-    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
-        return false;
-    lastConverged = true;
-    output = linearForm.advance (linearStamps);
-    lastLinear = linearMoved = formMoved = true;
-    return true;
-}
-
-bool NonlinearCircuit::solveAlone (std::span<const double> inputs, double& output) noexcept
-{
-    ++iterations;
-    if (!linearForm.stepAlone (linearStamps, inputs))
-        return false;
     const auto& o = linearStamps.opAmp (0);
     if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
         return false;

@@ -4,6 +4,7 @@
 #include "nq/dsp/circuit/DenseLu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -96,8 +97,32 @@ public:
         else
             for (std::size_t i = 0; i < inputCount; ++i)
                 source[i] = i < inputs.size() ? inputs[i] : 0.0;
-        currentAt = advancedCurrentAt == 0 ? ports : 0;
+        // With no ports both sets of port currents are empty: currentAt stays 0.
         return stepRows (sourceColumns.data(), source, sources, value.data());
+    }
+
+    /** Bounds on a form's first two watched values: a sample keeps to them while
+        |driveScale x the first| <= driveLimit and |the second| <= innerLimit (an op-amp's input
+        drive and inner voltage). A value not a number is outside. */
+    struct WatchedBounds
+    {
+        double driveScale = 0.0, driveLimit = 0.0, innerLimit = 0.0;
+    };
+
+    /** A whole sample of a form that runsAlone and watches two values at least: stepAlone, those
+        two held to `bounds`, then advance. False (nothing moved on) when a value is not finite or outside. */
+    [[gnu::always_inline]] bool sampleAlone (const CircuitStamps& stamps, std::span<const double> inputs, const WatchedBounds& bounds, double& out) noexcept
+    {
+        if (!stepAlone (stamps, inputs))
+            return false;
+        if (!(std::abs (bounds.driveScale * watchedValue (0)) <= bounds.driveLimit && std::abs (watchedValue (1)) <= bounds.innerLimit))
+            return false;
+        // advance, less what such a form never holds: port currents, cells, inductors and lamps.
+        historyAt = sources - sourceAt;
+        std::copy_n (value.data(), capacitorStates, sourceSlots.data() + historyAt + stateAt);
+        advancedSinceTaken = true;
+        out = output < 0 ? 0.0 : value[rows - 1];
+        return true;
     }
 
     /** Moves the states on to the completed sample and returns its output voltage. */
