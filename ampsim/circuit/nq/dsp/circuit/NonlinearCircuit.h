@@ -246,6 +246,7 @@ private:
     bool lastConverged = false;
     bool fullSolve = false;
     bool formSolved = false; // whether the last sample's node voltages are the reduced form's
+    bool formAlone = false; // a linear netlist whose form runs alone: each sample is its stepAlone
     int photocellInterval = 0, samplesSinceFold = 0;
     std::int32_t unconvergedSamples = 0;
     std::int64_t iterations = 0;
