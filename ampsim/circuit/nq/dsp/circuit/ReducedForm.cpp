@@ -373,8 +373,9 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     currentColumns.assign (active.size() * stride, 0.0);
     gain.assign (ports * ports, 0.0);
     // Both sets of sources carry the supplies' 1; the inputs are written as each sample begins.
-    sourceSlots.assign (2 * sources, 0.0);
-    sourceSlots[inputCount] = sourceSlots[sources + inputCount] = 1.0;
+    slotStride = sources + spill;
+    sourceSlots.assign (2 * slotStride, 0.0);
+    sourceSlots[inputCount] = sourceSlots[slotStride + inputCount] = 1.0;
     sourceAt = historyAt = 0;
     historyTaken = advancedSinceTaken = false;
     currentSlots.assign (2 * ports, 0.0);
@@ -383,7 +384,7 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     keeping = false;
     advancedCell.assign (stamps.foldedCellCount(), 0.0);
     advancedCellsHeld = false;
-    value.assign (stride, 0.0);
+    value.assign (stride + spill, 0.0);
     cells = stamps.foldedCellCount();
     wideFold = wide;
     cellTerminals.clear();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -118,8 +119,11 @@ public:
         if (!(std::abs (bounds.driveScale * watchedValue (0)) <= bounds.driveLimit && std::abs (watchedValue (1)) <= bounds.innerLimit))
             return false;
         // advance, less what such a form never holds: port currents, cells, inductors and lamps.
-        historyAt = sources - sourceAt;
-        std::copy_n (value.data(), capacitorStates, sourceSlots.data() + historyAt + stateAt);
+        historyAt = slotStride - sourceAt;
+        // Eight states at a time, in whole vectors: the slots and the rows leave room for the spill.
+        double* next = sourceSlots.data() + historyAt + stateAt;
+        for (std::size_t k = 0; k < capacitorStates; k += spill)
+            std::memcpy (next + k, value.data() + k, spill * sizeof (double));
         advancedSinceTaken = true;
         out = output < 0 ? 0.0 : value[rows - 1];
         return true;
@@ -129,7 +133,7 @@ public:
     double advance (CircuitStamps& stamps) noexcept
     {
         // The next sample's states go into the other set of sources; this sample's stay where they are.
-        historyAt = sourceAt == 0 ? sources : 0;
+        historyAt = sourceAt == 0 ? slotStride : 0;
         double* next = sourceSlots.data() + historyAt + stateAt;
         std::copy_n (value.data() + ports, capacitorStates, next);
         if (probes > capacitorStates)
@@ -212,8 +216,11 @@ private:
     std::vector<double> baseSourceColumns, baseCurrentColumns;
     std::vector<double> cellPerSource, cellPerCurrent, foldMatrix, foldSource, foldCurrent;
     // Two sets of sources side by side: the last begun sample's (at sourceAt) and the next one's
-    // states (at historyAt); after an advance the other set holds the advanced sample's.
+    // states (at historyAt); after an advance the other set holds the advanced sample's. Each set
+    // is followed by room for a spill: sampleAlone moves the states eight at a time.
+    static constexpr std::size_t spill = 8;
     std::vector<double> sourceSlots;
+    std::size_t slotStride = 0; // sources, and the room for the spill
     std::size_t sourceAt = 0, historyAt = 0;
     std::uint64_t historySeen = 0; // the stamps' history version the states were taken at
     bool historyTaken = false, advancedSinceTaken = false;
@@ -226,7 +233,7 @@ private:
     // The folded cells' currents at the last advanced sample, worked out when a fold followed it.
     std::vector<double> advancedCell;
     bool advancedCellsHeld = false;
-    const double* advancedSource() const noexcept { return sourceSlots.data() + (historyAt == 0 ? sources : 0); }
+    const double* advancedSource() const noexcept { return sourceSlots.data() + (historyAt == 0 ? slotStride : 0); }
     const double* advancedCurrent() const noexcept { return currentSlots.data() + advancedCurrentAt; }
     void takeHistory (const CircuitStamps& stamps) noexcept;
     // The rare paths of a sample: circuits too large for the kernels, inductors and lamps.
