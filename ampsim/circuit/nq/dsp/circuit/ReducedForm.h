@@ -122,8 +122,11 @@ public:
         historyAt = slotStride - sourceAt;
         // Eight states at a time, in whole vectors: the slots and the rows leave room for the spill.
         double* next = sourceSlots.data() + historyAt + stateAt;
-        for (std::size_t k = 0; k < capacitorStates; k += spill)
-            std::memcpy (next + k, value.data() + k, spill * sizeof (double));
+        if (capacitorStates <= spill) [[likely]]
+            std::memcpy (next, value.data(), spill * sizeof (double));
+        else
+            for (std::size_t k = 0; k < capacitorStates; k += spill)
+                std::memcpy (next + k, value.data() + k, spill * sizeof (double));
         advancedSinceTaken = true;
         out = output < 0 ? 0.0 : value[rows - 1];
         return true;
