@@ -385,6 +385,7 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     advancedCell.assign (stamps.foldedCellCount(), 0.0);
     advancedCellsHeld = false;
     value.assign (stride + spill, 0.0);
+    outputRow = output < 0 ? stride : rows - 1;
     cells = stamps.foldedCellCount();
     wideFold = wide;
     cellTerminals.clear();

@@ -92,9 +92,16 @@ public:
             takeHistory (stamps);
         sourceAt = historyAt;
         double* source = sourceSlots.data() + sourceAt;
-        if (inputs.size() >= inputCount) [[likely]]
-            for (std::size_t i = 0; i < inputCount; ++i)
-                source[i] = inputs[i];
+        if (inputs.size() >= inputCount && inputCount <= 3) [[likely]]
+        {
+            // A delay path's circuits take three inputs at most: no loop for them.
+            if (inputCount > 0)
+                source[0] = inputs[0];
+            if (inputCount > 1)
+                source[1] = inputs[1];
+            if (inputCount > 2)
+                source[2] = inputs[2];
+        }
         else
             for (std::size_t i = 0; i < inputCount; ++i)
                 source[i] = i < inputs.size() ? inputs[i] : 0.0;
@@ -128,7 +135,7 @@ public:
             for (std::size_t k = 0; k < capacitorStates; k += spill)
                 std::memcpy (next + k, value.data() + k, spill * sizeof (double));
         advancedSinceTaken = true;
-        out = output < 0 ? 0.0 : value[rows - 1];
+        out = value[outputRow];
         return true;
     }
 
@@ -144,7 +151,7 @@ public:
         advancedSinceTaken = true;
         advancedCurrentAt = currentAt;
         advancedCellsHeld = false;
-        return output < 0 ? 0.0 : value[rows - 1];
+        return value[outputRow];
     }
 
     /** Writes the capacitors' history this form moved on into the stamps it runs on, so that the
@@ -187,6 +194,7 @@ private:
     Take takeRows = nullptr;
     Step stepRows = nullptr; // a sample's products and finite check at once, for a form that runsAlone
     CircuitStamps::Index output = -1;
+    std::size_t outputRow = 0; // the output's row; without an output, one past the rows, always 0
     // Ports, then probes, then the watched voltages no earlier row gives, then the output. A
     // capacitor's probe row gives its next state: the voltage times 2 G, less its own source.
     std::vector<CircuitStamps::Probe> observed;
