@@ -13,6 +13,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 using namespace nq::ampsim;
 using namespace nq::ampsim::test;
@@ -86,4 +88,102 @@ TEST (ReducedFormKernels, WideAndBaselineProductsAgreeToTheBitOnEveryRecord)
             }
         }
     }
+}
+
+TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToTheBit)
+{
+    // A netlist whose op-amps are linear and that has no device (a delay's send, post and mixer, a
+    // chorus's buffer) takes each sample in one pass: it must leave every row, state and unknown
+    // where begin and complete leave them, wide and baseline, and refuse a value not finite.
+    constexpr double rate = 96000.0;
+    const auto same = [] (double a, double b)
+    { return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b); };
+    std::size_t alone = 0;
+    for (const auto& id : allRecordIds())
+    {
+        const auto record = bundledCircuitPedal (id);
+        ASSERT_TRUE (record.has_value()) << id;
+        std::vector<const nq::dsp::circuit::Topology*> netlists { &record->netlist };
+        if (record->delay.present)
+            netlists.insert (netlists.end(), { &record->delay.send, &record->delay.mixer });
+        if (record->delay.hasPost)
+            netlists.push_back (&record->delay.post);
+        for (const auto* netlist : netlists)
+        {
+            // Steps, then whole samples on the baseline and on the wide products.
+            nq::dsp::circuit::CircuitStamps stamps[3];
+            nq::dsp::circuit::ReducedForm form[3];
+            nq::dsp::circuit::DenseLu lu;
+            for (auto& s : stamps)
+                s.build (*netlist, rate, true, true);
+            lu.setSize (stamps[0].size());
+            ASSERT_TRUE (lu.factor (stamps[0].transientMatrix())) << id;
+            // Each op-amp's input difference and inner node watched, as a circuit's linear form watches them.
+            std::vector<nq::dsp::circuit::CircuitStamps::Probe> watched;
+            for (std::size_t k = 0; k < stamps[0].opAmpCount(); ++k)
+            {
+                const auto& o = stamps[0].opAmp (k);
+                watched.push_back ({ o.plus, o.minus });
+                watched.push_back ({ o.inner, -1 });
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                form[k].prepare (stamps[k], netlist->outputNode - 1, k == 2, watched);
+                form[k].refresh (stamps[k], lu);
+            }
+            if (!form[0].runsAlone())
+            {
+                EXPECT_FALSE (stamps[0].isLinear() && stamps[0].probeCount() == stamps[0].capacitorCount()) << id << " could run alone";
+                continue;
+            }
+            if (watched.size() < 2)
+                continue;
+            ++alone;
+            const double inf = std::numeric_limits<double>::infinity();
+            const nq::dsp::circuit::ReducedForm::WatchedBounds open { 1.0, inf, inf }, shut { 1.0, -1.0, inf };
+            const auto notes = pluckedNotes (0.02, 0.25, rate);
+            for (std::size_t i = 0; i < notes.size(); ++i)
+            {
+                const double in[3] = { notes[i], 0.5 * notes[i], 4.5 };
+                form[0].begin (stamps[0], in, {});
+                ASSERT_TRUE (form[0].complete ({})) << id << " at " << i;
+                double output[3] { form[0].advance (stamps[0]) };
+                ASSERT_TRUE (form[1].stepAlone (stamps[1], in)) << id << " at " << i;
+                output[1] = form[1].advance (stamps[1]);
+                ASSERT_TRUE (form[2].sampleAlone (stamps[2], in, open, output[2])) << id << " at " << i;
+                for (int k = 1; k < 3; ++k)
+                {
+                    ASSERT_TRUE (same (output[0], output[k])) << id << " at " << i;
+                    for (std::size_t u = 0; u < stamps[0].size(); ++u)
+                        ASSERT_TRUE (same (form[0].unknownValue (u), form[k].unknownValue (u))) << id << " unknown " << u << " at " << i;
+                }
+            }
+            // Fewer inputs than the netlist has: the rest read 0, as begin reads them.
+            const double one[1] = { 0.3 };
+            form[0].begin (stamps[0], one, {});
+            ASSERT_TRUE (form[0].complete ({}));
+            ASSERT_TRUE (form[1].stepAlone (stamps[1], one));
+            for (std::size_t u = 0; u < stamps[0].size(); ++u)
+                ASSERT_TRUE (same (form[0].unknownValue (u), form[1].unknownValue (u))) << id << " unknown " << u;
+            for (const double bad : { std::nan (""), inf })
+            {
+                const double in[3] = { bad, 0.0, 0.0 };
+                for (int k = 1; k < 3; ++k)
+                    EXPECT_FALSE (form[k].stepAlone (stamps[k], in)) << id << (k == 2 ? " wide" : "");
+                double out = 0.0;
+                EXPECT_FALSE (form[2].sampleAlone (stamps[2], in, open, out)) << id;
+            }
+            // A sample outside its bounds moves nothing on: the next one starts where the last ended.
+            double out = 0.0;
+            EXPECT_FALSE (form[2].sampleAlone (stamps[2], one, shut, out)) << id;
+            const double in[3] = { 0.1, 0.0, 0.0 };
+            form[0].begin (stamps[0], in, {});
+            ASSERT_TRUE (form[0].complete ({}));
+            const double expected = form[0].advance (stamps[0]);
+            ASSERT_TRUE (form[2].sampleAlone (stamps[2], in, open, out)) << id;
+            EXPECT_TRUE (same (expected, out)) << id;
+        }
+    }
+    // The delays', choruses' and flangers' send, post and mixer at least.
+    EXPECT_GE (alone, 18u);
 }

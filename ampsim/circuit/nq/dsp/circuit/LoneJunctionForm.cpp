@@ -133,7 +133,7 @@ __attribute__ ((target ("avx2"))) bool LoneJunctionForm::sampleAvx2 (ReducedForm
         return false;
 
     // The states move on as advance moves them: the capacitors' rows into the other set of sources.
-    f.historyAt = f.sourceAt == 0 ? f.sources : 0;
+    f.historyAt = f.sourceAt == 0 ? f.slotStride : 0;
     double* next = f.sourceSlots.data() + f.historyAt + f.stateAt;
     const double* states = out + f.ports;
     const std::size_t n = fixedSources > 0 ? fixedSources - 2 : f.capacitorStates;

@@ -41,7 +41,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     iterations = fullEvaluations = fullFactorisations = 0;
     lastConverged = false;
     formSolved = false;
-    linearReady = linearActive = linearMoved = lastLinear = false;
+    linearReady = linearActive = linearMoved = lastLinear = formAlone = false;
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
     if (fault != TopologyFault::none)
@@ -95,6 +95,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     form.prepare (stamps, outputInside ? outputNode - 1 : -1);
     form.refresh (stamps, lu);
     open.assign (stamps.portCount(), 0.0);
+    formAlone = stamps.isLinear() && form.runsAlone();
     if (!stamps.isLinear())
     {
         ports.prepare (stamps);
@@ -285,6 +286,19 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     if (!isValid())
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
+    // A small linear circuit on its linear form (a delay's send, post or mixer) has nothing else to do.
+    if (linearAlone && linearActive && linearReady && !fullSolve) [[likely]]
+    {
+        ++iterations;
+        double output = 0.0;
+        if (linearForm.sampleAlone (linearStamps, inputs, aloneBounds, output)) [[likely]]
+        {
+            lastConverged = lastLinear = linearMoved = formMoved = true;
+            return output;
+        }
+        switchModel (false);
+        return processOnFullModel (inputs);
+    }
     if (stamps.foldedCellCount() > 0)
         foldCellsWhenDue();
 
@@ -315,6 +329,15 @@ double NonlinearCircuit::processOnFullModel (std::span<const double> inputs) noe
 
 double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) noexcept
 {
+    if (formAlone)
+    {
+        // A linear netlist (an octave's voice filter): its sample is the form's one pass.
+        ++iterations;
+        if (!settle (Outcome::converged, form.stepAlone (stamps, inputs)))
+            return 0.0;
+        formSolved = true;
+        return form.advance (stamps);
+    }
     form.begin (stamps, inputs, open);
     auto outcome = Outcome::converged;
     if (stamps.isLinear())

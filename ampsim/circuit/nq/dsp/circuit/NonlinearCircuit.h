@@ -275,6 +275,7 @@ private:
     bool lastConverged = false;
     bool fullSolve = false;
     bool formSolved = false; // whether the last sample's node voltages are the reduced form's
+    bool formAlone = false; // a linear netlist whose form runs alone: each sample is its stepAlone
     int photocellInterval = 0, samplesSinceFold = 0;
     // The folded cells are held for foldHold samples, up to foldStretch times photocellInterval while
     // their log conductance drifts by no more than foldDrift over it.
@@ -308,6 +309,10 @@ private:
     bool loneOpAmp = false;
     LoneJunctionForm::Kernel loneKernel = nullptr;
     LoneJunctionForm::Limits loneLimits;
+    // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
+    // held to that op-amp's bounds.
+    bool linearAlone = false;
+    ReducedForm::WatchedBounds aloneBounds;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.

@@ -109,7 +109,7 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
-    linearReady = linearActive = loneOpAmp = false;
+    linearReady = linearActive = loneOpAmp = linearAlone = false;
     loneKernel = nullptr;
     activeForm = entryForm = 0;
     formMoved = false;
@@ -168,6 +168,13 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
                                                    : OpAmpFormChecks::Devices::ports;
     linearChecks.opAmps.resize (count);
     fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
+    linearAlone = count == 1 && linearStamps.isLinear() && linearForm.runsAlone();
+    if (linearAlone)
+    {
+        // The bounds solveLoneOpAmp holds the op-amp to, as the form checks them.
+        const auto& o = linearStamps.opAmp (0);
+        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit, 1.0 * linearOutputShare * o.halfSwing };
+    }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     if (count >= 2 && count <= mostOpAmpsSingly)

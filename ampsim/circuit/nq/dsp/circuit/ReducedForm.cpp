@@ -101,6 +101,8 @@ template <std::size_t padded, typename Lanes>
     constexpr bool pairLeft = covered < padded;
     Lanes sum[full > 0 ? full : 1] {};
     FormRowPair rest {};
+    // Each source's step is a handful of instructions: unrolled, the loop's own count less of them.
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < count; ++k)
     {
         const double w = weights[k];
@@ -185,6 +187,56 @@ template <std::size_t padded, typename Lanes>
     return std::isfinite (check);
 }
 
+/** A sample of a form whose rows take no port current: the sources' part of every row as gatherBody
+    gives it, then the rows' finite check as takeBody makes it, while the sums are in the registers. */
+template <std::size_t padded, typename Lanes>
+[[gnu::always_inline]] inline bool stepBody (const double* __restrict columns, const double* __restrict weights,
+                                             std::size_t count, double* __restrict out) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
+    // Each source's step is a handful of instructions: unrolled, the loop's own count less of them.
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const double w = weights[k];
+        const double* col = columns + k * padded;
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] += c * w;
+        }
+        if constexpr (pairLeft)
+        {
+            FormRowPair c;
+            std::memcpy (&c, col + covered, sizeof (c));
+            rest += c * w;
+        }
+    }
+    Lanes lanes {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+    {
+        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
+        lanes += sum[p] * 0.0;
+    }
+    double check = 0.0;
+    for (std::size_t lane = 0; lane < width; ++lane)
+        check += lanes[lane];
+    if constexpr (pairLeft)
+    {
+        std::memcpy (out + covered, &rest, sizeof (rest));
+        const FormRowPair restCheck = rest * 0.0;
+        check += restCheck[0] + restCheck[1];
+    }
+    return std::isfinite (check);
+}
+
 // Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
 // products and sums lane by lane (no fused multiply-add), so both give the same values.
 template <std::size_t padded>
@@ -214,6 +266,19 @@ __attribute__ ((target ("avx2"))) bool takeAvx2 (const double* columns, const do
                                                  double* kept) noexcept
 {
     return takeBody<padded, FormRowQuad> (columns, currents, which, count, out, kept);
+}
+
+template <std::size_t padded>
+bool step (const double* columns, const double* weights, std::size_t count, double* out) noexcept
+{
+    return stepBody<padded, FormRowPair> (columns, weights, count, out);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) bool stepAvx2 (const double* columns, const double* weights, std::size_t count,
+                                                 double* out) noexcept
+{
+    return stepBody<padded, FormRowQuad> (columns, weights, count, out);
 }
 
 bool processorRunsAvx2() noexcept
@@ -276,21 +341,31 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     rowOwnSource.push_back (sources);
     rows = observed.size();
     stride = (rows + 1) / 2 * 2;
-    using Kernels = std::pair<Gather, Take>;
+    struct Kernels
+    {
+        Gather gather;
+        Take take;
+        Step step;
+    };
     static constexpr auto baseline = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        return std::array<Kernels, sizeof...(h)> { Kernels { &gather<2 * (h + 1)>, &take<2 * (h + 1)> }... };
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gather<2 * (h + 1)>, &take<2 * (h + 1)>, &step<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
     static constexpr auto wideKernels = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        return std::array<Kernels, sizeof...(h)> { Kernels { &gatherAvx2<2 * (h + 1)>, &takeAvx2<2 * (h + 1)> }... };
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gatherAvx2<2 * (h + 1)>, &takeAvx2<2 * (h + 1)>, &stepAvx2<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
     static const bool avx2 = processorRunsAvx2();
     const auto& kernels = avx2 && wide ? wideKernels : baseline;
-    gatherRows = stride <= kernelRows ? kernels[stride / 2 - 1].first : nullptr;
-    takeRows = stride <= kernelRows ? kernels[stride / 2 - 1].second : nullptr;
+    const bool fits = stride <= kernelRows;
+    gatherRows = fits ? kernels[stride / 2 - 1].gather : nullptr;
+    takeRows = fits ? kernels[stride / 2 - 1].take : nullptr;
+    // Rows that take nothing but the sources: no port current, no folded cell, no inductor or lamp
+    // to move on in the stamps.
+    const bool alone = ports == 0 && stamps.foldedCellCount() == 0 && probes == capacitorStates;
+    stepRows = fits && alone ? kernels[stride / 2 - 1].step : nullptr;
     column.assign (unknowns, 0.0);
     bySource.assign (unknowns * sources, 0.0);
     byCurrent.assign (unknowns * ports, 0.0);
@@ -298,8 +373,9 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     currentColumns.assign (active.size() * stride, 0.0);
     gain.assign (ports * ports, 0.0);
     // Both sets of sources carry the supplies' 1; the inputs are written as each sample begins.
-    sourceSlots.assign (2 * sources, 0.0);
-    sourceSlots[inputCount] = sourceSlots[sources + inputCount] = 1.0;
+    slotStride = sources + spill;
+    sourceSlots.assign (2 * slotStride, 0.0);
+    sourceSlots[inputCount] = sourceSlots[slotStride + inputCount] = 1.0;
     sourceAt = historyAt = 0;
     historyTaken = advancedSinceTaken = false;
     currentSlots.assign (2 * ports, 0.0);
@@ -308,7 +384,8 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     keeping = false;
     advancedCell.assign (stamps.foldedCellCount(), 0.0);
     advancedCellsHeld = false;
-    value.assign (stride, 0.0);
+    value.assign (stride + spill, 0.0);
+    outputRow = output < 0 ? stride : rows - 1;
     cells = stamps.foldedCellCount();
     wideFold = wide;
     cellTerminals.clear();

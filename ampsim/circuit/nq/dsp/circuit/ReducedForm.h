@@ -4,6 +4,8 @@
 #include "nq/dsp/circuit/DenseLu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -78,11 +80,70 @@ public:
         return takeInLoop (portCurrents, kept);
     }
 
+    /** Whether every row is linear in the sources alone (no port, folded photocell, inductor or
+        lamp) and small enough for a kernel: a sample may then take stepAlone. */
+    bool runsAlone() const noexcept { return stepRows != nullptr; }
+
+    /** begin and complete of a form that runsAlone, in one pass of the products: gathers the
+        sample's sources and works out every row; false when a value is not finite. */
+    bool stepAlone (const CircuitStamps& stamps, std::span<const double> inputs) noexcept
+    {
+        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+            takeHistory (stamps);
+        sourceAt = historyAt;
+        double* source = sourceSlots.data() + sourceAt;
+        if (inputs.size() >= inputCount && inputCount <= 3) [[likely]]
+        {
+            // A delay path's circuits take three inputs at most: no loop for them.
+            if (inputCount > 0)
+                source[0] = inputs[0];
+            if (inputCount > 1)
+                source[1] = inputs[1];
+            if (inputCount > 2)
+                source[2] = inputs[2];
+        }
+        else
+            for (std::size_t i = 0; i < inputCount; ++i)
+                source[i] = i < inputs.size() ? inputs[i] : 0.0;
+        // With no ports both sets of port currents are empty: currentAt stays 0.
+        return stepRows (sourceColumns.data(), source, sources, value.data());
+    }
+
+    /** Bounds on a form's first two watched values: a sample keeps to them while
+        |driveScale x the first| <= driveLimit and |the second| <= innerLimit (an op-amp's input
+        drive and inner voltage). A value not a number is outside. */
+    struct WatchedBounds
+    {
+        double driveScale = 0.0, driveLimit = 0.0, innerLimit = 0.0;
+    };
+
+    /** A whole sample of a form that runsAlone and watches two values at least: stepAlone, those
+        two held to `bounds`, then advance. False (nothing moved on) when a value is not finite or outside. */
+    [[gnu::always_inline]] bool sampleAlone (const CircuitStamps& stamps, std::span<const double> inputs, const WatchedBounds& bounds, double& out) noexcept
+    {
+        if (!stepAlone (stamps, inputs))
+            return false;
+        if (!(std::abs (bounds.driveScale * watchedValue (0)) <= bounds.driveLimit && std::abs (watchedValue (1)) <= bounds.innerLimit))
+            return false;
+        // advance, less what such a form never holds: port currents, cells, inductors and lamps.
+        historyAt = slotStride - sourceAt;
+        // Eight states at a time, in whole vectors: the slots and the rows leave room for the spill.
+        double* next = sourceSlots.data() + historyAt + stateAt;
+        if (capacitorStates <= spill) [[likely]]
+            std::memcpy (next, value.data(), spill * sizeof (double));
+        else
+            for (std::size_t k = 0; k < capacitorStates; k += spill)
+                std::memcpy (next + k, value.data() + k, spill * sizeof (double));
+        advancedSinceTaken = true;
+        out = value[outputRow];
+        return true;
+    }
+
     /** Moves the states on to the completed sample and returns its output voltage. */
     double advance (CircuitStamps& stamps) noexcept
     {
         // The next sample's states go into the other set of sources; this sample's stay where they are.
-        historyAt = sourceAt == 0 ? sources : 0;
+        historyAt = sourceAt == 0 ? slotStride : 0;
         double* next = sourceSlots.data() + historyAt + stateAt;
         std::copy_n (value.data() + ports, capacitorStates, next);
         if (probes > capacitorStates)
@@ -90,7 +151,7 @@ public:
         advancedSinceTaken = true;
         advancedCurrentAt = currentAt;
         advancedCellsHeld = false;
-        return output < 0 ? 0.0 : value[rows - 1];
+        return value[outputRow];
     }
 
     /** Writes the capacitors' history this form moved on into the stamps it runs on, so that the
@@ -125,6 +186,7 @@ private:
         at prepare for the rows and the processor. */
     using Gather = void (*) (const double*, const double*, std::size_t, double*, double*, std::size_t) noexcept;
     using Take = bool (*) (const double*, const double*, const std::size_t*, std::size_t, double*, double*) noexcept;
+    using Step = bool (*) (const double*, const double*, std::size_t, double*) noexcept;
 
     std::size_t unknowns = 0, sources = 0, ports = 0, probes = 0, rows = 0;
     std::size_t inputCount = 0, capacitorStates = 0, inductorStates = 0;
@@ -132,7 +194,9 @@ private:
     std::size_t stride = 0; // rows rounded up to a whole number of vector lanes (the padding stays 0)
     Gather gatherRows = nullptr;
     Take takeRows = nullptr;
+    Step stepRows = nullptr; // a sample's products and finite check at once, for a form that runsAlone
     CircuitStamps::Index output = -1;
+    std::size_t outputRow = 0; // the output's row; without an output, one past the rows, always 0
     // Ports, then probes, then the watched voltages no earlier row gives, then the output. A
     // capacitor's probe row gives its next state: the voltage times 2 G, less its own source.
     std::vector<CircuitStamps::Probe> observed;
@@ -165,8 +229,11 @@ private:
     std::vector<double> baseSourceColumns, baseCurrentColumns;
     std::vector<double> cellPerSource, cellPerCurrent, foldMatrix, foldSource, foldCurrent;
     // Two sets of sources side by side: the last begun sample's (at sourceAt) and the next one's
-    // states (at historyAt); after an advance the other set holds the advanced sample's.
+    // states (at historyAt); after an advance the other set holds the advanced sample's. Each set
+    // is followed by room for a spill: sampleAlone moves the states eight at a time.
+    static constexpr std::size_t spill = 8;
     std::vector<double> sourceSlots;
+    std::size_t slotStride = 0; // sources, and the room for the spill
     std::size_t sourceAt = 0, historyAt = 0;
     std::uint64_t historySeen = 0; // the stamps' history version the states were taken at
     bool historyTaken = false, advancedSinceTaken = false;
@@ -179,7 +246,7 @@ private:
     // The folded cells' currents at the last advanced sample, worked out when a fold followed it.
     std::vector<double> advancedCell;
     bool advancedCellsHeld = false;
-    const double* advancedSource() const noexcept { return sourceSlots.data() + (historyAt == 0 ? sources : 0); }
+    const double* advancedSource() const noexcept { return sourceSlots.data() + (historyAt == 0 ? slotStride : 0); }
     const double* advancedCurrent() const noexcept { return currentSlots.data() + advancedCurrentAt; }
     void takeHistory (const CircuitStamps& stamps) noexcept;
     // The rare paths of a sample: circuits too large for the kernels, inductors and lamps.

@@ -27,7 +27,8 @@ double sineOfTurn (double turn) noexcept
         y = -1.0 - y;
     const double t = std::numbers::pi * y;
     const double t2 = t * t;
-    const double series = 1.0 - t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0 * (1.0 - t2 / 72.0 * (1.0 - t2 / 110.0 * (1.0 - t2 / 156.0)))));
+    // Each factor's reciprocal is a constant: six multiplications in the chain, not six divisions.
+    const double series = 1.0 - t2 * (1.0 / 6.0) * (1.0 - t2 * (1.0 / 20.0) * (1.0 - t2 * (1.0 / 42.0) * (1.0 - t2 * (1.0 / 72.0) * (1.0 - t2 * (1.0 / 110.0) * (1.0 - t2 * (1.0 / 156.0))))));
     return -t * series;
 }
 } // namespace
