@@ -174,14 +174,21 @@ void PortSolver::accept() noexcept
         last[r] = voltage[r];
         lastOpen[r] = open[r];
     }
+    if (heldFirstStep)
+        return; // the port voltages and slopes are kept for the bend alone (lastVoltages works its own out)
     beforeLastPort.swap (lastPort);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
-    if (heldFirstStep)
-        return; // the slopes are kept for the bend alone
     beforeLastSlope.swap (lastSlope);
     std::copy (slope.begin(), slope.end(), lastSlope.begin());
     slopeHistory = std::min (slopeHistory + 1, 2);
+}
+
+std::span<const double> PortSolver::lastVoltages() const noexcept
+{
+    for (std::size_t j = 0; j < ports; ++j)
+        lastPort[j] = signOf[j] * last[unknownOf[j]];
+    return lastPort;
 }
 
 void PortSolver::restart (std::span<const double> x) noexcept
