@@ -222,6 +222,7 @@ private:
     ResidualKernel residualKernel = nullptr;
     JacobianKernel jacobianKernel = nullptr;
     std::vector<double> gainLanes, weights;
+    std::vector<std::uint32_t> unknownPort; // each unknown's port, in a run of its own
     std::size_t laneStride = 0; // a padded column's length
 };
 
