@@ -392,6 +392,24 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
         inverse.solve (ones);
         for (std::size_t i = 0; i < n; ++i)
             EXPECT_NEAR (ones[i], expected[i], 1.0e-13) << n;
+        // A matrix near the last one is first tried in the rows' order its pivots took, and one whose
+        // pivots fall elsewhere (its rows reversed) must still pivot afresh.
+        for (const bool reversed : { false, true })
+        {
+            auto next = m;
+            for (std::size_t r = 0; r < n; ++r)
+                for (std::size_t c = 0; c < n; ++c)
+                    next[r * n + c] = m[(reversed ? n - 1 - r : r) * n + c] * (1.0 + 0.01 * static_cast<double> ((r + 2 * c) % 5));
+            ASSERT_TRUE (inverse.invert (next)) << n;
+            ASSERT_TRUE (lu.factor (next)) << n;
+            std::vector<double> b (n), factored (n);
+            for (std::size_t i = 0; i < n; ++i)
+                b[i] = factored[i] = 0.5 + 0.25 * static_cast<double> (i % 4);
+            lu.solve (factored);
+            inverse.solve (b);
+            for (std::size_t i = 0; i < n; ++i)
+                EXPECT_NEAR (b[i], factored[i], 1.0e-13) << "size " << n << (reversed ? ", reversed" : "") << ", unknown " << i;
+        }
     }
 }
 

@@ -309,20 +309,25 @@ TEST (CircuitPedalModule, EditsPlayUnderTheRecordIdAndCompareFallsBackToTheFacto
 
 TEST (CircuitPedalModule, ActivityIsKeyedBySectionAndItsDriveRisesWithTheInput)
 {
-    PedalHost host (CircuitPedalModule::overdriveSetup());
-    auto& pedal = host.pedal();
-    EXPECT_TRUE (pedal.readCircuitActivity().sections.empty()) << "off until the views ask";
-    pedal.setCircuitActivityEnabled (true);
-    pedal.readCircuitActivity();
-    float drives[2];
-    int i = 0;
-    for (const double level : { 0.005, 4.0 })
+    // A drive's lone junction, and transistors solved over their ports.
+    for (auto setup : { CircuitPedalModule::overdriveSetup(), CircuitPedalModule::muffSetup() })
     {
-        host.process (sine (0.2, 440.0, level));
-        const auto activity = pedal.readCircuitActivity();
-        ASSERT_EQ (activity.sections.count ("stage0"), 1u);
-        drives[i++] = activity.sections.at ("stage0").drive;
+        const auto name = setup.name;
+        PedalHost host (std::move (setup));
+        auto& pedal = host.pedal();
+        EXPECT_TRUE (pedal.readCircuitActivity().sections.empty()) << "off until the views ask";
+        pedal.setCircuitActivityEnabled (true);
+        pedal.readCircuitActivity();
+        float drives[2];
+        int i = 0;
+        for (const double level : { 0.005, 4.0 })
+        {
+            host.process (sine (0.2, 440.0, level));
+            const auto activity = pedal.readCircuitActivity();
+            ASSERT_EQ (activity.sections.count ("stage0"), 1u) << name;
+            drives[i++] = activity.sections.at ("stage0").drive;
+        }
+        EXPECT_LT (drives[0], 0.05f) << name;
+        EXPECT_GT (drives[1], 0.3f) << name;
     }
-    EXPECT_LT (drives[0], 0.05f);
-    EXPECT_GT (drives[1], 0.3f);
 }

@@ -89,15 +89,15 @@ __attribute__ ((target ("avx2"))) void multiplyAvx2 (const double* columns, cons
 }
 
 template <std::size_t size>
-bool invertSizedPlain (const double* matrix, double* columns) noexcept
+bool invertSizedPlain (const double* matrix, double* columns, std::uint32_t* rowOrder) noexcept
 {
-    return inversekernels::invert<size> (matrix, columns, inverseSingularPivot);
+    return inversekernels::invertInOrder<size> (matrix, columns, inverseSingularPivot, rowOrder) || inversekernels::invert<size> (matrix, columns, inverseSingularPivot, rowOrder);
 }
 
 template <std::size_t size>
-__attribute__ ((target ("avx2"))) bool invertSizedAvx2 (const double* matrix, double* columns) noexcept
+__attribute__ ((target ("avx2"))) bool invertSizedAvx2 (const double* matrix, double* columns, std::uint32_t* rowOrder) noexcept
 {
-    return inversekernels::invert<size> (matrix, columns, inverseSingularPivot);
+    return inversekernels::invertInOrder<size> (matrix, columns, inverseSingularPivot, rowOrder) || inversekernels::invert<size> (matrix, columns, inverseSingularPivot, rowOrder);
 }
 
 template <std::size_t size>
@@ -128,6 +128,9 @@ void DenseInverse::setSize (std::size_t size)
     columns.assign (n * stride, 0.0);
     columnScale.assign (n, 0.0);
     scratch.assign (stride, 0.0);
+    rowOrder.resize (n);
+    for (std::size_t r = 0; r < n; ++r)
+        rowOrder[r] = static_cast<std::uint32_t> (r);
 }
 
 bool DenseInverse::invert (std::span<const double> matrix) noexcept
@@ -136,7 +139,7 @@ bool DenseInverse::invert (std::span<const double> matrix) noexcept
     bool inverted = false;
     const auto sized = [&]<std::size_t size>() noexcept
     {
-        inverted = (inverseRunsAvx2 ? invertSizedAvx2<size> : invertSizedPlain<size>)(matrix.data(), columns.data());
+        inverted = (inverseRunsAvx2 ? invertSizedAvx2<size> : invertSizedPlain<size>)(matrix.data(), columns.data(), rowOrder.data());
     };
     if (inversekernels::forSize (n, sized))
         return inverted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,9 @@ private:
     std::vector<double> work; // n rows of [matrix | identity], each `width` long
     std::vector<double> columns; // the inverse column by column, each `stride` long
     std::vector<double> columnScale, scratch;
+    // The rows in the order the last pivoting took them (sized kernels): the next matrix is tried in
+    // that order first.
+    std::vector<std::uint32_t> rowOrder;
 };
 
 } // namespace nq::dsp::circuit

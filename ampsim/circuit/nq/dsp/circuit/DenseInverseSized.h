@@ -86,9 +86,11 @@ template <std::size_t n, std::size_t... k>
 
 /** Inverts the row-major n x n `matrix` into `columns` (column c at c * stride, the stride n rounded
     up to whole vectors, the padding 0); false (columns untouched) for an entry that is not finite
-    or a pivot that vanishes beside the largest entry of its column. */
+    or a pivot that vanishes beside the largest entry of its column. `rowOrder` gets the matrix's rows
+    in the order its pivots took them, for invertInOrder. */
 template <std::size_t n>
-[[gnu::always_inline]] inline bool invert (const double* __restrict matrix, double* __restrict columns, double singularPivot) noexcept
+[[gnu::always_inline]] inline bool invert (const double* __restrict matrix, double* __restrict columns, double singularPivot,
+                                           std::uint32_t* __restrict rowOrder) noexcept
 {
     constexpr std::size_t v = vectorsPerRow<n>;
     Lanes w[n][v];
@@ -127,7 +129,9 @@ template <std::size_t n>
     // from where they leave it as the columns are written out.
     std::uint32_t order[n];
     for (std::size_t j = 0; j < n; ++j)
-        order[j] = static_cast<std::uint32_t> (j);
+        order[j] = rowOrder[j] = static_cast<std::uint32_t> (j);
+    for (std::size_t k = 0; k < n; ++k)
+        std::swap (rowOrder[k], rowOrder[swapped[k]]);
     for (std::size_t i = 0; i < n; ++i)
     {
         const std::size_t k = n - 1 - i;
@@ -144,6 +148,104 @@ template <std::size_t n>
 #pragma GCC unroll 16
         for (std::size_t r = 0; r < n; ++r)
             columns[j * v * lanes + r] = rows[r][from];
+    }
+    return true;
+}
+
+/** A pivot is kept in its row where it is at least this share of the largest entry below it in its
+    column. A circuit's Jacobian keeps its pivots' order from one sample to the next, so its rows are
+    read in the order the last pivoting left them and then no row moves: the rows stay in registers. */
+inline constexpr double keptPivotShare = 0.5;
+
+/** One step of the elimination at pivot k with no row swap; false where the pivot is not kept (see
+    keptPivotShare) or vanishes as `invert` would refuse it. */
+template <std::size_t n, std::size_t k, std::size_t... q>
+[[gnu::always_inline]] inline bool eliminateInOrderAt (Lanes (*w)[vectorsPerRow<n>], const Lanes* scale, double singularPivot,
+                                                       std::index_sequence<q...>) noexcept
+{
+    constexpr std::size_t kq = k / lanes, kl = k % lanes;
+    double below = 0.0;
+#pragma GCC unroll 16
+    for (std::size_t r = k + 1; r < n; ++r)
+        below = std::max (below, std::abs (w[r][kq][kl]));
+    const double pivot = std::abs (w[k][kq][kl]);
+    if (!(pivot >= keptPivotShare * below && pivot > singularPivot * scale[kq][kl]))
+        return false;
+    const Lanes one = Lanes {} + 1.0;
+    const double inverse = 1.0 / w[k][kq][kl];
+    ((w[k][q] = reinterpret_cast<Lanes> ((reinterpret_cast<Bits> (w[k][q]) & ~laneOf<k, q>) | (reinterpret_cast<Bits> (one) & laneOf<k, q>)) * inverse), ...);
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+    {
+        if (r == k)
+            continue;
+        const double f = w[r][kq][kl];
+        ((w[r][q] = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & ~laneOf<k, q>) - f * w[k][q]), ...);
+    }
+    return true;
+}
+
+template <std::size_t n, std::size_t... k>
+[[gnu::always_inline]] inline bool eliminateAllInOrder (Lanes (*w)[vectorsPerRow<n>], const Lanes* scale, double singularPivot,
+                                                        std::index_sequence<k...>) noexcept
+{
+    return (eliminateInOrderAt<n, k> (w, scale, singularPivot, std::make_index_sequence<vectorsPerRow<n>> {}) && ...);
+}
+
+/** invert's answer with the matrix's rows taken in `rowOrder` (a permutation, as invert gives it) and
+    every pivot kept (see keptPivotShare); false (columns untouched) where one is not, or where invert
+    would refuse the matrix: invert then decides. */
+template <std::size_t n>
+[[gnu::always_inline]] inline bool invertInOrder (const double* __restrict matrix, double* __restrict columns, double singularPivot,
+                                                  const std::uint32_t* __restrict rowOrder) noexcept
+{
+    constexpr std::size_t v = vectorsPerRow<n>;
+    Lanes w[n][v];
+    const auto load = [&]<std::size_t... q> (std::index_sequence<q...>) noexcept
+    {
+#pragma GCC unroll 16
+        for (std::size_t r = 0; r < n; ++r)
+            ((w[r][q] = rowPart<q, n> (matrix, rowOrder[r])), ...);
+    };
+    load (std::make_index_sequence<v> {});
+    Lanes scale[v] {}, check {};
+    const Bits magnitude = Bits {} + 0x7fffffffffffffff;
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < v; ++q)
+        {
+            const Lanes a = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & magnitude);
+            scale[q] = a > scale[q] ? a : scale[q];
+            check += w[r][q] - w[r][q]; // 0 where finite, NaN where not
+        }
+    if (!eliminateAllInOrder<n> (w, scale, singularPivot, std::make_index_sequence<n> {}))
+        return false;
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < v; ++q)
+            check += w[r][q] - w[r][q];
+    bool finite = true;
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < lanes; ++l)
+        finite = finite && check[l] == 0.0;
+    if (!finite)
+        return false;
+    // The inverse of the reordered matrix is the inverse with its columns reordered alike.
+    double rows[n][v * lanes];
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < v; ++q)
+            __builtin_memcpy (rows[r] + q * lanes, &w[r][q], sizeof (Lanes));
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        double* __restrict column = columns + rowOrder[j] * v * lanes;
+#pragma GCC unroll 16
+        for (std::size_t r = 0; r < n; ++r)
+            column[r] = rows[r][j];
     }
     return true;
 }

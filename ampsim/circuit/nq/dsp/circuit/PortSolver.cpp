@@ -201,6 +201,9 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     weights.resize (count);
     for (std::size_t r = 0; r < count; ++r)
         weights[r] = unknown[r].weight;
+    unknownPort.resize (count);
+    for (std::size_t r = 0; r < count; ++r)
+        unknownPort[r] = static_cast<std::uint32_t> (unknown[r].port);
     residualKernel = nullptr;
     jacobianKernel = nullptr;
     laneStride = (count + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
@@ -331,11 +334,14 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         {
             // The Jacobian changes little from one iterate (or sample) to the next: a step through
             // its last factorisation costs a solve instead of a build and a factorisation.
+            // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
             bool usable = true, small = true, descended = false;
+            const double chordStop = chordToleranceScale * chordTolerance;
             for (std::size_t r = 0; r < count; ++r)
             {
-                usable = usable && std::isfinite (step[r]);
-                small = small && std::abs (step[r]) <= chordToleranceScale * chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+                const double a = std::abs (step[r]);
+                usable = usable & (a <= std::numeric_limits<double>::max());
+                small = small & (a <= chordStop * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r])));
             }
             if (usable && small)
             {
@@ -558,7 +564,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
                                 int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     for (std::size_t r = 0; r < count; ++r)
-        open[r] = portOpen[unknown[r].port];
+        open[r] = portOpen[unknownPort[r]];
     if (extrapolate && tangentStart && tangentHeld)
         startAlongTheTangent();
     else

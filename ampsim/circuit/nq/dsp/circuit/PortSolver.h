@@ -79,7 +79,7 @@ public:
     void accept() noexcept;
 
     /** The port voltages of the newest accepted sample. */
-    std::span<const double> lastVoltages() const noexcept { return lastPort; }
+    std::span<const double> lastVoltages() const noexcept;
 
     /** Starts the history again from the port voltages of this solution (every unknown). */
     void restart (std::span<const double> x) noexcept;
@@ -145,7 +145,8 @@ private:
     std::vector<double> portVoltage, current, slope; // per port
     std::vector<double> heldCurrent, heldSlope; // the iterate's while a chord step is tried
     std::vector<double> open, voltage, trial, residual, trialResidual, step, jacobian;
-    std::vector<double> last, beforeLast, lastPort;
+    std::vector<double> last, beforeLast;
+    mutable std::vector<double> lastPort; // of `last`: kept by accept only for the tangent's bend
     std::vector<double> lastOpen; // the open voltages the newest accepted sample solves
     // The slopes and port voltages of the last two accepted samples, for the tangent's bend.
     std::vector<double> lastSlope, beforeLastSlope, beforeLastPort;
@@ -221,6 +222,7 @@ private:
     ResidualKernel residualKernel = nullptr;
     JacobianKernel jacobianKernel = nullptr;
     std::vector<double> gainLanes, weights;
+    std::vector<std::uint32_t> unknownPort; // each unknown's port, in a run of its own
     std::size_t laneStride = 0; // a padded column's length
 };
 

@@ -167,21 +167,26 @@ void PortSolver::bendAlongTheTangent() noexcept
 
 void PortSolver::accept() noexcept
 {
+    // The iterate and its open voltages are next written afresh when the next solve starts: they
+    // change places with what they become instead of being copied.
     beforeLast.swap (last);
-    // A handful of unknowns: plain loops cost less than calls to copy them.
-    for (std::size_t r = 0; r < count; ++r)
-    {
-        last[r] = voltage[r];
-        lastOpen[r] = open[r];
-    }
+    last.swap (voltage);
+    lastOpen.swap (open);
+    if (heldFirstStep)
+        return; // the port voltages and slopes are kept for the bend alone (lastVoltages works its own out)
     beforeLastPort.swap (lastPort);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
-    if (heldFirstStep)
-        return; // the slopes are kept for the bend alone
     beforeLastSlope.swap (lastSlope);
     std::copy (slope.begin(), slope.end(), lastSlope.begin());
     slopeHistory = std::min (slopeHistory + 1, 2);
+}
+
+std::span<const double> PortSolver::lastVoltages() const noexcept
+{
+    for (std::size_t j = 0; j < ports; ++j)
+        lastPort[j] = signOf[j] * last[unknownOf[j]];
+    return lastPort;
 }
 
 void PortSolver::restart (std::span<const double> x) noexcept
