@@ -288,10 +288,10 @@ void TriodeStage::reset() noexcept
     lastGridVolts = 0.0f;
 }
 
-NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
+// Out of the per-sample function: only a drive beyond the table, or a table still being built, needs
+// it, and its loop would otherwise hold registers the common path then saves and restores.
+TriodeStage::IteratedGrid TriodeStage::solveGridByIteration (float input, double open, double drive) noexcept
 {
-    // The stages of an amp run one after the other within a sample, each also waiting on its own last
-    // sample, so what follows is arranged for short chains of dependent operations rather than few.
     double x = input;
     // Without a coupling capacitor there is no history current (and Gc is 0).
     if (couplingPresent)
@@ -301,7 +301,41 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
     const double g = inputSiemens;
     const double c = inputCapacitance;
     const double vprev = previousGridVolts;
-    const double open = static_cast<double> (input) * openFromInput + (vprev * openFromPrevious - couplingHistory * openFromHistory);
+    // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
+    // While the grid conducts, following that curve's tangent at the last sample's solution starts
+    // the iteration close enough that one or two steps finish it.
+    double u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
+                              : std::min (cathodeVolts + 1.0, open);
+    double slope = 0.0, ig = 0.0;
+    for (int iteration = 0; iteration < 12; ++iteration)
+    {
+        slope = 0.0;
+        ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
+        const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
+        if (step < -5.0)
+            u += 5.0;
+        else if (step > 5.0)
+            u -= 5.0;
+        else
+        {
+            u -= step;
+            // Newton converges quadratically here: after a step this small the next would move the
+            // grid by well under a nanovolt.
+            if (std::abs (step) < 1e-5)
+                break;
+        }
+    }
+    conductionDrive = drive;
+    conductionGrid = u - cathodeVolts;
+    conductionSlope = (g + c) / (g + c + slope);
+    return { u, ig };
+}
+
+NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
+{
+    // The stages of an amp run one after the other within a sample, each also waiting on its own last
+    // sample, so what follows is arranged for short chains of dependent operations rather than few.
+    const double open = static_cast<double> (input) * openFromInput + (previousGridVolts * openFromPrevious - couplingHistory * openFromHistory);
 
     double u = open;
     double ig = 0.0;
@@ -326,33 +360,9 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
         }
         else
         {
-            // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
-            // While the grid conducts, following that curve's tangent at the last sample's solution starts
-            // the iteration close enough that one or two steps finish it.
-            u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
-                               : std::min (cathodeVolts + 1.0, open);
-            double slope = 0.0;
-            for (int iteration = 0; iteration < 12; ++iteration)
-            {
-                slope = 0.0;
-                ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
-                const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
-                if (step < -5.0)
-                    u += 5.0;
-                else if (step > 5.0)
-                    u -= 5.0;
-                else
-                {
-                    u -= step;
-                    // Newton converges quadratically here: after a step this small the next would move the
-                    // grid by well under a nanovolt.
-                    if (std::abs (step) < 1e-5)
-                        break;
-                }
-            }
-            conductionDrive = drive;
-            conductionGrid = u - cathodeVolts;
-            conductionSlope = (g + c) / (g + c + slope);
+            const auto solved = solveGridByIteration (input, open, drive);
+            u = solved.grid;
+            ig = solved.current;
         }
     }
     previousGridVolts = u;

@@ -82,6 +82,14 @@ public:
     double getSourceBranchOhms() const noexcept { return sourceBranchOhms; }
 
 private:
+    struct IteratedGrid
+    {
+        double grid = 0.0, current = 0.0;
+    };
+    /** The grid and its current solved by Newton's iteration where the table does not serve; keeps the
+        tangent the next such solve starts from. */
+    [[gnu::noinline]] IteratedGrid solveGridByIteration (float input, double open, double drive) noexcept;
+
     const GridCurrentTable* gridTable = &GridCurrentTable::get(); // the grid current the solve reads
     std::vector<float> plateTable;
     static constexpr int shapedTableSize = 4096; // shapedValue holds at its last step
