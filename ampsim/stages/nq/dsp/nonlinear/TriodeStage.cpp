@@ -2,8 +2,10 @@
 #include "nq/dsp/core/Avx2Clones.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace nq::dsp::nonlinear
 {
@@ -103,6 +105,7 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
     setSourceOhms (sourceOhms);
     updateGridSolve (solveTableSize);
     buildShapedTable();
+    kernel = kernelFor (couplingPresent, dynamicCathode, shelfPresent, plateBypassPresent);
     reset();
 }
 
@@ -331,7 +334,8 @@ TriodeStage::IteratedGrid TriodeStage::solveGridByIteration (float input, double
     return { u, ig };
 }
 
-NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
+template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+[[gnu::always_inline]] inline float TriodeStage::processAs (float input) noexcept
 {
     // The stages of an amp run one after the other within a sample, each also waiting on its own last
     // sample, so what follows is arranged for short chains of dependent operations rather than few.
@@ -370,14 +374,14 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
 
     // The history of the coupling capacitor (2 x its current) from the input and the solved grid; as
     // one sum it waits on the grid for one product.
-    if (couplingPresent)
+    if constexpr (coupling)
         couplingHistory = couplingHistory * historyKept + static_cast<double> (input) * historyFromInput - u * historyFromGrid;
 
     // What the shaped curve reads, and its position in the table (see splitPosition), worked out
     // without waiting on the one from the other where the cathode moves.
     double w = u;
     double lowered = 0.0;
-    if (dynamicCathode)
+    if constexpr (movingCathode)
     {
         w = u + (quiescentCathodeVolts - cathodeVolts);
         lowered = tabulated ? z * shapedScale + restOffset : (u * shapedScale + restOffset) - cathodeVolts * shapedScale;
@@ -387,7 +391,7 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
         lowered = w * shapedScale - shapedOffset;
     }
 
-    if (shelfPresent)
+    if constexpr (shelf)
     {
         const float wf = static_cast<float> (w);
         const float sy = shelfB0 * wf + shelfS1;
@@ -425,9 +429,31 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
     cathodeVolts = cathodeKept + std::max (cathodeFromRest - plateTerm, 0.0);
 
     float out = static_cast<float> (y);
-    if (plateBypassPresent)
+    if constexpr (bypassedPlate)
         out = plateBypass.processSample (out);
     return out;
+}
+
+namespace
+{
+template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+NQ_AVX2_CLONES float triodeStageKernel (TriodeStage& stage, float input) noexcept
+{
+    return stage.processAs<coupling, movingCathode, shelf, bypassedPlate> (input);
+}
+
+template <int... variant>
+std::array<TriodeStage::Kernel, sizeof...(variant)> triodeStageKernels (std::integer_sequence<int, variant...>)
+{
+    return { &triodeStageKernel<(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0, (variant & 8) != 0>... };
+}
+} // namespace
+
+TriodeStage::Kernel TriodeStage::kernelFor (bool coupling, bool movingCathode, bool shelf, bool bypassedPlate) noexcept
+{
+    // One form per mix of the circuit's parts, so a sample tests none of them.
+    static const auto kernels = triodeStageKernels (std::make_integer_sequence<int, 16> {});
+    return kernels[(coupling ? 1u : 0u) | (movingCathode ? 2u : 0u) | (shelf ? 4u : 0u) | (bypassedPlate ? 8u : 0u)];
 }
 
 void TriodeStage::process (std::span<float> samples) noexcept

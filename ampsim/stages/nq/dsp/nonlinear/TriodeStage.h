@@ -54,8 +54,16 @@ public:
     /** Whether the grid is solved from the table, which holds the present input network. */
     bool solvesGridFromTable() const noexcept { return solveReady; }
 
-    float processSample (float x) noexcept;
+    float processSample (float x) noexcept { return kernel (*this, x); }
     void process (std::span<float> samples) noexcept;
+
+    /** The sample function for one mix of the stage's parts (input coupling, a moving cathode, a
+        cathode shelf, a plate bypass); prepare picks the stage's own. */
+    using Kernel = float (*) (TriodeStage&, float) noexcept;
+    static Kernel kernelFor (bool coupling, bool movingCathode, bool shelf, bool bypassedPlate) noexcept;
+    /** One sample with the parts given as constants; the kernels' body. */
+    template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+    float processAs (float input) noexcept;
 
     void buildTable (const TriodeStageDesign& design, const TriodeParameters& tube);
     void buildShapedTable();
@@ -90,6 +98,7 @@ private:
         tangent the next such solve starts from. */
     [[gnu::noinline]] IteratedGrid solveGridByIteration (float input, double open, double drive) noexcept;
 
+    Kernel kernel = kernelFor (false, false, false, false); // until prepare: no part present
     const GridCurrentTable* gridTable = &GridCurrentTable::get(); // the grid current the solve reads
     std::vector<float> plateTable;
     static constexpr int shapedTableSize = 4096; // shapedValue holds at its last step
