@@ -2,10 +2,8 @@
 #include "nq/dsp/core/Avx2Clones.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace nq::dsp::nonlinear
 {
@@ -434,25 +432,22 @@ template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
     return out;
 }
 
-namespace
-{
 template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
-NQ_AVX2_CLONES float triodeStageKernel (TriodeStage& stage, float input) noexcept
+NQ_AVX2_CLONES float TriodeStage::kernelAs (TriodeStage& stage, float input) noexcept
 {
     return stage.processAs<coupling, movingCathode, shelf, bypassedPlate> (input);
 }
 
 template <int... variant>
-std::array<TriodeStage::Kernel, sizeof...(variant)> triodeStageKernels (std::integer_sequence<int, variant...>)
+std::array<TriodeStage::Kernel, sizeof...(variant)> TriodeStage::kernelsFor (std::integer_sequence<int, variant...>) noexcept
 {
-    return { &triodeStageKernel<(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0, (variant & 8) != 0>... };
+    return { &kernelAs<(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0, (variant & 8) != 0>... };
 }
-} // namespace
 
 TriodeStage::Kernel TriodeStage::kernelFor (bool coupling, bool movingCathode, bool shelf, bool bypassedPlate) noexcept
 {
     // One form per mix of the circuit's parts, so a sample tests none of them.
-    static const auto kernels = triodeStageKernels (std::make_integer_sequence<int, 16> {});
+    static const auto kernels = kernelsFor (std::make_integer_sequence<int, 16> {});
     return kernels[(coupling ? 1u : 0u) | (movingCathode ? 2u : 0u) | (shelf ? 4u : 0u) | (bypassedPlate ? 8u : 0u)];
 }
 

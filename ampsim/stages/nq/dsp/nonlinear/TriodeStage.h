@@ -5,10 +5,12 @@
 
 #include "nq/dsp/filters/OnePole.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace nq::dsp::nonlinear
@@ -61,9 +63,6 @@ public:
         cathode shelf, a plate bypass); prepare picks the stage's own. */
     using Kernel = float (*) (TriodeStage&, float) noexcept;
     static Kernel kernelFor (bool coupling, bool movingCathode, bool shelf, bool bypassedPlate) noexcept;
-    /** One sample with the parts given as constants; the kernels' body. */
-    template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
-    float processAs (float input) noexcept;
 
     void buildTable (const TriodeStageDesign& design, const TriodeParameters& tube);
     void buildShapedTable();
@@ -90,6 +89,14 @@ public:
     double getSourceBranchOhms() const noexcept { return sourceBranchOhms; }
 
 private:
+    /** One sample with the parts given as constants, and the kernel that runs it. */
+    template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+    float processAs (float input) noexcept;
+    template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+    static float kernelAs (TriodeStage& stage, float input) noexcept;
+    template <int... variant>
+    static std::array<Kernel, sizeof...(variant)> kernelsFor (std::integer_sequence<int, variant...>) noexcept;
+
     struct IteratedGrid
     {
         double grid = 0.0, current = 0.0;
