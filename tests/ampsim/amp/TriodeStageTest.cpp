@@ -103,6 +103,26 @@ TEST (TriodeStage, CathodeBypassModels)
     EXPECT_GT (a.getSmallSignalGain(), b.getSmallSignalGain() * 1.3);
 }
 
+TEST (TriodeStage, APlateCapacitorRoundsOffTheHighsAlone)
+{
+    // 100k and 1 nF: a corner near 1.6 kHz, with a moving cathode and without, so each of the stage's
+    // sample functions with a plate capacitor is heard.
+    for (const bool movingCathode : { false, true })
+    {
+        auto open = preampStage();
+        open.cathodeBypassed = movingCathode;
+        open.cathodeBypassFarads = movingCathode ? 22e-6 : 0.0;
+        auto rounded = open;
+        rounded.plateBypassFarads = 1e-9;
+        TriodeStage plain, capped;
+        plain.prepare (rate, open, ax7);
+        capped.prepare (rate, rounded, ax7);
+        ASSERT_EQ (capped.hasDynamicCathode(), movingCathode);
+        EXPECT_NEAR (sineGainDb (capped, 150.0, 0.05), sineGainDb (plain, 150.0, 0.05), 0.5) << movingCathode;
+        EXPECT_LT (sineGainDb (capped, 12000.0, 0.05), sineGainDb (plain, 12000.0, 0.05) - 12.0) << movingCathode;
+    }
+}
+
 TEST (TriodeStage, ConstantInputFallsBackToTheMidpointValue)
 {
     auto design = preampStage();

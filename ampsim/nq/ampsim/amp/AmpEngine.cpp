@@ -155,27 +155,46 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
         }
         measurement->samples += (int)samples.size();
     }
+    // Everything the loop reads but never changes is held in locals: each stage and the power stage are
+    // calls the compiler cannot see into, after which it would load every member again.
+    PowerStageBackend* const power = backend.get();
+    dsp::nonlinear::TriodeStage* const stageAt = stages.data();
+    dsp::filters::DividerNetwork* const networkAt = stageNetworks.data();
+    const float* const gainAt = stageGains.data();
+    const int preampCount = preampStageCount;
+    const int toneAt = toneStackAfterStage;
+    const int potAt = gainPotAfterStage;
+    const int secondPotAt = secondGainPotAfterStage;
+    const float inScale = inputScale;
+    const float outScale = outputTrim;
+    const bool shaped = shapePresent;
+    const float preGain = shapeGain;
+    const float postGain = shapeInverse;
+    const bool toneAfterPreamp = toneAt < 0;
+    const bool toneCircuitPresent = hasToneStack;
+    const bool driverStages = stageCount > preampCount;
+    const bool brightShelfOn = !brightCapacitor && brightOn;
     float peakPowerInput = 0.0f;
     for (auto& sample : samples)
     {
-        const float supply = 1.0f - backend->preampSupplyDrop();
-        float x = sample * inputScale;
-        if (shapePresent)
-            x = highPre.process (lowPre.process (x)) * shapeGain;
+        const float supply = 1.0f - power->preampSupplyDrop();
+        float x = sample * inScale;
+        if (shaped)
+            x = highPre.process (lowPre.process (x)) * preGain;
 
-        for (int j = 0; j < preampStageCount; ++j)
+        for (int j = 0; j < preampCount; ++j)
         {
-            x = stageNetworks[(size_t)j].processSample (x * stageGains[(size_t)j]);
-            float y = stages[(size_t)j].processSample (x) * supply;
+            x = networkAt[j].processSample (x * gainAt[j]);
+            float y = stageAt[j].processSample (x) * supply;
             if constexpr (measure)
                 measureStage (*measurement, j, y);
-            if (j == toneStackAfterStage)
+            if (j == toneAt)
             {
                 if constexpr (measure)
                     measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
                 y = toneCircuit (y);
             }
-            if (j == gainPotAfterStage)
+            if (j == potAt)
             {
                 if (tightActive)
                     y = tight.processSample (y);
@@ -186,44 +205,44 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
                 else
                 {
                     y *= pot;
-                    if (brightOn)
+                    if (brightShelfOn)
                         y = pot * y + (1.0f - pot) * brightShelf (y);
                 }
             }
-            if (j == secondGainPotAfterStage)
+            if (j == secondPotAt)
                 y *= pot;
             x = y;
         }
         x = preampCoupling.processSample (x);
-        if (toneStackAfterStage < 0)
+        if (toneAfterPreamp)
         {
             if constexpr (measure)
                 measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (x));
-            x = hasToneStack ? toneCircuit (x) : x * 0.3f;
+            x = toneCircuitPresent ? toneCircuit (x) : x * 0.3f;
         }
         x *= master;
 
-        for (int j = preampStageCount; j < stageCount; ++j)
+        for (int j = preampCount; j < stageCount; ++j)
         {
-            x = stageNetworks[(size_t)j].processSample (x * stageGains[(size_t)j]);
-            x = stages[(size_t)j].processSample (x) * supply;
+            x = networkAt[j].processSample (x * gainAt[j]);
+            x = stageAt[j].processSample (x) * supply;
             if constexpr (measure)
                 measureStage (*measurement, j, x);
         }
-        if (stageCount > preampStageCount)
+        if (driverStages)
             x = driverCoupling.processSample (x);
         x = inverterInput.processSample (x);
 
-        float y = backend->processSample (x);
+        float y = power->processSample (x);
         peakPowerInput = std::max (peakPowerInput, std::abs (x));
         if constexpr (measure)
         {
             measurement->powerOutputPeak = std::max (measurement->powerOutputPeak, std::abs (y));
-            measurement->sagPeak = std::max (measurement->sagPeak, backend->getSagAmount());
+            measurement->sagPeak = std::max (measurement->sagPeak, power->getSagAmount());
         }
-        if (shapePresent)
-            y = highPost.process (lowPost.process (y)) * shapeInverse;
-        sample = y * outputTrim;
+        if (shaped)
+            y = highPost.process (lowPost.process (y)) * postGain;
+        sample = y * outScale;
     }
     return peakPowerInput;
 }

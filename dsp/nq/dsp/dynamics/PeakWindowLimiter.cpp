@@ -63,10 +63,11 @@ NQ_AVX2_CLONES void PeakWindowLimiter::process (std::span<float> left, std::span
 
         ringLeft[writePosition] = left[j];
         ringRight[writePosition] = right[j];
-        const std::size_t readPosition = (writePosition + 1) % length;
+        // The oldest sample sits one past the newest; a compare wraps it without a division per sample.
+        const std::size_t readPosition = writePosition + 1 == length ? 0 : writePosition + 1;
         left[j] = ringLeft[readPosition] * (1.0f - r);
         right[j] = ringRight[readPosition] * (1.0f - r);
-        writePosition = writePosition + 1 == length ? 0 : writePosition + 1;
+        writePosition = readPosition;
     }
     if (n > 0)
         currentReductionDb = gainToDecibels (1.0f - follower.getCurrentValue());

@@ -103,6 +103,7 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
     setSourceOhms (sourceOhms);
     updateGridSolve (solveTableSize);
     buildShapedTable();
+    kernel = kernelFor (couplingPresent, dynamicCathode, shelfPresent, plateBypassPresent);
     reset();
 }
 
@@ -288,10 +289,10 @@ void TriodeStage::reset() noexcept
     lastGridVolts = 0.0f;
 }
 
-NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
+// Out of the per-sample function: only a drive beyond the table, or a table still being built, needs
+// it, and its loop would otherwise hold registers the common path then saves and restores.
+TriodeStage::IteratedGrid TriodeStage::solveGridByIteration (float input, double open, double drive) noexcept
 {
-    // The stages of an amp run one after the other within a sample, each also waiting on its own last
-    // sample, so what follows is arranged for short chains of dependent operations rather than few.
     double x = input;
     // Without a coupling capacitor there is no history current (and Gc is 0).
     if (couplingPresent)
@@ -301,7 +302,42 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
     const double g = inputSiemens;
     const double c = inputCapacitance;
     const double vprev = previousGridVolts;
-    const double open = static_cast<double> (input) * openFromInput + (vprev * openFromPrevious - couplingHistory * openFromHistory);
+    // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
+    // While the grid conducts, following that curve's tangent at the last sample's solution starts
+    // the iteration close enough that one or two steps finish it.
+    double u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
+                              : std::min (cathodeVolts + 1.0, open);
+    double slope = 0.0, ig = 0.0;
+    for (int iteration = 0; iteration < 12; ++iteration)
+    {
+        slope = 0.0;
+        ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
+        const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
+        if (step < -5.0)
+            u += 5.0;
+        else if (step > 5.0)
+            u -= 5.0;
+        else
+        {
+            u -= step;
+            // Newton converges quadratically here: after a step this small the next would move the
+            // grid by well under a nanovolt.
+            if (std::abs (step) < 1e-5)
+                break;
+        }
+    }
+    conductionDrive = drive;
+    conductionGrid = u - cathodeVolts;
+    conductionSlope = (g + c) / (g + c + slope);
+    return { u, ig };
+}
+
+template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+[[gnu::always_inline]] inline float TriodeStage::processAs (float input) noexcept
+{
+    // The stages of an amp run one after the other within a sample, each also waiting on its own last
+    // sample, so what follows is arranged for short chains of dependent operations rather than few.
+    const double open = static_cast<double> (input) * openFromInput + (previousGridVolts * openFromPrevious - couplingHistory * openFromHistory);
 
     double u = open;
     double ig = 0.0;
@@ -326,33 +362,9 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
         }
         else
         {
-            // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
-            // While the grid conducts, following that curve's tangent at the last sample's solution starts
-            // the iteration close enough that one or two steps finish it.
-            u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
-                               : std::min (cathodeVolts + 1.0, open);
-            double slope = 0.0;
-            for (int iteration = 0; iteration < 12; ++iteration)
-            {
-                slope = 0.0;
-                ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
-                const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
-                if (step < -5.0)
-                    u += 5.0;
-                else if (step > 5.0)
-                    u -= 5.0;
-                else
-                {
-                    u -= step;
-                    // Newton converges quadratically here: after a step this small the next would move the
-                    // grid by well under a nanovolt.
-                    if (std::abs (step) < 1e-5)
-                        break;
-                }
-            }
-            conductionDrive = drive;
-            conductionGrid = u - cathodeVolts;
-            conductionSlope = (g + c) / (g + c + slope);
+            const auto solved = solveGridByIteration (input, open, drive);
+            u = solved.grid;
+            ig = solved.current;
         }
     }
     previousGridVolts = u;
@@ -360,14 +372,14 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
 
     // The history of the coupling capacitor (2 x its current) from the input and the solved grid; as
     // one sum it waits on the grid for one product.
-    if (couplingPresent)
+    if constexpr (coupling)
         couplingHistory = couplingHistory * historyKept + static_cast<double> (input) * historyFromInput - u * historyFromGrid;
 
     // What the shaped curve reads, and its position in the table (see splitPosition), worked out
     // without waiting on the one from the other where the cathode moves.
     double w = u;
     double lowered = 0.0;
-    if (dynamicCathode)
+    if constexpr (movingCathode)
     {
         w = u + (quiescentCathodeVolts - cathodeVolts);
         lowered = tabulated ? z * shapedScale + restOffset : (u * shapedScale + restOffset) - cathodeVolts * shapedScale;
@@ -377,7 +389,7 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
         lowered = w * shapedScale - shapedOffset;
     }
 
-    if (shelfPresent)
+    if constexpr (shelf)
     {
         const float wf = static_cast<float> (w);
         const float sy = shelfB0 * wf + shelfS1;
@@ -415,9 +427,28 @@ NQ_AVX2_CLONES float TriodeStage::processSample (float input) noexcept
     cathodeVolts = cathodeKept + std::max (cathodeFromRest - plateTerm, 0.0);
 
     float out = static_cast<float> (y);
-    if (plateBypassPresent)
+    if constexpr (bypassedPlate)
         out = plateBypass.processSample (out);
     return out;
+}
+
+template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+NQ_AVX2_CLONES float TriodeStage::kernelAs (TriodeStage& stage, float input) noexcept
+{
+    return stage.processAs<coupling, movingCathode, shelf, bypassedPlate> (input);
+}
+
+template <int... variant>
+std::array<TriodeStage::Kernel, sizeof...(variant)> TriodeStage::kernelsFor (std::integer_sequence<int, variant...>) noexcept
+{
+    return { &kernelAs<(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0, (variant & 8) != 0>... };
+}
+
+TriodeStage::Kernel TriodeStage::kernelFor (bool coupling, bool movingCathode, bool shelf, bool bypassedPlate) noexcept
+{
+    // One form per mix of the circuit's parts, so a sample tests none of them.
+    static const auto kernels = kernelsFor (std::make_integer_sequence<int, 16> {});
+    return kernels[(coupling ? 1u : 0u) | (movingCathode ? 2u : 0u) | (shelf ? 4u : 0u) | (bypassedPlate ? 8u : 0u)];
 }
 
 void TriodeStage::process (std::span<float> samples) noexcept

@@ -5,10 +5,12 @@
 
 #include "nq/dsp/filters/OnePole.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace nq::dsp::nonlinear
@@ -54,8 +56,13 @@ public:
     /** Whether the grid is solved from the table, which holds the present input network. */
     bool solvesGridFromTable() const noexcept { return solveReady; }
 
-    float processSample (float x) noexcept;
+    float processSample (float x) noexcept { return kernel (*this, x); }
     void process (std::span<float> samples) noexcept;
+
+    /** The sample function for one mix of the stage's parts (input coupling, a moving cathode, a
+        cathode shelf, a plate bypass); prepare picks the stage's own. */
+    using Kernel = float (*) (TriodeStage&, float) noexcept;
+    static Kernel kernelFor (bool coupling, bool movingCathode, bool shelf, bool bypassedPlate) noexcept;
 
     void buildTable (const TriodeStageDesign& design, const TriodeParameters& tube);
     void buildShapedTable();
@@ -82,6 +89,23 @@ public:
     double getSourceBranchOhms() const noexcept { return sourceBranchOhms; }
 
 private:
+    /** One sample with the parts given as constants, and the kernel that runs it. */
+    template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+    float processAs (float input) noexcept;
+    template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
+    static float kernelAs (TriodeStage& stage, float input) noexcept;
+    template <int... variant>
+    static std::array<Kernel, sizeof...(variant)> kernelsFor (std::integer_sequence<int, variant...>) noexcept;
+
+    struct IteratedGrid
+    {
+        double grid = 0.0, current = 0.0;
+    };
+    /** The grid and its current solved by Newton's iteration where the table does not serve; keeps the
+        tangent the next such solve starts from. */
+    [[gnu::noinline]] IteratedGrid solveGridByIteration (float input, double open, double drive) noexcept;
+
+    Kernel kernel = kernelFor (false, false, false, false); // until prepare: no part present
     const GridCurrentTable* gridTable = &GridCurrentTable::get(); // the grid current the solve reads
     std::vector<float> plateTable;
     static constexpr int shapedTableSize = 4096; // shapedValue holds at its last step
