@@ -41,6 +41,26 @@ template <std::size_t n, std::size_t... q>
         ((w[r][q] = rowPart<q, n> (matrix, r)), ...);
 }
 
+/** Scales the pivot row k and takes it from every other row. In place, the pivot's column holds what
+    the identity's column would beside the matrix: the pivot row's entry becomes 1 before the row is
+    scaled, the others' 0 before they take it. */
+template <std::size_t n, std::size_t k, std::size_t... q>
+[[gnu::always_inline]] inline void eliminateWithPivot (Lanes (*w)[vectorsPerRow<n>], std::index_sequence<q...>) noexcept
+{
+    constexpr std::size_t kq = k / lanes, kl = k % lanes;
+    const Lanes one = Lanes {} + 1.0;
+    const double inverse = 1.0 / w[k][kq][kl];
+    ((w[k][q] = reinterpret_cast<Lanes> ((reinterpret_cast<Bits> (w[k][q]) & ~laneOf<k, q>) | (reinterpret_cast<Bits> (one) & laneOf<k, q>)) * inverse), ...);
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+    {
+        if (r == k)
+            continue;
+        const double f = w[r][kq][kl];
+        ((w[r][q] = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & ~laneOf<k, q>) - f * w[k][q]), ...);
+    }
+}
+
 /** One step of the elimination, at pivot k (known when compiling, so the pivot's lane is a mask). */
 template <std::size_t n, std::size_t k, std::size_t... q>
 [[gnu::always_inline]] inline bool eliminateAt (Lanes (*w)[vectorsPerRow<n>], const Lanes* scale, double singularPivot,
@@ -62,18 +82,7 @@ template <std::size_t n, std::size_t k, std::size_t... q>
         return false;
     swapped[k] = static_cast<std::uint32_t> (best);
     ((std::swap (w[k][q], w[best][q])), ...); // with itself where the pivot stays
-    // In place, the pivot's column holds what the identity's column would beside the matrix: the
-    // pivot row's entry becomes 1 before the row is scaled, the others' 0 before they take it.
-    const Lanes one = Lanes {} + 1.0;
-    const double inverse = 1.0 / w[k][kq][kl];
-    ((w[k][q] = reinterpret_cast<Lanes> ((reinterpret_cast<Bits> (w[k][q]) & ~laneOf<k, q>) | (reinterpret_cast<Bits> (one) & laneOf<k, q>)) * inverse), ...);
-    for (std::size_t r = 0; r < n; ++r)
-    {
-        if (r == k)
-            continue;
-        const double f = w[r][kq][kl];
-        ((w[r][q] = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & ~laneOf<k, q>) - f * w[k][q]), ...);
-    }
+    eliminateWithPivot<n, k> (w, std::index_sequence<q...> {});
     return true;
 }
 
@@ -171,17 +180,7 @@ template <std::size_t n, std::size_t k, std::size_t... q>
     const double pivot = std::abs (w[k][kq][kl]);
     if (!(pivot >= keptPivotShare * below && pivot > singularPivot * scale[kq][kl]))
         return false;
-    const Lanes one = Lanes {} + 1.0;
-    const double inverse = 1.0 / w[k][kq][kl];
-    ((w[k][q] = reinterpret_cast<Lanes> ((reinterpret_cast<Bits> (w[k][q]) & ~laneOf<k, q>) | (reinterpret_cast<Bits> (one) & laneOf<k, q>)) * inverse), ...);
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-    {
-        if (r == k)
-            continue;
-        const double f = w[r][kq][kl];
-        ((w[r][q] = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & ~laneOf<k, q>) - f * w[k][q]), ...);
-    }
+    eliminateWithPivot<n, k> (w, std::index_sequence<q...> {});
     return true;
 }
 

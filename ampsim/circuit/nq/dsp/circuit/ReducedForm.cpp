@@ -88,19 +88,15 @@ namespace
 using FormRowPair = double __attribute__ ((vector_size (16)));
 using FormRowQuad = double __attribute__ ((vector_size (32)));
 
-/** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
-    a time and a pair left over. The ports' open voltages come from the registers as well: a copy of the stored
-    rows would read them wider than they were written, and wait for the stores. */
-template <std::size_t padded, typename Lanes>
-[[gnu::always_inline]] inline void gatherBody (const double* __restrict columns, const double* __restrict weights,
-                                               std::size_t count, double* __restrict out, double* __restrict open,
-                                               std::size_t ports) noexcept
+/** Each source's column times its value, summed over the sources into `Lanes` rows at a time and a
+    pair left over (`rest`). */
+template <std::size_t padded, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline void sumSources (const double* __restrict columns, const double* __restrict weights,
+                                               std::size_t count, Lanes (&sum)[held], FormRowPair& rest) noexcept
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
     constexpr bool pairLeft = covered < padded;
-    Lanes sum[full > 0 ? full : 1] {};
-    FormRowPair rest {};
     // Each source's step is a handful of instructions: unrolled, the loop's own count less of them.
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < count; ++k)
@@ -121,6 +117,22 @@ template <std::size_t padded, typename Lanes>
             rest += c * w;
         }
     }
+}
+
+/** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
+    a time and a pair left over. The ports' open voltages come from the registers as well: a copy of the stored
+    rows would read them wider than they were written, and wait for the stores. */
+template <std::size_t padded, typename Lanes>
+[[gnu::always_inline]] inline void gatherBody (const double* __restrict columns, const double* __restrict weights,
+                                               std::size_t count, double* __restrict out, double* __restrict open,
+                                               std::size_t ports) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
+    sumSources<padded> (columns, weights, count, sum, rest);
 #pragma GCC unroll 32
     for (std::size_t p = 0; p < full; ++p)
         std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
@@ -198,26 +210,7 @@ template <std::size_t padded, typename Lanes>
     constexpr bool pairLeft = covered < padded;
     Lanes sum[full > 0 ? full : 1] {};
     FormRowPair rest {};
-    // Each source's step is a handful of instructions: unrolled, the loop's own count less of them.
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        const double w = weights[k];
-        const double* col = columns + k * padded;
-#pragma GCC unroll 32
-        for (std::size_t p = 0; p < full; ++p)
-        {
-            Lanes c;
-            std::memcpy (&c, col + width * p, sizeof (c));
-            sum[p] += c * w;
-        }
-        if constexpr (pairLeft)
-        {
-            FormRowPair c;
-            std::memcpy (&c, col + covered, sizeof (c));
-            rest += c * w;
-        }
-    }
+    sumSources<padded> (columns, weights, count, sum, rest);
     Lanes lanes {};
 #pragma GCC unroll 32
     for (std::size_t p = 0; p < full; ++p)
