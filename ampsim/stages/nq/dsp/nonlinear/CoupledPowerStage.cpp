@@ -178,6 +178,7 @@ void CoupledPowerStage::reset() noexcept
     previousGridDrive = { -biasVolts, -biasVolts };
     previousAntiderivative = { 0.0, 0.0 };
     previousInverterDrive = { 0.0, 0.0 };
+    inverterDriveFollowsInput = inverterDriveDue = false;
     carry = previousInput = previousSubstep = highCutState = highCutInput = 0.0;
     presenceShelf.reset();
     resonanceShelf.reset();
@@ -219,18 +220,33 @@ NQ_AVX2_CLONES float CoupledPowerStage::processSample (float input) noexcept
     int level = 0;
     if (highestLevel > 0)
     {
-        double e[2], slopes[2];
-        inverterDrives (l, e, slopes);
-        const double dd = std::max (std::abs (e[0] - previousInverterDrive[0]), std::abs (e[1] - previousInverterDrive[1]));
         const double dv = std::abs (vh1 - vh2);
-        previousInverterDrive = { e[0], e[1] };
-        level = highestLevel;
-        for (int k = 0; k < highestLevel; ++k)
+        if (inverterDriveFollowsInput && std::abs (l - previousInput) * inverterSlopeBound <= quickDriveLimit && dv <= primaryStepLimits[0])
         {
-            if (dd <= driveStepLimits[(size_t)k] && dv <= primaryStepLimits[(size_t)k])
+            // The drives' own test would choose one substep too; they are looked up when next needed.
+            inverterDriveDue = true;
+        }
+        else
+        {
+            double e[2], slopes[2];
+            if (inverterDriveDue)
             {
-                level = k;
-                break;
+                inverterDrives (previousInput, e, slopes);
+                previousInverterDrive = { e[0], e[1] };
+                inverterDriveDue = false;
+            }
+            inverterDrives (l, e, slopes);
+            const double dd = std::max (std::abs (e[0] - previousInverterDrive[0]), std::abs (e[1] - previousInverterDrive[1]));
+            previousInverterDrive = { e[0], e[1] };
+            inverterDriveFollowsInput = true;
+            level = highestLevel;
+            for (int k = 0; k < highestLevel; ++k)
+            {
+                if (dd <= driveStepLimits[(size_t)k] && dv <= primaryStepLimits[(size_t)k])
+                {
+                    level = k;
+                    break;
+                }
             }
         }
     }

@@ -270,6 +270,9 @@ private:
     double screenFeedSiemens = 1.0, dropSiemens1 = 0.0, dropSiemens2 = 0.0, cathodeSiemens = 1.0;
     double screenNominalInverse = 1.0;
     int highestLevel = 0;
+    // The inverter's steepest slope and the first drive limit less the drives' rounding: most samples
+    // take one substep without looking their drives up.
+    double inverterSlopeBound = 1.0, quickDriveLimit = 0.0;
     double secondaryPeak = 0.0;
     Table rectifierTable;
 
@@ -325,6 +328,9 @@ private:
     double reservoir = 0.0, screenSupply = 0.0, chokeAmps = 0.0, preamp1 = 0.0, preamp2 = 0.0;
     std::array<double, 2> screenGrid {}, coupling {}, previousGridDrive {}, previousAntiderivative {},
         previousInverterDrive {};
+    // Whether previousInverterDrive is the drive of previousInput (not so after a reset), and whether
+    // it has yet to be looked up.
+    bool inverterDriveFollowsInput = false, inverterDriveDue = false;
     double cathodeShift = 0.0;
     double lowPassPresence = 0.0, lowPassResonance = 0.0, previousScaled = 0.0;
     double previousInput = 0.0, previousSubstep = 0.0, carry = 0.0, highCutState = 0.0, highCutInput = 0.0;
