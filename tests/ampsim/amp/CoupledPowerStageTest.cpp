@@ -186,6 +186,26 @@ TEST (CoupledPowerStage, SpeakerLoadsShapeTheNetworkButKeepTheLevel)
     EXPECT_EQ (stage.getSagAmount(), 0.0f);
 }
 
+TEST (CoupledPowerStage, NewLoadsReachTheFeedbackLoop)
+{
+    // The loop's factors follow the network the loads give: after setLoads the stage plays as one whose
+    // feedback settings were applied again over the same loads.
+    auto amp = tubeDesign();
+    amp.feedbackDb = 6.0;
+    const std::vector<SpeakerLoad> one { SpeakerLoad {} };
+    auto changed = prepared (amp);
+    changed.setLoads (one);
+    auto settled = prepared (amp);
+    settled.setLoads (one);
+    settled.setPresence (settled.getPresence());
+    settled.reset();
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float x = 0.8f * std::sin (0.03f * (float)i);
+        ASSERT_EQ (changed.processSample (x), settled.processSample (x)) << i;
+    }
+}
+
 TEST (CoupledPowerStage, FeedbackSplitsPresenceBetweenLoopAndShelf)
 {
     auto amp = tubeDesign();

@@ -338,9 +338,9 @@ NQ_AVX2_CLONES double CoupledPowerStage::advance (double d) noexcept
         const double q = std::min (std::abs (im) * saturationScale, 2.5);
         saturationAmps = im * q * q * q * q;
     }
-    outputToFeedback = s.k0 * levelScale;
-    feedbackChain = -feedbackCoefficient * s.k0 * levelScale * s.transfer;
-    feedbackPast = (1.0 - keepHigh) * (s.ap * previousScaled + s.bp * lowPassPresence) - (1.0 - keepLow) * (s.ar * previousScaled + s.br * lowPassResonance);
+    outputToFeedback = loopOutputFactors[(size_t)activeIndex];
+    feedbackChain = loopChainFactors[(size_t)activeIndex];
+    feedbackPast = leakHigh * (s.ap * previousScaled + s.bp * lowPassPresence) - leakLow * (s.ar * previousScaled + s.br * lowPassResonance);
 
     centreTap = reservoir - cathodeShift;
     gridOffset = biasVolts + cathodeShift;

@@ -209,6 +209,8 @@ private:
     double referenceCurrent (double drive, double referenceBias) const noexcept;
     double staticVoltage (double drive) const noexcept;
     void useSet (int level) noexcept;
+    /** The feedback factors of every set, from its network, the level and the feedback split. */
+    void updateLoopFactors() noexcept;
 
     // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.cpp), the tube curves (CoupledTubeCurves.h).
     double advance (double drive) noexcept;
@@ -280,11 +282,14 @@ private:
     int stateCount = 3;
     std::array<double, maxStates> outputVector {};
     std::array<DiscreteSet, levels> sets;
+    // Each set's feedback factors for the trials: on the output, and the chain rule's on the slope.
+    std::array<double, levels> loopOutputFactors {}, loopChainFactors {};
     int activeIndex = -1;
     double magnetisingHenries = 1.0, saturationFlux = 0.0, loadOhms = 1.0, windingOhms = 0.0;
     double saturationScale = 0.0; // magnetisingHenries / saturationFlux
     double highCutA = 0.0, highCutB = 0.0;
     double keepHigh = 1.0, keepLow = 1.0;
+    double leakHigh = 0.0, leakLow = 0.0; // 1 - keepHigh, 1 - keepLow
     double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
     filters::Biquad<float> presenceShelf, resonanceShelf;
     bool presencePasses = false, resonancePasses = false, presenceRan = false, resonanceRan = false;
@@ -318,7 +323,7 @@ private:
     double linearGuess() const noexcept;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
-    // The feedback's factors for this substep's trials: on the output, and the chain rule's on the slope.
+    // The active set's feedback factors, for this substep's trials.
     double outputToFeedback = 0.0, feedbackChain = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
     std::array<double, 2> screenToCathode {}, screenWeight {};
