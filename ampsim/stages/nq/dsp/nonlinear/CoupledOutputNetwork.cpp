@@ -201,11 +201,6 @@ void CoupledPowerStage::buildOutputNetwork()
     }
 }
 
-void CoupledPowerStage::useSet (int level) noexcept
-{
-    activeIndex = level;
-}
-
 void CoupledPowerStage::updateLoopFactors() noexcept
 {
     for (std::size_t level = 0; level < sets.size(); ++level)

@@ -208,7 +208,7 @@ private:
     void calibrateLevel();
     double referenceCurrent (double drive, double referenceBias) const noexcept;
     double staticVoltage (double drive) const noexcept;
-    void useSet (int level) noexcept;
+    void useSet (int level) noexcept { activeIndex = level; }
     /** The feedback factors of every set, from its network, the level and the feedback split. */
     void updateLoopFactors() noexcept;
 
