@@ -218,6 +218,8 @@ private:
     void evaluate (double v, Evaluation& e) noexcept;
     template <bool antialiased>
     void evaluateAt (double v, Evaluation& e) noexcept;
+    template <bool antialiased>
+    [[gnu::always_inline]] void trialAt (double v, Evaluation& e) noexcept;
     // Inlined into each trial: its results stay in registers.
     template <bool antialiased>
     [[gnu::always_inline]] double driveSide (int side, double drive, Evaluation& e) const noexcept;

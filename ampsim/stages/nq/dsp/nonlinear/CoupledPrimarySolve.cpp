@@ -63,7 +63,10 @@ NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
 
     // The trials go straight into the record the substep keeps: no copies per trial.
     Evaluation& e = last;
-    evaluate (v, e);
+    if (design.antialiased)
+        trialAt<true> (v, e);
+    else
+        trialAt<false> (v, e);
     count = 1;
     bool converged = std::abs (e.residual) <= tol;
     double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
@@ -158,6 +161,12 @@ NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
 
 template <bool antialiased>
 NQ_AVX2_CLONES void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
+{
+    trialAt<antialiased> (v, e);
+}
+
+template <bool antialiased>
+inline void CoupledPowerStage::trialAt (double v, Evaluation& e) noexcept
 {
     const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.transfer;
