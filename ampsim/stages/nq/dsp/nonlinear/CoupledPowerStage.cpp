@@ -315,7 +315,7 @@ void CoupledPowerStage::commitState (const DiscreteSet& s, double u) noexcept
         x[(size_t)(n - 1)] = flushed (xFree[(size_t)(n - 1)] + s.bd[(size_t)(n - 1)] * u);
 }
 
-NQ_AVX2_CLONES double CoupledPowerStage::advance (double d) noexcept
+inline double CoupledPowerStage::advance (double d) noexcept
 {
     const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;

@@ -213,7 +213,8 @@ private:
     void updateLoopFactors() noexcept;
 
     // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.cpp), the tube curves (CoupledTubeCurves.h).
-    double advance (double drive) noexcept;
+    // Inlined into processSample, whose substeps run it: no call per substep.
+    [[gnu::always_inline]] double advance (double drive) noexcept;
     /** Fills every field of e for a trial primary voltage v. */
     void evaluate (double v, Evaluation& e) noexcept;
     template <bool antialiased>
@@ -322,7 +323,7 @@ private:
     };
     Linearisation linearisation;
     double solvedInverseSlope = 1.0; // 1 / the last trial's slope, at least 1
-    double linearGuess() const noexcept;
+    [[gnu::always_inline]] double linearGuess() const noexcept;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
     // The active set's feedback factors, for this substep's trials.

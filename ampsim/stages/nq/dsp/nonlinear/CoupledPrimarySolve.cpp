@@ -9,7 +9,7 @@
 
 namespace nq::dsp::nonlinear
 {
-NQ_AVX2_CLONES double CoupledPowerStage::linearGuess() const noexcept
+inline double CoupledPowerStage::linearGuess() const noexcept
 {
     const auto& lin = linearisation;
     const auto& active = sets[(size_t)activeIndex];
