@@ -1,6 +1,7 @@
 // The coupled power stage at run time: samples and their substeps, the network, supply and grid updates.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
 #include "nq/dsp/core/Avx2Clones.h"
+#include "nq/dsp/nonlinear/CoupledPrimarySolve.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
 
 #include <algorithm>

@@ -238,7 +238,7 @@ private:
     /** plateCurrent, also giving the knee factor k of the plate volts. */
     double plateCurrent (int side, double factor, double plateVolts, double& byFactor, double& byPlateVolts,
                          double& k) const noexcept;
-    double solvePrimary (int& count) noexcept;
+    [[gnu::always_inline]] double solvePrimary (int& count) noexcept;
 
     PushPullDesign amp;
     CoupledDesign design;

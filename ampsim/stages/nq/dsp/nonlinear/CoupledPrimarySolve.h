@@ -1,5 +1,7 @@
+#pragma once
+
 // The coupled power stage's solve of the primary voltage: the first guess, the safeguarded Newton
-// iteration and the trial evaluation.
+// iteration and the trial evaluation. Included by the substeps, which run the solve inline.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
 #include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
@@ -38,7 +40,7 @@ inline double CoupledPowerStage::linearGuess() const noexcept
     return lin.v - residual / slope;
 }
 
-NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
+inline double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
     const double tol = 2e-5 * supplyVolts;
     // The last Newton step may be up to 100 tolerances (2e-3 of the supply): its error is of the step's
@@ -208,7 +210,7 @@ inline void CoupledPowerStage::trialAt (double v, Evaluation& e) noexcept
     e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
 }
 
-void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
+inline void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
 {
     if (design.antialiased)
         evaluateAt<true> (v, e);
