@@ -212,7 +212,7 @@ private:
     /** The feedback factors of every set, from its network, the level and the feedback split. */
     void updateLoopFactors() noexcept;
 
-    // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.cpp), the tube curves (CoupledTubeCurves.h).
+    // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.h), the tube curves (CoupledTubeCurves.h).
     // Inlined into processSample, whose substeps run it: no call per substep.
     [[gnu::always_inline]] double advance (double drive) noexcept;
     /** Fills every field of e for a trial primary voltage v. */
