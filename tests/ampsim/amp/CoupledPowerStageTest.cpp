@@ -186,6 +186,26 @@ TEST (CoupledPowerStage, SpeakerLoadsShapeTheNetworkButKeepTheLevel)
     EXPECT_EQ (stage.getSagAmount(), 0.0f);
 }
 
+TEST (CoupledPowerStage, NewLoadsReachTheFeedbackLoop)
+{
+    // The loop's factors follow the network the loads give: after setLoads the stage plays as one whose
+    // feedback settings were applied again over the same loads.
+    auto amp = tubeDesign();
+    amp.feedbackDb = 6.0;
+    const std::vector<SpeakerLoad> one { SpeakerLoad {} };
+    auto changed = prepared (amp);
+    changed.setLoads (one);
+    auto settled = prepared (amp);
+    settled.setLoads (one);
+    settled.setPresence (settled.getPresence());
+    settled.reset();
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float x = 0.8f * std::sin (0.03f * (float)i);
+        ASSERT_EQ (changed.processSample (x), settled.processSample (x)) << i;
+    }
+}
+
 TEST (CoupledPowerStage, FeedbackSplitsPresenceBetweenLoopAndShelf)
 {
     auto amp = tubeDesign();
@@ -329,6 +349,74 @@ TEST (CoupledPowerStage, SubstepsFollowTheDriveJumps)
     EXPECT_EQ (before, 1.0);
     fine.processSample (jump);
     EXPECT_EQ (fine.getAverageSubsteps(), (1.0 + 64.0) / 2.0);
+}
+
+TEST (CoupledPowerStage, EverySampleTakesTheSubstepsItsDriveAndPrimaryStepsAsk)
+{
+    // The substep count of each sample follows from the step of both inverter drives (against a quarter
+    // of the bias per substep) and the primary's last step (against a quarter of the supply), whether the
+    // drives were looked up on the sample before or not: slow stretches, then jumps near each limit.
+    auto amp = tubeDesign();
+    amp.hasPhaseInverter = true;
+    CoupledDesign coupled;
+    coupled.maxSubstepLevel = 6;
+    auto stage = prepared (amp, coupled);
+    // Flat shelves pass the input as it is.
+    stage.setPresence (0.0f);
+    stage.setResonance (0.0f);
+    stage.reset();
+    const double driveLimit = stage.getBiasVolts() / 4.0, primaryLimit = stage.getTelemetry().reservoirVolts / 4.0;
+    const double unit = driveLimit / (stage.getInverterGain() * stage.getInputScale());
+
+    std::vector<float> inputs;
+    float held = 0.0f;
+    for (const double jump : { 0.5, 0.999, 1.001, 1.9, 3.5, 0.2, 7.0, 15.0, -31.0, 60.0, -0.7 })
+    {
+        for (int i = 0; i < 150; ++i)
+            inputs.push_back (held + (float)(0.3 * unit * std::sin (0.03 * i)));
+        held = inputs.back() + (float)(jump * unit);
+        for (int i = 0; i < 40; ++i)
+            inputs.push_back (held);
+    }
+
+    // The primary's last step is known from outside where the sample before took one substep.
+    double previousDrive[2] = { 0.0, 0.0 }, primary[2] = { 0.0, 0.0 };
+    std::uint64_t total = 0, previousTaken = 1;
+    int mismatches = 0, checked = 0;
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        double drive[2], slopes[2];
+        stage.inverterDrives ((double)(inputs[n] * stage.getInputScale()), drive, slopes);
+        const double dd = std::max (std::abs (drive[0] - previousDrive[0]), std::abs (drive[1] - previousDrive[1]));
+        const double dv = std::abs (primary[0] - primary[1]);
+        int level = 6;
+        for (int k = 0; k < 6; ++k)
+        {
+            if (dd <= driveLimit * (1 << k) && dv <= primaryLimit * (1 << k))
+            {
+                level = k;
+                break;
+            }
+        }
+        previousDrive[0] = drive[0];
+        previousDrive[1] = drive[1];
+        EXPECT_TRUE (std::isfinite (stage.processSample (inputs[n])));
+        primary[1] = primary[0];
+        primary[0] = stage.getTelemetry().primaryVolts;
+        const auto sum = (std::uint64_t)std::llround (stage.getAverageSubsteps() * (double)(n + 1));
+        const auto taken = sum - total;
+        if (previousTaken == 1)
+        {
+            ++checked;
+            if (taken != (std::uint64_t)1 << level)
+                ++mismatches;
+        }
+        total = sum;
+        previousTaken = taken;
+    }
+    EXPECT_GT (checked, 2000);
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_GT (stage.getAverageSubsteps(), 1.0);
 }
 
 TEST (CoupledPowerStage, TubeRectifierSagsMoreThanSilicon)

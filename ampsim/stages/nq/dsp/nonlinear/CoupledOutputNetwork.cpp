@@ -185,6 +185,7 @@ void CoupledPowerStage::buildOutputNetwork()
     }
     activeIndex = -1;
     useSet (0);
+    updateLoopFactors();
 
     highCutA = highCutB = 0.0;
     if (design.highCutEnabled && amp.transformerHighHz > 0.0)
@@ -200,9 +201,14 @@ void CoupledPowerStage::buildOutputNetwork()
     }
 }
 
-void CoupledPowerStage::useSet (int level) noexcept
+void CoupledPowerStage::updateLoopFactors() noexcept
 {
-    activeIndex = level;
+    for (std::size_t level = 0; level < sets.size(); ++level)
+    {
+        const auto& set = sets[level];
+        loopOutputFactors[level] = set.k0 * levelScale;
+        loopChainFactors[level] = -feedbackCoefficient * set.k0 * levelScale * set.transfer;
+    }
 }
 
 void CoupledPowerStage::setPresence (float position) noexcept
@@ -250,6 +256,9 @@ void CoupledPowerStage::updateFeedbackFilter() noexcept
         set.br = (2.0 - wr) / (wr + 2.0);
         set.k0 = 1.0 - (1.0 - set.ap) * (1.0 - keepHigh) - (1.0 - keepLow) * set.ar;
     }
+    leakHigh = 1.0 - keepHigh;
+    leakLow = 1.0 - keepLow;
+    updateLoopFactors();
 
     presenceShelf.setCoefficients (filters::ampShelf (true, amp.presenceHz, fs, wantPresence - inPresence));
     resonanceShelf.setCoefficients (filters::ampShelf (false, amp.resonanceHz, fs, wantResonance - inResonance));
@@ -346,5 +355,6 @@ void CoupledPowerStage::calibrateLevel()
     const double stageSlope = (staticVoltage (probe) - staticVoltage (-probe)) / (2.0 * probe) * loadOhms / (loadOhms + windingOhms);
     levelScale = referenceSlope / std::max (stageSlope, 1e-9);
     feedbackCoefficient = (std::pow (10.0, std::max (amp.feedbackDb, 0.0) / 20.0) - 1.0) * vr / inverterGain;
+    updateLoopFactors();
 }
 } // namespace nq::dsp::nonlinear

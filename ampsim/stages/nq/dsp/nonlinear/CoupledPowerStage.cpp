@@ -1,6 +1,7 @@
 // The coupled power stage at run time: samples and their substeps, the network, supply and grid updates.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
 #include "nq/dsp/core/Avx2Clones.h"
+#include "nq/dsp/nonlinear/CoupledPrimarySolve.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
 
 #include <algorithm>
@@ -178,6 +179,7 @@ void CoupledPowerStage::reset() noexcept
     previousGridDrive = { -biasVolts, -biasVolts };
     previousAntiderivative = { 0.0, 0.0 };
     previousInverterDrive = { 0.0, 0.0 };
+    inverterDriveFollowsInput = inverterDriveDue = false;
     carry = previousInput = previousSubstep = highCutState = highCutInput = 0.0;
     presenceShelf.reset();
     resonanceShelf.reset();
@@ -219,18 +221,33 @@ NQ_AVX2_CLONES float CoupledPowerStage::processSample (float input) noexcept
     int level = 0;
     if (highestLevel > 0)
     {
-        double e[2], slopes[2];
-        inverterDrives (l, e, slopes);
-        const double dd = std::max (std::abs (e[0] - previousInverterDrive[0]), std::abs (e[1] - previousInverterDrive[1]));
         const double dv = std::abs (vh1 - vh2);
-        previousInverterDrive = { e[0], e[1] };
-        level = highestLevel;
-        for (int k = 0; k < highestLevel; ++k)
+        if (inverterDriveFollowsInput && std::abs (l - previousInput) * inverterSlopeBound <= quickDriveLimit && dv <= primaryStepLimits[0])
         {
-            if (dd <= driveStepLimits[(size_t)k] && dv <= primaryStepLimits[(size_t)k])
+            // The drives' own test would choose one substep too; they are looked up when next needed.
+            inverterDriveDue = true;
+        }
+        else
+        {
+            double e[2], slopes[2];
+            if (inverterDriveDue)
             {
-                level = k;
-                break;
+                inverterDrives (previousInput, e, slopes);
+                previousInverterDrive = { e[0], e[1] };
+                inverterDriveDue = false;
+            }
+            inverterDrives (l, e, slopes);
+            const double dd = std::max (std::abs (e[0] - previousInverterDrive[0]), std::abs (e[1] - previousInverterDrive[1]));
+            previousInverterDrive = { e[0], e[1] };
+            inverterDriveFollowsInput = true;
+            level = highestLevel;
+            for (int k = 0; k < highestLevel; ++k)
+            {
+                if (dd <= driveStepLimits[(size_t)k] && dv <= primaryStepLimits[(size_t)k])
+                {
+                    level = k;
+                    break;
+                }
             }
         }
     }
@@ -299,7 +316,7 @@ void CoupledPowerStage::commitState (const DiscreteSet& s, double u) noexcept
         x[(size_t)(n - 1)] = flushed (xFree[(size_t)(n - 1)] + s.bd[(size_t)(n - 1)] * u);
 }
 
-NQ_AVX2_CLONES double CoupledPowerStage::advance (double d) noexcept
+inline double CoupledPowerStage::advance (double d) noexcept
 {
     const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;
@@ -322,9 +339,9 @@ NQ_AVX2_CLONES double CoupledPowerStage::advance (double d) noexcept
         const double q = std::min (std::abs (im) * saturationScale, 2.5);
         saturationAmps = im * q * q * q * q;
     }
-    outputToFeedback = s.k0 * levelScale;
-    feedbackChain = -feedbackCoefficient * s.k0 * levelScale * s.transfer;
-    feedbackPast = (1.0 - keepHigh) * (s.ap * previousScaled + s.bp * lowPassPresence) - (1.0 - keepLow) * (s.ar * previousScaled + s.br * lowPassResonance);
+    outputToFeedback = loopOutputFactors[(size_t)activeIndex];
+    feedbackChain = loopChainFactors[(size_t)activeIndex];
+    feedbackPast = leakHigh * (s.ap * previousScaled + s.bp * lowPassPresence) - leakLow * (s.ar * previousScaled + s.br * lowPassResonance);
 
     centreTap = reservoir - cathodeShift;
     gridOffset = biasVolts + cathodeShift;

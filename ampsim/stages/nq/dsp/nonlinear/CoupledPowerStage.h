@@ -208,14 +208,19 @@ private:
     void calibrateLevel();
     double referenceCurrent (double drive, double referenceBias) const noexcept;
     double staticVoltage (double drive) const noexcept;
-    void useSet (int level) noexcept;
+    void useSet (int level) noexcept { activeIndex = level; }
+    /** The feedback factors of every set, from its network, the level and the feedback split. */
+    void updateLoopFactors() noexcept;
 
-    // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.cpp), the tube curves (CoupledTubeCurves.h).
-    double advance (double drive) noexcept;
+    // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.h), the tube curves (CoupledTubeCurves.h).
+    // Inlined into processSample, whose substeps run it: no call per substep.
+    [[gnu::always_inline]] double advance (double drive) noexcept;
     /** Fills every field of e for a trial primary voltage v. */
     void evaluate (double v, Evaluation& e) noexcept;
     template <bool antialiased>
     void evaluateAt (double v, Evaluation& e) noexcept;
+    template <bool antialiased>
+    [[gnu::always_inline]] void trialAt (double v, Evaluation& e) noexcept;
     // Inlined into each trial: its results stay in registers.
     template <bool antialiased>
     [[gnu::always_inline]] double driveSide (int side, double drive, Evaluation& e) const noexcept;
@@ -233,7 +238,7 @@ private:
     /** plateCurrent, also giving the knee factor k of the plate volts. */
     double plateCurrent (int side, double factor, double plateVolts, double& byFactor, double& byPlateVolts,
                          double& k) const noexcept;
-    double solvePrimary (int& count) noexcept;
+    [[gnu::always_inline]] double solvePrimary (int& count) noexcept;
 
     PushPullDesign amp;
     CoupledDesign design;
@@ -270,6 +275,9 @@ private:
     double screenFeedSiemens = 1.0, dropSiemens1 = 0.0, dropSiemens2 = 0.0, cathodeSiemens = 1.0;
     double screenNominalInverse = 1.0;
     int highestLevel = 0;
+    // The inverter's steepest slope and the first drive limit less the drives' rounding: most samples
+    // take one substep without looking their drives up.
+    double inverterSlopeBound = 1.0, quickDriveLimit = 0.0;
     double secondaryPeak = 0.0;
     Table rectifierTable;
 
@@ -277,11 +285,14 @@ private:
     int stateCount = 3;
     std::array<double, maxStates> outputVector {};
     std::array<DiscreteSet, levels> sets;
+    // Each set's feedback factors for the trials: on the output, and the chain rule's on the slope.
+    std::array<double, levels> loopOutputFactors {}, loopChainFactors {};
     int activeIndex = -1;
     double magnetisingHenries = 1.0, saturationFlux = 0.0, loadOhms = 1.0, windingOhms = 0.0;
     double saturationScale = 0.0; // magnetisingHenries / saturationFlux
     double highCutA = 0.0, highCutB = 0.0;
     double keepHigh = 1.0, keepLow = 1.0;
+    double leakHigh = 0.0, leakLow = 0.0; // 1 - keepHigh, 1 - keepLow
     double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
     filters::Biquad<float> presenceShelf, resonanceShelf;
     bool presencePasses = false, resonancePasses = false, presenceRan = false, resonanceRan = false;
@@ -312,10 +323,10 @@ private:
     };
     Linearisation linearisation;
     double solvedInverseSlope = 1.0; // 1 / the last trial's slope, at least 1
-    double linearGuess() const noexcept;
+    [[gnu::always_inline]] double linearGuess() const noexcept;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
-    // The feedback's factors for this substep's trials: on the output, and the chain rule's on the slope.
+    // The active set's feedback factors, for this substep's trials.
     double outputToFeedback = 0.0, feedbackChain = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
     std::array<double, 2> screenToCathode {}, screenWeight {};
@@ -325,6 +336,9 @@ private:
     double reservoir = 0.0, screenSupply = 0.0, chokeAmps = 0.0, preamp1 = 0.0, preamp2 = 0.0;
     std::array<double, 2> screenGrid {}, coupling {}, previousGridDrive {}, previousAntiderivative {},
         previousInverterDrive {};
+    // Whether previousInverterDrive is the drive of previousInput (not so after a reset), and whether
+    // it has yet to be looked up.
+    bool inverterDriveFollowsInput = false, inverterDriveDue = false;
     double cathodeShift = 0.0;
     double lowPassPresence = 0.0, lowPassResonance = 0.0, previousScaled = 0.0;
     double previousInput = 0.0, previousSubstep = 0.0, carry = 0.0, highCutState = 0.0, highCutInput = 0.0;

@@ -234,6 +234,23 @@ void CoupledPowerStage::solveIdle()
         driveStepLimits[(size_t)k] = driveStepLimit * (double)(1 << k);
         primaryStepLimits[(size_t)k] = primaryStepLimit * (double)(1 << k);
     }
+    // The inverter's drives move at most its steepest slope times the input's step. The limit is kept
+    // clear of the drives' rounding, so a step the bound passes would pass the drives' own test too.
+    double steepest = 1.0, largest = 1.0;
+    if (inverterPresent)
+    {
+        steepest = 0.0;
+        for (const auto* table : { &inverterA, &inverterB })
+        {
+            for (std::size_t i = 0; i + 1 < table->steps.size(); i += 2)
+            {
+                steepest = std::max (steepest, std::abs (table->steps[i + 1]) * table->scale);
+                largest = std::max (largest, std::abs (table->steps[i]) + std::abs (table->steps[i + 1]));
+            }
+        }
+    }
+    inverterSlopeBound = steepest * (1.0 + 1e-9);
+    quickDriveLimit = driveStepLimits[0] - 1e-9 * largest;
     idleTotal = idlePlate[0] + idlePlate[1] + idleScreen[0] + idleScreen[1];
     cathodeOhms = biasVolts / std::max (idleTotal, 1e-6);
 }

@@ -1,5 +1,7 @@
+#pragma once
+
 // The coupled power stage's solve of the primary voltage: the first guess, the safeguarded Newton
-// iteration and the trial evaluation.
+// iteration and the trial evaluation. Included by the substeps, which run the solve inline.
 #include "nq/dsp/nonlinear/CoupledPowerStage.h"
 #include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/nonlinear/CoupledTubeCurves.h"
@@ -9,7 +11,7 @@
 
 namespace nq::dsp::nonlinear
 {
-NQ_AVX2_CLONES double CoupledPowerStage::linearGuess() const noexcept
+inline double CoupledPowerStage::linearGuess() const noexcept
 {
     const auto& lin = linearisation;
     const auto& active = sets[(size_t)activeIndex];
@@ -38,7 +40,7 @@ NQ_AVX2_CLONES double CoupledPowerStage::linearGuess() const noexcept
     return lin.v - residual / slope;
 }
 
-NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
+inline double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
     const double tol = 2e-5 * supplyVolts;
     // The last Newton step may be up to 100 tolerances (2e-3 of the supply): its error is of the step's
@@ -63,7 +65,10 @@ NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
 
     // The trials go straight into the record the substep keeps: no copies per trial.
     Evaluation& e = last;
-    evaluate (v, e);
+    if (design.antialiased)
+        trialAt<true> (v, e);
+    else
+        trialAt<false> (v, e);
     count = 1;
     bool converged = std::abs (e.residual) <= tol;
     double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
@@ -159,6 +164,12 @@ NQ_AVX2_CLONES double CoupledPowerStage::solvePrimary (int& count) noexcept
 template <bool antialiased>
 NQ_AVX2_CLONES void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
 {
+    trialAt<antialiased> (v, e);
+}
+
+template <bool antialiased>
+inline void CoupledPowerStage::trialAt (double v, Evaluation& e) noexcept
+{
     const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.transfer;
     e.output = yFree + transfer * (v - vFree);
@@ -199,7 +210,7 @@ NQ_AVX2_CLONES void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noex
     e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
 }
 
-void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
+inline void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
 {
     if (design.antialiased)
         evaluateAt<true> (v, e);
