@@ -299,6 +299,9 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         switchModel (false);
         return processOnFullModel (inputs);
     }
+    // A linear netlist (an octave's voice filter): its sample is the form's one pass.
+    if (formAlone && !fullSolve)
+        return sampleFormAlone (inputs);
     if (stamps.foldedCellCount() > 0)
         foldCellsWhenDue();
 
@@ -330,14 +333,7 @@ double NonlinearCircuit::processOnFullModel (std::span<const double> inputs) noe
 double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) noexcept
 {
     if (formAlone)
-    {
-        // A linear netlist (an octave's voice filter): its sample is the form's one pass.
-        ++iterations;
-        if (!settle (Outcome::converged, form.stepAlone (stamps, inputs)))
-            return 0.0;
-        formSolved = true;
-        return form.advance (stamps);
-    }
+        return sampleFormAlone (inputs);
     form.begin (stamps, inputs, open);
     auto outcome = Outcome::converged;
     if (stamps.isLinear())
@@ -363,6 +359,18 @@ double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) no
         ports.accept();
     formSolved = true;
     return form.advance (stamps);
+}
+
+double NonlinearCircuit::sampleFormAlone (std::span<const double> inputs) noexcept
+{
+    ++iterations;
+    if (!form.stepAlone (stamps, inputs)) [[unlikely]]
+    {
+        settle (Outcome::converged, false);
+        return 0.0;
+    }
+    lastConverged = formSolved = true;
+    return form.advanceAlone();
 }
 
 void NonlinearCircuit::foldCellsWhenDue() noexcept

@@ -216,6 +216,8 @@ private:
     double processOnFullModel (std::span<const double> inputs) noexcept;
     /** A sample through the ports of the devices alone; the full model's as the member above it. */
     double processThroughPorts (std::span<const double> inputs) noexcept;
+    /** A sample of a linear netlist whose form runs alone: the form's one pass. */
+    double sampleFormAlone (std::span<const double> inputs) noexcept;
     /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */
     void prepareLinearOpAmps (const Topology& topology, double sampleRate);
     /** Solves a sample with the op-amps linear; false (nothing moved on) when it does not converge

@@ -125,7 +125,14 @@ public:
             return false;
         if (!(std::abs (bounds.driveScale * watchedValue (0)) <= bounds.driveLimit && std::abs (watchedValue (1)) <= bounds.innerLimit))
             return false;
-        // advance, less what such a form never holds: port currents, cells, inductors and lamps.
+        out = advanceAlone();
+        return true;
+    }
+
+    /** advance after a stepAlone, less what a form that runsAlone never holds: port currents,
+        cells, inductors and lamps. Returns the output voltage. */
+    [[gnu::always_inline]] double advanceAlone() noexcept
+    {
         historyAt = slotStride - sourceAt;
         // Eight states at a time, in whole vectors: the slots and the rows leave room for the spill.
         double* next = sourceSlots.data() + historyAt + stateAt;
@@ -135,8 +142,7 @@ public:
             for (std::size_t k = 0; k < capacitorStates; k += spill)
                 std::memcpy (next + k, value.data() + k, spill * sizeof (double));
         advancedSinceTaken = true;
-        out = value[outputRow];
-        return true;
+        return value[outputRow];
     }
 
     /** Moves the states on to the completed sample and returns its output voltage. */
