@@ -49,6 +49,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
 
     stamps.build (topology, sampleRate, photocellInterval > 0);
     samplesSinceFold = 0;
+    samplesToFoldCheck = std::max (photocellInterval, 1);
     foldHold = 0;
     const std::size_t n = stamps.size();
     nodeUnknowns = stamps.nodeUnknowns();
@@ -302,7 +303,7 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     // A linear netlist (an octave's voice filter): its sample is the form's one pass.
     if (formAlone && !fullSolve)
         return sampleFormAlone (inputs);
-    if (stamps.foldedCellCount() > 0)
+    if (stamps.foldedCellCount() > 0 && --samplesToFoldCheck <= 0) [[unlikely]]
         foldCellsWhenDue();
 
     if (fullSolve)
@@ -375,9 +376,10 @@ double NonlinearCircuit::sampleFormAlone (std::span<const double> inputs) noexce
 
 void NonlinearCircuit::foldCellsWhenDue() noexcept
 {
+    // Called once an interval has passed since the last check.
     const int interval = std::max (photocellInterval, 1);
-    if (stamps.foldedCellCount() == 0 || ++samplesSinceFold % interval != 0)
-        return;
+    samplesToFoldCheck = interval;
+    samplesSinceFold += interval;
     const bool partial = linearReady && linearActive && activeForm != 0;
     // The cells' light is the form's in use while it solves the samples.
     auto& cellStamps = partial ? partialForm (activeForm).stamps : linearReady && linearActive ? linearStamps

@@ -209,7 +209,8 @@ private:
         returns the circuit to its operating point. Returns whether the sample may go on. */
     bool settle (Outcome outcome, bool solved) noexcept;
     void returnToOperatingPoint() noexcept;
-    /** Takes the folded photocells' resistance into the linear part every photocellInterval samples. */
+    /** Takes the folded photocells' resistance into the linear part every photocellInterval samples;
+        called each time that many samples have passed. */
     void foldCellsWhenDue() noexcept;
     void foldCells() noexcept;
     /** A sample on the full model, handing back to the linear one when every op-amp ends well inside. */
@@ -279,6 +280,7 @@ private:
     bool formSolved = false; // whether the last sample's node voltages are the reduced form's
     bool formAlone = false; // a linear netlist whose form runs alone: each sample is its stepAlone
     int photocellInterval = 0, samplesSinceFold = 0;
+    int samplesToFoldCheck = 1; // samples left before foldCellsWhenDue next checks the cells
     // The folded cells are held for foldHold samples, up to foldStretch times photocellInterval while
     // their log conductance drifts by no more than foldDrift over it.
     int foldHold = 0;
