@@ -117,6 +117,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     hasPost = hasDelay && record.delay.hasPost;
     hasCompander = hasDelay && record.delay.compander.present;
     mainAlone = !hasControl && !hasDivider && !hasDelay;
+    dividedAlone = hasDivider && !hasControl && !hasDelay;
     if (hasDelay)
     {
         const auto& d = record.delay;
@@ -297,6 +298,15 @@ double CircuitPedalEngine::processInner (double input) noexcept
     return hasDelay ? delayPath (dry, lfo) : dry;
 }
 
+double CircuitPedalEngine::processDivided (double input) noexcept
+{
+    const double sense[1] = { input };
+    const auto voices = divider.process (detector.processSample (sense));
+    const double divided[2] = { voices.oneDown, voices.twoDown };
+    const double in[3] = { input, voice.processSample (divided), 0.0 };
+    return main.processSample (in);
+}
+
 void CircuitPedalEngine::reset() noexcept
 {
     oversampler.reset();
@@ -363,7 +373,10 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         }
     };
     // A pedal of one netlist and nothing beside it goes straight to it.
-    if (!mainAlone)
+    if (dividedAlone)
+        run ([this] (double x)
+             { return processDivided (x); });
+    else if (!mainAlone)
         run ([this] (double x)
              { return processInner (x); });
     else if (mainDrive)

@@ -105,6 +105,8 @@ public:
 private:
     void moveKnobs (double step) noexcept;
     double processInner (double input) noexcept;
+    /** processInner of an octave: the divider's circuits beside the netlist, nothing else. */
+    double processDivided (double input) noexcept;
     double delayPath (double dry, double lfo) noexcept;
     void startDelay() noexcept;
     std::int64_t unconvergedSoFar() const noexcept;
@@ -124,6 +126,7 @@ private:
     bool referenceSolve = false;
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
     bool mainAlone = true; // no control circuit, divider or delay path beside the netlist
+    bool dividedAlone = false; // the divider beside the netlist, and no control circuit or delay path
     bool mainDrive = false; // the netlist takes a drive's one-pass sample (see NonlinearCircuit::processDriveSample)
     int controlSteps = 1; // control-circuit steps per inner sample
     CircuitPedal::Delay::Clock clock;
