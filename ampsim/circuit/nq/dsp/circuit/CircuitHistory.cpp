@@ -198,9 +198,14 @@ void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) no
         l.voltage = *value++;
     if (!cellsFolded)
     {
-        updateCells ([value] (std::size_t cell)
-                     { return value[cell]; },
-                     false);
+        // Out of line, so that the folded cells' every sample below keeps to a few registers.
+        const auto unfolded = [this, value]() __attribute__ ((noinline))
+        {
+            updateCells ([value] (std::size_t cell)
+                         { return value[cell]; },
+                         false);
+        };
+        unfolded();
         return;
     }
     // Folded cells, every sample: only their light moves on (as updateCells moves it), their
