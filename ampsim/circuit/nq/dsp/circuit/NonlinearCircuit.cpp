@@ -300,16 +300,14 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         switchModel (false);
         return processOnFullModel (inputs);
     }
-    // A linear netlist (an octave's voice filter): its sample is the form's one pass.
-    if (formAlone && !fullSolve)
-        return sampleFormAlone (inputs);
     if (stamps.foldedCellCount() > 0 && --samplesToFoldCheck <= 0) [[unlikely]]
         foldCellsWhenDue();
 
     if (fullSolve)
         return processFully (inputs);
+    // A linear netlist (an octave's voice filter): its sample is the form's one pass.
     if (!linearReady)
-        return processThroughPorts (inputs);
+        return formAlone ? sampleFormAlone (inputs) : processThroughPorts (inputs);
     if (linearActive)
     {
         double output = 0.0;
