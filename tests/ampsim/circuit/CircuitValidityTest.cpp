@@ -1,5 +1,6 @@
 #include "CircuitTestSupport.h"
 #include "nq/dsp/circuit/DenseInverse.h"
+#include "nq/dsp/circuit/DenseInverseSized.h"
 #include "nq/dsp/circuit/DenseLu.h"
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/dsp/circuit/PortKernels.h"
@@ -411,6 +412,51 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
                 EXPECT_NEAR (b[i], factored[i], 1.0e-13) << "size " << n << (reversed ? ", reversed" : "") << ", unknown " << i;
         }
     }
+}
+
+// Two unknowns take an elimination written out: over a run of matrices that keep their pivots' order,
+// turn it over, come near singular or hold a value not finite, each inverse and each solve through
+// it is the sized kernels' to the bit, and what they refuse is refused.
+TEST (CircuitDenseInverse, TwoUnknownsInvertAsTheSizedKernelsToTheBit)
+{
+    namespace kernels = nq::dsp::circuit::inversekernels;
+    nq::dsp::circuit::DenseInverse inverse;
+    inverse.setSize (2);
+    double columns[8] {};
+    std::uint32_t rowOrder[2] { 0, 1 };
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> value (-2.0, 2.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), huge = std::numeric_limits<double>::max();
+    int refused = 0, swaps = 0;
+    for (int trial = 0; trial < 4000; ++trial)
+    {
+        double m[4] = { value (random), value (random), value (random), value (random) };
+        switch (trial % 9)
+        {
+            case 1: m[0] *= 0.3; break; // a first pivot near half its column's other entry
+            case 2: m[3] = m[1] * m[2] / m[0] * (1.0 + 1.0e-15 * value (random)); break; // near singular
+            case 3: m[trial % 4] = trial % 2 == 0 ? nan : huge * 4.0; break;
+            case 4: m[0] = 0.0; break;
+            case 5: m[0] = m[2] = 0.0; break; // a whole column of zeros
+            case 6: m[0] = 1.0e-300, m[1] = huge, m[3] = 1.0e-300; break; // a result out of range
+            default: break;
+        }
+        const bool expected = kernels::invertInOrder<2> (m, columns, nq::dsp::circuit::DenseInverse::singularPivot, rowOrder) || kernels::invert<2> (m, columns, nq::dsp::circuit::DenseInverse::singularPivot, rowOrder);
+        ASSERT_EQ (inverse.invert (m), expected) << trial;
+        refused += expected ? 0 : 1;
+        swaps += rowOrder[0] != 0 ? 1 : 0;
+        // Refused or not, the inverse held is the kernels' last one.
+        for (const double scale : { 1.0, -3.5e-3 })
+        {
+            double b[2] = { scale * value (random), scale * value (random) }, sized[2] = { b[0], b[1] };
+            inverse.solve (b);
+            kernels::multiply<2> (columns, sized);
+            for (int i = 0; i < 2; ++i)
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (sized[i])) << trial << " unknown " << i;
+        }
+    }
+    EXPECT_GT (refused, 400); // the refusals were met
+    EXPECT_GT (swaps, 400); // and rows taken the other way round
 }
 
 // The port solver's sized kernels, their unknowns side by side in vector lanes over a padded gain,

@@ -10,8 +10,7 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// As DenseLu's: a pivot this small beside its column's largest entry marks a singular matrix.
-constexpr double inverseSingularPivot = 1.0e-14;
+constexpr double inverseSingularPivot = DenseInverse::singularPivot;
 constexpr std::size_t inverseLanes = 4;
 
 using Lanes = double __attribute__ ((vector_size (32)));
@@ -133,7 +132,7 @@ void DenseInverse::setSize (std::size_t size)
         rowOrder[r] = static_cast<std::uint32_t> (r);
 }
 
-bool DenseInverse::invert (std::span<const double> matrix) noexcept
+bool DenseInverse::invertAny (std::span<const double> matrix) noexcept
 {
     assert (matrix.size() == n * n);
     bool inverted = false;
@@ -188,7 +187,7 @@ bool DenseInverse::invert (std::span<const double> matrix) noexcept
     return true;
 }
 
-void DenseInverse::solve (std::span<double> b) noexcept
+void DenseInverse::solveAny (std::span<double> b) noexcept
 {
     assert (b.size() == n);
     const auto sized = [&]<std::size_t size>() noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/dsp/circuit/DenseInverseTwo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,12 +20,29 @@ public:
     void setSize (std::size_t n);
 
     /** Inverts a row-major n x n matrix; false (and the last inverse kept) when it is refused. */
-    bool invert (std::span<const double> matrix) noexcept;
+    bool invert (std::span<const double> matrix) noexcept
+    {
+        // Two unknowns (a transistor's two junctions, a pair of diodes) written out, inline: their
+        // elimination costs less than the call and the dispatch to the sized kernels.
+        return n == 2 ? inversekernels::invertTwo (matrix.data(), columns.data(), singularPivot, rowOrder.data()) : invertAny (matrix);
+    }
 
     /** Replaces b by the last inverse times b. */
-    void solve (std::span<double> b) noexcept;
+    void solve (std::span<double> b) noexcept
+    {
+        if (n == 2)
+            inversekernels::multiplyTwo (columns.data(), b.data());
+        else
+            solveAny (b);
+    }
+
+    /** As DenseLu's: a pivot this small beside its column's largest entry marks a singular matrix. */
+    static constexpr double singularPivot = 1.0e-14;
 
 private:
+    bool invertAny (std::span<const double> matrix) noexcept;
+    void solveAny (std::span<double> b) noexcept;
+
     // stride: n rounded up to whole vectors, width: 2n so (the padding stays 0)
     std::size_t n = 0, stride = 0, width = 0;
     std::vector<double> work; // n rows of [matrix | identity], each `width` long
