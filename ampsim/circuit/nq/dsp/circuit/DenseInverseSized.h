@@ -41,6 +41,22 @@ template <std::size_t n, std::size_t... q>
         ((w[r][q] = rowPart<q, n> (matrix, r)), ...);
 }
 
+/** Each column's largest magnitude into `scale`, and into `check` 0 where every entry is finite, NaN
+    where one is not. */
+template <std::size_t n>
+[[gnu::always_inline]] inline void scaleColumns (const Lanes (*w)[vectorsPerRow<n>], Lanes* scale, Lanes& check) noexcept
+{
+    const Bits magnitude = Bits {} + 0x7fffffffffffffff;
+    for (std::size_t r = 0; r < n; ++r)
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < vectorsPerRow<n>; ++q)
+        {
+            const Lanes a = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & magnitude);
+            scale[q] = a > scale[q] ? a : scale[q];
+            check += w[r][q] - w[r][q]; // 0 where finite, NaN where not
+        }
+}
+
 /** Scales the pivot row k and takes it from every other row. In place, the pivot's column holds what
     the identity's column would beside the matrix: the pivot row's entry becomes 1 before the row is
     scaled, the others' 0 before they take it. */
@@ -105,15 +121,7 @@ template <std::size_t n>
     Lanes w[n][v];
     loadRows<n> (matrix, w, std::make_index_sequence<v> {});
     Lanes scale[v] {}, check {};
-    const Bits magnitude = Bits {} + 0x7fffffffffffffff;
-    for (std::size_t r = 0; r < n; ++r)
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < v; ++q)
-        {
-            const Lanes a = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & magnitude);
-            scale[q] = a > scale[q] ? a : scale[q];
-            check += w[r][q] - w[r][q]; // 0 where finite, NaN where not
-        }
+    scaleColumns<n> (w, scale, check);
     const auto finite = [&check]() noexcept
     {
         bool all = true;
@@ -208,16 +216,7 @@ template <std::size_t n>
     };
     load (std::make_index_sequence<v> {});
     Lanes scale[v] {}, check {};
-    const Bits magnitude = Bits {} + 0x7fffffffffffffff;
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < v; ++q)
-        {
-            const Lanes a = reinterpret_cast<Lanes> (reinterpret_cast<Bits> (w[r][q]) & magnitude);
-            scale[q] = a > scale[q] ? a : scale[q];
-            check += w[r][q] - w[r][q]; // 0 where finite, NaN where not
-        }
+    scaleColumns<n> (w, scale, check);
     if (!eliminateAllInOrder<n> (w, scale, singularPivot, std::make_index_sequence<n> {}))
         return false;
 #pragma GCC unroll 16

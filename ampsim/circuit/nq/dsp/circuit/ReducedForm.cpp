@@ -119,6 +119,33 @@ template <std::size_t padded, typename Lanes, std::size_t held>
     }
 }
 
+/** Stores the rows summed in `sum` and `rest` into `out`; false when one is not finite, checked while
+    the sums are still in the registers. */
+template <std::size_t padded, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline bool storeFinite (const Lanes (&sum)[held], const FormRowPair& rest, double* __restrict out) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes lanes {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+    {
+        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
+        lanes += sum[p] * 0.0;
+    }
+    double check = 0.0;
+    for (std::size_t lane = 0; lane < width; ++lane)
+        check += lanes[lane];
+    if constexpr (pairLeft)
+    {
+        std::memcpy (out + covered, &rest, sizeof (rest));
+        const FormRowPair restCheck = rest * 0.0;
+        check += restCheck[0] + restCheck[1];
+    }
+    return std::isfinite (check);
+}
+
 /** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
     a time and a pair left over. The ports' open voltages come from the registers as well: a copy of the stored
     rows would read them wider than they were written, and wait for the stores. */
@@ -180,23 +207,7 @@ template <std::size_t padded, typename Lanes>
             rest -= c * i;
         }
     }
-    Lanes lanes {};
-#pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-    {
-        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
-        lanes += sum[p] * 0.0;
-    }
-    double check = 0.0;
-    for (std::size_t lane = 0; lane < width; ++lane)
-        check += lanes[lane];
-    if constexpr (pairLeft)
-    {
-        std::memcpy (out + covered, &rest, sizeof (rest));
-        const FormRowPair restCheck = rest * 0.0;
-        check += restCheck[0] + restCheck[1];
-    }
-    return std::isfinite (check);
+    return storeFinite<padded> (sum, rest, out);
 }
 
 /** A sample of a form whose rows take no port current: the sources' part of every row as gatherBody
@@ -205,29 +216,11 @@ template <std::size_t padded, typename Lanes>
 [[gnu::always_inline]] inline bool stepBody (const double* __restrict columns, const double* __restrict weights,
                                              std::size_t count, double* __restrict out) noexcept
 {
-    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
-    constexpr std::size_t full = padded / width, covered = full * width;
-    constexpr bool pairLeft = covered < padded;
+    constexpr std::size_t full = padded / (sizeof (Lanes) / sizeof (double));
     Lanes sum[full > 0 ? full : 1] {};
     FormRowPair rest {};
     sumSources<padded> (columns, weights, count, sum, rest);
-    Lanes lanes {};
-#pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-    {
-        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
-        lanes += sum[p] * 0.0;
-    }
-    double check = 0.0;
-    for (std::size_t lane = 0; lane < width; ++lane)
-        check += lanes[lane];
-    if constexpr (pairLeft)
-    {
-        std::memcpy (out + covered, &rest, sizeof (rest));
-        const FormRowPair restCheck = rest * 0.0;
-        check += restCheck[0] + restCheck[1];
-    }
-    return std::isfinite (check);
+    return storeFinite<padded> (sum, rest, out);
 }
 
 // Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
