@@ -21,6 +21,28 @@ bool loneFormProcessorRunsAvx2() noexcept
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 }
+
+/** The sources' part of the rows from `row` on, `Lanes` of them at once: the supply's column (times its
+    1), then the input's, then the states'. */
+// Not a lambda: Clang gives a lambda no target of its own, and a wide vector returned outside AVX
+// would change the calling convention.
+template <std::size_t padded, typename Lanes>
+__attribute__ ((target ("avx2"), always_inline)) inline Lanes loneFormProducts (const double* columns, const double* source,
+                                                                                double input, std::size_t count,
+                                                                                std::size_t row) noexcept
+{
+    Lanes c, d;
+    std::memcpy (&c, columns + padded + row, sizeof (c));
+    std::memcpy (&d, columns + row, sizeof (d));
+    Lanes sum = c + d * input;
+#pragma GCC unroll 16
+    for (std::size_t k = 2; k < count; ++k)
+    {
+        std::memcpy (&c, columns + k * padded + row, sizeof (c));
+        sum += c * source[k];
+    }
+    return sum;
+}
 } // namespace
 
 template <std::size_t padded, std::size_t fixedSources>
@@ -45,39 +67,25 @@ __attribute__ ((target ("avx2"))) bool LoneJunctionForm::sampleAvx2 (ReducedForm
     // two terms is the same either way round, so the supply's column starts each sum. The first
     // lanes (the junction's open voltage in the first) come before the junction, the rest after it,
     // so that few sums wait in registers across its solve.
-    const auto products = [&]<typename Lanes> (std::size_t row) noexcept
-    {
-        Lanes c, d;
-        std::memcpy (&c, columns + padded + row, sizeof (c));
-        std::memcpy (&d, columns + row, sizeof (d));
-        Lanes sum = c + d * input;
-#pragma GCC unroll 16
-        for (std::size_t k = 2; k < count; ++k)
-        {
-            std::memcpy (&c, columns + k * padded + row, sizeof (c));
-            sum += c * source[k];
-        }
-        return sum;
-    };
     LoneRowQuad sum[full > 0 ? full : 1] {};
     LoneRowPair rest {};
     double open = 0.0;
     if constexpr (full > 0)
     {
-        sum[0] = products.template operator()<LoneRowQuad> (0);
+        sum[0] = loneFormProducts<padded, LoneRowQuad> (columns, source, input, count, 0);
         open = sum[0][0];
     }
     else
     {
-        rest = products.template operator()<LoneRowPair> (0);
+        rest = loneFormProducts<padded, LoneRowPair> (columns, source, input, count, 0);
         open = rest[0];
     }
     const bool solved = junction.solve (open, limits.tolerance, limits.maxSteps, steps);
 #pragma GCC unroll 4
     for (std::size_t p = 1; p < full; ++p)
-        sum[p] = products.template operator()<LoneRowQuad> (width * p);
+        sum[p] = loneFormProducts<padded, LoneRowQuad> (columns, source, input, count, width * p);
     if constexpr (pairLeft && full > 0)
-        rest = products.template operator()<LoneRowPair> (covered);
+        rest = loneFormProducts<padded, LoneRowPair> (columns, source, input, count, covered);
     double* out = f.value.data();
     const auto store = [&]
     {
