@@ -89,12 +89,14 @@ TEST (LinearOpAmps, InsideTheRailsTheLinearModelGivesTheFullModelsSound)
     EXPECT_LT (largestDifference (full.out, linear.out), 1e-4);
 }
 
-TEST (LinearOpAmps, DrivenIntoTheRailsTheFullModelTakesOverWithoutAClick)
+TEST (LinearOpAmps, DrivenIntoTheRailsTheOutputStageTakesOverWithoutAClick)
 {
     // Without diodes a 0.2 V note asks for 4.4 V either side: the output stage bends into both
-    // rails each cycle. Those samples run on the full model, the rest linear; the handovers each way
-    // leave the result where the full model alone puts it. What is left is the linear stretches'
-    // own: the output stage's bend over the loop's gain, largest where the note swings fastest.
+    // rails each cycle. Those samples solve the output stage alone (the input stage linear, far
+    // from its limit while the loop holds), or the full model where the loop lets go; the rest
+    // are linear. The handovers each way leave the result where the full model alone puts it.
+    // What is left is the linear stretches' own: the output stage's bend over the loop's gain,
+    // largest where the note swings fastest.
     const auto t = gainStage (false);
     const auto full = render (t, false, 0.2), linear = render (t, true, 0.2);
     for (const auto* r : { &full, &linear })
@@ -104,8 +106,7 @@ TEST (LinearOpAmps, DrivenIntoTheRailsTheFullModelTakesOverWithoutAClick)
         EXPECT_GT (*swing.first, 1.5);
         EXPECT_GT (*swing.second - *swing.first, 4.5); // well into the rails' bend
     }
-    EXPECT_GT (linear.linearSamples, linear.out.size() / 10);
-    EXPECT_LT (linear.linearSamples, linear.out.size() * 9 / 10);
+    EXPECT_GT (linear.linearSamples, linear.out.size() * 9 / 10);
     EXPECT_LT (largestDifference (full.out, linear.out), 2e-3);
 }
 

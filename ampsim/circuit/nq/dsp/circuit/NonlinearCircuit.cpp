@@ -288,7 +288,7 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
     // A small linear circuit on its linear form (a delay's send, post or mixer) has nothing else to do.
-    if (linearAlone && linearActive && linearReady && !fullSolve) [[likely]]
+    if (linearAlone && linearActive && activeForm == 0 && linearReady && !fullSolve) [[likely]]
     {
         ++iterations;
         double output = 0.0;
@@ -297,6 +297,9 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
             lastConverged = lastLinear = linearMoved = formMoved = true;
             return output;
         }
+        // Its output stage alone, where it has that form; else the full model.
+        if (!partialForms.empty() && processLinearly (inputs, output))
+            return output;
         switchModel (false);
         return processOnFullModel (inputs);
     }

@@ -153,7 +153,8 @@ public:
         only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
         its limit or a rail is solved again on the full model, which carries on until the op-amps
         are back well inside. Both share the capacitors' history and the photocells' light. A
-        circuit of two or three op-amps also gets a form for each mix of them linear, full, and
+        circuit of one op-amp and no other device gets a form with its output stage full too; one of
+        two or three op-amps gets a form for each mix of them linear, full, and
         linear but for the output stage: a sample where only some near their limits or rails (a
         comparator against its rail, the integrator beside it well inside) solves those on the full
         model (or only their output stage, while their input stage is far from its current limit)

@@ -177,7 +177,9 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
-    if (count >= 2 && count <= mostOpAmpsSingly)
+    // A lone op-amp in an otherwise linear circuit (a detector squaring the note) gets the form with
+    // its output stage full too: a sample against a rail then solves one voltage, not both stages.
+    if ((count >= 2 || linearAlone) && count <= mostOpAmpsSingly)
     {
         fullForm = 1;
         for (std::size_t k = 0; k < count; ++k)
@@ -222,6 +224,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
         }
     }
+    loneOpAmp = loneOpAmp && partialForms.empty();
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
     if (!partialForms.empty() && linearStamps.inputCount() == 0)
