@@ -22,6 +22,10 @@ constexpr double returnShare = 0.8;
 // After the linear model was left, the full model keeps at least this many samples: a stage that
 // swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
 constexpr int fullModelHold = 64;
+// A lone op-amp's form with its output stage full hands back to the linear one for little (one
+// voltage each way), so it holds only a little: a detector squaring a note is inside its linear
+// bounds about a third of each cycle, which a hold of the full model's would mostly spend.
+constexpr int loneOpAmpFormHold = 16;
 // Circuits of up to this many op-amps get a form for every mix of them linear, full and full in
 // their output stage (three to the count of them less two forms).
 constexpr std::size_t mostOpAmpsMixed = 3;
@@ -327,7 +331,7 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
         // Not converged, or no form takes those op-amps beside linear ones: the full model solves it.
         if (next == activeForm || next >= fullForm || !handOver (next))
             return false;
-        formSamplesHeld = fullModelHold;
+        formSamplesHeld = linearAlone ? loneOpAmpFormHold : fullModelHold;
     }
 }
 
