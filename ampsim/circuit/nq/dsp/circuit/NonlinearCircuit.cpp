@@ -42,6 +42,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     lastConverged = false;
     formSolved = false;
     linearReady = linearActive = linearMoved = lastLinear = formAlone = false;
+    gateAlone();
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
     if (fault != TopologyFault::none)
@@ -253,6 +254,7 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
             if (linearActive)
                 switchModel (false);
             linearReady = lastLinear = false;
+            gateAlone();
             return;
         }
         linearForm.refresh (linearStamps, linearLu);
@@ -288,7 +290,7 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
     // A small linear circuit on its linear form (a delay's send, post or mixer) has nothing else to do.
-    if (linearAlone && linearActive && activeForm == 0 && linearReady && !fullSolve) [[likely]]
+    if (aloneNow) [[likely]]
     {
         ++iterations;
         double output = 0.0;
@@ -297,11 +299,7 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
             lastConverged = lastLinear = linearMoved = formMoved = true;
             return output;
         }
-        // Its output stage alone, where it has that form; else the full model.
-        if (!partialForms.empty() && processLinearly (inputs, output))
-            return output;
-        switchModel (false);
-        return processOnFullModel (inputs);
+        return leaveLinearAlone (inputs);
     }
     if (stamps.foldedCellCount() > 0 && --samplesToFoldCheck <= 0) [[unlikely]]
         foldCellsWhenDue();

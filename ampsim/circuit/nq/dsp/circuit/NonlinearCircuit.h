@@ -183,7 +183,11 @@ public:
     /** For tests: solves each sample by Newton on every unknown instead of through the reduced
         linear part and the devices' ports (the same equations, the slow way), to check the
         reduced solve against. */
-    void setFullSolve (bool full) noexcept { fullSolve = full; }
+    void setFullSolve (bool full) noexcept
+    {
+        fullSolve = full;
+        gateAlone();
+    }
 
     /** The node whose voltage processSample returns. */
     int getOutputNode() const noexcept { return outputNode; }
@@ -225,6 +229,9 @@ private:
     /** Solves a sample with the op-amps linear; false (nothing moved on) when it does not converge
         or puts an op-amp near its limit or a rail. */
     bool processLinearly (std::span<const double> inputs, double& output) noexcept;
+    /** A sample of a lone op-amp's linear form that left its bounds: its form with the output stage
+        full where it has one, else the full model. */
+    double leaveLinearAlone (std::span<const double> inputs) noexcept;
     /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
         open voltage (see LoneJunction). False when it does not converge. */
     bool solveLoneJunction() noexcept;
@@ -317,6 +324,10 @@ private:
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.
     bool linearAlone = false;
+    // Whether the next sample is that form's alone (linearAlone, on the linear form, not the full
+    // solve): one flag for processSample to read, set wherever one of those changes.
+    bool aloneNow = false;
+    void gateAlone() noexcept { aloneNow = linearAlone && linearActive && linearReady && activeForm == 0 && !fullSolve; }
     ReducedForm::WatchedBounds aloneBounds;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:

@@ -114,6 +114,7 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
     linearReady = linearActive = loneOpAmp = linearAlone = false;
+    gateAlone();
     loneKernel = nullptr;
     activeForm = entryForm = 0;
     formMoved = false;
@@ -314,6 +315,17 @@ void NonlinearCircuit::takeLinearGain() noexcept
     return solveLoneKernel (inputs, output);
 }
 
+// Out of line, so that the linear circuits' sample that calls it keeps its registers.
+[[gnu::noinline]] double NonlinearCircuit::leaveLinearAlone (std::span<const double> inputs) noexcept
+{
+    // Its output stage alone, where it has that form; else the full model.
+    double output = 0.0;
+    if (!partialForms.empty() && processLinearly (inputs, output))
+        return output;
+    switchModel (false);
+    return processOnFullModel (inputs);
+}
+
 bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& output) noexcept
 {
     if (loneOpAmp)
@@ -461,6 +473,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         stamps.takeCells (giving);
         foldCells();
         linearActive = false;
+        gateAlone();
         return true;
     }
     // The last completed sample as the full model reads it; a form that took none since it was
@@ -491,6 +504,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         std::copy (handoverRaw.begin(), handoverRaw.end(), solution.begin());
         formSolved = false;
         linearActive = linearMoved = formMoved = false;
+        gateAlone();
         return true;
     }
     auto& receiving = target == 0 ? linearStamps : partialForm (target).stamps;
@@ -535,6 +549,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     linearActive = true;
     activeForm = entryForm = target;
     formMoved = false;
+    gateAlone();
     return true;
 }
 
