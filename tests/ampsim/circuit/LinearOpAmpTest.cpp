@@ -126,4 +126,34 @@ TEST (LinearOpAmps, BesideAnOpAmpInItsRailsTheOthersStayLinear)
     EXPECT_LT (largestDifference (full.out, linear.out), 1e-3);
 }
 
+TEST (LinearOpAmps, ALoneOpAmpFollowsTheLinearModelAsFarAsItsOutputShareLets)
+{
+    // A 0.09 V note swings the gain stage's output some 2 V about mid supply, two thirds of its half
+    // swing: past the usual bound, where its samples solve the output stage, but inside a share of
+    // 0.8, where they stay on the linear model. A share set after prepare acts as one set before.
+    const auto t = gainStage (false);
+    const auto play = [&t] (double shareBefore, double shareAfter)
+    {
+        NonlinearCircuit c;
+        c.setLinearOpAmps (true);
+        c.setLinearOutputShare (shareBefore);
+        c.prepare (96000.0, t);
+        c.setLinearOutputShare (shareAfter);
+        std::vector<double> out;
+        for (int i = 0; i < 19200; ++i)
+        {
+            const double x = 0.09 * std::sin (2.0 * std::numbers::pi * 220.0 * i / 96000.0);
+            out.push_back (c.processSample ({ &x, 1 }));
+        }
+        return out;
+    };
+    const auto usual = play (0.0, 0.0), before = play (0.8, 0.8), after = play (0.0, 0.8);
+    const auto swing = std::minmax_element (usual.begin() + 9600, usual.end());
+    EXPECT_GT (*swing.second - *swing.first, 3.6);
+    EXPECT_LT (*swing.second - *swing.first, 4.4);
+    EXPECT_EQ (before, after);
+    EXPECT_NE (before, usual);
+    EXPECT_LT (largestDifference (before, usual), 1e-3);
+}
+
 } // namespace nq::test::circuit

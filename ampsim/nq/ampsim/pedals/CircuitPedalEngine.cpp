@@ -40,6 +40,11 @@ constexpr double chordToleranceScale = 1.0e6;
 // follows the linear model well past the signal circuits' bound, and its triangle peaks right at
 // that bound (half the half swing), where every peak would otherwise go to a slower form.
 constexpr double controlOutputShare = 0.6;
+// An octave's detector is an amplifier in a loop of gain in the thousands, whose note swings well
+// past the signal circuits' bound before it meets its rails: it follows the linear model that far
+// (the output stage's bend, over the loop's gain, stays some 90 dB under the note), and solves its
+// output stage only at its rails.
+constexpr double detectorOutputShare = 0.8;
 // A photocell's resistance follows its lamp over milliseconds: the signal circuits take it into
 // their linear part every this many inner samples instead of solving it as a port every sample.
 constexpr int photocellFoldSamples = 16;
@@ -146,7 +151,8 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                         circuit.setTangentStart (true);
                         circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceScale, referenceSolve ? 1.0 : chordToleranceScale);
                         circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
-                        circuit.setLinearOpAmps (!referenceSolve); });
+                        circuit.setLinearOpAmps (!referenceSolve);
+                        circuit.setLinearOutputShare (&circuit == &detector ? detectorOutputShare : 0.0); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);

@@ -109,6 +109,8 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
     fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
     for (auto& f : partialForms)
         fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
+    if (linearAlone)
+        aloneBounds.innerLimit = outputBoundScale * linearOutputShare * linearStamps.opAmp (0).halfSwing;
 }
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
@@ -178,7 +180,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     {
         // The bounds solveLoneOpAmp holds the op-amp to, as the form checks them.
         const auto& o = linearStamps.opAmp (0);
-        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit, 1.0 * linearOutputShare * o.halfSwing };
+        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit, outputBoundScale * linearOutputShare * o.halfSwing };
     }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
