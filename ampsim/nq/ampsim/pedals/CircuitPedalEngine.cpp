@@ -40,11 +40,6 @@ constexpr double chordToleranceScale = 1.0e6;
 // follows the linear model well past the signal circuits' bound, and its triangle peaks right at
 // that bound (half the half swing), where every peak would otherwise go to a slower form.
 constexpr double controlOutputShare = 0.6;
-// An octave's detector is an amplifier in a loop of gain in the thousands, whose note swings well
-// past the signal circuits' bound before it meets its rails: it follows the linear model that far
-// (the output stage's bend, over the loop's gain, stays some 90 dB under the note), and solves its
-// output stage only at its rails.
-constexpr double detectorOutputShare = 0.8;
 // A photocell's resistance follows its lamp over milliseconds: the signal circuits take it into
 // their linear part every this many inner samples instead of solving it as a port every sample.
 constexpr int photocellFoldSamples = 16;
@@ -141,7 +136,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     // snap between solutions, and keep the start that holds their phase and the tight stop. Both
     // solve their op-amps linear while inside (a control circuit's integrator beside its comparator
     // against a rail), except in the reference solve.
-    forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
+    forEachCircuit ([this, &record] (dsp::circuit::NonlinearCircuit& circuit)
                     {
                         if (&circuit == &control)
                         {
@@ -152,7 +147,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                         circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceScale, referenceSolve ? 1.0 : chordToleranceScale);
                         circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
                         circuit.setLinearOpAmps (!referenceSolve);
-                        circuit.setLinearOutputShare (&circuit == &detector ? detectorOutputShare : 0.0); });
+                        circuit.setLinearOutputShare (record.linearOutputShare); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);
