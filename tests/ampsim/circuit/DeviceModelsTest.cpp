@@ -390,7 +390,9 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
         placedDevice (DeviceType::jfet, 2, 13, 21, { 2.5e-4, 2.0, 0.01, 1.0 }),
         placedDevice (DeviceType::jfet, 2, 15, 25, { 7.5e-4, 1.0, 0.02, -1.0 }),
     };
-    devices[0].opampFirst = true;
+    devices[0].sideBySide = Device::SideBySide::opampStages;
+    devices[7].sideBySide = Device::SideBySide::otas;
+    devices[9].sideBySide = Device::SideBySide::jfets;
     constexpr std::size_t ports = 17, slopes = 29;
 
     // Per case the port voltages: tanh arguments either side of where its series ends and far into
@@ -411,9 +413,9 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
         const auto& v = cases[c];
         ASSERT_EQ (v.size(), ports);
         std::vector<double> current (ports, -1.0), slope (slopes, -1.0);
-        evaluateDevices (devices, v.data(), current.data(), slope.data());
+        evaluateDevices (devices, v.data(), current.data(), slope.data(), true, true);
         std::vector<double> baselineCurrent (ports, -1.0), baselineSlope (slopes, -1.0);
-        evaluateDevices (devices, v.data(), baselineCurrent.data(), baselineSlope.data(), false);
+        evaluateDevices (devices, v.data(), baselineCurrent.data(), baselineSlope.data(), false, true);
         EXPECT_EQ (0, std::memcmp (current.data(), baselineCurrent.data(), ports * sizeof (double))) << "case " << c;
         EXPECT_EQ (0, std::memcmp (slope.data(), baselineSlope.data(), slopes * sizeof (double))) << "case " << c;
         for (const auto& d : devices)

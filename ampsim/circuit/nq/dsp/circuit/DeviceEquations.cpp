@@ -409,8 +409,9 @@ namespace
 }
 
 /** Two JFETs (a phaser's stages side by side) in two lanes, each lane's direction and region chosen
-    in it as jfetCurrent chooses them: each value as the device's own evaluation gives it. */
-[[gnu::always_inline]] inline void jfetPair (const Device& a, const Device& b, const double* v, double* i, double* s) noexcept
+    in it as jfetCurrent chooses them: each value as the device's own evaluation gives it. True: a
+    pair of them always goes side by side. */
+[[gnu::always_inline]] inline bool jfetPair (const Device& a, const Device& b, const double* v, double* i, double* s) noexcept
 {
     const auto firstA = static_cast<std::size_t> (a.firstPort), firstB = static_cast<std::size_t> (b.firstPort);
     const Doubles sign { a.p[3], b.p[3] }, beta { a.p[0], b.p[0] }, pinch { a.p[1], b.p[1] }, lambda { a.p[2], b.p[2] };
@@ -444,30 +445,27 @@ namespace
     };
     finish (current[0], slopeGate[0], slopeDrain[0], i + firstA, s + static_cast<std::size_t> (a.slopeOffset));
     finish (current[1], slopeGate[1], slopeDrain[1], i + firstB, s + static_cast<std::size_t> (b.slopeOffset));
+    return true;
 }
 
+template <bool pairs>
 [[gnu::always_inline]] inline void evaluateAll (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
 {
     for (std::size_t k = 0; k < devices.size(); ++k)
     {
         const Device& d = devices[k];
-        if (d.opampFirst)
+        if (d.sideBySide == Device::SideBySide::opampStages)
         {
             opamp (&d, v, i, s);
             ++k; // the output device; its clamp follows as any device
             continue;
         }
-        if (d.type == DeviceType::selfBiasedOta && k + 1 < devices.size() && devices[k + 1].type == DeviceType::selfBiasedOta && otaPair (d, devices[k + 1], v, i, s))
-        {
-            ++k;
-            continue;
-        }
-        if (d.type == DeviceType::jfet && k + 1 < devices.size() && devices[k + 1].type == DeviceType::jfet)
-        {
-            jfetPair (d, devices[k + 1], v, i, s);
-            ++k;
-            continue;
-        }
+        if constexpr (pairs)
+            if (d.sideBySide != Device::SideBySide::none && (d.sideBySide == Device::SideBySide::jfets ? jfetPair (d, devices[k + 1], v, i, s) : otaPair (d, devices[k + 1], v, i, s)))
+            {
+                ++k;
+                continue;
+            }
         const auto first = static_cast<std::size_t> (d.firstPort);
         // Two transistors or diode pairs in a row: their four exponentials in one pass.
         double x[4];
@@ -496,17 +494,18 @@ namespace
     }
 }
 
+template <bool pairs>
 void evaluateBaseline (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
 {
-    evaluateAll (devices, v, i, s);
+    evaluateAll<pairs> (devices, v, i, s);
 }
 
 // The same operations in AVX2's three-operand instructions, blends and 64-bit lane compares, with no
 // fused multiply-add: the same values.
-__attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> devices, const double* v, double* i,
-                                                     double* s) noexcept
+template <bool pairs>
+__attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
 {
-    evaluateAll (devices, v, i, s);
+    evaluateAll<pairs> (devices, v, i, s);
 }
 
 // Set when the program loads (false before: the baseline pass).
@@ -517,12 +516,21 @@ const bool processorRunsAvx2 = []
 }();
 } // namespace
 
-void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide) noexcept
+void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide, bool sideBySide) noexcept
 {
-    if (wide && processorRunsAvx2)
-        evaluateAvx2 (devices, v, i, s);
+    // Apart, so that a circuit with no pairs (an Ondrel filter's) keeps its loop as it was.
+    const bool avx2 = wide && processorRunsAvx2;
+    if (sideBySide)
+    {
+        if (avx2)
+            evaluateAvx2<true> (devices, v, i, s);
+        else
+            evaluateBaseline<true> (devices, v, i, s);
+    }
+    else if (avx2)
+        evaluateAvx2<false> (devices, v, i, s);
     else
-        evaluateBaseline (devices, v, i, s);
+        evaluateBaseline<false> (devices, v, i, s);
 }
 
 void evaluateOutputStage (std::span<const Device> stageAndClamp, double v, double* i, double* s) noexcept
