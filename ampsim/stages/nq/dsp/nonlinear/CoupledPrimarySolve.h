@@ -70,13 +70,15 @@ inline double CoupledPowerStage::solvePrimary (int& count) noexcept
     else
         trialAt<false> (v, e);
     count = 1;
-    bool converged = std::abs (e.residual) <= tol;
+    // Most substeps end with their first trial: the bracket and the best trial are set up only for the
+    // iteration.
+    bool converged = std::abs (e.residual) <= tol || std::abs (e.residual) < lastStepLimit * tol * std::max (e.slope, 1.0);
     double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
     int side = 0;
     double bestV = v, bestAbs = std::abs (e.residual);
     while (!converged)
     {
-        if (std::abs (e.residual) < lastStepLimit * tol * std::max (e.slope, 1.0))
+        if (count > 1 && std::abs (e.residual) < lastStepLimit * tol * std::max (e.slope, 1.0))
         {
             converged = true;
             break;
