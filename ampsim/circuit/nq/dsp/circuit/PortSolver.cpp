@@ -48,10 +48,6 @@ constexpr double chordDescent = 0.25;
 // Up to this many unknowns a fresh Jacobian costs less than the evaluations a chord step's slower
 // convergence adds, so every step is Newton's own.
 constexpr std::size_t chordUnknowns = 8;
-// After a whole Newton step, a step through that step's Jacobian this short ends the solve too:
-// its error (the Jacobian's change along the last step, times the step) stays below Newton's.
-constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
-constexpr double confirmRelativeTolerance = 3.0e-9;
 
 template <std::size_t n>
 __attribute__ ((target ("avx2"))) double residualSizedAvx2 (const double* v, const double* open, const double* gainLanes, const double* current,
@@ -214,6 +210,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         jacobianKernel = portkernels::widePorts ? jacobianSizedAvx2<n, JacobianTerm> : jacobianSizedPlain<n, JacobianTerm>;
     };
     portkernels::forSize (count, pick);
+    pickHeldSample();
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
@@ -247,54 +244,15 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     return std::isfinite (merit) ? merit : std::numeric_limits<double>::infinity();
 }
 
-double PortSolver::limitedShare() const noexcept
-{
-    // A junction is not stepped further into conduction than a few VT at a
-    // time: in a saturated transistor Newton proposes volts along an almost
-    // flat direction, where the exponential makes any share of it too long.
-    // The whole step shrinks, so it still points downhill.
-    double lambda = 1.0;
-    for (std::size_t r = 0; r < count; ++r)
-    {
-        const auto& x = unknown[r];
-        if (x.stepUp > 0.0 && step[r] > x.stepUp && voltage[r] + step[r] > x.kneeUp)
-            lambda = std::min (lambda, x.stepUp / step[r]);
-        if (x.stepDown > 0.0 && -step[r] > x.stepDown && -(voltage[r] + step[r]) > x.kneeDown)
-            lambda = std::min (lambda, x.stepDown / -step[r]);
-    }
-    return lambda;
-}
-
-bool PortSolver::endsOnAHeldStep() noexcept
-{
-    for (std::size_t r = 0; r < count; ++r)
-        step[r] = -residual[r];
-    solveHeld (step);
-    for (std::size_t r = 0; r < count; ++r)
-        if (std::abs (step[r]) > toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r])))
-            return false;
-    for (std::size_t r = 0; r < count; ++r)
-        voltage[r] += step[r];
-    followSlopes();
-    return true;
-}
-
-bool PortSolver::triesTheHeldStep() noexcept
-{
-    // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
-    // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
-    // only now and then, to tell when the circuit has come to rest again.
-    if (heldMisses < heldMissLimit)
-        return true;
-    if (++heldSkips < heldRetryInterval)
-        return false;
-    heldSkips = 0;
-    return true;
-}
-
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
-    double merit = evaluate (stamps, voltage, residual);
+    const double merit = evaluate (stamps, voltage, residual);
+    return newtonFrom (stamps, merit, false, maxIterations, iterations, stopOnStall);
+}
+
+SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, bool heldTried, int maxIterations, std::int64_t& iterations,
+                                     bool stopOnStall) noexcept
+{
     currentsAtVoltage = true;
     bool fresh = false; // whether the factored Jacobian is this iterate's
     bool whole = false; // whether the last step was a whole Newton step
@@ -307,7 +265,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
         // next step is a short one: then that ends the solve without a build and a factorisation of
         // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
-        if (!chord && iteration == 0 && factored && heldFirstStep && triesTheHeldStep())
+        if (!chord && iteration == 0 && !heldTried && factored && heldFirstStep && triesTheHeldStep())
         {
             const bool ended = endsOnAHeldStep();
             heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
@@ -565,6 +523,18 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
 {
     for (std::size_t r = 0; r < count; ++r)
         open[r] = portOpen[unknownPort[r]];
+    if (heldSample != nullptr && extrapolate && tangentStart && tangentHeld && factored && heldFirstStep && slopeHistory < 2 && maxIterations > 0)
+    {
+        double merit = 0.0;
+        if (heldSample (*this, stamps, merit))
+        {
+            ++iterations;
+            return SolveOutcome::converged;
+        }
+        const auto outcome = newtonFrom (stamps, merit, true, maxIterations, iterations, stopOnStall);
+        finishCurrents (stamps);
+        return outcome;
+    }
     if (extrapolate && tangentStart && tangentHeld)
         startAlongTheTangent();
     else
