@@ -1,6 +1,7 @@
 #include "nq/dsp/circuit/PortSolver.h"
 
 #include "nq/dsp/circuit/PortKernels.h"
+#include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +11,6 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// Newton ends when its step on every port voltage is below this, the step still applied; it
-// converges quadratically there, so the error left is about the square of the step over the
-// junction scale (VT): below a nanovolt, where the reduced and the full solves still agree. A
-// tighter stop costs a second evaluation on most samples of a lightly driven stage.
-constexpr double newtonAbsoluteTolerance = 3.0e-6; // volts
-constexpr double newtonRelativeTolerance = 3.0e-7;
-
 // Chord steps (below) converge only linearly, so they end on a far shorter step.
 constexpr double portAbsoluteTolerance = 1.0e-9; // volts
 constexpr double portRelativeTolerance = 1.0e-9;
@@ -247,137 +241,141 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     const double merit = evaluate (stamps, voltage, residual);
-    return newtonFrom (stamps, merit, false, maxIterations, iterations, stopOnStall);
+    return newtonFrom (stamps, merit, NewtonEntry::start, maxIterations, iterations, stopOnStall);
 }
 
-SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, bool heldTried, int maxIterations, std::int64_t& iterations,
-                                     bool stopOnStall) noexcept
+SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, NewtonEntry entry, int maxIterations,
+                                     std::int64_t& iterations, bool stopOnStall) noexcept
 {
     currentsAtVoltage = true;
-    bool fresh = false; // whether the factored Jacobian is this iterate's
+    bool fresh = entry == NewtonEntry::stepTaken; // whether the factored Jacobian is this iterate's
     bool whole = false; // whether the last step was a whole Newton step
     int rises = 0; // whole steps taken though the squared residual grew
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
-        // A sample that starts this near its answer ends on a step through the Jacobian held from
-        // an earlier sample: its error, that step times the Jacobian's relative change since, stays
-        // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
-        // next step is a short one: then that ends the solve without a build and a factorisation of
-        // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
-        if (!chord && iteration == 0 && !heldTried && factored && heldFirstStep && triesTheHeldStep())
+        // A caller that took the first Newton step itself (and found it long) goes on from its line search.
+        if (iteration > 0 || entry != NewtonEntry::stepTaken)
         {
-            const bool ended = endsOnAHeldStep();
-            heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
-            if (ended)
+            // A sample that starts this near its answer ends on a step through the Jacobian held from
+            // an earlier sample: its error, that step times the Jacobian's relative change since, stays
+            // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
+            // next step is a short one: then that ends the solve without a build and a factorisation of
+            // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
+            if (!chord && iteration == 0 && entry == NewtonEntry::start && factored && heldFirstStep && triesTheHeldStep())
+            {
+                const bool ended = endsOnAHeldStep();
+                heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
+                if (ended)
+                    return SolveOutcome::converged;
+            }
+            else if (!chord && whole && endsOnAHeldStep())
                 return SolveOutcome::converged;
-        }
-        else if (!chord && whole && endsOnAHeldStep())
-            return SolveOutcome::converged;
-        if (!chord)
-            factored = false;
-        if (!factored)
-        {
-            buildJacobian();
-            tangentHeld = factor (jacobian);
-            if (!tangentHeld)
-                return SolveOutcome::failed;
-            factored = fresh = true;
-        }
-        for (std::size_t r = 0; r < count; ++r)
-            step[r] = -residual[r];
-        solveHeld (step);
+            if (!chord)
+                factored = false;
+            if (!factored)
+            {
+                buildJacobian();
+                tangentHeld = factor (jacobian);
+                if (!tangentHeld)
+                    return SolveOutcome::failed;
+                factored = fresh = true;
+            }
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            solveHeld (step);
 
-        if (!fresh)
-        {
-            // The Jacobian changes little from one iterate (or sample) to the next: a step through
-            // its last factorisation costs a solve instead of a build and a factorisation.
-            // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
-            bool usable = true, small = true, descended = false;
-            const double chordStop = chordToleranceScale * chordTolerance;
+            if (!fresh)
+            {
+                // The Jacobian changes little from one iterate (or sample) to the next: a step through
+                // its last factorisation costs a solve instead of a build and a factorisation.
+                // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
+                bool usable = true, small = true, descended = false;
+                const double chordStop = chordToleranceScale * chordTolerance;
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    const double a = std::abs (step[r]);
+                    usable = usable & (a <= std::numeric_limits<double>::max());
+                    small = small & (a <= chordStop * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r])));
+                }
+                if (usable && small)
+                {
+                    // A step this short leaves an error of its length times the Jacobian's relative
+                    // change since it was factored: far below Newton's own stop, so the currents follow
+                    // their slopes there as after a short Newton step, and no evaluation confirms it.
+                    for (std::size_t r = 0; r < count; ++r)
+                        voltage[r] += step[r];
+                    if (currentsAtVoltage)
+                        followSlopes();
+                    return SolveOutcome::converged;
+                }
+                if (usable)
+                {
+                    for (std::size_t r = 0; r < count; ++r)
+                        trial[r] = voltage[r] + step[r];
+                    current.swap (heldCurrent);
+                    slope.swap (heldSlope);
+                    const double trialMerit = evaluate (stamps, trial, trialResidual);
+                    if (small && trialMerit <= merit)
+                    {
+                        voltage.swap (trial);
+                        currentsAtVoltage = true;
+                        return SolveOutcome::converged;
+                    }
+                    if (trialMerit <= (chordToleranceScale > 1.0 ? looseChordShare : chordShare) * merit)
+                    {
+                        voltage.swap (trial);
+                        currentsAtVoltage = true;
+                        residual.swap (trialResidual);
+                        merit = trialMerit;
+                        continue;
+                    }
+                    descended = trialMerit <= chordDescent * merit;
+                    if (descended)
+                    {
+                        voltage.swap (trial);
+                        currentsAtVoltage = true;
+                        residual.swap (trialResidual);
+                        merit = trialMerit;
+                    }
+                }
+                // Not good enough: this iterate gets a Newton step of its own, with its own slopes
+                // (kept from its evaluation, or the chord's trial's where that descended).
+                if (usable && !descended)
+                {
+                    current.swap (heldCurrent);
+                    slope.swap (heldSlope);
+                }
+                buildJacobian();
+                tangentHeld = factor (jacobian);
+                if (!tangentHeld)
+                {
+                    factored = false;
+                    return SolveOutcome::failed;
+                }
+                fresh = true;
+                for (std::size_t r = 0; r < count; ++r)
+                    step[r] = -residual[r];
+                solveHeld (step);
+            }
+
+            bool small = true;
             for (std::size_t r = 0; r < count; ++r)
             {
-                const double a = std::abs (step[r]);
-                usable = usable & (a <= std::numeric_limits<double>::max());
-                small = small & (a <= chordStop * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r])));
+                if (!std::isfinite (step[r]))
+                    return SolveOutcome::failed;
+                small = small && std::abs (step[r]) <= toleranceScale * (portstops::newtonAbsoluteTolerance + portstops::newtonRelativeTolerance * std::abs (voltage[r]));
             }
-            if (usable && small)
+            if (small)
             {
-                // A step this short leaves an error of its length times the Jacobian's relative
-                // change since it was factored: far below Newton's own stop, so the currents follow
-                // their slopes there as after a short Newton step, and no evaluation confirms it.
                 for (std::size_t r = 0; r < count; ++r)
                     voltage[r] += step[r];
+                // Along so short a step the currents follow their slopes to within the step's square
+                // over the junction scale: no evaluation needed.
                 if (currentsAtVoltage)
                     followSlopes();
                 return SolveOutcome::converged;
             }
-            if (usable)
-            {
-                for (std::size_t r = 0; r < count; ++r)
-                    trial[r] = voltage[r] + step[r];
-                current.swap (heldCurrent);
-                slope.swap (heldSlope);
-                const double trialMerit = evaluate (stamps, trial, trialResidual);
-                if (small && trialMerit <= merit)
-                {
-                    voltage.swap (trial);
-                    currentsAtVoltage = true;
-                    return SolveOutcome::converged;
-                }
-                if (trialMerit <= (chordToleranceScale > 1.0 ? looseChordShare : chordShare) * merit)
-                {
-                    voltage.swap (trial);
-                    currentsAtVoltage = true;
-                    residual.swap (trialResidual);
-                    merit = trialMerit;
-                    continue;
-                }
-                descended = trialMerit <= chordDescent * merit;
-                if (descended)
-                {
-                    voltage.swap (trial);
-                    currentsAtVoltage = true;
-                    residual.swap (trialResidual);
-                    merit = trialMerit;
-                }
-            }
-            // Not good enough: this iterate gets a Newton step of its own, with its own slopes
-            // (kept from its evaluation, or the chord's trial's where that descended).
-            if (usable && !descended)
-            {
-                current.swap (heldCurrent);
-                slope.swap (heldSlope);
-            }
-            buildJacobian();
-            tangentHeld = factor (jacobian);
-            if (!tangentHeld)
-            {
-                factored = false;
-                return SolveOutcome::failed;
-            }
-            fresh = true;
-            for (std::size_t r = 0; r < count; ++r)
-                step[r] = -residual[r];
-            solveHeld (step);
-        }
-
-        bool small = true;
-        for (std::size_t r = 0; r < count; ++r)
-        {
-            if (!std::isfinite (step[r]))
-                return SolveOutcome::failed;
-            small = small && std::abs (step[r]) <= toleranceScale * (newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]));
-        }
-        if (small)
-        {
-            for (std::size_t r = 0; r < count; ++r)
-                voltage[r] += step[r];
-            // Along so short a step the currents follow their slopes to within the step's square
-            // over the junction scale: no evaluation needed.
-            if (currentsAtVoltage)
-                followSlopes();
-            return SolveOutcome::converged;
         }
 
         double lambda = limitedShare(), trialMerit = 0.0;
@@ -526,12 +524,13 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     if (heldSample != nullptr && extrapolate && tangentStart && tangentHeld && factored && heldFirstStep && slopeHistory < 2 && maxIterations > 0)
     {
         double merit = 0.0;
-        if (heldSample (*this, stamps, merit))
+        const auto entry = heldSample (*this, stamps, merit);
+        if (entry == HeldSampleEnd::converged || entry == HeldSampleEnd::failed)
         {
             ++iterations;
-            return SolveOutcome::converged;
+            return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
         }
-        const auto outcome = newtonFrom (stamps, merit, true, maxIterations, iterations, stopOnStall);
+        const auto outcome = newtonFrom (stamps, merit, NewtonEntry::stepTaken, maxIterations, iterations, stopOnStall);
         finishCurrents (stamps);
         return outcome;
     }

@@ -99,9 +99,15 @@ private:
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
     SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
-    /** Newton from `voltage` where its currents and `residual` (of squared size `merit`) are evaluated;
-        with `heldTried` its first step does not try the held Jacobian's (the caller did or skipped it). */
-    SolveOutcome newtonFrom (const CircuitStamps& stamps, double merit, bool heldTried, int maxIterations, std::int64_t& iterations,
+    /** Where newtonFrom starts: at its first step, or (as a sized sample leaves it) with the first
+        step through a fresh Jacobian in `step` that was too long to end the solve. */
+    enum class NewtonEntry
+    {
+        start,
+        stepTaken
+    };
+    /** Newton from `voltage` where its currents and `residual` (of squared size `merit`) are evaluated. */
+    SolveOutcome newtonFrom (const CircuitStamps& stamps, double merit, NewtonEntry entry, int maxIterations, std::int64_t& iterations,
                              bool stopOnStall) noexcept;
     /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
         short Newton step). */
@@ -142,8 +148,15 @@ private:
 
     struct Sized; // the loops of a sample written for its number of unknowns (the held step's file)
     // A small system's usual sample under loose stops in one function (see the held step's file):
-    // the tangent start, the evaluation there and the held step; true where that ended the sample.
-    using HeldSample = bool (*) (PortSolver&, const CircuitStamps&, double& merit) noexcept;
+    // the tangent start, the evaluation there, the held step, and where that did not end it Newton's
+    // first step through a fresh Jacobian.
+    enum class HeldSampleEnd
+    {
+        converged,
+        failed,
+        longStep // Newton goes on from its first step (NewtonEntry::stepTaken)
+    };
+    using HeldSample = HeldSampleEnd (*) (PortSolver&, const CircuitStamps&, double& merit) noexcept;
     HeldSample heldSample = nullptr;
 
     std::size_t ports = 0, count = 0; // ports, unknowns

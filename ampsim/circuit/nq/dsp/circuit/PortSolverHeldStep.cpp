@@ -5,6 +5,7 @@
 #include "nq/dsp/circuit/PortSolver.h"
 
 #include "nq/dsp/circuit/PortKernels.h"
+#include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +13,6 @@
 
 namespace nq::dsp::circuit
 {
-namespace
-{
-// After a whole Newton step, a step through that step's Jacobian this short ends the solve too:
-// its error (the Jacobian's change along the last step, times the step) stays below Newton's.
-constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
-constexpr double confirmRelativeTolerance = 3.0e-9;
-} // namespace
-
 /** The pieces of a sample shared by the general path (n of 0: the solver's own count) and the one
     sized when compiling. */
 struct PortSolver::Sized
@@ -62,7 +55,7 @@ struct PortSolver::Sized
         s.solveHeld (s.step);
         bool small = true;
         for (std::size_t r = 0; r < countOf<n> (s); ++r)
-            small = small && !(std::abs (step[r]) > s.toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r])));
+            small = small && !(std::abs (step[r]) > s.toleranceScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])));
         if (!small)
             return false;
         for (std::size_t r = 0; r < countOf<n> (s); ++r)
@@ -71,10 +64,11 @@ struct PortSolver::Sized
         return true;
     }
 
-    /** The tangent start unbent (as under loose stops), the evaluation there into `merit`, and the
-        held step where this sample tries it: true where that ended the sample. */
+    /** The tangent start unbent (as under loose stops), the evaluation there into `merit`, the held
+        step where this sample tries it, and where that did not end it Newton's first step through a
+        fresh Jacobian, as newtonFrom takes them. */
     template <std::size_t n>
-    [[gnu::always_inline]] static bool sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
         double* __restrict voltage = s.voltage.data();
         double* __restrict step = s.step.data();
@@ -100,21 +94,50 @@ struct PortSolver::Sized
                                                           s.active.size(), s.weights.data(), s.residual.data());
         merit = std::isfinite (sum) ? sum : std::numeric_limits<double>::infinity();
         s.currentsAtVoltage = true;
-        if (!s.triesTheHeldStep())
-            return false;
-        const bool ended = endsOnAHeldStep<n> (s);
-        s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, heldMissLimit);
-        return ended;
+        if (s.triesTheHeldStep())
+        {
+            const bool ended = endsOnAHeldStep<n> (s);
+            s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, heldMissLimit);
+            if (ended)
+                return HeldSampleEnd::converged;
+        }
+
+        s.factored = false;
+        portkernels::jacobianLanes<n> (s.jacobianTerms.data(), s.jacobianTerms.size(), s.slope.data(), s.gainLanes.data(), s.jacobian.data());
+        s.tangentHeld = s.factor (s.jacobian);
+        if (!s.tangentHeld)
+            return HeldSampleEnd::failed;
+        s.factored = true;
+        const double* __restrict residual = s.residual.data();
+        for (std::size_t r = 0; r < n; ++r)
+            step[r] = -residual[r];
+        s.solveHeld (s.step);
+        bool finite = true, small = true;
+        for (std::size_t r = 0; r < n; ++r)
+        {
+            finite = finite && std::isfinite (step[r]);
+            small = small && std::abs (step[r]) <= s.toleranceScale * (portstops::newtonAbsoluteTolerance + portstops::newtonRelativeTolerance * std::abs (voltage[r]));
+        }
+        if (!finite)
+            return HeldSampleEnd::failed;
+        if (!small)
+            return HeldSampleEnd::longStep;
+        // Along so short a step the currents follow their slopes to within the step's square over
+        // the junction scale: no evaluation needed.
+        for (std::size_t r = 0; r < n; ++r)
+            voltage[r] += step[r];
+        s.followSlopes();
+        return HeldSampleEnd::converged;
     }
 
     template <std::size_t n>
-    __attribute__ ((target ("avx2"))) static bool sampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    __attribute__ ((target ("avx2"))) static HeldSampleEnd sampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
         return sample<n> (s, stamps, merit);
     }
 
     template <std::size_t n>
-    static bool samplePlain (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    static HeldSampleEnd samplePlain (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
         return sample<n> (s, stamps, merit);
     }
