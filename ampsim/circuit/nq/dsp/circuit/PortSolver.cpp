@@ -182,7 +182,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     slopeHistory = 0;
     tangentHeld = false;
     evaluations = factorisations = 0;
-    heldMisses = heldSkips = 0;
+    heldMisses = heldSkips = heldAge = 0;
     chord = count > chordUnknowns;
     inverse.setSize (count > 1 ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
@@ -264,12 +264,12 @@ SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, 
             // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
             if (!chord && iteration == 0 && entry == NewtonEntry::start && factored && heldFirstStep && triesTheHeldStep())
             {
-                const bool ended = endsOnAHeldStep();
+                const bool ended = endsOnAHeldStep (true);
                 heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
                 if (ended)
                     return SolveOutcome::converged;
             }
-            else if (!chord && whole && endsOnAHeldStep())
+            else if (!chord && whole && endsOnAHeldStep (false))
                 return SolveOutcome::converged;
             if (!chord)
                 factored = false;
@@ -440,6 +440,7 @@ SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, 
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
     ++factorisations;
+    heldAge = 0;
     return byInverse() ? inverse.invert (matrix) : lu.factor (matrix);
 }
 

@@ -112,9 +112,12 @@ private:
     /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
         short Newton step). */
     void followSlopes() noexcept;
-    /** Ends the solve on one step through the held Jacobian when that step is short enough; false
-        (nothing moved but the step) when it is not. */
-    bool endsOnAHeldStep() noexcept;
+    /** Ends the solve on one step through the held Jacobian when that step is short enough (at a
+        sample's start, held from a sample before, by a looser stop); false (nothing moved but the
+        step) when it is not. */
+    bool endsOnAHeldStep (bool sampleStart) noexcept;
+    /** The scale of the stop a sample's first held step ends on (see the stops' header). */
+    double startStopScale() const noexcept;
     /** Whether this sample tries endsOnAHeldStep first (see the solver's file). */
     bool triesTheHeldStep() noexcept;
     void buildJacobian() noexcept;
@@ -229,6 +232,7 @@ private:
     // one last tried it while at the limit.
     static constexpr int heldMissLimit = 4, heldRetryInterval = 8;
     int heldMisses = 0, heldSkips = 0;
+    int heldAge = 0; // samples accepted since the last factorisation (up to sixteen)
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
     // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,
     // in the order the ports and their devices' currents come.

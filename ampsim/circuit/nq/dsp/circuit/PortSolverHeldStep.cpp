@@ -45,7 +45,7 @@ struct PortSolver::Sized
     }
 
     template <std::size_t n>
-    [[gnu::always_inline]] static bool endsOnAHeldStep (PortSolver& s) noexcept
+    [[gnu::always_inline]] static bool endsOnAHeldStep (PortSolver& s, double stopScale) noexcept
     {
         double* __restrict step = s.step.data();
         double* __restrict voltage = s.voltage.data();
@@ -55,7 +55,7 @@ struct PortSolver::Sized
         s.solveHeld (s.step);
         bool small = true;
         for (std::size_t r = 0; r < countOf<n> (s); ++r)
-            small = small && !(std::abs (step[r]) > s.toleranceScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])));
+            small = small && !(std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])));
         if (!small)
             return false;
         for (std::size_t r = 0; r < countOf<n> (s); ++r)
@@ -96,7 +96,7 @@ struct PortSolver::Sized
         s.currentsAtVoltage = true;
         if (s.triesTheHeldStep())
         {
-            const bool ended = endsOnAHeldStep<n> (s);
+            const bool ended = endsOnAHeldStep<n> (s, s.startStopScale());
             s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, heldMissLimit);
             if (ended)
                 return HeldSampleEnd::converged;
@@ -148,9 +148,14 @@ double PortSolver::limitedShare() const noexcept
     return Sized::limitedShare<0> (*this);
 }
 
-bool PortSolver::endsOnAHeldStep() noexcept
+bool PortSolver::endsOnAHeldStep (bool sampleStart) noexcept
 {
-    return Sized::endsOnAHeldStep<0> (*this);
+    return Sized::endsOnAHeldStep<0> (*this, sampleStart ? startStopScale() : toleranceScale);
+}
+
+double PortSolver::startStopScale() const noexcept
+{
+    return heldAge >= 1 ? toleranceScale * std::max (portstops::heldStartScale / heldAge, 1.0) : toleranceScale;
 }
 
 bool PortSolver::triesTheHeldStep() noexcept

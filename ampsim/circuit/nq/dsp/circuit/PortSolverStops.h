@@ -16,4 +16,9 @@ inline constexpr double newtonRelativeTolerance = 3.0e-7;
 // its error (the Jacobian's change along the last step, times the step) stays below Newton's.
 inline constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
 inline constexpr double confirmRelativeTolerance = 3.0e-9;
+// A sample's first step, through the Jacobian held from a sample before, ends it when this many times
+// that short over the samples since the Jacobian was factored (never tighter than the confirming stop):
+// its error, the step times the slopes' relative change since (a junction's by its move over VT, which
+// grows with the samples), stays far below what Newton's own stop leaves, its step's square over VT.
+inline constexpr double heldStartScale = 10.0;
 } // namespace nq::dsp::circuit::portstops

@@ -172,6 +172,7 @@ void PortSolver::accept() noexcept
     beforeLast.swap (last);
     last.swap (voltage);
     lastOpen.swap (open);
+    heldAge = std::min (heldAge + 1, 16);
     if (heldFirstStep)
         return; // the port voltages and slopes are kept for the bend alone (lastVoltages works its own out)
     beforeLastPort.swap (lastPort);
