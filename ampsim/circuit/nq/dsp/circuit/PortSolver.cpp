@@ -1,6 +1,7 @@
 #include "nq/dsp/circuit/PortSolver.h"
 
 #include "nq/dsp/circuit/PortKernels.h"
+#include "nq/dsp/circuit/PortSolverSized.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
@@ -238,15 +239,40 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     return std::isfinite (merit) ? merit : std::numeric_limits<double>::infinity();
 }
 
-SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
+double PortSolver::limitedShare() const noexcept
 {
-    const double merit = evaluate (stamps, voltage, residual);
-    return newtonFrom (stamps, merit, NewtonEntry::start, maxIterations, iterations, stopOnStall);
+    return Sized::limitedShare<0> (*this);
 }
 
-SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, NewtonEntry entry, int maxIterations,
-                                     std::int64_t& iterations, bool stopOnStall) noexcept
+bool PortSolver::endsOnAHeldStep() noexcept
 {
+    return Sized::endsOnAHeldStep<0> (*this, toleranceScale);
+}
+
+bool PortSolver::startsOnAHeldStep() noexcept
+{
+    return Sized::endsOnAHeldStep<0> (*this, Sized::startStopScale (*this));
+}
+
+bool PortSolver::triesTheHeldStep() noexcept
+{
+    // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
+    // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
+    // only now and then, to tell when the circuit has come to rest again.
+    if (heldMisses < heldMissLimit)
+        return true;
+    if (++heldSkips < heldRetryInterval)
+        return false;
+    heldSkips = 0;
+    return true;
+}
+
+template <PortSolver::NewtonEntry entry>
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall,
+                                 double merit) noexcept
+{
+    if constexpr (entry == NewtonEntry::start)
+        merit = evaluate (stamps, voltage, residual);
     currentsAtVoltage = true;
     bool fresh = entry == NewtonEntry::stepTaken; // whether the factored Jacobian is this iterate's
     bool whole = false; // whether the last step was a whole Newton step
@@ -255,7 +281,7 @@ SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, 
     {
         ++iterations;
         // A caller that took the first Newton step itself (and found it long) goes on from its line search.
-        if (iteration > 0 || entry != NewtonEntry::stepTaken)
+        if (entry != NewtonEntry::stepTaken || iteration > 0)
         {
             // A sample that starts this near its answer ends on a step through the Jacobian held from
             // an earlier sample: its error, that step times the Jacobian's relative change since, stays
@@ -264,12 +290,12 @@ SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, 
             // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
             if (!chord && iteration == 0 && entry == NewtonEntry::start && factored && heldFirstStep && triesTheHeldStep())
             {
-                const bool ended = endsOnAHeldStep (true);
+                const bool ended = startsOnAHeldStep();
                 heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
                 if (ended)
                     return SolveOutcome::converged;
             }
-            else if (!chord && whole && endsOnAHeldStep (false))
+            else if (!chord && whole && endsOnAHeldStep())
                 return SolveOutcome::converged;
             if (!chord)
                 factored = false;
@@ -437,6 +463,9 @@ SolveOutcome PortSolver::newtonFrom (const CircuitStamps& stamps, double merit, 
     return SolveOutcome::unconverged;
 }
 
+// The general start, which the source walk takes too; the sized sample's continuation is used here alone.
+template SolveOutcome PortSolver::newton<PortSolver::NewtonEntry::start> (const CircuitStamps&, int, std::int64_t&, bool, double) noexcept;
+
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
     ++factorisations;
@@ -522,7 +551,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
 {
     for (std::size_t r = 0; r < count; ++r)
         open[r] = portOpen[unknownPort[r]];
-    if (heldSample != nullptr && extrapolate && tangentStart && tangentHeld && factored && heldFirstStep && slopeHistory < 2 && maxIterations > 0)
+    if (heldSample != nullptr && extrapolate && tangentHeld && factored && slopeHistory < 2 && maxIterations > 0)
     {
         double merit = 0.0;
         const auto entry = heldSample (*this, stamps, merit);
@@ -531,7 +560,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
             ++iterations;
             return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
         }
-        const auto outcome = newtonFrom (stamps, merit, NewtonEntry::stepTaken, maxIterations, iterations, stopOnStall);
+        const auto outcome = newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
         finishCurrents (stamps);
         return outcome;
     }

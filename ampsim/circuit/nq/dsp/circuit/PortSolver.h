@@ -37,7 +37,11 @@ public:
 
     /** Whether a sample starts from the last one moved along its slopes (see solve); off after
         construction. Keeps across prepare. */
-    void setTangentStart (bool on) noexcept { tangentStart = on; }
+    void setTangentStart (bool on) noexcept
+    {
+        tangentStart = on;
+        heldSample = tangentStart && heldFirstStep ? sizedSample : nullptr;
+    }
 
     /** Scales the steps that end a solve: Newton's own and the confirming ones, and apart from them
         the chord steps' (both 1 after construction); keeps across prepare. Both looser than 1, each
@@ -48,6 +52,7 @@ public:
         toleranceScale = scale;
         chordToleranceScale = chordScale;
         heldFirstStep = scale > 1.0 && chordScale > 1.0;
+        heldSample = tangentStart && heldFirstStep ? sizedSample : nullptr;
         slopeHistory = 0; // the bend starts from slopes kept under the new stops
         factored = tangentHeld = false; // the held Jacobian may change its form (see byInverse)
     }
@@ -98,26 +103,26 @@ private:
 
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
-    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
-    /** Where newtonFrom starts: at its first step, or (as a sized sample leaves it) with the first
-        step through a fresh Jacobian in `step` that was too long to end the solve. */
+    /** Where newton starts: at `voltage`, or (as a sized sample leaves it) where the currents and
+        `residual` (of squared size `merit`) are evaluated there and the first step through a fresh
+        Jacobian in `step` was too long to end the solve. */
     enum class NewtonEntry
     {
         start,
         stepTaken
     };
-    /** Newton from `voltage` where its currents and `residual` (of squared size `merit`) are evaluated. */
-    SolveOutcome newtonFrom (const CircuitStamps& stamps, double merit, NewtonEntry entry, int maxIterations, std::int64_t& iterations,
-                             bool stopOnStall) noexcept;
+    template <NewtonEntry entry = NewtonEntry::start>
+    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall,
+                         double merit = 0.0) noexcept;
     /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
         short Newton step). */
     void followSlopes() noexcept;
-    /** Ends the solve on one step through the held Jacobian when that step is short enough (at a
-        sample's start, held from a sample before, by a looser stop); false (nothing moved but the
-        step) when it is not. */
-    bool endsOnAHeldStep (bool sampleStart) noexcept;
-    /** The scale of the stop a sample's first held step ends on (see the stops' header). */
-    double startStopScale() const noexcept;
+    /** Ends the solve on one step through the held Jacobian when that step is short enough; false
+        (nothing moved but the step) when it is not. */
+    bool endsOnAHeldStep() noexcept;
+    /** endsOnAHeldStep at a sample's start, through a Jacobian held from a sample before: by a looser
+        stop, the younger the Jacobian (see the stops' header). */
+    bool startsOnAHeldStep() noexcept;
     /** Whether this sample tries endsOnAHeldStep first (see the solver's file). */
     bool triesTheHeldStep() noexcept;
     void buildJacobian() noexcept;
@@ -146,10 +151,11 @@ private:
     void bendAlongTheTangent() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
     double limitedShare() const noexcept;
-    /** Picks heldSample for the unknowns and the processor; after chord is set. */
+    /** Picks sizedSample (and heldSample) for the unknowns and the processor; after chord is set. */
     void pickHeldSample() noexcept;
 
-    struct Sized; // the loops of a sample written for its number of unknowns (the held step's file)
+    struct Sized; // the pieces of a sample either path takes, for any number of unknowns or one fixed when compiling
+    struct SizedSample; // a small system's usual sample, for its number of unknowns (the held step's file)
     // A small system's usual sample under loose stops in one function (see the held step's file):
     // the tangent start, the evaluation there, the held step, and where that did not end it Newton's
     // first step through a fresh Jacobian.
@@ -160,7 +166,8 @@ private:
         longStep // Newton goes on from its first step (NewtonEntry::stepTaken)
     };
     using HeldSample = HeldSampleEnd (*) (PortSolver&, const CircuitStamps&, double& merit) noexcept;
-    HeldSample heldSample = nullptr;
+    HeldSample sizedSample = nullptr; // picked for the unknowns and the processor
+    HeldSample heldSample = nullptr; // it, where the tangent start and the loose stops are on
 
     std::size_t ports = 0, count = 0; // ports, unknowns
     std::vector<CircuitStamps::Group> groups;

@@ -5,6 +5,7 @@
 #include "nq/dsp/circuit/PortSolver.h"
 
 #include "nq/dsp/circuit/PortKernels.h"
+#include "nq/dsp/circuit/PortSolverSized.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
@@ -13,60 +14,12 @@
 
 namespace nq::dsp::circuit
 {
-/** The pieces of a sample shared by the general path (n of 0: the solver's own count) and the one
-    sized when compiling. */
-struct PortSolver::Sized
+/** A small system's usual sample under loose stops, sized when compiling. */
+struct PortSolver::SizedSample
 {
-    template <std::size_t n>
-    [[gnu::always_inline]] static std::size_t countOf (const PortSolver& s) noexcept
-    {
-        return n != 0 ? n : s.count;
-    }
-
-    template <std::size_t n>
-    [[gnu::always_inline]] static double limitedShare (const PortSolver& s) noexcept
-    {
-        // A junction is not stepped further into conduction than a few VT at a
-        // time: in a saturated transistor Newton proposes volts along an almost
-        // flat direction, where the exponential makes any share of it too long.
-        // The whole step shrinks, so it still points downhill.
-        const double* __restrict step = s.step.data();
-        const double* __restrict voltage = s.voltage.data();
-        double lambda = 1.0;
-        for (std::size_t r = 0; r < countOf<n> (s); ++r)
-        {
-            const auto& x = s.unknown[r];
-            if (x.stepUp > 0.0 && step[r] > x.stepUp && voltage[r] + step[r] > x.kneeUp)
-                lambda = std::min (lambda, x.stepUp / step[r]);
-            if (x.stepDown > 0.0 && -step[r] > x.stepDown && -(voltage[r] + step[r]) > x.kneeDown)
-                lambda = std::min (lambda, x.stepDown / -step[r]);
-        }
-        return lambda;
-    }
-
-    template <std::size_t n>
-    [[gnu::always_inline]] static bool endsOnAHeldStep (PortSolver& s, double stopScale) noexcept
-    {
-        double* __restrict step = s.step.data();
-        double* __restrict voltage = s.voltage.data();
-        const double* __restrict residual = s.residual.data();
-        for (std::size_t r = 0; r < countOf<n> (s); ++r)
-            step[r] = -residual[r];
-        s.solveHeld (s.step);
-        bool small = true;
-        for (std::size_t r = 0; r < countOf<n> (s); ++r)
-            small = small && !(std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])));
-        if (!small)
-            return false;
-        for (std::size_t r = 0; r < countOf<n> (s); ++r)
-            voltage[r] += step[r];
-        s.followSlopes();
-        return true;
-    }
-
     /** The tangent start unbent (as under loose stops), the evaluation there into `merit`, the held
         step where this sample tries it, and where that did not end it Newton's first step through a
-        fresh Jacobian, as newtonFrom takes them. */
+        fresh Jacobian, as newton takes them. */
     template <std::size_t n>
     [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
@@ -82,7 +35,7 @@ struct PortSolver::Sized
         bool usable = true;
         for (std::size_t r = 0; r < n; ++r)
             usable = usable && std::isfinite (step[r]);
-        const double lambda = usable ? limitedShare<n> (s) : 0.0;
+        const double lambda = usable ? Sized::limitedShare<n> (s) : 0.0;
         for (std::size_t r = 0; r < n; ++r)
             voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - s.beforeLast[r];
 
@@ -96,7 +49,7 @@ struct PortSolver::Sized
         s.currentsAtVoltage = true;
         if (s.triesTheHeldStep())
         {
-            const bool ended = endsOnAHeldStep<n> (s, s.startStopScale());
+            const bool ended = Sized::endsOnAHeldStep<n> (s, Sized::startStopScale (s));
             s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, heldMissLimit);
             if (ended)
                 return HeldSampleEnd::converged;
@@ -143,43 +96,15 @@ struct PortSolver::Sized
     }
 };
 
-double PortSolver::limitedShare() const noexcept
-{
-    return Sized::limitedShare<0> (*this);
-}
-
-bool PortSolver::endsOnAHeldStep (bool sampleStart) noexcept
-{
-    return Sized::endsOnAHeldStep<0> (*this, sampleStart ? startStopScale() : toleranceScale);
-}
-
-double PortSolver::startStopScale() const noexcept
-{
-    return heldAge >= 1 ? toleranceScale * std::max (portstops::heldStartScale / heldAge, 1.0) : toleranceScale;
-}
-
-bool PortSolver::triesTheHeldStep() noexcept
-{
-    // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
-    // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
-    // only now and then, to tell when the circuit has come to rest again.
-    if (heldMisses < heldMissLimit)
-        return true;
-    if (++heldSkips < heldRetryInterval)
-        return false;
-    heldSkips = 0;
-    return true;
-}
-
 void PortSolver::pickHeldSample() noexcept
 {
-    heldSample = nullptr;
-    if (chord)
-        return;
+    sizedSample = nullptr;
     const auto pick = [this]<std::size_t n>() noexcept
     {
-        heldSample = portkernels::widePorts ? Sized::sampleAvx2<n> : Sized::samplePlain<n>;
+        sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n> : SizedSample::samplePlain<n>;
     };
-    portkernels::forSize (count, pick);
+    if (!chord)
+        portkernels::forSize (count, pick);
+    heldSample = tangentStart && heldFirstStep ? sizedSample : nullptr;
 }
 } // namespace nq::dsp::circuit
