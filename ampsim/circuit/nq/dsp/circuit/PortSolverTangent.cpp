@@ -172,9 +172,12 @@ void PortSolver::accept() noexcept
     beforeLast.swap (last);
     last.swap (voltage);
     lastOpen.swap (open);
-    heldAge = std::min (heldAge + 1, 16);
     if (heldFirstStep)
+    {
+        // Only a sample's first held step reads the held Jacobian's age; turning it on drops that Jacobian.
+        heldAge = std::min (heldAge + 1, 16);
         return; // the port voltages and slopes are kept for the bend alone (lastVoltages works its own out)
+    }
     beforeLastPort.swap (lastPort);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
