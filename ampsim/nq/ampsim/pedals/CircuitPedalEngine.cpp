@@ -245,7 +245,7 @@ void CircuitPedalEngine::startDelay() noexcept
     compander.reset();
 }
 
-double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
+double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
 {
     const double base = clock.timeControl >= 0 && clock.timeControl < knobCount ? knobNow[(std::size_t)clock.timeControl] : 0.5;
     const double depth = clock.depthControl >= 0 && clock.depthControl < knobCount ? knobNow[(std::size_t)clock.depthControl] : 0.0;
@@ -257,7 +257,7 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     // the clock runs that much faster, so the delay heard is the law's at any inner rate.
     const double clockHz = halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
     const double sendIn[3] = { dry, wet, lfo };
-    double into = send.processSample (sendIn);
+    double into = send.processLinearSample (sendIn);
     // The compander works on the signal about the resting levels, as its coupling capacitors see it.
     if (hasCompander)
         into = sendRest + compander.compress (into - sendRest);
@@ -265,14 +265,58 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     if (hasPost)
     {
         const double postIn[1] = { bucket };
-        wet = post.processSample (postIn);
+        wet = post.processLinearSample (postIn);
     }
     else
         wet = bucket;
     if (hasCompander)
         wet = postRest + compander.expand (wet - postRest);
-    const double mixIn[3] = { dry, wet, lfo };
-    return mixer.processSample (mixIn);
+    return wet;
+}
+
+double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
+{
+    const double wetNow = delayedWet (dry, lfo);
+    const double mixIn[3] = { dry, wetNow, lfo };
+    return mixer.processLinearSample (mixIn);
+}
+
+void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept
+{
+    // Sample by sample only where the feedback needs it (send to post, through the device); the
+    // netlist before and the mixer after each take the chunk in one pass of their kernels.
+    constexpr std::size_t width = 3;
+    std::array<double, knobChunk> lfo {};
+    std::array<double, knobChunk * width> in {};
+    std::array<double, knobChunk> dry {};
+    const std::size_t n = std::min (input.size(), knobChunk);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (hasControl)
+            for (int step = 0; step < controlSteps; ++step)
+                lfo[i] = control.processSample ({});
+        in[width * i] = input[i];
+        in[width * i + 1] = lfo[i];
+        in[width * i + 2] = 0.0;
+    }
+    main.processLinearSamples ({ in.data(), width * n }, width, { dry.data(), n });
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        in[width * i] = dry[i];
+        in[width * i + 1] = delayedWet (dry[i], lfo[i]);
+        in[width * i + 2] = lfo[i];
+    }
+    mixer.processLinearSamples ({ in.data(), width * n }, width, output.first (n));
+}
+
+double CircuitPedalEngine::processDelayed (double input) noexcept
+{
+    double lfo = 0.0;
+    if (hasControl)
+        for (int step = 0; step < controlSteps; ++step)
+            lfo = control.processSample ({});
+    const double in[3] = { input, lfo, 0.0 };
+    return delayPath (main.processLinearSample (in), lfo);
 }
 
 double CircuitPedalEngine::processInner (double input) noexcept
@@ -372,10 +416,34 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
             }
         }
     };
+    // A delay path with no activity to measure takes each chunk whole (see processDelayedChunk).
+    const auto runChunks = [&]
+    {
+        std::array<double, knobChunk> x {}, out {};
+        for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
+        {
+            moveKnobs (step);
+            const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = cleanInput (inner[chunk + i]);
+            processDelayedChunk ({ x.data(), n }, { out.data(), n });
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const float y = std::isfinite (out[i]) ? static_cast<float> (std::clamp (out[i], -inputLimitVolts, inputLimitVolts)) : 0.0f;
+                inner[chunk + i] = y;
+                blockPeak = std::max (blockPeak, std::abs (y));
+            }
+        }
+    };
     // A pedal of one netlist and nothing beside it goes straight to it.
     if (dividedAlone)
         run ([this] (double x)
              { return processDivided (x); });
+    else if (hasDelay && !hasDivider && !measure)
+        runChunks();
+    else if (hasDelay && !hasDivider)
+        run ([this] (double x)
+             { return processDelayed (x); });
     else if (!mainAlone)
         run ([this] (double x)
              { return processInner (x); });

@@ -107,7 +107,14 @@ private:
     double processInner (double input) noexcept;
     /** processInner of an octave: the divider's circuits beside the netlist, nothing else. */
     double processDivided (double input) noexcept;
+    /** processInner of a delay, chorus or flanger: the control circuit, the netlist and the delay
+        path, its small linear circuits' samples inline. */
+    double processDelayed (double input) noexcept;
+    /** processDelayed over the inner samples of one knob chunk (knobChunk at most). */
+    void processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept;
     double delayPath (double dry, double lfo) noexcept;
+    /** The delay path up to the mixer: the wet signal the mixer takes beside the dry one. */
+    double delayedWet (double dry, double lfo) noexcept;
     void startDelay() noexcept;
     std::int64_t unconvergedSoFar() const noexcept;
     void waitOutTheLatency (std::span<float> samples) noexcept;
