@@ -245,7 +245,7 @@ void CircuitPedalEngine::startDelay() noexcept
     compander.reset();
 }
 
-double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
+double CircuitPedalEngine::clockFor (double lfo) noexcept
 {
     const double base = clock.timeControl >= 0 && clock.timeControl < knobCount ? knobNow[(std::size_t)clock.timeControl] : 0.5;
     const double depth = clock.depthControl >= 0 && clock.depthControl < knobCount ? knobNow[(std::size_t)clock.depthControl] : 0.0;
@@ -255,7 +255,12 @@ double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
 
     // The device's output is its held value averaged over each sample, which lags half a sample:
     // the clock runs that much faster, so the delay heard is the law's at any inner rate.
-    const double clockHz = halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
+    return halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
+}
+
+double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
+{
+    const double clockHz = clockFor (lfo);
     const double sendIn[3] = { dry, wet, lfo };
     double into = send.processLinearSample (sendIn);
     // The compander works on the signal about the resting levels, as its coupling capacitors see it.
@@ -283,12 +288,14 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
 
 void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept
 {
-    // Sample by sample only where the feedback needs it (send to post, through the device); the
-    // netlist before and the mixer after each take the chunk in one pass of their kernels.
+    // Each circuit takes the chunk in one pass of its kernel. The feedback (the wet signal into the
+    // send) allows it: the device's output reads buckets written a ring's turn before, so the
+    // chunk's outputs come first, then the post's and the wet signal, then the send's with the wet
+    // signal of each sample before, written into the buckets last. A clock too fast for that goes
+    // sample by sample between the netlist and the mixer.
     constexpr std::size_t width = 3;
-    std::array<double, knobChunk> lfo {};
+    std::array<double, knobChunk> lfo {}, dry {}, clockHz {}, bucket {}, wetNow {};
     std::array<double, knobChunk * width> in {};
-    std::array<double, knobChunk> dry {};
     const std::size_t n = std::min (input.size(), knobChunk);
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -301,9 +308,37 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     }
     main.processLinearSamples ({ in.data(), width * n }, width, { dry.data(), n });
     for (std::size_t i = 0; i < n; ++i)
+        clockHz[i] = clockFor (lfo[i]);
+    if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            bucket[i] = bucket[i] + residue.next (clockHz[i]) - bucketRest;
+        if (hasPost)
+            post.processLinearSamples ({ bucket.data(), n }, 1, { wetNow.data(), n });
+        else
+            wetNow = bucket;
+        for (std::size_t i = 0; i < n && hasCompander; ++i)
+            wetNow[i] = postRest + compander.expand (wetNow[i] - postRest);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            in[width * i] = dry[i];
+            in[width * i + 1] = i == 0 ? wet : wetNow[i - 1];
+            in[width * i + 2] = lfo[i];
+        }
+        send.processLinearSamples ({ in.data(), width * n }, width, { bucket.data(), n });
+        for (std::size_t i = 0; i < n; ++i)
+            bucket[i] = (hasCompander ? sendRest + compander.compress (bucket[i] - sendRest) : bucket[i]) + trim;
+        bucketBrigade.writeBehind ({ bucket.data(), n });
+        if (n > 0)
+            wet = wetNow[n - 1];
+    }
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            wetNow[i] = delayedWet (dry[i], lfo[i]);
+    for (std::size_t i = 0; i < n; ++i)
     {
         in[width * i] = dry[i];
-        in[width * i + 1] = delayedWet (dry[i], lfo[i]);
+        in[width * i + 1] = wetNow[i];
         in[width * i + 2] = lfo[i];
     }
     mixer.processLinearSamples ({ in.data(), width * n }, width, output.first (n));

@@ -113,6 +113,8 @@ private:
     /** processDelayed over the inner samples of one knob chunk (knobChunk at most). */
     void processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept;
     double delayPath (double dry, double lfo) noexcept;
+    /** The delay law at the knobs now and this LFO voltage: sets delayNow, returns the device's clock. */
+    double clockFor (double lfo) noexcept;
     /** The delay path up to the mixer: the wet signal the mixer takes beside the dry one. */
     double delayedWet (double dry, double lfo) noexcept;
     void startDelay() noexcept;
