@@ -245,10 +245,18 @@ void CircuitPedalEngine::startDelay() noexcept
     compander.reset();
 }
 
+double CircuitPedalEngine::knobAt (int control, double otherwise) const noexcept
+{
+    return control >= 0 && control < knobCount ? knobNow[(std::size_t)control] : otherwise;
+}
+
 double CircuitPedalEngine::clockFor (double lfo) noexcept
 {
-    const double base = clock.timeControl >= 0 && clock.timeControl < knobCount ? knobNow[(std::size_t)clock.timeControl] : 0.5;
-    const double depth = clock.depthControl >= 0 && clock.depthControl < knobCount ? knobNow[(std::size_t)clock.depthControl] : 0.0;
+    return clockAt (knobAt (clock.timeControl, 0.5), knobAt (clock.depthControl, 0.0), lfo);
+}
+
+double CircuitPedalEngine::clockAt (double base, double depth, double lfo) noexcept
+{
     const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) * lfoScale, 0.0, 1.0);
     // The law's power of the two limits' ratio, as an exp of its log (worked out at prepare).
     delayNow = clock.shortest * dsp::poly::exp (u * delayLawLog);
@@ -294,11 +302,13 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     // signal of each sample before, written into the buckets last. A clock too fast for that goes
     // sample by sample between the netlist and the mixer.
     constexpr std::size_t width = 3;
-    std::array<double, knobChunk> lfo {}, dry {}, clockHz {}, bucket {}, wetNow {};
-    std::array<double, knobChunk * width> in {};
+    // Each written before it is read: no need to clear them.
+    std::array<double, knobChunk> lfo, dry, clockHz, bucket, wetNow;
+    std::array<double, knobChunk * width> in;
     const std::size_t n = std::min (input.size(), knobChunk);
     for (std::size_t i = 0; i < n; ++i)
     {
+        lfo[i] = 0.0;
         if (hasControl)
             for (int step = 0; step < controlSteps; ++step)
                 lfo[i] = control.processSample ({});
@@ -307,8 +317,10 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
         in[width * i + 2] = 0.0;
     }
     main.processLinearSamples ({ in.data(), width * n }, width, { dry.data(), n });
+    // The knobs hold still through the chunk.
+    const double base = knobAt (clock.timeControl, 0.5), depth = knobAt (clock.depthControl, 0.0);
     for (std::size_t i = 0; i < n; ++i)
-        clockHz[i] = clockFor (lfo[i]);
+        clockHz[i] = clockAt (base, depth, lfo[i]);
     if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
     {
         for (std::size_t i = 0; i < n; ++i)

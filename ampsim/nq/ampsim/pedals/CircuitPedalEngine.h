@@ -115,6 +115,10 @@ private:
     double delayPath (double dry, double lfo) noexcept;
     /** The delay law at the knobs now and this LFO voltage: sets delayNow, returns the device's clock. */
     double clockFor (double lfo) noexcept;
+    /** Where a knob stands now, or `otherwise` for a control the record has no knob for. */
+    double knobAt (int control, double otherwise) const noexcept;
+    /** clockFor with the time and depth knobs' positions given. */
+    double clockAt (double base, double depth, double lfo) noexcept;
     /** The delay path up to the mixer: the wet signal the mixer takes beside the dry one. */
     double delayedWet (double dry, double lfo) noexcept;
     void startDelay() noexcept;
