@@ -16,6 +16,15 @@ namespace nq::dsp::circuit::formkernels
 using FormRowPair = double __attribute__ ((vector_size (16)));
 using FormRowQuad = double __attribute__ ((vector_size (32)));
 
+/** Stores a register of rows at `to` (not aligned to it) as doubles, where a byte copy could be anything:
+    a run of samples keeps what it read of its form in registers across the stores. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void storeRows (double* to, const Lanes& rows) noexcept
+{
+    typedef Lanes Loose __attribute__ ((aligned (8)));
+    *reinterpret_cast<Loose*> (to) = rows;
+}
+
 /** One source's column times its value, added into `Lanes` rows at a time and a pair left over (`rest`). */
 template <std::size_t padded, typename Lanes, std::size_t held>
 [[gnu::always_inline]] inline void addSource (const double* __restrict col, double w, Lanes (&sum)[held], FormRowPair& rest) noexcept
@@ -71,7 +80,7 @@ template <std::size_t padded, typename Lanes, std::size_t held>
 #pragma GCC unroll 32
     for (std::size_t p = 0; p < full; ++p)
     {
-        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
+        storeRows (out + width * p, sum[p]);
         lanes += sum[p] * 0.0;
     }
     // The lanes folded to a pair in the registers, then to one value: fewer steps than lane by lane.
@@ -82,7 +91,7 @@ template <std::size_t padded, typename Lanes, std::size_t held>
         check = __builtin_shufflevector (lanes, lanes, 0, 1) + __builtin_shufflevector (lanes, lanes, 2, 3);
     if constexpr (pairLeft)
     {
-        std::memcpy (out + covered, &rest, sizeof (rest));
+        storeRows (out + covered, rest);
         check += rest * 0.0;
     }
     return std::isfinite (check[0] + check[1]);
@@ -104,9 +113,9 @@ template <std::size_t padded, typename Lanes>
     sumSources<padded> (columns, weights, count, sum, rest);
 #pragma GCC unroll 32
     for (std::size_t p = 0; p < full; ++p)
-        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
+        storeRows (out + width * p, sum[p]);
     if constexpr (pairLeft)
-        std::memcpy (out + covered, &rest, sizeof (rest));
+        storeRows (out + covered, rest);
 #pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         if (r < ports)
@@ -191,9 +200,9 @@ template <std::size_t padded, std::size_t count, typename Lanes, typename Read>
         return false;
 #pragma GCC unroll 32
     for (std::size_t p = 0; p < full; ++p)
-        std::memcpy (next + width * p, &sum[p], sizeof (sum[p]));
+        storeRows (next + width * p, sum[p]);
     if constexpr (covered < padded)
-        std::memcpy (next + covered, &rest, sizeof (rest));
+        storeRows (next + covered, rest);
     return true;
 }
 
@@ -220,7 +229,7 @@ template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
 [[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
                                                    std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
-    // The frame in locals: the stores (memcpy, which may alias anything) would otherwise reload it each sample.
+    // The frame in locals, so that no store of a sample makes the next one read it again.
     const double* const columns = f.columns;
     double* const slots = f.slots;
     double* const value = f.value;
