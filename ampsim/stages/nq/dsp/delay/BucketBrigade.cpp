@@ -86,17 +86,22 @@ bool BucketBrigade::readAhead (std::span<const double> clockHz, std::span<double
     const auto size = ring.size();
     const auto after = [size] (std::size_t i) noexcept
     { return i + 1 == size ? std::size_t { 0 } : i + 1; };
-    ticksTaken = 0;
+    // The state in locals: the stores of the outputs and ticks would otherwise read it again each sample.
+    const double* const buckets = ring.data();
+    const double gain = model.gain, samplePeriod = period;
+    double phaseNow = phase, held = heldOutput;
+    std::size_t written = writeIndex, taken = 0;
+    Tick* const ahead = ticksAhead.data();
     writeFrom = writeIndex;
     for (std::size_t i = 0; i < clockHz.size(); ++i)
     {
         // process's steps, less the write of each tick's bucket.
-        const double ticks = clockHz[i] * period;
-        if (clockHz[i] < 0.0 || ticks <= 0.0 || phase + ticks < 1.0)
+        const double ticks = clockHz[i] * samplePeriod;
+        if (clockHz[i] < 0.0 || ticks <= 0.0 || phaseNow + ticks < 1.0)
         {
             if (clockHz[i] > 0.0)
-                phase += ticks;
-            out[i] = heldOutput;
+                phaseNow += ticks;
+            out[i] = held;
             continue;
         }
         double start = 0.0;
@@ -104,33 +109,39 @@ bool BucketBrigade::readAhead (std::span<const double> clockHz, std::span<double
         double tick = 0.0;
         for (;;)
         {
-            tick = start + (1.0 - phase) / ticks;
-            phase = 0.0;
-            accumulated += (tick - start) * heldOutput;
-            ticksAhead[ticksTaken++] = { i, tick };
-            const auto next = after (writeIndex);
-            heldOutput = 0.5 * (ring[next] + ring[after (next)]) * model.gain;
-            writeIndex = next;
+            tick = start + (1.0 - phaseNow) / ticks;
+            phaseNow = 0.0;
+            accumulated += (tick - start) * held;
+            ahead[taken++] = { i, tick };
+            const auto next = after (written);
+            held = 0.5 * (buckets[next] + buckets[after (next)]) * gain;
+            written = next;
             if (ticks * (1.0 - tick) < 1.0)
                 break;
             start = tick;
         }
-        phase = ticks * (1.0 - tick);
-        out[i] = accumulated + (1.0 - tick) * heldOutput;
+        phaseNow = ticks * (1.0 - tick);
+        out[i] = accumulated + (1.0 - tick) * held;
     }
+    phase = phaseNow;
+    heldOutput = held;
+    writeIndex = written;
+    ticksTaken = taken;
     return true;
 }
 
 void BucketBrigade::writeBehind (std::span<const double> inputs) noexcept
 {
     const auto size = ring.size();
+    double* const buckets = ring.data();
+    const double lowest = model.lowestLevel, highest = model.highestLevel, first = previousInput;
     std::size_t at = writeFrom;
     for (std::size_t k = 0; k < ticksTaken; ++k)
     {
-        const auto& t = ticksAhead[k];
+        const auto t = ticksAhead[k];
         const double input = inputs[t.sample];
-        const double before = t.sample == 0 ? previousInput : inputs[t.sample - 1];
-        ring[at] = std::clamp (before + (input - before) * t.at, model.lowestLevel, model.highestLevel);
+        const double before = t.sample == 0 ? first : inputs[t.sample - 1];
+        buckets[at] = std::clamp (before + (input - before) * t.at, lowest, highest);
         at = at + 1 == size ? 0 : at + 1;
     }
     ticksTaken = 0;
