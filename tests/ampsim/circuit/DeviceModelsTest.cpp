@@ -385,28 +385,37 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
         placedDevice (DeviceType::diodePair, 2, 5, 7, { 2.52e-9, 1.752 * thermalVoltage }),
         placedDevice (DeviceType::diode, 1, 7, 11, { 4.0e-9, 1.9 * thermalVoltage }),
         placedDevice (DeviceType::ota, 1, 8, 12, { 1.0e-3 }),
+        placedDevice (DeviceType::selfBiasedOta, 2, 9, 13, { 1.0e-14, thermalVoltage }),
+        placedDevice (DeviceType::selfBiasedOta, 2, 11, 17, { 5.9e-16, 1.2 * thermalVoltage }),
+        placedDevice (DeviceType::jfet, 2, 13, 21, { 2.5e-4, 2.0, 0.01, 1.0 }),
+        placedDevice (DeviceType::jfet, 2, 15, 25, { 7.5e-4, 1.0, 0.02, -1.0 }),
     };
-    devices[0].opampFirst = true;
-    constexpr std::size_t ports = 9, slopes = 13;
+    devices[0].sideBySide = Device::SideBySide::opampStages;
+    devices[7].sideBySide = Device::SideBySide::otas;
+    devices[9].sideBySide = Device::SideBySide::jfets;
+    constexpr std::size_t ports = 17, slopes = 29;
 
     // Per case the port voltages: tanh arguments either side of where its series ends and far into
     // saturation, junctions off, on, past the straight-line continuation and far reversed, a diode
-    // pair sharing one voltage and not, a clamp inside and past its rail.
+    // pair sharing one voltage and not, a clamp inside and past its rail; two self-biased OTAs side
+    // by side, their inputs either side of the series' end and saturated, their bias pins off, on
+    // and one past the continuation; two JFETs side by side, an n- and a p-channel, each pinched off,
+    // in its triode and saturated regions and with its drain and source swapped.
     const std::vector<std::vector<double>> cases {
-        { 1.0e-7, 0.1, 0.1, 0.6, -3.0, 0.3, -0.3, 0.5, 1.0e-3 },
-        { 0.0862, 0.374, 0.374, 0.55, 0.45, -0.62, 0.62, -0.2, -6.4e-3 },
-        { -0.0866, -0.376, -0.376, 2.5, -20.0, 0.8, -0.7, 4.0, 0.02 },
-        { 3.0, 25.0, 25.0, -30.0, 2.4, 0.0, 0.0, 0.0, -0.5 },
-        { -1.0e-3, -9.2, -9.2, 0.0, 0.0, 2.0, -2.0, 0.65, 0.0 },
+        { 1.0e-7, 0.1, 0.1, 0.6, -3.0, 0.3, -0.3, 0.5, 1.0e-3, 1.0e-4, 0.55, -2.0e-3, 0.6, -0.5, 0.3, 0.2, -2.0 },
+        { 0.0862, 0.374, 0.374, 0.55, 0.45, -0.62, 0.62, -0.2, -6.4e-3, 6.5e-3, 0.5, -6.4e-3, 0.62, -2.5, 1.0, 0.0, 0.4 },
+        { -0.0866, -0.376, -0.376, 2.5, -20.0, 0.8, -0.7, 4.0, 0.02, 0.03, 0.58, -0.04, 2.5, -0.3, -0.25, -0.5, 0.0 },
+        { 3.0, 25.0, 25.0, -30.0, 2.4, 0.0, 0.0, 0.0, -0.5, 1.5, -0.3, -2.0, 0.0, 0.5, 4.0, 1.5, 0.5 },
+        { -1.0e-3, -9.2, -9.2, 0.0, 0.0, 2.0, -2.0, 0.65, 0.0, 0.0, 0.0, 0.02, -30.0, -2.0, 0.0, 0.0, 0.0 },
     };
     for (std::size_t c = 0; c < cases.size(); ++c)
     {
         const auto& v = cases[c];
         ASSERT_EQ (v.size(), ports);
         std::vector<double> current (ports, -1.0), slope (slopes, -1.0);
-        evaluateDevices (devices, v.data(), current.data(), slope.data());
+        evaluateDevices (devices, v.data(), current.data(), slope.data(), true, true);
         std::vector<double> baselineCurrent (ports, -1.0), baselineSlope (slopes, -1.0);
-        evaluateDevices (devices, v.data(), baselineCurrent.data(), baselineSlope.data(), false);
+        evaluateDevices (devices, v.data(), baselineCurrent.data(), baselineSlope.data(), false, true);
         EXPECT_EQ (0, std::memcmp (current.data(), baselineCurrent.data(), ports * sizeof (double))) << "case " << c;
         EXPECT_EQ (0, std::memcmp (slope.data(), baselineSlope.data(), slopes * sizeof (double))) << "case " << c;
         for (const auto& d : devices)

@@ -91,12 +91,14 @@ TEST (LinearOpAmps, InsideTheRailsTheLinearModelGivesTheFullModelsSound)
     EXPECT_LT (largestDifference (full.out, linear.out), 1e-4);
 }
 
-TEST (LinearOpAmps, DrivenIntoTheRailsTheFullModelTakesOverWithoutAClick)
+TEST (LinearOpAmps, DrivenIntoTheRailsTheOutputStageTakesOverWithoutAClick)
 {
     // Without diodes a 0.2 V note asks for 4.4 V either side: the output stage bends into both
-    // rails each cycle. Those samples run on the full model, the rest linear; the handovers each way
-    // leave the result where the full model alone puts it. What is left is the linear stretches'
-    // own: the output stage's bend over the loop's gain, largest where the note swings fastest.
+    // rails each cycle. Those samples solve the output stage alone (the input stage linear, far
+    // from its limit while the loop holds), or the full model where the loop lets go; the rest
+    // are linear. The handovers each way leave the result where the full model alone puts it.
+    // What is left is the linear stretches' own: the output stage's bend over the loop's gain,
+    // largest where the note swings fastest.
     const auto t = gainStage (false);
     const auto full = render (t, false, 0.2), linear = render (t, true, 0.2);
     for (const auto* r : { &full, &linear })
@@ -106,8 +108,7 @@ TEST (LinearOpAmps, DrivenIntoTheRailsTheFullModelTakesOverWithoutAClick)
         EXPECT_GT (*swing.first, 1.5);
         EXPECT_GT (*swing.second - *swing.first, 4.5); // well into the rails' bend
     }
-    EXPECT_GT (linear.linearSamples, linear.out.size() / 10);
-    EXPECT_LT (linear.linearSamples, linear.out.size() * 9 / 10);
+    EXPECT_GT (linear.linearSamples, linear.out.size() * 9 / 10);
     EXPECT_LT (largestDifference (full.out, linear.out), 2e-3);
 }
 
@@ -154,7 +155,7 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
         expected[i] = bySample->processSample ({ in.data() + i * width, width });
         fullSamples += bySample->solvedWithLinearOpAmps() ? 0 : 1;
     }
-    EXPECT_GT (fullSamples, samples / 10); // the runs do end
+    EXPECT_GT (fullSamples, samples / 100); // the runs do end, down to the full model
     for (const std::size_t run : { std::size_t { 1 }, std::size_t { 7 }, std::size_t { 16 }, samples })
     {
         auto c = prepared();
@@ -173,6 +174,36 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
         EXPECT_EQ (c->getIterationCount(), bySample->getIterationCount()) << "runs of " << run;
         EXPECT_EQ (c->getUnconvergedSamples(), 0);
     }
+}
+
+TEST (LinearOpAmps, ALoneOpAmpFollowsTheLinearModelAsFarAsItsOutputShareLets)
+{
+    // A 0.09 V note swings the gain stage's output some 2 V about mid supply, two thirds of its half
+    // swing: past the usual bound, where its samples solve the output stage, but inside a share of
+    // 0.8, where they stay on the linear model. A share set after prepare acts as one set before.
+    const auto t = gainStage (false);
+    const auto play = [&t] (double shareBefore, double shareAfter)
+    {
+        NonlinearCircuit c;
+        c.setLinearOpAmps (true);
+        c.setLinearOutputShare (shareBefore);
+        c.prepare (96000.0, t);
+        c.setLinearOutputShare (shareAfter);
+        std::vector<double> out;
+        for (int i = 0; i < 19200; ++i)
+        {
+            const double x = 0.09 * std::sin (2.0 * std::numbers::pi * 220.0 * i / 96000.0);
+            out.push_back (c.processSample ({ &x, 1 }));
+        }
+        return out;
+    };
+    const auto usual = play (0.0, 0.0), before = play (0.8, 0.8), after = play (0.0, 0.8);
+    const auto swing = std::minmax_element (usual.begin() + 9600, usual.end());
+    EXPECT_GT (*swing.second - *swing.first, 3.6);
+    EXPECT_LT (*swing.second - *swing.first, 4.4);
+    EXPECT_EQ (before, after);
+    EXPECT_NE (before, usual);
+    EXPECT_LT (largestDifference (before, usual), 1e-3);
 }
 
 } // namespace nq::test::circuit

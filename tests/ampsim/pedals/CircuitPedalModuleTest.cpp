@@ -199,8 +199,8 @@ TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
             pedal.updateOnMessageThread();
             ASSERT_TRUE (pedal.getHandover().hasRetired());
             nq::test::AllocationCounter counter;
-            // A third of a second, every knob sweeping end to end: the LFOs run through their snaps
-            // and the op-amps in and out of their forms.
+            // A third of a second, every knob sweeping end to end: the LFOs run through their snaps,
+            // from their first turn on out of their cycle tables, and the op-amps in and out of their forms.
             for (int i = 0; i < 64; ++i)
             {
                 for (std::size_t k = 0; k < knobs.size(); ++k)

@@ -1,6 +1,8 @@
 // The LFO control circuits solved as the engine solves them (the integrator linear while its
 // comparator sits against a rail, the full model through each snap) against the full model alone:
 // over five seconds at the speed knob's 0, 5 and 10, the same period and the same waveform.
+#include "ModulationTestSupport.h"
+
 #include "nq/ampsim/pedals/CircuitPedal.h"
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
 #include "nq/dsp/circuit/NonlinearCircuit.h"
@@ -14,6 +16,7 @@
 #include <vector>
 
 using namespace nq::ampsim;
+using nq::ampsim::test::meanPeriod;
 
 namespace
 {
@@ -68,19 +71,6 @@ ControlRun runControl (const CircuitPedal& record, double innerRate, int speedCo
     return r;
 }
 
-/** The mean period in samples between upward crossings of the waveform's middle after the first
-    second, found to a fraction of a sample; 0 when fewer than three. */
-double meanPeriod (const std::vector<double>& v, double innerRate)
-{
-    const auto [low, high] = std::minmax_element (v.begin() + (std::ptrdiff_t)innerRate, v.end());
-    const double middle = 0.5 * (*low + *high);
-    std::vector<double> crossings;
-    for (auto i = static_cast<std::size_t> (innerRate); i + 1 < v.size(); ++i)
-        if (v[i] < middle && v[i + 1] >= middle)
-            crossings.push_back ((double)i + (middle - v[i]) / (v[i + 1] - v[i]));
-    return crossings.size() < 3 ? 0.0 : (crossings.back() - crossings.front()) / (double)(crossings.size() - 1);
-}
-
 class ControlCircuitForms : public ::testing::TestWithParam<ControlRow>
 {
 };
@@ -108,11 +98,11 @@ TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
             // The integrator stays linear through its triangle's peaks, beside the comparator's one
             // output voltage: only the snaps evaluate the devices through the full model.
             EXPECT_LT (mixed.evaluations, static_cast<std::int64_t> (mixed.out.size() / 50));
-            const double period = meanPeriod (full.out, rate);
+            const double period = meanPeriod (full.out, static_cast<std::size_t> (rate));
             EXPECT_TRUE (speed < 1.0 || period > 0.0);
             if (period > 0.0)
             {
-                EXPECT_NEAR (meanPeriod (mixed.out, rate), period, 1e-5 * period);
+                EXPECT_NEAR (meanPeriod (mixed.out, static_cast<std::size_t> (rate)), period, 1e-5 * period);
             }
             const auto [low, high] = std::minmax_element (full.out.begin(), full.out.end());
             double worst = 0.0;
@@ -120,7 +110,7 @@ TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
                 worst = std::max (worst, std::abs (full.out[i] - mixed.out[i]));
             std::printf ("%-16s %.0f speed %.1f linear %.3f evaluations %.4f period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed,
                          (double)mixed.linearSamples / (double)mixed.out.size(), (double)mixed.evaluations / (double)mixed.out.size(), period,
-                         meanPeriod (mixed.out, rate), worst, *high - *low);
+                         meanPeriod (mixed.out, static_cast<std::size_t> (rate)), worst, *high - *low);
             // Five seconds on, the waveform still lies on the full model's within a thousandth of its swing.
             EXPECT_LT (worst, 1e-3 * (*high - *low));
         }

@@ -36,6 +36,21 @@ inline double lfoRate (const CircuitPedal& record, int control, double position,
     return innerRate * static_cast<double> (crossings.size() - 1) / (crossings.back() - crossings.front());
 }
 
+/** The mean period in samples between upward crossings of the waveform's middle after the first
+    `skip` samples, found to a fraction of a sample; 0 when fewer than three. */
+inline double meanPeriod (const std::vector<double>& v, std::size_t skip)
+{
+    if (v.size() <= skip + 1)
+        return 0.0;
+    const auto [low, high] = std::minmax_element (v.begin() + (std::ptrdiff_t)skip, v.end());
+    const double middle = 0.5 * (*low + *high);
+    std::vector<double> crossings;
+    for (auto i = skip; i + 1 < v.size(); ++i)
+        if (v[i] < middle && v[i + 1] >= middle)
+            crossings.push_back ((double)i + (middle - v[i]) / (v[i + 1] - v[i]));
+    return crossings.size() < 3 ? 0.0 : (crossings.back() - crossings.front()) / (double)(crossings.size() - 1);
+}
+
 /** The amplitude of one frequency in consecutive windows. */
 inline std::vector<double> envelopeAt (const std::vector<float>& v, std::size_t from, std::size_t window, double hz, double rate = 48000.0)
 {

@@ -30,7 +30,11 @@ namespace nq::ampsim
     since clipping at too low a rate aliases; "oversamplingDivisor" (1, 2, 4 or 8, optional, 1) runs
     the netlists that many times slower than the quality's oversampling asks (never under the host
     rate, nor under "minimumInnerRate"), for a record whose circuits barely alias: its output is
-    delayed to the quality's latency all the same; "id" and "face" are required texts.
+    delayed to the quality's latency all the same; "linearOutputShare" (between 0 and 1, optional:
+    the simulator's own 0.5) is how far, as a share of its half swing, an op-amp's output in the
+    record's signal circuits follows the linear model before its output stage is solved, for op-amps
+    at a low gain inside loops of high gain (a compressor's, an octave's detector), whose output
+    stage's bend the loop keeps far under hearing; "id" and "face" are required texts.
 
     "delay" { "send", "post" (optional), "mixer", "stages", "gain", "swing", "trim", "clock" } (optional)
     is a bucket-brigade path: the main netlist's output feeds the send's first input and the mixer's
@@ -68,6 +72,7 @@ struct CircuitPedal
     std::vector<Knob> knobs;
     double minimumInnerRate = 0.0;
     int oversamplingDivisor = 1;
+    double linearOutputShare = 0.0; // 0: the simulator's own bound
     dsp::circuit::Topology netlist;
     std::vector<juce::String> partLabels; // one per element, empty where the record gives none
     juce::var schematic;

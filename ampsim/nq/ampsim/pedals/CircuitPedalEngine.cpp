@@ -44,6 +44,21 @@ constexpr double controlOutputShare = 0.6;
 // their linear part every this many inner samples instead of solving it as a port every sample.
 constexpr int photocellFoldSamples = 16;
 
+/** The one control every pot of the control circuit follows: -1 when none follows one, -2 when
+    they follow several. */
+int speedControlOf (const dsp::circuit::Topology& circuit) noexcept
+{
+    int found = -1;
+    for (const auto& e : circuit.elements)
+        if (e.control >= 0 && (e.kind == dsp::circuit::potentiometer || e.kind == dsp::circuit::variableResistor))
+        {
+            if (found >= 0 && found != e.control)
+                return -2;
+            found = e.control;
+        }
+    return found;
+}
+
 double cleanInput (float x) noexcept
 {
     return std::isfinite (x) ? std::clamp (static_cast<double> (x), -CircuitPedalEngine::inputLimitVolts, CircuitPedalEngine::inputLimitVolts) : 0.0;
@@ -54,7 +69,7 @@ template <typename Fn>
 void CircuitPedalEngine::forEachCircuit (Fn&& fn)
 {
     fn (main);
-    if (hasControl)
+    if (hasControl && controlLive)
         fn (control);
     if (hasDivider)
     {
@@ -117,6 +132,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     hasPost = hasDelay && record.delay.hasPost;
     hasCompander = hasDelay && record.delay.compander.present;
     mainAlone = !hasControl && !hasDivider && !hasDelay;
+    controlLive = true;
     dividedAlone = hasDivider && !hasControl && !hasDelay;
     if (hasDelay)
     {
@@ -136,7 +152,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     // snap between solutions, and keep the start that holds their phase and the tight stop. Both
     // solve their op-amps linear while inside (a control circuit's integrator beside its comparator
     // against a rail), except in the reference solve.
-    forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
+    forEachCircuit ([this, &record] (dsp::circuit::NonlinearCircuit& circuit)
                     {
                         if (&circuit == &control)
                         {
@@ -146,9 +162,19 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                         circuit.setTangentStart (true);
                         circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceScale, referenceSolve ? 1.0 : chordToleranceScale);
                         circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
-                        circuit.setLinearOpAmps (!referenceSolve); });
+                        circuit.setLinearOpAmps (!referenceSolve);
+                        circuit.setLinearOutputShare (record.linearOutputShare); });
+    // The control circuit's cycle as a table over a speed pot that is one of the knobs (or none).
+    speedControl = hasControl ? speedControlOf (record.control) : -1;
+    const bool tabulated = hasControl && !referenceSolve && speedControl >= -1 && speedControl < knobCount && cycle.build (record.control, innerRate * controlSteps, controlSteps, speedControl);
+    if (!tabulated)
+        cycle = {};
     const auto start = [&]
     {
+        controlLive = true;
+        cycle.restart();
+        if (cycle.isReady())
+            cycle.setSpeed (speedControl >= 0 ? knobNow[(std::size_t)speedControl] : 1.0);
         main.prepare (innerRate, record.netlist);
         if (hasControl)
             control.prepare (innerRate * controlSteps, record.control);
@@ -308,10 +334,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     const std::size_t n = std::min (input.size(), knobChunk);
     for (std::size_t i = 0; i < n; ++i)
     {
-        lfo[i] = 0.0;
-        if (hasControl)
-            for (int step = 0; step < controlSteps; ++step)
-                lfo[i] = control.processSample ({});
+        lfo[i] = hasControl ? nextLfo() : 0.0;
         in[width * i] = input[i];
         in[width * i + 1] = lfo[i];
         in[width * i + 2] = 0.0;
@@ -358,12 +381,20 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
 
 double CircuitPedalEngine::processDelayed (double input) noexcept
 {
-    double lfo = 0.0;
-    if (hasControl)
-        for (int step = 0; step < controlSteps; ++step)
-            lfo = control.processSample ({});
+    const double lfo = hasControl ? nextLfo() : 0.0;
     const double in[3] = { input, lfo, 0.0 };
     return delayPath (main.processLinearSample (in), lfo);
+}
+
+double CircuitPedalEngine::nextLfo() noexcept
+{
+    if (!controlLive)
+        return cycle.next();
+    double lfo = 0.0;
+    for (int step = 0; step < controlSteps; ++step)
+        lfo = control.processSample ({});
+    controlLive = !cycle.takeOver (lfo);
+    return lfo;
 }
 
 double CircuitPedalEngine::processInner (double input) noexcept
@@ -374,8 +405,7 @@ double CircuitPedalEngine::processInner (double input) noexcept
     double lfo = 0.0;
     if (hasControl)
     {
-        for (int step = 0; step < controlSteps; ++step)
-            lfo = control.processSample ({});
+        lfo = nextLfo();
         in[n++] = lfo;
     }
     if (hasDivider)
@@ -425,6 +455,8 @@ void CircuitPedalEngine::moveKnobs (double step) noexcept
         if (now == target)
             continue;
         now = std::abs (target - now) <= step ? target : now + std::copysign (step, target - now);
+        if (k == speedControl)
+            cycle.setSpeed (now);
         forEachCircuit ([k, now] (dsp::circuit::NonlinearCircuit& circuit)
                         { circuit.setControl (k, now); });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/pedals/CircuitPedal.h"
+#include "nq/ampsim/pedals/ControlCycleTable.h"
 #include "nq/ampsim/pedals/FlipFlopDivider.h"
 
 #include "nq/dsp/delay/BucketBrigade.h"
@@ -21,7 +22,9 @@ namespace nq::ampsim
     One circuit pedal record ready to play at one rate: the oversampler, the netlist, its control
     circuit (the LFO), its bucket-brigade path (send, compressor, device, post, expander, mixer),
     its octave divider (detector, flip-flops, voice), and where each knob stands. The control circuit
-    steps at 88.2 kHz or faster whatever the oversampling. Built and prepared on the message thread
+    steps at 88.2 kHz or faster whatever the oversampling; once it is on its first ramp its cycle
+    plays from a table compiled when the engine is prepared (the reference solve keeps running the
+    circuit throughout). Built and prepared on the message thread
     (allocates); render runs on the audio thread and neither allocates nor locks.
 */
 class CircuitPedalEngine
@@ -105,6 +108,8 @@ public:
 private:
     void moveKnobs (double step) noexcept;
     double processInner (double input) noexcept;
+    /** The LFO's next inner sample: the control circuit's own steps until its cycle takes over, then the cycle's. */
+    double nextLfo() noexcept;
     /** processInner of an octave: the divider's circuits beside the netlist, nothing else. */
     double processDivided (double input) noexcept;
     /** processInner of a delay, chorus or flanger: the control circuit, the netlist and the delay
@@ -142,6 +147,9 @@ private:
     bool dividedAlone = false; // the divider beside the netlist, and no control circuit or delay path
     bool mainDrive = false; // the netlist takes a drive's one-pass sample (see NonlinearCircuit::processDriveSample)
     int controlSteps = 1; // control-circuit steps per inner sample
+    ControlCycleTable cycle; // the control circuit's cycle, when it compiled into one
+    int speedControl = -1; // the knob of the control circuit's speed pot, if it has one
+    bool controlLive = true; // the control circuit itself plays (until the cycle takes over)
     CircuitPedal::Delay::Clock clock;
     dsp::delay::BucketBrigade bucketBrigade;
     double trim = 0.0, swing = 0.0, halfStages = 1.0, bucketRest = 0.0, wet = 0.0, delayNow = 0.0;

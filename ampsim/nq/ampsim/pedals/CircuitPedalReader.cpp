@@ -166,6 +166,12 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
             return refuse ("\"oversamplingDivisor\" must be 1, 2, 4 or 8");
         pedal.oversamplingDivisor = static_cast<int> (d);
     }
+    if (const auto* share = root.find ("linearOutputShare"))
+    {
+        if (share->type != Type::number || !(share->number > 0.0 && share->number < 1.0))
+            return refuse ("\"linearOutputShare\" must be a share between 0 and 1");
+        pedal.linearOutputShare = share->number;
+    }
 
     const auto* knobs = root.find ("knobs");
     if (knobs == nullptr || knobs->type != Type::array || knobs->items.size() > 16)

@@ -98,6 +98,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     supplies.clear();
     controlled.clear();
     devices.clear();
+    pairedDevices = false;
     ports.clear();
     groups.clear();
     externallyBiased.clear();
@@ -213,6 +214,17 @@ void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devi
         groups.push_back ({ static_cast<std::size_t> (d.firstPort), count, slopeEntries });
     }
     slopeEntries += count * count;
+    // A self-biased OTA or a JFET right after one of its kind that is not already the second of a
+    // pair: the two are evaluated side by side.
+    const std::size_t before = devices.size();
+    const auto pairs = [] (const Device& x)
+    { return x.sideBySide == Device::SideBySide::otas || x.sideBySide == Device::SideBySide::jfets; };
+    const bool secondOfPair = before >= 2 && pairs (devices[before - 2]);
+    if ((type == DeviceType::selfBiasedOta || type == DeviceType::jfet) && before > 0 && devices[before - 1].type == type && !secondOfPair)
+    {
+        devices[before - 1].sideBySide = type == DeviceType::jfet ? Device::SideBySide::jfets : Device::SideBySide::otas;
+        pairedDevices = true;
+    }
     devices.push_back (d);
     const auto junction = [this] (std::size_t port, double is, double vt)
     {
@@ -391,7 +403,7 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 // winding up while the output clips, so it recovers at once.
                 addDevice (DeviceType::railClamp, { { inner, none, { inner, none, none }, { 1.0, 0.0, 0.0 } } },
                            { 3.0 * half, -3.0 * half });
-                devices[devices.size() - 3].opampFirst = true;
+                devices[devices.size() - 3].sideBySide = Device::SideBySide::opampStages;
                 break;
             }
             case photoresistor:
@@ -518,7 +530,7 @@ void CircuitStamps::addNonlinearCurrents (std::span<const double> x, std::span<d
 void CircuitStamps::portCurrents (std::span<const double> voltages, std::span<double> out,
                                   std::span<double> slopeBlocks) const noexcept
 {
-    evaluateDevices (devices, voltages.data(), out.data(), slopeBlocks.data());
+    evaluateDevices (devices, voltages.data(), out.data(), slopeBlocks.data(), true, pairedDevices);
 }
 
 void CircuitStamps::addJacobian (std::span<double> m) const noexcept

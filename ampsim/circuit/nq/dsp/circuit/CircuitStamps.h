@@ -275,6 +275,7 @@ private:
     std::vector<std::size_t> externallyBiased; // device indices of the externally biased OTAs
     std::vector<Cell> cells, cellsAtRest;
     std::size_t slopeEntries = 0;
+    bool pairedDevices = false; // whether some OTAs or JFETs go side by side (see Device::sideBySide)
     bool cellsFolded = false;
     bool opAmpsLinear = false;
     std::uint32_t fullOpAmpMask = 0, railOpAmpMask = 0; // the op-amps kept full, or their output stages, when the rest are linear

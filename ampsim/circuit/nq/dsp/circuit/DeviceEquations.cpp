@@ -370,17 +370,102 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
 
 namespace
 {
+/** Two self-biased OTAs (a phaser's stages side by side): both bias pins' exponentials and both
+    inputs' tanh from one pass of four, each value as the device's own evaluation gives it. False
+    (nothing written) where a pin is past the straight-line continuation. */
+[[gnu::always_inline]] inline bool otaPair (const Device& a, const Device& b, const double* v, double* i, double* s) noexcept
+{
+    const auto firstA = static_cast<std::size_t> (a.firstPort), firstB = static_cast<std::size_t> (b.firstPort);
+    const double* va = v + firstA;
+    const double* vb = v + firstB;
+    const double pinA = va[1] * a.inverseThermal, pinB = vb[1] * b.inverseThermal;
+    if (pinA > maxExponent || pinB > maxExponent)
+        return false;
+    const Doubles y = Doubles { va[0], vb[0] } / otaInputScale;
+    const Doubles size = y < 0.0 ? -y : y;
+    const Doubles magnitude = size < 20.0 ? size : 20.0; // tanh 20 is 1 in double
+    const Quad exponent { pinA, pinB, 2.0 * magnitude[0], 2.0 * magnitude[1] };
+    const Quad e = expOfFour (exponent < minExponent ? Quad {} + minExponent : exponent);
+    const Doubles lifted { e[2], e[3] };
+    const Doubles full = (lifted - 1.0) / (lifted + 1.0);
+    const Doubles z = y * y;
+    const Doubles series = y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
+    const Doubles t = size < tanhSeriesEnd ? series : (y < 0.0 ? -full : full);
+    const auto finish = [] (const Device& d, double pinExp, double tanhValue, double* currents, double* slopes) noexcept
+    {
+        const double is = d.p[0];
+        const double scale = is * d.inverseThermal;
+        const double bias = is * (pinExp - 1.0), biasSlope = scale * pinExp;
+        currents[0] = bias * tanhValue;
+        slopes[0] = bias * (1.0 - tanhValue * tanhValue) / otaInputScale;
+        slopes[1] = biasSlope * tanhValue;
+        currents[1] = bias;
+        slopes[2] = 0.0;
+        slopes[3] = biasSlope;
+    };
+    finish (a, e[0], t[0], i + firstA, s + static_cast<std::size_t> (a.slopeOffset));
+    finish (b, e[1], t[1], i + firstB, s + static_cast<std::size_t> (b.slopeOffset));
+    return true;
+}
+
+/** Two JFETs (a phaser's stages side by side) in two lanes, each lane's direction and region chosen
+    in it as jfetCurrent chooses them: each value as the device's own evaluation gives it. True: a
+    pair of them always goes side by side. */
+[[gnu::always_inline]] inline bool jfetPair (const Device& a, const Device& b, const double* v, double* i, double* s) noexcept
+{
+    const auto firstA = static_cast<std::size_t> (a.firstPort), firstB = static_cast<std::size_t> (b.firstPort);
+    const Doubles sign { a.p[3], b.p[3] }, beta { a.p[0], b.p[0] }, pinch { a.p[1], b.p[1] }, lambda { a.p[2], b.p[2] };
+    const Doubles g = sign * Doubles { v[firstA], v[firstB] };
+    const Doubles d = sign * Doubles { v[firstA + 1], v[firstB + 1] };
+    // For a negative drain-source voltage the drain and source swap roles.
+    const auto forward = d >= 0.0;
+    const Doubles gate = forward ? g : g - d;
+    const Doubles drain = forward ? d : -d;
+    const Doubles overdrive = gate + pinch;
+    const Doubles modulation = 1.0 + lambda * drain;
+    const auto triode = drain < overdrive;
+    const Doubles triodeCore = beta * (2.0 * overdrive * drain - drain * drain);
+    const Doubles saturatedCore = beta * overdrive * overdrive;
+    const Doubles core = triode ? triodeCore : saturatedCore;
+    const auto off = overdrive <= 0.0;
+    const Doubles none {};
+    const Doubles channel = off ? none : core * modulation;
+    const Doubles byGate = off ? none : (triode ? 2.0 * beta * drain * modulation : 2.0 * beta * overdrive * modulation);
+    const Doubles byDrain = off ? none : (triode ? 2.0 * beta * (overdrive - drain) * modulation + lambda * core : lambda * core);
+    const Doubles current = sign * (forward ? channel : -channel);
+    const Doubles slopeGate = forward ? byGate : -byGate;
+    const Doubles slopeDrain = forward ? byDrain : byGate + byDrain;
+    const auto finish = [] (double drainCurrent, double gateSlope, double drainSlope, double* currents, double* slopes) noexcept
+    {
+        currents[0] = 0.0;
+        slopes[0] = slopes[1] = 0.0;
+        currents[1] = drainCurrent;
+        slopes[2] = gateSlope;
+        slopes[3] = drainSlope;
+    };
+    finish (current[0], slopeGate[0], slopeDrain[0], i + firstA, s + static_cast<std::size_t> (a.slopeOffset));
+    finish (current[1], slopeGate[1], slopeDrain[1], i + firstB, s + static_cast<std::size_t> (b.slopeOffset));
+    return true;
+}
+
+template <bool pairs>
 [[gnu::always_inline]] inline void evaluateAll (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
 {
     for (std::size_t k = 0; k < devices.size(); ++k)
     {
         const Device& d = devices[k];
-        if (d.opampFirst)
+        if (d.sideBySide == Device::SideBySide::opampStages)
         {
             opamp (&d, v, i, s);
             ++k; // the output device; its clamp follows as any device
             continue;
         }
+        if constexpr (pairs)
+            if (d.sideBySide != Device::SideBySide::none && (d.sideBySide == Device::SideBySide::jfets ? jfetPair (d, devices[k + 1], v, i, s) : otaPair (d, devices[k + 1], v, i, s)))
+            {
+                ++k;
+                continue;
+            }
         const auto first = static_cast<std::size_t> (d.firstPort);
         // Two transistors or diode pairs in a row: their four exponentials in one pass.
         double x[4];
@@ -409,17 +494,18 @@ namespace
     }
 }
 
+template <bool pairs>
 void evaluateBaseline (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
 {
-    evaluateAll (devices, v, i, s);
+    evaluateAll<pairs> (devices, v, i, s);
 }
 
 // The same operations in AVX2's three-operand instructions, blends and 64-bit lane compares, with no
 // fused multiply-add: the same values.
-__attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> devices, const double* v, double* i,
-                                                     double* s) noexcept
+template <bool pairs>
+__attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
 {
-    evaluateAll (devices, v, i, s);
+    evaluateAll<pairs> (devices, v, i, s);
 }
 
 // Set when the program loads (false before: the baseline pass).
@@ -430,12 +516,21 @@ const bool processorRunsAvx2 = []
 }();
 } // namespace
 
-void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide) noexcept
+void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide, bool sideBySide) noexcept
 {
-    if (wide && processorRunsAvx2)
-        evaluateAvx2 (devices, v, i, s);
+    // Apart, so that a circuit with no pairs (an Ondrel filter's) keeps its loop as it was.
+    const bool avx2 = wide && processorRunsAvx2;
+    if (sideBySide)
+    {
+        if (avx2)
+            evaluateAvx2<true> (devices, v, i, s);
+        else
+            evaluateBaseline<true> (devices, v, i, s);
+    }
+    else if (avx2)
+        evaluateAvx2<false> (devices, v, i, s);
     else
-        evaluateBaseline (devices, v, i, s);
+        evaluateBaseline<false> (devices, v, i, s);
 }
 
 void evaluateOutputStage (std::span<const Device> stageAndClamp, double v, double* i, double* s) noexcept

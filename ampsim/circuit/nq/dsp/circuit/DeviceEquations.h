@@ -37,9 +37,17 @@ struct Device
     // Fixed by prepareDevice from p, so that a sample's evaluations need not divide: a junction's
     // 1 / thermal volts, a transistor's leakage per ampere of its reverse junction.
     double inverseThermal = 0.0, leakScale = 0.0, tanhScale = 0.0;
-    // Set on an op-amp's input device when its output device follows it: the two are evaluated
-    // together, their tanh side by side.
-    bool opampFirst = false;
+    // Set on the first of two devices evaluated together, side by side: an op-amp's input device
+    // when its output device follows it (their tanh), a self-biased OTA or a JFET when one of its
+    // kind follows it (the two in two lanes).
+    enum class SideBySide : std::uint8_t
+    {
+        none,
+        opampStages,
+        otas,
+        jfets
+    };
+    SideBySide sideBySide = SideBySide::none;
 };
 
 /** Works out the device's fixed derived values from its parameters; again after those change. */
@@ -50,9 +58,11 @@ void evaluateDevice (const Device& device, const double* voltages, double* curre
 
 /** evaluateDevice for every device (each prepared by prepareDevice), their ports and slope blocks laid out one after another as
     each device's firstPort and slopeOffset say, in one pass (the same values). With `wide` it runs in AVX2's instructions
-    where the processor has them (the same values again; tests turn it off to compare). */
+    where the processor has them (the same values again; tests turn it off to compare). With `sideBySide` the OTAs and JFETs
+    marked so go two at a time (the same values once more); without it each goes on its own, and a pass over devices that
+    have no such pairs keeps to its plain loop. */
 void evaluateDevices (std::span<const Device> devices, const double* voltages, double* currents, double* slopes,
-                      bool wide = true) noexcept;
+                      bool wide = true, bool sideBySide = false) noexcept;
 
 /** An op-amp's output stage and its rail clamp (devices 0 and 1 of `stageAndClamp`, both on its inner
     node's voltage `v`): the two currents and their slopes as evaluateDevices gives them, but for the

@@ -42,6 +42,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     lastConverged = false;
     formSolved = false;
     linearReady = linearActive = linearMoved = lastLinear = formAlone = false;
+    gateAlone();
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
     if (fault != TopologyFault::none)
@@ -253,6 +254,7 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
             if (linearActive)
                 switchModel (false);
             linearReady = lastLinear = false;
+            gateAlone();
             return;
         }
         linearForm.refresh (linearStamps, linearLu);
@@ -288,12 +290,12 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
     // A small linear circuit on its linear form (a delay's send, post or mixer) has nothing else to do.
-    if (runsAloneNow()) [[likely]]
+    if (aloneNow) [[likely]]
     {
         double output = 0.0;
         if (sampleAloneForm (inputs, output)) [[likely]]
             return output;
-        return leaveAloneForm (inputs);
+        return leaveLinearAlone (inputs);
     }
     if (stamps.foldedCellCount() > 0 && --samplesToFoldCheck <= 0) [[unlikely]]
         foldCellsWhenDue();
@@ -322,7 +324,7 @@ void NonlinearCircuit::processLinearSamples (std::span<const double> inputs, std
     for (std::size_t i = 0; i < samples;)
     {
         const auto in = inputs.subspan (i * stride, stride);
-        if (!(isValid() && runsAloneNow()))
+        if (!(isValid() && aloneNow))
         {
             outputs[i++] = processSample (in);
             continue;
@@ -336,15 +338,9 @@ void NonlinearCircuit::processLinearSamples (std::span<const double> inputs, std
             break;
         // The sample the linear form refused, counted as sampleAloneForm counts it.
         ++iterations;
-        outputs[i] = leaveAloneForm (inputs.subspan (i * stride, stride));
+        outputs[i] = leaveLinearAlone (inputs.subspan (i * stride, stride));
         ++i;
     }
-}
-
-double NonlinearCircuit::leaveAloneForm (std::span<const double> inputs) noexcept
-{
-    switchModel (false);
-    return processOnFullModel (inputs);
 }
 
 double NonlinearCircuit::processOnFullModel (std::span<const double> inputs) noexcept

@@ -85,12 +85,12 @@ public:
         post or mixer, see setLinearOpAmps) taken here, inline: the same values. */
     [[gnu::always_inline]] double processLinearSample (std::span<const double> inputs) noexcept
     {
-        if (!(isValid() && runsAloneNow())) [[unlikely]]
+        if (!(isValid() && aloneNow)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0;
         if (sampleAloneForm (inputs, output)) [[likely]]
             return output;
-        return leaveAloneForm (inputs);
+        return leaveLinearAlone (inputs);
     }
 
     /** processLinearSample over consecutive samples: sample i's inputs at inputs[i x stride] on (stride
@@ -170,7 +170,8 @@ public:
         only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
         its limit or a rail is solved again on the full model, which carries on until the op-amps
         are back well inside. Both share the capacitors' history and the photocells' light. A
-        circuit of two or three op-amps also gets a form for each mix of them linear, full, and
+        circuit of one op-amp and no other device gets a form with its output stage full too; one of
+        two or three op-amps gets a form for each mix of them linear, full, and
         linear but for the output stage: a sample where only some near their limits or rails (a
         comparator against its rail, the integrator beside it well inside) solves those on the full
         model (or only their output stage, while their input stage is far from its current limit)
@@ -199,7 +200,11 @@ public:
     /** For tests: solves each sample by Newton on every unknown instead of through the reduced
         linear part and the devices' ports (the same equations, the slow way), to check the
         reduced solve against. */
-    void setFullSolve (bool full) noexcept { fullSolve = full; }
+    void setFullSolve (bool full) noexcept
+    {
+        fullSolve = full;
+        gateAlone();
+    }
 
     /** The node whose voltage processSample returns. */
     int getOutputNode() const noexcept { return outputNode; }
@@ -234,9 +239,7 @@ private:
     double processOnFullModel (std::span<const double> inputs) noexcept;
     /** A sample through the ports of the devices alone; the full model's as the member above it. */
     double processThroughPorts (std::span<const double> inputs) noexcept;
-    /** Whether the next sample is the linear form's sampleAlone (one op-amp, no other device). */
-    bool runsAloneNow() const noexcept { return linearAlone && linearActive && linearReady && !fullSolve; }
-    /** That sample; false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
+    /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
     [[gnu::always_inline]] bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept
     {
         ++iterations;
@@ -245,8 +248,6 @@ private:
         lastConverged = lastLinear = linearMoved = formMoved = true;
         return true;
     }
-    /** The full model solves a sample sampleAloneForm refused, from the last sample's history. */
-    double leaveAloneForm (std::span<const double> inputs) noexcept;
     /** A sample of a linear netlist whose form runs alone: the form's one pass. */
     double sampleFormAlone (std::span<const double> inputs) noexcept;
     /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */
@@ -254,6 +255,9 @@ private:
     /** Solves a sample with the op-amps linear; false (nothing moved on) when it does not converge
         or puts an op-amp near its limit or a rail. */
     bool processLinearly (std::span<const double> inputs, double& output) noexcept;
+    /** A sample of a lone op-amp's linear form that left its bounds: its form with the output stage
+        full where it has one, else the full model. */
+    double leaveLinearAlone (std::span<const double> inputs) noexcept;
     /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
         open voltage (see LoneJunction). False when it does not converge. */
     bool solveLoneJunction() noexcept;
@@ -346,6 +350,10 @@ private:
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.
     bool linearAlone = false;
+    // Whether the next sample is that form's alone (linearAlone, on the linear form, not the full
+    // solve): one flag for processSample to read, set wherever one of those changes.
+    bool aloneNow = false;
+    void gateAlone() noexcept { aloneNow = linearAlone && linearActive && linearReady && activeForm == 0 && !fullSolve; }
     ReducedForm::WatchedBounds aloneBounds;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:

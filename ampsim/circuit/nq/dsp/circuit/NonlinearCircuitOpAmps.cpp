@@ -22,6 +22,10 @@ constexpr double returnShare = 0.8;
 // After the linear model was left, the full model keeps at least this many samples: a stage that
 // swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
 constexpr int fullModelHold = 64;
+// A lone op-amp's form with its output stage full hands back to the linear one for little (one
+// voltage each way), so it holds only a little: a detector squaring a note is inside its linear
+// bounds about a third of each cycle, which a hold of the full model's would mostly spend.
+constexpr int loneOpAmpFormHold = 16;
 // Circuits of up to this many op-amps get a form for every mix of them linear, full and full in
 // their output stage (three to the count of them less two forms).
 constexpr std::size_t mostOpAmpsMixed = 3;
@@ -105,11 +109,14 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
     fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
     for (auto& f : partialForms)
         fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
+    if (linearAlone)
+        aloneBounds.innerLimit = outputBoundScale * linearOutputShare * linearStamps.opAmp (0).halfSwing;
 }
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
     linearReady = linearActive = loneOpAmp = linearAlone = false;
+    gateAlone();
     loneKernel = nullptr;
     activeForm = entryForm = 0;
     formMoved = false;
@@ -173,11 +180,13 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     {
         // The bounds solveLoneOpAmp holds the op-amp to, as the form checks them.
         const auto& o = linearStamps.opAmp (0);
-        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit, 1.0 * linearOutputShare * o.halfSwing };
+        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit, outputBoundScale * linearOutputShare * o.halfSwing };
     }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
-    if (count >= 2 && count <= mostOpAmpsSingly)
+    // A lone op-amp in an otherwise linear circuit (a detector squaring the note) gets the form with
+    // its output stage full too: a sample against a rail then solves one voltage, not both stages.
+    if ((count >= 2 || linearAlone) && count <= mostOpAmpsSingly)
     {
         fullForm = 1;
         for (std::size_t k = 0; k < count; ++k)
@@ -222,6 +231,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
         }
     }
+    loneOpAmp = loneOpAmp && partialForms.empty();
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
     if (!partialForms.empty() && linearStamps.inputCount() == 0)
@@ -307,6 +317,17 @@ void NonlinearCircuit::takeLinearGain() noexcept
     return solveLoneKernel (inputs, output);
 }
 
+// Out of line, so that the linear circuits' sample that calls it keeps its registers.
+[[gnu::noinline]] double NonlinearCircuit::leaveLinearAlone (std::span<const double> inputs) noexcept
+{
+    // Its output stage alone, where it has that form; else the full model.
+    double output = 0.0;
+    if (!partialForms.empty() && processLinearly (inputs, output))
+        return output;
+    switchModel (false);
+    return processOnFullModel (inputs);
+}
+
 bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& output) noexcept
 {
     if (loneOpAmp)
@@ -324,7 +345,7 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
         // Not converged, or no form takes those op-amps beside linear ones: the full model solves it.
         if (next == activeForm || next >= fullForm || !handOver (next))
             return false;
-        formSamplesHeld = fullModelHold;
+        formSamplesHeld = linearAlone ? loneOpAmpFormHold : fullModelHold;
     }
 }
 
@@ -454,6 +475,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         stamps.takeCells (giving);
         foldCells();
         linearActive = false;
+        gateAlone();
         return true;
     }
     // The last completed sample as the full model reads it; a form that took none since it was
@@ -484,6 +506,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         std::copy (handoverRaw.begin(), handoverRaw.end(), solution.begin());
         formSolved = false;
         linearActive = linearMoved = formMoved = false;
+        gateAlone();
         return true;
     }
     auto& receiving = target == 0 ? linearStamps : partialForm (target).stamps;
@@ -528,6 +551,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     linearActive = true;
     activeForm = entryForm = target;
     formMoved = false;
+    gateAlone();
     return true;
 }
 

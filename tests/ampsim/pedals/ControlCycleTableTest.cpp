@@ -1,0 +1,199 @@
+// The LFO control circuits' cycles played from their tables against the circuits solved as the
+// engine solves them: over five seconds from the operating point, the same period and waveform at
+// the speeds whose cycles the table simulated and through a glide of the speed knob among them, and
+// the period within half a percent at the slow speeds it takes from the ramp's slope.
+#include "ModulationTestSupport.h"
+
+#include "nq/ampsim/pedals/CircuitPedal.h"
+#include "nq/ampsim/pedals/CircuitPedalEngine.h"
+#include "nq/ampsim/pedals/ControlCycleTable.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace nq::ampsim;
+using nq::ampsim::test::meanPeriod;
+
+namespace
+{
+struct CycleRow
+{
+    const char* id;
+    int speedControl; // -1: the delays' LFOs have no speed pot
+};
+
+const CycleRow cycleRows[] = {
+    { "tremolo", 0 },
+    { "harmonic-tremolo", 0 },
+    { "vintage-phaser", 0 },
+    { "phase-stone", 0 },
+    { "vintage-vibe", 0 },
+    { "deep-vibe", 0 },
+    { "vintage-chorus", 0 },
+    { "blue-chorus", 0 },
+    { "vintage-flanger", 2 },
+    { "violet-flanger", 2 },
+    { "vintage-delay", -1 },
+    { "pink-delay", -1 },
+};
+
+constexpr double playSeconds = 5.0;
+
+/** Where the speed knob stands at a time in seconds. */
+using Speed = std::function<double (double)>;
+
+struct Played
+{
+    std::vector<double> circuit, table; // the table's: the circuit's until it takes over
+    bool tookOver = false;
+};
+
+/** The circuit at the speed over time, and beside it the table taking over from it. One circuit
+    gives both: which way it leaves its operating point is up to the rounding in its first steps. */
+Played play (const CircuitPedal& record, double rate, int speedControl, const Speed& speed, ControlCycleTable& table)
+{
+    nq::dsp::circuit::NonlinearCircuit c;
+    CircuitPedalEngine::setUpControlCircuit (c, false);
+    c.prepare (rate, record.control);
+    EXPECT_TRUE (c.isValid());
+    const auto n = static_cast<std::size_t> (playSeconds * rate);
+    Played out;
+    out.circuit.reserve (n);
+    out.table.reserve (n);
+    bool live = true;
+    double knob = -1.0;
+    table.restart();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double now = speed ((double)i / rate);
+        if (now != knob && speedControl >= 0)
+        {
+            knob = now;
+            c.setControl (speedControl, knob);
+            table.setSpeed (knob);
+        }
+        out.circuit.push_back (c.processSample ({}));
+        if (live)
+        {
+            out.table.push_back (out.circuit.back());
+            live = !table.takeOver (out.circuit.back());
+        }
+        else
+            out.table.push_back (table.next());
+    }
+    out.tookOver = !live;
+    EXPECT_EQ (c.getUnconvergedSamples(), 0);
+    return out;
+}
+
+struct Difference
+{
+    double worst = 0.0, swing = 0.0;
+};
+
+Difference compare (const std::vector<double>& circuit, const std::vector<double>& table)
+{
+    const auto [low, high] = std::minmax_element (circuit.begin(), circuit.end());
+    Difference d { 0.0, *high - *low };
+    for (std::size_t i = 0; i < circuit.size(); ++i)
+        d.worst = std::max (d.worst, std::abs (circuit[i] - table[i]));
+    return d;
+}
+
+class ControlCycleTables : public ::testing::TestWithParam<CycleRow>
+{
+};
+
+class ControlCycleGlides : public ::testing::TestWithParam<CycleRow>
+{
+};
+} // namespace
+
+TEST_P (ControlCycleTables, PlayTheCircuitsPeriodAndWaveformAtEverySpeed)
+{
+    const auto record = bundledCircuitPedal (GetParam().id);
+    ASSERT_TRUE (record.has_value()) << record.error().message;
+    const int control = GetParam().speedControl;
+    for (const double rate : { 96000.0, 192000.0 })
+    {
+        ControlCycleTable table;
+        ASSERT_TRUE (table.build (record->control, rate, 1, control));
+        const int rows = control >= 0 ? ControlCycleTable::speedPositions : 1;
+        // The fastest two positions are always simulated; the budget reaches further for the faster LFOs.
+        EXPECT_GE (table.getSimulatedPositions(), std::min (rows, 2));
+        const double slowestSimulated = rows > 1 ? 1.0 - (table.getSimulatedPositions() - 1.0) / (rows - 1.0) : 0.0;
+        for (const double speed : { 0.0, 0.3, 0.5, 0.7, 0.97, 1.0 })
+        {
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, speed " << speed);
+            const Speed still = [speed] (double)
+            { return speed; };
+            const auto run = play (*record, rate, control, still, table);
+            const auto& circuit = run.circuit;
+            const auto& played = run.table;
+            const auto skip = static_cast<std::size_t> (rate);
+            const double period = meanPeriod (circuit, skip), tabled = meanPeriod (played, skip);
+            const auto d = compare (circuit, played);
+            const bool simulated = speed >= slowestSimulated;
+            // Only the slowest LFOs at their slowest speed do not turn within five seconds.
+            EXPECT_TRUE (run.tookOver || speed == 0.0);
+            std::printf ("%-16s %.0f speed %.2f %s period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed, simulated ? "simulated" : "from slope",
+                         period, tabled, d.worst, d.swing);
+            EXPECT_TRUE (speed < 1.0 || period > 0.0);
+            if (period > 0.0)
+            {
+                EXPECT_NEAR (tabled, period, (simulated ? 5e-5 : 5e-3) * period);
+            }
+            if (simulated)
+            {
+                EXPECT_LT (d.worst, 2e-3 * d.swing);
+            }
+            else
+            {
+                const auto [low, high] = std::minmax_element (played.begin(), played.end());
+                EXPECT_NEAR (*high - *low, d.swing, 1e-2 * d.swing);
+            }
+        }
+    }
+}
+
+TEST_P (ControlCycleGlides, FollowASpeedGlideAsTheCircuitDoes)
+{
+    const int control = GetParam().speedControl;
+    const auto record = bundledCircuitPedal (GetParam().id);
+    ASSERT_TRUE (record.has_value()) << record.error().message;
+    constexpr double rate = 96000.0;
+    ControlCycleTable table;
+    ASSERT_TRUE (table.build (record->control, rate, 1, control));
+    // Down from the fastest position over a second, through positions between the grid's, in knob
+    // steps as the engine glides them, and back up at once.
+    const Speed glide = [] (double t)
+    {
+        const double knob = t < 0.5 ? 1.0 : t < 1.5 ? 1.0 - 0.0625 * (t - 0.5) : t < 3.0 ? 0.9375 : 1.0;
+        return std::round (knob * 4096.0) / 4096.0;
+    };
+    const auto run = play (*record, rate, control, glide, table);
+    const auto d = compare (run.circuit, run.table);
+    EXPECT_TRUE (run.tookOver);
+    std::printf ("%-16s glide worst %.3g of %.3g\n", GetParam().id, d.worst, d.swing);
+    EXPECT_LT (d.worst, 2e-3 * d.swing);
+}
+
+INSTANTIATE_TEST_SUITE_P (Records, ControlCycleTables, ::testing::ValuesIn (cycleRows), [] (const auto& row)
+                          {
+                              std::string name = row.param.id;
+                              std::replace (name.begin(), name.end(), '-', '_');
+                              return name; });
+
+// The records with a speed pot: all but the two delays at the end.
+INSTANTIATE_TEST_SUITE_P (Records, ControlCycleGlides, ::testing::ValuesIn (cycleRows, cycleRows + std::size (cycleRows) - 2), [] (const auto& row)
+                          {
+                              std::string name = row.param.id;
+                              std::replace (name.begin(), name.end(), '-', '_');
+                              return name; });
