@@ -164,3 +164,38 @@ TEST (PassiveNetworkOrders, EachOrderFollowsItsAnalogueResponse)
         }
     }
 }
+
+// The four-row sample must give the very samples of the one-row one at every order, with a control
+// moved halfway so the rows are solved anew.
+TEST (PassiveNetworkOrders, WideRowsGiveTheSameSamplesAsOneRowAtATime)
+{
+    for (int k = 1; k <= PassiveNetwork::maxCapacitors; ++k)
+    {
+        auto topology = rcLadder (k);
+        topology.elements.push_back ({ PassiveElement::pot, k + 1, 0, 0, 250e3, 0, 0 });
+        PassiveNetwork wide;
+        wide.prepare (48000.0, topology);
+        if (!wide.usesWideKernels())
+            GTEST_SKIP() << "the processor has no AVX2";
+        PassiveNetwork baseline = wide;
+        baseline.useWideKernels (false);
+        ASSERT_FALSE (baseline.usesWideKernels());
+        int differing = 0;
+        double energy = 0.0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            if (i == 2000)
+            {
+                const float moved[] { 0.9f };
+                wide.setControls (moved);
+                baseline.setControls (moved);
+            }
+            const auto x = static_cast<float> (std::sin (0.013 * i) + 0.5 * std::sin (0.71 * i) + (i % 97 == 0 ? 1.0 : 0.0));
+            const float a = wide.processSample (x), b = baseline.processSample (x);
+            differing += a != b ? 1 : 0;
+            energy += static_cast<double> (a) * a;
+        }
+        EXPECT_EQ (differing, 0) << k << " sections";
+        EXPECT_GT (energy, 1e-6) << k << " sections: the network passed nothing";
+    }
+}

@@ -1,6 +1,8 @@
 #include "nq/dsp/circuit/PortSolver.h"
 
 #include "nq/dsp/circuit/PortKernels.h"
+#include "nq/dsp/circuit/PortSolverSized.h"
+#include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +12,6 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// Newton ends when its step on every port voltage is below this, the step still applied; it
-// converges quadratically there, so the error left is about the square of the step over the
-// junction scale (VT): below a nanovolt, where the reduced and the full solves still agree. A
-// tighter stop costs a second evaluation on most samples of a lightly driven stage.
-constexpr double newtonAbsoluteTolerance = 3.0e-6; // volts
-constexpr double newtonRelativeTolerance = 3.0e-7;
-
 // Chord steps (below) converge only linearly, so they end on a far shorter step.
 constexpr double portAbsoluteTolerance = 1.0e-9; // volts
 constexpr double portRelativeTolerance = 1.0e-9;
@@ -48,10 +43,6 @@ constexpr double chordDescent = 0.25;
 // Up to this many unknowns a fresh Jacobian costs less than the evaluations a chord step's slower
 // convergence adds, so every step is Newton's own.
 constexpr std::size_t chordUnknowns = 8;
-// After a whole Newton step, a step through that step's Jacobian this short ends the solve too:
-// its error (the Jacobian's change along the last step, times the step) stays below Newton's.
-constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
-constexpr double confirmRelativeTolerance = 3.0e-9;
 
 template <std::size_t n>
 __attribute__ ((target ("avx2"))) double residualSizedAvx2 (const double* v, const double* open, const double* gainLanes, const double* current,
@@ -192,7 +183,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     slopeHistory = 0;
     tangentHeld = false;
     evaluations = factorisations = 0;
-    heldMisses = heldSkips = 0;
+    heldMisses = heldSkips = heldAge = 0;
     chord = count > chordUnknowns;
     inverse.setSize (count > 1 ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
@@ -214,6 +205,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         jacobianKernel = portkernels::widePorts ? jacobianSizedAvx2<n, JacobianTerm> : jacobianSizedPlain<n, JacobianTerm>;
     };
     portkernels::forSize (count, pick);
+    pickHeldSample();
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
@@ -249,34 +241,17 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
 
 double PortSolver::limitedShare() const noexcept
 {
-    // A junction is not stepped further into conduction than a few VT at a
-    // time: in a saturated transistor Newton proposes volts along an almost
-    // flat direction, where the exponential makes any share of it too long.
-    // The whole step shrinks, so it still points downhill.
-    double lambda = 1.0;
-    for (std::size_t r = 0; r < count; ++r)
-    {
-        const auto& x = unknown[r];
-        if (x.stepUp > 0.0 && step[r] > x.stepUp && voltage[r] + step[r] > x.kneeUp)
-            lambda = std::min (lambda, x.stepUp / step[r]);
-        if (x.stepDown > 0.0 && -step[r] > x.stepDown && -(voltage[r] + step[r]) > x.kneeDown)
-            lambda = std::min (lambda, x.stepDown / -step[r]);
-    }
-    return lambda;
+    return Sized::limitedShare<0> (*this);
 }
 
 bool PortSolver::endsOnAHeldStep() noexcept
 {
-    for (std::size_t r = 0; r < count; ++r)
-        step[r] = -residual[r];
-    solveHeld (step);
-    for (std::size_t r = 0; r < count; ++r)
-        if (std::abs (step[r]) > toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r])))
-            return false;
-    for (std::size_t r = 0; r < count; ++r)
-        voltage[r] += step[r];
-    followSlopes();
-    return true;
+    return Sized::endsOnAHeldStep<0> (*this, toleranceScale);
+}
+
+bool PortSolver::startsOnAHeldStep() noexcept
+{
+    return Sized::endsOnAHeldStep<0> (*this, Sized::startStopScale (*this));
 }
 
 bool PortSolver::triesTheHeldStep() noexcept
@@ -292,134 +267,141 @@ bool PortSolver::triesTheHeldStep() noexcept
     return true;
 }
 
-SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
+template <PortSolver::NewtonEntry entry>
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall,
+                                 double merit) noexcept
 {
-    double merit = evaluate (stamps, voltage, residual);
+    if constexpr (entry == NewtonEntry::start)
+        merit = evaluate (stamps, voltage, residual);
     currentsAtVoltage = true;
-    bool fresh = false; // whether the factored Jacobian is this iterate's
+    bool fresh = entry == NewtonEntry::stepTaken; // whether the factored Jacobian is this iterate's
     bool whole = false; // whether the last step was a whole Newton step
     int rises = 0; // whole steps taken though the squared residual grew
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
-        // A sample that starts this near its answer ends on a step through the Jacobian held from
-        // an earlier sample: its error, that step times the Jacobian's relative change since, stays
-        // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
-        // next step is a short one: then that ends the solve without a build and a factorisation of
-        // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
-        if (!chord && iteration == 0 && factored && heldFirstStep && triesTheHeldStep())
+        // A caller that took the first Newton step itself (and found it long) goes on from its line search.
+        if (entry != NewtonEntry::stepTaken || iteration > 0)
         {
-            const bool ended = endsOnAHeldStep();
-            heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
-            if (ended)
+            // A sample that starts this near its answer ends on a step through the Jacobian held from
+            // an earlier sample: its error, that step times the Jacobian's relative change since, stays
+            // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
+            // next step is a short one: then that ends the solve without a build and a factorisation of
+            // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
+            if (!chord && iteration == 0 && entry == NewtonEntry::start && factored && heldFirstStep && triesTheHeldStep())
+            {
+                const bool ended = startsOnAHeldStep();
+                heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
+                if (ended)
+                    return SolveOutcome::converged;
+            }
+            else if (!chord && whole && endsOnAHeldStep())
                 return SolveOutcome::converged;
-        }
-        else if (!chord && whole && endsOnAHeldStep())
-            return SolveOutcome::converged;
-        if (!chord)
-            factored = false;
-        if (!factored)
-        {
-            buildJacobian();
-            tangentHeld = factor (jacobian);
-            if (!tangentHeld)
-                return SolveOutcome::failed;
-            factored = fresh = true;
-        }
-        for (std::size_t r = 0; r < count; ++r)
-            step[r] = -residual[r];
-        solveHeld (step);
+            if (!chord)
+                factored = false;
+            if (!factored)
+            {
+                buildJacobian();
+                tangentHeld = factor (jacobian);
+                if (!tangentHeld)
+                    return SolveOutcome::failed;
+                factored = fresh = true;
+            }
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            solveHeld (step);
 
-        if (!fresh)
-        {
-            // The Jacobian changes little from one iterate (or sample) to the next: a step through
-            // its last factorisation costs a solve instead of a build and a factorisation.
-            // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
-            bool usable = true, small = true, descended = false;
-            const double chordStop = chordToleranceScale * chordTolerance;
+            if (!fresh)
+            {
+                // The Jacobian changes little from one iterate (or sample) to the next: a step through
+                // its last factorisation costs a solve instead of a build and a factorisation.
+                // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
+                bool usable = true, small = true, descended = false;
+                const double chordStop = chordToleranceScale * chordTolerance;
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    const double a = std::abs (step[r]);
+                    usable = usable & (a <= std::numeric_limits<double>::max());
+                    small = small & (a <= chordStop * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r])));
+                }
+                if (usable && small)
+                {
+                    // A step this short leaves an error of its length times the Jacobian's relative
+                    // change since it was factored: far below Newton's own stop, so the currents follow
+                    // their slopes there as after a short Newton step, and no evaluation confirms it.
+                    for (std::size_t r = 0; r < count; ++r)
+                        voltage[r] += step[r];
+                    if (currentsAtVoltage)
+                        followSlopes();
+                    return SolveOutcome::converged;
+                }
+                if (usable)
+                {
+                    for (std::size_t r = 0; r < count; ++r)
+                        trial[r] = voltage[r] + step[r];
+                    current.swap (heldCurrent);
+                    slope.swap (heldSlope);
+                    const double trialMerit = evaluate (stamps, trial, trialResidual);
+                    if (small && trialMerit <= merit)
+                    {
+                        voltage.swap (trial);
+                        currentsAtVoltage = true;
+                        return SolveOutcome::converged;
+                    }
+                    if (trialMerit <= (chordToleranceScale > 1.0 ? looseChordShare : chordShare) * merit)
+                    {
+                        voltage.swap (trial);
+                        currentsAtVoltage = true;
+                        residual.swap (trialResidual);
+                        merit = trialMerit;
+                        continue;
+                    }
+                    descended = trialMerit <= chordDescent * merit;
+                    if (descended)
+                    {
+                        voltage.swap (trial);
+                        currentsAtVoltage = true;
+                        residual.swap (trialResidual);
+                        merit = trialMerit;
+                    }
+                }
+                // Not good enough: this iterate gets a Newton step of its own, with its own slopes
+                // (kept from its evaluation, or the chord's trial's where that descended).
+                if (usable && !descended)
+                {
+                    current.swap (heldCurrent);
+                    slope.swap (heldSlope);
+                }
+                buildJacobian();
+                tangentHeld = factor (jacobian);
+                if (!tangentHeld)
+                {
+                    factored = false;
+                    return SolveOutcome::failed;
+                }
+                fresh = true;
+                for (std::size_t r = 0; r < count; ++r)
+                    step[r] = -residual[r];
+                solveHeld (step);
+            }
+
+            bool small = true;
             for (std::size_t r = 0; r < count; ++r)
             {
-                const double a = std::abs (step[r]);
-                usable = usable & (a <= std::numeric_limits<double>::max());
-                small = small & (a <= chordStop * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r])));
+                if (!std::isfinite (step[r]))
+                    return SolveOutcome::failed;
+                small = small && std::abs (step[r]) <= toleranceScale * (portstops::newtonAbsoluteTolerance + portstops::newtonRelativeTolerance * std::abs (voltage[r]));
             }
-            if (usable && small)
+            if (small)
             {
-                // A step this short leaves an error of its length times the Jacobian's relative
-                // change since it was factored: far below Newton's own stop, so the currents follow
-                // their slopes there as after a short Newton step, and no evaluation confirms it.
                 for (std::size_t r = 0; r < count; ++r)
                     voltage[r] += step[r];
+                // Along so short a step the currents follow their slopes to within the step's square
+                // over the junction scale: no evaluation needed.
                 if (currentsAtVoltage)
                     followSlopes();
                 return SolveOutcome::converged;
             }
-            if (usable)
-            {
-                for (std::size_t r = 0; r < count; ++r)
-                    trial[r] = voltage[r] + step[r];
-                current.swap (heldCurrent);
-                slope.swap (heldSlope);
-                const double trialMerit = evaluate (stamps, trial, trialResidual);
-                if (small && trialMerit <= merit)
-                {
-                    voltage.swap (trial);
-                    currentsAtVoltage = true;
-                    return SolveOutcome::converged;
-                }
-                if (trialMerit <= (chordToleranceScale > 1.0 ? looseChordShare : chordShare) * merit)
-                {
-                    voltage.swap (trial);
-                    currentsAtVoltage = true;
-                    residual.swap (trialResidual);
-                    merit = trialMerit;
-                    continue;
-                }
-                descended = trialMerit <= chordDescent * merit;
-                if (descended)
-                {
-                    voltage.swap (trial);
-                    currentsAtVoltage = true;
-                    residual.swap (trialResidual);
-                    merit = trialMerit;
-                }
-            }
-            // Not good enough: this iterate gets a Newton step of its own, with its own slopes
-            // (kept from its evaluation, or the chord's trial's where that descended).
-            if (usable && !descended)
-            {
-                current.swap (heldCurrent);
-                slope.swap (heldSlope);
-            }
-            buildJacobian();
-            tangentHeld = factor (jacobian);
-            if (!tangentHeld)
-            {
-                factored = false;
-                return SolveOutcome::failed;
-            }
-            fresh = true;
-            for (std::size_t r = 0; r < count; ++r)
-                step[r] = -residual[r];
-            solveHeld (step);
-        }
-
-        bool small = true;
-        for (std::size_t r = 0; r < count; ++r)
-        {
-            if (!std::isfinite (step[r]))
-                return SolveOutcome::failed;
-            small = small && std::abs (step[r]) <= toleranceScale * (newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]));
-        }
-        if (small)
-        {
-            for (std::size_t r = 0; r < count; ++r)
-                voltage[r] += step[r];
-            // Along so short a step the currents follow their slopes to within the step's square
-            // over the junction scale: no evaluation needed.
-            if (currentsAtVoltage)
-                followSlopes();
-            return SolveOutcome::converged;
         }
 
         double lambda = limitedShare(), trialMerit = 0.0;
@@ -481,9 +463,13 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     return SolveOutcome::unconverged;
 }
 
+// The general start, which the source walk takes too; the sized sample's continuation is used here alone.
+template SolveOutcome PortSolver::newton<PortSolver::NewtonEntry::start> (const CircuitStamps&, int, std::int64_t&, bool, double) noexcept;
+
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
     ++factorisations;
+    heldAge = 0;
     return byInverse() ? inverse.invert (matrix) : lu.factor (matrix);
 }
 
@@ -565,6 +551,19 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
 {
     for (std::size_t r = 0; r < count; ++r)
         open[r] = portOpen[unknownPort[r]];
+    if (heldSample != nullptr && extrapolate && tangentHeld && factored && slopeHistory < 2 && maxIterations > 0)
+    {
+        double merit = 0.0;
+        const auto entry = heldSample (*this, stamps, merit);
+        if (entry == HeldSampleEnd::converged || entry == HeldSampleEnd::failed)
+        {
+            ++iterations;
+            return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
+        }
+        const auto outcome = newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
+        finishCurrents (stamps);
+        return outcome;
+    }
     if (extrapolate && tangentStart && tangentHeld)
         startAlongTheTangent();
     else

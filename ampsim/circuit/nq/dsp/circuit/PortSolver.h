@@ -37,7 +37,11 @@ public:
 
     /** Whether a sample starts from the last one moved along its slopes (see solve); off after
         construction. Keeps across prepare. */
-    void setTangentStart (bool on) noexcept { tangentStart = on; }
+    void setTangentStart (bool on) noexcept
+    {
+        tangentStart = on;
+        heldSample = tangentStart && heldFirstStep ? sizedSample : nullptr;
+    }
 
     /** Scales the steps that end a solve: Newton's own and the confirming ones, and apart from them
         the chord steps' (both 1 after construction); keeps across prepare. Both looser than 1, each
@@ -48,6 +52,7 @@ public:
         toleranceScale = scale;
         chordToleranceScale = chordScale;
         heldFirstStep = scale > 1.0 && chordScale > 1.0;
+        heldSample = tangentStart && heldFirstStep ? sizedSample : nullptr;
         slopeHistory = 0; // the bend starts from slopes kept under the new stops
         factored = tangentHeld = false; // the held Jacobian may change its form (see byInverse)
     }
@@ -98,13 +103,26 @@ private:
 
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
-    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
+    /** Where newton starts: at `voltage`, or (as a sized sample leaves it) where the currents and
+        `residual` (of squared size `merit`) are evaluated there and the first step through a fresh
+        Jacobian in `step` was too long to end the solve. */
+    enum class NewtonEntry
+    {
+        start,
+        stepTaken
+    };
+    template <NewtonEntry entry = NewtonEntry::start>
+    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall,
+                         double merit = 0.0) noexcept;
     /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
         short Newton step). */
     void followSlopes() noexcept;
     /** Ends the solve on one step through the held Jacobian when that step is short enough; false
         (nothing moved but the step) when it is not. */
     bool endsOnAHeldStep() noexcept;
+    /** endsOnAHeldStep at a sample's start, through a Jacobian held from a sample before: by a looser
+        stop, the younger the Jacobian (see the stops' header). */
+    bool startsOnAHeldStep() noexcept;
     /** Whether this sample tries endsOnAHeldStep first (see the solver's file). */
     bool triesTheHeldStep() noexcept;
     void buildJacobian() noexcept;
@@ -133,6 +151,23 @@ private:
     void bendAlongTheTangent() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
     double limitedShare() const noexcept;
+    /** Picks sizedSample (and heldSample) for the unknowns and the processor; after chord is set. */
+    void pickHeldSample() noexcept;
+
+    struct Sized; // the pieces of a sample either path takes, for any number of unknowns or one fixed when compiling
+    struct SizedSample; // a small system's usual sample, for its number of unknowns (the held step's file)
+    // A small system's usual sample under loose stops in one function (see the held step's file):
+    // the tangent start, the evaluation there, the held step, and where that did not end it Newton's
+    // first step through a fresh Jacobian.
+    enum class HeldSampleEnd
+    {
+        converged,
+        failed,
+        longStep // Newton goes on from its first step (NewtonEntry::stepTaken)
+    };
+    using HeldSample = HeldSampleEnd (*) (PortSolver&, const CircuitStamps&, double& merit) noexcept;
+    HeldSample sizedSample = nullptr; // picked for the unknowns and the processor
+    HeldSample heldSample = nullptr; // it, where the tangent start and the loose stops are on
 
     std::size_t ports = 0, count = 0; // ports, unknowns
     std::vector<CircuitStamps::Group> groups;
@@ -204,6 +239,7 @@ private:
     // one last tried it while at the limit.
     static constexpr int heldMissLimit = 4, heldRetryInterval = 8;
     int heldMisses = 0, heldSkips = 0;
+    int heldAge = 0; // samples accepted since the last factorisation (up to sixteen)
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
     // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,
     // in the order the ports and their devices' currents come.

@@ -130,18 +130,19 @@ void PassiveNetwork::updateSolution() noexcept
     // Each capacitor's next history source is 2 (2 fs C) v - s, with v a row of the solution: as one
     // row of its own it needs no voltages per sample.
     const int n = capacitorCount;
-    for (auto& row : steps)
-        row.fill (0.0);
+    for (auto& column : columns)
+        column.fill (0.0);
     for (int k = 0; k < n; ++k)
     {
         const auto kk = static_cast<std::size_t> (k);
         const auto& c = elements[static_cast<std::size_t> (capacitors[kk])];
         const double gain = 2.0 * (2.0 * sampleRate * c.value);
         for (int column = 0; column <= n; ++column)
-            steps[kk][static_cast<std::size_t> (column)] = gain * solution[kk][static_cast<std::size_t> (column)];
-        steps[kk][kk + 1] -= 1.0;
+            columns[static_cast<std::size_t> (column)][kk] = gain * solution[kk][static_cast<std::size_t> (column)];
+        columns[kk + 1][kk] -= 1.0;
     }
-    steps[static_cast<std::size_t> (n)] = solution[static_cast<std::size_t> (n)];
+    for (int column = 0; column <= n; ++column)
+        columns[static_cast<std::size_t> (column)][static_cast<std::size_t> (n)] = solution[static_cast<std::size_t> (n)][static_cast<std::size_t> (column)];
 }
 
 void PassiveNetwork::solveNodes() noexcept
@@ -251,19 +252,97 @@ float PassiveNetwork::step (float input) noexcept
         state[static_cast<std::size_t> (1 + j)] = history[static_cast<std::size_t> (j)];
     for (int k = 0; k <= n; ++k)
     {
-        const auto& row = steps[static_cast<std::size_t> (k)];
-        double v = row[0] * state[0];
+        const auto kk = static_cast<std::size_t> (k);
+        double v = columns[0][kk] * state[0];
         for (int j = 1; j <= n; ++j)
-            v += row[static_cast<std::size_t> (j)] * state[static_cast<std::size_t> (j)];
+            v += columns[static_cast<std::size_t> (j)][kk] * state[static_cast<std::size_t> (j)];
         if (k == n)
             return static_cast<float> (v);
-        history[static_cast<std::size_t> (k)] = v;
+        history[kk] = v;
     }
     return 0.0f;
 }
 
+namespace
+{
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Quad = double __attribute__ ((vector_size (32)));
+
+/** step with rows four to a vector, for processors with AVX2: column by column, so each row still sums
+    its columns in order, without fused multiply-adds; the results equal the one-row loop's. */
+template <int n, int stride>
+__attribute__ ((target ("avx2"))) float stepWide (const double* columns, float input, double* history) noexcept
+{
+    constexpr int quads = (n + 1 + 3) / 4;
+    static_assert (quads * 4 <= stride);
+    double state[n + 1];
+    state[0] = input;
+#pragma GCC unroll 10
+    for (int j = 0; j < n; ++j)
+        state[1 + j] = history[j];
+    Quad sum[quads];
+    const Quad first = { state[0], state[0], state[0], state[0] };
+#pragma GCC unroll 3
+    for (int q = 0; q < quads; ++q)
+    {
+        Quad entries;
+        __builtin_memcpy (&entries, columns + 4 * q, sizeof (Quad));
+        sum[q] = entries * first;
+    }
+#pragma GCC unroll 10
+    for (int j = 1; j <= n; ++j)
+    {
+        const Quad s = { state[j], state[j], state[j], state[j] };
+#pragma GCC unroll 3
+        for (int q = 0; q < quads; ++q)
+        {
+            Quad entries;
+            __builtin_memcpy (&entries, columns + j * stride + 4 * q, sizeof (Quad));
+            sum[q] += entries * s;
+        }
+    }
+    double rows[4 * quads];
+#pragma GCC unroll 3
+    for (int q = 0; q < quads; ++q)
+        __builtin_memcpy (rows + 4 * q, &sum[q], sizeof (Quad));
+#pragma GCC unroll 10
+    for (int k = 0; k < n; ++k)
+        history[k] = rows[k];
+    return static_cast<float> (rows[n]);
+}
+} // namespace
+
+bool PassiveNetwork::processorHasWideKernels() noexcept
+{
+    static const bool avx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return avx2;
+}
+
 float PassiveNetwork::processSample (float input) noexcept
 {
+    if (wideKernels)
+    {
+        const double* c = columns[0].data();
+        double* h = history.data();
+        switch (capacitorCount)
+        {
+            case 0: return step<0> (input);
+            case 1: return stepWide<1, paddedRows> (c, input, h);
+            case 2: return stepWide<2, paddedRows> (c, input, h);
+            case 3: return stepWide<3, paddedRows> (c, input, h);
+            case 4: return stepWide<4, paddedRows> (c, input, h);
+            case 5: return stepWide<5, paddedRows> (c, input, h);
+            case 6: return stepWide<6, paddedRows> (c, input, h);
+            case 7: return stepWide<7, paddedRows> (c, input, h);
+            case 8: return stepWide<8, paddedRows> (c, input, h);
+            case 9: return stepWide<9, paddedRows> (c, input, h);
+            default: return stepWide<maxCapacitors, paddedRows> (c, input, h);
+        }
+    }
     switch (capacitorCount)
     {
         case 0: return step<0> (input);

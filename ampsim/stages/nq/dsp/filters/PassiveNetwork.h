@@ -79,10 +79,16 @@ public:
     /** Where a pot's wiper or a variable resistor sits, from its taper and control. */
     float positionOf (const PassiveElement& element) const noexcept;
 
+    /** Whether a sample runs four rows to a vector (on processors with AVX2, the default) or one row at
+        a time; both give the same samples (for tests). */
+    void useWideKernels (bool wide) noexcept { wideKernels = wide && processorHasWideKernels(); }
+    bool usesWideKernels() const noexcept { return wideKernels; }
+
 private:
     void solveNodes() noexcept;
     template <int n>
     float step (float input) noexcept;
+    static bool processorHasWideKernels() noexcept;
 
     double sampleRate = 48000.0;
     int nodeCount = 2;
@@ -96,8 +102,12 @@ private:
     int capacitorCount = 0;
     // Row k < n: voltage across capacitor k; row n: the output. Column 0: input, 1 + j: history source j.
     std::array<std::array<double, maxCapacitors + 1>, maxCapacitors + 1> solution {};
-    // The same rows with the history update folded in: row k < n gives history source k's next value.
-    std::array<std::array<double, maxCapacitors + 1>, maxCapacitors + 1> steps {};
+    // The same rows with the history update folded in, stored by columns: entry k of column j is row k's
+    // factor of input (j = 0) or history source j; row k < n gives history source k's next value. The
+    // columns are padded with zeros to whole vectors of four rows.
+    static constexpr int paddedRows = 12;
+    std::array<std::array<double, paddedRows>, maxCapacitors + 1> columns {};
+    bool wideKernels = processorHasWideKernels();
     std::array<double, maxCapacitors> history {};
     int solveCount = 0;
 };

@@ -46,6 +46,8 @@ bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDes
     kp = stage.tube.kp;
     kvb = stage.tube.kvb;
     supplyVolts = std::max (stage.plateVolts, 50.0);
+    solveTolerance = 2e-5 * supplyVolts;
+    lastStepTolerance = 100.0 * solveTolerance;
     if (stage.screenVolts < 30.0)
         screenNominal = 30.0;
     else

@@ -21,7 +21,7 @@ inline double CoupledPowerStage::linearGuess() const noexcept
     if (feedbackCoefficient != 0.0)
     {
         const double output = (yFree - lin.yFree) - active.transfer * (vFree - lin.vFree);
-        change -= feedbackCoefficient * (active.k0 * levelScale * output + feedbackPast - lin.feedbackPast);
+        change -= feedbackCoefficient * (outputToFeedback * output + feedbackPast - lin.feedbackPast);
     }
     double amps[2];
     for (std::size_t side = 0; side < 2; ++side)
@@ -42,10 +42,7 @@ inline double CoupledPowerStage::linearGuess() const noexcept
 
 inline double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
-    const double tol = 2e-5 * supplyVolts;
-    // The last Newton step may be up to 100 tolerances (2e-3 of the supply): its error is of the step's
-    // square, far below what the tolerance stands for.
-    constexpr double lastStepLimit = 100.0;
+    const double tol = solveTolerance, lastStep = lastStepTolerance;
     const bool fresh = activeIndex != previousSet || sameSetCount <= 1;
     if (activeIndex != previousSet)
     {
@@ -70,13 +67,15 @@ inline double CoupledPowerStage::solvePrimary (int& count) noexcept
     else
         trialAt<false> (v, e);
     count = 1;
-    bool converged = std::abs (e.residual) <= tol;
+    // Most substeps end with their first trial: the bracket and the best trial are set up only for the
+    // iteration.
+    bool converged = std::abs (e.residual) <= tol || std::abs (e.residual) < lastStep * std::max (e.slope, 1.0);
     double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
     int side = 0;
     double bestV = v, bestAbs = std::abs (e.residual);
     while (!converged)
     {
-        if (std::abs (e.residual) < lastStepLimit * tol * std::max (e.slope, 1.0))
+        if (count > 1 && std::abs (e.residual) < lastStep * std::max (e.slope, 1.0))
         {
             converged = true;
             break;
@@ -141,7 +140,7 @@ inline double CoupledPowerStage::solvePrimary (int& count) noexcept
     const double corrected = v - e.residual * solvedInverseSlope;
     bool accepted = false;
     double y = e.output;
-    if (std::abs (corrected - v) < lastStepLimit * tol)
+    if (std::abs (corrected - v) < lastStep)
     {
         v = corrected;
         const auto& set = sets[(size_t)activeIndex];

@@ -33,11 +33,15 @@ using OversamplerWideLanes = float __attribute__ ((vector_size (32)));
 
 /** dot with one eight-lane sum in place of the two four-lane ones: its lower half is the first
     sum and its upper half the second, added in the same order, so the result is the same to the
-    bit. */
+    bit. A tap count known when compiled (fixed, else n) unrolls the loop: the same sums without
+    its counting. */
+template <std::size_t fixed>
 [[gnu::always_inline, gnu::target ("avx2")]] inline float oversamplerDotWide (const float* taps, const float* samples, std::size_t n) noexcept
 {
+    const std::size_t count = fixed != 0 ? fixed : n;
     OversamplerWideLanes sum {};
-    for (std::size_t k = 0; k < n; k += 8)
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < count; k += 8)
     {
         OversamplerWideLanes t, x;
         __builtin_memcpy (&t, taps + k, sizeof (OversamplerWideLanes));
@@ -55,10 +59,28 @@ void oversamplerOddOutputs (const float* taps, std::size_t size, const float* li
         output[2 * j + 1] = 2.0f * dot (taps, line + j + 1, size);
 }
 
-__attribute__ ((target ("avx2"))) void oversamplerOddOutputsWide (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
+template <std::size_t fixed>
+__attribute__ ((target ("avx2"))) void oversamplerOddOutputsSized (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
-        output[2 * j + 1] = 2.0f * oversamplerDotWide (taps, line + j + 1, size);
+        output[2 * j + 1] = 2.0f * oversamplerDotWide<fixed> (taps, line + j + 1, size);
+}
+
+__attribute__ ((target ("avx2"))) void oversamplerOddOutputsWide (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
+{
+    // The stages' tap counts, padded to whole lanes, lie between 8 and 64.
+    switch (size)
+    {
+        case 8: return oversamplerOddOutputsSized<8> (taps, size, line, n, output);
+        case 16: return oversamplerOddOutputsSized<16> (taps, size, line, n, output);
+        case 24: return oversamplerOddOutputsSized<24> (taps, size, line, n, output);
+        case 32: return oversamplerOddOutputsSized<32> (taps, size, line, n, output);
+        case 40: return oversamplerOddOutputsSized<40> (taps, size, line, n, output);
+        case 48: return oversamplerOddOutputsSized<48> (taps, size, line, n, output);
+        case 56: return oversamplerOddOutputsSized<56> (taps, size, line, n, output);
+        case 64: return oversamplerOddOutputsSized<64> (taps, size, line, n, output);
+        default: return oversamplerOddOutputsSized<0> (taps, size, line, n, output);
+    }
 }
 
 /** A block going down: half the first samples plus the odd taps against the second samples. */
@@ -68,10 +90,27 @@ void oversamplerDecimate (const float* taps, std::size_t size, const float* firs
         output[j] = 0.5f * firsts[j] + dot (taps, seconds + j, size);
 }
 
-__attribute__ ((target ("avx2"))) void oversamplerDecimateWide (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
+template <std::size_t fixed>
+__attribute__ ((target ("avx2"))) void oversamplerDecimateSized (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
-        output[j] = 0.5f * firsts[j] + oversamplerDotWide (taps, seconds + j, size);
+        output[j] = 0.5f * firsts[j] + oversamplerDotWide<fixed> (taps, seconds + j, size);
+}
+
+__attribute__ ((target ("avx2"))) void oversamplerDecimateWide (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
+{
+    switch (size)
+    {
+        case 8: return oversamplerDecimateSized<8> (taps, size, firsts, seconds, n, output);
+        case 16: return oversamplerDecimateSized<16> (taps, size, firsts, seconds, n, output);
+        case 24: return oversamplerDecimateSized<24> (taps, size, firsts, seconds, n, output);
+        case 32: return oversamplerDecimateSized<32> (taps, size, firsts, seconds, n, output);
+        case 40: return oversamplerDecimateSized<40> (taps, size, firsts, seconds, n, output);
+        case 48: return oversamplerDecimateSized<48> (taps, size, firsts, seconds, n, output);
+        case 56: return oversamplerDecimateSized<56> (taps, size, firsts, seconds, n, output);
+        case 64: return oversamplerDecimateSized<64> (taps, size, firsts, seconds, n, output);
+        default: return oversamplerDecimateSized<0> (taps, size, firsts, seconds, n, output);
+    }
 }
 
 std::size_t paddedLength (int taps) noexcept

@@ -405,7 +405,7 @@ template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
     const double stepSize = w - previousShapedInput;
     const double inverseStep = 1.0 / stepSize;
     const double plateFromDifference = inverseStep * cathodeFromPlate;
-    const double antiderivative = shapedAntiderivativeAt (w, lowered);
+    const double antiderivative = builtAntiderivativeAt (w, lowered);
     double y = 0.0, plateTerm = 0.0;
     if (std::abs (stepSize) > 1e-5)
     {

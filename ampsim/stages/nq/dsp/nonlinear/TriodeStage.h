@@ -94,6 +94,8 @@ private:
     float processAs (float input) noexcept;
     template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
     static float kernelAs (TriodeStage& stage, float input) noexcept;
+    /** shapedAntiderivativeAt on the table prepare builds, which the samples only read once it is there. */
+    double builtAntiderivativeAt (double x, double lowered) const noexcept;
     template <int... variant>
     static std::array<Kernel, sizeof...(variant)> kernelsFor (std::integer_sequence<int, variant...>) noexcept;
 
@@ -105,7 +107,9 @@ private:
         tangent the next such solve starts from. */
     [[gnu::noinline]] IteratedGrid solveGridByIteration (float input, double open, double drive) noexcept;
 
-    Kernel kernel = kernelFor (false, false, false, false); // until prepare: no part present
+    /** The sample function until prepare: silence, as the stage without its tables gives. */
+    static float silentKernel (TriodeStage&, float) noexcept { return 0.0f; }
+    Kernel kernel = &silentKernel;
     const GridCurrentTable* gridTable = &GridCurrentTable::get(); // the grid current the solve reads
     std::vector<float> plateTable;
     static constexpr int shapedTableSize = 4096; // shapedValue holds at its last step
@@ -216,8 +220,11 @@ inline double TriodeStage::shapedAntiderivative (double x) const noexcept
 
 inline double TriodeStage::shapedAntiderivativeAt (double x, double lowered) const noexcept
 {
-    if (shaped.empty())
-        return 0.0;
+    return shaped.empty() ? 0.0 : builtAntiderivativeAt (x, lowered);
+}
+
+inline double TriodeStage::builtAntiderivativeAt (double x, double lowered) const noexcept
+{
     if (!(lowered > -0.5))
         return static_cast<double> (shapedFront) * (x - shapedOrigin);
     if (!(lowered < shapedTableSize - 1.5))

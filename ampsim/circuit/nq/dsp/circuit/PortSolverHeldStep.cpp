@@ -1,0 +1,110 @@
+// The sample most samples are under loose stops: the tangent start through the held Jacobian, one
+// evaluation, and a step through the same Jacobian short enough to end it. For a small system its
+// loops are written for its size and run in one function: their bookkeeping (calls, loop counts,
+// the kernels' dispatch) cost more than their arithmetic. The values are the general path's to the bit.
+#include "nq/dsp/circuit/PortSolver.h"
+
+#include "nq/dsp/circuit/PortKernels.h"
+#include "nq/dsp/circuit/PortSolverSized.h"
+#include "nq/dsp/circuit/PortSolverStops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace nq::dsp::circuit
+{
+/** A small system's usual sample under loose stops, sized when compiling. */
+struct PortSolver::SizedSample
+{
+    /** The tangent start unbent (as under loose stops), the evaluation there into `merit`, the held
+        step where this sample tries it, and where that did not end it Newton's first step through a
+        fresh Jacobian, as newton takes them. */
+    template <std::size_t n>
+    [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    {
+        double* __restrict voltage = s.voltage.data();
+        double* __restrict step = s.step.data();
+        const double* __restrict last = s.last.data();
+        for (std::size_t r = 0; r < n; ++r)
+        {
+            voltage[r] = last[r];
+            step[r] = s.open[r] - s.lastOpen[r];
+        }
+        s.solveHeld (s.step);
+        bool usable = true;
+        for (std::size_t r = 0; r < n; ++r)
+            usable = usable && std::isfinite (step[r]);
+        const double lambda = usable ? Sized::limitedShare<n> (s) : 0.0;
+        for (std::size_t r = 0; r < n; ++r)
+            voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - s.beforeLast[r];
+
+        for (std::size_t j = 0; j < s.ports; ++j)
+            s.portVoltage[j] = s.signOf[j] * voltage[s.unknownOf[j]];
+        ++s.evaluations;
+        stamps.portCurrents (s.portVoltage, s.current, s.slope);
+        const double sum = portkernels::residualLanes<n> (voltage, s.open.data(), s.gainLanes.data(), s.current.data(), s.active.data(),
+                                                          s.active.size(), s.weights.data(), s.residual.data());
+        merit = std::isfinite (sum) ? sum : std::numeric_limits<double>::infinity();
+        s.currentsAtVoltage = true;
+        if (s.triesTheHeldStep())
+        {
+            const bool ended = Sized::endsOnAHeldStep<n> (s, Sized::startStopScale (s));
+            s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, heldMissLimit);
+            if (ended)
+                return HeldSampleEnd::converged;
+        }
+
+        s.factored = false;
+        portkernels::jacobianLanes<n> (s.jacobianTerms.data(), s.jacobianTerms.size(), s.slope.data(), s.gainLanes.data(), s.jacobian.data());
+        s.tangentHeld = s.factor (s.jacobian);
+        if (!s.tangentHeld)
+            return HeldSampleEnd::failed;
+        s.factored = true;
+        const double* __restrict residual = s.residual.data();
+        for (std::size_t r = 0; r < n; ++r)
+            step[r] = -residual[r];
+        s.solveHeld (s.step);
+        bool finite = true, small = true;
+        for (std::size_t r = 0; r < n; ++r)
+        {
+            finite = finite && std::isfinite (step[r]);
+            small = small && std::abs (step[r]) <= s.toleranceScale * (portstops::newtonAbsoluteTolerance + portstops::newtonRelativeTolerance * std::abs (voltage[r]));
+        }
+        if (!finite)
+            return HeldSampleEnd::failed;
+        if (!small)
+            return HeldSampleEnd::longStep;
+        // Along so short a step the currents follow their slopes to within the step's square over
+        // the junction scale: no evaluation needed.
+        for (std::size_t r = 0; r < n; ++r)
+            voltage[r] += step[r];
+        s.followSlopes();
+        return HeldSampleEnd::converged;
+    }
+
+    template <std::size_t n>
+    __attribute__ ((target ("avx2"))) static HeldSampleEnd sampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    {
+        return sample<n> (s, stamps, merit);
+    }
+
+    template <std::size_t n>
+    static HeldSampleEnd samplePlain (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    {
+        return sample<n> (s, stamps, merit);
+    }
+};
+
+void PortSolver::pickHeldSample() noexcept
+{
+    sizedSample = nullptr;
+    const auto pick = [this]<std::size_t n>() noexcept
+    {
+        sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n> : SizedSample::samplePlain<n>;
+    };
+    if (!chord)
+        portkernels::forSize (count, pick);
+    heldSample = tangentStart && heldFirstStep ? sizedSample : nullptr;
+}
+} // namespace nq::dsp::circuit

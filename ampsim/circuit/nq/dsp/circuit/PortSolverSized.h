@@ -1,0 +1,69 @@
+#pragma once
+
+#include "nq/dsp/circuit/PortSolver.h"
+#include "nq/dsp/circuit/PortSolverStops.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::dsp::circuit
+{
+/** The pieces of a port solver's sample shared by its general path (n of 0: the solver's own count)
+    and its sample sized when compiling (the held step's file). Part of the simulator's inside. */
+struct PortSolver::Sized
+{
+    template <std::size_t n>
+    [[gnu::always_inline]] static std::size_t countOf (const PortSolver& s) noexcept
+    {
+        return n != 0 ? n : s.count;
+    }
+
+    template <std::size_t n>
+    [[gnu::always_inline]] static double limitedShare (const PortSolver& s) noexcept
+    {
+        // A junction is not stepped further into conduction than a few VT at a
+        // time: in a saturated transistor Newton proposes volts along an almost
+        // flat direction, where the exponential makes any share of it too long.
+        // The whole step shrinks, so it still points downhill.
+        const double* __restrict step = s.step.data();
+        const double* __restrict voltage = s.voltage.data();
+        const std::size_t count = countOf<n> (s);
+        double lambda = 1.0;
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            const auto& x = s.unknown[r];
+            if (x.stepUp > 0.0 && step[r] > x.stepUp && voltage[r] + step[r] > x.kneeUp)
+                lambda = std::min (lambda, x.stepUp / step[r]);
+            if (x.stepDown > 0.0 && -step[r] > x.stepDown && -(voltage[r] + step[r]) > x.kneeDown)
+                lambda = std::min (lambda, x.stepDown / -step[r]);
+        }
+        return lambda;
+    }
+
+    template <std::size_t n>
+    [[gnu::always_inline]] static bool endsOnAHeldStep (PortSolver& s, double stopScale) noexcept
+    {
+        double* __restrict step = s.step.data();
+        double* __restrict voltage = s.voltage.data();
+        const double* __restrict residual = s.residual.data();
+        const std::size_t count = countOf<n> (s);
+        for (std::size_t r = 0; r < count; ++r)
+            step[r] = -residual[r];
+        s.solveHeld (s.step);
+        for (std::size_t r = 0; r < count; ++r)
+            if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])))
+                return false;
+        for (std::size_t r = 0; r < count; ++r)
+            voltage[r] += step[r];
+        s.followSlopes();
+        return true;
+    }
+
+    /** The scale of the stop a sample's first held step ends on: looser the younger the held Jacobian
+        (see the stops' header). */
+    [[gnu::always_inline]] static double startStopScale (const PortSolver& s) noexcept
+    {
+        return s.heldAge >= 1 ? s.toleranceScale * std::max (portstops::heldStartScale / s.heldAge, 1.0) : s.toleranceScale;
+    }
+};
+} // namespace nq::dsp::circuit
