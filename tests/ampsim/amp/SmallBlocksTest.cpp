@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace nq::dsp;
 
@@ -136,6 +137,71 @@ TEST (BucketBrigade, FastClockAveragesSeveralTicksPerSample)
         y = bbd.process (1.0, 4000.0);
     EXPECT_NEAR (y, 1.0, 1e-12);
     EXPECT_GT (bbd.process (2.0, 4000.0), 1.0);
+}
+
+TEST (BucketBrigade, OutputsAheadAndInputsBehindGiveWhatProcessGives)
+{
+    // A delay's feedback: each input is worked out from the output before it. Runs of several
+    // lengths, outputs first and inputs after, against process sample by sample, at a clock that
+    // sweeps from none to three ticks a sample, clipping at the buckets' range: the same outputs to
+    // the bit. A run that would tick as often as the ring has buckets is refused and, moving nothing,
+    // goes through process.
+    constexpr std::size_t samples = 600;
+    const auto clockAt = [] (std::size_t i)
+    { return 1500.0 + 1500.0 * std::sin (0.05 * static_cast<double> (i)); };
+    const auto inputFor = [] (std::size_t i, double lastOut)
+    { return 4.5 + 3.0 * std::sin (0.3 * static_cast<double> (i)) + 0.9 * (lastOut - 4.5); };
+    const auto prepared = []
+    {
+        delay::BucketBrigade bbd;
+        bbd.prepare (1000.0, { 24, 2.0, 7.0, 1.0 });
+        return bbd;
+    };
+    auto bySample = prepared();
+    std::vector<double> expected (samples);
+    double last = 4.5;
+    for (std::size_t i = 0; i < samples; ++i)
+        last = expected[i] = bySample.process (inputFor (i, last), clockAt (i));
+    for (const std::size_t run : { std::size_t { 1 }, std::size_t { 2 }, std::size_t { 4 }, std::size_t { 40 } })
+    {
+        auto bbd = prepared();
+        std::size_t refused = 0;
+        last = 4.5;
+        for (std::size_t at = 0; at < samples; at += run)
+        {
+            const std::size_t n = std::min (run, samples - at);
+            std::vector<double> clocks (n), out (n), in (n);
+            for (std::size_t i = 0; i < n; ++i)
+                clocks[i] = clockAt (at + i);
+            if (!bbd.readAhead (clocks, out))
+            {
+                ++refused;
+                for (std::size_t i = 0; i < n; ++i)
+                    last = out[i] = bbd.process (inputFor (at + i, last), clocks[i]);
+            }
+            else
+            {
+                for (std::size_t i = 0; i < n; ++i)
+                    last = in[i] = inputFor (at + i, i == 0 ? last : out[i - 1]);
+                last = out[n - 1];
+                bbd.writeBehind (in);
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ (out[i], expected[at + i]) << "runs of " << run << ", sample " << at + i;
+        }
+        // Room for twelve ticks: runs of one and two always fit, of four while the clock is slow,
+        // of forty never.
+        const std::size_t runs = samples / run;
+        if (run <= 2)
+            EXPECT_EQ (refused, 0u) << "runs of " << run;
+        else if (run == 4)
+        {
+            EXPECT_GT (refused, 0u);
+            EXPECT_LT (refused, runs);
+        }
+        else
+            EXPECT_EQ (refused, runs);
+    }
 }
 
 TEST (DividerNetwork, AttenuatesAndCompensates)

@@ -110,9 +110,9 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
             netlists.push_back (&record->delay.post);
         for (const auto* netlist : netlists)
         {
-            // Steps, then whole samples on the baseline and on the wide products.
-            nq::dsp::circuit::CircuitStamps stamps[3];
-            nq::dsp::circuit::ReducedForm form[3];
+            // Steps, then whole samples on the wide and on the baseline products.
+            nq::dsp::circuit::CircuitStamps stamps[4];
+            nq::dsp::circuit::ReducedForm form[4];
             nq::dsp::circuit::DenseLu lu;
             for (auto& s : stamps)
                 s.build (*netlist, rate, true, true);
@@ -126,7 +126,7 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
                 watched.push_back ({ o.plus, o.minus });
                 watched.push_back ({ o.inner, -1 });
             }
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 4; ++k)
             {
                 form[k].prepare (stamps[k], netlist->outputNode - 1, k == 2, watched);
                 form[k].refresh (stamps[k], lu);
@@ -147,11 +147,12 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
                 const double in[3] = { notes[i], 0.5 * notes[i], 4.5 };
                 form[0].begin (stamps[0], in, {});
                 ASSERT_TRUE (form[0].complete ({})) << id << " at " << i;
-                double output[3] { form[0].advance (stamps[0]) };
+                double output[4] { form[0].advance (stamps[0]) };
                 ASSERT_TRUE (form[1].stepAlone (stamps[1], in)) << id << " at " << i;
                 output[1] = form[1].advance (stamps[1]);
                 ASSERT_TRUE (form[2].sampleAlone (stamps[2], in, open, output[2])) << id << " at " << i;
-                for (int k = 1; k < 3; ++k)
+                ASSERT_TRUE (form[3].sampleAlone (stamps[3], in, open, output[3])) << id << " at " << i;
+                for (int k = 1; k < 4; ++k)
                 {
                     ASSERT_TRUE (same (output[0], output[k])) << id << " at " << i;
                     for (std::size_t u = 0; u < stamps[0].size(); ++u)
@@ -170,18 +171,24 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
                 const double in[3] = { bad, 0.0, 0.0 };
                 for (int k = 1; k < 3; ++k)
                     EXPECT_FALSE (form[k].stepAlone (stamps[k], in)) << id << (k == 2 ? " wide" : "");
-                double out = 0.0;
-                EXPECT_FALSE (form[2].sampleAlone (stamps[2], in, open, out)) << id;
+                for (int k = 2; k < 4; ++k)
+                {
+                    double out = 0.0;
+                    EXPECT_FALSE (form[k].sampleAlone (stamps[k], in, open, out)) << id << (k == 2 ? " wide" : "");
+                }
             }
             // A sample outside its bounds moves nothing on: the next one starts where the last ended.
-            double out = 0.0;
-            EXPECT_FALSE (form[2].sampleAlone (stamps[2], one, shut, out)) << id;
             const double in[3] = { 0.1, 0.0, 0.0 };
             form[0].begin (stamps[0], in, {});
             ASSERT_TRUE (form[0].complete ({}));
             const double expected = form[0].advance (stamps[0]);
-            ASSERT_TRUE (form[2].sampleAlone (stamps[2], in, open, out)) << id;
-            EXPECT_TRUE (same (expected, out)) << id;
+            for (int k = 2; k < 4; ++k)
+            {
+                double out = 0.0;
+                EXPECT_FALSE (form[k].sampleAlone (stamps[k], one, shut, out)) << id;
+                ASSERT_TRUE (form[k].sampleAlone (stamps[k], in, open, out)) << id;
+                EXPECT_TRUE (same (expected, out)) << id << (k == 2 ? " wide" : "");
+            }
         }
     }
     // The delays', choruses' and flangers' send, post and mixer at least.

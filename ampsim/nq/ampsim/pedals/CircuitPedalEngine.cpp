@@ -271,19 +271,32 @@ void CircuitPedalEngine::startDelay() noexcept
     compander.reset();
 }
 
-double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
+double CircuitPedalEngine::knobAt (int control, double otherwise) const noexcept
 {
-    const double base = clock.timeControl >= 0 && clock.timeControl < knobCount ? knobNow[(std::size_t)clock.timeControl] : 0.5;
-    const double depth = clock.depthControl >= 0 && clock.depthControl < knobCount ? knobNow[(std::size_t)clock.depthControl] : 0.0;
+    return control >= 0 && control < knobCount ? knobNow[(std::size_t)control] : otherwise;
+}
+
+double CircuitPedalEngine::clockFor (double lfo) noexcept
+{
+    return clockAt (knobAt (clock.timeControl, 0.5), knobAt (clock.depthControl, 0.0), lfo);
+}
+
+double CircuitPedalEngine::clockAt (double base, double depth, double lfo) noexcept
+{
     const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) * lfoScale, 0.0, 1.0);
     // The law's power of the two limits' ratio, as an exp of its log (worked out at prepare).
     delayNow = clock.shortest * dsp::poly::exp (u * delayLawLog);
 
     // The device's output is its held value averaged over each sample, which lags half a sample:
     // the clock runs that much faster, so the delay heard is the law's at any inner rate.
-    const double clockHz = halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
+    return halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
+}
+
+double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
+{
+    const double clockHz = clockFor (lfo);
     const double sendIn[3] = { dry, wet, lfo };
-    double into = send.processSample (sendIn);
+    double into = send.processLinearSample (sendIn);
     // The compander works on the signal about the resting levels, as its coupling capacitors see it.
     if (hasCompander)
         into = sendRest + compander.compress (into - sendRest);
@@ -291,14 +304,97 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     if (hasPost)
     {
         const double postIn[1] = { bucket };
-        wet = post.processSample (postIn);
+        wet = post.processLinearSample (postIn);
     }
     else
         wet = bucket;
     if (hasCompander)
         wet = postRest + compander.expand (wet - postRest);
-    const double mixIn[3] = { dry, wet, lfo };
-    return mixer.processSample (mixIn);
+    return wet;
+}
+
+double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
+{
+    const double wetNow = delayedWet (dry, lfo);
+    const double mixIn[3] = { dry, wetNow, lfo };
+    return mixer.processLinearSample (mixIn);
+}
+
+void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept
+{
+    // Each circuit takes the chunk in one pass of its kernel. The feedback (the wet signal into the
+    // send) allows it: the device's output reads buckets written a ring's turn before, so the
+    // chunk's outputs come first, then the post's and the wet signal, then the send's with the wet
+    // signal of each sample before, written into the buckets last. A clock too fast for that goes
+    // sample by sample between the netlist and the mixer.
+    constexpr std::size_t width = 3;
+    // Each written before it is read: no need to clear them.
+    std::array<double, knobChunk> lfo, dry, clockHz, bucket, wetNow;
+    std::array<double, knobChunk * width> in;
+    const std::size_t n = std::min (input.size(), knobChunk);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        lfo[i] = hasControl ? nextLfo() : 0.0;
+        in[width * i] = input[i];
+        in[width * i + 1] = lfo[i];
+        in[width * i + 2] = 0.0;
+    }
+    main.processLinearSamples ({ in.data(), width * n }, width, { dry.data(), n });
+    // The knobs hold still through the chunk.
+    const double base = knobAt (clock.timeControl, 0.5), depth = knobAt (clock.depthControl, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        clockHz[i] = clockAt (base, depth, lfo[i]);
+    if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            bucket[i] = bucket[i] + residue.next (clockHz[i]) - bucketRest;
+        if (hasPost)
+            post.processLinearSamples ({ bucket.data(), n }, 1, { wetNow.data(), n });
+        else
+            wetNow = bucket;
+        for (std::size_t i = 0; i < n && hasCompander; ++i)
+            wetNow[i] = postRest + compander.expand (wetNow[i] - postRest);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            in[width * i] = dry[i];
+            in[width * i + 1] = i == 0 ? wet : wetNow[i - 1];
+            in[width * i + 2] = lfo[i];
+        }
+        send.processLinearSamples ({ in.data(), width * n }, width, { bucket.data(), n });
+        for (std::size_t i = 0; i < n; ++i)
+            bucket[i] = (hasCompander ? sendRest + compander.compress (bucket[i] - sendRest) : bucket[i]) + trim;
+        bucketBrigade.writeBehind ({ bucket.data(), n });
+        if (n > 0)
+            wet = wetNow[n - 1];
+    }
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            wetNow[i] = delayedWet (dry[i], lfo[i]);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        in[width * i] = dry[i];
+        in[width * i + 1] = wetNow[i];
+        in[width * i + 2] = lfo[i];
+    }
+    mixer.processLinearSamples ({ in.data(), width * n }, width, output.first (n));
+}
+
+double CircuitPedalEngine::processDelayed (double input) noexcept
+{
+    const double lfo = hasControl ? nextLfo() : 0.0;
+    const double in[3] = { input, lfo, 0.0 };
+    return delayPath (main.processLinearSample (in), lfo);
+}
+
+double CircuitPedalEngine::nextLfo() noexcept
+{
+    if (!controlLive)
+        return cycle.next();
+    double lfo = 0.0;
+    for (int step = 0; step < controlSteps; ++step)
+        lfo = control.processSample ({});
+    controlLive = !cycle.takeOver (lfo);
+    return lfo;
 }
 
 double CircuitPedalEngine::processInner (double input) noexcept
@@ -309,14 +405,7 @@ double CircuitPedalEngine::processInner (double input) noexcept
     double lfo = 0.0;
     if (hasControl)
     {
-        if (controlLive)
-        {
-            for (int step = 0; step < controlSteps; ++step)
-                lfo = control.processSample ({});
-            controlLive = !cycle.takeOver (lfo);
-        }
-        else
-            lfo = cycle.next();
+        lfo = nextLfo();
         in[n++] = lfo;
     }
     if (hasDivider)
@@ -406,10 +495,34 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
             }
         }
     };
+    // A delay path with no activity to measure takes each chunk whole (see processDelayedChunk).
+    const auto runChunks = [&]
+    {
+        std::array<double, knobChunk> x {}, out {};
+        for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
+        {
+            moveKnobs (step);
+            const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = cleanInput (inner[chunk + i]);
+            processDelayedChunk ({ x.data(), n }, { out.data(), n });
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const float y = std::isfinite (out[i]) ? static_cast<float> (std::clamp (out[i], -inputLimitVolts, inputLimitVolts)) : 0.0f;
+                inner[chunk + i] = y;
+                blockPeak = std::max (blockPeak, std::abs (y));
+            }
+        }
+    };
     // A pedal of one netlist and nothing beside it goes straight to it.
     if (dividedAlone)
         run ([this] (double x)
              { return processDivided (x); });
+    else if (hasDelay && !hasDivider && !measure)
+        runChunks();
+    else if (hasDelay && !hasDivider)
+        run ([this] (double x)
+             { return processDelayed (x); });
     else if (!mainAlone)
         run ([this] (double x)
              { return processInner (x); });

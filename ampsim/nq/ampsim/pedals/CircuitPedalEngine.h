@@ -108,9 +108,24 @@ public:
 private:
     void moveKnobs (double step) noexcept;
     double processInner (double input) noexcept;
+    /** The LFO's next inner sample: the control circuit's own steps until its cycle takes over, then the cycle's. */
+    double nextLfo() noexcept;
     /** processInner of an octave: the divider's circuits beside the netlist, nothing else. */
     double processDivided (double input) noexcept;
+    /** processInner of a delay, chorus or flanger: the control circuit, the netlist and the delay
+        path, its small linear circuits' samples inline. */
+    double processDelayed (double input) noexcept;
+    /** processDelayed over the inner samples of one knob chunk (knobChunk at most). */
+    void processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept;
     double delayPath (double dry, double lfo) noexcept;
+    /** The delay law at the knobs now and this LFO voltage: sets delayNow, returns the device's clock. */
+    double clockFor (double lfo) noexcept;
+    /** Where a knob stands now, or `otherwise` for a control the record has no knob for. */
+    double knobAt (int control, double otherwise) const noexcept;
+    /** clockFor with the time and depth knobs' positions given. */
+    double clockAt (double base, double depth, double lfo) noexcept;
+    /** The delay path up to the mixer: the wet signal the mixer takes beside the dry one. */
+    double delayedWet (double dry, double lfo) noexcept;
     void startDelay() noexcept;
     std::int64_t unconvergedSoFar() const noexcept;
     void waitOutTheLatency (std::span<float> samples) noexcept;

@@ -292,13 +292,9 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     // A small linear circuit on its linear form (a delay's send, post or mixer) has nothing else to do.
     if (aloneNow) [[likely]]
     {
-        ++iterations;
         double output = 0.0;
-        if (linearForm.sampleAlone (linearStamps, inputs, aloneBounds, output)) [[likely]]
-        {
-            lastConverged = lastLinear = linearMoved = formMoved = true;
+        if (sampleAloneForm (inputs, output)) [[likely]]
             return output;
-        }
         return leaveLinearAlone (inputs);
     }
     if (stamps.foldedCellCount() > 0 && --samplesToFoldCheck <= 0) [[unlikely]]
@@ -319,6 +315,32 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         switchModel (false);
     }
     return processOnFullModel (inputs);
+}
+
+void NonlinearCircuit::processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept
+{
+    assert (stride >= stamps.inputCount() && inputs.size() >= outputs.size() * stride);
+    const std::size_t samples = outputs.size();
+    for (std::size_t i = 0; i < samples;)
+    {
+        const auto in = inputs.subspan (i * stride, stride);
+        if (!(isValid() && aloneNow))
+        {
+            outputs[i++] = processSample (in);
+            continue;
+        }
+        const std::size_t taken = linearForm.sampleAloneRun (linearStamps, in.data(), stride, samples - i, aloneBounds, outputs.data() + i);
+        iterations += static_cast<std::int64_t> (taken);
+        if (taken > 0)
+            lastConverged = lastLinear = linearMoved = formMoved = true;
+        i += taken;
+        if (i == samples)
+            break;
+        // The sample the linear form refused, counted as sampleAloneForm counts it.
+        ++iterations;
+        outputs[i] = leaveLinearAlone (inputs.subspan (i * stride, stride));
+        ++i;
+    }
 }
 
 double NonlinearCircuit::processOnFullModel (std::span<const double> inputs) noexcept

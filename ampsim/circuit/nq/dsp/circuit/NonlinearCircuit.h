@@ -81,6 +81,23 @@ public:
         counted and returns 0. Returns 0 when the netlist is not valid. */
     double processSample (std::span<const double> inputs) noexcept;
 
+    /** processSample, with the sample of a small linear circuit on its linear form (a delay's send,
+        post or mixer, see setLinearOpAmps) taken here, inline: the same values. */
+    [[gnu::always_inline]] double processLinearSample (std::span<const double> inputs) noexcept
+    {
+        if (!(isValid() && aloneNow)) [[unlikely]]
+            return processSample (inputs);
+        double output = 0.0;
+        if (sampleAloneForm (inputs, output)) [[likely]]
+            return output;
+        return leaveLinearAlone (inputs);
+    }
+
+    /** processLinearSample over consecutive samples: sample i's inputs at inputs[i x stride] on (stride
+        at least the circuit's inputs), its output into outputs[i]. While the circuit stays on its linear
+        form the samples run in one pass of its kernel: the same values. */
+    void processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept;
+
     /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
     bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
 
@@ -222,6 +239,15 @@ private:
     double processOnFullModel (std::span<const double> inputs) noexcept;
     /** A sample through the ports of the devices alone; the full model's as the member above it. */
     double processThroughPorts (std::span<const double> inputs) noexcept;
+    /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
+    [[gnu::always_inline]] bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept
+    {
+        ++iterations;
+        if (!linearForm.sampleAlone (linearStamps, inputs, aloneBounds, output)) [[unlikely]]
+            return false;
+        lastConverged = lastLinear = linearMoved = formMoved = true;
+        return true;
+    }
     /** A sample of a linear netlist whose form runs alone: the form's one pass. */
     double sampleFormAlone (std::span<const double> inputs) noexcept;
     /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */

@@ -1,6 +1,7 @@
 #include "nq/dsp/circuit/ReducedForm.h"
 
 #include "nq/dsp/circuit/AllFinite.h"
+#include "nq/dsp/circuit/ReducedFormKernels.h"
 
 #include <algorithm>
 #include <array>
@@ -80,199 +81,7 @@ bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 }
 } // namespace
 
-namespace
-{
-/** Rows' values in one register, two or (with AVX2) four; the kernels below are written on them, so that the
-    compiler runs each source's column down the rows (left to itself it turned some row counts into shuffles
-    across the sources). */
-using FormRowPair = double __attribute__ ((vector_size (16)));
-using FormRowQuad = double __attribute__ ((vector_size (32)));
-
-/** Each source's column times its value, summed over the sources into `Lanes` rows at a time and a
-    pair left over (`rest`). */
-template <std::size_t padded, typename Lanes, std::size_t held>
-[[gnu::always_inline]] inline void sumSources (const double* __restrict columns, const double* __restrict weights,
-                                               std::size_t count, Lanes (&sum)[held], FormRowPair& rest) noexcept
-{
-    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
-    constexpr std::size_t full = padded / width, covered = full * width;
-    constexpr bool pairLeft = covered < padded;
-    // Each source's step is a handful of instructions: unrolled, the loop's own count less of them.
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        const double w = weights[k];
-        const double* col = columns + k * padded;
-#pragma GCC unroll 32
-        for (std::size_t p = 0; p < full; ++p)
-        {
-            Lanes c;
-            std::memcpy (&c, col + width * p, sizeof (c));
-            sum[p] += c * w;
-        }
-        if constexpr (pairLeft)
-        {
-            FormRowPair c;
-            std::memcpy (&c, col + covered, sizeof (c));
-            rest += c * w;
-        }
-    }
-}
-
-/** Stores the rows summed in `sum` and `rest` into `out`; false when one is not finite, checked while
-    the sums are still in the registers. */
-template <std::size_t padded, typename Lanes, std::size_t held>
-[[gnu::always_inline]] inline bool storeFinite (const Lanes (&sum)[held], const FormRowPair& rest, double* __restrict out) noexcept
-{
-    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
-    constexpr std::size_t full = padded / width, covered = full * width;
-    constexpr bool pairLeft = covered < padded;
-    Lanes lanes {};
-#pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-    {
-        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
-        lanes += sum[p] * 0.0;
-    }
-    double check = 0.0;
-    for (std::size_t lane = 0; lane < width; ++lane)
-        check += lanes[lane];
-    if constexpr (pairLeft)
-    {
-        std::memcpy (out + covered, &rest, sizeof (rest));
-        const FormRowPair restCheck = rest * 0.0;
-        check += restCheck[0] + restCheck[1];
-    }
-    return std::isfinite (check);
-}
-
-/** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
-    a time and a pair left over. The ports' open voltages come from the registers as well: a copy of the stored
-    rows would read them wider than they were written, and wait for the stores. */
-template <std::size_t padded, typename Lanes>
-[[gnu::always_inline]] inline void gatherBody (const double* __restrict columns, const double* __restrict weights,
-                                               std::size_t count, double* __restrict out, double* __restrict open,
-                                               std::size_t ports) noexcept
-{
-    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
-    constexpr std::size_t full = padded / width, covered = full * width;
-    constexpr bool pairLeft = covered < padded;
-    Lanes sum[full > 0 ? full : 1] {};
-    FormRowPair rest {};
-    sumSources<padded> (columns, weights, count, sum, rest);
-#pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
-    if constexpr (pairLeft)
-        std::memcpy (out + covered, &rest, sizeof (rest));
-#pragma GCC unroll 56
-    for (std::size_t r = 0; r < padded; ++r)
-        if (r < ports)
-            open[r] = r < covered ? sum[r / width][r % width] : rest[r - covered];
-}
-
-/** The active ports' currents taken from every row, each current kept (in `kept`) as it is read; whether
-    every row is then finite, checked while the sums are in the registers (see allFiniteLanes). */
-template <std::size_t padded, typename Lanes>
-[[gnu::always_inline]] inline bool takeBody (const double* __restrict columns, const double* __restrict currents,
-                                             const std::size_t* __restrict which, std::size_t count,
-                                             double* __restrict out, double* __restrict kept) noexcept
-{
-    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
-    constexpr std::size_t full = padded / width, covered = full * width;
-    constexpr bool pairLeft = covered < padded;
-    Lanes sum[full > 0 ? full : 1] {};
-    FormRowPair rest {};
-#pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-        std::memcpy (&sum[p], out + width * p, sizeof (sum[p]));
-    if constexpr (pairLeft)
-        std::memcpy (&rest, out + covered, sizeof (rest));
-    for (std::size_t a = 0; a < count; ++a)
-    {
-        const double i = currents[which[a]];
-        kept[which[a]] = i;
-        const double* col = columns + a * padded;
-#pragma GCC unroll 32
-        for (std::size_t p = 0; p < full; ++p)
-        {
-            Lanes c;
-            std::memcpy (&c, col + width * p, sizeof (c));
-            sum[p] -= c * i;
-        }
-        if constexpr (pairLeft)
-        {
-            FormRowPair c;
-            std::memcpy (&c, col + covered, sizeof (c));
-            rest -= c * i;
-        }
-    }
-    return storeFinite<padded> (sum, rest, out);
-}
-
-/** A sample of a form whose rows take no port current: the sources' part of every row as gatherBody
-    gives it, then the rows' finite check as takeBody makes it, while the sums are in the registers. */
-template <std::size_t padded, typename Lanes>
-[[gnu::always_inline]] inline bool stepBody (const double* __restrict columns, const double* __restrict weights,
-                                             std::size_t count, double* __restrict out) noexcept
-{
-    constexpr std::size_t full = padded / (sizeof (Lanes) / sizeof (double));
-    Lanes sum[full > 0 ? full : 1] {};
-    FormRowPair rest {};
-    sumSources<padded> (columns, weights, count, sum, rest);
-    return storeFinite<padded> (sum, rest, out);
-}
-
-// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
-// products and sums lane by lane (no fused multiply-add), so both give the same values.
-template <std::size_t padded>
-void gather (const double* columns, const double* weights, std::size_t count, double* out, double* open,
-             std::size_t ports) noexcept
-{
-    gatherBody<padded, FormRowPair> (columns, weights, count, out, open, ports);
-}
-
-template <std::size_t padded>
-__attribute__ ((target ("avx2"))) void gatherAvx2 (const double* columns, const double* weights, std::size_t count,
-                                                   double* out, double* open, std::size_t ports) noexcept
-{
-    gatherBody<padded, FormRowQuad> (columns, weights, count, out, open, ports);
-}
-
-template <std::size_t padded>
-bool take (const double* columns, const double* currents, const std::size_t* which, std::size_t count, double* out,
-           double* kept) noexcept
-{
-    return takeBody<padded, FormRowPair> (columns, currents, which, count, out, kept);
-}
-
-template <std::size_t padded>
-__attribute__ ((target ("avx2"))) bool takeAvx2 (const double* columns, const double* currents,
-                                                 const std::size_t* which, std::size_t count, double* out,
-                                                 double* kept) noexcept
-{
-    return takeBody<padded, FormRowQuad> (columns, currents, which, count, out, kept);
-}
-
-template <std::size_t padded>
-bool step (const double* columns, const double* weights, std::size_t count, double* out) noexcept
-{
-    return stepBody<padded, FormRowPair> (columns, weights, count, out);
-}
-
-template <std::size_t padded>
-__attribute__ ((target ("avx2"))) bool stepAvx2 (const double* columns, const double* weights, std::size_t count,
-                                                 double* out) noexcept
-{
-    return stepBody<padded, FormRowQuad> (columns, weights, count, out);
-}
-
-bool processorRunsAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}
-} // namespace
+using namespace formkernels;
 
 void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide,
                            std::span<const CircuitStamps::Probe> watched)
@@ -352,6 +161,27 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     // to move on in the stamps.
     const bool alone = ports == 0 && stamps.foldedCellCount() == 0 && probes == capacitorStates;
     stepRows = fits && alone ? kernels[stride / 2 - 1].step : nullptr;
+    // A delay path's small circuits: their whole sample in one kernel, its states stored straight into
+    // the next sources (the spill past them takes the rows that are not states).
+    static constexpr std::size_t fixedRows = 12, fixedSources = 12;
+    struct Fixed
+    {
+        Sample sample;
+        SampleRun run;
+    };
+    static constexpr auto fixedKernels = []<std::size_t... i> (std::index_sequence<i...>)
+    {
+        return std::array<std::array<Fixed, 2>, sizeof...(i)> { std::array<Fixed, 2> {
+            Fixed { &sample<2 * (i / fixedSources + 1), i % fixedSources + 1, WatchedRead>,
+                    &run<2 * (i / fixedSources + 1), i % fixedSources + 1, RunFrame> },
+            Fixed { &sampleAvx2<2 * (i / fixedSources + 1), i % fixedSources + 1, WatchedRead>,
+                    &runAvx2<2 * (i / fixedSources + 1), i % fixedSources + 1, RunFrame> } }... };
+    }
+    (std::make_index_sequence<fixedRows / 2 * fixedSources> {});
+    const bool fixed = stepRows != nullptr && watchedRead.size() >= 2 && stride <= fixedRows && sources >= 1 && sources <= fixedSources && stride <= capacitorStates + spill;
+    const auto* chosen = fixed ? &fixedKernels[(stride / 2 - 1) * fixedSources + sources - 1][avx2 && wide ? 1 : 0] : nullptr;
+    sampleRows = chosen != nullptr ? chosen->sample : nullptr;
+    runRows = chosen != nullptr ? chosen->run : nullptr;
     column.assign (unknowns, 0.0);
     bySource.assign (unknowns * sources, 0.0);
     byCurrent.assign (unknowns * ports, 0.0);
@@ -389,6 +219,7 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     foldMatrix.assign (cells * cells, 0.0);
     foldSource.assign (cells * sources, 0.0);
     foldCurrent.assign (cells * active.size(), 0.0);
+    runFrame = { sourceColumns.data(), sourceSlots.data(), value.data(), watchedRead.data(), slotStride, stateAt, inputCount, outputRow };
 }
 
 void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept
@@ -457,6 +288,29 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
     std::fill (cellPerSource.begin(), cellPerSource.end(), 0.0);
     std::fill (cellPerCurrent.begin(), cellPerCurrent.end(), 0.0);
     fold (stamps);
+}
+
+std::size_t ReducedForm::sampleAloneRun (const CircuitStamps& stamps, const double* inputs, std::size_t inputStride, std::size_t samples,
+                                         const WatchedBounds& bounds, double* outputs) noexcept
+{
+    if (samples == 0)
+        return 0;
+    if (runRows == nullptr || inputStride < inputCount)
+    {
+        std::size_t i = 0;
+        while (i < samples && sampleAlone (stamps, { inputs + i * inputStride, inputStride }, bounds, outputs[i]))
+            ++i;
+        return i;
+    }
+    if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+        takeHistory (stamps);
+    std::size_t at = historyAt;
+    const std::size_t taken = runRows (runFrame, at, inputs, inputStride, samples, bounds, outputs);
+    // As sampleAlone leaves them: the last begun sample's sources, and the next one's states.
+    historyAt = at;
+    sourceAt = taken == samples && taken > 0 ? slotStride - at : at;
+    advancedSinceTaken = advancedSinceTaken || taken > 0;
+    return taken;
 }
 
 void ReducedForm::takeHistory (const CircuitStamps& stamps) noexcept

@@ -92,19 +92,7 @@ public:
             takeHistory (stamps);
         sourceAt = historyAt;
         double* source = sourceSlots.data() + sourceAt;
-        if (inputs.size() >= inputCount && inputCount <= 3) [[likely]]
-        {
-            // A delay path's circuits take three inputs at most: no loop for them.
-            if (inputCount > 0)
-                source[0] = inputs[0];
-            if (inputCount > 1)
-                source[1] = inputs[1];
-            if (inputCount > 2)
-                source[2] = inputs[2];
-        }
-        else
-            for (std::size_t i = 0; i < inputCount; ++i)
-                source[i] = i < inputs.size() ? inputs[i] : 0.0;
+        takeInputs (source, inputs);
         // With no ports both sets of port currents are empty: currentAt stays 0.
         return stepRows (sourceColumns.data(), source, sources, value.data());
     }
@@ -121,6 +109,22 @@ public:
         two held to `bounds`, then advance. False (nothing moved on) when a value is not finite or outside. */
     [[gnu::always_inline]] bool sampleAlone (const CircuitStamps& stamps, std::span<const double> inputs, const WatchedBounds& bounds, double& out) noexcept
     {
+        if (sampleRows != nullptr) [[likely]]
+        {
+            // One call for the whole sample, its sources' count known to the kernel: the same values.
+            if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+                takeHistory (stamps);
+            sourceAt = historyAt;
+            double* source = sourceSlots.data() + sourceAt;
+            takeInputs (source, inputs);
+            const std::size_t nextAt = slotStride - sourceAt;
+            if (!sampleRows (sourceColumns.data(), source, value.data(), sourceSlots.data() + nextAt + stateAt, watchedRead.data(), bounds))
+                return false;
+            historyAt = nextAt;
+            advancedSinceTaken = true;
+            out = value[outputRow];
+            return true;
+        }
         if (!stepAlone (stamps, inputs))
             return false;
         if (!(std::abs (bounds.driveScale * watchedValue (0)) <= bounds.driveLimit && std::abs (watchedValue (1)) <= bounds.innerLimit))
@@ -128,6 +132,12 @@ public:
         out = advanceAlone();
         return true;
     }
+
+    /** sampleAlone over consecutive samples, sample i's inputs at inputs + i x inputStride (at least the
+        form's inputs), its output into outputs[i]. Stops at the first sample sampleAlone would refuse
+        (nothing moved on for it) and returns how many it took. */
+    std::size_t sampleAloneRun (const CircuitStamps& stamps, const double* inputs, std::size_t inputStride, std::size_t samples,
+                                const WatchedBounds& bounds, double* outputs) noexcept;
 
     /** advance after a stepAlone, less what a form that runsAlone never holds: port currents,
         cells, inductors and lamps. Returns the output voltage. */
@@ -215,6 +225,22 @@ private:
         bool fromState;
     };
     std::vector<WatchedRead> watchedRead; // per watched voltage, where it is read
+    /** sampleAlone's whole sample for a number of rows and of sources known when compiling, chosen at
+        prepare for a small form that runs alone and watches two values. */
+    using Sample = bool (*) (const double*, const double*, double*, double*, const WatchedRead*, const WatchedBounds&) noexcept;
+    Sample sampleRows = nullptr;
+    /** What sampleAloneRun's kernel reads of the form, gathered at prepare. */
+    struct RunFrame
+    {
+        const double* columns = nullptr;
+        double* slots = nullptr;
+        double* value = nullptr;
+        const WatchedRead* watched = nullptr;
+        std::size_t slotStride = 0, stateAt = 0, inputCount = 0, outputRow = 0;
+    };
+    using SampleRun = std::size_t (*) (const RunFrame&, std::size_t&, const double*, std::size_t, std::size_t, const WatchedBounds&, double*) noexcept;
+    SampleRun runRows = nullptr;
+    RunFrame runFrame;
     std::vector<CircuitStamps::Port> layout;
     std::vector<double> column;
     std::vector<double> bySource; // unknowns x sources: the solution per unit of each source
@@ -255,6 +281,23 @@ private:
     const double* advancedSource() const noexcept { return sourceSlots.data() + (historyAt == 0 ? slotStride : 0); }
     const double* advancedCurrent() const noexcept { return currentSlots.data() + advancedCurrentAt; }
     void takeHistory (const CircuitStamps& stamps) noexcept;
+    /** Writes a sample's inputs into its sources; missing ones read 0. */
+    [[gnu::always_inline]] void takeInputs (double* source, std::span<const double> inputs) const noexcept
+    {
+        if (inputs.size() >= inputCount && inputCount <= 3) [[likely]]
+        {
+            // A delay path's circuits take three inputs at most: no loop for them.
+            if (inputCount > 0)
+                source[0] = inputs[0];
+            if (inputCount > 1)
+                source[1] = inputs[1];
+            if (inputCount > 2)
+                source[2] = inputs[2];
+        }
+        else
+            for (std::size_t i = 0; i < inputCount; ++i)
+                source[i] = i < inputs.size() ? inputs[i] : 0.0;
+    }
     // The rare paths of a sample: circuits too large for the kernels, inductors and lamps.
     void gatherInLoop (const double* source, std::span<double> open) noexcept;
     bool takeInLoop (std::span<const double> portCurrents, double* kept) noexcept;

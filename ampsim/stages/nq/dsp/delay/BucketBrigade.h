@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace nq::dsp::delay
@@ -33,6 +34,17 @@ public:
     /** One sample through the device at the given clock; 0 while not prepared. */
     double process (double input, double clockHz) noexcept;
 
+    /** process over a run of samples in two halves, for a device whose input is worked out from its
+        own output (the feedback of a delay): the outputs at these clocks first, then the inputs. The
+        output reads buckets a whole ring's turn old, so the run reads none of its own while its ticks
+        number fewer than half the stages: the same values as process sample by sample. False (nothing
+        moved) for a run that ticks that often or is longer than prepare allows; it then goes
+        through process. */
+    bool readAhead (std::span<const double> clockHz, std::span<double> out) noexcept;
+
+    /** The inputs of the run readAhead last took (as many), written into the buckets at its ticks. */
+    void writeBehind (std::span<const double> inputs) noexcept;
+
     /** The delay in seconds at a clock frequency; 0 for a clock that is not above 0. */
     double delayFor (double clockHz) const noexcept;
 
@@ -47,5 +59,14 @@ private:
     double phase = 0.0;
     double previousInput = 0.0;
     double heldOutput = 0.0;
+    // readAhead's ticks, for writeBehind: each one's sample in the run and its time in that sample,
+    // written from the ring position the run started at. Room for half the stages, made at prepare.
+    struct Tick
+    {
+        std::size_t sample;
+        double at;
+    };
+    std::vector<Tick> ticksAhead;
+    std::size_t ticksTaken = 0, writeFrom = 0;
 };
 } // namespace nq::dsp::delay

@@ -1,0 +1,328 @@
+#pragma once
+
+#include "nq/dsp/circuit/ReducedForm.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+/** The reduced form's per-sample products, for a number of rows (and for a whole sample of a small form, of
+    sources) known when compiling; ReducedForm::prepare picks them. Part of ReducedForm.cpp only. */
+namespace nq::dsp::circuit::formkernels
+{
+/** Rows' values in one register, two or (with AVX2) four; the kernels below are written on them, so that the
+    compiler runs each source's column down the rows (left to itself it turned some row counts into shuffles
+    across the sources). */
+using FormRowPair = double __attribute__ ((vector_size (16)));
+using FormRowQuad = double __attribute__ ((vector_size (32)));
+
+/** Stores a register of rows at `to` (not aligned to it) as doubles, where a byte copy could be anything:
+    a run of samples keeps what it read of its form in registers across the stores. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void storeRows (double* to, const Lanes& rows) noexcept
+{
+    typedef Lanes Loose __attribute__ ((aligned (8)));
+    *reinterpret_cast<Loose*> (to) = rows;
+}
+
+/** One source's column times its value, added into `Lanes` rows at a time and a pair left over (`rest`). */
+template <std::size_t padded, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline void addSource (const double* __restrict col, double w, Lanes (&sum)[held], FormRowPair& rest) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+    {
+        Lanes c;
+        std::memcpy (&c, col + width * p, sizeof (c));
+        sum[p] += c * w;
+    }
+    if constexpr (covered < padded)
+    {
+        FormRowPair c;
+        std::memcpy (&c, col + covered, sizeof (c));
+        rest += c * w;
+    }
+}
+
+/** Each source's column times its value, summed over the sources into `Lanes` rows at a time and a
+    pair left over (`rest`). */
+template <std::size_t padded, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline void sumSources (const double* __restrict columns, const double* __restrict weights,
+                                               std::size_t count, Lanes (&sum)[held], FormRowPair& rest) noexcept
+{
+    // Each source's step is a handful of instructions: unrolled, the loop's own count less of them.
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < count; ++k)
+        addSource<padded> (columns + k * padded, weights[k], sum, rest);
+}
+
+/** sumSources over a count of sources known when compiling: no loop left, the same sums in the same order. */
+template <std::size_t padded, std::size_t count, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline void sumFixedSources (const double* __restrict columns, const double* __restrict weights,
+                                                    Lanes (&sum)[held], FormRowPair& rest) noexcept
+{
+#pragma GCC unroll 16
+    for (std::size_t k = 0; k < count; ++k)
+        addSource<padded> (columns + k * padded, weights[k], sum, rest);
+}
+
+/** Stores the rows summed in `sum` and `rest` into `out`; false when one is not finite, checked while
+    the sums are still in the registers. */
+template <std::size_t padded, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline bool storeFinite (const Lanes (&sum)[held], const FormRowPair& rest, double* __restrict out) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes lanes {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+    {
+        storeRows (out + width * p, sum[p]);
+        lanes += sum[p] * 0.0;
+    }
+    // The lanes folded to a pair in the registers, then to one value: fewer steps than lane by lane.
+    FormRowPair check {};
+    if constexpr (width == 2)
+        check = lanes;
+    else if constexpr (full > 0)
+        check = __builtin_shufflevector (lanes, lanes, 0, 1) + __builtin_shufflevector (lanes, lanes, 2, 3);
+    if constexpr (pairLeft)
+    {
+        storeRows (out + covered, rest);
+        check += rest * 0.0;
+    }
+    return std::isfinite (check[0] + check[1]);
+}
+
+/** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
+    a time and a pair left over. The ports' open voltages come from the registers as well: a copy of the stored
+    rows would read them wider than they were written, and wait for the stores. */
+template <std::size_t padded, typename Lanes>
+[[gnu::always_inline]] inline void gatherBody (const double* __restrict columns, const double* __restrict weights,
+                                               std::size_t count, double* __restrict out, double* __restrict open,
+                                               std::size_t ports) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
+    sumSources<padded> (columns, weights, count, sum, rest);
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+        storeRows (out + width * p, sum[p]);
+    if constexpr (pairLeft)
+        storeRows (out + covered, rest);
+#pragma GCC unroll 56
+    for (std::size_t r = 0; r < padded; ++r)
+        if (r < ports)
+            open[r] = r < covered ? sum[r / width][r % width] : rest[r - covered];
+}
+
+/** The active ports' currents taken from every row, each current kept (in `kept`) as it is read; whether
+    every row is then finite, checked while the sums are in the registers (see allFiniteLanes). */
+template <std::size_t padded, typename Lanes>
+[[gnu::always_inline]] inline bool takeBody (const double* __restrict columns, const double* __restrict currents,
+                                             const std::size_t* __restrict which, std::size_t count,
+                                             double* __restrict out, double* __restrict kept) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+        std::memcpy (&sum[p], out + width * p, sizeof (sum[p]));
+    if constexpr (pairLeft)
+        std::memcpy (&rest, out + covered, sizeof (rest));
+    for (std::size_t a = 0; a < count; ++a)
+    {
+        const double i = currents[which[a]];
+        kept[which[a]] = i;
+        const double* col = columns + a * padded;
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] -= c * i;
+        }
+        if constexpr (pairLeft)
+        {
+            FormRowPair c;
+            std::memcpy (&c, col + covered, sizeof (c));
+            rest -= c * i;
+        }
+    }
+    return storeFinite<padded> (sum, rest, out);
+}
+
+/** A sample of a form whose rows take no port current: the sources' part of every row as gatherBody
+    gives it, then the rows' finite check as takeBody makes it, while the sums are in the registers. */
+template <std::size_t padded, typename Lanes>
+[[gnu::always_inline]] inline bool stepBody (const double* __restrict columns, const double* __restrict weights,
+                                             std::size_t count, double* __restrict out) noexcept
+{
+    constexpr std::size_t full = padded / (sizeof (Lanes) / sizeof (double));
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
+    sumSources<padded> (columns, weights, count, sum, rest);
+    return storeFinite<padded> (sum, rest, out);
+}
+
+/** A watched voltage from the rows as ReducedForm::watchedValue reads it. */
+template <typename Read>
+[[gnu::always_inline]] inline double watchedRow (const Read& w, const double* out, const double* source) noexcept
+{
+    return w.fromState ? (out[w.row] + source[w.column]) * w.scale : out[w.row];
+}
+
+/** A whole sample of a form that runs alone, of `count` sources: stepBody's rows, then the two watched
+    values against their bounds (as watchedValue reads them), and only then the next states stored
+    from the registers into the other set of sources (past them the spill takes the other rows). */
+template <std::size_t padded, std::size_t count, typename Lanes, typename Read>
+[[gnu::always_inline]] inline bool sampleBody (const double* __restrict columns, const double* __restrict source,
+                                               double* __restrict out, double* __restrict next, const Read* watched,
+                                               const ReducedForm::WatchedBounds& bounds) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
+    sumFixedSources<padded, count> (columns, source, sum, rest);
+    if (!storeFinite<padded> (sum, rest, out))
+        return false;
+    if (!(std::abs (bounds.driveScale * watchedRow (watched[0], out, source)) <= bounds.driveLimit && std::abs (watchedRow (watched[1], out, source)) <= bounds.innerLimit))
+        return false;
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+        storeRows (next + width * p, sum[p]);
+    if constexpr (covered < padded)
+        storeRows (next + covered, rest);
+    return true;
+}
+
+template <std::size_t padded, std::size_t count, typename Read>
+bool sample (const double* columns, const double* source, double* out, double* next, const Read* watched,
+             const ReducedForm::WatchedBounds& bounds) noexcept
+{
+    return sampleBody<padded, count, FormRowPair> (columns, source, out, next, watched, bounds);
+}
+
+template <std::size_t padded, std::size_t count, typename Read>
+__attribute__ ((target ("avx2"))) bool sampleAvx2 (const double* columns, const double* source, double* out, double* next,
+                                                   const Read* watched, const ReducedForm::WatchedBounds& bounds) noexcept
+{
+    return sampleBody<padded, count, FormRowQuad> (columns, source, out, next, watched, bounds);
+}
+
+// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
+// products and sums lane by lane (no fused multiply-add), so both give the same values.
+/** sampleBody over a run of samples (sample i's inputs at inputs + i x inputStride), up to the first one
+    it refuses: the two sets of sources take turns as sampleAlone turns them (`at` the set of the sample
+    to begin). Returns how many samples it took, their outputs in `outputs`. */
+template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
+[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
+                                                   std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+{
+    // The frame in locals, so that no store of a sample makes the next one read it again.
+    const double* const columns = f.columns;
+    double* const slots = f.slots;
+    double* const value = f.value;
+    const auto* const watched = f.watched;
+    const std::size_t slotStride = f.slotStride, stateAt = f.stateAt, inputCount = f.inputCount, outputRow = f.outputRow;
+    const ReducedForm::WatchedBounds held = bounds;
+    std::size_t now = at, i = 0;
+    for (; i < samples; ++i)
+    {
+        double* source = slots + now;
+        const double* given = inputs + i * inputStride;
+        // A delay path's circuits take three inputs at most: no loop for them.
+        if (inputCount <= 3) [[likely]]
+        {
+            if (inputCount > 0)
+                source[0] = given[0];
+            if (inputCount > 1)
+                source[1] = given[1];
+            if (inputCount > 2)
+                source[2] = given[2];
+        }
+        else
+            for (std::size_t k = 0; k < inputCount; ++k)
+                source[k] = given[k];
+        const std::size_t nextAt = slotStride - now;
+        if (!sampleBody<padded, count, Lanes> (columns, source, value, slots + nextAt + stateAt, watched, held))
+            break;
+        outputs[i] = value[outputRow];
+        now = nextAt;
+    }
+    at = now;
+    return i;
+}
+
+template <std::size_t padded, std::size_t count, typename Frame>
+std::size_t run (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride, std::size_t samples,
+                 const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+{
+    return runBody<padded, count, FormRowPair> (f, at, inputs, inputStride, samples, bounds, outputs);
+}
+
+template <std::size_t padded, std::size_t count, typename Frame>
+__attribute__ ((target ("avx2"))) std::size_t runAvx2 (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
+                                                       std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+{
+    return runBody<padded, count, FormRowQuad> (f, at, inputs, inputStride, samples, bounds, outputs);
+}
+
+template <std::size_t padded>
+void gather (const double* columns, const double* weights, std::size_t count, double* out, double* open,
+             std::size_t ports) noexcept
+{
+    gatherBody<padded, FormRowPair> (columns, weights, count, out, open, ports);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) void gatherAvx2 (const double* columns, const double* weights, std::size_t count,
+                                                   double* out, double* open, std::size_t ports) noexcept
+{
+    gatherBody<padded, FormRowQuad> (columns, weights, count, out, open, ports);
+}
+
+template <std::size_t padded>
+bool take (const double* columns, const double* currents, const std::size_t* which, std::size_t count, double* out,
+           double* kept) noexcept
+{
+    return takeBody<padded, FormRowPair> (columns, currents, which, count, out, kept);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) bool takeAvx2 (const double* columns, const double* currents,
+                                                 const std::size_t* which, std::size_t count, double* out,
+                                                 double* kept) noexcept
+{
+    return takeBody<padded, FormRowQuad> (columns, currents, which, count, out, kept);
+}
+
+template <std::size_t padded>
+bool step (const double* columns, const double* weights, std::size_t count, double* out) noexcept
+{
+    return stepBody<padded, FormRowPair> (columns, weights, count, out);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) bool stepAvx2 (const double* columns, const double* weights, std::size_t count,
+                                                 double* out) noexcept
+{
+    return stepBody<padded, FormRowQuad> (columns, weights, count, out);
+}
+
+inline bool processorRunsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+} // namespace nq::dsp::circuit::formkernels
