@@ -175,7 +175,9 @@ TEST_P (ControlCycleGlides, FollowASpeedGlideAsTheCircuitDoes)
     // steps as the engine glides them, and back up at once.
     const Speed glide = [] (double t)
     {
-        const double knob = t < 0.5 ? 1.0 : t < 1.5 ? 1.0 - 0.0625 * (t - 0.5) : t < 3.0 ? 0.9375 : 1.0;
+        const double knob = t < 0.5 ? 1.0 : t < 1.5 ? 1.0 - 0.0625 * (t - 0.5)
+                                        : t < 3.0   ? 0.9375
+                                                    : 1.0;
         return std::round (knob * 4096.0) / 4096.0;
     };
     const auto run = play (*record, rate, control, glide, table);
