@@ -20,27 +20,6 @@ using nq::ampsim::test::meanPeriod;
 
 namespace
 {
-struct ControlRow
-{
-    const char* id;
-    int speedControl;
-};
-
-const ControlRow controlRows[] = {
-    { "tremolo", 0 },
-    { "harmonic-tremolo", 0 },
-    { "vintage-phaser", 0 },
-    { "phase-stone", 0 },
-    { "vintage-vibe", 0 },
-    { "deep-vibe", 0 },
-    { "vintage-chorus", 0 },
-    { "blue-chorus", 0 },
-    { "vintage-flanger", 2 },
-    { "violet-flanger", 2 },
-    { "vintage-delay", 0 },
-    { "pink-delay", 0 },
-};
-
 constexpr int seconds = 5;
 
 struct ControlRun
@@ -57,7 +36,8 @@ ControlRun runControl (const CircuitPedal& record, double innerRate, int speedCo
     CircuitPedalEngine::setUpControlCircuit (c, !mixedForms);
     c.prepare (innerRate, record.control);
     EXPECT_TRUE (c.isValid());
-    c.setControl (speedControl, speed);
+    if (speedControl >= 0)
+        c.setControl (speedControl, speed);
     ControlRun r;
     const auto n = static_cast<std::size_t> (seconds * innerRate);
     r.out.reserve (n);
@@ -71,7 +51,7 @@ ControlRun runControl (const CircuitPedal& record, double innerRate, int speedCo
     return r;
 }
 
-class ControlCircuitForms : public ::testing::TestWithParam<ControlRow>
+class ControlCircuitForms : public ::testing::TestWithParam<nq::ampsim::test::LfoRecord>
 {
 };
 } // namespace
@@ -117,7 +97,7 @@ TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, ControlCircuitForms, ::testing::ValuesIn (controlRows), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, ControlCircuitForms, ::testing::ValuesIn (nq::ampsim::test::lfoRecords), [] (const auto& row)
                           {
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');

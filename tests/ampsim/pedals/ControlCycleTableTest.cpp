@@ -23,27 +23,6 @@ using nq::ampsim::test::meanPeriod;
 
 namespace
 {
-struct CycleRow
-{
-    const char* id;
-    int speedControl; // -1: the delays' LFOs have no speed pot
-};
-
-const CycleRow cycleRows[] = {
-    { "tremolo", 0 },
-    { "harmonic-tremolo", 0 },
-    { "vintage-phaser", 0 },
-    { "phase-stone", 0 },
-    { "vintage-vibe", 0 },
-    { "deep-vibe", 0 },
-    { "vintage-chorus", 0 },
-    { "blue-chorus", 0 },
-    { "vintage-flanger", 2 },
-    { "violet-flanger", 2 },
-    { "vintage-delay", -1 },
-    { "pink-delay", -1 },
-};
-
 constexpr double playSeconds = 5.0;
 
 /** Where the speed knob stands at a time in seconds. */
@@ -107,11 +86,11 @@ Difference compare (const std::vector<double>& circuit, const std::vector<double
     return d;
 }
 
-class ControlCycleTables : public ::testing::TestWithParam<CycleRow>
+class ControlCycleTables : public ::testing::TestWithParam<nq::ampsim::test::LfoRecord>
 {
 };
 
-class ControlCycleGlides : public ::testing::TestWithParam<CycleRow>
+class ControlCycleGlides : public ::testing::TestWithParam<nq::ampsim::test::LfoRecord>
 {
 };
 } // namespace
@@ -187,14 +166,14 @@ TEST_P (ControlCycleGlides, FollowASpeedGlideAsTheCircuitDoes)
     EXPECT_LT (d.worst, 2e-3 * d.swing);
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, ControlCycleTables, ::testing::ValuesIn (cycleRows), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, ControlCycleTables, ::testing::ValuesIn (nq::ampsim::test::lfoRecords), [] (const auto& row)
                           {
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name; });
 
 // The records with a speed pot: all but the two delays at the end.
-INSTANTIATE_TEST_SUITE_P (Records, ControlCycleGlides, ::testing::ValuesIn (cycleRows, cycleRows + std::size (cycleRows) - 2), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, ControlCycleGlides, ::testing::ValuesIn (nq::ampsim::test::lfoRecords, nq::ampsim::test::lfoRecords + std::size (nq::ampsim::test::lfoRecords) - 2), [] (const auto& row)
                           {
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');

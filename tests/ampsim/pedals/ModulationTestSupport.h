@@ -12,6 +12,29 @@
 
 namespace nq::ampsim::test
 {
+/** A record with an LFO, and the knob of its control circuit's speed pot. */
+struct LfoRecord
+{
+    const char* id;
+    int speedControl; // -1: the delays' LFOs have no speed pot
+};
+
+/** Every record with an LFO; the two delays, which have no speed pot, come last. */
+inline constexpr LfoRecord lfoRecords[] = {
+    { "tremolo", 0 },
+    { "harmonic-tremolo", 0 },
+    { "vintage-phaser", 0 },
+    { "phase-stone", 0 },
+    { "vintage-vibe", 0 },
+    { "deep-vibe", 0 },
+    { "vintage-chorus", 0 },
+    { "blue-chorus", 0 },
+    { "vintage-flanger", 2 },
+    { "violet-flanger", 2 },
+    { "vintage-delay", -1 },
+    { "pink-delay", -1 },
+};
+
 /** The rate of a record's control circuit (its LFO) with the knob of `control` at a position (0 to 1),
     from the rising crossings of the middle of its swing over `seconds` after a second of settling. */
 inline double lfoRate (const CircuitPedal& record, int control, double position, double seconds = 12.0, double innerRate = 96000.0)
