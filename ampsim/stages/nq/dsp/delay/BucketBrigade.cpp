@@ -4,6 +4,54 @@
 
 namespace nq::dsp::delay
 {
+namespace
+{
+/** Where the clock stands between samples: its phase to the next tick, the output held since the
+    last, and the bucket the next tick writes. */
+struct ClockState
+{
+    double phase;
+    double held;
+    std::size_t at;
+};
+
+/** One sample's ticks: each hands `onTick` the bucket it writes and its moment within the sample, then
+    takes the output from the two buckets after it; the sample's output is the held outputs' mean over
+    it. `process` writes at each tick; `readAhead` notes the ticks to write after. The ring's indices
+    wrap by a compare: a division per tick cost more than the tick's own work. */
+template <typename OnTick>
+[[gnu::always_inline]] inline double clockOneSample (double clockHz, double ticks, ClockState& c, const double* buckets,
+                                                     std::size_t size, double gain, OnTick&& onTick) noexcept
+{
+    if (clockHz < 0.0 || ticks <= 0.0 || c.phase + ticks < 1.0)
+    {
+        if (clockHz > 0.0)
+            c.phase += ticks;
+        return c.held;
+    }
+    const auto after = [size] (std::size_t i) noexcept
+    { return i + 1 == size ? std::size_t { 0 } : i + 1; };
+    double start = 0.0;
+    double accumulated = 0.0;
+    double tick = 0.0;
+    for (;;)
+    {
+        tick = start + (1.0 - c.phase) / ticks;
+        c.phase = 0.0;
+        accumulated += (tick - start) * c.held;
+        onTick (c.at, tick);
+        const auto next = after (c.at);
+        c.held = 0.5 * (buckets[next] + buckets[after (next)]) * gain;
+        c.at = next;
+        if (ticks * (1.0 - tick) < 1.0)
+            break;
+        start = tick;
+    }
+    c.phase = ticks * (1.0 - tick);
+    return accumulated + (1.0 - tick) * c.held;
+}
+} // namespace
+
 void BucketBrigade::prepare (double sampleRate, const BucketBrigadeModel& newModel)
 {
     model = newModel;
@@ -35,43 +83,17 @@ double BucketBrigade::process (double input, double clockHz) noexcept
 {
     if (ring.empty())
         return 0.0;
-
-    const double ticks = clockHz * period;
-    if (clockHz < 0.0 || ticks <= 0.0 || phase + ticks < 1.0)
-    {
-        if (clockHz > 0.0)
-            phase += ticks;
-        previousInput = input;
-        return heldOutput;
-    }
-
-    // The ring's indices wrap by a compare: a division per tick cost more than the tick's own work.
-    const auto size = ring.size();
-    const auto after = [size] (std::size_t i) noexcept
-    { return i + 1 == size ? std::size_t { 0 } : i + 1; };
-    double start = 0.0;
-    double accumulated = 0.0;
-    double tick = 0.0;
-    for (;;)
-    {
-        tick = start + (1.0 - phase) / ticks;
-        phase = 0.0;
-        accumulated += (tick - start) * heldOutput;
-
-        const double bucket = previousInput + (input - previousInput) * tick;
-        ring[writeIndex] = std::clamp (bucket, model.lowestLevel, model.highestLevel);
-        const auto next = after (writeIndex);
-        heldOutput = 0.5 * (ring[next] + ring[after (next)]) * model.gain;
-        writeIndex = next;
-
-        if (ticks * (1.0 - tick) < 1.0)
-            break;
-        start = tick;
-    }
-
-    phase = ticks * (1.0 - tick);
+    ClockState c { phase, heldOutput, writeIndex };
+    double* const buckets = ring.data();
+    const double before = previousInput, lowest = model.lowestLevel, highest = model.highestLevel;
+    const double out = clockOneSample (clockHz, clockHz * period, c, buckets, ring.size(), model.gain,
+                                       [&] (std::size_t at, double tick) noexcept
+                                       { buckets[at] = std::clamp (before + (input - before) * tick, lowest, highest); });
+    phase = c.phase;
+    heldOutput = c.held;
+    writeIndex = c.at;
     previousInput = input;
-    return accumulated + (1.0 - tick) * heldOutput;
+    return out;
 }
 
 bool BucketBrigade::readAhead (std::span<const double> clockHz, std::span<double> out) noexcept
@@ -83,49 +105,21 @@ bool BucketBrigade::readAhead (std::span<const double> clockHz, std::span<double
         most += hz * period;
     if (ring.empty() || !(most < static_cast<double> (ticksAhead.size())) || out.size() < clockHz.size())
         return false;
-    const auto size = ring.size();
-    const auto after = [size] (std::size_t i) noexcept
-    { return i + 1 == size ? std::size_t { 0 } : i + 1; };
     // The state in locals: the stores of the outputs and ticks would otherwise read it again each sample.
     const double* const buckets = ring.data();
+    const std::size_t size = ring.size();
     const double gain = model.gain, samplePeriod = period;
-    double phaseNow = phase, held = heldOutput;
-    std::size_t written = writeIndex, taken = 0;
+    ClockState c { phase, heldOutput, writeIndex };
+    std::size_t taken = 0;
     Tick* const ahead = ticksAhead.data();
     writeFrom = writeIndex;
     for (std::size_t i = 0; i < clockHz.size(); ++i)
-    {
-        // process's steps, less the write of each tick's bucket.
-        const double ticks = clockHz[i] * samplePeriod;
-        if (clockHz[i] < 0.0 || ticks <= 0.0 || phaseNow + ticks < 1.0)
-        {
-            if (clockHz[i] > 0.0)
-                phaseNow += ticks;
-            out[i] = held;
-            continue;
-        }
-        double start = 0.0;
-        double accumulated = 0.0;
-        double tick = 0.0;
-        for (;;)
-        {
-            tick = start + (1.0 - phaseNow) / ticks;
-            phaseNow = 0.0;
-            accumulated += (tick - start) * held;
-            ahead[taken++] = { i, tick };
-            const auto next = after (written);
-            held = 0.5 * (buckets[next] + buckets[after (next)]) * gain;
-            written = next;
-            if (ticks * (1.0 - tick) < 1.0)
-                break;
-            start = tick;
-        }
-        phaseNow = ticks * (1.0 - tick);
-        out[i] = accumulated + (1.0 - tick) * held;
-    }
-    phase = phaseNow;
-    heldOutput = held;
-    writeIndex = written;
+        out[i] = clockOneSample (clockHz[i], clockHz[i] * samplePeriod, c, buckets, size, gain,
+                                 [&] (std::size_t, double tick) noexcept
+                                 { ahead[taken++] = { i, tick }; });
+    phase = c.phase;
+    heldOutput = c.held;
+    writeIndex = c.at;
     ticksTaken = taken;
     return true;
 }
