@@ -75,6 +75,18 @@ double softPlus (double x, double& slope) noexcept
 
 /** Shockley's law as junctionCurrent gives it, with the thermal voltage's reciprocal: a
     transistor's two junctions share one division, and the solver's evaluations inline it. */
+/** A self-biased OTA's rows: its output current, the bias its pin draws, and their slopes over the
+    input and the pin. */
+[[gnu::always_inline]] inline void selfBiasedOtaRows (double bias, double biasSlope, double t, double* i, double* s) noexcept
+{
+    i[0] = bias * t;
+    s[0] = bias * (1.0 - t * t) / otaInputScale;
+    s[1] = biasSlope * t;
+    i[1] = bias;
+    s[2] = 0.0;
+    s[3] = biasSlope;
+}
+
 [[gnu::always_inline]] inline double junction (double is, double inverseThermal, double v, double& slope) noexcept
 {
     const double exponent = v * inverseThermal;
@@ -276,13 +288,7 @@ namespace
         {
             double biasSlope = 0.0;
             const double bias = junction (d.p[0], d.inverseThermal, v[1], biasSlope);
-            const double t = tanhOf (v[0] / otaInputScale);
-            i[0] = bias * t;
-            s[0] = bias * (1.0 - t * t) / otaInputScale;
-            s[1] = biasSlope * t;
-            i[1] = bias;
-            s[2] = 0.0;
-            s[3] = biasSlope;
+            selfBiasedOtaRows (bias, biasSlope, tanhOf (v[0] / otaInputScale), i, s);
             return;
         }
         case DeviceType::railClamp:
@@ -395,13 +401,7 @@ namespace
     {
         const double is = d.p[0];
         const double scale = is * d.inverseThermal;
-        const double bias = is * (pinExp - 1.0), biasSlope = scale * pinExp;
-        currents[0] = bias * tanhValue;
-        slopes[0] = bias * (1.0 - tanhValue * tanhValue) / otaInputScale;
-        slopes[1] = biasSlope * tanhValue;
-        currents[1] = bias;
-        slopes[2] = 0.0;
-        slopes[3] = biasSlope;
+        selfBiasedOtaRows (is * (pinExp - 1.0), scale * pinExp, tanhValue, currents, slopes);
     };
     finish (a, e[0], t[0], i + firstA, s + static_cast<std::size_t> (a.slopeOffset));
     finish (b, e[1], t[1], i + firstB, s + static_cast<std::size_t> (b.slopeOffset));
