@@ -94,8 +94,9 @@ struct PortSolver::SizedSample
     }
 
     /** A system stepping by chords, under loose stops: the tangent start, the evaluation there into
-        `merit`, and the step through the held inverse where it is short enough to end the sample;
-        else Newton goes on from the evaluation (NewtonEntry::evaluated). */
+        `merit`, and the step through the held inverse where it is short enough to end the sample (by
+        the looser stop of a sample's first step); else Newton goes on from the evaluation
+        (NewtonEntry::evaluated). */
     template <std::size_t n>
     [[gnu::always_inline]] static HeldSampleEnd chordSample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
@@ -107,8 +108,9 @@ struct PortSolver::SizedSample
             step[r] = -residual[r];
         s.solveHeld (s.step);
         // As the general loop checks it: every unknown, no early exit; finite is within the largest double.
+        // Through a Jacobian held from a sample before, loosened as a small system's first held step is.
         bool usable = true, small = true;
-        const double chordStop = s.chordToleranceScale * portstops::chordTolerance;
+        const double chordStop = s.chordToleranceScale * portstops::chordTolerance * Sized::startLoosening (s);
         for (std::size_t r = 0; r < n; ++r)
         {
             const double a = std::abs (step[r]);
