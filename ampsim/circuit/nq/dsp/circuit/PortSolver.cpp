@@ -12,10 +12,6 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// Chord steps (below) converge only linearly, so they end on a far shorter step.
-constexpr double portAbsoluteTolerance = 1.0e-9; // volts
-constexpr double portRelativeTolerance = 1.0e-9;
-
 // Halvings tried along one Newton step before the last is taken anyway.
 constexpr int portStepTrials = 11;
 
@@ -35,7 +31,6 @@ constexpr double chordShare = 1.0e-4;
 // well: the next step through the same Jacobian then mostly ends the solve, for an evaluation where a
 // fresh Jacobian costs several.
 constexpr double looseChordShare = 1.0e-2;
-constexpr double chordTolerance = 0.2;
 // A chord step short of that share but still cutting the squared residual to this share is kept,
 // and Newton goes on from there with the slopes just evaluated.
 constexpr double chordDescent = 0.25;
@@ -317,12 +312,12 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 // its last factorisation costs a solve instead of a build and a factorisation.
                 // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
                 bool usable = true, small = true, descended = false;
-                const double chordStop = chordToleranceScale * chordTolerance;
+                const double chordStop = chordToleranceScale * portstops::chordTolerance;
                 for (std::size_t r = 0; r < count; ++r)
                 {
                     const double a = std::abs (step[r]);
                     usable = usable & (a <= std::numeric_limits<double>::max());
-                    small = small & (a <= chordStop * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r])));
+                    small = small & (a <= chordStop * (portstops::chordAbsoluteTolerance + portstops::chordRelativeTolerance * std::abs (voltage[r])));
                 }
                 if (usable && small)
                 {
@@ -560,7 +555,8 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
             ++iterations;
             return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
         }
-        const auto outcome = newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
+        const auto outcome = chord ? newton<NewtonEntry::evaluated> (stamps, maxIterations, iterations, stopOnStall, merit)
+                                   : newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
         finishCurrents (stamps);
         return outcome;
     }

@@ -104,11 +104,12 @@ private:
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
     /** Where newton starts: at `voltage`, or (as a sized sample leaves it) where the currents and
-        `residual` (of squared size `merit`) are evaluated there and the first step through a fresh
-        Jacobian in `step` was too long to end the solve. */
+        `residual` (of squared size `merit`) are evaluated there, and for stepTaken the first step
+        through a fresh Jacobian in `step` was too long to end the solve. */
     enum class NewtonEntry
     {
         start,
+        evaluated,
         stepTaken
     };
     template <NewtonEntry entry = NewtonEntry::start>
@@ -155,15 +156,15 @@ private:
     void pickHeldSample() noexcept;
 
     struct Sized; // the pieces of a sample either path takes, for any number of unknowns or one fixed when compiling
-    struct SizedSample; // a small system's usual sample, for its number of unknowns (the held step's file)
-    // A small system's usual sample under loose stops in one function (see the held step's file):
-    // the tangent start, the evaluation there, the held step, and where that did not end it Newton's
-    // first step through a fresh Jacobian.
+    struct SizedSample; // a system's usual sample, for its number of unknowns (the held step's file)
+    // A system's usual sample under loose stops in one function (see the held step's file): the
+    // tangent start, the evaluation there, the held step, and for a small system, where that did not
+    // end it, Newton's first step through a fresh Jacobian.
     enum class HeldSampleEnd
     {
         converged,
         failed,
-        longStep // Newton goes on from its first step (NewtonEntry::stepTaken)
+        longStep // Newton goes on: from its first step (NewtonEntry::stepTaken), or by chords from the evaluation
     };
     using HeldSample = HeldSampleEnd (*) (PortSolver&, const CircuitStamps&, double& merit) noexcept;
     HeldSample sizedSample = nullptr; // picked for the unknowns and the processor

@@ -1,7 +1,8 @@
 // The sample most samples are under loose stops: the tangent start through the held Jacobian, one
-// evaluation, and a step through the same Jacobian short enough to end it. For a small system its
-// loops are written for its size and run in one function: their bookkeeping (calls, loop counts,
-// the kernels' dispatch) cost more than their arithmetic. The values are the general path's to the bit.
+// evaluation, and a step through the same Jacobian short enough to end it. For a system of up to
+// sixteen unknowns its loops are written for its size and run in one function: their bookkeeping
+// (calls, loop counts, the kernels' dispatch) cost more than their arithmetic. The values are the
+// general path's to the bit.
 #include "nq/dsp/circuit/PortSolver.h"
 
 #include "nq/dsp/circuit/PortKernels.h"
@@ -14,14 +15,15 @@
 
 namespace nq::dsp::circuit
 {
-/** A small system's usual sample under loose stops, sized when compiling. */
+/** A system's usual sample under loose stops, sized when compiling. */
 struct PortSolver::SizedSample
 {
     /** The tangent start unbent (as under loose stops), the evaluation there into `merit`, the held
         step where this sample tries it, and where that did not end it Newton's first step through a
         fresh Jacobian, as newton takes them. */
+    /** The tangent start unbent (as under loose stops) and the evaluation there into `merit`. */
     template <std::size_t n>
-    [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    [[gnu::always_inline]] static void tangentAndEvaluation (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
         double* __restrict voltage = s.voltage.data();
         double* __restrict step = s.step.data();
@@ -47,6 +49,14 @@ struct PortSolver::SizedSample
                                                           s.active.size(), s.weights.data(), s.residual.data());
         merit = std::isfinite (sum) ? sum : std::numeric_limits<double>::infinity();
         s.currentsAtVoltage = true;
+    }
+
+    template <std::size_t n>
+    [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    {
+        tangentAndEvaluation<n> (s, stamps, merit);
+        double* __restrict voltage = s.voltage.data();
+        double* __restrict step = s.step.data();
         if (s.triesTheHeldStep())
         {
             const bool ended = Sized::endsOnAHeldStep<n> (s, Sized::startStopScale (s));
@@ -83,6 +93,50 @@ struct PortSolver::SizedSample
         return HeldSampleEnd::converged;
     }
 
+    /** A system stepping by chords, under loose stops: the tangent start, the evaluation there into
+        `merit`, and the step through the held inverse where it is short enough to end the sample (by
+        the looser stop of a sample's first step); else Newton goes on from the evaluation
+        (NewtonEntry::evaluated). */
+    template <std::size_t n>
+    [[gnu::always_inline]] static HeldSampleEnd chordSample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    {
+        tangentAndEvaluation<n> (s, stamps, merit);
+        double* __restrict voltage = s.voltage.data();
+        double* __restrict step = s.step.data();
+        const double* __restrict residual = s.residual.data();
+        for (std::size_t r = 0; r < n; ++r)
+            step[r] = -residual[r];
+        s.solveHeld (s.step);
+        // As the general loop checks it: every unknown, no early exit; finite is within the largest double.
+        // Through a Jacobian held from a sample before, loosened as a small system's first held step is.
+        bool usable = true, small = true;
+        const double chordStop = s.chordToleranceScale * portstops::chordTolerance * Sized::startLoosening (s);
+        for (std::size_t r = 0; r < n; ++r)
+        {
+            const double a = std::abs (step[r]);
+            usable = usable & (a <= std::numeric_limits<double>::max());
+            small = small & (a <= chordStop * (portstops::chordAbsoluteTolerance + portstops::chordRelativeTolerance * std::abs (voltage[r])));
+        }
+        if (!(usable && small))
+            return HeldSampleEnd::longStep;
+        for (std::size_t r = 0; r < n; ++r)
+            voltage[r] += step[r];
+        s.followSlopes();
+        return HeldSampleEnd::converged;
+    }
+
+    template <std::size_t n>
+    __attribute__ ((target ("avx2"))) static HeldSampleEnd chordSampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    {
+        return chordSample<n> (s, stamps, merit);
+    }
+
+    template <std::size_t n>
+    static HeldSampleEnd chordSamplePlain (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    {
+        return chordSample<n> (s, stamps, merit);
+    }
+
     template <std::size_t n>
     __attribute__ ((target ("avx2"))) static HeldSampleEnd sampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
@@ -103,8 +157,14 @@ void PortSolver::pickHeldSample() noexcept
     {
         sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n> : SizedSample::samplePlain<n>;
     };
+    const auto pickChord = [this]<std::size_t n>() noexcept
+    {
+        sizedSample = portkernels::widePorts ? SizedSample::chordSampleAvx2<n> : SizedSample::chordSamplePlain<n>;
+    };
     if (!chord)
         portkernels::forSize (count, pick);
+    else
+        portkernels::forSize (count, pickChord);
     heldSample = tangentStart && heldFirstStep ? sizedSample : nullptr;
 }
 } // namespace nq::dsp::circuit

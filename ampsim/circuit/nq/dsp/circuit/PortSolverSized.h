@@ -59,11 +59,17 @@ struct PortSolver::Sized
         return true;
     }
 
-    /** The scale of the stop a sample's first held step ends on: looser the younger the held Jacobian
-        (see the stops' header). */
+    /** How much looser than its own the stop a sample's first held step ends on is: the more the
+        younger the held Jacobian (see the stops' header). */
+    [[gnu::always_inline]] static double startLoosening (const PortSolver& s) noexcept
+    {
+        return s.heldAge >= 1 ? std::max (portstops::heldStartScale / s.heldAge, 1.0) : 1.0;
+    }
+
+    /** The scale of the stop a sample's first held step ends on. */
     [[gnu::always_inline]] static double startStopScale (const PortSolver& s) noexcept
     {
-        return s.heldAge >= 1 ? s.toleranceScale * std::max (portstops::heldStartScale / s.heldAge, 1.0) : s.toleranceScale;
+        return s.toleranceScale * startLoosening (s);
     }
 };
 } // namespace nq::dsp::circuit

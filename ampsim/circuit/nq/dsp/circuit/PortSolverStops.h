@@ -21,4 +21,10 @@ inline constexpr double confirmRelativeTolerance = 3.0e-9;
 // its error, the step times the slopes' relative change since (a junction's by its move over VT, which
 // grows with the samples), stays far below what Newton's own stop leaves, its step's square over VT.
 inline constexpr double heldStartScale = 10.0;
+
+// Chord steps converge only linearly, so they end on a far shorter step: this share of these.
+// A sample's first chord step is loosened by the samples since the factorisation as above.
+inline constexpr double chordAbsoluteTolerance = 1.0e-9; // volts
+inline constexpr double chordRelativeTolerance = 1.0e-9;
+inline constexpr double chordTolerance = 0.2;
 } // namespace nq::dsp::circuit::portstops
