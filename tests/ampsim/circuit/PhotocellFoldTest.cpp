@@ -19,11 +19,24 @@ struct Render
     std::vector<double> out, ohms, between; // the output, the second cell's ohms, node 4 between the cells
 };
 
-Render render (int interval, std::size_t samples)
+/** The ladder with its second cell of a model of its own on the same lamp, slower to let go: its
+    light then is not the first cell's. */
+Topology ladderOfTwoModels()
+{
+    auto t = cellLadder();
+    for (auto& e : t.elements)
+        if (e.kind == photoresistor && e.a == 4)
+            e.model = 1;
+    t.photocells.push_back (t.photocells[0]);
+    t.photocells[1].releaseSeconds = 0.1;
+    return t;
+}
+
+Render render (int interval, std::size_t samples, const Topology& ladder = cellLadder())
 {
     NonlinearCircuit c;
     c.setPhotocellInterval (interval);
-    c.prepare (rate, cellLadder());
+    c.prepare (rate, ladder);
     EXPECT_TRUE (c.isValid());
     Render r;
     for (std::size_t i = 0; i < samples; ++i)
@@ -52,21 +65,26 @@ double differenceDb (const std::vector<double>& a, const std::vector<double>& b)
 
 TEST (CircuitPhotocellFold, FoldedEverySampleTheCellsSolveAsTheirPorts)
 {
-    // The same equations, the cells eliminated from the reduced matrices instead of solved by Newton.
-    const auto ports = render (0, 19200), folded = render (1, 19200);
-    double largest = 0.0, swing = 0.0;
-    for (std::size_t i = 0; i < ports.out.size(); ++i)
+    // The same equations, the cells eliminated from the reduced matrices instead of solved by Newton:
+    // two cells of one model on a lamp (whose light the folded sample works out once), and of two.
+    for (const bool twoModels : { false, true })
     {
-        largest = std::max ({ largest, std::abs (folded.out[i] - ports.out[i]), std::abs (folded.between[i] - ports.between[i]) });
-        swing = std::max (swing, std::abs (ports.out[i]));
-        EXPECT_NEAR (folded.ohms[i], ports.ohms[i], 1e-9 * ports.ohms[i]) << i;
+        const auto ladder = twoModels ? ladderOfTwoModels() : cellLadder();
+        const auto ports = render (0, 19200, ladder), folded = render (1, 19200, ladder);
+        double largest = 0.0, swing = 0.0;
+        for (std::size_t i = 0; i < ports.out.size(); ++i)
+        {
+            largest = std::max ({ largest, std::abs (folded.out[i] - ports.out[i]), std::abs (folded.between[i] - ports.between[i]) });
+            swing = std::max (swing, std::abs (ports.out[i]));
+            ASSERT_NEAR (folded.ohms[i], ports.ohms[i], 1e-9 * ports.ohms[i]) << twoModels << " at " << i;
+        }
+        EXPECT_GT (swing, 0.05) << twoModels; // the cells pass the tone when lit
+        EXPECT_LT (largest, 1e-6 * swing) << twoModels;
+        // The lamp's square moved the cells between dark and lit.
+        const auto [least, most] = std::minmax_element (ports.ohms.begin(), ports.ohms.end());
+        EXPECT_LT (*least, 1e4) << twoModels;
+        EXPECT_GT (*most, 1e5) << twoModels;
     }
-    EXPECT_GT (swing, 0.05); // the cells pass the tone when lit
-    EXPECT_LT (largest, 1e-6 * swing);
-    // The lamp's square moved the cells between dark and lit.
-    const auto [least, most] = std::minmax_element (ports.ohms.begin(), ports.ohms.end());
-    EXPECT_LT (*least, 1e4);
-    EXPECT_GT (*most, 1e5);
 }
 
 TEST (CircuitPhotocellFold, FoldedEverySixteenSamplesTheCellsStayCloseThroughTheirSwings)

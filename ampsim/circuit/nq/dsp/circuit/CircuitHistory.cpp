@@ -210,13 +210,32 @@ void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) no
     }
     // Folded cells, every sample: only their light moves on (as updateCells moves it), their
     // conductance when the linear part next takes it in.
-    for (auto& cell : cells)
+    const auto moveLight = [] (Cell& cell, double lampVolts)
     {
         const auto& m = cell.model;
-        const double drive = std::clamp ((*value++ - m.onVolts) / (m.fullVolts - m.onVolts), 0.0, 1.0);
+        const double drive = std::clamp ((lampVolts - m.onVolts) / (m.fullVolts - m.onVolts), 0.0, 1.0);
         const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
         cell.lampLight = lamp;
         cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
+    };
+    if (!cellsShareLight)
+    {
+        for (auto& cell : cells)
+            moveLight (cell, *value++);
+        return;
+    }
+    for (auto& cell : cells)
+    {
+        if (cell.lightBack == 0)
+            moveLight (cell, *value);
+        else
+        {
+            // The same lamp and model as an earlier cell: the same light, worked out there.
+            const auto& first = *(&cell - cell.lightBack);
+            cell.lampLight = first.lampLight;
+            cell.cellLight = first.cellLight;
+        }
+        ++value;
     }
 }
 

@@ -103,6 +103,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     groups.clear();
     externallyBiased.clear();
     cells.clear();
+    cellsShareLight = false;
     slopeEntries = 0;
     // Folded only beside other nonlinear devices: a circuit of photocells alone stays on the
     // ports, whose solve then has them to itself.
@@ -415,6 +416,15 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 { return seconds > 0.0 ? 1.0 - std::exp (-1.0 / (sampleRate * seconds)) : 1.0; };
                 cells.push_back ({ devices.size(), a, b, c, m, 0.0, 0.0, share (m.lampSeconds), share (m.attackSeconds),
                                    share (m.releaseSeconds), std::log (m.litOhms / m.darkOhms), 1.0 / m.darkOhms, 1.0 / m.darkOhms });
+                auto& added = cells.back();
+                added.modelIndex = model;
+                for (std::size_t k = 0; k + 1 < cells.size(); ++k)
+                    if (cells[k].lamp == c && cells[k].modelIndex == added.modelIndex)
+                    {
+                        added.lightBack = cells.size() - 1 - k;
+                        cellsShareLight = true;
+                        break;
+                    }
                 if (cellsFolded)
                 {
                     stampConductance (transient, a, b, 1.0 / m.darkOhms);

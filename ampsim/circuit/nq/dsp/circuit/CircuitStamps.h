@@ -248,6 +248,10 @@ private:
         double siemens, darkSiemens;
         double foldedLight = 0.0; // the cell's light when a folded cell's conductance was last worked out
         double heldLight = 0.0; // the light that conductance was worked out for
+        // How many cells back the first one on the same lamp with the same model is (0: this one):
+        // its light is this one's, sample by sample, so a folded sample works it out once.
+        std::size_t lightBack = 0;
+        std::size_t modelIndex = 0;
         double ohms() const noexcept { return model.darkOhms * std::exp (logRatio * cellLight); }
     };
 
@@ -277,6 +281,7 @@ private:
     std::size_t slopeEntries = 0;
     bool pairedDevices = false; // whether some OTAs or JFETs go side by side (see Device::sideBySide)
     bool cellsFolded = false;
+    bool cellsShareLight = false; // some cell's light is an earlier one's (see Cell::lightBack)
     bool opAmpsLinear = false;
     std::uint32_t fullOpAmpMask = 0, railOpAmpMask = 0; // the op-amps kept full, or their output stages, when the rest are linear
     std::vector<OpAmpStage> opAmps;
