@@ -2,6 +2,7 @@
 
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
+#include "nq/dsp/core/CacheLineVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,7 +249,7 @@ private:
     std::vector<std::size_t> active; // the ports whose current enters the circuit (a JFET's gate carries none)
     // Column by column, so that a sample's products run down whole columns: sources x stride,
     // active ports x stride.
-    std::vector<double> sourceColumns, currentColumns;
+    CacheLineVector<double> sourceColumns, currentColumns;
     std::vector<double> gain; // ports x ports
     // The folded photocells: the rows' response to each one's current (cells x stride) and the
     // cells' voltages per unit of each source, active port and cell current, from `refresh`; the
@@ -264,16 +265,16 @@ private:
     // states (at historyAt); after an advance the other set holds the advanced sample's. Each set
     // is followed by room for a spill: sampleAlone moves the states eight at a time.
     static constexpr std::size_t spill = 8;
-    std::vector<double> sourceSlots;
+    CacheLineVector<double> sourceSlots;
     std::size_t slotStride = 0; // sources, and the room for the spill
     std::size_t sourceAt = 0, historyAt = 0;
     std::uint64_t historySeen = 0; // the stamps' history version the states were taken at
     bool historyTaken = false, advancedSinceTaken = false;
     // The port currents likewise: the last completed sample's (at currentAt) and the last advanced
     // one's (at advancedCurrentAt), the same set until a later sample completes.
-    std::vector<double> currentSlots;
+    CacheLineVector<double> currentSlots;
     std::size_t currentAt = 0, advancedCurrentAt = 0;
-    std::vector<double> value; // the last sample's rows
+    CacheLineVector<double> value; // the last sample's rows
     bool keeping = false;
     // The folded cells' currents at the last advanced sample, worked out when a fold followed it.
     std::vector<double> advancedCell;
