@@ -178,3 +178,29 @@ INSTANTIATE_TEST_SUITE_P (Records, ControlCycleGlides, ::testing::ValuesIn (nq::
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name; });
+
+// An export made twice: each record with an LFO, through the circuit's start and then its table, with
+// its knobs turned halfway, plays the same samples on a fresh engine and on one prepared again.
+TEST (ControlCycleTables, AnEngineRendersTheSameSamplesFreshOrPreparedAgain)
+{
+    constexpr double rate = 48000.0;
+    constexpr std::size_t block = 256;
+    for (const auto& row : nq::ampsim::test::lfoRecords)
+    {
+        const auto record = bundledCircuitPedal (row.id);
+        ASSERT_TRUE (record.has_value()) << row.id;
+        const std::vector<float> start (record->knobs.size(), 0.9f), turned (record->knobs.size(), 0.6f);
+        const auto render = [&] (CircuitPedalEngine& engine)
+        {
+            EXPECT_TRUE (engine.prepare (*record, rate, static_cast<int> (block), 2, start)) << row.id;
+            auto samples = nq::ampsim::test::pluckedNotes (1.5, 0.5, rate);
+            for (std::size_t at = 0; at + block <= samples.size(); at += block)
+                engine.render ({ samples.data() + at, block }, at < samples.size() / 2 ? start : turned);
+            return samples;
+        };
+        CircuitPedalEngine first, second;
+        const auto once = render (first);
+        EXPECT_TRUE (once == render (second)) << row.id << ": a fresh engine plays other samples";
+        EXPECT_TRUE (once == render (first)) << row.id << ": the engine prepared again plays other samples";
+    }
+}
