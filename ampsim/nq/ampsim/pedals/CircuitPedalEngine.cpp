@@ -478,6 +478,13 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     const bool measure = measureActivity != nullptr && measureActivity->load (std::memory_order_relaxed);
     // The loop once per way a sample goes (a drive's one-pass sample, one netlist alone, or with
     // the circuits beside it), so that no sample asks which.
+    // An inner sample's output, kept finite and within the input's limit, and its peak.
+    const auto keep = [&] (std::size_t i, double out)
+    {
+        const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
+        inner[i] = y;
+        blockPeak = std::max (blockPeak, std::abs (y));
+    };
     const auto run = [&] (auto&& sample)
     {
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
@@ -486,10 +493,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
             const std::size_t end = std::min (inner.size(), chunk + knobChunk);
             for (std::size_t i = chunk; i < end; ++i)
             {
-                const double out = sample (cleanInput (inner[i]));
-                const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
-                inner[i] = y;
-                blockPeak = std::max (blockPeak, std::abs (y));
+                keep (i, sample (cleanInput (inner[i])));
                 if (measure)
                     busy += main.isClipping() ? 1u : 0u;
             }
@@ -507,11 +511,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
                 x[i] = cleanInput (inner[chunk + i]);
             processDelayedChunk ({ x.data(), n }, { out.data(), n });
             for (std::size_t i = 0; i < n; ++i)
-            {
-                const float y = std::isfinite (out[i]) ? static_cast<float> (std::clamp (out[i], -inputLimitVolts, inputLimitVolts)) : 0.0f;
-                inner[chunk + i] = y;
-                blockPeak = std::max (blockPeak, std::abs (y));
-            }
+                keep (chunk + i, out[i]);
         }
     };
     // A pedal of one netlist and nothing beside it goes straight to it.
