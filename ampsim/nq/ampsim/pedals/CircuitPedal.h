@@ -34,7 +34,10 @@ namespace nq::ampsim
     the simulator's own 0.5) is how far, as a share of its half swing, an op-amp's output in the
     record's signal circuits follows the linear model before its output stage is solved, for op-amps
     at a low gain inside loops of high gain (a compressor's, an octave's detector), whose output
-    stage's bend the loop keeps far under hearing; "id" and "face" are required texts.
+    stage's bend the loop keeps far under hearing; "idlePortsByCurrent" (true or false, optional:
+    false) lets the signal circuits end a sample on a held step that is long only on junctions far in
+    reverse (see NonlinearCircuit::setIdlePortsByCurrent), for a detector's diode whose voltage
+    follows a stage of high gain; "id" and "face" are required texts.
 
     "delay" { "send", "post" (optional), "mixer", "stages", "gain", "swing", "trim", "clock" } (optional)
     is a bucket-brigade path: the main netlist's output feeds the send's first input and the mixer's
@@ -73,6 +76,7 @@ struct CircuitPedal
     double minimumInnerRate = 0.0;
     int oversamplingDivisor = 1;
     double linearOutputShare = 0.0; // 0: the simulator's own bound
+    bool idlePortsByCurrent = false;
     dsp::circuit::Topology netlist;
     std::vector<juce::String> partLabels; // one per element, empty where the record gives none
     juce::var schematic;

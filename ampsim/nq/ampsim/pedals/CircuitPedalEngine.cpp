@@ -163,7 +163,8 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                         circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceScale, referenceSolve ? 1.0 : chordToleranceScale);
                         circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
                         circuit.setLinearOpAmps (!referenceSolve);
-                        circuit.setLinearOutputShare (record.linearOutputShare); });
+                        circuit.setLinearOutputShare (record.linearOutputShare);
+                        circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent); });
     // The control circuit's cycle as a table over a speed pot that is one of the knobs (or none).
     speedControl = hasControl ? speedControlOf (record.control) : -1;
     const bool tabulated = hasControl && !referenceSolve && speedControl >= -1 && speedControl < knobCount && cycle.build (record.control, innerRate * controlSteps, controlSteps, speedControl);

@@ -172,6 +172,12 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
             return refuse ("\"linearOutputShare\" must be a share between 0 and 1");
         pedal.linearOutputShare = share->number;
     }
+    if (const auto* idle = root.find ("idlePortsByCurrent"))
+    {
+        if (idle->type != Type::boolean)
+            return refuse ("\"idlePortsByCurrent\" must be true or false");
+        pedal.idlePortsByCurrent = idle->boolean;
+    }
 
     const auto* knobs = root.find ("knobs");
     if (knobs == nullptr || knobs->type != Type::array || knobs->items.size() > 16)

@@ -231,6 +231,7 @@ void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devi
     {
         ports[port].junctionStep = 4.0 * vt;
         ports[port].junctionKnee = vt * std::log (vt / (std::sqrt (2.0) * is));
+        ports[port].saturationCurrent = is;
     };
     const auto first = static_cast<std::size_t> (d.firstPort);
     if (type == DeviceType::diode || type == DeviceType::bjt)
@@ -255,6 +256,7 @@ bool CircuitStamps::pairDiode (Index a, Index b, double is, double vt)
     Port p { a, b, { a, b, -1 }, { 1.0, -1.0, 0.0 } };
     p.junctionStep = ports[first].junctionStep;
     p.junctionKnee = ports[first].junctionKnee;
+    p.saturationCurrent = ports[first].saturationCurrent;
     ports.push_back (p);
     const Group g { first, 2, static_cast<std::size_t> (d.slopeOffset) };
     groups.back() = g;

@@ -80,6 +80,7 @@ public:
         std::array<double, 3> weights;
         double junctionStep = 0.0; // the longest step into conduction of a junction; 0 for other ports
         double junctionKnee = 0.0; // volts where its exponential takes off
+        double saturationCurrent = 0.0; // a junction's; 0 for other ports
     };
 
     /** The ports of every device, in element order. */

@@ -149,6 +149,18 @@ public:
         tangentStartOn = on;
     }
 
+    /** Lets a step through a held Jacobian end a sample though it is long on the voltage of a
+        junction far in reverse (see PortSolver::setIdlePortsByCurrent). Off after construction;
+        keeps across prepare. */
+    void setIdlePortsByCurrent (bool on) noexcept
+    {
+        ports.setIdlePortsByCurrent (on);
+        linearPorts.setIdlePortsByCurrent (on);
+        for (auto& f : partialForms)
+            f.ports.setIdlePortsByCurrent (on);
+        idlePortsOn = on;
+    }
+
     /** Ends each sample's solve through the ports on a step this many times longer than the
         simulator's own limits (1 after construction: a solve to well below a nanovolt's error, as
         a filter tuned by ear on its own needs), and a chord step (a circuit of more than eight
@@ -368,6 +380,7 @@ private:
     double outputBoundScale = 1.0; // the linear model's bound on an op-amp's output, against the usual one
     std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
     bool tangentStartOn = false;
+    bool idlePortsOn = false;
     double chordToleranceScale = 1.0;
 };
 

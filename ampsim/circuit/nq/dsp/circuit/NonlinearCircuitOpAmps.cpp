@@ -219,6 +219,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             f.open.assign (f.stamps.portCount(), 0.0);
             f.ports.prepare (f.stamps);
             f.ports.setTangentStart (tangentStartOn);
+            f.ports.setIdlePortsByCurrent (idlePortsOn);
             f.ports.setToleranceScale (loneToleranceScale, chordToleranceScale);
             f.current = false;
             f.oneStage = full == 0 && std::popcount (outputStages) == 1 && f.stamps.portCount() == 2;

@@ -184,6 +184,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
+    listIdlePorts (stamps);
     weights.resize (count);
     for (std::size_t r = 0; r < count; ++r)
         weights[r] = unknown[r].weight;

@@ -4,6 +4,7 @@
 #include "nq/dsp/circuit/DenseInverse.h"
 #include "nq/dsp/circuit/DenseLu.h"
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -57,6 +58,14 @@ public:
         factored = tangentHeld = false; // the held Jacobian may change its form (see byInverse)
     }
 
+    /** With it on, a step through a held Jacobian short enough on every other unknown also ends the
+        solve where it is long on an unknown along which no current moves by more than its junction's
+        saturation current (a diode far in reverse; a rail clamp far inside, by none at all): that
+        voltage feeds no current the linear part takes, and the next sample's residual corrects it.
+        For a circuit where a reversed junction's voltage hangs on a stage of high gain (a
+        compressor's detector after its make-up gain). Off after construction; keeps across prepare. */
+    void setIdlePortsByCurrent (bool on) noexcept { idleByCurrent = on; }
+
     /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
         from the line through the last two accepted samples, or with the tangent start on (and a
         Jacobian of the last sample at hand) from the last one moved along its slopes by the change
@@ -100,6 +109,20 @@ private:
         double weight = 0.0;
         double stepUp = 0.0, kneeUp = 0.0, stepDown = 0.0, kneeDown = 0.0; // junction step limits either way
     };
+
+    /** Whether, with idleByCurrent, every current that reads unknown r moves by no more than its idle
+        current along a step `d` of it, by the slopes of the last evaluation. */
+    bool movesNoCurrent (std::size_t r, double d) const noexcept
+    {
+        if (!idleByCurrent)
+            return false;
+        for (std::uint32_t k = idleTermStart[r]; k < idleTermStart[r + 1]; ++k)
+            if (!(std::abs (slope[idleTermSlope[k]] * d) <= idleCurrent[r]))
+                return false;
+        return true;
+    }
+    /** Lists what movesNoCurrent reads; after the Jacobian's terms. Allocates. */
+    void listIdlePorts (const CircuitStamps& stamps);
 
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
@@ -250,6 +273,11 @@ private:
         double sign; // the port's reading of its unknown
     };
     std::vector<JacobianTerm> jacobianTerms;
+    bool idleByCurrent = false;
+    // Per unknown: the smallest saturation current of its ports' junctions (0 where one is no
+    // junction), and its Jacobian terms' slopes (from idleTermStart[r] to idleTermStart[r + 1]).
+    std::vector<double> idleCurrent;
+    std::vector<std::uint32_t> idleTermStart, idleTermSlope;
     // The sized kernels for residual and Jacobian, picked at prepare for the unknowns and the processor
     // (none past sixteen unknowns: the general loops), over the gain with each column padded to whole
     // vectors, and each unknown's weight.

@@ -51,7 +51,7 @@ struct PortSolver::Sized
             step[r] = -residual[r];
         s.solveHeld (s.step);
         for (std::size_t r = 0; r < count; ++r)
-            if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])))
+            if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])) && !s.movesNoCurrent (r, step[r]))
                 return false;
         for (std::size_t r = 0; r < count; ++r)
             voltage[r] += step[r];
