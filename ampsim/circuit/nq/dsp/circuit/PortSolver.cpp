@@ -242,12 +242,13 @@ double PortSolver::limitedShare() const noexcept
 
 bool PortSolver::endsOnAHeldStep() noexcept
 {
-    return Sized::endsOnAHeldStep<0> (*this, toleranceScale);
+    return idleByCurrent ? Sized::endsOnAHeldStep<0, true> (*this, toleranceScale) : Sized::endsOnAHeldStep<0, false> (*this, toleranceScale);
 }
 
 bool PortSolver::startsOnAHeldStep() noexcept
 {
-    return Sized::endsOnAHeldStep<0> (*this, Sized::startStopScale (*this));
+    const double scale = Sized::startStopScale (*this);
+    return idleByCurrent ? Sized::endsOnAHeldStep<0, true> (*this, scale) : Sized::endsOnAHeldStep<0, false> (*this, scale);
 }
 
 bool PortSolver::triesTheHeldStep() noexcept

@@ -64,7 +64,11 @@ public:
         voltage feeds no current the linear part takes, and the next sample's residual corrects it.
         For a circuit where a reversed junction's voltage hangs on a stage of high gain (a
         compressor's detector after its make-up gain). Off after construction; keeps across prepare. */
-    void setIdlePortsByCurrent (bool on) noexcept { idleByCurrent = on; }
+    void setIdlePortsByCurrent (bool on) noexcept
+    {
+        idleByCurrent = on;
+        pickHeldSample();
+    }
 
     /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
         from the line through the last two accepted samples, or with the tangent start on (and a
@@ -110,12 +114,10 @@ private:
         double stepUp = 0.0, kneeUp = 0.0, stepDown = 0.0, kneeDown = 0.0; // junction step limits either way
     };
 
-    /** Whether, with idleByCurrent, every current that reads unknown r moves by no more than its idle
-        current along a step `d` of it, by the slopes of the last evaluation. */
+    /** Whether every current that reads unknown r moves by no more than its idle current along a step
+        `d` of it, by the slopes of the last evaluation. */
     bool movesNoCurrent (std::size_t r, double d) const noexcept
     {
-        if (!idleByCurrent)
-            return false;
         for (std::uint32_t k = idleTermStart[r]; k < idleTermStart[r + 1]; ++k)
             if (!(std::abs (slope[idleTermSlope[k]] * d) <= idleCurrent[r]))
                 return false;

@@ -51,7 +51,7 @@ struct PortSolver::SizedSample
         s.currentsAtVoltage = true;
     }
 
-    template <std::size_t n>
+    template <std::size_t n, bool idle>
     [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
         tangentAndEvaluation<n> (s, stamps, merit);
@@ -59,7 +59,7 @@ struct PortSolver::SizedSample
         double* __restrict step = s.step.data();
         if (s.triesTheHeldStep())
         {
-            const bool ended = Sized::endsOnAHeldStep<n> (s, Sized::startStopScale (s));
+            const bool ended = Sized::endsOnAHeldStep<n, idle> (s, Sized::startStopScale (s));
             s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, heldMissLimit);
             if (ended)
                 return HeldSampleEnd::converged;
@@ -137,16 +137,16 @@ struct PortSolver::SizedSample
         return chordSample<n> (s, stamps, merit);
     }
 
-    template <std::size_t n>
+    template <std::size_t n, bool idle>
     __attribute__ ((target ("avx2"))) static HeldSampleEnd sampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
-        return sample<n> (s, stamps, merit);
+        return sample<n, idle> (s, stamps, merit);
     }
 
-    template <std::size_t n>
+    template <std::size_t n, bool idle>
     static HeldSampleEnd samplePlain (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
-        return sample<n> (s, stamps, merit);
+        return sample<n, idle> (s, stamps, merit);
     }
 };
 
@@ -155,7 +155,11 @@ void PortSolver::pickHeldSample() noexcept
     sizedSample = nullptr;
     const auto pick = [this]<std::size_t n>() noexcept
     {
-        sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n> : SizedSample::samplePlain<n>;
+        // Apart for the idle ports, so that the usual sample keeps its loops as they were.
+        if (idleByCurrent)
+            sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n, true> : SizedSample::samplePlain<n, true>;
+        else
+            sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n, false> : SizedSample::samplePlain<n, false>;
     };
     const auto pickChord = [this]<std::size_t n>() noexcept
     {

@@ -40,7 +40,9 @@ struct PortSolver::Sized
         return lambda;
     }
 
-    template <std::size_t n>
+    /** With `idle`, a long step on an unknown along which no current moves does not count (see
+        setIdlePortsByCurrent). */
+    template <std::size_t n, bool idle>
     [[gnu::always_inline]] static bool endsOnAHeldStep (PortSolver& s, double stopScale) noexcept
     {
         double* __restrict step = s.step.data();
@@ -51,7 +53,7 @@ struct PortSolver::Sized
             step[r] = -residual[r];
         s.solveHeld (s.step);
         for (std::size_t r = 0; r < count; ++r)
-            if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])) && !s.movesNoCurrent (r, step[r]))
+            if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])) && (!idle || !s.movesNoCurrent (r, step[r])))
                 return false;
         for (std::size_t r = 0; r < count; ++r)
             voltage[r] += step[r];
