@@ -118,10 +118,10 @@ private:
         `d` of it, by the slopes of the last evaluation. */
     bool movesNoCurrent (std::size_t r, double d) const noexcept
     {
+        bool none = true;
         for (std::uint32_t k = idleTermStart[r]; k < idleTermStart[r + 1]; ++k)
-            if (!(std::abs (slope[idleTermSlope[k]] * d) <= idleCurrent[r]))
-                return false;
-        return true;
+            none = none & (std::abs (slope[idleTermSlope[k]] * d) <= idleCurrent[r]);
+        return none;
     }
     /** Lists what movesNoCurrent reads; after the Jacobian's terms. Allocates. */
     void listIdlePorts (const CircuitStamps& stamps);

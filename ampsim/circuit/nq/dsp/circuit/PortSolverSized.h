@@ -52,9 +52,22 @@ struct PortSolver::Sized
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
         s.solveHeld (s.step);
-        for (std::size_t r = 0; r < count; ++r)
-            if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])) && (!idle || !s.movesNoCurrent (r, step[r])))
+        const auto tooLong = [&] (std::size_t r)
+        { return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])); };
+        if constexpr (idle)
+        {
+            // Every unknown judged before one branch on them all: which ends a sample here changes
+            // from sample to sample, and a branch on each would be mispredicted as often.
+            bool ends = true;
+            for (std::size_t r = 0; r < count; ++r)
+                ends = ends & (!tooLong (r) | s.movesNoCurrent (r, step[r]));
+            if (!ends)
                 return false;
+        }
+        else
+            for (std::size_t r = 0; r < count; ++r)
+                if (tooLong (r))
+                    return false;
         for (std::size_t r = 0; r < count; ++r)
             voltage[r] += step[r];
         s.followSlopes();
