@@ -58,12 +58,15 @@ bool outputWellInside (const CircuitStamps::OpAmpStage& o, double share, double 
     return std::abs (inner) <= share * linearOutputShare * o.halfSwing;
 }
 
-/** The mode an op-amp may go back to with these values (its inner node as the full model's). */
-std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double inner, double difference) noexcept
+/** The mode an op-amp may go back to with this input difference and its inner node's voltage (as
+    the full model's), which is asked for only where the drive leaves a choice: an op-amp clipping
+    hard, as a distortion's does nearly every sample, costs one voltage less to check. */
+template <typename InnerVolts>
+std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double difference, InnerVolts inner) noexcept
 {
     if (!driveWellInside (o, returnShare, difference))
         return fullMode;
-    return outputWellInside (o, returnShare, inner) ? linearMode : outputStageMode;
+    return outputWellInside (o, returnShare, inner()) ? linearMode : outputStageMode;
 }
 
 bool hasOpAmps (const Topology& t) noexcept
@@ -434,7 +437,8 @@ bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
     for (std::size_t k = 0; k < stamps.opAmpCount(); ++k)
     {
         const auto& o = stamps.opAmp (k);
-        const auto mode = modeWellInside (o, at (o.inner), at (o.plus) - at (o.minus));
+        const auto mode = modeWellInside (o, at (o.plus) - at (o.minus), [&]
+                                          { return at (o.inner); });
         if (mode != linearMode && partialForms.empty())
             return false;
         key += mode * place;
