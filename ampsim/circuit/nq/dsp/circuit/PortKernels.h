@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 namespace nq::dsp::circuit::portkernels
@@ -84,6 +85,41 @@ template <std::size_t n>
         merit += weight[r] * total[r] * total[r];
     }
     return merit;
+}
+
+/** The share of a step every junction takes (1 where none is limited): each unknown's step and its
+    end against the junction limits either way (`limits`: the steps up, knees up, steps down and knees
+    down, each a run padded as the gain's columns, the padding 0: no limit), the least share of them.
+    A minimum is the same whatever order its candidates come in, so the lanes give the general loop's
+    value to the bit. */
+template <std::size_t n>
+[[gnu::always_inline]] inline double junctionShare (const double* __restrict step, const double* __restrict voltage,
+                                                    const double* __restrict limits) noexcept
+{
+    constexpr std::size_t m = laneVectors<n>, run = m * laneWidth;
+    const auto lanesOf = [] (const double* p, std::size_t q) noexcept
+    {
+        const auto at = [p] (std::size_t r) noexcept
+        { return r < n ? p[r] : 0.0; };
+        return Lanes { at (q * laneWidth), at (q * laneWidth + 1), at (q * laneWidth + 2), at (q * laneWidth + 3) };
+    };
+    Lanes share = Lanes {} + 1.0;
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < m; ++q)
+    {
+        const Lanes d = lanesOf (step, q), end = lanesOf (voltage, q) + d;
+        const Lanes stepUp = loadLanes (limits + q * laneWidth), kneeUp = loadLanes (limits + run + q * laneWidth);
+        const Lanes stepDown = loadLanes (limits + 2 * run + q * laneWidth), kneeDown = loadLanes (limits + 3 * run + q * laneWidth);
+        // Where a lane is not limited its quotient may be anything (0 / 0 in the padding): it is not taken.
+        const Lanes up = stepUp / d, down = stepDown / -d;
+        share = (stepUp > 0.0 && d > stepUp && end > kneeUp && up < share) ? up : share;
+        share = (stepDown > 0.0 && -d > stepDown && -end > kneeDown && down < share) ? down : share;
+    }
+    double least = 1.0;
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < laneWidth; ++l)
+        least = std::min (least, share[l]);
+    return least;
 }
 
 /** The Jacobian (row-major, n x n) of that residual: the identity plus each term's slope times its

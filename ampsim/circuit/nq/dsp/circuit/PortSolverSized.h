@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/circuit/PortKernels.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
 
@@ -27,6 +28,8 @@ struct PortSolver::Sized
         // The whole step shrinks, so it still points downhill.
         const double* __restrict step = s.step.data();
         const double* __restrict voltage = s.voltage.data();
+        if constexpr (n != 0)
+            return portkernels::junctionShare<n> (step, voltage, s.junctionLimits.data());
         const std::size_t count = countOf<n> (s);
         double lambda = 1.0;
         for (std::size_t r = 0; r < count; ++r)
