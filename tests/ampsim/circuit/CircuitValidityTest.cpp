@@ -560,14 +560,14 @@ TEST (PortKernels, LanesGiveTheGeneralLoopsResidualMeritAndJacobianToTheBitAtEve
     }
 }
 
-TEST (PortKernels, JunctionShareIsTheGeneralLoopsLeastShareToTheBitAtEverySize)
+TEST (PortKernels, JunctionShareAndStepStopAreTheGeneralLoopsToTheBitAtEverySize)
 {
     // Each unknown a junction limited one way, the other or both, or not at all; its step long or
     // short against the limit, its end past the knee or not, and now and then not finite. The least
-    // share sits in any lane, or nowhere (1).
+    // share sits in any lane, or nowhere (1); the step's stop holds for all, or fails in any lane.
     std::mt19937 random (71);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
-    int limitedSizes = 0;
+    int limitedSizes = 0, stopsKept = 0;
     for (int round = 0; round < 40; ++round)
         for (std::size_t n = 1; n <= 16; ++n)
         {
@@ -605,11 +605,28 @@ TEST (PortKernels, JunctionShareIsTheGeneralLoopsLeastShareToTheBitAtEverySize)
                     expected = std::min (expected, stepDown / -step[r]);
             }
             limitedSizes += expected < 1.0 ? 1 : 0;
+            // A stop some steps keep and some do not.
+            const double scale = 0.5 + 6.0 * unit (random), absolute = 0.05, relative = 0.5;
+            bool finite = true, within = true;
+            for (std::size_t r = 0; r < n; ++r)
+            {
+                finite = finite && std::isfinite (step[r]);
+                within = within && std::abs (step[r]) <= scale * (absolute + relative * std::abs (voltage[r]));
+            }
+            stopsKept += within ? 1 : 0;
             double share = -1.0;
+            portkernels::StepAgainstStop against { !finite, !within };
             const auto sized = [&]<std::size_t size>() noexcept
-            { share = portkernels::junctionShare<size> (step.data(), voltage.data(), limits.data()); };
+            {
+                share = portkernels::junctionShare<size> (step.data(), voltage.data(), limits.data());
+                against = portkernels::stepAgainstStop<size> (step.data(), voltage.data(), scale, absolute, relative);
+            };
             ASSERT_TRUE (portkernels::forSize (n, sized));
             EXPECT_EQ (std::bit_cast<std::uint64_t> (expected), std::bit_cast<std::uint64_t> (share));
+            EXPECT_EQ (finite, against.finite);
+            EXPECT_EQ (within, against.within);
         }
-    EXPECT_GT (limitedSizes, 200); // most systems limit a step, so the lanes' minimum is what is compared
+    // Most systems limit a step, and some keep the stop: both answers are compared where they matter.
+    EXPECT_GT (limitedSizes, 200);
+    EXPECT_GT (stopsKept, 20);
 }

@@ -28,7 +28,9 @@ struct PortSolver::Sized
         // The whole step shrinks, so it still points downhill.
         const double* __restrict step = s.step.data();
         const double* __restrict voltage = s.voltage.data();
-        if constexpr (n != 0)
+        // For many unknowns the lanes cost less than the loop; for a few, the loop mostly stops at a
+        // junction's first test and costs less.
+        if constexpr (n > 8)
             return portkernels::junctionShare<n> (step, voltage, s.junctionLimits.data());
         const std::size_t count = countOf<n> (s);
         double lambda = 1.0;
