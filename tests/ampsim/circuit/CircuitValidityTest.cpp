@@ -368,11 +368,15 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
             std::vector<double> b (n);
             for (std::size_t i = 0; i < n; ++i)
                 b[i] = trial == 0 ? 1.0 - 0.3 * static_cast<double> (i) : static_cast<double> (i % 3);
-            auto factored = b;
+            auto factored = b, sized = b;
             lu.solve (factored);
             inverse.solve (b);
             for (std::size_t i = 0; i < n; ++i)
                 EXPECT_NEAR (b[i], factored[i], 1.0e-13) << "size " << n << ", unknown " << i;
+            // The product sized when compiling, as the port solver's sized samples call it: to the bit.
+            const bool hasSize = nq::dsp::circuit::portkernels::forSize (n, [&]<std::size_t size>() noexcept
+                                                                         { inverse.solveSized<size> (sized.data()); });
+            EXPECT_TRUE (!hasSize || std::memcmp (sized.data(), b.data(), n * sizeof (double)) == 0) << "size " << n;
         }
 
         auto singular = m;

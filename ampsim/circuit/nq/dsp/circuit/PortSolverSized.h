@@ -19,6 +19,16 @@ struct PortSolver::Sized
         return n != 0 ? n : s.count;
     }
 
+    /** solveHeld on `step`, through the inverse's product for n unknowns where it is held so. */
+    template <std::size_t n>
+    [[gnu::always_inline]] static void solveHeld (PortSolver& s) noexcept
+    {
+        if (n != 0 && s.byInverse())
+            s.inverse.solveSized<n> (s.step.data());
+        else
+            s.solveHeld (s.step);
+    }
+
     template <std::size_t n>
     [[gnu::always_inline]] static double limitedShare (const PortSolver& s) noexcept
     {
@@ -54,7 +64,7 @@ struct PortSolver::Sized
         const std::size_t count = countOf<n> (s);
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
-        s.solveHeld (s.step);
+        solveHeld<n> (s);
         for (std::size_t r = 0; r < count; ++r)
             if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])))
                 return false;
