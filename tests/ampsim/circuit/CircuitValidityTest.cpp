@@ -368,11 +368,15 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
             std::vector<double> b (n);
             for (std::size_t i = 0; i < n; ++i)
                 b[i] = trial == 0 ? 1.0 - 0.3 * static_cast<double> (i) : static_cast<double> (i % 3);
-            auto factored = b;
+            auto factored = b, sized = b;
             lu.solve (factored);
             inverse.solve (b);
             for (std::size_t i = 0; i < n; ++i)
                 EXPECT_NEAR (b[i], factored[i], 1.0e-13) << "size " << n << ", unknown " << i;
+            // The product sized when compiling, as the port solver's sized samples call it: to the bit.
+            const bool hasSize = nq::dsp::circuit::portkernels::forSize (n, [&]<std::size_t size>() noexcept
+                                                                         { inverse.solveSized<size> (sized.data()); });
+            EXPECT_TRUE (!hasSize || std::memcmp (sized.data(), b.data(), n * sizeof (double)) == 0) << "size " << n;
         }
 
         auto singular = m;
@@ -558,4 +562,75 @@ TEST (PortKernels, LanesGiveTheGeneralLoopsResidualMeritAndJacobianToTheBitAtEve
         const auto expected = portJacobianByLoops (s);
         EXPECT_EQ (0, std::memcmp (expected.data(), jacobian.data(), expected.size() * sizeof (double)));
     }
+}
+
+TEST (PortKernels, JunctionShareAndStepStopAreTheGeneralLoopsToTheBitAtEverySize)
+{
+    // Each unknown a junction limited one way, the other or both, or not at all; its step long or
+    // short against the limit, its end past the knee or not, and now and then not finite. The least
+    // share sits in any lane, or nowhere (1); the step's stop holds for all, or fails in any lane.
+    std::mt19937 random (71);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    int limitedSizes = 0, stopsKept = 0;
+    for (int round = 0; round < 40; ++round)
+        for (std::size_t n = 1; n <= 16; ++n)
+        {
+            SCOPED_TRACE ("unknowns " + std::to_string (n) + ", round " + std::to_string (round));
+            const std::size_t stride = (n + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
+            std::vector<double> step (n), voltage (n), limits (4 * stride, 0.0);
+            for (std::size_t r = 0; r < n; ++r)
+            {
+                const int kind = static_cast<int> (unit (random) * 4.0);
+                if (kind == 1 || kind == 3)
+                {
+                    limits[r] = 0.1 + 0.2 * unit (random);
+                    limits[stride + r] = 0.3 + 0.4 * unit (random);
+                }
+                if (kind == 2 || kind == 3)
+                {
+                    limits[2 * stride + r] = 0.1 + 0.2 * unit (random);
+                    limits[3 * stride + r] = 0.3 + 0.4 * unit (random);
+                }
+                step[r] = (unit (random) - 0.5) * 4.0;
+                voltage[r] = (unit (random) - 0.5) * 2.0;
+                const double odd = unit (random);
+                if (odd < 0.02)
+                    step[r] = std::numeric_limits<double>::infinity() * (odd < 0.01 ? 1.0 : -1.0);
+                else if (odd < 0.03)
+                    step[r] = std::numeric_limits<double>::quiet_NaN();
+            }
+            double expected = 1.0;
+            for (std::size_t r = 0; r < n; ++r)
+            {
+                const double stepUp = limits[r], kneeUp = limits[stride + r], stepDown = limits[2 * stride + r], kneeDown = limits[3 * stride + r];
+                if (stepUp > 0.0 && step[r] > stepUp && voltage[r] + step[r] > kneeUp)
+                    expected = std::min (expected, stepUp / step[r]);
+                if (stepDown > 0.0 && -step[r] > stepDown && -(voltage[r] + step[r]) > kneeDown)
+                    expected = std::min (expected, stepDown / -step[r]);
+            }
+            limitedSizes += expected < 1.0 ? 1 : 0;
+            // A stop some steps keep and some do not.
+            const double scale = 0.5 + 6.0 * unit (random), absolute = 0.05, relative = 0.5;
+            bool finite = true, within = true;
+            for (std::size_t r = 0; r < n; ++r)
+            {
+                finite = finite && std::isfinite (step[r]);
+                within = within && std::abs (step[r]) <= scale * (absolute + relative * std::abs (voltage[r]));
+            }
+            stopsKept += within ? 1 : 0;
+            double share = -1.0;
+            portkernels::StepAgainstStop against { !finite, !within };
+            const auto sized = [&]<std::size_t size>() noexcept
+            {
+                share = portkernels::junctionShare<size> (step.data(), voltage.data(), limits.data());
+                against = portkernels::stepAgainstStop<size> (step.data(), voltage.data(), scale, absolute, relative);
+            };
+            ASSERT_TRUE (portkernels::forSize (n, sized));
+            EXPECT_EQ (std::bit_cast<std::uint64_t> (expected), std::bit_cast<std::uint64_t> (share));
+            EXPECT_EQ (finite, against.finite);
+            EXPECT_EQ (within, against.within);
+        }
+    // Most systems limit a step, and some keep the stop: both answers are compared where they matter.
+    EXPECT_GT (limitedSizes, 200);
+    EXPECT_GT (stopsKept, 20);
 }

@@ -49,9 +49,11 @@ struct Rendered
 {
     std::vector<double> out;
     std::size_t linearSamples = 0;
+    std::vector<bool> linear; // per sample: whether it was solved with linear op-amps
 };
 
-Rendered render (const Topology& t, bool linear, double amplitude)
+/** A 220 Hz note of this amplitude, dying away at `decay` per second, for a fifth of a second. */
+Rendered render (const Topology& t, bool linear, double amplitude, double decay = 0.0)
 {
     NonlinearCircuit c;
     c.setLinearOpAmps (linear);
@@ -60,9 +62,11 @@ Rendered render (const Topology& t, bool linear, double amplitude)
     Rendered r;
     for (int i = 0; i < 19200; ++i)
     {
-        const double x = amplitude * std::sin (2.0 * std::numbers::pi * 220.0 * i / 96000.0);
+        const double time = i / 96000.0;
+        const double x = amplitude * std::exp (-decay * time) * std::sin (2.0 * std::numbers::pi * 220.0 * time);
         r.out.push_back (c.processSample ({ &x, 1 }));
-        r.linearSamples += c.solvedWithLinearOpAmps() ? 1 : 0;
+        r.linear.push_back (c.solvedWithLinearOpAmps());
+        r.linearSamples += r.linear.back() ? 1 : 0;
         EXPECT_TRUE (std::isfinite (r.out.back()));
     }
     EXPECT_EQ (c.getUnconvergedSamples(), 0);
@@ -126,6 +130,22 @@ TEST (LinearOpAmps, BesideAnOpAmpInItsRailsTheOthersStayLinear)
     EXPECT_EQ (full.linearSamples, 0u);
     EXPECT_GT (linear.linearSamples, linear.out.size() * 9 / 10);
     EXPECT_LT (largestDifference (full.out, linear.out), 1e-3);
+}
+
+TEST (LinearOpAmps, DrivenFarPastItsInputTheFullModelHoldsAndHandsBackAsTheNoteDies)
+{
+    // A 2 V note asks the gain stage for 44 V: its input stage is driven far past its bound through
+    // most of each cycle, where the full model solves it and looks for the way back less often. As
+    // the note dies away to millivolts its samples go back to the linear model, and the result
+    // stays where the full model alone puts it, as close as the linear stretches' bend lets it.
+    const auto t = gainStage (false);
+    const auto full = render (t, false, 2.0, 25.0), linear = render (t, true, 2.0, 25.0);
+    const auto share = [&linear] (std::size_t from, std::size_t to)
+    { return static_cast<double> (std::count (linear.linear.begin() + static_cast<std::ptrdiff_t> (from), linear.linear.begin() + static_cast<std::ptrdiff_t> (to), true)) / static_cast<double> (to - from); };
+    const std::size_t samples = linear.out.size();
+    EXPECT_LT (share (0, samples / 10), 0.5);
+    EXPECT_GT (share (samples * 3 / 4, samples), 0.9);
+    EXPECT_LT (largestDifference (full.out, linear.out), 3e-3);
 }
 
 TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/circuit/DenseInverseSized.h"
 #include "nq/dsp/circuit/DenseInverseTwo.h"
 
 #include <cstddef>
@@ -34,6 +35,17 @@ public:
             inversekernels::multiplyTwo (columns.data(), b.data());
         else
             solveAny (b);
+    }
+
+    /** solve for the size set, known when compiling, inline where it is called: the same values
+        without the dispatch to the sized kernels. */
+    template <std::size_t size>
+    [[gnu::always_inline]] void solveSized (double* b) noexcept
+    {
+        if constexpr (size == 2)
+            inversekernels::multiplyTwo (columns.data(), b);
+        else
+            inversekernels::multiply<size> (columns.data(), b);
     }
 
     /** As DenseLu's: a pivot this small beside its column's largest entry marks a singular matrix. */

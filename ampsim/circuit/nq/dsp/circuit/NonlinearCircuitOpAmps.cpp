@@ -22,6 +22,11 @@ constexpr double returnShare = 0.8;
 // After the linear model was left, the full model keeps at least this many samples: a stage that
 // swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
 constexpr int fullModelHold = 64;
+// A full model whose op-amps' input drives are all this many times the bound they go back under (a
+// distortion clipping on its op-amp) skips its checks for the next farOutsideHold samples: the drive
+// mostly takes longer to come back, and a hand-back delayed leaves those samples to the exact model.
+constexpr double farOutsideDrive = 2.0;
+constexpr int farOutsideHold = 7;
 // A lone op-amp's form with its output stage full hands back to the linear one for little (one
 // voltage each way), so it holds only a little: a detector squaring a note is inside its linear
 // bounds about a third of each cycle, which a hold of the full model's would mostly spend.
@@ -58,12 +63,15 @@ bool outputWellInside (const CircuitStamps::OpAmpStage& o, double share, double 
     return std::abs (inner) <= share * linearOutputShare * o.halfSwing;
 }
 
-/** The mode an op-amp may go back to with these values (its inner node as the full model's). */
-std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double inner, double difference) noexcept
+/** The mode an op-amp may go back to with this input difference and its inner node's voltage (as
+    the full model's), which is asked for only where the drive leaves a choice: an op-amp clipping
+    hard, as a distortion's does nearly every sample, costs one voltage less to check. */
+template <typename InnerVolts>
+std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double difference, InnerVolts inner) noexcept
 {
     if (!driveWellInside (o, returnShare, difference))
         return fullMode;
-    return outputWellInside (o, returnShare, inner) ? linearMode : outputStageMode;
+    return outputWellInside (o, returnShare, inner()) ? linearMode : outputStageMode;
 }
 
 bool hasOpAmps (const Topology& t) noexcept
@@ -432,15 +440,20 @@ bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
     { return i < 0 ? 0.0 : formSolved ? form.unknownValue (static_cast<std::size_t> (i))
                                       : solution[static_cast<std::size_t> (i)]; };
     std::uint32_t key = 0, place = 1;
-    for (std::size_t k = 0; k < stamps.opAmpCount(); ++k)
+    // With no forms of some op-amps linear the full model keeps on while any one is not linear.
+    bool farOutside = true;
+    for (std::size_t k = 0; k < stamps.opAmpCount() && key < fullForm; ++k)
     {
         const auto& o = stamps.opAmp (k);
-        const auto mode = modeWellInside (o, at (o.inner), at (o.plus) - at (o.minus));
-        if (mode != linearMode && partialForms.empty())
-            return false;
-        key += mode * place;
+        const double difference = at (o.plus) - at (o.minus);
+        const auto mode = modeWellInside (o, difference, [&]
+                                          { return at (o.inner); });
+        farOutside = (farOutside || partialForms.empty()) && mode == fullMode && !driveWellInside (o, farOutsideDrive * returnShare, difference);
+        key += mode != linearMode && partialForms.empty() ? fullForm : mode * place;
         place *= 3;
     }
+    if (key >= fullForm)
+        fullSamplesHeld = farOutside ? farOutsideHold : 0;
     if (key >= fullForm)
         return false;
     entryForm = key;

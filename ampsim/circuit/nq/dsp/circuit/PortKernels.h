@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace nq::dsp::circuit::portkernels
 {
@@ -84,6 +86,76 @@ template <std::size_t n>
         merit += weight[r] * total[r] * total[r];
     }
     return merit;
+}
+
+/** n values in lanes from p, the padding 0. */
+template <std::size_t n>
+[[gnu::always_inline]] inline Lanes lanesOf (const double* __restrict p, std::size_t q) noexcept
+{
+    const auto at = [p] (std::size_t r) noexcept
+    { return r < n ? p[r] : 0.0; };
+    return Lanes { at (q * laneWidth), at (q * laneWidth + 1), at (q * laneWidth + 2), at (q * laneWidth + 3) };
+}
+
+/** A step against a stop on each unknown, |step| <= scale (absolute + relative |voltage|): whether
+    every step is finite, and whether every one is within (a step that is not a number is neither).
+    The comparisons run four unknowns to a vector, each as the one-by-one loop makes it. */
+struct StepAgainstStop
+{
+    bool finite, within;
+};
+
+template <std::size_t n>
+[[gnu::always_inline]] inline StepAgainstStop stepAgainstStop (const double* __restrict step, const double* __restrict voltage,
+                                                               double scale, double absolute, double relative) noexcept
+{
+    using Mask = decltype (Lanes {} < Lanes {});
+    Mask finite = Mask {} - 1, within = Mask {} - 1;
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < laneVectors<n>; ++q)
+    {
+        const Lanes d = lanesOf<n> (step, q), v = lanesOf<n> (voltage, q);
+        const Lanes a = d < 0.0 ? -d : d, size = v < 0.0 ? -v : v;
+        finite &= a <= std::numeric_limits<double>::max();
+        within &= a <= scale * (absolute + relative * size);
+    }
+    bool allFinite = true, allWithin = true;
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < laneWidth; ++l)
+    {
+        allFinite = allFinite && finite[l] != 0;
+        allWithin = allWithin && within[l] != 0;
+    }
+    return { allFinite, allWithin };
+}
+
+/** The share of a step every junction takes (1 where none is limited): each unknown's step and its
+    end against the junction limits either way (`limits`: the steps up, knees up, steps down and knees
+    down, each a run padded as the gain's columns, the padding 0: no limit), the least share of them.
+    A minimum is the same whatever order its candidates come in, so the lanes give the general loop's
+    value to the bit. */
+template <std::size_t n>
+[[gnu::always_inline]] inline double junctionShare (const double* __restrict step, const double* __restrict voltage,
+                                                    const double* __restrict limits) noexcept
+{
+    constexpr std::size_t m = laneVectors<n>, run = m * laneWidth;
+    Lanes share = Lanes {} + 1.0;
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < m; ++q)
+    {
+        const Lanes d = lanesOf<n> (step, q), end = lanesOf<n> (voltage, q) + d;
+        const Lanes stepUp = loadLanes (limits + q * laneWidth), kneeUp = loadLanes (limits + run + q * laneWidth);
+        const Lanes stepDown = loadLanes (limits + 2 * run + q * laneWidth), kneeDown = loadLanes (limits + 3 * run + q * laneWidth);
+        // Where a lane is not limited its quotient may be anything (0 / 0 in the padding): it is not taken.
+        const Lanes up = stepUp / d, down = stepDown / -d;
+        share = (stepUp > 0.0 && d > stepUp && end > kneeUp && up < share) ? up : share;
+        share = (stepDown > 0.0 && -d > stepDown && -end > kneeDown && down < share) ? down : share;
+    }
+    double least = 1.0;
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < laneWidth; ++l)
+        least = std::min (least, share[l]);
+    return least;
 }
 
 /** The Jacobian (row-major, n x n) of that residual: the identity plus each term's slope times its

@@ -195,6 +195,14 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     jacobianKernel = nullptr;
     laneStride = (count + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
     gainLanes.assign (active.size() * laneStride, 0.0);
+    junctionLimits.assign (4 * laneStride, 0.0);
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        junctionLimits[r] = unknown[r].stepUp;
+        junctionLimits[laneStride + r] = unknown[r].kneeUp;
+        junctionLimits[2 * laneStride + r] = unknown[r].stepDown;
+        junctionLimits[3 * laneStride + r] = unknown[r].kneeDown;
+    }
     const auto pick = [this]<std::size_t n>() noexcept
     {
         residualKernel = portkernels::widePorts ? residualSizedAvx2<n> : residualSizedPlain<n>;

@@ -290,6 +290,9 @@ private:
     JacobianKernel jacobianKernel = nullptr;
     std::vector<double> gainLanes, weights;
     std::vector<std::uint32_t> unknownPort; // each unknown's port, in a run of its own
+    // The unknowns' junction limits for the sized kernels: their steps up, knees up, steps down and
+    // knees down, each a run of laneStride (the padding 0: no limit).
+    std::vector<double> junctionLimits;
     std::size_t laneStride = 0; // a padded column's length
 };
 

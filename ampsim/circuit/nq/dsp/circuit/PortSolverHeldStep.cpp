@@ -33,7 +33,7 @@ struct PortSolver::SizedSample
             voltage[r] = last[r];
             step[r] = s.open[r] - s.lastOpen[r];
         }
-        s.solveHeld (s.step);
+        Sized::solveHeld<n> (s);
         bool usable = true;
         for (std::size_t r = 0; r < n; ++r)
             usable = usable && std::isfinite (step[r]);
@@ -74,7 +74,7 @@ struct PortSolver::SizedSample
         const double* __restrict residual = s.residual.data();
         for (std::size_t r = 0; r < n; ++r)
             step[r] = -residual[r];
-        s.solveHeld (s.step);
+        Sized::solveHeld<n> (s);
         bool finite = true, small = true;
         for (std::size_t r = 0; r < n; ++r)
         {
@@ -106,18 +106,13 @@ struct PortSolver::SizedSample
         const double* __restrict residual = s.residual.data();
         for (std::size_t r = 0; r < n; ++r)
             step[r] = -residual[r];
-        s.solveHeld (s.step);
-        // As the general loop checks it: every unknown, no early exit; finite is within the largest double.
+        Sized::solveHeld<n> (s);
+        // As the general loop checks it: every unknown; finite is within the largest double.
         // Through a Jacobian held from a sample before, loosened as a small system's first held step is.
-        bool usable = true, small = true;
         const double chordStop = s.chordToleranceScale * portstops::chordTolerance * Sized::startLoosening (s);
-        for (std::size_t r = 0; r < n; ++r)
-        {
-            const double a = std::abs (step[r]);
-            usable = usable & (a <= std::numeric_limits<double>::max());
-            small = small & (a <= chordStop * (portstops::chordAbsoluteTolerance + portstops::chordRelativeTolerance * std::abs (voltage[r])));
-        }
-        if (!(usable && small))
+        const auto against = portkernels::stepAgainstStop<n> (step, voltage, chordStop, portstops::chordAbsoluteTolerance,
+                                                              portstops::chordRelativeTolerance);
+        if (!(against.finite && against.within))
             return HeldSampleEnd::longStep;
         for (std::size_t r = 0; r < n; ++r)
             voltage[r] += step[r];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/circuit/PortKernels.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
 
@@ -18,6 +19,16 @@ struct PortSolver::Sized
         return n != 0 ? n : s.count;
     }
 
+    /** solveHeld on `step`, through the inverse's product for n unknowns where it is held so. */
+    template <std::size_t n>
+    [[gnu::always_inline]] static void solveHeld (PortSolver& s) noexcept
+    {
+        if (n != 0 && s.byInverse())
+            s.inverse.solveSized<n> (s.step.data());
+        else
+            s.solveHeld (s.step);
+    }
+
     template <std::size_t n>
     [[gnu::always_inline]] static double limitedShare (const PortSolver& s) noexcept
     {
@@ -27,6 +38,10 @@ struct PortSolver::Sized
         // The whole step shrinks, so it still points downhill.
         const double* __restrict step = s.step.data();
         const double* __restrict voltage = s.voltage.data();
+        // For many unknowns the lanes cost less than the loop; for a few, the loop mostly stops at a
+        // junction's first test and costs less.
+        if constexpr (n > 8)
+            return portkernels::junctionShare<n> (step, voltage, s.junctionLimits.data());
         const std::size_t count = countOf<n> (s);
         double lambda = 1.0;
         for (std::size_t r = 0; r < count; ++r)
@@ -51,7 +66,7 @@ struct PortSolver::Sized
         const std::size_t count = countOf<n> (s);
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
-        s.solveHeld (s.step);
+        solveHeld<n> (s);
         const auto tooLong = [&] (std::size_t r)
         { return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])); };
         if constexpr (idle)
