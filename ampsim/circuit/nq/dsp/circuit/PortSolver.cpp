@@ -1,11 +1,13 @@
 #include "nq/dsp/circuit/PortSolver.h"
 
+#include "nq/dsp/circuit/PortGather.h"
 #include "nq/dsp/circuit/PortKernels.h"
 #include "nq/dsp/circuit/PortSolverSized.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace nq::dsp::circuit
@@ -477,12 +479,20 @@ void PortSolver::followSlopes() noexcept
     double* __restrict i = current.data();
     for (const auto& f : followOne)
         i[f.port] += 0.0 + s[f.slopeOffset] * (f.sign[0] * x[f.unknown[0]]);
+    // A device of two ports in two lanes: both rows' products at once, each row's pair then summed. The
+    // second product takes a +0 too, which moves nothing: the first's sum with +0 is never -0.
+    using Pair = double __attribute__ ((vector_size (16)));
     for (const auto& f : followTwo)
     {
         const double* row = s + f.slopeOffset;
-        const double a = f.sign[0] * x[f.unknown[0]], b = f.sign[1] * x[f.unknown[1]];
-        i[f.port] += (0.0 + row[0] * a) + row[1] * b;
-        i[f.port + 1] += (0.0 + row[2] * a) + row[3] * b;
+        const Pair ab { f.sign[0] * x[f.unknown[0]], f.sign[1] * x[f.unknown[1]] };
+        Pair upper, lower, was;
+        std::memcpy (&upper, row, sizeof (Pair));
+        std::memcpy (&lower, row + 2, sizeof (Pair));
+        std::memcpy (&was, i + f.port, sizeof (Pair));
+        const Pair p = 0.0 + upper * ab, q = 0.0 + lower * ab;
+        const Pair now = was + (__builtin_shufflevector (p, q, 0, 2) + __builtin_shufflevector (p, q, 1, 3));
+        std::memcpy (i + f.port, &now, sizeof (Pair));
     }
     if (sharedGroups.empty())
         return;
@@ -544,8 +554,7 @@ void PortSolver::buildJacobian() noexcept
 SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
                                 int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
-    for (std::size_t r = 0; r < count; ++r)
-        open[r] = portOpen[unknownPort[r]];
+    portkernels::pick (portOpen.data(), unknownPort.data(), open.data(), count);
     if (heldSample != nullptr && extrapolate && tangentHeld && factored && slopeHistory < 2 && maxIterations > 0)
     {
         double merit = 0.0;
