@@ -190,8 +190,16 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     for (std::size_t r = 0; r < count; ++r)
         weights[r] = unknown[r].weight;
     unknownPort.resize (count);
+    for (auto* run : { &stepUpOf, &kneeUpOf, &stepDownOf, &kneeDownOf })
+        run->resize (count);
     for (std::size_t r = 0; r < count; ++r)
+    {
         unknownPort[r] = static_cast<std::uint32_t> (unknown[r].port);
+        stepUpOf[r] = unknown[r].stepUp;
+        kneeUpOf[r] = unknown[r].kneeUp;
+        stepDownOf[r] = unknown[r].stepDown;
+        kneeDownOf[r] = unknown[r].kneeDown;
+    }
     residualKernel = nullptr;
     jacobianKernel = nullptr;
     laneStride = (count + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
@@ -468,48 +476,6 @@ bool PortSolver::factor (std::span<const double> matrix) noexcept
     ++factorisations;
     heldAge = 0;
     return byInverse() ? inverse.invert (matrix) : lu.factor (matrix);
-}
-
-void PortSolver::followSlopes() noexcept
-{
-    // Run by run as prepare laid them out (devices of one port, of two, of more), each sum in the
-    // order of the general loop; each port's step read from its unknown as it goes.
-    const double* __restrict x = step.data();
-    const double* __restrict s = slope.data();
-    double* __restrict i = current.data();
-    for (const auto& f : followOne)
-        i[f.port] += 0.0 + s[f.slopeOffset] * (f.sign[0] * x[f.unknown[0]]);
-    // A device of two ports in two lanes: both rows' products at once, each row's pair then summed. The
-    // second product takes a +0 too, which moves nothing: the first's sum with +0 is never -0.
-    using Pair = double __attribute__ ((vector_size (16)));
-    for (const auto& f : followTwo)
-    {
-        const double* row = s + f.slopeOffset;
-        const Pair ab { f.sign[0] * x[f.unknown[0]], f.sign[1] * x[f.unknown[1]] };
-        Pair upper, lower, was;
-        std::memcpy (&upper, row, sizeof (Pair));
-        std::memcpy (&lower, row + 2, sizeof (Pair));
-        std::memcpy (&was, i + f.port, sizeof (Pair));
-        const Pair p = 0.0 + upper * ab, q = 0.0 + lower * ab;
-        const Pair now = was + (__builtin_shufflevector (p, q, 0, 2) + __builtin_shufflevector (p, q, 1, 3));
-        std::memcpy (i + f.port, &now, sizeof (Pair));
-    }
-    if (sharedGroups.empty())
-        return;
-    double* __restrict dv = portVoltage.data();
-    for (const auto& g : sharedGroups)
-    {
-        for (std::size_t k = g.first; k < g.first + g.size; ++k)
-            dv[k] = signOf[k] * x[unknownOf[k]];
-        for (std::size_t k = g.first; k < g.first + g.size; ++k)
-        {
-            const double* row = s + g.slopeOffset + (k - g.first) * g.size;
-            double change = 0.0;
-            for (std::size_t c = 0; c < g.size; ++c)
-                change += row[c] * dv[g.first + c];
-            i[k] += change;
-        }
-    }
 }
 
 void PortSolver::listJacobianTerms()

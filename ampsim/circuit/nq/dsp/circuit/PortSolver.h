@@ -260,6 +260,7 @@ private:
     JacobianKernel jacobianKernel = nullptr;
     std::vector<double> gainLanes, weights;
     std::vector<std::uint32_t> unknownPort; // each unknown's port, in a run of its own
+    std::vector<double> stepUpOf, kneeUpOf, stepDownOf, kneeDownOf; // each unknown's junction limits, in runs of their own
     std::size_t laneStride = 0; // a padded column's length
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "nq/dsp/circuit/PortSolver.h"
+#include "nq/dsp/circuit/PortKernels.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nq::dsp::circuit
 {
@@ -29,7 +31,39 @@ struct PortSolver::Sized
         const double* __restrict voltage = s.voltage.data();
         const std::size_t count = countOf<n> (s);
         double lambda = 1.0;
-        for (std::size_t r = 0; r < count; ++r)
+        // Below eight unknowns the loop's branches (no junction stepped past its limit) cost less.
+        constexpr std::size_t inLanes = n >= 2 * portkernels::laneWidth ? n / portkernels::laneWidth * portkernels::laneWidth : 0;
+        if constexpr (inLanes > 0)
+        {
+            // A system of known size four unknowns at a time: each lane's share where it steps past
+            // its limit, else 1, and the least of all (a least value is the same in any order); the
+            // shares only where some lane steps past.
+            using portkernels::Lanes;
+            const auto load = [] (const double* from) noexcept
+            {
+                Lanes x;
+                std::memcpy (&x, from, sizeof (x));
+                return x;
+            };
+            Lanes least = Lanes {} + 1.0;
+            for (std::size_t r = 0; r < inLanes; r += portkernels::laneWidth)
+            {
+                const Lanes st = load (step + r), reach = load (voltage + r) + st;
+                const Lanes up = load (s.stepUpOf.data() + r), down = load (s.stepDownOf.data() + r);
+                const auto goesUp = (up > 0.0) & (st > up) & (reach > load (s.kneeUpOf.data() + r));
+                const auto goesDown = (down > 0.0) & (-st > down) & (-reach > load (s.kneeDownOf.data() + r));
+                const auto either = goesUp | goesDown;
+                if ((either[0] | either[1] | either[2] | either[3]) == 0) [[likely]]
+                    continue;
+                const Lanes upShare = goesUp ? up / st : 1.0;
+                const Lanes downShare = goesDown ? down / -st : 1.0;
+                least = upShare < least ? upShare : least;
+                least = downShare < least ? downShare : least;
+            }
+            for (std::size_t k = 0; k < portkernels::laneWidth; ++k)
+                lambda = std::min (lambda, least[k]);
+        }
+        for (std::size_t r = inLanes; r < count; ++r)
         {
             const auto& x = s.unknown[r];
             if (x.stepUp > 0.0 && step[r] > x.stepUp && voltage[r] + step[r] > x.kneeUp)
@@ -50,7 +84,18 @@ struct PortSolver::Sized
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
         s.solveHeld (s.step);
-        for (std::size_t r = 0; r < count; ++r)
+        // Of eight unknowns or more, four at a time: whether any steps past its stop.
+        constexpr std::size_t inLanes = n >= 2 * portkernels::laneWidth ? n / portkernels::laneWidth * portkernels::laneWidth : 0;
+        for (std::size_t r = 0; r < inLanes; r += portkernels::laneWidth)
+        {
+            portkernels::Lanes st, v;
+            std::memcpy (&st, step + r, sizeof (st));
+            std::memcpy (&v, voltage + r, sizeof (v));
+            const auto past = (st < 0.0 ? -st : st) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * (v < 0.0 ? -v : v));
+            if ((past[0] | past[1] | past[2] | past[3]) != 0)
+                return false;
+        }
+        for (std::size_t r = inLanes; r < count; ++r)
             if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])))
                 return false;
         for (std::size_t r = 0; r < count; ++r)
