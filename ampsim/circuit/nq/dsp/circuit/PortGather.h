@@ -8,6 +8,9 @@
     has it, else one by one: the same values. Part of the simulator's inside. */
 namespace nq::dsp::circuit::portkernels
 {
+/** The fewest values worth a call to these: below, a loop of its own at the caller costs less. */
+inline constexpr std::size_t gatherFrom = 4;
+
 /** out[j] = sign[j] x voltage[unknown[j]] for the first `count` ports. */
 using SignedRead = void (*) (const double* voltage, const std::size_t* unknown, const double* sign, double* out, std::size_t count) noexcept;
 extern const SignedRead readSigned;

@@ -520,7 +520,11 @@ void PortSolver::buildJacobian() noexcept
 SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
                                 int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
-    portkernels::pick (portOpen.data(), unknownPort.data(), open.data(), count);
+    if (count >= portkernels::gatherFrom)
+        portkernels::pick (portOpen.data(), unknownPort.data(), open.data(), count);
+    else
+        for (std::size_t r = 0; r < count; ++r)
+            open[r] = portOpen[unknownPort[r]];
     if (heldSample != nullptr && extrapolate && tangentHeld && factored && slopeHistory < 2 && maxIterations > 0)
     {
         double merit = 0.0;
