@@ -389,24 +389,28 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
         placedDevice (DeviceType::selfBiasedOta, 2, 11, 17, { 5.9e-16, 1.2 * thermalVoltage }),
         placedDevice (DeviceType::jfet, 2, 13, 21, { 2.5e-4, 2.0, 0.01, 1.0 }),
         placedDevice (DeviceType::jfet, 2, 15, 25, { 7.5e-4, 1.0, 0.02, -1.0 }),
+        placedDevice (DeviceType::jfet, 2, 17, 29, { 1.0e-3, 3.0, 0.0, 1.0 }),
+        placedDevice (DeviceType::jfet, 2, 19, 33, { 5.0e-4, 1.5, 0.015, -1.0 }),
     };
     devices[0].sideBySide = Device::SideBySide::opampStages;
     devices[7].sideBySide = Device::SideBySide::otas;
     devices[9].sideBySide = Device::SideBySide::jfets;
-    constexpr std::size_t ports = 17, slopes = 29;
+    devices[11].sideBySide = Device::SideBySide::jfets;
+    constexpr std::size_t ports = 21, slopes = 37;
 
     // Per case the port voltages: tanh arguments either side of where its series ends and far into
     // saturation, junctions off, on, past the straight-line continuation and far reversed, a diode
     // pair sharing one voltage and not, a clamp inside and past its rail; two self-biased OTAs side
     // by side, their inputs either side of the series' end and saturated, their bias pins off, on
-    // and one past the continuation; two JFETs side by side, an n- and a p-channel, each pinched off,
-    // in its triode and saturated regions and with its drain and source swapped.
+    // and one past the continuation; four JFETs side by side (two pairs: the four lanes of one
+    // pass), n- and p-channels, each pinched off, in its triode and saturated regions and with its
+    // drain and source swapped, the lanes of a case in different regions.
     const std::vector<std::vector<double>> cases {
-        { 1.0e-7, 0.1, 0.1, 0.6, -3.0, 0.3, -0.3, 0.5, 1.0e-3, 1.0e-4, 0.55, -2.0e-3, 0.6, -0.5, 0.3, 0.2, -2.0 },
-        { 0.0862, 0.374, 0.374, 0.55, 0.45, -0.62, 0.62, -0.2, -6.4e-3, 6.5e-3, 0.5, -6.4e-3, 0.62, -2.5, 1.0, 0.0, 0.4 },
-        { -0.0866, -0.376, -0.376, 2.5, -20.0, 0.8, -0.7, 4.0, 0.02, 0.03, 0.58, -0.04, 2.5, -0.3, -0.25, -0.5, 0.0 },
-        { 3.0, 25.0, 25.0, -30.0, 2.4, 0.0, 0.0, 0.0, -0.5, 1.5, -0.3, -2.0, 0.0, 0.5, 4.0, 1.5, 0.5 },
-        { -1.0e-3, -9.2, -9.2, 0.0, 0.0, 2.0, -2.0, 0.65, 0.0, 0.0, 0.0, 0.02, -30.0, -2.0, 0.0, 0.0, 0.0 },
+        { 1.0e-7, 0.1, 0.1, 0.6, -3.0, 0.3, -0.3, 0.5, 1.0e-3, 1.0e-4, 0.55, -2.0e-3, 0.6, -0.5, 0.3, 0.2, -2.0, -3.5, 0.4, -0.3, 0.6 },
+        { 0.0862, 0.374, 0.374, 0.55, 0.45, -0.62, 0.62, -0.2, -6.4e-3, 6.5e-3, 0.5, -6.4e-3, 0.62, -2.5, 1.0, 0.0, 0.4, -1.0, 0.5, 0.5, -3.0 },
+        { -0.0866, -0.376, -0.376, 2.5, -20.0, 0.8, -0.7, 4.0, 0.02, 0.03, 0.58, -0.04, 2.5, -0.3, -0.25, -0.5, 0.0, 0.0, 5.0, 1.5, -0.2 },
+        { 3.0, 25.0, 25.0, -30.0, 2.4, 0.0, 0.0, 0.0, -0.5, 1.5, -0.3, -2.0, 0.0, 0.5, 4.0, 1.5, 0.5, -2.0, -1.0, 0.0, 0.0 },
+        { -1.0e-3, -9.2, -9.2, 0.0, 0.0, 2.0, -2.0, 0.65, 0.0, 0.0, 0.0, 0.02, -30.0, -2.0, 0.0, 0.0, 0.0, -1.5, 0.0, -1.0, -0.2 },
     };
     for (std::size_t c = 0; c < cases.size(); ++c)
     {

@@ -130,6 +130,12 @@ void DenseInverse::setSize (std::size_t size)
     rowOrder.resize (n);
     for (std::size_t r = 0; r < n; ++r)
         rowOrder[r] = static_cast<std::uint32_t> (r);
+    sizedMultiply = nullptr;
+    const auto sized = [this]<std::size_t count>() noexcept
+    {
+        sizedMultiply = inverseRunsAvx2 ? multiplySizedAvx2<count> : multiplySizedPlain<count>;
+    };
+    inversekernels::forSize (n, sized);
 }
 
 bool DenseInverse::invertAny (std::span<const double> matrix) noexcept

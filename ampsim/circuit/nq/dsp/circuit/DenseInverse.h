@@ -33,6 +33,8 @@ public:
     {
         if (n == 2)
             inversekernels::multiplyTwo (columns.data(), b.data());
+        else if (sizedMultiply != nullptr)
+            sizedMultiply (columns.data(), b.data());
         else
             solveAny (b);
     }
@@ -63,6 +65,9 @@ private:
     // The rows in the order the last pivoting took them (sized kernels): the next matrix is tried in
     // that order first.
     std::vector<std::uint32_t> rowOrder;
+    // The product sized to n when compiling, where there is one: picked once, not at every solve.
+    using Multiply = void (*) (const double*, double*) noexcept;
+    Multiply sizedMultiply = nullptr;
 };
 
 } // namespace nq::dsp::circuit

@@ -1,5 +1,6 @@
 #include "nq/dsp/circuit/DeviceEquations.h"
 
+#include "nq/dsp/circuit/JfetLanes.h"
 #include "nq/dsp/core/PolynomialMath.h"
 
 #include <algorithm>
@@ -408,43 +409,11 @@ namespace
     return true;
 }
 
-/** Two JFETs (a phaser's stages side by side) in two lanes, each lane's direction and region chosen
-    in it as jfetCurrent chooses them: each value as the device's own evaluation gives it. True: a
-    pair of them always goes side by side. */
+/** Two JFETs (a phaser's stages side by side) in two lanes. True: a pair of them always goes side by side. */
 [[gnu::always_inline]] inline bool jfetPair (const Device& a, const Device& b, const double* v, double* i, double* s) noexcept
 {
-    const auto firstA = static_cast<std::size_t> (a.firstPort), firstB = static_cast<std::size_t> (b.firstPort);
-    const Doubles sign { a.p[3], b.p[3] }, beta { a.p[0], b.p[0] }, pinch { a.p[1], b.p[1] }, lambda { a.p[2], b.p[2] };
-    const Doubles g = sign * Doubles { v[firstA], v[firstB] };
-    const Doubles d = sign * Doubles { v[firstA + 1], v[firstB + 1] };
-    // For a negative drain-source voltage the drain and source swap roles.
-    const auto forward = d >= 0.0;
-    const Doubles gate = forward ? g : g - d;
-    const Doubles drain = forward ? d : -d;
-    const Doubles overdrive = gate + pinch;
-    const Doubles modulation = 1.0 + lambda * drain;
-    const auto triode = drain < overdrive;
-    const Doubles triodeCore = beta * (2.0 * overdrive * drain - drain * drain);
-    const Doubles saturatedCore = beta * overdrive * overdrive;
-    const Doubles core = triode ? triodeCore : saturatedCore;
-    const auto off = overdrive <= 0.0;
-    const Doubles none {};
-    const Doubles channel = off ? none : core * modulation;
-    const Doubles byGate = off ? none : (triode ? 2.0 * beta * drain * modulation : 2.0 * beta * overdrive * modulation);
-    const Doubles byDrain = off ? none : (triode ? 2.0 * beta * (overdrive - drain) * modulation + lambda * core : lambda * core);
-    const Doubles current = sign * (forward ? channel : -channel);
-    const Doubles slopeGate = forward ? byGate : -byGate;
-    const Doubles slopeDrain = forward ? byDrain : byGate + byDrain;
-    const auto finish = [] (double drainCurrent, double gateSlope, double drainSlope, double* currents, double* slopes) noexcept
-    {
-        currents[0] = 0.0;
-        slopes[0] = slopes[1] = 0.0;
-        currents[1] = drainCurrent;
-        slopes[2] = gateSlope;
-        slopes[3] = drainSlope;
-    };
-    finish (current[0], slopeGate[0], slopeDrain[0], i + firstA, s + static_cast<std::size_t> (a.slopeOffset));
-    finish (current[1], slopeGate[1], slopeDrain[1], i + firstB, s + static_cast<std::size_t> (b.slopeOffset));
+    const Device* const devices[2] = { &a, &b };
+    jfetLanes<Doubles> (devices, v, i, s);
     return true;
 }
 
@@ -461,11 +430,21 @@ template <bool pairs>
             continue;
         }
         if constexpr (pairs)
+        {
+            // Two pairs of JFETs in a row (a phaser's four stages) in the four lanes of one pass.
+            if (d.sideBySide == Device::SideBySide::jfets && k + 3 < devices.size() && devices[k + 2].sideBySide == Device::SideBySide::jfets)
+            {
+                const Device* const four[4] = { &d, &devices[k + 1], &devices[k + 2], &devices[k + 3] };
+                jfetLanes<Quad> (four, v, i, s);
+                k += 3;
+                continue;
+            }
             if (d.sideBySide != Device::SideBySide::none && (d.sideBySide == Device::SideBySide::jfets ? jfetPair (d, devices[k + 1], v, i, s) : otaPair (d, devices[k + 1], v, i, s)))
             {
                 ++k;
                 continue;
             }
+        }
         const auto first = static_cast<std::size_t> (d.firstPort);
         // Two transistors or diode pairs in a row: their four exponentials in one pass.
         double x[4];

@@ -89,20 +89,25 @@ bool oneOpAmpOutside (std::uint32_t key) noexcept
 }
 
 /** Each op-amp's mode and bounds in a form built on these stamps, in the order of the watched
-    values; the products as the checks above make them, so that a sample compares the same. */
-void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, double outputScale) noexcept
+    values, and the same bounds on the form's watched pairs; the products as the checks above make
+    them, so that a sample compares the same. */
+void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, ReducedForm& form, double outputScale) noexcept
 {
     std::uint32_t place = 1;
+    checks.allLinear = true;
     for (std::size_t k = 0; k < checks.opAmps.size(); ++k, place *= 3)
     {
         const auto& o = stamps.opAmp (k);
-        checks.opAmps[k] = { o.transconductance,
-                             1.0 * linearInputShare * o.limit,
-                             returnShare * linearInputShare * o.limit,
-                             outputScale * linearOutputShare * o.halfSwing,
-                             returnShare * linearOutputShare * o.halfSwing,
-                             opAmpMode (o),
-                             place };
+        auto& c = checks.opAmps[k];
+        c = { o.transconductance,
+              1.0 * linearInputShare * o.limit,
+              returnShare * linearInputShare * o.limit,
+              outputScale * linearOutputShare * o.halfSwing,
+              returnShare * linearOutputShare * o.halfSwing,
+              opAmpMode (o),
+              place };
+        checks.allLinear = checks.allLinear && c.mode == linearMode;
+        form.setPairBounds (k, c.transconductance, c.driveLimit, c.outputLimit);
     }
 }
 
@@ -114,9 +119,9 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
     outputBoundScale = share > 0.0 && share < 1.0 ? share / linearOutputShare : 1.0;
     if (!linearReady)
         return;
-    fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
+    fillOpAmpChecks (linearChecks, linearStamps, linearForm, outputBoundScale);
     for (auto& f : partialForms)
-        fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
+        fillOpAmpChecks (f.checks, f.stamps, f.form, outputBoundScale);
     if (linearAlone)
         aloneBounds.innerLimit = outputBoundScale * linearOutputShare * linearStamps.opAmp (0).halfSwing;
 }
@@ -182,7 +187,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
                            : loneJunction          ? OpAmpFormChecks::Devices::loneJunction
                                                    : OpAmpFormChecks::Devices::ports;
     linearChecks.opAmps.resize (count);
-    fillOpAmpChecks (linearChecks, linearStamps, outputBoundScale);
+    fillOpAmpChecks (linearChecks, linearStamps, linearForm, outputBoundScale);
     linearAlone = count == 1 && linearStamps.isLinear() && linearForm.runsAlone();
     if (linearAlone)
     {
@@ -237,7 +242,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
                                : f.oneStage        ? OpAmpFormChecks::Devices::outputStage
                                                    : OpAmpFormChecks::Devices::ports;
             f.checks.opAmps.resize (count);
-            fillOpAmpChecks (f.checks, f.stamps, outputBoundScale);
+            fillOpAmpChecks (f.checks, f.stamps, f.form, outputBoundScale);
         }
     }
     loneOpAmp = loneOpAmp && partialForms.empty();
@@ -393,7 +398,9 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     // it. The bounds are written so that a value not a number is outside.
     std::uint32_t raise = 0, lower = 0;
     std::size_t watched = 0;
-    for (const auto& o : checks.opAmps)
+    // Every op-amp linear and inside raises nothing and lowers nothing: the loop below would say so.
+    const bool allInside = checks.allLinear && reduced.watchedPairsInside();
+    for (const auto& o : allInside ? std::span<const OpAmpFormChecks::OpAmp> {} : std::span<const OpAmpFormChecks::OpAmp> { checks.opAmps })
     {
         const double drive = std::abs (o.transconductance * reduced.watchedValue (watched));
         const double inner = std::abs (reduced.watchedValue (watched + 1));

@@ -33,6 +33,9 @@ struct OpAmpFormChecks
     };
     std::vector<OpAmp> opAmps; // in the stamps' order, the watched values' too
     Devices devices = Devices::none;
+    // Whether every op-amp is linear: the form then holds their bounds on its watched pairs, and a
+    // sample in which all keep inside them (nearly every one) is told so in one pass.
+    bool allLinear = false;
 };
 
 /** The circuit built with some op-amps on their full model, some linear but for their output stage

@@ -1,11 +1,13 @@
 #include "nq/dsp/circuit/PortSolver.h"
 
+#include "nq/dsp/circuit/PortGather.h"
 #include "nq/dsp/circuit/PortKernels.h"
 #include "nq/dsp/circuit/PortSolverSized.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace nq::dsp::circuit
@@ -478,40 +480,6 @@ bool PortSolver::factor (std::span<const double> matrix) noexcept
     return byInverse() ? inverse.invert (matrix) : lu.factor (matrix);
 }
 
-void PortSolver::followSlopes() noexcept
-{
-    // Run by run as prepare laid them out (devices of one port, of two, of more), each sum in the
-    // order of the general loop; each port's step read from its unknown as it goes.
-    const double* __restrict x = step.data();
-    const double* __restrict s = slope.data();
-    double* __restrict i = current.data();
-    for (const auto& f : followOne)
-        i[f.port] += 0.0 + s[f.slopeOffset] * (f.sign[0] * x[f.unknown[0]]);
-    for (const auto& f : followTwo)
-    {
-        const double* row = s + f.slopeOffset;
-        const double a = f.sign[0] * x[f.unknown[0]], b = f.sign[1] * x[f.unknown[1]];
-        i[f.port] += (0.0 + row[0] * a) + row[1] * b;
-        i[f.port + 1] += (0.0 + row[2] * a) + row[3] * b;
-    }
-    if (sharedGroups.empty())
-        return;
-    double* __restrict dv = portVoltage.data();
-    for (const auto& g : sharedGroups)
-    {
-        for (std::size_t k = g.first; k < g.first + g.size; ++k)
-            dv[k] = signOf[k] * x[unknownOf[k]];
-        for (std::size_t k = g.first; k < g.first + g.size; ++k)
-        {
-            const double* row = s + g.slopeOffset + (k - g.first) * g.size;
-            double change = 0.0;
-            for (std::size_t c = 0; c < g.size; ++c)
-                change += row[c] * dv[g.first + c];
-            i[k] += change;
-        }
-    }
-}
-
 void PortSolver::listJacobianTerms()
 {
     jacobianTerms.clear();
@@ -554,8 +522,11 @@ void PortSolver::buildJacobian() noexcept
 SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
                                 int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
-    for (std::size_t r = 0; r < count; ++r)
-        open[r] = portOpen[unknownPort[r]];
+    if (count >= portkernels::gatherFrom)
+        portkernels::pick (portOpen.data(), unknownPort.data(), open.data(), count);
+    else
+        for (std::size_t r = 0; r < count; ++r)
+            open[r] = portOpen[unknownPort[r]];
     if (heldSample != nullptr && extrapolate && tangentHeld && factored && slopeHistory < 2 && maxIterations > 0)
     {
         double merit = 0.0;

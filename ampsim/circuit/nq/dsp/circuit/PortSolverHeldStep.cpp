@@ -5,6 +5,7 @@
 // general path's to the bit.
 #include "nq/dsp/circuit/PortSolver.h"
 
+#include "nq/dsp/circuit/PortGather.h"
 #include "nq/dsp/circuit/PortKernels.h"
 #include "nq/dsp/circuit/PortSolverSized.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
@@ -41,8 +42,12 @@ struct PortSolver::SizedSample
         for (std::size_t r = 0; r < n; ++r)
             voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - s.beforeLast[r];
 
-        for (std::size_t j = 0; j < s.ports; ++j)
-            s.portVoltage[j] = s.signOf[j] * voltage[s.unknownOf[j]];
+        // A few ports cost less in the loop here than in a call to the gathers.
+        if (s.ports >= portkernels::gatherFrom)
+            portkernels::readSigned (voltage, s.unknownOf.data(), s.signOf.data(), s.portVoltage.data(), s.ports);
+        else
+            for (std::size_t j = 0; j < s.ports; ++j)
+                s.portVoltage[j] = s.signOf[j] * voltage[s.unknownOf[j]];
         ++s.evaluations;
         stamps.portCurrents (s.portVoltage, s.current, s.slope);
         const double sum = portkernels::residualLanes<n> (voltage, s.open.data(), s.gainLanes.data(), s.current.data(), s.active.data(),

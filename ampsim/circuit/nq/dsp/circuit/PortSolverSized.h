@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nq::dsp::circuit
 {
@@ -40,7 +41,7 @@ struct PortSolver::Sized
         const double* __restrict voltage = s.voltage.data();
         // For many unknowns the lanes cost less than the loop; for a few, the loop mostly stops at a
         // junction's first test and costs less.
-        if constexpr (n > 8)
+        if constexpr (n >= 8)
             return portkernels::junctionShare<n> (step, voltage, s.junctionLimits.data());
         const std::size_t count = countOf<n> (s);
         double lambda = 1.0;
@@ -80,9 +81,23 @@ struct PortSolver::Sized
                 return false;
         }
         else
-            for (std::size_t r = 0; r < count; ++r)
+        {
+            // Of eight unknowns or more, four at a time: whether any steps past its stop (a step not a
+            // number is not past it, as in the loop).
+            constexpr std::size_t inLanes = n >= 2 * portkernels::laneWidth ? n / portkernels::laneWidth * portkernels::laneWidth : 0;
+            for (std::size_t r = 0; r < inLanes; r += portkernels::laneWidth)
+            {
+                portkernels::Lanes st, v;
+                std::memcpy (&st, step + r, sizeof (st));
+                std::memcpy (&v, voltage + r, sizeof (v));
+                const auto past = (st < 0.0 ? -st : st) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * (v < 0.0 ? -v : v));
+                if ((past[0] | past[1] | past[2] | past[3]) != 0)
+                    return false;
+            }
+            for (std::size_t r = inLanes; r < count; ++r)
                 if (tooLong (r))
                     return false;
+        }
         for (std::size_t r = 0; r < count; ++r)
             voltage[r] += step[r];
         s.followSlopes();

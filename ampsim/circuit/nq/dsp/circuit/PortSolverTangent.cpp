@@ -1,12 +1,14 @@
 // What one sample of the port solver hands the next: the solutions and slopes it keeps, and the
 // first guess it starts from (Newton's first step from the last solution along the change of the
-// open voltages, bent by the device currents' curvature).
+// open voltages, bent by the device currents' curvature); and the currents a sample's last, short
+// step moves along those slopes.
 #include "nq/dsp/circuit/PortSolver.h"
 
 #include "nq/dsp/circuit/PortKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -201,5 +203,46 @@ void PortSolver::restart (std::span<const double> x) noexcept
         last[r] = beforeLast[r] = valueAt (x, unknown[r].plus) - valueAt (x, unknown[r].minus);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
+}
+void PortSolver::followSlopes() noexcept
+{
+    // Run by run as prepare laid them out (devices of one port, of two, of more), each sum in the
+    // order of the general loop; each port's step read from its unknown as it goes.
+    const double* __restrict x = step.data();
+    const double* __restrict s = slope.data();
+    double* __restrict i = current.data();
+    for (const auto& f : followOne)
+        i[f.port] += 0.0 + s[f.slopeOffset] * (f.sign[0] * x[f.unknown[0]]);
+    // A device of two ports in two lanes: both rows' products at once, each row's pair then summed. The
+    // second product takes a +0 too, which moves nothing: the first's sum with +0 is never -0.
+    using Pair = double __attribute__ ((vector_size (16)));
+    for (const auto& f : followTwo)
+    {
+        const double* row = s + f.slopeOffset;
+        const Pair ab { f.sign[0] * x[f.unknown[0]], f.sign[1] * x[f.unknown[1]] };
+        Pair upper, lower, was;
+        std::memcpy (&upper, row, sizeof (Pair));
+        std::memcpy (&lower, row + 2, sizeof (Pair));
+        std::memcpy (&was, i + f.port, sizeof (Pair));
+        const Pair p = 0.0 + upper * ab, q = 0.0 + lower * ab;
+        const Pair now = was + (__builtin_shufflevector (p, q, 0, 2) + __builtin_shufflevector (p, q, 1, 3));
+        std::memcpy (i + f.port, &now, sizeof (Pair));
+    }
+    if (sharedGroups.empty())
+        return;
+    double* __restrict dv = portVoltage.data();
+    for (const auto& g : sharedGroups)
+    {
+        for (std::size_t k = g.first; k < g.first + g.size; ++k)
+            dv[k] = signOf[k] * x[unknownOf[k]];
+        for (std::size_t k = g.first; k < g.first + g.size; ++k)
+        {
+            const double* row = s + g.slopeOffset + (k - g.first) * g.size;
+            double change = 0.0;
+            for (std::size_t c = 0; c < g.size; ++c)
+                change += row[c] * dv[g.first + c];
+            i[k] += change;
+        }
+    }
 }
 } // namespace nq::dsp::circuit

@@ -131,6 +131,7 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
             rowOwnSource.push_back (sources);
         }
     }
+    listPairReads (wide);
     observed.push_back ({ output, -1 });
     rowScale.push_back (1.0);
     rowOwnSource.push_back (sources);

@@ -134,6 +134,17 @@ public:
         return true;
     }
 
+    /** Bounds on the watched values taken in pairs (0 and 1, 2 and 3 ...: each op-amp's input drive
+        and inner voltage): pair k keeps to them while |driveScale x its first| <= driveLimit and
+        |its second| <= innerLimit. Every pair's bounds are open after prepare; a pair past the
+        watched ones is ignored. */
+    void setPairBounds (std::size_t pair, double driveScale, double driveLimit, double innerLimit) noexcept;
+
+    /** Whether every watched pair keeps to its bounds at the last completed sample, compared as
+        watchedValue reads each value; a value not a number is outside. Four pairs at a time where
+        the processor has AVX2 and the form was prepared `wide` (the same answer). */
+    bool watchedPairsInside() const noexcept;
+
     /** sampleAlone over consecutive samples, sample i's inputs at inputs + i x inputStride (at least the
         form's inputs), its output into outputs[i]. Stops at the first sample sampleAlone would refuse
         (nothing moved on for it) and returns how many it took. */
@@ -226,6 +237,13 @@ private:
         bool fromState;
     };
     std::vector<WatchedRead> watchedRead; // per watched voltage, where it is read
+    // The watched pairs four at a time, each group's lanes in one run (see ReducedFormWatch.cpp):
+    // where each value is read, and its pair's bounds.
+    std::vector<std::uint64_t> pairGroups;
+    std::size_t pairGroupCount = 0;
+    using PairCheck = bool (*) (const std::uint64_t*, std::size_t, const double*, const double*) noexcept;
+    PairCheck pairCheck = nullptr;
+    void listPairReads (bool wide);
     /** sampleAlone's whole sample for a number of rows and of sources known when compiling, chosen at
         prepare for a small form that runs alone and watches two values. */
     using Sample = bool (*) (const double*, const double*, double*, double*, const WatchedRead*, const WatchedBounds&) noexcept;
