@@ -348,6 +348,9 @@ private:
     bool linearMoved = false; // whether it moved the history on since the full model handed over
     bool lastLinear = false; // whether the last sample's voltages are the linear model's
     int fullSamplesHeld = 0; // samples the full model still keeps before the linear one may return
+    // After the linear model was left, the full model keeps at least this many samples: a stage that
+    // swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
+    static constexpr int fullModelHold = 64;
     // The linear model's lone junction, when it has one: its solve, and its ports' voltages and
     // currents.
     bool loneJunction = false, lonePair = false;

@@ -1,5 +1,4 @@
-// The op-amps solved linear while they are far inside their current limit and their rails, and the
-// hand-over of the history between that form and the full model.
+// The op-amps solved linear while they are far inside their current limit and their rails.
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <algorithm>
@@ -19,9 +18,6 @@ constexpr double linearInputShare = 0.1;
 // The full model hands back only once every op-amp is this much further inside, so that a signal
 // about the bounds does not switch every sample.
 constexpr double returnShare = 0.8;
-// After the linear model was left, the full model keeps at least this many samples: a stage that
-// swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
-constexpr int fullModelHold = 64;
 // A full model whose op-amps' input drives are all this many times the bound they go back under (a
 // distortion clipping on its op-amp) skips its checks for the next farOutsideHold samples: the drive
 // mostly takes longer to come back, and a hand-back delayed leaves those samples to the exact model.
@@ -464,115 +460,6 @@ bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
     if (key >= fullForm)
         return false;
     entryForm = key;
-    return true;
-}
-
-void NonlinearCircuit::switchModel (bool toLinear) noexcept
-{
-    if (!handOver (toLinear ? entryForm : fullForm))
-        fullSamplesHeld = fullModelHold;
-}
-
-bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
-{
-    if (target == fullForm)
-        fullSamplesHeld = fullModelHold;
-    else if (!formReady (target))
-        return false;
-    const bool partialNow = linearActive && activeForm != 0;
-    // The giving form's capacitors into its stamps, where the receiving one reads them.
-    if (!linearActive)
-        form.storeHistory (stamps);
-    else if (partialNow)
-        partialForm (activeForm).form.storeHistory (partialForm (activeForm).stamps);
-    else
-        linearForm.storeHistory (linearStamps);
-    const auto& giving = !linearActive ? stamps : partialNow ? partialForm (activeForm).stamps
-                                                             : linearStamps;
-    if (target == fullForm && !linearMoved)
-    {
-        // No sample went through a linear form: the full model's history is the present one, but
-        // for a fold of the cells made for the linear model's sample.
-        stamps.takeCells (giving);
-        foldCells();
-        linearActive = false;
-        gateAlone();
-        return true;
-    }
-    // The last completed sample as the full model reads it; a form that took none since it was
-    // handed one passes that on.
-    if (!linearActive)
-        for (std::size_t i = 0; i < handoverRaw.size(); ++i)
-            handoverRaw[i] = formSolved ? form.unknownValue (i) : solution[i];
-    else if (formMoved)
-    {
-        const auto& reduced = partialNow ? partialForm (activeForm).form : linearForm;
-        for (std::size_t i = 0; i < handoverRaw.size(); ++i)
-            handoverRaw[i] = reduced.acceptedValue (i);
-        for (std::size_t k = 0; k < giving.opAmpCount(); ++k)
-        {
-            const auto& o = giving.opAmp (k);
-            if (!o.linear)
-                continue;
-            auto& inner = handoverRaw[static_cast<std::size_t> (o.inner)];
-            inner = o.halfSwing * std::atanh (std::clamp (inner / o.halfSwing, -0.995, 0.995));
-        }
-    }
-    if (target == fullForm)
-    {
-        stamps.takeHistory (giving);
-        foldCells();
-        if (!stamps.isLinear())
-            ports.restart (handoverRaw);
-        std::copy (handoverRaw.begin(), handoverRaw.end(), solution.begin());
-        formSolved = false;
-        linearActive = linearMoved = formMoved = false;
-        gateAlone();
-        return true;
-    }
-    auto& receiving = target == 0 ? linearStamps : partialForm (target).stamps;
-    // The inner nodes of its linear op-amps read as their output stages: the same voltage out.
-    std::copy (handoverRaw.begin(), handoverRaw.end(), handover.begin());
-    for (std::size_t k = 0; k < receiving.opAmpCount(); ++k)
-    {
-        const auto& o = receiving.opAmp (k);
-        if (o.linear)
-        {
-            auto& inner = handover[static_cast<std::size_t> (o.inner)];
-            inner = o.halfSwing * std::tanh (inner / o.halfSwing);
-        }
-    }
-    receiving.takeHistory (giving);
-    if (target != 0)
-    {
-        auto& f = partialForm (target);
-        if (f.stamps.foldedCellCount() > 0 && f.form.fold (f.stamps) && !f.stamps.isLinear())
-            f.ports.setGain (f.form.portGain());
-        f.ports.restart (handover);
-        if (f.oneStage)
-        {
-            const auto p = f.stamps.port (0);
-            f.stageVolts = p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)];
-            f.stageDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
-            f.stageOpen = 0.0;
-            f.tangentHeld = false;
-        }
-    }
-    else
-    {
-        if (linearStamps.foldedCellCount() > 0 && linearForm.fold (linearStamps) && !linearStamps.isLinear())
-            takeLinearGain();
-        if (!linearStamps.isLinear())
-            linearPorts.restart (handover);
-        if (loneJunction)
-            lone.restart();
-    }
-    if (!linearActive)
-        linearMoved = false;
-    linearActive = true;
-    activeForm = entryForm = target;
-    formMoved = false;
-    gateAlone();
     return true;
 }
 
