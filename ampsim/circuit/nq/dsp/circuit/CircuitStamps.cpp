@@ -191,6 +191,11 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     capacitorsAtRest = capacitors;
     inductorsAtRest = inductors;
     cellsAtRest = cells;
+    // A folded cell whose light is an earlier one's needs no probe of its own: a form's row each.
+    lampCells.clear();
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (!cellsFolded || cells[k].lightBack == 0)
+            lampCells.push_back (k);
     portVoltages.assign (ports.size(), 0.0);
     currents.assign (ports.size(), 0.0);
     slopes.assign (slopeEntries, 0.0);

@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/DeviceEquations.h"
 #include "nq/dsp/circuit/Topology.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -152,8 +153,9 @@ public:
     };
 
     /** The voltages a sample's history needs: every capacitor's voltage, every inductor's current
-        and voltage, every photocell lamp's node. */
-    std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + cells.size(); }
+        and voltage, every photocell lamp's node (of a folded cell, only where its light is not an
+        earlier cell's). */
+    std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + lampCells.size(); }
     Probe probe (std::size_t index) const noexcept;
 
     /** The photocells taken into the linear part (none unless built with `foldCells`). */
@@ -176,6 +178,40 @@ public:
         capacitors' (in probe order) at the sample's solution; a reduced form moves the capacitors on
         by itself. */
     void advanceInductorsAndLamps (std::span<const double> values) noexcept;
+
+    /** advanceInductorsAndLamps of folded cells and no inductor: the lamps' voltages at the sample's
+        solution, in probe order. Inline, for a sample that takes its rows in one pass. */
+    void advanceFoldedLights (const double* lampVolts) noexcept
+    {
+        // Only their light moves on (as updateCells moves it), their conductance when the linear part
+        // next takes it in.
+        const auto moveLight = [] (Cell& cell, double volts)
+        {
+            const auto& m = cell.model;
+            const double drive = std::clamp ((volts - m.onVolts) / (m.fullVolts - m.onVolts), 0.0, 1.0);
+            const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
+            cell.lampLight = lamp;
+            cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
+        };
+        if (!cellsShareLight)
+        {
+            for (auto& cell : cells)
+                moveLight (cell, *lampVolts++);
+            return;
+        }
+        for (auto& cell : cells)
+        {
+            if (cell.lightBack == 0)
+                moveLight (cell, *lampVolts++);
+            else
+            {
+                // The same lamp and model as an earlier cell: the same light, worked out there.
+                const auto& first = *(&cell - cell.lightBack);
+                cell.lampLight = first.lampLight;
+                cell.cellLight = first.cellLight;
+            }
+        }
+    }
 
     /** Starts the history from a DC solution (capacitor currents 0, inductor
         voltages 0) and remembers it for restoreOperatingPoint. */
@@ -278,6 +314,7 @@ private:
     std::vector<Group> groups;
     std::vector<std::size_t> externallyBiased; // device indices of the externally biased OTAs
     std::vector<Cell> cells, cellsAtRest;
+    std::vector<std::size_t> lampCells; // the cells whose lamps are probed, in probe order
     std::size_t slopeEntries = 0;
     bool pairedDevices = false; // whether some OTAs or JFETs go side by side (see Device::sideBySide)
     bool cellsFolded = false;

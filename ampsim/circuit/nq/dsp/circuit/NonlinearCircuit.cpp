@@ -299,6 +299,13 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     }
     if (stamps.foldedCellCount() > 0 && --samplesToFoldCheck <= 0) [[unlikely]]
         foldCellsWhenDue();
+    // Op-amps linear and photocells folded (a vibe, a harmonic tremolo): the form's one pass.
+    if (watchedNow) [[likely]]
+    {
+        double output = 0.0;
+        if (sampleWatchedForm (inputs, output)) [[likely]]
+            return output;
+    }
 
     if (fullSolve)
         return processFully (inputs);

@@ -248,6 +248,19 @@ private:
         lastConverged = lastLinear = linearMoved = formMoved = true;
         return true;
     }
+    /** The sample of the linear form in one pass (watchedNow); false (nothing moved on) when an op-amp
+        leaves its linear bounds or a value is not finite: solveInForm then takes it. */
+    [[gnu::always_inline]] bool sampleWatchedForm (std::span<const double> inputs, double& output) noexcept
+    {
+        if (entryForm != 0 || !linearForm.sampleWatched (linearStamps, inputs, output)) [[unlikely]]
+            return false;
+        // What solveInForm counts and moves on for a sample of the linear form.
+        ++iterations;
+        lastConverged = lastLinear = linearMoved = formMoved = true;
+        if (formSamplesHeld > 0)
+            --formSamplesHeld;
+        return true;
+    }
     /** A sample of a linear netlist whose form runs alone: the form's one pass. */
     double sampleFormAlone (std::span<const double> inputs) noexcept;
     /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */
@@ -353,8 +366,18 @@ private:
     // Whether the next sample is that form's alone (linearAlone, on the linear form, not the full
     // solve): one flag for processSample to read, set wherever one of those changes.
     bool aloneNow = false;
-    void gateAlone() noexcept { aloneNow = linearAlone && linearActive && linearReady && activeForm == 0 && !fullSolve; }
+    // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while
+    // that form solves, each sample is its sampleWatched, every op-amp held to its linear bounds.
+    bool linearWatched = false;
+    bool watchedNow = false; // as aloneNow, for linearWatched
+    void gateAlone() noexcept
+    {
+        const bool onLinearForm = linearActive && linearReady && activeForm == 0 && !fullSolve;
+        aloneNow = linearAlone && onLinearForm;
+        watchedNow = linearWatched && !linearAlone && onLinearForm;
+    }
     ReducedForm::WatchedBounds aloneBounds;
+    std::vector<ReducedForm::WatchedBounds> watchedBounds; // per op-amp, as linearChecks bounds its linear mode
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.
