@@ -333,7 +333,7 @@ void NonlinearCircuit::processLinearSamples (std::span<const double> inputs, std
         const auto in = inputs.subspan (i * stride, stride);
         if (!(isValid() && aloneNow))
         {
-            outputs[i++] = processSample (in);
+            outputs[i++] = processWatchedSample (in);
             continue;
         }
         const std::size_t taken = linearForm.sampleAloneRun (linearStamps, in.data(), stride, samples - i, aloneBounds, outputs.data() + i);

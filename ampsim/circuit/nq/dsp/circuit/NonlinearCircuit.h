@@ -95,8 +95,25 @@ public:
 
     /** processLinearSample over consecutive samples: sample i's inputs at inputs[i x stride] on (stride
         at least the circuit's inputs), its output into outputs[i]. While the circuit stays on its linear
-        form the samples run in one pass of its kernel: the same values. */
+        form the samples run in one pass of its kernel (or each in one, see processWatchedSample): the
+        same values. */
     void processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept;
+
+    /** processSample, with the linear form's one pass (op-amps linear, photocells folded, see
+        ReducedForm::sampleWatched) taken here, inline, while it serves and no fold is due: the same
+        values. */
+    [[gnu::always_inline]] double processWatchedSample (std::span<const double> inputs) noexcept
+    {
+        // The fold's countdown as processSample counts it, moved on only for a sample taken here.
+        const bool folding = stamps.foldedCellCount() > 0;
+        double output = 0.0;
+        if (watchedNow && isValid() && !(folding && samplesToFoldCheck <= 1) && sampleWatchedForm (inputs, output)) [[likely]]
+        {
+            samplesToFoldCheck -= folding ? 1 : 0;
+            return output;
+        }
+        return processSample (inputs);
+    }
 
     /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
     bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
