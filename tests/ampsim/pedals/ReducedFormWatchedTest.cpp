@@ -34,8 +34,7 @@ bool same (double a, double b)
 bool insideBounds (const ReducedForm& form, const std::vector<ReducedForm::WatchedBounds>& bounds)
 {
     for (std::size_t k = 0; k < bounds.size(); ++k)
-        if (!(std::abs (bounds[k].driveScale * form.watchedValue (2 * k)) <= bounds[k].driveLimit
-              && std::abs (form.watchedValue (2 * k + 1)) <= bounds[k].innerLimit))
+        if (!(std::abs (bounds[k].driveScale * form.watchedValue (2 * k)) <= bounds[k].driveLimit && std::abs (form.watchedValue (2 * k + 1)) <= bounds[k].innerLimit))
             return false;
     return true;
 }
