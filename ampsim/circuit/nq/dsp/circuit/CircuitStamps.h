@@ -3,7 +3,6 @@
 #include "nq/dsp/circuit/DeviceEquations.h"
 #include "nq/dsp/circuit/Topology.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -181,35 +180,35 @@ public:
 
     /** advanceInductorsAndLamps of folded cells and no inductor: the lamps' voltages at the sample's
         solution, in probe order. Inline, for a sample that takes its rows in one pass. */
-    void advanceFoldedLights (const double* lampVolts) noexcept
+    [[gnu::always_inline]] void advanceFoldedLights (const double* lampVolts) noexcept
     {
         // Only their light moves on (as updateCells moves it), their conductance when the linear part
         // next takes it in.
         const auto moveLight = [] (Cell& cell, double volts)
         {
             const auto& m = cell.model;
-            const double drive = std::clamp ((volts - m.onVolts) / (m.fullVolts - m.onVolts), 0.0, 1.0);
+            // std::clamp's comparisons written out: with <algorithm> in this header, included nearly
+            // everywhere, the port solver's kernels compiled to more instructions.
+            const double share = (volts - m.onVolts) / (m.fullVolts - m.onVolts);
+            const double drive = share < 0.0 ? 0.0 : 1.0 < share ? 1.0
+                                                                 : share;
             const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
             cell.lampLight = lamp;
             cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
         };
-        if (!cellsShareLight)
+        if (sharedLights.empty())
         {
             for (auto& cell : cells)
                 moveLight (cell, *lampVolts++);
             return;
         }
-        for (auto& cell : cells)
+        for (const std::size_t k : lampCells)
+            moveLight (cells[k], *lampVolts++);
+        // A cell on the same lamp with the same model as an earlier one: the same light, worked out there.
+        for (const auto& c : sharedLights)
         {
-            if (cell.lightBack == 0)
-                moveLight (cell, *lampVolts++);
-            else
-            {
-                // The same lamp and model as an earlier cell: the same light, worked out there.
-                const auto& first = *(&cell - cell.lightBack);
-                cell.lampLight = first.lampLight;
-                cell.cellLight = first.cellLight;
-            }
+            cells[c.to].lampLight = cells[c.from].lampLight;
+            cells[c.to].cellLight = cells[c.from].cellLight;
         }
     }
 
@@ -314,11 +313,9 @@ private:
     std::vector<Group> groups;
     std::vector<std::size_t> externallyBiased; // device indices of the externally biased OTAs
     std::vector<Cell> cells, cellsAtRest;
-    std::vector<std::size_t> lampCells; // the cells whose lamps are probed, in probe order
     std::size_t slopeEntries = 0;
     bool pairedDevices = false; // whether some OTAs or JFETs go side by side (see Device::sideBySide)
     bool cellsFolded = false;
-    bool cellsShareLight = false; // some cell's light is an earlier one's (see Cell::lightBack)
     bool opAmpsLinear = false;
     std::uint32_t fullOpAmpMask = 0, railOpAmpMask = 0; // the op-amps kept full, or their output stages, when the rest are linear
     std::vector<OpAmpStage> opAmps;
@@ -331,6 +328,12 @@ private:
     std::vector<FixedCurrent> fixedCurrents;
     std::vector<double> portVoltages, currents, slopes; // the full solve's view of the ports
     std::uint64_t historyWrites = 0;
+    std::vector<std::size_t> lampCells; // the cells whose lamps are probed, in probe order
+    struct SharedLight
+    {
+        std::size_t from, to;
+    };
+    std::vector<SharedLight> sharedLights; // folded cells whose light is an earlier cell's
 };
 
 } // namespace nq::dsp::circuit

@@ -265,15 +265,6 @@ private:
         prepare for a small form that runs alone and watches two values. */
     using Sample = bool (*) (const double*, const double*, double*, double*, const WatchedRead*, const WatchedBounds&) noexcept;
     Sample sampleRows = nullptr;
-    /** sampleWatched's products, checks and states, for a number of rows known when compiling. */
-    using Watched = bool (*) (const double*, const double*, std::size_t, double*, double*, std::size_t, std::size_t,
-                              const double*) noexcept;
-    Watched watchedRows = nullptr;
-    // Per row, as watchBounds sets them: the scale its watched value takes, the bound's gain on it and
-    // the limit, then whether it is a state's (stride each).
-    CacheLineVector<double> watchedChecks;
-    bool boundsHeld = false;
-    void chooseWatchedKernel (const CircuitStamps& stamps, bool wide);
     /** What sampleAloneRun's kernel reads of the form, gathered at prepare. */
     struct RunFrame
     {
@@ -349,6 +340,15 @@ private:
     void advanceInStamps (CircuitStamps& stamps, double* next) noexcept;
     /** A folded cell's current at these sources and port currents, through the last fold. */
     double cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept;
+    /** sampleWatched's products, checks and states, for a number of rows known when compiling. */
+    using Watched = bool (*) (const double*, const double*, std::size_t, double*, double*, std::size_t, std::size_t,
+                              const double*) noexcept;
+    Watched watchedRows = nullptr;
+    // Per row, as watchBounds sets them: the scale its watched value takes, the bound's gain on it and
+    // the limit, then whether it is a state's (stride each).
+    CacheLineVector<double> watchedChecks;
+    bool boundsHeld = false;
+    void chooseWatchedKernel (const CircuitStamps& stamps, bool wide);
 };
 
 } // namespace nq::dsp::circuit
