@@ -220,6 +220,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     if (!start())
         return false;
     mainDrive = main.takesDriveSamples();
+    mainWatched = main.takesWatchedSamples();
     reset();
     return true;
 }
@@ -514,9 +515,9 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
                 keep (chunk + i, out[i]);
         }
     };
-    // The control circuit beside the netlist and nothing else, with no activity to measure: each
-    // chunk's LFO first (the control circuit takes nothing from the netlist), then the netlist's
-    // samples in one loop.
+    // The control circuit beside a netlist that takes one-pass samples and nothing else, with no
+    // activity to measure: each chunk's LFO first (the control circuit takes nothing from the
+    // netlist), then the netlist's samples in one loop.
     const auto runControlled = [&]
     {
         constexpr std::size_t width = 3;
@@ -545,7 +546,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (hasDelay && !hasDivider)
         run ([this] (double x)
              { return processDelayed (x); });
-    else if (hasControl && !hasDivider && !hasDelay && !measure)
+    else if (mainWatched && hasControl && !hasDivider && !hasDelay && !measure)
         runControlled();
     else if (!mainAlone)
         run ([this] (double x)

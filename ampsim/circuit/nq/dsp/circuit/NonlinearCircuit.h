@@ -115,6 +115,10 @@ public:
         return processSample (inputs);
     }
 
+    /** Whether processWatchedSample has a one-pass sample to take while the op-amps are linear (from
+        prepare on). */
+    bool takesWatchedSamples() const noexcept { return linearWatched; }
+
     /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
     bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
 
@@ -278,6 +282,7 @@ private:
             --formSamplesHeld;
         return true;
     }
+    bool sampleWatchedOutOfLine (std::span<const double> inputs, double& output) noexcept;
     /** A sample of a linear netlist whose form runs alone: the form's one pass. */
     double sampleFormAlone (std::span<const double> inputs) noexcept;
     /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */
@@ -383,10 +388,6 @@ private:
     // Whether the next sample is that form's alone (linearAlone, on the linear form, not the full
     // solve): one flag for processSample to read, set wherever one of those changes.
     bool aloneNow = false;
-    // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while
-    // that form solves, each sample is its sampleWatched, every op-amp held to its linear bounds.
-    bool linearWatched = false;
-    bool watchedNow = false; // as aloneNow, for linearWatched
     void gateAlone() noexcept
     {
         const bool onLinearForm = linearActive && linearReady && activeForm == 0 && !fullSolve;
@@ -394,7 +395,6 @@ private:
         watchedNow = linearWatched && !linearAlone && onLinearForm;
     }
     ReducedForm::WatchedBounds aloneBounds;
-    std::vector<ReducedForm::WatchedBounds> watchedBounds; // per op-amp, as linearChecks bounds its linear mode
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
     // the linear model above), which the full model hands to next, and the full model's key.
@@ -409,6 +409,11 @@ private:
     std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
     bool tangentStartOn = false;
     double chordToleranceScale = 1.0;
+    // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while
+    // that form solves, each sample is its sampleWatched, every op-amp held to its linear bounds.
+    bool linearWatched = false;
+    bool watchedNow = false; // as aloneNow, for linearWatched
+    std::vector<ReducedForm::WatchedBounds> watchedBounds; // per op-amp, as linearChecks bounds its linear mode
 };
 
 } // namespace nq::dsp::circuit
