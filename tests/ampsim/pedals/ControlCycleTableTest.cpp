@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -202,5 +203,41 @@ TEST (ControlCycleTables, AnEngineRendersTheSameSamplesFreshOrPreparedAgain)
         const auto once = render (first);
         EXPECT_TRUE (once == render (second)) << row.id << ": a fresh engine plays other samples";
         EXPECT_TRUE (once == render (first)) << row.id << ": the engine prepared again plays other samples";
+    }
+}
+
+// With no activity to measure, a record of the control circuit and the netlist alone works out each
+// knob chunk's LFO first and then the netlist's samples in one loop; measured, each sample takes the
+// LFO and then the netlist in turn. Quiet notes and notes that drive the op-amps out of their linear
+// bounds, knobs moving in between, in blocks of uneven length: the same output to the bit.
+TEST (ControlCycleTables, AKnobChunkWithItsLfoFirstSoundsAsSampleBySample)
+{
+    auto input = nq::ampsim::test::pluckedNotes (0.6, 0.3);
+    const auto loud = nq::ampsim::test::pluckedNotes (0.3, 6.0);
+    input.insert (input.end(), loud.begin(), loud.end());
+    for (const auto& row : nq::ampsim::test::lfoRecords)
+    {
+        const auto record = bundledCircuitPedal (row.id);
+        ASSERT_TRUE (record.has_value()) << row.id;
+        std::vector<float> out[2];
+        for (int measured = 0; measured < 2; ++measured)
+        {
+            std::atomic<bool> measuring { measured == 1 };
+            CircuitPedalEngine engine;
+            engine.measureActivity = &measuring;
+            std::vector<float> knobs (record->knobs.size(), 0.5f);
+            ASSERT_TRUE (engine.prepare (*record, 48000.0, 256, 2, knobs)) << row.id;
+            out[measured] = input;
+            for (std::size_t at = 0, block = 0; at < input.size(); ++block)
+            {
+                const std::size_t n = std::min<std::size_t> (block % 2 == 0 ? 256 : 101, input.size() - at);
+                for (auto& k : knobs)
+                    k = block % 40 < 20 ? 0.9f : 0.1f;
+                engine.render ({ out[measured].data() + at, n }, knobs);
+                at += n;
+            }
+        }
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (out[0][i], out[1][i]) << row.id << " at " << i;
     }
 }

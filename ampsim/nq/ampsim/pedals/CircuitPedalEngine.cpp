@@ -221,6 +221,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     if (!start())
         return false;
     mainDrive = main.takesDriveSamples();
+    mainWatched = main.takesWatchedSamples();
     reset();
     return true;
 }
@@ -515,6 +516,28 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
                 keep (chunk + i, out[i]);
         }
     };
+    // The control circuit beside a netlist that takes one-pass samples and nothing else, with no
+    // activity to measure: each chunk's LFO first (the control circuit takes nothing from the
+    // netlist), then the netlist's samples in one loop.
+    const auto runControlled = [&]
+    {
+        constexpr std::size_t width = 3;
+        std::array<double, knobChunk * width> in {};
+        std::array<double, knobChunk> out {};
+        for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
+        {
+            moveKnobs (step);
+            const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                in[width * i] = cleanInput (inner[chunk + i]);
+                in[width * i + 1] = nextLfo();
+            }
+            main.processLinearSamples ({ in.data(), width * n }, width, { out.data(), n });
+            for (std::size_t i = 0; i < n; ++i)
+                keep (chunk + i, out[i]);
+        }
+    };
     // A pedal of one netlist and nothing beside it goes straight to it.
     if (dividedAlone)
         run ([this] (double x)
@@ -524,6 +547,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (hasDelay && !hasDivider)
         run ([this] (double x)
              { return processDelayed (x); });
+    else if (mainWatched && hasControl && !hasDivider && !hasDelay && !measure)
+        runControlled();
     else if (!mainAlone)
         run ([this] (double x)
              { return processInner (x); });

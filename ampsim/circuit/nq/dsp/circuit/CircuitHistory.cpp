@@ -186,7 +186,7 @@ CircuitStamps::Probe CircuitStamps::probe (std::size_t index) const noexcept
     if (index < inductors.size())
         return { inductors[index].p, inductors[index].n };
     index -= inductors.size();
-    return { cells[index].lamp, -1 };
+    return { cells[lampCells[index]].lamp, -1 };
 }
 
 void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) noexcept
@@ -208,35 +208,7 @@ void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) no
         unfolded();
         return;
     }
-    // Folded cells, every sample: only their light moves on (as updateCells moves it), their
-    // conductance when the linear part next takes it in.
-    const auto moveLight = [] (Cell& cell, double lampVolts)
-    {
-        const auto& m = cell.model;
-        const double drive = std::clamp ((lampVolts - m.onVolts) / (m.fullVolts - m.onVolts), 0.0, 1.0);
-        const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
-        cell.lampLight = lamp;
-        cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
-    };
-    if (!cellsShareLight)
-    {
-        for (auto& cell : cells)
-            moveLight (cell, *value++);
-        return;
-    }
-    for (auto& cell : cells)
-    {
-        if (cell.lightBack == 0)
-            moveLight (cell, *value);
-        else
-        {
-            // The same lamp and model as an earlier cell: the same light, worked out there.
-            const auto& first = *(&cell - cell.lightBack);
-            cell.lampLight = first.lampLight;
-            cell.cellLight = first.cellLight;
-        }
-        ++value;
-    }
+    advanceFoldedLights (value);
 }
 
 void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept

@@ -103,7 +103,6 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     groups.clear();
     externallyBiased.clear();
     cells.clear();
-    cellsShareLight = false;
     slopeEntries = 0;
     // Folded only beside other nonlinear devices: a circuit of photocells alone stays on the
     // ports, whose solve then has them to itself.
@@ -191,6 +190,14 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     capacitorsAtRest = capacitors;
     inductorsAtRest = inductors;
     cellsAtRest = cells;
+    // A folded cell whose light is an earlier one's needs no probe of its own: a form's row each.
+    lampCells.clear();
+    sharedLights.clear();
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (!cellsFolded || cells[k].lightBack == 0)
+            lampCells.push_back (k);
+        else
+            sharedLights.push_back ({ k - cells[k].lightBack, k });
     portVoltages.assign (ports.size(), 0.0);
     currents.assign (ports.size(), 0.0);
     slopes.assign (slopeEntries, 0.0);
@@ -424,7 +431,6 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                     if (cells[k].lamp == c && cells[k].modelIndex == added.modelIndex)
                     {
                         added.lightBack = cells.size() - 1 - k;
-                        cellsShareLight = true;
                         break;
                     }
                 if (cellsFolded)

@@ -153,8 +153,9 @@ public:
     };
 
     /** The voltages a sample's history needs: every capacitor's voltage, every inductor's current
-        and voltage, every photocell lamp's node. */
-    std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + cells.size(); }
+        and voltage, every photocell lamp's node (of a folded cell, only where its light is not an
+        earlier cell's). */
+    std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + lampCells.size(); }
     Probe probe (std::size_t index) const noexcept;
 
     /** The photocells taken into the linear part (none unless built with `foldCells`). */
@@ -177,6 +178,40 @@ public:
         capacitors' (in probe order) at the sample's solution; a reduced form moves the capacitors on
         by itself. */
     void advanceInductorsAndLamps (std::span<const double> values) noexcept;
+
+    /** advanceInductorsAndLamps of folded cells and no inductor: the lamps' voltages at the sample's
+        solution, in probe order. Inline, for a sample that takes its rows in one pass. */
+    [[gnu::always_inline]] void advanceFoldedLights (const double* lampVolts) noexcept
+    {
+        // Only their light moves on (as updateCells moves it), their conductance when the linear part
+        // next takes it in.
+        const auto moveLight = [] (Cell& cell, double volts)
+        {
+            const auto& m = cell.model;
+            // std::clamp's comparisons written out: with <algorithm> in this header, included nearly
+            // everywhere, the port solver's kernels compiled to more instructions.
+            const double share = (volts - m.onVolts) / (m.fullVolts - m.onVolts);
+            const double drive = share < 0.0 ? 0.0 : 1.0 < share ? 1.0
+                                                                 : share;
+            const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
+            cell.lampLight = lamp;
+            cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
+        };
+        if (sharedLights.empty())
+        {
+            for (auto& cell : cells)
+                moveLight (cell, *lampVolts++);
+            return;
+        }
+        for (const std::size_t k : lampCells)
+            moveLight (cells[k], *lampVolts++);
+        // A cell on the same lamp with the same model as an earlier one: the same light, worked out there.
+        for (const auto& c : sharedLights)
+        {
+            cells[c.to].lampLight = cells[c.from].lampLight;
+            cells[c.to].cellLight = cells[c.from].cellLight;
+        }
+    }
 
     /** Starts the history from a DC solution (capacitor currents 0, inductor
         voltages 0) and remembers it for restoreOperatingPoint. */
@@ -282,7 +317,6 @@ private:
     std::size_t slopeEntries = 0;
     bool pairedDevices = false; // whether some OTAs or JFETs go side by side (see Device::sideBySide)
     bool cellsFolded = false;
-    bool cellsShareLight = false; // some cell's light is an earlier one's (see Cell::lightBack)
     bool opAmpsLinear = false;
     std::uint32_t fullOpAmpMask = 0, railOpAmpMask = 0; // the op-amps kept full, or their output stages, when the rest are linear
     std::vector<OpAmpStage> opAmps;
@@ -295,6 +329,12 @@ private:
     std::vector<FixedCurrent> fixedCurrents;
     std::vector<double> portVoltages, currents, slopes; // the full solve's view of the ports
     std::uint64_t historyWrites = 0;
+    std::vector<std::size_t> lampCells; // the cells whose lamps are probed, in probe order
+    struct SharedLight
+    {
+        std::size_t from, to;
+    };
+    std::vector<SharedLight> sharedLights; // folded cells whose light is an earlier cell's
 };
 
 } // namespace nq::dsp::circuit

@@ -308,6 +308,9 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     if (linearActive)
     {
         double output = 0.0;
+        // Op-amps linear and photocells folded (a vibe, a harmonic tremolo): the form's one pass.
+        if (watchedNow && sampleWatchedOutOfLine (inputs, output))
+            return output;
         if (processLinearly (inputs, output))
             return output;
         // This sample brings an op-amp near its limit or a rail: the full model solves it from the
@@ -326,7 +329,7 @@ void NonlinearCircuit::processLinearSamples (std::span<const double> inputs, std
         const auto in = inputs.subspan (i * stride, stride);
         if (!(isValid() && aloneNow))
         {
-            outputs[i++] = processSample (in);
+            outputs[i++] = processWatchedSample (in);
             continue;
         }
         const std::size_t taken = linearForm.sampleAloneRun (linearStamps, in.data(), stride, samples - i, aloneBounds, outputs.data() + i);
@@ -381,6 +384,12 @@ double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) no
         ports.accept();
     formSolved = true;
     return form.advance (stamps);
+}
+
+// Out of line, so that the other circuits' samples beside it keep their code as it was.
+[[gnu::noinline]] bool NonlinearCircuit::sampleWatchedOutOfLine (std::span<const double> inputs, double& output) noexcept
+{
+    return sampleWatchedForm (inputs, output);
 }
 
 double NonlinearCircuit::sampleFormAlone (std::span<const double> inputs) noexcept

@@ -95,8 +95,29 @@ public:
 
     /** processLinearSample over consecutive samples: sample i's inputs at inputs[i x stride] on (stride
         at least the circuit's inputs), its output into outputs[i]. While the circuit stays on its linear
-        form the samples run in one pass of its kernel: the same values. */
+        form the samples run in one pass of its kernel (or each in one, see processWatchedSample): the
+        same values. */
     void processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept;
+
+    /** processSample, with the linear form's one pass (op-amps linear, photocells folded, see
+        ReducedForm::sampleWatched) taken here, inline, while it serves and no fold is due: the same
+        values. */
+    [[gnu::always_inline]] double processWatchedSample (std::span<const double> inputs) noexcept
+    {
+        // The fold's countdown as processSample counts it, moved on only for a sample taken here.
+        const bool folding = stamps.foldedCellCount() > 0;
+        double output = 0.0;
+        if (watchedNow && isValid() && !(folding && samplesToFoldCheck <= 1) && sampleWatchedForm (inputs, output)) [[likely]]
+        {
+            samplesToFoldCheck -= folding ? 1 : 0;
+            return output;
+        }
+        return processSample (inputs);
+    }
+
+    /** Whether processWatchedSample has a one-pass sample to take while the op-amps are linear (from
+        prepare on). */
+    bool takesWatchedSamples() const noexcept { return linearWatched; }
 
     /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
     bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
@@ -260,6 +281,20 @@ private:
         lastConverged = lastLinear = linearMoved = formMoved = true;
         return true;
     }
+    /** The sample of the linear form in one pass (watchedNow); false (nothing moved on) when an op-amp
+        leaves its linear bounds or a value is not finite: solveInForm then takes it. */
+    [[gnu::always_inline]] bool sampleWatchedForm (std::span<const double> inputs, double& output) noexcept
+    {
+        if (entryForm != 0 || !linearForm.sampleWatched (linearStamps, inputs, output)) [[unlikely]]
+            return false;
+        // What solveInForm counts and moves on for a sample of the linear form.
+        ++iterations;
+        lastConverged = lastLinear = linearMoved = formMoved = true;
+        if (formSamplesHeld > 0)
+            --formSamplesHeld;
+        return true;
+    }
+    bool sampleWatchedOutOfLine (std::span<const double> inputs, double& output) noexcept;
     /** A sample of a linear netlist whose form runs alone: the form's one pass. */
     double sampleFormAlone (std::span<const double> inputs) noexcept;
     /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */
@@ -368,7 +403,12 @@ private:
     // Whether the next sample is that form's alone (linearAlone, on the linear form, not the full
     // solve): one flag for processSample to read, set wherever one of those changes.
     bool aloneNow = false;
-    void gateAlone() noexcept { aloneNow = linearAlone && linearActive && linearReady && activeForm == 0 && !fullSolve; }
+    void gateAlone() noexcept
+    {
+        const bool onLinearForm = linearActive && linearReady && activeForm == 0 && !fullSolve;
+        aloneNow = linearAlone && onLinearForm;
+        watchedNow = linearWatched && !linearAlone && onLinearForm;
+    }
     ReducedForm::WatchedBounds aloneBounds;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
     // linear, 1 output stage full, 2 full, a digit in base 3); which of them solves (0:
@@ -385,6 +425,11 @@ private:
     bool tangentStartOn = false;
     bool idlePortsOn = false;
     double chordToleranceScale = 1.0;
+    // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while
+    // that form solves, each sample is its sampleWatched, every op-amp held to its linear bounds.
+    bool linearWatched = false;
+    bool watchedNow = false; // as aloneNow, for linearWatched
+    std::vector<ReducedForm::WatchedBounds> watchedBounds; // per op-amp, as linearChecks bounds its linear mode
 };
 
 } // namespace nq::dsp::circuit

@@ -107,6 +107,15 @@ void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, Redu
     }
 }
 
+/** The linear form's checks as the bounds of its one-pass sample: the same products and comparisons. */
+void fillWatchedBounds (std::vector<ReducedForm::WatchedBounds>& bounds, const OpAmpFormChecks& checks) noexcept
+{
+    // Sized once at prepare (the op-amps' count): written in place after.
+    bounds.resize (checks.opAmps.size());
+    for (std::size_t k = 0; k < bounds.size(); ++k)
+        bounds[k] = { checks.opAmps[k].transconductance, checks.opAmps[k].driveLimit, checks.opAmps[k].outputLimit };
+}
+
 } // namespace
 
 void NonlinearCircuit::setLinearOutputShare (double share) noexcept
@@ -116,6 +125,9 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
     if (!linearReady)
         return;
     fillOpAmpChecks (linearChecks, linearStamps, linearForm, outputBoundScale);
+    fillWatchedBounds (watchedBounds, linearChecks);
+    linearWatched = linearWatched && linearForm.watchBounds (watchedBounds);
+    gateAlone();
     for (auto& f : partialForms)
         fillOpAmpChecks (f.checks, f.stamps, f.form, outputBoundScale);
     if (linearAlone)
@@ -124,7 +136,7 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
-    linearReady = linearActive = loneOpAmp = linearAlone = false;
+    linearReady = linearActive = loneOpAmp = linearAlone = linearWatched = false;
     gateAlone();
     loneKernel = nullptr;
     activeForm = entryForm = 0;
@@ -184,6 +196,8 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
                                                    : OpAmpFormChecks::Devices::ports;
     linearChecks.opAmps.resize (count);
     fillOpAmpChecks (linearChecks, linearStamps, linearForm, outputBoundScale);
+    fillWatchedBounds (watchedBounds, linearChecks);
+    linearWatched = linearStamps.isLinear() && linearForm.watchBounds (watchedBounds);
     linearAlone = count == 1 && linearStamps.isLinear() && linearForm.runsAlone();
     if (linearAlone)
     {

@@ -221,6 +221,7 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     foldSource.assign (cells * sources, 0.0);
     foldCurrent.assign (cells * active.size(), 0.0);
     runFrame = { sourceColumns.data(), sourceSlots.data(), value.data(), watchedRead.data(), slotStride, stateAt, inputCount, outputRow };
+    chooseWatchedKernel (stamps, wide);
 }
 
 void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept

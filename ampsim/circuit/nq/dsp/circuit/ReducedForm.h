@@ -145,6 +145,41 @@ public:
         the processor has AVX2 and the form was prepared `wide` (the same answer). */
     bool watchedPairsInside() const noexcept;
 
+    /** Whether every row is linear in the sources, with no port or inductor (folded photocells and
+        lamps it may have), small enough for a kernel, and its watched values held to bounds
+        (watchBounds): a sample may then take sampleWatched. */
+    bool runsWatched() const noexcept { return watchedRows != nullptr && boundsHeld; }
+
+    /** Holds each pair of watched values (k: the values 2k and 2k + 1) to bounds[k] in sampleWatched,
+        as sampleAlone holds its two. False (the form does not runWatched) where the form has no
+        kernel for it or two watched values share a row. Allocates nothing. */
+    bool watchBounds (std::span<const WatchedBounds> bounds) noexcept;
+
+    /** A whole sample of a form that runsWatched, in one pass: begin and complete with no port
+        current, every watched pair held to its bounds, then advance (the lamps' light too). False
+        (nothing moved on, the rows left as begin and complete leave them) when a value is not
+        finite or outside. */
+    [[gnu::always_inline]] bool sampleWatched (CircuitStamps& stamps, std::span<const double> inputs, double& out) noexcept
+    {
+        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+            takeHistory (stamps);
+        sourceAt = historyAt;
+        double* source = sourceSlots.data() + sourceAt;
+        takeInputs (source, inputs);
+        const std::size_t nextAt = slotStride - sourceAt;
+        if (!watchedRows (sourceColumns.data(), source, sources, value.data(), sourceSlots.data() + nextAt + stateAt, stateAt,
+                          capacitorStates, watchedChecks.data()))
+            return false;
+        // As advance leaves them; with no port both sets of currents stay empty.
+        historyAt = nextAt;
+        advancedSinceTaken = true;
+        advancedCellsHeld = false;
+        if (cells > 0)
+            stamps.advanceFoldedLights (value.data() + capacitorStates);
+        out = value[outputRow];
+        return true;
+    }
+
     /** sampleAlone over consecutive samples, sample i's inputs at inputs + i x inputStride (at least the
         form's inputs), its output into outputs[i]. Stops at the first sample sampleAlone would refuse
         (nothing moved on for it) and returns how many it took. */
@@ -323,6 +358,15 @@ private:
     void advanceInStamps (CircuitStamps& stamps, double* next) noexcept;
     /** A folded cell's current at these sources and port currents, through the last fold. */
     double cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept;
+    /** sampleWatched's products, checks and states, for a number of rows known when compiling. */
+    using Watched = bool (*) (const double*, const double*, std::size_t, double*, double*, std::size_t, std::size_t,
+                              const double*) noexcept;
+    Watched watchedRows = nullptr;
+    // Per row, as watchBounds sets them: the scale its watched value takes, the bound's gain on it and
+    // the limit, then whether it is a state's (stride each).
+    CacheLineVector<double> watchedChecks;
+    bool boundsHeld = false;
+    void chooseWatchedKernel (const CircuitStamps& stamps, bool wide);
 };
 
 } // namespace nq::dsp::circuit
