@@ -292,6 +292,31 @@ double CircuitPedalEngine::clockAt (double base, double depth, double lfo) noexc
     return halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
 }
 
+void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept
+{
+    // Two samples at a time, each through the same steps as clockAt (std::clamp's and std::max's
+    // comparisons as they make them), so that a chunk's clocks are clockAt's to the bit.
+    using Lanes = dsp::poly::Doubles;
+    const double lag = 0.5 / innerRate, least = 0.25 / innerRate;
+    const Lanes zero {}, one = zero + 1.0;
+    const std::size_t n = std::min (lfo.size(), clockHz.size());
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const Lanes at = { lfo[i], lfo[i + 1] };
+        const Lanes position = base + depth * (at - clock.lfoCentre) * lfoScale;
+        const Lanes u = position < zero ? zero : (one < position ? one : position);
+        const Lanes delay = clock.shortest * dsp::poly::exp (u * delayLawLog);
+        const Lanes lagged = delay - lag;
+        const Lanes hz = halfStages / (lagged < least ? zero + least : lagged);
+        clockHz[i] = hz[0];
+        clockHz[i + 1] = hz[1];
+        delayNow = delay[1];
+    }
+    if (i < n)
+        clockHz[i] = clockAt (base, depth, lfo[i]);
+}
+
 double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
 {
     const double clockHz = clockFor (lfo);
@@ -342,8 +367,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     main.processLinearSamples ({ in.data(), width * n }, width, { dry.data(), n });
     // The knobs hold still through the chunk.
     const double base = knobAt (clock.timeControl, 0.5), depth = knobAt (clock.depthControl, 0.0);
-    for (std::size_t i = 0; i < n; ++i)
-        clockHz[i] = clockAt (base, depth, lfo[i]);
+    clocksAt (base, depth, { lfo.data(), n }, { clockHz.data(), n });
     if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
     {
         for (std::size_t i = 0; i < n; ++i)

@@ -31,13 +31,14 @@ template <typename OnTick>
     }
     const auto after = [size] (std::size_t i) noexcept
     { return i + 1 == size ? std::size_t { 0 } : i + 1; };
+    // The first tick comes after the phase left to it; each one after, a whole period on: 1 / ticks
+    // once for them all, the same value as (1 - 0) / ticks at each.
     double start = 0.0;
     double accumulated = 0.0;
-    double tick = 0.0;
+    double tick = (1.0 - c.phase) / ticks;
+    const double spacing = 1.0 / ticks;
     for (;;)
     {
-        tick = start + (1.0 - c.phase) / ticks;
-        c.phase = 0.0;
         accumulated += (tick - start) * c.held;
         onTick (c.at, tick);
         const auto next = after (c.at);
@@ -46,6 +47,7 @@ template <typename OnTick>
         if (ticks * (1.0 - tick) < 1.0)
             break;
         start = tick;
+        tick = start + spacing;
     }
     c.phase = ticks * (1.0 - tick);
     return accumulated + (1.0 - tick) * c.held;
