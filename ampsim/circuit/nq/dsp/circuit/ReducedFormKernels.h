@@ -220,13 +220,15 @@ __attribute__ ((target ("avx2"))) bool sampleAvx2 (const double* columns, const 
     return sampleBody<padded, count, FormRowQuad> (columns, source, out, next, watched, bounds);
 }
 
-// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
-// products and sums lane by lane (no fused multiply-add), so both give the same values.
+/** How many inputs runLoop reads from the frame rather than knowing them when compiling. */
+inline constexpr std::size_t framesInputCount = ~std::size_t { 0 };
+
 /** sampleBody over a run of samples (sample i's inputs at inputs + i x inputStride), up to the first one
     it refuses: the two sets of sources take turns as sampleAlone turns them (`at` the set of the sample
-    to begin). Returns how many samples it took, their outputs in `outputs`. */
-template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
-[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
+    to begin). `given` inputs a sample (framesInputCount: the frame's count). Returns how many samples it
+    took, their outputs in `outputs`. */
+template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
+[[gnu::always_inline]] inline std::size_t runLoop (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
                                                    std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
     // The frame in locals, so that no store of a sample makes the next one read it again.
@@ -234,26 +236,24 @@ template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
     double* const slots = f.slots;
     double* const value = f.value;
     const auto* const watched = f.watched;
-    const std::size_t slotStride = f.slotStride, stateAt = f.stateAt, inputCount = f.inputCount, outputRow = f.outputRow;
+    const std::size_t slotStride = f.slotStride, stateAt = f.stateAt, inputCount = given == framesInputCount ? f.inputCount : given, outputRow = f.outputRow;
     const ReducedForm::WatchedBounds held = bounds;
     std::size_t now = at, i = 0;
     for (; i < samples; ++i)
     {
         double* source = slots + now;
-        const double* given = inputs + i * inputStride;
-        // A delay path's circuits take three inputs at most: no loop for them.
-        if (inputCount <= 3) [[likely]]
+        const double* sample = inputs + i * inputStride;
+        if constexpr (given == framesInputCount)
         {
-            if (inputCount > 0)
-                source[0] = given[0];
-            if (inputCount > 1)
-                source[1] = given[1];
-            if (inputCount > 2)
-                source[2] = given[2];
+            for (std::size_t k = 0; k < inputCount; ++k)
+                source[k] = sample[k];
         }
         else
-            for (std::size_t k = 0; k < inputCount; ++k)
-                source[k] = given[k];
+        {
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < given; ++k)
+                source[k] = sample[k];
+        }
         const std::size_t nextAt = slotStride - now;
         if (!sampleBody<padded, count, Lanes> (columns, source, value, slots + nextAt + stateAt, watched, held))
             break;
@@ -262,6 +262,27 @@ template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
     }
     at = now;
     return i;
+}
+
+// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
+// products and sums lane by lane (no fused multiply-add), so both give the same values.
+/** runLoop for the frame's count of inputs: a delay path's circuits take three at most, each count
+    with a loop of its own, so that no sample asks how many. */
+template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
+[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
+                                                   std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+{
+    switch (f.inputCount)
+    {
+        case 1:
+            return runLoop<padded, count, Lanes, 1> (f, at, inputs, inputStride, samples, bounds, outputs);
+        case 2:
+            return runLoop<padded, count, Lanes, 2> (f, at, inputs, inputStride, samples, bounds, outputs);
+        case 3:
+            return runLoop<padded, count, Lanes, 3> (f, at, inputs, inputStride, samples, bounds, outputs);
+        default:
+            return runLoop<padded, count, Lanes, framesInputCount> (f, at, inputs, inputStride, samples, bounds, outputs);
+    }
 }
 
 template <std::size_t padded, std::size_t count, typename Frame>
