@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace nq::ampsim
@@ -294,21 +295,21 @@ double CircuitPedalEngine::clockAt (double base, double depth, double lfo) noexc
 
 void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept
 {
-    // Two samples at a time, each through the same steps as clockAt (std::clamp's and std::max's
-    // comparisons as they make them), so that a chunk's clocks are clockAt's to the bit.
+    // Two samples at a time, each through the same steps as clockAt: SSE2's min (a < b ? a : b) and
+    // max (a > b ? a : b) make the comparisons std::clamp (a max, then a min) and std::max make, so
+    // that a chunk's clocks are clockAt's to the bit.
     using Lanes = dsp::poly::Doubles;
-    const double lag = 0.5 / innerRate, least = 0.25 / innerRate;
-    const Lanes zero {}, one = zero + 1.0;
+    const double lag = 0.5 / innerRate;
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0), least = _mm_set1_pd (0.25 / innerRate);
     const std::size_t n = std::min (lfo.size(), clockHz.size());
     std::size_t i = 0;
     for (; i + 2 <= n; i += 2)
     {
         const Lanes at = { lfo[i], lfo[i + 1] };
         const Lanes position = base + depth * (at - clock.lfoCentre) * lfoScale;
-        const Lanes u = position < zero ? zero : (one < position ? one : position);
+        const Lanes u = (Lanes)_mm_min_pd (one, _mm_max_pd (zero, (__m128d)position));
         const Lanes delay = clock.shortest * dsp::poly::exp (u * delayLawLog);
-        const Lanes lagged = delay - lag;
-        const Lanes hz = halfStages / (lagged < least ? zero + least : lagged);
+        const Lanes hz = halfStages / (Lanes)_mm_max_pd (least, (__m128d)(delay - lag));
         clockHz[i] = hz[0];
         clockHz[i + 1] = hz[1];
         delayNow = delay[1];
