@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -135,9 +136,9 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
     // the rails, runs end on such samples and start again after the full model hands back: every
     // output, and the count of steps, as processSample's, whatever the runs' length. From one input
     // to four, each more through a resistor into the stage's input (the kernel has a loop for each
-    // count up to three, and one for any count past them); one sample's inputs are four wide.
-    constexpr std::size_t samples = 9600, width = 4;
-    for (std::size_t inputs = 1; inputs <= width; ++inputs)
+    // count up to three, and one for any count past them).
+    constexpr std::size_t samples = 9600, most = 4;
+    for (std::size_t inputs = 1; inputs <= most; ++inputs)
     {
         auto t = gainStage (false);
         for (std::size_t k = 1; k < inputs; ++k)
@@ -146,10 +147,12 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
             t.elements.push_back (part (inputSource, node, 0));
             t.elements.push_back (part (resistor, node, 3, 220e3));
         }
-        std::vector<double> in (samples * width, 0.0);
+        // Input k of sample i at in[k][i], and at side[i][k] beside the sample's others.
+        std::vector<std::vector<double>> in (inputs, std::vector<double> (samples));
+        std::vector<std::array<double, most>> side (samples);
         for (std::size_t i = 0; i < samples; ++i)
             for (std::size_t k = 0; k < inputs; ++k)
-                in[i * width + k] = 0.2 / static_cast<double> (k + 1) * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> ((k + 1) * i) / 96000.0);
+                side[i][k] = in[k][i] = 0.2 / static_cast<double> (k + 1) * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> ((k + 1) * i) / 96000.0);
         const auto prepared = []
         {
             auto c = std::make_unique<NonlinearCircuit>();
@@ -163,7 +166,7 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
         std::size_t fullSamples = 0;
         for (std::size_t i = 0; i < samples; ++i)
         {
-            expected[i] = bySample->processSample ({ in.data() + i * width, width });
+            expected[i] = bySample->processSample ({ side[i].data(), inputs });
             fullSamples += bySample->solvedWithLinearOpAmps() ? 0 : 1;
         }
         EXPECT_GT (fullSamples, samples / 100) << inputs << " inputs"; // the runs do end, down to the full model
@@ -175,10 +178,13 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
             for (std::size_t at = 0; at < samples; at += run)
             {
                 const std::size_t n = std::min (run, samples - at);
+                std::vector<const double*> from;
+                for (const auto& plane : in)
+                    from.push_back (plane.data() + at);
                 if (run == 1)
-                    out[at] = c->processLinearSample ({ in.data() + at * width, width });
+                    out[at] = c->processLinearSample ({ side[at].data(), inputs });
                 else
-                    c->processLinearSamples ({ in.data() + at * width, n * width }, width, { out.data() + at, n });
+                    c->processLinearSamples (from, { out.data() + at, n });
             }
             for (std::size_t i = 0; i < samples; ++i)
                 ASSERT_EQ (out[i], expected[i]) << inputs << " inputs, runs of " << run << ", sample " << i;

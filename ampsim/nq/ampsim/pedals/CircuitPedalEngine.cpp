@@ -353,19 +353,17 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     // chunk's outputs come first, then the post's and the wet signal, then the send's with the wet
     // signal of each sample before, written into the buckets last. A clock too fast for that goes
     // sample by sample between the netlist and the mixer.
-    constexpr std::size_t width = 3;
-    // Each written before it is read: no need to clear them.
-    std::array<double, knobChunk> lfo, dry, clockHz, bucket, wetNow;
-    std::array<double, knobChunk * width> in;
+    // Each written before it is read: no need to clear them. `wets` holds the wet signal before the
+    // chunk, then each sample's: the send reads it from the first, the mixer from the second.
+    std::array<double, knobChunk> lfo, dry, clockHz, bucket;
+    std::array<double, knobChunk + 1> wets;
+    static constexpr std::array<double, knobChunk> silence {};
     const std::size_t n = std::min (input.size(), knobChunk);
+    double* const wetNow = wets.data() + 1;
     for (std::size_t i = 0; i < n; ++i)
-    {
         lfo[i] = hasControl ? nextLfo() : 0.0;
-        in[width * i] = input[i];
-        in[width * i + 1] = lfo[i];
-        in[width * i + 2] = 0.0;
-    }
-    main.processLinearSamples ({ in.data(), width * n }, width, { dry.data(), n });
+    using Inputs = std::array<const double*, 3>;
+    main.processLinearSamples (Inputs { input.data(), lfo.data(), silence.data() }, { dry.data(), n });
     // The knobs hold still through the chunk.
     const double base = knobAt (clock.timeControl, 0.5), depth = knobAt (clock.depthControl, 0.0);
     clocksAt (base, depth, { lfo.data(), n }, { clockHz.data(), n });
@@ -374,18 +372,13 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
         for (std::size_t i = 0; i < n; ++i)
             bucket[i] = bucket[i] + residue.next (clockHz[i]) - bucketRest;
         if (hasPost)
-            post.processLinearSamples ({ bucket.data(), n }, 1, { wetNow.data(), n });
+            post.processLinearSamples (std::array<const double*, 1> { bucket.data() }, { wetNow, n });
         else
-            wetNow = bucket;
+            std::copy_n (bucket.begin(), n, wetNow);
         for (std::size_t i = 0; i < n && hasCompander; ++i)
             wetNow[i] = postRest + compander.expand (wetNow[i] - postRest);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            in[width * i] = dry[i];
-            in[width * i + 1] = i == 0 ? wet : wetNow[i - 1];
-            in[width * i + 2] = lfo[i];
-        }
-        send.processLinearSamples ({ in.data(), width * n }, width, { bucket.data(), n });
+        wets[0] = wet;
+        send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
         for (std::size_t i = 0; i < n; ++i)
             bucket[i] = (hasCompander ? sendRest + compander.compress (bucket[i] - sendRest) : bucket[i]) + trim;
         bucketBrigade.writeBehind ({ bucket.data(), n });
@@ -395,13 +388,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     else
         for (std::size_t i = 0; i < n; ++i)
             wetNow[i] = delayedWet (dry[i], lfo[i]);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        in[width * i] = dry[i];
-        in[width * i + 1] = wetNow[i];
-        in[width * i + 2] = lfo[i];
-    }
-    mixer.processLinearSamples ({ in.data(), width * n }, width, output.first (n));
+    mixer.processLinearSamples (Inputs { dry.data(), wetNow, lfo.data() }, output.first (n));
 }
 
 double CircuitPedalEngine::processDelayed (double input) noexcept

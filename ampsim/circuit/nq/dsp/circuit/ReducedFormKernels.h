@@ -223,13 +223,13 @@ __attribute__ ((target ("avx2"))) bool sampleAvx2 (const double* columns, const 
 /** How many inputs runLoop reads from the frame rather than knowing them when compiling. */
 inline constexpr std::size_t framesInputCount = ~std::size_t { 0 };
 
-/** sampleBody over a run of samples (sample i's inputs at inputs + i x inputStride), up to the first one
-    it refuses: the two sets of sources take turns as sampleAlone turns them (`at` the set of the sample
-    to begin). `given` inputs a sample (framesInputCount: the frame's count). Returns how many samples it
-    took, their outputs in `outputs`. */
+/** sampleBody over a run of samples (input k of sample i at inputs[k][i]), up to the first one it
+    refuses: the two sets of sources take turns as sampleAlone turns them (`at` the set of the sample
+    to begin). `given` inputs a sample (framesInputCount: the frame's count). Returns how many samples
+    it took, their outputs in `outputs`. */
 template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
-[[gnu::always_inline]] inline std::size_t runLoop (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
-                                                   std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+[[gnu::always_inline]] inline std::size_t runLoop (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                   const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
     // The frame in locals, so that no store of a sample makes the next one read it again.
     const double* const columns = f.columns;
@@ -238,21 +238,25 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
     const auto* const watched = f.watched;
     const std::size_t slotStride = f.slotStride, stateAt = f.stateAt, inputCount = given == framesInputCount ? f.inputCount : given, outputRow = f.outputRow;
     const ReducedForm::WatchedBounds held = bounds;
+    // A known count's inputs in locals as well.
+    const double* plane[given == framesInputCount ? 1 : given + 1] {};
+    if constexpr (given != framesInputCount)
+        for (std::size_t k = 0; k < given; ++k)
+            plane[k] = inputs[k];
     std::size_t now = at, i = 0;
     for (; i < samples; ++i)
     {
         double* source = slots + now;
-        const double* sample = inputs + i * inputStride;
         if constexpr (given == framesInputCount)
         {
             for (std::size_t k = 0; k < inputCount; ++k)
-                source[k] = sample[k];
+                source[k] = inputs[k][i];
         }
         else
         {
 #pragma GCC unroll 4
             for (std::size_t k = 0; k < given; ++k)
-                source[k] = sample[k];
+                source[k] = plane[k][i];
         }
         const std::size_t nextAt = slotStride - now;
         if (!sampleBody<padded, count, Lanes> (columns, source, value, slots + nextAt + stateAt, watched, held))
@@ -269,34 +273,34 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
 /** runLoop for the frame's count of inputs: a delay path's circuits take three at most, each count
     with a loop of its own, so that no sample asks how many. */
 template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
-[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
-                                                   std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                   const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
     switch (f.inputCount)
     {
         case 1:
-            return runLoop<padded, count, Lanes, 1> (f, at, inputs, inputStride, samples, bounds, outputs);
+            return runLoop<padded, count, Lanes, 1> (f, at, inputs, samples, bounds, outputs);
         case 2:
-            return runLoop<padded, count, Lanes, 2> (f, at, inputs, inputStride, samples, bounds, outputs);
+            return runLoop<padded, count, Lanes, 2> (f, at, inputs, samples, bounds, outputs);
         case 3:
-            return runLoop<padded, count, Lanes, 3> (f, at, inputs, inputStride, samples, bounds, outputs);
+            return runLoop<padded, count, Lanes, 3> (f, at, inputs, samples, bounds, outputs);
         default:
-            return runLoop<padded, count, Lanes, framesInputCount> (f, at, inputs, inputStride, samples, bounds, outputs);
+            return runLoop<padded, count, Lanes, framesInputCount> (f, at, inputs, samples, bounds, outputs);
     }
 }
 
 template <std::size_t padded, std::size_t count, typename Frame>
-std::size_t run (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride, std::size_t samples,
+std::size_t run (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
                  const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
-    return runBody<padded, count, FormRowPair> (f, at, inputs, inputStride, samples, bounds, outputs);
+    return runBody<padded, count, FormRowPair> (f, at, inputs, samples, bounds, outputs);
 }
 
 template <std::size_t padded, std::size_t count, typename Frame>
-__attribute__ ((target ("avx2"))) std::size_t runAvx2 (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
-                                                       std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+__attribute__ ((target ("avx2"))) std::size_t runAvx2 (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                       const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
-    return runBody<padded, count, FormRowQuad> (f, at, inputs, inputStride, samples, bounds, outputs);
+    return runBody<padded, count, FormRowQuad> (f, at, inputs, samples, bounds, outputs);
 }
 
 template <std::size_t padded>
