@@ -369,18 +369,22 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     clocksAt (base, depth, { lfo.data(), n }, { clockHz.data(), n });
     if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
     {
+        std::array<double, knobChunk> residues;
+        residue.next ({ clockHz.data(), n }, { residues.data(), n });
         for (std::size_t i = 0; i < n; ++i)
-            bucket[i] = bucket[i] + residue.next (clockHz[i]) - bucketRest;
+            bucket[i] = bucket[i] + residues[i] - bucketRest;
         if (hasPost)
             post.processLinearSamples (std::array<const double*, 1> { bucket.data() }, { wetNow, n });
         else
             std::copy_n (bucket.begin(), n, wetNow);
-        for (std::size_t i = 0; i < n && hasCompander; ++i)
-            wetNow[i] = postRest + compander.expand (wetNow[i] - postRest);
+        if (hasCompander)
+            compander.expand ({ wetNow, n }, postRest);
         wets[0] = wet;
         send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
+        if (hasCompander)
+            compander.compress ({ bucket.data(), n }, sendRest);
         for (std::size_t i = 0; i < n; ++i)
-            bucket[i] = (hasCompander ? sendRest + compander.compress (bucket[i] - sendRest) : bucket[i]) + trim;
+            bucket[i] += trim;
         bucketBrigade.writeBehind ({ bucket.data(), n });
         if (n > 0)
             wet = wetNow[n - 1];
