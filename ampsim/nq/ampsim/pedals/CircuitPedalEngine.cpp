@@ -1,4 +1,5 @@
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
+#include "nq/ampsim/pedals/InnerSampleLimits.h"
 
 #include "nq/dsp/core/PolynomialMath.h"
 
@@ -62,7 +63,7 @@ int speedControlOf (const dsp::circuit::Topology& circuit) noexcept
 
 double cleanInput (float x) noexcept
 {
-    return std::isfinite (x) ? std::clamp (static_cast<double> (x), -CircuitPedalEngine::inputLimitVolts, CircuitPedalEngine::inputLimitVolts) : 0.0;
+    return cleanInnerInput (x, CircuitPedalEngine::inputLimitVolts);
 }
 } // namespace
 
@@ -497,7 +498,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     // An inner sample's output, kept finite and within the input's limit, and its peak.
     const auto keep = [&] (std::size_t i, double out)
     {
-        const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
+        const float y = keptInnerOutput (out, inputLimitVolts);
         inner[i] = y;
         blockPeak = std::max (blockPeak, std::abs (y));
     };
@@ -523,11 +524,9 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         {
             moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
-            for (std::size_t i = 0; i < n; ++i)
-                x[i] = cleanInput (inner[chunk + i]);
+            cleanInnerInputs (inner.subspan (chunk, n), { x.data(), n }, inputLimitVolts);
             processDelayedChunk ({ x.data(), n }, { out.data(), n });
-            for (std::size_t i = 0; i < n; ++i)
-                keep (chunk + i, out[i]);
+            blockPeak = keepInnerOutputs ({ out.data(), n }, inner.subspan (chunk, n), inputLimitVolts, blockPeak);
         }
     };
     // A pedal of one netlist and nothing beside it goes straight to it.
