@@ -361,8 +361,15 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     static constexpr std::array<double, knobChunk> silence {};
     const std::size_t n = std::min (input.size(), knobChunk);
     double* const wetNow = wets.data() + 1;
-    for (std::size_t i = 0; i < n; ++i)
-        lfo[i] = hasControl ? nextLfo() : 0.0;
+    // Once the cycle plays, its samples inline; until then the circuit's, as nextLfo takes them.
+    if (!hasControl)
+        std::fill_n (lfo.begin(), n, 0.0);
+    else if (!controlLive)
+        for (std::size_t i = 0; i < n; ++i)
+            lfo[i] = cycle.next();
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            lfo[i] = nextLfo();
     using Inputs = std::array<const double*, 3>;
     main.processLinearSamples (Inputs { input.data(), lfo.data(), silence.data() }, { dry.data(), n });
     // The knobs hold still through the chunk.
