@@ -31,18 +31,41 @@ template <std::size_t padded, typename Lanes, std::size_t held>
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
+    if constexpr (width == 2 || covered == padded)
+    {
 #pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-    {
-        Lanes c;
-        std::memcpy (&c, col + width * p, sizeof (c));
-        sum[p] += c * w;
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] += c * w;
+        }
+        if constexpr (covered < padded)
+        {
+            FormRowPair c;
+            std::memcpy (&c, col + covered, sizeof (c));
+            rest += c * w;
+        }
     }
-    if constexpr (covered < padded)
+    else
     {
+        // Four lanes and a pair left: the value in every lane once (a copy: 0 + w would turn -0 into
+        // +0), the pair's the lower half of the same register; left to itself, the compiler spread it
+        // into a register of each width.
+        Lanes lanes;
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < width; ++k)
+            lanes[k] = w;
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] += c * lanes;
+        }
         FormRowPair c;
         std::memcpy (&c, col + covered, sizeof (c));
-        rest += c * w;
+        rest += c * __builtin_shufflevector (lanes, lanes, 0, 1);
     }
 }
 
