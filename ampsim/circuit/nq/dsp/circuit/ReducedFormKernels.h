@@ -3,8 +3,10 @@
 #include "nq/dsp/circuit/ReducedForm.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 /** The reduced form's per-sample products, for a number of rows (and for a whole sample of a small form, of
     sources) known when compiling; ReducedForm::prepare picks them. Part of ReducedForm.cpp only. */
@@ -99,25 +101,31 @@ template <std::size_t padded, typename Lanes, std::size_t held>
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
     constexpr bool pairLeft = covered < padded;
-    Lanes lanes {};
-#pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-    {
-        storeRows (out + width * p, sum[p]);
-        lanes += sum[p] * 0.0;
-    }
-    // The lanes folded to a pair in the registers, then to one value: fewer steps than lane by lane.
+    // Each row times 0 is 0, or not a number for a row not finite, and sums of those keep it: the
+    // rows are finite while neither lane of the pair they fold to is not a number.
     FormRowPair check {};
-    if constexpr (width == 2)
-        check = lanes;
-    else if constexpr (full > 0)
-        check = __builtin_shufflevector (lanes, lanes, 0, 1) + __builtin_shufflevector (lanes, lanes, 2, 3);
+    if constexpr (full > 0)
+    {
+        Lanes lanes = sum[0] * 0.0;
+        storeRows (out, sum[0]);
+#pragma GCC unroll 32
+        for (std::size_t p = 1; p < full; ++p)
+        {
+            storeRows (out + width * p, sum[p]);
+            lanes += sum[p] * 0.0;
+        }
+        // The lanes folded to a pair in the registers: fewer steps than lane by lane.
+        if constexpr (width == 2)
+            check = lanes;
+        else
+            check = __builtin_shufflevector (lanes, lanes, 0, 1) + __builtin_shufflevector (lanes, lanes, 2, 3);
+    }
     if constexpr (pairLeft)
     {
         storeRows (out + covered, rest);
         check += rest * 0.0;
     }
-    return std::isfinite (check[0] + check[1]);
+    return _mm_movemask_pd (_mm_cmpunord_pd (static_cast<__m128d> (check), static_cast<__m128d> (check))) == 0;
 }
 
 /** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
@@ -266,10 +274,12 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
     if constexpr (given != framesInputCount)
         for (std::size_t k = 0; k < given; ++k)
             plane[k] = inputs[k];
-    std::size_t now = at, i = 0;
+    // The two sets of sources as two pointers that swap: fewer registers than an index and its stride.
+    double* source = slots + at;
+    double* other = slots + (slotStride - at);
+    std::size_t i = 0;
     for (; i < samples; ++i)
     {
-        double* source = slots + now;
         if constexpr (given == framesInputCount)
         {
             for (std::size_t k = 0; k < inputCount; ++k)
@@ -281,13 +291,12 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
             for (std::size_t k = 0; k < given; ++k)
                 source[k] = plane[k][i];
         }
-        const std::size_t nextAt = slotStride - now;
-        if (!sampleBody<padded, count, Lanes> (columns, source, value, slots + nextAt + stateAt, watched, held))
+        if (!sampleBody<padded, count, Lanes> (columns, source, value, other + stateAt, watched, held))
             break;
         outputs[i] = value[outputRow];
-        now = nextAt;
+        std::swap (source, other);
     }
-    at = now;
+    at = static_cast<std::size_t> (source - slots);
     return i;
 }
 
