@@ -298,23 +298,27 @@ void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const do
 {
     // Two samples at a time, each through the same steps as clockAt: SSE2's min (a < b ? a : b) and
     // max (a > b ? a : b) make the comparisons std::clamp (a max, then a min) and std::max make, so
-    // that a chunk's clocks are clockAt's to the bit.
+    // that a chunk's clocks are clockAt's to the bit. The law in locals: the stores of the clocks
+    // would otherwise read it again for each pair.
     using Lanes = dsp::poly::Doubles;
-    const double lag = 0.5 / innerRate;
+    const double lag = 0.5 / innerRate, centre = clock.lfoCentre, scale = lfoScale, lawLog = delayLawLog;
+    const double shortest = clock.shortest, stages = halfStages;
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0), least = _mm_set1_pd (0.25 / innerRate);
     const std::size_t n = std::min (lfo.size(), clockHz.size());
     std::size_t i = 0;
+    Lanes delay {};
     for (; i + 2 <= n; i += 2)
     {
         const Lanes at = { lfo[i], lfo[i + 1] };
-        const Lanes position = base + depth * (at - clock.lfoCentre) * lfoScale;
+        const Lanes position = base + depth * (at - centre) * scale;
         const Lanes u = (Lanes)_mm_min_pd (one, _mm_max_pd (zero, (__m128d)position));
-        const Lanes delay = clock.shortest * dsp::poly::exp (u * delayLawLog);
-        const Lanes hz = halfStages / (Lanes)_mm_max_pd (least, (__m128d)(delay - lag));
+        delay = shortest * dsp::poly::exp (u * lawLog);
+        const Lanes hz = stages / (Lanes)_mm_max_pd (least, (__m128d)(delay - lag));
         clockHz[i] = hz[0];
         clockHz[i + 1] = hz[1];
-        delayNow = delay[1];
     }
+    if (i > 0)
+        delayNow = delay[1];
     if (i < n)
         clockHz[i] = clockAt (base, depth, lfo[i]);
 }
