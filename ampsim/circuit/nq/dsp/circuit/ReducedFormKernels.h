@@ -2,6 +2,7 @@
 
 #include "nq/dsp/circuit/ReducedForm.h"
 
+#include <cassert>
 #include <cmath>
 #include <emmintrin.h>
 #include <cstddef>
@@ -83,14 +84,51 @@ template <std::size_t padded, typename Lanes, std::size_t held>
         addSource<padded> (columns + k * padded, weights[k], sum, rest);
 }
 
-/** sumSources over a count of sources known when compiling: no loop left, the same sums in the same order. */
-template <std::size_t padded, std::size_t count, typename Lanes, std::size_t held>
+/** The column itself added into the rows: a source whose value is 1 (the supplies'), whose products
+    are the column's own values. */
+template <std::size_t padded, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline void addColumn (const double* __restrict col, Lanes (&sum)[held], FormRowPair& rest) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+    {
+        Lanes c;
+        std::memcpy (&c, col + width * p, sizeof (c));
+        sum[p] += c;
+    }
+    if constexpr (covered < padded)
+    {
+        FormRowPair c;
+        std::memcpy (&c, col + covered, sizeof (c));
+        rest += c;
+    }
+}
+
+/** No source known when compiling to be the supplies' 1. */
+inline constexpr std::size_t noSupplyKnown = ~std::size_t { 0 };
+
+/** sumSources over a count of sources known when compiling: no loop left, the same sums in the same order.
+    The source at `supplyAt` (when known) holds the supplies' 1: its column goes in as it is, the same
+    sums as times 1. */
+template <std::size_t padded, std::size_t count, std::size_t supplyAt = noSupplyKnown, typename Lanes, std::size_t held>
 [[gnu::always_inline]] inline void sumFixedSources (const double* __restrict columns, const double* __restrict weights,
                                                     Lanes (&sum)[held], FormRowPair& rest) noexcept
 {
-#pragma GCC unroll 16
-    for (std::size_t k = 0; k < count; ++k)
-        addSource<padded> (columns + k * padded, weights[k], sum, rest);
+    [&]<std::size_t... k> (std::index_sequence<k...>)
+    {
+        (
+            [&]
+            {
+                if constexpr (k == supplyAt)
+                    addColumn<padded> (columns + k * padded, sum, rest);
+                else
+                    addSource<padded> (columns + k * padded, weights[k], sum, rest);
+            }(),
+            ...);
+    }
+    (std::make_index_sequence<count> {});
 }
 
 /** Stores the rows summed in `sum` and `rest` into `out`; false when one is not finite, checked while
@@ -215,7 +253,7 @@ template <typename Read>
 /** A whole sample of a form that runs alone, of `count` sources: stepBody's rows, then the two watched
     values against their bounds (as watchedValue reads them), and only then the next states stored
     from the registers into the other set of sources (past them the spill takes the other rows). */
-template <std::size_t padded, std::size_t count, typename Lanes, typename Read>
+template <std::size_t padded, std::size_t count, typename Lanes, std::size_t supplyAt = noSupplyKnown, typename Read>
 [[gnu::always_inline]] inline bool sampleBody (const double* __restrict columns, const double* __restrict source,
                                                double* __restrict out, double* __restrict next, const Read* watched,
                                                const ReducedForm::WatchedBounds& bounds) noexcept
@@ -224,7 +262,7 @@ template <std::size_t padded, std::size_t count, typename Lanes, typename Read>
     constexpr std::size_t full = padded / width, covered = full * width;
     Lanes sum[full > 0 ? full : 1] {};
     FormRowPair rest {};
-    sumFixedSources<padded, count> (columns, source, sum, rest);
+    sumFixedSources<padded, count, supplyAt> (columns, source, sum, rest);
     if (!storeFinite<padded> (sum, rest, out))
         return false;
     if (!(std::abs (bounds.driveScale * watchedRow (watched[0], out, source)) <= bounds.driveLimit && std::abs (watchedRow (watched[1], out, source)) <= bounds.innerLimit))
@@ -274,6 +312,8 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
     if constexpr (given != framesInputCount)
         for (std::size_t k = 0; k < given; ++k)
             plane[k] = inputs[k];
+    // The source after the inputs is the supplies' 1 in both sets (see sumFixedSources).
+    assert (given == framesInputCount || (slots[given] == 1.0 && slots[slotStride + given] == 1.0));
     // The two sets of sources as two pointers that swap: fewer registers than an index and its stride.
     double* source = slots + at;
     double* other = slots + (slotStride - at);
@@ -291,7 +331,7 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
             for (std::size_t k = 0; k < given; ++k)
                 source[k] = plane[k][i];
         }
-        if (!sampleBody<padded, count, Lanes> (columns, source, value, other + stateAt, watched, held))
+        if (!sampleBody < padded, count, Lanes, given == framesInputCount ? noSupplyKnown : given > (columns, source, value, other + stateAt, watched, held))
             break;
         outputs[i] = value[outputRow];
         std::swap (source, other);
