@@ -116,19 +116,13 @@ template <std::size_t padded, std::size_t count, std::size_t supplyAt = noSupply
 [[gnu::always_inline]] inline void sumFixedSources (const double* __restrict columns, const double* __restrict weights,
                                                     Lanes (&sum)[held], FormRowPair& rest) noexcept
 {
-    [&]<std::size_t... k> (std::index_sequence<k...>)
-    {
-        (
-            [&]
-            {
-                if constexpr (k == supplyAt)
-                    addColumn<padded> (columns + k * padded, sum, rest);
-                else
-                    addSource<padded> (columns + k * padded, weights[k], sum, rest);
-            }(),
-            ...);
-    }
-    (std::make_index_sequence<count> {});
+    // Unrolled whole, each source's test is decided when compiling.
+#pragma GCC unroll 16
+    for (std::size_t k = 0; k < count; ++k)
+        if (k == supplyAt)
+            addColumn<padded> (columns + k * padded, sum, rest);
+        else
+            addSource<padded> (columns + k * padded, weights[k], sum, rest);
 }
 
 /** Stores the rows summed in `sum` and `rest` into `out`; false when one is not finite, checked while
