@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <span>
 #include <vector>
 
 using namespace nq::dsp;
@@ -123,6 +126,32 @@ TEST (BucketBrigadeResidue, TheClockLeaksAsASineFadingOutTowardsHalfTheRate)
             ASSERT_NEAR (residue.next (c.clockHz), 0.25 * c.amplitude * std::sin (2.0 * std::numbers::pi * turn), 1.0e-9)
                 << c.clockHz << " Hz, sample " << n;
         }
+    }
+}
+
+TEST (BucketBrigadeResidue, ARunGivesWhatSampleBySampleGivesToTheBit)
+{
+    // Hiss and leakage over a clock gliding from 0 through half the rate and back, with clocks that
+    // leak nothing between (negative, not a number): each run, of any length, as its samples one by
+    // one, and both run on alike afterwards.
+    std::vector<double> clockHz;
+    for (int n = 0; n < 3000; ++n)
+        clockHz.push_back (n % 97 == 5 ? -20.0 : n % 89 == 7 ? std::nan ("")
+                                                             : 600.0 * std::sin (std::numbers::pi * n / 1500.0));
+    for (const std::size_t run : { std::size_t { 1 }, std::size_t { 5 }, std::size_t { 16 }, std::size_t { 37 } })
+    {
+        delay::BucketBrigadeResidue bySample, byRun;
+        bySample.prepare (1000.0, 0.01, 0.25);
+        byRun.prepare (1000.0, 0.01, 0.25);
+        std::vector<double> out (clockHz.size());
+        for (std::size_t at = 0; at < clockHz.size(); at += run)
+        {
+            const std::size_t n = std::min (run, clockHz.size() - at);
+            byRun.next (std::span { clockHz }.subspan (at, n), std::span { out }.subspan (at, n));
+        }
+        for (std::size_t i = 0; i < clockHz.size(); ++i)
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (out[i]), std::bit_cast<std::uint64_t> (bySample.next (clockHz[i]))) << "runs of " << run << ", sample " << i;
+        ASSERT_EQ (byRun.next (250.0), bySample.next (250.0)) << "runs of " << run;
     }
 }
 

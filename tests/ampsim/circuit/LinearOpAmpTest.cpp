@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -153,46 +154,63 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
     // The gain stage is one op-amp and no other device: each sample is its linear form's one pass,
     // and a run of samples one pass of the kernel, up to a sample that leaves the bounds. Driven into
     // the rails, runs end on such samples and start again after the full model hands back: every
-    // output, and the count of steps, as processSample's, whatever the runs' length. One sample's
-    // inputs are three wide, as a delay's circuits take them.
-    const auto t = gainStage (false);
-    constexpr std::size_t samples = 9600, width = 3;
-    std::vector<double> in (samples * width, 0.0);
-    for (std::size_t i = 0; i < samples; ++i)
-        in[i * width] = 0.2 * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> (i) / 96000.0);
-    const auto prepared = []
+    // output, and the count of steps, as processSample's, whatever the runs' length. From one input
+    // to four, each more through a resistor into the stage's input (the kernel has a loop for each
+    // count up to three, and one for any count past them).
+    constexpr std::size_t samples = 9600, most = 4;
+    for (std::size_t inputs = 1; inputs <= most; ++inputs)
     {
-        auto c = std::make_unique<NonlinearCircuit>();
-        c->setLinearOpAmps (true);
-        return c;
-    };
-    auto bySample = prepared();
-    bySample->prepare (96000.0, t);
-    std::vector<double> expected (samples);
-    std::size_t fullSamples = 0;
-    for (std::size_t i = 0; i < samples; ++i)
-    {
-        expected[i] = bySample->processSample ({ in.data() + i * width, width });
-        fullSamples += bySample->solvedWithLinearOpAmps() ? 0 : 1;
-    }
-    EXPECT_GT (fullSamples, samples / 100); // the runs do end, down to the full model
-    for (const std::size_t run : { std::size_t { 1 }, std::size_t { 7 }, std::size_t { 16 }, samples })
-    {
-        auto c = prepared();
-        c->prepare (96000.0, t);
-        std::vector<double> out (samples);
-        for (std::size_t at = 0; at < samples; at += run)
+        auto t = gainStage (false);
+        for (std::size_t k = 1; k < inputs; ++k)
         {
-            const std::size_t n = std::min (run, samples - at);
-            if (run == 1)
-                out[at] = c->processLinearSample ({ in.data() + at * width, width });
-            else
-                c->processLinearSamples ({ in.data() + at * width, n * width }, width, { out.data() + at, n });
+            const int node = t.nodeCount++;
+            t.elements.push_back (part (inputSource, node, 0));
+            t.elements.push_back (part (resistor, node, 3, 220e3));
         }
+        // Input k of sample i at in[k][i], and at side[i][k] beside the sample's others.
+        std::vector<std::vector<double>> in (inputs, std::vector<double> (samples));
+        std::vector<std::array<double, most>> side (samples);
         for (std::size_t i = 0; i < samples; ++i)
-            ASSERT_EQ (out[i], expected[i]) << "runs of " << run << ", sample " << i;
-        EXPECT_EQ (c->getIterationCount(), bySample->getIterationCount()) << "runs of " << run;
-        EXPECT_EQ (c->getUnconvergedSamples(), 0);
+            for (std::size_t k = 0; k < inputs; ++k)
+                side[i][k] = in[k][i] = 0.2 / static_cast<double> (k + 1) * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> ((k + 1) * i) / 96000.0);
+        const auto prepared = []
+        {
+            auto c = std::make_unique<NonlinearCircuit>();
+            c->setLinearOpAmps (true);
+            return c;
+        };
+        auto bySample = prepared();
+        bySample->prepare (96000.0, t);
+        ASSERT_TRUE (bySample->isValid()) << inputs << " inputs";
+        std::vector<double> expected (samples);
+        std::size_t fullSamples = 0;
+        for (std::size_t i = 0; i < samples; ++i)
+        {
+            expected[i] = bySample->processSample ({ side[i].data(), inputs });
+            fullSamples += bySample->solvedWithLinearOpAmps() ? 0 : 1;
+        }
+        EXPECT_GT (fullSamples, samples / 100) << inputs << " inputs"; // the runs do end, down to the full model
+        for (const std::size_t run : { std::size_t { 1 }, std::size_t { 7 }, std::size_t { 16 }, samples })
+        {
+            auto c = prepared();
+            c->prepare (96000.0, t);
+            std::vector<double> out (samples);
+            for (std::size_t at = 0; at < samples; at += run)
+            {
+                const std::size_t n = std::min (run, samples - at);
+                std::vector<const double*> from;
+                for (const auto& plane : in)
+                    from.push_back (plane.data() + at);
+                if (run == 1)
+                    out[at] = c->processLinearSample ({ side[at].data(), inputs });
+                else
+                    c->processLinearSamples (from, { out.data() + at, n });
+            }
+            for (std::size_t i = 0; i < samples; ++i)
+                ASSERT_EQ (out[i], expected[i]) << inputs << " inputs, runs of " << run << ", sample " << i;
+            EXPECT_EQ (c->getIterationCount(), bySample->getIterationCount()) << inputs << " inputs, runs of " << run;
+            EXPECT_EQ (c->getUnconvergedSamples(), 0);
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
+#include "nq/ampsim/pedals/InnerSampleLimits.h"
 
 #include "nq/dsp/core/PolynomialMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace nq::ampsim
@@ -61,7 +63,7 @@ int speedControlOf (const dsp::circuit::Topology& circuit) noexcept
 
 double cleanInput (float x) noexcept
 {
-    return std::isfinite (x) ? std::clamp (static_cast<double> (x), -CircuitPedalEngine::inputLimitVolts, CircuitPedalEngine::inputLimitVolts) : 0.0;
+    return cleanInnerInput (x, CircuitPedalEngine::inputLimitVolts);
 }
 } // namespace
 
@@ -294,6 +296,35 @@ double CircuitPedalEngine::clockAt (double base, double depth, double lfo) noexc
     return halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
 }
 
+void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept
+{
+    // Two samples at a time, each through the same steps as clockAt: SSE2's min (a < b ? a : b) and
+    // max (a > b ? a : b) make the comparisons std::clamp (a max, then a min) and std::max make, so
+    // that a chunk's clocks are clockAt's to the bit. The law in locals: the stores of the clocks
+    // would otherwise read it again for each pair.
+    using Lanes = dsp::poly::Doubles;
+    const double lag = 0.5 / innerRate, centre = clock.lfoCentre, scale = lfoScale, lawLog = delayLawLog;
+    const double shortest = clock.shortest, stages = halfStages;
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0), least = _mm_set1_pd (0.25 / innerRate);
+    const std::size_t n = std::min (lfo.size(), clockHz.size());
+    std::size_t i = 0;
+    Lanes delay {};
+    for (; i + 2 <= n; i += 2)
+    {
+        const Lanes at = { lfo[i], lfo[i + 1] };
+        const Lanes position = base + depth * (at - centre) * scale;
+        const Lanes u = (Lanes)_mm_min_pd (one, _mm_max_pd (zero, (__m128d)position));
+        delay = shortest * dsp::poly::exp (u * lawLog);
+        const Lanes hz = stages / (Lanes)_mm_max_pd (least, (__m128d)(delay - lag));
+        clockHz[i] = hz[0];
+        clockHz[i + 1] = hz[1];
+    }
+    if (i > 0)
+        delayNow = delay[1];
+    if (i < n)
+        clockHz[i] = clockAt (base, depth, lfo[i]);
+}
+
 double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
 {
     const double clockHz = clockFor (lfo);
@@ -329,42 +360,45 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     // chunk's outputs come first, then the post's and the wet signal, then the send's with the wet
     // signal of each sample before, written into the buckets last. A clock too fast for that goes
     // sample by sample between the netlist and the mixer.
-    constexpr std::size_t width = 3;
-    // Each written before it is read: no need to clear them.
-    std::array<double, knobChunk> lfo, dry, clockHz, bucket, wetNow;
-    std::array<double, knobChunk * width> in;
+    // Each written before it is read: no need to clear them. `wets` holds the wet signal before the
+    // chunk, then each sample's: the send reads it from the first, the mixer from the second.
+    std::array<double, knobChunk> lfo, dry, clockHz, bucket;
+    std::array<double, knobChunk + 1> wets;
+    static constexpr std::array<double, knobChunk> silence {};
     const std::size_t n = std::min (input.size(), knobChunk);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        lfo[i] = hasControl ? nextLfo() : 0.0;
-        in[width * i] = input[i];
-        in[width * i + 1] = lfo[i];
-        in[width * i + 2] = 0.0;
-    }
-    main.processLinearSamples ({ in.data(), width * n }, width, { dry.data(), n });
+    double* const wetNow = wets.data() + 1;
+    // Once the cycle plays, its samples inline; until then the circuit's, as nextLfo takes them.
+    if (!hasControl)
+        std::fill_n (lfo.begin(), n, 0.0);
+    else if (!controlLive)
+        for (std::size_t i = 0; i < n; ++i)
+            lfo[i] = cycle.next();
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            lfo[i] = nextLfo();
+    using Inputs = std::array<const double*, 3>;
+    main.processLinearSamples (Inputs { input.data(), lfo.data(), silence.data() }, { dry.data(), n });
     // The knobs hold still through the chunk.
     const double base = knobAt (clock.timeControl, 0.5), depth = knobAt (clock.depthControl, 0.0);
-    for (std::size_t i = 0; i < n; ++i)
-        clockHz[i] = clockAt (base, depth, lfo[i]);
+    clocksAt (base, depth, { lfo.data(), n }, { clockHz.data(), n });
     if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
     {
+        std::array<double, knobChunk> residues;
+        residue.next ({ clockHz.data(), n }, { residues.data(), n });
         for (std::size_t i = 0; i < n; ++i)
-            bucket[i] = bucket[i] + residue.next (clockHz[i]) - bucketRest;
+            bucket[i] = bucket[i] + residues[i] - bucketRest;
         if (hasPost)
-            post.processLinearSamples ({ bucket.data(), n }, 1, { wetNow.data(), n });
+            post.processLinearSamples (std::array<const double*, 1> { bucket.data() }, { wetNow, n });
         else
-            wetNow = bucket;
-        for (std::size_t i = 0; i < n && hasCompander; ++i)
-            wetNow[i] = postRest + compander.expand (wetNow[i] - postRest);
+            std::copy_n (bucket.begin(), n, wetNow);
+        if (hasCompander)
+            compander.expand ({ wetNow, n }, postRest);
+        wets[0] = wet;
+        send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
+        if (hasCompander)
+            compander.compress ({ bucket.data(), n }, sendRest);
         for (std::size_t i = 0; i < n; ++i)
-        {
-            in[width * i] = dry[i];
-            in[width * i + 1] = i == 0 ? wet : wetNow[i - 1];
-            in[width * i + 2] = lfo[i];
-        }
-        send.processLinearSamples ({ in.data(), width * n }, width, { bucket.data(), n });
-        for (std::size_t i = 0; i < n; ++i)
-            bucket[i] = (hasCompander ? sendRest + compander.compress (bucket[i] - sendRest) : bucket[i]) + trim;
+            bucket[i] += trim;
         bucketBrigade.writeBehind ({ bucket.data(), n });
         if (n > 0)
             wet = wetNow[n - 1];
@@ -372,13 +406,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     else
         for (std::size_t i = 0; i < n; ++i)
             wetNow[i] = delayedWet (dry[i], lfo[i]);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        in[width * i] = dry[i];
-        in[width * i + 1] = wetNow[i];
-        in[width * i + 2] = lfo[i];
-    }
-    mixer.processLinearSamples ({ in.data(), width * n }, width, output.first (n));
+    mixer.processLinearSamples (Inputs { dry.data(), wetNow, lfo.data() }, output.first (n));
 }
 
 double CircuitPedalEngine::processDelayed (double input) noexcept
@@ -483,7 +511,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     // An inner sample's output, kept finite and within the input's limit, and its peak.
     const auto keep = [&] (std::size_t i, double out)
     {
-        const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
+        const float y = keptInnerOutput (out, inputLimitVolts);
         inner[i] = y;
         blockPeak = std::max (blockPeak, std::abs (y));
     };
@@ -509,11 +537,9 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         {
             moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
-            for (std::size_t i = 0; i < n; ++i)
-                x[i] = cleanInput (inner[chunk + i]);
+            cleanInnerInputs (inner.subspan (chunk, n), { x.data(), n }, inputLimitVolts);
             processDelayedChunk ({ x.data(), n }, { out.data(), n });
-            for (std::size_t i = 0; i < n; ++i)
-                keep (chunk + i, out[i]);
+            blockPeak = keepInnerOutputs ({ out.data(), n }, inner.subspan (chunk, n), inputLimitVolts, blockPeak);
         }
     };
     // The control circuit beside a netlist that takes one-pass samples and nothing else, with no
@@ -521,19 +547,18 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     // netlist), then the netlist's samples in one loop.
     const auto runControlled = [&]
     {
-        constexpr std::size_t width = 3;
-        std::array<double, knobChunk * width> in {};
-        std::array<double, knobChunk> out {};
+        // The netlist's third input stays silent, as the sample-by-sample path leaves it.
+        std::array<double, knobChunk> x {}, lfo {}, silence {}, out {};
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
             moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
             for (std::size_t i = 0; i < n; ++i)
             {
-                in[width * i] = cleanInput (inner[chunk + i]);
-                in[width * i + 1] = nextLfo();
+                x[i] = cleanInput (inner[chunk + i]);
+                lfo[i] = nextLfo();
             }
-            main.processLinearSamples ({ in.data(), width * n }, width, { out.data(), n });
+            main.processLinearSamples (std::array<const double*, 3> { x.data(), lfo.data(), silence.data() }, { out.data(), n });
             for (std::size_t i = 0; i < n; ++i)
                 keep (chunk + i, out[i]);
         }

@@ -124,6 +124,8 @@ private:
     double knobAt (int control, double otherwise) const noexcept;
     /** clockFor with the time and depth knobs' positions given. */
     double clockAt (double base, double depth, double lfo) noexcept;
+    /** clockAt over a run of LFO voltages, the knobs held: the same clocks; delayNow at the last. */
+    void clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept;
     /** The delay path up to the mixer: the wet signal the mixer takes beside the dry one. */
     double delayedWet (double dry, double lfo) noexcept;
     void startDelay() noexcept;

@@ -1,6 +1,7 @@
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -320,19 +321,30 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     return processOnFullModel (inputs);
 }
 
-void NonlinearCircuit::processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept
+void NonlinearCircuit::processLinearSamples (std::span<const double* const> inputs, std::span<double> outputs) noexcept
 {
-    assert (stride >= stamps.inputCount() && inputs.size() >= outputs.size() * stride);
-    const std::size_t samples = outputs.size();
+    assert (inputs.size() <= ReducedForm::runInputs);
+    const std::size_t samples = outputs.size(), given = std::min (inputs.size(), ReducedForm::runInputs);
+    // One sample's inputs side by side, for the samples that leave the kernel's run.
+    const auto sampleAt = [&] (std::size_t i)
+    {
+        std::array<double, ReducedForm::runInputs> sample {};
+        for (std::size_t k = 0; k < given; ++k)
+            sample[k] = inputs[k][i];
+        return sample;
+    };
     for (std::size_t i = 0; i < samples;)
     {
-        const auto in = inputs.subspan (i * stride, stride);
         if (!(isValid() && aloneNow))
         {
-            outputs[i++] = processWatchedSample (in);
+            const auto sample = sampleAt (i);
+            outputs[i++] = processWatchedSample ({ sample.data(), given });
             continue;
         }
-        const std::size_t taken = linearForm.sampleAloneRun (linearStamps, in.data(), stride, samples - i, aloneBounds, outputs.data() + i);
+        std::array<const double*, ReducedForm::runInputs> from {};
+        for (std::size_t k = 0; k < given; ++k)
+            from[k] = inputs[k] + i;
+        const std::size_t taken = linearForm.sampleAloneRun (linearStamps, { from.data(), given }, samples - i, aloneBounds, outputs.data() + i);
         iterations += static_cast<std::int64_t> (taken);
         if (taken > 0)
             lastConverged = lastLinear = linearMoved = formMoved = true;
@@ -341,7 +353,8 @@ void NonlinearCircuit::processLinearSamples (std::span<const double> inputs, std
             break;
         // The sample the linear form refused, counted as sampleAloneForm counts it.
         ++iterations;
-        outputs[i] = leaveLinearAlone (inputs.subspan (i * stride, stride));
+        const auto sample = sampleAt (i);
+        outputs[i] = leaveLinearAlone ({ sample.data(), given });
         ++i;
     }
 }

@@ -93,11 +93,11 @@ public:
         return leaveLinearAlone (inputs);
     }
 
-    /** processLinearSample over consecutive samples: sample i's inputs at inputs[i x stride] on (stride
-        at least the circuit's inputs), its output into outputs[i]. While the circuit stays on its linear
-        form the samples run in one pass of its kernel (or each in one, see processWatchedSample): the
-        same values. */
-    void processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept;
+    /** processLinearSample over consecutive samples: input k of sample i at inputs[k][i] (four inputs
+        at most; the circuit's inputs past them read 0), its output into outputs[i]. While the circuit
+        stays on its linear form the samples run in one pass of its kernel (or each in one, see
+        processWatchedSample): the same values. */
+    void processLinearSamples (std::span<const double* const> inputs, std::span<double> outputs) noexcept;
 
     /** processSample, with the linear form's one pass (op-amps linear, photocells folded, see
         ReducedForm::sampleWatched) taken here, inline, while it serves and no fold is due: the same

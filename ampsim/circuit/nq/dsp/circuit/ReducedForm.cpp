@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <utility>
 #include <cmath>
 #include <cstring>
@@ -292,22 +293,30 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
     fold (stamps);
 }
 
-std::size_t ReducedForm::sampleAloneRun (const CircuitStamps& stamps, const double* inputs, std::size_t inputStride, std::size_t samples,
+std::size_t ReducedForm::sampleAloneRun (const CircuitStamps& stamps, std::span<const double* const> inputs, std::size_t samples,
                                          const WatchedBounds& bounds, double* outputs) noexcept
 {
+    assert (inputs.size() <= runInputs);
     if (samples == 0)
         return 0;
-    if (runRows == nullptr || inputStride < inputCount)
+    if (runRows == nullptr || inputs.size() < inputCount)
     {
+        const std::size_t given = std::min (inputs.size(), runInputs);
         std::size_t i = 0;
-        while (i < samples && sampleAlone (stamps, { inputs + i * inputStride, inputStride }, bounds, outputs[i]))
-            ++i;
+        for (; i < samples; ++i)
+        {
+            std::array<double, runInputs> sample {};
+            for (std::size_t k = 0; k < given; ++k)
+                sample[k] = inputs[k][i];
+            if (!sampleAlone (stamps, { sample.data(), given }, bounds, outputs[i]))
+                break;
+        }
         return i;
     }
     if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
         takeHistory (stamps);
     std::size_t at = historyAt;
-    const std::size_t taken = runRows (runFrame, at, inputs, inputStride, samples, bounds, outputs);
+    const std::size_t taken = runRows (runFrame, at, inputs.data(), samples, bounds, outputs);
     // As sampleAlone leaves them: the last begun sample's sources, and the next one's states.
     historyAt = at;
     sourceAt = taken == samples && taken > 0 ? slotStride - at : at;

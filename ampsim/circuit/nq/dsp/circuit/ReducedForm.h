@@ -180,10 +180,13 @@ public:
         return true;
     }
 
-    /** sampleAlone over consecutive samples, sample i's inputs at inputs + i x inputStride (at least the
-        form's inputs), its output into outputs[i]. Stops at the first sample sampleAlone would refuse
-        (nothing moved on for it) and returns how many it took. */
-    std::size_t sampleAloneRun (const CircuitStamps& stamps, const double* inputs, std::size_t inputStride, std::size_t samples,
+    /** The most inputs sampleAloneRun takes. */
+    static constexpr std::size_t runInputs = 4;
+
+    /** sampleAlone over consecutive samples, input k of sample i at inputs[k][i] (inputs.size() at most
+        runInputs; the form's inputs past them read 0), its output into outputs[i]. Stops at the first
+        sample sampleAlone would refuse (nothing moved on for it) and returns how many it took. */
+    std::size_t sampleAloneRun (const CircuitStamps& stamps, std::span<const double* const> inputs, std::size_t samples,
                                 const WatchedBounds& bounds, double* outputs) noexcept;
 
     /** advance after a stepAlone, less what a form that runsAlone never holds: port currents,
@@ -292,7 +295,7 @@ private:
         const WatchedRead* watched = nullptr;
         std::size_t slotStride = 0, stateAt = 0, inputCount = 0, outputRow = 0;
     };
-    using SampleRun = std::size_t (*) (const RunFrame&, std::size_t&, const double*, std::size_t, std::size_t, const WatchedBounds&, double*) noexcept;
+    using SampleRun = std::size_t (*) (const RunFrame&, std::size_t&, const double* const*, std::size_t, const WatchedBounds&, double*) noexcept;
     SampleRun runRows = nullptr;
     RunFrame runFrame;
     std::vector<CircuitStamps::Port> layout;

@@ -2,9 +2,12 @@
 
 #include "nq/dsp/circuit/ReducedForm.h"
 
+#include <cassert>
 #include <cmath>
+#include <emmintrin.h>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 /** The reduced form's per-sample products, for a number of rows (and for a whole sample of a small form, of
     sources) known when compiling; ReducedForm::prepare picks them. Part of ReducedForm.cpp only. */
@@ -31,18 +34,41 @@ template <std::size_t padded, typename Lanes, std::size_t held>
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
+    if constexpr (width == 2 || covered == padded)
+    {
 #pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-    {
-        Lanes c;
-        std::memcpy (&c, col + width * p, sizeof (c));
-        sum[p] += c * w;
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] += c * w;
+        }
+        if constexpr (covered < padded)
+        {
+            FormRowPair c;
+            std::memcpy (&c, col + covered, sizeof (c));
+            rest += c * w;
+        }
     }
-    if constexpr (covered < padded)
+    else
     {
+        // Four lanes and a pair left: the value in every lane once (a copy: 0 + w would turn -0 into
+        // +0), the pair's the lower half of the same register; left to itself, the compiler spread it
+        // into a register of each width.
+        Lanes lanes;
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < width; ++k)
+            lanes[k] = w;
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] += c * lanes;
+        }
         FormRowPair c;
         std::memcpy (&c, col + covered, sizeof (c));
-        rest += c * w;
+        rest += c * __builtin_shufflevector (lanes, lanes, 0, 1);
     }
 }
 
@@ -58,14 +84,45 @@ template <std::size_t padded, typename Lanes, std::size_t held>
         addSource<padded> (columns + k * padded, weights[k], sum, rest);
 }
 
-/** sumSources over a count of sources known when compiling: no loop left, the same sums in the same order. */
-template <std::size_t padded, std::size_t count, typename Lanes, std::size_t held>
+/** The column itself added into the rows: a source whose value is 1 (the supplies'), whose products
+    are the column's own values. */
+template <std::size_t padded, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline void addColumn (const double* __restrict col, Lanes (&sum)[held], FormRowPair& rest) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+    {
+        Lanes c;
+        std::memcpy (&c, col + width * p, sizeof (c));
+        sum[p] += c;
+    }
+    if constexpr (covered < padded)
+    {
+        FormRowPair c;
+        std::memcpy (&c, col + covered, sizeof (c));
+        rest += c;
+    }
+}
+
+/** No source known when compiling to be the supplies' 1. */
+inline constexpr std::size_t noSupplyKnown = ~std::size_t { 0 };
+
+/** sumSources over a count of sources known when compiling: no loop left, the same sums in the same order.
+    The source at `supplyAt` (when known) holds the supplies' 1: its column goes in as it is, the same
+    sums as times 1. */
+template <std::size_t padded, std::size_t count, std::size_t supplyAt = noSupplyKnown, typename Lanes, std::size_t held>
 [[gnu::always_inline]] inline void sumFixedSources (const double* __restrict columns, const double* __restrict weights,
                                                     Lanes (&sum)[held], FormRowPair& rest) noexcept
 {
+    // Unrolled whole, each source's test is decided when compiling.
 #pragma GCC unroll 16
     for (std::size_t k = 0; k < count; ++k)
-        addSource<padded> (columns + k * padded, weights[k], sum, rest);
+        if (k == supplyAt)
+            addColumn<padded> (columns + k * padded, sum, rest);
+        else
+            addSource<padded> (columns + k * padded, weights[k], sum, rest);
 }
 
 /** Stores the rows summed in `sum` and `rest` into `out`; false when one is not finite, checked while
@@ -76,25 +133,31 @@ template <std::size_t padded, typename Lanes, std::size_t held>
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
     constexpr bool pairLeft = covered < padded;
-    Lanes lanes {};
-#pragma GCC unroll 32
-    for (std::size_t p = 0; p < full; ++p)
-    {
-        storeRows (out + width * p, sum[p]);
-        lanes += sum[p] * 0.0;
-    }
-    // The lanes folded to a pair in the registers, then to one value: fewer steps than lane by lane.
+    // Each row times 0 is 0, or not a number for a row not finite, and sums of those keep it: the
+    // rows are finite while neither lane of the pair they fold to is not a number.
     FormRowPair check {};
-    if constexpr (width == 2)
-        check = lanes;
-    else if constexpr (full > 0)
-        check = __builtin_shufflevector (lanes, lanes, 0, 1) + __builtin_shufflevector (lanes, lanes, 2, 3);
+    if constexpr (full > 0)
+    {
+        Lanes lanes = sum[0] * 0.0;
+        storeRows (out, sum[0]);
+#pragma GCC unroll 32
+        for (std::size_t p = 1; p < full; ++p)
+        {
+            storeRows (out + width * p, sum[p]);
+            lanes += sum[p] * 0.0;
+        }
+        // The lanes folded to a pair in the registers: fewer steps than lane by lane.
+        if constexpr (width == 2)
+            check = lanes;
+        else
+            check = __builtin_shufflevector (lanes, lanes, 0, 1) + __builtin_shufflevector (lanes, lanes, 2, 3);
+    }
     if constexpr (pairLeft)
     {
         storeRows (out + covered, rest);
         check += rest * 0.0;
     }
-    return std::isfinite (check[0] + check[1]);
+    return _mm_movemask_pd (_mm_cmpunord_pd (static_cast<__m128d> (check), static_cast<__m128d> (check))) == 0;
 }
 
 /** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
@@ -184,7 +247,7 @@ template <typename Read>
 /** A whole sample of a form that runs alone, of `count` sources: stepBody's rows, then the two watched
     values against their bounds (as watchedValue reads them), and only then the next states stored
     from the registers into the other set of sources (past them the spill takes the other rows). */
-template <std::size_t padded, std::size_t count, typename Lanes, typename Read>
+template <std::size_t padded, std::size_t count, typename Lanes, std::size_t supplyAt = noSupplyKnown, typename Read>
 [[gnu::always_inline]] inline bool sampleBody (const double* __restrict columns, const double* __restrict source,
                                                double* __restrict out, double* __restrict next, const Read* watched,
                                                const ReducedForm::WatchedBounds& bounds) noexcept
@@ -193,7 +256,7 @@ template <std::size_t padded, std::size_t count, typename Lanes, typename Read>
     constexpr std::size_t full = padded / width, covered = full * width;
     Lanes sum[full > 0 ? full : 1] {};
     FormRowPair rest {};
-    sumFixedSources<padded, count> (columns, source, sum, rest);
+    sumFixedSources<padded, count, supplyAt> (columns, source, sum, rest);
     if (!storeFinite<padded> (sum, rest, out))
         return false;
     if (!(std::abs (bounds.driveScale * watchedRow (watched[0], out, source)) <= bounds.driveLimit && std::abs (watchedRow (watched[1], out, source)) <= bounds.innerLimit))
@@ -220,62 +283,90 @@ __attribute__ ((target ("avx2"))) bool sampleAvx2 (const double* columns, const 
     return sampleBody<padded, count, FormRowQuad> (columns, source, out, next, watched, bounds);
 }
 
-// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
-// products and sums lane by lane (no fused multiply-add), so both give the same values.
-/** sampleBody over a run of samples (sample i's inputs at inputs + i x inputStride), up to the first one
-    it refuses: the two sets of sources take turns as sampleAlone turns them (`at` the set of the sample
-    to begin). Returns how many samples it took, their outputs in `outputs`. */
-template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
-[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
-                                                   std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+/** How many inputs runLoop reads from the frame rather than knowing them when compiling. */
+inline constexpr std::size_t framesInputCount = ~std::size_t { 0 };
+
+/** sampleBody over a run of samples (input k of sample i at inputs[k][i]), up to the first one it
+    refuses: the two sets of sources take turns as sampleAlone turns them (`at` the set of the sample
+    to begin). `given` inputs a sample (framesInputCount: the frame's count). Returns how many samples
+    it took, their outputs in `outputs`. */
+template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
+[[gnu::always_inline]] inline std::size_t runLoop (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                   const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
     // The frame in locals, so that no store of a sample makes the next one read it again.
     const double* const columns = f.columns;
     double* const slots = f.slots;
     double* const value = f.value;
     const auto* const watched = f.watched;
-    const std::size_t slotStride = f.slotStride, stateAt = f.stateAt, inputCount = f.inputCount, outputRow = f.outputRow;
+    const std::size_t slotStride = f.slotStride, stateAt = f.stateAt, inputCount = given == framesInputCount ? f.inputCount : given, outputRow = f.outputRow;
     const ReducedForm::WatchedBounds held = bounds;
-    std::size_t now = at, i = 0;
+    // A known count's inputs in locals as well.
+    const double* plane[given == framesInputCount ? 1 : given + 1] {};
+    if constexpr (given != framesInputCount)
+        for (std::size_t k = 0; k < given; ++k)
+            plane[k] = inputs[k];
+    // The source after the inputs is the supplies' 1 in both sets (see sumFixedSources).
+    assert (given == framesInputCount || (slots[given] == 1.0 && slots[slotStride + given] == 1.0));
+    // The two sets of sources as two pointers that swap: fewer registers than an index and its stride.
+    double* source = slots + at;
+    double* other = slots + (slotStride - at);
+    std::size_t i = 0;
     for (; i < samples; ++i)
     {
-        double* source = slots + now;
-        const double* given = inputs + i * inputStride;
-        // A delay path's circuits take three inputs at most: no loop for them.
-        if (inputCount <= 3) [[likely]]
+        if constexpr (given == framesInputCount)
         {
-            if (inputCount > 0)
-                source[0] = given[0];
-            if (inputCount > 1)
-                source[1] = given[1];
-            if (inputCount > 2)
-                source[2] = given[2];
+            for (std::size_t k = 0; k < inputCount; ++k)
+                source[k] = inputs[k][i];
         }
         else
-            for (std::size_t k = 0; k < inputCount; ++k)
-                source[k] = given[k];
-        const std::size_t nextAt = slotStride - now;
-        if (!sampleBody<padded, count, Lanes> (columns, source, value, slots + nextAt + stateAt, watched, held))
+        {
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < given; ++k)
+                source[k] = plane[k][i];
+        }
+        if (!sampleBody < padded, count, Lanes, given == framesInputCount ? noSupplyKnown : given > (columns, source, value, other + stateAt, watched, held))
             break;
         outputs[i] = value[outputRow];
-        now = nextAt;
+        std::swap (source, other);
     }
-    at = now;
+    at = static_cast<std::size_t> (source - slots);
     return i;
 }
 
-template <std::size_t padded, std::size_t count, typename Frame>
-std::size_t run (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride, std::size_t samples,
-                 const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
+// products and sums lane by lane (no fused multiply-add), so both give the same values.
+/** runLoop for the frame's count of inputs: a delay path's circuits take three at most, each count
+    with a loop of its own, so that no sample asks how many. */
+template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
+[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                   const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
-    return runBody<padded, count, FormRowPair> (f, at, inputs, inputStride, samples, bounds, outputs);
+    switch (f.inputCount)
+    {
+        case 1:
+            return runLoop<padded, count, Lanes, 1> (f, at, inputs, samples, bounds, outputs);
+        case 2:
+            return runLoop<padded, count, Lanes, 2> (f, at, inputs, samples, bounds, outputs);
+        case 3:
+            return runLoop<padded, count, Lanes, 3> (f, at, inputs, samples, bounds, outputs);
+        default:
+            return runLoop<padded, count, Lanes, framesInputCount> (f, at, inputs, samples, bounds, outputs);
+    }
 }
 
 template <std::size_t padded, std::size_t count, typename Frame>
-__attribute__ ((target ("avx2"))) std::size_t runAvx2 (const Frame& f, std::size_t& at, const double* inputs, std::size_t inputStride,
-                                                       std::size_t samples, const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+std::size_t run (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                 const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
 {
-    return runBody<padded, count, FormRowQuad> (f, at, inputs, inputStride, samples, bounds, outputs);
+    return runBody<padded, count, FormRowPair> (f, at, inputs, samples, bounds, outputs);
+}
+
+template <std::size_t padded, std::size_t count, typename Frame>
+__attribute__ ((target ("avx2"))) std::size_t runAvx2 (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                       const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+{
+    return runBody<padded, count, FormRowQuad> (f, at, inputs, samples, bounds, outputs);
 }
 
 template <std::size_t padded>

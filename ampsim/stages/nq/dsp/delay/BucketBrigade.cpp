@@ -31,21 +31,31 @@ template <typename OnTick>
     }
     const auto after = [size] (std::size_t i) noexcept
     { return i + 1 == size ? std::size_t { 0 } : i + 1; };
+    // The first tick comes after the phase left to it; each one after, a whole period on: 1 / ticks,
+    // worked out at the second and the same value as (1 - 0) / ticks at each. A tick reads the two
+    // buckets after the one it writes: the next tick's first is this one's second.
     double start = 0.0;
     double accumulated = 0.0;
-    double tick = 0.0;
+    double tick = (1.0 - c.phase) / ticks;
+    double spacing = 0.0;
+    std::size_t next = after (c.at);
+    double lower = buckets[next];
     for (;;)
     {
-        tick = start + (1.0 - c.phase) / ticks;
-        c.phase = 0.0;
         accumulated += (tick - start) * c.held;
         onTick (c.at, tick);
-        const auto next = after (c.at);
-        c.held = 0.5 * (buckets[next] + buckets[after (next)]) * gain;
+        const auto upperAt = after (next);
+        const double upper = buckets[upperAt];
+        c.held = 0.5 * (lower + upper) * gain;
         c.at = next;
         if (ticks * (1.0 - tick) < 1.0)
             break;
+        next = upperAt;
+        lower = upper;
+        if (spacing == 0.0)
+            spacing = 1.0 / ticks;
         start = tick;
+        tick = start + spacing;
     }
     c.phase = ticks * (1.0 - tick);
     return accumulated + (1.0 - tick) * c.held;

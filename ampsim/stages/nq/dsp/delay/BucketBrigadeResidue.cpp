@@ -1,8 +1,10 @@
 #include "nq/dsp/delay/BucketBrigadeResidue.h"
 
+#include "nq/dsp/core/PolynomialMath.h"
 #include "nq/dsp/generators/RandomUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -16,21 +18,22 @@ double level (double volts) noexcept
 }
 
 /** sin (2 pi turn) for a turn from 0 to 1: the odd Taylor series to the 13th power over a quarter
-    turn either side of 0 (within 1e-9), cheaper per sample than libm's sine. */
-double sineOfTurn (double turn) noexcept
+    turn either side of 0 (within 1e-9), cheaper per sample than libm's sine. For one turn or two side
+    by side (poly::Doubles), each lane as one alone. */
+template <typename Turn>
+Turn sineOfTurn (Turn turn) noexcept
 {
     // sin (2 pi turn) = -sin (pi y) with y = 2 turn - 1, and sin (pi y) = sin (pi (1 - y)).
-    double y = 2.0 * turn - 1.0;
-    if (y > 0.5)
-        y = 1.0 - y;
-    else if (y < -0.5)
-        y = -1.0 - y;
-    const double t = std::numbers::pi * y;
-    const double t2 = t * t;
+    const Turn whole = 2.0 * turn - 1.0;
+    const Turn y = whole > 0.5 ? 1.0 - whole : (whole < -0.5 ? -1.0 - whole : whole);
+    const Turn t = std::numbers::pi * y;
+    const Turn t2 = t * t;
     // Each factor's reciprocal is a constant: six multiplications in the chain, not six divisions.
-    const double series = 1.0 - t2 * (1.0 / 6.0) * (1.0 - t2 * (1.0 / 20.0) * (1.0 - t2 * (1.0 / 42.0) * (1.0 - t2 * (1.0 / 72.0) * (1.0 - t2 * (1.0 / 110.0) * (1.0 - t2 * (1.0 / 156.0))))));
+    const Turn series = 1.0 - t2 * (1.0 / 6.0) * (1.0 - t2 * (1.0 / 20.0) * (1.0 - t2 * (1.0 / 42.0) * (1.0 - t2 * (1.0 / 72.0) * (1.0 - t2 * (1.0 / 110.0) * (1.0 - t2 * (1.0 / 156.0))))));
     return -t * series;
 }
+
+constexpr std::size_t runLength = 16; // samples whose sines a run works out together
 } // namespace
 
 void BucketBrigadeResidue::prepare (double sampleRate, double noiseRmsVolts, double leakageVolts) noexcept
@@ -63,5 +66,46 @@ double BucketBrigadeResidue::next (double clockHz) noexcept
         out += leakage * fade * sineOfTurn (phase);
     }
     return out;
+}
+
+void BucketBrigadeResidue::next (std::span<const double> clockHz, std::span<double> out) noexcept
+{
+    const std::size_t n = std::min (clockHz.size(), out.size());
+    if (isSilent())
+    {
+        std::fill_n (out.begin(), n, 0.0);
+        return;
+    }
+    // The hiss and the leakage's phase run on sample by sample, as next does; the sines then go two
+    // at a time. A sample whose clock leaks nothing adds its sine at level 0: the hiss stays as it is.
+    for (std::size_t from = 0; from < n; from += runLength)
+    {
+        const std::size_t m = std::min (runLength, n - from);
+        std::array<double, runLength> turn {}, level {};
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            out[from + i] = noise * generators::toBipolar24 (random.next());
+            const double ticks = clockHz[from + i] * period;
+            if (leakage > 0.0 && std::isfinite (ticks) && ticks > 0.0 && ticks < 0.5)
+            {
+                phase += ticks;
+                if (phase >= 1.0)
+                    phase -= 1.0;
+                turn[i] = phase;
+                level[i] = leakage * std::min (1.0, (0.5 - ticks) / 0.1);
+            }
+        }
+        if (leakage == 0.0)
+            continue;
+        std::size_t i = 0;
+        for (; i + 2 <= m; i += 2)
+        {
+            const poly::Doubles sine = sineOfTurn (poly::Doubles { turn[i], turn[i + 1] });
+            out[from + i] += level[i] * sine[0];
+            out[from + i + 1] += level[i + 1] * sine[1];
+        }
+        if (i < m)
+            out[from + i] += level[i] * sineOfTurn (turn[i]);
+    }
 }
 } // namespace nq::dsp::delay

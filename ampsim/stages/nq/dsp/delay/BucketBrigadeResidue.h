@@ -3,6 +3,7 @@
 #include "nq/dsp/generators/Xorshift32.h"
 
 #include <cstdint>
+#include <span>
 
 namespace nq::dsp::delay
 {
@@ -23,6 +24,9 @@ public:
 
     /** The residue of one sample at the given clock (Hz); 0 while both levels are 0. */
     double next (double clockHz) noexcept;
+
+    /** next over a run of samples, their clocks in clockHz: the same values as sample by sample. */
+    void next (std::span<const double> clockHz, std::span<double> out) noexcept;
 
     bool isSilent() const noexcept { return noise == 0.0 && leakage == 0.0; }
 

@@ -76,4 +76,16 @@ double Compander::expand (double x) noexcept
     expanderLevel.processSample (rectified (in, floorLevel));
     return in * getExpanderGain();
 }
+
+void Compander::compress (std::span<double> samples, double rest) noexcept
+{
+    for (auto& x : samples)
+        x = rest + compress (x - rest);
+}
+
+void Compander::expand (std::span<double> samples, double rest) noexcept
+{
+    for (auto& x : samples)
+        x = rest + expand (x - rest);
+}
 } // namespace nq::dsp::delay

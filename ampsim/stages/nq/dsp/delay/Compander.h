@@ -2,6 +2,8 @@
 
 #include "nq/dsp/dynamics/EnvelopeFollower.h"
 
+#include <span>
+
 namespace nq::dsp::delay
 {
 /** The compander around a bucket-brigade delay. */
@@ -36,6 +38,11 @@ public:
 
     /** The expander half: one sample on its way out of the device. */
     double expand (double x) noexcept;
+
+    /** compress and expand over a run of samples in place, each taken about `rest` (a sample x
+        becomes rest + compress (x - rest)): the same values as sample by sample. */
+    void compress (std::span<double> samples, double rest) noexcept;
+    void expand (std::span<double> samples, double rest) noexcept;
 
     /** The compressor's gain for the next sample, and the expander's for the last one. */
     double getCompressorGain() const noexcept;
