@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 #include <numbers>
 
 namespace nq::ampsim
@@ -13,7 +12,6 @@ namespace nq::ampsim
 namespace
 {
 constexpr double knobGlideSeconds = 0.02;
-constexpr std::size_t knobChunk = 16; // inner samples between knob steps: each step refactors the circuit
 constexpr double oversamplerAttenuationDb = 90.0;
 // At four times the host rate or more (High, Render) the stages next to the host rate narrow their
 // transition to 0.46 to 0.54 of the host's Nyquist (22.1 to 25.9 kHz at 48 kHz): the standard one
@@ -259,161 +257,9 @@ std::int64_t CircuitPedalEngine::getFactorisationCount() const noexcept
     return sumOverCircuits (&dsp::circuit::NonlinearCircuit::getFactorisationCount);
 }
 
-void CircuitPedalEngine::startDelay() noexcept
-{
-    // The buckets hold the send's resting level and a swing either side of it, as the device's
-    // bias and headroom do. What leaves them goes on about that level's image at the output, as
-    // through a coupling capacitor long charged, so the post circuit starts at its operating point.
-    sendRest = send.getNodeVoltage (send.getOutputNode());
-    const double rest = sendRest + trim;
-    bucketBrigade.setRange (rest - swing, rest + swing);
-    bucketBrigade.reset (rest);
-    bucketRest = bucketBrigade.process (rest, 0.0);
-    wet = postRest = hasPost ? post.getNodeVoltage (post.getOutputNode()) : 0.0;
-    delayNow = 0.0;
-    residue.reset();
-    compander.reset();
-}
-
 double CircuitPedalEngine::knobAt (int control, double otherwise) const noexcept
 {
     return control >= 0 && control < knobCount ? knobNow[(std::size_t)control] : otherwise;
-}
-
-double CircuitPedalEngine::clockFor (double lfo) noexcept
-{
-    return clockAt (knobAt (clock.timeControl, 0.5), knobAt (clock.depthControl, 0.0), lfo);
-}
-
-double CircuitPedalEngine::clockAt (double base, double depth, double lfo) noexcept
-{
-    const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) * lfoScale, 0.0, 1.0);
-    // The law's power of the two limits' ratio, as an exp of its log (worked out at prepare).
-    delayNow = clock.shortest * dsp::poly::exp (u * delayLawLog);
-
-    // The device's output is its held value averaged over each sample, which lags half a sample:
-    // the clock runs that much faster, so the delay heard is the law's at any inner rate.
-    return halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
-}
-
-void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept
-{
-    // Two samples at a time, each through the same steps as clockAt: SSE2's min (a < b ? a : b) and
-    // max (a > b ? a : b) make the comparisons std::clamp (a max, then a min) and std::max make, so
-    // that a chunk's clocks are clockAt's to the bit. The law in locals: the stores of the clocks
-    // would otherwise read it again for each pair.
-    using Lanes = dsp::poly::Doubles;
-    const double lag = 0.5 / innerRate, centre = clock.lfoCentre, scale = lfoScale, lawLog = delayLawLog;
-    const double shortest = clock.shortest, stages = halfStages;
-    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0), least = _mm_set1_pd (0.25 / innerRate);
-    const std::size_t n = std::min (lfo.size(), clockHz.size());
-    std::size_t i = 0;
-    Lanes delay {};
-    for (; i + 2 <= n; i += 2)
-    {
-        const Lanes at = { lfo[i], lfo[i + 1] };
-        const Lanes position = base + depth * (at - centre) * scale;
-        const Lanes u = (Lanes)_mm_min_pd (one, _mm_max_pd (zero, (__m128d)position));
-        delay = shortest * dsp::poly::exp (u * lawLog);
-        const Lanes hz = stages / (Lanes)_mm_max_pd (least, (__m128d)(delay - lag));
-        clockHz[i] = hz[0];
-        clockHz[i + 1] = hz[1];
-    }
-    if (i > 0)
-        delayNow = delay[1];
-    if (i < n)
-        clockHz[i] = clockAt (base, depth, lfo[i]);
-}
-
-double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
-{
-    const double clockHz = clockFor (lfo);
-    const double sendIn[3] = { dry, wet, lfo };
-    double into = send.processLinearSample (sendIn);
-    // The compander works on the signal about the resting levels, as its coupling capacitors see it.
-    if (hasCompander)
-        into = sendRest + compander.compress (into - sendRest);
-    const double bucket = bucketBrigade.process (into + trim, clockHz) + residue.next (clockHz) - bucketRest;
-    if (hasPost)
-    {
-        const double postIn[1] = { bucket };
-        wet = post.processLinearSample (postIn);
-    }
-    else
-        wet = bucket;
-    if (hasCompander)
-        wet = postRest + compander.expand (wet - postRest);
-    return wet;
-}
-
-double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
-{
-    const double wetNow = delayedWet (dry, lfo);
-    const double mixIn[3] = { dry, wetNow, lfo };
-    return mixer.processLinearSample (mixIn);
-}
-
-void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept
-{
-    // Each circuit takes the chunk in one pass of its kernel. The feedback (the wet signal into the
-    // send) allows it: the device's output reads buckets written a ring's turn before, so the
-    // chunk's outputs come first, then the post's and the wet signal, then the send's with the wet
-    // signal of each sample before, written into the buckets last. A clock too fast for that goes
-    // sample by sample between the netlist and the mixer.
-    // Each written before it is read: no need to clear them. `wets` holds the wet signal before the
-    // chunk, then each sample's: the send reads it from the first, the mixer from the second.
-    std::array<double, knobChunk> lfo, dry, clockHz, bucket;
-    std::array<double, knobChunk + 1> wets;
-    static constexpr std::array<double, knobChunk> silence {};
-    const std::size_t n = std::min (input.size(), knobChunk);
-    double* const wetNow = wets.data() + 1;
-    // Once the cycle plays, its samples inline; until then the circuit's, as nextLfo takes them.
-    if (!hasControl)
-        std::fill_n (lfo.begin(), n, 0.0);
-    else if (!controlLive)
-        for (std::size_t i = 0; i < n; ++i)
-            lfo[i] = cycle.next();
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            lfo[i] = nextLfo();
-    using Inputs = std::array<const double*, 3>;
-    main.processLinearSamples (Inputs { input.data(), lfo.data(), silence.data() }, { dry.data(), n });
-    // The knobs hold still through the chunk.
-    const double base = knobAt (clock.timeControl, 0.5), depth = knobAt (clock.depthControl, 0.0);
-    clocksAt (base, depth, { lfo.data(), n }, { clockHz.data(), n });
-    if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
-    {
-        std::array<double, knobChunk> residues;
-        residue.next ({ clockHz.data(), n }, { residues.data(), n });
-        for (std::size_t i = 0; i < n; ++i)
-            bucket[i] = bucket[i] + residues[i] - bucketRest;
-        if (hasPost)
-            post.processLinearSamples (std::array<const double*, 1> { bucket.data() }, { wetNow, n });
-        else
-            std::copy_n (bucket.begin(), n, wetNow);
-        if (hasCompander)
-            compander.expand ({ wetNow, n }, postRest);
-        wets[0] = wet;
-        send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
-        if (hasCompander)
-            compander.compress ({ bucket.data(), n }, sendRest);
-        for (std::size_t i = 0; i < n; ++i)
-            bucket[i] += trim;
-        bucketBrigade.writeBehind ({ bucket.data(), n });
-        if (n > 0)
-            wet = wetNow[n - 1];
-    }
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            wetNow[i] = delayedWet (dry[i], lfo[i]);
-    mixer.processLinearSamples (Inputs { dry.data(), wetNow, lfo.data() }, output.first (n));
-}
-
-double CircuitPedalEngine::processDelayed (double input) noexcept
-{
-    const double lfo = hasControl ? nextLfo() : 0.0;
-    const double in[3] = { input, lfo, 0.0 };
-    return delayPath (main.processLinearSample (in), lfo);
 }
 
 double CircuitPedalEngine::nextLfo() noexcept

@@ -106,6 +106,7 @@ public:
     std::uint32_t serial = 0;
 
 private:
+    static constexpr std::size_t knobChunk = 16; // inner samples between knob steps: each step refactors the circuit
     void moveKnobs (double step) noexcept;
     double processInner (double input) noexcept;
     /** The LFO's next inner sample: the control circuit's own steps until its cycle takes over, then the cycle's. */
