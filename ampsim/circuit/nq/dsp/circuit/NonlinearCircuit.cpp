@@ -42,6 +42,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     lastConverged = false;
     formSolved = false;
     linearReady = linearActive = linearMoved = lastLinear = formAlone = false;
+    portKernel = nullptr;
     gateAlone();
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
@@ -103,6 +104,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
         ports.prepare (stamps);
         ports.setGain (form.portGain());
         ports.restart (operatingPoint);
+        portKernel = PortFormSample::kernelFor (stamps, form, ports);
     }
     lastConverged = true;
     prepareLinearOpAmps (topology, sampleRate);
@@ -357,22 +359,25 @@ double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) no
     if (formAlone)
         return sampleFormAlone (inputs);
     form.begin (stamps, inputs, open);
-    auto outcome = Outcome::converged;
     if (stamps.isLinear())
-        ++iterations;
-    else
     {
-        outcome = ports.solve (stamps, open, lastConverged, maxIterations, iterations, true);
-        if (outcome == Outcome::unconverged)
-        {
-            // A stage of very high gain (a fuzz turned up) swings across its range from one sample
-            // to the next, and Newton on the ports can stall where the squared residual has a
-            // valley with no root in it. Newton on every unknown, judged by its largest residual,
-            // mostly gets through; where it does not, the ports walk their sources there.
-            if (solveFully (inputs) == Outcome::converged)
-                return finishFully (Outcome::converged);
-            outcome = ports.walk (stamps, maxIterations, iterations);
-        }
+        ++iterations;
+        return finishThroughPorts (inputs, Outcome::converged);
+    }
+    return finishThroughPorts (inputs, ports.solve (stamps, open, lastConverged, maxIterations, iterations, true));
+}
+
+double NonlinearCircuit::finishThroughPorts (std::span<const double> inputs, Outcome outcome) noexcept
+{
+    if (outcome == Outcome::unconverged)
+    {
+        // A stage of very high gain (a fuzz turned up) swings across its range from one sample
+        // to the next, and Newton on the ports can stall where the squared residual has a
+        // valley with no root in it. Newton on every unknown, judged by its largest residual,
+        // mostly gets through; where it does not, the ports walk their sources there.
+        if (solveFully (inputs) == Outcome::converged)
+            return finishFully (Outcome::converged);
+        outcome = ports.walk (stamps, maxIterations, iterations);
     }
 
     if (!settle (outcome, outcome != Outcome::failed && form.complete (ports.currents())))
@@ -381,6 +386,24 @@ double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) no
         ports.accept();
     formSolved = true;
     return form.advance (stamps);
+}
+
+double NonlinearCircuit::processPortFormSample (std::span<const double> inputs) noexcept
+{
+    if (!(lastConverged && isValid() && !fullSolve && !linearReady)) [[unlikely]]
+        return processSample (inputs);
+    double output = 0.0, merit = 0.0;
+    switch (portKernel (form, ports, stamps, inputs, iterations, merit, output))
+    {
+        case PortFormSample::End::done:
+            lastConverged = formSolved = true;
+            return output;
+        case PortFormSample::End::notTaken: return processSample (inputs);
+        case PortFormSample::End::longStep: return finishThroughPorts (inputs, PortFormSample::goOn (ports, stamps, merit, maxIterations, iterations));
+        case PortFormSample::End::refused: break;
+    }
+    settle (Outcome::failed, false);
+    return 0.0;
 }
 
 double NonlinearCircuit::sampleFormAlone (std::span<const double> inputs) noexcept

@@ -5,6 +5,7 @@
 #include "nq/dsp/circuit/LoneJunction.h"
 #include "nq/dsp/circuit/LoneJunctionForm.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
+#include "nq/dsp/circuit/PortFormSample.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 #include "nq/dsp/circuit/Topology.h"
@@ -99,12 +100,15 @@ public:
     void processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept;
 
     /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
-    bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
+    bool takesDriveSamples() const noexcept { return loneKernel != nullptr || portKernel != nullptr; }
 
     /** processSample, with a drive's one-pass sample (its one op-amp linear and its lone junction,
-        see LoneJunctionForm) taken here, inline, while the linear model solves: the same values. */
+        see LoneJunctionForm) taken here, inline, while the linear model solves, or that of a circuit
+        of transistors alone (see PortFormSample): the same values. */
     [[gnu::always_inline]] double processDriveSample (std::span<const double> inputs) noexcept
     {
+        if (portKernel != nullptr)
+            return processPortFormSample (inputs);
         if (loneKernel == nullptr || !(linearActive && linearReady && !fullSolve && isValid() && stamps.foldedCellCount() == 0)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0;
@@ -239,6 +243,11 @@ private:
     double processOnFullModel (std::span<const double> inputs) noexcept;
     /** A sample through the ports of the devices alone; the full model's as the member above it. */
     double processThroughPorts (std::span<const double> inputs) noexcept;
+    /** processThroughPorts after the ports' solve ended so: the fallbacks, the currents taken, the
+        states moved on. */
+    double finishThroughPorts (std::span<const double> inputs, Outcome outcome) noexcept;
+    /** A sample of a circuit of transistors alone through its one-pass sample (portKernel set). */
+    double processPortFormSample (std::span<const double> inputs) noexcept;
     /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
     [[gnu::always_inline]] bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept
     {
@@ -346,6 +355,9 @@ private:
     // fits the one-pass sample of the op-amp with its junction (loneKernel).
     bool loneOpAmp = false;
     LoneJunctionForm::Kernel loneKernel = nullptr;
+    // A circuit whose devices are transistors alone, with no op-amp: the one-pass sample of its form
+    // and its ports' usual solve (see PortFormSample), or null.
+    PortFormSample::Kernel portKernel = nullptr;
     LoneJunctionForm::Limits loneLimits;
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.

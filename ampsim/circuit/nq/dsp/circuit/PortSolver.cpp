@@ -550,15 +550,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     {
         double merit = 0.0;
         const auto entry = heldSample (*this, stamps, merit);
-        if (entry == HeldSampleEnd::converged || entry == HeldSampleEnd::failed)
-        {
-            ++iterations;
-            return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
-        }
-        const auto outcome = chord ? newton<NewtonEntry::evaluated> (stamps, maxIterations, iterations, stopOnStall, merit)
-                                   : newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
-        finishCurrents (stamps);
-        return outcome;
+        return afterHeldSample (stamps, entry, merit, maxIterations, iterations, stopOnStall);
     }
     if (extrapolate && tangentStart && tangentHeld)
         startAlongTheTangent();
@@ -571,6 +563,20 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     if (!extrapolate)
         factored = false;
     const auto outcome = newton (stamps, maxIterations, iterations, stopOnStall);
+    finishCurrents (stamps);
+    return outcome;
+}
+
+SolveOutcome PortSolver::afterHeldSample (const CircuitStamps& stamps, HeldSampleEnd entry, double merit, int maxIterations,
+                                          std::int64_t& iterations, bool stopOnStall) noexcept
+{
+    if (entry == HeldSampleEnd::converged || entry == HeldSampleEnd::failed)
+    {
+        ++iterations;
+        return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
+    }
+    const auto outcome = chord ? newton<NewtonEntry::evaluated> (stamps, maxIterations, iterations, stopOnStall, merit)
+                               : newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
     finishCurrents (stamps);
     return outcome;
 }

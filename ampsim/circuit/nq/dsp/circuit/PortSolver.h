@@ -155,8 +155,11 @@ private:
     /** Picks sizedSample (and heldSample) for the unknowns and the processor; after chord is set. */
     void pickHeldSample() noexcept;
 
+    friend class PortFormSample; // a whole sample of a form around a system of transistors, in one pass
+
     struct Sized; // the pieces of a sample either path takes, for any number of unknowns or one fixed when compiling
-    struct SizedSample; // a system's usual sample, for its number of unknowns (the held step's file)
+    struct SizedSample; // a system's usual sample, for its number of unknowns (its own header)
+    struct SolverDevices; // how those reach the devices: through the stamps' evaluation and followSlopes
     // A system's usual sample under loose stops in one function (see the held step's file): the
     // tangent start, the evaluation there, the held step, and for a small system, where that did not
     // end it, Newton's first step through a fresh Jacobian.
@@ -167,6 +170,9 @@ private:
         longStep // Newton goes on: from its first step (NewtonEntry::stepTaken), or by chords from the evaluation
     };
     using HeldSample = HeldSampleEnd (*) (PortSolver&, const CircuitStamps&, double& merit) noexcept;
+    /** solve's end after its held sample ended so (`merit` as that left it): counted, or Newton goes on. */
+    SolveOutcome afterHeldSample (const CircuitStamps& stamps, HeldSampleEnd entry, double merit, int maxIterations,
+                                  std::int64_t& iterations, bool stopOnStall) noexcept;
     HeldSample sizedSample = nullptr; // picked for the unknowns and the processor
     HeldSample heldSample = nullptr; // it, where the tangent start and the loose stops are on
 

@@ -8,6 +8,22 @@
 
 namespace nq::dsp::circuit
 {
+/** How a sample reaches the devices: the port voltages from the unknowns, the stamps' evaluation of
+    every device, and followSlopes. A one-pass sample that knows its devices when compiling gives
+    its own, with the same values. */
+struct PortSolver::SolverDevices
+{
+    [[gnu::always_inline]] static void evaluate (PortSolver& s, const CircuitStamps& stamps) noexcept
+    {
+        for (std::size_t j = 0; j < s.ports; ++j)
+            s.portVoltage[j] = s.signOf[j] * s.voltage[s.unknownOf[j]];
+        ++s.evaluations;
+        stamps.portCurrents (s.portVoltage, s.current, s.slope);
+    }
+
+    [[gnu::always_inline]] static void follow (PortSolver& s) noexcept { s.followSlopes(); }
+};
+
 /** The pieces of a port solver's sample shared by its general path (n of 0: the solver's own count)
     and its sample sized when compiling (the held step's file). Part of the simulator's inside. */
 struct PortSolver::Sized
@@ -40,7 +56,7 @@ struct PortSolver::Sized
         return lambda;
     }
 
-    template <std::size_t n>
+    template <std::size_t n, typename Devices = SolverDevices>
     [[gnu::always_inline]] static bool endsOnAHeldStep (PortSolver& s, double stopScale) noexcept
     {
         double* __restrict step = s.step.data();
@@ -55,7 +71,7 @@ struct PortSolver::Sized
                 return false;
         for (std::size_t r = 0; r < count; ++r)
             voltage[r] += step[r];
-        s.followSlopes();
+        Devices::follow (s);
         return true;
     }
 
