@@ -388,21 +388,17 @@ double NonlinearCircuit::finishThroughPorts (std::span<const double> inputs, Out
     return form.advance (stamps);
 }
 
-double NonlinearCircuit::processPortFormSample (std::span<const double> inputs) noexcept
+double NonlinearCircuit::afterPortFormSample (std::span<const double> inputs, PortFormSample::End end, double merit) noexcept
 {
-    if (!(lastConverged && isValid() && !fullSolve && !linearReady)) [[unlikely]]
-        return processSample (inputs);
-    double output = 0.0, merit = 0.0;
-    switch (portKernel (form, ports, stamps, inputs, iterations, merit, output))
+    switch (end)
     {
-        case PortFormSample::End::done:
-            lastConverged = formSolved = true;
-            return output;
+        case PortFormSample::End::done: break; // the caller's
         case PortFormSample::End::notTaken: return processSample (inputs);
         case PortFormSample::End::longStep: return finishThroughPorts (inputs, PortFormSample::goOn (ports, stamps, merit, maxIterations, iterations));
-        case PortFormSample::End::refused: break;
+        case PortFormSample::End::refused:
+            settle (Outcome::failed, false);
+            return 0.0;
     }
-    settle (Outcome::failed, false);
     return 0.0;
 }
 

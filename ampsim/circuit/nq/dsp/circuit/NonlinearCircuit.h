@@ -107,8 +107,18 @@ public:
         of transistors alone (see PortFormSample): the same values. */
     [[gnu::always_inline]] double processDriveSample (std::span<const double> inputs) noexcept
     {
+        // A kernel is picked only for a valid circuit with no op-amp (and so no linear model).
         if (portKernel != nullptr)
-            return processPortFormSample (inputs);
+        {
+            double output = 0.0, merit = 0.0;
+            if (!(lastConverged && !fullSolve)) [[unlikely]]
+                return processSample (inputs);
+            const auto end = portKernel (form, ports, stamps, inputs, iterations, merit, output);
+            if (end != PortFormSample::End::done) [[unlikely]]
+                return afterPortFormSample (inputs, end, merit);
+            lastConverged = formSolved = true;
+            return output;
+        }
         if (loneKernel == nullptr || !(linearActive && linearReady && !fullSolve && isValid() && stamps.foldedCellCount() == 0)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0;
@@ -246,8 +256,9 @@ private:
     /** processThroughPorts after the ports' solve ended so: the fallbacks, the currents taken, the
         states moved on. */
     double finishThroughPorts (std::span<const double> inputs, Outcome outcome) noexcept;
-    /** A sample of a circuit of transistors alone through its one-pass sample (portKernel set). */
-    double processPortFormSample (std::span<const double> inputs) noexcept;
+    /** A sample of a circuit of transistors alone whose one-pass sample (portKernel) did not end it
+        so: the general sample, or its path on from where the kernel handed it back. */
+    double afterPortFormSample (std::span<const double> inputs, PortFormSample::End end, double merit) noexcept;
     /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
     [[gnu::always_inline]] bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept
     {

@@ -1,5 +1,6 @@
 #include "nq/dsp/circuit/PortFormSample.h"
 
+#include "nq/dsp/circuit/JunctionEquations.h"
 #include "nq/dsp/circuit/PortSolverSizedSample.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 #include "nq/dsp/circuit/ReducedFormKernels.h"
@@ -7,13 +8,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace nq::dsp::circuit
 {
 /** PortSolver::SolverDevices for a circuit of n / 2 transistors, each junction its own unknown in the
-    ports' order: the port voltages are the unknowns, and the slopes are followed device by device as
-    followSlopes follows its devices of two ports. */
+    ports' order: the port voltages are the unknowns, the transistors' law is worked out inline as the
+    devices' pass works it out, and the slopes are followed device by device as followSlopes follows
+    its devices of two ports. */
 template <std::size_t n>
 struct PortFormSample::Transistors
 {
@@ -24,7 +27,7 @@ struct PortFormSample::Transistors
         for (std::size_t j = 0; j < n; ++j)
             port[j] = voltage[j];
         ++s.evaluations;
-        stamps.portCurrents (s.portVoltage, s.current, s.slope);
+        junctionlaw::transistors<n / 2> (stamps.deviceList().data(), port, s.current.data(), s.slope.data());
     }
 
     [[gnu::always_inline]] static void follow (PortSolver& s) noexcept
@@ -45,8 +48,8 @@ struct PortFormSample::Transistors
 
 template <std::size_t n, std::size_t padded>
 __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
-                                                                                 std::span<const double> inputs, std::int64_t& iterations,
-                                                                                 double& merit, double& output) noexcept
+                                                                                  std::span<const double> inputs, std::int64_t& iterations,
+                                                                                  double& merit, double& output) noexcept
 {
     using Lanes = formkernels::FormRowQuad;
     using Pair = formkernels::FormRowPair;
@@ -119,7 +122,8 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::sampleAvx2
     // set of sources.
     s.accept();
     f.historyAt = f.sourceAt == 0 ? f.slotStride : 0;
-    std::copy_n (out + n, f.capacitorStates, f.sourceSlots.data() + f.historyAt + f.stateAt);
+    // Every row past the ports at once, the states first: the room for the spill takes the rest.
+    std::memcpy (f.sourceSlots.data() + f.historyAt + f.stateAt, out + n, (padded - n) * sizeof (double));
     f.advancedSinceTaken = true;
     f.advancedCurrentAt = f.currentAt;
     f.advancedCellsHeld = false;
@@ -140,7 +144,7 @@ PortFormSample::Kernel PortFormSample::kernelFor (const CircuitStamps& stamps, c
     if (!avx2 || stamps.opAmpCount() != 0 || stamps.foldedCellCount() != 0 || n == 0 || n % 2 != 0 || s.ports != n || s.chord)
         return nullptr;
     // The form: its rows in a kernel, the capacitors' states alone, every port's current entering it in order.
-    const bool plainForm = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 && f.ports == n && f.active.size() == n && f.stride >= n && f.stride <= largestStride;
+    const bool plainForm = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 && f.ports == n && f.active.size() == n && f.stride >= n && f.stride <= largestStride && f.stride - n <= f.capacitorStates + ReducedForm::spill;
     if (!plainForm)
         return nullptr;
     // The devices: transistors alone, one after another on the ports, each junction its own unknown.

@@ -4,6 +4,7 @@
 #include "nq/dsp/circuit/DenseInverse.h"
 #include "nq/dsp/circuit/DenseLu.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -81,7 +82,21 @@ public:
     std::span<const double> currents() const noexcept { return current; }
 
     /** Keeps the last solve's port voltages as the newest accepted sample. */
-    void accept() noexcept;
+    void accept() noexcept
+    {
+        // The iterate and its open voltages are next written afresh when the next solve starts: they
+        // change places with what they become instead of being copied.
+        beforeLast.swap (last);
+        last.swap (voltage);
+        lastOpen.swap (open);
+        if (heldFirstStep)
+        {
+            // Only a sample's first held step reads the held Jacobian's age; turning it on drops that Jacobian.
+            heldAge = std::min (heldAge + 1, 16);
+            return; // the port voltages and slopes are kept for the bend alone (lastVoltages works its own out)
+        }
+        keepForTheBend();
+    }
 
     /** The port voltages of the newest accepted sample. */
     std::span<const double> lastVoltages() const noexcept;
@@ -151,6 +166,8 @@ private:
         of its own the currents bend by half that change scaled to it, times the step. */
     void bendAlongTheTangent() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
+    /** accept's part for the tangent's bend: the newest sample's port voltages and slopes. */
+    void keepForTheBend() noexcept;
     double limitedShare() const noexcept;
     /** Picks sizedSample (and heldSample) for the unknowns and the processor; after chord is set. */
     void pickHeldSample() noexcept;

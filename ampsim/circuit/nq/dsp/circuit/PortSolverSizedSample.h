@@ -124,7 +124,6 @@ struct PortSolver::SizedSample
         return HeldSampleEnd::converged;
     }
 
-
     template <std::size_t n>
     __attribute__ ((target ("avx2"))) static HeldSampleEnd chordSampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
