@@ -249,19 +249,6 @@ bool PortSolver::startsOnAHeldStep() noexcept
     return Sized::endsOnAHeldStep<0> (*this, Sized::startStopScale (*this));
 }
 
-bool PortSolver::triesTheHeldStep() noexcept
-{
-    // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
-    // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
-    // only now and then, to tell when the circuit has come to rest again.
-    if (heldMisses < heldMissLimit)
-        return true;
-    if (++heldSkips < heldRetryInterval)
-        return false;
-    heldSkips = 0;
-    return true;
-}
-
 template <PortSolver::NewtonEntry entry>
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall,
                                  double merit) noexcept

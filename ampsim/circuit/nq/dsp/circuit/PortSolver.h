@@ -139,8 +139,20 @@ private:
     /** endsOnAHeldStep at a sample's start, through a Jacobian held from a sample before: by a looser
         stop, the younger the Jacobian (see the stops' header). */
     bool startsOnAHeldStep() noexcept;
-    /** Whether this sample tries endsOnAHeldStep first (see the solver's file). */
-    bool triesTheHeldStep() noexcept;
+    /** Whether this sample tries endsOnAHeldStep first. */
+    bool triesTheHeldStep() noexcept
+    {
+        // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
+        // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
+        // only now and then, to tell when the circuit has come to rest again.
+        if (heldMisses < heldMissLimit)
+            return true;
+        if (++heldSkips < heldRetryInterval)
+            return false;
+        heldSkips = 0;
+        return true;
+    }
+
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
