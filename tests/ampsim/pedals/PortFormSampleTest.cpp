@@ -43,7 +43,7 @@ TEST (PortFormSample, EveryCircuitOfTransistorsAlonePlaysProcessSamplesOwnToTheB
             c.prepare (rate, record->netlist);
             ASSERT_TRUE (c.isValid()) << id;
         }
-        if (!circuit[1].takesDriveSamples())
+        if (!circuit[1].takesPortFormSamples())
             continue;
         covered.push_back (id);
 
@@ -60,7 +60,7 @@ TEST (PortFormSample, EveryCircuitOfTransistorsAlonePlaysProcessSamplesOwnToTheB
                         c.setControl (record->knobs[static_cast<std::size_t> (k)].control, 0.3 + 0.7 * static_cast<double> (i) / static_cast<double> (input.size()));
             const double in[3] = { input[i], 0.0, 0.0 };
             const double a = circuit[0].processSample (in);
-            const double b = circuit[1].processDriveSample (in);
+            const double b = circuit[1].processPortFormSample (in);
             ASSERT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b)) << id << " at " << i;
             for (int node = 1; i % 97 == 0 && node < record->netlist.nodeCount; ++node)
             {

@@ -100,25 +100,30 @@ public:
     void processLinearSamples (std::span<const double> inputs, std::size_t stride, std::span<double> outputs) noexcept;
 
     /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
-    bool takesDriveSamples() const noexcept { return loneKernel != nullptr || portKernel != nullptr; }
+    bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
 
-    /** processSample, with a drive's one-pass sample (its one op-amp linear and its lone junction,
-        see LoneJunctionForm) taken here, inline, while the linear model solves, or that of a circuit
-        of transistors alone (see PortFormSample): the same values. */
-    [[gnu::always_inline]] double processDriveSample (std::span<const double> inputs) noexcept
+    /** Whether processPortFormSample has a one-pass sample to take (from prepare on). */
+    bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
+
+    /** processSample, with the one-pass sample of a circuit of transistors alone (see PortFormSample)
+        taken here, inline: the same values. */
+    [[gnu::always_inline]] double processPortFormSample (std::span<const double> inputs) noexcept
     {
         // A kernel is picked only for a valid circuit with no op-amp (and so no linear model).
-        if (portKernel != nullptr)
-        {
-            double output = 0.0, merit = 0.0;
-            if (!(lastConverged && !fullSolve)) [[unlikely]]
-                return processSample (inputs);
-            const auto end = portKernel (form, ports, stamps, inputs, iterations, merit, output);
-            if (end != PortFormSample::End::done) [[unlikely]]
-                return afterPortFormSample (inputs, end, merit);
-            lastConverged = formSolved = true;
-            return output;
-        }
+        if (portKernel == nullptr || !(lastConverged && !fullSolve)) [[unlikely]]
+            return processSample (inputs);
+        double output = 0.0, merit = 0.0;
+        const auto end = portKernel (form, ports, stamps, inputs, iterations, merit, output);
+        if (end != PortFormSample::End::done) [[unlikely]]
+            return afterPortFormSample (inputs, end, merit);
+        lastConverged = formSolved = true;
+        return output;
+    }
+
+    /** processSample, with a drive's one-pass sample (its one op-amp linear and its lone junction,
+        see LoneJunctionForm) taken here, inline, while the linear model solves: the same values. */
+    [[gnu::always_inline]] double processDriveSample (std::span<const double> inputs) noexcept
+    {
         if (loneKernel == nullptr || !(linearActive && linearReady && !fullSolve && isValid() && stamps.foldedCellCount() == 0)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0;
