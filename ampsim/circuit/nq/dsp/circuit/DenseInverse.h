@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/circuit/DenseInverseSized.h"
 #include "nq/dsp/circuit/DenseInverseTwo.h"
 
 #include <cstddef>
@@ -34,6 +35,18 @@ public:
             inversekernels::multiplyTwo (columns.data(), b.data());
         else
             solveAny (b);
+    }
+
+    /** solve for a size of two to sixteen known when compiling (the size set), inline in a caller
+        sized alike: the same values. */
+    template <std::size_t size>
+    [[gnu::always_inline]] void solveSized (std::span<double> b) noexcept
+    {
+        static_assert (size >= 2 && size <= 16);
+        if constexpr (size == 2)
+            inversekernels::multiplyTwo (columns.data(), b.data());
+        else
+            inversekernels::multiply<size> (columns.data(), b.data());
     }
 
     /** As DenseLu's: a pivot this small beside its column's largest entry marks a singular matrix. */

@@ -34,6 +34,19 @@ struct PortSolver::Sized
         return n != 0 ? n : s.count;
     }
 
+    /** solveHeld, through the held inverse's product written for n unknowns where n is known. */
+    template <std::size_t n>
+    [[gnu::always_inline]] static void solveHeld (PortSolver& s, std::span<double> b) noexcept
+    {
+        if constexpr (n >= 2 && n <= 16)
+            if (s.byInverse())
+            {
+                s.inverse.solveSized<n> (b);
+                return;
+            }
+        s.solveHeld (b);
+    }
+
     template <std::size_t n>
     [[gnu::always_inline]] static double limitedShare (const PortSolver& s) noexcept
     {
@@ -65,7 +78,7 @@ struct PortSolver::Sized
         const std::size_t count = countOf<n> (s);
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
-        s.solveHeld (s.step);
+        solveHeld<n> (s, s.step);
         for (std::size_t r = 0; r < count; ++r)
             if (std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])))
                 return false;

@@ -33,7 +33,7 @@ struct PortSolver::SizedSample
             voltage[r] = last[r];
             step[r] = s.open[r] - s.lastOpen[r];
         }
-        s.solveHeld (s.step);
+        Sized::solveHeld<n> (s, s.step);
         bool usable = true;
         for (std::size_t r = 0; r < n; ++r)
             usable = usable && std::isfinite (step[r]);
@@ -73,7 +73,7 @@ struct PortSolver::SizedSample
         const double* __restrict residual = s.residual.data();
         for (std::size_t r = 0; r < n; ++r)
             step[r] = -residual[r];
-        s.solveHeld (s.step);
+        Sized::solveHeld<n> (s, s.step);
         bool finite = true, small = true;
         for (std::size_t r = 0; r < n; ++r)
         {
@@ -105,7 +105,7 @@ struct PortSolver::SizedSample
         const double* __restrict residual = s.residual.data();
         for (std::size_t r = 0; r < n; ++r)
             step[r] = -residual[r];
-        s.solveHeld (s.step);
+        Sized::solveHeld<n> (s, s.step);
         // As the general loop checks it: every unknown, no early exit; finite is within the largest double.
         // Through a Jacobian held from a sample before, loosened as a small system's first held step is.
         bool usable = true, small = true;
