@@ -374,8 +374,8 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
             for (std::size_t i = 0; i < n; ++i)
                 EXPECT_NEAR (b[i], factored[i], 1.0e-13) << "size " << n << ", unknown " << i;
             // The product sized when compiling, as the port solver's sized samples call it: to the bit.
-            const bool hasSize = nq::dsp::circuit::portkernels::forSize (n, [&]<std::size_t size>() noexcept
-                                                                         { inverse.solveSized<size> (sized.data()); });
+            const bool hasSize = nq::dsp::circuit::portkernels::forSize<2> (n, [&]<std::size_t size>() noexcept
+                                                                            { inverse.solveSized<size> (sized); });
             EXPECT_TRUE (!hasSize || std::memcmp (sized.data(), b.data(), n * sizeof (double)) == 0) << "size " << n;
         }
 

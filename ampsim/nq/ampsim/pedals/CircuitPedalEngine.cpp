@@ -222,6 +222,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         return false;
     mainDrive = main.takesDriveSamples();
     mainWatched = main.takesWatchedSamples();
+    mainPortForm = main.takesPortFormSamples();
     reset();
     return true;
 }
@@ -352,7 +353,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     float blockPeak = 0.0f;
     std::uint32_t busy = 0;
     const bool measure = measureActivity != nullptr && measureActivity->load (std::memory_order_relaxed);
-    // The loop once per way a sample goes (a drive's one-pass sample, one netlist alone, or with
+    // The loop once per way a sample goes (a drive's or a circuit of transistors' one-pass sample, one netlist alone, or with
     // the circuits beside it), so that no sample asks which.
     // An inner sample's output, kept finite and within the input's limit, and its peak.
     const auto keep = [&] (std::size_t i, double out)
@@ -426,6 +427,9 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (mainDrive)
         run ([this] (double x)
              { return main.processDriveSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+    else if (mainPortForm)
+        run ([this] (double x)
+             { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else
         run ([this] (double x)
              { return main.processSample (std::array<double, 3> { x, 0.0, 0.0 }); });

@@ -39,15 +39,16 @@ public:
             solveAny (b);
     }
 
-    /** solve for the size set, known when compiling, inline where it is called: the same values
-        without the dispatch to the sized kernels. */
+    /** solve for a size of two to sixteen known when compiling (the size set), inline in a caller
+        sized alike: the same values. */
     template <std::size_t size>
-    [[gnu::always_inline]] void solveSized (double* b) noexcept
+    [[gnu::always_inline]] void solveSized (std::span<double> b) noexcept
     {
+        static_assert (size >= 2 && size <= 16);
         if constexpr (size == 2)
-            inversekernels::multiplyTwo (columns.data(), b);
+            inversekernels::multiplyTwo (columns.data(), b.data());
         else
-            inversekernels::multiply<size> (columns.data(), b);
+            inversekernels::multiply<size> (columns.data(), b.data());
     }
 
     /** As DenseLu's: a pivot this small beside its column's largest entry marks a singular matrix. */

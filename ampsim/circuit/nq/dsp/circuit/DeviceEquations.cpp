@@ -1,6 +1,8 @@
 #include "nq/dsp/circuit/DeviceEquations.h"
 
 #include "nq/dsp/circuit/JfetLanes.h"
+#include "nq/dsp/circuit/JunctionEquations.h"
+
 #include "nq/dsp/core/PolynomialMath.h"
 
 #include <algorithm>
@@ -12,10 +14,9 @@ namespace nq::dsp::circuit
 {
 namespace
 {
+using namespace junctionlaw;
+
 constexpr double otaInputScale = 2.0 * thermalVoltage; // the tanh of a bipolar pair spans 2 VT
-constexpr double maxExponent = 80.0;
-// Below this a junction's exponential is under 1e-304 of its saturation current: nothing.
-constexpr double minExponent = -700.0;
 
 // The clamp at an OTA's rails: a stiff, smooth conductance past each rail.
 constexpr double clampSiemens = 0.1;
@@ -74,8 +75,6 @@ double softPlus (double x, double& slope) noexcept
     return x < softPlusBare ? e : poly::log (1.0 + e);
 }
 
-/** Shockley's law as junctionCurrent gives it, with the thermal voltage's reciprocal: a
-    transistor's two junctions share one division, and the solver's evaluations inline it. */
 /** A self-biased OTA's rows: its output current, the bias its pin draws, and their slopes over the
     input and the pin. */
 [[gnu::always_inline]] inline void selfBiasedOtaRows (double bias, double biasSlope, double t, double* i, double* s) noexcept
@@ -86,119 +85,6 @@ double softPlus (double x, double& slope) noexcept
     i[1] = bias;
     s[2] = 0.0;
     s[3] = biasSlope;
-}
-
-[[gnu::always_inline]] inline double junction (double is, double inverseThermal, double v, double& slope) noexcept
-{
-    const double exponent = v * inverseThermal;
-    const double scale = is * inverseThermal;
-    if (exponent > maxExponent)
-    {
-        const double e = std::exp (maxExponent);
-        slope = scale * e;
-        return is * (e * (1.0 + exponent - maxExponent) - 1.0);
-    }
-    const double e = poly::exp (std::max (exponent, minExponent));
-    slope = scale * e;
-    return is * (e - 1.0);
-}
-
-/** junction at two voltages at once (a transistor's two junctions), each as junction gives it. */
-[[gnu::always_inline]] inline void junctions (double is, double inverseThermal, const double* v, double& forward,
-                                              double& reverse, double& forwardSlope, double& reverseSlope) noexcept
-{
-    const Doubles exponent = Doubles { v[0], v[1] } * inverseThermal;
-    if (exponent[0] > maxExponent || exponent[1] > maxExponent)
-    {
-        forward = junction (is, inverseThermal, v[0], forwardSlope);
-        reverse = junction (is, inverseThermal, v[1], reverseSlope);
-        return;
-    }
-    const Doubles e = poly::exp (exponent < minExponent ? Doubles {} + minExponent : exponent);
-    const Doubles slope = (is * inverseThermal) * e;
-    const Doubles current = is * (e - 1.0);
-    forward = current[0];
-    reverse = current[1];
-    forwardSlope = slope[0];
-    reverseSlope = slope[1];
-}
-
-/** Four doubles in a generic vector (one AVX register, two SSE ones in the baseline pass). */
-using Quad = double __attribute__ ((vector_size (32)));
-using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
-
-/** poly::exp of four lanes, each as the two-lane form gives it (the same operations lane by lane). */
-[[gnu::always_inline]] inline Quad expOfFour (Quad a) noexcept
-{
-    constexpr double roundingShift = 6755399441055744.0;
-    const Quad k = (a * (2.0 * 1.4426950408889634) + roundingShift) - roundingShift;
-    const Quad r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
-    const Quad r2 = r * r;
-    const Quad r4 = r2 * r2;
-    const Quad low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
-    const Quad high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
-    const Quad p = low + r4 * (high + r4 * (1.0 / 40320.0));
-    const auto j = std::bit_cast<QuadBits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;
-    const Quad halfStep = (j & 1ull) != 0ull ? Quad {} + 1.4142135623730951 : Quad {} + 1.0;
-    return p * halfStep * std::bit_cast<Quad> ((j & ~1ull) << 51);
-}
-
-/** The two exponents of a transistor's junctions, or of a diode pair that shares its voltage, in
-    `x`; false for any other device, or where an exponent is past the straight-line continuation (the
-    device's own evaluation takes those). */
-[[gnu::always_inline]] inline bool twoExponents (const Device& d, const double* v, double* x) noexcept
-{
-    if (d.type == DeviceType::bjt)
-    {
-        x[0] = v[0] * d.inverseThermal;
-        x[1] = v[1] * d.inverseThermal;
-        return !(x[0] > maxExponent || x[1] > maxExponent);
-    }
-    if (d.type == DeviceType::diodePair)
-    {
-        x[0] = v[0] * d.inverseThermal;
-        x[1] = -x[0];
-        return v[1] == -v[0] && std::abs (x[0]) <= maxExponent;
-    }
-    return false;
-}
-
-/** A transistor's rows from its two junctions' currents and slopes. The collector-base leakage
-    flows like a second, leakier collector junction; it is carried by the two junction currents'
-    rows. Its exponential is the reverse junction's, scaled. (Worked out in registers, then stored
-    once.) */
-[[gnu::always_inline]] inline void bjtRows (const Device& d, double forward, double reverse, double forwardSlope,
-                                            double reverseSlope, double* i, double* s) noexcept
-{
-    const bool leaks = d.p[2] > 0.0;
-    const double leakSlope = leaks ? d.leakScale * reverseSlope : 0.0;
-    const double leak = leaks ? d.leakScale * reverse : 0.0;
-    i[0] = forward + d.p[3] * leak;
-    i[1] = reverse + d.p[4] * leak;
-    s[0] = forwardSlope;
-    s[1] = d.p[3] * leakSlope;
-    s[2] = 0.0;
-    s[3] = reverseSlope + d.p[4] * leakSlope;
-}
-
-/** A transistor's currents and slopes from its junctions' exponentials. */
-[[gnu::always_inline]] inline void finishBjt (const Device& d, double forwardExp, double reverseExp, double* i, double* s) noexcept
-{
-    const double is = d.p[0];
-    const double scale = is * d.inverseThermal;
-    bjtRows (d, is * (forwardExp - 1.0), is * (reverseExp - 1.0), scale * forwardExp, scale * reverseExp, i, s);
-}
-
-/** A diode pair's currents and slopes from its two exponentials. */
-[[gnu::always_inline]] inline void finishDiodePair (const Device& d, double upExp, double downExp, double* i, double* s) noexcept
-{
-    const double is = d.p[0];
-    const double scale = is * d.inverseThermal;
-    i[0] = is * (upExp - 1.0);
-    i[1] = is * (downExp - 1.0);
-    s[0] = scale * upExp;
-    s[1] = s[2] = 0.0;
-    s[3] = scale * downExp;
 }
 
 /** An op-amp's input device and its output device (the next one), their two tanh side by side. */

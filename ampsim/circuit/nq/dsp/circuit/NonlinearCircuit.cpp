@@ -43,6 +43,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     lastConverged = false;
     formSolved = false;
     linearReady = linearActive = linearMoved = lastLinear = formAlone = false;
+    portKernel = nullptr;
     gateAlone();
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
@@ -104,6 +105,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
         ports.prepare (stamps);
         ports.setGain (form.portGain());
         ports.restart (operatingPoint);
+        portKernel = PortFormSample::kernelFor (stamps, form, ports);
     }
     lastConverged = true;
     prepareLinearOpAmps (topology, sampleRate);
@@ -373,22 +375,25 @@ double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) no
     if (formAlone)
         return sampleFormAlone (inputs);
     form.begin (stamps, inputs, open);
-    auto outcome = Outcome::converged;
     if (stamps.isLinear())
-        ++iterations;
-    else
     {
-        outcome = ports.solve (stamps, open, lastConverged, maxIterations, iterations, true);
-        if (outcome == Outcome::unconverged)
-        {
-            // A stage of very high gain (a fuzz turned up) swings across its range from one sample
-            // to the next, and Newton on the ports can stall where the squared residual has a
-            // valley with no root in it. Newton on every unknown, judged by its largest residual,
-            // mostly gets through; where it does not, the ports walk their sources there.
-            if (solveFully (inputs) == Outcome::converged)
-                return finishFully (Outcome::converged);
-            outcome = ports.walk (stamps, maxIterations, iterations);
-        }
+        ++iterations;
+        return finishThroughPorts (inputs, Outcome::converged);
+    }
+    return finishThroughPorts (inputs, ports.solve (stamps, open, lastConverged, maxIterations, iterations, true));
+}
+
+double NonlinearCircuit::finishThroughPorts (std::span<const double> inputs, Outcome outcome) noexcept
+{
+    if (outcome == Outcome::unconverged)
+    {
+        // A stage of very high gain (a fuzz turned up) swings across its range from one sample
+        // to the next, and Newton on the ports can stall where the squared residual has a
+        // valley with no root in it. Newton on every unknown, judged by its largest residual,
+        // mostly gets through; where it does not, the ports walk their sources there.
+        if (solveFully (inputs) == Outcome::converged)
+            return finishFully (Outcome::converged);
+        outcome = ports.walk (stamps, maxIterations, iterations);
     }
 
     if (!settle (outcome, outcome != Outcome::failed && form.complete (ports.currents())))
@@ -403,6 +408,20 @@ double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) no
 [[gnu::noinline]] bool NonlinearCircuit::sampleWatchedOutOfLine (std::span<const double> inputs, double& output) noexcept
 {
     return sampleWatchedForm (inputs, output);
+}
+
+double NonlinearCircuit::afterPortFormSample (std::span<const double> inputs, PortFormSample::End end, double merit) noexcept
+{
+    switch (end)
+    {
+        case PortFormSample::End::done: break; // the caller's
+        case PortFormSample::End::notTaken: return processSample (inputs);
+        case PortFormSample::End::longStep: return finishThroughPorts (inputs, PortFormSample::goOn (ports, stamps, merit, maxIterations, iterations));
+        case PortFormSample::End::refused:
+            settle (Outcome::failed, false);
+            return 0.0;
+    }
+    return 0.0;
 }
 
 double NonlinearCircuit::sampleFormAlone (std::span<const double> inputs) noexcept

@@ -5,6 +5,7 @@
 #include "nq/dsp/circuit/LoneJunction.h"
 #include "nq/dsp/circuit/LoneJunctionForm.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
+#include "nq/dsp/circuit/PortFormSample.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 #include "nq/dsp/circuit/Topology.h"
@@ -121,6 +122,24 @@ public:
 
     /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
     bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
+
+    /** Whether processPortFormSample has a one-pass sample to take (from prepare on). */
+    bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
+
+    /** processSample, with the one-pass sample of a circuit of transistors alone (see PortFormSample)
+        taken here, inline: the same values. */
+    [[gnu::always_inline]] double processPortFormSample (std::span<const double> inputs) noexcept
+    {
+        // A kernel is picked only for a valid circuit with no op-amp (and so no linear model).
+        if (portKernel == nullptr || !(lastConverged && !fullSolve)) [[unlikely]]
+            return processSample (inputs);
+        double output = 0.0, merit = 0.0;
+        const auto end = portKernel (form, ports, stamps, inputs, iterations, merit, output);
+        if (end != PortFormSample::End::done) [[unlikely]]
+            return afterPortFormSample (inputs, end, merit);
+        lastConverged = formSolved = true;
+        return output;
+    }
 
     /** processSample, with a drive's one-pass sample (its one op-amp linear and its lone junction,
         see LoneJunctionForm) taken here, inline, while the linear model solves: the same values. */
@@ -272,6 +291,12 @@ private:
     double processOnFullModel (std::span<const double> inputs) noexcept;
     /** A sample through the ports of the devices alone; the full model's as the member above it. */
     double processThroughPorts (std::span<const double> inputs) noexcept;
+    /** processThroughPorts after the ports' solve ended so: the fallbacks, the currents taken, the
+        states moved on. */
+    double finishThroughPorts (std::span<const double> inputs, Outcome outcome) noexcept;
+    /** A sample of a circuit of transistors alone whose one-pass sample (portKernel) did not end it
+        so: the general sample, or its path on from where the kernel handed it back. */
+    double afterPortFormSample (std::span<const double> inputs, PortFormSample::End end, double merit) noexcept;
     /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
     [[gnu::always_inline]] bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept
     {
@@ -396,6 +421,9 @@ private:
     // fits the one-pass sample of the op-amp with its junction (loneKernel).
     bool loneOpAmp = false;
     LoneJunctionForm::Kernel loneKernel = nullptr;
+    // A circuit whose devices are transistors alone, with no op-amp: the one-pass sample of its form
+    // and its ports' usual solve (see PortFormSample), or null.
+    PortFormSample::Kernel portKernel = nullptr;
     LoneJunctionForm::Limits loneLimits;
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.

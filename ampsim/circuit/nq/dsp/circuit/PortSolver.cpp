@@ -261,19 +261,6 @@ bool PortSolver::startsOnAHeldStep() noexcept
     return idleByCurrent ? Sized::endsOnAHeldStep<0, true> (*this, scale) : Sized::endsOnAHeldStep<0, false> (*this, scale);
 }
 
-bool PortSolver::triesTheHeldStep() noexcept
-{
-    // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
-    // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
-    // only now and then, to tell when the circuit has come to rest again.
-    if (heldMisses < heldMissLimit)
-        return true;
-    if (++heldSkips < heldRetryInterval)
-        return false;
-    heldSkips = 0;
-    return true;
-}
-
 template <PortSolver::NewtonEntry entry>
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall,
                                  double merit) noexcept
@@ -531,15 +518,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     {
         double merit = 0.0;
         const auto entry = heldSample (*this, stamps, merit);
-        if (entry == HeldSampleEnd::converged || entry == HeldSampleEnd::failed)
-        {
-            ++iterations;
-            return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
-        }
-        const auto outcome = chord ? newton<NewtonEntry::evaluated> (stamps, maxIterations, iterations, stopOnStall, merit)
-                                   : newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
-        finishCurrents (stamps);
-        return outcome;
+        return afterHeldSample (stamps, entry, merit, maxIterations, iterations, stopOnStall);
     }
     if (extrapolate && tangentStart && tangentHeld)
         startAlongTheTangent();
@@ -552,6 +531,20 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     if (!extrapolate)
         factored = false;
     const auto outcome = newton (stamps, maxIterations, iterations, stopOnStall);
+    finishCurrents (stamps);
+    return outcome;
+}
+
+SolveOutcome PortSolver::afterHeldSample (const CircuitStamps& stamps, HeldSampleEnd entry, double merit, int maxIterations,
+                                          std::int64_t& iterations, bool stopOnStall) noexcept
+{
+    if (entry == HeldSampleEnd::converged || entry == HeldSampleEnd::failed)
+    {
+        ++iterations;
+        return entry == HeldSampleEnd::converged ? SolveOutcome::converged : SolveOutcome::failed;
+    }
+    const auto outcome = chord ? newton<NewtonEntry::evaluated> (stamps, maxIterations, iterations, stopOnStall, merit)
+                               : newton<NewtonEntry::stepTaken> (stamps, maxIterations, iterations, stopOnStall, merit);
     finishCurrents (stamps);
     return outcome;
 }

@@ -4,6 +4,7 @@
 #include "nq/dsp/circuit/DenseInverse.h"
 #include "nq/dsp/circuit/DenseLu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -94,7 +95,21 @@ public:
     std::span<const double> currents() const noexcept { return current; }
 
     /** Keeps the last solve's port voltages as the newest accepted sample. */
-    void accept() noexcept;
+    void accept() noexcept
+    {
+        // The iterate and its open voltages are next written afresh when the next solve starts: they
+        // change places with what they become instead of being copied.
+        beforeLast.swap (last);
+        last.swap (voltage);
+        lastOpen.swap (open);
+        if (heldFirstStep)
+        {
+            // Only a sample's first held step reads the held Jacobian's age; turning it on drops that Jacobian.
+            heldAge = std::min (heldAge + 1, 16);
+            return; // the port voltages and slopes are kept for the bend alone (lastVoltages works its own out)
+        }
+        keepForTheBend();
+    }
 
     /** The port voltages of the newest accepted sample. */
     std::span<const double> lastVoltages() const noexcept;
@@ -149,8 +164,20 @@ private:
     /** endsOnAHeldStep at a sample's start, through a Jacobian held from a sample before: by a looser
         stop, the younger the Jacobian (see the stops' header). */
     bool startsOnAHeldStep() noexcept;
-    /** Whether this sample tries endsOnAHeldStep first (see the solver's file). */
-    bool triesTheHeldStep() noexcept;
+    /** Whether this sample tries endsOnAHeldStep first. */
+    bool triesTheHeldStep() noexcept
+    {
+        // While the signal moves the circuit's slopes from sample to sample the held step seldom ends a
+        // sample, and trying it costs a solve and its checks each time: after a run of misses it is tried
+        // only now and then, to tell when the circuit has come to rest again.
+        if (heldMisses < heldMissLimit)
+            return true;
+        if (++heldSkips < heldRetryInterval)
+            return false;
+        heldSkips = 0;
+        return true;
+    }
+
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
@@ -176,12 +203,17 @@ private:
         of its own the currents bend by half that change scaled to it, times the step. */
     void bendAlongTheTangent() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
+    /** accept's part for the tangent's bend: the newest sample's port voltages and slopes. */
+    void keepForTheBend() noexcept;
     double limitedShare() const noexcept;
     /** Picks sizedSample (and heldSample) for the unknowns and the processor; after chord is set. */
     void pickHeldSample() noexcept;
 
+    friend class PortFormSample; // a whole sample of a form around a system of transistors, in one pass
+
     struct Sized; // the pieces of a sample either path takes, for any number of unknowns or one fixed when compiling
-    struct SizedSample; // a system's usual sample, for its number of unknowns (the held step's file)
+    struct SizedSample; // a system's usual sample, for its number of unknowns (its own header)
+    struct SolverDevices; // how those reach the devices: through the stamps' evaluation and followSlopes
     // A system's usual sample under loose stops in one function (see the held step's file): the
     // tangent start, the evaluation there, the held step, and for a small system, where that did not
     // end it, Newton's first step through a fresh Jacobian.
@@ -192,6 +224,9 @@ private:
         longStep // Newton goes on: from its first step (NewtonEntry::stepTaken), or by chords from the evaluation
     };
     using HeldSample = HeldSampleEnd (*) (PortSolver&, const CircuitStamps&, double& merit) noexcept;
+    /** solve's end after its held sample ended so (`merit` as that left it): counted, or Newton goes on. */
+    SolveOutcome afterHeldSample (const CircuitStamps& stamps, HeldSampleEnd entry, double merit, int maxIterations,
+                                  std::int64_t& iterations, bool stopOnStall) noexcept;
     HeldSample sizedSample = nullptr; // picked for the unknowns and the processor
     HeldSample heldSample = nullptr; // it, where the tangent start and the loose stops are on
 

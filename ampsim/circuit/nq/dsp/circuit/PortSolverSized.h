@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/circuit/PortGather.h"
 #include "nq/dsp/circuit/PortKernels.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
@@ -10,6 +11,26 @@
 
 namespace nq::dsp::circuit
 {
+/** How a sample reaches the devices: the port voltages from the unknowns, the stamps' evaluation of
+    every device, and followSlopes. A one-pass sample that knows its devices when compiling gives
+    its own, with the same values. */
+struct PortSolver::SolverDevices
+{
+    [[gnu::always_inline]] static void evaluate (PortSolver& s, const CircuitStamps& stamps) noexcept
+    {
+        // A few ports cost less in the loop here than in a call to the gathers.
+        if (s.ports >= portkernels::gatherFrom)
+            portkernels::readSigned (s.voltage.data(), s.unknownOf.data(), s.signOf.data(), s.portVoltage.data(), s.ports);
+        else
+            for (std::size_t j = 0; j < s.ports; ++j)
+                s.portVoltage[j] = s.signOf[j] * s.voltage[s.unknownOf[j]];
+        ++s.evaluations;
+        stamps.portCurrents (s.portVoltage, s.current, s.slope);
+    }
+
+    [[gnu::always_inline]] static void follow (PortSolver& s) noexcept { s.followSlopes(); }
+};
+
 /** The pieces of a port solver's sample shared by its general path (n of 0: the solver's own count)
     and its sample sized when compiling (the held step's file). Part of the simulator's inside. */
 struct PortSolver::Sized
@@ -20,14 +41,17 @@ struct PortSolver::Sized
         return n != 0 ? n : s.count;
     }
 
-    /** solveHeld on `step`, through the inverse's product for n unknowns where it is held so. */
+    /** solveHeld, through the held inverse's product written for n unknowns where n is known. */
     template <std::size_t n>
-    [[gnu::always_inline]] static void solveHeld (PortSolver& s) noexcept
+    [[gnu::always_inline]] static void solveHeld (PortSolver& s, std::span<double> b) noexcept
     {
-        if (n != 0 && s.byInverse())
-            s.inverse.solveSized<n> (s.step.data());
-        else
-            s.solveHeld (s.step);
+        if constexpr (n >= 2 && n <= 16)
+            if (s.byInverse())
+            {
+                s.inverse.solveSized<n> (b);
+                return;
+            }
+        s.solveHeld (b);
     }
 
     template <std::size_t n>
@@ -58,7 +82,7 @@ struct PortSolver::Sized
 
     /** With `idle`, a long step on an unknown along which no current moves does not count (see
         setIdlePortsByCurrent). */
-    template <std::size_t n, bool idle>
+    template <std::size_t n, bool idle, typename Devices = SolverDevices>
     [[gnu::always_inline]] static bool endsOnAHeldStep (PortSolver& s, double stopScale) noexcept
     {
         double* __restrict step = s.step.data();
@@ -67,7 +91,7 @@ struct PortSolver::Sized
         const std::size_t count = countOf<n> (s);
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
-        solveHeld<n> (s);
+        solveHeld<n> (s, s.step);
         const auto tooLong = [&] (std::size_t r)
         { return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])); };
         if constexpr (idle)
@@ -100,7 +124,7 @@ struct PortSolver::Sized
         }
         for (std::size_t r = 0; r < count; ++r)
             voltage[r] += step[r];
-        s.followSlopes();
+        Devices::follow (s);
         return true;
     }
 

@@ -167,19 +167,8 @@ void PortSolver::bendAlongTheTangent() noexcept
         step[r] += trial[r];
 }
 
-void PortSolver::accept() noexcept
+void PortSolver::keepForTheBend() noexcept
 {
-    // The iterate and its open voltages are next written afresh when the next solve starts: they
-    // change places with what they become instead of being copied.
-    beforeLast.swap (last);
-    last.swap (voltage);
-    lastOpen.swap (open);
-    if (heldFirstStep)
-    {
-        // Only a sample's first held step reads the held Jacobian's age; turning it on drops that Jacobian.
-        heldAge = std::min (heldAge + 1, 16);
-        return; // the port voltages and slopes are kept for the bend alone (lastVoltages works its own out)
-    }
     beforeLastPort.swap (lastPort);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];

@@ -247,6 +247,7 @@ public:
 
 private:
     friend class LoneJunctionForm; // a drive's whole sample in one pass, on these rows and states
+    friend class PortFormSample; // a whole sample of transistors alone in one pass, likewise
 
     /** A sample's products for a number of rows known when compiling (the sums in registers), chosen
         at prepare for the rows and the processor. */

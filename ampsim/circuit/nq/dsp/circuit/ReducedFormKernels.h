@@ -10,7 +10,8 @@
 #include <utility>
 
 /** The reduced form's per-sample products, for a number of rows (and for a whole sample of a small form, of
-    sources) known when compiling; ReducedForm::prepare picks them. Part of ReducedForm.cpp only. */
+    sources) known when compiling; ReducedForm::prepare picks them. Part of ReducedForm.cpp and of the one-pass
+    samples built on the form's rows. */
 namespace nq::dsp::circuit::formkernels
 {
 /** Rows' values in one register, two or (with AVX2) four; the kernels below are written on them, so that the
