@@ -394,20 +394,21 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     // netlist), then the netlist's samples in one loop.
     const auto runControlled = [&]
     {
-        // The netlist's third input stays silent, as the sample-by-sample path leaves it.
-        std::array<double, knobChunk> x {}, lfo {}, silence {}, out {};
+        // Each sample's inputs side by side, the third silent as the sample-by-sample path leaves it:
+        // these netlists' samples are each one pass, which reads them so.
+        constexpr std::size_t width = 3;
+        std::array<double, knobChunk * width> in {};
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
             moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
             for (std::size_t i = 0; i < n; ++i)
             {
-                x[i] = cleanInput (inner[chunk + i]);
-                lfo[i] = nextLfo();
+                in[width * i] = cleanInput (inner[chunk + i]);
+                in[width * i + 1] = nextLfo();
             }
-            main.processLinearSamples (std::array<const double*, 3> { x.data(), lfo.data(), silence.data() }, { out.data(), n });
             for (std::size_t i = 0; i < n; ++i)
-                keep (chunk + i, out[i]);
+                keep (chunk + i, main.processWatchedSample ({ in.data() + width * i, width }));
         }
     };
     // A pedal of one netlist and nothing beside it goes straight to it.
