@@ -212,32 +212,6 @@ TEST (ControlCycleTables, AnEngineRendersTheSameSamplesFreshOrPreparedAgain)
 // bounds, knobs moving in between, in blocks of uneven length: the same output to the bit.
 TEST (ControlCycleTables, AKnobChunkWithItsLfoFirstSoundsAsSampleBySample)
 {
-    auto input = nq::ampsim::test::pluckedNotes (0.6, 0.3);
-    const auto loud = nq::ampsim::test::pluckedNotes (0.3, 6.0);
-    input.insert (input.end(), loud.begin(), loud.end());
     for (const auto& row : nq::ampsim::test::lfoRecords)
-    {
-        const auto record = bundledCircuitPedal (row.id);
-        ASSERT_TRUE (record.has_value()) << row.id;
-        std::vector<float> out[2];
-        for (int measured = 0; measured < 2; ++measured)
-        {
-            std::atomic<bool> measuring { measured == 1 };
-            CircuitPedalEngine engine;
-            engine.measureActivity = &measuring;
-            std::vector<float> knobs (record->knobs.size(), 0.5f);
-            ASSERT_TRUE (engine.prepare (*record, 48000.0, 256, 2, knobs)) << row.id;
-            out[measured] = input;
-            for (std::size_t at = 0, block = 0; at < input.size(); ++block)
-            {
-                const std::size_t n = std::min<std::size_t> (block % 2 == 0 ? 256 : 101, input.size() - at);
-                for (auto& k : knobs)
-                    k = block % 40 < 20 ? 0.9f : 0.1f;
-                engine.render ({ out[measured].data() + at, n }, knobs);
-                at += n;
-            }
-        }
-        for (std::size_t i = 0; i < input.size(); ++i)
-            ASSERT_EQ (out[0][i], out[1][i]) << row.id << " at " << i;
-    }
+        ASSERT_NO_FATAL_FAILURE (nq::ampsim::test::expectTheSameMeasuredOrNot (row.id));
 }

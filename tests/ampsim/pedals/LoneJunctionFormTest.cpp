@@ -152,11 +152,7 @@ TEST (LoneJunctionForm, TheDrivesSampleInlineGivesProcessSamplesOwnIntoTheRailsA
         nq::dsp::circuit::NonlinearCircuit circuit[2];
         for (auto& c : circuit)
         {
-            c.setTangentStart (true);
-            c.setToleranceScale (1000.0, 1.0e6);
-            c.setPhotocellInterval (16);
-            c.setLinearOpAmps (true);
-            c.prepare (rate, record->netlist);
+            prepareAsASignalCircuit (c, rate, record->netlist);
             ASSERT_TRUE (c.isValid()) << id;
             c.setControl (0, 0.5);
         }

@@ -2,10 +2,13 @@
 
 #include "../cab/ModuleTestHost.h"
 
+#include "nq/ampsim/pedals/CircuitPedalEngine.h"
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/dsp/generators/Lcg32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -199,6 +202,49 @@ inline std::vector<float> notesWithTheirHiss (double seconds, double rate)
         x += static_cast<float> (0.005 * (static_cast<double> (state >> 8) / 8388608.0 - 1.0));
     }
     return input;
+}
+
+/** Sets a circuit up as the pedal engine sets a signal circuit up, and prepares it on a netlist. */
+inline void prepareAsASignalCircuit (nq::dsp::circuit::NonlinearCircuit& c, double rate, const nq::dsp::circuit::Topology& netlist)
+{
+    c.setTangentStart (true);
+    c.setToleranceScale (1000.0, 1.0e6);
+    c.setPhotocellInterval (16);
+    c.setLinearOpAmps (true);
+    c.prepare (rate, netlist);
+}
+
+/** A record played with its activity measured and not (the engine's chunked paths run only while
+    nothing is measured): quiet notes, then notes loud enough to drive its small circuits and op-amps
+    into their rails, knobs jumping every twenty blocks, in blocks of uneven length. Expects the
+    same output to the bit. */
+inline void expectTheSameMeasuredOrNot (const std::string& id)
+{
+    auto input = pluckedNotes (0.6, 0.3);
+    const auto loud = pluckedNotes (0.3, 6.0);
+    input.insert (input.end(), loud.begin(), loud.end());
+    const auto record = bundledCircuitPedal (id);
+    ASSERT_TRUE (record.has_value()) << id;
+    std::vector<float> out[2];
+    for (int measured = 0; measured < 2; ++measured)
+    {
+        std::atomic<bool> measuring { measured == 1 };
+        CircuitPedalEngine engine;
+        engine.measureActivity = &measuring;
+        std::vector<float> knobs (record->knobs.size(), 0.5f);
+        ASSERT_TRUE (engine.prepare (*record, 48000.0, 256, 2, knobs)) << id;
+        out[measured] = input;
+        for (std::size_t at = 0, block = 0; at < input.size(); ++block)
+        {
+            const std::size_t n = std::min<std::size_t> (block % 2 == 0 ? 256 : 101, input.size() - at);
+            for (auto& k : knobs)
+                k = block % 40 < 20 ? 0.9f : 0.1f;
+            engine.render ({ out[measured].data() + at, n }, knobs);
+            at += n;
+        }
+    }
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ (out[0][i], out[1][i]) << id << " at " << i;
 }
 
 } // namespace nq::ampsim::test

@@ -89,11 +89,7 @@ public:
         sample's sources and works out every row; false when a value is not finite. */
     bool stepAlone (const CircuitStamps& stamps, std::span<const double> inputs) noexcept
     {
-        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
-            takeHistory (stamps);
-        sourceAt = historyAt;
-        double* source = sourceSlots.data() + sourceAt;
-        takeInputs (source, inputs);
+        double* source = startSample (stamps, inputs);
         // With no ports both sets of port currents are empty: currentAt stays 0.
         return stepRows (sourceColumns.data(), source, sources, value.data());
     }
@@ -113,11 +109,7 @@ public:
         if (sampleRows != nullptr) [[likely]]
         {
             // One call for the whole sample, its sources' count known to the kernel: the same values.
-            if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
-                takeHistory (stamps);
-            sourceAt = historyAt;
-            double* source = sourceSlots.data() + sourceAt;
-            takeInputs (source, inputs);
+            double* source = startSample (stamps, inputs);
             const std::size_t nextAt = slotStride - sourceAt;
             if (!sampleRows (sourceColumns.data(), source, value.data(), sourceSlots.data() + nextAt + stateAt, watchedRead.data(), bounds))
                 return false;
@@ -161,11 +153,7 @@ public:
         finite or outside. */
     [[gnu::always_inline]] bool sampleWatched (CircuitStamps& stamps, std::span<const double> inputs, double& out) noexcept
     {
-        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
-            takeHistory (stamps);
-        sourceAt = historyAt;
-        double* source = sourceSlots.data() + sourceAt;
-        takeInputs (source, inputs);
+        double* source = startSample (stamps, inputs);
         const std::size_t nextAt = slotStride - sourceAt;
         if (!watchedRows (sourceColumns.data(), source, sources, value.data(), sourceSlots.data() + nextAt + stateAt, stateAt,
                           capacitorStates, watchedChecks.data()))
@@ -340,6 +328,18 @@ private:
     const double* advancedCurrent() const noexcept { return currentSlots.data() + advancedCurrentAt; }
     void takeHistory (const CircuitStamps& stamps) noexcept;
     /** Writes a sample's inputs into its sources; missing ones read 0. */
+    /** A whole sample's start: the history taken where something else wrote it, this sample's set
+        of sources with its inputs. Returns the sources. */
+    [[gnu::always_inline]] double* startSample (const CircuitStamps& stamps, std::span<const double> inputs) noexcept
+    {
+        if (!historyTaken || stamps.historyVersion() != historySeen) [[unlikely]]
+            takeHistory (stamps);
+        sourceAt = historyAt;
+        double* source = sourceSlots.data() + sourceAt;
+        takeInputs (source, inputs);
+        return source;
+    }
+
     [[gnu::always_inline]] void takeInputs (double* source, std::span<const double> inputs) const noexcept
     {
         if (inputs.size() >= inputCount && inputCount <= 3) [[likely]]
