@@ -129,16 +129,14 @@ private:
         double stepUp = 0.0, kneeUp = 0.0, stepDown = 0.0, kneeDown = 0.0; // junction step limits either way
     };
 
-    /** Whether every current that reads unknown r moves by no more than its idle current along a step
-        `d` of it, by the slopes of the last evaluation. */
-    bool movesNoCurrent (std::size_t r, double d) const noexcept
+    /** A current that reads an unknown, with the unknown's idle current: along a step of the unknown
+        it moves by no more than that, by the slopes of the last evaluation, or the step counts. */
+    struct IdleTerm
     {
-        bool none = true;
-        for (std::uint32_t k = idleTermStart[r]; k < idleTermStart[r + 1]; ++k)
-            none = none & (std::abs (slope[idleTermSlope[k]] * d) <= idleCurrent[r]);
-        return none;
-    }
-    /** Lists what movesNoCurrent reads; after the Jacobian's terms. Allocates. */
+        std::uint32_t slope, unknown;
+        double current;
+    };
+    /** Lists the idle terms; after the Jacobian's terms. Allocates. */
     void listIdlePorts (const CircuitStamps& stamps);
 
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
@@ -311,10 +309,10 @@ private:
     };
     std::vector<JacobianTerm> jacobianTerms;
     bool idleByCurrent = false;
-    // Per unknown: the smallest saturation current of its ports' junctions (0 where one is no
-    // junction), and its Jacobian terms' slopes (from idleTermStart[r] to idleTermStart[r + 1]).
-    std::vector<double> idleCurrent;
-    std::vector<std::uint32_t> idleTermStart, idleTermSlope;
+    // Each Jacobian term's slope and unknown, with that unknown's smallest saturation current of its
+    // ports' junctions (0 where one is no junction): one run, where a loop per unknown over its own
+    // terms cost more in its bookkeeping than in the tests.
+    std::vector<IdleTerm> idleTerms;
     // The sized kernels for residual and Jacobian, picked at prepare for the unknowns and the processor
     // (none past sixteen unknowns: the general loops), over the gain with each column padded to whole
     // vectors, and each unknown's weight.

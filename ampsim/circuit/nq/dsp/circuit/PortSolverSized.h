@@ -97,10 +97,12 @@ struct PortSolver::Sized
         if constexpr (idle)
         {
             // Every unknown judged before one branch on them all: which ends a sample here changes
-            // from sample to sample, and a branch on each would be mispredicted as often.
+            // from sample to sample, and a branch on each would be mispredicted as often. An unknown's
+            // step counts where it is too long and one current that reads it moves by more than the
+            // idle current along it; an unknown no current reads never counts.
             bool ends = true;
-            for (std::size_t r = 0; r < count; ++r)
-                ends = ends & (!tooLong (r) | s.movesNoCurrent (r, step[r]));
+            for (const auto& t : s.idleTerms)
+                ends = ends & (!tooLong (t.unknown) | (std::abs (s.slope[t.slope] * step[t.unknown]) <= t.current));
             if (!ends)
                 return false;
         }
