@@ -32,15 +32,15 @@ template <typename OnTick>
     const auto after = [size] (std::size_t i) noexcept
     { return i + 1 == size ? std::size_t { 0 } : i + 1; };
     // The first tick comes after the phase left to it; each one after, a whole period on: 1 / ticks,
-    // worked out at the second and the same value as (1 - 0) / ticks at each. A tick reads the two
+    // worked out after the first and the same value as (1 - 0) / ticks at each. A tick reads the two
     // buckets after the one it writes: the next tick's first is this one's second.
     double start = 0.0;
     double accumulated = 0.0;
     double tick = (1.0 - c.phase) / ticks;
-    double spacing = 0.0;
     std::size_t next = after (c.at);
     double lower = buckets[next];
-    for (;;)
+    // One tick; true while another follows within the sample.
+    const auto tickOnce = [&]() noexcept
     {
         accumulated += (tick - start) * c.held;
         onTick (c.at, tick);
@@ -48,14 +48,18 @@ template <typename OnTick>
         const double upper = buckets[upperAt];
         c.held = 0.5 * (lower + upper) * gain;
         c.at = next;
-        if (ticks * (1.0 - tick) < 1.0)
-            break;
         next = upperAt;
         lower = upper;
-        if (spacing == 0.0)
-            spacing = 1.0 / ticks;
-        start = tick;
-        tick = start + spacing;
+        return !(ticks * (1.0 - tick) < 1.0);
+    };
+    if (tickOnce())
+    {
+        const double spacing = 1.0 / ticks;
+        do
+        {
+            start = tick;
+            tick = start + spacing;
+        } while (tickOnce());
     }
     c.phase = ticks * (1.0 - tick);
     return accumulated + (1.0 - tick) * c.held;
