@@ -1,5 +1,7 @@
 #include "nq/dsp/delay/BucketBrigade.h"
 
+#include "nq/dsp/core/PolynomialMath.h"
+
 #include <algorithm>
 
 namespace nq::dsp::delay
@@ -113,10 +115,17 @@ double BucketBrigade::process (double input, double clockHz) noexcept
 bool BucketBrigade::readAhead (std::span<const double> clockHz, std::span<double> out) noexcept
 {
     // Each sample ticks at most once more than its clock's ticks; a ring's turn is half the stages
-    // and two, and a tick reads the two buckets after the one it writes.
-    double most = static_cast<double> (clockHz.size());
-    for (const double hz : clockHz)
-        most += hz * period;
+    // and two, and a tick reads the two buckets after the one it writes. The ticks summed two at a
+    // time: a rounding apart from one sum decides no more than which way the run goes, and both
+    // give the same values.
+    const poly::Doubles lanePeriod = { period, period };
+    poly::Doubles ticks = { static_cast<double> (clockHz.size()), 0.0 };
+    std::size_t j = 0;
+    for (; j + 2 <= clockHz.size(); j += 2)
+        ticks += poly::Doubles { clockHz[j], clockHz[j + 1] } * lanePeriod;
+    double most = ticks[0] + ticks[1];
+    if (j < clockHz.size())
+        most += clockHz[j] * period;
     if (ring.empty() || !(most < static_cast<double> (ticksAhead.size())) || out.size() < clockHz.size())
         return false;
     // The state in locals: the stores of the outputs and ticks would otherwise read it again each sample.
