@@ -11,6 +11,34 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+/** x[i] = x[i] + add[i] + offset (add null: x[i] + offset), two samples at a time: the compiler
+    leaves such a loop one sample at a time. */
+void addTwoAtATime (std::span<double> x, const double* add, double offset) noexcept
+{
+    using Lanes = dsp::poly::Doubles;
+    const std::size_t n = x.size();
+    std::size_t i = 0;
+    if (add == nullptr)
+        for (; i + 2 <= n; i += 2)
+        {
+            const Lanes sum = Lanes { x[i], x[i + 1] } + offset;
+            x[i] = sum[0];
+            x[i + 1] = sum[1];
+        }
+    else
+        for (; i + 2 <= n; i += 2)
+        {
+            const Lanes sum = Lanes { x[i], x[i + 1] } + Lanes { add[i], add[i + 1] } + offset;
+            x[i] = sum[0];
+            x[i + 1] = sum[1];
+        }
+    if (i < n)
+        x[i] = (add == nullptr ? x[i] : x[i] + add[i]) + offset;
+}
+} // namespace
+
 void CircuitPedalEngine::startDelay() noexcept
 {
     // The buckets hold the send's resting level and a swing either side of it, as the device's
@@ -132,8 +160,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     {
         std::array<double, knobChunk> residues;
         residue.next ({ clockHz.data(), n }, { residues.data(), n });
-        for (std::size_t i = 0; i < n; ++i)
-            bucket[i] = bucket[i] + residues[i] - bucketRest;
+        addTwoAtATime ({ bucket.data(), n }, residues.data(), -bucketRest);
         if (hasPost)
             post.processLinearSamples (std::array<const double*, 1> { bucket.data() }, { wetNow, n });
         else
@@ -144,8 +171,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
         send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
         if (hasCompander)
             compander.compress ({ bucket.data(), n }, sendRest);
-        for (std::size_t i = 0; i < n; ++i)
-            bucket[i] += trim;
+        addTwoAtATime ({ bucket.data(), n }, nullptr, trim);
         bucketBrigade.writeBehind ({ bucket.data(), n });
         if (n > 0)
             wet = wetNow[n - 1];

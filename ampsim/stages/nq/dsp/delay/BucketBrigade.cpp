@@ -1,5 +1,7 @@
 #include "nq/dsp/delay/BucketBrigade.h"
 
+#include "nq/dsp/core/PolynomialMath.h"
+
 #include <algorithm>
 
 namespace nq::dsp::delay
@@ -32,15 +34,15 @@ template <typename OnTick>
     const auto after = [size] (std::size_t i) noexcept
     { return i + 1 == size ? std::size_t { 0 } : i + 1; };
     // The first tick comes after the phase left to it; each one after, a whole period on: 1 / ticks,
-    // worked out at the second and the same value as (1 - 0) / ticks at each. A tick reads the two
+    // worked out after the first and the same value as (1 - 0) / ticks at each. A tick reads the two
     // buckets after the one it writes: the next tick's first is this one's second.
     double start = 0.0;
     double accumulated = 0.0;
     double tick = (1.0 - c.phase) / ticks;
-    double spacing = 0.0;
     std::size_t next = after (c.at);
     double lower = buckets[next];
-    for (;;)
+    // One tick; true while another follows within the sample.
+    const auto tickOnce = [&]() noexcept
     {
         accumulated += (tick - start) * c.held;
         onTick (c.at, tick);
@@ -48,14 +50,18 @@ template <typename OnTick>
         const double upper = buckets[upperAt];
         c.held = 0.5 * (lower + upper) * gain;
         c.at = next;
-        if (ticks * (1.0 - tick) < 1.0)
-            break;
         next = upperAt;
         lower = upper;
-        if (spacing == 0.0)
-            spacing = 1.0 / ticks;
-        start = tick;
-        tick = start + spacing;
+        return !(ticks * (1.0 - tick) < 1.0);
+    };
+    if (tickOnce())
+    {
+        const double spacing = 1.0 / ticks;
+        do
+        {
+            start = tick;
+            tick = start + spacing;
+        } while (tickOnce());
     }
     c.phase = ticks * (1.0 - tick);
     return accumulated + (1.0 - tick) * c.held;
@@ -109,10 +115,17 @@ double BucketBrigade::process (double input, double clockHz) noexcept
 bool BucketBrigade::readAhead (std::span<const double> clockHz, std::span<double> out) noexcept
 {
     // Each sample ticks at most once more than its clock's ticks; a ring's turn is half the stages
-    // and two, and a tick reads the two buckets after the one it writes.
-    double most = static_cast<double> (clockHz.size());
-    for (const double hz : clockHz)
-        most += hz * period;
+    // and two, and a tick reads the two buckets after the one it writes. The ticks summed two at a
+    // time: a rounding apart from one sum decides no more than which way the run goes, and both
+    // give the same values.
+    const poly::Doubles lanePeriod = { period, period };
+    poly::Doubles ticks = { static_cast<double> (clockHz.size()), 0.0 };
+    std::size_t j = 0;
+    for (; j + 2 <= clockHz.size(); j += 2)
+        ticks += poly::Doubles { clockHz[j], clockHz[j + 1] } * lanePeriod;
+    double most = ticks[0] + ticks[1];
+    if (j < clockHz.size())
+        most += clockHz[j] * period;
     if (ring.empty() || !(most < static_cast<double> (ticksAhead.size())) || out.size() < clockHz.size())
         return false;
     // The state in locals: the stores of the outputs and ticks would otherwise read it again each sample.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace nq::dsp::delay
@@ -76,23 +77,27 @@ void BucketBrigadeResidue::next (std::span<const double> clockHz, std::span<doub
         std::fill_n (out.begin(), n, 0.0);
         return;
     }
-    // The hiss and the leakage's phase run on sample by sample, as next does; the sines then go two
-    // at a time. A sample whose clock leaks nothing adds its sine at level 0: the hiss stays as it is.
+    // The hiss and the leakage's phase run on sample by sample, as next does; the fades and sines
+    // then go two at a time. A sample whose clock leaks nothing takes the fade of half a tick a
+    // sample (0, exactly) and a turn of 0: it adds its sine at level 0, and the hiss stays as it is.
+    using Lanes = poly::Doubles;
+    const Lanes one = { 1.0, 1.0 };
     for (std::size_t from = 0; from < n; from += runLength)
     {
         const std::size_t m = std::min (runLength, n - from);
-        std::array<double, runLength> turn {}, level {};
+        std::array<double, runLength> turn {}, ticksAt;
         for (std::size_t i = 0; i < m; ++i)
         {
             out[from + i] = noise * generators::toBipolar24 (random.next());
             const double ticks = clockHz[from + i] * period;
+            ticksAt[i] = 0.5;
             if (leakage > 0.0 && std::isfinite (ticks) && ticks > 0.0 && ticks < 0.5)
             {
                 phase += ticks;
                 if (phase >= 1.0)
                     phase -= 1.0;
                 turn[i] = phase;
-                level[i] = leakage * std::min (1.0, (0.5 - ticks) / 0.1);
+                ticksAt[i] = ticks;
             }
         }
         if (leakage == 0.0)
@@ -100,12 +105,15 @@ void BucketBrigadeResidue::next (std::span<const double> clockHz, std::span<doub
         std::size_t i = 0;
         for (; i + 2 <= m; i += 2)
         {
-            const poly::Doubles sine = sineOfTurn (poly::Doubles { turn[i], turn[i + 1] });
-            out[from + i] += level[i] * sine[0];
-            out[from + i + 1] += level[i + 1] * sine[1];
+            // SSE2's min (a < b ? a : b) makes the comparison std::min (1, fade) makes.
+            const Lanes fade = (Lanes)_mm_min_pd ((__m128d)((0.5 - Lanes { ticksAt[i], ticksAt[i + 1] }) / 0.1), (__m128d)one);
+            const Lanes level = leakage * fade;
+            const Lanes sine = sineOfTurn (Lanes { turn[i], turn[i + 1] });
+            out[from + i] += level[0] * sine[0];
+            out[from + i + 1] += level[1] * sine[1];
         }
         if (i < m)
-            out[from + i] += level[i] * sineOfTurn (turn[i]);
+            out[from + i] += leakage * std::min (1.0, (0.5 - ticksAt[i]) / 0.1) * sineOfTurn (turn[i]);
     }
 }
 } // namespace nq::dsp::delay

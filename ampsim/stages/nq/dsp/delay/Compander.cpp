@@ -48,44 +48,63 @@ void Compander::reset() noexcept
     expanderLevel.reset();
 }
 
-double Compander::getCompressorGain() const noexcept
+double Compander::compressorGain (float level) const noexcept
 {
     // The gain cell in the feedback loop: the more the output's level, the less the gain.
-    const double level = std::max (compressorLevel.getCurrentValue(), floorLevel);
-    return std::clamp (reference / level, leastGain, mostGain);
+    return std::clamp (reference / std::max (level, floorLevel), leastGain, mostGain);
 }
 
-double Compander::getExpanderGain() const noexcept
+double Compander::expanderGain (float level) const noexcept
 {
-    const double level = std::max (expanderLevel.getCurrentValue(), floorLevel);
-    return std::clamp (level / reference, leastGain, mostGain);
+    return std::clamp (std::max (level, floorLevel) / reference, leastGain, mostGain);
 }
 
-double Compander::compress (double x) noexcept
+double Compander::compressOne (double x) noexcept
 {
-    const double y = bounded (x) * getCompressorGain();
+    const double y = bounded (x) * compressorGain (compressorLevel.getCurrentValue());
     // The rectifier's floor keeps the capacitor off denormal levels in silence; below it the gain
     // is at its most anyway.
     compressorLevel.processSample (rectified (y, floorLevel));
     return y;
 }
 
-double Compander::expand (double x) noexcept
+double Compander::expandOne (double x) noexcept
 {
     const double in = bounded (x);
     expanderLevel.processSample (rectified (in, floorLevel));
-    return in * getExpanderGain();
+    return in * expanderGain (expanderLevel.getCurrentValue());
+}
+double Compander::getCompressorGain() const noexcept
+{
+    return compressorGain (compressorLevel.getCurrentValue());
 }
 
+double Compander::getExpanderGain() const noexcept
+{
+    return expanderGain (expanderLevel.getCurrentValue());
+}
+
+double Compander::compress (double x) noexcept
+{
+    return compressOne (x);
+}
+
+double Compander::expand (double x) noexcept
+{
+    return expandOne (x);
+}
+
+// The runs take each sample through the same steps as one alone, inline: called out of line, the
+// call cost about as much as the sample's own work.
 void Compander::compress (std::span<double> samples, double rest) noexcept
 {
     for (auto& x : samples)
-        x = rest + compress (x - rest);
+        x = rest + compressOne (x - rest);
 }
 
 void Compander::expand (std::span<double> samples, double rest) noexcept
 {
     for (auto& x : samples)
-        x = rest + expand (x - rest);
+        x = rest + expandOne (x - rest);
 }
 } // namespace nq::dsp::delay

@@ -49,6 +49,12 @@ public:
     double getExpanderGain() const noexcept;
 
 private:
+    // Each half's gain at a rectified level, and one sample through each half.
+    [[gnu::always_inline]] inline double compressorGain (float level) const noexcept;
+    [[gnu::always_inline]] inline double expanderGain (float level) const noexcept;
+    [[gnu::always_inline]] inline double compressOne (double x) noexcept;
+    [[gnu::always_inline]] inline double expandOne (double x) noexcept;
+
     double reference = 1.0;
     double mostGain = 1.0, leastGain = 1.0;
     float floorLevel = 1.0f; // the rectified level below which neither gain moves further
