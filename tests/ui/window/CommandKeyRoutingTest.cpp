@@ -32,9 +32,14 @@ protected:
 
     static bool press (juce::Component& focused, const juce::KeyPress& key)
     {
-        focused.grabKeyboardFocus();
+        // The tests beside this one share the display, and a window of theirs may take the focus
+        // between the grab and its report: the grab is made again until it holds.
+        for (int attempt = 0; attempt < 20 && !focused.hasKeyboardFocus (false); ++attempt)
+        {
+            focused.grabKeyboardFocus();
+            nq::test::deliverPendingMessages(); // the desktop tells of focus changes asynchronously
+        }
         EXPECT_TRUE (focused.hasKeyboardFocus (false));
-        nq::test::deliverPendingMessages(); // the desktop tells of focus changes asynchronously
         auto* peer = focused.getPeer();
         return peer != nullptr && peer->handleKeyPress (key);
     }
