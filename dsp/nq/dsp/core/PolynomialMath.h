@@ -80,22 +80,30 @@ using Bits = std::uint64_t __attribute__ ((vector_size (16)));
     return exponent * 0.6931471805599453 + 2.0 * s * series;
 }
 
+/** exp of each lane of a vector of doubles (`Lanes`, with `LaneBits` its integers of the same
+    width), each as exp above gives it: the same operations lane by lane. */
+template <typename Lanes, typename LaneBits>
+[[gnu::always_inline]] inline Lanes expLanes (Lanes a) noexcept
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    const Lanes k = (a * (2.0 * 1.4426950408889634) + roundingShift) - roundingShift;
+    const Lanes r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
+    const Lanes r2 = r * r;
+    const Lanes r4 = r2 * r2;
+    const Lanes low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
+    const Lanes high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
+    const Lanes p = low + r4 * (high + r4 * (1.0 / 40320.0));
+    // j = k + 2046 >= 0 lands in the low bits under 2^52; j / 2 (rounded down) is the biased exponent of
+    // 2^(k / 2) and the odd bit of j is k's.
+    const auto j = std::bit_cast<LaneBits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;
+    const Lanes halfStep = (j & 1ull) != 0ull ? Lanes {} + 1.4142135623730951 : Lanes {} + 1.0;
+    return p * halfStep * std::bit_cast<Lanes> ((j & ~1ull) << 51);
+}
+
 /** exp of two lanes, each as exp above gives it. */
 [[gnu::always_inline]] inline Doubles exp (Doubles a) noexcept
 {
-    constexpr double roundingShift = 6755399441055744.0;
-    const Doubles k = (a * (2.0 * 1.4426950408889634) + roundingShift) - roundingShift;
-    const Doubles r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
-    const Doubles r2 = r * r;
-    const Doubles r4 = r2 * r2;
-    const Doubles low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
-    const Doubles high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
-    const Doubles p = low + r4 * (high + r4 * (1.0 / 40320.0));
-    // j = k + 2046 >= 0 lands in the low bits under 2^52; j / 2 (rounded down) is the biased exponent of
-    // 2^(k / 2) and the odd bit of j is k's.
-    const auto j = std::bit_cast<Bits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;
-    const Doubles halfStep = (j & 1ull) != 0ull ? Doubles {} + 1.4142135623730951 : Doubles {} + 1.0;
-    return p * halfStep * std::bit_cast<Doubles> ((j & ~1ull) << 51);
+    return expLanes<Doubles, Bits> (a);
 }
 
 /** tanh of two lanes, each as tanh above gives it. */

@@ -60,20 +60,10 @@ using poly::Doubles;
 using Quad = double __attribute__ ((vector_size (32)));
 using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
 
-/** poly::exp of four lanes, each as the two-lane form gives it (the same operations lane by lane). */
+/** poly::exp of four lanes, each as the two-lane form gives it. */
 [[gnu::always_inline]] inline Quad expOfFour (Quad a) noexcept
 {
-    constexpr double roundingShift = 6755399441055744.0;
-    const Quad k = (a * (2.0 * 1.4426950408889634) + roundingShift) - roundingShift;
-    const Quad r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
-    const Quad r2 = r * r;
-    const Quad r4 = r2 * r2;
-    const Quad low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
-    const Quad high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
-    const Quad p = low + r4 * (high + r4 * (1.0 / 40320.0));
-    const auto j = std::bit_cast<QuadBits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;
-    const Quad halfStep = (j & 1ull) != 0ull ? Quad {} + 1.4142135623730951 : Quad {} + 1.0;
-    return p * halfStep * std::bit_cast<Quad> ((j & ~1ull) << 51);
+    return poly::expLanes<Quad, QuadBits> (a);
 }
 
 /** The two exponents of a transistor's junctions, or of a diode pair that shares its voltage, in
