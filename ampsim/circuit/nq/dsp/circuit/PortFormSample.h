@@ -49,18 +49,28 @@ public:
 private:
     template <std::size_t n>
     struct Transistors; // the solver's evaluation and slopes for n / 2 transistors, inline
+    template <std::size_t padded>
+    struct Rows; // the form's rows of a sample in registers, and its begin, complete and advance
 
     template <std::size_t n, std::size_t padded>
     static End sampleAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
                            std::int64_t& iterations, double& merit, double& output) noexcept;
 
+    /** sampleAvx2 for one transistor, its two unknowns in registers from the rows to the currents (its
+        own file). */
+    template <std::size_t padded>
+    static End loneTransistorAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
+                                   std::int64_t& iterations, double& merit, double& output) noexcept;
+
     template <std::size_t n, std::size_t padded>
     static constexpr Kernel kernelOf() noexcept
     {
-        if constexpr (padded >= n)
-            return &sampleAvx2<n, padded>;
-        else
+        if constexpr (padded < n)
             return nullptr;
+        else if constexpr (n == 2)
+            return &loneTransistorAvx2<padded>;
+        else
+            return &sampleAvx2<n, padded>;
     }
 };
 

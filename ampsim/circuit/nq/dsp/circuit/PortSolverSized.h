@@ -57,12 +57,17 @@ struct PortSolver::Sized
     template <std::size_t n>
     [[gnu::always_inline]] static double limitedShare (const PortSolver& s) noexcept
     {
+        return limitedShare<n> (s, s.step.data(), s.voltage.data());
+    }
+
+    /** limitedShare of a `step` from `voltage` held elsewhere (a sample that keeps them in registers). */
+    template <std::size_t n>
+    [[gnu::always_inline]] static double limitedShare (const PortSolver& s, const double* __restrict step, const double* __restrict voltage) noexcept
+    {
         // A junction is not stepped further into conduction than a few VT at a
         // time: in a saturated transistor Newton proposes volts along an almost
         // flat direction, where the exponential makes any share of it too long.
         // The whole step shrinks, so it still points downhill.
-        const double* __restrict step = s.step.data();
-        const double* __restrict voltage = s.voltage.data();
         // For many unknowns the lanes cost less than the loop; for a few, the loop mostly stops at a
         // junction's first test and costs less.
         if constexpr (n >= 8)

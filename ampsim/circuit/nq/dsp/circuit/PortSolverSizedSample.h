@@ -54,8 +54,6 @@ struct PortSolver::SizedSample
     [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
     {
         tangentAndEvaluation<n, Devices> (s, stamps, merit);
-        double* __restrict voltage = s.voltage.data();
-        double* __restrict step = s.step.data();
         if (s.triesTheHeldStep())
         {
             const bool ended = Sized::endsOnAHeldStep<n, idle, Devices> (s, Sized::startStopScale (s));
@@ -63,7 +61,16 @@ struct PortSolver::SizedSample
             if (ended)
                 return HeldSampleEnd::converged;
         }
+        return freshStep<n, Devices> (s);
+    }
 
+    /** Where the held step did not end a sample (or was not tried): Newton's first step through a fresh
+        Jacobian, as newton takes it, from the evaluation at `voltage` (its slopes and `residual`). */
+    template <std::size_t n, typename Devices = SolverDevices>
+    [[gnu::always_inline]] static HeldSampleEnd freshStep (PortSolver& s) noexcept
+    {
+        double* __restrict voltage = s.voltage.data();
+        double* __restrict step = s.step.data();
         s.factored = false;
         portkernels::jacobianLanes<n> (s.jacobianTerms.data(), s.jacobianTerms.size(), s.slope.data(), s.gainLanes.data(), s.jacobian.data());
         s.tangentHeld = s.factor (s.jacobian);
