@@ -37,9 +37,14 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::loneTransi
     s.inverse.solveSized<2> (tangent);
     const bool usable = std::isfinite (tangent[0]) && std::isfinite (tangent[1]);
     const double lambda = usable ? Sized::limitedShare<2> (s, tangent, last) : 0.0;
+    // A whole share leaves the step as it is (times 1 is exact): the product is not waited for.
     double v[2];
-    for (std::size_t r = 0; r < 2; ++r)
-        v[r] = usable ? last[r] + lambda * tangent[r] : 2.0 * last[r] - s.beforeLast[r];
+    if (lambda == 1.0) [[likely]]
+        for (std::size_t r = 0; r < 2; ++r)
+            v[r] = last[r] + tangent[r];
+    else
+        for (std::size_t r = 0; r < 2; ++r)
+            v[r] = usable ? last[r] + lambda * tangent[r] : 2.0 * last[r] - s.beforeLast[r];
 
     // The evaluation there, as the devices' pass works a lone transistor out. The slopes go straight
     // to the solver's: a copy through a local block was read wider than it was written, and waited
@@ -117,12 +122,12 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::loneTransi
 
     if (!rows.template complete<2> (f, current))
         return End::refused;
-    output = Rows<padded>::template advance<2> (f, s);
+    output = rows.template advance<2> (f, s);
     return End::done;
 }
 
-#define NQ_LONE_TRANSISTOR(padded)                                                                                                         \
-    template PortFormSample::End PortFormSample::loneTransistorAvx2<padded> (ReducedForm&, PortSolver&, const CircuitStamps&,              \
+#define NQ_LONE_TRANSISTOR(padded)                                                                                            \
+    template PortFormSample::End PortFormSample::loneTransistorAvx2<padded> (ReducedForm&, PortSolver&, const CircuitStamps&, \
                                                                              std::span<const double>, std::int64_t&, double&, double&) noexcept;
 NQ_LONE_TRANSISTOR (2)
 NQ_LONE_TRANSISTOR (4)

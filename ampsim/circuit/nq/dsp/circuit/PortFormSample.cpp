@@ -32,7 +32,7 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::sampleAvx2
         return End::refused;
     if (!rows.template complete<n> (f, s.current.data()))
         return End::refused;
-    output = Rows<padded>::template advance<n> (f, s);
+    output = rows.template advance<n> (f, s);
     return End::done;
 }
 

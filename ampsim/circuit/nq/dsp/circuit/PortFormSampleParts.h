@@ -118,13 +118,18 @@ struct PortFormSample::Rows
     /** The solver keeps the solution; the form's advance moves the capacitors' states (the rows past
         the n ports) into the other set of sources. The sample's output. */
     template <std::size_t n>
-    [[gnu::always_inline]] static double advance (ReducedForm& f, PortSolver& s) noexcept
+    [[gnu::always_inline]] double advance (ReducedForm& f, PortSolver& s) const noexcept
     {
         s.accept();
         f.historyAt = f.sourceAt == 0 ? f.slotStride : 0;
         const double* out = f.value.data();
-        // Every row past the ports at once, the states first: the room for the spill takes the rest.
-        std::memcpy (f.sourceSlots.data() + f.historyAt + f.stateAt, out + n, (padded - n) * sizeof (double));
+        // Every row past the ports, the states first: the room for the spill takes the rest. From the
+        // registers, each on its own: a copy of the stored rows read them across their stores, and the
+        // next sample's sums read them again, two forwards in a row on each sample's chain.
+        double* next = f.sourceSlots.data() + f.historyAt + f.stateAt;
+#pragma GCC unroll 16
+        for (std::size_t r = n; r < padded; ++r)
+            next[r - n] = (*this)[r];
         f.advancedSinceTaken = true;
         f.advancedCurrentAt = f.currentAt;
         f.advancedCellsHeld = false;
