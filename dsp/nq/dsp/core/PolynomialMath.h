@@ -47,8 +47,11 @@ namespace nq::dsp::poly
     const double low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
     const double high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
     const double p = low + r4 * (high + r4 * (1.0 / 40320.0));
+    // The scale is ready long before the polynomial, so it goes in as one product: a power of two
+    // moves the rounding with it, the same value as scaling after the half step (for |a| < 700 every
+    // factor is normal).
     const double halfStep = (n & 1) != 0 ? 1.4142135623730951 : 1.0;
-    return p * halfStep * std::bit_cast<double> (static_cast<std::uint64_t> ((n >> 1) + 1023) << 52);
+    return p * (halfStep * std::bit_cast<double> (static_cast<std::uint64_t> ((n >> 1) + 1023) << 52));
 }
 
 /** tanh y for any finite y. */
@@ -97,7 +100,7 @@ template <typename Lanes, typename LaneBits>
     // 2^(k / 2) and the odd bit of j is k's.
     const auto j = std::bit_cast<LaneBits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;
     const Lanes halfStep = (j & 1ull) != 0ull ? Lanes {} + 1.4142135623730951 : Lanes {} + 1.0;
-    return p * halfStep * std::bit_cast<Lanes> ((j & ~1ull) << 51);
+    return p * (halfStep * std::bit_cast<Lanes> ((j & ~1ull) << 51));
 }
 
 /** exp of two lanes, each as exp above gives it. */
