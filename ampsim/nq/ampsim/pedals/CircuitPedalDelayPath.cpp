@@ -14,6 +14,8 @@ namespace nq::ampsim
 {
 namespace
 {
+constexpr std::size_t compressorStride = 4; // samples of the compressor, then as many of the mixer
+
 /** The delay law at the knobs of a chunk, as clockAt reads it from the engine. */
 struct ClockLaw
 {
@@ -213,16 +215,25 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
             compander.expand ({ wetNow, n }, postRest);
         wets[0] = wet;
         send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
-        if (hasCompander)
-            compander.compress ({ bucket.data(), n }, sendRest);
+        // The compressor's samples wait on one another through its gain's division; the mixer's
+        // take nothing from them. A few of each in turn, so that the processor works on the mixer
+        // while the compressor waits. Without a compressor, the mixer in one pass.
+        const std::size_t stride = hasCompander ? compressorStride : knobChunk;
+        for (std::size_t from = 0; from < n; from += stride)
+        {
+            const std::size_t m = std::min (stride, n - from);
+            if (hasCompander)
+                compander.compress ({ bucket.data() + from, m }, sendRest);
+            mixer.processLinearSamples (Inputs { dry.data() + from, wetNow + from, lfo.data() + from }, output.subspan (from, m));
+        }
         addTwoAtATime ({ bucket.data(), n }, nullptr, trim);
         bucketBrigade.writeBehind ({ bucket.data(), n });
         if (n > 0)
             wet = wetNow[n - 1];
+        return;
     }
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            wetNow[i] = delayedWet (dry[i], lfo[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        wetNow[i] = delayedWet (dry[i], lfo[i]);
     mixer.processLinearSamples (Inputs { dry.data(), wetNow, lfo.data() }, output.first (n));
 }
 
