@@ -14,7 +14,7 @@ namespace nq::ampsim
 {
 namespace
 {
-constexpr std::size_t compressorStride = 4; // samples of the compressor, then as many of the mixer
+constexpr std::size_t compressorStride = 8; // samples of the compressor, then as many of the mixer
 
 /** The delay law at the knobs of a chunk, as clockAt reads it from the engine. */
 struct ClockLaw
