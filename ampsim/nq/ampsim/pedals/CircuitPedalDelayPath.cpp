@@ -7,12 +7,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
+#include <cstring>
+#include <cstdint>
 
 namespace nq::ampsim
 {
 namespace
 {
+constexpr std::size_t compressorStride = 8; // samples of the compressor, then as many of the mixer
+
+/** The delay law at the knobs of a chunk, as clockAt reads it from the engine. */
+struct ClockLaw
+{
+    double base, depth, centre, scale, lawLog, shortest, lag, least, stages;
+};
+
 /** x[i] = x[i] + add[i] + offset (add null: x[i] + offset), two samples at a time: the compiler
     leaves such a loop one sample at a time. */
 void addTwoAtATime (std::span<double> x, const double* add, double offset) noexcept
@@ -71,32 +80,69 @@ double CircuitPedalEngine::clockAt (double base, double depth, double lfo) noexc
     return halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
 }
 
-void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept
+namespace
 {
-    // Two samples at a time, each through the same steps as clockAt: SSE2's min (a < b ? a : b) and
-    // max (a > b ? a : b) make the comparisons std::clamp (a max, then a min) and std::max make, so
-    // that a chunk's clocks are clockAt's to the bit. The law in locals: the stores of the clocks
-    // would otherwise read it again for each pair.
-    using Lanes = dsp::poly::Doubles;
-    const double lag = 0.5 / innerRate, centre = clock.lfoCentre, scale = lfoScale, lawLog = delayLawLog;
-    const double shortest = clock.shortest, stages = halfStages;
-    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0), least = _mm_set1_pd (0.25 / innerRate);
-    const std::size_t n = std::min (lfo.size(), clockHz.size());
+/** The delay law's clock over a run, as clockAt works it out: Lanes (two or four) samples at a
+    time. The lanes' a < b ? a : b and a > b ? a : b are the comparisons std::min and std::max make
+    (and those std::clamp makes, a max then a min), so that each lane gives clockAt's value to the
+    bit. Returns how many samples it took (whole sets of lanes), the delay of the last in `delay`. */
+template <typename Lanes, typename LaneBits>
+[[gnu::always_inline]] inline std::size_t clockLanes (const ClockLaw& law, const double* lfo, double* clockHz, std::size_t n,
+                                                      double& delay) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    // The law in locals: the stores of the clocks would otherwise read it again for each set.
+    const ClockLaw l = law;
+    const Lanes zero {}, one = zero + 1.0, least = zero + l.least;
     std::size_t i = 0;
-    Lanes delay {};
-    for (; i + 2 <= n; i += 2)
+    Lanes last {};
+    for (; i + width <= n; i += width)
     {
-        const Lanes at = { lfo[i], lfo[i + 1] };
-        const Lanes position = base + depth * (at - centre) * scale;
-        const Lanes u = (Lanes)_mm_min_pd (one, _mm_max_pd (zero, (__m128d)position));
-        delay = shortest * dsp::poly::exp (u * lawLog);
-        const Lanes hz = stages / (Lanes)_mm_max_pd (least, (__m128d)(delay - lag));
-        clockHz[i] = hz[0];
-        clockHz[i + 1] = hz[1];
+        Lanes at;
+        std::memcpy (&at, lfo + i, sizeof (at));
+        const Lanes position = l.base + l.depth * (at - l.centre) * l.scale;
+        const Lanes above = zero > position ? zero : position;
+        const Lanes u = one < above ? one : above;
+        last = l.shortest * dsp::poly::expLanes<Lanes, LaneBits> (u * l.lawLog);
+        const Lanes lagged = last - l.lag;
+        const Lanes hz = l.stages / (least > lagged ? least : lagged);
+        std::memcpy (clockHz + i, &hz, sizeof (hz));
     }
     if (i > 0)
-        delayNow = delay[1];
-    if (i < n)
+        delay = last[width - 1];
+    return i;
+}
+
+using Quad = double __attribute__ ((vector_size (32)));
+using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
+
+std::size_t clockPairs (const ClockLaw& law, const double* lfo, double* clockHz, std::size_t n, double& delay) noexcept
+{
+    return clockLanes<dsp::poly::Doubles, dsp::poly::Bits> (law, lfo, clockHz, n, delay);
+}
+
+// The same operations lane by lane (no fused multiply-add), four at a time.
+__attribute__ ((target ("avx2"))) std::size_t clockQuads (const ClockLaw& law, const double* lfo, double* clockHz, std::size_t n,
+                                                          double& delay) noexcept
+{
+    return clockLanes<Quad, QuadBits> (law, lfo, clockHz, n, delay);
+}
+
+// Asked once when the library loads, so that no audio thread waits on a first call's guard.
+const bool clocksRunAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+} // namespace
+
+void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept
+{
+    const ClockLaw law { base, depth, clock.lfoCentre, lfoScale, delayLawLog, clock.shortest, 0.5 / innerRate, 0.25 / innerRate, halfStages };
+    const std::size_t n = std::min (lfo.size(), clockHz.size());
+    std::size_t i = clocksRunAvx2 ? clockQuads (law, lfo.data(), clockHz.data(), n, delayNow) : 0;
+    i += clockPairs (law, lfo.data() + i, clockHz.data() + i, n - i, delayNow);
+    for (; i < n; ++i)
         clockHz[i] = clockAt (base, depth, lfo[i]);
 }
 
@@ -169,16 +215,25 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
             compander.expand ({ wetNow, n }, postRest);
         wets[0] = wet;
         send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
-        if (hasCompander)
-            compander.compress ({ bucket.data(), n }, sendRest);
+        // The compressor's samples wait on one another through its gain's division; the mixer's
+        // take nothing from them. A few of each in turn, so that the processor works on the mixer
+        // while the compressor waits. Without a compressor, the mixer in one pass.
+        const std::size_t stride = hasCompander ? compressorStride : knobChunk;
+        for (std::size_t from = 0; from < n; from += stride)
+        {
+            const std::size_t m = std::min (stride, n - from);
+            if (hasCompander)
+                compander.compress ({ bucket.data() + from, m }, sendRest);
+            mixer.processLinearSamples (Inputs { dry.data() + from, wetNow + from, lfo.data() + from }, output.subspan (from, m));
+        }
         addTwoAtATime ({ bucket.data(), n }, nullptr, trim);
         bucketBrigade.writeBehind ({ bucket.data(), n });
         if (n > 0)
             wet = wetNow[n - 1];
+        return;
     }
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            wetNow[i] = delayedWet (dry[i], lfo[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        wetNow[i] = delayedWet (dry[i], lfo[i]);
     mixer.processLinearSamples (Inputs { dry.data(), wetNow, lfo.data() }, output.first (n));
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <emmintrin.h>
+#include <cstring>
 #include <numbers>
 
 namespace nq::dsp::delay
@@ -19,10 +19,10 @@ double level (double volts) noexcept
 }
 
 /** sin (2 pi turn) for a turn from 0 to 1: the odd Taylor series to the 13th power over a quarter
-    turn either side of 0 (within 1e-9), cheaper per sample than libm's sine. For one turn or two side
-    by side (poly::Doubles), each lane as one alone. */
+    turn either side of 0 (within 1e-9), cheaper per sample than libm's sine. For one turn or several
+    side by side (a vector of doubles), each lane as one alone. */
 template <typename Turn>
-Turn sineOfTurn (Turn turn) noexcept
+[[gnu::always_inline]] inline Turn sineOfTurn (Turn turn) noexcept
 {
     // sin (2 pi turn) = -sin (pi y) with y = 2 turn - 1, and sin (pi y) = sin (pi (1 - y)).
     const Turn whole = 2.0 * turn - 1.0;
@@ -35,6 +35,52 @@ Turn sineOfTurn (Turn turn) noexcept
 }
 
 constexpr std::size_t runLength = 16; // samples whose sines a run works out together
+
+/** Each sample's leakage added into out: its fade from its ticks a sample, times the level and the
+    sine of its turn, Lanes (two or four) samples at a time; returns how many it took (whole sets of
+    lanes). The lanes' a < b ? a : b is the comparison std::min (1, fade) makes: each lane gives
+    what the sample alone gives, to the bit. */
+template <typename Lanes>
+[[gnu::always_inline]] inline std::size_t addLeakage (double leakage, const double* turn, const double* ticks, double* out,
+                                                      std::size_t n) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    const Lanes one = Lanes {} + 1.0;
+    std::size_t i = 0;
+    for (; i + width <= n; i += width)
+    {
+        Lanes at, turns, sum;
+        std::memcpy (&at, ticks + i, sizeof (at));
+        std::memcpy (&turns, turn + i, sizeof (turns));
+        std::memcpy (&sum, out + i, sizeof (sum));
+        const Lanes fade = (0.5 - at) / 0.1;
+        const Lanes level = leakage * (fade < one ? fade : one);
+        sum += level * sineOfTurn (turns);
+        std::memcpy (out + i, &sum, sizeof (sum));
+    }
+    return i;
+}
+
+using Quad = double __attribute__ ((vector_size (32)));
+
+std::size_t addLeakagePairs (double leakage, const double* turn, const double* ticks, double* out, std::size_t n) noexcept
+{
+    return addLeakage<poly::Doubles> (leakage, turn, ticks, out, n);
+}
+
+// The same operations lane by lane (no fused multiply-add), four at a time.
+__attribute__ ((target ("avx2"))) std::size_t addLeakageQuads (double leakage, const double* turn, const double* ticks, double* out,
+                                                               std::size_t n) noexcept
+{
+    return addLeakage<Quad> (leakage, turn, ticks, out, n);
+}
+
+// Asked once when the library loads, so that no audio thread waits on a first call's guard.
+const bool leakageRunsAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
 } // namespace
 
 void BucketBrigadeResidue::prepare (double sampleRate, double noiseRmsVolts, double leakageVolts) noexcept
@@ -78,10 +124,8 @@ void BucketBrigadeResidue::next (std::span<const double> clockHz, std::span<doub
         return;
     }
     // The hiss and the leakage's phase run on sample by sample, as next does; the fades and sines
-    // then go two at a time. A sample whose clock leaks nothing takes the fade of half a tick a
+    // then go two or four at a time. A sample whose clock leaks nothing takes the fade of half a tick a
     // sample (0, exactly) and a turn of 0: it adds its sine at level 0, and the hiss stays as it is.
-    using Lanes = poly::Doubles;
-    const Lanes one = { 1.0, 1.0 };
     for (std::size_t from = 0; from < n; from += runLength)
     {
         const std::size_t m = std::min (runLength, n - from);
@@ -102,18 +146,11 @@ void BucketBrigadeResidue::next (std::span<const double> clockHz, std::span<doub
         }
         if (leakage == 0.0)
             continue;
-        std::size_t i = 0;
-        for (; i + 2 <= m; i += 2)
-        {
-            // SSE2's min (a < b ? a : b) makes the comparison std::min (1, fade) makes.
-            const Lanes fade = (Lanes)_mm_min_pd ((__m128d)((0.5 - Lanes { ticksAt[i], ticksAt[i + 1] }) / 0.1), (__m128d)one);
-            const Lanes level = leakage * fade;
-            const Lanes sine = sineOfTurn (Lanes { turn[i], turn[i + 1] });
-            out[from + i] += level[0] * sine[0];
-            out[from + i + 1] += level[1] * sine[1];
-        }
+        double* const into = out.data() + from;
+        std::size_t i = leakageRunsAvx2 ? addLeakageQuads (leakage, turn.data(), ticksAt.data(), into, m) : 0;
+        i += addLeakagePairs (leakage, turn.data() + i, ticksAt.data() + i, into + i, m - i);
         if (i < m)
-            out[from + i] += leakage * std::min (1.0, (0.5 - ticksAt[i]) / 0.1) * sineOfTurn (turn[i]);
+            into[i] += leakage * std::min (1.0, (0.5 - ticksAt[i]) / 0.1) * sineOfTurn (turn[i]);
     }
 }
 } // namespace nq::dsp::delay
