@@ -5,6 +5,7 @@
 #include "nq/dsp/circuit/LoneJunction.h"
 #include "nq/dsp/circuit/LoneJunctionForm.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
+#include "nq/dsp/circuit/OtaFormSample.h"
 #include "nq/dsp/circuit/PortFormSample.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
@@ -126,6 +127,18 @@ public:
     /** Whether processPortFormSample has a one-pass sample to take (from prepare on). */
     bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
 
+    /** Whether a compressor's linear form takes its one-pass sample where it has one (see
+        OtaFormSample): on after construction, the same values either way (tests turn it off to
+        compare). Keeps across prepare. */
+    void setOtaFormSamples (bool on) noexcept
+    {
+        otaFormWanted = on;
+        pickOtaKernel();
+    }
+
+    /** Whether the linear form has that one-pass sample to take (from prepare on). */
+    bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
+
     /** processSample, with the one-pass sample of a circuit of transistors alone (see PortFormSample)
         taken here, inline: the same values. */
     [[gnu::always_inline]] double processPortFormSample (std::span<const double> inputs) noexcept
@@ -199,6 +212,7 @@ public:
         for (auto& f : partialForms)
             f.ports.setIdlePortsByCurrent (on);
         idlePortsOn = on;
+        pickOtaKernel();
     }
 
     /** Ends each sample's solve through the ports on a step this many times longer than the
@@ -344,6 +358,14 @@ private:
     /** Solves a sample in the form in use; false when it does not converge (`next` the form in use)
         or puts an op-amp outside what the form solves (`next` the form that does). */
     bool solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** solveInForm's end once the form's devices are solved and their currents taken: each op-amp
+        judged against what its mode solves, then the solver's accept and the states moved on. */
+    bool judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
+                      double& output, std::uint32_t& next) noexcept;
+    /** solveInForm on the linear form through its one-pass sample (otaKernel set). */
+    bool solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** Picks otaKernel for the linear form and its ports as they are now. */
+    void pickOtaKernel() noexcept;
     /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:
         the junction, then that op-amp's two watched values against its bounds. */
     bool solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept;
@@ -424,6 +446,10 @@ private:
     // A circuit whose devices are transistors alone, with no op-amp: the one-pass sample of its form
     // and its ports' usual solve (see PortFormSample), or null.
     PortFormSample::Kernel portKernel = nullptr;
+    // A compressor's linear form, its op-amps linear and an OTA, its clamp and a diode on the ports:
+    // the one-pass sample of that form (see OtaFormSample), or null.
+    OtaFormSample::Kernel otaKernel = nullptr;
+    bool otaFormWanted = true;
     LoneJunctionForm::Limits loneLimits;
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.

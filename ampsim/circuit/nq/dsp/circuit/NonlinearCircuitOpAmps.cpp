@@ -139,6 +139,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     linearReady = linearActive = loneOpAmp = linearAlone = linearWatched = false;
     gateAlone();
     loneKernel = nullptr;
+    otaKernel = nullptr;
     activeForm = entryForm = 0;
     formMoved = false;
     formSamplesHeld = 0;
@@ -258,6 +259,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneOpAmp = loneOpAmp && partialForms.empty();
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
+    pickOtaKernel();
     if (!partialForms.empty() && linearStamps.inputCount() == 0)
         fullSamplesHeld = static_cast<int> (std::ceil (fullModelStartSeconds * sampleRate));
 }
@@ -373,8 +375,46 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
     }
 }
 
+void NonlinearCircuit::pickOtaKernel() noexcept
+{
+    const bool fits = otaFormWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports && linearChecks.allLinear;
+    otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, linearPorts) : nullptr;
+}
+
+bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
+{
+    double merit = 0.0;
+    switch (otaKernel (linearForm, linearPorts, linearStamps, inputs, iterations, merit, output))
+    {
+        case OtaFormSample::End::done:
+            // What judgeInForm counts and moves on for a sample of the linear form that keeps to it.
+            lastConverged = lastLinear = linearMoved = formMoved = true;
+            if (formSamplesHeld > 0)
+                --formSamplesHeld;
+            else
+                entryForm = activeForm;
+            return true;
+        case OtaFormSample::End::notTaken:
+            linearForm.begin (linearStamps, inputs, linearOpen);
+            if (linearPorts.solve (linearStamps, linearOpen, true, maxIterations, iterations, true) != Outcome::converged)
+                return false;
+            break;
+        case OtaFormSample::End::longStep:
+            if (OtaFormSample::goOn (linearPorts, linearStamps, merit, maxIterations, iterations) != Outcome::converged)
+                return false;
+            break;
+        case OtaFormSample::End::refused: return false;
+        case OtaFormSample::End::outside: return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+    }
+    if (!linearForm.complete (linearPorts.currents()))
+        return false;
+    return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+}
+
 bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
+    if (activeForm == 0 && otaKernel != nullptr)
+        return solveInOtaForm (inputs, output, next);
     const bool partial = activeForm != 0;
     auto* f = partial ? &partialForm (activeForm) : nullptr;
     auto& formStamps = partial ? f->stamps : linearStamps;
@@ -404,6 +444,13 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
                 return false;
             break;
     }
+    return judgeInForm (reduced, formStamps, formPorts, checks, output, next);
+}
+
+bool NonlinearCircuit::judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
+                                    double& output, std::uint32_t& next) noexcept
+{
+    using Devices = OpAmpFormChecks::Devices;
     // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower
     // it. The bounds are written so that a value not a number is outside.
     std::uint32_t raise = 0, lower = 0;
