@@ -139,6 +139,21 @@ public:
     /** Whether the linear form has that one-pass sample to take (from prepare on). */
     bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
 
+    /** processSample, with the one-pass sample of a compressor's linear form taken here, inline, while
+        that form solves: the same values. */
+    [[gnu::always_inline]] double processOtaFormSample (std::span<const double> inputs) noexcept
+    {
+        // A kernel is picked only for a valid circuit with no folded cell; as processSample reaches it.
+        if (otaKernel == nullptr || !(linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
+            return processSample (inputs);
+        double output = 0.0, merit = 0.0;
+        const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, iterations, merit, output);
+        if (end != OtaFormSample::End::done) [[unlikely]]
+            return afterOtaFormSample (inputs, end, merit);
+        tookOtaFormSample();
+        return output;
+    }
+
     /** processSample, with the one-pass sample of a circuit of transistors alone (see PortFormSample)
         taken here, inline: the same values. */
     [[gnu::always_inline]] double processPortFormSample (std::span<const double> inputs) noexcept
@@ -364,6 +379,23 @@ private:
                       double& output, std::uint32_t& next) noexcept;
     /** solveInForm on the linear form through its one-pass sample (otaKernel set). */
     bool solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** What judgeInForm counts and moves on for a sample of the linear form that keeps to it. */
+    [[gnu::always_inline]] void tookOtaFormSample() noexcept
+    {
+        lastConverged = lastLinear = linearMoved = formMoved = true;
+        if (formSamplesHeld > 0)
+            --formSamplesHeld;
+        else
+            entryForm = activeForm;
+    }
+    /** solveInOtaForm after its kernel ended so, short of done: the general sample, or its path on. */
+    bool finishOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit, double& output,
+                              std::uint32_t& next) noexcept;
+    /** processOtaFormSample after its kernel ended so: on as processSample goes on from there. */
+    double afterOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit) noexcept;
+    /** processLinearly's forms after the one in use did not solve the sample (`next` as it said):
+        the next form tried where one takes it; false where none does. */
+    bool solveInNextForms (std::span<const double> inputs, double& output, std::uint32_t next) noexcept;
     /** Picks otaKernel for the linear form and its ports as they are now. */
     void pickOtaKernel() noexcept;
     /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:

@@ -363,15 +363,21 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
     // Op-amps that came back well inside in the last sample go linear now.
     if (entryForm != activeForm && !handOver (entryForm))
         entryForm = activeForm;
+    std::uint32_t next = activeForm;
+    return solveInForm (inputs, output, next) || solveInNextForms (inputs, output, next);
+}
+
+bool NonlinearCircuit::solveInNextForms (std::span<const double> inputs, double& output, std::uint32_t next) noexcept
+{
     for (;;)
     {
-        std::uint32_t next = activeForm;
-        if (solveInForm (inputs, output, next))
-            return true;
         // Not converged, or no form takes those op-amps beside linear ones: the full model solves it.
         if (next == activeForm || next >= fullForm || !handOver (next))
             return false;
         formSamplesHeld = linearAlone ? loneOpAmpFormHold : fullModelHold;
+        next = activeForm;
+        if (solveInForm (inputs, output, next))
+            return true;
     }
 }
 
@@ -384,16 +390,21 @@ void NonlinearCircuit::pickOtaKernel() noexcept
 bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
     double merit = 0.0;
-    switch (otaKernel (linearForm, linearPorts, linearStamps, inputs, iterations, merit, output))
+    const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, iterations, merit, output);
+    if (end == OtaFormSample::End::done)
     {
-        case OtaFormSample::End::done:
-            // What judgeInForm counts and moves on for a sample of the linear form that keeps to it.
-            lastConverged = lastLinear = linearMoved = formMoved = true;
-            if (formSamplesHeld > 0)
-                --formSamplesHeld;
-            else
-                entryForm = activeForm;
-            return true;
+        tookOtaFormSample();
+        return true;
+    }
+    return finishOtaFormSample (inputs, end, merit, output, next);
+}
+
+bool NonlinearCircuit::finishOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit, double& output,
+                                            std::uint32_t& next) noexcept
+{
+    switch (end)
+    {
+        case OtaFormSample::End::done: return true; // the caller's
         case OtaFormSample::End::notTaken:
             linearForm.begin (linearStamps, inputs, linearOpen);
             if (linearPorts.solve (linearStamps, linearOpen, true, maxIterations, iterations, true) != Outcome::converged)
@@ -409,6 +420,17 @@ bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& o
     if (!linearForm.complete (linearPorts.currents()))
         return false;
     return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+}
+
+double NonlinearCircuit::afterOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit) noexcept
+{
+    double output = 0.0;
+    std::uint32_t next = activeForm;
+    if (finishOtaFormSample (inputs, end, merit, output, next) || solveInNextForms (inputs, output, next))
+        return output;
+    // As processSample leaves the linear model.
+    switchModel (false);
+    return processOnFullModel (inputs);
 }
 
 bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
