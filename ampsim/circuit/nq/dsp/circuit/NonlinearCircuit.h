@@ -147,7 +147,7 @@ public:
         if (otaKernel == nullptr || !(linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0, merit = 0.0;
-        const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, iterations, merit, output);
+        const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
         if (end != OtaFormSample::End::done) [[unlikely]]
             return afterOtaFormSample (inputs, end, merit);
         tookOtaFormSample();

@@ -384,13 +384,13 @@ bool NonlinearCircuit::solveInNextForms (std::span<const double> inputs, double&
 void NonlinearCircuit::pickOtaKernel() noexcept
 {
     const bool fits = otaFormWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports && linearChecks.allLinear;
-    otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, linearPorts) : nullptr;
+    otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
 }
 
 bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
     double merit = 0.0;
-    const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, iterations, merit, output);
+    const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
     if (end == OtaFormSample::End::done)
     {
         tookOtaFormSample();

@@ -43,25 +43,23 @@ struct OtaFormSample::Devices
 
     [[gnu::always_inline]] static void follow (PortSolver& s) noexcept
     {
+        // Each port reads its own unknown with the sign +1 (kernelFor): the step's own values.
         const double* __restrict x = s.step.data();
         const double* __restrict slope = s.slope.data();
         double* __restrict i = s.current.data();
-        for (const auto& f : s.followOne)
-            i[f.port] += 0.0 + slope[f.slopeOffset] * (f.sign[0] * x[f.unknown[0]]);
-        for (const auto& f : s.followTwo)
-        {
-            const double* row = slope + f.slopeOffset;
-            const double a = f.sign[0] * x[f.unknown[0]], b = f.sign[1] * x[f.unknown[1]];
-            i[f.port] += (0.0 + row[0] * a) + (0.0 + row[1] * b);
-            i[f.port + 1] += (0.0 + row[2] * a) + (0.0 + row[3] * b);
-        }
+        const auto& ota = s.followTwo[0];
+        const double* row = slope + ota.slopeOffset;
+        i[2] += 0.0 + slope[s.followOne[0].slopeOffset] * x[2];
+        i[3] += 0.0 + slope[s.followOne[1].slopeOffset] * x[3];
+        i[0] += (0.0 + row[0] * x[0]) + (0.0 + row[1] * x[1]);
+        i[1] += (0.0 + row[2] * x[0]) + (0.0 + row[3] * x[1]);
     }
 };
 
 template <bool idle, std::size_t padded>
 __attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
-                                                                                std::span<const double> inputs, std::int64_t& iterations,
-                                                                                double& merit, double& output) noexcept
+                                                                                std::span<const double> inputs, const ReducedForm::WatchedBounds* bounds,
+                                                                                std::int64_t& iterations, double& merit, double& output) noexcept
 {
     using Lanes = formkernels::FormRowQuad;
     using Pair = formkernels::FormRowPair;
@@ -90,10 +88,9 @@ __attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (
         formkernels::storeRows (out + width * p, sum[p]);
     if constexpr (pairLeft)
         formkernels::storeRows (out + covered, rest);
-    double* open = s.open.data();
-#pragma GCC unroll 4
-    for (std::size_t r = 0; r < n; ++r)
-        open[r] = r < covered ? sum[r / width][r % width] : rest[r - covered];
+    // The ports' open voltages are the first row's four lanes.
+    static_assert (n == width);
+    formkernels::storeRows (s.open.data(), sum[0]);
 
     const auto end = PortSolver::SizedSample::sample<n, idle, Devices> (s, stamps, merit);
     if (end == PortSolver::HeldSampleEnd::longStep)
@@ -129,7 +126,15 @@ __attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (
     }
     if (!formkernels::storeFinite<padded> (sum, rest, out))
         return End::refused;
-    if (!f.watchedPairsInside())
+    // Each op-amp's drive and inner voltage as watchedValue reads them, against its bounds: every
+    // pair judged before one branch on them all.
+    const auto read = [out, source] (const ReducedForm::WatchedRead& w)
+    { return w.fromState ? (out[w.row] + source[w.column]) * w.scale : out[w.row]; };
+    const ReducedForm::WatchedRead* watched = f.watchedRead.data();
+    bool inside = true;
+    for (std::size_t k = 0, pairs = f.watchedRead.size() / 2; k < pairs; ++k)
+        inside = inside & (std::abs (bounds[k].driveScale * read (watched[2 * k])) <= bounds[k].driveLimit) & (std::abs (read (watched[2 * k + 1])) <= bounds[k].innerLimit);
+    if (!inside)
         return End::outside;
 
     // The solver keeps the solution; the form's advance moves the capacitors' states into the other
@@ -151,14 +156,14 @@ SolveOutcome OtaFormSample::goOn (PortSolver& ports, const CircuitStamps& stamps
     return ports.afterHeldSample (stamps, PortSolver::HeldSampleEnd::longStep, merit, maxIterations, iterations, true);
 }
 
-OtaFormSample::Kernel OtaFormSample::kernelFor (const CircuitStamps& stamps, const ReducedForm& f, const PortSolver& s) noexcept
+OtaFormSample::Kernel OtaFormSample::kernelFor (const CircuitStamps& stamps, const ReducedForm& f, std::size_t pairs, const PortSolver& s) noexcept
 {
     static const bool avx2 = formkernels::processorRunsAvx2();
     constexpr std::size_t n = unknowns;
     if (!avx2 || stamps.foldedCellCount() != 0 || s.count != n || s.ports != n || s.chord)
         return nullptr;
     // The form: its rows in a kernel, the capacitors' states alone, every port's current entering it in order.
-    const bool plainForm = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 && f.ports == n && f.active.size() == n && f.stride >= n && f.stride <= largestStride && f.stride - n <= f.capacitorStates + ReducedForm::spill;
+    const bool plainForm = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 && f.ports == n && f.active.size() == n && f.stride >= n && f.stride <= largestStride && f.stride - n <= f.capacitorStates + ReducedForm::spill && f.watchedRead.size() == 2 * pairs;
     if (!plainForm)
         return nullptr;
     // The devices: the OTA, its clamp and the diode on the ports in that order, each port its own unknown.
@@ -166,6 +171,10 @@ OtaFormSample::Kernel OtaFormSample::kernelFor (const CircuitStamps& stamps, con
     const auto is = [&] (std::size_t k, DeviceType type, std::int32_t firstPort)
     { return devices[k].type == type && devices[k].firstPort == firstPort && devices[k].sideBySide == Device::SideBySide::none; };
     bool plain = devices.size() == 3 && is (0, DeviceType::selfBiasedOta, 0) && is (1, DeviceType::railClamp, 2) && is (2, DeviceType::diode, 3) && s.sharedGroups.empty() && s.active.size() == n;
+    // followSlopes' runs: the clamp and the diode of one port each, then the OTA of two.
+    const auto followed = [] (const PortSolver::FollowedDevice& device, std::uint32_t port, std::size_t ports)
+    { return device.port == port && device.unknown[0] == port && device.sign[0] == 1.0 && (ports == 1 || (device.unknown[1] == port + 1 && device.sign[1] == 1.0)); };
+    plain = plain && s.followOne.size() == 2 && s.followTwo.size() == 1 && followed (s.followOne[0], 2, 1) && followed (s.followOne[1], 3, 1) && followed (s.followTwo[0], 0, 2);
     for (std::size_t j = 0; plain && j < n; ++j)
         plain = s.unknownOf[j] == j && s.signOf[j] == 1.0 && s.unknownPort[j] == j && s.active[j] == j && f.active[j] == j;
     if (!plain)

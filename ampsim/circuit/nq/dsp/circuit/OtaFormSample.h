@@ -2,14 +2,13 @@
 
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/PortSolver.h"
+#include "nq/dsp/circuit/ReducedForm.h"
 
 #include <cstdint>
 #include <span>
 
 namespace nq::dsp::circuit
 {
-class ReducedForm;
-
 /** A whole sample of a compressor's linear form (its op-amps linear; left on the ports a self-biased
     OTA, the clamp at its rails and the detector's diode): the form's sources' products, the ports'
     usual sample under loose stops with those devices' law inline, the currents' products, the finite
@@ -32,13 +31,16 @@ public:
         outside // complete, but an op-amp left its linear bounds: nothing moved on
     };
 
-    /** One sample with the sources' `inputs`; each Newton step adds one to `iterations`. `merit` is
-        what goOn takes after a long step. For a form whose ports' last sample converged. */
+    /** One sample with the sources' `inputs`, each pair of the form's watched values (an op-amp's
+        input drive and inner voltage) held to its `bounds` as ReducedForm::watchedPairsInside holds
+        them; each Newton step adds one to `iterations`. `merit` is what goOn takes after a long step.
+        For a form whose ports' last sample converged. */
     using Kernel = End (*) (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                            std::int64_t& iterations, double& merit, double& output) noexcept;
+                            const ReducedForm::WatchedBounds* bounds, std::int64_t& iterations, double& merit, double& output) noexcept;
 
-    /** The kernel for this prepared linear form and its ports, or null where the general sample must serve. */
-    static Kernel kernelFor (const CircuitStamps& stamps, const ReducedForm& form, const PortSolver& ports) noexcept;
+    /** The kernel for this prepared linear form, watching `pairs` pairs of values, and its ports, or
+        null where the general sample must serve. */
+    static Kernel kernelFor (const CircuitStamps& stamps, const ReducedForm& form, std::size_t pairs, const PortSolver& ports) noexcept;
 
     /** After End::longStep: the ports' solve from there as PortSolver::solve goes on. */
     static SolveOutcome goOn (PortSolver& ports, const CircuitStamps& stamps, double merit, int maxIterations,
@@ -51,7 +53,7 @@ private:
 
     template <bool idle, std::size_t padded>
     static End sampleAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                           std::int64_t& iterations, double& merit, double& output) noexcept;
+                           const ReducedForm::WatchedBounds* bounds, std::int64_t& iterations, double& merit, double& output) noexcept;
 
     template <bool idle, std::size_t padded>
     static constexpr Kernel kernelOf() noexcept
