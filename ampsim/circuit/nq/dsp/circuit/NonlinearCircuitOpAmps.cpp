@@ -387,6 +387,51 @@ void NonlinearCircuit::pickOtaKernel() noexcept
     otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
 }
 
+// Inlined where it is called, so that the forms' usual sample keeps its registers across it.
+[[gnu::always_inline]] inline bool NonlinearCircuit::judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
+                                                                  double& output, std::uint32_t& next) noexcept
+{
+    using Devices = OpAmpFormChecks::Devices;
+    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower
+    // it. The bounds are written so that a value not a number is outside.
+    std::uint32_t raise = 0, lower = 0;
+    std::size_t watched = 0;
+    // Every op-amp linear and inside raises nothing and lowers nothing: the loop below would say so.
+    const bool allInside = checks.allLinear && reduced.watchedPairsInside();
+    for (const auto& o : allInside ? std::span<const OpAmpFormChecks::OpAmp> {} : std::span<const OpAmpFormChecks::OpAmp> { checks.opAmps })
+    {
+        const double drive = std::abs (o.transconductance * reduced.watchedValue (watched));
+        const double inner = std::abs (reduced.watchedValue (watched + 1));
+        watched += 2;
+        const bool driveInside = drive <= o.driveLimit;
+        if (o.mode == linearMode)
+        {
+            if (!(driveInside && inner <= o.outputLimit))
+                raise += (driveInside ? outputStageMode : fullMode) * o.place;
+        }
+        else if (o.mode == outputStageMode && !driveInside)
+            raise += o.place;
+        else if (drive <= o.driveReturn)
+            lower += (inner <= o.outputReturn ? o.mode : o.mode - outputStageMode) * o.place;
+    }
+    if (raise != 0)
+    {
+        next = partialForms.empty() ? fullForm : activeForm + raise;
+        return false;
+    }
+    if (checks.devices == Devices::ports)
+        formPorts.accept();
+    lastConverged = true;
+    output = reduced.advance (formStamps);
+    lastLinear = linearMoved = formMoved = true;
+    // Op-amps back well inside take their linear mode from the next sample on, once the form has held a while.
+    if (formSamplesHeld > 0)
+        --formSamplesHeld;
+    else
+        entryForm = activeForm - lower;
+    return true;
+}
+
 bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
     double merit = 0.0;
@@ -467,50 +512,6 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
             break;
     }
     return judgeInForm (reduced, formStamps, formPorts, checks, output, next);
-}
-
-bool NonlinearCircuit::judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
-                                    double& output, std::uint32_t& next) noexcept
-{
-    using Devices = OpAmpFormChecks::Devices;
-    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower
-    // it. The bounds are written so that a value not a number is outside.
-    std::uint32_t raise = 0, lower = 0;
-    std::size_t watched = 0;
-    // Every op-amp linear and inside raises nothing and lowers nothing: the loop below would say so.
-    const bool allInside = checks.allLinear && reduced.watchedPairsInside();
-    for (const auto& o : allInside ? std::span<const OpAmpFormChecks::OpAmp> {} : std::span<const OpAmpFormChecks::OpAmp> { checks.opAmps })
-    {
-        const double drive = std::abs (o.transconductance * reduced.watchedValue (watched));
-        const double inner = std::abs (reduced.watchedValue (watched + 1));
-        watched += 2;
-        const bool driveInside = drive <= o.driveLimit;
-        if (o.mode == linearMode)
-        {
-            if (!(driveInside && inner <= o.outputLimit))
-                raise += (driveInside ? outputStageMode : fullMode) * o.place;
-        }
-        else if (o.mode == outputStageMode && !driveInside)
-            raise += o.place;
-        else if (drive <= o.driveReturn)
-            lower += (inner <= o.outputReturn ? o.mode : o.mode - outputStageMode) * o.place;
-    }
-    if (raise != 0)
-    {
-        next = partialForms.empty() ? fullForm : activeForm + raise;
-        return false;
-    }
-    if (checks.devices == Devices::ports)
-        formPorts.accept();
-    lastConverged = true;
-    output = reduced.advance (formStamps);
-    lastLinear = linearMoved = formMoved = true;
-    // Op-amps back well inside take their linear mode from the next sample on, once the form has held a while.
-    if (formSamplesHeld > 0)
-        --formSamplesHeld;
-    else
-        entryForm = activeForm - lower;
-    return true;
 }
 
 bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
