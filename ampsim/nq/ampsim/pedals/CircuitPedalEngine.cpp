@@ -223,6 +223,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     mainDrive = main.takesDriveSamples();
     mainWatched = main.takesWatchedSamples();
     mainPortForm = main.takesPortFormSamples();
+    mainOtaForm = main.takesOtaFormSamples();
     reset();
     return true;
 }
@@ -431,6 +432,9 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (mainPortForm)
         run ([this] (double x)
              { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+    else if (mainOtaForm)
+        run ([this] (double x)
+             { return main.processOtaFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else
         run ([this] (double x)
              { return main.processSample (std::array<double, 3> { x, 0.0, 0.0 }); });

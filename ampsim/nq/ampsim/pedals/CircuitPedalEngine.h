@@ -151,6 +151,7 @@ private:
     bool mainDrive = false; // the netlist takes a drive's one-pass sample (see NonlinearCircuit::processDriveSample)
     bool mainWatched = false; // the netlist takes the linear form's one-pass sample (see NonlinearCircuit::processWatchedSample)
     bool mainPortForm = false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
+    bool mainOtaForm = false; // the netlist takes a compressor's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
     int controlSteps = 1; // control-circuit steps per inner sample
     ControlCycleTable cycle; // the control circuit's cycle, when it compiled into one
     int speedControl = -1; // the knob of the control circuit's speed pot, if it has one

@@ -44,6 +44,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     formSolved = false;
     linearReady = linearActive = linearMoved = lastLinear = formAlone = false;
     portKernel = nullptr;
+    otaKernel = nullptr;
     gateAlone();
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);

@@ -5,6 +5,7 @@
 #include "nq/dsp/circuit/LoneJunction.h"
 #include "nq/dsp/circuit/LoneJunctionForm.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
+#include "nq/dsp/circuit/OtaFormSample.h"
 #include "nq/dsp/circuit/PortFormSample.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
@@ -126,6 +127,33 @@ public:
     /** Whether processPortFormSample has a one-pass sample to take (from prepare on). */
     bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
 
+    /** Whether a compressor's linear form takes its one-pass sample where it has one (see
+        OtaFormSample): on after construction, the same values either way (tests turn it off to
+        compare). Keeps across prepare. */
+    void setOtaFormSamples (bool on) noexcept
+    {
+        otaFormWanted = on;
+        pickOtaKernel();
+    }
+
+    /** Whether the linear form has that one-pass sample to take (from prepare on). */
+    bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
+
+    /** processSample, with the one-pass sample of a compressor's linear form taken here, inline, while
+        that form solves: the same values. */
+    [[gnu::always_inline]] double processOtaFormSample (std::span<const double> inputs) noexcept
+    {
+        // A kernel is picked only for a valid circuit with no folded cell; as processSample reaches it.
+        if (otaKernel == nullptr || !(linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
+            return processSample (inputs);
+        double output = 0.0, merit = 0.0;
+        const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
+        if (end != OtaFormSample::End::done) [[unlikely]]
+            return afterOtaFormSample (inputs, end, merit);
+        tookOtaFormSample();
+        return output;
+    }
+
     /** processSample, with the one-pass sample of a circuit of transistors alone (see PortFormSample)
         taken here, inline: the same values. */
     [[gnu::always_inline]] double processPortFormSample (std::span<const double> inputs) noexcept
@@ -199,6 +227,7 @@ public:
         for (auto& f : partialForms)
             f.ports.setIdlePortsByCurrent (on);
         idlePortsOn = on;
+        pickOtaKernel();
     }
 
     /** Ends each sample's solve through the ports on a step this many times longer than the
@@ -344,6 +373,31 @@ private:
     /** Solves a sample in the form in use; false when it does not converge (`next` the form in use)
         or puts an op-amp outside what the form solves (`next` the form that does). */
     bool solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** solveInForm's end once the form's devices are solved and their currents taken: each op-amp
+        judged against what its mode solves, then the solver's accept and the states moved on. */
+    bool judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
+                      double& output, std::uint32_t& next) noexcept;
+    /** solveInForm on the linear form through its one-pass sample (otaKernel set). */
+    bool solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** What judgeInForm counts and moves on for a sample of the linear form that keeps to it. */
+    [[gnu::always_inline]] void tookOtaFormSample() noexcept
+    {
+        lastConverged = lastLinear = linearMoved = formMoved = true;
+        if (formSamplesHeld > 0)
+            --formSamplesHeld;
+        else
+            entryForm = activeForm;
+    }
+    /** solveInOtaForm after its kernel ended so, short of done: the general sample, or its path on. */
+    bool finishOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit, double& output,
+                              std::uint32_t& next) noexcept;
+    /** processOtaFormSample after its kernel ended so: on as processSample goes on from there. */
+    double afterOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit) noexcept;
+    /** processLinearly's forms after the one in use did not solve the sample (`next` as it said):
+        the next form tried where one takes it; false where none does. */
+    bool solveInNextForms (std::span<const double> inputs, double& output, std::uint32_t next) noexcept;
+    /** Picks otaKernel for the linear form and its ports as they are now. */
+    void pickOtaKernel() noexcept;
     /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:
         the junction, then that op-amp's two watched values against its bounds. */
     bool solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept;
@@ -424,6 +478,10 @@ private:
     // A circuit whose devices are transistors alone, with no op-amp: the one-pass sample of its form
     // and its ports' usual solve (see PortFormSample), or null.
     PortFormSample::Kernel portKernel = nullptr;
+    // A compressor's linear form, its op-amps linear and an OTA, its clamp and a diode on the ports:
+    // the one-pass sample of that form (see OtaFormSample), or null.
+    OtaFormSample::Kernel otaKernel = nullptr;
+    bool otaFormWanted = true;
     LoneJunctionForm::Limits loneLimits;
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.

@@ -139,6 +139,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     linearReady = linearActive = loneOpAmp = linearAlone = linearWatched = false;
     gateAlone();
     loneKernel = nullptr;
+    otaKernel = nullptr;
     activeForm = entryForm = 0;
     formMoved = false;
     formSamplesHeld = 0;
@@ -258,6 +259,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneOpAmp = loneOpAmp && partialForms.empty();
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
+    pickOtaKernel();
     if (!partialForms.empty() && linearStamps.inputCount() == 0)
         fullSamplesHeld = static_cast<int> (std::ceil (fullModelStartSeconds * sampleRate));
 }
@@ -361,49 +363,35 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
     // Op-amps that came back well inside in the last sample go linear now.
     if (entryForm != activeForm && !handOver (entryForm))
         entryForm = activeForm;
+    std::uint32_t next = activeForm;
+    return solveInForm (inputs, output, next) || solveInNextForms (inputs, output, next);
+}
+
+bool NonlinearCircuit::solveInNextForms (std::span<const double> inputs, double& output, std::uint32_t next) noexcept
+{
     for (;;)
     {
-        std::uint32_t next = activeForm;
-        if (solveInForm (inputs, output, next))
-            return true;
         // Not converged, or no form takes those op-amps beside linear ones: the full model solves it.
         if (next == activeForm || next >= fullForm || !handOver (next))
             return false;
         formSamplesHeld = linearAlone ? loneOpAmpFormHold : fullModelHold;
+        next = activeForm;
+        if (solveInForm (inputs, output, next))
+            return true;
     }
 }
 
-bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
+void NonlinearCircuit::pickOtaKernel() noexcept
 {
-    const bool partial = activeForm != 0;
-    auto* f = partial ? &partialForm (activeForm) : nullptr;
-    auto& formStamps = partial ? f->stamps : linearStamps;
-    auto& reduced = partial ? f->form : linearForm;
-    auto& formPorts = partial ? f->ports : linearPorts;
-    const auto& checks = partial ? f->checks : linearChecks;
-    auto& formOpen = partial ? f->open : linearOpen;
+    const bool fits = otaFormWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports && linearChecks.allLinear;
+    otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
+}
+
+// Inlined where it is called, so that the forms' usual sample keeps its registers across it.
+[[gnu::always_inline]] inline bool NonlinearCircuit::judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
+                                                                  double& output, std::uint32_t& next) noexcept
+{
     using Devices = OpAmpFormChecks::Devices;
-    reduced.begin (formStamps, inputs, formOpen);
-    switch (checks.devices)
-    {
-        case Devices::none:
-            ++iterations;
-            if (!reduced.complete ({}))
-                return false;
-            break;
-        case Devices::loneJunction:
-            if (!solveLoneJunction() || !reduced.complete (lone.currentsAtPorts()))
-                return false;
-            break;
-        case Devices::outputStage:
-            if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
-                return false;
-            break;
-        case Devices::ports:
-            if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
-                return false;
-            break;
-    }
     // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower
     // it. The bounds are written so that a value not a number is outside.
     std::uint32_t raise = 0, lower = 0;
@@ -442,6 +430,88 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
     else
         entryForm = activeForm - lower;
     return true;
+}
+
+bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
+{
+    double merit = 0.0;
+    const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
+    if (end == OtaFormSample::End::done)
+    {
+        tookOtaFormSample();
+        return true;
+    }
+    return finishOtaFormSample (inputs, end, merit, output, next);
+}
+
+bool NonlinearCircuit::finishOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit, double& output,
+                                            std::uint32_t& next) noexcept
+{
+    switch (end)
+    {
+        case OtaFormSample::End::done: return true; // the caller's
+        case OtaFormSample::End::notTaken:
+            linearForm.begin (linearStamps, inputs, linearOpen);
+            if (linearPorts.solve (linearStamps, linearOpen, true, maxIterations, iterations, true) != Outcome::converged)
+                return false;
+            break;
+        case OtaFormSample::End::longStep:
+            if (OtaFormSample::goOn (linearPorts, linearStamps, merit, maxIterations, iterations) != Outcome::converged)
+                return false;
+            break;
+        case OtaFormSample::End::refused: return false;
+        case OtaFormSample::End::outside: return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+    }
+    if (!linearForm.complete (linearPorts.currents()))
+        return false;
+    return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+}
+
+double NonlinearCircuit::afterOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit) noexcept
+{
+    double output = 0.0;
+    std::uint32_t next = activeForm;
+    if (finishOtaFormSample (inputs, end, merit, output, next) || solveInNextForms (inputs, output, next))
+        return output;
+    // As processSample leaves the linear model.
+    switchModel (false);
+    return processOnFullModel (inputs);
+}
+
+bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
+{
+    if (activeForm == 0 && otaKernel != nullptr)
+        return solveInOtaForm (inputs, output, next);
+    const bool partial = activeForm != 0;
+    auto* f = partial ? &partialForm (activeForm) : nullptr;
+    auto& formStamps = partial ? f->stamps : linearStamps;
+    auto& reduced = partial ? f->form : linearForm;
+    auto& formPorts = partial ? f->ports : linearPorts;
+    const auto& checks = partial ? f->checks : linearChecks;
+    auto& formOpen = partial ? f->open : linearOpen;
+    using Devices = OpAmpFormChecks::Devices;
+    reduced.begin (formStamps, inputs, formOpen);
+    switch (checks.devices)
+    {
+        case Devices::none:
+            ++iterations;
+            if (!reduced.complete ({}))
+                return false;
+            break;
+        case Devices::loneJunction:
+            if (!solveLoneJunction() || !reduced.complete (lone.currentsAtPorts()))
+                return false;
+            break;
+        case Devices::outputStage:
+            if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
+                return false;
+            break;
+        case Devices::ports:
+            if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
+                return false;
+            break;
+    }
+    return judgeInForm (reduced, formStamps, formPorts, checks, output, next);
 }
 
 bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
