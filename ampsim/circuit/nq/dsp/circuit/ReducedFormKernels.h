@@ -284,6 +284,38 @@ __attribute__ ((target ("avx2"))) bool sampleAvx2 (const double* columns, const 
     return sampleBody<padded, count, FormRowQuad> (columns, source, out, next, watched, bounds);
 }
 
+/** Row `r` of the rows summed in `sum` and `rest`, read from the registers. */
+template <std::size_t padded, std::size_t r, typename Lanes, std::size_t held>
+[[gnu::always_inline]] inline double rowLane (const Lanes (&sum)[held], const FormRowPair& rest) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double), covered = padded / width * width;
+    if constexpr (r < covered)
+        return sum[r / width][r % width];
+    else
+        return rest[r - covered];
+}
+
+/** sumFixedSources for a form of `given` inputs, the supplies' 1 after them and its states after
+    that, each state taken from the last sample's rows in the registers (`last`, `lastRest`) where
+    the stored next sources hold the same values: the same sums in the same order, and no sample
+    waiting on its last one's stores to read them back. */
+template <std::size_t padded, std::size_t count, std::size_t given, typename Lanes, std::size_t held, std::size_t... k>
+[[gnu::always_inline]] inline void sumCarriedSources (const double* __restrict columns, const double (&input)[given > 0 ? given : 1],
+                                                      const Lanes (&last)[held], const FormRowPair& lastRest, Lanes (&sum)[held],
+                                                      FormRowPair& rest, std::index_sequence<k...>) noexcept
+{
+    const auto add = [&]<std::size_t s>()
+    {
+        if constexpr (s < given)
+            addSource<padded> (columns + s * padded, input[s], sum, rest);
+        else if constexpr (s == given)
+            addColumn<padded> (columns + s * padded, sum, rest);
+        else
+            addSource<padded> (columns + s * padded, rowLane<padded, s - given - 1> (last, lastRest), sum, rest);
+    };
+    (add.template operator()<k>(), ...);
+}
+
 /** How many inputs runLoop reads from the frame rather than knowing them when compiling. */
 inline constexpr std::size_t framesInputCount = ~std::size_t { 0 };
 
@@ -335,6 +367,79 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
     return i;
 }
 
+/** runLoop for a known count of inputs (`given`, the states after them and the supplies' 1): each
+    sample's states go into the next one's sums from the registers, so that the chain from one sample
+    to the next runs through its products alone. The stores stay as sampleBody makes them, for the
+    watched values, the output and whoever reads the sources after the run. */
+template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
+[[gnu::always_inline]] inline std::size_t runCarried (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                      const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+{
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width, stateAt = given + 1;
+    const double* const columns = f.columns;
+    double* const slots = f.slots;
+    double* const value = f.value;
+    const auto* const watched = f.watched;
+    const std::size_t slotStride = f.slotStride, outputRow = f.outputRow;
+    const ReducedForm::WatchedBounds held = bounds;
+    const double* plane[given] {};
+    for (std::size_t k = 0; k < given; ++k)
+        plane[k] = inputs[k];
+    assert (f.stateAt == stateAt && slots[given] == 1.0 && slots[slotStride + given] == 1.0);
+    double* source = slots + at;
+    double* other = slots + (slotStride - at);
+    // The first sample's states as its sources hold them (the spill past them makes room for whole rows).
+    Lanes last[full > 0 ? full : 1] {};
+    FormRowPair lastRest {};
+#pragma GCC unroll 32
+    for (std::size_t p = 0; p < full; ++p)
+        std::memcpy (&last[p], source + stateAt + width * p, sizeof (last[p]));
+    if constexpr (covered < padded)
+        std::memcpy (&lastRest, source + stateAt + covered, sizeof (lastRest));
+    std::size_t i = 0;
+    for (; i < samples; ++i)
+    {
+        double input[given];
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < given; ++k)
+            source[k] = input[k] = plane[k][i];
+        Lanes sum[full > 0 ? full : 1] {};
+        FormRowPair rest {};
+        sumCarriedSources<padded, count, given> (columns, input, last, lastRest, sum, rest, std::make_index_sequence<count> {});
+        if (!storeFinite<padded> (sum, rest, value))
+            break;
+        if (!(std::abs (held.driveScale * watchedRow (watched[0], value, source)) <= held.driveLimit && std::abs (watchedRow (watched[1], value, source)) <= held.innerLimit))
+            break;
+        double* const next = other + stateAt;
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+            storeRows (next + width * p, sum[p]);
+        if constexpr (covered < padded)
+            storeRows (next + covered, rest);
+        outputs[i] = value[outputRow];
+#pragma GCC unroll 32
+        for (std::size_t p = 0; p < full; ++p)
+            last[p] = sum[p];
+        lastRest = rest;
+        std::swap (source, other);
+    }
+    at = static_cast<std::size_t> (source - slots);
+    return i;
+}
+
+/** runCarried where the form has the inputs, the supplies' 1 and a state at least, each state a row
+    (as prepare chooses them); runLoop otherwise. */
+template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
+[[gnu::always_inline]] inline std::size_t runGiven (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
+                                                    const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+{
+    if constexpr (count > given + 1 && count - given - 1 <= padded)
+        return runCarried<padded, count, Lanes, given> (f, at, inputs, samples, bounds, outputs);
+    else
+        return runLoop<padded, count, Lanes, given> (f, at, inputs, samples, bounds, outputs);
+}
+
 // Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
 // products and sums lane by lane (no fused multiply-add), so both give the same values.
 /** runLoop for the frame's count of inputs: a delay path's circuits take three at most, each count
@@ -346,11 +451,11 @@ template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
     switch (f.inputCount)
     {
         case 1:
-            return runLoop<padded, count, Lanes, 1> (f, at, inputs, samples, bounds, outputs);
+            return runGiven<padded, count, Lanes, 1> (f, at, inputs, samples, bounds, outputs);
         case 2:
-            return runLoop<padded, count, Lanes, 2> (f, at, inputs, samples, bounds, outputs);
+            return runGiven<padded, count, Lanes, 2> (f, at, inputs, samples, bounds, outputs);
         case 3:
-            return runLoop<padded, count, Lanes, 3> (f, at, inputs, samples, bounds, outputs);
+            return runGiven<padded, count, Lanes, 3> (f, at, inputs, samples, bounds, outputs);
         default:
             return runLoop<padded, count, Lanes, framesInputCount> (f, at, inputs, samples, bounds, outputs);
     }
