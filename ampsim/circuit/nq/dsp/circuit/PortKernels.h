@@ -146,11 +146,10 @@ template <std::size_t n>
         share = (stepUp > 0.0 && d > stepUp && end > kneeUp && up < share) ? up : share;
         share = (stepDown > 0.0 && -d > stepDown && -end > kneeDown && down < share) ? down : share;
     }
-    double least = 1.0;
-#pragma GCC unroll 4
-    for (std::size_t l = 0; l < laneWidth; ++l)
-        least = std::min (least, share[l]);
-    return least;
+    // The lanes' least in two rounds, not four in a row: a share is only ever taken below the one it
+    // replaces, so each lane is a number in [0, 1] and the order of the minimum does not matter.
+    const double lower = std::min (share[0], share[1]), upper = std::min (share[2], share[3]);
+    return std::min (lower, upper);
 }
 
 /** The Jacobian (row-major, n x n) of that residual: the identity plus each term's slope times its
