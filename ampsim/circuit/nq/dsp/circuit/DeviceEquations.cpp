@@ -214,14 +214,23 @@ namespace
     const Doubles z = y * y;
     const Doubles series = y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
     const Doubles t = size < tanhSeriesEnd ? series : (y < 0.0 ? -full : full);
-    const auto finish = [] (const Device& d, double pinExp, double tanhValue, double* currents, double* slopes) noexcept
+    // Both devices' rows in two lanes, each as selfBiasedOtaRows works it out: one division for the
+    // two input slopes, where one each waited on the divider behind the tanh's.
+    const Doubles is { a.p[0], b.p[0] }, pinExp { e[0], e[1] };
+    const Doubles scale = is * Doubles { a.inverseThermal, b.inverseThermal };
+    const Doubles bias = is * (pinExp - 1.0), biasSlope = scale * pinExp;
+    const Doubles current = bias * t, inputSlope = bias * (1.0 - t * t) / otaInputScale, pinSlope = biasSlope * t;
+    const auto write = [&] (std::size_t lane, double* currents, double* slopes) noexcept
     {
-        const double is = d.p[0];
-        const double scale = is * d.inverseThermal;
-        selfBiasedOtaRows (is * (pinExp - 1.0), scale * pinExp, tanhValue, currents, slopes);
+        currents[0] = current[lane];
+        slopes[0] = inputSlope[lane];
+        slopes[1] = pinSlope[lane];
+        currents[1] = bias[lane];
+        slopes[2] = 0.0;
+        slopes[3] = biasSlope[lane];
     };
-    finish (a, e[0], t[0], i + firstA, s + static_cast<std::size_t> (a.slopeOffset));
-    finish (b, e[1], t[1], i + firstB, s + static_cast<std::size_t> (b.slopeOffset));
+    write (0, i + firstA, s + static_cast<std::size_t> (a.slopeOffset));
+    write (1, i + firstB, s + static_cast<std::size_t> (b.slopeOffset));
     return true;
 }
 

@@ -48,6 +48,15 @@ inline constexpr std::size_t laneVectors = (n + laneWidth - 1) / laneWidth;
     return x;
 }
 
+/** n values in lanes from p, the padding 0. */
+template <std::size_t n>
+[[gnu::always_inline]] inline Lanes lanesOf (const double* __restrict p, std::size_t q) noexcept
+{
+    const auto at = [p] (std::size_t r) noexcept
+    { return r < n ? p[r] : 0.0; };
+    return Lanes { at (q * laneWidth), at (q * laneWidth + 1), at (q * laneWidth + 2), at (q * laneWidth + 3) };
+}
+
 /** out = v - open + gain i (gain: one padded column per active port), and the merit: the sum over the
     unknowns of weight times out squared. The unknowns' sums run side by side in vector lanes, each in
     the general loops' order, so the results are theirs to the bit. */
@@ -58,14 +67,12 @@ template <std::size_t n>
                                                     const double* __restrict weight, double* __restrict out) noexcept
 {
     constexpr std::size_t m = laneVectors<n>;
-    double first[m * laneWidth] {};
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-        first[r] = v[r] - open[r];
+    // Each vector straight from its unknowns: written into a block one by one and read back as one
+    // vector, the read would wait for the writes to reach the cache.
     Lanes sum[m];
 #pragma GCC unroll 4
     for (std::size_t q = 0; q < m; ++q)
-        sum[q] = loadLanes (first + q * laneWidth);
+        sum[q] = lanesOf<n> (v, q) - lanesOf<n> (open, q);
     for (std::size_t a = 0; a < activeCount; ++a)
     {
         const double i = current[active[a]];
@@ -74,27 +81,15 @@ template <std::size_t n>
         for (std::size_t q = 0; q < m; ++q)
             sum[q] += loadLanes (col + q * laneWidth) * i;
     }
-    double total[m * laneWidth];
-#pragma GCC unroll 4
-    for (std::size_t q = 0; q < m; ++q)
-        __builtin_memcpy (total + q * laneWidth, &sum[q], sizeof (Lanes));
     double merit = 0.0;
 #pragma GCC unroll 16
     for (std::size_t r = 0; r < n; ++r)
     {
-        out[r] = total[r];
-        merit += weight[r] * total[r] * total[r];
+        const double x = sum[r / laneWidth][r % laneWidth];
+        out[r] = x;
+        merit += weight[r] * x * x;
     }
     return merit;
-}
-
-/** n values in lanes from p, the padding 0. */
-template <std::size_t n>
-[[gnu::always_inline]] inline Lanes lanesOf (const double* __restrict p, std::size_t q) noexcept
-{
-    const auto at = [p] (std::size_t r) noexcept
-    { return r < n ? p[r] : 0.0; };
-    return Lanes { at (q * laneWidth), at (q * laneWidth + 1), at (q * laneWidth + 2), at (q * laneWidth + 3) };
 }
 
 /** A step against a stop on each unknown, |step| <= scale (absolute + relative |voltage|): whether
@@ -151,11 +146,10 @@ template <std::size_t n>
         share = (stepUp > 0.0 && d > stepUp && end > kneeUp && up < share) ? up : share;
         share = (stepDown > 0.0 && -d > stepDown && -end > kneeDown && down < share) ? down : share;
     }
-    double least = 1.0;
-#pragma GCC unroll 4
-    for (std::size_t l = 0; l < laneWidth; ++l)
-        least = std::min (least, share[l]);
-    return least;
+    // The lanes' least in two rounds, not four in a row: a share is only ever taken below the one it
+    // replaces, so each lane is a number in [0, 1] and the order of the minimum does not matter.
+    const double lower = std::min (share[0], share[1]), upper = std::min (share[2], share[3]);
+    return std::min (lower, upper);
 }
 
 /** The Jacobian (row-major, n x n) of that residual: the identity plus each term's slope times its
@@ -191,17 +185,28 @@ template <std::size_t n, typename Term>
         for (std::size_t k = 0; k < m; ++k)
             target[k] += loadLanes (col + k * laneWidth) * f;
     }
-    double entries[n][m * laneWidth];
-#pragma GCC unroll 16
-    for (std::size_t q = 0; q < n; ++q)
+    // The columns turned into rows four by four in registers and each row stored a vector at a time
+    // (its last, short part as wide as it is), as the inverse reads them straight after: entries
+    // stored one by one and read back as one vector would wait for the stores to reach the cache.
 #pragma GCC unroll 4
-        for (std::size_t k = 0; k < m; ++k)
-            __builtin_memcpy (entries[q] + k * laneWidth, &column[q][k], sizeof (Lanes));
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-#pragma GCC unroll 16
-        for (std::size_t q = 0; q < n; ++q)
-            out[r * n + q] = entries[q][r];
+    for (std::size_t i = 0; i < m; ++i)
+#pragma GCC unroll 4
+        for (std::size_t j = 0; j < m; ++j)
+        {
+            const auto at = [&column, i] (std::size_t q) noexcept
+            { return q < n ? column[q][i] : Lanes {}; };
+            const Lanes a = at (j * laneWidth), b = at (j * laneWidth + 1), c = at (j * laneWidth + 2), d = at (j * laneWidth + 3);
+            const Lanes ab0 = __builtin_shufflevector (a, b, 0, 4, 2, 6), ab1 = __builtin_shufflevector (a, b, 1, 5, 3, 7);
+            const Lanes cd0 = __builtin_shufflevector (c, d, 0, 4, 2, 6), cd1 = __builtin_shufflevector (c, d, 1, 5, 3, 7);
+            const Lanes rows[laneWidth] = { __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5), __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5),
+                                            __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7), __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7) };
+            constexpr std::size_t lastWidth = n - (m - 1) * laneWidth;
+            const std::size_t width = j + 1 < m ? laneWidth : lastWidth;
+#pragma GCC unroll 4
+            for (std::size_t l = 0; l < laneWidth; ++l)
+                if (i * laneWidth + l < n)
+                    __builtin_memcpy (out + (i * laneWidth + l) * n + j * laneWidth, &rows[l], width * sizeof (double));
+        }
 }
 
 /** Calls f's operator()<n> for the port systems of one (or `smallest`) to sixteen unknowns, which have

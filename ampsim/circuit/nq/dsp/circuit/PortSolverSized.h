@@ -125,9 +125,13 @@ struct PortSolver::Sized
                 if ((past[0] | past[1] | past[2] | past[3]) != 0)
                     return false;
             }
+            // The rest judged all before one branch on them, as the idle stops are: which one is too
+            // long changes from sample to sample.
+            bool past = false;
             for (std::size_t r = inLanes; r < count; ++r)
-                if (tooLong (r))
-                    return false;
+                past = past | tooLong (r);
+            if (past)
+                return false;
         }
         for (std::size_t r = 0; r < count; ++r)
             voltage[r] += step[r];
