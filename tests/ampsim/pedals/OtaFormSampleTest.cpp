@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -47,11 +46,7 @@ TEST (OtaFormSample, EveryCompressorsLinearFormPlaysTheGeneralSamplesOwnToTheBit
             continue;
         covered.push_back (id);
 
-        std::vector<float> input (static_cast<std::size_t> (0.05 * rate), 0.0f);
-        for (const auto& part : { pluckedNotes (0.3, 0.2, rate), pluckedNotes (0.3, 6.0, rate), pluckedNotes (0.2, 0.05, rate) })
-            input.insert (input.end(), part.begin(), part.end());
-        input.push_back (std::numeric_limits<float>::quiet_NaN());
-        input.insert (input.end(), 4000, 0.0f);
+        const auto input = solverWorkout (rate, { { 0.3, 0.2 }, { 0.3, 6.0 }, { 0.2, 0.05 } });
         for (std::size_t i = 0; i < input.size(); ++i)
         {
             if (i % 3000 == 0)
@@ -72,12 +67,7 @@ TEST (OtaFormSample, EveryCompressorsLinearFormPlaysTheGeneralSamplesOwnToTheBit
             }
         }
         for (int k = 1; k < 3; ++k)
-        {
-            EXPECT_EQ (circuit[0].getIterationCount(), circuit[k].getIterationCount()) << id << " circuit " << k;
-            EXPECT_EQ (circuit[0].getEvaluationCount(), circuit[k].getEvaluationCount()) << id << " circuit " << k;
-            EXPECT_EQ (circuit[0].getFactorisationCount(), circuit[k].getFactorisationCount()) << id << " circuit " << k;
-            EXPECT_EQ (circuit[0].getUnconvergedSamples(), circuit[k].getUnconvergedSamples()) << id << " circuit " << k;
-        }
+            expectTheSameSolving (circuit[0], circuit[k], id + " circuit " + std::to_string (k));
         // Some samples went on past the one-pass sample's first Newton step, and the sample not finite
         // returned the circuit to its operating point.
         EXPECT_GT (circuit[1].getIterationCount(), static_cast<std::int64_t> (input.size())) << id;

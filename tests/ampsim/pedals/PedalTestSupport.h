@@ -11,8 +11,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nq::ampsim::test
@@ -212,6 +215,31 @@ inline void prepareAsASignalCircuit (nq::dsp::circuit::NonlinearCircuit& c, doub
     c.setPhotocellInterval (16);
     c.setLinearOpAmps (true);
     c.prepare (rate, netlist);
+}
+
+/** A solver's workout: a rest, plucked notes (seconds, peak) in turn, a sample not finite and the
+    silence after it. */
+inline std::vector<float> solverWorkout (double rate, std::initializer_list<std::pair<double, double>> notes)
+{
+    std::vector<float> input (static_cast<std::size_t> (0.05 * rate), 0.0f);
+    for (const auto& [seconds, peak] : notes)
+    {
+        const auto part = pluckedNotes (seconds, peak, rate);
+        input.insert (input.end(), part.begin(), part.end());
+    }
+    input.push_back (std::numeric_limits<float>::quiet_NaN());
+    input.insert (input.end(), 4000, 0.0f);
+    return input;
+}
+
+/** Expects a fast path's circuit to have solved as the general path's did: as many iterations,
+    evaluations, factorisations and unconverged samples. */
+inline void expectTheSameSolving (const nq::dsp::circuit::NonlinearCircuit& general, const nq::dsp::circuit::NonlinearCircuit& fast, const std::string& what)
+{
+    EXPECT_EQ (general.getIterationCount(), fast.getIterationCount()) << what;
+    EXPECT_EQ (general.getEvaluationCount(), fast.getEvaluationCount()) << what;
+    EXPECT_EQ (general.getFactorisationCount(), fast.getFactorisationCount()) << what;
+    EXPECT_EQ (general.getUnconvergedSamples(), fast.getUnconvergedSamples()) << what;
 }
 
 /** A record played with its activity measured and not (the engine's chunked paths run only while

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,11 +42,7 @@ TEST (PortFormSample, EveryCircuitOfTransistorsAlonePlaysProcessSamplesOwnToTheB
             continue;
         covered.push_back (id);
 
-        std::vector<float> input (static_cast<std::size_t> (0.05 * rate), 0.0f);
-        for (const auto& part : { pluckedNotes (0.3, 0.2, rate), pluckedNotes (0.2, 4.0, rate) })
-            input.insert (input.end(), part.begin(), part.end());
-        input.push_back (std::numeric_limits<float>::quiet_NaN());
-        input.insert (input.end(), 4000, 0.0f);
+        const auto input = solverWorkout (rate, { { 0.3, 0.2 }, { 0.2, 4.0 } });
         for (std::size_t i = 0; i < input.size(); ++i)
         {
             if (i % 3000 == 0)
@@ -64,10 +59,7 @@ TEST (PortFormSample, EveryCircuitOfTransistorsAlonePlaysProcessSamplesOwnToTheB
                     << id << " node " << node << " at " << i;
             }
         }
-        EXPECT_EQ (circuit[0].getIterationCount(), circuit[1].getIterationCount()) << id;
-        EXPECT_EQ (circuit[0].getEvaluationCount(), circuit[1].getEvaluationCount()) << id;
-        EXPECT_EQ (circuit[0].getFactorisationCount(), circuit[1].getFactorisationCount()) << id;
-        EXPECT_EQ (circuit[0].getUnconvergedSamples(), circuit[1].getUnconvergedSamples()) << id;
+        expectTheSameSolving (circuit[0], circuit[1], id);
         // Some samples went on past the one-pass sample's first Newton step, and the sample not finite
         // returned the circuit to its operating point.
         EXPECT_GT (circuit[1].getIterationCount(), static_cast<std::int64_t> (input.size())) << id;
