@@ -11,6 +11,7 @@
 #include "nq/dsp/circuit/PortFormSampleParts.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -19,9 +20,11 @@ namespace nq::dsp::circuit
 namespace
 {
 using Lanes = junctionlaw::Quad;
+using Bits = std::int64_t __attribute__ ((vector_size (32)));
 constexpr std::size_t width = 4;
 
-/** n unknowns in vectors of four: the first holds 0 to 3, the second (of six) 4 and 5 and padding. */
+/** n unknowns in vectors of four: the first holds 0 to 3, the second (of six) 4 and 5 and padding,
+    which may hold anything. */
 template <std::size_t n>
 struct Unknowns
 {
@@ -35,7 +38,13 @@ struct Unknowns
         Unknowns x;
         std::memcpy (&x.lane[0], p, sizeof (Lanes));
         if constexpr (n > width)
-            x.lane[1] = Lanes { p[4], p[5], 0.0, 0.0 };
+        {
+            // Four from the third moved down: a pair loaded into a vector went through the stack, a
+            // half stored and read back whole.
+            Lanes upper;
+            std::memcpy (&upper, p + 2, sizeof (Lanes));
+            x.lane[1] = __builtin_shuffle (upper, Bits { 2, 3, 2, 3 });
+        }
         return x;
     }
 
@@ -101,7 +110,12 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::transistor
     U open;
     open.lane[0] = rows.sum[0];
     if constexpr (n > width)
-        open.lane[1] = Lanes { rows[4], rows[5], 0.0, 0.0 };
+    {
+        if constexpr (Rows<padded>::full > 1)
+            open.lane[1] = rows.sum[1];
+        else
+            open.lane[1] = Lanes { rows[4], rows[5], 0.0, 0.0 };
+    }
     open.store (s.open.data());
 
     // The tangent start, unbent.
@@ -223,7 +237,7 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::transistor
     return End::done;
 }
 
-#define NQ_TRANSISTORS(n, padded)                                                                                               \
+#define NQ_TRANSISTORS(n, padded)                                                                                             \
     template PortFormSample::End PortFormSample::transistorsAvx2<n, padded> (ReducedForm&, PortSolver&, const CircuitStamps&, \
                                                                              std::span<const double>, std::int64_t&, double&, double&) noexcept;
 NQ_TRANSISTORS (4, 4)
