@@ -26,36 +26,6 @@ using Bits = std::int64_t __attribute__ ((vector_size (32)));
 template <std::size_t k, std::size_t q>
 inline constexpr Bits laneOf = Bits { k == 4 * q ? -1 : 0, k == 4 * q + 1 ? -1 : 0, k == 4 * q + 2 ? -1 : 0, k == 4 * q + 3 ? -1 : 0 };
 
-/** The inverse's columns from its rows in place (`w`), column c's vectors in `out[c]`, the rows past
-    n 0: four by four through shuffles in registers, so each column is written as whole vectors and the
-    next product's loads of them are forwarded from those stores (a column written entry by entry and
-    read as vectors waits for its stores to land). */
-template <std::size_t n>
-[[gnu::always_inline]] inline void columnsOf (const Lanes (*w)[vectorsPerRow<n>], Lanes (*out)[vectorsPerRow<n>]) noexcept
-{
-    constexpr std::size_t v = vectorsPerRow<n>;
-#pragma GCC unroll 4
-    for (std::size_t rb = 0; rb < v; ++rb)
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < v; ++q)
-        {
-            Lanes in[lanes];
-#pragma GCC unroll 4
-            for (std::size_t k = 0; k < lanes; ++k)
-                in[k] = rb * lanes + k < n ? w[rb * lanes + k][q] : Lanes {};
-            const Lanes t0 = __builtin_shuffle (in[0], in[1], Bits { 0, 4, 2, 6 });
-            const Lanes t1 = __builtin_shuffle (in[0], in[1], Bits { 1, 5, 3, 7 });
-            const Lanes t2 = __builtin_shuffle (in[2], in[3], Bits { 0, 4, 2, 6 });
-            const Lanes t3 = __builtin_shuffle (in[2], in[3], Bits { 1, 5, 3, 7 });
-            const Lanes column[lanes] = { __builtin_shuffle (t0, t2, Bits { 0, 1, 4, 5 }), __builtin_shuffle (t1, t3, Bits { 0, 1, 4, 5 }),
-                                          __builtin_shuffle (t0, t2, Bits { 2, 3, 6, 7 }), __builtin_shuffle (t1, t3, Bits { 2, 3, 6, 7 }) };
-#pragma GCC unroll 4
-            for (std::size_t l = 0; l < lanes; ++l)
-                if (q * lanes + l < n)
-                    out[q * lanes + l][rb] = column[l];
-        }
-}
-
 template <std::size_t q, std::size_t n>
 [[gnu::always_inline]] inline Lanes rowPart (const double* __restrict matrix, std::size_t r) noexcept
 {
@@ -184,14 +154,17 @@ template <std::size_t n>
         const std::size_t k = n - 1 - i;
         std::swap (order[k], order[swapped[k]]);
     }
-    Lanes inverse[n][v];
-    columnsOf<n> (w, inverse);
+    double rows[n][v * lanes];
+    for (std::size_t r = 0; r < n; ++r)
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < v; ++q)
+            __builtin_memcpy (rows[r] + q * lanes, &w[r][q], sizeof (Lanes));
     for (std::size_t j = 0; j < n; ++j)
     {
         const std::size_t from = order[j];
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < v; ++q)
-            __builtin_memcpy (columns + j * v * lanes + q * lanes, &inverse[from][q], sizeof (Lanes));
+#pragma GCC unroll 16
+        for (std::size_t r = 0; r < n; ++r)
+            columns[j * v * lanes + r] = rows[r][from];
     }
     return true;
 }
@@ -258,15 +231,19 @@ template <std::size_t n>
     if (!finite)
         return false;
     // The inverse of the reordered matrix is the inverse with its columns reordered alike.
-    Lanes inverse[n][v];
-    columnsOf<n> (w, inverse);
+    double rows[n][v * lanes];
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < n; ++r)
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < v; ++q)
+            __builtin_memcpy (rows[r] + q * lanes, &w[r][q], sizeof (Lanes));
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < n; ++j)
     {
         double* __restrict column = columns + rowOrder[j] * v * lanes;
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < v; ++q)
-            __builtin_memcpy (column + q * lanes, &inverse[j][q], sizeof (Lanes));
+#pragma GCC unroll 16
+        for (std::size_t r = 0; r < n; ++r)
+            column[r] = rows[r][j];
     }
     return true;
 }
