@@ -51,6 +51,10 @@ public:
             inversekernels::multiply<size> (columns.data(), b.data());
     }
 
+    /** The last inverse as solveSized reads it, column by column, each rounded up to whole vectors of
+        four (the padding 0): for a caller that keeps b in registers. */
+    const double* sizedColumns() const noexcept { return columns.data(); }
+
     /** As DenseLu's: a pivot this small beside its column's largest entry marks a singular matrix. */
     static constexpr double singularPivot = 1.0e-14;
 

@@ -124,35 +124,48 @@ using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
     s[3] = scale * downExp;
 }
 
-/** The currents and slopes of `count` transistors, one after another on their ports, as the devices'
-    pass gives them: two in a row share one four-lane exponential where both junctions' exponents
-    are within the straight-line continuation, else each goes on its own. */
+/** The currents and slopes of `count` transistors (two or three), transistor k's junctions on ports
+    2k and 2k + 1, as the devices' pass gives them, the port voltages and currents in vectors of four
+    (ports 4 to 7 in the second, the padding anything): every junction's exponential in lanes, where
+    its transistor's two exponents are within the straight-line continuation (each lane as the
+    two-lane form gives it, so alike however the pass pairs its transistors), else that transistor on
+    its own as junctions works it out. The slopes go to each device's offset in `s`. */
 template <std::size_t count>
-[[gnu::always_inline]] inline void transistors (const Device* devices, const double* v, double* i, double* s) noexcept
+[[gnu::always_inline]] inline void transistorLanes (const Device* devices, const Quad* v, Quad* i, double* s) noexcept
 {
+    constexpr std::size_t vectors = (2 * count + 3) / 4;
+    Quad exponent[vectors], e[vectors];
+#pragma GCC unroll 2
+    for (std::size_t q = 0; q < vectors; ++q)
+    {
+        const auto scale = [&] (std::size_t k)
+        { return k < count ? devices[k].inverseThermal : 0.0; };
+        exponent[q] = v[q] * Quad { scale (2 * q), scale (2 * q), scale (2 * q + 1), scale (2 * q + 1) };
+        e[q] = expOfFour (exponent[q] < minExponent ? Quad {} + minExponent : exponent[q]);
+    }
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < count; ++k)
     {
         const Device& d = devices[k];
-        const auto first = static_cast<std::size_t> (d.firstPort);
-        double x[4];
-        if (k + 1 < count && twoExponents (d, v + first, x))
-        {
-            const Device& next = devices[k + 1];
-            const auto nextFirst = static_cast<std::size_t> (next.firstPort);
-            if (twoExponents (next, v + nextFirst, x + 2))
-            {
-                const Quad exponent { x[0], x[1], x[2], x[3] };
-                const Quad e = expOfFour (exponent < minExponent ? Quad {} + minExponent : exponent);
-                finishBjt (d, e[0], e[1], i + first, s + static_cast<std::size_t> (d.slopeOffset));
-                finishBjt (next, e[2], e[3], i + nextFirst, s + static_cast<std::size_t> (next.slopeOffset));
-                ++k;
-                continue;
-            }
-        }
+        const std::size_t q = k / 2, lane = 2 * (k % 2);
         double forward = 0.0, reverse = 0.0, forwardSlope = 0.0, reverseSlope = 0.0;
-        junctions (d.p[0], d.inverseThermal, v + first, forward, reverse, forwardSlope, reverseSlope);
-        bjtRows (d, forward, reverse, forwardSlope, reverseSlope, i + first, s + static_cast<std::size_t> (d.slopeOffset));
+        if (!(exponent[q][lane] > maxExponent || exponent[q][lane + 1] > maxExponent)) [[likely]]
+        {
+            const double is = d.p[0], scale = is * d.inverseThermal;
+            forward = is * (e[q][lane] - 1.0);
+            reverse = is * (e[q][lane + 1] - 1.0);
+            forwardSlope = scale * e[q][lane];
+            reverseSlope = scale * e[q][lane + 1];
+        }
+        else
+        {
+            const double at[2] = { v[q][lane], v[q][lane + 1] };
+            junctions (d.p[0], d.inverseThermal, at, forward, reverse, forwardSlope, reverseSlope);
+        }
+        double rows[2];
+        bjtRows (d, forward, reverse, forwardSlope, reverseSlope, rows, s + static_cast<std::size_t> (d.slopeOffset));
+        i[q][lane] = rows[0];
+        i[q][lane + 1] = rows[1];
     }
 }
 } // namespace nq::dsp::circuit::junctionlaw

@@ -7,35 +7,6 @@
 
 namespace nq::dsp::circuit
 {
-template <std::size_t n, std::size_t padded>
-__attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
-                                                                                  std::span<const double> inputs, std::int64_t& iterations,
-                                                                                  double& merit, double& output) noexcept
-{
-    // As PortSolver::solve picks its held sample (the last sample converged: the caller's to know).
-    if (!(s.heldSample != nullptr && s.tangentHeld && s.factored && s.slopeHistory < 2)) [[unlikely]]
-        return End::notTaken;
-
-    // The form's begin: the sample's sources, their products into every row, the ports' open voltages.
-    Rows<padded> rows;
-    rows.begin (f, stamps, inputs);
-    double* open = s.open.data();
-#pragma GCC unroll 16
-    for (std::size_t r = 0; r < n; ++r)
-        open[r] = rows[r];
-
-    const auto end = PortSolver::SizedSample::sample<n, false, Transistors<n>> (s, stamps, merit);
-    if (end == PortSolver::HeldSampleEnd::longStep)
-        return End::longStep;
-    ++iterations;
-    if (end == PortSolver::HeldSampleEnd::failed)
-        return End::refused;
-    if (!rows.template complete<n> (f, s.current.data()))
-        return End::refused;
-    output = rows.template advance<n> (f, s);
-    return End::done;
-}
-
 SolveOutcome PortFormSample::goOn (PortSolver& ports, const CircuitStamps& stamps, double merit, int maxIterations,
                                    std::int64_t& iterations) noexcept
 {

@@ -48,16 +48,17 @@ public:
 
 private:
     template <std::size_t n>
-    struct Transistors; // the solver's evaluation and slopes for n / 2 transistors, inline
+    struct Transistors; // the slopes of n / 2 transistors followed along a last short step, inline
     template <std::size_t padded>
     struct Rows; // the form's rows of a sample in registers, and its begin, complete and advance
 
+    /** The sample of two or three transistors (n of four or six), its unknowns in registers from the
+        rows to the currents (its own file). */
     template <std::size_t n, std::size_t padded>
-    static End sampleAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                           std::int64_t& iterations, double& merit, double& output) noexcept;
+    static End transistorsAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
+                                std::int64_t& iterations, double& merit, double& output) noexcept;
 
-    /** sampleAvx2 for one transistor, its two unknowns in registers from the rows to the currents (its
-        own file). */
+    /** The sample of one transistor, likewise (its own file). */
     template <std::size_t padded>
     static End loneTransistorAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
                                    std::int64_t& iterations, double& merit, double& output) noexcept;
@@ -70,7 +71,7 @@ private:
         else if constexpr (n == 2)
             return &loneTransistorAvx2<padded>;
         else
-            return &sampleAvx2<n, padded>;
+            return &transistorsAvx2<n, padded>;
     }
 };
 

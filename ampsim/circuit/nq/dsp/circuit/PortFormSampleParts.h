@@ -1,8 +1,8 @@
 #pragma once
 
-// The pieces of a one-pass sample of a circuit of transistors alone that its general kernel and its
-// kernel for a lone transistor share: the devices as the solver's pass reaches them, the form's begin,
-// and its complete and advance once the ports are solved. Part of the simulator's inside.
+// The pieces of a one-pass sample of a circuit of transistors alone that its kernels (for one
+// transistor, and for two or three) share: the slopes followed along a last short step, the form's
+// begin, and its complete and advance once the ports are solved. Part of the simulator's inside.
 
 #include "nq/dsp/circuit/JunctionEquations.h"
 #include "nq/dsp/circuit/PortFormSample.h"
@@ -15,23 +15,13 @@
 
 namespace nq::dsp::circuit
 {
-/** PortSolver::SolverDevices for a circuit of n / 2 transistors, each junction its own unknown in the
-    ports' order: the port voltages are the unknowns, the transistors' law is worked out inline as the
-    devices' pass works it out, and the slopes are followed device by device as followSlopes follows
-    its devices of two ports. */
+/** PortSolver::SolverDevices's follow for a circuit of n / 2 transistors, each junction its own
+    unknown in the ports' order (a Newton step's end in SizedSample::freshStep): the slopes are
+    followed device by device as followSlopes follows its devices of two ports. The kernels work the
+    evaluation out themselves, their unknowns in registers. */
 template <std::size_t n>
 struct PortFormSample::Transistors
 {
-    [[gnu::always_inline]] static void evaluate (PortSolver& s, const CircuitStamps& stamps) noexcept
-    {
-        double* __restrict port = s.portVoltage.data();
-        const double* __restrict voltage = s.voltage.data();
-        for (std::size_t j = 0; j < n; ++j)
-            port[j] = voltage[j];
-        ++s.evaluations;
-        junctionlaw::transistors<n / 2> (stamps.deviceList().data(), port, s.current.data(), s.slope.data());
-    }
-
     [[gnu::always_inline]] static void follow (PortSolver& s) noexcept
     {
         const double* __restrict x = s.step.data();
