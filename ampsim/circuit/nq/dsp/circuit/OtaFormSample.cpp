@@ -2,6 +2,7 @@
 
 #include "nq/dsp/circuit/JunctionEquations.h"
 #include "nq/dsp/circuit/OtaEquations.h"
+#include "nq/dsp/circuit/PortFormSampleParts.h"
 #include "nq/dsp/circuit/PortSolverSizedSample.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 #include "nq/dsp/circuit/ReducedFormKernels.h"
@@ -61,36 +62,17 @@ __attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (
                                                                                 std::span<const double> inputs, const ReducedForm::WatchedBounds* bounds,
                                                                                 std::int64_t& iterations, double& merit, double& output) noexcept
 {
-    using Lanes = formkernels::FormRowQuad;
-    using Pair = formkernels::FormRowPair;
-    constexpr std::size_t n = unknowns, width = 4, full = padded / width, covered = full * width;
-    constexpr bool pairLeft = covered < padded;
+    constexpr std::size_t n = unknowns;
     // As PortSolver::solve picks its held sample (the last sample converged: the caller's to know).
     if (!(s.heldSample != nullptr && s.tangentHeld && s.factored && s.slopeHistory < 2)) [[unlikely]]
         return End::notTaken;
 
     // The form's begin: the sample's sources, their products into every row, the ports' open voltages.
-    if (!f.historyTaken || stamps.historyVersion() != f.historySeen) [[unlikely]]
-        f.takeHistory (stamps);
-    f.sourceAt = f.historyAt;
-    double* source = f.sourceSlots.data() + f.sourceAt;
-    const std::size_t given = std::min (inputs.size(), f.inputCount);
-    for (std::size_t i = 0; i < given; ++i)
-        source[i] = inputs[i];
-    for (std::size_t i = given; i < f.inputCount; ++i)
-        source[i] = 0.0;
-    Lanes sum[full > 0 ? full : 1] {};
-    Pair rest {};
-    formkernels::sumSources<padded> (f.sourceColumns.data(), source, f.sources, sum, rest);
-    double* out = f.value.data();
-#pragma GCC unroll 4
-    for (std::size_t p = 0; p < full; ++p)
-        formkernels::storeRows (out + width * p, sum[p]);
-    if constexpr (pairLeft)
-        formkernels::storeRows (out + covered, rest);
+    PortFormSample::Rows<padded> rows;
+    rows.begin (f, stamps, inputs);
     // The ports' open voltages are the first row's four lanes.
-    static_assert (n == width);
-    formkernels::storeRows (s.open.data(), sum[0]);
+    static_assert (n == PortFormSample::Rows<padded>::width);
+    formkernels::storeRows (s.open.data(), rows.sum[0]);
 
     const auto end = PortSolver::SizedSample::sample<n, idle, Devices> (s, stamps, merit);
     if (end == PortSolver::HeldSampleEnd::longStep)
@@ -100,32 +82,10 @@ __attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (
         return End::refused;
 
     // The form's complete: every port's current into every row, each kept as it is read.
-    f.currentAt = f.advancedCurrentAt == 0 ? f.ports : 0;
-    double* kept = f.currentSlots.data() + f.currentAt;
-    const double* currents = s.current.data();
-    const double* currentColumns = f.currentColumns.data();
-#pragma GCC unroll 4
-    for (std::size_t a = 0; a < n; ++a)
-    {
-        const double i = currents[a];
-        kept[a] = i;
-        const double* col = currentColumns + a * padded;
-#pragma GCC unroll 4
-        for (std::size_t p = 0; p < full; ++p)
-        {
-            Lanes c;
-            std::memcpy (&c, col + width * p, sizeof (c));
-            sum[p] -= c * i;
-        }
-        if constexpr (pairLeft)
-        {
-            Pair c;
-            std::memcpy (&c, col + covered, sizeof (c));
-            rest -= c * i;
-        }
-    }
-    if (!formkernels::storeFinite<padded> (sum, rest, out))
+    if (!rows.template complete<n> (f, s.current.data()))
         return End::refused;
+    const double* out = f.value.data();
+    const double* source = f.sourceSlots.data() + f.sourceAt;
     // Each op-amp's drive and inner voltage as watchedValue reads them, against its bounds: every
     // pair judged before one branch on them all.
     const auto read = [out, source] (const ReducedForm::WatchedRead& w)
@@ -139,14 +99,7 @@ __attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (
 
     // The solver keeps the solution; the form's advance moves the capacitors' states into the other
     // set of sources.
-    s.accept();
-    f.historyAt = f.sourceAt == 0 ? f.slotStride : 0;
-    // Every row past the ports at once, the states first: the room for the spill takes the rest.
-    std::memcpy (f.sourceSlots.data() + f.historyAt + f.stateAt, out + n, (padded - n) * sizeof (double));
-    f.advancedSinceTaken = true;
-    f.advancedCurrentAt = f.currentAt;
-    f.advancedCellsHeld = false;
-    output = out[f.outputRow];
+    output = rows.template advance<n> (f, s);
     return End::done;
 }
 

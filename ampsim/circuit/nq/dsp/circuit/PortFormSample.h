@@ -47,6 +47,7 @@ public:
     static constexpr std::size_t largestStride = 16;
 
 private:
+    friend class OtaFormSample; // a compressor's one pass, around its form's rows as these are
     template <std::size_t n>
     struct Transistors; // the slopes of n / 2 transistors followed along a last short step, inline
     template <std::size_t padded>
