@@ -66,28 +66,35 @@ struct Unknowns
     }
 };
 
+/** sum plus each of the n columns (`stride` apart) times its x, column after column, from and into
+    registers. */
+template <std::size_t n>
+[[gnu::always_inline]] inline Unknowns<n> addColumns (Unknowns<n> sum, const double* __restrict columns, std::size_t stride, const Unknowns<n>& x) noexcept
+{
+#pragma GCC unroll 8
+    for (std::size_t c = 0; c < n; ++c)
+    {
+        const double xc = x[c];
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < Unknowns<n>::vectors; ++q)
+        {
+            Lanes col;
+            std::memcpy (&col, columns + c * stride + q * width, sizeof (Lanes));
+            sum.lane[q] += col * xc;
+        }
+    }
+    return sum;
+}
+
 /** The held inverse (`columns` as DenseInverse keeps them) times b, as inversekernels::multiply sums
     it, from and into registers. */
 template <std::size_t n>
 [[gnu::always_inline]] inline Unknowns<n> multiply (const double* __restrict columns, const Unknowns<n>& b) noexcept
 {
-    constexpr std::size_t v = Unknowns<n>::vectors;
-    Unknowns<n> sum;
-    for (std::size_t q = 0; q < v; ++q)
-        sum.lane[q] = Lanes {};
-#pragma GCC unroll 8
-    for (std::size_t c = 0; c < n; ++c)
-    {
-        const double x = b[c];
-#pragma GCC unroll 2
-        for (std::size_t q = 0; q < v; ++q)
-        {
-            Lanes col;
-            std::memcpy (&col, columns + c * v * width + q * width, sizeof (Lanes));
-            sum.lane[q] += col * x;
-        }
-    }
-    return sum;
+    Unknowns<n> zero;
+    for (std::size_t q = 0; q < Unknowns<n>::vectors; ++q)
+        zero.lane[q] = Lanes {};
+    return addColumns<n> (zero, columns, Unknowns<n>::vectors * width, b);
 }
 } // namespace
 
@@ -155,18 +162,7 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::transistor
     U residual;
     for (std::size_t q = 0; q < vectors; ++q)
         residual.lane[q] = v.lane[q] - open.lane[q];
-#pragma GCC unroll 8
-    for (std::size_t a = 0; a < n; ++a)
-    {
-        const double i = current[a];
-#pragma GCC unroll 2
-        for (std::size_t q = 0; q < vectors; ++q)
-        {
-            Lanes g;
-            std::memcpy (&g, gain + a * column + q * width, sizeof (g));
-            residual.lane[q] += g * i;
-        }
-    }
+    residual = addColumns<n> (residual, gain, column, current);
     const double* weight = s.weights.data();
     double total = 0.0;
 #pragma GCC unroll 8
