@@ -171,8 +171,9 @@ TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
     // model (tremolo, vintage-vibe), OTAs beside linear op-amps (phase-stone), and a record whose
     // circuit runs below the oversampled rate, its latency made up by a delay (vintage-comp); small
     // linear circuits in one pass beside an LFO (vintage-delay), an octave's divider loop with
-    // its two-unknown detector (brown-octave), transistors alone in one pass (round-fuzz), and an
-    // op-amp held on its full model while it clips (opamp-distortion).
+    // its two-unknown detector (brown-octave), transistors alone in one pass (round-fuzz, and a lone
+    // one in its own: treble-booster), and an op-amp held on its full model while it clips
+    // (opamp-distortion).
     struct Case
     {
         CircuitPedalModule::Setup (*setup)();
@@ -182,7 +183,8 @@ TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
                            Case { &CircuitPedalModule::tremoloSetup, 0 }, Case { &CircuitPedalModule::vintageVibeSetup, 0 },
                            Case { &CircuitPedalModule::vintagePhaserSetup, 1 }, Case { &CircuitPedalModule::vintageCompSetup, 0 },
                            Case { &CircuitPedalModule::vintageDelaySetup, 0 }, Case { &CircuitPedalModule::vintageOctaveSetup, 1 },
-                           Case { &CircuitPedalModule::fuzzSetup, 0 }, Case { &CircuitPedalModule::distortionSetup, 0 } })
+                           Case { &CircuitPedalModule::fuzzSetup, 0 }, Case { &CircuitPedalModule::fuzzSetup, 2 },
+                           Case { &CircuitPedalModule::distortionSetup, 0 } })
     {
         PedalHost host (c.setup(), 48000.0, c.model);
         auto& pedal = host.pedal();
