@@ -31,22 +31,30 @@ namespace nq::dsp::poly
     return static_cast<double> (exponent) * 0.6931471805599453 + 2.0 * s * series;
 }
 
+/** e^r for a = k ln 2 / 2 + r (k a whole number, |r| <= 0.1733), from its Taylor series to r^8 (3e-13),
+    summed in a tree so the terms overlap instead of waiting on each other: for a double or a vector
+    of them, the same operations. */
+template <typename T>
+[[gnu::always_inline]] inline T expSeries (T a, T k) noexcept
+{
+    // Half of ln 2 in two parts, so the remainder keeps its low bits.
+    const T r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
+    const T r2 = r * r;
+    const T r4 = r2 * r2;
+    const T low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
+    const T high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
+    return low + r4 * (high + r4 * (1.0 / 40320.0));
+}
+
 /** e^a for |a| < 700. */
 [[gnu::always_inline]] inline double exp (double a) noexcept
 {
-    // a = k ln 2 / 2 + r with |r| <= 0.1733; e^r from its Taylor series to r^8 (3e-13), summed in a tree so the
-    // terms overlap instead of waiting on each other.
+    // a = k ln 2 / 2 + r; e^r from expSeries.
     constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer in the low bits
     const double shifted = a * (2.0 * 1.4426950408889634) + roundingShift;
     const double k = shifted - roundingShift;
     const auto n = static_cast<std::int32_t> (static_cast<std::uint32_t> (std::bit_cast<std::uint64_t> (shifted)));
-    // Half of ln 2 in two parts, so the remainder keeps its low bits.
-    const double r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
-    const double r2 = r * r;
-    const double r4 = r2 * r2;
-    const double low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
-    const double high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
-    const double p = low + r4 * (high + r4 * (1.0 / 40320.0));
+    const double p = expSeries (a, k);
     // The scale is ready long before the polynomial, so it goes in as one product: a power of two
     // moves the rounding with it, the same value as scaling after the half step (for |a| < 700 every
     // factor is normal).
@@ -90,12 +98,7 @@ template <typename Lanes, typename LaneBits>
 {
     constexpr double roundingShift = 6755399441055744.0;
     const Lanes k = (a * (2.0 * 1.4426950408889634) + roundingShift) - roundingShift;
-    const Lanes r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
-    const Lanes r2 = r * r;
-    const Lanes r4 = r2 * r2;
-    const Lanes low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
-    const Lanes high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
-    const Lanes p = low + r4 * (high + r4 * (1.0 / 40320.0));
+    const Lanes p = expSeries (a, k);
     // j = k + 2046 >= 0 lands in the low bits under 2^52; j / 2 (rounded down) is the biased exponent of
     // 2^(k / 2) and the odd bit of j is k's.
     const auto j = std::bit_cast<LaneBits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;

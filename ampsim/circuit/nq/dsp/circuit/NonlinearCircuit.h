@@ -210,10 +210,8 @@ public:
         of its solutions from there, which moves an oscillator's phase). Keeps across prepare. */
     void setTangentStart (bool on) noexcept
     {
-        ports.setTangentStart (on);
-        linearPorts.setTangentStart (on);
-        for (auto& f : partialForms)
-            f.ports.setTangentStart (on);
+        forEachPortSolver ([&] (PortSolver& p)
+                           { p.setTangentStart (on); });
         tangentStartOn = on;
     }
 
@@ -222,10 +220,8 @@ public:
         keeps across prepare. */
     void setIdlePortsByCurrent (bool on) noexcept
     {
-        ports.setIdlePortsByCurrent (on);
-        linearPorts.setIdlePortsByCurrent (on);
-        for (auto& f : partialForms)
-            f.ports.setIdlePortsByCurrent (on);
+        forEachPortSolver ([&] (PortSolver& p)
+                           { p.setIdlePortsByCurrent (on); });
         idlePortsOn = on;
         pickOtaKernel();
     }
@@ -237,10 +233,8 @@ public:
         whose output need only stay far below hearing takes larger ones; keeps across prepare. */
     void setToleranceScale (double scale, double chordScale) noexcept
     {
-        ports.setToleranceScale (scale, chordScale);
-        linearPorts.setToleranceScale (scale, chordScale);
-        for (auto& f : partialForms)
-            f.ports.setToleranceScale (scale, chordScale);
+        forEachPortSolver ([&] (PortSolver& p)
+                           { p.setToleranceScale (scale, chordScale); });
         loneToleranceScale = scale;
         loneLimits.tolerance = loneTolerance * scale;
         chordToleranceScale = chordScale;
@@ -295,6 +289,15 @@ public:
     double getNodeVoltage (int node) const noexcept;
 
 private:
+    /** f on every port solver a setting reaches: the full model's, the linear form's and each partial form's. */
+    template <typename F>
+    void forEachPortSolver (F&& f) noexcept
+    {
+        f (ports);
+        f (linearPorts);
+        for (auto& form : partialForms)
+            f (form.ports);
+    }
     using Outcome = SolveOutcome;
 
     Outcome solve (std::span<const double> matrix, int iterationCap, double gmin) noexcept;
