@@ -1,8 +1,9 @@
-// A drive's sample in one pass (the linear form's products around its lone junction, the op-amp's
+// A drive's sample in one pass (the linear form's products around its lone junction, the op-amps'
 // bounds and the states moved on) gives what the form's begin, complete and advance around the
 // junction's solve give, to the bit, on every record whose linear form leaves one op-amp and a
 // lone junction: through the settling from rest, plucked notes, samples the op-amp's bounds refuse
-// and a sample not finite.
+// and a sample not finite. A form of several op-amps around a lone junction plays what the general
+// sample plays, through its op-amps' clipping forms and back.
 #include "PedalTestSupport.h"
 
 #include "nq/dsp/circuit/CircuitStamps.h"
@@ -101,7 +102,7 @@ TEST (LoneJunctionForm, GivesTheFormsOwnSampleToTheBitOnEveryDrive)
         {
             double output[2] = { -1.0, -1.0 };
             const bool ok[2] = { general (m[0], limits, input, output[0]),
-                                 kernel (m[1].form, m[1].stamps, m[1].junction, limits, input, m[1].steps, output[1]) };
+                                 kernel (m[1].form, m[1].stamps, m[1].junction, limits, input, m[1].steps, output[1]) == LoneJunctionForm::End::done };
             ASSERT_EQ (ok[0], ok[1]) << id << " at " << at;
             refused += ok[0] ? 0 : 1;
             ASSERT_TRUE (loneFormSameBits (output[0], output[1])) << id << " at " << at;
@@ -179,4 +180,57 @@ TEST (LoneJunctionForm, TheDrivesSampleInlineGivesProcessSamplesOwnIntoTheRailsA
         EXPECT_EQ (circuit[0].getIterationCount(), circuit[1].getIterationCount()) << id;
         EXPECT_EQ (circuit[0].getUnconvergedSamples(), circuit[1].getUnconvergedSamples()) << id;
     }
+}
+
+TEST (LoneJunctionForm, AFormOfSeveralOpAmpsPlaysTheGeneralSamplesOwnIntoTheirRailsAndBack)
+{
+    // Set up as the pedal engine sets a signal circuit up; the first without the one pass, the third
+    // through the engine's inline entry. Notes loud enough to take an op-amp past its bounds hand
+    // samples to the forms of it clipping and back, knobs move, and a sample not finite returns the
+    // circuit to its operating point.
+    constexpr double rate = 96000.0;
+    std::vector<std::string> covered;
+    for (const auto& id : allRecordIds())
+    {
+        const auto record = bundledCircuitPedal (id);
+        ASSERT_TRUE (record.has_value()) << id;
+        nq::dsp::circuit::NonlinearCircuit circuit[3];
+        for (auto& c : circuit)
+            c.setLinearOutputShare (record->linearOutputShare);
+        circuit[0].setFormSamples (false);
+        for (auto& c : circuit)
+        {
+            prepareAsASignalCircuit (c, rate, record->netlist);
+            ASSERT_TRUE (c.isValid()) << id;
+        }
+        ASSERT_FALSE (circuit[0].takesLoneFormSamples()) << id;
+        ASSERT_EQ (circuit[1].takesLoneFormSamples(), circuit[2].takesLoneFormSamples()) << id;
+        if (!circuit[1].takesLoneFormSamples())
+            continue;
+        covered.push_back (id);
+        const auto input = solverWorkout (rate, { { 0.3, 0.05 }, { 0.3, 2.0 }, { 0.2, 0.02 } });
+        for (std::size_t i = 0; i < input.size(); ++i)
+        {
+            if (i % 3000 == 0)
+                for (auto& c : circuit)
+                    for (int k = 0; k < static_cast<int> (record->knobs.size()); ++k)
+                        c.setControl (record->knobs[static_cast<std::size_t> (k)].control, 0.3 + 0.7 * static_cast<double> ((i / 3000 + static_cast<std::size_t> (k)) % 5) / 4.0);
+            const double in[3] = { input[i], 0.0, 0.0 };
+            const double a = circuit[0].processSample (in);
+            const double b[2] = { circuit[1].processSample (in), circuit[2].processLoneFormSample (in) };
+            for (int k = 1; k < 3; ++k)
+            {
+                ASSERT_TRUE (loneFormSameBits (a, b[k - 1])) << id << " circuit " << k << " at " << i;
+                for (int node = 1; i % 97 == 0 && node < record->netlist.nodeCount; ++node)
+                    ASSERT_TRUE (loneFormSameBits (circuit[0].getNodeVoltage (node), circuit[k].getNodeVoltage (node))) << id << " circuit " << k << " node " << node << " at " << i;
+            }
+        }
+        for (int k = 1; k < 3; ++k)
+        {
+            expectTheSameSolving (circuit[0], circuit[k], id + " circuit " + std::to_string (k));
+            // The op-amps' clipping forms solved some samples through their ports.
+            EXPECT_GT (circuit[k].getEvaluationCount(), 1000) << id << " circuit " << k;
+        }
+    }
+    EXPECT_NE (std::find (covered.begin(), covered.end(), "gold-drive"), covered.end());
 }

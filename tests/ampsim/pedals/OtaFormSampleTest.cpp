@@ -34,7 +34,7 @@ TEST (OtaFormSample, EveryCompressorsLinearFormPlaysTheGeneralSamplesOwnToTheBit
             c.setIdlePortsByCurrent (record->idlePortsByCurrent);
             c.setLinearOutputShare (record->linearOutputShare);
         }
-        circuit[0].setOtaFormSamples (false);
+        circuit[0].setFormSamples (false);
         for (auto& c : circuit)
         {
             prepareAsASignalCircuit (c, rate, record->netlist);

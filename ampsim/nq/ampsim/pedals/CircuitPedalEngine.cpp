@@ -224,6 +224,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     mainWatched = main.takesWatchedSamples();
     mainPortForm = main.takesPortFormSamples();
     mainOtaForm = main.takesOtaFormSamples();
+    mainLoneForm = main.takesLoneFormSamples();
     reset();
     return true;
 }
@@ -435,6 +436,9 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (mainOtaForm)
         run ([this] (double x)
              { return main.processOtaFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+    else if (mainLoneForm)
+        run ([this] (double x)
+             { return main.processLoneFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else
         run ([this] (double x)
              { return main.processSample (std::array<double, 3> { x, 0.0, 0.0 }); });

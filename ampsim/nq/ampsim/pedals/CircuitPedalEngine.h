@@ -152,6 +152,7 @@ private:
     bool mainWatched = false; // the netlist takes the linear form's one-pass sample (see NonlinearCircuit::processWatchedSample)
     bool mainPortForm = false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
     bool mainOtaForm = false; // the netlist takes a compressor's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
+    bool mainLoneForm = false; // the netlist takes a lone junction's form of several op-amps' one-pass sample (see NonlinearCircuit::processLoneFormSample)
     int controlSteps = 1; // control-circuit steps per inner sample
     ControlCycleTable cycle; // the control circuit's cycle, when it compiled into one
     int speedControl = -1; // the knob of the control circuit's speed pot, if it has one

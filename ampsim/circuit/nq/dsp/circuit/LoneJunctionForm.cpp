@@ -46,10 +46,10 @@ __attribute__ ((target ("avx2"), always_inline)) inline Lanes loneFormProducts (
 } // namespace
 
 template <std::size_t padded, std::size_t fixedSources>
-__attribute__ ((target ("avx2"))) bool LoneJunctionForm::sampleAvx2 (ReducedForm& f, const CircuitStamps& stamps,
-                                                                     LoneJunction& junction, const Limits& limits,
-                                                                     double input, std::int64_t& steps,
-                                                                     double& output) noexcept
+__attribute__ ((target ("avx2"))) LoneJunctionForm::End LoneJunctionForm::sampleAvx2 (ReducedForm& f, const CircuitStamps& stamps,
+                                                                                      LoneJunction& junction, const Limits& limits,
+                                                                                      double input, std::int64_t& steps,
+                                                                                      double& output) noexcept
 {
     constexpr std::size_t width = 4, full = padded / width, covered = full * width;
     constexpr bool pairLeft = covered < padded;
@@ -98,7 +98,7 @@ __attribute__ ((target ("avx2"))) bool LoneJunctionForm::sampleAvx2 (ReducedForm
     if (!solved)
     {
         store();
-        return false;
+        return End::refused;
     }
 
     // The junction's currents into every row, each kept as complete keeps it.
@@ -135,10 +135,11 @@ __attribute__ ((target ("avx2"))) bool LoneJunctionForm::sampleAvx2 (ReducedForm
     const LoneRowPair restCheck = rest * 0.0;
     const double check = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]) + (restCheck[0] + restCheck[1]);
     if (!std::isfinite (check))
-        return false;
+        return End::refused;
     // Written so that a value not a number is outside.
-    if (!(std::abs (limits.transconductance * f.watchedValue (0)) <= limits.driveLimit && std::abs (f.watchedValue (1)) <= limits.outputLimit))
-        return false;
+    if (limits.everyPair ? !f.watchedPairsInside()
+                         : !(std::abs (limits.transconductance * f.watchedValue (0)) <= limits.driveLimit && std::abs (f.watchedValue (1)) <= limits.outputLimit))
+        return End::outside;
 
     // The states move on as advance moves them: the capacitors' rows into the other set of sources.
     f.historyAt = f.sourceAt == 0 ? f.slotStride : 0;
@@ -159,7 +160,7 @@ __attribute__ ((target ("avx2"))) bool LoneJunctionForm::sampleAvx2 (ReducedForm
     f.advancedCurrentAt = f.currentAt;
     f.advancedCellsHeld = false;
     output = f.output < 0 ? 0.0 : out[f.rows - 1];
-    return true;
+    return End::done;
 }
 
 LoneJunctionForm::Kernel LoneJunctionForm::kernelFor (const ReducedForm& f) noexcept

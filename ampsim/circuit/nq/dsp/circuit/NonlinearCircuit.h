@@ -127,17 +127,37 @@ public:
     /** Whether processPortFormSample has a one-pass sample to take (from prepare on). */
     bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
 
-    /** Whether a compressor's linear form takes its one-pass sample where it has one (see
-        OtaFormSample): on after construction, the same values either way (tests turn it off to
-        compare). Keeps across prepare. */
-    void setOtaFormSamples (bool on) noexcept
+    /** Whether a linear form takes its one-pass sample where it has one: a compressor's (see
+        OtaFormSample), or one of several op-amps around a lone junction (see LoneJunctionForm). On
+        after construction, the same values either way (tests turn it off to compare). Keeps across
+        prepare. */
+    void setFormSamples (bool on) noexcept
     {
-        otaFormWanted = on;
-        pickOtaKernel();
+        formSamplesWanted = on;
+        pickFormKernels();
     }
 
-    /** Whether the linear form has that one-pass sample to take (from prepare on). */
+    /** Whether the linear form has a compressor's one-pass sample to take (from prepare on). */
     bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
+
+    /** Whether the linear form of several op-amps has the lone junction's one-pass sample to take
+        (from prepare on). */
+    bool takesLoneFormSamples() const noexcept { return formLoneKernel != nullptr; }
+
+    /** processSample, with the one-pass sample of a linear form of several op-amps around a lone
+        junction taken here, inline, while that form solves: the same values. */
+    [[gnu::always_inline]] double processLoneFormSample (std::span<const double> inputs) noexcept
+    {
+        // As processSample reaches that form (its kernel is picked only for a form with no folded cell).
+        if (formLoneKernel == nullptr || !(isValid() && linearActive && !fullSolve && !aloneNow && !watchedNow && stamps.foldedCellCount() == 0 && activeForm == 0 && entryForm == 0)) [[unlikely]]
+            return processSample (inputs);
+        double output = 0.0;
+        const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output);
+        if (end != LoneJunctionForm::End::done) [[unlikely]]
+            return afterLoneFormSample (inputs, end);
+        tookFormSample();
+        return output;
+    }
 
     /** processSample, with the one-pass sample of a compressor's linear form taken here, inline, while
         that form solves: the same values. */
@@ -150,7 +170,7 @@ public:
         const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
         if (end != OtaFormSample::End::done) [[unlikely]]
             return afterOtaFormSample (inputs, end, merit);
-        tookOtaFormSample();
+        tookFormSample();
         return output;
     }
 
@@ -223,7 +243,7 @@ public:
         forEachPortSolver ([&] (PortSolver& p)
                            { p.setIdlePortsByCurrent (on); });
         idlePortsOn = on;
-        pickOtaKernel();
+        pickFormKernels();
     }
 
     /** Ends each sample's solve through the ports on a step this many times longer than the
@@ -382,8 +402,14 @@ private:
                       double& output, std::uint32_t& next) noexcept;
     /** solveInForm on the linear form through its one-pass sample (otaKernel set). */
     bool solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** solveInForm on the linear form through the lone junction's one-pass sample (formLoneKernel set). */
+    bool solveInLoneForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** solveInLoneForm after its kernel ended so, short of done: the form the general judgement names. */
+    bool finishLoneFormSample (LoneJunctionForm::End end, double& output, std::uint32_t& next) noexcept;
+    /** processLoneFormSample after its kernel ended so: on as processSample goes on from there. */
+    double afterLoneFormSample (std::span<const double> inputs, LoneJunctionForm::End end) noexcept;
     /** What judgeInForm counts and moves on for a sample of the linear form that keeps to it. */
-    [[gnu::always_inline]] void tookOtaFormSample() noexcept
+    [[gnu::always_inline]] void tookFormSample() noexcept
     {
         lastConverged = lastLinear = linearMoved = formMoved = true;
         if (formSamplesHeld > 0)
@@ -399,8 +425,8 @@ private:
     /** processLinearly's forms after the one in use did not solve the sample (`next` as it said):
         the next form tried where one takes it; false where none does. */
     bool solveInNextForms (std::span<const double> inputs, double& output, std::uint32_t next) noexcept;
-    /** Picks otaKernel for the linear form and its ports as they are now. */
-    void pickOtaKernel() noexcept;
+    /** Picks otaKernel and formLoneKernel for the linear form and its ports as they are now. */
+    void pickFormKernels() noexcept;
     /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:
         the junction, then that op-amp's two watched values against its bounds. */
     bool solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept;
@@ -408,7 +434,7 @@ private:
     /** solveLoneOpAmp through its one-pass sample (loneKernel set). */
     [[gnu::always_inline]] bool solveLoneKernel (std::span<const double> inputs, double& output) noexcept
     {
-        if (!loneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output))
+        if (loneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output) != LoneJunctionForm::End::done)
             return false;
         lastConverged = true;
         lastLinear = linearMoved = formMoved = true;
@@ -484,8 +510,12 @@ private:
     // A compressor's linear form, its op-amps linear and an OTA, its clamp and a diode on the ports:
     // the one-pass sample of that form (see OtaFormSample), or null.
     OtaFormSample::Kernel otaKernel = nullptr;
-    bool otaFormWanted = true;
-    LoneJunctionForm::Limits loneLimits;
+    // A linear form of several op-amps whose one device is a lone junction (a drive of two op-amps,
+    // beside forms of them clipping): the one-pass sample of that form, held to every op-amp's
+    // bounds, or null.
+    LoneJunctionForm::Kernel formLoneKernel = nullptr;
+    bool formSamplesWanted = true;
+    LoneJunctionForm::Limits loneLimits; // loneKernel's or formLoneKernel's
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.
     bool linearAlone = false;

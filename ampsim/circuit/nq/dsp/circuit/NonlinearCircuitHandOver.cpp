@@ -1,4 +1,5 @@
-// The hand-over of the history between the op-amps' linear forms and the full model.
+// The hand-over of the history between the op-amps' linear forms and the full model, and the forms
+// brought to the knobs.
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <algorithm>
@@ -114,4 +115,37 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
     gateAlone();
     return true;
 }
+
+bool NonlinearCircuit::formReady (std::uint32_t key) noexcept
+{
+    if (key == 0)
+        return linearReady;
+    if (key >= fullForm || formSlots[key] < 0)
+        return false;
+    auto& f = partialForm (key);
+    if (!f.current)
+    {
+        f.current = true;
+        f.usable = f.lu.factor (f.stamps.transientMatrix());
+        if (f.usable)
+        {
+            f.form.refresh (f.stamps, f.lu);
+            f.ports.setGain (f.form.portGain());
+        }
+    }
+    return f.usable;
+}
+
+void NonlinearCircuit::setFormsControl (int control, double position) noexcept
+{
+    // Each form takes the knob now; only the one in use refactors at once, the others when next used.
+    for (auto& f : partialForms)
+    {
+        f.stamps.setControl (control, position);
+        f.current = false;
+    }
+    if (linearActive && activeForm != 0 && !formReady (activeForm))
+        switchModel (false);
+}
+
 } // namespace nq::dsp::circuit

@@ -259,41 +259,9 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneOpAmp = loneOpAmp && partialForms.empty();
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
-    pickOtaKernel();
+    pickFormKernels();
     if (!partialForms.empty() && linearStamps.inputCount() == 0)
         fullSamplesHeld = static_cast<int> (std::ceil (fullModelStartSeconds * sampleRate));
-}
-
-bool NonlinearCircuit::formReady (std::uint32_t key) noexcept
-{
-    if (key == 0)
-        return linearReady;
-    if (key >= fullForm || formSlots[key] < 0)
-        return false;
-    auto& f = partialForm (key);
-    if (!f.current)
-    {
-        f.current = true;
-        f.usable = f.lu.factor (f.stamps.transientMatrix());
-        if (f.usable)
-        {
-            f.form.refresh (f.stamps, f.lu);
-            f.ports.setGain (f.form.portGain());
-        }
-    }
-    return f.usable;
-}
-
-void NonlinearCircuit::setFormsControl (int control, double position) noexcept
-{
-    // Each form takes the knob now; only the one in use refactors at once, the others when next used.
-    for (auto& f : partialForms)
-    {
-        f.stamps.setControl (control, position);
-        f.current = false;
-    }
-    if (linearActive && activeForm != 0 && !formReady (activeForm))
-        switchModel (false);
 }
 
 void NonlinearCircuit::takeLinearGain() noexcept
@@ -381,10 +349,15 @@ bool NonlinearCircuit::solveInNextForms (std::span<const double> inputs, double&
     }
 }
 
-void NonlinearCircuit::pickOtaKernel() noexcept
+void NonlinearCircuit::pickFormKernels() noexcept
 {
-    const bool fits = otaFormWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports && linearChecks.allLinear;
+    const bool fits = formSamplesWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports && linearChecks.allLinear;
     otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
+    // One op-amp and a lone junction take loneKernel, or solveLoneOpAmp, before any form.
+    const bool lone = formSamplesWanted && linearReady && loneKernel == nullptr && linearStamps.opAmpCount() >= 2 && linearChecks.devices == OpAmpFormChecks::Devices::loneJunction && linearChecks.allLinear;
+    formLoneKernel = lone ? LoneJunctionForm::kernelFor (linearForm) : nullptr;
+    if (formLoneKernel != nullptr)
+        loneLimits = { loneTolerance * loneToleranceScale, maxIterations, 0.0, 0.0, 0.0, true };
 }
 
 // Inlined where it is called, so that the forms' usual sample keeps its registers across it.
@@ -438,7 +411,7 @@ bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& o
     const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
     if (end == OtaFormSample::End::done)
     {
-        tookOtaFormSample();
+        tookFormSample();
         return true;
     }
     return finishOtaFormSample (inputs, end, merit, output, next);
@@ -478,10 +451,41 @@ double NonlinearCircuit::afterOtaFormSample (std::span<const double> inputs, Ota
     return processOnFullModel (inputs);
 }
 
+bool NonlinearCircuit::solveInLoneForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
+{
+    const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output);
+    if (end == LoneJunctionForm::End::done)
+    {
+        tookFormSample();
+        return true;
+    }
+    return finishLoneFormSample (end, output, next);
+}
+
+bool NonlinearCircuit::finishLoneFormSample (LoneJunctionForm::End end, double& output, std::uint32_t& next) noexcept
+{
+    // Past an op-amp's bounds the rows are complete, and the general judgement names the form that
+    // takes the sample on.
+    return end == LoneJunctionForm::End::outside && judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+}
+
+double NonlinearCircuit::afterLoneFormSample (std::span<const double> inputs, LoneJunctionForm::End end) noexcept
+{
+    double output = 0.0;
+    std::uint32_t next = activeForm;
+    if (finishLoneFormSample (end, output, next) || solveInNextForms (inputs, output, next))
+        return output;
+    // As processSample leaves the linear model.
+    switchModel (false);
+    return processOnFullModel (inputs);
+}
+
 bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
     if (activeForm == 0 && otaKernel != nullptr)
         return solveInOtaForm (inputs, output, next);
+    if (activeForm == 0 && formLoneKernel != nullptr)
+        return solveInLoneForm (inputs, output, next);
     const bool partial = activeForm != 0;
     auto* f = partial ? &partialForm (activeForm) : nullptr;
     auto& formStamps = partial ? f->stamps : linearStamps;
