@@ -1,6 +1,7 @@
 // A form's check of all its op-amps' watched pairs in one pass answers as the checks pair by pair do
 // (each watched value against its bound), four lanes wide and in the baseline, on every record with
-// op-amps: with the bounds open, at the values exactly, one step under them and not a number.
+// op-amps: with the bounds open, at the values exactly, one step under them and not a number; and so
+// does the inline check one pair after another.
 #include "PedalTestSupport.h"
 
 #include "nq/dsp/circuit/CircuitStamps.h"
@@ -97,6 +98,7 @@ TEST (ReducedFormWatch, PairsInsideAnswersAsThePairByPairCheckOnEveryRecord)
                     for (std::size_t k = 0; k < opAmps; ++k)
                         f.setPairBounds (k, stamps.opAmp (k).transconductance, driveLimit[k], innerLimit[k]);
                     ASSERT_EQ (f.watchedPairsInside(), expected);
+                    ASSERT_EQ (f.fewPairsInside(), expected);
                 }
             }
             for (int wide = 0; wide < 2; ++wide)

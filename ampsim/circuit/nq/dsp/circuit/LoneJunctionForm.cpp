@@ -137,7 +137,7 @@ __attribute__ ((target ("avx2"))) LoneJunctionForm::End LoneJunctionForm::sample
     if (!std::isfinite (check))
         return End::refused;
     // Written so that a value not a number is outside.
-    if (limits.everyPair ? !f.watchedPairsInside()
+    if (limits.everyPair ? !f.fewPairsInside()
                          : !(std::abs (limits.transconductance * f.watchedValue (0)) <= limits.driveLimit && std::abs (f.watchedValue (1)) <= limits.outputLimit))
         return End::outside;
 

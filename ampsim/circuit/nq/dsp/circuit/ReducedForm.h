@@ -213,6 +213,19 @@ public:
         sample advanced since it was taken) or were written since. Allocates nothing. */
     void storeHistory (CircuitStamps& stamps) const noexcept;
 
+    /** watchedPairsInside one pair after another, inline: the same answer, for a form of a few op-amps,
+        whose call and lanes' gathers cost more than its comparisons. */
+    [[gnu::always_inline]] bool fewPairsInside() const noexcept
+    {
+        for (std::size_t k = 0; k < pairBounds.size(); ++k)
+        {
+            const auto& b = pairBounds[k];
+            if (!(std::abs (b.driveScale * watchedValue (2 * k)) <= b.driveLimit && std::abs (watchedValue (2 * k + 1)) <= b.innerLimit))
+                return false;
+        }
+        return true;
+    }
+
     /** A watched voltage (in the order prepare was given them) at the last completed sample. */
     double watchedValue (std::size_t index) const noexcept
     {
@@ -269,6 +282,7 @@ private:
     // where each value is read, and its pair's bounds.
     std::vector<std::uint64_t> pairGroups;
     std::size_t pairGroupCount = 0;
+    std::vector<WatchedBounds> pairBounds; // the same bounds pair by pair, for fewPairsInside
     using PairCheck = bool (*) (const std::uint64_t*, std::size_t, const double*, const double*) noexcept;
     PairCheck pairCheck = nullptr;
     void listPairReads (bool wide);

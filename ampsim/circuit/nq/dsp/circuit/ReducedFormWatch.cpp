@@ -100,6 +100,7 @@ void ReducedForm::listPairReads (bool wide)
     pairGroupCount = (pairs + pairWidth - 1) / pairWidth;
     // The lanes past the pairs read the first row alone, and keep to any bound.
     pairGroups.assign (pairGroupCount * groupSize, 0);
+    pairBounds.assign (pairs, { 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() });
     for (std::size_t k = 0; k < pairGroupCount * pairWidth; ++k)
     {
         auto* g = pairGroups.data() + k / pairWidth * groupSize + k % pairWidth;
@@ -124,6 +125,8 @@ void ReducedForm::setPairBounds (std::size_t pair, double scale, double limit, d
     if (pair >= pairGroupCount * pairWidth)
         return;
     auto* g = pairGroups.data() + pair / pairWidth * groupSize + pair % pairWidth;
+    if (pair < pairBounds.size())
+        pairBounds[pair] = { scale, limit, innerBound };
     g[Run::driveScale * pairWidth] = std::bit_cast<std::uint64_t> (scale);
     g[Run::driveLimit * pairWidth] = std::bit_cast<std::uint64_t> (limit);
     g[Run::innerLimit * pairWidth] = std::bit_cast<std::uint64_t> (innerBound);
