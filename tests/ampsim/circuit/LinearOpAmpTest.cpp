@@ -46,6 +46,19 @@ Topology gainStageIntoFollower()
     return t;
 }
 
+/** gainStage without diodes, its output (node 5) through 10 kilohms to an asymmetric clipper (output
+    node 7): one diode up to mid supply, two in series down from it (nodes 2, 8), each its own port. */
+Topology gainStageIntoClipper()
+{
+    auto t = gainStage (false);
+    t.nodeCount = 9;
+    t.outputNode = 7;
+    for (const auto& e : { part (resistor, 5, 7, 10e3), part (diode, 7, 2), part (diode, 2, 8), part (diode, 8, 7) })
+        t.elements.push_back (e);
+    t.diodes = { DiodeModel { 2.5e-9, 1.75 } };
+    return t;
+}
+
 struct Rendered
 {
     std::vector<double> out;
@@ -131,6 +144,21 @@ TEST (LinearOpAmps, BesideAnOpAmpInItsRailsTheOthersStayLinear)
     EXPECT_EQ (full.linearSamples, 0u);
     EXPECT_GT (linear.linearSamples, linear.out.size() * 9 / 10);
     EXPECT_LT (largestDifference (full.out, linear.out), 1e-3);
+}
+
+TEST (LinearOpAmps, BesideClippingDiodesTheOutputStageAloneTakesTheRails)
+{
+    // One op-amp beside diodes that are not a lone junction: where it bends into its rails its
+    // output stage alone solves the sample with the diodes, as it would with the op-amp alone, and
+    // the full model only where the loop lets go. The result stays where the full model alone puts it.
+    const auto t = gainStageIntoClipper();
+    const auto full = render (t, false, 0.2), linear = render (t, true, 0.2);
+    const auto swing = std::minmax_element (full.out.begin() + 9600, full.out.end());
+    EXPECT_GT (*swing.second - *swing.first, 1.0); // the diodes do clip
+    EXPECT_LT (*swing.second - *swing.first, 2.5);
+    EXPECT_EQ (full.linearSamples, 0u);
+    EXPECT_GT (linear.linearSamples, linear.out.size() * 9 / 10);
+    EXPECT_LT (largestDifference (full.out, linear.out), 2e-3);
 }
 
 TEST (LinearOpAmps, DrivenFarPastItsInputTheFullModelHoldsAndHandsBackAsTheNoteDies)

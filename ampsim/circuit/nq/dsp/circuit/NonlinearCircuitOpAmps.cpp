@@ -208,9 +208,11 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
-    // A lone op-amp in an otherwise linear circuit (a detector squaring the note) gets the form with
-    // its output stage full too: a sample against a rail then solves one voltage, not both stages.
-    if ((count >= 2 || linearAlone) && count <= mostOpAmpsSingly)
+    // A lone op-amp in an otherwise linear circuit (a detector squaring the note), or beside devices
+    // other than a lone junction (a distortion's clipping diodes), gets the form with its output stage
+    // full too: a sample against a rail then solves that stage's one voltage, not both stages.
+    const bool oneBesideDevices = count == 1 && !linearStamps.isLinear() && !loneJunction;
+    if ((count >= 2 || linearAlone || oneBesideDevices) && count <= mostOpAmpsSingly)
     {
         fullForm = 1;
         for (std::size_t k = 0; k < count; ++k)
