@@ -195,42 +195,16 @@ TEST (LoneJunctionForm, AFormOfSeveralOpAmpsPlaysTheGeneralSamplesOwnIntoTheirRa
         const auto record = bundledCircuitPedal (id);
         ASSERT_TRUE (record.has_value()) << id;
         nq::dsp::circuit::NonlinearCircuit circuit[3];
-        for (auto& c : circuit)
-            c.setLinearOutputShare (record->linearOutputShare);
-        circuit[0].setFormSamples (false);
-        for (auto& c : circuit)
-        {
-            prepareAsASignalCircuit (c, rate, record->netlist);
-            ASSERT_TRUE (c.isValid()) << id;
-        }
-        ASSERT_FALSE (circuit[0].takesLoneFormSamples()) << id;
-        ASSERT_EQ (circuit[1].takesLoneFormSamples(), circuit[2].takesLoneFormSamples()) << id;
-        if (!circuit[1].takesLoneFormSamples())
+        if (!prepareGeneralAndFast (*record, rate, circuit, [] (const nq::dsp::circuit::NonlinearCircuit& c)
+                                    { return c.takesLoneFormSamples(); }))
             continue;
         covered.push_back (id);
         const auto input = solverWorkout (rate, { { 0.3, 0.05 }, { 0.3, 2.0 }, { 0.2, 0.02 } });
-        for (std::size_t i = 0; i < input.size(); ++i)
-        {
-            if (i % 3000 == 0)
-                for (auto& c : circuit)
-                    for (int k = 0; k < static_cast<int> (record->knobs.size()); ++k)
-                        c.setControl (record->knobs[static_cast<std::size_t> (k)].control, 0.3 + 0.7 * static_cast<double> ((i / 3000 + static_cast<std::size_t> (k)) % 5) / 4.0);
-            const double in[3] = { input[i], 0.0, 0.0 };
-            const double a = circuit[0].processSample (in);
-            const double b[2] = { circuit[1].processSample (in), circuit[2].processLoneFormSample (in) };
-            for (int k = 1; k < 3; ++k)
-            {
-                ASSERT_TRUE (loneFormSameBits (a, b[k - 1])) << id << " circuit " << k << " at " << i;
-                for (int node = 1; i % 97 == 0 && node < record->netlist.nodeCount; ++node)
-                    ASSERT_TRUE (loneFormSameBits (circuit[0].getNodeVoltage (node), circuit[k].getNodeVoltage (node))) << id << " circuit " << k << " node " << node << " at " << i;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE (expectTheGeneralSamplesOwn (*record, id, input, circuit, [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
+                                                             { return c.processLoneFormSample (in); }));
+        // The op-amps' clipping forms solved some samples through their ports.
         for (int k = 1; k < 3; ++k)
-        {
-            expectTheSameSolving (circuit[0], circuit[k], id + " circuit " + std::to_string (k));
-            // The op-amps' clipping forms solved some samples through their ports.
             EXPECT_GT (circuit[k].getEvaluationCount(), 1000) << id << " circuit " << k;
-        }
     }
     EXPECT_NE (std::find (covered.begin(), covered.end(), "gold-drive"), covered.end());
 }

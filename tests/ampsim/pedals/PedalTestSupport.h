@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -240,6 +241,60 @@ inline void expectTheSameSolving (const nq::dsp::circuit::NonlinearCircuit& gene
     EXPECT_EQ (general.getEvaluationCount(), fast.getEvaluationCount()) << what;
     EXPECT_EQ (general.getFactorisationCount(), fast.getFactorisationCount()) << what;
     EXPECT_EQ (general.getUnconvergedSamples(), fast.getUnconvergedSamples()) << what;
+}
+
+/** Three copies of a record's signal circuit, set up as the pedal engine sets one up; the first
+    without the linear forms' one-pass samples: the general sample the others are held to. Whether
+    the other two take the one pass `takes` asks of a circuit (expected of both or neither). */
+template <typename Takes>
+bool prepareGeneralAndFast (const CircuitPedal& record, double rate, nq::dsp::circuit::NonlinearCircuit (&circuit)[3], Takes takes)
+{
+    for (auto& c : circuit)
+    {
+        c.setIdlePortsByCurrent (record.idlePortsByCurrent);
+        c.setLinearOutputShare (record.linearOutputShare);
+    }
+    circuit[0].setFormSamples (false);
+    bool valid = true;
+    for (auto& c : circuit)
+    {
+        prepareAsASignalCircuit (c, rate, record.netlist);
+        EXPECT_TRUE (c.isValid()) << record.id;
+        valid = valid && c.isValid();
+    }
+    EXPECT_FALSE (takes (circuit[0])) << record.id;
+    EXPECT_EQ (takes (circuit[1]), takes (circuit[2])) << record.id;
+    return valid && takes (circuit[1]) && takes (circuit[2]);
+}
+
+/** Plays `input` through those copies, the second through processSample and the third through the
+    engine's inline `entry`, the knobs stepping every 3000 samples: each output, and every 97th
+    sample each node, the first's to the bit; then they solved as the first did. */
+template <typename Entry>
+void expectTheGeneralSamplesOwn (const CircuitPedal& record, const std::string& id, const std::vector<float>& input,
+                                 nq::dsp::circuit::NonlinearCircuit (&circuit)[3], Entry entry)
+{
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        if (i % 3000 == 0)
+            for (auto& c : circuit)
+                for (int k = 0; k < static_cast<int> (record.knobs.size()); ++k)
+                    c.setControl (record.knobs[static_cast<std::size_t> (k)].control, 0.3 + 0.7 * static_cast<double> ((i / 3000 + static_cast<std::size_t> (k)) % 5) / 4.0);
+        const double in[3] = { input[i], 0.0, 0.0 };
+        const double a = circuit[0].processSample (in);
+        const double b[2] = { circuit[1].processSample (in), entry (circuit[2], std::span<const double> (in)) };
+        for (int k = 1; k < 3; ++k)
+        {
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b[k - 1])) << id << " circuit " << k << " at " << i;
+            for (int node = 1; i % 97 == 0 && node < record.netlist.nodeCount; ++node)
+            {
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (circuit[0].getNodeVoltage (node)), std::bit_cast<std::uint64_t> (circuit[k].getNodeVoltage (node)))
+                    << id << " circuit " << k << " node " << node << " at " << i;
+            }
+        }
+    }
+    for (int k = 1; k < 3; ++k)
+        expectTheSameSolving (circuit[0], circuit[k], id + " circuit " + std::to_string (k));
 }
 
 /** A record played with its activity measured and not (the engine's chunked paths run only while
