@@ -148,8 +148,9 @@ public:
         junction taken here, inline, while that form solves: the same values. */
     [[gnu::always_inline]] double processLoneFormSample (std::span<const double> inputs) noexcept
     {
-        // As processSample reaches that form (its kernel is picked only for a form with no folded cell).
-        if (formLoneKernel == nullptr || !(isValid() && linearActive && !fullSolve && !aloneNow && !watchedNow && stamps.foldedCellCount() == 0 && activeForm == 0 && entryForm == 0)) [[unlikely]]
+        // As processSample reaches that form: its kernel is picked only for a form with a junction (so
+        // neither alone nor watched) and no folded cell.
+        if (formLoneKernel == nullptr || !(isValid() && linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0;
         const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output);
