@@ -2,8 +2,8 @@
 // bounds and the states moved on) gives what the form's begin, complete and advance around the
 // junction's solve give, to the bit, on every record whose linear form leaves one op-amp and a
 // lone junction: through the settling from rest, plucked notes, samples the op-amp's bounds refuse
-// and a sample not finite. A form of several op-amps around a lone junction plays what the general
-// sample plays, through its op-amps' clipping forms and back.
+// and a sample not finite. Each such form, of one op-amp or more, plays what the general sample
+// plays, through its op-amps' clipping forms and back.
 #include "PedalTestSupport.h"
 
 #include "nq/dsp/circuit/CircuitStamps.h"
@@ -140,49 +140,7 @@ TEST (LoneJunctionForm, GivesTheFormsOwnSampleToTheBitOnEveryDrive)
         EXPECT_NE (std::find (covered.begin(), covered.end(), drive), covered.end()) << drive;
 }
 
-TEST (LoneJunctionForm, TheDrivesSampleInlineGivesProcessSamplesOwnIntoTheRailsAndBack)
-{
-    // Set up as the pedal engine sets a signal circuit up; one copy takes every sample through
-    // processSample, the other through processDriveSample, a knob moving and a hot note driving the
-    // op-amp into its rails (the full model's samples) and back, then a sample not finite.
-    constexpr double rate = 96000.0;
-    for (const char* id : { "green-drive", "yellow-drive", "clear-drive" })
-    {
-        const auto record = bundledCircuitPedal (id);
-        ASSERT_TRUE (record.has_value()) << id;
-        nq::dsp::circuit::NonlinearCircuit circuit[2];
-        for (auto& c : circuit)
-        {
-            prepareAsASignalCircuit (c, rate, record->netlist);
-            ASSERT_TRUE (c.isValid()) << id;
-            c.setControl (0, 0.5);
-        }
-        auto input = pluckedNotes (0.25, 0.3, rate);
-        const auto hot = pluckedNotes (0.25, 4.0, rate);
-        input.insert (input.end(), hot.begin(), hot.end());
-        input.push_back (std::numeric_limits<float>::quiet_NaN());
-        input.insert (input.end(), 4000, 0.0f);
-        int linear = 0, full = 0;
-        for (std::size_t i = 0; i < input.size(); ++i)
-        {
-            if (i % 2000 == 0)
-                for (auto& c : circuit)
-                    c.setControl (0, 0.5 + 0.5 * static_cast<double> (i) / static_cast<double> (input.size()));
-            const double in[3] = { input[i], 0.0, 0.0 };
-            const double a = circuit[0].processSample (in);
-            const double b = circuit[1].processDriveSample (in);
-            ASSERT_TRUE (loneFormSameBits (a, b)) << id << " at " << i;
-            ASSERT_EQ (circuit[0].solvedWithLinearOpAmps(), circuit[1].solvedWithLinearOpAmps()) << id << " at " << i;
-            (circuit[1].solvedWithLinearOpAmps() ? linear : full) += 1;
-        }
-        EXPECT_GT (linear, 1000) << id;
-        EXPECT_GT (full, 100) << id;
-        EXPECT_EQ (circuit[0].getIterationCount(), circuit[1].getIterationCount()) << id;
-        EXPECT_EQ (circuit[0].getUnconvergedSamples(), circuit[1].getUnconvergedSamples()) << id;
-    }
-}
-
-TEST (LoneJunctionForm, AFormOfSeveralOpAmpsPlaysTheGeneralSamplesOwnIntoTheirRailsAndBack)
+TEST (LoneJunctionForm, EveryDrivesLinearFormPlaysTheGeneralSamplesOwnIntoItsRailsAndBack)
 {
     // Set up as the pedal engine sets a signal circuit up; the first without the one pass, the third
     // through the engine's inline entry. Notes loud enough to take an op-amp past its bounds hand
@@ -199,12 +157,13 @@ TEST (LoneJunctionForm, AFormOfSeveralOpAmpsPlaysTheGeneralSamplesOwnIntoTheirRa
                                     { return c.takesLoneFormSamples(); }))
             continue;
         covered.push_back (id);
-        const auto input = solverWorkout (rate, { { 0.3, 0.05 }, { 0.3, 2.0 }, { 0.2, 0.02 } });
+        const auto input = solverWorkout (rate, { { 0.3, 0.05 }, { 0.3, 2.0 }, { 0.25, 4.0 }, { 0.2, 0.02 } });
         ASSERT_NO_FATAL_FAILURE (expectTheGeneralSamplesOwn (*record, id, input, circuit, [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
                                                              { return c.processLoneFormSample (in); }));
         // The op-amps' clipping forms solved some samples through their ports.
         for (int k = 1; k < 3; ++k)
             EXPECT_GT (circuit[k].getEvaluationCount(), 1000) << id << " circuit " << k;
     }
-    EXPECT_NE (std::find (covered.begin(), covered.end(), "gold-drive"), covered.end());
+    for (const char* drive : { "green-drive", "yellow-drive", "gold-drive", "clear-drive", "opamp-distortion" })
+        EXPECT_NE (std::find (covered.begin(), covered.end(), drive), covered.end()) << drive;
 }

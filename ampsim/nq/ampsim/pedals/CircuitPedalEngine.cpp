@@ -220,7 +220,6 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     // Start from the operating point again, not from the end of the note.
     if (!start())
         return false;
-    mainDrive = main.takesDriveSamples();
     mainWatched = main.takesWatchedSamples();
     mainPortForm = main.takesPortFormSamples();
     mainOtaForm = main.takesOtaFormSamples();
@@ -427,9 +426,6 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (!mainAlone)
         run ([this] (double x)
              { return processInner (x); });
-    else if (mainDrive)
-        run ([this] (double x)
-             { return main.processDriveSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else if (mainPortForm)
         run ([this] (double x)
              { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });

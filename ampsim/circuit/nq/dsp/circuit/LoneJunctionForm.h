@@ -25,8 +25,8 @@ public:
         double tolerance = 0.0;
         int maxSteps = 0;
         double transconductance = 0.0, driveLimit = 0.0, outputLimit = 0.0;
-        // Every op-amp held to the form's own pair bounds (ReducedForm::watchedPairsInside) instead of
-        // the one op-amp to those above: a form of several op-amps.
+        // Every op-amp held to the form's own pair bounds (ReducedForm::fewPairsInside) instead of the
+        // one op-amp to those above: a form of several op-amps.
         bool everyPair = false;
     };
 

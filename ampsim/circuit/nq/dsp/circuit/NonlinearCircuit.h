@@ -121,14 +121,11 @@ public:
         prepare on). */
     bool takesWatchedSamples() const noexcept { return linearWatched; }
 
-    /** Whether processDriveSample has a one-pass sample to take (from prepare on). */
-    bool takesDriveSamples() const noexcept { return loneKernel != nullptr; }
-
     /** Whether processPortFormSample has a one-pass sample to take (from prepare on). */
     bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
 
     /** Whether a linear form takes its one-pass sample where it has one: a compressor's (see
-        OtaFormSample), or one of several op-amps around a lone junction (see LoneJunctionForm). On
+        OtaFormSample), or one of op-amps around a lone junction (see LoneJunctionForm). On
         after construction, the same values either way (tests turn it off to compare). Keeps across
         prepare. */
     void setFormSamples (bool on) noexcept
@@ -140,12 +137,12 @@ public:
     /** Whether the linear form has a compressor's one-pass sample to take (from prepare on). */
     bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
 
-    /** Whether the linear form of several op-amps has the lone junction's one-pass sample to take
+    /** Whether the linear form of op-amps around a lone junction has its one-pass sample to take
         (from prepare on). */
     bool takesLoneFormSamples() const noexcept { return formLoneKernel != nullptr; }
 
-    /** processSample, with the one-pass sample of a linear form of several op-amps around a lone
-        junction taken here, inline, while that form solves: the same values. */
+    /** processSample, with the one-pass sample of a linear form of op-amps around a lone junction (a
+        drive's clipping stage) taken here, inline, while that form solves: the same values. */
     [[gnu::always_inline]] double processLoneFormSample (std::span<const double> inputs) noexcept
     {
         // As processSample reaches that form: its kernel is picked only for a form with a junction (so
@@ -188,19 +185,6 @@ public:
             return afterPortFormSample (inputs, end, merit);
         lastConverged = formSolved = true;
         return output;
-    }
-
-    /** processSample, with a drive's one-pass sample (its one op-amp linear and its lone junction,
-        see LoneJunctionForm) taken here, inline, while the linear model solves: the same values. */
-    [[gnu::always_inline]] double processDriveSample (std::span<const double> inputs) noexcept
-    {
-        if (loneKernel == nullptr || !(linearActive && linearReady && !fullSolve && isValid() && stamps.foldedCellCount() == 0)) [[unlikely]]
-            return processSample (inputs);
-        double output = 0.0;
-        if (solveLoneKernel (inputs, output)) [[likely]]
-            return output;
-        switchModel (false);
-        return processOnFullModel (inputs);
     }
 
     /** Samples since prepare whose solve did not converge. */
@@ -428,19 +412,9 @@ private:
     bool solveInNextForms (std::span<const double> inputs, double& output, std::uint32_t next) noexcept;
     /** Picks otaKernel and formLoneKernel for the linear form and its ports as they are now. */
     void pickFormKernels() noexcept;
-    /** solveInForm for a circuit of one op-amp whose linear form is linear or leaves a lone junction:
-        the junction, then that op-amp's two watched values against its bounds. */
+    /** solveInForm for a linear circuit of one op-amp with no form of it clipping: that op-amp's two
+        watched values against its bounds. */
     bool solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept;
-    bool solveThroughLoneKernel (std::span<const double> inputs, double& output) noexcept;
-    /** solveLoneOpAmp through its one-pass sample (loneKernel set). */
-    [[gnu::always_inline]] bool solveLoneKernel (std::span<const double> inputs, double& output) noexcept
-    {
-        if (loneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output) != LoneJunctionForm::End::done)
-            return false;
-        lastConverged = true;
-        lastLinear = linearMoved = formMoved = true;
-        return true;
-    }
     /** The one op-amp output stage (and its clamp) of a form whose other op-amps are linear, as
         one voltage solved by Newton. False when it does not converge. */
     bool solveOutputStage (OpAmpForm& f) noexcept;
@@ -501,22 +475,19 @@ private:
     LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     static constexpr double loneTolerance = 1.0e-8; // the junction's stop in volts, before that scale
-    // One op-amp, and no device or a lone junction: each sample takes solveLoneOpAmp, or where it
-    // fits the one-pass sample of the op-amp with its junction (loneKernel).
+    // One op-amp and no device, with no form of it clipping: each sample takes solveLoneOpAmp.
     bool loneOpAmp = false;
-    LoneJunctionForm::Kernel loneKernel = nullptr;
     // A circuit whose devices are transistors alone, with no op-amp: the one-pass sample of its form
     // and its ports' usual solve (see PortFormSample), or null.
     PortFormSample::Kernel portKernel = nullptr;
     // A compressor's linear form, its op-amps linear and an OTA, its clamp and a diode on the ports:
     // the one-pass sample of that form (see OtaFormSample), or null.
     OtaFormSample::Kernel otaKernel = nullptr;
-    // A linear form of several op-amps whose one device is a lone junction (a drive of two op-amps,
-    // beside forms of them clipping): the one-pass sample of that form, held to every op-amp's
-    // bounds, or null.
+    // A linear form of op-amps whose one device is a lone junction (a drive, beside forms of its
+    // op-amps clipping): the one-pass sample of that form, held to every op-amp's bounds, or null.
     LoneJunctionForm::Kernel formLoneKernel = nullptr;
     bool formSamplesWanted = true;
-    LoneJunctionForm::Limits loneLimits; // loneKernel's or formLoneKernel's
+    LoneJunctionForm::Limits loneLimits; // formLoneKernel's
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.
     bool linearAlone = false;

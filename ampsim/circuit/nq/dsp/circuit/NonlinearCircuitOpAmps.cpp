@@ -132,14 +132,15 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
         fillOpAmpChecks (f.checks, f.stamps, f.form, outputBoundScale);
     if (linearAlone)
         aloneBounds.innerLimit = outputBoundScale * linearOutputShare * linearStamps.opAmp (0).halfSwing;
+    pickFormKernels();
 }
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
     linearReady = linearActive = loneOpAmp = linearAlone = linearWatched = false;
     gateAlone();
-    loneKernel = nullptr;
     otaKernel = nullptr;
+    formLoneKernel = nullptr;
     activeForm = entryForm = 0;
     formMoved = false;
     formSamplesHeld = 0;
@@ -182,16 +183,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     if (loneJunction)
         takeLinearGain();
     const std::size_t count = linearStamps.opAmpCount();
-    loneOpAmp = count == 1 && (loneJunction || linearStamps.isLinear());
-    loneKernel = loneOpAmp && loneJunction ? LoneJunctionForm::kernelFor (linearForm) : nullptr;
-    loneOpAmp = loneOpAmp && loneKernel == nullptr;
-    if (loneKernel != nullptr)
-    {
-        // The bounds solveLoneOpAmp checks, as its own comparisons have them.
-        const auto& o = linearStamps.opAmp (0);
-        loneLimits = { loneTolerance * loneToleranceScale, maxIterations, o.transconductance, linearInputShare * o.limit,
-                       linearOutputShare * o.halfSwing };
-    }
+    loneOpAmp = count == 1 && linearStamps.isLinear();
     linearChecks.devices = linearStamps.isLinear() ? OpAmpFormChecks::Devices::none
                            : loneJunction          ? OpAmpFormChecks::Devices::loneJunction
                                                    : OpAmpFormChecks::Devices::ports;
@@ -209,9 +201,9 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
     // A lone op-amp in an otherwise linear circuit (a detector squaring the note), or beside devices
-    // other than a lone junction (a distortion's clipping diodes), gets the form with its output stage
-    // full too: a sample against a rail then solves that stage's one voltage, not both stages.
-    const bool oneBesideDevices = count == 1 && !linearStamps.isLinear() && !loneJunction;
+    // (a drive's or a distortion's clipping diodes), gets the form with its output stage full too: a
+    // sample against a rail then solves that stage's one voltage, not both stages.
+    const bool oneBesideDevices = count == 1 && !linearStamps.isLinear();
     if ((count >= 2 || linearAlone || oneBesideDevices) && count <= mostOpAmpsSingly)
     {
         fullForm = 1;
@@ -287,17 +279,9 @@ void NonlinearCircuit::takeLinearGain() noexcept
 {
     // One form, the linear one: no key to raise or lower, no hold to count down.
     linearForm.begin (linearStamps, inputs, linearOpen);
-    if (loneJunction)
-    {
-        if (!solveLoneJunction() || !linearForm.complete (lone.currentsAtPorts()))
-            return false;
-    }
-    else
-    {
-        ++iterations;
-        if (!linearForm.complete ({}))
-            return false;
-    }
+    ++iterations;
+    if (!linearForm.complete ({}))
+        return false;
     const auto& o = linearStamps.opAmp (0);
     if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
         return false;
@@ -305,12 +289,6 @@ void NonlinearCircuit::takeLinearGain() noexcept
     output = linearForm.advance (linearStamps);
     lastLinear = linearMoved = formMoved = true;
     return true;
-}
-
-// Out of line, so that the linear circuits' inlined path beside it keeps its registers.
-[[gnu::noinline]] bool NonlinearCircuit::solveThroughLoneKernel (std::span<const double> inputs, double& output) noexcept
-{
-    return solveLoneKernel (inputs, output);
 }
 
 // Out of line, so that the linear circuits' sample that calls it keeps its registers.
@@ -328,8 +306,6 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
 {
     if (loneOpAmp)
         return solveLoneOpAmp (inputs, output);
-    if (loneKernel != nullptr)
-        return solveThroughLoneKernel (inputs, output);
     // Op-amps that came back well inside in the last sample go linear now.
     if (entryForm != activeForm && !handOver (entryForm))
         entryForm = activeForm;
@@ -355,11 +331,14 @@ void NonlinearCircuit::pickFormKernels() noexcept
 {
     const bool fits = formSamplesWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports && linearChecks.allLinear;
     otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
-    // One op-amp and a lone junction take loneKernel, or solveLoneOpAmp, before any form.
-    const bool lone = formSamplesWanted && linearReady && loneKernel == nullptr && linearStamps.opAmpCount() >= 2 && linearChecks.devices == OpAmpFormChecks::Devices::loneJunction && linearChecks.allLinear;
+    const bool lone = formSamplesWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::loneJunction && linearChecks.allLinear && !linearChecks.opAmps.empty();
     formLoneKernel = lone ? LoneJunctionForm::kernelFor (linearForm) : nullptr;
     if (formLoneKernel != nullptr)
-        loneLimits = { loneTolerance * loneToleranceScale, maxIterations, 0.0, 0.0, 0.0, true };
+    {
+        // One op-amp's bounds as judgeInForm compares them; several through the form's pair bounds.
+        const auto& o = linearChecks.opAmps[0];
+        loneLimits = { loneTolerance * loneToleranceScale, maxIterations, o.transconductance, o.driveLimit, o.outputLimit, linearChecks.opAmps.size() > 1 };
+    }
 }
 
 // Inlined where it is called, so that the forms' usual sample keeps its registers across it.
