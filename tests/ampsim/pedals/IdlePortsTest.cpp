@@ -29,7 +29,7 @@ TEST (IdlePorts, AReversedDetectorDiodeEndsSamplesOnTheHeldStepWhereEveryNodeLan
         for (auto* c : { &idle, &judged, &tight })
         {
             c->setTangentStart (true);
-            c->setToleranceScale (c == &tight ? 1.0 : 1000.0, c == &tight ? 1.0 : 1.0e6);
+            c->setToleranceScale (c == &tight ? 1.0 : CircuitPedalEngine::signalToleranceFor (*record), c == &tight ? 1.0 : CircuitPedalEngine::chordToleranceScale);
             c->setLinearOpAmps (true);
             c->prepare (rate, record->netlist);
             ASSERT_TRUE (c->isValid());

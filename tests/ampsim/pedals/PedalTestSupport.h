@@ -208,11 +208,13 @@ inline std::vector<float> notesWithTheirHiss (double seconds, double rate)
     return input;
 }
 
-/** Sets a circuit up as the pedal engine sets a signal circuit up, and prepares it on a netlist. */
-inline void prepareAsASignalCircuit (nq::dsp::circuit::NonlinearCircuit& c, double rate, const nq::dsp::circuit::Topology& netlist)
+/** Sets a circuit up as the pedal engine sets a signal circuit up (under a record's stop, where the
+    engine gives it one of its own), and prepares it on a netlist. */
+inline void prepareAsASignalCircuit (nq::dsp::circuit::NonlinearCircuit& c, double rate, const nq::dsp::circuit::Topology& netlist,
+                                     double toleranceScale = CircuitPedalEngine::signalToleranceScale)
 {
     c.setTangentStart (true);
-    c.setToleranceScale (1000.0, 1.0e6);
+    c.setToleranceScale (toleranceScale, CircuitPedalEngine::chordToleranceScale);
     c.setPhotocellInterval (16);
     c.setLinearOpAmps (true);
     c.prepare (rate, netlist);
@@ -258,7 +260,7 @@ bool prepareGeneralAndFast (const CircuitPedal& record, double rate, nq::dsp::ci
     bool valid = true;
     for (auto& c : circuit)
     {
-        prepareAsASignalCircuit (c, rate, record.netlist);
+        prepareAsASignalCircuit (c, rate, record.netlist, CircuitPedalEngine::signalToleranceFor (record));
         EXPECT_TRUE (c.isValid()) << record.id;
         valid = valid && c.isValid();
     }

@@ -27,15 +27,6 @@ constexpr double settlingLimit = 0.01;
 // The control circuits' comparators snap from rail to rail, which a longer step does not follow
 // (the solve fails to converge now and then), so an LFO never runs slower than this.
 constexpr double lowestControlRate = 88200.0;
-// How much looser than the simulator's own the signal circuits' Newton stop is: a junction's
-// step of 3 mV at most, whose error (its square over the junction scale) leaves every record's
-// render some 90 dB under its own level against the tightest solve, at a quarter to a half less
-// work a sample. Ten times looser, the fuzzes' renders stray to 30 dB under.
-constexpr double signalToleranceScale = 1000.0;
-// A chord step (through an earlier sample's Jacobian, in the circuits of many op-amps) converges
-// only linearly, so it stops on a hundredth of a millivolt: then one step ends most samples of a
-// phaser or a vibe, and every render stays over 60 dB under its own level against the tightest solve.
-constexpr double chordToleranceScale = 1.0e6;
 // A control circuit's integrator sits inside a loop of gain in the hundred thousands, so its output
 // follows the linear model well past the signal circuits' bound, and its triangle peaks right at
 // that bound (half the half swing), where every peak would otherwise go to a slower form.
@@ -160,7 +151,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                             return;
                         }
                         circuit.setTangentStart (true);
-                        circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceScale, referenceSolve ? 1.0 : chordToleranceScale);
+                        circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceFor (record), referenceSolve ? 1.0 : chordToleranceScale);
                         circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
                         circuit.setLinearOpAmps (!referenceSolve);
                         circuit.setLinearOutputShare (record.linearOutputShare);

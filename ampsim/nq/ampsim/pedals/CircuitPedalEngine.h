@@ -32,6 +32,24 @@ class CircuitPedalEngine
 public:
     static constexpr int maxKnobs = 8;
     static constexpr double inputLimitVolts = 10.0;
+    /** How much looser than the simulator's own the signal circuits' Newton stop is: a junction's step
+        of 9 mV at most, whose error (its square over the junction scale) leaves every record's render
+        over 80 dB under its own level against the tightest solve, at a third to a half less work a
+        sample; the transistor circuits refactor their Jacobians a fifth to a third less often than at a
+        third of it. At ten thousand the fuzzes' renders stray to 30 dB under. */
+    static constexpr double signalToleranceScale = 3000.0;
+    /** A record whose junctions far in reverse are judged by their current keeps a third of it: the
+        two loosenings compound, and its nodes would move as far again as the stop alone moves them. */
+    static constexpr double idlePortsToleranceScale = 1000.0;
+    static double signalToleranceFor (const CircuitPedal& record) noexcept
+    {
+        return record.idlePortsByCurrent ? idlePortsToleranceScale : signalToleranceScale;
+    }
+    /** A chord step (through an earlier sample's Jacobian, in the circuits of many op-amps) converges
+        only linearly, so it stops on a hundredth of a millivolt: then one step ends most samples of a
+        phaser or a vibe, and every render stays over 60 dB under its own level against the tightest
+        solve. */
+    static constexpr double chordToleranceScale = 1.0e6;
 
     /** What the engine was built for; the module rebuilds when its request differs. */
     struct Key
