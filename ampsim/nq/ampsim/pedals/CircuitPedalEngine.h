@@ -34,7 +34,7 @@ public:
     static constexpr double inputLimitVolts = 10.0;
     /** How much looser than the simulator's own the signal circuits' Newton stop is: a junction's step
         of 9 mV at most, whose error (its square over the junction scale) leaves every record's render
-        over 80 dB under its own level against the tightest solve, at a third to a half less work a
+        some 80 dB under its own level against the tightest solve, at a third to a half less work a
         sample; the transistor circuits refactor their Jacobians a fifth to a third less often than at a
         third of it. At ten thousand the fuzzes' renders stray to 30 dB under. */
     static constexpr double signalToleranceScale = 3000.0;
