@@ -166,14 +166,14 @@ TEST (CircuitPedalModule, HostileInputGivesFiniteOutputAndTheToneComesBack)
 
 TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
 {
-    // Each way a circuit is solved: a drive's lone junction (green-drive), two op-amps in their mixed
-    // forms (gold-drive), an LFO's comparator at its rail and the photocells folded into the linear
+    // Each way a circuit is solved: a drive's lone junction in one pass (green-drive, and beside two
+    // op-amps in their mixed forms: gold-drive), an LFO's comparator at its rail and the photocells folded into the linear
     // model (tremolo, vintage-vibe), OTAs beside linear op-amps (phase-stone), and a record whose
     // circuit runs below the oversampled rate, its latency made up by a delay (vintage-comp); small
     // linear circuits in one pass beside an LFO (vintage-delay), an octave's divider loop with
     // its two-unknown detector (brown-octave), transistors alone in one pass (round-fuzz, and a lone
-    // one in its own: treble-booster), and an op-amp held on its full model while it clips
-    // (opamp-distortion).
+    // one in its own: treble-booster), and an op-amp clipping through the form of its output stage and
+    // its full model (opamp-distortion).
     struct Case
     {
         CircuitPedalModule::Setup (*setup)();
