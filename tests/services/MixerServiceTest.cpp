@@ -9,6 +9,12 @@
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/model/AutomationRecordManager.h"
+#include "nq/te/model/VolumeAndPanPlugin.h"
+#include "nq/te/model/VolumeLaw.h"
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/playback/TransportControl.h"
 #include "nq/test/AllocationCounter.h"
 
 using nq::services::MixerService;
@@ -202,4 +208,39 @@ TEST_F (MixerServiceTest, MasterVolumeIsTheMasterTracksFader)
 {
     mixer->setMasterVolumeDb (-12.0f);
     EXPECT_NEAR (mixer->getMasterVolumeDb(), -12.0f, 0.01f);
+}
+
+TEST_F (MixerServiceTest, AFaderMovedDuringATouchPassIsWrittenAsItMoved)
+{
+    auto& track = addTrack ("Vocals");
+    auto* volume = track.getVolumePlugin();
+    ASSERT_NE (volume, nullptr);
+    track.setAutomationMode (nq::te::AutomationMode::touch);
+    edit().getAutomationRecordManager().setWritingAutomation (true);
+    auto& transport = edit().getTransport();
+    transport.ensureContextAllocated();
+    transport.setPosition (0.0);
+    transport.play (false);
+    auto* playback = transport.getCurrentPlaybackContext();
+    ASSERT_NE (playback, nullptr);
+    juce::AudioBuffer<float> block (2, 256);
+    const auto playUntil = [&] (double seconds)
+    {
+        while (transport.getPosition() < seconds)
+            playback->process (block, 0, block.getNumSamples());
+    };
+
+    playUntil (1.0);
+    mixer->beginGesture (track, MixerService::MixParameter::Volume);
+    mixer->setVolumeDb (track, -12.0f);
+    playUntil (2.0);
+    mixer->setVolumeDb (track, -3.0f);
+    playUntil (3.0);
+    mixer->endGesture (track, MixerService::MixParameter::Volume);
+    playUntil (4.0);
+    transport.stop (false, false);
+
+    const auto& curve = volume->volParam->getCurve();
+    EXPECT_NEAR (curve.getValueAt (1.5, -1.0f), nq::te::decibelsToVolumeFaderPosition (-12.0f), 1.0e-4f);
+    EXPECT_NEAR (curve.getValueAt (2.5, -1.0f), nq::te::decibelsToVolumeFaderPosition (-3.0f), 1.0e-4f);
 }

@@ -14,7 +14,11 @@
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/VolumeAndPanPlugin.h"
+#include "nq/te/model/VolumeLaw.h"
+
+#include <cmath>
 
 namespace nq::services
 {
@@ -105,8 +109,9 @@ float MixerService::getVolumeDb (te::AudioTrack& track) const
 
 void MixerService::setVolumeDb (te::AudioTrack& track, float dB)
 {
-    if (auto* volume = track.getVolumePlugin())
-        volume->setVolumeDb (dB);
+    // through the parameter, so that a Touch, Latch or Write pass records the move
+    if (auto* volume = track.getVolumePlugin(); volume != nullptr && std::isfinite (dB))
+        volume->volParam->setParameter (te::decibelsToVolumeFaderPosition (dB), juce::sendNotification);
 }
 
 float MixerService::getPan (te::AudioTrack& track) const
@@ -117,8 +122,8 @@ float MixerService::getPan (te::AudioTrack& track) const
 
 void MixerService::setPan (te::AudioTrack& track, float pan)
 {
-    if (auto* volume = track.getVolumePlugin())
-        volume->setPan (juce::jlimit (-1.0f, 1.0f, pan));
+    if (auto* volume = track.getVolumePlugin(); volume != nullptr && std::isfinite (pan))
+        volume->panParam->setParameter (juce::jlimit (-1.0f, 1.0f, pan), juce::sendNotification);
 }
 
 void MixerService::beginGesture (te::AudioTrack& track, MixParameter which)

@@ -99,8 +99,8 @@ core::Result<void> PluginService::loadUserPreset (const juce::String& insertId, 
         return serviceError (core::ErrorCode::notAvailable, "The plugin is not loaded.");
 
     project.beginUndoStep (TRANS ("Load preset"));
-    processor->setStateInformation (stateData.getData(), (int)stateData.getSize());
-    plugin->flushPluginStateToValueTree();
+    plugin->changeStateUndoably ([&]
+                                 { processor->setStateInformation (stateData.getData(), (int)stateData.getSize()); });
     return {};
 }
 
@@ -167,8 +167,8 @@ core::Result<void> PluginService::loadFactoryProgram (const juce::String& insert
         return serviceError (core::ErrorCode::invalidRequest, "Program does not exist.");
 
     project.beginUndoStep (TRANS ("Load program"));
-    plugin->setCurrentProgram (programIndex, true);
-    plugin->flushPluginStateToValueTree();
+    plugin->changeStateUndoably ([&]
+                                 { plugin->setCurrentProgram (programIndex, true); });
     return {};
 }
 } // namespace nq::services

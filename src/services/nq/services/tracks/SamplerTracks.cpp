@@ -42,18 +42,18 @@ core::Result<void> SamplerService::writeAndLoad (te::AudioTrack& track, const st
     storeRegions (track, regions);
     if (regions.empty())
     {
-        sampler->processor->unload();
-        sampler->plugin->flushPluginStateToValueTree();
+        sampler->plugin->changeStateUndoably ([&]
+                                              { sampler->processor->unload(); });
         return {};
     }
 
     auto file = writeSfz (track, regions);
     if (!file)
         return std::unexpected (file.error());
-    if (auto loaded = sampler->processor->loadSfz (*file); !loaded)
-        return loaded;
-    sampler->plugin->flushPluginStateToValueTree();
-    return {};
+    core::Result<void> loaded;
+    sampler->plugin->changeStateUndoably ([&]
+                                          { loaded = sampler->processor->loadSfz (*file); });
+    return loaded;
 }
 
 core::Result<te::AudioTrack*> SamplerService::createTrackFromSfz (const juce::File& sfz, const juce::String& trackName)
@@ -70,9 +70,11 @@ core::Result<te::AudioTrack*> SamplerService::createTrackFromSfz (const juce::Fi
     const auto sampler = findSampler (**track);
     if (!sampler)
         return serviceError (core::ErrorCode::failed, "Could not load Plendra.");
-    if (auto loaded = sampler->processor->loadSfz (sfz); !loaded)
+    core::Result<void> loaded;
+    sampler->plugin->changeStateUndoably ([&]
+                                          { loaded = sampler->processor->loadSfz (sfz); });
+    if (!loaded)
         return std::unexpected (loaded.error());
-    sampler->plugin->flushPluginStateToValueTree();
     return track;
 }
 

@@ -4,6 +4,7 @@
 
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/Edit.h"
+#include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/model/ModelIDs.h"
@@ -37,8 +38,10 @@ std::unique_ptr<juce::PluginDescription> findKnownDescription (juce::KnownPlugin
 class HostedParameter : public AutomatableParameter
 {
 public:
-    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id, core::AudioThreadParameters* direct)
-        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p), direct (direct)
+    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id, core::AudioThreadParameters* direct,
+                     int& hostChangingCount)
+        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p), direct (direct),
+          hostChanging (hostChangingCount)
     {
         defaultValue = p.getDefaultValue();
     }
@@ -52,7 +55,13 @@ public:
 
 protected:
     float getBaseValue() const noexcept override { return hosted.getValue(); }
-    void setBaseValue (float value) override { hosted.setValueNotifyingHost (value); }
+    void setBaseValue (float value) override
+    {
+        // the plug-in echoes the value to its listeners: that echo is not the user's change
+        ++hostChanging;
+        hosted.setValueNotifyingHost (value);
+        --hostChanging;
+    }
     void automationValueChanged (float value) noexcept override
     {
         if (direct != nullptr)
@@ -64,6 +73,7 @@ protected:
 private:
     juce::AudioProcessorParameter& hosted;
     core::AudioThreadParameters* direct; // the processor's own way to take a value on the audio thread, if it has one
+    int& hostChanging; // the owner's mark of changes the program makes itself (message thread)
 };
 
 juce::String idOfParameter (juce::AudioProcessorParameter& p)
@@ -86,18 +96,33 @@ ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, 
     // loaded here so that callers can reach the processor before it first plays
     load (48000.0, 512);
     if (instance != nullptr)
+    {
         for (auto* p : instance->getParameters())
+        {
+            AutomatableParameter* added = nullptr;
             if (p->isAutomatable())
-                addAutomatableParameter (std::make_unique<HostedParameter> (*this, *p, idOfParameter (*p),
-                                                                            dynamic_cast<core::AudioThreadParameters*> (instance.get())));
+                added = &addAutomatableParameter (std::make_unique<HostedParameter> (
+                    *this, *p, idOfParameter (*p), dynamic_cast<core::AudioThreadParameters*> (instance.get()), hostChanging));
+            parameterAtIndex.push_back (added);
+        }
+        notices = std::make_unique<PluginNotices> (*instance, static_cast<PluginNotices::Receiver&> (*this));
+        instance->addListener (notices.get());
+        startTimerHz (25);
+    }
     state.addListener (this);
 }
 
 ExternalPlugin::~ExternalPlugin()
 {
+    stopTimer();
+    cancelPendingUpdate();
     state.removeListener (this);
     if (instance != nullptr)
+    {
+        if (notices != nullptr)
+            instance->removeListener (notices.get());
         instance->releaseResources();
+    }
 }
 
 juce::ValueTree ExternalPlugin::create (Engine&, const juce::PluginDescription& d)
@@ -160,7 +185,10 @@ void ExternalPlugin::load (double sampleRate, int blockSize)
     loadError = {};
     restoreStateFromNode();
     if (auto program = state.getProperty (IDs::programNum); !program.isVoid() && !state.hasProperty (IDs::state))
+    {
+        const HostChange restoring (*this);
         instance->setCurrentProgram ((int)program);
+    }
     prepare (sampleRate, blockSize);
     if (state.getParent().hasType (IDs::PLUGININSTANCE))
         useAllOutputs();
@@ -168,11 +196,14 @@ void ExternalPlugin::load (double sampleRate, int blockSize)
 
 void ExternalPlugin::prepare (double sampleRate, int blockSize)
 {
+    const HostChange preparingInstance (*this);
+    const juce::ScopedValueSetter<bool> planReadsLatency (preparing, true);
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->setPlayHead (&playHead);
     instance->prepareToPlay (sampleRate, blockSize);
     // Latency compensation is planned from what the instance reports: the preparation's own.
     refreshReportedLatency (*instance);
+    latencyHeard = instance->getLatencySamples();
     numChannels = juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     scratch.setSize (numChannels, blockSize);
     preparedBlockSize = blockSize;
@@ -244,6 +275,7 @@ void ExternalPlugin::setCurrentProgram (int index, bool sendChangeMessage)
 {
     if (instance == nullptr || !juce::isPositiveAndBelow (index, instance->getNumPrograms()))
         return;
+    const HostChange choosing (*this);
     instance->setCurrentProgram (index);
     state.setProperty (IDs::programNum, index, nullptr);
     if (sendChangeMessage)
@@ -316,22 +348,52 @@ void ExternalPlugin::restoreStateFromNode()
     if (text.isEmpty() || instance == nullptr)
         return;
     juce::MemoryBlock block;
-    if (block.fromBase64Encoding (text) && block.getSize() > 0)
+    if (!block.fromBase64Encoding (text) || block.getSize() == 0)
+        return;
+    {
+        const HostChange restoring (*this);
         instance->setStateInformation (block.getData(), (int)block.getSize());
+    }
+    // The state as the plug-in reports it back stands for the node's: the same sound in other
+    // bytes is no change of the user's.
+    lastStateWritten = readStateText();
+    changedOutsideTheTree = false;
 }
 
-void ExternalPlugin::flushPluginStateToValueTree()
+juce::String ExternalPlugin::readStateText()
 {
-    if (instance == nullptr)
-        return; // a plug-in that is not loaded keeps its node as it came
+    const HostChange reading (*this);
     handOverPendingParameters();
     juce::MemoryBlock block;
     instance->getStateInformation (block);
-    auto text = block.toBase64Encoding();
+    return block.toBase64Encoding();
+}
+
+void ExternalPlugin::writeStateIfChanged (juce::UndoManager* undoManager)
+{
+    changedOutsideTheTree = false;
+    if (instance == nullptr)
+        return; // a plug-in that is not loaded keeps its node as it came
+    auto text = readStateText();
     if (text == lastStateWritten)
         return;
     lastStateWritten = text;
-    state.setProperty (IDs::state, text, edit.getUndoManagerPtr());
+    state.setProperty (IDs::state, text, undoManager);
+}
+
+void ExternalPlugin::flushPluginStateToValueTree() { writeStateIfChanged (nullptr); }
+
+void ExternalPlugin::changeStateUndoably (const std::function<void()>& change)
+{
+    if (instance == nullptr)
+        return;
+    writeStateIfChanged (nullptr);
+    {
+        const HostChange changing (*this);
+        change();
+    }
+    writeStateIfChanged (edit.getUndoManagerPtr());
+    followLatency();
 }
 
 void ExternalPlugin::handOverPendingParameters()
@@ -356,11 +418,89 @@ void ExternalPlugin::handOverPendingParameters()
 
 void ExternalPlugin::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
 {
-    // an undo or redo brings back a state the plug-in does not have
+    // an undo or redo of a state change of the program's own brings back a state the plug-in does not have
     if (v == state && id == IDs::state && v[IDs::state].toString() != lastStateWritten)
     {
-        lastStateWritten = v[IDs::state].toString();
         restoreStateFromNode();
+        followLatency();
     }
+}
+
+//==============================================================================
+AutomatableParameter* ExternalPlugin::parameterAt (int index) const
+{
+    return index >= 0 && index < (int)parameterAtIndex.size() ? parameterAtIndex[(size_t)index] : nullptr;
+}
+
+void ExternalPlugin::noteChangeByUser()
+{
+    changedOutsideTheTree = true;
+    // the first change after a write reaches the node at once; a drag's stream of changes waits for the timer
+    if (!wroteThisTick)
+        triggerAsyncUpdate();
+}
+
+void ExternalPlugin::pluginParameterChanged (int index, float value)
+{
+    if (hostChanging > 0)
+        return;
+    if (auto* param = parameterAt (index))
+    {
+        // automation playing the parameter moved it, not the user
+        if (param->isAutomationActive() && !param->beingWritten.load())
+            return;
+        param->pluginMovedValue (value);
+    }
+    noteChangeByUser();
+}
+
+void ExternalPlugin::pluginGestureBegan (int index)
+{
+    if (hostChanging == 0)
+        if (auto* param = parameterAt (index))
+            param->parameterChangeGestureBegin();
+}
+
+void ExternalPlugin::pluginGestureEnded (int index)
+{
+    if (hostChanging == 0)
+        if (auto* param = parameterAt (index))
+            param->parameterChangeGestureEnd();
+}
+
+void ExternalPlugin::pluginChanged (const juce::AudioProcessorListener::ChangeDetails& details)
+{
+    if (details.latencyChanged)
+        followLatency();
+    // a notice of a new program or state is believed only as far as the state read back differs
+    if (hostChanging == 0 && (details.programChanged || details.nonParameterStateChanged))
+        noteChangeByUser();
+}
+
+void ExternalPlugin::followLatency()
+{
+    if (instance == nullptr || preparing || instance->getLatencySamples() == latencyHeard)
+        return;
+    latencyHeard = instance->getLatencySamples();
+    // a new plan reads each track ahead by the new amount from its first block; a render plans its own
+    if (auto* context = edit.getTransport().getCurrentPlaybackContext(); context != nullptr && !edit.isRendering())
+        context->rebuildNow();
+}
+
+void ExternalPlugin::timerCallback()
+{
+    if (notices != nullptr)
+        notices->deliverPending();
+    if (changedOutsideTheTree)
+        writeStateIfChanged (nullptr);
+    wroteThisTick = false;
+}
+
+void ExternalPlugin::handleAsyncUpdate()
+{
+    if (!changedOutsideTheTree)
+        return;
+    writeStateIfChanged (nullptr);
+    wroteThisTick = true;
 }
 } // namespace nq::te

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "nq/te/hosting/PluginNotices.h"
 #include "nq/te/model/Plugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace nq::te
 {
@@ -17,9 +20,19 @@ class Engine;
     instance comes from the plug-in manager's creation function for the matching entry of
     the known plug-in list. A plug-in that is not known or cannot be created passes audio
     and leaves its node exactly as it was, so a project moved to a machine without it
-    loses nothing. The plug-in's own state is kept in the node as base64 (`state`). */
+    loses nothing. The plug-in's own state is kept in the node as base64 (`state`).
+
+    It hears its instance: a knob turned or a preset chosen in the plug-in's own window makes
+    the project changed and reaches the node soon after (outside the undo manager, so no undo
+    of anything else brings an older state back); a gesture there is a touch for automation and
+    MIDI learn; a new latency is compensated by a new playback plan at once. What the program
+    itself does to the instance (restoring, automation, a learned controller) is not the user's
+    change. */
 class ExternalPlugin : public Plugin
     , private juce::ValueTree::Listener
+    , private PluginNotices::Receiver
+    , private juce::Timer
+    , private juce::AsyncUpdater
 {
 public:
     ExternalPlugin (Edit&, const juce::ValueTree&);
@@ -62,6 +75,17 @@ public:
     void reset() override;
     void setRenderingOffline (bool offline) override;
     void flushPluginStateToValueTree() override;
+    bool hasChangesOutsideTheTree() const override { return changedOutsideTheTree; }
+
+    /** Message thread: a change the program makes to the plug-in's state in an undo step of its
+        own (a preset or program chosen in the program): the node takes the state from before
+        outside the undo manager, then the new one through it, so undoing that step gives the
+        plug-in back what it had. */
+    void changeStateUndoably (const std::function<void()>& change);
+
+    /** Message thread: passes on what the plug-in told from other threads and writes a state it
+        changed into the node; a timer does this 25 times a second. */
+    void deliverPluginNotices() { timerCallback(); }
 
 private:
     juce::PluginDescription description;
@@ -72,6 +96,13 @@ private:
     juce::String lastStateWritten;
     std::atomic<bool> paused { false }, inProcess { false };
     std::atomic<bool> toldPlaying { false }; // the last block the plug-in played said the transport runs
+
+    std::unique_ptr<PluginNotices> notices;
+    std::vector<AutomatableParameter*> parameterAtIndex; // by the instance's parameter index; null where not automatable
+    int hostChanging = 0; // message thread: set while the program itself changes the instance
+    bool preparing = false; // message thread: a latency noticed now is the one the plan being built reads
+    bool changedOutsideTheTree = false, wroteThisTick = false; // message thread
+    int latencyHeard = 0; // message thread: the latency the current plan was asked to compensate
 
     /** The edit's tempo, signature and position as the hosted plug-in asks for them; the audio
         thread fills it before each block from the plan's tempo map. */
@@ -89,6 +120,26 @@ private:
     void handOverPendingParameters();
     void pauseProcessing();
 
+    juce::String readStateText();
+    void writeStateIfChanged (juce::UndoManager*);
+    void noteChangeByUser();
+    void followLatency();
+    AutomatableParameter* parameterAt (int index) const;
+
+    /** Marks what the program itself does to the instance, so that its echoes are not the user's. */
+    struct HostChange
+    {
+        explicit HostChange (ExternalPlugin& p) : plugin (p) { ++plugin.hostChanging; }
+        ~HostChange() { --plugin.hostChanging; }
+        ExternalPlugin& plugin;
+    };
+
+    void pluginParameterChanged (int index, float value) override;
+    void pluginGestureBegan (int index) override;
+    void pluginGestureEnded (int index) override;
+    void pluginChanged (const juce::AudioProcessorListener::ChangeDetails&) override;
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     JUCE_DECLARE_NON_COPYABLE (ExternalPlugin)

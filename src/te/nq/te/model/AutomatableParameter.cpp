@@ -38,6 +38,12 @@ void AutomatableParameter::setParameter (float value, juce::NotificationType)
     plugin.edit.getAutomationRecordManager().parameterChanged (*this, value);
 }
 
+void AutomatableParameter::pluginMovedValue (float value)
+{
+    if (std::isfinite (value))
+        plugin.edit.getAutomationRecordManager().parameterChanged (*this, juce::jlimit (range.start, range.end, value));
+}
+
 void AutomatableParameter::setNormalisedParameter (float value, juce::NotificationType n)
 {
     if (std::isfinite (value))

@@ -42,6 +42,9 @@ public:
     /** The user's change (held to the range). Recorded when automation is being written. Message thread. */
     void setParameter (float value, juce::NotificationType);
     void setNormalisedParameter (float value, juce::NotificationType);
+    /** The plug-in moved the value itself (in its own window): recorded as the user's move while
+        automation is written, and not sent back to it. Message thread. */
+    void pluginMovedValue (float value);
 
     /** The start and end of a touch of the control: automation in Touch and Latch mode is
         written from a touch on. Message thread. */

@@ -404,6 +404,9 @@ std::size_t Edit::contentHash() const
 
 bool Edit::hasChangedSinceSaved() const
 {
+    // a knob turned in a plug-in's own window is a change before its node takes the new state
+    if (pluginCache->hasChangesOutsideTheTree())
+        return true;
     if (changeCount == savedChangeCount)
         return false;
     if (comparedChangeCount != changeCount)

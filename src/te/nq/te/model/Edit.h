@@ -176,7 +176,8 @@ public:
     //==============================================================================
     /** True when the tree differs from what was loaded or last saved. Writes that leave it as
         it was (a view storing what it read, a plug-in reporting the state it had) do not count,
-        nor do the play cursor and the project registration. Message thread. */
+        nor do the play cursor and the project registration. A change a plug-in made in its own
+        window counts at once, before its state reaches the tree. Message thread. */
     bool hasChangedSinceSaved() const;
     /** Marks the present state as saved. */
     void resetChangedStatus();

@@ -126,8 +126,12 @@ public:
         same; a hosted one is told it renders offline and prepared again. */
     virtual void setRenderingOffline (bool) { reset(); }
 
-    /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
+    /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node, outside the
+        undo manager: an undo of something else never gives a plug-in an older state. */
     virtual void flushPluginStateToValueTree() {}
+    /** True when the plug-in changed itself (in its own window) since its node last took its
+        state: the project has changes the tree does not show yet. Message thread. */
+    virtual bool hasChangesOutsideTheTree() const { return false; }
 
     /** True for a hosted plug-in whose processor could not be made: it plays nothing. */
     virtual bool failedToLoad() const { return false; }

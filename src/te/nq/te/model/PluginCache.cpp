@@ -89,6 +89,14 @@ void PluginCache::flushPluginStates()
             entry.second->flushPluginStateToValueTree();
 }
 
+bool PluginCache::hasChangesOutsideTheTree() const
+{
+    for (auto& entry : plugins)
+        if (entry.second->hasChangesOutsideTheTree() && isInEdit (entry.second->state, edit.state))
+            return true;
+    return false;
+}
+
 Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
 {
     auto type = v[IDs::type].toString();

@@ -33,6 +33,8 @@ public:
 
     /** Writes every plug-in's own state into its node (before the edit is saved). */
     void flushPluginStates();
+    /** True when a plug-in holds a change of its own that its node does not show yet. */
+    bool hasChangesOutsideTheTree() const;
 
     /** Drops the objects whose node has left the edit (plans that run them keep them alive). */
     void purgeUnused();
