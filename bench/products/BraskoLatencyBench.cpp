@@ -1,7 +1,8 @@
 // Where Brasko's sound comes out, as a host measures it: the built VST3 bundle through the VST3 host at
-// 48 kHz, an impulse into the default state, the latency the plug-in reports, the first sample of its
-// answer (above -40 dB of its peak), its peak, and the same with the cabinet's microphones moved to the
-// grille and with the cabinet's second microphone and room left out. Prints figures, judges nothing.
+// 48 kHz, an impulse into the default state, the latency the plug-in reports (and what it reported
+// before its notice of a change reached the host) and the sample of its answer's peak, at each
+// quality, then with the cabinet's microphones at the grille and with the second microphone and the
+// room left out. Prints figures, judges nothing.
 #include "nq/test/Vst3Host.h"
 
 #include <cmath>
@@ -43,6 +44,8 @@ void measure (const char* name, juce::AudioPluginInstance& plugin, const std::fu
     juce::AudioBuffer<float> buffer (std::max (channels, 1), block);
     change();
     run (plugin, buffer, nullptr, false); // the values reach the processor in its blocks
+    // what a host that only reads the latency when it activates the plug-in keeps using
+    const auto reportedBefore = plugin.getLatencySamples();
     settle();
     run (plugin, buffer, nullptr, false); // nothing of before rings on
     std::vector<float> out;
@@ -56,10 +59,8 @@ void measure (const char* name, juce::AudioPluginInstance& plugin, const std::fu
             peak = std::abs (out[i]);
             peakAt = i;
         }
-    std::size_t onset = 0;
-    while (onset < out.size() && std::abs (out[onset]) < peak * 0.01f)
-        ++onset;
-    std::printf ("%-44s reported %4d  first sound %4zu  peak %4zu\n", name, plugin.getLatencySamples(), onset, peakAt);
+    std::printf ("%-40s reported %4d (%4d before its notice)  peak %4zu\n", name, plugin.getLatencySamples(), reportedBefore,
+                 peakAt);
 }
 
 void setByName (juce::AudioPluginInstance& plugin, const juce::String& contains, float normalised)
@@ -88,7 +89,16 @@ int main()
     }
     auto& plugin = **instance;
     std::printf ("Brasko at %.0f Hz, blocks of %d, samples from the impulse in:\n", rate, block);
-    measure ("default state", plugin, [] {});
+    measure ("default state (quality Standard)", plugin, [] {});
+    for (const auto* quality : { "Eco", "High", "Render", "Standard" })
+    {
+        const auto name = juce::String ("quality ") + quality;
+        measure (name.toRawUTF8(), plugin, [&]
+                 {
+                     for (auto* p : plugin.getParameters())
+                         if (p->getName (256) == "Quality")
+                             p->setValueNotifyingHost (p->getValueForText (quality)); });
+    }
     measure ("microphones at the grille", plugin, [&]
              { setByName (plugin, "distance", 0.0f); });
     measure ("and the second microphone and room off", plugin, [&]
