@@ -7,10 +7,13 @@
 #       PLUGIN_CODE Nqbr
 #       DESCRIPTION "Guitar amp and effects rig"
 #       CATEGORY "Fx"             # VST3 sub-category text
-#       [SYNTH] [MIDI_INPUT])
+#       [SYNTH] [MIDI_INPUT]
+#       [TEST_ONLY OUTPUT_DIRECTORY <dir>])
 #
 # The bundle lands in <build>/lib/vst3/<Name>.vst3 and installs to lib/vst3: the build tree
 # is laid out as an installed one, so the program started from it finds its shipped plug-ins.
+# A TEST_ONLY bundle lands in <dir>, is neither installed nor shipped, and exports what its
+# tests reach beside the factory.
 
 set(NQ_MANUFACTURER_NAME "Ulmora")
 set(NQ_MANUFACTURER_CODE "Nqum")
@@ -89,7 +92,7 @@ function(_nq_vst3_client kind is_synth midi_in)
 endfunction()
 
 function(nq_add_vst3 name)
-    cmake_parse_arguments(ARG "SYNTH;MIDI_INPUT" "LIBRARY;PLUGIN_CODE;DESCRIPTION;CATEGORY" "" ${ARGN})
+    cmake_parse_arguments(ARG "SYNTH;MIDI_INPUT;TEST_ONLY" "LIBRARY;PLUGIN_CODE;DESCRIPTION;CATEGORY;OUTPUT_DIRECTORY" "" ${ARGN})
     if((ARG_SYNTH AND NOT ARG_MIDI_INPUT) OR (ARG_MIDI_INPUT AND NOT ARG_SYNTH))
         message(FATAL_ERROR "${name}: a bundle is an effect, or an instrument with MIDI input")
     endif()
@@ -113,7 +116,11 @@ function(nq_add_vst3 name)
     set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON NQ_NO_UNITY ON)
     target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake")
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARY} nq_juce nq_warnings)
-    set(bundle_dir "${NQ_VST3_OUTPUT_DIR}/${name}.vst3")
+    if(ARG_TEST_ONLY)
+        set(bundle_dir "${ARG_OUTPUT_DIRECTORY}/${name}.vst3")
+    else()
+        set(bundle_dir "${NQ_VST3_OUTPUT_DIR}/${name}.vst3")
+    endif()
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME "${name}"
         PREFIX ""
@@ -123,8 +130,11 @@ function(nq_add_vst3 name)
     # let a missing symbol fail the link rather than the first load.
     # Only the factory is exported, so everything the plug-in does not reach is dropped.
     target_link_options(${target} PRIVATE
-        -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--as-needed -Wl,--gc-sections
-        "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst3_exports.map")
+        -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--as-needed -Wl,--gc-sections)
+    if(ARG_TEST_ONLY)
+        return()
+    endif()
+    target_link_options(${target} PRIVATE "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst3_exports.map")
     set_property(GLOBAL APPEND PROPERTY NQ_VST3_BUNDLES "${bundle_dir}")
     # Installed as a target, so that "cmake --install <build> --strip" strips the bundle.
     install(TARGETS ${target} LIBRARY DESTINATION "lib/vst3/${name}.vst3/Contents/x86_64-linux")

@@ -12,9 +12,12 @@
 
 #include "nq/test/BareProcessor.h"
 #include "nq/test/Vst3Host.h"
+#include "nq/test/WaitUntil.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <array>
 #include <cmath>
+#include <dlfcn.h>
 
 namespace nq::te
 {
@@ -185,11 +188,13 @@ protected:
         return plugin;
     }
 
-    /** One of the suite's bundles, scanned from a folder of the test's own. */
-    std::optional<juce::PluginDescription> scanBundle (const juce::String& name)
+    /** One of the suite's bundles (or the test's own), scanned from a folder of the test's own. */
+    std::optional<juce::PluginDescription> scanBundle (const juce::String& name, juce::File from = {})
     {
         auto bundle = folder.getChildFile ("vst3").getChildFile (name + ".vst3");
-        if (!nq::test::vst3BundleInBuildTree (name).copyDirectoryTo (bundle))
+        if (from == juce::File())
+            from = nq::test::vst3BundleInBuildTree (name);
+        if (!from.copyDirectoryTo (bundle))
             return {};
         auto& manager = engine->getPluginManager();
         juce::OwnedArray<juce::PluginDescription> found;
@@ -370,6 +375,70 @@ TEST_F (PluginListeningTest, AGestureInThePluginsWindowWritesAutomationAsTheMixe
             EXPECT_EQ (param->getCurve().getNumPoints(), 2);
         }
     }
+}
+
+/** The test bundle's editor, opened as the program opens it, and its knob turned from there. */
+TEST_F (PluginListeningTest, AGestureInAPluginsOwnEditorWritesTouchAutomationOverItAndChangesTheProject)
+{
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
+    auto description = scanBundle ("NqGestureProbe", juce::File (NQ_TE_GESTURE_PROBE_BUNDLE));
+    ASSERT_TRUE (description.has_value());
+    auto* plugin = insert (*description, *track);
+    ASSERT_NE (plugin, nullptr);
+    auto* processor = plugin->getAudioPluginInstance();
+    ASSERT_NE (processor, nullptr) << plugin->getLoadError();
+    // on screen, as the program shows it: attached there, the plug-in runs on our message thread
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const auto module = folder.getChildFile ("vst3/NqGestureProbe.vst3/Contents/x86_64-linux/NqGestureProbe.so");
+    auto* handle = dlopen (module.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (handle, nullptr) << "the host has the bundle loaded";
+    auto* turnKnob = reinterpret_cast<bool (*) (int, float)> (dlsym (handle, "nqGestureProbe"));
+    ASSERT_NE (turnKnob, nullptr);
+
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return turnKnob (3, 0.0f); }))
+        << "the editor is attached to the program's message thread";
+
+    auto* param = plugin->getAutomatableParameters()[0];
+    ASSERT_NE (param, nullptr);
+    track->setAutomationMode (AutomationMode::touch);
+    edit->getAutomationRecordManager().setWritingAutomation (true);
+    edit->flushState();
+    edit->resetChangedStatus();
+    edit->getUndoManager().clearUndoHistory();
+
+    auto& transport = edit->getTransport();
+    transport.setPosition (0.0);
+    transport.play (false);
+    playUntil (1.0);
+    turnKnob (0, 0.0f);
+    turnKnob (1, 0.7f);
+    playUntil (1.5);
+    turnKnob (1, 0.9f);
+    playUntil (2.0);
+    turnKnob (2, 0.0f);
+    playUntil (3.0);
+    transport.stop (false, false);
+    editor.reset();
+    dlclose (handle);
+
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+    const auto& curve = param->getCurve();
+    ASSERT_GT (curve.getNumPoints(), 2);
+    for (int i = 0; i < curve.getNumPoints(); ++i)
+    {
+        const auto t = curve.getPointTime (i);
+        EXPECT_TRUE (t > 0.99 && t < 2.01) << "a point at " << t << " s, outside the gesture";
+    }
+    EXPECT_NEAR (curve.getValueAt (1.25, -1.0f), 0.7f, 1.0e-3f);
+    EXPECT_NEAR (curve.getValueAt (1.75, -1.0f), 0.9f, 1.0e-3f);
+    ASSERT_TRUE (edit->getUndoManager().canUndo());
+    edit->getUndoManager().undo();
+    EXPECT_EQ (curve.getNumPoints(), 0) << "the gesture's automation is one undo step";
+    EXPECT_FALSE (edit->getUndoManager().canUndo());
 }
 
 TEST_F (PluginListeningTest, MidiLearnBindsTheKnobTouchedInABraskoWindow)
