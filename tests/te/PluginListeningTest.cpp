@@ -269,6 +269,7 @@ TEST_F (PluginListeningTest, AProgramChosenInThePluginsWindowChangesTheProjectAn
 {
     auto* plugin = insertToneKnob();
     ASSERT_NE (knob, nullptr);
+    addClip (*track, constantWav (0.25f), 0.0, 1.0);
     edit->flushState();
     edit->resetChangedStatus();
 
@@ -287,6 +288,8 @@ TEST_F (PluginListeningTest, AProgramChosenInThePluginsWindowChangesTheProjectAn
     ASSERT_NE (copied, nullptr);
     EXPECT_EQ (copied->getCurrentProgram(), 1);
     EXPECT_NEAR (copied->tone->get(), 0.9f, 1.0e-6f);
+    edit = std::move (reopened);
+    EXPECT_NEAR (play (4096).getSample (0, 4000), 0.25f * 1.8f, 1.0e-5f) << "the reopened project plays the chosen program";
 }
 
 TEST_F (PluginListeningTest, AutomationPlaybackAndALearnedControllerAreNotTheUsersChange)
