@@ -244,3 +244,18 @@ TEST_F (MixerServiceTest, AFaderMovedDuringATouchPassIsWrittenAsItMoved)
     EXPECT_NEAR (curve.getValueAt (1.5, -1.0f), nq::te::decibelsToVolumeFaderPosition (-12.0f), 1.0e-4f);
     EXPECT_NEAR (curve.getValueAt (2.5, -1.0f), nq::te::decibelsToVolumeFaderPosition (-3.0f), 1.0e-4f);
 }
+
+TEST_F (MixerServiceTest, UndoingATrimOrPhaseStepGivesTheTrimItsValueBack)
+{
+    auto& track = addTrack ("Bass");
+    ASSERT_TRUE (mixer->setTrimDb (track, 6.0f));
+    ASSERT_TRUE (mixer->setTrimDb (track, -3.0f));
+    ASSERT_TRUE (mixer->setPhaseInverted (track, true));
+    edit().getUndoManager().undo();
+    EXPECT_FALSE (mixer->isPhaseInverted (track));
+    EXPECT_NEAR (mixer->getTrimDb (track), -3.0f, 0.05f);
+    edit().getUndoManager().undo();
+    EXPECT_NEAR (mixer->getTrimDb (track), 6.0f, 0.05f);
+    edit().getUndoManager().redo();
+    EXPECT_NEAR (mixer->getTrimDb (track), -3.0f, 0.05f);
+}

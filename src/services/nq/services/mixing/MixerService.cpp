@@ -212,8 +212,10 @@ core::Result<void> MixerService::setTrimDb (te::AudioTrack& track, float dB)
     auto trim = ensureTrim (track);
     if (!trim)
         return std::unexpected (trim.error());
+    // the trim's state enters the step, so that undoing it gives the trim its value back
     if (auto* parameter = trimParameter (*trim, "trim"))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (-trimLimitDb, trimLimitDb, dB)));
+        (*trim)->changeStateUndoably ([&]
+                                      { parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (-trimLimitDb, trimLimitDb, dB))); });
     triggerAsyncUpdate();
     return {};
 }
@@ -225,7 +227,8 @@ core::Result<void> MixerService::setPhaseInverted (te::AudioTrack& track, bool i
     if (!trim)
         return std::unexpected (trim.error());
     if (auto* parameter = trimParameter (*trim, "phase"))
-        parameter->setValueNotifyingHost (inverted ? 1.0f : 0.0f);
+        (*trim)->changeStateUndoably ([&]
+                                      { parameter->setValueNotifyingHost (inverted ? 1.0f : 0.0f); });
     triggerAsyncUpdate();
     return {};
 }
