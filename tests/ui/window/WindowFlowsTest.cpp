@@ -2,7 +2,12 @@
 #include "UiSnapshots.h"
 #include "WindowFixture.h"
 
+#include "nq/plugins/PluginCatalog.h"
+#include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/Edit.h"
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/model/TrackUtilities.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/ui/window/FileChooserSeam.h"
 #include "nq/ui/window/MenuSeam.h"
@@ -120,6 +125,44 @@ TEST_F (WindowFlowsTest, TheUnsavedQuestionCancelsDiscardsOrSavesAndAFailingSave
     EXPECT_EQ (projectService->getEditFile(), songFile);
     EXPECT_TRUE (projectService->hasProject());
     ASSERT_TRUE (songFile.deleteRecursively());
+}
+
+TEST_F (WindowFlowsTest, AKnobTurnedInAPluginsOwnWindowIsAnUnsavedChangeThatTheQuestionSaves)
+{
+    context->registerInternalPlugins();
+    auto& edit = *projectService->getEdit();
+    edit.ensureNumberOfAudioTracks (1);
+    auto* track = nq::te::getAudioTracks (edit).getFirst();
+    ASSERT_NE (track, nullptr);
+    const auto description = nq::plugins::PluginCatalog::getDescriptions().getFirst();
+    auto node = track->getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), description), 0);
+    auto* plugin = dynamic_cast<nq::te::ExternalPlugin*> (edit.getPluginCache().getPluginFor (node).get());
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (plugin->getAudioPluginInstance(), nullptr) << plugin->getLoadError();
+    ASSERT_TRUE (projectService->saveProject());
+    ASSERT_FALSE (projectService->isModified());
+
+    // the first knob that takes values in between, turned as its window's attachment turns it
+    juce::AudioProcessorParameter* knob = nullptr;
+    for (auto* p : plugin->getAudioPluginInstance()->getParameters())
+        if (knob == nullptr && p->isAutomatable() && p->getNumSteps() > 100)
+            knob = p;
+    ASSERT_NE (knob, nullptr);
+    const auto index = knob->getParameterIndex();
+    const auto turned = knob->getValue() < 0.5f ? 0.8f : 0.2f;
+    knob->beginChangeGesture();
+    knob->setValueNotifyingHost (turned);
+    knob->endChangeGesture();
+
+    content().openProjectFile (otherFile);
+    press ("Unsaved changes", "Save");
+    EXPECT_EQ (projectService->getEditFile(), otherFile);
+    auto saved = nq::te::loadEditFromFile (context->getEngine(), songFile);
+    ASSERT_NE (saved, nullptr);
+    auto* copy = dynamic_cast<nq::te::ExternalPlugin*> (nq::te::getAudioTracks (*saved).getFirst()->getPluginList().getPlugins().getFirst().get());
+    ASSERT_NE (copy, nullptr);
+    ASSERT_NE (copy->getAudioPluginInstance(), nullptr);
+    EXPECT_NEAR (copy->getAudioPluginInstance()->getParameters()[index]->getValue(), turned, 1.0e-3f);
 }
 
 TEST_F (WindowFlowsTest, AFileThatIsNoProjectIsRefusedBeforeTheOpenProjectIsClosed)
