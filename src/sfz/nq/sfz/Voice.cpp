@@ -3,6 +3,7 @@
 #include "nq/sfz/Curves.h"
 #include "nq/sfz/GatherRuns.h"
 #include "nq/sfz/SampleData.h"
+#include "nq/sfz/SincTable.h"
 #include "nq/sfz/StreamPool.h"
 
 #include "nq/dsp/filters/BiquadDesign.h"
@@ -177,8 +178,26 @@ void Voice::release() noexcept
         return;
     released = true;
     noteIsHeld = false;
-    if (region->loopMode == LoopMode::oneShot)
+    if (region->loopMode != LoopMode::oneShot)
+        enterRelease();
+}
+
+void Voice::choke() noexcept
+{
+    if (region == nullptr)
         return;
+    if (region->offFast)
+    {
+        fastRelease();
+        return;
+    }
+    released = true;
+    noteIsHeld = false;
+    enterRelease();
+}
+
+void Voice::enterRelease() noexcept
+{
     envelope.release();
     if (region->loopMode == LoopMode::sustain && loopOn)
     {
@@ -256,16 +275,19 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     const int channels = data.channels;
     std::int64_t end = sequenceEnd();
 
+    // Before its first frame a voice's sample holds that frame: the kernel then sees no step there,
+    // which would ring around the start of a sample that begins loud.
     if (!streaming)
     {
         for (int c = 0; c < channels; ++c)
         {
             const float* head = data.head[static_cast<std::size_t> (c)].data();
             auto& out = scratch.gathered[static_cast<std::size_t> (c)];
+            const float before = end > 0 ? head[fileIndex (0)] : 0.0f;
             for (int k = 0; k < count; ++k)
             {
                 const auto i = first + k;
-                out[static_cast<std::size_t> (k)] = (i < 0 || i >= end) ? 0.0f : head[fileIndex (i)];
+                out[static_cast<std::size_t> (k)] = i < 0 ? before : (i >= end ? 0.0f : head[fileIndex (i)]);
             }
         }
         return true;
@@ -328,6 +350,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
             out[k] = last;
         for (; k < count; ++k)
             out[k] = 0.0f;
+        if (first < 0 && -first < count)
+            std::fill (out, out - first, out[-first]);
     }
     slot.consumed.store (std::max<std::int64_t> (0, first - headUse), std::memory_order_release);
     // Ask as soon as a whole read fits: a worker that a busy machine wakes late still finds frames to spare.
@@ -440,19 +464,64 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
         position += ratio;
     }
     const float* levels = scratch.levels.data();
-    for (int c = 0; c < channels; ++c)
+    const auto& sinc = SincTable::get();
+    constexpr int taps = SincTable::taps;
+    static_assert (taps % 4 == 0);
+    if (ratio <= 1.0)
     {
-        const float* g = scratch.gathered[static_cast<std::size_t> (c)].data();
-        float* out = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+        // At or below the sample's speed the kernel keeps its width: a row of taps per phase,
+        // interpolated between the two phases around the point.
         for (int i = 0; i < produced; ++i)
         {
-            const float* y = g + index[i];
-            const float frac = fraction[i];
-            const float y0 = y[-1], y1 = y[0], y2 = y[1], y3 = y[2];
-            const float c1 = 0.5f * (y2 - y0);
-            const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-            const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-            out[i] = (((c3 * frac + c2) * frac + c1) * frac + y1) * levels[i];
+            const float q = fraction[i] * static_cast<float> (SincTable::phases);
+            const int phase = std::min (static_cast<int> (q), SincTable::phases - 1);
+            const float t = q - static_cast<float> (phase);
+            const float* row = sinc.row (phase);
+            const float* slope = sinc.slope (phase);
+            float k[taps];
+            for (int j = 0; j < taps; ++j)
+                k[j] = row[j] + t * slope[j];
+            for (int c = 0; c < channels; ++c)
+            {
+                const float* y = scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - (SincTable::halfWidth - 1);
+                // Four running sums: the compiler keeps them in one register and adds four taps at a time.
+                float sum[4] {};
+                for (int j = 0; j < taps; j += 4)
+                    for (int l = 0; l < 4; ++l)
+                        sum[l] += y[j + l] * k[j + l];
+                scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = ((sum[0] + sum[1]) + (sum[2] + sum[3])) * levels[i];
+            }
+        }
+        return produced;
+    }
+    // Faster than the sample's own rate the kernel stretches by the speed, so that what would fold
+    // back below the output's half rate is taken out first; it reaches that many more frames.
+    const int reach = SincTable::reach (ratio);
+    const float step = static_cast<float> (SincTable::phases / ratio); // table entries per frame
+    float kernel[2 * RenderScratch::maxReach];
+    for (int i = 0; i < produced; ++i)
+    {
+        // The taps' places in the table rise by `step`: the first lies inside it, the last at its end.
+        const float u = (static_cast<float> (SincTable::halfWidth) - (static_cast<float> (reach - 1) + fraction[i]) / static_cast<float> (ratio)) * SincTable::phases;
+        const int count = 2 * reach; // even: the taps go in pairs
+        float weights[2] {};
+        for (int j = 0; j < count; j += 2)
+            for (int l = 0; l < 2; ++l)
+                weights[l] += kernel[j + l] = sinc.atEntry (u + static_cast<float> (j + l) * step);
+        const float weight = weights[0] + weights[1];
+        // The stretched taps fall between the table's; their own sum keeps a constant's level exact.
+        const float gain = weight != 0.0f ? levels[i] / weight : 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* y = scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - reach + 1;
+            float sum[4] {};
+            int j = 0;
+            for (; j + 4 <= count; j += 4)
+                for (int l = 0; l < 4; ++l)
+                    sum[l] += y[j + l] * kernel[j + l];
+            for (; j < count; ++j)
+                sum[0] += y[j] * kernel[j];
+            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = ((sum[0] + sum[1]) + (sum[2] + sum[3])) * gain;
         }
     }
     return produced;
@@ -482,8 +551,9 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
             firstChunk = false;
         }
 
-        const auto first = static_cast<std::int64_t> (std::floor (position)) - 1;
-        const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + 2;
+        const int reach = SincTable::reach (ratio);
+        const auto first = static_cast<std::int64_t> (std::floor (position)) - reach;
+        const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + reach + 1;
         gather (first, static_cast<int> (last - first + 1), state, scratch);
         const auto end = sequenceEnd();
 
