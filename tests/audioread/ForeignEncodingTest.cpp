@@ -84,6 +84,9 @@ TEST (ForeignAudioEncodings, ReadAsTheyWereWritten)
         { "AIFC sowt", "sowt.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 1.0e-4 },
         { "AIFC 32-bit float", "fl32.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1.0e-6 },
         { "big-endian WAV (RIFX)", "rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24 | SF_ENDIAN_BIG, 1.0e-4 },
+        { "CAF 16-bit", "pcm.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1.0e-4 },
+        { "CAF 32-bit float", "float.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 1.0e-6 },
+        { "CAF Apple Lossless", "alac.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 1.0e-4 },
     };
     const auto tone = sine (22050, 441.0, 44100.0);
     nq::test::ScratchFolder folder;

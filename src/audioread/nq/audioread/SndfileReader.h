@@ -11,7 +11,7 @@
 namespace nq::audioread
 {
 /** A reader over libsndfile for what the framework's readers decode wrongly or not at all:
-    u-law, a-law and ADPCM WAV, 64-bit float, Wave64, AIFC, RIFX, MPEG audio (all layers and
+    u-law, a-law and ADPCM WAV, 64-bit float, Wave64, AIFC, RIFX, CAF, MPEG audio (all layers and
     versions, the encoder delay of a gapless header trimmed) and WAVs whose metadata the framework
     must not parse. Delivers float samples as the file holds them; one thread at a time. */
 class SndfileReader final : public juce::AudioFormatReader
