@@ -1,5 +1,6 @@
 #include "ServicesFixture.h"
 #include "nq/test/LogCapture.h"
+#include "nq/test/MidiBytes.h"
 #include "nq/test/WavBytes.h"
 
 #include "nq/services/clips/ClipService.h"
@@ -489,6 +490,58 @@ TEST_F (ClipServiceTest, MidiFilesImportTrackByTrackOrMerged)
     EXPECT_EQ (nq::test::messageOf (clips->importMidiFile (track, text, 0.0, 0)),
                "The MIDI file is not readable or has no notes: " + text.getFullPathName());
     EXPECT_EQ (undoNames(), before);
+}
+
+// A file timed in SMPTE frames counts seconds: its notes land where those seconds fall in the
+// project's tempo map (120 BPM up to 2 s, 60 BPM after), measured from the clip's start at 1 s.
+TEST_F (ClipServiceTest, MidiFilesTimedInFramesLandOnTheProjectsTempoBySeconds)
+{
+    auto& keys = addTrack ("Keys");
+    edit().getTempoSequence().insertTempo (4.0, 60.0, 1.0f);
+    const auto beatAt = [] (double seconds)
+    { return seconds < 2.0 ? 2.0 * seconds : 4.0 + (seconds - 2.0); };
+    struct Case
+    {
+        const char* what;
+        std::uint8_t rate, ticksPerFrame;
+        std::uint8_t delay[2], length[2]; // two-byte variable lengths, in ticks
+        double ticksPerSecond; // 0: refused
+    };
+    const Case cases[] {
+        { "25 frames of 40 ticks", 0xE7, 40, { 0x8B, 0x5C }, { 0x87, 0x68 }, 1000.0 }, // 1500 and 1000 ticks
+        { "30 drop-frame of 100 ticks", 0xE3, 100, { 0xA3, 0x10 }, { 0x97, 0x0D }, 30000.0 / 1001.0 * 100.0 }, // 4496, 2957
+        { "24 frames of 2 ticks", 0xE8, 2, { 0x80, 0x48 }, { 0x80, 0x30 }, 48.0 }, // 72, 48
+        { "23 frames, a rate the standard does not know", 0xE9, 40, { 0x8B, 0x5C }, { 0x87, 0x68 }, 0.0 },
+        { "25 frames of no ticks", 0xE7, 0, { 0x8B, 0x5C }, { 0x87, 0x68 }, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        using namespace nq::test::midibytes;
+        const auto song = folder / "Framed.mid";
+        const auto bytes = file ({ header (1, 1, c.rate, c.ticksPerFrame),
+                                   track (withEnd ({ c.delay[0], c.delay[1], 0x90, 60, 100, c.length[0], c.length[1], 0x80, 60, 64 })) });
+        ASSERT_TRUE (song.replaceWithData (bytes.data(), bytes.size()));
+        const auto imported = clips->importMidiFile (keys, song, 1.0, -1);
+        if (c.ticksPerSecond == 0.0)
+        {
+            EXPECT_EQ (nq::test::messageOf (imported), juce::String ("The MIDI file counts time in frames at ") + juce::String (c.rate == 0xE9 ? 23 : 25) + " frames per second and " + juce::String (c.ticksPerFrame) + " ticks per frame, which no MIDI file can: " + song.getFullPathName());
+            EXPECT_EQ (ClipService::countMidiTracks (song), 0);
+            continue;
+        }
+        ASSERT_TRUE (imported) << nq::test::messageOf (imported);
+        EXPECT_EQ (ClipService::countMidiTracks (song), 1);
+        const auto ticks = [] (const std::uint8_t* v)
+        { return (v[0] & 0x7F) * 128.0 + v[1]; };
+        const double on = 1.0 + ticks (c.delay) / c.ticksPerSecond, off = on + ticks (c.length) / c.ticksPerSecond;
+        const auto* clip = dynamic_cast<nq::te::MidiClip*> (clips->findClip (*imported));
+        ASSERT_NE (clip, nullptr);
+        ASSERT_EQ (clip->getSequence().getNotes().size(), 1);
+        const auto* note = clip->getSequence().getNotes()[0];
+        EXPECT_NEAR (note->getStartBeat(), beatAt (on) - 2.0, 1e-9);
+        EXPECT_NEAR (note->getLengthBeats(), beatAt (off) - beatAt (on), 1e-9);
+        EXPECT_NEAR (clip->getEnd(), off, 1e-6) << "the clip ends with its last note";
+    }
 }
 
 TEST_F (ClipServiceTest, AShortMidiFileGivesAClipOfOneBeatNamedAfterTheFile)

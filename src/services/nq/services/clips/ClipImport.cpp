@@ -11,18 +11,22 @@
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/WaveAudioClip.h"
 
+#include "nq/midifile/BoundedMidiFile.h"
+#include "nq/midifile/FrameTiming.h"
+
 namespace nq::services
 {
 namespace
 {
-/** One list per note-bearing track of the file, in file order; empty when unreadable. */
-juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file)
+/** One list per note-bearing track of the file, in file order; empty when unreadable. A file timed
+    in frames has its seconds placed through secondsToBeats (counting alone may pass any). */
+juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file, const std::function<double (double)>& secondsToBeats)
 {
     juce::OwnedArray<te::MidiList> lists;
     juce::Array<double> tempoBeats, bpms;
     juce::Array<int> numerators, denominators;
     double songLength = 0.0;
-    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false))
+    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false, secondsToBeats))
         lists.clear();
     for (int i = lists.size(); --i >= 0;)
         if (lists[i]->getNotes().isEmpty())
@@ -31,6 +35,18 @@ juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file)
 }
 
 juce::String pathOf (const juce::File& f) { return f.getFullPathName(); }
+
+/** Why a file that gave no notes was refused: a frame timing the standard does not know is named as such. */
+core::Error midiRefusal (const juce::File& file)
+{
+    if (const auto read = midifile::readMidiFile (file))
+        if (const auto format = read->getTimeFormat(); midifile::isFrameTiming (format) && !midifile::frameTicksPerSecond (format))
+            return serviceError (core::ErrorCode::unsupportedContent,
+                                 "The MIDI file counts time in frames at {fps} frames per second and {ticks} ticks per frame, which no MIDI file can: {path}",
+                                 { { "fps", juce::String (midifile::frameRateCode (format)) }, { "ticks", juce::String (format & 0xff) }, { "path", pathOf (file) } })
+                .error();
+    return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}", { { "path", pathOf (file) } }).error();
+}
 
 /** An error naming the file and the reason unless the engine can read it as audio. */
 core::Result<void> checkReadable (te::Engine& engine, const juce::File& file)
@@ -100,7 +116,12 @@ core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const j
     return {};
 }
 
-int ClipService::countMidiTracks (const juce::File& file) { return readMidiTracks (file).size(); }
+int ClipService::countMidiTracks (const juce::File& file)
+{
+    return readMidiTracks (file, [] (double seconds)
+                           { return seconds * 2.0; })
+        .size();
+}
 
 core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex)
 {
@@ -110,10 +131,13 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
-    const auto lists = readMidiTracks (file);
+    // A file timed in frames gives seconds after the clip's start: they land on the project's beats there.
+    const double at = start > 0.0 ? start : 0.0;
+    auto& tempo = edit->getTempoSequence();
+    const auto lists = readMidiTracks (file, [&tempo, at] (double seconds)
+                                       { return tempo.toBeats (at + seconds) - tempo.toBeats (at); });
     if (lists.isEmpty())
-        return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}",
-                             { { "path", pathOf (file) } });
+        return std::unexpected (midiRefusal (file));
     if (trackIndex >= lists.size())
         return serviceError (core::ErrorCode::invalidRequest, "The MIDI file does not have that many tracks.");
 
@@ -126,8 +150,6 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
         contentBeats = std::max (contentBeats, note->getStartBeat() + note->getLengthBeats());
 
     project.beginUndoStep (TRANS ("Import MIDI file"));
-    const double at = start > 0.0 ? start : 0.0;
-    auto& tempo = edit->getTempoSequence();
     const double end = tempo.toTime (tempo.toBeats (at) + contentBeats);
 
     auto name = file.getFileNameWithoutExtension();
