@@ -163,7 +163,12 @@ TEST (HostileAudioHeaders, DataLongerThanTheFileReadsWhatIsThere)
         auto reader = openAudioFile (file);
         ASSERT_TRUE (reader.has_value()) << reader.error();
         EXPECT_EQ ((*reader)->lengthInSamples, 1000);
+        EXPECT_TRUE (dynamic_cast<nq::audioread::BoundedSampleReader&> (**reader).isCutShort());
     }
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "whole.wav";
+    ASSERT_TRUE (write (file, riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone) } })));
+    EXPECT_FALSE (dynamic_cast<nq::audioread::BoundedSampleReader&> (**openAudioFile (file)).isCutShort());
 }
 
 TEST (AudioFileSamples, AreFiniteAndBounded)

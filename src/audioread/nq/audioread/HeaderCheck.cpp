@@ -115,7 +115,7 @@ std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& f
     if (file.readAt (start, window.data(), window.size()))
         for (size_t i = 0; i + 4 <= window.size(); ++i)
             if (isMpegFrameHeader (window.data() + i))
-                return HeaderFacts { HeaderFacts::Decoder::sndfile, (fileSize - start) * maxMp3FramesPerByte };
+                return checkMpeg (file, start + (std::int64_t)i);
     return std::unexpected (TRANS ("it is not an audio file of a known kind"));
 }
 } // namespace nq::audioread
