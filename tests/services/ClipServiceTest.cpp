@@ -76,6 +76,85 @@ TEST_F (ClipServiceTest, OutsideFilesAreCopiedUnderAFreeName)
     EXPECT_EQ (nq::test::messageOf (missing), "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName());
 }
 
+// Files that are not what they say: the clip is as long as the audio that is there, a file of
+// more channels is mixed down, and the import says so; a sound file says nothing.
+TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
+{
+    using namespace nq::test::wavbytes;
+    const auto outside = folder / "outside";
+    ASSERT_TRUE (outside.createDirectory());
+    const auto tone = sine (48000, 441.0, 48000.0);
+
+    // An MP3 as lame writes it, with its gapless header promising two seconds; then half of it.
+    const auto source = outside.getChildFile ("source.wav");
+    ASSERT_TRUE (write (source, monoWav (sine (88200, 441.0, 44100.0), 44100)));
+    const auto whole = outside.getChildFile ("whole.mp3");
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { juce::String ("lame"), "--quiet", "-b", "128", source.getFullPathName(), whole.getFullPathName() }));
+    lame.waitForProcessToFinish (60000);
+    juce::MemoryBlock mp3;
+    ASSERT_TRUE (whole.loadFileAsData (mp3));
+    ASSERT_TRUE (outside.getChildFile ("half.mp3").replaceWithData (mp3.getData(), mp3.getSize() / 2));
+
+    Bytes sixChannels;
+    for (float s : sine (4800, 441.0, 48000.0))
+        for (int ch = 0; ch < 6; ++ch)
+        {
+            const auto sample = pcm16 ({ s * (float)(ch + 1) / 8.0f });
+            sixChannels.insert (sixChannels.end(), sample.begin(), sample.end());
+        }
+    struct Case
+    {
+        const char* name;
+        Bytes bytes; // empty: the file is there already
+        double seconds; // the clip's length; 0: as long as the audio that decodes, about a second
+        juce::String notice;
+    };
+    const Case cases[] {
+        { "cut.wav", riffWave ({ { "fmt ", fmtBody (1, 1, 48000, 16) }, { "data", pcm16 (tone), 4 * 48000 } }), 1.0,
+          "cut.wav is cut short: the clip holds the 1.00 s that are there." },
+        { "half.mp3", {}, 0.0, "half.mp3 is cut short: the clip holds the " },
+        { "six.wav", riffWave ({ { "fmt ", fmtBody (1, 6, 48000, 16) }, { "data", sixChannels } }), 0.1,
+          "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." },
+        { "sound.wav", monoWav (tone, 48000), 1.0, "" },
+        { "whole.mp3", {}, 2.0, "" },
+    };
+    auto& track = addTrack ("Audio");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = outside.getChildFile (c.name);
+        if (!c.bytes.empty())
+        {
+            ASSERT_TRUE (write (file, c.bytes));
+        }
+        juce::StringArray notices;
+        const auto id = clips->importAudioFile (track, file, 10.0, &notices);
+        ASSERT_TRUE (id) << nq::test::messageOf (id);
+        const auto* clip = dynamic_cast<nq::te::WaveAudioClip*> (clips->findClip (*id));
+        ASSERT_NE (clip, nullptr);
+        const double length = clip->getEnd() - clip->getStart();
+        if (c.seconds > 0.0)
+        {
+            EXPECT_NEAR (length, c.seconds, 1.0e-6);
+        }
+        else
+        {
+            EXPECT_NEAR (length, 1.0, 0.05);
+            EXPECT_TRUE (notices.joinIntoString ("").endsWith (juce::String (length, 2) + " s that are there.")) << notices.joinIntoString ("\n");
+        }
+        if (c.notice.isEmpty())
+        {
+            EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+        }
+        else
+        {
+            ASSERT_EQ (notices.size(), 1);
+            EXPECT_TRUE (notices[0].startsWith (c.notice)) << notices[0];
+        }
+    }
+}
+
 // A clip whose file is there but cannot be read is heard as silence, as a missing file is: opening
 // the project says so in the log, naming the file and the reason.
 TEST_F (ClipServiceTest, AProjectWhoseClipCannotBeReadSaysSoWhenOpened)

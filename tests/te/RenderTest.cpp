@@ -142,6 +142,52 @@ TEST_F (RenderTest, PluginsOffTracksAndClipsChooseWhatIsHeard)
     }
 }
 
+// A file of more channels than the stereo track plays is mixed down by the standard downmix, never
+// cut to its first two: each channel holds its own constant, the render shows what reached left and right.
+TEST_F (RenderTest, FilesOfMoreThanTwoChannelsPlayMixedDownToStereo)
+{
+    constexpr float g = 0.70710678f;
+    struct Row
+    {
+        const char* layout;
+        std::vector<float> channels;
+        float left, right;
+    };
+    const Row rows[] {
+        { "L R C", { 0.1f, 0.2f, 0.3f }, 0.1f + g * 0.3f, 0.2f + g * 0.3f },
+        { "quad: L R Ls Rs", { 0.1f, 0.2f, 0.05f, 0.06f }, 0.1f + g * 0.05f, 0.2f + g * 0.06f },
+        { "5.1: L R C LFE Ls Rs, LFE left out", { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f }, 0.1f + g * (0.3f + 0.05f), 0.2f + g * (0.3f + 0.06f) },
+        { "7.1: L R C LFE Lb Rb Ls Rs", { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f, 0.01f, 0.02f }, 0.1f + g * (0.3f + 0.05f + 0.01f), 0.2f + g * (0.3f + 0.06f + 0.02f) },
+    };
+    auto* track = getAudioTracks (*edit).getFirst();
+    int n = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.layout);
+        const auto file = folder.getChildFile ("surround" + juce::String (n++) + ".wav");
+        {
+            const int count = (int)row.channels.size();
+            juce::AudioBuffer<float> buffer (count, 24000);
+            for (int ch = 0; ch < count; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), row.channels[(size_t)ch], buffer.getNumSamples());
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned)count, 32, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+        }
+        for (auto* clip : track->getClips())
+            clip->removeFromParent();
+        addClip (*track, file, 0.0, 0.5);
+        const auto dest = folder.getChildFile ("mixdown.wav");
+        auto p = paramsFor (dest, 0.0, 0.5);
+        p.bitDepth = 32;
+        ASSERT_EQ (render (p), "");
+        const auto b = readBack (dest);
+        EXPECT_NEAR (b.getSample (0, 12000), row.left, 1.0e-5f);
+        EXPECT_NEAR (b.getSample (1, 12000), row.right, 1.0e-5f);
+    }
+}
+
 TEST_F (RenderTest, RateTailDitherAndProgress)
 {
     auto* track = getAudioTracks (*edit).getFirst();

@@ -10,6 +10,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/playback/StereoDownmix.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
 #include "nq/midifile/FrameTiming.h"
@@ -57,9 +58,25 @@ core::Result<void> checkReadable (te::Engine& engine, const juce::File& file)
     return serviceError (core::ErrorCode::unsupportedContent, "The audio file is not readable: {path} ({reason})",
                          { { "path", pathOf (file) }, { "reason", audio.getReadProblem() } });
 }
+
+/** What the user should know of a clip made from the file, translated. */
+juce::StringArray importNotices (const te::AudioFile& audio, const juce::File& shownAs)
+{
+    juce::StringArray notices;
+    const auto info = audio.getInfo();
+    if (info.isCutShort)
+        notices.add (plugins::i18n::format (TRANS ("{file} is cut short: the clip holds the {seconds} s that are there."),
+                                            { { "file", shownAs.getFileName() }, { "seconds", juce::String (info.getLengthInSeconds(), 2) } }));
+    if (info.numChannels > 2)
+        notices.add (plugins::i18n::format (info.numChannels == 6 || info.numChannels == 8
+                                                ? TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out).")
+                                                : TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB)."),
+                                            { { "file", shownAs.getFileName() }, { "layout", te::downmixLayoutName (info.numChannels) } }));
+    return notices;
+}
 } // namespace
 
-core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start)
+core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start, juce::StringArray* notices)
 {
     if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
@@ -84,6 +101,8 @@ core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, 
     auto* clip = track.insertWaveClip (used->getFileNameWithoutExtension(), *used, position, false);
     if (clip == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the clip.");
+    if (notices != nullptr)
+        notices->addArray (importNotices (audio, file));
     return clip->itemID.toString();
 }
 
