@@ -11,7 +11,6 @@ namespace nq::sfz::test
 {
 namespace
 {
-constexpr double outputRate = 48000.0;
 constexpr int fftOrder = 14;
 constexpr int fftSize = 1 << fftOrder;
 
@@ -24,7 +23,7 @@ struct Played
 
 /** The spectrum of fftSize frames from `from` through a Blackman-Harris window (side lobes below
     -92 dB), read for the tone at toneHz (0: none) and for everything else in the audible band. */
-Played analyse (const std::vector<float>& signal, int from, double toneHz)
+Played analyse (const std::vector<float>& signal, int from, double toneHz, double outputRate)
 {
     std::vector<float> data (2 * fftSize, 0.0f);
     double windowSum = 0.0, windowPower = 0.0;
@@ -74,15 +73,20 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
         const char* what;
         double sampleRate, toneHz;
         int semitones;
+        double outputRate;
         double heardHz; // 0: the tone lies above the output's band and must be gone
     };
     const Case cases[] {
-        { "15 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 15000.0, 0, 15000.0 },
-        { "19.5 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 19500.0, 0, 19500.0 },
-        { "10 kHz at 48 kHz a fifth up", 48000.0, 10000.0, 7, 10000.0 * std::pow (2.0, 7.0 / 12.0) },
-        { "17 kHz at 48 kHz an octave up, past the output's band", 48000.0, 17000.0, 12, 0.0 },
-        { "15 kHz at 48 kHz an octave down", 48000.0, 15000.0, -12, 7500.0 },
-        { "5 kHz at 96 kHz in a 48 kHz project", 96000.0, 5000.0, 0, 5000.0 },
+        { "15 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 15000.0, 0, 48000.0, 15000.0 },
+        { "19.5 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 19500.0, 0, 48000.0, 19500.0 },
+        { "10 kHz at 48 kHz a whole tone up", 48000.0, 10000.0, 2, 48000.0, 10000.0 * std::pow (2.0, 2.0 / 12.0) },
+        { "19 kHz at 48 kHz a whole tone up, above the audible band", 48000.0, 19000.0, 2, 48000.0, 0.0 },
+        { "10 kHz at 48 kHz a fifth up", 48000.0, 10000.0, 7, 48000.0, 10000.0 * std::pow (2.0, 7.0 / 12.0) },
+        { "17 kHz at 48 kHz an octave up, past the output's band", 48000.0, 17000.0, 12, 48000.0, 0.0 },
+        { "15 kHz at 48 kHz an octave down", 48000.0, 15000.0, -12, 48000.0, 7500.0 },
+        { "5 kHz at 96 kHz in a 48 kHz project", 96000.0, 5000.0, 0, 48000.0, 5000.0 },
+        { "15 kHz at 48 kHz a whole tone up in a 44.1 kHz project", 48000.0, 15000.0, 2, 44100.0, 15000.0 * std::pow (2.0, 2.0 / 12.0) },
+        { "12 kHz at 44.1 kHz a semitone up in a 44.1 kHz project", 44100.0, 12000.0, 1, 44100.0, 12000.0 * std::pow (2.0, 1.0 / 12.0) },
     };
     const nq::test::ScratchFolder scratch;
     const std::filesystem::path folder = scratch.path();
@@ -95,12 +99,12 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
             tone[static_cast<std::size_t> (i)] = static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * c.toneHz * i / c.sampleRate));
         writeAudio (folder / "tone.wav", { tone }, c.sampleRate);
         Sfizz player;
-        player.setSampleRate (static_cast<float> (outputRate));
+        player.setSampleRate (static_cast<float> (c.outputRate));
         player.setFreewheeling (true); // the long block waits for the streamed part
         ASSERT_TRUE (player.loadSfzString ((folder / "tone.sfz").string(), "<region> sample=tone.wav pitch_keycenter=60 amp_veltrack=0 loop_mode=no_loop"));
         player.noteOn (0, 60 + c.semitones, 127);
         const auto out = render (player, 8192 + fftSize)[0];
-        const auto played = analyse (out, 8192, c.heardHz);
+        const auto played = analyse (out, 8192, c.heardHz, c.outputRate);
         const double fullScaleDb = 20.0 * std::log10 (0.5);
         if (c.heardHz > 0.0)
         {

@@ -17,7 +17,7 @@ constexpr int ringFrames = 4 * static_cast<int> (StreamPool::chunkFrames);
 Player::Player() : pool (StreamPool::get()), scratch (std::make_unique<RenderScratch>())
 {
     state.pool = pool.get();
-    SincTable::get(); // built here, so that no render is the first to ask for it
+    SincTable::forRate (48000.0); // built here, so that no render is the first to ask for them
     overflowControllers.fill (-1);
     resetControllers();
     setNumVoices (64);

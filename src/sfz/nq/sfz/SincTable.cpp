@@ -1,15 +1,11 @@
 #include "nq/sfz/SincTable.h"
 
 #include <numbers>
-#include <vector>
 
 namespace nq::sfz
 {
 namespace
 {
-// Kaiser's beta for this length: the stop band's floor, traded against the width of the transition.
-constexpr double beta = 6.3;
-
 double besselI0 (double x)
 {
     double sum = 1.0, term = 1.0;
@@ -21,43 +17,52 @@ double besselI0 (double x)
     return sum;
 }
 
-double kernel (double x)
+double kernel (double x, int halfWidth, double beta)
 {
-    constexpr double width = SincTable::halfWidth;
-    if (std::abs (x) >= width)
+    if (std::abs (x) >= halfWidth)
         return 0.0;
     const double sinc = x == 0.0 ? 1.0 : std::sin (std::numbers::pi * x) / (std::numbers::pi * x);
-    const double r = x / width;
+    const double r = x / halfWidth;
     return sinc * besselI0 (beta * std::sqrt (1.0 - r * r)) / besselI0 (beta);
 }
 } // namespace
 
-const SincTable& SincTable::get()
+const SincTable& SincTable::forRate (double rate)
 {
-    static const SincTable table;
-    return table;
+    // Kaiser's beta for each length: the stop band's floor, traded against the width of the transition.
+    static const SincTable wide (maxHalfWidth, 6.3), narrow (13, 6.3);
+    return rate >= 47999.0 ? narrow : wide;
 }
 
-SincTable::SincTable()
+SincTable::SincTable (int width, double beta) : halfWidth (width), taps ((2 * width + 3) / 4 * 4)
 {
+    const int flatSize = 2 * halfWidth * phases + 2 * padding + 2;
+    flat.resize ((std::size_t)flatSize);
     for (int i = 0; i < flatSize; ++i)
-        flat[static_cast<std::size_t> (i)] = static_cast<float> (kernel (static_cast<double> (i - padding) / phases - halfWidth));
-    // Row p holds the kernel for a point p / phases past frame 0, at frames -halfWidth + 1 .. halfWidth;
+        flat[(std::size_t)i] = static_cast<float> (kernel (static_cast<double> (i - padding) / phases - halfWidth, halfWidth, beta));
+    flatSlope.resize (flat.size());
+    for (std::size_t i = 0; i + 1 < flat.size(); ++i)
+        flatSlope[i] = flat[i + 1] - flat[i];
+
+    // Row p holds the kernel for a point p / phases past frame 0, at frames -halfWidth + 1 onwards;
     // each row sums to exactly 1, so a constant passes unchanged whatever the fraction.
-    std::vector<std::array<double, taps>> exact (phases + 1);
+    std::vector<std::vector<double>> exact ((std::size_t)phases + 1, std::vector<double> ((std::size_t)taps));
     for (int p = 0; p <= phases; ++p)
     {
+        auto& r = exact[(std::size_t)p];
         double sum = 0.0;
         for (int t = 0; t < taps; ++t)
-            sum += exact[static_cast<std::size_t> (p)][static_cast<std::size_t> (t)] = kernel (t - halfWidth + 1 - static_cast<double> (p) / phases);
-        for (auto& value : exact[static_cast<std::size_t> (p)])
+            sum += r[(std::size_t)t] = kernel (t - halfWidth + 1 - static_cast<double> (p) / phases, halfWidth, beta);
+        for (auto& value : r)
             value /= sum;
     }
-    for (std::size_t p = 0; p < static_cast<std::size_t> (phases); ++p)
-        for (std::size_t t = 0; t < static_cast<std::size_t> (taps); ++t)
+    rows.resize ((std::size_t) (phases * taps));
+    slopes.resize (rows.size());
+    for (std::size_t p = 0; p < (std::size_t)phases; ++p)
+        for (std::size_t t = 0; t < (std::size_t)taps; ++t)
         {
-            rows[p][t] = static_cast<float> (exact[p][t]);
-            slopes[p][t] = static_cast<float> (exact[p + 1][t] - exact[p][t]);
+            rows[p * (std::size_t)taps + t] = static_cast<float> (exact[p][t]);
+            slopes[p * (std::size_t)taps + t] = static_cast<float> (exact[p + 1][t] - exact[p][t]);
         }
 }
 } // namespace nq::sfz

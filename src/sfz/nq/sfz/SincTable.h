@@ -1,56 +1,53 @@
 #pragma once
 
-#include <array>
 #include <cmath>
+#include <vector>
 
 namespace nq::sfz
 {
-/** The band-limiting kernel voices read samples through: a Kaiser-windowed sinc of 44 taps
-    (cut-off at half the sample's rate, flat within 0.003 dB to 0.4535 of its rate, 20 kHz at
-    44.1 kHz, and at least 67 dB down from 0.5465 of it, so that what a 44.1 kHz sample holds
-    below 20 kHz leaves no image above -60 dB in the audible band at any output rate). Played
-    faster than its own rate, a sample is read through the kernel stretched by the speed, which
-    moves the cut-off down with the output's band. Built once, then only read (any thread). */
+/** A band-limiting kernel voices read samples through: a Kaiser-windowed sinc cut off at half
+    the rate it is laid over, flat within 0.003 dB to 20 kHz and at least 66 dB down from that
+    rate less 20 kHz, so that what a sample holds below 20 kHz leaves no image or alias above
+    -60 dB in the audible band. At or below a sample's own speed the kernel is laid over the
+    sample's rate; faster, it is stretched by the speed and so laid over the output's rate.
+    Rates from 48 kHz up leave a wider transition and take the short kernel (26 taps), lower
+    ones the long one (44 taps, 20 kHz to 24.1 kHz at 44.1 kHz). Built once, then only read
+    (any thread). */
 class SincTable
 {
 public:
-    static constexpr int halfWidth = 22; // taps on each side of a point: 44 in all
-    static constexpr int taps = 2 * halfWidth;
-    static constexpr int phases = 256; // kernel rows per frame of fraction; between them it is interpolated
+    static constexpr int maxHalfWidth = 22;
+    static constexpr int phases = 256; // rows per frame of fraction; between them it is interpolated
 
-    /** The one table; the first call builds it (call it where allocating is allowed). */
-    static const SincTable& get();
+    /** The kernel for a band laid over this rate; the first call builds both (call it where allocating is allowed). */
+    static const SincTable& forRate (double rate);
 
-    /** The taps for a point `fraction` (0..1) past a frame, for frames -halfWidth + 1 .. halfWidth
-        around it: row and slope to add times the fraction of a phase. */
-    const float* row (int phase) const noexcept { return rows[static_cast<std::size_t> (phase)].data(); }
-    const float* slope (int phase) const noexcept { return slopes[static_cast<std::size_t> (phase)].data(); }
+    /** Frames on each side of a point the kernel reaches; taps is 2 * halfWidth rounded up to a
+        multiple of 4 (the taps past 2 * halfWidth are 0). */
+    const int halfWidth;
+    const int taps;
 
-    /** The kernel at table entry u, for u from -padding to the table's end plus padding (phases
-        entries per frame from -halfWidth; 0 outside the kernel), interpolated. No branch. */
-    float atEntry (float u) const noexcept
+    /** The taps for a point phase / phases past a frame, for frames -halfWidth + 1 onwards: row,
+        and slope to add times the fraction of a phase. */
+    const float* row (int phase) const noexcept { return rows.data() + (std::size_t)phase * (std::size_t)taps; }
+    const float* slope (int phase) const noexcept { return slopes.data() + (std::size_t)phase * (std::size_t)taps; }
+
+    /** The kernel at table place u (phases places per frame from -halfWidth; 0 outside it), for u
+        from -padding to past its end by padding, interpolated; no branch. */
+    float atPlace (float u) const noexcept
     {
         const float v = u + static_cast<float> (padding);
         const int i = static_cast<int> (v); // v >= 0: truncation is the floor
-        const float t = v - static_cast<float> (i);
-        const float* at = flat.data() + i;
-        return at[0] + t * (at[1] - at[0]);
+        return flat[(std::size_t)i] + (v - static_cast<float> (i)) * flatSlope[(std::size_t)i];
     }
-    /** Table entries on either side of the kernel where atEntry reads 0. */
-    static constexpr int padding = 2 * phases;
+    static constexpr int padding = 4 * phases; // room for the whole fours of stretched taps past the kernel's end
 
     /** Frames the kernel reaches on each side of a point at this speed (source frames per output frame). */
-    static int reach (double speed) noexcept
-    {
-        return speed <= 1.0 ? halfWidth : static_cast<int> (std::ceil (halfWidth * speed));
-    }
+    int reach (double speed) const noexcept { return speed <= 1.0 ? halfWidth : static_cast<int> (std::ceil (halfWidth * speed)); }
 
 private:
-    SincTable();
+    SincTable (int halfWidth, double beta);
 
-    static constexpr int flatSize = taps * phases + 2 * padding + 2;
-    std::array<std::array<float, taps>, phases> rows {};
-    std::array<std::array<float, taps>, phases> slopes {};
-    std::array<float, flatSize> flat {};
+    std::vector<float> rows, slopes, flat, flatSlope;
 };
 } // namespace nq::sfz

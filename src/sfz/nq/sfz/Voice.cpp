@@ -428,7 +428,7 @@ void Voice::updateFilter (const PlayState& state) noexcept
 }
 
 template <int channels>
-int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, RenderScratch& scratch) noexcept
+int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch, const SincTable& sinc, RenderScratch& scratch) noexcept
 {
     if (ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position)))
     {
@@ -464,13 +464,12 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
         position += ratio;
     }
     const float* levels = scratch.levels.data();
-    const auto& sinc = SincTable::get();
-    constexpr int taps = SincTable::taps;
-    static_assert (taps % 4 == 0);
-    if (ratio <= 1.0)
+    constexpr int maxTaps = 2 * SincTable::maxHalfWidth;
+    if (stretch == 1.0)
     {
-        // At or below the sample's speed the kernel keeps its width: a row of taps per phase,
-        // interpolated between the two phases around the point.
+        // Unstretched, the kernel is a row of taps per phase, interpolated between the two
+        // phases around the point.
+        const int taps = sinc.taps;
         for (int i = 0; i < produced; ++i)
         {
             const float q = fraction[i] * static_cast<float> (SincTable::phases);
@@ -478,12 +477,12 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
             const float t = q - static_cast<float> (phase);
             const float* row = sinc.row (phase);
             const float* slope = sinc.slope (phase);
-            float k[taps];
+            float k[maxTaps];
             for (int j = 0; j < taps; ++j)
                 k[j] = row[j] + t * slope[j];
             for (int c = 0; c < channels; ++c)
             {
-                const float* y = scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - (SincTable::halfWidth - 1);
+                const float* y = scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - (sinc.halfWidth - 1);
                 // Four running sums: the compiler keeps them in one register and adds four taps at a time.
                 float sum[4] {};
                 for (int j = 0; j < taps; j += 4)
@@ -494,33 +493,35 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
         }
         return produced;
     }
-    // Faster than the sample's own rate the kernel stretches by the speed, so that what would fold
-    // back below the output's half rate is taken out first; it reaches that many more frames.
-    const int reach = SincTable::reach (ratio);
-    const float step = static_cast<float> (SincTable::phases / ratio); // table entries per frame
-    float kernel[2 * RenderScratch::maxReach];
+    // Stretched by the speed, the kernel takes out first what would fold back into the audible
+    // band; it reaches that many more frames.
+    const int reach = sinc.reach (stretch);
+    const int count = (2 * reach + 3) / 4 * 4; // whole fours; the taps past the kernel's end are 0
+    const float step = static_cast<float> (SincTable::phases / stretch); // table places per frame
+    float kernel[2 * RenderScratch::maxReach + 4];
+    float place[2 * RenderScratch::maxReach + 4];
+    for (int j = 0; j < count; ++j)
+        place[j] = static_cast<float> (j) * step;
     for (int i = 0; i < produced; ++i)
     {
-        // The taps' places in the table rise by `step`: the first lies inside it, the last at its end.
-        const float u = (static_cast<float> (SincTable::halfWidth) - (static_cast<float> (reach - 1) + fraction[i]) / static_cast<float> (ratio)) * SincTable::phases;
-        const int count = 2 * reach; // even: the taps go in pairs
-        float weights[2] {};
-        for (int j = 0; j < count; j += 2)
-            for (int l = 0; l < 2; ++l)
-                weights[l] += kernel[j + l] = sinc.atEntry (u + static_cast<float> (j + l) * step);
-        const float weight = weights[0] + weights[1];
+        // The taps' places in the table rise by `step` from the first, which lies inside it.
+        const float u = (static_cast<float> (sinc.halfWidth) - (static_cast<float> (reach - 1) + fraction[i]) / static_cast<float> (stretch)) * SincTable::phases;
+        for (int j = 0; j < count; ++j)
+            kernel[j] = sinc.atPlace (u + place[j]);
+        float weights[4] {};
+        for (int j = 0; j < count; j += 4)
+            for (int l = 0; l < 4; ++l)
+                weights[l] += kernel[j + l];
+        const float weight = (weights[0] + weights[1]) + (weights[2] + weights[3]);
         // The stretched taps fall between the table's; their own sum keeps a constant's level exact.
         const float gain = weight != 0.0f ? levels[i] / weight : 0.0f;
         for (int c = 0; c < channels; ++c)
         {
             const float* y = scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - reach + 1;
             float sum[4] {};
-            int j = 0;
-            for (; j + 4 <= count; j += 4)
+            for (int j = 0; j < count; j += 4)
                 for (int l = 0; l < 4; ++l)
                     sum[l] += y[j + l] * kernel[j + l];
-            for (; j < count; ++j)
-                sum[0] += y[j] * kernel[j];
             scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = ((sum[0] + sum[1]) + (sum[2] + sum[3])) * gain;
         }
     }
@@ -551,9 +552,15 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
             firstChunk = false;
         }
 
-        const int reach = SincTable::reach (ratio);
+        // The kernel's band is laid over the sample's rate while what the sample holds, sped up,
+        // folds back above 20 kHz at most; faster, it is stretched over the output's rate.
+        const double foldsAbove20k = (state.sampleRate - 20000.0) / (0.5 * r.data->sampleRate);
+        const double stretch = ratio > std::max (1.0, foldsAbove20k) ? ratio : 1.0;
+        const auto& sinc = SincTable::forRate (stretch == 1.0 ? r.data->sampleRate : state.sampleRate);
+        const int reach = sinc.reach (stretch);
+        // Rows and stretched taps run in whole fours, up to three frames past the reach.
         const auto first = static_cast<std::int64_t> (std::floor (position)) - reach;
-        const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + reach + 1;
+        const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + reach + 4;
         gather (first, static_cast<int> (last - first + 1), state, scratch);
         const auto end = sequenceEnd();
 
@@ -576,7 +583,7 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         }
         else
         {
-            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, scratch) : interpolate<1> (live, first, end, ratio, scratch);
+            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, stretch, sinc, scratch) : interpolate<1> (live, first, end, ratio, stretch, sinc, scratch);
             if (r.cutoff >= 0.0f)
                 for (int c = 0; c < channels; ++c)
                 {
