@@ -344,7 +344,7 @@ void ArrangeView::reportError (const core::Error& error)
 
 void ArrangeView::reportNotice (const juce::String& message)
 {
-    juce::Logger::writeToLog ("Import: " + message);
+    juce::Logger::writeToLog ("Import-Hinweis: " + message);
     if (onNotice)
         onNotice (message);
 }
