@@ -1,4 +1,5 @@
 #include "nq/audioread/AudioFileOpener.h"
+#include "nq/audioread/BoundedSampleReader.h"
 #include "ReadBack.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WavBytes.h"
@@ -84,6 +85,9 @@ TEST (ForeignAudioEncodings, ReadAsTheyWereWritten)
         { "AIFC sowt", "sowt.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 1.0e-4 },
         { "AIFC 32-bit float", "fl32.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1.0e-6 },
         { "big-endian WAV (RIFX)", "rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24 | SF_ENDIAN_BIG, 1.0e-4 },
+        { "CAF 16-bit", "pcm.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1.0e-4 },
+        { "CAF 32-bit float", "float.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 1.0e-6 },
+        { "CAF Apple Lossless", "alac.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 1.0e-4 },
     };
     const auto tone = sine (22050, 441.0, 44100.0);
     nq::test::ScratchFolder folder;
@@ -168,5 +172,64 @@ TEST (ForeignAudioEncodings, Mp3ClickSoundsAtItsTime)
         if (std::abs (samples[i]) > std::abs (samples[peak]))
             peak = i;
     EXPECT_NEAR ((double)peak, 4410.0, 2.0); // the encoder's 1105 samples of delay are gone
+}
+/** Frames libsndfile decodes from the file, read to the end. */
+sf_count_t decodedFrames (const juce::File& file)
+{
+    SF_INFO info {};
+    auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (sf == nullptr)
+        return -1;
+    std::vector<float> block ((size_t)(4096 * std::max (1, info.channels)));
+    sf_count_t total = 0;
+    for (sf_count_t got; (got = sf_readf_float (sf, block.data(), 4096)) > 0;)
+        total += got;
+    sf_close (sf);
+    return total;
+}
+
+// A download cut short: the gapless header promises two seconds, the file holds about one. The
+// reader is as long as what decodes, says the file is cut short, and a whole file is not.
+TEST (ForeignAudioEncodings, Mp3CutShortIsAsLongAsWhatDecodes)
+{
+    const auto tone = sine (88200, 441.0, 44100.0);
+    nq::test::ScratchFolder folder;
+    const auto whole = folder / "whole.mp3";
+    ASSERT_TRUE (writeMp3 (whole, 44100, 128, tone));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    struct Cut
+    {
+        const char* what;
+        size_t keep; // bytes kept of the whole file
+        bool cutShort;
+    };
+    const Cut cuts[] { { "whole", bytes.getSize(), false }, { "cut inside a frame", bytes.getSize() / 2 + 100, true }, { "cut after a third", bytes.getSize() / 3, true } };
+    for (const auto& c : cuts)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = folder / "cut.mp3";
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), c.keep));
+        auto reader = openAudioFile (file);
+        ASSERT_TRUE (reader.has_value()) << reader.error();
+        auto* bounded = dynamic_cast<nq::audioread::BoundedSampleReader*> (reader->get());
+        ASSERT_NE (bounded, nullptr);
+        EXPECT_EQ (bounded->isCutShort(), c.cutShort);
+        const auto decoded = decodedFrames (file);
+        if (c.cutShort)
+        {
+            EXPECT_EQ ((*reader)->lengthInSamples, decoded);
+            EXPECT_NEAR ((double)(*reader)->lengthInSamples, 88200.0 * (double)c.keep / (double)bytes.getSize(), 2000.0);
+        }
+        else
+            EXPECT_EQ ((*reader)->lengthInSamples, (juce::int64)tone.size());
+        // the tone plays to the reader's end: no silence where the header promised more
+        const auto samples = nq::test::readChannelZero (**reader);
+        ASSERT_EQ ((juce::int64)samples.size(), (*reader)->lengthInSamples);
+        float tail = 0.0f;
+        for (size_t i = samples.size() - 2000; i < samples.size() - 1000; ++i)
+            tail = std::max (tail, std::abs (samples[i]));
+        EXPECT_GT (tail, 0.3f);
+    }
 }
 } // namespace

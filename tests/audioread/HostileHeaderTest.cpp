@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 
@@ -21,6 +22,27 @@ struct RefusedHeader
     Bytes bytes;
     const char* reason; // a part of the reason the refusal gives
 };
+
+/** A CAF file's start: the file header and a desc chunk of 16-bit PCM at this rate and channel count. */
+Bytes cafHeader (double rate, std::uint32_t channels, const char* firstChunk = "desc")
+{
+    Bytes b { 'c', 'a', 'f', 'f', 0, 1, 0, 0 };
+    const auto putBig = [&b] (std::uint64_t value, int bytes)
+    {
+        for (int i = bytes - 1; i >= 0; --i)
+            b.push_back ((std::uint8_t) (value >> (8 * i)));
+    };
+    b.insert (b.end(), firstChunk, firstChunk + 4);
+    putBig (32, 8);
+    std::uint64_t rateBits = 0;
+    std::memcpy (&rateBits, &rate, sizeof (rate));
+    putBig (rateBits, 8);
+    b.insert (b.end(), { 'l', 'p', 'c', 'm' });
+    for (std::uint64_t field : { 2u, 2u * channels, 1u, channels, 16u }) // flags, bytes per packet, frames, channels, bits
+        putBig (field, 4);
+    b.resize (b.size() + 400, 0);
+    return b;
+}
 
 TEST (HostileAudioHeaders, AreRefusedWithTheReason)
 {
@@ -39,6 +61,10 @@ TEST (HostileAudioHeaders, AreRefusedWithTheReason)
         { "format chunk cut short", riffWave ({ { "fmt ", Bytes (8, 1) }, { "data", pcm16 (tone) } }), "format chunk is damaged" },
         { "no audio at all", notAudio, "not an audio file" },
         { "a bare RIFF tag", Bytes { 'R', 'I', 'F', 'F' }, "too short" },
+        { "CAF at 1 Hz", cafHeader (1.0, 1), "of 1 Hz" },
+        { "CAF at NaN Hz", cafHeader (std::numeric_limits<double>::quiet_NaN(), 1), "of 0 Hz" },
+        { "CAF of 500 channels", cafHeader (44100.0, 500), "500 channels" },
+        { "CAF without its desc chunk first", cafHeader (44100.0, 1, "data"), "not an audio file" },
     };
     nq::test::ScratchFolder folder;
     for (const auto& c : cases)
@@ -137,7 +163,12 @@ TEST (HostileAudioHeaders, DataLongerThanTheFileReadsWhatIsThere)
         auto reader = openAudioFile (file);
         ASSERT_TRUE (reader.has_value()) << reader.error();
         EXPECT_EQ ((*reader)->lengthInSamples, 1000);
+        EXPECT_TRUE (dynamic_cast<nq::audioread::BoundedSampleReader&> (**reader).isCutShort());
     }
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "whole.wav";
+    ASSERT_TRUE (write (file, riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone) } })));
+    EXPECT_FALSE (dynamic_cast<nq::audioread::BoundedSampleReader&> (**openAudioFile (file)).isCutShort());
 }
 
 TEST (AudioFileSamples, AreFiniteAndBounded)

@@ -85,6 +85,20 @@ TEST (MidiSong, FrameTimingSignaturesAndRejections)
     EXPECT_DOUBLE_EQ ((*framed)->bpm, 120.0);
     EXPECT_DOUBLE_EQ ((*framed)->beats[1].seconds, 0.5);
 
+    // 30 drop-frame (code 29) runs at 29.97 frames a second; a rate the standard does not know is refused.
+    auto dropFrame = makeMidiSong (fileOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 2997), at (juce::MidiMessage::noteOff (1, 36), 5994) },
+                                           static_cast<short> ((-29 << 8) | 100)),
+                                   juce::File ("/x.mid"));
+    ASSERT_TRUE (dropFrame.has_value());
+    EXPECT_NEAR ((*dropFrame)->events[0].seconds, 2997.0 / (30000.0 / 1001.0 * 100.0), 1e-12);
+    for (const short format : { static_cast<short> ((-23 << 8) | 40), static_cast<short> ((-25 << 8) | 0) })
+    {
+        auto unknown = makeMidiSong (fileOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 10), at (juce::MidiMessage::noteOff (1, 36), 20) }, format),
+                                     juce::File ("/x.mid"));
+        ASSERT_FALSE (unknown.has_value()) << format;
+        EXPECT_EQ (unknown.error().message, "This MIDI file counts time in frames at a rate no MIDI file can");
+    }
+
     const auto sixEight = songOf ({ at (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0), at (juce::MidiMessage::noteOn (1, 36, 1.0f), 0),
                                     at (juce::MidiMessage::noteOff (1, 36), 240 * 12) });
     ASSERT_EQ (sixEight->beats.size(), 13u);

@@ -1,5 +1,7 @@
 #include "nq/plugins/instruments/SamplerProcessor.h"
 
+#include "nq/plugins/i18n/FoundationTranslations.h"
+#include "nq/plugins/i18n/Translator.h"
 #include "nq/test/AllocationCounter.h"
 #include "nq/test/ScratchFolder.h"
 
@@ -112,6 +114,47 @@ TEST (Sampler, LoadsReportsAndUnloadsWithExactStatusTexts)
     sampler->unload();
     EXPECT_EQ (sampler->getNumRegions(), 0);
     EXPECT_FALSE (sampler->getParameterState().state.hasProperty (SamplerProcessor::sfzFileProperty));
+    EXPECT_EQ (sampler->getStatusText(), "No SFZ file loaded. Load... chooses a file.");
+}
+
+// A kit converted with some samples left behind plays what it has and says what it lost.
+TEST (Sampler, StatusNamesTheRegionsDroppedAndTheFirstMissingSample)
+{
+    Kit kit;
+    auto sampler = prepared();
+    const auto partial = kit.folder.getChildFile ("partial.sfz");
+    kit.folder.getChildFile ("cut.wav").replaceWithText ("RIFF\x10\0\0\0WAVEjunk");
+    struct Case
+    {
+        const char* text;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] {
+        { "<region> sample=tone.wav key=60\n<region> sample=hats/open.wav key=46\n<region> sample=hats/open.wav key=47\n<region> sample=cut.wav key=48\n",
+          "partial.sfz  |  1 region  |  0 voices  |  3 regions dropped (first missing: hats/open.wav)",
+          "partial.sfz  |  1 Region  |  0 Stimmen  |  3 Regionen ausgelassen (zuerst fehlt: hats/open.wav)" },
+        { "<region> sample=cut.wav key=48\n<region> sample=tone.wav key=60\n<region> sample=tone.wav key=61\n",
+          "partial.sfz  |  2 regions  |  0 voices  |  1 region dropped (first unreadable: cut.wav)",
+          "partial.sfz  |  2 Regionen  |  0 Stimmen  |  1 Region ausgelassen (zuerst unlesbar: cut.wav)" },
+        { "<region> sample=tone.wav key=60\n", "partial.sfz  |  1 region  |  0 voices", "partial.sfz  |  1 Region  |  0 Stimmen" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ASSERT_TRUE (partial.replaceWithText (c.text));
+        ASSERT_TRUE (sampler->loadSfz (partial).has_value());
+        EXPECT_EQ (sampler->getStatusText(), c.english);
+        nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+        EXPECT_EQ (sampler->getStatusText(), juce::String::fromUTF8 (c.german));
+        nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {});
+    }
+
+    // Nothing left to play: the load fails, and the status still says why.
+    ASSERT_TRUE (partial.replaceWithText ("<region> sample=gone.wav\n<region> sample=gone.wav key=3\n"));
+    ASSERT_FALSE (sampler->loadSfz (partial).has_value());
+    EXPECT_TRUE (sampler->getStatusText().endsWith ("  |  2 regions dropped (first missing: gone.wav)")) << sampler->getStatusText();
+    sampler->unload();
     EXPECT_EQ (sampler->getStatusText(), "No SFZ file loaded. Load... chooses a file.");
 }
 

@@ -1,5 +1,6 @@
 #include "ServicesFixture.h"
 #include "nq/test/LogCapture.h"
+#include "nq/test/MidiBytes.h"
 #include "nq/test/WavBytes.h"
 
 #include "nq/services/clips/ClipService.h"
@@ -73,6 +74,85 @@ TEST_F (ClipServiceTest, OutsideFilesAreCopiedUnderAFreeName)
     ASSERT_FALSE (missing);
     EXPECT_EQ (missing.error().code, ErrorCode::fileAccess);
     EXPECT_EQ (nq::test::messageOf (missing), "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName());
+}
+
+// Files that are not what they say: the clip is as long as the audio that is there, a file of
+// more channels is mixed down, and the import says so; a sound file says nothing.
+TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
+{
+    using namespace nq::test::wavbytes;
+    const auto outside = folder / "outside";
+    ASSERT_TRUE (outside.createDirectory());
+    const auto tone = sine (48000, 441.0, 48000.0);
+
+    // An MP3 as lame writes it, with its gapless header promising two seconds; then half of it.
+    const auto source = outside.getChildFile ("source.wav");
+    ASSERT_TRUE (write (source, monoWav (sine (88200, 441.0, 44100.0), 44100)));
+    const auto whole = outside.getChildFile ("whole.mp3");
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { juce::String ("lame"), "--quiet", "-b", "128", source.getFullPathName(), whole.getFullPathName() }));
+    lame.waitForProcessToFinish (60000);
+    juce::MemoryBlock mp3;
+    ASSERT_TRUE (whole.loadFileAsData (mp3));
+    ASSERT_TRUE (outside.getChildFile ("half.mp3").replaceWithData (mp3.getData(), mp3.getSize() / 2));
+
+    Bytes sixChannels;
+    for (float s : sine (4800, 441.0, 48000.0))
+        for (int ch = 0; ch < 6; ++ch)
+        {
+            const auto sample = pcm16 ({ s * (float)(ch + 1) / 8.0f });
+            sixChannels.insert (sixChannels.end(), sample.begin(), sample.end());
+        }
+    struct Case
+    {
+        const char* name;
+        Bytes bytes; // empty: the file is there already
+        double seconds; // the clip's length; 0: as long as the audio that decodes, about a second
+        juce::String notice;
+    };
+    const Case cases[] {
+        { "cut.wav", riffWave ({ { "fmt ", fmtBody (1, 1, 48000, 16) }, { "data", pcm16 (tone), 4 * 48000 } }), 1.0,
+          "cut.wav is cut short: the clip holds the 1.00 s that are there." },
+        { "half.mp3", {}, 0.0, "half.mp3 is cut short: the clip holds the " },
+        { "six.wav", riffWave ({ { "fmt ", fmtBody (1, 6, 48000, 16) }, { "data", sixChannels } }), 0.1,
+          "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." },
+        { "sound.wav", monoWav (tone, 48000), 1.0, "" },
+        { "whole.mp3", {}, 2.0, "" },
+    };
+    auto& track = addTrack ("Audio");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = outside.getChildFile (c.name);
+        if (!c.bytes.empty())
+        {
+            ASSERT_TRUE (write (file, c.bytes));
+        }
+        juce::StringArray notices;
+        const auto id = clips->importAudioFile (track, file, 10.0, &notices);
+        ASSERT_TRUE (id) << nq::test::messageOf (id);
+        const auto* clip = dynamic_cast<nq::te::WaveAudioClip*> (clips->findClip (*id));
+        ASSERT_NE (clip, nullptr);
+        const double length = clip->getEnd() - clip->getStart();
+        if (c.seconds > 0.0)
+        {
+            EXPECT_NEAR (length, c.seconds, 1.0e-6);
+        }
+        else
+        {
+            EXPECT_NEAR (length, 1.0, 0.05);
+            EXPECT_TRUE (notices.joinIntoString ("").endsWith (juce::String (length, 2) + " s that are there.")) << notices.joinIntoString ("\n");
+        }
+        if (c.notice.isEmpty())
+        {
+            EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+        }
+        else
+        {
+            ASSERT_EQ (notices.size(), 1);
+            EXPECT_TRUE (notices[0].startsWith (c.notice)) << notices[0];
+        }
+    }
 }
 
 // A clip whose file is there but cannot be read is heard as silence, as a missing file is: opening
@@ -489,6 +569,58 @@ TEST_F (ClipServiceTest, MidiFilesImportTrackByTrackOrMerged)
     EXPECT_EQ (nq::test::messageOf (clips->importMidiFile (track, text, 0.0, 0)),
                "The MIDI file is not readable or has no notes: " + text.getFullPathName());
     EXPECT_EQ (undoNames(), before);
+}
+
+// A file timed in SMPTE frames counts seconds: its notes land where those seconds fall in the
+// project's tempo map (120 BPM up to 2 s, 60 BPM after), measured from the clip's start at 1 s.
+TEST_F (ClipServiceTest, MidiFilesTimedInFramesLandOnTheProjectsTempoBySeconds)
+{
+    auto& keys = addTrack ("Keys");
+    edit().getTempoSequence().insertTempo (4.0, 60.0, 1.0f);
+    const auto beatAt = [] (double seconds)
+    { return seconds < 2.0 ? 2.0 * seconds : 4.0 + (seconds - 2.0); };
+    struct Case
+    {
+        const char* what;
+        std::uint8_t rate, ticksPerFrame;
+        std::uint8_t delay[2], length[2]; // two-byte variable lengths, in ticks
+        double ticksPerSecond; // 0: refused
+    };
+    const Case cases[] {
+        { "25 frames of 40 ticks", 0xE7, 40, { 0x8B, 0x5C }, { 0x87, 0x68 }, 1000.0 }, // 1500 and 1000 ticks
+        { "30 drop-frame of 100 ticks", 0xE3, 100, { 0xA3, 0x10 }, { 0x97, 0x0D }, 30000.0 / 1001.0 * 100.0 }, // 4496, 2957
+        { "24 frames of 2 ticks", 0xE8, 2, { 0x80, 0x48 }, { 0x80, 0x30 }, 48.0 }, // 72, 48
+        { "23 frames, a rate the standard does not know", 0xE9, 40, { 0x8B, 0x5C }, { 0x87, 0x68 }, 0.0 },
+        { "25 frames of no ticks", 0xE7, 0, { 0x8B, 0x5C }, { 0x87, 0x68 }, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        using namespace nq::test::midibytes;
+        const auto song = folder / "Framed.mid";
+        const auto bytes = file ({ header (1, 1, c.rate, c.ticksPerFrame),
+                                   track (withEnd ({ c.delay[0], c.delay[1], 0x90, 60, 100, c.length[0], c.length[1], 0x80, 60, 64 })) });
+        ASSERT_TRUE (song.replaceWithData (bytes.data(), bytes.size()));
+        const auto imported = clips->importMidiFile (keys, song, 1.0, -1);
+        if (c.ticksPerSecond == 0.0)
+        {
+            EXPECT_EQ (nq::test::messageOf (imported), juce::String ("The MIDI file counts time in frames at ") + juce::String (c.rate == 0xE9 ? 23 : 25) + " frames per second and " + juce::String (c.ticksPerFrame) + " ticks per frame, which no MIDI file can: " + song.getFullPathName());
+            EXPECT_EQ (ClipService::countMidiTracks (song), 0);
+            continue;
+        }
+        ASSERT_TRUE (imported) << nq::test::messageOf (imported);
+        EXPECT_EQ (ClipService::countMidiTracks (song), 1);
+        const auto ticks = [] (const std::uint8_t* v)
+        { return (v[0] & 0x7F) * 128.0 + v[1]; };
+        const double on = 1.0 + ticks (c.delay) / c.ticksPerSecond, off = on + ticks (c.length) / c.ticksPerSecond;
+        const auto* clip = dynamic_cast<nq::te::MidiClip*> (clips->findClip (*imported));
+        ASSERT_NE (clip, nullptr);
+        ASSERT_EQ (clip->getSequence().getNotes().size(), 1);
+        const auto* note = clip->getSequence().getNotes()[0];
+        EXPECT_NEAR (note->getStartBeat(), beatAt (on) - 2.0, 1e-9);
+        EXPECT_NEAR (note->getLengthBeats(), beatAt (off) - beatAt (on), 1e-9);
+        EXPECT_NEAR (clip->getEnd(), off, 1e-6) << "the clip ends with its last note";
+    }
 }
 
 TEST_F (ClipServiceTest, AShortMidiFileGivesAClipOfOneBeatNamedAfterTheFile)

@@ -47,7 +47,7 @@ TEST_F (MidiImportHostile, HostileFilesAreRefusedOrImportedWithoutHangingAndThei
         { "running status without a status byte", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 36, 100 }, note (38) }))) }), 0 },
         { "a meta event longer than its track", file ({ header (1), track (Bytes { 0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'x' }) }), 0 },
         { "a tempo of 0", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 0xFF, 0x51, 0x03, 0, 0, 0 }, note (38) }))) }), 1 },
-        { "SMPTE division (25 frames of 40 ticks)", file ({ header (1, 1, 0xE7, 0x28), track (plain) }), 0 },
+        { "SMPTE division (25 frames of 40 ticks)", file ({ header (1, 1, 0xE7, 0x28), track (plain) }), 1 },
         { "format 2: independent sequences", file ({ header (2, 2), track (plain), track (withEnd (note (40))) }), 2 },
         { "a million note-ons without note-offs", file ({ header (1), track (withEnd (repeatedNoteOns (1000000))) }), 0 },
         // Below the bound, files built to make per-note searches quadratic import at once.

@@ -54,6 +54,43 @@ TEST_F (Voices, OffByChokesTheOtherGroupWithin64Samples)
     EXPECT_EQ (player.getNumActiveVoices(), 1);
 }
 
+// A choke obeys off_mode whatever the loop mode: one_shot ignores the note-off, not the choke.
+TEST_F (Voices, ChokedVoicesLeaveAsTheirOffModeSays)
+{
+    struct Case
+    {
+        const char* loopMode;
+        const char* offMode;
+        bool noteReleased; // a drummer's short note: the key is up before the choke
+        bool fades; // fades by its release (0.1 s) rather than within 64 samples
+    };
+    const Case cases[] { { "one_shot", "normal", true, true }, { "one_shot", "normal", false, true }, { "no_loop", "normal", false, true }, { "loop_continuous", "normal", false, true }, { "one_shot", "fast", true, false }, { "no_loop", "fast", false, false } };
+    player.setFreewheeling (true); // long blocks wait for the streamed part of the sample
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.loopMode) + " off_mode=" + c.offMode + (c.noteReleased ? " after its note-off" : ""));
+        ASSERT_TRUE (load (std::string ("<region> sample=one.wav key=46 group=1 off_by=2 amp_veltrack=0 ampeg_release=0.1 loop_mode=") + c.loopMode + " off_mode=" + c.offMode + " <region> sample=one.wav key=42 group=2 amp_veltrack=0 output=1"));
+        player.noteOn (0, 46, 127);
+        if (c.noteReleased)
+            player.noteOff (10, 46, 0);
+        EXPECT_EQ (render (player, 1000, 2)[0][999], 1.0f); // a one-shot rings on after its note-off
+        player.noteOn (0, 42, 127);
+        const auto out = render (player, 9600, 2);
+        EXPECT_EQ (out[2][100], 1.0f); // the closed hat plays
+        if (c.fades)
+        {
+            EXPECT_GT (out[0][64], 0.5f);
+            EXPECT_LT (out[0][2400], 0.5f);
+        }
+        else
+            EXPECT_EQ (out[0][64], 0.0f);
+        EXPECT_EQ (out[0][9000], 0.0f); // gone after its release time in every case
+        EXPECT_EQ (player.getNumActiveVoices(), 1);
+        player.allSoundOff();
+        render (player, 128, 2);
+    }
+}
+
 TEST_F (Voices, PolyphonyLimitsAndStealing)
 {
     ASSERT_TRUE (load ("<region> sample=one.wav polyphony=2"));
@@ -94,7 +131,7 @@ TEST_F (Voices, EventsActAtTheirDelay)
     out = render (player, 256)[0];
     EXPECT_EQ (out[5], 1.0f);
     EXPECT_EQ (out[10 + 64], 0.0f);
-    EXPECT_EQ (out[250], 1.0f);
+    EXPECT_FLOAT_EQ (out[250], 1.0f); // pitched: the kernel's sum of 44 taps rounds
 }
 
 TEST_F (Voices, NoteOffsAreNeverLostWhenTheQueueIsFull)

@@ -1,4 +1,5 @@
 #include "RecordingTestSupport.h"
+#include "WavFormatChunk.h"
 
 #include "nq/te/devices/EditRecording.h"
 #include "nq/te/model/MidiClip.h"
@@ -71,6 +72,14 @@ TEST_F (Recording, AClipPlayedOnOneTrackLandsSampleExactOnAnotherInEveryFormat)
         auto reader = engine->getAudioFileFormatManager().createReaderFor (file);
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ ((int)reader->bitsPerSample, row.bits);
+        if (row.extension == juce::String (".wav"))
+        {
+            EXPECT_EQ (test::soxWarningsAbout (file), "");
+            if (row.bits == 32)
+            {
+                EXPECT_EQ (test::wavFormatChunkOf (file).size, 18u);
+            }
+        }
         auto recorded = readFile (file);
         ASSERT_GE (recorded.getNumSamples(), expected.getNumSamples());
 

@@ -1,36 +1,14 @@
 #include "PlaybackTestSupport.h"
+#include "WavFormatChunk.h"
 
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/model/TrackUtilities.h"
 
-#include <cstring>
-
 namespace nq::te
 {
 namespace
 {
-/** The format tag of a WAV file's fmt chunk and, for the extensible form, the first field of its
-    sub-format; 0 where there is no such chunk. */
-std::pair<int, juce::uint32> wavFormatOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    for (size_t at = 12; at + 8 <= bytes.getSize();)
-    {
-        const auto size = juce::ByteOrder::littleEndianInt (data + at + 4);
-        if (std::memcmp (data + at, "fmt ", 4) == 0 && size >= 16 && at + 8 + size <= bytes.getSize())
-        {
-            const int tag = juce::ByteOrder::littleEndianShort (data + at + 8);
-            const auto subFormat = size >= 40 ? juce::ByteOrder::littleEndianInt (data + at + 8 + 24) : 0u;
-            return { tag, subFormat };
-        }
-        at += 8 + size + (size & 1);
-    }
-    return { 0, 0 };
-}
-
 class RenderTest : public test::PlaybackTest
 {
 protected:
@@ -102,13 +80,18 @@ TEST_F (RenderTest, FormatsAndBitDepthsReadBackTheMix)
         EXPECT_NEAR (b.getNumSamples(), 24000, juce::String (row.file).endsWith ("ogg") ? 2048 : 0);
         EXPECT_NEAR (b.getSample (0, 12000), 0.5f, row.tolerance);
         EXPECT_NEAR (b.getSample (1, 12000), 0.5f, row.tolerance);
-        if (row.bits == 32) // floating point needs the extensible format chunk, with the float sub-format
+        if (row.bits == 32) // floating point with the 18-byte format chunk and a fact chunk, which others read without a warning
         {
-            EXPECT_EQ (wavFormatOf (dest), std::make_pair (0xfffe, juce::uint32 { 3 }));
+            const auto chunk = test::wavFormatChunkOf (dest);
+            EXPECT_EQ (chunk.tag, 3);
+            EXPECT_EQ (chunk.size, 18u);
+            EXPECT_EQ (chunk.extensionSize, 0);
+            EXPECT_TRUE (chunk.hasFact);
+            EXPECT_EQ (test::soxWarningsAbout (dest), "");
         }
         else if (juce::String (row.file).endsWith ("wav"))
         {
-            EXPECT_EQ (wavFormatOf (dest).first, 1) << "plain PCM";
+            EXPECT_EQ (test::wavFormatChunkOf (dest).tag, 1) << "plain PCM";
         }
         EXPECT_TRUE (dest.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").isEmpty())
             << "no temporary file left";
@@ -156,6 +139,52 @@ TEST_F (RenderTest, PluginsOffTracksAndClipsChooseWhatIsHeard)
         auto b = readBack (dest);
         EXPECT_NEAR (b.getSample (0, 12000), row.early, 1.0e-5f);
         EXPECT_NEAR (b.getSample (0, 36000), row.late, 1.0e-5f);
+    }
+}
+
+// A file of more channels than the stereo track plays is mixed down by the standard downmix, never
+// cut to its first two: each channel holds its own constant, the render shows what reached left and right.
+TEST_F (RenderTest, FilesOfMoreThanTwoChannelsPlayMixedDownToStereo)
+{
+    constexpr float g = 0.70710678f;
+    struct Row
+    {
+        const char* layout;
+        std::vector<float> channels;
+        float left, right;
+    };
+    const Row rows[] {
+        { "L R C", { 0.1f, 0.2f, 0.3f }, 0.1f + g * 0.3f, 0.2f + g * 0.3f },
+        { "quad: L R Ls Rs", { 0.1f, 0.2f, 0.05f, 0.06f }, 0.1f + g * 0.05f, 0.2f + g * 0.06f },
+        { "5.1: L R C LFE Ls Rs, LFE left out", { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f }, 0.1f + g * (0.3f + 0.05f), 0.2f + g * (0.3f + 0.06f) },
+        { "7.1: L R C LFE Lb Rb Ls Rs", { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f, 0.01f, 0.02f }, 0.1f + g * (0.3f + 0.05f + 0.01f), 0.2f + g * (0.3f + 0.06f + 0.02f) },
+    };
+    auto* track = getAudioTracks (*edit).getFirst();
+    int n = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.layout);
+        const auto file = folder.getChildFile ("surround" + juce::String (n++) + ".wav");
+        {
+            const int count = (int)row.channels.size();
+            juce::AudioBuffer<float> buffer (count, 24000);
+            for (int ch = 0; ch < count; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), row.channels[(size_t)ch], buffer.getNumSamples());
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned)count, 32, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+        }
+        for (auto* clip : track->getClips())
+            clip->removeFromParent();
+        addClip (*track, file, 0.0, 0.5);
+        const auto dest = folder.getChildFile ("mixdown.wav");
+        auto p = paramsFor (dest, 0.0, 0.5);
+        p.bitDepth = 32;
+        ASSERT_EQ (render (p), "");
+        const auto b = readBack (dest);
+        EXPECT_NEAR (b.getSample (0, 12000), row.left, 1.0e-5f);
+        EXPECT_NEAR (b.getSample (1, 12000), row.right, 1.0e-5f);
     }
 }
 

@@ -213,7 +213,7 @@ TEST (RigCircuits, PedalStatesOfThousandsOfBlocksAreRefusedAndThePedalKept)
         json << "]}";
         return json.toString();
     };
-    for (const auto& [type, count] : { std::pair { "opamp", 2500 }, std::pair { "reverb", 5000 } })
+    for (const auto& [type, count] : { std::pair { "opamp", 2500 }, std::pair { "opamp", 10000 }, std::pair { "reverb", 5000 } })
     {
         SCOPED_TRACE (type);
         auto state = *xml;

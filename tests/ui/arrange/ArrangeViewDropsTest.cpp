@@ -303,3 +303,25 @@ TEST_F (ArrangeDropTest, FilesImportedAtThePlayPositionGoOntoTheSelectedTrack)
     EXPECT_EQ (tracks->getClips (*tracks->getAudioTracks()[2]).size(), 1);
 }
 } // namespace
+
+namespace
+{
+// What the import made of a file that the user should know arrives once for the whole drop.
+TEST_F (ArrangeDropTest, ADroppedFileOfSixChannelsSaysItIsMixedDown)
+{
+    auto& v = open();
+    juce::StringArray notices;
+    v.onNotice = [&notices] (const juce::String& message)
+    { notices.add (message); };
+    const auto six = folder / "six.wav";
+    nq::test::writeWav (six, 0.5, 48000.0, 6, [] (int channel, int sample)
+                        { return 0.05f * (float)(channel + 1) * std::sin ((float)sample * 0.03f); });
+    const juce::StringArray files { six.getFullPathName(), wav ("plain.wav") };
+    const auto at = belowTheRows (1.0);
+    view->filesDropped (files, at.x, at.y);
+    settle();
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("|");
+    EXPECT_EQ (trackNames(), juce::StringArray ({ "six", "plain" }));
+    EXPECT_EQ (notices, juce::StringArray ({ "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." }));
+}
+} // namespace

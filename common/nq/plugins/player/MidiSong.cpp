@@ -1,6 +1,7 @@
 #include "nq/plugins/player/MidiSong.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
+#include "nq/midifile/FrameTiming.h"
 
 #include <algorithm>
 
@@ -28,11 +29,12 @@ public:
     explicit TimeBase (const juce::MidiFile& midi)
     {
         const short format = midi.getTimeFormat();
-        if (format < 0)
+        if (midifile::isFrameTiming (format))
         {
-            const int framesPerSecond = -static_cast<int> (static_cast<signed char> ((format >> 8) & 0xff));
-            const int ticksPerFrame = format & 0xff;
-            secondsPerTick = 1.0 / (std::max (1, framesPerSecond) * std::max (1, ticksPerFrame));
+            // Seconds, not beats: the beat grid runs at 120 per minute.
+            const auto ticksPerSecond = midifile::frameTicksPerSecond (format);
+            framesKnown = ticksPerSecond.has_value();
+            secondsPerTick = 1.0 / ticksPerSecond.value_or (1000.0);
             ticksPerQuarter = 0.5 / secondsPerTick;
             return;
         }
@@ -52,6 +54,8 @@ public:
 
     /** False when the file sets a tempo of zero. */
     bool isValid() const noexcept { return valid; }
+    /** False for a frame timing the standard does not know (a rate not 24, 25, 29.97 or 30, or no ticks per frame). */
+    bool hasKnownFrames() const noexcept { return framesKnown; }
 
     double toSeconds (double tick) const noexcept
     {
@@ -71,6 +75,7 @@ private:
     double secondsPerTick = 0.0; // frame-based timing only
     double ticksPerQuarter = 480.0;
     bool valid = true;
+    bool framesKnown = true;
     std::vector<TempoEntry> map { { 0.0, 0.5, 0.0 } };
 };
 } // namespace
@@ -91,6 +96,8 @@ core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::
     const TimeBase time (midi);
     if (!time.isValid())
         return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file sets a tempo of zero").toStdString());
+    if (!time.hasKnownFrames())
+        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file counts time in frames at a rate no MIDI file can").toStdString());
     song->bpm = time.bpm();
 
     bool anyNote = false;

@@ -40,7 +40,7 @@ std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openAudioF
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (facts->decoder == HeaderFacts::Decoder::sndfile)
     {
-        auto opened = SndfileReader::open (std::move (*stream));
+        auto opened = SndfileReader::open (std::move (*stream), facts->cutShort);
         if (!opened)
             return std::unexpected (opened.error());
         reader = std::move (*opened);
@@ -52,7 +52,7 @@ std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openAudioF
     // What the decoder made of the header is checked too: it may read fields the check did not.
     if (auto problem = checkRateAndChannels (reader->sampleRate, (int)reader->numChannels); problem.isNotEmpty())
         return std::unexpected (problem);
-    auto bounded = std::make_unique<BoundedSampleReader> (std::move (reader), facts->maxFrames);
+    auto bounded = std::make_unique<BoundedSampleReader> (std::move (reader), facts->maxFrames, facts->cutShort);
     if (bounded->lengthInSamples <= 0)
         return std::unexpected (TRANS ("the file holds no audio data"));
     return bounded;

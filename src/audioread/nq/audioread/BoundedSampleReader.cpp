@@ -4,8 +4,8 @@
 
 namespace nq::audioread
 {
-BoundedSampleReader::BoundedSampleReader (std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 maxFrames)
-    : juce::AudioFormatReader (nullptr, reader->getFormatName()), source (std::move (reader))
+BoundedSampleReader::BoundedSampleReader (std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 maxFrames, bool fileCutShort)
+    : juce::AudioFormatReader (nullptr, reader->getFormatName()), source (std::move (reader)), cutShort (fileCutShort)
 {
     sampleRate = source->sampleRate;
     bitsPerSample = source->bitsPerSample;

@@ -16,10 +16,14 @@ constexpr float maxSampleMagnitude = 65536.0f;
 class BoundedSampleReader final : public juce::AudioFormatReader
 {
 public:
-    BoundedSampleReader (std::unique_ptr<juce::AudioFormatReader> source, juce::int64 maxFrames);
+    /** cutShort: the file ends before the audio its header promises (see isCutShort). */
+    BoundedSampleReader (std::unique_ptr<juce::AudioFormatReader> source, juce::int64 maxFrames, bool cutShort = false);
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
+
+    /** True when the file ends before the audio its header promises: the length is what is there. */
+    bool isCutShort() const noexcept { return cutShort; }
 
     /** Samples read so far that were NaN or infinite; any thread. */
     juce::int64 getNonFiniteSamplesRead() const noexcept { return nonFinite.load(); }
@@ -27,5 +31,6 @@ public:
 private:
     std::unique_ptr<juce::AudioFormatReader> source;
     std::atomic<juce::int64> nonFinite { 0 };
+    bool cutShort = false;
 };
 } // namespace nq::audioread

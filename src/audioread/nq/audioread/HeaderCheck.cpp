@@ -1,6 +1,7 @@
 #include "nq/audioread/HeaderCheck.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace nq::audioread
 {
@@ -46,6 +47,25 @@ std::expected<HeaderFacts, juce::String> checkOgg (const GuardedFileStream& file
     facts.decoder = HeaderFacts::Decoder::sndfile; // Opus or FLAC in Ogg: libsndfile checks them
     return facts;
 }
+
+/** Core Audio Format: the desc chunk must come first and give a rate and channels we play. */
+std::expected<HeaderFacts, juce::String> checkCaf (const GuardedFileStream& file)
+{
+    std::uint8_t desc[8 + 12 + 32] {};
+    if (!file.readAt (0, desc, sizeof (desc)))
+        return std::unexpected (TRANS ("the file is too short for its header"));
+    const auto* chunk = desc + 8;
+    if (!isTag (chunk, "desc") || be32 (chunk + 4) != 0 || be32 (chunk + 8) < 32)
+        return std::unexpected (TRANS ("it is not an audio file of a known kind"));
+    const auto* body = chunk + 12;
+    const std::uint64_t rateBits = (std::uint64_t)be32 (body) << 32 | be32 (body + 4);
+    double rate = 0.0;
+    std::memcpy (&rate, &rateBits, sizeof (rate));
+    if (auto problem = checkRateAndChannels (rate, (int)std::min<std::uint32_t> (be32 (body + 24), 1u << 20)); problem.isNotEmpty())
+        return std::unexpected (problem);
+    const bool pcm = isTag (body + 8, "lpcm");
+    return HeaderFacts { HeaderFacts::Decoder::sndfile, file.fileSize() * (pcm ? 1 : maxCompressedFramesPerByte) };
+}
 } // namespace
 
 juce::String checkRateAndChannels (double sampleRate, int channels)
@@ -74,6 +94,8 @@ std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& f
         return HeaderFacts { HeaderFacts::Decoder::sndfile, fileSize };
     if (isTag (head, "OggS"))
         return checkOgg (file);
+    if (isTag (head, "caff") && be16 (head + 4) == 1)
+        return checkCaf (file);
 
     std::int64_t start = 0;
     if (std::memcmp (head, "ID3", 3) == 0) // a tag before the audio, its size in 7-bit bytes
@@ -93,7 +115,7 @@ std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& f
     if (file.readAt (start, window.data(), window.size()))
         for (size_t i = 0; i + 4 <= window.size(); ++i)
             if (isMpegFrameHeader (window.data() + i))
-                return HeaderFacts { HeaderFacts::Decoder::sndfile, (fileSize - start) * maxMp3FramesPerByte };
+                return checkMpeg (file, start + (std::int64_t)i);
     return std::unexpected (TRANS ("it is not an audio file of a known kind"));
 }
 } // namespace nq::audioread

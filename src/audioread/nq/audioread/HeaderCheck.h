@@ -23,6 +23,8 @@ struct HeaderFacts
     Decoder decoder = Decoder::sndfile;
     /** The most frames the file can hold; a longer length in the header is cut to it. */
     std::int64_t maxFrames = 0;
+    /** The file ends before the audio its header promises (a copy or download cut short). */
+    bool cutShort = false;
 };
 
 /** Sample rates any file may have; outside them a header is taken as damaged. */
@@ -46,6 +48,9 @@ namespace detail
 std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& file);
 std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& file);
 std::expected<HeaderFacts, juce::String> checkFlac (const GuardedFileStream& file, std::int64_t start);
+/** MPEG audio from its first frame: the frames walked bound the length, and a file whose last
+    frame or whose gapless header's frame count runs past its end is cut short. */
+std::expected<HeaderFacts, juce::String> checkMpeg (const GuardedFileStream& file, std::int64_t firstFrame);
 
 inline std::uint32_t le16 (const std::uint8_t* p) { return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8; }
 inline std::uint32_t le32 (const std::uint8_t* p) { return le16 (p) | le16 (p + 2) << 16; }

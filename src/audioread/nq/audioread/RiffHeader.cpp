@@ -89,7 +89,10 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
             dataBytes = std::min (size, fileSize - start);
             haveData = true;
             if (start + size > fileSize)
+            {
+                facts.cutShort = true;
                 break;
+            }
         }
         else if (start + size > fileSize)
         {

@@ -54,7 +54,7 @@ juce::String nameOf (int format)
 }
 } // namespace
 
-std::expected<std::unique_ptr<SndfileReader>, juce::String> SndfileReader::open (std::unique_ptr<GuardedFileStream> stream)
+std::expected<std::unique_ptr<SndfileReader>, juce::String> SndfileReader::open (std::unique_ptr<GuardedFileStream> stream, bool countFrames)
 {
     SF_INFO info {};
     stream->setPosition (0);
@@ -65,6 +65,16 @@ std::expected<std::unique_ptr<SndfileReader>, juce::String> SndfileReader::open 
     reader->sampleRate = info.samplerate;
     reader->numChannels = (unsigned int)std::max (0, info.channels);
     reader->lengthInSamples = std::max<sf_count_t> (0, info.frames);
+    if (countFrames && info.channels > 0)
+    {
+        std::vector<float> scratch ((size_t)(4096 * info.channels));
+        sf_count_t decoded = 0;
+        for (sf_count_t got; (got = sf_readf_float (handle, scratch.data(), 4096)) > 0;)
+            decoded += got;
+        if (sf_seek (handle, 0, SEEK_SET) < 0)
+            return std::unexpected (TRANS ("its encoding cannot be decoded"));
+        reader->lengthInSamples = std::min<sf_count_t> (reader->lengthInSamples, decoded);
+    }
     reader->bitsPerSample = (unsigned int)bitsOf (info.format);
     reader->usesFloatingPointData = true;
     return reader;

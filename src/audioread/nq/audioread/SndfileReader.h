@@ -11,14 +11,16 @@
 namespace nq::audioread
 {
 /** A reader over libsndfile for what the framework's readers decode wrongly or not at all:
-    u-law, a-law and ADPCM WAV, 64-bit float, Wave64, AIFC, RIFX, MPEG audio (all layers and
+    u-law, a-law and ADPCM WAV, 64-bit float, Wave64, AIFC, RIFX, CAF, MPEG audio (all layers and
     versions, the encoder delay of a gapless header trimmed) and WAVs whose metadata the framework
     must not parse. Delivers float samples as the file holds them; one thread at a time. */
 class SndfileReader final : public juce::AudioFormatReader
 {
 public:
-    /** The reader, or why libsndfile refused the file (translated). */
-    static std::expected<std::unique_ptr<SndfileReader>, juce::String> open (std::unique_ptr<GuardedFileStream> stream);
+    /** The reader, or why libsndfile refused the file (translated). With countFrames (a file known
+        to be cut short, whose header promises more) its length is what decodes, counted by
+        decoding it once. */
+    static std::expected<std::unique_ptr<SndfileReader>, juce::String> open (std::unique_ptr<GuardedFileStream> stream, bool countFrames = false);
     ~SndfileReader() override;
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,

@@ -9,11 +9,20 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace nq::sfz
 {
+/** Regions a load left out because their sample could not be played. */
+struct DroppedSamples
+{
+    int regions = 0;
+    std::string firstSample; // as the text names it
+    bool firstIsMissing = false; // no file there, rather than a file that cannot be read
+};
+
 /** A loaded SFZ instrument: its playable regions, the samples they play and
     its curves and initial controller values. Built on the message thread,
     then only read (audio thread and stream workers) until it is freed on the
@@ -25,6 +34,7 @@ struct Instrument
     CurveSet curves;
     std::array<std::optional<float>, numControllers> initialControllers; // set_ccN
     int defaultKeyswitch = -1;
+    DroppedSamples dropped;
 };
 
 /** Parses text (named by sfzFile, which may be empty) and loads the heads of

@@ -72,9 +72,12 @@ public:
             const auto result = heads.take (entry.ticket);
             if (result.error != nullptr)
                 finalLog.write ("SFZ: cannot load sample " + entry.text + ": " + *result.error);
-            if (result.data == nullptr)
-                continue;
             auto& region = *entry.region;
+            if (result.data == nullptr)
+            {
+                noteDropped (region, entry.text);
+                continue;
+            }
             fitToSample (region, *result.data);
             region.data = result.data;
             if (region.swDefault >= 0 && instrument.defaultKeyswitch < 0)
@@ -82,6 +85,17 @@ public:
             instrument.regions.push_back (std::move (region));
         }
         heads.keepUsed (instrument.samples);
+    }
+
+    void noteDropped (const Region& region, const std::filesystem::path& file)
+    {
+        auto& dropped = instrument.dropped;
+        if (dropped.regions++ == 0)
+        {
+            dropped.firstSample = region.sample;
+            std::error_code error;
+            dropped.firstIsMissing = !std::filesystem::exists (file, error) && !error;
+        }
     }
 
     // Log lines wait until the samples are loaded.

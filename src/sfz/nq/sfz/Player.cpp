@@ -17,6 +17,7 @@ constexpr int ringFrames = 4 * static_cast<int> (StreamPool::chunkFrames);
 Player::Player() : pool (StreamPool::get()), scratch (std::make_unique<RenderScratch>())
 {
     state.pool = pool.get();
+    SincTable::forRate (48000.0); // built here, so that no render is the first to ask for them
     overflowControllers.fill (-1);
     resetControllers();
     setNumVoices (64);
@@ -90,6 +91,7 @@ bool Player::load (const std::string& path, const std::string* text)
     state.curves = nullptr;
     instrument.reset();
     numRegions = 0;
+    dropped = {};
     resetControllers();
 
     LoadLog log;
@@ -112,6 +114,7 @@ bool Player::load (const std::string& path, const std::string* text)
 
     auto loaded = loadInstrument (file, *text, log);
     log.finish();
+    dropped = loaded->dropped;
     if (loaded->regions.empty())
         return false;
 

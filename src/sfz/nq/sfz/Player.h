@@ -28,6 +28,7 @@ public:
     void setSamplesPerBlock (int samples) noexcept;
     bool load (const std::string& path, const std::string* text);
     int getNumRegions() const noexcept { return numRegions.load (std::memory_order_relaxed); }
+    const DroppedSamples& getDroppedSamples() const noexcept { return dropped; }
     int getNumActiveVoices() const noexcept { return activeVoices.load (std::memory_order_relaxed); }
     std::int64_t getNumUnderruns() const noexcept { return underruns.load (std::memory_order_relaxed); }
     void setFreewheeling (bool on) noexcept { state.freewheeling = on; }
@@ -79,6 +80,7 @@ private:
     std::int64_t startCount = 0; // voices started, for their age
     std::uint32_t randomState = 0x9E3779B9u;
 
+    DroppedSamples dropped; // of the last load; loading thread only
     std::atomic<int> numRegions { 0 };
     std::atomic<int> activeVoices { 0 }; // published after each render for any thread
     std::atomic<std::int64_t> underruns { 0 }; // published after each render for any thread

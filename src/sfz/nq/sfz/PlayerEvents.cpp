@@ -170,12 +170,7 @@ void Player::startVoice (int regionIndex, int note, int velocity, float gain) no
     if (r.group != 0)
         for (auto& v : voices)
             if (v.isActive() && !v.isFading() && v.getRegion()->offBy == r.group)
-            {
-                if (v.getRegion()->offFast)
-                    v.fastRelease();
-                else
-                    v.release();
-            }
+                v.choke();
 
     const auto limit = [this] (int maximum, auto&& sameKind)
     {

@@ -16,6 +16,9 @@ void Sfizz::setSamplesPerBlock (int samplesPerBlock) { player->setSamplesPerBloc
 bool Sfizz::loadSfzFile (const std::string& path) { return player->load (path, nullptr); }
 bool Sfizz::loadSfzString (const std::string& path, const std::string& text) { return player->load (path, &text); }
 int Sfizz::getNumRegions() const noexcept { return player->getNumRegions(); }
+int Sfizz::getNumDroppedRegions() const noexcept { return player->getDroppedSamples().regions; }
+std::string Sfizz::getFirstDroppedSample() const { return player->getDroppedSamples().firstSample; }
+bool Sfizz::isFirstDroppedSampleMissing() const noexcept { return player->getDroppedSamples().firstIsMissing; }
 int Sfizz::getNumActiveVoices() const noexcept { return player->getNumActiveVoices(); }
 std::int64_t Sfizz::getNumUnderruns() const noexcept { return player->getNumUnderruns(); }
 void Sfizz::setFreewheeling (bool freewheeling) noexcept { player->setFreewheeling (freewheeling); }

@@ -44,6 +44,12 @@ public:
 
     /** Playable regions of the loaded instrument; 0 when empty. */
     int getNumRegions() const noexcept;
+    /** Regions the last load left out because their sample could not be played, and the
+        first such sample as the text names it (also after a load that failed). Loading thread. */
+    int getNumDroppedRegions() const noexcept;
+    std::string getFirstDroppedSample() const;
+    /** True when there was no file at all where the first dropped sample should be. */
+    bool isFirstDroppedSampleMissing() const noexcept;
     /** Voices sounding or releasing, as published after the last renderBlock. Any thread. */
     int getNumActiveVoices() const noexcept;
 

@@ -3,6 +3,7 @@
 #include "nq/sfz/Curves.h"
 #include "nq/sfz/GatherRuns.h"
 #include "nq/sfz/SampleData.h"
+#include "nq/sfz/SincTable.h"
 #include "nq/sfz/StreamPool.h"
 
 #include "nq/dsp/filters/BiquadDesign.h"
@@ -177,8 +178,26 @@ void Voice::release() noexcept
         return;
     released = true;
     noteIsHeld = false;
-    if (region->loopMode == LoopMode::oneShot)
+    if (region->loopMode != LoopMode::oneShot)
+        enterRelease();
+}
+
+void Voice::choke() noexcept
+{
+    if (region == nullptr)
         return;
+    if (region->offFast)
+    {
+        fastRelease();
+        return;
+    }
+    released = true;
+    noteIsHeld = false;
+    enterRelease();
+}
+
+void Voice::enterRelease() noexcept
+{
     envelope.release();
     if (region->loopMode == LoopMode::sustain && loopOn)
     {
@@ -256,16 +275,19 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     const int channels = data.channels;
     std::int64_t end = sequenceEnd();
 
+    // Before its first frame a voice's sample holds that frame: the kernel then sees no step there,
+    // which would ring around the start of a sample that begins loud.
     if (!streaming)
     {
         for (int c = 0; c < channels; ++c)
         {
             const float* head = data.head[static_cast<std::size_t> (c)].data();
             auto& out = scratch.gathered[static_cast<std::size_t> (c)];
+            const float before = end > 0 ? head[fileIndex (0)] : 0.0f;
             for (int k = 0; k < count; ++k)
             {
                 const auto i = first + k;
-                out[static_cast<std::size_t> (k)] = (i < 0 || i >= end) ? 0.0f : head[fileIndex (i)];
+                out[static_cast<std::size_t> (k)] = i < 0 ? before : (i >= end ? 0.0f : head[fileIndex (i)]);
             }
         }
         return true;
@@ -328,6 +350,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
             out[k] = last;
         for (; k < count; ++k)
             out[k] = 0.0f;
+        if (first < 0 && -first < count)
+            std::fill (out, out - first, out[-first]);
     }
     slot.consumed.store (std::max<std::int64_t> (0, first - headUse), std::memory_order_release);
     // Ask as soon as a whole read fits: a worker that a busy machine wakes late still finds frames to spare.
@@ -403,61 +427,6 @@ void Voice::updateFilter (const PlayState& state) noexcept
     }
 }
 
-template <int channels>
-int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, RenderScratch& scratch) noexcept
-{
-    if (ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position)))
-    {
-        // At the sample's own pitch every point falls on a frame, where the
-        // interpolation gives that frame itself: copy it, a block at a time.
-        const auto at = static_cast<std::int64_t> (position);
-        const int produced = static_cast<int> (std::clamp<std::int64_t> (end - at, 0, live));
-        const auto base = static_cast<std::size_t> (at - first);
-        const float* levels = scratch.levels.data();
-        for (int c = 0; c < channels; ++c)
-        {
-            const float* in = scratch.gathered[static_cast<std::size_t> (c)].data() + base;
-            float* out = scratch.voiceOut[static_cast<std::size_t> (c)].data();
-            for (int i = 0; i < produced; ++i)
-                out[i] = in[i] * levels[i];
-        }
-        position += produced;
-        return produced;
-    }
-    // The position is a chain from frame to frame; the interpolation is not: work out
-    // every frame's place first, then interpolate each channel in a loop of its own.
-    int produced = 0;
-    auto* index = scratch.index.data();
-    auto* fraction = scratch.fraction.data();
-    for (; produced < live; ++produced)
-    {
-        if (static_cast<std::int64_t> (position) >= end)
-            break;
-        const double p = position - static_cast<double> (first);
-        const auto idx = static_cast<std::size_t> (p);
-        index[produced] = static_cast<std::int32_t> (idx);
-        fraction[produced] = static_cast<float> (p - static_cast<double> (idx));
-        position += ratio;
-    }
-    const float* levels = scratch.levels.data();
-    for (int c = 0; c < channels; ++c)
-    {
-        const float* g = scratch.gathered[static_cast<std::size_t> (c)].data();
-        float* out = scratch.voiceOut[static_cast<std::size_t> (c)].data();
-        for (int i = 0; i < produced; ++i)
-        {
-            const float* y = g + index[i];
-            const float frac = fraction[i];
-            const float y0 = y[-1], y1 = y[0], y2 = y[1], y3 = y[2];
-            const float c1 = 0.5f * (y2 - y0);
-            const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-            const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-            out[i] = (((c3 * frac + c2) * frac + c1) * frac + y1) * levels[i];
-        }
-    }
-    return produced;
-}
-
 void Voice::render (float* left, float* right, int frames, PlayState& state, RenderScratch& scratch) noexcept
 {
     int done = 0;
@@ -482,8 +451,15 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
             firstChunk = false;
         }
 
-        const auto first = static_cast<std::int64_t> (std::floor (position)) - 1;
-        const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + 2;
+        // The kernel's band is laid over the sample's rate while what the sample holds, sped up,
+        // folds back above 20 kHz at most; faster, it is stretched over the output's rate.
+        const double foldsAbove20k = (state.sampleRate - 20000.0) / (0.5 * r.data->sampleRate);
+        const double stretch = ratio > std::max (1.0, foldsAbove20k) ? ratio : 1.0;
+        const auto& sinc = SincTable::forRate (stretch == 1.0 ? r.data->sampleRate : state.sampleRate);
+        const int reach = sinc.reach (stretch);
+        // Rows and stretched taps run in whole fours, up to three frames past the reach.
+        const auto first = static_cast<std::int64_t> (std::floor (position)) - reach;
+        const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + reach + 4;
         gather (first, static_cast<int> (last - first + 1), state, scratch);
         const auto end = sequenceEnd();
 
@@ -506,7 +482,7 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         }
         else
         {
-            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, scratch) : interpolate<1> (live, first, end, ratio, scratch);
+            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, stretch, sinc, scratch) : interpolate<1> (live, first, end, ratio, stretch, sinc, scratch);
             if (r.cutoff >= 0.0f)
                 for (int c = 0; c < channels; ++c)
                 {

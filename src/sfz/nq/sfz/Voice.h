@@ -12,9 +12,10 @@
 namespace nq::sfz
 {
 struct StreamSlot;
+class SincTable;
 
 /** One sounding region: reads its sample (head, whole sample or stream
-    ring) with 4-point interpolation, loops it, shapes it with the envelope,
+    ring) through the band-limiting kernel of SincTable, loops it, shapes it with the envelope,
     the filter, gain and pan, and adds it to one stereo output. Audio thread;
     no allocation, no lock, no file access. */
 class Voice
@@ -29,6 +30,8 @@ public:
     void release() noexcept;
     /** Fades out within 64 samples (stealing, off_mode=fast, all sound off). */
     void fastRelease() noexcept;
+    /** Off by another group: leaves as off_mode says, one-shot voices too (they ignore only the note-off). */
+    void choke() noexcept;
     /** Silences at once and lets go of the stream (loads). */
     void stop() noexcept;
 
@@ -50,12 +53,13 @@ private:
     std::int64_t fileIndex (std::int64_t i) const noexcept;
     std::int64_t sequenceEnd() const noexcept;
     bool gather (std::int64_t first, int count, PlayState& state, RenderScratch& scratch) noexcept;
-    /** 4-point interpolation of the gathered frames times the envelope levels; returns the frames made. */
+    /** The gathered frames read through the kernel (stretched by `stretch` when above 1) at the voice's speed, times the envelope levels; returns the frames made. */
     template <int channels>
-    int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, RenderScratch& scratch) noexcept;
+    int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch, const SincTable& sinc, RenderScratch& scratch) noexcept;
     void updateModulation (const PlayState& state, float& gain, float& panLeft, float& panRight) noexcept;
     void updateFilter (const PlayState& state) noexcept;
     void finish() noexcept;
+    void enterRelease() noexcept;
 
     StreamSlot& slot;
     const Region* region = nullptr;

@@ -10,19 +10,24 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/playback/StereoDownmix.h"
+
+#include "nq/midifile/BoundedMidiFile.h"
+#include "nq/midifile/FrameTiming.h"
 
 namespace nq::services
 {
 namespace
 {
-/** One list per note-bearing track of the file, in file order; empty when unreadable. */
-juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file)
+/** One list per note-bearing track of the file, in file order; empty when unreadable. A file timed
+    in frames has its seconds placed through secondsToBeats (counting alone may pass any). */
+juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file, const std::function<double (double)>& secondsToBeats)
 {
     juce::OwnedArray<te::MidiList> lists;
     juce::Array<double> tempoBeats, bpms;
     juce::Array<int> numerators, denominators;
     double songLength = 0.0;
-    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false))
+    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false, secondsToBeats))
         lists.clear();
     for (int i = lists.size(); --i >= 0;)
         if (lists[i]->getNotes().isEmpty())
@@ -31,6 +36,18 @@ juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file)
 }
 
 juce::String pathOf (const juce::File& f) { return f.getFullPathName(); }
+
+/** Why a file that gave no notes was refused: a frame timing the standard does not know is named as such. */
+core::Error midiRefusal (const juce::File& file)
+{
+    if (const auto read = midifile::readMidiFile (file))
+        if (const auto format = read->getTimeFormat(); midifile::isFrameTiming (format) && !midifile::frameTicksPerSecond (format))
+            return serviceError (core::ErrorCode::unsupportedContent,
+                                 "The MIDI file counts time in frames at {fps} frames per second and {ticks} ticks per frame, which no MIDI file can: {path}",
+                                 { { "fps", juce::String (midifile::frameRateCode (format)) }, { "ticks", juce::String (format & 0xff) }, { "path", pathOf (file) } })
+                .error();
+    return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}", { { "path", pathOf (file) } }).error();
+}
 
 /** An error naming the file and the reason unless the engine can read it as audio. */
 core::Result<void> checkReadable (te::Engine& engine, const juce::File& file)
@@ -41,9 +58,25 @@ core::Result<void> checkReadable (te::Engine& engine, const juce::File& file)
     return serviceError (core::ErrorCode::unsupportedContent, "The audio file is not readable: {path} ({reason})",
                          { { "path", pathOf (file) }, { "reason", audio.getReadProblem() } });
 }
+
+/** What the user should know of a clip made from the file, translated. */
+juce::StringArray importNotices (const te::AudioFile& audio, const juce::File& shownAs)
+{
+    juce::StringArray notices;
+    const auto info = audio.getInfo();
+    if (info.isCutShort)
+        notices.add (plugins::i18n::format (TRANS ("{file} is cut short: the clip holds the {seconds} s that are there."),
+                                            { { "file", shownAs.getFileName() }, { "seconds", juce::String (info.getLengthInSeconds(), 2) } }));
+    if (info.numChannels > 2)
+        notices.add (plugins::i18n::format (info.numChannels == 6 || info.numChannels == 8
+                                                ? TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out).")
+                                                : TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB)."),
+                                            { { "file", shownAs.getFileName() }, { "layout", te::downmixLayoutName (info.numChannels) } }));
+    return notices;
+}
 } // namespace
 
-core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start)
+core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start, juce::StringArray* notices)
 {
     if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
@@ -68,6 +101,8 @@ core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, 
     auto* clip = track.insertWaveClip (used->getFileNameWithoutExtension(), *used, position, false);
     if (clip == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the clip.");
+    if (notices != nullptr)
+        notices->addArray (importNotices (audio, file));
     return clip->itemID.toString();
 }
 
@@ -100,7 +135,12 @@ core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const j
     return {};
 }
 
-int ClipService::countMidiTracks (const juce::File& file) { return readMidiTracks (file).size(); }
+int ClipService::countMidiTracks (const juce::File& file)
+{
+    return readMidiTracks (file, [] (double seconds)
+                           { return seconds * 2.0; })
+        .size();
+}
 
 core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex)
 {
@@ -110,10 +150,13 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
-    const auto lists = readMidiTracks (file);
+    // A file timed in frames gives seconds after the clip's start: they land on the project's beats there.
+    const double at = start > 0.0 ? start : 0.0;
+    auto& tempo = edit->getTempoSequence();
+    const auto lists = readMidiTracks (file, [&tempo, at] (double seconds)
+                                       { return tempo.toBeats (at + seconds) - tempo.toBeats (at); });
     if (lists.isEmpty())
-        return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}",
-                             { { "path", pathOf (file) } });
+        return std::unexpected (midiRefusal (file));
     if (trackIndex >= lists.size())
         return serviceError (core::ErrorCode::invalidRequest, "The MIDI file does not have that many tracks.");
 
@@ -126,8 +169,6 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
         contentBeats = std::max (contentBeats, note->getStartBeat() + note->getLengthBeats());
 
     project.beginUndoStep (TRANS ("Import MIDI file"));
-    const double at = start > 0.0 ? start : 0.0;
-    auto& tempo = edit->getTempoSequence();
     const double end = tempo.toTime (tempo.toBeats (at) + contentBeats);
 
     auto name = file.getFileNameWithoutExtension();

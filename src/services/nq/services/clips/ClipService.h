@@ -96,7 +96,10 @@ public:
 
     //==============================================================================
     // Import.
-    core::Result<juce::String> importAudioFile (te::AudioTrack& track, const juce::File& file, double start);
+    /** The new clip's id. Into notices (when given) go what the user should know of a clip that was
+        made: a file cut short (the clip is as long as the audio that is there) or one of more
+        channels than the track plays (mixed down to stereo), translated. */
+    core::Result<juce::String> importAudioFile (te::AudioTrack& track, const juce::File& file, double start, juce::StringArray* notices = nullptr);
     core::Result<void> addTakeFromFile (const juce::String& id, const juce::File& file);
     /** Note-bearing tracks of a standard MIDI file (0 when it cannot be read). */
     static int countMidiTracks (const juce::File& file);

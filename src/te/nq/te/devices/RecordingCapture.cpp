@@ -1,6 +1,7 @@
 #include "nq/te/devices/RecordingCapture.h"
 
 #include "nq/te/playback/InputDevicePlan.h"
+#include "nq/te/render/FloatWavHeader.h"
 
 namespace nq::te
 {
@@ -32,7 +33,11 @@ void RecordingCapture::finish()
     stopThread (10000);
     drain(); // what arrived after the writer's last pass
     for (auto& a : audio)
+    {
         a->writer.reset(); // flushes and closes the file
+        if (!completeFloatWavHeader (a->file))
+            juce::Logger::writeToLog ("Aufnahme: Dateikopf nicht geschrieben: " + a->file.getFullPathName());
+    }
 }
 
 void RecordingCapture::run()

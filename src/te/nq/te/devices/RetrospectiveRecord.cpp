@@ -10,6 +10,7 @@
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/render/FloatWavHeader.h"
 
 namespace nq::te::RetrospectiveRecord
 {
@@ -96,6 +97,8 @@ juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, do
                 return juce::Result::fail ("Could not write " + file.getFileName() + ".");
             }
         }
+        if (!completeFloatWavHeader (file))
+            return juce::Result::fail ("Could not write " + file.getFileName() + ".");
         TimeRange range { (double)start / rate, (double)end / rate };
         for (auto* track : targets)
             track->insertWaveClip (file.getFileNameWithoutExtension(), file, ClipPosition { range, 0.0 }, false);

@@ -3,6 +3,8 @@
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/Engine.h"
 
+#include "nq/audioread/BoundedSampleReader.h"
+
 #include <map>
 #include <mutex>
 
@@ -87,6 +89,8 @@ AudioFileInfo AudioFile::getInfo() const
     info.bitsPerSample = (int)reader->bitsPerSample;
     info.isFloatingPoint = reader->usesFloatingPointData;
     info.metadata = reader->metadataValues;
+    if (const auto* bounded = dynamic_cast<const audioread::BoundedSampleReader*> (reader.get()))
+        info.isCutShort = bounded->isCutShort();
     infoCache().store (file, modified, size, info);
     return info;
 }

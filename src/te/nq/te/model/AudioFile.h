@@ -15,6 +15,7 @@ struct AudioFileInfo
     int numChannels = 0;
     int bitsPerSample = 0;
     bool isFloatingPoint = false;
+    bool isCutShort = false; // the file ends before the audio its header promises; the length is what is there
     juce::StringPairArray metadata;
 
     double getLengthInSeconds() const { return sampleRate > 0.0 ? (double)lengthInSamples / sampleRate : 0.0; }

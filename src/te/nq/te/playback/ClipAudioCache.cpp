@@ -1,5 +1,7 @@
 #include "nq/te/playback/ClipAudioCache.h"
 
+#include "nq/te/playback/StereoDownmix.h"
+
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/core/TemporaryFileManager.h"
@@ -74,6 +76,8 @@ std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const juce::File
             length = decodedLength (reader->lengthInSamples, reader->sampleRate, outputRate, speedRatio);
         }
     }
+    // More channels than a stereo track plays are mixed down, not dropped.
+    reader = downmixToStereo (std::move (reader));
     if (std::abs (ratio - 1.0) < 1.0e-12 && exact)
         return std::make_shared<StreamedClipSource> (std::move (reader), numChannels, length, reversed);
 
@@ -195,7 +199,7 @@ void ClipAudioCache::purgeUnused()
 
 ClipAudio ClipAudioCache::decode (const juce::File& file, double outputRate, double speedRatio, bool reversed)
 {
-    auto reader = engine.getAudioFileFormatManager().createReaderFor (file);
+    auto reader = downmixToStereo (engine.getAudioFileFormatManager().createReaderFor (file));
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples)
         return {};
 

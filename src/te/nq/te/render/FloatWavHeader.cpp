@@ -7,8 +7,12 @@ namespace nq::te
 {
 namespace
 {
-// RIFF header, a JUNK chunk of 52 bytes (room for a larger header later), then the 16-byte fmt chunk
-constexpr size_t shortHeaderBytes = 12 + 8 + 52 + 8 + 16;
+// What the framework writes: the RIFF header, a JUNK chunk of 52 bytes (room for a larger header),
+// the 16-byte fmt chunk, then the data chunk's header.
+constexpr size_t junkBytes = 52;
+constexpr size_t headerBytes = 12 + 8 + junkBytes + 8 + 16 + 8;
+// Ours in the same room: a smaller JUNK chunk, the 18-byte fmt chunk and the fact chunk.
+constexpr size_t ourJunkBytes = junkBytes - 2 - 12;
 
 void putShort (juce::uint8* at, int value)
 {
@@ -25,39 +29,40 @@ void putInt (juce::uint8* at, juce::uint32 value)
 
 bool completeFloatWavHeader (const juce::File& file)
 {
-    std::array<juce::uint8, shortHeaderBytes> header {};
+    std::array<juce::uint8, headerBytes> header {};
     {
         juce::FileInputStream in (file);
         if (!in.openedOk() || in.read (header.data(), (int)header.size()) != (int)header.size())
             return true;
     }
     const auto* h = header.data();
-    const bool framed = std::memcmp (h, "RIFF", 4) == 0 && std::memcmp (h + 8, "WAVE", 4) == 0 && std::memcmp (h + 12, "JUNK", 4) == 0 && juce::ByteOrder::littleEndianInt (h + 16) == 52 && std::memcmp (h + 72, "fmt ", 4) == 0 && juce::ByteOrder::littleEndianInt (h + 76) == 16;
+    const bool framed = std::memcmp (h, "RIFF", 4) == 0 && std::memcmp (h + 8, "WAVE", 4) == 0 && std::memcmp (h + 12, "JUNK", 4) == 0 && juce::ByteOrder::littleEndianInt (h + 16) == junkBytes && std::memcmp (h + 72, "fmt ", 4) == 0 && juce::ByteOrder::littleEndianInt (h + 76) == 16 && std::memcmp (h + 96, "data", 4) == 0;
     if (!framed)
         return true;
     const auto* fmt = h + 80;
     const int tag = juce::ByteOrder::littleEndianShort (fmt);
-    const int channels = juce::ByteOrder::littleEndianShort (fmt + 2);
+    const int blockAlign = juce::ByteOrder::littleEndianShort (fmt + 12);
     const int bits = juce::ByteOrder::littleEndianShort (fmt + 14);
-    if (tag != 3 || bits != 32 || (channels != 1 && channels != 2))
+    if (tag != 3 || bits != 32 || blockAlign <= 0)
         return true;
+    const auto frames = juce::ByteOrder::littleEndianInt (h + 100) / (juce::uint32)blockAlign;
 
-    // same total size: the JUNK chunk gives up 24 bytes to the fmt chunk's extension
-    std::array<juce::uint8, shortHeaderBytes> patched {};
+    // The same total size, so the data chunk stays where it is.
+    std::array<juce::uint8, headerBytes> patched {};
     auto* p = patched.data();
     std::memcpy (p, h, 12);
     std::memcpy (p + 12, "JUNK", 4);
-    putInt (p + 16, 28);
-    std::memcpy (p + 48, "fmt ", 4);
-    putInt (p + 52, 40);
-    auto* ext = p + 56;
-    putShort (ext, 0xfffe);
-    std::memcpy (ext + 2, fmt + 2, 14); // channels, rate, bytes per second, block align, bits
-    putShort (ext + 16, 22);
-    putShort (ext + 18, 32);
-    putInt (ext + 20, channels == 1 ? 0x4u : 0x3u); // front centre, or front left and right
-    static constexpr juce::uint8 floatSubFormat[16] { 0x03, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
-    std::memcpy (ext + 24, floatSubFormat, 16);
+    putInt (p + 16, (juce::uint32)ourJunkBytes);
+    auto* at = p + 20 + ourJunkBytes;
+    std::memcpy (at, "fmt ", 4);
+    putInt (at + 4, 18);
+    std::memcpy (at + 8, fmt, 16);
+    putShort (at + 24, 0); // cbSize: no extension
+    std::memcpy (at + 26, "fact", 4);
+    putInt (at + 30, 4);
+    putInt (at + 34, frames);
+    std::memcpy (at + 38, h + 96, 8); // the data chunk's header as it was
+    jassert (at + 46 == p + headerBytes);
 
     juce::FileOutputStream out (file);
     if (!out.openedOk() || !out.setPosition (0))

@@ -1,19 +1,34 @@
 #include "nq/te/model/MidiList.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
+#include "nq/midifile/FrameTiming.h"
 
 namespace nq::te
 {
 namespace
 {
-void addTrackEvents (const juce::MidiMessageSequence& track, double ticksPerQuarter, MidiList& list)
+/** Beats from the file's start for its ticks: a quarter note per ticks-per-quarter, or through
+    the caller's tempo map for a file timed in frames. */
+struct TickToBeat
+{
+    double ticksPerQuarter = 0.0; // quarter-note timing
+    double ticksPerSecond = 0.0; // frame timing
+    const std::function<double (double)>* secondsToBeats = nullptr;
+
+    double operator() (double tick) const
+    {
+        return ticksPerQuarter > 0.0 ? tick / ticksPerQuarter : (*secondsToBeats) (tick / ticksPerSecond);
+    }
+};
+
+void addTrackEvents (const juce::MidiMessageSequence& track, const TickToBeat& beatOf, MidiList& list)
 {
     bool channelSet = false;
     for (int i = 0; i < track.getNumEvents(); ++i)
     {
         auto* holder = track.getEventPointer (i);
         const auto& m = holder->message;
-        auto beat = m.getTimeStamp() / ticksPerQuarter;
+        auto beat = beatOf (m.getTimeStamp());
 
         if (m.getChannel() > 0 && !channelSet && !m.isMetaEvent() && !m.isSysEx())
         {
@@ -24,8 +39,8 @@ void addTrackEvents (const juce::MidiMessageSequence& track, double ticksPerQuar
         if (m.isNoteOn())
         {
             // a note without its note-off lasts until its next event at most a beat later
-            auto endTick = holder->noteOffObject != nullptr ? holder->noteOffObject->message.getTimeStamp() : m.getTimeStamp() + ticksPerQuarter;
-            list.addNote (m.getNoteNumber(), beat, (endTick - m.getTimeStamp()) / ticksPerQuarter, m.getVelocity(), 0, nullptr);
+            auto endBeat = holder->noteOffObject != nullptr ? beatOf (holder->noteOffObject->message.getTimeStamp()) : beat + 1.0;
+            list.addNote (m.getNoteNumber(), beat, endBeat - beat, m.getVelocity(), 0, nullptr);
         }
         else if (int type = 0, value = 0, metadata = 0; MidiControllerEvent::describe (m, type, value, metadata))
             list.addControllerEvent (beat, type, value, metadata, nullptr);
@@ -38,7 +53,7 @@ void addTrackEvents (const juce::MidiMessageSequence& track, double ticksPerQuar
 bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedArray<MidiList>& lists,
                                            juce::Array<double>& tempoChangeBeatNumbers, juce::Array<double>& bpms,
                                            juce::Array<int>& numerators, juce::Array<int>& denominators,
-                                           double& songLength, bool)
+                                           double& songLength, bool, const std::function<double (double)>& secondsToBeats)
 {
     // Regular files only (a FIFO would block), size and events bounded before the framework reads them.
     auto read = midifile::readMidiFile (file);
@@ -46,10 +61,20 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
         return false;
     const auto& midiFile = *read;
 
-    auto timeFormat = midiFile.getTimeFormat();
-    if (timeFormat <= 0)
-        return false; // SMPTE time has no beats
-    auto ticksPerQuarter = (double)timeFormat;
+    const auto timeFormat = midiFile.getTimeFormat();
+    TickToBeat beatOf;
+    if (midifile::isFrameTiming (timeFormat))
+    {
+        const auto ticksPerSecond = midifile::frameTicksPerSecond (timeFormat);
+        if (!ticksPerSecond || !secondsToBeats)
+            return false;
+        beatOf.ticksPerSecond = *ticksPerSecond;
+        beatOf.secondsToBeats = &secondsToBeats;
+    }
+    else if (timeFormat == 0)
+        return false;
+    else
+        beatOf.ticksPerQuarter = (double)timeFormat;
 
     songLength = 0.0;
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
@@ -57,10 +82,13 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
         auto track = *midiFile.getTrack (t);
         midifile::pairNotes (track);
         auto list = std::make_unique<MidiList>();
-        addTrackEvents (track, ticksPerQuarter, *list);
-        songLength = juce::jmax (songLength, track.getEndTime() / ticksPerQuarter);
+        addTrackEvents (track, beatOf, *list);
+        songLength = juce::jmax (songLength, beatOf (track.getEndTime()));
         lists.add (list.release());
     }
+    if (beatOf.ticksPerQuarter <= 0.0)
+        return true; // frame time: the file's tempo events do not time it
+    const auto ticksPerQuarter = beatOf.ticksPerQuarter;
 
     for (const auto* tempo : midifile::eventsOfKind (midiFile, &juce::MidiMessage::isTempoMetaEvent))
         if (auto secondsPerQuarter = tempo->getTempoSecondsPerQuarterNote(); secondsPerQuarter > 0.0)

@@ -195,6 +195,7 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
 
     int k = landing.rowIndex;
     bool first = true;
+    juce::StringArray notices;
 
     for (const auto& item : items)
     {
@@ -242,7 +243,7 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
 
         first = false;
         const auto imported = midi ? clipService.importMidiFile (*target, item.file, time, item.midiTrack)
-                                   : clipService.importAudioFile (*target, item.file, time);
+                                   : clipService.importAudioFile (*target, item.file, time, &notices);
 
         if (!imported)
             view.reportError (imported.error());
@@ -250,5 +251,8 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
         view.selectTrack (target);
         ++k;
     }
+
+    if (!notices.isEmpty())
+        view.reportNotice (notices.joinIntoString ("\n"));
 }
 } // namespace nq::ui

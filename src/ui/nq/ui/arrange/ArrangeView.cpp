@@ -341,6 +341,13 @@ void ArrangeView::reportError (const core::Error& error)
     if (onError)
         onError (message);
 }
+
+void ArrangeView::reportNotice (const juce::String& message)
+{
+    juce::Logger::writeToLog ("Import-Hinweis: " + message);
+    if (onNotice)
+        onNotice (message);
+}
 //==============================================================================
 
 bool ArrangeView::isInterestedInFileDrag (const juce::StringArray& files)

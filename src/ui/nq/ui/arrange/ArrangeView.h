@@ -105,6 +105,8 @@ public:
     std::function<void (te::AudioTrack&, BakeAction)> onBake;
     std::function<void()> onClipSelectionChanged;
     std::function<void (const juce::String& message)> onError;
+    /** What an import made of its files that the user should know (a file cut short, channels mixed down). */
+    std::function<void (const juce::String& message)> onNotice;
     std::function<void (const juce::String& fileName, double bpm, std::function<void (bool useFileTempo)> reply)>
         onAskMidiTempo;
     std::function<te::AudioTrack*(const juce::String& trackName)> onCreateInstrumentTrack;
@@ -279,6 +281,8 @@ private:
     void importFiles (const juce::StringArray& paths, int x, int y, MidiTempo);
     /** Logs the failure with the arrangement's prefix, then shows it through `onError`. */
     void reportError (const core::Error&);
+    /** Logs the notice with the import's prefix, then shows it through `onNotice`. */
+    void reportNotice (const juce::String& message);
 
     //==============================================================================
     // Clip selection, rubber band, clip moves and track reordering.

@@ -140,6 +140,8 @@ void ProjectComponent::wireViews()
     arrangeView.onClipSelectionChanged = [this]
     { updateToolbar(); };
     arrangeView.onError = error;
+    arrangeView.onNotice = [] (const juce::String& message)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Import"), message); };
     arrangeView.onAskMidiTempo = [this] (const juce::String& fileName, double bpm, std::function<void (bool)> reply)
     { askMidiTempo (fileName, bpm, std::move (reply)); };
     arrangeView.onCreateInstrumentTrack = [this] (const juce::String& name)

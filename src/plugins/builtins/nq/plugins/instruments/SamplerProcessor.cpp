@@ -115,6 +115,10 @@ core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
         const juce::ScopedLock lock (loadLock);
         loaded = synth.loadSfzFile (file.getFullPathName().toStdString());
         regionCount.store (loaded ? synth.getNumRegions() : 0);
+        const juce::SpinLock::ScopedLockType dropLock (droppedLock);
+        droppedRegions = synth.getNumDroppedRegions();
+        firstDroppedSample = juce::String::fromUTF8 (synth.getFirstDroppedSample().c_str());
+        firstDroppedMissing = synth.isFirstDroppedSampleMissing();
     }
 
     if (!loaded)
@@ -131,6 +135,9 @@ void SamplerProcessor::unload()
         const juce::ScopedLock lock (loadLock);
         synth.loadSfzString ({}, {});
         regionCount.store (0);
+        const juce::SpinLock::ScopedLockType dropLock (droppedLock);
+        droppedRegions = 0;
+        firstDroppedSample.clear();
     }
     getParameterState().state.removeProperty (sfzFileProperty, nullptr);
 }
@@ -166,10 +173,17 @@ juce::String SamplerProcessor::getStatusText() const
     if (file == juce::File())
         return juce::translate ("No SFZ file loaded. Load... chooses a file.");
 
-    return i18n::format (juce::translate ("{file}  |  {regions}  |  {voices}"),
-                         { { "file", file.getFileName() },
-                           { "regions", i18n::plural (getNumRegions(), "{count} region", "{count} regions") },
-                           { "voices", i18n::plural (getNumActiveVoices(), "{count} voice", "{count} voices") } });
+    auto text = i18n::format (juce::translate ("{file}  |  {regions}  |  {voices}"),
+                              { { "file", file.getFileName() },
+                                { "regions", i18n::plural (getNumRegions(), "{count} region", "{count} regions") },
+                                { "voices", i18n::plural (getNumActiveVoices(), "{count} voice", "{count} voices") } });
+    const juce::SpinLock::ScopedLockType dropLock (droppedLock);
+    if (droppedRegions > 0)
+        text << "  |  "
+             << i18n::format (juce::translate (firstDroppedMissing ? "{dropped} (first missing: {sample})" : "{dropped} (first unreadable: {sample})"),
+                              { { "dropped", i18n::plural (droppedRegions, "{count} region dropped", "{count} regions dropped") },
+                                { "sample", firstDroppedSample } });
+    return text;
 }
 
 void SamplerProcessor::chooseFile()

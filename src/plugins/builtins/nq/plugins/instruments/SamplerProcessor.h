@@ -46,6 +46,7 @@ public:
     /** The player's count of sounding voices, published after each block; never waits. */
     int getNumActiveVoices() const noexcept { return synth.getNumActiveVoices(); }
 
+    /** The file, its regions and voices, and the regions left out for samples that cannot play. */
     juce::String getStatusText() const;
 
     /** Message thread: opens the file dialog; a picked file is loaded, a failure logged. */
@@ -63,6 +64,11 @@ private:
     juce::CriticalSection loadLock;
     std::atomic<float>* volumeDb = nullptr;
     std::atomic<int> regionCount { 0 };
+    // What the last load left out, for the status text; written by loads, read by the panel.
+    juce::SpinLock droppedLock;
+    int droppedRegions = 0;
+    juce::String firstDroppedSample;
+    bool firstDroppedMissing = false;
     juce::dsp::Gain<float> outputGain;
     bool preparedBefore = false; // host threads: a later preparation does not fade in again offline
     std::unique_ptr<juce::FileChooser> chooser;
