@@ -1,4 +1,10 @@
+#include "UiSnapshots.h"
 #include "WindowFixture.h"
+
+#include "nq/ui/mixer/MixConsole.h"
+#include "nq/ui/plugins/PluginWindow.h"
+#include "nq/ui/window/TransportBar.h"
+#include "nq/ui/window/WorkArea.h"
 
 namespace
 {
@@ -29,5 +35,38 @@ TEST_F (MainWindowStateTest, TheWindowComesBackMaximisedOrWhereAndAsLargeAsItWas
     reopen();
     EXPECT_FALSE (window->isFullScreen());
     EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (120, 80, 1100, 650));
+}
+
+TEST_F (MainWindowStateTest, AWindowLeftOnALargerDisplayComesBackInsideASmallerOne)
+{
+    window->setBounds (0, 19, 1920, 1061); // as it was left at 1920 x 1080
+    nq::test::deliverPendingMessages();
+    const juce::Rectangle<int> laptop { 0, 27, 1366, 741 }; // 1366 x 768 below a panel
+    nq::ui::ScopedWorkArea smaller ([laptop] (juce::Rectangle<int>)
+                                    { return laptop; });
+    reopen();
+
+    const auto outer = nq::ui::frameOf (*window).addedTo (window->getBounds());
+    EXPECT_TRUE (laptop.contains (outer)) << outer.toString();
+    EXPECT_GT (window->getWidth(), 1300) << "as large as the display leaves room for";
+    auto& transportBar = content().getTransportBar();
+    EXPECT_TRUE (laptop.contains (transportBar.getScreenBounds())) << "the transport bar is on the screen";
+    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "main-window-restored-1366x768"));
+
+    // a plug-in window opens inside the smaller display too
+    context->registerInternalPlugins();
+    juce::String compressor;
+    for (const auto& type : all().plugins.getAvailableEffects())
+        if (type.name == "NQ Compressor")
+            compressor = *all().plugins.insertPlugin (addTrack ("Bass"), type.identifier);
+    ASSERT_TRUE (compressor.isNotEmpty());
+    const juce::Rectangle<int> tiny { 100, 50, 420, 300 };
+    nq::ui::ScopedWorkArea tinier ([tiny] (juce::Rectangle<int>)
+                                   { return tiny; });
+    content().getMixConsole().openInsertEditor (compressor);
+    auto* pluginWindow = content().getMixConsole().findPluginWindow (compressor);
+    ASSERT_NE (pluginWindow, nullptr);
+    const auto pluginOuter = pluginWindow->getFrameSize().addedTo (pluginWindow->getBounds());
+    EXPECT_TRUE (tiny.contains (pluginOuter)) << pluginOuter.toString();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/window/StartCardContent.h"
 #include "nq/ui/window/WindowSettings.h"
+#include "nq/ui/window/WorkArea.h"
 
 #include "nq/engine/EngineContext.h"
 #include "nq/te/core/PropertyStorage.h"
@@ -22,6 +23,8 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     const auto stored = storage().getPropertyItem (te::SettingID::invalid, windowStateItem).toString();
     if (stored.isNotEmpty())
         restoreWindowStateFromString (stored);
+    // The display may be smaller than the one the window was left on.
+    fitIntoWorkArea (*this);
     setVisible (true);
     content.grabKeyboardFocus();
 
