@@ -41,6 +41,39 @@ XEvent eventFor (Display* display, Window window, int type, int x, int y)
 }
 } // namespace
 
+void raise (std::uintptr_t window)
+{
+    if (auto display = connect())
+    {
+        XRaiseWindow (display.get(), (Window)window);
+        XSync (display.get(), False);
+    }
+}
+
+bool isAbove (std::uintptr_t upper, std::uintptr_t lower)
+{
+    auto display = connect();
+    if (display == nullptr)
+        return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree (display.get(), DefaultRootWindow (display.get()), &root, &parent, &children, &count) == 0)
+        return false;
+    // bottom first
+    int upperAt = -1, lowerAt = -1;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (children[i] == (Window)upper)
+            upperAt = (int)i;
+        if (children[i] == (Window)lower)
+            lowerAt = (int)i;
+    }
+    if (children != nullptr)
+        XFree (children);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
 std::uintptr_t transientFor (std::uintptr_t window)
 {
     auto display = connect();

@@ -14,6 +14,12 @@ namespace xwindow
 /** The window WM_TRANSIENT_FOR names for this one (0 without the hint). */
 std::uintptr_t transientFor (std::uintptr_t window);
 
+/** Raises a top-level window over the others, as a window manager does at a click into it. */
+void raise (std::uintptr_t window);
+
+/** Whether the first top-level window lies above the second in the screen's stacking order. */
+bool isAbove (std::uintptr_t upper, std::uintptr_t lower);
+
 /** A point in a window's own coordinates. */
 struct WindowPoint
 {

@@ -1,5 +1,7 @@
 #include "nq/ui/mixer/MixConsole.h"
 
+#include "nq/ui/window/WindowStacking.h"
+
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/mixer/StripControls.h"
 
@@ -171,7 +173,7 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
 {
     if (auto* open = findPluginWindow (itemId))
     {
-        open->toFront (true);
+        bringToFront (*open);
         return;
     }
 
@@ -186,7 +188,7 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
     }
 
     const auto title = (*editor)->getAudioProcessor()->getName();
-    auto window = std::make_unique<PluginWindow> (title, std::move (*editor));
+    auto window = std::make_unique<PluginWindow> (title, std::move (*editor), pluginWindowOwner ? pluginWindowOwner() : nullptr);
     window->onClose = [this, itemId]
     {
         // the window goes with its entry: take it out first, touch nothing of it afterwards

@@ -42,6 +42,8 @@ public:
     std::function<void (const juce::String& message)> onError;
     /** A strip's name was clicked. */
     std::function<void (te::AudioTrack&)> onTrackSelected;
+    /** The window the plug-in windows stay above (the main window); none keeps them free. */
+    std::function<juce::Component*()> pluginWindowOwner;
 
     /** Shows the editor of an insert or instrument: brings its window to the front when it is
         open, else opens one. */

@@ -1,11 +1,12 @@
 #include "nq/ui/plugins/PluginWindow.h"
 
 #include "nq/plugins/ui/Theme.h"
+#include "nq/ui/window/WindowStacking.h"
 #include "nq/ui/window/WorkArea.h"
 
 namespace nq::ui
 {
-PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle editorToShow)
+PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle editorToShow, juce::Component* owner)
     : juce::DocumentWindow (title, plugins::ui::theme::backgroundBase, juce::DocumentWindow::closeButton, true),
       editor (std::move (editorToShow))
 {
@@ -14,6 +15,9 @@ PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle ed
     setContentNonOwned (editor.get(), true);
     setResizable (editor->isResizable(), false);
     centreWithSize (getWidth(), getHeight());
+    // before it is shown: a window manager reads the hint when it first maps the window
+    if (owner != nullptr)
+        keepAbove (*this, *owner);
     setVisible (true);
     keepInsideDisplay();
 }

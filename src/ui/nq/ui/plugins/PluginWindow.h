@@ -14,7 +14,8 @@ namespace nq::ui
 class PluginWindow : public juce::DocumentWindow
 {
 public:
-    PluginWindow (const juce::String& title, services::EditorHandle editor);
+    /** Shown at once; with an owner (the main window) it stays above the owner as its transient. */
+    PluginWindow (const juce::String& title, services::EditorHandle editor, juce::Component* owner = nullptr);
     ~PluginWindow() override;
 
     /** The close button was pressed; the owner may destroy the window from here. */

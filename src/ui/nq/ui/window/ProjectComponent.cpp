@@ -157,6 +157,8 @@ void ProjectComponent::wireViews()
     instrumentBrowser.onOpenContentManager = [this]
     { showContentManager(); };
     mixConsole.onError = error;
+    mixConsole.pluginWindowOwner = [this]
+    { return getTopLevelComponent(); };
     mixConsole.onTrackSelected = [this] (te::AudioTrack& track)
     { arrangeView.selectTrack (&track); };
     keyEditor.onError = error;
