@@ -8,6 +8,7 @@
 #include "nq/ui/mixer/ChannelStrip.h"
 #include "nq/ui/mixer/LevelMeter.h"
 #include "nq/ui/plugins/PluginWindow.h"
+#include "nq/ui/plugins/PluginWindowPlaces.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,6 +95,9 @@ private:
     juce::Label masterLabel;
     juce::Slider masterFader;
     LevelMeter masterMeter;
+    PluginWindowPlaces pluginWindowPlaces;
     std::map<juce::String, std::unique_ptr<PluginWindow>> pluginWindows;
+    /** Closes every plug-in window, keeping where each was. */
+    void closeAllPluginWindows();
 };
 } // namespace nq::ui

@@ -6,7 +6,8 @@
 
 namespace nq::ui
 {
-PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle editorToShow, juce::Component* owner)
+PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle editorToShow, juce::Component* owner,
+                            std::optional<juce::Point<int>> place)
     : juce::DocumentWindow (title, plugins::ui::theme::backgroundBase, juce::DocumentWindow::closeButton, true),
       editor (std::move (editorToShow))
 {
@@ -14,7 +15,10 @@ PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle ed
     // the window shows the editor but does not own it: the deleter must tell the processor first
     setContentNonOwned (editor.get(), true);
     setResizable (editor->isResizable(), false);
-    centreWithSize (getWidth(), getHeight());
+    if (place)
+        setTopLeftPosition (*place);
+    else
+        centreWithSize (getWidth(), getHeight());
     // before it is shown: a window manager reads the hint when it first maps the window
     if (owner != nullptr)
         keepAbove (*this, *owner);

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace nq::ui
 {
@@ -14,8 +15,10 @@ namespace nq::ui
 class PluginWindow : public juce::DocumentWindow
 {
 public:
-    /** Shown at once; with an owner (the main window) it stays above the owner as its transient. */
-    PluginWindow (const juce::String& title, services::EditorHandle editor, juce::Component* owner = nullptr);
+    /** Shown at once, centred or with its client area's top-left corner at `place` (kept inside
+        the display); with an owner (the main window) it stays above the owner as its transient. */
+    PluginWindow (const juce::String& title, services::EditorHandle editor, juce::Component* owner = nullptr,
+                  std::optional<juce::Point<int>> place = std::nullopt);
     ~PluginWindow() override;
 
     /** The close button was pressed; the owner may destroy the window from here. */

@@ -116,6 +116,12 @@ ProjectComponent::~ProjectComponent()
     pluginManagerWindow.reset();
 }
 
+void ProjectComponent::setLowerZoneHeight (int wanted)
+{
+    lowerZoneHeight = wanted;
+    resized();
+}
+
 void ProjectComponent::wireViews()
 {
     auto error = [this] (const juce::String& message)

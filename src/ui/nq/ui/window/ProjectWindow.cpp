@@ -25,6 +25,10 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
         restoreWindowStateFromString (stored);
     // The display may be smaller than the one the window was left on.
     fitIntoWorkArea (*this);
+    // once the window has its size, which bounds the zone
+    if (const auto height = storage().getPropertyItem (te::SettingID::invalid, lowerZoneHeightItem).toString().trim();
+        height.isNotEmpty() && height.length() < 7 && height.containsOnly ("0123456789"))
+        content.setLowerZoneHeight (height.getIntValue());
     setVisible (true);
     content.grabKeyboardFocus();
 
@@ -36,6 +40,7 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
 ProjectWindow::~ProjectWindow()
 {
     storage().setPropertyItem (te::SettingID::invalid, windowStateItem, getWindowStateAsString());
+    storage().setPropertyItem (te::SettingID::invalid, lowerZoneHeightItem, content.getLowerZoneHeight());
     removeChildComponent (&startCard);
     clearContentComponent();
 }
