@@ -201,6 +201,8 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
     const auto title = (*editor)->getAudioProcessor()->getName();
     auto window = std::make_unique<PluginWindow> (title, std::move (*editor), pluginWindowOwner ? pluginWindowOwner() : nullptr,
                                                   pluginWindowPlaces.find (title));
+    window->onUnusedKey = [this] (const juce::KeyPress& key)
+    { return onPluginWindowKey && onPluginWindowKey (key); };
     window->onClose = [this, itemId]
     {
         // the window goes with its entry: take it out first, touch nothing of it afterwards

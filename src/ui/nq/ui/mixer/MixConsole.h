@@ -43,6 +43,9 @@ public:
     std::function<void (const juce::String& message)> onError;
     /** A strip's name was clicked. */
     std::function<void (te::AudioTrack&)> onTrackSelected;
+    /** A key no control of a plug-in window used (the main window's commands); answers whether
+        it was used. */
+    std::function<bool (const juce::KeyPress&)> onPluginWindowKey;
     /** The window the plug-in windows stay above (the main window); none keeps them free. */
     std::function<juce::Component*()> pluginWindowOwner;
 

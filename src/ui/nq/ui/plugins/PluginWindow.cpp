@@ -59,6 +59,11 @@ void PluginWindow::keepInsideDisplay()
     fitIntoWorkArea (*this);
 }
 
+bool PluginWindow::keyPressed (const juce::KeyPress& key)
+{
+    return (onUnusedKey && onUnusedKey (key)) || juce::DocumentWindow::keyPressed (key);
+}
+
 void PluginWindow::closeButtonPressed()
 {
     // the owner may destroy this window and with it onClose: the call runs on a copy

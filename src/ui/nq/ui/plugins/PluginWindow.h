@@ -26,7 +26,12 @@ public:
 
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
+    /** A key that reached the window itself, nothing in it having the focus (the desktop took it
+        away, then the plug-in handed the key on); answers whether it was used. */
+    std::function<bool (const juce::KeyPress&)> onUnusedKey;
+
     void closeButtonPressed() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** The frame around the client area: as the window manager reports it, or, until it has,
         room for a usual title bar and borders. */

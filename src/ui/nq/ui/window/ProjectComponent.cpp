@@ -165,6 +165,8 @@ void ProjectComponent::wireViews()
     mixConsole.onError = error;
     mixConsole.pluginWindowOwner = [this]
     { return getTopLevelComponent(); };
+    mixConsole.onPluginWindowKey = [this] (const juce::KeyPress& key)
+    { return keyPressed (key); };
     mixConsole.onTrackSelected = [this] (te::AudioTrack& track)
     { arrangeView.selectTrack (&track); };
     keyEditor.onError = error;
