@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 using nq::core::ErrorCode;
@@ -310,6 +312,26 @@ TEST_F (ProjectServiceTest, RecentProjectsHoldTheTenNewestExistingFiles)
     storage.setPropertyItem (nq::te::SettingID::recentProjects, "nqEdits",
                              "\r\n" + files[3].getFullPathName() + "\r\n\r\n/no/such.tracktionedit\n" + files[4].getFullPathName());
     EXPECT_EQ (service->getRecentProjects(), (juce::Array<juce::File> { files[3], files[4] }));
+}
+
+TEST_F (ProjectServiceTest, RecentProjectsNameEachFileOnceHoweverItsPathIsSpelt)
+{
+    const auto editFile = createSong ("Song");
+    const auto songFolder = editFile.getParentDirectory();
+    const auto link = folder.get().getChildFile ("Link to song");
+    ASSERT_TRUE (songFolder.createSymbolicLink (link, true));
+    const auto throughLink = link.getChildFile (editFile.getFileName());
+    const juce::File throughDots (songFolder.getFullPathName() + "/../" + songFolder.getFileName() + "/./" + editFile.getFileName());
+    const juce::File resolved (std::filesystem::canonical (editFile.getFullPathName().toStdString()).string());
+
+    ASSERT_TRUE (service->openProject (throughLink));
+    service->addToRecentProjects (throughDots);
+    EXPECT_EQ (service->getRecentProjects(), juce::Array<juce::File> { resolved }) << "one project, one entry";
+
+    // a list written before the paths were resolved shows the project once too
+    context->getEngine().getPropertyStorage().setPropertyItem (nq::te::SettingID::recentProjects, "nqEdits",
+                                                               throughLink.getFullPathName() + "\n" + editFile.getFullPathName());
+    EXPECT_EQ (service->getRecentProjects(), juce::Array<juce::File> { resolved });
 }
 
 TEST_F (ProjectServiceTest, SaveAsCopiesAudioRelinksSourcesAndDropsTheProjectId)

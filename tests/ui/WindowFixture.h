@@ -3,7 +3,10 @@
 #include "ServicesFixture.h"
 #include "WindowServices.h"
 
+#include "nq/engine/EngineContext.h"
+#include "nq/te/core/PropertyStorage.h"
 #include "nq/test/XDisplayAvailable.h"
+#include "nq/ui/plugins/PluginWindowPlaces.h"
 #include "nq/ui/window/ProjectWindow.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,10 @@ protected:
     {
         ASSERT_TRUE (xDisplayAvailable());
         ServicesTest::SetUp();
+        // as under the test command, where each test runs alone: no window left by a test before
+        auto& storage = context->getPropertyStorage();
+        for (const char* item : { ui::ProjectWindow::windowStateItem, ui::ProjectWindow::lowerZoneHeightItem, ui::PluginWindowPlaces::settingsItem })
+            storage.setPropertyItem (te::SettingID::invalid, item, juce::var());
         windowServices = std::make_unique<WindowServices> (*context, *projectService, folder / "data");
         window = std::make_unique<ui::ProjectWindow> ("Tolvane", windowServices->ui());
         window->getStartCard().close();

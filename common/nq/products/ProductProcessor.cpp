@@ -1,5 +1,7 @@
 #include "nq/products/ProductProcessor.h"
 
+#include "nq/products/HostKeyHandOff.h"
+
 #include "nq/products/ProductEditor.h"
 
 #include "nq/plugins/StoredState.h"
@@ -28,7 +30,10 @@ juce::AudioProcessorEditor* ProductProcessor::createEditor()
     if (following)
         applySharedLanguage (translationTables);
 
-    return createProductEditor();
+    auto* editor = createProductEditor();
+    if (editor != nullptr)
+        HostKeyHandOff::attachTo (*editor);
+    return editor;
 }
 
 core::Result<void> ProductProcessor::chooseLanguage (plugins::i18n::Language language)

@@ -3,6 +3,8 @@
 
 #include "UiSnapshots.h"
 
+#include "nq/test/RepaintRecorder.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -45,6 +47,43 @@ TEST (LevelMeter, PeakRisesAtOnceAndFallsByFourTenthsOfADecibelPerCall)
     EXPECT_EQ (meter.getChannel (0).peak, -7.9f);
     EXPECT_EQ (meter.getChannel (1).peak, -1.0f);
     EXPECT_EQ (meter.getChannel (1).level, -1.0f);
+}
+
+TEST (LevelMeter, RepaintsOnlyWhenWhatItDrawsChanges)
+{
+    LevelMeter meter;
+    meter.setSize (14, 200);
+    nq::test::RepaintRecorder recorder (meter);
+
+    // a silent track at rest: after the first tick, its meter asks for nothing
+    meter.setLevels (-100.0f, -100.0f);
+    recorder.clear();
+    for (int tick = 0; tick < 30; ++tick)
+        meter.setLevels (-100.0f, -100.0f);
+    EXPECT_TRUE (recorder.areas().empty()) << "silence repaints nothing";
+
+    // a steady tone: the bar stands, the peak mark stands on it
+    meter.setLevels (-12.0f, -12.0f);
+    EXPECT_FALSE (recorder.areas().empty()) << "a new level shows";
+    recorder.clear();
+    meter.setLevels (-12.0f, -12.0f);
+    meter.setLevels (-12.001f, -12.0f);
+    EXPECT_TRUE (recorder.areas().empty()) << "a change below a pixel repaints nothing";
+
+    // the tone stops: the mark falls, and once it is under -60 dB nothing moves any more
+    int ticks = 0;
+    for (; ticks < 400; ++ticks)
+    {
+        recorder.clear();
+        meter.setLevels (-100.0f, -100.0f);
+        if (recorder.areas().empty() && meter.getChannel (0).peak < -60.0f)
+            break;
+    }
+    EXPECT_LT (ticks, 400);
+    EXPECT_GE (meter.getChannel (0).peak, -100.0f) << "the falling mark stops at the floor";
+    for (int tick = 0; tick < 30; ++tick)
+        meter.setLevels (-100.0f, -100.0f);
+    EXPECT_TRUE (recorder.areas().empty());
 }
 
 juce::Image paintColumn (const LevelMeter::Channel& channel, int height = 120)

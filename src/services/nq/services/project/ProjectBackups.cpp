@@ -10,6 +10,7 @@
 #include "nq/te/core/PropertyStorage.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace nq::services
 {
@@ -21,6 +22,14 @@ juce::File backupFolderFor (const juce::File& editFile)
 }
 
 const char* const recentProjectsItem = "nqEdits";
+
+/** One spelling per file: symbolic links and "." or ".." resolved as far as the path exists. */
+juce::File canonicalFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical (std::filesystem::path (file.getFullPathName().toStdString()), error);
+    return error ? file : juce::File (juce::String::fromUTF8 (resolved.string().c_str()));
+}
 } // namespace
 
 juce::File ProjectService::autosaveFileFor (const juce::File& editFile)
@@ -130,17 +139,19 @@ juce::Array<juce::File> ProjectService::getRecentProjects() const
     for (auto line : juce::StringArray::fromLines (stored))
     {
         line = line.trimCharactersAtEnd ("\r");
+        // a list written before the paths were resolved may name one project twice
         if (line.isNotEmpty() && juce::File::isAbsolutePath (line) && juce::File (line).existsAsFile())
-            files.add (juce::File (line));
+            files.addIfNotAlreadyThere (canonicalFile (juce::File (line)));
     }
     return files;
 }
 
 void ProjectService::addToRecentProjects (const juce::File& fileToAdd)
 {
-    juce::StringArray paths { fileToAdd.getFullPathName() };
+    const auto added = canonicalFile (fileToAdd);
+    juce::StringArray paths { added.getFullPathName() };
     for (const auto& file : getRecentProjects())
-        if (file != fileToAdd && paths.size() < recentProjectsKept)
+        if (file != added && paths.size() < recentProjectsKept)
             paths.add (file.getFullPathName());
 
     auto& storage = engineContext.getEngine().getPropertyStorage();

@@ -1,5 +1,10 @@
 #include "nq/ui/mixer/MixConsole.h"
 
+#include "nq/ui/window/WindowStacking.h"
+
+#include "nq/engine/EngineContext.h"
+#include "nq/services/project/ProjectService.h"
+
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/mixer/StripControls.h"
 
@@ -11,7 +16,8 @@ namespace theme = plugins::ui::theme;
 
 MixConsole::MixConsole (services::ProjectService& project, services::TrackService& tracks, services::MixerService& mixer,
                         services::PluginService& plugins, services::SendService& sends)
-    : projectService (project), trackService (tracks), mixerService (mixer), pluginService (plugins), sendService (sends)
+    : projectService (project), trackService (tracks), mixerService (mixer), pluginService (plugins), sendService (sends),
+      pluginWindowPlaces (project.getEngineContext().getPropertyStorage())
 {
     viewport.setViewedComponent (&container, false);
     viewport.setScrollBarsShown (false, true);
@@ -49,7 +55,7 @@ MixConsole::MixConsole (services::ProjectService& project, services::TrackServic
 MixConsole::~MixConsole()
 {
     stopTimer();
-    pluginWindows.clear();
+    closeAllPluginWindows();
     projectService.removeListener (this);
     trackService.removeListener (*this);
     mixerService.removeListener (*this);
@@ -136,6 +142,11 @@ void MixConsole::timerCallback()
 {
     const auto levels = mixerService.getMasterLevels();
     masterMeter.setLevels (levels.left, levels.right);
+    // One look at whether the console shows for all strips: the window system answers it
+    // with a round trip to the X server.
+    if (!strips.empty() && isShowing())
+        for (auto& strip : strips)
+            strip->poll();
 }
 
 void MixConsole::tracksChanged()
@@ -154,7 +165,14 @@ void MixConsole::insertsChanged()
     closeOrphanedPluginWindows();
 }
 
-void MixConsole::projectChanged() { pluginWindows.clear(); }
+void MixConsole::projectChanged() { closeAllPluginWindows(); }
+
+void MixConsole::closeAllPluginWindows()
+{
+    for (const auto& entry : pluginWindows)
+        pluginWindowPlaces.remember (*entry.second);
+    pluginWindows.clear();
+}
 
 PluginWindow* MixConsole::findPluginWindow (const juce::String& itemId) const
 {
@@ -166,7 +184,7 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
 {
     if (auto* open = findPluginWindow (itemId))
     {
-        open->toFront (true);
+        bringToFront (*open);
         return;
     }
 
@@ -181,7 +199,10 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
     }
 
     const auto title = (*editor)->getAudioProcessor()->getName();
-    auto window = std::make_unique<PluginWindow> (title, std::move (*editor));
+    auto window = std::make_unique<PluginWindow> (title, std::move (*editor), pluginWindowOwner ? pluginWindowOwner() : nullptr,
+                                                  pluginWindowPlaces.find (title));
+    window->onUnusedKey = [this] (const juce::KeyPress& key)
+    { return onPluginWindowKey && onPluginWindowKey (key); };
     window->onClose = [this, itemId]
     {
         // the window goes with its entry: take it out first, touch nothing of it afterwards
@@ -190,6 +211,7 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
             return;
         auto closing = std::move (found->second);
         pluginWindows.erase (found);
+        pluginWindowPlaces.remember (*closing);
         closing.reset();
     };
     pluginWindows[itemId] = std::move (window);
@@ -205,7 +227,11 @@ void MixConsole::closeOrphanedPluginWindows()
         if (const auto instrument = pluginService.getInstrument (*track))
             live.insert (instrument->id);
     }
-    std::erase_if (pluginWindows, [&live] (const auto& entry)
-                   { return live.count (entry.first) == 0; });
+    std::erase_if (pluginWindows, [this, &live] (const auto& entry)
+                   {
+                       if (live.count (entry.first) != 0)
+                           return false;
+                       pluginWindowPlaces.remember (*entry.second);
+                       return true; });
 }
 } // namespace nq::ui

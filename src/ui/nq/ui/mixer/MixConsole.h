@@ -8,6 +8,7 @@
 #include "nq/ui/mixer/ChannelStrip.h"
 #include "nq/ui/mixer/LevelMeter.h"
 #include "nq/ui/plugins/PluginWindow.h"
+#include "nq/ui/plugins/PluginWindowPlaces.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +43,11 @@ public:
     std::function<void (const juce::String& message)> onError;
     /** A strip's name was clicked. */
     std::function<void (te::AudioTrack&)> onTrackSelected;
+    /** A key no control of a plug-in window used (the main window's commands); answers whether
+        it was used. */
+    std::function<bool (const juce::KeyPress&)> onPluginWindowKey;
+    /** The window the plug-in windows stay above (the main window); none keeps them free. */
+    std::function<juce::Component*()> pluginWindowOwner;
 
     /** Shows the editor of an insert or instrument: brings its window to the front when it is
         open, else opens one. */
@@ -92,6 +98,9 @@ private:
     juce::Label masterLabel;
     juce::Slider masterFader;
     LevelMeter masterMeter;
+    PluginWindowPlaces pluginWindowPlaces;
     std::map<juce::String, std::unique_ptr<PluginWindow>> pluginWindows;
+    /** Closes every plug-in window, keeping where each was. */
+    void closeAllPluginWindows();
 };
 } // namespace nq::ui

@@ -1,28 +1,13 @@
 #include "nq/ui/plugins/PluginWindow.h"
 
 #include "nq/plugins/ui/Theme.h"
-#include "nq/ui/window/WindowPlacement.h"
+#include "nq/ui/window/WindowStacking.h"
+#include "nq/ui/window/WorkArea.h"
 
 namespace nq::ui
 {
-namespace
-{
-// A window manager reports the frame only once the window is mapped.
-const juce::BorderSize<int> usualFrame { 40, 4, 4, 4 };
-
-std::optional<juce::BorderSize<int>> reportedFrame (const juce::Component& window)
-{
-    auto* peer = window.getPeer();
-    if (peer == nullptr)
-        return std::nullopt;
-    const auto frame = peer->getFrameSizeIfPresent();
-    if (frame && (*frame).getTopAndBottom() + (*frame).getLeftAndRight() > 0)
-        return *frame;
-    return std::nullopt;
-}
-} // namespace
-
-PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle editorToShow)
+PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle editorToShow, juce::Component* owner,
+                            std::optional<juce::Point<int>> place)
     : juce::DocumentWindow (title, plugins::ui::theme::backgroundBase, juce::DocumentWindow::closeButton, true),
       editor (std::move (editorToShow))
 {
@@ -30,7 +15,13 @@ PluginWindow::PluginWindow (const juce::String& title, services::EditorHandle ed
     // the window shows the editor but does not own it: the deleter must tell the processor first
     setContentNonOwned (editor.get(), true);
     setResizable (editor->isResizable(), false);
-    centreWithSize (getWidth(), getHeight());
+    if (place)
+        setTopLeftPosition (*place);
+    else
+        centreWithSize (getWidth(), getHeight());
+    // before it is shown: a window manager reads the hint when it first maps the window
+    if (owner != nullptr)
+        keepAbove (*this, *owner);
     setVisible (true);
     keepInsideDisplay();
 }
@@ -41,12 +32,7 @@ PluginWindow::~PluginWindow()
     editor.reset();
 }
 
-juce::BorderSize<int> PluginWindow::getFrameSize() const
-{
-    if (const auto frame = reportedFrame (*this))
-        return *frame;
-    return isUsingNativeTitleBar() ? usualFrame : juce::BorderSize<int>();
-}
+juce::BorderSize<int> PluginWindow::getFrameSize() const { return frameOf (*this); }
 
 void PluginWindow::resized()
 {
@@ -58,7 +44,7 @@ void PluginWindow::moved()
 {
     juce::DocumentWindow::moved();
     // The user may move the window anywhere; only the first real frame can ask for a new place.
-    if (!frameReported && reportedFrame (*this))
+    if (!frameReported && reportedFrameOf (*this))
     {
         frameReported = true;
         keepInsideDisplay();
@@ -67,19 +53,15 @@ void PluginWindow::moved()
 
 void PluginWindow::keepInsideDisplay()
 {
-    if (placing || !isOnDesktop())
-        return;
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = displays.getDisplayForRect (getScreenBounds());
-    if (display == nullptr)
-        display = displays.getPrimaryDisplay();
-    if (display == nullptr)
-        return;
-    const auto placed = placeInsideUserArea (display->userArea, getFrameSize(), getBounds());
-    if (placed == getBounds())
+    if (placing)
         return;
     const juce::ScopedValueSetter<bool> guard (placing, true);
-    setBounds (placed);
+    fitIntoWorkArea (*this);
+}
+
+bool PluginWindow::keyPressed (const juce::KeyPress& key)
+{
+    return (onUnusedKey && onUnusedKey (key)) || juce::DocumentWindow::keyPressed (key);
 }
 
 void PluginWindow::closeButtonPressed()

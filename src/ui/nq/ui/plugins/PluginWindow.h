@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace nq::ui
 {
@@ -14,7 +15,10 @@ namespace nq::ui
 class PluginWindow : public juce::DocumentWindow
 {
 public:
-    PluginWindow (const juce::String& title, services::EditorHandle editor);
+    /** Shown at once, centred or with its client area's top-left corner at `place` (kept inside
+        the display); with an owner (the main window) it stays above the owner as its transient. */
+    PluginWindow (const juce::String& title, services::EditorHandle editor, juce::Component* owner = nullptr,
+                  std::optional<juce::Point<int>> place = std::nullopt);
     ~PluginWindow() override;
 
     /** The close button was pressed; the owner may destroy the window from here. */
@@ -22,7 +26,12 @@ public:
 
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
+    /** A key that reached the window itself, nothing in it having the focus (the desktop took it
+        away, then the plug-in handed the key on); answers whether it was used. */
+    std::function<bool (const juce::KeyPress&)> onUnusedKey;
+
     void closeButtonPressed() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** The frame around the client area: as the window manager reports it, or, until it has,
         room for a usual title bar and borders. */

@@ -116,6 +116,12 @@ ProjectComponent::~ProjectComponent()
     pluginManagerWindow.reset();
 }
 
+void ProjectComponent::setLowerZoneHeight (int wanted)
+{
+    lowerZoneHeight = wanted;
+    resized();
+}
+
 void ProjectComponent::wireViews()
 {
     auto error = [this] (const juce::String& message)
@@ -159,6 +165,10 @@ void ProjectComponent::wireViews()
     instrumentBrowser.onOpenContentManager = [this]
     { showContentManager(); };
     mixConsole.onError = error;
+    mixConsole.pluginWindowOwner = [this]
+    { return getTopLevelComponent(); };
+    mixConsole.onPluginWindowKey = [this] (const juce::KeyPress& key)
+    { return keyPressed (key); };
     mixConsole.onTrackSelected = [this] (te::AudioTrack& track)
     { arrangeView.selectTrack (&track); };
     keyEditor.onError = error;

@@ -125,6 +125,8 @@ public:
     juce::MenuBarComponent& getMenuBar() noexcept { return menuBar; }
     bool isLowerZoneShown() const noexcept { return lowerZone.isVisible(); }
     int getLowerZoneHeight() const noexcept { return lowerZoneHeight; }
+    /** Asks for a lower-zone height, as a drag of the splitter does (the layout clamps it). */
+    void setLowerZoneHeight (int wanted);
 
     /** The lower zone's default height, also what a double-click on the splitter restores. */
     static constexpr int defaultLowerZoneHeight = 360;

@@ -3,6 +3,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/window/StartCardContent.h"
 #include "nq/ui/window/WindowSettings.h"
+#include "nq/ui/window/WorkArea.h"
 
 #include "nq/engine/EngineContext.h"
 #include "nq/te/core/PropertyStorage.h"
@@ -22,6 +23,12 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     const auto stored = storage().getPropertyItem (te::SettingID::invalid, windowStateItem).toString();
     if (stored.isNotEmpty())
         restoreWindowStateFromString (stored);
+    // The display may be smaller than the one the window was left on.
+    fitIntoWorkArea (*this);
+    // once the window has its size, which bounds the zone
+    if (const auto height = storage().getPropertyItem (te::SettingID::invalid, lowerZoneHeightItem).toString().trim();
+        height.isNotEmpty() && height.length() < 7 && height.containsOnly ("0123456789"))
+        content.setLowerZoneHeight (height.getIntValue());
     setVisible (true);
     content.grabKeyboardFocus();
 
@@ -33,6 +40,7 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
 ProjectWindow::~ProjectWindow()
 {
     storage().setPropertyItem (te::SettingID::invalid, windowStateItem, getWindowStateAsString());
+    storage().setPropertyItem (te::SettingID::invalid, lowerZoneHeightItem, content.getLowerZoneHeight());
     removeChildComponent (&startCard);
     clearContentComponent();
 }

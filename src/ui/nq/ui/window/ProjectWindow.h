@@ -43,6 +43,8 @@ public:
 
     /** The settings item that keeps the window's size, place and maximised state between runs. */
     static constexpr const char* windowStateItem = "nqMainWindowState";
+    /** The settings item that keeps the lower zone's height between runs. */
+    static constexpr const char* lowerZoneHeightItem = "nqLowerZoneHeight";
 
 private:
     te::PropertyStorage& storage();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace nq::te
+{
+class PropertyStorage;
+}
+
+namespace nq::ui
+{
+/** Where each plug-in's window was last, by the plug-in's name, kept in the program's settings so
+    that a window opens again where the user left it, in this run and the next. Message thread
+    only. */
+class PluginWindowPlaces
+{
+public:
+    explicit PluginWindowPlaces (te::PropertyStorage&);
+
+    /** The top-left corner of the client area the plug-in's window had when it last closed. */
+    std::optional<juce::Point<int>> find (const juce::String& pluginName) const;
+    /** Keeps where a window on the desktop is now, under its plug-in's name (its title). */
+    void remember (const juce::ResizableWindow&);
+
+    /** The settings item that holds the places. */
+    static constexpr const char* settingsItem = "nqPluginWindowPlaces";
+
+private:
+    juce::var load() const;
+    te::PropertyStorage& storage;
+};
+} // namespace nq::ui
