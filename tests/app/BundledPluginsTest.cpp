@@ -126,10 +126,12 @@ TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNex
                                 {
                                     // Half a bundle, then the disk is full.
                                     to.getChildFile ("Contents").createDirectory();
-                                    return from.getChildFile ("Contents").exists() && false; });
+                                    EXPECT_TRUE (from.getChildFile ("Contents").exists());
+                                    return nq::core::fail (nq::core::ErrorCode::fileAccess, "the disk is full"); });
         auto failed = broken.install();
         ASSERT_FALSE (failed);
-        EXPECT_EQ (juce::String (failed.error().message), "Could not install the plugin to " + destination.getFullPathName());
+        EXPECT_EQ (juce::String (failed.error().message),
+                   "Could not install the plugin to " + destination.getFullPathName() + " (the disk is full)");
         EXPECT_FALSE (BundledPlugins::stagingFolderFor (destination).exists());
         // Either nothing or the old, marked copy: never a bundle that looks like the user's own.
         EXPECT_EQ (destination.exists(), hadOldCopy);

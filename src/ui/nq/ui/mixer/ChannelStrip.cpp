@@ -123,13 +123,9 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
     addAndMakeVisible (output);
 
     refresh();
-    startTimerHz (30);
 }
 
-ChannelStrip::~ChannelStrip()
-{
-    stopTimer();
-}
+ChannelStrip::~ChannelStrip() = default;
 
 void ChannelStrip::sendTrim()
 {
@@ -290,12 +286,6 @@ void ChannelStrip::resized()
     meter.setBounds (meterArea.withHeight (juce::jmax (0, meterArea.getHeight() - 22)));
     area.removeFromRight (4);
     fader.setBounds (area);
-}
-
-void ChannelStrip::timerCallback()
-{
-    if (isShowing())
-        poll();
 }
 
 void ChannelStrip::poll()

@@ -25,10 +25,9 @@ namespace nq::ui
 {
 /** One channel of the mix console for one audio track: colour bar and name, four insert slots,
     a row per FX send, trim with phase, pan, output, mute, solo, fader and meter. It calls the
-    services directly and polls meters and automated values at 30 Hz while showing. Message
-    thread only; the console destroys it before its track goes. */
+    services directly; the console polls its meters and automated values at 30 Hz while it
+    shows. Message thread only; the console destroys it before its track goes. */
 class ChannelStrip : public juce::Component
-    , private juce::Timer
 {
 public:
     static constexpr int numInsertSlots = 4;
@@ -74,11 +73,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** One 30 Hz poll (the timer's job; tests call it). */
+    /** One 30 Hz poll of the levels and automated values (the console's timer calls it). */
     void poll();
 
 private:
-    void timerCallback() override;
     void report (const core::Result<void>& result);
     void sendTrim();
 

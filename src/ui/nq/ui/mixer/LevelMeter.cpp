@@ -9,6 +9,11 @@ namespace nq::ui
 
 namespace theme = nq::plugins::ui::theme;
 
+namespace
+{
+constexpr float silenceFloorDb = -100.0f;
+} // namespace
+
 void LevelMeter::setLevels (float leftDb, float rightDb)
 {
     const float levels[2] = { leftDb, rightDb };
@@ -17,10 +22,31 @@ void LevelMeter::setLevels (float leftDb, float rightDb)
     {
         auto& channel = channels[i];
         channel.level = levels[i];
-        channel.peak = levels[i] > channel.peak ? levels[i] : channel.peak - 0.4f;
+        // A steady level holds the mark on it, rather than letting it drop and jump back each tick.
+        const auto fallen = juce::jmax (silenceFloorDb, channel.peak - 0.4f);
+        channel.peak = levels[i] > fallen ? levels[i] : fallen;
     }
 
+    const auto now = drawnNow();
+    if (drawn == now)
+        return;
+    drawn = now;
     repaint();
+}
+
+LevelMeter::Drawn LevelMeter::drawnNow() const
+{
+    const auto height = (float)juce::jmax (0, getHeight() - 2);
+    Drawn now;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& channel = channels[i];
+        now.bar[i] = juce::roundToInt (height * proportionForDb (channel.level));
+        // no mark at or below -60 dB; a clipping mark is drawn in its own colour
+        now.mark[i] = channel.peak <= -60.0f ? -1 : channel.peak >= 0.0f ? -2
+                                                                         : juce::roundToInt (height * proportionForDb (channel.peak));
+    }
+    return now;
 }
 
 float LevelMeter::proportionForDb (float db) noexcept

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace nq::ui
 {
 
@@ -17,8 +19,9 @@ public:
         float peak = -100.0f;
     };
 
-    /** Takes the current levels; each peak rises to a higher level, otherwise falls by 0.4 dB (12 dB a
-        second at the owners' 30 Hz). Repaints. */
+    /** Takes the current levels; each peak falls by 0.4 dB (12 dB a second at the owners' 30 Hz)
+        down to the -100 dB floor, and a higher level lifts it at once. Repaints only when the drawing
+        changes: a silent meter costs its owners' timers nothing. */
     void setLevels (float leftDb, float rightDb);
 
     /** The channel's state: 0 left, 1 right. */
@@ -33,7 +36,16 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    /** What the drawing of both channels depends on, in whole pixels of the current height. */
+    struct Drawn
+    {
+        int bar[2] {}, mark[2] {};
+        bool operator== (const Drawn&) const = default;
+    };
+    Drawn drawnNow() const;
+
     Channel channels[2];
+    std::optional<Drawn> drawn;
 };
 
 } // namespace nq::ui

@@ -136,6 +136,11 @@ void MixConsole::timerCallback()
 {
     const auto levels = mixerService.getMasterLevels();
     masterMeter.setLevels (levels.left, levels.right);
+    // One look at whether the console shows for all strips: the window system answers it
+    // with a round trip to the X server.
+    if (!strips.empty() && isShowing())
+        for (auto& strip : strips)
+            strip->poll();
 }
 
 void MixConsole::tracksChanged()
