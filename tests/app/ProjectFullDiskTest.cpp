@@ -5,6 +5,7 @@
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/model/Edit.h"
 
+#include "nq/test/EndedProcess.h"
 #include "nq/test/FullDisk.h"
 #include "nq/test/ScratchFolder.h"
 
@@ -155,4 +156,55 @@ TEST_F (ProjectFullDiskTest, RestoringChecksTheBackupBeforeItTouchesTheProject)
     EXPECT_TRUE (messageOf (result).endsWith (" (the disk is full)"));
     EXPECT_EQ (editFile.loadFileAsString(), saved);
     EXPECT_EQ (namesIn (backups), backupNames);
+}
+
+// A Save As that failed half-way used to leave its half-copied audio on the full disk, without a reason.
+TEST_F (ProjectFullDiskTest, AFailedSaveAsLeavesNothingAndSaysWhy)
+{
+    const auto audio = editFile.getSiblingFile ("Audio");
+    ASSERT_TRUE (audio.getChildFile ("take.wav").replaceWithText (juce::String::repeatedString ("a", 50000)));
+    const auto parent = folder / "copies";
+    ASSERT_TRUE (parent.createDirectory());
+
+    nq::core::Result<void> result;
+    {
+        nq::test::FullDisk disk (20000);
+        result = service->saveProjectAs (parent, "Song copy");
+    }
+    ASSERT_FALSE (result);
+    EXPECT_EQ (messageOf (result), "Could not copy the audio files to: " + parent.getChildFile ("Song copy/Audio").getFullPathName() + " (the disk is full)");
+    EXPECT_TRUE (namesIn (parent).isEmpty()) << namesIn (parent).joinIntoString (", ");
+    EXPECT_EQ (service->getEditFile(), editFile) << "the project stays open as it was";
+}
+
+// A kill during a save left "…_temp….tracktionedit" files that the Open dialog listed as projects.
+TEST_F (ProjectFullDiskTest, OpeningAProjectRemovesWhatKilledWritesLeftAndNothingElse)
+{
+    const auto dead = juce::String (nq::test::endedProcessId());
+    const auto audio = editFile.getSiblingFile ("Audio");
+    const juce::File leftovers[] {
+        editFile.getSiblingFile ("Song_temp1a2b3c4d.tracktionedit"),
+        editFile.getSiblingFile (".Song_tempdeadbeef.tracktionedit"),
+        backups.getChildFile ("Song.autosave_temp12ab.tracktionedit"),
+        backups.getChildFile (".Song.autosave.tracktionedit." + dead + ".0.nqtmp"),
+        audio.getChildFile (".take.wav." + dead + ".4.nqtmp"),
+    };
+    const juce::File kept[] {
+        editFile.getSiblingFile ("Song notes.tracktionedit"),
+        editFile.getSiblingFile ("Other_temp1a2b.tracktionedit"),
+        editFile.getSiblingFile ("Song_template.tracktionedit"),
+        backups.getChildFile ("Song 2026-01-01 10-00-00.tracktionedit"),
+        audio.getChildFile ("take.wav"),
+    };
+    for (const auto& file : leftovers)
+        ASSERT_TRUE (file.replaceWithText ("x")) << file.getFullPathName();
+    for (const auto& file : kept)
+        ASSERT_TRUE (file.replaceWithText ("x")) << file.getFullPathName();
+
+    service->closeProject();
+    ASSERT_TRUE (service->openProject (editFile));
+    for (const auto& file : leftovers)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.exists()) << file.getFileName();
 }

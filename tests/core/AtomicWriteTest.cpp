@@ -1,4 +1,5 @@
 #include "nq/core/AtomicWrite.h"
+#include "nq/test/EndedProcess.h"
 #include "nq/test/FullDisk.h"
 
 #include <gtest/gtest.h>
@@ -208,11 +209,7 @@ TEST (AtomicWriteTest, TheCopyRefusesAFifoWithoutWaitingOnIt)
 TEST (AtomicWriteTest, LeftoverTemporariesOfDeadWritersGoAndOnlyThose)
 {
     Folder folder;
-    // A writer that has ended: a child that has been waited for.
-    const pid_t dead = ::fork();
-    if (dead == 0)
-        ::_exit (0);
-    ::waitpid (dead, nullptr, 0);
+    const pid_t dead = nq::test::endedProcessId();
 
     const auto deadName = ".Song.tracktionedit." + std::to_string (dead) + ".0.nqtmp";
     const auto liveName = ".Song.tracktionedit." + std::to_string (::getppid()) + ".3.nqtmp";

@@ -143,6 +143,9 @@ void Application::startNormally()
     create (hangWatchdog, "HangWatchdog", appData.getChildFile ("Haenger"), std::move (probe));
 
     auto& project = create (projectService, "ProjectService", context);
+    // A save, autosave or export killed in the last run left its partial files in these folders.
+    for (const auto& recent : project.getRecentProjects())
+        services::ProjectService::removeLeftovers (recent);
     create (autosaveService, "AutosaveService", project, context);
     auto& transport = create (transportService, "TransportService", project);
     create (timelineService, "TimelineService", project);

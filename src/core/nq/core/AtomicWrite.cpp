@@ -275,6 +275,35 @@ Result<void> copyFileAtomically (const fs::path& source, const fs::path& target,
     return file.commit();
 }
 
+fs::path temporaryPathFor (const fs::path& target)
+{
+    return temporaryNameFor (target);
+}
+
+Result<void> moveFinishedFileOver (const fs::path& finished, const fs::path& target, FileSystemCalls& calls)
+{
+    const auto discard = [&finished] (int reason)
+    {
+        ::unlink (finished.c_str());
+        return fileError (reason);
+    };
+    const int fd = ::open (finished.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fileError (errno);
+    if (calls.fsync (fd) != 0)
+    {
+        const int reason = errno;
+        ::close (fd);
+        return discard (reason);
+    }
+    ::close (fd);
+    if (calls.rename (finished.c_str(), target.c_str()) != 0)
+        return discard (errno);
+    if (const int reason = syncFolder (target.parent_path(), calls); reason != 0)
+        return fileError (reason);
+    return {};
+}
+
 std::string describeFileError (int errorNumber)
 {
     switch (errorNumber)

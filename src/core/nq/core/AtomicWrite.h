@@ -88,6 +88,15 @@ Result<void> writeFileAtomically (const std::filesystem::path& target, std::stri
 Result<void> copyFileAtomically (const std::filesystem::path& source, const std::filesystem::path& target,
                                  FileSystemCalls& calls = systemFileCalls());
 
+/** A fresh name beside the target for a file that another writer fills (an audio render): hidden, and
+    recognised by removeLeftoverTemporaries when the process dies before it is moved into place. */
+std::filesystem::path temporaryPathFor (const std::filesystem::path& target);
+
+/** Syncs a file that a writer has completed, moves it over the target and syncs the folder: the last
+    steps of AtomicFile for a file written some other way. The finished file is removed on failure. */
+Result<void> moveFinishedFileOver (const std::filesystem::path& finished, const std::filesystem::path& target,
+                                   FileSystemCalls& calls = systemFileCalls());
+
 /** The reason of a failed file operation in English words, for an errno value. */
 std::string describeFileError (int errorNumber);
 

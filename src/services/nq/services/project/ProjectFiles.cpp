@@ -122,6 +122,7 @@ core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
 {
     if (auto checked = checkProjectFile (fileToOpen); !checked)
         return checked;
+    removeLeftovers (fileToOpen);
 
     // The open project stays when the file is refused; the file itself is only read.
     auto loaded = te::readEditFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);

@@ -116,6 +116,9 @@ public:
     static juce::File autosaveFileFor (const juce::File& editFile);
     /** A free backup file name for now, with an optional label ("Autosave", "vor Wiederherstellung"). */
     static juce::File makeBackupFile (const juce::File& editFile, const juce::String& label);
+    /** Removes what a killed save, autosave, copy or export left in the project's folder, "Backups" and
+        "Audio": temporaries of writers no longer running and the framework's "…_temp….tracktionedit". */
+    static void removeLeftovers (const juce::File& editFile);
     /** Deletes every backup after the tenth newest, readable or not. */
     static void pruneBackups (const juce::File& editFile);
     /** Copies the edit file into a new backup with the label and checks that the copy reads back as a
