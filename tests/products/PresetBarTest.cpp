@@ -215,6 +215,20 @@ TEST_F (PresetBarTest, APresetSavedOnAFullDiskStaysWholeAndTheBarSaysWhy)
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "no temporary is left";
     EXPECT_EQ (bar.getDisplayedName(), "Cannot write preset: " + file.getFullPathName() + " (the disk is full)");
+    {
+        // For a person to look at: the reason where the name stands.
+        bar.setSize (520, 26);
+        juce::Image image (juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (nq::plugins::ui::theme::backgroundBase);
+        bar.paintEntireComponent (g, false);
+        const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
+        folder.createDirectory();
+        juce::FileOutputStream out (folder.getChildFile ("presetbar-full-disk.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
 
     // A preset emptied elsewhere is refused in words, not silently.
     ASSERT_TRUE (file.deleteFile() && file.create());

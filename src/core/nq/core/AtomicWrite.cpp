@@ -241,8 +241,10 @@ Result<void> copyFileAtomically (const fs::path& source, const fs::path& target,
 {
     // Non-blocking, so that a FIFO named as the source cannot hang the copy before it is refused.
     const int in = ::open (source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return fileError (errno);
+    if (in < 0) // the reasons of the target's folder would mislead here
+        return fail (ErrorCode::fileAccess, errno == ENOENT   ? "the file to copy does not exist"
+                                            : errno == EACCES ? "the file to copy cannot be read"
+                                                              : describeFileError (errno));
     struct stat status
     {
     };

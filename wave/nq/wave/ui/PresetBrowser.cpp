@@ -381,7 +381,7 @@ void PresetBrowser::resized()
     y += 22 + 6;
     deleteButton.setBounds (ix, y, iw, 22);
     y += 22 + 6;
-    notice.setBounds (ix, y, iw, std::max (details.getBottom() - y - 6, 0));
+    notice.setBounds (ix, y, iw, std::clamp (details.getBottom() - y - 6, 0, 64)); // above the product mark
 
     const int cloudHeight = std::min (tagCloud->layOut (mw), ch);
     tagCloud->setBounds (mx, 6, mw, cloudHeight);
