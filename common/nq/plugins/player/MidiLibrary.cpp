@@ -99,9 +99,7 @@ core::Result<void> MidiLibrary::save() const
     object->setProperty ("files", toArray (files));
     const auto text = juce::JSON::toString (juce::var (object.release()), false, 15);
 
-    if (const auto folder = settingsFile.getParentDirectory().createDirectory(); folder.failed())
-        return core::fail (core::ErrorCode::fileAccess,
-                           (juce::translate ("Cannot save the MIDI library") + " (" + folder.getErrorMessage() + ")").toStdString());
+    (void)settingsFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
     if (auto written = nq::files::writeText (settingsFile, text, nq::files::LineEnds::windows); !written)
         return core::fail (core::ErrorCode::fileAccess,
                            nq::files::withReason (juce::translate ("Cannot save the MIDI library"), written.error()).toStdString());

@@ -306,6 +306,17 @@ Result<void> moveFinishedFileOver (const fs::path& finished, const fs::path& tar
     return {};
 }
 
+Result<void> createFolder (const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories (folder, error);
+    if (!error && fs::is_directory (folder, error))
+        return {};
+    const int reason = error ? error.value() : EEXIST;
+    // mkdir says "exists" when a file, not a folder, has the name
+    return fail (ErrorCode::fileAccess, reason == EEXIST || reason == ENOTDIR ? "a file of that name is in the way" : describeFileError (reason));
+}
+
 std::string describeFileError (int errorNumber)
 {
     switch (errorNumber)

@@ -97,6 +97,10 @@ std::filesystem::path temporaryPathFor (const std::filesystem::path& target);
 Result<void> moveFinishedFileOver (const std::filesystem::path& finished, const std::filesystem::path& target,
                                    FileSystemCalls& calls = systemFileCalls());
 
+/** Creates the folder and any missing parents; an existing folder is success. The error's message is
+    the reason in English words ("a file of that name is in the way", "no permission to write there"). */
+Result<void> createFolder (const std::filesystem::path& folder);
+
 /** The reason of a failed file operation in English words, for an errno value. */
 std::string describeFileError (int errorNumber);
 

@@ -48,6 +48,11 @@ core::Result<void> copyFile (const juce::File& source, const juce::File& target)
     return core::copyFileAtomically (pathOf (source), pathOf (target));
 }
 
+core::Result<void> createFolder (const juce::File& folder)
+{
+    return core::createFolder (pathOf (folder));
+}
+
 juce::String reasonOf (const core::Error& error)
 {
     return juce::translate (juce::String::fromUTF8 (error.message.c_str()));

@@ -23,6 +23,9 @@ core::Result<void> writeData (const juce::File& file, const void* data, std::siz
 /** Replaces the target with a whole copy of the source atomically; the source must be a regular file. */
 core::Result<void> copyFile (const juce::File& source, const juce::File& target);
 
+/** Creates the folder and its missing parents; the error's message is the reason (see reasonOf). */
+core::Result<void> createFolder (const juce::File& folder);
+
 /** The reason of a failed write, in the interface language. */
 juce::String reasonOf (const core::Error& error);
 

@@ -80,8 +80,7 @@ core::Result<void> PresetLibrary::saveFavourites() const
     if (favouritesFile == juce::File())
         return {};
     const auto cannot = juce::translate ("Cannot save the favourites: {file}").replace ("{file}", favouritesFile.getFullPathName());
-    if (const auto folder = favouritesFile.getParentDirectory().createDirectory(); folder.failed())
-        return failure (core::ErrorCode::fileAccess, cannot + " (" + folder.getErrorMessage() + ")");
+    (void)favouritesFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
     if (auto written = files::writeText (favouritesFile, favourites.joinIntoString ("\n"), files::LineEnds::windows); !written)
         return failure (core::ErrorCode::fileAccess, files::withReason (cannot, written.error()));
     return {};

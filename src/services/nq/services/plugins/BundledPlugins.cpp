@@ -84,8 +84,8 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
             return serviceError (core::ErrorCode::fileAccess, "Could not install the plugin to {path}", { { "path", path } },
                                  { core::ErrorCode::fileAccess, reason });
         };
-        if (const auto made = folders.target.createDirectory(); made.failed())
-            return failed (made.getErrorMessage().toStdString());
+        if (auto made = files::createFolder (folders.target); !made)
+            return failed (made.error().message);
         if (staging.exists() && !staging.deleteRecursively (false))
             return failed ("an earlier, unfinished copy cannot be removed");
         if (auto copied = copyFolder (bundle, staging); !copied)

@@ -67,14 +67,14 @@ bool AudioFolderCopy::stop (const juce::String& reason)
 
 bool AudioFolderCopy::startFile (const Entry& entry)
 {
-    if (const auto folder = entry.to.getParentDirectory().createDirectory(); folder.failed())
-        return stop (folder.getErrorMessage());
+    if (auto folder = files::createFolder (entry.to.getParentDirectory()); !folder)
+        return stop (files::reasonOf (folder.error()));
     if (entry.link)
         return entry.from.getLinkedTarget().createSymbolicLink (entry.to, false) || stop (TRANS ("a link could not be made"));
     if (entry.from.isDirectory())
     {
-        const auto made = entry.to.createDirectory();
-        return made.wasOk() || stop (made.getErrorMessage());
+        auto made = files::createFolder (entry.to);
+        return made || stop (files::reasonOf (made.error()));
     }
     input = std::make_unique<juce::FileInputStream> (entry.from);
     if (!input->openedOk())

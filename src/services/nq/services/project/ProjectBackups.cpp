@@ -80,8 +80,8 @@ core::Result<void> ProjectService::writeBackup (const juce::File& editFile, cons
         return serviceError (core::ErrorCode::fileAccess, failureText, { { "path", backup.getFullPathName() } },
                              { core::ErrorCode::fileAccess, reason });
     };
-    if (const auto made = backup.getParentDirectory().createDirectory(); made.failed())
-        return failed (made.getErrorMessage().toStdString());
+    if (auto made = files::createFolder (backup.getParentDirectory()); !made)
+        return failed (made.error().message);
     if (auto copied = files::copyFile (editFile, backup); !copied)
         return failed (copied.error().message);
 

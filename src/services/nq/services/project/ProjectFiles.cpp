@@ -75,9 +75,9 @@ core::Result<void> ProjectService::createProject (const juce::File& parentFolder
         return serviceError (core::ErrorCode::invalidRequest, "A folder \"{path}\" already exists.",
                              { { "path", folder.getFullPathName() } });
 
-    if (const auto made = folder.getChildFile ("Audio").createDirectory(); made.failed())
+    if (auto made = files::createFolder (folder.getChildFile ("Audio")); !made)
         return serviceError (core::ErrorCode::fileAccess, "Could not create the project folder: {path}",
-                             { { "path", folder.getFullPathName() } }, { core::ErrorCode::fileAccess, made.getErrorMessage().toStdString() });
+                             { { "path", folder.getFullPathName() } }, made.error());
 
     const auto newEditFile = folder.getChildFile (name + editFileSuffix);
     auto newEdit = te::createEmptyEdit (engineContext.getEngine(), newEditFile);
@@ -105,9 +105,9 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
                              { { "path", folder.getFullPathName() } });
 
     const auto newEditFile = folder.getChildFile (name + editFileSuffix);
-    const auto made = folder.getChildFile ("Audio").createDirectory();
-    auto copied = made.failed() ? core::fail (core::ErrorCode::fileAccess, made.getErrorMessage().toStdString())
-                                : files::copyFile (templateFile, newEditFile);
+    auto copied = files::createFolder (folder.getChildFile ("Audio"));
+    if (copied)
+        copied = files::copyFile (templateFile, newEditFile);
     if (!copied)
     {
         folder.deleteRecursively (false); // the folder was made here and holds nothing of the user's
@@ -190,8 +190,8 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
         newFolder.deleteRecursively (false);
         return copyFailedWith (reason);
     };
-    if (const auto made = newAudio.createDirectory(); made.failed())
-        return copyFailed (made.getErrorMessage());
+    if (auto made = files::createFolder (newAudio); !made)
+        return copyFailed (files::reasonOf (made.error()));
     if (oldAudio.isDirectory())
     {
         // Gigabytes of audio take seconds: the copy runs under the progress window, whose
@@ -240,9 +240,9 @@ core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile
                                  { { "name", track->getName() } });
 
     const auto folder = templateFile.getParentDirectory();
-    if (const auto made = folder.createDirectory(); made.failed())
+    if (auto made = files::createFolder (folder); !made)
         return serviceError (core::ErrorCode::fileAccess, "Template folder is missing: {path}",
-                             { { "path", folder.getFullPathName() } }, { core::ErrorCode::fileAccess, made.getErrorMessage().toStdString() });
+                             { { "path", folder.getFullPathName() } }, made.error());
 
     auto copy = upToDateState (*edit).createCopy();
     copy.removeProperty ("projectID", nullptr);
