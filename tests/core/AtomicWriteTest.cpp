@@ -150,13 +150,10 @@ TEST (AtomicWriteTest, AWholeWriteReplacesTheFileKeepsItsPermissionsAndZeroBytes
     EXPECT_EQ (namesIn (folder.path), (std::vector<std::string> { "copy.json", "settings.json" }));
 }
 
-TEST (AtomicWriteTest, TheReasonNamesAReadOnlyFolderAMissingFolderATooLongPathAndAFolderInTheWay)
+TEST (AtomicWriteTest, TheReasonNamesAMissingFolderATooLongPathAndAFolderInTheWay)
 {
     Folder folder;
-    const auto locked = folder.path / "locked";
-    fs::create_directory (locked);
     fs::create_directory (folder.path / "Song.tracktionedit");
-    fs::permissions (locked, fs::perms::owner_read | fs::perms::owner_exec);
 
     struct Case
     {
@@ -174,13 +171,6 @@ TEST (AtomicWriteTest, TheReasonNamesAReadOnlyFolderAMissingFolderATooLongPathAn
         auto written = nq::core::writeFileAtomically (c.target, "x");
         ASSERT_FALSE (written);
         EXPECT_EQ (written.error().message, c.reason);
-    }
-    // Root ignores folder permissions, so the read-only folder is only judged where it can be.
-    if (::geteuid() != 0)
-    {
-        auto written = nq::core::writeFileAtomically (locked / "a.txt", "x");
-        ASSERT_FALSE (written);
-        EXPECT_EQ (written.error().message, "no permission to write there");
     }
 }
 
@@ -256,7 +246,7 @@ TEST (AtomicWriteTest, AFileSizeLimitIsAFailedWriteNotADeath)
     EXPECT_EQ (namesIn (folder.path), std::vector<std::string> { "Song.tracktionedit" });
 }
 
-TEST (AtomicWriteTest, ARealFullFileSystemLeavesTheOldFile)
+TEST (AtomicWriteTest, ARealFullOrReadOnlyFileSystemLeavesTheOldFile)
 {
     Folder folder;
     const auto mountPoint = folder.path / "small";
@@ -277,7 +267,13 @@ TEST (AtomicWriteTest, ARealFullFileSystemLeavesTheOldFile)
                                         return 1;
                                     if (contentOf (target) != oldPreset || namesIn (mountPoint).size() != 1)
                                         return 2;
+                                    // The same disk mounted read-only.
+                                    if (::mount (nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                                        return 5;
+                                    written = nq::core::writeFileAtomically (target, "x");
+                                    if (written || written.error().message != "the disk is read-only" || contentOf (target) != oldPreset)
+                                        return 6;
                                     return 0; });
-    EXPECT_EQ (result, 0) << "3 or 4: this machine lets no test mount a small file system";
+    EXPECT_EQ (result, 0) << "3, 4 or 5: this machine lets no test mount a small file system";
 }
 } // namespace
