@@ -4,6 +4,9 @@
 # - a private copy of a generator outside the DSP library: a standard random engine, rand(), the constants of
 #   a hand-written linear congruential or xorshift generator, or the recurrence of a hand-written biquad.
 #   The library's own are in dsp/nq/dsp/generators and dsp/nq/dsp/filters/Biquad.h.
+# - a file written through the framework's unchecked calls (replaceWithText, replaceWithData, copyFileTo,
+#   TemporaryFile::overwriteTargetFileWithTemporary): on a full disk they leave an empty or half target.
+#   Every write goes through nq/core/AtomicWrite.h (nq/files/FileWrite.h from framework code).
 # Tests and benchmarks make their input signals as they like; the places below that keep their own form say why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,6 +77,21 @@ if [ "${#biquad_code[@]}" -gt 0 ]; then
   while IFS=: read -r f n text; do
     say "$f:$n: a private biquad; use nq/dsp/filters/Biquad.h (designs in BiquadDesign.h): ${text#"${text%%[![:space:]]*}"}"
   done < <(grep -nHE "$recurrence|$fields" "${biquad_code[@]}" || true)
+fi
+
+# Tests, benchmarks and fuzzers make their fixtures as they like; the program's own code may not.
+unchecked='(\.|->)(replaceWithText|replaceWithData|copyFileTo|overwriteTargetFileWithTemporary)[[:space:]]*\('
+writing_code=()
+for f in "${present[@]}"; do
+  case "$f" in
+    bench/* | fuzz/*) ;;
+    *.cpp | *.h | *.hpp | *.cc | *.c | *.inl) writing_code+=("$f") ;;
+  esac
+done
+if [ "${#writing_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: an unchecked framework write; write through nq/files/FileWrite.h (nq::files::writeText, writeData, copyFile, AtomicFileStream): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$unchecked" "${writing_code[@]}" || true)
 fi
 
 exit "$failed"

@@ -1,8 +1,13 @@
 #include "nq/services/plugins/BundledPlugins.h"
 
+#include "nq/core/AtomicWrite.h"
 #include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using nq::services::BundledPlugins;
 
@@ -126,10 +131,12 @@ TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNex
                                 {
                                     // Half a bundle, then the disk is full.
                                     to.getChildFile ("Contents").createDirectory();
-                                    return from.getChildFile ("Contents").exists() && false; });
+                                    EXPECT_TRUE (from.getChildFile ("Contents").exists());
+                                    return nq::core::fail (nq::core::ErrorCode::fileAccess, "the disk is full"); });
         auto failed = broken.install();
         ASSERT_FALSE (failed);
-        EXPECT_EQ (juce::String (failed.error().message), "Could not install the plugin to " + destination.getFullPathName());
+        EXPECT_EQ (juce::String (failed.error().message),
+                   "Could not install the plugin to " + destination.getFullPathName() + " (the disk is full)");
         EXPECT_FALSE (BundledPlugins::stagingFolderFor (destination).exists());
         // Either nothing or the old, marked copy: never a bundle that looks like the user's own.
         EXPECT_EQ (destination.exists(), hadOldCopy);
@@ -172,4 +179,30 @@ TEST (BundledPluginsFolders, AppDirDecidesWhereTheShippedBundlesAre)
     const auto beside = BundledPlugins::defaultFolders();
     const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     EXPECT_EQ (beside.source, executable.getParentDirectory().getParentDirectory().getChildFile ("lib/vst3"));
+}
+
+// Started under a file-size limit (ulimit -f), the program used to die of SIGXFSZ while copying its
+// bundles, with no window and no word. The copy runs in a child, which limits only itself.
+TEST_F (BundledPluginsTest, AFileSizeLimitIsReportedAsAFailedCopyNotADeath)
+{
+    makeBundle (source.getChildFile ("Brasko.vst3"), juce::String::repeatedString ("b", 64 * 1024));
+    const auto destination = target.getChildFile ("Brasko.vst3");
+    const auto expected = "Could not install the plugin to " + destination.getFullPathName() + " (the file is larger than the size limit allows)";
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        nq::core::treatFileSizeLimitAsWriteError(); // as the application does when it starts
+        const rlimit limit { 16 * 1024, 16 * 1024 };
+        if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+            ::_exit (3);
+        const auto installed = installer ("1.0", { "Brasko.vst3" }).install();
+        ::_exit (!installed && juce::String::fromUTF8 (installed.error().message.c_str()) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ASSERT_FALSE (WIFSIGNALED (status)) << "died of signal " << WTERMSIG (status);
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+    EXPECT_FALSE (destination.exists());
+    EXPECT_FALSE (BundledPlugins::stagingFolderFor (destination).exists());
 }

@@ -107,7 +107,8 @@ TEST_F (DiagnosticsServiceTest, AnUnwritableTargetFailsAndASecondExportReplacesT
     const auto failed = diagnostics.exportReport (blocked, "v");
     ASSERT_FALSE (failed);
     EXPECT_EQ (failed.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_EQ (failed.error().message, "Could not write the diagnostics report: " + blocked.getFullPathName().toStdString());
+    EXPECT_EQ (failed.error().message,
+               "Could not write the diagnostics report: " + blocked.getFullPathName().toStdString() + " (the folder does not exist)");
 
     const auto target = folder / "report.zip";
     target.replaceWithText ("not a zip");

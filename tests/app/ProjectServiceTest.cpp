@@ -151,7 +151,7 @@ TEST_F (ProjectServiceTest, UnchangedSaveWritesWithoutBackupAndAFailedWriteIsAnE
     const auto result = service->saveProject();
     ASSERT_FALSE (result);
     EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
-    EXPECT_EQ (messageOf (result), "Could not save the project: " + editFile.getFullPathName());
+    EXPECT_EQ (messageOf (result), "Could not save the project: " + editFile.getFullPathName() + " (the folder does not exist)");
 }
 
 TEST_F (ProjectServiceTest, UndoHistoryNamesStepsAndJumpsClamp)

@@ -121,7 +121,7 @@ TEST_F (LibraryFolder, WritesItsListsAsCrLfJsonAndRefusesWhatItCannotTake)
     const auto failed = unwritable.addFile (song);
     ASSERT_FALSE (failed);
     EXPECT_EQ (failed.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_EQ (failed.error().message, "Cannot save the MIDI library");
+    EXPECT_EQ (failed.error().message, "Cannot save the MIDI library (a part of the path is not a folder)");
     ASSERT_EQ (unwritable.getSongs().size(), 1u);
     EXPECT_EQ (unwritable.getSongs()[0], song);
 }

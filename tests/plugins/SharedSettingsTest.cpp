@@ -131,16 +131,18 @@ TEST_F (SharedSettingsFile, WriteFailureReportsFileAccessAndKeepsTheOldFile)
     const auto result = blocked.setValue ("language", "de");
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_EQ (result.error().message, ("Could not save settings: " + blocked.getFile().getFullPathName()).toStdString());
+    EXPECT_EQ (result.error().message,
+               ("Could not save settings: " + blocked.getFile().getFullPathName() + " (a part of the path is not a folder)").toStdString());
     EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
 
-    // The message is translated before the path is filled in.
+    // The message and its reason are translated before the path is filled in.
     Translator::apply (Language::German, foundationTranslations());
     const auto german = blocked.setValue ("language", "de");
     Translator::apply (Language::English, {});
     ASSERT_FALSE (german.has_value());
     EXPECT_EQ (german.error().message,
-               ("Einstellungen konnten nicht gespeichert werden: " + blocked.getFile().getFullPathName()).toStdString());
+               ("Einstellungen konnten nicht gespeichert werden: " + blocked.getFile().getFullPathName() + juce::String::fromUTF8 (" (ein Teil des Pfads ist kein Ordner)"))
+                   .toStdString());
 
     // A target that is a folder with content cannot be replaced; it stays as it was.
     ASSERT_TRUE (file.getChildFile ("keep.txt").create().wasOk());

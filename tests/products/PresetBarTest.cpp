@@ -1,5 +1,6 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
+#include "nq/test/FullDisk.h"
 #include "nq/test/ScratchFolder.h"
 
 #include "nq/plugins/ui/PresetBar.h"
@@ -194,3 +195,44 @@ TEST_F (PresetBarTest, IconButtonsDrawTheirIconInsetByAFifthOfTheWidth)
     EXPECT_TRUE (drawnIn (nq::plugins::ui::theme::textDisabled));
 }
 } // namespace
+
+// A full disk used to leave the preset empty while the bar showed its name as saved; loading the
+// empty file then did nothing at all.
+TEST_F (PresetBarTest, APresetSavedOnAFullDiskStaysWholeAndTheBarSaysWhy)
+{
+    ASSERT_TRUE (presets().saveUserPreset ("Lead").has_value());
+    const auto file = folder.getChildFile ("Lead.nqpreset");
+    const auto before = file.loadFileAsString();
+    ASSERT_GT (before.length(), 100);
+    PresetBar bar (presets());
+
+    {
+        nq::test::FullDisk disk (64);
+        bar.beginSave();
+        bar.getNameEditor().setText ("Lead");
+        bar.commitSave();
+    }
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "no temporary is left";
+    EXPECT_EQ (bar.getDisplayedName(), "Cannot write preset: " + file.getFullPathName() + " (the disk is full)");
+    {
+        // For a person to look at: the reason where the name stands.
+        bar.setSize (520, 26);
+        juce::Image image (juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (nq::plugins::ui::theme::backgroundBase);
+        bar.paintEntireComponent (g, false);
+        const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
+        folder.createDirectory();
+        juce::FileOutputStream out (folder.getChildFile ("presetbar-full-disk.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    // A preset emptied elsewhere is refused in words, not silently.
+    ASSERT_TRUE (file.deleteFile() && file.create());
+    presets().rescanUserPresets();
+    bar.handleMenuResult (1);
+    EXPECT_EQ (bar.getDisplayedName(), "Cannot read preset: Lead");
+}

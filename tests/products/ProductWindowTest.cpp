@@ -74,7 +74,8 @@ TEST_F (ProductWindow, AChoiceThatCannotBeSavedShowsWhy)
     ASSERT_TRUE (settingsFile().getParentDirectory().replaceWithText ("a file where the folder should be"));
 
     editor.languageChosen (2);
-    EXPECT_EQ (editor.getStatusText().getText(), "Could not save settings: " + settingsFile().getFullPathName());
+    EXPECT_EQ (editor.getStatusText().getText(),
+               "Could not save settings: " + settingsFile().getFullPathName() + " (a part of the path is not a folder)");
 
     editor.getStatusText().setText ({}, juce::dontSendNotification);
     editor.languageChosen (3);

@@ -107,7 +107,8 @@ TEST_F (SharedLanguage, AChoiceThatCannotBeStoredChangesNothing)
 
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_EQ (result.error().message, "Could not save settings: " + settingsFile().getFullPathName().toStdString());
+    EXPECT_EQ (result.error().message,
+               "Could not save settings: " + settingsFile().getFullPathName().toStdString() + " (a part of the path is not a folder)");
     EXPECT_EQ (juce::translate ("Next preset"), "Next preset");
     ASSERT_TRUE (settingsFile().getParentDirectory().deleteFile());
 }

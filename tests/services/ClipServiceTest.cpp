@@ -73,7 +73,8 @@ TEST_F (ClipServiceTest, OutsideFilesAreCopiedUnderAFreeName)
     auto missing = clips->ensureInProject (folder / "nothing.wav");
     ASSERT_FALSE (missing);
     EXPECT_EQ (missing.error().code, ErrorCode::fileAccess);
-    EXPECT_EQ (nq::test::messageOf (missing), "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (missing),
+               "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName() + " (the file to copy does not exist)");
 }
 
 // Files that are not what they say: the clip is as long as the audio that is there, a file of

@@ -274,7 +274,7 @@ TEST_F (ContentServiceTest, AMarkerThatCannotBeWrittenFailsTheInstallation)
     auto result = service.install ("pkg", {}, {});
     ASSERT_FALSE (result);
     EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
-    EXPECT_EQ (nq::test::messageOf (result), "File is not writable: " + packageFolder().getChildFile ("nq-package.json").getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (result), "File is not writable: " + packageFolder().getChildFile ("nq-package.json").getFullPathName() + " (a folder of that name is in the way)");
     EXPECT_FALSE (service.isInstalled ("pkg"));
     expectNothingLeft();
 }
@@ -316,7 +316,8 @@ TEST_F (ContentServiceTest, UserFoldersAreListedCheckedAndStored)
     // A folder where the list file must go makes storing fail.
     list.deleteFile();
     ASSERT_TRUE (list.getChildFile ("inside").create());
-    EXPECT_EQ (nq::test::messageOf (service.storeUserFolders ({ mine })), "File is not writable: " + list.getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (service.storeUserFolders ({ mine })),
+               "File is not writable: " + list.getFullPathName() + " (a folder of that name is in the way)");
 }
 
 TEST_F (ContentServiceTest, InstrumentsAreFoundOnceInNaturalOrder)

@@ -138,7 +138,7 @@ TEST_F (LibraryServiceTest, AFailedWriteOfTheLibraryFileIsReported)
     const auto file = folder / "data/Bibliothek.json";
     ASSERT_TRUE (file.getChildFile ("inside").create()); // a folder, not empty, where the file must go
     const auto organ = idOf ("Mine/Keys/Electric/Organ.sfz");
-    const auto expected = "File is not writable: " + file.getFullPathName();
+    const auto expected = "File is not writable: " + file.getFullPathName() + " (a folder of that name is in the way)";
     EXPECT_EQ (nq::test::messageOf (library->addTag (organ, "warm")), expected);
     EXPECT_EQ (nq::test::messageOf (library->setFavourite (organ, true)), expected);
     EXPECT_FALSE (library->getAllTags().contains ("warm"));

@@ -152,7 +152,7 @@ TEST_F (MapServicesTest, ExpressionMapImportExportAndAssignment)
     EXPECT_EQ (exported->articulations.size(), 9u);
     ASSERT_TRUE ((folder / "dir.json/inside").create()); // a folder, not empty, where the file must go
     EXPECT_EQ (nq::test::messageOf (expressionMaps->exportMap ("keyswitch-c0", folder / "dir.json")),
-               "File is not writable: " + (folder / "dir.json").getFullPathName());
+               "File is not writable: " + (folder / "dir.json").getFullPathName() + " (a folder of that name is in the way)");
 }
 
 TEST_F (MapServicesTest, DrumMapReadingRefusesWhatIsNoMap)

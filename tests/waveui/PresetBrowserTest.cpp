@@ -1,4 +1,5 @@
 #include "WaveUiFixture.h"
+#include "nq/test/FullDisk.h"
 
 #include "nq/wave/presets/FactoryPreset.h"
 #include "nq/wave/ui/PresetBrowser.h"
@@ -187,6 +188,28 @@ TEST_F (PresetBrowserTest, AGermanTagIsStoredInTheLibrarysSpelling)
     browser->commitTags();
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     EXPECT_EQ (browser->currentEntry()->tags, juce::StringArray (known));
+}
+
+// Tags, categories and favourites that could not be stored used to be dropped without a word.
+TEST_F (PresetBrowserTest, AChangeThatCannotBeStoredIsToldWithTheReason)
+{
+    const int position = saveUserPreset ("Mine");
+    ASSERT_TRUE (library().load (position).has_value());
+    const auto file = manager().getUserDirectory().getChildFile (nq::plugins::presets::PresetManager::fileNameFor ("Mine"));
+    const auto before = file.loadFileAsString();
+    EXPECT_EQ (browser->getNotice(), "");
+
+    browser->getTagsField().setText ("warm");
+    {
+        nq::test::FullDisk disk (0);
+        browser->commitTags();
+    }
+    EXPECT_EQ (browser->getNotice(), "Cannot write preset: " + file.getFullPathName() + " (the disk is full)");
+    EXPECT_EQ (file.loadFileAsString(), before);
+    nq::test::saveSnapshot (nq::test::paintAlone (*browser), "ondrel-browser-notice");
+
+    browser->commitTags();
+    EXPECT_EQ (browser->getNotice(), "") << "a change that is stored clears the notice";
 }
 
 TEST_F (PresetBrowserTest, Snapshot)

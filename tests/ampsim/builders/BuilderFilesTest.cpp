@@ -180,14 +180,14 @@ TEST (BuilderFiles, AnUnwritableTargetKeepsWhatWasThereAndLeavesNoTemporaryFile)
     ASSERT_TRUE (blocker.replaceWithText ("keep me"));
     const auto underFile = builders::saveBuilderFile (amp.document, blocker.getChildFile ("amp.nqamp"));
     ASSERT_FALSE (underFile.has_value());
-    EXPECT_EQ (juce::String (underFile.error().message), "Could not save the file.");
+    EXPECT_EQ (juce::String (underFile.error().message), "Could not save the file. (a part of the path is not a folder)");
     EXPECT_EQ (blocker.loadFileAsString(), "keep me");
 
     const auto folderTarget = folder / "taken.nqamp";
     ASSERT_TRUE (folderTarget.createDirectory());
     const auto intoFolder = builders::saveBuilderFile (amp.document, folder / "taken.txt");
     ASSERT_FALSE (intoFolder.has_value());
-    EXPECT_EQ (juce::String (intoFolder.error().message), "Could not save the file.");
+    EXPECT_EQ (juce::String (intoFolder.error().message), "Could not save the file. (a folder of that name is in the way)");
     EXPECT_TRUE (folderTarget.isDirectory());
 
     juce::Array<juce::File> left;

@@ -1,6 +1,7 @@
 #include "nq/ampsim/builders/BuilderFiles.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 #include "nq/plugins/i18n/Format.h"
 
 namespace nq::ampsim::builders
@@ -19,9 +20,10 @@ juce::String fileExtensionFor (const plugins::graph::GraphDocument& document)
 core::Result<juce::String> saveBuilderFile (const plugins::graph::GraphDocument& document, const juce::File& chosen)
 {
     const auto target = chosen.withFileExtension (fileExtensionFor (document));
-    // Replacing a folder would delete it when empty; a folder is never a circuit file.
-    if (target.isDirectory() || !target.getParentDirectory().isDirectory() || !target.replaceWithText (document.toJson(), false, false, "\r\n"))
-        return core::fail (core::ErrorCode::fileAccess, juce::translate ("Could not save the file.").toStdString());
+    // A folder of that name is never replaced: the writer refuses it with its reason.
+    if (auto written = files::writeText (target, document.toJson(), files::LineEnds::windows); !written)
+        return core::fail (core::ErrorCode::fileAccess,
+                           files::withReason (juce::translate ("Could not save the file."), written.error()).toStdString());
     return plugins::i18n::format (juce::translate ("Saved: {file}"), { { "file", target.getFileName() } });
 }
 

@@ -1,5 +1,7 @@
 #include "nq/ampsim/recorder/TapeRecorder.h"
 
+#include "nq/files/FileWrite.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -27,13 +29,12 @@ bool TapeRecorder::saveTrack (int track, const juce::File& file) const
     if (length <= 0 || !t.allocated.load())
         return false;
 
-    // The take goes to a temporary file beside the target, which replaces the target only once it
-    // is complete; the temporary file is removed on every path.
-    juce::TemporaryFile temporary (file);
+    // The take replaces the target only once it is complete; a failure leaves the old file and no temporary.
+    files::AtomicFileStream out (file);
+    if (!out.result())
+        return false;
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 32768);
-        if (!stream->openedOk())
-            return false;
+        auto stream = out.lend();
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
         if (writer == nullptr)
@@ -42,7 +43,8 @@ bool TapeRecorder::saveTrack (int track, const juce::File& file) const
         const float* channels[] = { t.left.data(), t.right.data() };
         if (!writer->writeFromFloatArrays (channels, 2, length))
             return false;
-    }
-    return readsBackAs (temporary.getFile(), length) && temporary.overwriteTargetFileWithTemporary();
+    } // the writer completes the header here
+    out.flush();
+    return out.result() && readsBackAs (out.getTemporaryFile(), length) && out.commit().has_value();
 }
 } // namespace nq::ampsim

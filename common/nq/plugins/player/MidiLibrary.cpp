@@ -1,6 +1,7 @@
 #include "nq/plugins/player/MidiLibrary.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -98,8 +99,10 @@ core::Result<void> MidiLibrary::save() const
     object->setProperty ("files", toArray (files));
     const auto text = juce::JSON::toString (juce::var (object.release()), false, 15);
 
-    if (!settingsFile.getParentDirectory().createDirectory() || !settingsFile.replaceWithText (text, false, false, "\r\n"))
-        return core::fail (core::ErrorCode::fileAccess, juce::translate ("Cannot save the MIDI library").toStdString());
+    (void)settingsFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    if (auto written = nq::files::writeText (settingsFile, text, nq::files::LineEnds::windows); !written)
+        return core::fail (core::ErrorCode::fileAccess,
+                           nq::files::withReason (juce::translate ("Cannot save the MIDI library"), written.error()).toStdString());
     return {};
 }
 

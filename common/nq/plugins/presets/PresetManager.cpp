@@ -1,6 +1,7 @@
 #include "nq/plugins/presets/PresetManager.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 #include "nq/plugins/StoredState.h"
 #include "nq/plugins/i18n/Format.h"
 
@@ -149,8 +150,13 @@ core::Result<void> PresetManager::saveUserPreset (const juce::String& name)
         return failure (core::ErrorCode::invalidRequest, "A preset with this file name already exists: {file}", "file",
                         file.getFullPathName());
 
-    if (!file.replaceWithText (captureState(), false, false, "\r\n"))
-        return failure (core::ErrorCode::fileAccess, "Cannot write preset: {file}", "file", file.getFullPathName());
+    // On a full disk the old preset stays whole and the reason is told.
+    if (auto written = files::writeText (file, captureState(), files::LineEnds::windows); !written)
+        return core::fail (core::ErrorCode::fileAccess,
+                           files::withReason (i18n::format (juce::translate ("Cannot write preset: {file}"),
+                                                            { { "file", file.getFullPathName() } }),
+                                              written.error())
+                               .toStdString());
 
     state.state.setProperty (presetNameProperty, trimmed, nullptr);
     rescanUserPresets();

@@ -45,11 +45,11 @@ PresetBar::PresetBar (presets::PresetManager& presetManager)
     addAndMakeVisible (saveButton);
     addChildComponent (nameField);
 
-    // Stepping failures (no presets, an unreadable file) leave the bar as it was.
+    // A preset that cannot be read (cut short, emptied by a full disk) says so where its name stands.
     previousButton.onClick = [this]
-    { (void)manager.loadPrevious(); };
+    { showFailure (manager.loadPrevious()); };
     nextButton.onClick = [this]
-    { (void)manager.loadNext(); };
+    { showFailure (manager.loadNext()); };
     saveButton.onClick = [this]
     { beginSave(); };
     nameButton.onClick = [this]
@@ -74,6 +74,7 @@ PresetBar::~PresetBar()
 void PresetBar::refresh()
 {
     shownName = manager.getCurrentName();
+    nameButton.setTooltip (juce::translate ("Choose preset"));
 
     if (shownName.isEmpty())
         nameButton.setButtonText (juce::translate ("(no preset)"));
@@ -107,9 +108,16 @@ void PresetBar::commitSave()
 {
     const auto result = manager.saveUserPreset (nameField.getText());
     nameField.setVisible (false);
+    showFailure (result);
+}
 
-    if (!result)
-        nameButton.setButtonText (juce::String::fromUTF8 (result.error().message.c_str()));
+void PresetBar::showFailure (const core::Result<void>& result)
+{
+    if (result)
+        return;
+    const auto message = juce::String::fromUTF8 (result.error().message.c_str());
+    nameButton.setButtonText (message);
+    nameButton.setTooltip (message);
 }
 
 void PresetBar::cancelSave()
@@ -147,7 +155,7 @@ void PresetBar::handleMenuResult (int id)
 {
     if (id > 0)
     {
-        (void)manager.load (id - 1);
+        showFailure (manager.load (id - 1));
     }
     else if (id == openFolderItem)
     {

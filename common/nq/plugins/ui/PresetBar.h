@@ -21,6 +21,8 @@ public:
 
     /** Shows the current name or "(no preset)"; " *" marks a name that matches no preset in the list. */
     void refresh();
+    /** Shows a failed save or load in place of the preset's name, with its reason; success shows nothing. */
+    void showFailure (const core::Result<void>& result);
 
     /** Opens the name field with the current name selected, for the user to type a new preset's name. */
     void beginSave();

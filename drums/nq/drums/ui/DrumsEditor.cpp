@@ -484,7 +484,9 @@ void DrumsEditor::loadViewSettings()
 
 void DrumsEditor::saveViewSettings() const
 {
-    writeViewSettings (viewSettingsFile(),
-                       { show3D, static_cast<int> (kit3DView.getQuality()), static_cast<int> (kit3DView.getCameraPreset()) });
+    const auto written = writeViewSettings (viewSettingsFile(),
+                                            { show3D, static_cast<int> (kit3DView.getQuality()), static_cast<int> (kit3DView.getCameraPreset()) });
+    if (!written)
+        juce::Logger::writeToLog ("Ansichtseinstellungen nicht gespeichert: " + juce::String::fromUTF8 (written.error().message.c_str()));
 }
 } // namespace nq::drums

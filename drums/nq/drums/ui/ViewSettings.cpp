@@ -1,6 +1,7 @@
 #include "nq/drums/ui/ViewSettings.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 
 namespace nq::drums
 {
@@ -48,14 +49,19 @@ std::optional<ViewSettings> readViewSettings (const juce::File& file)
     return settings;
 }
 
-void writeViewSettings (const juce::File& file, const ViewSettings& settings)
+core::Result<void> writeViewSettings (const juce::File& file, const ViewSettings& settings)
 {
     auto object = std::make_unique<juce::DynamicObject>();
     object->setProperty ("show3d", settings.show3d);
     object->setProperty ("quality", settings.quality);
     object->setProperty ("camera", settings.camera);
     const auto text = juce::JSON::toString (juce::var (object.release()), false, 15);
-    (void)file.getParentDirectory().createDirectory();
-    (void)file.replaceWithText (text, false, false, "\r\n");
+    (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    if (auto written = files::writeText (file, text, files::LineEnds::windows); !written)
+        return core::fail (core::ErrorCode::fileAccess,
+                           files::withReason (juce::translate ("Could not save the view settings: {file}").replace ("{file}", file.getFullPathName()),
+                                              written.error())
+                               .toStdString());
+    return {};
 }
 } // namespace nq::drums

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -27,6 +29,6 @@ juce::File viewSettingsLocation();
 std::optional<ViewSettings> readViewSettings (const juce::File& file);
 
 /** Writes the settings as multi-line JSON with CR LF line ends and no byte-order mark, creating the
-    folder when missing; a failure is ignored, leaving an earlier file as it was. */
-void writeViewSettings (const juce::File& file, const ViewSettings& settings);
+    folder when missing; a failure leaves an earlier file as it was and says why. */
+core::Result<void> writeViewSettings (const juce::File& file, const ViewSettings& settings);
 } // namespace nq::drums

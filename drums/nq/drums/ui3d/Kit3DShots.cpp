@@ -2,6 +2,8 @@
 // shots and browser pages, one step per frame step, each written as a PNG.
 #include "nq/drums/ui3d/Kit3DView.h"
 
+#include "nq/files/FileWrite.h"
+
 namespace nq::drums::ui3d
 {
 namespace
@@ -42,28 +44,16 @@ constexpr Strip strips[] = { { "browser_kick", Piece::kick, 0 }, { "browser_snar
 constexpr int shotCount = static_cast<int> (std::size (shots));
 constexpr int stripCount = static_cast<int> (std::size (strips));
 
-/** Writes a valid image to a sibling first and only then replaces the file, so an earlier shot
-    survives a failed capture and no empty file is ever left behind. */
+/** Writes a valid image atomically, so an earlier shot survives a failed capture and no empty
+    file is ever left behind. */
 void writePng (const juce::Image& image, const juce::File& file)
 {
     if (!image.isValid())
         return;
-    const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
-    bool written = false;
-    {
-        juce::FileOutputStream out (temporary, 16384);
-        if (out.openedOk())
-        {
-            (void)out.setPosition (0);
-            (void)out.truncate();
-            juce::PNGImageFormat png;
-            written = png.writeImageToStream (image, out);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-    if (!written || !temporary.moveFileTo (file))
-        (void)temporary.deleteFile();
+    files::AtomicFileStream out (file);
+    juce::PNGImageFormat png;
+    if (out.result() && png.writeImageToStream (image, out))
+        (void)out.commit(); // a shot that cannot be stored is taken again at the next run
 }
 } // namespace
 

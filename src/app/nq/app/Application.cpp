@@ -24,9 +24,17 @@
 #include "nq/ui/dialogs/TaskProgressWindow.h"
 #include "nq/ui/window/ThreadKeeper.h"
 
+#include "nq/app/StartNotices.h"
+#include "nq/core/AtomicWrite.h"
+#include "nq/te/core/PropertyStorage.h"
+
 namespace nq::app
 {
-Application::Application (juce::File program) : programFile (std::move (program)) {}
+Application::Application (juce::File program) : programFile (std::move (program))
+{
+    // A write beyond the file-size limit then fails like one on a full disk and is told, not a death.
+    core::treatFileSizeLimitAsWriteError();
+}
 
 Application::~Application()
 {
@@ -101,6 +109,7 @@ void Application::installBundledPlugins()
     if (!installed)
     {
         juce::Logger::writeToLog ("Mitgelieferte Plugins: " + juce::String::fromUTF8 (installed.error().message.c_str()));
+        startNotices.add (juce::String::fromUTF8 (installed.error().message.c_str()));
         return;
     }
 
@@ -120,6 +129,7 @@ void Application::startNormally()
 
     createEngineContext();
     auto& context = *engineContext;
+    startNotices.addArray (settingsNotices (context.getEngine().getPropertyStorage()));
     context.enableAllAudioInputs();
     taskProgress = std::make_unique<ui::TaskProgressWindow>();
     context.setProgressPresenter (taskProgress.get());
@@ -133,6 +143,9 @@ void Application::startNormally()
     create (hangWatchdog, "HangWatchdog", appData.getChildFile ("Haenger"), std::move (probe));
 
     auto& project = create (projectService, "ProjectService", context);
+    // A save, autosave or export killed in the last run left its partial files in these folders.
+    for (const auto& recent : project.getRecentProjects())
+        services::ProjectService::removeLeftovers (recent);
     create (autosaveService, "AutosaveService", project, context);
     auto& transport = create (transportService, "TransportService", project);
     create (timelineService, "TimelineService", project);
@@ -179,6 +192,8 @@ void Application::startNormally()
                               *rackService, *externalMidiService, *drumMapService, sampler, *expressionMapService,
                               content, *libraryService, *updateService, *audioEditService, *threadKeeper };
     create (projectWindow, "ProjectWindow", "Tolvane", services);
+    for (const auto& notice : startNotices)
+        projectWindow->getContent().showError (notice);
 }
 
 void Application::releaseAll()

@@ -70,6 +70,7 @@ private:
 
     juce::StringArray creationOrder;
     const juce::File programFile;
+    juce::StringArray startNotices; // failures of the start that the window tells once it is there
 
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<ui::NqLookAndFeel> lookAndFeel;

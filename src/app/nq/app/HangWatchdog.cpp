@@ -3,6 +3,8 @@
 #include "nq/app/DebuggerProcess.h"
 #include "nq/app/HangReport.h"
 
+#include "nq/files/FileWrite.h"
+
 #include <unistd.h>
 
 namespace nq::app
@@ -97,7 +99,11 @@ void HangWatchdog::writeReport (double stallSeconds)
         debuggerLog.deleteFile();
     }
 
-    report.replaceWithText (text, false, false, "\r\n");
+    if (auto written = files::writeText (report, text, files::LineEnds::windows); !written)
+    {
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Hänger erkannt, Bericht nicht geschrieben: ") + report.getFullPathName() + " (" + juce::String::fromUTF8 (written.error().message.c_str()) + ")");
+        return;
+    }
     juce::Logger::writeToLog (juce::String::fromUTF8 ("Hänger erkannt, Bericht: ") + report.getFullPathName());
 }
 } // namespace nq::app

@@ -1,5 +1,7 @@
 #include "nq/core/FolderCopy.h"
 
+#include "nq/core/AtomicWrite.h"
+
 namespace nq::core
 {
 namespace fs = std::filesystem;
@@ -33,8 +35,8 @@ Result<void> copyContents (const fs::path& source, const fs::path& target)
         }
         else if (fs::is_regular_file (status))
         {
-            if (!fs::copy_file (entry.path(), destination, fs::copy_options::none, error) || error)
-                return fail (ErrorCode::fileAccess, "Cannot copy: " + entry.path().string());
+            if (auto copied = copyFileAtomically (entry.path(), destination); !copied)
+                return copied;
         }
         // links, FIFOs, devices and sockets stay behind
     }

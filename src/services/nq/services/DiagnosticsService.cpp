@@ -3,6 +3,7 @@
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
+#include "nq/files/FileWrite.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TrackUtilities.h"
@@ -89,18 +90,19 @@ core::Result<void> DiagnosticsService::exportReport (const juce::File& target, c
         for (const auto& file : newestFiles (*folder, filesPerFolder))
             zip.addFile (file, 9, juce::String (prefix) + "/" + file.getFileName());
 
-    juce::TemporaryFile temporary (target);
     const auto path = target.getFullPathName();
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (!out.openedOk() || !zip.writeToStream (out, nullptr) || (out.flush(), out.getStatus().failed()))
-            return serviceError (core::ErrorCode::fileAccess, "Could not write the diagnostics report: {path}",
-                                 { { "path", path } });
-    }
-
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return serviceError (core::ErrorCode::fileAccess, "Could not save the diagnostics report: {path}",
+    files::AtomicFileStream out (target);
+    const bool zipped = zip.writeToStream (out, nullptr);
+    out.flush();
+    if (!out.result())
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the diagnostics report: {path}",
+                             { { "path", path } }, out.result().error());
+    if (!zipped) // the disk took every byte, but a log could not be read: the half report is not kept
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the diagnostics report: {path}",
                              { { "path", path } });
+    if (auto committed = out.commit(); !committed)
+        return serviceError (core::ErrorCode::fileAccess, "Could not save the diagnostics report: {path}",
+                             { { "path", path } }, committed.error());
     return {};
 }
 } // namespace nq::services

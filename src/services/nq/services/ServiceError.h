@@ -11,4 +11,9 @@ namespace nq::services
     language, then its "{name}" placeholders filled. */
 std::unexpected<core::Error> serviceError (core::ErrorCode code, const char* englishText,
                                            std::initializer_list<plugins::i18n::Placeholder> placeholders = {});
+
+/** The same, with the reason of the failed file operation behind it in brackets: "... (the disk is full)". */
+std::unexpected<core::Error> serviceError (core::ErrorCode code, const char* englishText,
+                                           std::initializer_list<plugins::i18n::Placeholder> placeholders,
+                                           const core::Error& cause);
 } // namespace nq::services

@@ -3,6 +3,7 @@
 #include "nq/wave/presets/FactoryPreset.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 #include "nq/plugins/StoredState.h"
 #include "nq/plugins/i18n/Format.h"
 
@@ -74,27 +75,32 @@ void PresetLibrary::loadFavourites()
             favourites.addIfNotAlreadyThere (name);
 }
 
-void PresetLibrary::saveFavourites() const
+core::Result<void> PresetLibrary::saveFavourites() const
 {
-    if (favouritesFile == juce::File() || !favouritesFile.getParentDirectory().createDirectory())
-        return;
-    favouritesFile.replaceWithText (favourites.joinIntoString ("\n"), false, false, "\r\n");
+    if (favouritesFile == juce::File())
+        return {};
+    const auto cannot = juce::translate ("Cannot save the favourites: {file}").replace ("{file}", favouritesFile.getFullPathName());
+    (void)favouritesFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    if (auto written = files::writeText (favouritesFile, favourites.joinIntoString ("\n"), files::LineEnds::windows); !written)
+        return failure (core::ErrorCode::fileAccess, files::withReason (cannot, written.error()));
+    return {};
 }
 
-void PresetLibrary::setFavourite (int position, bool on)
+core::Result<void> PresetLibrary::setFavourite (int position, bool on)
 {
     if (!isValid (position))
-        return;
+        return {};
     auto& entry = entries[static_cast<std::size_t> (position)];
     if (entry.favourite == on)
-        return;
+        return {};
     entry.favourite = on;
     if (on)
         favourites.addIfNotAlreadyThere (entry.name);
     else
         favourites.removeString (entry.name);
-    saveFavourites();
+    auto saved = saveFavourites();
     notify();
+    return saved;
 }
 
 juce::StringArray PresetLibrary::parseTags (const juce::String& text)
@@ -265,9 +271,11 @@ core::Result<void> PresetLibrary::writeProperty (int position, const juce::Ident
     if (xml == nullptr)
         return failure (core::ErrorCode::fileAccess, plugins::i18n::format (juce::translate ("Cannot read preset: {name}"), { { "name", entry.name } }));
     xml->setAttribute (property, value);
-    if (!file.replaceWithText (xml->toString(), false, false, "\r\n"))
+    if (auto written = files::writeText (file, xml->toString(), files::LineEnds::windows); !written)
         return failure (core::ErrorCode::fileAccess,
-                        plugins::i18n::format (juce::translate ("Cannot write preset: {file}"), { { "file", file.getFullPathName() } }));
+                        files::withReason (plugins::i18n::format (juce::translate ("Cannot write preset: {file}"),
+                                                                  { { "file", file.getFullPathName() } }),
+                                           written.error()));
 
     metaCache.erase (file.getFullPathName());
     if (manager.getCurrentIndex() == index)

@@ -61,8 +61,10 @@ public:
     core::Result<void> load (int position);
 
     void loadFavourites();
-    void saveFavourites() const;
-    void setFavourite (int position, bool on);
+    /** Stores the favourites; the reason when the file could not be written (the old one then stays). */
+    core::Result<void> saveFavourites() const;
+    /** Marks or unmarks a preset; the mark holds for this session also when storing it failed. */
+    core::Result<void> setFavourite (int position, bool on);
 
     static juce::StringArray parseTags (const juce::String& text);
     std::array<juce::String, 4> getCurrentMacroNames() const;

@@ -78,7 +78,7 @@ PresetBrowser::PresetBrowser (WaveProcessor& owner, std::function<void()> closeA
     favouriteButton.onClick = [this]
     {
         if (const auto entry = currentEntry())
-            library->setFavourite (entry->index, !entry->favourite);
+            report (library->setFavourite (entry->index, !entry->favourite));
     };
     addAndMakeVisible (favouriteButton);
 
@@ -96,6 +96,10 @@ PresetBrowser::PresetBrowser (WaveProcessor& owner, std::function<void()> closeA
     deleteButton.onClick = [this]
     { deleteClicked(); };
     addChildComponent (deleteButton);
+
+    notice.setJustificationType (juce::Justification::topLeft);
+    notice.setColour (juce::Label::textColourId, theme::textSecondary);
+    addAndMakeVisible (notice);
 
     library->addListener (this);
     refresh();
@@ -276,7 +280,7 @@ void PresetBrowser::commitTags()
                 spelling = tag;
         tags.add (spelling);
     }
-    (void)library->setUserTags (entry->index, tags);
+    report (library->setUserTags (entry->index, tags));
 }
 
 void PresetBrowser::commitCategory()
@@ -287,7 +291,7 @@ void PresetBrowser::commitCategory()
         return;
     const auto categories = library->getCategories();
     if (id - 1 < categories.size())
-        (void)library->setUserCategory (entry->index, categories[id - 1]);
+        report (library->setUserCategory (entry->index, categories[id - 1]));
 }
 
 void PresetBrowser::deleteClicked()
@@ -302,7 +306,12 @@ void PresetBrowser::deleteClicked()
         return;
     }
     confirmDelete = false;
-    (void)processor.getPresetManager().deleteUserPreset (entry->index);
+    report (processor.getPresetManager().deleteUserPreset (entry->index));
+}
+
+void PresetBrowser::report (const core::Result<void>& result)
+{
+    notice.setText (result ? juce::String() : juce::String::fromUTF8 (result.error().message.c_str()), juce::dontSendNotification);
 }
 
 int PresetBrowser::getNumRows()
@@ -315,7 +324,7 @@ void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& event)
     if (event.x > 25)
         return;
     if (const auto entry = shownEntry (row))
-        library->setFavourite (entry->index, !entry->favourite);
+        report (library->setFavourite (entry->index, !entry->favourite));
 }
 
 void PresetBrowser::selectedRowsChanged (int row)
@@ -371,6 +380,8 @@ void PresetBrowser::resized()
     categoryBox.setBounds (ix, y, iw, 22);
     y += 22 + 6;
     deleteButton.setBounds (ix, y, iw, 22);
+    y += 22 + 6;
+    notice.setBounds (ix, y, iw, std::clamp (details.getBottom() - y - 6, 0, 64)); // above the product mark
 
     const int cloudHeight = std::min (tagCloud->layOut (mw), ch);
     tagCloud->setBounds (mx, 6, mw, cloudHeight);

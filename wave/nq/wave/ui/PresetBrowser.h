@@ -64,6 +64,7 @@ public:
     juce::TextButton& getFavouriteButton() noexcept { return favouriteButton; }
     juce::TextButton& getDeleteButton() noexcept { return deleteButton; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
+    juce::String getNotice() const { return notice.getText(); }
     juce::ListBox& getList() noexcept { return list; }
     Sidebar& getSidebar() noexcept { return *sidebar; }
     TagCloud& getTagCloud() noexcept { return *tagCloud; }
@@ -93,6 +94,7 @@ private:
     void updateDetails();
     void commitCategory();
     void deleteClicked();
+    void report (const core::Result<void>& result);
     int countFor (const presets::LibraryFilter& f) const;
 
     WaveProcessor& processor;
@@ -106,6 +108,7 @@ private:
     juce::TextButton closeButton, favouriteButton, deleteButton;
     juce::TextEditor tagsField;
     juce::ComboBox categoryBox;
+    juce::Label notice; // why the last change of a preset could not be stored
     juce::Rectangle<int> details;
     bool updating = false;
     bool confirmDelete = false;

@@ -3,6 +3,7 @@
 #include "nq/plugins/i18n/Format.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 
 namespace nq::plugins::i18n
 {
@@ -59,20 +60,13 @@ core::Result<void> SharedSettings::setValue (const juce::String& key, const juce
                           .replace ("\r\n", "\n")
                           .replace ("\n", "\r\n");
 
-    bool written = file.getParentDirectory().createDirectory().wasOk();
-
-    if (written)
-    {
-        juce::TemporaryFile temporary (file);
-        written = temporary.getFile().replaceWithText (text, false, false, nullptr) && temporary.overwriteTargetFileWithTemporary();
-    }
-
-    if (!written)
+    (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    if (auto written = files::writeText (file, text); !written)
         return core::fail (core::ErrorCode::fileAccess,
-                           format (juce::translate ("Could not save settings: {file}"),
-                                   { { "file", file.getFullPathName() } })
+                           files::withReason (format (juce::translate ("Could not save settings: {file}"),
+                                                      { { "file", file.getFullPathName() } }),
+                                              written.error())
                                .toStdString());
-
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
+#include "nq/files/FileWrite.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"
@@ -60,9 +61,9 @@ core::Result<juce::File> ClipService::ensureInProject (const juce::File& file)
     const auto audioFolder = folder.getChildFile ("Audio");
     audioFolder.createDirectory();
     const auto target = audioFolder.getChildFile (file.getFileName()).getNonexistentSibling (false);
-    if (!file.copyFileTo (target))
+    if (auto copied = files::copyFile (file, target); !copied)
         return serviceError (core::ErrorCode::fileAccess, "Could not copy the file into the project: {path}",
-                             { { "path", file.getFullPathName() } });
+                             { { "path", file.getFullPathName() } }, copied.error());
     project.registerProjectFile (target);
     return target;
 }

@@ -2,17 +2,14 @@
 #include "nq/services/clips/ProcessedAudioFiles.h"
 
 #include "nq/services/ServiceError.h"
+
+#include "nq/files/FileWrite.h"
 #include "nq/te/render/FloatWavHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace nq::services
 {
-namespace
-{
-constexpr int outputBufferBytes = 16384;
-}
-
 core::Result<juce::File> audioFolderOf (const juce::File& projectFolder)
 {
     // Without a project folder JUCE would resolve the child against the root.
@@ -34,30 +31,32 @@ juce::File freeFileFor (const juce::File& folder, const juce::String& fileName)
 
 core::Result<void> writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
-    auto failed = [&file]
-    { return serviceError (core::ErrorCode::fileAccess, "Could not write the file: {path}", { { "path", file.getFullPathName() } }); };
-
-    auto stream = std::make_unique<juce::FileOutputStream> (file, outputBufferBytes);
-    if (!stream->openedOk())
+    // The file arrives whole or not at all: a kill or a full disk leaves no half file under its name.
+    files::AtomicFileStream out (file);
+    auto failed = [&file, &out]
+    {
+        if (!out.result())
+            return serviceError (core::ErrorCode::fileAccess, "Could not write the file: {path}", { { "path", file.getFullPathName() } },
+                                 out.result().error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the file: {path}", { { "path", file.getFullPathName() } });
+    };
+    if (!out.result())
         return failed();
+    auto stream = out.lend();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (stream.get(), sampleRate, (unsigned int)buffer.getNumChannels(), 32, {}, 0));
     if (writer == nullptr)
-    {
-        stream.reset();
-        file.deleteFile();
         return failed();
-    }
     stream.release(); // the writer owns it now
 
     const bool written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    writer.reset(); // closes the file, writing the header's final sizes
-    if (!written || !te::completeFloatWavHeader (file))
-    {
-        file.deleteFile();
+    writer.reset(); // writes the header's final sizes
+    out.flush();
+    if (!written || !out.result() || !te::completeFloatWavHeader (out.getTemporaryFile()))
         return failed();
-    }
+    if (auto committed = out.commit(); !committed)
+        return failed();
     return {};
 }
 } // namespace nq::services

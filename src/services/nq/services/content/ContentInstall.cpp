@@ -130,10 +130,12 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
     download.deleteFile();
     // The marker is what makes the package installed: without it the unpacked files are lost space.
     const auto marker = packageFolder.getChildFile (markerName);
-    if (marker.isSymbolicLink() || !mapFiles::writeText (marker, markerText (id)))
+    auto written = marker.isSymbolicLink() ? core::fail (core::ErrorCode::fileAccess, "it is a link") : mapFiles::writeText (marker, markerText (id));
+    if (!written)
     {
         packageFolder.deleteRecursively();
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", marker.getFullPathName() } });
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", marker.getFullPathName() } },
+                             written.error());
     }
     return {};
 }

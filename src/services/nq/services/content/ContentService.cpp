@@ -103,8 +103,9 @@ core::Result<void> ContentService::storeUserFolders (const std::vector<juce::Fil
     juce::Array<juce::var> list;
     for (auto& f : folders)
         list.add (f.getFullPathName());
-    if (!mapFiles::writeText (userListFile(), juce::JSON::toString (juce::var (list), false)))
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", userListFile().getFullPathName() } });
+    if (auto written = mapFiles::writeText (userListFile(), juce::JSON::toString (juce::var (list), false)); !written)
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", userListFile().getFullPathName() } },
+                             written.error());
     return {};
 }
 

@@ -39,16 +39,18 @@ juce::var LibraryService::loadSettings() const
     return parsed.isObject() ? parsed : juce::var (new juce::DynamicObject());
 }
 
-bool LibraryService::storeSettings (const juce::var& settings) const
+core::Result<void> LibraryService::storeSettings (const juce::var& settings) const
 {
-    return file.getParentDirectory().createDirectory() && mapFiles::writeText (file, juce::JSON::toString (settings, false));
+    (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    return mapFiles::writeText (file, juce::JSON::toString (settings, false));
 }
 
 core::Result<void> LibraryService::writeSettings (const juce::var& settings) const
 {
     // A lost write would report success for a change that is gone at the next start.
-    if (!storeSettings (settings))
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } });
+    if (auto stored = storeSettings (settings); !stored)
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } },
+                             stored.error());
     return {};
 }
 

@@ -71,7 +71,7 @@ public:
 
 private:
     juce::var loadSettings() const;
-    bool storeSettings (const juce::var&) const;
+    core::Result<void> storeSettings (const juce::var&) const;
     core::Result<void> writeSettings (const juce::var&) const;
 
     PluginService& plugins;

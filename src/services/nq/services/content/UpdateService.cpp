@@ -1,5 +1,8 @@
 #include "nq/services/content/UpdateService.h"
 
+#include "nq/files/FileWrite.h"
+#include "nq/services/ServiceError.h"
+
 #include <limits>
 #include <memory>
 
@@ -82,12 +85,15 @@ bool UpdateService::isAutomaticCheckEnabled() const
     return settingsFile.loadFileAsString().trim() != "aus";
 }
 
-void UpdateService::setAutomaticCheckEnabled (bool enabled)
+core::Result<void> UpdateService::setAutomaticCheckEnabled (bool enabled)
 {
     if (settingsFile == juce::File())
-        return;
-    settingsFile.getParentDirectory().createDirectory();
-    settingsFile.replaceWithText (enabled ? "an" : "aus");
+        return {};
+    (void)settingsFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    if (auto written = files::writeText (settingsFile, enabled ? "an" : "aus"); !written)
+        return serviceError (core::ErrorCode::fileAccess, "Could not save settings: {file}",
+                             { { "file", settingsFile.getFullPathName() } }, written.error());
+    return {};
 }
 
 bool UpdateService::isNewer (const juce::String& candidate, const juce::String& current)

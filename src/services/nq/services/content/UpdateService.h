@@ -54,7 +54,8 @@ public:
 
     /** On unless the settings file holds "aus"; always on without a settings file. */
     bool isAutomaticCheckEnabled() const;
-    void setAutomaticCheckEnabled (bool enabled);
+    /** Stores the choice; on failure the stored choice stays as it was and the error says why. */
+    core::Result<void> setAutomaticCheckEnabled (bool enabled);
 
     /** Compares dotted version numbers part by part (missing parts count 0); the current
         version is read up to its first blank. */

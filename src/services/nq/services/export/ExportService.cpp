@@ -1,5 +1,7 @@
 #include "nq/services/export/ExportService.h"
 
+#include "nq/core/AtomicWrite.h"
+
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
@@ -137,6 +139,8 @@ core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const 
     auto target = job.getDestinationFile();
     // the old file stays until the new one is complete: the renderer writes beside it
     target.getParentDirectory().createDirectory();
+    // what an export killed before left there goes first: hidden renders of up to gigabytes
+    core::removeLeftoverTemporaries (target.getParentDirectory().getFullPathName().toStdString());
 
     // Every wait on the message thread ends when this thread is asked to stop: a progress
     // window's cancel waits for the thread on the message thread.

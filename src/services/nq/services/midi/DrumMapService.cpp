@@ -173,8 +173,9 @@ core::Result<DrumMap> DrumMapService::importMap (const juce::File& file)
 
     folder.createDirectory();
     const auto target = mapFiles::freeFileFor (folder, map->name);
-    if (!mapFiles::writeText (target, toJson (*map)))
-        return serviceError (core::ErrorCode::fileAccess, "Could not save the drum map: {path}", { { "path", target.getFullPathName() } });
+    if (auto written = mapFiles::writeText (target, toJson (*map)); !written)
+        return serviceError (core::ErrorCode::fileAccess, "Could not save the drum map: {path}", { { "path", target.getFullPathName() } },
+                             written.error());
     map->id = userPrefix + target.getFileNameWithoutExtension();
     map->builtIn = false;
     return *map;
@@ -185,8 +186,9 @@ core::Result<void> DrumMapService::exportMap (const juce::String& mapId, const j
     auto map = getMap (mapId);
     if (!map)
         return serviceError (core::ErrorCode::notFound, "Drum map not found.");
-    if (!mapFiles::writeText (file, toJson (*map)))
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } });
+    if (auto written = mapFiles::writeText (file, toJson (*map)); !written)
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } },
+                             written.error());
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
+#include "nq/files/FileWrite.h"
+
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/MidiClip.h"
@@ -85,24 +87,16 @@ core::Result<juce::File> ExportService::exportMidi (const juce::File& target)
     if (file.getNumTracks() < 2)
         return serviceError (core::ErrorCode::invalidRequest, "The project contains no MIDI clips.");
 
-    // written beside the target and moved over it only when complete: a failed write keeps an older file
+    // A failed write keeps an older file and leaves no temporary.
     out.getParentDirectory().createDirectory();
-    auto temp = out.getSiblingFile ("." + out.getFileNameWithoutExtension() + "-writing.mid").getNonexistentSibling (false);
-    bool written = false;
-    {
-        juce::FileOutputStream stream (temp, 16384);
-        written = stream.openedOk() && file.writeTo (stream, 1);
-        if (written)
-        {
-            stream.flush();
-            written = stream.getStatus().wasOk();
-        }
-    }
-    if (!written || !temp.moveFileTo (out))
-    {
-        temp.deleteFile();
+    files::AtomicFileStream stream (out);
+    const bool written = stream.result() && file.writeTo (stream, 1);
+    auto committed = written ? stream.commit() : stream.result();
+    if (!committed)
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the MIDI file: {path}", { { "path", out.getFullPathName() } },
+                             committed.error());
+    if (!written)
         return serviceError (core::ErrorCode::fileAccess, "Could not write the MIDI file: {path}", { { "path", out.getFullPathName() } });
-    }
     return out;
 }
 } // namespace nq::services

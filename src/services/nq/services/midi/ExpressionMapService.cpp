@@ -126,8 +126,9 @@ core::Result<ExpressionMap> ExpressionMapService::importMap (const juce::File& f
 
     folder.createDirectory();
     const auto target = mapFiles::freeFileFor (folder, map->name);
-    if (!mapFiles::writeText (target, map->toJson()))
-        return serviceError (core::ErrorCode::fileAccess, "Could not save the map: {path}", { { "path", target.getFullPathName() } });
+    if (auto written = mapFiles::writeText (target, map->toJson()); !written)
+        return serviceError (core::ErrorCode::fileAccess, "Could not save the map: {path}", { { "path", target.getFullPathName() } },
+                             written.error());
     map->id = "user:" + target.getFileNameWithoutExtension();
     return *map;
 }
@@ -137,8 +138,9 @@ core::Result<void> ExpressionMapService::exportMap (const juce::String& mapId, c
     auto map = getMap (mapId);
     if (!map)
         return serviceError (core::ErrorCode::notFound, "Expression map not found.");
-    if (!mapFiles::writeText (file, map->toJson()))
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } });
+    if (auto written = mapFiles::writeText (file, map->toJson()); !written)
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } },
+                             written.error());
     return {};
 }
 } // namespace nq::services

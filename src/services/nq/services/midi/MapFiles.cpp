@@ -1,5 +1,7 @@
 #include "nq/services/midi/MapFiles.h"
 
+#include "nq/files/FileWrite.h"
+
 #include "nq/core/GuardedRead.h"
 
 namespace nq::services::mapFiles
@@ -31,8 +33,8 @@ juce::File freeFileFor (const juce::File& folder, const juce::String& name)
     return folder.getNonexistentChildFile (juce::File::createLegalFileName (name), ".json", false);
 }
 
-bool writeText (const juce::File& file, const juce::String& text)
+core::Result<void> writeText (const juce::File& file, const juce::String& text)
 {
-    return file.replaceWithText (text, false, false, "\r\n");
+    return files::writeText (file, text, files::LineEnds::windows);
 }
 } // namespace nq::services::mapFiles

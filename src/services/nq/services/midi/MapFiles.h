@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_core/juce_core.h>
 
 #include <utility>
@@ -22,6 +24,7 @@ juce::String readText (const juce::File& file);
 /** The legal file name for the name with ".json"; a taken name gets the next free number. */
 juce::File freeFileFor (const juce::File& folder, const juce::String& name);
 
-/** Writes the text as UTF-8 without byte-order mark with CRLF line ends. */
-bool writeText (const juce::File& file, const juce::String& text);
+/** Writes the text atomically as UTF-8 without byte-order mark with CRLF line ends; on failure the old
+    file stays and the error's message is the reason (nq::files::reasonOf). */
+core::Result<void> writeText (const juce::File& file, const juce::String& text);
 } // namespace nq::services::mapFiles

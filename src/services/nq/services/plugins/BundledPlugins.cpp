@@ -3,6 +3,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/core/FolderCopy.h"
+#include "nq/files/FileWrite.h"
 
 namespace nq::services
 {
@@ -29,7 +30,7 @@ BundledPlugins::Folders BundledPlugins::defaultFolders (juce::File executable)
 BundledPlugins::BundledPlugins (Folders foldersToUse, juce::String tag)
     : folders (std::move (foldersToUse)), versionTag (std::move (tag)),
       copyFolder ([] (const juce::File& from, const juce::File& to)
-                  { return core::copyFolderWithoutLinks (from.getFullPathName().toStdString(), to.getFullPathName().toStdString()).has_value(); })
+                  { return core::copyFolderWithoutLinks (from.getFullPathName().toStdString(), to.getFullPathName().toStdString()); })
 {
 }
 
@@ -77,17 +78,20 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
         // The new copy is assembled with its marker beside the destination and only then moved
         // into place: a copy that fails half-way must never look like the user's own bundle.
         const auto staging = stagingFolderFor (destination);
-        const auto failed = [&]
+        const auto failed = [&] (const std::string& reason)
         {
             staging.deleteRecursively (false);
-            return serviceError (core::ErrorCode::fileAccess, "Could not install the plugin to {path}", { { "path", path } });
+            return serviceError (core::ErrorCode::fileAccess, "Could not install the plugin to {path}", { { "path", path } },
+                                 { core::ErrorCode::fileAccess, reason });
         };
-        if (!folders.target.createDirectory().wasOk())
-            return failed();
+        if (auto made = files::createFolder (folders.target); !made)
+            return failed (made.error().message);
         if (staging.exists() && !staging.deleteRecursively (false))
-            return failed();
-        if (!copyFolder (bundle, staging) || !staging.getChildFile (markerName).replaceWithText (versionTag, false, false, "\r\n"))
-            return failed();
+            return failed ("an earlier, unfinished copy cannot be removed");
+        if (auto copied = copyFolder (bundle, staging); !copied)
+            return failed (copied.error().message);
+        if (auto marked = files::writeText (staging.getChildFile (markerName), versionTag, files::LineEnds::windows); !marked)
+            return failed (marked.error().message);
 
         if (destination.exists() && !destination.deleteRecursively (false))
         {
@@ -95,7 +99,7 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
             return serviceError (core::ErrorCode::fileAccess, "Could not replace the old plugin: {path}", { { "path", path } });
         }
         if (!staging.moveFileTo (destination))
-            return failed();
+            return failed ("the copy could not be moved into place");
 
         result.add (destination);
     }

@@ -33,9 +33,9 @@ public:
 
     static constexpr const char* markerName = ".nq-bundled";
 
-    /** Copies a bundle folder into a new folder; true on success. Replaceable so that tests can
-        make a copy fail half-way. */
-    using CopyFunction = std::function<bool (const juce::File& source, const juce::File& destination)>;
+    /** Copies a bundle folder into a new folder; the reason (English words) on failure. Replaceable
+        so that tests can make a copy fail half-way. */
+    using CopyFunction = std::function<core::Result<void> (const juce::File& source, const juce::File& destination)>;
     void setCopyFunction (CopyFunction f) { copyFolder = std::move (f); }
 
     /** The hidden folder beside a destination in which a new copy is assembled. */

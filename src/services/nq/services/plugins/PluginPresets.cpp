@@ -4,6 +4,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
@@ -62,8 +63,10 @@ core::Result<void> PluginService::saveUserPreset (const juce::String& insertId, 
     root.addTextElement (stateData.toBase64Encoding());
 
     const auto file = presetFolderFor (*plugin).getChildFile (name + presetExtension);
-    if (!file.getParentDirectory().createDirectory() || !root.writeTo (file))
-        return serviceError (core::ErrorCode::fileAccess, "Could not write the preset: {path}", { { "path", file.getFullPathName() } });
+    (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    if (auto written = files::writeText (file, root.toString()); !written)
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the preset: {path}", { { "path", file.getFullPathName() } },
+                             written.error());
     return {};
 }
 

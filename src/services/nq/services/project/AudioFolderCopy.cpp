@@ -57,33 +57,48 @@ float AudioFolderCopy::getCurrentTaskProgress()
     return totalBytes > 0 ? (float)((double)bytesDone.load() / (double)totalBytes) : (next >= entries.size() ? 1.0f : 0.0f);
 }
 
+bool AudioFolderCopy::stop (const juce::String& reason)
+{
+    failureReason = reason;
+    input.reset();
+    output.reset(); // removes the file's temporary
+    return false;
+}
+
 bool AudioFolderCopy::startFile (const Entry& entry)
 {
+    if (auto folder = files::createFolder (entry.to.getParentDirectory()); !folder)
+        return stop (files::reasonOf (folder.error()));
     if (entry.link)
-        return entry.to.getParentDirectory().createDirectory() && entry.from.getLinkedTarget().createSymbolicLink (entry.to, false);
+        return entry.from.getLinkedTarget().createSymbolicLink (entry.to, false) || stop (TRANS ("a link could not be made"));
     if (entry.from.isDirectory())
-        return entry.to.createDirectory().wasOk();
-    if (!entry.to.getParentDirectory().createDirectory())
-        return false;
+    {
+        auto made = files::createFolder (entry.to);
+        return made || stop (files::reasonOf (made.error()));
+    }
     input = std::make_unique<juce::FileInputStream> (entry.from);
-    output = std::make_unique<juce::FileOutputStream> (entry.to);
-    return input->openedOk() && output->openedOk();
+    if (!input->openedOk())
+        return stop (TRANS ("the file cannot be read") + ": " + entry.from.getFullPathName());
+    output = std::make_unique<files::AtomicFileStream> (entry.to);
+    return output->result() || stop (files::reasonOf (output->result().error()));
 }
 
 bool AudioFolderCopy::copyStep()
 {
     const auto copied = output->writeFromInputStream (*input, stepBytes);
+    if (!output->result())
+        return stop (files::reasonOf (output->result().error()));
     if (copied < 0)
-        return false;
+        return stop (TRANS ("the file cannot be read") + ": " + entries[next].from.getFullPathName());
     bytesDone += copied;
     if (!input->isExhausted())
         return true;
-    output->flush();
-    const bool ok = output->getStatus().wasOk();
+    if (auto committed = output->commit(); !committed)
+        return stop (files::reasonOf (committed.error()));
     input.reset();
     output.reset();
     ++next;
-    return ok;
+    return true;
 }
 
 juce::ThreadPoolJob::JobStatus AudioFolderCopy::runJob()

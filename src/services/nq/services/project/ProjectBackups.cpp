@@ -5,6 +5,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/engine/EngineContext.h"
+#include "nq/files/FileWrite.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditFileOperations.h"
 #include "nq/te/core/PropertyStorage.h"
@@ -48,9 +49,12 @@ juce::File ProjectService::makeBackupFile (const juce::File& editFile, const juc
     return backupFolderFor (editFile).getNonexistentChildFile (name, ".tracktionedit", false);
 }
 
-juce::Array<juce::File> ProjectService::getBackups (const juce::File& editFile)
+namespace
 {
-    const auto autosave = autosaveFileFor (editFile);
+// Every backup file, readable or not, newest first.
+juce::Array<juce::File> allBackups (const juce::File& editFile)
+{
+    const auto autosave = ProjectService::autosaveFileFor (editFile);
     auto files = backupFolderFor (editFile).findChildFiles (juce::File::findFiles, false, "*.tracktionedit",
                                                             juce::File::FollowSymlinks::yes);
     files.removeIf ([&] (const juce::File& f)
@@ -59,12 +63,45 @@ juce::Array<juce::File> ProjectService::getBackups (const juce::File& editFile)
                { return a.getLastModificationTime() > b.getLastModificationTime(); });
     return files;
 }
+} // namespace
+
+juce::Array<juce::File> ProjectService::getBackups (const juce::File& editFile)
+{
+    // A backup cut short (a full disk, a crash of an older version) would only fail when restored.
+    auto files = allBackups (editFile);
+    files.removeIf ([] (const juce::File& f)
+                    { return !checkProjectFile (f); });
+    return files;
+}
 
 void ProjectService::pruneBackups (const juce::File& editFile)
 {
-    const auto backups = getBackups (editFile);
+    const auto backups = allBackups (editFile);
     for (int i = backupsKept; i < backups.size(); ++i)
         backups.getReference (i).deleteFile();
+}
+
+core::Result<void> ProjectService::writeBackup (const juce::File& editFile, const juce::String& label, const char* failureText)
+{
+    const auto backup = makeBackupFile (editFile, label);
+    const auto failed = [&] (const std::string& reason)
+    {
+        return serviceError (core::ErrorCode::fileAccess, failureText, { { "path", backup.getFullPathName() } },
+                             { core::ErrorCode::fileAccess, reason });
+    };
+    if (auto made = files::createFolder (backup.getParentDirectory()); !made)
+        return failed (made.error().message);
+    if (auto copied = files::copyFile (editFile, backup); !copied)
+        return failed (copied.error().message);
+
+    // Read back as a project: only a copy of a readable project must be one itself. A damaged
+    // project file is still kept, byte for byte, but never offered as a backup.
+    if (!checkProjectFile (backup) && checkProjectFile (editFile))
+    {
+        backup.deleteFile();
+        return failed ("the copy does not read back as a project");
+    }
+    return {};
 }
 
 std::optional<juce::File> ProjectService::findNewerAutosave (const juce::File& editFile)
@@ -96,16 +133,20 @@ core::Result<void> ProjectService::writeAutosave()
                              { { "path", folder.getFullPathName() } });
 
     const auto autosave = autosaveFileFor (editFile);
-    if (!te::writeStateToFileAtomically (upToDateState (*edit), autosave))
+    if (auto written = te::writeStateToFileAtomically (upToDateState (*edit), autosave); !written)
         return serviceError (core::ErrorCode::fileAccess, "Automatic backup failed: {path}",
-                             { { "path", autosave.getFullPathName() } });
+                             { { "path", autosave.getFullPathName() } }, written.error());
     return {};
 }
 
 core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFile, const juce::File& backupFile)
 {
+    // The backup is judged before anything is closed or replaced: a cut one must cost nothing.
+    if (auto readable = checkProjectFile (backupFile); !readable)
+        return serviceError (core::ErrorCode::notFound, "Backup is not readable: {path}",
+                             { { "path", backupFile.getFullPathName() } }, readable.error());
     juce::MemoryBlock content;
-    if (!backupFile.existsAsFile() || !backupFile.loadFileAsData (content))
+    if (!backupFile.loadFileAsData (content))
         return serviceError (core::ErrorCode::notFound, "Backup is not readable: {path}",
                              { { "path", backupFile.getFullPathName() } });
 
@@ -113,16 +154,12 @@ core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFi
         closeProject();
 
     if (targetEditFile.existsAsFile())
-    {
-        const auto kept = makeBackupFile (targetEditFile, "vor Wiederherstellung");
-        if (!kept.getParentDirectory().createDirectory() || !targetEditFile.copyFileTo (kept))
-            return serviceError (core::ErrorCode::fileAccess, "Could not back up the previous version: {path}",
-                                 { { "path", kept.getFullPathName() } });
-    }
+        if (auto kept = writeBackup (targetEditFile, "vor Wiederherstellung", "Could not back up the previous version: {path}"); !kept)
+            return kept;
 
-    if (!targetEditFile.replaceWithData (content.getData(), content.getSize()))
+    if (auto written = files::writeData (targetEditFile, content.getData(), content.getSize()); !written)
         return serviceError (core::ErrorCode::fileAccess, "Could not write the project file: {path}",
-                             { { "path", targetEditFile.getFullPathName() } });
+                             { { "path", targetEditFile.getFullPathName() } }, written.error());
 
     if (backupFile == autosaveFileFor (targetEditFile))
         backupFile.deleteFile();

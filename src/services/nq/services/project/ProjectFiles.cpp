@@ -10,6 +10,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/engine/EngineContext.h"
+#include "nq/files/FileWrite.h"
 #include "nq/te/model/MissingItems.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
@@ -74,9 +75,9 @@ core::Result<void> ProjectService::createProject (const juce::File& parentFolder
         return serviceError (core::ErrorCode::invalidRequest, "A folder \"{path}\" already exists.",
                              { { "path", folder.getFullPathName() } });
 
-    if (!folder.getChildFile ("Audio").createDirectory())
+    if (auto made = files::createFolder (folder.getChildFile ("Audio")); !made)
         return serviceError (core::ErrorCode::fileAccess, "Could not create the project folder: {path}",
-                             { { "path", folder.getFullPathName() } });
+                             { { "path", folder.getFullPathName() } }, made.error());
 
     const auto newEditFile = folder.getChildFile (name + editFileSuffix);
     auto newEdit = te::createEmptyEdit (engineContext.getEngine(), newEditFile);
@@ -104,9 +105,15 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
                              { { "path", folder.getFullPathName() } });
 
     const auto newEditFile = folder.getChildFile (name + editFileSuffix);
-    if (!folder.getChildFile ("Audio").createDirectory() || !templateFile.copyFileTo (newEditFile))
+    auto copied = files::createFolder (folder.getChildFile ("Audio"));
+    if (copied)
+        copied = files::copyFile (templateFile, newEditFile);
+    if (!copied)
+    {
+        folder.deleteRecursively (false); // the folder was made here and holds nothing of the user's
         return serviceError (core::ErrorCode::fileAccess, "Could not create the project: {path}",
-                             { { "path", folder.getFullPathName() } });
+                             { { "path", folder.getFullPathName() } }, copied.error());
+    }
 
     return openProject (newEditFile);
 }
@@ -115,6 +122,7 @@ core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
 {
     if (auto checked = checkProjectFile (fileToOpen); !checked)
         return checked;
+    removeLeftovers (fileToOpen);
 
     // The open project stays when the file is refused; the file itself is only read.
     auto loaded = te::readEditFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);
@@ -140,18 +148,15 @@ core::Result<void> ProjectService::saveProject()
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
     if (edit->hasChangedSinceSaved() && editFile.existsAsFile())
-    {
-        const auto backup = makeBackupFile (editFile, {});
-        if (!backup.getParentDirectory().createDirectory() || !editFile.copyFileTo (backup))
-            return serviceError (core::ErrorCode::fileAccess, "Could not create the backup: {path}",
-                                 { { "path", backup.getFullPathName() } });
-    }
+        if (auto backedUp = writeBackup (editFile, {}, "Could not create the backup: {path}"); !backedUp)
+            return backedUp;
 
-    // The save call's own answer counts too: an unchanged edit whose write failed must not pass.
-    const bool written = te::EditFileOperations (*edit).save (false, true, false);
+    // The write's own answer counts too: an unchanged edit whose write failed must not pass.
+    auto written = te::EditFileOperations (*edit).writeToFile (edit->getEditFile());
     if (!written || !editFile.existsAsFile() || edit->hasChangedSinceSaved())
         return serviceError (core::ErrorCode::fileAccess, "Could not save the project: {path}",
-                             { { "path", editFile.getFullPathName() } });
+                             { { "path", editFile.getFullPathName() } },
+                             written ? core::Error { core::ErrorCode::fileAccess, "the file did not arrive" } : written.error());
 
     autosaveFileFor (editFile).deleteFile();
     pruneBackups (editFile);
@@ -174,13 +179,19 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     const auto oldFolder = getProjectFolder();
     const auto oldAudio = oldFolder.getChildFile ("Audio");
     const auto newAudio = newFolder.getChildFile ("Audio");
-    const auto copyFailed = [&newAudio]
+    const auto copyFailedWith = [&newAudio] (const juce::String& reason)
     {
         return serviceError (core::ErrorCode::fileAccess, "Could not copy the audio files to: {path}",
-                             { { "path", newAudio.getFullPathName() } });
+                             { { "path", newAudio.getFullPathName() } }, { core::ErrorCode::fileAccess, reason.toStdString() });
     };
-    if (!newAudio.createDirectory())
-        return copyFailed();
+    // Whatever of the new folder exists when the copy fails is removed: a half copy only fills the disk.
+    const auto copyFailed = [&newFolder, &copyFailedWith] (const juce::String& reason)
+    {
+        newFolder.deleteRecursively (false);
+        return copyFailedWith (reason);
+    };
+    if (auto made = files::createFolder (newAudio); !made)
+        return copyFailed (files::reasonOf (made.error()));
     if (oldAudio.isDirectory())
     {
         // Gigabytes of audio take seconds: the copy runs under the progress window, whose
@@ -199,7 +210,7 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
             return serviceError (core::ErrorCode::cancelled, "Save as cancelled.");
         }
         if (!copy.succeeded())
-            return copyFailed();
+            return copyFailed (copy.getFailureReason());
     }
 
     auto copy = upToDateState (*edit).createCopy();
@@ -207,9 +218,12 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     relinkSources (copy, *edit, oldFolder, newFolder);
 
     const auto newEditFile = newFolder.getChildFile (name + editFileSuffix);
-    if (!writeCopy (copy, newEditFile))
+    if (auto written = writeCopy (copy, newEditFile); !written)
+    {
+        newFolder.deleteRecursively (false);
         return serviceError (core::ErrorCode::fileAccess, "Could not write the project: {path}",
-                             { { "path", newEditFile.getFullPathName() } });
+                             { { "path", newEditFile.getFullPathName() } }, written.error());
+    }
 
     return openProject (newEditFile);
 }
@@ -226,17 +240,17 @@ core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile
                                  { { "name", track->getName() } });
 
     const auto folder = templateFile.getParentDirectory();
-    if (!folder.createDirectory())
+    if (auto made = files::createFolder (folder); !made)
         return serviceError (core::ErrorCode::fileAccess, "Template folder is missing: {path}",
-                             { { "path", folder.getFullPathName() } });
+                             { { "path", folder.getFullPathName() } }, made.error());
 
     auto copy = upToDateState (*edit).createCopy();
     copy.removeProperty ("projectID", nullptr);
     removeAudioClips (copy);
 
-    if (!writeCopy (copy, templateFile))
+    if (auto written = writeCopy (copy, templateFile); !written)
         return serviceError (core::ErrorCode::fileAccess, "Could not write the template: {path}",
-                             { { "path", templateFile.getFullPathName() } });
+                             { { "path", templateFile.getFullPathName() } }, written.error());
     return {};
 }
 } // namespace nq::services

@@ -106,7 +106,7 @@ public:
     /** Most recent projects remembered. */
     static constexpr int recentProjectsKept = 10;
 
-    /** The backups of the edit file, newest first (the autosave file is none). */
+    /** The backups of the edit file that read back as projects, newest first (the autosave file is none). */
     static juce::Array<juce::File> getBackups (const juce::File& editFile);
     /** The autosave file when it is newer than the edit file. */
     static std::optional<juce::File> findNewerAutosave (const juce::File& editFile);
@@ -116,8 +116,14 @@ public:
     static juce::File autosaveFileFor (const juce::File& editFile);
     /** A free backup file name for now, with an optional label ("Autosave", "vor Wiederherstellung"). */
     static juce::File makeBackupFile (const juce::File& editFile, const juce::String& label);
-    /** Deletes every backup after the tenth newest. */
+    /** Removes what a killed save, autosave, copy or export left in the project's folder, "Backups" and
+        "Audio": temporaries of writers no longer running and the framework's "…_temp….tracktionedit". */
+    static void removeLeftovers (const juce::File& editFile);
+    /** Deletes every backup after the tenth newest, readable or not. */
     static void pruneBackups (const juce::File& editFile);
+    /** Copies the edit file into a new backup with the label and checks that the copy reads back as a
+        project; a failure removes the copy and is failureText ("{path}" = the backup) with the reason. */
+    static core::Result<void> writeBackup (const juce::File& editFile, const juce::String& label, const char* failureText);
 
     /** Writes the edit file's content from the backup (keeping the replaced version) and opens it. */
     core::Result<void> restoreBackup (const juce::File& editFile, const juce::File& backupFile);

@@ -5,6 +5,7 @@
 #include "nq/services/tracks/TrackProperties.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 
@@ -83,8 +84,10 @@ juce::File SamplerService::getSfzFile (const te::AudioTrack& track) const
 core::Result<juce::File> SamplerService::writeSfz (const te::AudioTrack& track, const std::vector<SamplerRegion>& regions) const
 {
     const auto file = getSfzFile (track);
-    if (!file.getParentDirectory().createDirectory() || !file.replaceWithText (createSfz (regions, file.getParentDirectory()), false, false, "\r\n"))
-        return serviceError (core::ErrorCode::fileAccess, "Could not write the SFZ file: {path}", { { "path", file.getFullPathName() } });
+    (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    if (auto written = files::writeText (file, createSfz (regions, file.getParentDirectory()), files::LineEnds::windows); !written)
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the SFZ file: {path}", { { "path", file.getFullPathName() } },
+                             written.error());
     return file;
 }
 
@@ -105,8 +108,9 @@ core::Result<juce::File> SamplerService::copyIntoProject (const juce::File& samp
     const auto name = safeFileName (sample.getFileNameWithoutExtension());
     const auto extension = safeFileName (sample.getFileExtension());
     const auto target = audio.getNonexistentChildFile (name, extension, false);
-    if (!sample.copyFileTo (target))
-        return serviceError (core::ErrorCode::fileAccess, "Could not copy the sample: {path}", { { "path", target.getFullPathName() } });
+    if (auto copied = files::copyFile (sample, target); !copied)
+        return serviceError (core::ErrorCode::fileAccess, "Could not copy the sample: {path}", { { "path", target.getFullPathName() } },
+                             copied.error());
     return target;
 }
 } // namespace nq::services

@@ -1,6 +1,7 @@
 #include "nq/te/core/PropertyStorage.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 
 namespace nq::te
 {
@@ -179,13 +180,20 @@ void PropertyStorage::setXmlPropertyItem (SettingID setting, juce::StringRef ite
 
 bool PropertyStorage::flushSettingsToDisk()
 {
-    auto xml = settings.createXml();
-    if (xml == nullptr || !settingsFile.getParentDirectory().createDirectory())
-        return false;
+    auto written = writeSettings();
+    if (written)
+        lastWriteFailure.reset();
+    else
+        lastWriteFailure = written.error();
+    return written.has_value();
+}
 
-    juce::TemporaryFile temp (settingsFile);
-    if (!xml->writeTo (temp.getFile()))
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+core::Result<void> PropertyStorage::writeSettings() const
+{
+    auto xml = settings.createXml();
+    if (xml == nullptr)
+        return core::fail (core::ErrorCode::failed, "there is nothing to write");
+    (void)settingsFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
+    return files::writeText (settingsFile, xml->toString());
 }
 } // namespace nq::te

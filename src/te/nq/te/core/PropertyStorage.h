@@ -1,6 +1,10 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
 
 namespace nq::te
 {
@@ -50,8 +54,12 @@ public:
     std::unique_ptr<juce::XmlElement> getXmlPropertyItem (SettingID setting, juce::StringRef itemName) const;
     void setXmlPropertyItem (SettingID setting, juce::StringRef itemName, const juce::XmlElement& xml);
 
-    /** Writes the settings to disk; false when the file could not be written. */
+    /** Writes the settings to disk; false when the file could not be written (see getLastWriteFailure). */
     bool flushSettingsToDisk();
+
+    /** Why the newest write of the settings failed (its message is the reason in English words);
+        nothing once a write has succeeded. */
+    const std::optional<core::Error>& getLastWriteFailure() const noexcept { return lastWriteFailure; }
 
     /** The folder of the application's own preference files (presets and the like). */
     juce::File getAppPrefsFolder() const { return appPrefsFolder; }
@@ -64,9 +72,11 @@ public:
 
 private:
     void load();
+    core::Result<void> writeSettings() const;
     juce::ValueTree findItem (SettingID setting, juce::StringRef itemName) const;
 
     juce::File settingsFile, appPrefsFolder, setAsideFile;
+    std::optional<core::Error> lastWriteFailure;
     juce::ValueTree settings { "SETTINGS" };
 
     JUCE_DECLARE_NON_COPYABLE (PropertyStorage)

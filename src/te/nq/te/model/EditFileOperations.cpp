@@ -1,6 +1,7 @@
 #include "nq/te/model/EditFileOperations.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
 #include "nq/te/model/EditContents.h"
 
 namespace nq::te
@@ -63,12 +64,7 @@ nq::core::Result<void> writeStateToFileAtomically (const juce::ValueTree& state,
     if (xml == nullptr)
         return fail (ErrorCode::failed, "Nothing to write: " + path);
 
-    juce::TemporaryFile temp (target);
-    if (!xml->writeTo (temp.getFile()))
-        return fail (ErrorCode::fileAccess, "Could not write: " + temp.getFile().getFullPathName().toStdString());
-    if (!temp.overwriteTargetFileWithTemporary())
-        return fail (ErrorCode::fileAccess, "Could not replace: " + path);
-    return {};
+    return nq::files::writeText (target, xml->toString());
 }
 
 //==============================================================================

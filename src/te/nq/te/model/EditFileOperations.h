@@ -19,8 +19,8 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine&, const juce::File&
 /** readEditFile without the reason: null on failure (the reason goes to the log). */
 std::unique_ptr<Edit> loadEditFromFile (Engine&, const juce::File&, Edit::EditRole = Edit::forEditing);
 
-/** Writes a state tree as XML to a temporary file beside the target, which then
-    replaces the target. On failure the target is untouched. */
+/** Writes a state tree as XML atomically (nq::files::writeText). On failure the target is
+    untouched and the error's message is the reason (nq::files::reasonOf). */
 nq::core::Result<void> writeStateToFileAtomically (const juce::ValueTree& state, const juce::File& target);
 
 /** Saving an edit to its file. */

@@ -12,6 +12,7 @@
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/TrackUtilities.h"
 
+#include "nq/core/AtomicWrite.h"
 #include "nq/dsp/analysis/LoudnessMeter.h"
 
 namespace nq::te
@@ -190,11 +191,12 @@ bool Renderer::RenderTask::prepare()
         fail (space.getErrorMessage());
         return false;
     }
-    // hidden, beside the destination, so that the move into place stays on one file system
+    // Hidden, beside the destination, so that the move into place stays on one file system; named so
+    // that a render cut short by a kill is recognised and removed later.
     auto hiddenSibling = [this] (const juce::String& what, const juce::String& extension)
     {
-        return params.destFile.getSiblingFile ("." + params.destFile.getFileNameWithoutExtension() + what + extension)
-            .getNonexistentSibling (false);
+        const auto named = params.destFile.getSiblingFile (params.destFile.getFileNameWithoutExtension() + what + extension);
+        return juce::File (juce::String (nq::core::temporaryPathFor (named.getFullPathName().toStdString()).string()));
     };
     tempFile = hiddenSibling ("-rendering", params.destFile.getFileExtension());
     if (!normalising())
@@ -238,9 +240,16 @@ bool Renderer::RenderTask::finish()
         fail ("The encoder wrote no data.");
         return false;
     }
-    if (!completeFloatWavHeader (tempFile) || !tempFile.moveFileTo (params.destFile))
+    if (!completeFloatWavHeader (tempFile))
     {
         fail ("Could not write the file: " + params.destFile.getFullPathName());
+        return false;
+    }
+    if (auto moved = nq::core::moveFinishedFileOver (tempFile.getFullPathName().toStdString(), params.destFile.getFullPathName().toStdString());
+        !moved)
+    {
+        tempFile = juce::File();
+        fail ("Could not write the file: " + params.destFile.getFullPathName() + " (" + juce::translate (juce::String (moved.error().message)) + ")");
         return false;
     }
     tempFile = juce::File();

@@ -268,7 +268,7 @@ void ProjectComponent::performFixedItem (int itemId)
         case 87:
         {
             auto& updates = services.updateService;
-            updates.setAutomaticCheckEnabled (!updates.isAutomaticCheckEnabled());
+            report (updates.setAutomaticCheckEnabled (!updates.isAutomaticCheckEnabled()));
             break;
         }
         case 88: ui::showPluginManager (pluginManagerWindow, services); break;

@@ -112,9 +112,9 @@ void UpdateChecks::startAtStart (const services::UpdateService& service, juce::C
         start (service, owner, false, std::move (showError), std::move (answered));
 }
 
-void toggleAutomaticUpdateCheck (services::UpdateService& service)
+core::Result<void> toggleAutomaticUpdateCheck (services::UpdateService& service)
 {
-    service.setAutomaticCheckEnabled (!service.isAutomaticCheckEnabled());
+    return service.setAutomaticCheckEnabled (!service.isAutomaticCheckEnabled());
 }
 
 void openWebsite (const juce::String& path)

@@ -46,7 +46,7 @@ private:
 };
 
 /** Flips the automatic check's switch; it counts from the next start. */
-void toggleAutomaticUpdateCheck (services::UpdateService&);
+core::Result<void> toggleAutomaticUpdateCheck (services::UpdateService&);
 
 /** Opens the product website's page at the path ("/de/download/"). */
 void openWebsite (const juce::String& path);
