@@ -96,12 +96,21 @@ public:
 
     //==============================================================================
     // Import.
-    core::Result<juce::String> importAudioFile (te::AudioTrack& track, const juce::File& file, double start);
+    /** Where an import lands: at the time given (clips may overlap), or at the first place from
+        that time on where it covers none of the track's clips. */
+    enum class ImportPlacement
+    {
+        asGiven,
+        clearOfClips
+    };
+    core::Result<juce::String> importAudioFile (te::AudioTrack& track, const juce::File& file, double start,
+                                                ImportPlacement = ImportPlacement::asGiven);
     core::Result<void> addTakeFromFile (const juce::String& id, const juce::File& file);
     /** Note-bearing tracks of a standard MIDI file (0 when it cannot be read). */
     static int countMidiTracks (const juce::File& file);
     /** trackIndex counts note-bearing tracks; a negative index imports them all as one clip. */
-    core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex);
+    core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex,
+                                               ImportPlacement = ImportPlacement::asGiven);
 
     //==============================================================================
     /** Joins two or more clips of one track into one; gives the id of the joined clip. */
