@@ -1,6 +1,7 @@
 #include "EditorFixtures.h"
 
 #include "nq/drums/kit/NoteZones.h"
+#include "nq/drums/processor/ParameterIds.h"
 #include "nq/drums/ui/DrumsEditor.h"
 
 namespace
@@ -137,6 +138,52 @@ TEST_F (DrumsEditorTest, PanelsFitTheirViewportsWidthAtEverySize)
             fits (editor->getInspectorViewport(), "inspector " + juce::String (static_cast<int> (piece)));
         }
         fits (editor->getRoomViewport(), "room");
+    }
+}
+
+TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
+{
+    struct Case
+    {
+        int available; // below the player
+        bool browser; // the 3D view's gear browser under the picture
+        int picture;
+    };
+    // 892: a 1920 x 1080 screen; 600 and 572: 1366 x 768 without and with a desktop panel.
+    const int row = nq::plugins::ui::PanelView::sectionHeight();
+    const Case cases[] = { { 892, false, 400 }, { 892, true, 400 }, { 600, false, 400 }, { 600, true, 600 - 112 - 34 - row - 12 }, { 572, true, 572 - 112 - 34 - row - 12 }, { 300, true, 160 }, { 120, false, 120 } };
+    for (const auto& c : cases)
+    {
+        const auto picture = DrumsEditor::kitPictureHeight (c.available, c.browser);
+        EXPECT_EQ (picture, c.picture) << c.available << " " << c.browser;
+        if (c.available >= 572)
+        {
+            EXPECT_GE (c.available - picture - (c.browser ? DrumsEditor::kitBrowserHeight : 0) - 34, row) << c.available;
+        }
+    }
+
+    // The drawn kit at 1366 x 768: the inspector shows a full row of sections.
+    editor->setSize (1180, 708);
+    EXPECT_GE (editor->getInspectorViewport().getHeight(), row);
+}
+
+TEST_F (DrumsEditorTest, TheInspectorsCaptionsLeaveOutThePiecesPrefix)
+{
+    // The inspector shows one piece under its name; hosts still list "SN Tuning" to tell pieces apart.
+    for (const Piece piece : { Piece::snare, Piece::kick, Piece::crash2 })
+    {
+        int named = 0;
+        for (const auto& section : processor->describePiece (piece).sections)
+            for (const auto& control : section.controls)
+            {
+                if (control.kind != nq::plugins::ui::Control::parameter)
+                    continue;
+                const auto* parameter = processor->getParameterState().getParameter (control.parameterId);
+                ASSERT_NE (parameter, nullptr) << control.parameterId;
+                EXPECT_EQ (juce::String (piecePrefix (piece)) + " " + control.text, parameter->getName (64)) << control.parameterId;
+                ++named;
+            }
+        EXPECT_GT (named, 3);
     }
 }
 

@@ -213,7 +213,7 @@ TEST_F (GrandPanelTest, NamesAndValueTexts)
     piano.set ("micDistance", 0.35f);
     piano.set ("width", 0.7f);
     EXPECT_EQ (panel->controlValueText (GrandPanel::microphoneControl), juce::String::fromUTF8 ("Position 50 %  \xc2\xb7  Distance 35 %  \xc2\xb7  Stereo width 70 %"));
-    const std::pair<int, const char*> names[] { { 39, "C4" }, { 40, "C#4" }, { 0, "A0" }, { 87, "C8" }, { 200, "Lid" }, { 201, "Microphone" }, { 301, "Body and soundboard" }, { 303, "Strings" }, { 350, "" }, { -1, "" }, { 150, "" } };
+    const std::pair<int, const char*> names[] { { 39, "C3" }, { 40, "C#3" }, { 0, "A-1" }, { 87, "C7" }, { 200, "Lid" }, { 201, "Microphone" }, { 301, "Body and soundboard" }, { 303, "Strings" }, { 350, "" }, { -1, "" }, { 150, "" } };
     for (const auto& [id, name] : names)
         EXPECT_EQ (panel->controlName (id), name) << id;
     piano.set ("lid", 1.0f);
@@ -385,8 +385,8 @@ TEST_F (GrandPanelTest, EveryKindOfPickHasARangeOfItsOwnOnTheView)
         juce::String name;
     };
     const Case cases[] = {
-        { 0, "key", "A0" },
-        { 87, "key", "C8" },
+        { 0, "key", "A-1" },
+        { 87, "key", "C7" },
         { 88, nullptr, {} },
         { GrandPanel::lidControl, "lid", "Lid" },
         { GrandPanel::microphoneControl, "microphone", "Microphone" },

@@ -254,6 +254,6 @@ TEST (InstrumentView, TooltipsNameTheKeyWithSharpsAndOctaves)
     const auto at = window.localPointToGlobal (f.view->getKeyBounds (61).getCentre());
     source.setScreenPosition (at);
     ASSERT_LE (f.view->getMouseXYRelative().toFloat().getDistanceFrom (f.view->getKeyBounds (61).getCentre()), 1.0f) << "the pointer is over the key";
-    EXPECT_TRUE (f.view->getTooltip().startsWith ("C#4: ")) << f.view->getTooltip();
+    EXPECT_TRUE (f.view->getTooltip().startsWith ("C#3: ")) << f.view->getTooltip(); // middle C is C3, as in every view
     window.removeFromDesktop();
 }

@@ -145,7 +145,8 @@ TEST_F (PianoEditorTest, GermanRebuildsTextsAndKeepsLibraryScrollAndChoices)
     ASSERT_NE (model, nullptr);
     EXPECT_EQ (model->getComboBox().getSelectedId(), 3);
     EXPECT_EQ (model->getComboBox().getText(), juce::String::fromUTF8 ("Konzertflügel"));
-    EXPECT_EQ (model->getComboBox().getTooltip(), "Modell");
+    // The box is too narrow for the German name: the tooltip shows it whole.
+    EXPECT_EQ (model->getComboBox().getTooltip(), juce::String::fromUTF8 ("Modell: Konzertflügel"));
     ASSERT_TRUE (piano->chooseLanguage (nq::plugins::i18n::Language::English).has_value());
 }
 

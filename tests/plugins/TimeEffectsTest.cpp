@@ -561,13 +561,13 @@ TEST (TimeEffects, TunerNamesTheNearestNoteAndItsDeviation)
         float cents;
     };
     const Case cases[] = {
-        { 440.0f, 440.0f, "A4", 0.0f },
-        { 466.16f, 440.0f, "A#4", 0.0f },
-        { 440.0f, 432.0f, "A4", 31.77f },
-        { 261.63f, 440.0f, "C4", 0.0f },
-        { 440.0f * std::pow (2.0f, -0.5f / 12.0f), 440.0f, "G#4", 50.0f }, // halfway: the even note number, 68
-        { 27.5f, 440.0f, "A0", 0.0f },
-        { 30.8677f, 440.0f, "B0", 0.0f },
+        { 440.0f, 440.0f, "A3", 0.0f },
+        { 466.16f, 440.0f, "A#3", 0.0f },
+        { 440.0f, 432.0f, "A3", 31.77f },
+        { 261.63f, 440.0f, "C3", 0.0f },
+        { 440.0f * std::pow (2.0f, -0.5f / 12.0f), 440.0f, "G#3", 50.0f }, // halfway: the even note number, 68
+        { 27.5f, 440.0f, "A-1", 0.0f },
+        { 30.8677f, 440.0f, "B-1", 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -593,7 +593,7 @@ TEST (TimeEffects, TunerFindsLowEAtHighRatesAndMutesAfterDetecting)
         runInBlocks (*plugin, audio, 1024); // longer than prepared
         const auto reading = tuner.getReading();
         EXPECT_TRUE (reading.valid) << rate;
-        EXPECT_EQ (reading.note, "E2") << rate;
+        EXPECT_EQ (reading.note, "E1") << rate;
         EXPECT_NEAR (reading.cents, 0.0f, 2.0f) << rate;
         EXPECT_EQ (audio.getMagnitude (0, audio.getNumSamples()), 0.0f);
     }

@@ -130,7 +130,7 @@ TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
             ASSERT_TRUE (write (file, c.bytes));
         }
         juce::StringArray notices;
-        const auto id = clips->importAudioFile (track, file, 10.0, &notices);
+        const auto id = clips->importAudioFile (track, file, 10.0, ClipService::ImportPlacement::asGiven, &notices);
         ASSERT_TRUE (id) << nq::test::messageOf (id);
         const auto* clip = dynamic_cast<nq::te::WaveAudioClip*> (clips->findClip (*id));
         ASSERT_NE (clip, nullptr);
@@ -622,6 +622,31 @@ TEST_F (ClipServiceTest, MidiFilesTimedInFramesLandOnTheProjectsTempoBySeconds)
         EXPECT_NEAR (note->getLengthBeats(), beatAt (off) - beatAt (on), 1e-9);
         EXPECT_NEAR (clip->getEnd(), off, 1e-6) << "the clip ends with its last note";
     }
+}
+
+TEST_F (ClipServiceTest, AnImportClearOfClipsStartsAfterEveryClipItWouldCover)
+{
+    auto& track = addTrack ("Keys");
+    auto song = folder / "Song.mid";
+    // Two beats of notes: one second at 120 BPM.
+    nq::test::writeMidiFile (song, { { { 0, on (60) }, { 960, off (60) } } });
+    constexpr auto clear = ClipService::ImportPlacement::clearOfClips;
+
+    // One at 1 to 2 s, then two more asked for at 1.5 s: each lands after what is there.
+    auto first = clips->importMidiFile (track, song, 1.0, 0);
+    auto second = clips->importMidiFile (track, song, 1.5, 0, clear);
+    auto third = clips->importMidiFile (track, song, 1.5, 0, clear);
+    ASSERT_TRUE (first && second && third);
+    EXPECT_DOUBLE_EQ (clips->findClip (*second)->getStart(), 2.0);
+    EXPECT_DOUBLE_EQ (clips->findClip (*third)->getStart(), 3.0);
+
+    // A gap too short for the clip is skipped; one that fits is taken; as given, it may overlap.
+    auto late = clips->importMidiFile (track, song, 4.5, 0);
+    auto fourth = clips->importMidiFile (track, song, 0.2, 0, clear);
+    auto overlapping = clips->importMidiFile (track, song, 1.5, 0);
+    ASSERT_TRUE (late && fourth && overlapping);
+    EXPECT_DOUBLE_EQ (clips->findClip (*fourth)->getStart(), 5.5) << "0.2 to 1.2 s and 4 to 5 s both cover a clip";
+    EXPECT_DOUBLE_EQ (clips->findClip (*overlapping)->getStart(), 1.5);
 }
 
 TEST_F (ClipServiceTest, AShortMidiFileGivesAClipOfOneBeatNamedAfterTheFile)

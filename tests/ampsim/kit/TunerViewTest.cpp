@@ -38,7 +38,7 @@ TEST (TunerView, NamesNotesWithSharpsAndOctaves)
         int note;
         const char* name;
     };
-    for (const auto& c : { Case { 60, "C4" }, Case { 69, "A4" }, Case { 61, "C#4" }, Case { 23, "B0" }, Case { 127, "G9" } })
+    for (const auto& c : { Case { 60, "C3" }, Case { 69, "A3" }, Case { 61, "C#3" }, Case { 23, "B-1" }, Case { 127, "G8" }, Case { -1, "B-3" } })
         EXPECT_EQ (TunerView::noteName (c.note), c.name) << c.note;
 }
 
@@ -103,6 +103,6 @@ TEST (TunerView, ShowsTheInputsNote)
     tuner.push (tone.data(), static_cast<int> (tone.size()));
     view.timerCallback();
     ASSERT_TRUE (view.getShown().has_value());
-    EXPECT_EQ (TunerView::noteName (view.getShown()->note), "C#4");
+    EXPECT_EQ (TunerView::noteName (view.getShown()->note), "C#3");
 }
 } // namespace tunerviewtest

@@ -50,10 +50,10 @@ const PresetRow factory[] = {
     { "nq-doom", "NQ Doom", "High Gain", "fuzz", "" },
     { "bass-clean", "Bass Clean", "Bass", "gate,compressor", "" },
     { "bass-grit", "Bass Grit", "Bass", "gate,overdrive", "" },
-    { "phaser-swirl", "Phaser Swirl", "Effekte", "gate,phaser", "" },
-    { "chorus-clean", "Chorus Clean", "Effekte", "gate", "chorus,reverb" },
-    { "slapback-rockabilly", "Slapback Rockabilly", "Effekte", "gate,delay", "" },
-    { "spring-surf", "Spring Surf", "Effekte", "gate,reverb", "" },
+    { "phaser-swirl", "Phaser Swirl", "Effects", "gate,phaser", "" },
+    { "chorus-clean", "Chorus Clean", "Effects", "gate", "chorus,reverb" },
+    { "slapback-rockabilly", "Slapback Rockabilly", "Effects", "gate,delay", "" },
+    { "spring-surf", "Spring Surf", "Effects", "gate,reverb", "" },
 };
 
 juce::var record (const juce::String& id)

@@ -24,14 +24,25 @@ TEST (ArrangeDragTextTest, OnlyTheMediaBrowsersTextCarriesFiles)
         { "/x/a.flac", true },
         { "/x/a.ogg", true },
         { "/x/a.mp3", true },
+        { "/x/a.aifc", true },
+        { "/x/a.w64", true },
+        { "/x/a.RF64", true },
+        { "/x/a.opus", true },
+        { "/x/a.caf", true },
         { "/x/a.MID", true },
         { "/x/a.midi", true },
         { "/x/a.txt", false },
         { "/x/wav", false },
     };
 
+    const auto patterns = juce::StringArray::fromTokens (ArrangeDrops::importPatterns(), ";", {});
     for (const auto& [path, importable] : files)
+    {
         EXPECT_EQ (ArrangeDrops::isImportableFile (path), importable) << path;
+        // The import dialog offers exactly what a drop takes.
+        const auto extension = juce::File (path).getFileExtension().toLowerCase();
+        EXPECT_EQ (patterns.contains ("*" + extension), importable) << path;
+    }
 }
 
 /** Files dropped onto the view at 100 px a second, snapping to beats (0.5 s). */
@@ -293,6 +304,20 @@ TEST_F (ArrangeDropTest, FilesImportedAtThePlayPositionGoOntoTheSelectedTrack)
     ASSERT_EQ (tracks->getClips (one).size(), 1);
     EXPECT_DOUBLE_EQ (tracks->getClips (one)[0].start, 2.0);
     EXPECT_TRUE (tracks->getClips (two).isEmpty());
+
+    // A second file at the same place covers no clip: it starts where the first one ends, and a
+    // third after both.
+    view->importFilesAtPlayhead ({ wav ("again.wav", 1.5) });
+    view->importFilesAtPlayhead ({ wav ("third.wav") });
+    settle();
+    auto onOne = tracks->getClips (one);
+    ASSERT_EQ (onOne.size(), 3);
+    std::sort (onOne.begin(), onOne.end(), [] (const auto& a, const auto& b)
+               { return a.start < b.start; });
+    EXPECT_DOUBLE_EQ (onOne[0].start, 2.0);
+    EXPECT_NEAR (onOne[1].start, 3.0, 1e-6);
+    EXPECT_NEAR (onOne[2].start, 4.5, 1e-6);
+    EXPECT_EQ (onOne[1].name, "again");
 
     // Without a selected track the file goes onto a new one.
     view->selectTrack (nullptr);

@@ -79,12 +79,16 @@ TEST_F (ArrangeSelectionTest, ClicksWithCtrlToggleAndPlainClicksSelectOnlyTheCli
         EXPECT_EQ (selected(), expected);
     }
 
-    // A plain press on a clip of a multiple selection keeps it for moving (the lane's rule); the
-    // view's own plain selection of a clip leaves only that one.
+    // A plain press on a clip of a multiple selection keeps it for moving; the release without a
+    // move leaves only the clip clicked, also after "select all".
     mouse.press (inLane (0, 3.5));
-    mouse.release (inLane (0, 3.5));
     EXPECT_EQ (selected(), ids ({ one, two }));
-    probe().selectClip (one, noKeys);
+    mouse.release (inLane (0, 3.5));
+    EXPECT_EQ (selected(), ids ({ two }));
+    view->selectAllClips();
+    ASSERT_EQ (selected(), ids ({ one, two }));
+    mouse.press (inLane (0, 1.5));
+    mouse.release (inLane (0, 1.5));
     EXPECT_EQ (selected(), ids ({ one }));
 
     // The lane shows the set.
@@ -392,3 +396,42 @@ TEST_F (ArrangeViewTest, AClipMovedToAnotherRowLandsOnTheTrackThatRowShows)
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("|");
 }
 } // namespace
+
+TEST_F (ArrangeViewTest, ThePencilStartsAClipInTheGridCellUnderThePointer)
+{
+    auto& keys = midiTrack ("Keys");
+    openView();
+    setMapping (100.0); // a beat is 50 px, a bar 200 px
+    view->setTool (Tool::draw);
+    view->setSnapEnabled (true);
+    settle();
+    ArrangePeerMouse mouse (*view);
+
+    struct Case
+    {
+        nq::services::GridResolution::Type grid;
+        double pressSeconds, releaseSeconds, expectedStart, expectedEnd;
+    };
+    using Grid = nq::services::GridResolution::Type;
+    const Case cases[] = {
+        { Grid::beat, 0.05, 2.0, 0.0, 2.0 }, // just right of bar 1
+        { Grid::beat, 0.4, 2.0, 0.0, 2.0 }, // late in the first beat: still its cell
+        { Grid::beat, 4.3, 6.0, 4.0, 6.0 },
+        { Grid::bar, 1.6, 4.0, 0.0, 4.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.pressSeconds));
+        for (const auto& clip : tracks->getClips (keys))
+            ASSERT_TRUE (clips->deleteClip (clip.id));
+        settle();
+        view->setGridResolution ({ c.grid, {} });
+        mouse.drag (inLane (0, c.pressSeconds), inLane (0, c.releaseSeconds));
+        settle();
+        const auto made = tracks->getClips (keys);
+        ASSERT_EQ (made.size(), 1);
+        EXPECT_NEAR (made[0].start, c.expectedStart, 1e-6);
+        EXPECT_NEAR (made[0].start + made[0].length, c.expectedEnd, 1e-6);
+    }
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}

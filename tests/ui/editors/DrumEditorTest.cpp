@@ -3,6 +3,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/ui/editors/DrumEditor.h"
 
+#include "AutomPeerMouse.h"
 #include "DrumEditorServices.h"
 #include "LanguageSweep.h"
 #include "MouseGestures.h"
@@ -200,6 +201,53 @@ TEST_F (DrumEditorTest, EachGridEditIsOneNamedUndoStepAndReloadsThroughTheServic
     settle();
     EXPECT_DOUBLE_EQ (services->midiClips.getClip (clip)->notes[0].startBeats, 2.0) << "to the 1/8 grid";
     EXPECT_EQ (stepsSince (beforeQuantise), juce::StringArray ("Quantize"));
+    EXPECT_TRUE (errors.isEmpty());
+}
+
+TEST_F (DrumEditorTest, AClickAnywhereInACellAddsTheHitAtThatCellsStartAndASecondClickThereDeletesIt)
+{
+    auto& track = addTrack ("Drums");
+    ASSERT_TRUE (services->drumMaps.setMapForTrack (track, "gm"));
+    const auto clip = addClip (track, { 36 });
+    editor->setShowUsedOnly (true);
+    editor->setClip (clip);
+    auto& grid = editor->getGrid();
+    grid.setPixelsPerBeat (320.0); // 80 px a 1/16 cell, wider than the view
+    ASSERT_DOUBLE_EQ (grid.getGridBeats(), 0.25);
+    nq::test::AutomPeerMouse mouse (*editor);
+    auto& viewport = dynamic_cast<juce::Viewport&> (*grid.getParentComponent()->getParentComponent());
+
+    // The press goes through the window: the peer finds the grid under the pointer. The view
+    // scrolls so that the cell is in sight, as the user scrolls to it.
+    auto clickCell = [&] (double beats, float fraction)
+    {
+        viewport.setViewPosition (std::max (0, grid.xForBeats (beats) - 200), 0);
+        const auto inGrid = juce::Point<float> ((float)grid.xForBeats (beats) + fraction * 80.0f, 11.0f);
+        EXPECT_TRUE (viewport.getViewArea().contains (inGrid.toInt())) << beats;
+        mouse.click (editor->getLocalPoint (&grid, inGrid));
+        mouse.pause();
+        settle();
+    };
+    auto starts = [&]
+    {
+        std::vector<double> result;
+        const auto info = services->midiClips.getClip (clip);
+        for (const auto& note : info->notes)
+            result.push_back (note.startBeats);
+        std::sort (result.begin(), result.end());
+        return result;
+    };
+
+    clickCell (1.25, 0.5);
+    clickCell (2.0, 0.9);
+    clickCell (2.5, 0.05);
+    EXPECT_EQ (starts(), (std::vector<double> { 0.0, 1.25, 2.0, 2.5 }));
+
+    clickCell (3.0, 0.6);
+    EXPECT_GT (viewport.getViewPositionX(), 300);
+    EXPECT_EQ (starts(), (std::vector<double> { 0.0, 1.25, 2.0, 2.5, 3.0 }));
+    clickCell (3.0, 0.7);
+    EXPECT_EQ (starts(), (std::vector<double> { 0.0, 1.25, 2.0, 2.5 })) << "the second click in the cell deletes its hit";
     EXPECT_TRUE (errors.isEmpty());
 }
 

@@ -53,11 +53,14 @@ TEST_F (DrumGridTest, SnappingKeepsNewHitsOnTheGridInsideTheClip)
     };
     const Case cases[] {
         { 4.0, 0.25, 3.9, 3.75 }, // the latest start, not the clip end
+        { 4.0, 4.0 / 16.0, 4.3, 3.75 },
         { 4.0, 0.25, 0.12, 0.0 },
-        { 4.0, 0.25, 0.13, 0.25 },
-        { 4.0, 0.25, 0.125, 0.25 }, // halves go up
+        { 4.0, 0.25, 0.13, 0.0 }, // the cell that holds the beat, not the nearest line
+        { 4.0, 0.25, 0.24, 0.0 },
+        { 4.0, 0.25, 0.25, 0.25 },
         { 4.0, 0.25, -0.6, 0.0 },
         { 4.0, 0.5, 2.2, 2.0 },
+        { 4.0, 0.5, 2.45, 2.0 },
         { 0.25, 1.0, 0.7, 0.0 }, // a step longer than the clip: everything at the start
     };
     for (const auto& c : cases)
@@ -99,8 +102,12 @@ TEST_F (DrumGridTest, HitTestFindsTheNearestHitOfTheRowByItsClipIndex)
 
     click ({ 50, snareY + 22 });
     click ({ 71, snareY });
-    EXPECT_EQ (calls, (juce::StringArray { "audition 42 100", "add 42 0.750", "audition 38 100", "add 38 1.000" }))
-        << "9 px from a hit is an empty place: the press adds a hit";
+    EXPECT_EQ (calls, (juce::StringArray { "audition 42 100", "add 42 0.500", "audition 38 100", "add 38 0.750" }))
+        << "9 px before a hit is an empty place: the press adds a hit in the cell under the pointer";
+
+    // Further into a hit's own cell the hit is found, so a second click there deletes it.
+    EXPECT_EQ (grid.hitAt ({ 99, 11 }), std::optional (5)) << "19 px into the kick's cell";
+    EXPECT_EQ (grid.hitAt ({ 100, 11 }), std::nullopt) << "the next cell";
 }
 
 TEST_F (DrumGridTest, AClickOnAHitDeletesItAndAVerticalDragChangesItsVelocity)

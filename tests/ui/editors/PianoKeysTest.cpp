@@ -10,23 +10,23 @@
 #include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/test/WaitUntil.h"
-#include "nq/ui/editors/NoteName.h"
+#include "nq/plugins/i18n/NoteName.h"
 #include "nq/ui/editors/PianoKeys.h"
 
 using nq::test::DirectMouse;
 using nq::ui::PianoKeys;
 namespace theme = nq::plugins::ui::theme;
 
-TEST (NoteNameTest, NamesTheOctaveOfMiddleCTheCallerChooses)
+TEST (NoteNameTest, NamesMiddleCAsC3)
 {
     struct Case
     {
-        int note, middleC;
+        int note;
         const char* name;
     };
-    const Case cases[] = { { 60, 4, "C4" }, { 0, 4, "C-1" }, { 120, 4, "C9" }, { 127, 4, "G9" }, { 61, 4, "C#4" }, { 60, 3, "C3" }, { 36, 3, "C1" }, { 38, 3, "D1" }, { 0, 3, "C-2" }, { 70, 3, "A#3" }, { -4, 4, "C-1" }, { 300, 4, "G9" } };
+    const Case cases[] = { { 60, "C3" }, { 48, "C2" }, { 36, "C1" }, { 24, "C0" }, { 0, "C-2" }, { 11, "B-2" }, { 127, "G8" }, { 61, "C#3" }, { 70, "A#3" }, { 69, "A3" }, { -1, "B-3" } };
     for (const auto& c : cases)
-        EXPECT_EQ (nq::ui::noteName (c.note, c.middleC), c.name) << c.note << " / " << c.middleC;
+        EXPECT_EQ (nq::plugins::i18n::noteName (c.note), c.name) << c.note;
 }
 
 TEST (PianoKeysTest, RowsMapToNotesAndClampOutside)

@@ -33,7 +33,7 @@ TEST_F (VirtualKeyboardTest, OctaveShiftsStayWithinTheKeyboardsRange)
     keyboard.getOctaveUpButton().triggerClick();
     nq::test::deliverPendingMessages();
     EXPECT_EQ (keyboard.getLowestVisibleKey(), 72);
-    EXPECT_EQ (keyboard.getRangeLabel().getText(), "C5");
+    EXPECT_EQ (keyboard.getRangeLabel().getText(), "C4");
 }
 
 TEST_F (VirtualKeyboardTest, MiddleCComesToTheMiddleOfFiftyVisibleKeys)
@@ -43,11 +43,11 @@ TEST_F (VirtualKeyboardTest, MiddleCComesToTheMiddleOfFiftyVisibleKeys)
     ASSERT_EQ (keyboard.getKeyboard().getWidth(), 700);
     keyboard.scrollToMiddleC();
     EXPECT_EQ (keyboard.getLowestVisibleKey(), 35);
-    EXPECT_EQ (keyboard.getRangeLabel().getText(), "B1");
+    EXPECT_EQ (keyboard.getRangeLabel().getText(), "B0");
 
     keyboard.getKeyboard().setLowestVisibleKey (21);
     keyboard.updateRangeLabel();
-    EXPECT_EQ (keyboard.getRangeLabel().getText(), "A0");
+    EXPECT_EQ (keyboard.getRangeLabel().getText(), "A-1");
 }
 
 TEST_F (VirtualKeyboardTest, ASmallKeyboardGivesItsButtonsTheRoomThereIs)

@@ -2,6 +2,7 @@
 #include "nq/services/clips/WaveformService.h"
 #include "nq/ui/lanes/ClipView.h"
 
+#include "DrawnTexts.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
@@ -297,5 +298,20 @@ TEST_F (ClipViewTest, PreviewsChangeOnlyTheViewsCopy)
     EXPECT_EQ (held.fadeIn, 0.25);
     EXPECT_EQ (held.fadeOut, 0.125);
     EXPECT_EQ (info.start, 10.0);
+}
+TEST_F (ClipViewTest, AnAudioClipWhoseFileIsMissingSaysItIsOffline)
+{
+    auto info = audioInfo();
+    info.file = folder / "gone.wav";
+    info.offline = true;
+    nq::ui::ClipView view (*waveforms, info, clipTrackColour);
+    view.setBounds (0, 0, 200, 66);
+    EXPECT_TRUE (nq::test::textsDrawnBy (view).contains ("Offline: audio file missing"));
+    EXPECT_TRUE (nq::test::saveSnapshot (paintView (view), "clip-offline"));
+
+    info.offline = false;
+    nq::ui::ClipView present (*waveforms, info, clipTrackColour);
+    present.setBounds (0, 0, 200, 66);
+    EXPECT_FALSE (nq::test::textsDrawnBy (present).contains ("Offline: audio file missing"));
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "nq/test/WaitUntil.h"
 #include "nq/ui/window/FileChooserSeam.h"
 #include "nq/ui/window/MenuSeam.h"
+#include "nq/ui/window/MissingContentNotice.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ protected:
 
     void TearDown() override
     {
-        for (const auto* title : { "Unsaved changes", "Restore?", "Error", "Backups", "Diagnostic report" })
+        for (const auto* title : { "Unsaved changes", "Restore?", "Error", "Backups", "Diagnostic report", "Missing files and plug-ins" })
             nq::test::dismissAlerts (title);
         WindowTest::TearDown();
     }
@@ -340,5 +341,66 @@ TEST_F (WindowFlowsTest, SaveAsProposesACopyBesideTheProjectFolder)
     EXPECT_EQ (requests[0].initialFileOrDirectory, folder.get().getChildFile ("Song copy.tracktionedit"));
     EXPECT_EQ (projectService->getProjectName(), "Song copy");
     EXPECT_TRUE (alertsTitled ("Unsaved changes").isEmpty());
+}
+TEST_F (WindowFlowsTest, AProjectWhoseAudioFileWasMovedOpensAndSaysInOneMessageWhatIsMissingAndWhere)
+{
+    auto& services = all();
+    auto track = services.tracks.createAudioTrack ("Guitar", 2);
+    ASSERT_TRUE (track);
+    for (const auto* name : { "riff.wav", "solo.wav" })
+    {
+        const auto outside = folder.get().getChildFile ("outside").getChildFile (name);
+        nq::test::writeWav (outside, 0.5);
+        ASSERT_TRUE (services.clips.importAudioFile (**track, outside, 0.0));
+    }
+    ASSERT_TRUE (projectService->saveProject());
+    juce::Array<juce::File> used;
+    for (const auto& clip : services.tracks.getClips (**track))
+        used.add (clip.file);
+    ASSERT_EQ (used.size(), 2);
+    EXPECT_TRUE (used[0].existsAsFile());
+
+    // Nothing missing: no box.
+    content().openProjectFile (otherFile);
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (alertsTitled ("Missing files and plug-ins").isEmpty());
+
+    const auto moved = folder.get().getChildFile ("moved");
+    ASSERT_TRUE (moved.createDirectory());
+    for (const auto& file : used)
+        ASSERT_TRUE (file.moveFileTo (moved.getChildFile (file.getFileName())));
+    content().openProjectFile (songFile);
+    ASSERT_TRUE (waitUntil ([]
+                            { return alertsTitled ("Missing files and plug-ins").size() == 1; }));
+    const auto text = nq::test::alertText (*alertsTitled ("Missing files and plug-ins").getFirst());
+    for (const auto& file : used)
+    {
+        EXPECT_TRUE (text.contains (file.getFileName() + ": expected at " + file.getFullPathName())) << text;
+    }
+    EXPECT_TRUE (text.contains ("Audio files:")) << text;
+    EXPECT_FALSE (text.contains ("Plug-ins:")) << text;
+
+    // The clips show that they are offline.
+    auto reopened = services.tracks.getAudioTracks();
+    int offline = 0;
+    for (auto* t : reopened)
+        for (const auto& clip : services.tracks.getClips (*t))
+            offline += clip.offline ? 1 : 0;
+    EXPECT_EQ (offline, 2);
+}
+
+TEST (MissingContentNotice, NamesEachFileWithItsPathAndEachPlugInWithItsTrack)
+{
+    const std::vector<nq::services::MissingContent> missing {
+        { false, "Guitar", "riff.wav", juce::File ("/songs/Song/Audio/riff.wav"), {} },
+        { true, "Keys", "Sostavo", {}, "not installed" },
+        { false, "Guitar", "take.flac", juce::File ("/songs/Song/Audio/take.flac"), "damaged" },
+    };
+    EXPECT_EQ (nq::ui::missingContentMessage (missing),
+               "The project is open, but some of what it uses is not there. Its clips and plug-ins stay silent until the "
+               "files are back in place and the project is opened again.\n\nAudio files:\n- riff.wav: expected at "
+               "/songs/Song/Audio/riff.wav\n- take.flac: unreadable at /songs/Song/Audio/take.flac (damaged)\n\nPlug-ins:\n- "
+               "Sostavo on the track \"Keys\"");
+    EXPECT_TRUE (nq::ui::missingContentMessage ({}).isEmpty());
 }
 } // namespace

@@ -67,7 +67,7 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
 
     tempoSlider.setSliderStyle (juce::Slider::IncDecButtons);
     tempoSlider.setRange (30.0, 300.0, 1.0);
-    tempoSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 44, 22);
+    tempoSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 22); // "120 bpm" whole
     tempoSlider.setTextValueSuffix (" bpm");
     tempoSlider.setTooltip (TRANS ("Tempo of the metronome. Inside a DAW its tempo is used"));
     tempoSlider.setValue (metronome.tempo.load(), juce::dontSendNotification);

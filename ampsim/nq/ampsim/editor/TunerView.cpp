@@ -1,5 +1,6 @@
 #include "nq/ampsim/editor/TunerView.h"
 
+#include "nq/plugins/i18n/NoteName.h"
 #include "nq/plugins/ui/FontOptions.h"
 #include "nq/plugins/ui/Theme.h"
 
@@ -15,11 +16,7 @@ TunerView::TunerView (Tuner& tunerToPoll) : inputTuner (tunerToPoll)
     startTimerHz (20);
 }
 
-juce::String TunerView::noteName (int midiNote)
-{
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return juce::String (names[((midiNote % 12) + 12) % 12]) + juce::String (midiNote / 12 - 1);
-}
+juce::String TunerView::noteName (int midiNote) { return plugins::i18n::noteName (midiNote); }
 
 bool TunerView::applyReading (const std::optional<dsp::analysis::Pitch>& reading)
 {

@@ -18,7 +18,7 @@ public:
     /** The tuner must outlive the view. */
     explicit TunerView (Tuner& inputTuner);
 
-    /** "C4" for 60, "A4" for 69, sharps only. */
+    /** The suite's note name: "C3" for 60, "A3" for 69, sharps only. */
     static juce::String noteName (int midiNote);
 
     /** Shows the reading and repaints, unless it is the shown one within half a cent; returns

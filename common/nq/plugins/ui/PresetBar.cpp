@@ -131,16 +131,22 @@ juce::PopupMenu PresetBar::buildMenu() const
     const auto& presets = manager.getPresets();
     const auto current = manager.getCurrentIndex();
 
-    juce::String previousCategory;
-    for (size_t i = 0; i < presets.size(); ++i)
-    {
-        const auto& preset = presets[i];
-        if (preset.category != previousCategory)
-            menu.addSectionHeader (juce::translate (preset.category));
-        previousCategory = preset.category;
+    // One section per category, in the order the categories first appear: presets of one category
+    // that lie apart in the list still come under one heading.
+    juce::StringArray categories;
+    for (const auto& preset : presets)
+        categories.addIfNotAlreadyThere (preset.category);
 
-        const auto index = static_cast<int> (i);
-        menu.addItem (index + 1, preset.name, true, index == current);
+    for (const auto& category : categories)
+    {
+        menu.addSectionHeader (juce::translate (category));
+        for (size_t i = 0; i < presets.size(); ++i)
+        {
+            if (presets[i].category != category)
+                continue;
+            const auto index = static_cast<int> (i);
+            menu.addItem (index + 1, presets[i].name, true, index == current);
+        }
     }
 
     if (presets.empty())

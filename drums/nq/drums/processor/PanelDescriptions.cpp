@@ -125,6 +125,16 @@ PanelDescription DrumsProcessor::describePiece (Piece piece)
         if (zone.piece == piece)
             zones.push_back (textDisplay (juce::String (zone.note) + " " + t (zone.name)));
     panel.sections.push_back (section ("Strike zones (MIDI note)", std::move (zones)));
+
+    // The inspector shows one piece under its name: its captions need not repeat the piece's
+    // prefix ("SN Tuning"), which hosts list to tell the pieces apart.
+    const auto prefix = juce::String (piecePrefix (piece)) + " ";
+    for (auto& group : panel.sections)
+        for (auto& control : group.controls)
+            if (control.kind == Control::parameter && control.text.isEmpty())
+                if (auto* parameter = getParameterState().getParameter (control.parameterId))
+                    if (const auto name = parameter->getName (64); name.startsWith (prefix))
+                        control.text = name.substring (prefix.length());
     return panel;
 }
 

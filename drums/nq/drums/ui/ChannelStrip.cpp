@@ -25,7 +25,7 @@ ChannelStrip::ChannelStrip (Bindings b) : meter (std::move (b.meter))
     addAndMakeVisible (meter);
 
     fader.setSliderStyle (juce::Slider::LinearVertical);
-    fader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 44, 18);
+    fader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 56, 18); // "-12.5 dB" whole
     fader.setTooltip (juce::translate ("Channel level; double-click: factory value"));
     addAndMakeVisible (fader);
     if (b.level != nullptr)

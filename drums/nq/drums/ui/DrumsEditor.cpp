@@ -278,14 +278,22 @@ void DrumsEditor::resized()
     layoutRoomPage (area);
 }
 
+int DrumsEditor::kitPictureHeight (int available, bool withBrowser)
+{
+    // The picture gives way before the parameters do: below it the browser, the piece row and at
+    // least one row of the inspector's sections stay in sight.
+    const int below = (withBrowser ? kitBrowserHeight : 0) + 34 + plugins::ui::PanelView::sectionHeight() + 12;
+    return std::clamp (available - below, std::min (available, 160), 400);
+}
+
 void DrumsEditor::layoutKitPage (juce::Rectangle<int> area)
 {
-    const auto picture = area.removeFromTop (std::min (area.getHeight(), 400));
+    const auto picture = area.removeFromTop (std::min (area.getHeight(), kitPictureHeight (area.getHeight(), show3D)));
     kitView.setBounds (picture);
     kit3DView.setBounds (picture);
     toggle3D.setBounds (picture.reduced (8).removeFromRight (40).removeFromTop (22));
     if (show3D)
-        kit3DView.browser.setBounds (area.removeFromTop (std::min (area.getHeight(), 112)));
+        kit3DView.browser.setBounds (area.removeFromTop (std::min (area.getHeight(), kitBrowserHeight)));
 
     auto row = area.removeFromTop (std::min (area.getHeight(), 30)).reduced (8, 0);
     const int buttonWidth = row.getWidth() / pieceCount;

@@ -43,8 +43,15 @@ public:
         roomPage = 2
     };
 
+    /** The height of the 3D view's gear browser below the kit picture. */
+    static constexpr int kitBrowserHeight = 112;
+
     explicit DrumsEditor (DrumsProcessor& processor);
     ~DrumsEditor() override;
+
+    /** The kit picture's height on the Kit page of this height (below the player): at most 400
+        pixels, less where the parameters below it would get less than a row of sections. */
+    static int kitPictureHeight (int available, bool withBrowser);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,5 +1,7 @@
 #include "nq/piano/ui/GrandPanel.h"
 
+#include "nq/plugins/i18n/NoteName.h"
+
 #include "nq/piano/PianoProcessor.h"
 
 #include <algorithm>
@@ -13,12 +15,6 @@ constexpr const char* keyRange = "key";
 constexpr const char* lidRange = "lid";
 constexpr const char* microphoneRange = "microphone";
 constexpr const char* partRange = "part";
-
-juce::String noteName (int note)
-{
-    static const char* names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return juce::String (names[note % 12]) + juce::String (note / 12 - 1);
-}
 
 /** Percent without decimals, ties to even. */
 juce::String percent (float normalised) { return juce::String ((int)std::nearbyint (normalised * 100.0f)) + " %"; }
@@ -189,7 +185,7 @@ void GrandPanel::controlWheel (int id, float delta)
 juce::String GrandPanel::controlName (int id)
 {
     if (isKey (id))
-        return noteName (keyOf (id) + 21);
+        return plugins::i18n::noteName (keyOf (id) + 21);
     if (isLid (id))
         return juce::translate ("Lid");
     if (isMicrophone (id))

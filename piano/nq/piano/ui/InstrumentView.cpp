@@ -1,5 +1,7 @@
 #include "nq/piano/ui/InstrumentView.h"
 
+#include "nq/plugins/i18n/NoteName.h"
+
 #include "nq/piano/board/BoardFile.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/piano/board/ScaleDesign.h"
@@ -36,11 +38,6 @@ bool inside (juce::Rectangle<float> r, juce::Point<float> p) noexcept
     return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
 }
 
-juce::String noteName (int note)
-{
-    static const char* names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return juce::String (names[note % 12]) + juce::String (note / 12 - 1);
-}
 } // namespace
 
 InstrumentView::InstrumentView (PianoProcessor& owner) : processor (owner)
@@ -387,7 +384,7 @@ juce::String InstrumentView::getTooltip()
     if (onMicrophone (p))
         return juce::translate ("Drag: bass on the left, treble on the right; further up = further away (darker, more room)");
     if (const int k = keyAt (p); k >= 0)
-        return noteName (k + firstNote) + ": " + juce::translate ("click to play, further down = louder");
+        return plugins::i18n::noteName (k + firstNote) + ": " + juce::translate ("click to play, further down = louder");
     if (inside (instrumentArea, p))
         return juce::translate ("Double-click moves the lid: closed, half open, open");
     return {};

@@ -1,4 +1,5 @@
 #include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/i18n/NoteName.h"
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui/PlayView.h"
 #include "nq/wave/ui3d/SceneUnits.h"
@@ -231,7 +232,7 @@ juce::String WaveScene::controlName (int id)
     if (picks.isControl (id))
         return controls[static_cast<size_t> (picks.indexOf (id))]->parameter->getName (64);
     if (picks.isKey (id))
-        return juce::MidiMessage::getMidiNoteName (picks.indexOf (id), true, true, 3);
+        return plugins::i18n::noteName (picks.indexOf (id));
     if (picks.isMatrixButton (id))
         return juce::translate ("Show all modulation assignments");
     if (picks.isCable (id))

@@ -6,10 +6,22 @@
 namespace nq::plugins::ui
 {
 
-Choice::Choice (juce::AudioParameterChoice& parameter)
-    : wholeName (parameter.getName (64)),
-      boxTip (parameter.getName (64))
+juce::String Choice::Box::getTooltip()
 {
+    // The box shows its choice in a label of its own, left of the arrow: when that label cuts or
+    // squeezes the text, the tooltip shows it whole.
+    const auto base = juce::ComboBox::getTooltip();
+    const auto text = getText();
+    for (auto* child : getChildren())
+        if (auto* shown = dynamic_cast<juce::Label*> (child); shown != nullptr && text.isNotEmpty() && isShortened (*shown))
+            return base + ": " + text;
+    return base;
+}
+
+Choice::Choice (juce::AudioParameterChoice& parameter)
+    : wholeName (parameter.getName (64))
+{
+    comboBox.setTooltip (parameter.getName (64));
     nameLabel.setText (parameter.getName (24), juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setColour (juce::Label::textColourId, theme::textSecondary);
@@ -17,7 +29,6 @@ Choice::Choice (juce::AudioParameterChoice& parameter)
     addAndMakeVisible (nameLabel);
 
     comboBox.addItemList (parameter.choices, 1);
-    comboBox.setTooltip (boxTip);
     comboBox.onChange = [this]
     { updateTips(); };
     attachment = std::make_unique<juce::ComboBoxParameterAttachment> (parameter, comboBox);
@@ -34,11 +45,6 @@ void Choice::setDisplayName (const juce::String& name)
 void Choice::updateTips()
 {
     setTooltip (captionTip (nameLabel, wholeName));
-    // The box shows its choice left of the arrow (30 pixels) inside a label's borders: past that the text is cut.
-    const auto text = comboBox.getText();
-    const auto font = comboBox.getLookAndFeel().getComboBoxFont (comboBox);
-    const auto room = static_cast<float> (comboBox.getWidth() - 30 - 12);
-    comboBox.setTooltip (text.isNotEmpty() && font.getStringWidthFloat (text) > room ? boxTip + ": " + text : boxTip);
 }
 
 void Choice::resized()

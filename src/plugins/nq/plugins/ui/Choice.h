@@ -22,11 +22,20 @@ public:
     void resized() override;
 
 private:
+    /** A box whose tooltip is worked out when it is asked for: the choice can change without a
+        notification (a host, a preset), and the tooltip must show the one shown now. */
+    class Box : public juce::ComboBox
+    {
+    public:
+        /** The tooltip set, and the choice shown when the box cuts it. */
+        juce::String getTooltip() override;
+    };
+
     void updateTips();
 
-    juce::String wholeName, boxTip;
+    juce::String wholeName;
     juce::Label nameLabel;
-    juce::ComboBox comboBox;
+    Box comboBox;
     std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Choice)

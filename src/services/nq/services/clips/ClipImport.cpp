@@ -49,6 +49,30 @@ core::Error midiRefusal (const juce::File& file)
     return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}", { { "path", pathOf (file) } }).error();
 }
 
+/** The earliest start from `from` on where a clip ending at `endFor (start)` covers none of the
+    track's clips: each clip in the way moves the start to its end, until none is in the way. */
+template <typename EndFor>
+double firstFreeStart (const te::AudioTrack& track, double from, EndFor endFor)
+{
+    constexpr double touching = 1.0e-6; // clips that only meet do not overlap
+    auto at = from;
+    for (bool moved = true; moved;)
+    {
+        moved = false;
+        const auto end = endFor (at);
+        for (auto* clip : track.getClips())
+        {
+            const auto position = clip->getPosition();
+            if (position.getStart() < end - touching && position.getEnd() > at + touching)
+            {
+                at = position.getEnd();
+                moved = true;
+            }
+        }
+    }
+    return at;
+}
+
 /** An error naming the file and the reason unless the engine can read it as audio. */
 core::Result<void> checkReadable (te::Engine& engine, const juce::File& file)
 {
@@ -76,7 +100,8 @@ juce::StringArray importNotices (const te::AudioFile& audio, const juce::File& s
 }
 } // namespace
 
-core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start, juce::StringArray* notices)
+core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start,
+                                                         ImportPlacement placement, juce::StringArray* notices)
 {
     if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
@@ -96,8 +121,12 @@ core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, 
     if (auto refused = checkReadable (edit->engine, *used); !refused)
         return std::unexpected (refused.error());
 
-    const double at = start > 0.0 ? start : 0.0;
-    const te::ClipPosition position { { at, at + audio.getLength() }, 0.0 };
+    const double length = audio.getLength();
+    double at = start > 0.0 ? start : 0.0;
+    if (placement == ImportPlacement::clearOfClips)
+        at = firstFreeStart (track, at, [length] (double s)
+                             { return s + length; });
+    const te::ClipPosition position { { at, at + length }, 0.0 };
     auto* clip = track.insertWaveClip (used->getFileNameWithoutExtension(), *used, position, false);
     if (clip == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the clip.");
@@ -142,7 +171,8 @@ int ClipService::countMidiTracks (const juce::File& file)
         .size();
 }
 
-core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex)
+core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex,
+                                                        ImportPlacement placement)
 {
     if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
@@ -151,10 +181,10 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
     // A file timed in frames gives seconds after the clip's start: they land on the project's beats there.
-    const double at = start > 0.0 ? start : 0.0;
+    const double from = start > 0.0 ? start : 0.0;
     auto& tempo = edit->getTempoSequence();
-    const auto lists = readMidiTracks (file, [&tempo, at] (double seconds)
-                                       { return tempo.toBeats (at + seconds) - tempo.toBeats (at); });
+    const auto lists = readMidiTracks (file, [&tempo, from] (double seconds)
+                                       { return tempo.toBeats (from + seconds) - tempo.toBeats (from); });
     if (lists.isEmpty())
         return std::unexpected (midiRefusal (file));
     if (trackIndex >= lists.size())
@@ -169,7 +199,12 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
         contentBeats = std::max (contentBeats, note->getStartBeat() + note->getLengthBeats());
 
     project.beginUndoStep (TRANS ("Import MIDI file"));
-    const double end = tempo.toTime (tempo.toBeats (at) + contentBeats);
+    double at = from;
+    auto endFor = [&tempo, contentBeats] (double s)
+    { return tempo.toTime (tempo.toBeats (s) + contentBeats); };
+    if (placement == ImportPlacement::clearOfClips)
+        at = firstFreeStart (track, at, endFor);
+    const double end = endFor (at);
 
     auto name = file.getFileNameWithoutExtension();
     if (trackIndex >= 0 && lists.size() > 1)

@@ -96,15 +96,24 @@ public:
 
     //==============================================================================
     // Import.
+    /** Where an import lands: at the time given (clips may overlap), or at the first place from
+        that time on where it covers none of the track's clips. */
+    enum class ImportPlacement
+    {
+        asGiven,
+        clearOfClips
+    };
     /** The new clip's id. Into notices (when given) go what the user should know of a clip that was
         made: a file cut short (the clip is as long as the audio that is there) or one of more
         channels than the track plays (mixed down to stereo), translated. */
-    core::Result<juce::String> importAudioFile (te::AudioTrack& track, const juce::File& file, double start, juce::StringArray* notices = nullptr);
+    core::Result<juce::String> importAudioFile (te::AudioTrack& track, const juce::File& file, double start,
+                                                ImportPlacement = ImportPlacement::asGiven, juce::StringArray* notices = nullptr);
     core::Result<void> addTakeFromFile (const juce::String& id, const juce::File& file);
     /** Note-bearing tracks of a standard MIDI file (0 when it cannot be read). */
     static int countMidiTracks (const juce::File& file);
     /** trackIndex counts note-bearing tracks; a negative index imports them all as one clip. */
-    core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex);
+    core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex,
+                                               ImportPlacement = ImportPlacement::asGiven);
 
     //==============================================================================
     /** Joins two or more clips of one track into one; gives the id of the joined clip. */

@@ -142,6 +142,20 @@ core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
     return {};
 }
 
+std::vector<MissingContent> ProjectService::findMissingContent() const
+{
+    std::vector<MissingContent> found;
+    if (edit == nullptr)
+        return found;
+    for (const auto& item : te::findMissingItems (*edit))
+    {
+        const bool isPlugin = item.kind == te::MissingItem::Kind::plugin;
+        const juce::File file = isPlugin || !juce::File::isAbsolutePath (item.name) ? juce::File() : juce::File (item.name);
+        found.push_back ({ isPlugin, item.trackName, isPlugin ? item.name : file.getFileName(), file, item.reason });
+    }
+    return found;
+}
+
 core::Result<void> ProjectService::saveProject()
 {
     if (edit == nullptr)

@@ -36,6 +36,17 @@ struct UndoHistory
     saves, copies, backs up and closes it, and tells its listeners whenever the open project
     changes. Every other service reaches the edit and its undo manager through it.
     Message thread only. */
+/** Something the open project uses that is not there: the project opens and plays the rest,
+    this stays silent until it is back. */
+struct MissingContent
+{
+    bool isPlugin = false;
+    juce::String trackName;
+    juce::String name; // the plug-in's name, or the audio file's name
+    juce::File expectedFile; // where the project looks for the audio file; none for a plug-in
+    juce::String reason; // why it did not load, when that is known
+};
+
 class ProjectService
 {
 public:
@@ -54,6 +65,9 @@ public:
     ProjectService& operator= (const ProjectService&) = delete;
 
     bool hasProject() const noexcept { return edit != nullptr; }
+    /** The audio files and plug-ins of the open project that are missing or unreadable, in track
+        order; empty without a project. Message thread. */
+    std::vector<MissingContent> findMissingContent() const;
     /** An edit is open and has changes that are not saved. */
     bool isModified() const;
     te::Edit* getEdit() noexcept { return edit.get(); }

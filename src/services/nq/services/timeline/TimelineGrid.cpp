@@ -107,6 +107,19 @@ double TimelineService::gridStepSeconds (double seconds, GridResolution resoluti
 
 double TimelineService::snapSeconds (double seconds, GridResolution resolution) const
 {
+    return snapWith (seconds, resolution, [] (double steps)
+                     { return std::round (steps); });
+}
+
+double TimelineService::cellStartSeconds (double seconds, GridResolution resolution) const
+{
+    // A hair below a line counts as on it, so that a time taken from a line's own pixel stays there.
+    return snapWith (seconds, resolution, [] (double steps)
+                     { return std::floor (steps + 1.0e-9); });
+}
+
+double TimelineService::snapWith (double seconds, GridResolution resolution, double (*toStep) (double)) const
+{
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return seconds;
@@ -114,12 +127,12 @@ double TimelineService::snapSeconds (double seconds, GridResolution resolution) 
     double snapped = 0.0;
     if (resolution.type == GridResolution::Type::seconds)
     {
-        snapped = std::round (seconds);
+        snapped = toStep (seconds);
     }
     else if (resolution.type == GridResolution::Type::samples)
     {
         const double rate = deviceSampleRate();
-        snapped = std::round (seconds * rate) / rate;
+        snapped = toStep (seconds * rate) / rate;
     }
     else
     {
@@ -128,14 +141,14 @@ double TimelineService::snapSeconds (double seconds, GridResolution resolution) 
         if (resolution.type == GridResolution::Type::noteValue)
         {
             const double step = resolution.noteValue.beats();
-            snapped = tempo.toTime (std::round (b / step) * step);
+            snapped = tempo.toTime (toStep (b / step) * step);
         }
         else
         {
             const auto sections = sigSections (tempo);
             const auto& section = sectionAt (sections, b);
             const double step = sectionStep (section, resolution.type);
-            const double line = section.startBeat + std::round ((b - section.startBeat) / step) * step;
+            const double line = section.startBeat + toStep ((b - section.startBeat) / step) * step;
             snapped = tempo.toTime (std::min (line, section.endBeat));
         }
     }

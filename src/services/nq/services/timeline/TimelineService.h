@@ -64,7 +64,10 @@ public:
 
     double resolutionInQuarterNotes (GridResolution) const;
     double gridStepSeconds (double seconds, GridResolution) const;
+    /** The nearest grid line. */
     double snapSeconds (double seconds, GridResolution) const;
+    /** The grid line at or before the time: the start of the cell that holds it, where drawing lands. */
+    double cellStartSeconds (double seconds, GridResolution) const;
     /** Lines from (up to one step before) start to end; lines closer than the spacing are
         dropped, bar lines never. */
     juce::Array<GridLine> getGridLines (double start, double end, GridResolution, double minimumSpacing) const;
@@ -77,6 +80,7 @@ public:
     void storeZoomPresets (const juce::Array<ZoomPreset>&);
 
 private:
+    double snapWith (double seconds, GridResolution, double (*toStep) (double)) const;
     void projectChanged() override;
     void handleAsyncUpdate() override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child) override;

@@ -62,6 +62,7 @@ struct ClipInfo
     bool isMidi = false;
     juce::Array<NoteInfo> notes;
     juce::File file; // the audio clip's source
+    bool offline = false; // an audio clip whose source file is not there: it plays as silence
     double start = 0.0, length = 0.0, offset = 0.0;
     bool muted = false;
     bool reversed = false;

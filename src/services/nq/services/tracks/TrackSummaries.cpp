@@ -72,6 +72,7 @@ juce::Array<ClipInfo> TrackService::getClips (te::AudioTrack& track) const
         if (wave != nullptr)
         {
             info.file = wave->getOriginalFile();
+            info.offline = !info.file.existsAsFile();
             info.fadeIn = wave->getFadeIn();
             info.fadeOut = wave->getFadeOut();
             info.gainDb = wave->getGainDB();

@@ -44,15 +44,23 @@ ArrangeDrops::ArrangeDrops (ArrangeView& owner, const ArrangeView::Services& ser
 {
 }
 
+juce::String ArrangeDrops::importPatterns()
+{
+    juce::StringArray patterns;
+    for (const auto& extension : juce::StringArray::fromTokens (juce::String (audioExtensions) + ";" + midiExtensions, ";", {}))
+        patterns.add ("*." + extension);
+    return patterns.joinIntoString (";");
+}
+
 bool ArrangeDrops::isAudioFile (const juce::String& path)
 {
     // File::hasFileExtension compares without regard to case.
-    return hasExtension (path, "wav;aif;aiff;flac;ogg;mp3");
+    return hasExtension (path, audioExtensions);
 }
 
 bool ArrangeDrops::isMidiFile (const juce::String& path)
 {
-    return hasExtension (path, "mid;midi");
+    return hasExtension (path, midiExtensions);
 }
 
 bool ArrangeDrops::isImportableFile (const juce::String& path)
@@ -242,8 +250,10 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
         }
 
         first = false;
-        const auto imported = midi ? clipService.importMidiFile (*target, item.file, time, item.midiTrack)
-                                   : clipService.importAudioFile (*target, item.file, time, &notices);
+        // An import never hides a clip already on the track: it goes to the next free place.
+        constexpr auto placement = services::ClipService::ImportPlacement::clearOfClips;
+        const auto imported = midi ? clipService.importMidiFile (*target, item.file, time, item.midiTrack, placement)
+                                   : clipService.importAudioFile (*target, item.file, time, placement, &notices);
 
         if (!imported)
             view.reportError (imported.error());

@@ -36,6 +36,13 @@ public:
     /** `rowsContainer` is the view's parent of the rows; previews are found in it. */
     ArrangeDrops (ArrangeView&, const ArrangeView::Services&, const juce::Component& rowsContainer);
 
+    /** The extensions of every audio file the engine reads, whatever the kind inside: WAV (also as
+        RF64 and Wave64), AIFF and AIFC, Core Audio (CAF), FLAC, Ogg Vorbis and Opus, MP3. */
+    static constexpr const char* audioExtensions = "wav;rf64;w64;aif;aiff;aifc;caf;flac;ogg;opus;mp3";
+    static constexpr const char* midiExtensions = "mid;midi";
+    /** The import dialog's patterns: every audio and MIDI extension that is imported. */
+    static juce::String importPatterns();
+
     static bool isAudioFile (const juce::String& path);
     static bool isMidiFile (const juce::String& path);
     static bool isImportableFile (const juce::String& path);

@@ -8,7 +8,7 @@
 #include "nq/services/timeline/TimelineService.h"
 #include "nq/services/tracks/TrackService.h"
 #include "nq/services/timeline/TransportService.h"
-#include "nq/ui/editors/NoteName.h"
+#include "nq/plugins/i18n/NoteName.h"
 
 #include <set>
 
@@ -211,7 +211,7 @@ void DrumEditor::reload()
         }
     for (int note : used)
         if (mapped.count (note) == 0)
-            rows.push_back ({ note, format (TRANS ("{note} (not in the map)"), { { "note", noteName (note, 3) } }), "?", false, {} });
+            rows.push_back ({ note, format (TRANS ("{note} (not in the map)"), { { "note", plugins::i18n::noteName (note) } }), "?", false, {} });
 
     if (auto* track = tracks.findTrack (trackId); track != nullptr && sampler.isSamplerTrack (*track))
         for (const auto& region : sampler.getRegions (*track))

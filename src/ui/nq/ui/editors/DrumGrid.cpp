@@ -73,9 +73,15 @@ int DrumGrid::rowForNote (int note) const
     return -1;
 }
 
+double DrumGrid::cellStart (double beats) const
+{
+    // A hair below a line counts as on it, so that the pixel of a line stays in the cell it starts.
+    return std::floor (beats / gridBeats + 1.0e-9) * gridBeats;
+}
+
 double DrumGrid::snapped (double beats) const
 {
-    const auto step = std::floor (beats / gridBeats + 0.5) * gridBeats;
+    const auto step = cellStart (beats);
     if (step < 0.0)
         return 0.0;
     const auto latestStart = lengthBeats - gridBeats > 0.0 ? lengthBeats - gridBeats : 0.0;
@@ -102,7 +108,16 @@ std::optional<int> DrumGrid::hitAt (juce::Point<int> point) const
             best = n.index;
         }
     }
-    return best;
+    if (best)
+        return best;
+
+    // A click places its hit at the start of the cell under the pointer, so a hit in that cell is
+    // the one a second click there means, however far into the cell it lands.
+    const auto cell = cellStart (getBeatMapping().xToBeats (point.x));
+    for (const auto& n : notes)
+        if (n.pitch == note && n.startBeats >= cell - 1.0e-9 && n.startBeats < cell + gridBeats - 1.0e-9)
+            return n.index;
+    return std::nullopt;
 }
 
 void DrumGrid::paint (juce::Graphics& g)

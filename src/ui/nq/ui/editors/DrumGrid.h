@@ -47,11 +47,12 @@ public:
     int xForBeats (double beats) const;
     /** The first row of the note, -1 for none. */
     int rowForNote (int note) const;
-    /** The nearest grid step (halves upward), kept between 0 and the last step that starts
-        inside the clip. */
+    /** The start of the grid cell that holds the beat (the line at or before it), kept between 0
+        and the last step that starts inside the clip: a click lands in the cell under it. */
     double snapped (double beats) const;
     /** The clip index of the nearest hit on the row under the point, less than 9 px away from
-        it (the earlier in the note list on ties). */
+        it (the earlier in the note list on ties); failing that, the first hit of the row that
+        starts in the grid cell under the point. */
     std::optional<int> hitAt (juce::Point<int> point) const;
 
     const std::vector<DrumRow>& getRows() const noexcept { return rows; }
@@ -69,6 +70,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
+    double cellStart (double beats) const;
     void paintHits (juce::Graphics& g) const;
 
     std::vector<DrumRow> rows;

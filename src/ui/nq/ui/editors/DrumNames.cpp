@@ -1,7 +1,7 @@
 #include "nq/ui/editors/DrumNames.h"
 
 #include "nq/plugins/ui/Theme.h"
-#include "nq/ui/editors/NoteName.h"
+#include "nq/plugins/i18n/NoteName.h"
 
 namespace nq::ui
 {
@@ -46,7 +46,7 @@ void DrumNames::paint (juce::Graphics& g)
 
         g.setColour (theme::textSecondary);
         g.setFont (juce::Font (10.0f));
-        g.drawText (noteName (row.note, 3), juce::Rectangle<int> (width - 36, y, 32, drumRowHeight), juce::Justification::centredRight, true);
+        g.drawText (plugins::i18n::noteName (row.note), juce::Rectangle<int> (width - 36, y, 32, drumRowHeight), juce::Justification::centredRight, true);
 
         if (i + 1 < rows.size() && rows[i + 1].group != row.group)
         {

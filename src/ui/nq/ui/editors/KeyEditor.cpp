@@ -197,6 +197,7 @@ void KeyEditor::wireParts()
 
     viewport.onScrolled = [this] (int x)
     {
+        pinKeysToLeftEdge (x);
         ruler.repaint();
         velocityLane.setScrollX (x);
         articulationLane.setScrollX (x);
@@ -529,8 +530,17 @@ void KeyEditor::resized()
     viewport.setVisible (open);
 
     content.setSize (grid.getWidth() + keyColumnWidth, PianoKeys::rowHeight * PianoKeys::rowCount);
-    keys.setBounds (0, 0, keyColumnWidth, PianoKeys::rowHeight * PianoKeys::rowCount);
+    keys.setSize (keyColumnWidth, PianoKeys::rowHeight * PianoKeys::rowCount);
     grid.setTopLeftPosition (keyColumnWidth, 0);
+    pinKeysToLeftEdge (viewport.getViewPositionX());
+}
+
+void KeyEditor::pinKeysToLeftEdge (int scrollX)
+{
+    // The keys scroll up and down with the notes but stay at the view's left edge, over the grid
+    // that has scrolled beneath them, so that no note can be placed where they stand.
+    keys.setTopLeftPosition (scrollX, 0);
+    keys.toFront (false);
 }
 
 void KeyEditor::timerCallback()

@@ -126,6 +126,7 @@ private:
     void lengthChanged();
     void expressionMapChosen();
     void layOutToolRow (juce::Rectangle<int> row);
+    void pinKeysToLeftEdge (int scrollX);
     void applyQuantiseOption (int id, const std::vector<std::pair<juce::String, juce::String>>& clips);
 
     services::MidiClipService& midiClips;

@@ -3,7 +3,7 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/timeline/TimelineService.h"
-#include "nq/ui/editors/NoteName.h"
+#include "nq/plugins/i18n/NoteName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +242,7 @@ juce::String ListEditor::getCellText (int row, int column) const
         case positionColumn:
             return timeline.formatBarsBeats (timeline.beatsToSeconds (clipStartBeats + note.startBeats));
         case noteColumn:
-            return noteName (note.pitch, 3) + " (" + juce::String (note.pitch) + ")";
+            return plugins::i18n::noteName (note.pitch) + " (" + juce::String (note.pitch) + ")";
         case lengthColumn:
             return juce::String (note.lengthBeats, 3);
         case velocityColumn:

@@ -39,7 +39,13 @@ NoteGrid::NoteGrid (services::MidiClipService& clips, services::TimelineService&
 
 void NoteGrid::setClip (std::optional<services::MidiClipInfo> clip)
 {
-    drag = {};
+    // A reload can come while the button is down (any change of the project reloads); the note
+    // being drawn must still land where the press was when the button comes up.
+    const auto& shown = editing.getClip();
+    const bool sameClip = shown && clip && shown->clipId == clip->clipId;
+    const bool keepsGesture = sameClip && (drag.mode == NoteDrag::Mode::Draw || drag.mode == NoteDrag::Mode::Lasso);
+    if (!keepsGesture)
+        drag = {};
     editing.setClip (std::move (clip));
     updateSize();
     updateBackground();

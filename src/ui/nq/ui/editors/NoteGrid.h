@@ -46,7 +46,8 @@ public:
     std::function<void()> onPreviewStop;
     std::function<void (const juce::String&)> onError;
 
-    /** Every reload: discards a running gesture, reselects what was just edited. */
+    /** Every reload: reselects what was just edited. A note being drawn or a lasso survives a
+        reload of the same clip (neither refers to its notes); a gesture on notes is discarded. */
     void setClip (std::optional<services::MidiClipInfo>);
     void setKey (services::KeyPointInfo);
     void setChordChoice (ChordChoice choice) { chordChoice = choice; }

@@ -2,19 +2,13 @@
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/editors/NoteGridBackground.h"
-#include "nq/ui/editors/NoteName.h"
+#include "nq/plugins/i18n/NoteName.h"
 
 #include <algorithm>
 
 namespace nq::ui
 {
 namespace theme = plugins::ui::theme;
-
-namespace
-{
-/** The keys read note 60 as C4. */
-constexpr int middleCOctave = 4;
-} // namespace
 
 PianoKeys::PianoKeys() { setTooltip (TRANS ("Click a key to audition it, drag across the keys to play each one")); }
 
@@ -34,7 +28,7 @@ void PianoKeys::paint (juce::Graphics& g)
         if (note % 12 == 0)
         {
             g.setColour (theme::backgroundBase);
-            g.drawText (noteName (note, middleCOctave), 2, y, getWidth() - 4, rowHeight, juce::Justification::centredLeft, true);
+            g.drawText (plugins::i18n::noteName (note), 2, y, getWidth() - 4, rowHeight, juce::Justification::centredLeft, true);
         }
     }
 }

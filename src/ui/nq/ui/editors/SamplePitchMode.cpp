@@ -6,7 +6,7 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/clips/PreviewService.h"
-#include "nq/ui/editors/NoteName.h"
+#include "nq/plugins/i18n/NoteName.h"
 #include "nq/ui/editors/SampleEditorWaitCursor.h"
 
 #include <cmath>
@@ -285,7 +285,7 @@ void SamplePitchMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
             if (inOctave == 0 && h >= 9.0f)
             {
                 g.setColour (theme::backgroundBase);
-                g.drawText (noteName (n, 4), juce::Rectangle<float> ((float)area.getX() - 40.0f, yTop, 35.0f, h), juce::Justification::centredRight, false);
+                g.drawText (plugins::i18n::noteName (n), juce::Rectangle<float> ((float)area.getX() - 40.0f, yTop, 35.0f, h), juce::Justification::centredRight, false);
             }
             g.setColour (theme::borderSubtle.withAlpha (inOctave == 0 ? 1.0f : 0.4f));
             g.drawHorizontalLine (juce::roundToInt (yBottom), (float)area.getX(), (float)area.getRight());

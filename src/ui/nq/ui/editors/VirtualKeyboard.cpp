@@ -1,5 +1,6 @@
 #include "nq/ui/editors/VirtualKeyboard.h"
 
+#include "nq/plugins/i18n/NoteName.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/midi/MidiService.h"
 
@@ -25,7 +26,7 @@ VirtualKeyboard::VirtualKeyboard (services::MidiService& midiService)
     rangeLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     rangeLabel.setJustificationType (juce::Justification::centred);
     keyboard.setAvailableRange (lowestKey, highestKey);
-    keyboard.setOctaveForMiddleC (4);
+    keyboard.setOctaveForMiddleC (3); // as every view names notes
     keyboard.setKeyWidth (keyWidth);
     keyboard.setScrollButtonsVisible (true);
     keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, theme::accent.withAlpha (0.6f));
@@ -63,7 +64,7 @@ void VirtualKeyboard::scrollToMiddleC()
 
 void VirtualKeyboard::updateRangeLabel()
 {
-    rangeLabel.setText (juce::MidiMessage::getMidiNoteName (getLowestVisibleKey(), true, true, 4),
+    rangeLabel.setText (plugins::i18n::noteName (getLowestVisibleKey()),
                         juce::dontSendNotification);
 }
 

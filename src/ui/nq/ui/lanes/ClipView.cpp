@@ -184,6 +184,16 @@ void ClipView::paintAudio (juce::Graphics& g, juce::Rectangle<int> area)
     const int w = getWidth();
     const int h = getHeight();
 
+    if (info.offline)
+    {
+        // Nothing to draw from: say why the clip is silent instead of leaving it empty.
+        g.setColour (theme::backgroundBase.withAlpha (0.6f));
+        g.fillRect (area);
+        g.setColour (theme::record);
+        g.setFont (juce::Font (11.0f, juce::Font::bold));
+        g.drawFittedText (TRANS ("Offline: audio file missing"), area.reduced (4, 2), juce::Justification::centred, 2);
+    }
+
     if (thumbnail != nullptr && thumbnail->getTotalLength() > 0.0)
     {
         g.setColour (theme::backgroundBase.withAlpha (0.85f));

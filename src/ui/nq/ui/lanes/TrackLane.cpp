@@ -78,6 +78,7 @@ void TrackLane::setSettings (const LaneSettings& newSettings)
 
 void TrackLane::setSelectedClips (const std::set<juce::String>& clipIds)
 {
+    selectedClipCount = clipIds.size();
     for (auto& view : clipViews)
         view->setSelected (clipIds.count (view->getClipInfo().id) > 0);
 }
@@ -149,6 +150,11 @@ double TrackLane::snapped (double seconds) const
     return settings.snapEnabled ? timeline.snapSeconds (seconds, settings.grid) : seconds;
 }
 
+double TrackLane::cellStart (double seconds) const
+{
+    return settings.snapEnabled ? timeline.cellStartSeconds (seconds, settings.grid) : seconds;
+}
+
 bool TrackLane::acceptsMidiClips() const
 {
     const auto kind = tracks.getTrackInfo (track).kind;
@@ -169,7 +175,7 @@ void TrackLane::createMidiClipAt (int x)
     if (!acceptsMidiClips())
         return;
 
-    const auto t = snapped (std::max (0.0, timeAt (x)));
+    const auto t = cellStart (std::max (0.0, timeAt (x)));
     createMidiClip (t, t);
 }
 

@@ -99,6 +99,9 @@ private:
         double fadeInSeconds = 0.0, fadeOutSeconds = 0.0;
         bool moved = false;
         bool timeStretch = false;
+        // A plain press on a clip of a larger selection keeps the set for moving; a release
+        // without a move then leaves only this clip selected.
+        bool selectOnlyOnRelease = false;
         // The fades the drag last previewed; the release commits these.
         double previewFadeIn = 0.0, previewFadeOut = 0.0;
     };
@@ -115,6 +118,8 @@ private:
     DragMode modeAt (const ClipView&, juce::Point<int> inView) const;
     double timeAt (int x) const;
     double snapped (double seconds) const;
+    /** Where drawing starts: the grid cell under the pointer, not the nearest line. */
+    double cellStart (double seconds) const;
     std::pair<double, double> trimmedRange (const DragState&, double delta) const;
     void startClipDrag (ClipView&, DragMode, bool altHeld);
     void pressOnClip (ClipView&, const juce::MouseEvent&);
@@ -159,6 +164,7 @@ private:
     LaneSettings settings;
     std::vector<std::unique_ptr<ClipView>> clipViews;
     std::optional<DragState> drag;
+    size_t selectedClipCount = 0; // over the whole arrangement, not only this lane
     std::optional<std::pair<double, double>> recordingSpan;
     std::optional<PencilState> pencil;
     juce::String bakeText;

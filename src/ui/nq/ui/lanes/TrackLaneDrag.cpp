@@ -145,6 +145,8 @@ void TrackLane::releaseClip (const juce::MouseEvent& e)
         state.clip->setPreviewPosition (state.startSeconds, state.lengthSeconds, state.offsetSeconds);
         state.clip->setPreviewFades (state.fadeInSeconds, state.fadeOutSeconds);
         layoutClips();
+        if (state.selectOnlyOnRelease && onSelectClip)
+            onSelectClip (state.clip->getClipInfo().id, juce::ModifierKeys());
         return;
     }
 

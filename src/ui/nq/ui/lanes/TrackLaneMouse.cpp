@@ -161,11 +161,15 @@ void TrackLane::pressOnClip (ClipView& view, const juce::MouseEvent& e)
         {
             const auto mode = modeAt (view, e.getPosition() - view.getPosition());
             const bool extending = e.mods.isCtrlDown() || e.mods.isShiftDown();
+            const bool keepsLargerSelection = view.isSelected() && !extending && selectedClipCount > 1;
             if (!(view.isSelected() && !extending) && onSelectClip)
                 onSelectClip (id, e.mods);
             if (self != nullptr)
                 if (auto* shown = findView (id))
+                {
                     startClipDrag (*shown, mode, e.mods.isAltDown());
+                    drag->selectOnlyOnRelease = keepsLargerSelection;
+                }
             break;
         }
         case Tool::draw:
@@ -236,7 +240,7 @@ void TrackLane::pressOnEmptyArea (const juce::MouseEvent& e)
     {
         if (acceptsMidiClips())
         {
-            const auto t = snapped (std::max (0.0, timeAt (e.x)));
+            const auto t = cellStart (std::max (0.0, timeAt (e.x)));
             pencil = PencilState { t, t };
             repaint();
         }

@@ -42,6 +42,10 @@ class PluginManagerWindow;
     first free sibling, so that nothing is replaced unasked. */
 juce::File diagnosticReportTarget (const juce::File& chosen, const juce::File& confirmed);
 
+/** The import dialog's flags: several files at once where the desktop's own dialog is used, one
+    file in the framework's dialog, whose file field then takes a typed path. */
+int importChooserFlags (bool platformDialog);
+
 /** The content of the main window: menu bar, tool bar, inspector, arrangement, lower zone and
     transport bar. It owns every view of the window and keeps no project state of its own:
     whether a project is open, and its name, are always asked of the project service.
@@ -105,6 +109,7 @@ public:
     void showNewMenu() { fileFlow.showNewMenu(); }
 
     // Import and export (ProjectComponentTransfer.cpp) ---------------------------------------------
+    /** Starts in the folder of the last import (the music folder at first). */
     void importAudioFile();
     void exportMixdown();
     void exportDiagnostics();
@@ -137,6 +142,7 @@ public:
     static constexpr int splitterHeight = 6;
 
 private:
+    juce::File lastImportFolder; // for this session
     /** Whether the main window's command keys are routed from the focused component: one in the
         lower zone or in a plug-in window. */
     bool coversCommandKeys (const juce::Component& focused) const;

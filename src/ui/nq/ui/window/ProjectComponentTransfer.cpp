@@ -6,6 +6,7 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/services/DiagnosticsService.h"
 #include "nq/services/project/ProjectService.h"
+#include "nq/ui/arrange/ArrangeDrops.h"
 #include "nq/ui/dialogs/ExportDialog.h"
 #include "nq/ui/window/FileChooserSeam.h"
 
@@ -21,13 +22,24 @@ juce::File diagnosticReportTarget (const juce::File& chosen, const juce::File& c
     return target;
 }
 
+int importChooserFlags (bool platformDialog)
+{
+    const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    // The framework's own dialog makes its file field read-only when several files may be
+    // chosen; a path typed there must work, as in the Open dialog, so it chooses one file.
+    return platformDialog ? flags | juce::FileBrowserComponent::canSelectMultipleItems : flags;
+}
+
 void ProjectComponent::importAudioFile()
 {
-    FileChooserRequest request { TRANS ("Import audio or MIDI file"), {}, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.mid;*.midi", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems };
+    const auto start = lastImportFolder.isDirectory() ? lastImportFolder : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    FileChooserRequest request { TRANS ("Import audio or MIDI file"), start, ArrangeDrops::importPatterns(),
+                                 importChooserFlags (juce::FileChooser::isPlatformDialogAvailable()) };
     chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
                  {
         if (safe == nullptr || files.isEmpty())
             return;
+        safe->lastImportFolder = files.getFirst().getParentDirectory();
         juce::StringArray paths;
         for (const auto& file : files)
             paths.add (file.getFullPathName());

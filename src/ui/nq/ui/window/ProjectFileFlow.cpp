@@ -9,6 +9,7 @@
 #include "nq/ui/window/FileChooserSeam.h"
 #include "nq/ui/window/MainMenus.h"
 #include "nq/ui/window/MenuSeam.h"
+#include "nq/ui/window/MissingContentNotice.h"
 #include "nq/ui/window/ProjectToolbar.h"
 
 namespace nq::ui
@@ -49,6 +50,15 @@ void ProjectFileFlow::fail (const core::Error& error)
 void ProjectFileFlow::report (const core::Result<void>& result)
 {
     if (!result)
+        fail (result.error());
+}
+
+void ProjectFileFlow::reportOpening (const core::Result<void>& result)
+{
+    // A project opens even when files or plug-ins it uses are gone; the user hears why at once.
+    if (result)
+        showMissingContent (projectService.findMissingContent());
+    else
         fail (result.error());
 }
 
@@ -137,7 +147,7 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
         const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
         if (!autosave)
         {
-            safe->report (project.openProject (projectFile));
+            safe->reportOpening (project.openProject (projectFile));
             return;
         }
 
@@ -158,12 +168,12 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
             auto& projectService = safe->projectService;
             if (answer == 1)
             {
-                safe->report (projectService.restoreBackup (projectFile, autosaveFile));
+                safe->reportOpening (projectService.restoreBackup (projectFile, autosaveFile));
                 return;
             }
             // Kept in the Backups folder, so the question does not come back on the next opening.
             services::ProjectService::archiveAutosave (projectFile);
-            safe->report (projectService.openProject (projectFile)); }); });
+            safe->reportOpening (projectService.openProject (projectFile)); }); });
 }
 
 void ProjectFileFlow::openRecentProject (int itemId)
@@ -248,7 +258,7 @@ void ProjectFileFlow::restoreBackup()
                   safe->closeProjectThen ([safe, editFile, backup]
                                           {
                       if (safe != nullptr)
-                          safe->report (safe->projectService.restoreBackup (editFile, backup)); });
+                          safe->reportOpening (safe->projectService.restoreBackup (editFile, backup)); });
               });
 }
 

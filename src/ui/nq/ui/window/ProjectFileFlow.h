@@ -55,6 +55,8 @@ public:
 private:
     void fail (const core::Error&);
     void report (const core::Result<void>&);
+    /** Reports a failed opening, or tells what the opened project misses. */
+    void reportOpening (const core::Result<void>&);
     void addRecentProjectsTo (juce::PopupMenu&);
 
     services::ProjectService& projectService;

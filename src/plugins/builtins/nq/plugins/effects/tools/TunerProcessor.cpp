@@ -1,6 +1,7 @@
 #include "nq/plugins/effects/tools/TunerProcessor.h"
 
 #include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/i18n/NoteName.h"
 #include "nq/plugins/effects/tools/TunerView.h"
 
 #include <array>
@@ -24,17 +25,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout TunerProcessor::createLayout
 
 TunerProcessor::Reading TunerProcessor::readingFor (float frequencyHz, float referenceHz)
 {
-    static const std::array<const char*, 12> names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
     if (!(frequencyHz > 0.0f) || !(referenceHz > 0.0f))
         return {};
 
     const auto m = 69.0f + 12.0f * std::log2 (frequencyHz / referenceHz);
     const auto n = static_cast<int> (std::nearbyint (m)); // halves to the even neighbour
-    const auto octave = n / 12 - 1;
-    const auto name = names[static_cast<std::size_t> (((n % 12) + 12) % 12)];
-
-    return { true, juce::String (name) + juce::String (octave), 100.0f * (m - static_cast<float> (n)), frequencyHz };
+    return { true, i18n::noteName (n), 100.0f * (m - static_cast<float> (n)), frequencyHz };
 }
 
 TunerProcessor::TunerProcessor()

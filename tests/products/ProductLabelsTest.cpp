@@ -1,0 +1,105 @@
+#include "LanguageFixture.h"
+
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/drums/DrumsProcessor.h"
+#include "nq/piano/PianoProcessor.h"
+#include "nq/plugins/ui/CaptionTip.h"
+#include "nq/wave/WaveProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace productlabels
+{
+struct Maker
+{
+    const char* name;
+    std::function<std::unique_ptr<nq::products::ProductProcessor>()> make;
+};
+
+const Maker makers[] = {
+    { "Brasko", []
+      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::ampsim::AmpSimProcessor>()); } },
+    { "Ondrel", []
+      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::wave::WaveProcessor>()); } },
+    { "Kettavo", []
+      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::drums::DrumsProcessor>()); } },
+    { "Sostavo", []
+      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::piano::PianoProcessor>()); } },
+};
+
+bool visibleUpTo (const juce::Component& c, const juce::Component& top)
+{
+    for (auto* p = &c; p != nullptr && p != &top; p = p->getParentComponent())
+        if (!p->isVisible())
+            return false;
+    return true;
+}
+
+/** Whether the text can be read whole in a tooltip of the component or of one that holds it. */
+bool inATooltip (juce::Component& c, const juce::String& text)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+        if (auto* tip = dynamic_cast<juce::TooltipClient*> (p); tip != nullptr && tip->getTooltip().contains (text))
+            return true;
+    return false;
+}
+
+/** The texts the window shows cut, with no tooltip that shows them whole (a choice box shows its
+    text in a label of its own, so choices are covered too). */
+juce::StringArray cutTexts (juce::Component& window)
+{
+    juce::StringArray cut;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (visibleUpTo (c, window) && c.getWidth() > 0 && c.getHeight() > 0)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && nq::plugins::ui::isShortened (*label) && !inATooltip (*label, label->getText()))
+                cut.add (label->getText());
+        }
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (window);
+    return cut;
+}
+
+/** Keeps the window's picture as "snapshots/<name>.png" beside the test program, for a person to look at. */
+void saveSnapshot (juce::Component& window, const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), out)) << name;
+}
+
+class ProductLabelsTest : public nq::test::LanguageFixture
+{
+};
+
+/** On a 1920 x 1080 screen and on one of 1366 x 768 (less a panel), every label and choice of each
+    product's window shows its whole text, or the whole text in its tooltip. */
+TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAtBothScreenSizes)
+{
+    for (const auto& maker : makers)
+    {
+        const auto processor = maker.make();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        ASSERT_NE (editor, nullptr) << maker.name;
+        const auto natural = editor->getBounds();
+        for (const auto& screen : { juce::Rectangle<int> (1920, 1080), juce::Rectangle<int> (1366, 768) })
+        {
+            editor->setSize (std::min (natural.getWidth(), screen.getWidth()), std::min (natural.getHeight(), screen.getHeight() - 60));
+            const auto cut = cutTexts (*editor);
+            saveSnapshot (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight()));
+            EXPECT_TRUE (cut.isEmpty()) << maker.name << " at " << screen.getWidth() << "x" << screen.getHeight() << ": "
+                                        << cut.joinIntoString (" | ");
+        }
+        editor.reset();
+    }
+}
+} // namespace productlabels
