@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace nq::te
+{
+class Edit;
+}
+
+namespace nq::services
+{
+/** The audio files an edit's clips name, resolved as the clips find them now. */
+struct ClipSources
+{
+    juce::Array<juce::File> found;
+    juce::StringArray missing; // the source texts of files that are not there
+};
+
+ClipSources findClipSources (const te::Edit& edit);
+
+/** Copies a file into a new place with every write and the last flush checked; a failed copy
+    leaves no file behind. Never replaces an existing file. */
+bool copyNewFileChecked (const juce::File& source, const juce::File& target);
+} // namespace nq::services
