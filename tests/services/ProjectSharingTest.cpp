@@ -225,21 +225,27 @@ TEST_F (ProjectSharingTest, ADamagedProjectsReadableBackupsAreFoundAndABackupOpe
     ASSERT_TRUE (projectService->saveProject());
     const auto backups = ProjectService::getBackups (songFile);
     ASSERT_EQ (backups.size(), 2);
-    const auto good = backups[0];
+    // Both were made within a second: their times are set, so that the one with the clip is newer.
+    const auto good = backups[0].loadFileAsString().contains ("loop") ? backups[0] : backups[1];
+    const auto older = good == backups[0] ? backups[1] : backups[0];
+    ASSERT_TRUE (good.loadFileAsString().contains ("loop"));
+    const auto now = juce::Time::getCurrentTime();
+    ASSERT_TRUE (older.setLastModificationTime (now - juce::RelativeTime::minutes (10)));
+    ASSERT_TRUE (good.setLastModificationTime (now - juce::RelativeTime::minutes (5)));
 
     // A newer backup left empty by a full disk is not offered.
     const auto empty = ProjectService::makeBackupFile (songFile, {});
     ASSERT_TRUE (empty.create());
-    ASSERT_TRUE (empty.setLastModificationTime (good.getLastModificationTime() + juce::RelativeTime::minutes (1)));
+    ASSERT_TRUE (empty.setLastModificationTime (now - juce::RelativeTime::minutes (3)));
     projectService->closeProject();
     // left by a run that was killed, newer than every backup
     const auto autosave = ProjectService::autosaveFileFor (songFile);
     ASSERT_TRUE (good.copyFileTo (autosave));
-    ASSERT_TRUE (autosave.setLastModificationTime (good.getLastModificationTime() + juce::RelativeTime::minutes (2)));
+    ASSERT_TRUE (autosave.setLastModificationTime (now - juce::RelativeTime::minutes (1)));
 
     ASSERT_TRUE (songFile.replaceWithText ("<EDIT><TRACK"));
     EXPECT_FALSE (ProjectService::checkProjectFile (songFile));
-    EXPECT_EQ (ProjectService::findReadableBackups (songFile), (juce::Array<juce::File> { autosave, good, backups[1] }));
+    EXPECT_EQ (ProjectService::findReadableBackups (songFile), (juce::Array<juce::File> { autosave, good, older }));
 
     EXPECT_EQ (ProjectService::projectOfBackup (good), std::optional<juce::File> (songFile));
     EXPECT_EQ (ProjectService::projectOfBackup (songFile), std::nullopt);
