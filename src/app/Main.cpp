@@ -1,4 +1,18 @@
-// The program's entry: the framework starts nq::app::Application and runs its message loop.
+// The program's entry: the command line's early answers, then the framework starts
+// nq::app::Application and runs its message loop.
 #include "nq/app/Application.h"
+#include "nq/app/EarlyExit.h"
 
-START_JUCE_APPLICATION (nq::app::Application)
+#include <cstdlib>
+
+JUCE_CREATE_APPLICATION_DEFINE (nq::app::Application)
+
+extern "C" int main (int argc, char* argv[])
+{
+    const std::vector<std::string> arguments (argv + std::min (argc, 1), argv + argc);
+    if (const auto status = nq::app::exitBeforeStart (arguments, std::getenv ("DISPLAY")))
+        return *status;
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

@@ -253,3 +253,49 @@ TEST (ApplicationModes, NormalStartLogsTheLanguageAndEndsWithBeendetOnQuit)
     const auto language = text.fromFirstOccurrenceOf ("Sprache: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
     EXPECT_TRUE (language.startsWith ("en (System ") || language.startsWith ("de (System ")) << language;
 }
+
+TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplaySaysSoAndEndsAtOnce)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        bool display;
+        int status;
+        juce::StringArray lines;
+    };
+    const juce::StringArray usage { "Aufruf: Tolvane [--help]", "Aufruf: --scan-plugins",
+                                    "Aufruf: --bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]",
+                                    "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" };
+    const juce::String noDisplay ("Kein Display gefunden (DISPLAY ist nicht gesetzt): Tolvane braucht eine grafische Sitzung.");
+    const Case cases[] {
+        { { "--help" }, true, 0, usage },
+        { { "--help" }, false, 0, usage },
+        { {}, false, 1, { noDisplay } },
+        { { "Song.tracktionedit" }, false, 1, { noDisplay } },
+        // a headless mode needs no display: its usage line comes as before
+        { { "--bench-bake" }, false, 1, { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" } },
+    };
+    for (const auto& c : cases)
+    {
+        ProgramHome program;
+        auto env = program.environment();
+        if (!c.display)
+            env.set ("DISPLAY", {});
+        juce::StringArray argv { tolvane.getFullPathName() };
+        argv.addArray (c.arguments);
+        nq::test::SpawnedProgram running (argv, env, program.output);
+        ASSERT_TRUE (running.started());
+        const auto label = c.arguments.joinIntoString (" ") + (c.display ? " (display)" : " (no display)");
+        EXPECT_EQ (running.waitForExit (60000), std::optional<int> (c.status)) << label;
+        auto lines = juce::StringArray::fromLines (program.output.loadFileAsString().trimEnd());
+        lines.removeEmptyStrings();
+        EXPECT_EQ (lines, c.lines) << label << "\n"
+                                   << lines.joinIntoString ("\n");
+        const auto appData = program.home.getChildFile (".config/Tolvane");
+        EXPECT_FALSE (appData.getChildFile ("Absturz").exists()) << label << ": no crash report";
+        if (c.arguments.isEmpty() || c.arguments[0] != "--bench-bake")
+        {
+            EXPECT_FALSE (appData.getChildFile ("Logs").exists()) << label << ": nothing started";
+        }
+    }
+}

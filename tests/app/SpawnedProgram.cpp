@@ -23,7 +23,8 @@ SpawnedProgram::SpawnedProgram (const juce::StringArray& arguments, const juce::
             envStrings.emplace_back (*e);
     }
     for (const auto& key : environment.getAllKeys())
-        envStrings.push_back ((key + "=" + environment[key]).toStdString());
+        if (environment[key].isNotEmpty())
+            envStrings.push_back ((key + "=" + environment[key]).toStdString());
 
     std::vector<char*> argv, envp;
     for (auto& s : argStrings)

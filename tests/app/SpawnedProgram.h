@@ -8,7 +8,7 @@
 namespace nq::test
 {
 /** A program started with extra environment variables and its standard output in a file,
-    so a test can signal it and read what it printed. Killed and reaped at the end if still running. */
+    so a test can signal it and read what it printed. A variable given an empty value is unset. Killed and reaped at the end if still running. */
 class SpawnedProgram
 {
 public:

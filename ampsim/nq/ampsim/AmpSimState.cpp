@@ -23,15 +23,22 @@ constexpr const char* editsSchema = "brasko-circuit-edits";
 void AmpSimProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Foreign and damaged states are refused whole by the base; only a state it took gets the rule below.
-    const auto xml = plugins::readStateXml (data, sizeInBytes);
+    bool cutShort = false;
+    const auto xml = readHostState (data, sizeInBytes, cutShort);
     auto& parameters = getParameterState();
-    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()) || !plugins::isStateOf (parameters, juce::ValueTree::fromXml (*xml)))
+    if (const auto reason = whyStateIsRefused (xml.get()); reason.isNotEmpty())
+    {
+        reportStateRefused (reason);
         return;
+    }
     // A routing beyond what the rig can hold is refused before anything is built: the rig stays as it is.
     if (const auto routing = xml->getStringAttribute ("routing"); routing.isNotEmpty())
         if (const auto fits = chain->getRoutingDocument().checkJson (routing);
             !fits && fits.error().code == core::ErrorCode::unsupportedContent)
+        {
+            reportStateRefused (juce::String::fromUTF8 (fits.error().message.c_str()));
             return;
+        }
 
     const std::scoped_lock lock (upkeepMutex);
     ProductProcessor::setStateInformation (data, sizeInBytes);

@@ -21,8 +21,9 @@ plugins::i18n::Language sharedLanguage()
 
 ProductEditor::ProductEditor (ProductProcessor& processor)
     : juce::AudioProcessorEditor (processor), product (processor), genericEditor (processor),
-      startCard (*this, processor)
+      startCard (*this, processor), stateNotice (processor)
 {
+    addChildComponent (stateNotice);
     setLookAndFeel (&lookAndFeel);
 
     for (size_t i = 0; i < allLanguages.size(); ++i)
@@ -75,6 +76,7 @@ void ProductEditor::resized()
     strip.setBounds (area.removeFromBottom (std::min (area.getHeight(), stripHeight)));
     genericEditor.setBounds (area);
     layOutStrip();
+    stateNotice.placeIn (getLocalBounds());
 }
 
 void ProductEditor::layOutStrip()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/products/ProductStartCard.h"
+#include "nq/products/StateNoticeBanner.h"
 
 #include "nq/plugins/ui/PluginLookAndFeel.h"
 
@@ -51,7 +52,8 @@ private:
     juce::ComboBox languageBox;
     juce::Label statusText;
     juce::TextButton aboutButton;
-    ProductStartCard startCard; // last, so it lies over every other child
+    ProductStartCard startCard; // over every other child but the notice
+    StateNoticeBanner stateNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductEditor)
 };

@@ -5,6 +5,8 @@
 #include "nq/core/Error.h"
 #include "nq/plugins/InternalPlugin.h"
 
+#include <mutex>
+
 namespace nq::products
 {
 /**
@@ -33,8 +35,21 @@ public:
     core::Result<void> chooseLanguage (plugins::i18n::Language language);
 
     /** Installs a state this product wrote; another product's state (all share the
-        root) and damaged data are refused and change nothing, as their presets are. */
+        root) and damaged data are refused and change nothing, as their presets are; of a state
+        cut short, the settings that arrived whole are loaded and the rest take their defaults. A refusal,
+        and a state with entries this version does not know or values outside their ranges
+        (a newer version's), leave a notice for the window and a line in the log. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** What the window tells about the last state the host handed in; empty when it loaded
+        whole. `serial` grows with every new notice, so a window can tell it has shown one.
+        Any thread but the audio thread. */
+    struct StateNotice
+    {
+        juce::String text;
+        int serial = 0;
+    };
+    StateNotice getStateNotice() const;
 
     /** Lines a product adds to its About text. */
     virtual juce::StringArray getCredits() const;
@@ -42,8 +57,23 @@ public:
     /** The product's window; by default the generic ProductEditor. */
     virtual juce::AudioProcessorEditor* createProductEditor();
 
+protected:
+    /** A state refused whole, with the reason (translated); the current settings stay. */
+    void reportStateRefused (const juce::String& reason);
+    /** Notes what the base did not take of a state it applied: clears the notice when it was
+        taken whole. */
+    void reportStateApplied (const juce::ValueTree& storedTree, bool cutShort);
+    /** The XML of a state block; of a block cut short, what arrived whole (`cutShort` then set). */
+    static std::unique_ptr<juce::XmlElement> readHostState (const void* data, int sizeInBytes, bool& cutShort);
+    /** The reason of `reportStateRefused` for a block that is not a readable state of this product. */
+    juce::String whyStateIsRefused (const juce::XmlElement* xml);
+
 private:
+    void setStateNotice (const juce::String& text, const juce::String& logLine);
+
     juce::String productId;
+    mutable std::mutex noticeLock; // the host may hand states in from a thread of its own
+    StateNotice stateNotice;
     TranslationTables translationTables;
     bool following = false;
 

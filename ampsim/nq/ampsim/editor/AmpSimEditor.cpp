@@ -41,8 +41,9 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
       chainView (chainRow), routingView (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
                                          { drawModuleIcon (id, g, area); }),
       roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}),
-      nodesButton (TRANS ("Nodes"), {}), openDeviceButton (TRANS ("Open device"), {}), startCard (*this, p)
+      nodesButton (TRANS ("Nodes"), {}), openDeviceButton (TRANS ("Open device"), {}), startCard (*this, p), stateNotice (p)
 {
+    addChildComponent (stateNotice);
     auto& chain = *processor.getChain();
     setWantsKeyboardFocus (true);
     setLookAndFeel (&lookAndFeel);
@@ -200,6 +201,7 @@ void AmpSimEditor::paint (juce::Graphics& g)
 
 void AmpSimEditor::resized()
 {
+    stateNotice.placeIn (getLocalBounds());
     auto area = getLocalBounds();
     const int x = area.getX(), w = area.getWidth();
 

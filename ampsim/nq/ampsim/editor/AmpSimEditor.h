@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/products/StateNoticeBanner.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/editor/ChainRowModel.h"
 #include "nq/ampsim/editor/DeviceBar.h"
@@ -182,6 +183,7 @@ private:
     std::unique_ptr<plugins::ui::PanelView> detailView;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     products::ProductStartCard startCard;
+    products::StateNoticeBanner stateNotice; // over everything: what the host's state did not bring
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpSimEditor)
 };

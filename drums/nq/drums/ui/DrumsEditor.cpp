@@ -84,8 +84,9 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
                 { return processor.getEffectiveRoom(); },
                 [this]
                 { return processor.getEffectiveMicSetup(); }),
-      startCard (*this, owner)
+      startCard (*this, owner), stateNotice (owner)
 {
+    addChildComponent (stateNotice);
     levels.fill (-100.0f);
     setLookAndFeel (&lookAndFeel);
 
@@ -256,6 +257,7 @@ void DrumsEditor::paint (juce::Graphics& g)
 
 void DrumsEditor::resized()
 {
+    stateNotice.placeIn (getLocalBounds());
     auto area = getLocalBounds();
     auto barArea = area.removeFromTop (std::min (area.getHeight(), 40));
     const int b = barArea.getHeight();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/products/StateNoticeBanner.h"
 #include "nq/drums/kit/KitPieces.h"
 #include "nq/drums/ui/ChannelStrip.h"
 #include "nq/drums/ui/EqCurve.h"
@@ -136,6 +137,7 @@ private:
     Piece selectedPiece = Piece::snare;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     products::ProductStartCard startCard;
+    products::StateNoticeBanner stateNotice; // over everything: what the host's state did not bring
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumsEditor)
 };

@@ -16,8 +16,9 @@ namespace theme = plugins::ui::theme;
 using plugins::i18n::Language;
 
 PianoEditor::PianoEditor (PianoProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), presetBar (p.getPresetManager()), transposeControl (*p.getParameterState().getParameter ("transpose")), startCard (*this, p)
+    : juce::AudioProcessorEditor (p), processor (p), presetBar (p.getPresetManager()), transposeControl (*p.getParameterState().getParameter ("transpose")), startCard (*this, p), stateNotice (p)
 {
+    addChildComponent (stateNotice);
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (logo);
     logo.onClick = [this]
@@ -253,6 +254,7 @@ void PianoEditor::updateSize()
 
 void PianoEditor::resized()
 {
+    stateNotice.placeIn (getLocalBounds());
     auto area = getLocalBounds();
     auto header = area.removeFromTop (std::min (40, area.getHeight()));
     header.removeFromLeft (std::min (16, header.getWidth()));

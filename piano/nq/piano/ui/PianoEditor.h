@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/products/StateNoticeBanner.h"
 #include "nq/piano/ui/GrandLookAndFeel.h"
 #include "nq/piano/ui/GrandPanel.h"
 #include "nq/piano/ui/TransposeControl.h"
@@ -82,6 +83,7 @@ private:
     int maximumHeight = 0;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     products::ProductStartCard startCard;
+    products::StateNoticeBanner stateNotice; // over everything: what the host's state did not bring
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoEditor)
 };

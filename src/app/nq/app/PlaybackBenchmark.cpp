@@ -115,7 +115,8 @@ bool PlaybackBenchmark::start()
     measureSeconds = measureSecondsFromArgument (index + 2 < arguments.size() ? &arguments.getReference (index + 2) : nullptr);
     startSeconds = index + 3 < arguments.size() ? arguments[index + 3].getDoubleValue() : 0.0;
 
-    if (auto opened = project.openProject (projectFile); !opened)
+    // It only plays: a project open in a window meanwhile is measured as it stands on disk.
+    if (auto opened = project.openProjectReadOnly (projectFile); !opened)
     {
         printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") + juce::String::fromUTF8 (opened.error().message.c_str()));
         return false;

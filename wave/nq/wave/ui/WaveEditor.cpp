@@ -29,8 +29,9 @@ WaveEditor::WaveEditor (WaveProcessor& owner)
     : juce::AudioProcessorEditor (owner), processor (owner), presetBar (owner.getPresetManager()), playView (owner), browser (owner, [this]
                                                                                                                               { browserClosed(); }),
       keyboard (owner.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard),
-      startCard (startCardInfo (languageCode()))
+      startCard (startCardInfo (languageCode())), stateNotice (owner)
 {
+    addChildComponent (stateNotice);
     setLookAndFeel (&lookAndFeel);
 
     brandMark.onClick = [this]
@@ -224,6 +225,7 @@ void WaveEditor::paint (juce::Graphics& g)
 
 void WaveEditor::resized()
 {
+    stateNotice.placeIn (getLocalBounds());
     const auto bounds = getLocalBounds();
     startCard.setBounds (bounds);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/products/StateNoticeBanner.h"
 #include "nq/wave/ui/Brand.h"
 #include "nq/wave/ui/PlayView.h"
 #include "nq/wave/ui/PresetBrowser.h"
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<ui3d::WavePanel> panel3d;
     plugins::ui::StartCard startCard;
+    products::StateNoticeBanner stateNotice; // over everything: what the host's state did not bring
     juce::String languageResult;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveEditor)

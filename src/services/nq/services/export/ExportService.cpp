@@ -124,6 +124,9 @@ core::Result<te::TimeRange> ExportService::checkedRange (te::Edit& edit, const E
 {
     if (options.file == juce::File())
         return serviceError (core::ErrorCode::invalidRequest, noTargetText);
+    // Its clips' audio went with a folder moved away: the render would leave them out silently.
+    if (auto folder = project.checkProjectFolder(); !folder)
+        return std::unexpected (folder.error());
     if (!isFormatAvailable (options.format))
         return serviceError (core::ErrorCode::unsupportedContent, "MP3 needs the LAME library (package libmp3lame0), which is not installed.");
     return rangeFor (edit, options.range);

@@ -6,6 +6,7 @@
 #include "nq/te/core/PropertyStorage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nq::services
 {
@@ -52,10 +53,19 @@ void AutosaveService::autosaveNow()
     if (!project.isModified())
         return;
 
-    if (auto written = project.writeAutosave())
+    auto written = project.writeAutosave();
+    if (written)
+    {
         lastAutosave = juce::Time::getCurrentTime();
-    else
-        juce::Logger::writeToLog (juce::String::fromUTF8 (written.error().message.c_str()));
+        failing = false;
+        return;
+    }
+
+    juce::Logger::writeToLog (juce::String::fromUTF8 (written.error().message.c_str()));
+    if (std::exchange (failing, true))
+        return;
+    listeners.call ([&written] (Listener& listener)
+                    { listener.autosaveFailed (written.error()); });
 }
 
 void AutosaveService::timerCallback()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "nq/core/Error.h"
+#include "nq/services/ServiceListeners.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
@@ -20,6 +23,15 @@ class ProjectService;
 class AutosaveService : private juce::Timer
 {
 public:
+    /** Told when autosaving starts to fail: once per run of failures, again only after an
+        autosave has succeeded in between, so a full disk does not bring a box every tick. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void autosaveFailed (const core::Error& error) = 0;
+    };
+
     static constexpr std::int64_t defaultIntervalSeconds = 300;
 
     /** Reads the stored interval and starts the timer unless it is off. */
@@ -33,8 +45,15 @@ public:
     /** The time of the last successful autosave; zero before the first. */
     juce::Time getLastAutosaveTime() const noexcept { return lastAutosave; }
 
-    /** One attempt: writes the autosave file when the project has unsaved changes; a failure is logged. */
+    /** One attempt: writes the autosave file when the project has unsaved changes; a failure is
+        logged, and the first of a run is told to the listeners. */
     void autosaveNow();
+
+    /** Whether the last attempt failed (and no later one succeeded). */
+    bool isFailing() const noexcept { return failing; }
+
+    void addListener (Listener& listener) { listeners.add (listener); }
+    void removeListener (Listener& listener) { listeners.remove (listener); }
 
 private:
     void timerCallback() override;
@@ -44,5 +63,7 @@ private:
     engine::EngineContext& engineContext;
     std::int64_t intervalSeconds = defaultIntervalSeconds;
     juce::Time lastAutosave;
+    bool failing = false;
+    ServiceListeners<Listener> listeners;
 };
 } // namespace nq::services

@@ -124,7 +124,8 @@ void ProjectService::archiveAutosave (const juce::File& editFile)
 
 core::Result<void> ProjectService::writeAutosave()
 {
-    if (edit == nullptr || !edit->hasChangedSinceSaved())
+    // A read-only project's "Backups" folder belongs to its holder (or is no project's).
+    if (edit == nullptr || !edit->hasChangedSinceSaved() || isReadOnly())
         return {};
 
     const auto folder = backupFolderFor (editFile);
@@ -149,6 +150,11 @@ core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFi
     if (!backupFile.loadFileAsData (content))
         return serviceError (core::ErrorCode::notFound, "Backup is not readable: {path}",
                              { { "path", backupFile.getFullPathName() } });
+
+    // Another instance would save its own version over the restored one.
+    if (const auto holder = findLockHolder (targetEditFile))
+        return serviceError (core::ErrorCode::invalidRequest, "The project is in use by {holder}. Restore the backup there, or close it first.",
+                             { { "holder", holder->describe() } });
 
     if (edit != nullptr && editFile == targetEditFile)
         closeProject();

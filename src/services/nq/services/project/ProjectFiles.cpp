@@ -4,6 +4,7 @@
 
 #include "nq/engine/NqUIBehaviour.h"
 #include "nq/services/project/AudioFolderCopy.h"
+#include "nq/services/project/ClipSources.h"
 
 #include "nq/services/mixing/BakeLock.h"
 #include "nq/services/project/EditState.h"
@@ -80,12 +81,15 @@ core::Result<void> ProjectService::createProject (const juce::File& parentFolder
                              { { "path", folder.getFullPathName() } }, made.error());
 
     const auto newEditFile = folder.getChildFile (name + editFileSuffix);
+    auto access = accessFor (newEditFile, false);
+    if (!access)
+        return std::unexpected (access.error());
     auto newEdit = te::createEmptyEdit (engineContext.getEngine(), newEditFile);
     for (auto* track : te::getAudioTracks (*newEdit))
         newEdit->deleteTrack (track);
     newEdit->getUndoManager().clearUndoHistory();
 
-    setEdit (std::move (newEdit), newEditFile);
+    setEdit (std::move (newEdit), newEditFile, std::move (*access));
     return saveProject();
 }
 
@@ -120,6 +124,11 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
 
 core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
 {
+    return openEditFile (fileToOpen, false);
+}
+
+core::Result<void> ProjectService::openEditFile (const juce::File& fileToOpen, bool readOnly)
+{
     if (auto checked = checkProjectFile (fileToOpen); !checked)
         return checked;
     removeLeftovers (fileToOpen);
@@ -136,7 +145,13 @@ core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
                              { { "path", fileToOpen.getFullPathName() } });
     }
 
-    setEdit (std::move (*loaded), fileToOpen);
+    auto access = accessFor (fileToOpen, readOnly);
+    if (!access)
+        return std::unexpected (access.error());
+    if (const auto project = projectOfBackup (fileToOpen))
+        (*loaded)->setSourceFolder (project->getParentDirectory());
+
+    setEdit (std::move (*loaded), fileToOpen, std::move (*access));
     for (const auto& item : te::findMissingItems (*edit)) // the project still opens; the log says what is silent
         juce::Logger::writeToLog ("Fehlt: " + item.describe());
     return {};
@@ -156,10 +171,19 @@ std::vector<MissingContent> ProjectService::findMissingContent() const
     return found;
 }
 
-core::Result<void> ProjectService::saveProject()
+core::Result<void> ProjectService::saveProject (ChangedOnDisk whenChanged)
 {
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
+    if (isReadOnly())
+        return serviceError (core::ErrorCode::invalidRequest, "{reason} Saving is not possible; use Save As to keep your changes in a copy.",
+                             { { "reason", readOnlyReason } });
+    if (auto folder = checkProjectFolder(); !folder)
+        return folder;
+    if (whenChanged == ChangedOnDisk::refuse && isChangedOnDisk())
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "The project file was changed by another program since it was opened or last saved here: {path}",
+                             { { "path", editFile.getFullPathName() } });
 
     if (edit->hasChangedSinceSaved() && editFile.existsAsFile())
         if (auto backedUp = writeBackup (editFile, {}, "Could not create the backup: {path}"); !backedUp)
@@ -172,6 +196,7 @@ core::Result<void> ProjectService::saveProject()
                              { { "path", editFile.getFullPathName() } },
                              written ? core::Error { core::ErrorCode::fileAccess, "the file did not arrive" } : written.error());
 
+    rememberFileOnDisk();
     autosaveFileFor (editFile).deleteFile();
     pruneBackups (editFile);
     return {};
@@ -190,7 +215,8 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
         return serviceError (core::ErrorCode::invalidRequest, "A folder \"{path}\" already exists.",
                              { { "path", newFolder.getFullPathName() } });
 
-    const auto oldFolder = getProjectFolder();
+    // Where the clips find their audio: the project folder, or the project of an opened backup.
+    const auto oldFolder = edit->getSourceFolder();
     const auto oldAudio = oldFolder.getChildFile ("Audio");
     const auto newAudio = newFolder.getChildFile ("Audio");
     const auto copyFailedWith = [&newAudio] (const juce::String& reason)
@@ -226,6 +252,7 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
         if (!copy.succeeded())
             return copyFailed (copy.getFailureReason());
     }
+    copyClipSourcesOutsideAudio (oldFolder, newFolder);
 
     auto copy = upToDateState (*edit).createCopy();
     copy.removeProperty ("projectID", nullptr);
@@ -240,6 +267,30 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     }
 
     return openProject (newEditFile);
+}
+
+void ProjectService::copyClipSourcesOutsideAudio (const juce::File& oldFolder, const juce::File& newFolder)
+{
+    // The "Audio" folder is copied whole; a clip may also play a file elsewhere in the project
+    // folder, and one whose file is gone (a folder moved away) is named to the user.
+    audioNotCopied.clear();
+    const auto sources = findClipSources (*edit);
+    for (const auto& file : sources.found)
+    {
+        if (!file.isAChildOf (oldFolder))
+            continue;
+        const auto target = newFolder.getChildFile (file.getRelativePathFrom (oldFolder));
+        if (target.existsAsFile())
+            continue;
+        auto copied = files::createFolder (target.getParentDirectory());
+        if (copied)
+            copied = files::copyFile (file, target);
+        if (!copied)
+            audioNotCopied.add (plugins::i18n::format (TRANS ("{path} (could not be copied)"), { { "path", file.getFullPathName() } }));
+    }
+    for (const auto& text : sources.missing)
+        audioNotCopied.add (plugins::i18n::format (TRANS ("{path} (not found)"),
+                                                   { { "path", te::SourceFileReference::findFileFromString (*edit, text).getFullPathName() } }));
 }
 
 core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile)

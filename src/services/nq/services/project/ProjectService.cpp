@@ -37,21 +37,25 @@ bool ProjectService::isModified() const
     return edit != nullptr && edit->hasChangedSinceSaved();
 }
 
-void ProjectService::setEdit (std::unique_ptr<te::Edit> newEdit, const juce::File& newEditFile)
+void ProjectService::setEdit (std::unique_ptr<te::Edit> newEdit, const juce::File& newEditFile, Access access)
 {
     closeProject();
 
     edit = std::move (newEdit);
     editFile = newEditFile;
+    lock = std::move (access.lock);
+    readOnlyReason = access.readOnlyReason;
+    rememberFileOnDisk();
     engineContext.setFocusedEdit (edit.get());
     attachProject (*edit, editFile);
 
     // Freeze files of older versions lay in "Audio" itself; they belong in the cache folder.
     const auto audioFolder = getProjectFolder().getChildFile ("Audio");
     const auto cacheFolder = audioFolder.getChildFile ("Cache");
-    for (const auto& freezeFile : audioFolder.findChildFiles (juce::File::findFiles, false, "*.freeze"))
-        if (cacheFolder.createDirectory().wasOk())
-            freezeFile.moveFileTo (cacheFolder.getChildFile (freezeFile.getFileName()));
+    if (!isReadOnly())
+        for (const auto& freezeFile : audioFolder.findChildFiles (juce::File::findFiles, false, "*.freeze"))
+            if (cacheFolder.createDirectory().wasOk())
+                freezeFile.moveFileTo (cacheFolder.getChildFile (freezeFile.getFileName()));
 
     edit->setTempDirectory (cacheFolder);
     edit->getSceneList();
@@ -104,7 +108,11 @@ void ProjectService::closeProject()
         return;
 
     auto oldEdit = std::move (edit);
-    autosaveFileFor (editFile).deleteFile();
+    // A read-only project's autosave file, if any, is its holder's.
+    if (!isReadOnly())
+        autosaveFileFor (editFile).deleteFile();
+    lock.release();
+    readOnlyReason.clear();
     editFile = juce::File();
     engineContext.setFocusedEdit (nullptr);
     notifyProjectChanged();

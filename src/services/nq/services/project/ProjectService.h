@@ -2,6 +2,7 @@
 
 #include "nq/core/Error.h"
 #include "nq/services/ServiceListeners.h"
+#include "nq/services/project/ProjectLock.h"
 
 #include "nq/te/core/ProjectManager.h"
 
@@ -85,10 +86,25 @@ public:
     /** Whether the file can be opened as a project, asked before the open one is closed: the
         error names the path and the reason. Reads the file and changes nothing. */
     static core::Result<void> checkProjectFile (const juce::File& editFile);
-    /** Opens the edit file; the open project is closed without saving first. */
+    /** Opens the edit file; the open project is closed without saving first. A project that
+        another running instance holds is refused (it may be opened read-only); a project's
+        backup opens read-only and plays the project's audio. */
     core::Result<void> openProject (const juce::File& editFile);
-    /** Saves the edit; a changed edit's previous file goes into "Backups" first. */
-    core::Result<void> saveProject();
+    /** Opens the edit file without taking its lock: saving is refused, Save As works, and
+        nothing is written into its folder (no autosave, no lock). */
+    core::Result<void> openProjectReadOnly (const juce::File& editFile);
+
+    /** What saving does when the edit file was changed on disk by someone else since it was
+        opened or last saved. */
+    enum class ChangedOnDisk
+    {
+        refuse,
+        overwrite
+    };
+    /** Saves the edit; a changed edit's previous file goes into "Backups" first. Refused while
+        read-only, when the project folder is gone, and (unless told to overwrite) when the edit
+        file was changed on disk by someone else. */
+    core::Result<void> saveProject (ChangedOnDisk whenChanged = ChangedOnDisk::refuse);
     /** Copies the project with its audio into parent/name and opens the copy. */
     core::Result<void> saveProjectAs (const juce::File& parentFolder, const juce::String& name);
     /** Closes without saving or asking; deletes the autosave file. */
@@ -97,6 +113,29 @@ public:
     core::Result<void> writeTemplate (const juce::File& templateFile);
     /** Adds a file just placed in the project folder to the engine's project entry. */
     void registerProjectFile (const juce::File& file);
+
+    //==============================================================================
+    // Sharing a project with other instances and programs (ProjectAccess.cpp).
+
+    /** The running instance other than this one that holds the edit file's lock, if any. */
+    std::optional<LockHolder> findLockHolder (const juce::File& editFile) const;
+    /** Whether the open project may not be saved in place, and why (a translated text). */
+    bool isReadOnly() const noexcept { return readOnlyReason.isNotEmpty(); }
+    const juce::String& getReadOnlyReason() const noexcept { return readOnlyReason; }
+    /** The edit file's content differs from what was opened or last saved here. Reads the file
+        only when its size or time changed. */
+    bool isChangedOnDisk() const;
+    /** Fails, naming the folder, when the open project's folder was moved or deleted. */
+    core::Result<void> checkProjectFolder() const;
+    /** The clips' audio the last Save As could not copy, with the reason for each. */
+    const juce::StringArray& getAudioNotCopied() const noexcept { return audioNotCopied; }
+    /** The edit file of the project whose "Backups" folder holds the file, if it is one. */
+    static std::optional<juce::File> projectOfBackup (const juce::File& file);
+    /** The project's autosave file and backups that can be opened, newest first. */
+    static juce::Array<juce::File> findReadableBackups (const juce::File& editFile);
+    /** Who this instance is to project locks, and how it tells a live holder (tests stand in
+        for a second instance with these). */
+    void setLockIdentity (LockIdentity identity, ProjectLock::LivenessCheck isRunning = ProjectLock::isRunningHere);
 
     /** Opens a named undo transaction; the name takes effect with the first change. */
     void beginUndoStep (const juce::String& name);
@@ -149,7 +188,19 @@ public:
     void addToRecentProjects (const juce::File& editFile);
 
 private:
-    void setEdit (std::unique_ptr<te::Edit> newEdit, const juce::File& newEditFile);
+    /** How an edit is taken over: its lock, or why it is read-only. */
+    struct Access
+    {
+        ProjectLock lock;
+        juce::String readOnlyReason;
+    };
+
+    core::Result<void> openEditFile (const juce::File& fileToOpen, bool readOnly);
+    /** The lock or read-only reason for an edit about to be opened; fails when it is in use. */
+    core::Result<Access> accessFor (const juce::File& fileToOpen, bool readOnly);
+    void rememberFileOnDisk();
+    void copyClipSourcesOutsideAudio (const juce::File& oldFolder, const juce::File& newFolder);
+    void setEdit (std::unique_ptr<te::Edit> newEdit, const juce::File& newEditFile, Access access = {});
     void attachProject (te::Edit& openedEdit, const juce::File& openedEditFile);
     void notifyProjectChanged();
 
@@ -157,6 +208,18 @@ private:
     std::unique_ptr<te::Edit> edit;
     juce::ReferenceCountedObjectPtr<te::Project> projectEntry;
     juce::File editFile;
+    ProjectLock lock;
+    juce::String readOnlyReason;
+    LockIdentity lockIdentity = LockIdentity::thisProcess();
+    ProjectLock::LivenessCheck isRunning = ProjectLock::isRunningHere;
+    /** The edit file as opened or last saved here. */
+    struct FileOnDisk
+    {
+        juce::int64 size = -1;
+        juce::Time modified;
+        juce::String hash;
+    } fileOnDisk;
+    juce::StringArray audioNotCopied;
     ServiceListeners<Listener> listeners { &Listener::projectChanged };
 };
 

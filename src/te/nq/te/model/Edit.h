@@ -89,6 +89,10 @@ public:
     void setEditFile (const juce::File& f) { editFile = f; }
     /** The folder relative file references are resolved against: the edit file's folder. */
     juce::File getProjectFolder() const { return editFile.getParentDirectory(); }
+    /** Where relative sources are looked up: the project folder, unless set (an edit opened
+        from a project's backups plays the project's audio). Nothing is written there. */
+    juce::File getSourceFolder() const { return sourceFolder == juce::File() ? getProjectFolder() : sourceFolder; }
+    void setSourceFolder (const juce::File& folder) { sourceFolder = folder; }
 
     EditItemID createNewItemID();
 
@@ -196,6 +200,7 @@ public:
 private:
     juce::UndoManager undoManager;
     juce::File editFile;
+    juce::File sourceFolder;
     juce::File tempDirectory;
     std::uint64_t nextID = 1;
     std::atomic<int> renderCount { 0 };

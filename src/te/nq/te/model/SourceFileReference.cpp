@@ -26,7 +26,7 @@ juce::File SourceFileReference::findFileFromString (const Edit& edit, const juce
         return juce::File (text);
     if (edit.getEditFile() == juce::File())
         return {};
-    return edit.getProjectFolder().getChildFile (text);
+    return edit.getSourceFolder().getChildFile (text);
 }
 
 juce::String SourceFileReference::makeSourceText (const Edit& edit, const juce::File& f, bool useRelativePath)

@@ -71,6 +71,7 @@ ProjectComponent::ProjectComponent (UiServices s)
     connectToolbar();
     toolbar.midiLearnLabel.setVisible (false);
     services.midiLearnService.addListener (*this);
+    services.autosaveService.addListener (*this);
     wireViews();
 
     menuBar.setModel (this);
@@ -112,6 +113,7 @@ ProjectComponent::~ProjectComponent()
 {
     menuBar.setModel (nullptr);
     services.midiLearnService.removeListener (*this);
+    services.autosaveService.removeListener (*this);
     services.projectService.removeListener (this);
     pluginManagerWindow.reset();
 }
@@ -339,6 +341,13 @@ void ProjectComponent::projectChanged()
 {
     updateToolbar();
     sampleRateCheck.check (services, *this, errorSink());
+}
+
+void ProjectComponent::autosaveFailed (const core::Error& error)
+{
+    showError (plugins::i18n::format (TRANS ("Automatic backups are failing: your unsaved changes are not protected. Save the "
+                                             "project, or save it as a copy in another place, to keep them.\n\n{reason}"),
+                                      { { "reason", juce::String::fromUTF8 (error.message.c_str()) } }));
 }
 
 void ProjectComponent::midiLearnChanged()

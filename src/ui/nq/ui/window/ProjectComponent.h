@@ -4,6 +4,7 @@
 
 #include "nq/services/midi/MidiLearnService.h"
 #include "nq/services/plugins/PluginInfo.h"
+#include "nq/services/project/AutosaveService.h"
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ShortcutService.h"
 #include "nq/services/midi/StepInputService.h"
@@ -58,6 +59,7 @@ class ProjectComponent : public juce::Component
     , public juce::DragAndDropContainer
     , private services::ProjectService::Listener
     , private services::MidiLearnService::Listener
+    , private services::AutosaveService::Listener
     , private juce::MenuBarModel
 {
 public:
@@ -152,6 +154,7 @@ private:
     // From the services
     void projectChanged() override;
     void midiLearnChanged() override;
+    void autosaveFailed (const core::Error&) override;
 
     // The menu bar's model
     juce::StringArray getMenuBarNames() override;

@@ -88,18 +88,18 @@ void ProjectFileFlow::closeProjectThen (std::function<void()> then)
                                   {
         if (safe == nullptr || answer == 0)
             return;
-        auto& projectService = safe->projectService;
-        if (answer == 1)
+        auto closeThen = [safe, then]
         {
-            if (auto saved = projectService.saveProject(); !saved)
-            {
-                safe->fail (saved.error());
+            if (safe == nullptr)
                 return;
-            }
-        }
-        projectService.closeProject();
-        if (then)
-            then(); });
+            safe->projectService.closeProject();
+            if (then)
+                then();
+        };
+        if (answer == 1)
+            safe->saveThen (std::move (closeThen));
+        else
+            closeThen(); });
 }
 
 void ProjectFileFlow::newProject (const juce::File& templateFile)
@@ -136,7 +136,12 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
     // A file that cannot be opened must not cost the open project.
     if (auto checked = services::ProjectService::checkProjectFile (projectFile); !checked)
     {
-        report (checked);
+        offerReadableBackups (projectFile, checked.error());
+        return;
+    }
+    if (const auto holder = projectService.findLockHolder (projectFile))
+    {
+        askAboutLockedProject (projectFile, *holder);
         return;
     }
     closeProjectThen ([safe = juce::WeakReference<ProjectFileFlow> (this), projectFile]
@@ -186,7 +191,7 @@ void ProjectFileFlow::openRecentProject (int itemId)
 
 void ProjectFileFlow::saveProject()
 {
-    report (projectService.saveProject());
+    saveThen ({});
 }
 
 void ProjectFileFlow::saveProjectAs()
@@ -206,7 +211,9 @@ void ProjectFileFlow::saveProjectAs()
         const auto saved = safe->projectService.saveProjectAs (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension());
         // the user who stopped the copy needs no box telling so
         if (safe != nullptr && !saved && saved.error().code != core::ErrorCode::cancelled)
-            safe->report (saved); });
+            safe->report (saved);
+        else if (safe != nullptr && saved)
+            safe->reportAudioNotCopied(); });
 }
 
 void ProjectFileFlow::saveAsTemplate()
@@ -235,9 +242,16 @@ void ProjectFileFlow::restoreBackup()
 {
     auto& project = projectService;
     if (!project.hasProject())
+    {
+        chooseBackupToRestore();
         return;
+    }
     const auto editFile = project.getEditFile();
-    const auto backups = services::ProjectService::getBackups (editFile);
+    restoreBackupOf (editFile, services::ProjectService::getBackups (editFile));
+}
+
+void ProjectFileFlow::restoreBackupOf (const juce::File& editFile, const juce::Array<juce::File>& backups)
+{
     if (backups.isEmpty())
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Backups"),
@@ -298,7 +312,7 @@ void ProjectFileFlow::showRecentMenu()
     menu.addSectionHeader (TRANS ("Recently opened"));
     addRecentProjectsTo (menu);
     menu.addSeparator();
-    menu.addItem (5, TRANS ("Restore backup..."), projectService.hasProject());
+    menu.addItem (5, TRANS ("Restore backup..."));
     showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&toolbar.recentButton),
               [safe = juce::WeakReference<ProjectFileFlow> (this)] (int answer)
               {
@@ -321,5 +335,156 @@ void ProjectFileFlow::addRecentProjectsTo (juce::PopupMenu& menu)
     }
     for (int i = 0; i < recent.size(); ++i)
         menu.addItem (2000 + i, recent[i].getFileNameWithoutExtension() + "   (" + recent[i].getParentDirectory().getParentDirectory().getFullPathName() + ")");
+}
+} // namespace nq::ui
+
+//==============================================================================
+// The questions for projects in use, changed on disk, damaged or copied in part.
+
+namespace nq::ui
+{
+void ProjectFileFlow::saveThen (std::function<void()> then)
+{
+    auto& project = projectService;
+    if (project.hasProject() && !project.isReadOnly() && project.isChangedOnDisk())
+    {
+        const auto text = plugins::i18n::format (
+            TRANS ("The project file {path} was changed by another program since it was opened or last saved here.\n\n"
+                   "Overwrite those changes with this version, or save this version as a copy?"),
+            { { "path", project.getEditFile().getFullPathName() } });
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                           .withTitle (TRANS ("Changed on disk"))
+                           .withMessage (text)
+                           .withButton (TRANS ("Overwrite"))
+                           .withButton (TRANS ("Save as..."))
+                           .withButton (TRANS ("Cancel"));
+        juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this), then = std::move (then)] (int answer)
+                                      {
+            if (safe == nullptr || answer == 0)
+                return;
+            if (answer == 2)
+            {
+                safe->saveProjectAs();
+                return;
+            }
+            if (auto saved = safe->projectService.saveProject (services::ProjectService::ChangedOnDisk::overwrite); !saved)
+                safe->fail (saved.error());
+            else if (then)
+                then(); });
+        return;
+    }
+
+    if (auto saved = project.saveProject(); !saved)
+        fail (saved.error());
+    else if (then)
+        then();
+}
+
+void ProjectFileFlow::askAboutLockedProject (const juce::File& projectFile, const services::LockHolder& holder)
+{
+    auto text = plugins::i18n::format (TRANS ("The project \"{name}\" is in use by {holder}.\n\nOpen it read-only (it cannot be "
+                                              "saved, Save As works), or as a copy of its own?"),
+                                       { { "name", projectFile.getFileNameWithoutExtension() }, { "holder", holder.describe() } });
+    // Whether a program on another computer still runs cannot be seen from here.
+    if (holder.onOtherComputer)
+        text << "\n\n"
+             << plugins::i18n::format (TRANS ("If the project is no longer open on that computer, delete the lock file: {path}"),
+                                       { { "path", holder.lockFile.getFullPathName() } });
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle (TRANS ("Project in use"))
+                       .withMessage (text)
+                       .withButton (TRANS ("Open read-only"))
+                       .withButton (TRANS ("Open as a copy"))
+                       .withButton (TRANS ("Cancel"));
+    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
+                                  {
+        if (safe == nullptr || answer == 0)
+            return;
+        safe->closeProjectThen ([safe, projectFile, answer]
+                                {
+            if (safe == nullptr)
+                return;
+            auto opened = safe->projectService.openProjectReadOnly (projectFile);
+            if (!opened)
+                safe->fail (opened.error());
+            else if (answer == 2)
+                safe->saveProjectAs(); }); });
+}
+
+void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const core::Error& refusal)
+{
+    const auto backups = refusal.code == core::ErrorCode::unsupportedContent && projectFile.existsAsFile()
+                             ? services::ProjectService::findReadableBackups (projectFile)
+                             : juce::Array<juce::File>();
+    if (backups.isEmpty())
+    {
+        fail (refusal);
+        return;
+    }
+
+    const auto text = juce::String::fromUTF8 (refusal.message.c_str()) + "\n\n" + plugins::i18n::format (TRANS ("A readable backup from {time} exists. Restore it? The damaged file is kept "
+                                                                                                                "in the Backups folder."),
+                                                                                                         { { "time", shortTime (backups.getFirst()) } });
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle (TRANS ("Damaged project"))
+                       .withMessage (text)
+                       .withButton (TRANS ("Restore newest backup"))
+                       .withButton (TRANS ("Choose backup..."))
+                       .withButton (TRANS ("Cancel"));
+    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile, backups] (int answer)
+                                  {
+        if (safe == nullptr || answer == 0)
+            return;
+        if (answer == 2)
+        {
+            safe->restoreBackupOf (projectFile, backups);
+            return;
+        }
+        const auto newest = backups.getFirst();
+        safe->closeProjectThen ([safe, projectFile, newest]
+                                {
+            if (safe != nullptr)
+                safe->report (safe->projectService.restoreBackup (projectFile, newest)); }); });
+}
+
+void ProjectFileFlow::chooseBackupToRestore()
+{
+    FileChooserRequest request { TRANS ("Restore backup: choose a backup or a project"), musicFolder(), projectPattern };
+    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
+                 {
+        if (safe == nullptr || files.isEmpty())
+            return;
+        const auto chosen = files.getFirst();
+        if (const auto project = services::ProjectService::projectOfBackup (chosen))
+        {
+            safe->closeProjectThen ([safe, project = *project, chosen]
+                                    {
+                if (safe != nullptr)
+                    safe->report (safe->projectService.restoreBackup (project, chosen)); });
+            return;
+        }
+        safe->restoreBackupOf (chosen, services::ProjectService::getBackups (chosen)); });
+}
+
+void ProjectFileFlow::reportAudioNotCopied()
+{
+    auto files = projectService.getAudioNotCopied();
+    if (files.isEmpty())
+        return;
+    constexpr int listed = 12;
+    const int more = files.size() - listed;
+    if (more > 0)
+    {
+        files.removeRange (listed, more);
+        files.add (plugins::i18n::format (TRANS ("... and {count} more"), { { "count", juce::String (more) } }));
+    }
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Save as"),
+                                            plugins::i18n::format (TRANS ("The project was saved as a copy, but these audio files "
+                                                                          "could not be copied, so their clips are silent in "
+                                                                          "the copy:\n\n{files}"),
+                                                                   { { "files", files.joinIntoString ("\n") } }));
 }
 } // namespace nq::ui

@@ -10,6 +10,7 @@ namespace nq::services
 {
 class ProjectService;
 class TemplateService;
+struct LockHolder;
 } // namespace nq::services
 
 namespace nq::ui
@@ -46,13 +47,26 @@ public:
     /** The recent project of the menu item id (2000 and up); others do nothing. */
     void openRecentProject (int itemId);
     void saveProject();
+    /** Saves, asking first when the file was changed on disk by someone else (overwrite, save
+        as, cancel); runs `then` only after a save in place succeeded. */
+    void saveThen (std::function<void()> then);
     void saveProjectAs();
     void saveAsTemplate();
+    /** The open project's backups to choose from; without a project, a backup or project is
+        chosen first. */
     void restoreBackup();
     void showNewMenu();
     void showRecentMenu();
 
 private:
+    // The questions for projects in use, changed on disk, damaged or copied in part.
+    void askAboutLockedProject (const juce::File& projectFile, const services::LockHolder& holder);
+    /** For a project refused as damaged: its newest readable backup is offered, else the error shows. */
+    void offerReadableBackups (const juce::File& projectFile, const core::Error& refusal);
+    void restoreBackupOf (const juce::File& editFile, const juce::Array<juce::File>& backups);
+    void chooseBackupToRestore();
+    void reportAudioNotCopied();
+
     void fail (const core::Error&);
     void report (const core::Result<void>&);
     /** Reports a failed opening, or tells what the opened project misses. */
