@@ -5,10 +5,13 @@
 # seconds in freewheel, saves and closes. A run counts as a crash when the host dies from a signal
 # or aborts, or when it reports heap damage or never reaches the end of its script.
 #
-#   tools/host-soak.sh [-n RUNS] [-j AT_ONCE] [-d BUNDLE_DIR] [-k] [PRODUCT...]
+#   tools/host-soak.sh [-n RUNS] [-j AT_ONCE] [-d BUNDLE_DIR] [-p LIBRARY] [-c] [-k] [PRODUCT...]
 #
 # PRODUCT is Sostavo, Ondrel, Kettavo or Brasko (default: all four). BUNDLE_DIR holds the .vst3
-# bundles (default: build/lib/vst3). -k keeps the work folder. Prints one line per product,
+# bundles (default: build/lib/vst3). -p preloads a library into the host: the sanitizer's runtime for
+# bundles built with AddressSanitizer or ThreadSanitizer (any report counts as a crash). -k keeps the
+# work folder. -c runs the same sessions with Ardour's own plug-in of the product's kind in its place
+# (ACE Reasonable Synth, ACE EQ): the host's own figure under the same load, to compare. Prints one line per product,
 # "<product>: <crashes> crashes in <runs> runs", and fails when any run crashed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,11 +19,15 @@ runs=200
 at_once=8
 bundles="$top/build/lib/vst3"
 keep=0
-while getopts "n:j:d:k" opt; do
+preload=
+control=0
+while getopts "n:j:d:p:ck" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     j) at_once=$OPTARG ;;
     d) bundles=$OPTARG ;;
+    p) preload=$OPTARG ;;
+    c) control=1 ;;
     k) keep=1 ;;
     *) exit 2 ;;
   esac
@@ -33,6 +40,9 @@ products=("$@")
 host=/usr/lib/ardour7/luasession
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 [ -x "$host" ] && [ -x "$scanner" ] || { echo "Ardour 7 is not installed (apt-get install ardour)" >&2; exit 2; }
+[ -z "$preload" ] || [ -f "$preload" ] || { echo "no such library: $preload" >&2; exit 2; }
+# The host's own leaks are not ours; a sanitizer's first report ends the run.
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:${ASAN_OPTIONS:-}" TSAN_OPTIONS="halt_on_error=1:${TSAN_OPTIONS:-}"
 for product in "${products[@]}"; do
   case $product in
     Sostavo | Ondrel | Kettavo | Brasko) ;;
@@ -70,13 +80,35 @@ end
 EOF
 }
 
+# 32-bit float WAV at the session's rate, without the export's analysis.
+write_export_preset() {
+  cat > "$1/nq-soak.preset" << 'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="5e1f3c2a-7d4b-4e8a-9c61-2b0d8f7a1c35" name="Soak">
+  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
+  <ExportFilename>
+    <Folder relative="1" path="export"/>
+    <Field name="label" enabled="0"/>
+    <Field name="session" enabled="0"/>
+    <Field name="snapshot" enabled="0"/>
+    <Field name="timespan" enabled="1"/>
+    <Field name="revision" enabled="0"/>
+    <Field name="time" enabled="0" value="T_None"/>
+    <Field name="date" enabled="0" value="D_None"/>
+  </ExportFilename>
+</ExportPreset>
+EOF
+}
+
 # The session of one run: $1 product, $2 session folder.
 write_session_script() {
-  local product=$1 folder=$2 track source
+  local product=$1 folder=$2 track source plugin="\"$1\", ARDOUR.PluginType.VST3"
   if [ "$product" = Brasko ]; then
     track='s:new_audio_track (2, 2, nil, 1, "Guitar", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)'
     source='"SinGen"'
+    [ "$control" -eq 0 ] || plugin='"ACE EQ", ARDOUR.PluginType.LV2'
   else
+    [ "$control" -eq 0 ] || plugin='"ACE Reasonable Synth", ARDOUR.PluginType.LV2'
     track='s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), true, ARDOUR.PluginInfo (), nil, nil, 1, "Synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)'
     source='"Soak Notes"'
   fi
@@ -90,14 +122,14 @@ local t = ($track):front ():to_route ()
 local g = ARDOUR.LuaAPI.new_plugin (s, $source, ARDOUR.PluginType.Lua, "")
 assert (not g:isnil (), "generator")
 assert (t:add_processor_by_index (g, 0, nil, true) == 0, "generator on track")
-local p = ARDOUR.LuaAPI.new_plugin (s, "$product", ARDOUR.PluginType.VST3, "")
+local p = ARDOUR.LuaAPI.new_plugin (s, $plugin, "")
 assert (not p:isnil (), "plug-in")
 assert (t:add_processor_by_index (p, 1, nil, true) == 0, "plug-in on track")
 local e = s:simple_export ()
 e:set_name ("take")
 e:set_folder ("$folder/export")
 e:set_range (0, 48000 * 4)
-assert (e:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "export preset")
+assert (e:set_preset ("5e1f3c2a-7d4b-4e8a-9c61-2b0d8f7a1c35"), "export preset")
 assert (e:run_export (), "export")
 s:save_state ("", false, false, false, false, false)
 close_session ()
@@ -112,12 +144,12 @@ run_once() {
   cp -a "$work/$product-home" "$dir/home"
   write_session_script "$product" "$dir/session" > "$dir/run.lua"
   local rc=0
-  if ! HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
+  if ! HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" LD_PRELOAD="$preload" \
     timeout 120 "$scanner" -q "$dir/home/.vst3/$product.vst3" > "$dir/scan.txt" 2>&1 < /dev/null; then
     echo "crash the host's scanner failed: $(tail -1 "$dir/scan.txt")" > "$dir/result"
     return
   fi
-  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
+  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" LD_PRELOAD="$preload" \
     timeout -k 10 300 "$host" "$dir/run.lua" > "$dir/out.txt" 2>&1 < /dev/null || rc=$?
   if [ $rc -ge 124 ]; then
     echo "crash exit $rc" > "$dir/result"
@@ -139,6 +171,8 @@ for product in "${products[@]}"; do
   mkdir -p "$home/.vst3" "$home/.config/ardour7/scripts" "$home/.cache"
   cp -a "$bundles/$product.vst3" "$home/.vst3/"
   write_note_generator "$home/.config/ardour7/scripts"
+  mkdir -p "$home/.config/ardour7/export"
+  write_export_preset "$home/.config/ardour7/export"
   for ((i = 1; i <= runs; i++)); do
     while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n || true; done
     run_once "$product" "$work/$product-run-$i" &
@@ -152,7 +186,9 @@ for product in "${products[@]}"; do
       echo "  run $i: $(cat "$result" 2> /dev/null || echo "crash no result")"
     fi
   done
-  echo "$product: $crashes crashes in $runs runs"
+  label=$product
+  [ "$control" -eq 0 ] || label="$product's place, Ardour's own plug-in"
+  echo "$label: $crashes crashes in $runs runs"
   [ "$crashes" -eq 0 ] || failed=1
 done
 [ "$keep" -eq 1 ] && echo "work folder: $work"
