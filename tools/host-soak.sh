@@ -11,8 +11,9 @@
 # bundles (default: build/lib/vst3). -p preloads a library into the host: the sanitizer's runtime for
 # bundles built with AddressSanitizer or ThreadSanitizer (any report counts as a crash). -k keeps the
 # work folder. -c runs the same sessions with Ardour's own plug-in of the product's kind in its place
-# (ACE Reasonable Synth, ACE EQ): the host's own figure under the same load, to compare. Prints one line per product,
-# "<product>: <crashes> crashes in <runs> runs", and fails when any run crashed.
+# (ACE Reasonable Synth, ACE EQ): the host's own figure under the same load, to compare. Prints one
+# line per product, "<product>: <crashes> crashes in <runs> runs", and fails when any run crashed.
+# Each run has a private home (its own VST3 folder, scan cache and scripts) in a temporary folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=200
