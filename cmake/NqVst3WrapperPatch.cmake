@@ -1,7 +1,11 @@
-# JUCE 7.0.5's VST3 wrapper trusts the private-data size it reads from the end of a
-# state a host hands in: a damaged size makes it read far outside the block and
-# crash (about one random bit-flip in eight). The bundles compile a copy of the
-# wrapper with one guard added there, made from the installed JUCE at configure time.
+# JUCE 7.0.5's VST3 wrapper, compiled from a copy with two mends made from the installed JUCE at
+# configure time:
+# - it trusts the private-data size it reads from the end of a state a host hands in: a damaged size
+#   makes it read far outside the block and crash (about one random bit-flip in eight);
+# - in a host without a run loop (a headless session) it runs its own message thread, so the
+#   plug-in's timers and async callbacks run there while the host calls setActive, setState and the
+#   rest from its own threads, even from its audio threads; nothing keeps the two apart and the
+#   heap breaks now and then. Those calls now wait until that thread is between messages.
 set(nq_wrapper_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 set(NQ_VST3_WRAPPER_DIR "${CMAKE_BINARY_DIR}/vst3_wrapper")
 set(nq_wrapper_patched "${NQ_VST3_WRAPPER_DIR}/juce_VST3_Wrapper_guarded.cpp")
@@ -11,10 +15,18 @@ if(NOT EXISTS "${nq_wrapper_source}")
 endif()
 
 file(READ "${nq_wrapper_source}" nq_wrapper_text)
-set(nq_unguarded
+# Replaces one passage of the wrapper; a wrapper without it is not the one these mends were written for.
+macro(_nq_wrapper_mend original mended)
+    string(FIND "${nq_wrapper_text}" "${original}" nq_at)
+    if(nq_at EQUAL -1)
+        message(FATAL_ERROR "JUCE's VST3 wrapper is not the one its mends were written for (JUCE 7.0.5): ${nq_wrapper_source}")
+    endif()
+    string(REPLACE "${original}" "${mended}" nq_wrapper_text "${nq_wrapper_text}")
+endmacro()
+
+_nq_wrapper_mend(
 "                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);")
-set(nq_guarded
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);"
 "                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
                 // Tolvane: a damaged size must not reach outside the block; the state is refused.
                 if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
@@ -22,11 +34,72 @@ set(nq_guarded
                      || privateDataSize > 4096)
                     return;
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);")
-string(FIND "${nq_wrapper_text}" "${nq_unguarded}" nq_at)
-if(nq_at EQUAL -1)
-    message(FATAL_ERROR "JUCE's VST3 wrapper is not the one the state guard was written for (JUCE 7.0.5): ${nq_wrapper_source}")
-endif()
-string(REPLACE "${nq_unguarded}" "${nq_guarded}" nq_wrapper_text "${nq_wrapper_text}")
+
+_nq_wrapper_mend(
+"class JuceVST3Component : public Vst::IComponent,"
+"// Tolvane: while the wrapper's own message thread runs (the host gave no run loop), a host call from
+// any other thread holds the message manager's lock, so that it never meets the plug-in's timers and
+// async callbacks halfway. With the host's run loop the host's thread is the message thread: nothing
+// is taken, as before.
+class NqHostCallLock
+{
+public:
+    explicit NqHostCallLock (const MessageThread& ownMessageThread)
+    {
+        if (ownMessageThread.isRunning() && ! MessageManager::getInstance()->isThisTheMessageThread())
+            lock.emplace();
+    }
+
+private:
+    std::optional<MessageManagerLock> lock;
+};
+
+class JuceVST3Component : public Vst::IComponent,")
+
+set(nq_host_call_lock "        const NqHostCallLock hostCallLock { *messageThread };\n")
+_nq_wrapper_mend(
+"    tresult PLUGIN_API initialize (FUnknown* hostContext) override
+    {
+"
+"    tresult PLUGIN_API initialize (FUnknown* hostContext) override
+    {
+${nq_host_call_lock}")
+_nq_wrapper_mend(
+"    tresult PLUGIN_API terminate() override
+    {
+        getPluginInstance().releaseResources();"
+"    tresult PLUGIN_API terminate() override
+    {
+${nq_host_call_lock}        getPluginInstance().releaseResources();")
+foreach(nq_call
+        "setActive (TBool state)"
+        "setState (IBStream* state)"
+        "getState (IBStream* state)"
+        "setupProcessing (Vst::ProcessSetup& newSetup)"
+        "setProcessing (TBool state)")
+    _nq_wrapper_mend(
+"    tresult PLUGIN_API ${nq_call} override
+    {
+"
+"    tresult PLUGIN_API ${nq_call} override
+    {
+${nq_host_call_lock}")
+endforeach()
+_nq_wrapper_mend(
+"                                           Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override
+    {
+"
+"                                           Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override
+    {
+${nq_host_call_lock}")
+_nq_wrapper_mend(
+"                                    TBool state) override
+    {
+"
+"                                    TBool state) override
+    {
+${nq_host_call_lock}")
+
 # Rewritten only when it changes, so that configuring again rebuilds nothing.
 file(WRITE "${nq_wrapper_patched}.new" "${nq_wrapper_text}")
 file(COPY_FILE "${nq_wrapper_patched}.new" "${nq_wrapper_patched}" ONLY_IF_DIFFERENT)

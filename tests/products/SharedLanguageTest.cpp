@@ -3,6 +3,7 @@
 
 #include "nq/plugins/i18n/FoundationTranslations.h"
 #include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/plugins/i18n/SystemLanguage.h"
 #include "nq/products/ProductEditor.h"
 #include "nq/products/SharedLanguage.h"
 
@@ -55,7 +56,7 @@ TEST_F (SharedLanguage, AnUnknownStoredCodeFallsBackToTheSystemLanguage)
 {
     storeLanguage ("fr");
     EXPECT_EQ (nq::products::applySharedLanguage (nq::products::productTranslations ({})),
-               nq::plugins::i18n::LanguageSetting::fromSystem (juce::SystemStats::getUserLanguage()));
+               nq::plugins::i18n::LanguageSetting::fromSystem (nq::plugins::i18n::systemLanguage()));
 }
 
 TEST_F (SharedLanguage, OpeningTheEditorAppliesALanguageChosenElsewhere)

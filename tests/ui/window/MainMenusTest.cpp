@@ -2,6 +2,7 @@
 #include "WindowActionsFixture.h"
 
 #include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/plugins/i18n/SystemLanguage.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/ui/window/MainMenus.h"
 #include "nq/ui/look/NqLookAndFeel.h"
@@ -247,7 +248,7 @@ TEST_F (MenuStateTest, TakesTheServicesStateAndTheLanguageFromTheSharedSettings)
     for (const auto& plugin : state.instruments)
         EXPECT_TRUE (plugin.isInstrument) << plugin.name;
     // without the shared settings file the language falls back to the system's
-    const auto fallback = LanguageSetting::fromSystem (juce::SystemStats::getUserLanguage());
+    const auto fallback = LanguageSetting::fromSystem (nq::plugins::i18n::systemLanguage());
     const auto studio = nq::ui::buildMainMenu (5, state);
     EXPECT_EQ (findItem (studio, 9000)->isTicked, fallback == Language::English);
     EXPECT_EQ (findItem (studio, 9001)->isTicked, fallback == Language::German);

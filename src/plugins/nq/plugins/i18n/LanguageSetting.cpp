@@ -1,5 +1,7 @@
 #include "nq/plugins/i18n/LanguageSetting.h"
 
+#include "nq/plugins/i18n/SystemLanguage.h"
+
 namespace nq::plugins::i18n
 {
 
@@ -38,7 +40,7 @@ Language LanguageSetting::resolve (const juce::String& systemLanguage) const
 
 Language LanguageSetting::resolve() const
 {
-    return resolve (juce::SystemStats::getUserLanguage());
+    return resolve (systemLanguage());
 }
 
 } // namespace nq::plugins::i18n
