@@ -26,7 +26,7 @@ AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& de
                                                             juce::File::FollowSymlinks::no))
     {
         const auto& file = entry.getFile();
-        Entry item { file, destination.getChildFile (file.getRelativePathFrom (source)), 0, file.isSymbolicLink() };
+        Entry item { file, destination.getChildFile (file.getRelativePathFrom (source)), {}, 0, file.isSymbolicLink() };
         // a link to a file of the folder itself is copied as that file; any other stays a link
         if (item.link && file.getLinkedTarget().isAChildOf (source) && isRegularFile (file.getLinkedTarget()))
         {
@@ -36,6 +36,15 @@ AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& de
             totalBytes += item.size;
             entries.push_back (item);
             continue;
+        }
+        if (item.link)
+        {
+            // a link to a folder of the folder itself points to that folder in the copy, so the copy
+            // does not reach back into the project it came from; any other keeps its target
+            const auto target = file.getLinkedTarget();
+            item.linkTo = target.isDirectory() && (target == source || target.isAChildOf (source))
+                              ? destination.getChildFile (target.getRelativePathFrom (source))
+                              : target;
         }
         if (!item.link && entry.isDirectory())
         {
@@ -60,7 +69,7 @@ float AudioFolderCopy::getCurrentTaskProgress()
 bool AudioFolderCopy::startFile (const Entry& entry)
 {
     if (entry.link)
-        return entry.to.getParentDirectory().createDirectory() && entry.from.getLinkedTarget().createSymbolicLink (entry.to, false);
+        return entry.to.getParentDirectory().createDirectory() && entry.linkTo.createSymbolicLink (entry.to, false);
     if (entry.from.isDirectory())
         return entry.to.createDirectory().wasOk();
     if (!entry.to.getParentDirectory().createDirectory())
