@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the German tables against the sources, and names every offender:
-- a text passed to the translation layer (TRANS, juce::translate, NEEDS_TRANS and the few helpers that
-  translate what they are given) whose entry is missing from the tables of a program that carries that
+- a text passed to the translation layer (TRANS, juce::translate, NEEDS_TRANS, and the functions and
+  lambdas that hand a parameter to them: in their own file, or everywhere when their header declares them) whose entry is missing from the tables of a program that carries that
   source: the program, or a plug-in with the foundation's, the products' and its own table;
 - an entry of a table that nothing uses: its English text is a literal in no source and no resource
   file of a program that carries the table.
@@ -30,8 +30,6 @@ PROGRAMS = {
 }
 # The products' shell is every plug-in's: all of it is carried, not only what the includes reach.
 SHARED_BY_PRODUCTS = []
-# Helpers whose text argument (the one named by its position) is translated inside.
-HELPERS = {"failTranslated": 1}
 
 CODE = (".cpp", ".h", ".cpp.in")
 JUCE_MODULES = os.environ.get("NQ_JUCE_MODULES", "/usr/share/juce/modules")
@@ -88,13 +86,80 @@ def strip_comments(text):
     return pattern.sub(lambda m: m.group(0) if m.group(0)[0] in "\"'u" else " ", text)
 
 
-def translated_texts(text):
+KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "static_assert"}
+TRANSLATING = r"(?:juce::translate|TRANS)\s*\(\s*(?:juce::String(?:::fromUTF8)?\s*\(\s*)?([A-Za-z_]\w*)\s*\)"
+HEADER = re.compile(r"(?:\b(\w+)\s*=\s*\[[^\]]*\]|\b(\w+))\s*\(((?:[^()]|\([^()]*\))*)\)\s*(?:const\s*)?(?:noexcept\s*)?"
+                    r"(?:->\s*[^{;()]+)?\{")
+
+
+def parameter_names(parameters):
+    names, depth, current = [], 0, ""
+    for c in parameters + ",":
+        if c in "(<{[":
+            depth += 1
+        elif c in ")>}]":
+            depth -= 1
+        if c == "," and depth == 0:
+            m = re.search(r"(\w+)\s*(?:=.*)?$", current.strip(), re.S)
+            names.append(m.group(1) if m else "")
+            current = ""
+        else:
+            current += c
+    return names
+
+
+def helpers_in(text):
+    """Functions and lambdas that hand one of their parameters to the translation layer: name -> position."""
+    found = {}
+    headers = [(m.start(), m.group(1) or m.group(2), parameter_names(m.group(3))) for m in HEADER.finditer(text)]
+    for m in re.finditer(TRANSLATING, text):
+        # the nearest header before is taken as the enclosing one
+        before = [h for h in headers if h[0] < m.start()]
+        if before and m.group(1) in before[-1][2] and before[-1][1] not in KEYWORDS:
+            found[before[-1][1]] = before[-1][2].index(m.group(1))
+    return found
+
+
+def defined_names(text):
+    return {m.group(1) or m.group(2) for m in HEADER.finditer(text)}
+
+
+def arguments(text, start):
+    """The arguments of the call whose opening bracket is at start, as texts."""
+    args, depth, current, i = [], 0, "", start + 1
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            m = re.compile(LITERAL).match(text, i)
+            if m:
+                current += m.group(0)
+                i = m.end()
+                continue
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                args.append(current)
+                return args
+            depth -= 1
+        if c == "," and depth == 0:
+            args.append(current)
+            current = ""
+        else:
+            current += c
+        i += 1
+    return args
+
+
+def translated_texts(text, helpers=None):
     found = set()
     for m in re.finditer(r"\b(?:TRANS|juce::translate|NEEDS_TRANS)\s*\(\s*" + LITERALS + r"\)", text):
         found.add(literals_in(m.group(1)))
-    for name, position in HELPERS.items():
-        for m in re.finditer(r"\b%s\s*\(" % name + r"(?:[^(),]*,){%d}\s*" % position + LITERALS + r"\)", text):
-            found.add(literals_in(m.group(1)))
+    for name, position in (helpers or {}).items():
+        for m in re.finditer(r"\b%s\s*\(" % re.escape(name), text):
+            args = arguments(text, m.end() - 1)
+            if position < len(args) and re.fullmatch(r"\s*" + LITERALS + r"\s*", args[position]):
+                found.add(literals_in(args[position]))
     return found
 
 
@@ -169,6 +234,13 @@ def main():
         resource_texts[f] = open(os.path.join(top, f), encoding="utf-8", errors="replace").read()
 
     framework = framework_texts()
+    local_helpers = {f: helpers_in(texts[f]) for f in code}
+    shared_helpers = {}
+    for f, found in local_helpers.items():
+        header = f[:-4] + ".h" if f.endswith(".cpp") else None
+        for name, position in found.items():
+            if header in texts and re.search(r"\b%s\s*\(" % re.escape(name), texts[header]):
+                shared_helpers[name] = position
     tables = {t: read_table(t) for spec in PROGRAMS.values() for t in spec[1]}
     findings = []
     used_by_table = {t: set() for t in tables}
@@ -176,7 +248,11 @@ def main():
         carried = reached(roots + (SHARED_BY_PRODUCTS if program != "Tolvane" else []))
         known = set().union(*(tables[t] for t in program_tables))
         for f in sorted(carried):
-            for text in sorted(translated_texts(texts[f])):
+            # a name the file defines for itself is its own, not the shared helper
+            own = defined_names(texts[f])
+            helpers = {n: p for n, p in shared_helpers.items() if n not in own}
+            helpers.update(local_helpers[f])
+            for text in sorted(translated_texts(texts[f], helpers)):
                 if text and text not in known:
                     findings.append('%s: "%s" has no German entry in %s\'s tables (%s)'
                                     % (f, text.encode("unicode_escape").decode(), program, ", ".join(program_tables)))
