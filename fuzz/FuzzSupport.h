@@ -14,7 +14,7 @@ namespace nq::fuzz
     refused input would drown the fuzzer's own). */
 void setUp();
 
-/** A folder of this process's own for the readers' files, emptied for every input. */
+/** A folder of this process's own for the readers' files, emptied for every input that calls it. */
 juce::File scratchFolder();
 
 /** Writes the input as a file of that name in the scratch folder and returns it. */
