@@ -28,7 +28,11 @@ void setUp()
     if (done)
         return;
     done = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "nq-fuzz-XXXXXX").string();
+    // In memory where the machine has it: every input is written as a file, which a disk makes slow.
+    std::error_code ignored;
+    const std::filesystem::path memory ("/dev/shm");
+    const bool inMemory = std::filesystem::is_directory (memory, ignored) && ::access (memory.c_str(), W_OK) == 0;
+    std::string pattern = ((inMemory ? memory : std::filesystem::temp_directory_path()) / "nq-fuzz-XXXXXX").string();
     if (::mkdtemp (pattern.data()) == nullptr)
         std::abort();
     home() = juce::File (pattern);
