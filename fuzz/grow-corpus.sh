@@ -5,13 +5,23 @@
 # into fuzz/grown/<target>/: the inputs that reach code the seeds do not. Commit the result; CI
 # replays it on every run before its short fresh run.
 #   NQ_FUZZ_SECONDS=3600 NQ_FUZZ_PARALLEL=4 fuzz/grow-corpus.sh [target...]
+#   fuzz/grow-corpus.sh --merge-only [target...]   minimise what the last campaign found
+# A finding does not stop the others: what every target found is merged, and the script then fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 build=${NQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
 export NQ_FUZZ_SECONDS=${NQ_FUZZ_SECONDS:-3600}
 
-"$top/tools/fuzz.sh" "$@"
+merge_only=0
+if [ "${1:-}" = "--merge-only" ]; then
+  merge_only=1
+  shift
+fi
+found_faults=0
+if [ "$merge_only" -eq 0 ]; then
+  "$top/tools/fuzz.sh" "$@" || found_faults=1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -35,3 +45,7 @@ for name in "${targets[@]}"; do
   rm -rf "$merged"
   echo "$name: $(ls "$grown" | wc -l) inputs kept beyond the seeds ($(du -sk "$grown" | cut -f1) KB)"
 done
+if [ "$found_faults" -ne 0 ]; then
+  echo "The campaign found faults (above); its corpora are merged all the same."
+  exit 1
+fi
