@@ -1,4 +1,5 @@
-// The edit file: read from disk as the program opens a project, the edit built from it, then written back.
+// The edit file: read from disk as the program opens a project, the edit built from it, then written back
+// as XML.
 #include "FuzzSupport.h"
 
 #include "nq/te/model/Engine.h"
@@ -30,13 +31,14 @@ NQ_FUZZ_INITIALISE
 NQ_FUZZ_TARGET
 {
     auto& e = engine();
-    nq::fuzz::scratchFolder();
     const auto file = nq::fuzz::writeInput ("Song.tracktionedit", nq::fuzz::textOf (data, size));
     if (auto edit = nq::te::readEditFile (e, file); edit.has_value())
     {
-        // What the edit made of the file must write out again.
+        // What the edit made of the file must write out again: the XML the saver writes, made in
+        // memory (the saver's own file handling is not this reader's).
         (*edit)->flushState();
-        nq::te::writeStateToFileAtomically ((*edit)->state, file.getSiblingFile ("Again.tracktionedit"));
+        if (auto xml = (*edit)->state.createXml())
+            xml->toString();
     }
     return 0;
 }

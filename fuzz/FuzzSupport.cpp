@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -26,7 +28,11 @@ void setUp()
     if (done)
         return;
     done = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "nq-fuzz-XXXXXX").string();
+    // In memory where the machine has it: every input is written as a file, which a disk makes slow.
+    std::error_code ignored;
+    const std::filesystem::path memory ("/dev/shm");
+    const bool inMemory = std::filesystem::is_directory (memory, ignored) && ::access (memory.c_str(), W_OK) == 0;
+    std::string pattern = ((inMemory ? memory : std::filesystem::temp_directory_path()) / "nq-fuzz-XXXXXX").string();
     if (::mkdtemp (pattern.data()) == nullptr)
         std::abort();
     home() = juce::File (pattern);
@@ -47,17 +53,34 @@ void setUp()
 
 juce::File scratchFolder()
 {
-    auto folder = home().getChildFile ("input");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
+    // Emptied rather than made again: most inputs leave a file or two, and the folder's own removal
+    // and creation cost more than the reader's work on a small input.
+    const std::filesystem::path folder = home().getChildFile ("input").getFullPathName().toStdString();
+    std::error_code ignored;
+    if (!std::filesystem::create_directory (folder, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator (folder, ignored))
+            std::filesystem::remove_all (entry.path(), ignored);
+    return home().getChildFile ("input");
 }
 
 juce::File writeInput (const juce::String& name, std::string_view bytes)
 {
     auto file = home().getChildFile ("input").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (bytes.data(), bytes.size());
+    const std::filesystem::path path = file.getFullPathName().toStdString();
+    std::error_code ignored;
+    std::filesystem::create_directories (path.parent_path(), ignored);
+    // One plain write: the readers see a whole file, and no temporary is made and renamed per input.
+    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        std::abort();
+    for (std::size_t done = 0; done < bytes.size();)
+    {
+        const auto written = ::write (descriptor, bytes.data() + done, bytes.size() - done);
+        if (written <= 0)
+            std::abort();
+        done += static_cast<std::size_t> (written);
+    }
+    ::close (descriptor);
     return file;
 }
 } // namespace nq::fuzz

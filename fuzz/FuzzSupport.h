@@ -8,16 +8,18 @@
 
 namespace nq::fuzz
 {
-/** Once per process, before the first input: a private home and configuration folders (no
+/** Once per process, before the first input: a private home in memory (/dev/shm, else the
+    temporary folder) and configuration folders (no
     reader sees or changes the real user's files), an empty LV2 search path (no installed plug-in
     is loaded), the framework's message manager, and no log output (a reader's log line per
     refused input would drown the fuzzer's own). */
 void setUp();
 
-/** A folder of this process's own for the readers' files, emptied for every input. */
+/** A folder of this process's own for the readers' files, emptied for every input that calls it. */
 juce::File scratchFolder();
 
-/** Writes the input as a file of that name in the scratch folder and returns it. */
+/** Writes the input as a file of that name in the scratch folder (over the one of the input before,
+    if any) and returns it. */
 juce::File writeInput (const juce::String& name, std::string_view bytes);
 
 /** The input as text, without the first skip bytes. */

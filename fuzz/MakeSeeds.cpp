@@ -10,10 +10,13 @@
 #include "nq/ampsim/builders/BuilderFiles.h"
 #include "nq/ampsim/builders/PedalCircuit.h"
 #include "nq/ampsim/chain/RigChain.h"
+#include "nq/midifile/BoundedMidiFile.h"
+#include "nq/plugins/player/MidiSong.h"
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/engine/ExpressionMap.h"
 #include "nq/plugins/graph/GraphDocument.h"
 #include "nq/piano/PianoProcessor.h"
+#include "nq/sfz/Sfizz.h"
 #include "nq/plugins/i18n/SharedSettings.h"
 #include "nq/services/midi/DrumMapService.h"
 #include "nq/services/midi/ExpressionMapService.h"
@@ -32,11 +35,22 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <vector>
 
 namespace
 {
 juce::File corpus;
+
+/** A seed its reader refuses tests nothing behind the refusal: the writer stops on one. */
+void require (bool reached, const juce::String& seedName, const char* what)
+{
+    if (reached)
+        return;
+    std::cerr << "fuzz_make_seeds: the seed " << seedName << " does not reach " << what << "\n";
+    std::exit (1);
+}
 
 void seed (const juce::String& target, const juce::String& name, const void* data, std::size_t size, int selector = -1)
 {
@@ -80,6 +94,10 @@ void editAndSettings (const juce::File& scratch)
                 clip->getSequence().addNote (60 + i, 0.5 * i, 0.5, 100, 0, nullptr);
     edit->flushState();
     nq::te::writeStateToFileAtomically (edit->state, editFile);
+    {
+        auto read = nq::te::readEditFile (engine, editFile);
+        require (read.has_value() && !nq::te::getAudioTracks (**read).isEmpty(), "song.tracktionedit", "the edit's tracks");
+    }
     seedFile ("edit_file", "song.tracktionedit", editFile);
 
     const auto settingsFile = scratch.getChildFile ("Settings.xml");
@@ -158,7 +176,11 @@ void builderDocuments (const juce::File& scratch)
         nq::ampsim::pedal::buildTemplate (pedal, index);
         const auto chosen = scratch.getChildFile ("pedal-" + juce::String (index));
         if (nq::ampsim::builders::saveBuilderFile (pedal, chosen))
+        {
+            nq::plugins::graph::GraphDocument again ("nq.pedal-circuit", nq::ampsim::pedal::catalog(), &undo);
+            require (nq::ampsim::builders::openBuilderFile (again, chosen.withFileExtension (".nqpedal")).has_value(), "pedal-" + juce::String (index), "the pedal's nodes");
             seedFile ("builder_document", "pedal-" + juce::String (index) + ".nqpedal", chosen.withFileExtension (".nqpedal"), 1);
+        }
     }
     const auto amps = nq::ampsim::AmpModel::loadBundled();
     for (std::size_t i = 0; i < amps.size() && i < 6; ++i)
@@ -167,7 +189,11 @@ void builderDocuments (const juce::File& scratch)
         nq::ampsim::circuit::buildFromModel (amp, amps[i], 0);
         const auto chosen = scratch.getChildFile ("amp-" + juce::String ((int)i));
         if (nq::ampsim::builders::saveBuilderFile (amp, chosen))
+        {
+            nq::plugins::graph::GraphDocument again ("nq.amp-circuit", nq::ampsim::circuit::catalog(), &undo);
+            require (nq::ampsim::builders::openBuilderFile (again, chosen.withFileExtension (".nqamp")).has_value(), "amp-" + juce::String ((int)i), "the amp's nodes");
             seedFile ("builder_document", "amp-" + juce::String ((int)i) + ".nqamp", chosen.withFileExtension (".nqamp"), 0);
+        }
     }
 }
 
@@ -189,11 +215,24 @@ void midiFiles()
         notes.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 10);
         notes.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
         notes.updateMatchedPairs();
-        file.addTrack (meta);
-        file.addTrack (notes);
+        // Format 0 holds one track: a header naming more is refused before any event is read.
+        if (format == 0)
+        {
+            meta.addSequence (notes, 0.0);
+            meta.updateMatchedPairs();
+            file.addTrack (meta);
+        }
+        else
+        {
+            file.addTrack (meta);
+            file.addTrack (notes);
+        }
         juce::MemoryOutputStream out;
         file.writeTo (out, format);
-        seed ("midi_file", "song-type" + juce::String (format) + ".mid", out.getData(), out.getDataSize());
+        const auto name = "song-type" + juce::String (format) + ".mid";
+        const auto read = nq::midifile::readMidiFile (std::span (static_cast<const std::uint8_t*> (out.getData()), out.getDataSize()));
+        require (read.has_value() && nq::plugins::player::makeMidiSong (*read, juce::File()).has_value(), name, "the song's events");
+        seed ("midi_file", name, out.getData(), out.getDataSize());
     }
 }
 
@@ -233,6 +272,62 @@ void contentZip()
     seed ("content_zip", "package.zip", out.getData(), out.getDataSize());
 }
 
+/** The sampler's texts as its tests start from them; zero bytes separate the main file from the files it
+    includes ("inc.sfz", "sub/inc.sfz"), as the target splits them. Each must load regions. */
+void sfzTexts (const juce::File& scratch)
+{
+    const std::vector<std::pair<const char*, std::vector<const char*>>> texts {
+        { "groups.sfz", { R"(<control> default_path=s/ set_cc1=64
+<global> amp_veltrack=50
+<group> lokey=c3 hikey=c5 seq_length=2
+<region> sample=b.wav seq_position=1 loop_mode=loop_continuous loop_start=10 loop_end=900
+<region> sample=b.wav seq_position=2 trigger=release rt_decay=3 offset=100 end=50
+)" } },
+        { "defines.sfz", { R"(#define $X 60
+<curve> curve_index=7 v000=0 v127=1
+<region> sample=a.wav key=$X volume_oncc1=-6 volume_curvecc1=7 xfin_locc1=0 xfin_hicc1=127 fil_type=bpf_2p cutoff=300 cutoff_oncc1=1200 resonance=12
+)" } },
+        { "includes.sfz", { R"(#include "inc.sfz"
+<master> polyphony=2 <region> sample=s/b.wav on_locc64=64 on_hicc64=127 off_by=1 group=2 sw_lokey=20 sw_hikey=21 sw_last=20 pan=-30 tune=50 transpose=-3 ampeg_attack=0.001 ampeg_release=0.01
+)",
+                            R"(<region> sample=a.wav key=61
+#include "sub/inc.sfz"
+)",
+                            R"(#define $K 62
+<region> sample=../a.wav key=$K
+#include "../inc.sfz"
+)" } },
+    };
+    const char* names[] = { "main.sfz", "inc.sfz", "sub/inc.sfz" };
+    for (const auto& [name, parts] : texts)
+    {
+        const auto folder = scratch.getChildFile (juce::String (name).upToFirstOccurrenceOf (".", false, false));
+        juce::MemoryBlock joined;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+        {
+            if (i > 0)
+                joined.append ("", 1);
+            joined.append (parts[i], std::strlen (parts[i]));
+            const auto file = folder.getChildFile (names[i]);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (parts[i]);
+        }
+        for (const auto& [sample, channels] : { std::pair { "a.wav", 1 }, std::pair { "s/b.wav", 2 } })
+        {
+            juce::AudioBuffer<float> ramp (channels, 2000);
+            ramp.clear();
+            const auto file = folder.getChildFile (sample);
+            file.getParentDirectory().createDirectory();
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (file), 48000.0, (unsigned)channels, 16, {}, 0));
+            require (writer != nullptr && writer->writeFromAudioSampleBuffer (ramp, 0, ramp.getNumSamples()), name, "its samples");
+        }
+        nq::sfz::Sfizz player;
+        player.setSampleRate (48000.0f);
+        require (player.loadSfzFile (folder.getChildFile ("main.sfz").getFullPathName().toStdString()) && player.getNumRegions() > 0, name, "the sampler's regions");
+        seed ("sfz", name, joined.getData(), joined.getSize());
+    }
+}
+
 void audioFiles()
 {
     juce::AudioBuffer<float> sound (2, 3000);
@@ -248,6 +343,8 @@ void audioFiles()
                 std::abort();
             writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
         }
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+        require (reader != nullptr && reader->lengthInSamples == sound.getNumSamples(), name, "the samples");
         seed ("audio_header", name, bytes.getData(), bytes.getSize(), selector);
     };
     write (juce::WavAudioFormat(), "pcm16.wav", 0, 16, 0);
@@ -276,6 +373,7 @@ int main (int argc, char** argv)
     midiFiles();
     kettavoContent();
     contentZip();
+    sfzTexts (scratch);
     audioFiles();
     return 0;
 }

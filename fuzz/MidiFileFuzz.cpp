@@ -2,6 +2,7 @@
 // file's tracks as note lists, its tempo and time signatures).
 #include "FuzzSupport.h"
 
+#include "nq/midifile/BoundedMidiFile.h"
 #include "nq/plugins/player/MidiSong.h"
 #include "nq/services/timeline/SignatureService.h"
 #include "nq/te/model/MidiList.h"
@@ -9,12 +10,13 @@
 NQ_FUZZ_TARGET
 {
     nq::fuzz::setUp();
-    nq::fuzz::scratchFolder();
+    // The song players' reader from the bytes (loadMidiSong reads the file into these and goes on
+    // the same way); the program's import reads the file, written once and replaced by the next input.
+    if (auto midi = nq::midifile::readMidiFile (std::span (data, size)); midi.has_value())
+        if (auto song = nq::plugins::player::makeMidiSong (*midi, juce::File()); song.has_value())
+            for (const auto& event : (*song)->events)
+                event.message.getRawDataSize();
     const auto file = nq::fuzz::writeInput ("song.mid", nq::fuzz::textOf (data, size));
-
-    if (auto song = nq::plugins::player::loadMidiSong (file); song.has_value())
-        for (const auto& event : (*song)->events)
-            event.message.getRawDataSize();
 
     juce::OwnedArray<nq::te::MidiList> lists;
     juce::Array<double> tempoBeats, bpms;

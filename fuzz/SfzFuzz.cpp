@@ -34,20 +34,31 @@ const juce::MemoryBlock& sampleBytes (int channels)
 NQ_FUZZ_TARGET
 {
     nq::fuzz::setUp();
-    const auto folder = nq::fuzz::scratchFolder();
+    // The samples are written once; each input writes its own parts over the last input's, and a
+    // part it lacks is not there for it.
+    static const auto folder = []
+    {
+        const auto made = nq::fuzz::scratchFolder();
+        const auto& mono = sampleBytes (1);
+        const auto& stereo = sampleBytes (2);
+        nq::fuzz::writeInput ("a.wav", { static_cast<const char*> (mono.getData()), mono.getSize() });
+        nq::fuzz::writeInput ("s/b.wav", { static_cast<const char*> (stereo.getData()), stereo.getSize() });
+        return made;
+    }();
     const auto text = nq::fuzz::textOf (data, size);
     const char* names[] = { "main.sfz", "inc.sfz", "sub/inc.sfz" };
     std::size_t start = 0;
-    for (int part = 0; part < 3 && start <= text.size(); ++part)
+    for (int part = 0; part < 3; ++part)
     {
+        if (start > text.size())
+        {
+            folder.getChildFile (names[part]).deleteFile();
+            continue;
+        }
         const auto end = part == 2 ? text.size() : std::min (text.find ('\0', start), text.size());
         nq::fuzz::writeInput (names[part], text.substr (start, end - start));
         start = end + 1;
     }
-    const auto& mono = sampleBytes (1);
-    const auto& stereo = sampleBytes (2);
-    nq::fuzz::writeInput ("a.wav", { static_cast<const char*> (mono.getData()), mono.getSize() });
-    nq::fuzz::writeInput ("s/b.wav", { static_cast<const char*> (stereo.getData()), stereo.getSize() });
 
     // One player loads instrument after instrument, as the sampler does; a new one per input would
     // spend the time on its voices' buffers.

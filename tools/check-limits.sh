@@ -94,4 +94,53 @@ if [ "${#writing_code[@]}" -gt 0 ]; then
   done < <(grep -nHE "$unchecked" "${writing_code[@]}" || true)
 fi
 
+# --- Generators and sections in forms the patterns above do not see ---------------------------------------
+# A biquad's recurrence in any order of its terms: a line that multiplies by both b1 and a1 (direct form I,
+# y = b0*x + b1*x1 + b2*x2 - a1*y1 - a2*y2, or the transposed form with its sums in another order), the
+# xorshift step with its shift in brackets, the 64-bit PCG multiplier and increment, and juce::Random in
+# audio code (the folders that render sound, less their views), where a block's noise must come from the
+# library's generators so that a render is the same on every machine. Allowed, with the reason:
+allowed_random=(
+  src/te/nq/te/render/Renderer.h # the export's dither: its fixed sequence is in every file exported so far
+)
+coefficient='(\bb1[[:space:]]*\*|\*[[:space:]]*\(?[[:space:]]*[A-Za-z_.]*\bb1\b)'
+feedback='(\ba1[[:space:]]*\*|\*[[:space:]]*\(?[[:space:]]*[A-Za-z_.]*\ba1\b)'
+any_order="$coefficient.*$feedback|$feedback.*$coefficient"
+bracketed_xorshift='\^=[[:space:]]*\([[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*<<[[:space:]]*13\b'
+pcg='\b(6364136223846793005|1442695040888963407)u?(ll|LL|ull|ULL)?\b|\b0[xX]5851[fF]42[dD]4[cC]957[fF]2[dD]'
+# A first-order section (z = b1*x - a1*y, two terms) is no biquad: a line counts with three terms or more.
+second_order() {
+  awk -F: '{ line = $0; sub(/^[^:]*:[^:]*:/, "", line); sub(/^.*[^=!<>]=[^=]/, "", line); gsub(/[[:space:]]/, "", line)
+             if (gsub(/[A-Za-z0-9_)\]][-+]/, "&", line) >= 2) print $0 }'
+}
+if [ "${#biquad_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a private biquad; use nq/dsp/filters/Biquad.h (designs in BiquadDesign.h): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$any_order" "${biquad_code[@]}" | grep -vE "$recurrence|$fields" | second_order || true)
+fi
+if [ "${#code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a private random generator; use nq/dsp/generators (Lcg32, Xorshift32, MinimalStandard): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$bracketed_xorshift|$pcg" "${code[@]}" || true)
+fi
+audio_code=()
+for f in "${code[@]}"; do
+  case "$f" in
+    */ui/* | */ui3d/* | */editor/* | */artwork/* | */schematic/*) continue ;;
+    dsp/* | ampsim/* | drums/* | piano/* | wave/* | common/* | src/plugins/* | src/sfz/* | src/te/nq/te/render/* | src/te/nq/te/playback/* | src/engine/*) ;;
+    *) continue ;;
+  esac
+  keep=1
+  for allowed in "${allowed_random[@]}"; do
+    [ "$f" = "$allowed" ] && keep=0
+  done
+  [ "$keep" -eq 1 ] && audio_code+=("$f")
+done
+if [ "${#audio_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: juce::Random in audio code; use nq/dsp/generators (Lcg32, Xorshift32, MinimalStandard): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE '\bjuce::Random\b|\bRandom::getSystemRandom\b' "${audio_code[@]}" || true)
+fi
+# --- end of the wider forms --------------------------------------------------------------------------------
+
 exit "$failed"

@@ -4,10 +4,11 @@
 #   tools/fuzz.sh                 every target for $NQ_FUZZ_SECONDS (10) seconds
 #   tools/fuzz.sh sfz midi_file   only these targets
 #   tools/fuzz.sh --build-only    build, run nothing
-# $NQ_FUZZ_PARALLEL targets run at once (2).
+# $NQ_FUZZ_PARALLEL targets run at once (2); $NQ_FUZZ_RUN_DIR (build-fuzz/fuzz-run) keeps their logs, findings and corpus.
 # A crash, a sanitizer report, an input slower than 2 s or one that takes more than 2 GB is a finding:
-# the script prints the input (path and base64) and fails. New inputs found go to the build folder's
-# corpus, never to the committed seeds (fuzz/make-seeds.sh makes those).
+# the script prints the input (path and base64) and fails. Each run starts from the committed seeds and
+# the committed grown corpus (fuzz/grown/, made by fuzz/grow-corpus.sh); new inputs found go to the
+# build folder's corpus, never to the committed ones.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
@@ -37,7 +38,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-work="$build/fuzz-run"
+work=${NQ_FUZZ_RUN_DIR:-$build/fuzz-run}
 mkdir -p "$work"
 # The framework's leak checks at exit would report the singletons every program keeps to its end.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
@@ -54,8 +55,11 @@ run_target() {
   mkdir -p "$corpus" "$artefacts"
   local seeds=()
   [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
+  # What long campaigns found beyond the seeds (fuzz/grow-corpus.sh): replayed first on every run.
+  [ -d "$top/fuzz/grown/$name" ] && seeds+=("$top/fuzz/grown/$name")
   local status=0
-  "$program" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+  # -detect_leaks=0: the sanitizer's leak check is off (above), so libFuzzer need not run inputs twice to look for one.
+  "$program" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 \
     -print_final_stats=1 -artifact_prefix="$artefacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   local runs coverage
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")

@@ -19,7 +19,7 @@ TEST (ProgramTranslations, GermanTableCarriesTheServiceTextsWithTheirPlaceholder
         { "A folder \"{path}\" already exists.", "Ein Ordner \"{path}\" existiert bereits." },
         { "\"{name}\" is being baked...", "\"{name}\" wird gebacken..." },
         { "{depth} bit is not available for {format}.", "{depth} Bit ist für {format} nicht verfügbar." },
-        { "Save the changes to \"{name}\" before closing?", "Änderungen an \"{name}\" vor dem Schließen speichern?" },
+        { "Could not write the project file: {path}", "Projektdatei konnte nicht geschrieben werden: {path}" },
     };
     for (auto [english, expected] : cases)
         EXPECT_EQ (german->translate (english), juce::String::fromUTF8 (expected)) << english;

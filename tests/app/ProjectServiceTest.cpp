@@ -366,7 +366,7 @@ TEST_F (ProjectServiceTest, SaveAsCopiesAudioRelinksSourcesAndDropsTheProjectId)
     EXPECT_EQ (sources, (juce::StringArray { "Audio/take.wav", outside.getFullPathName(), "Audio/gone.wav" }));
 }
 
-TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkOutOfTheFolderAndCanBeStopped)
+TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkToAFileOrFolderOutOfTheFolderAndCanBeStopped)
 {
     const auto editFile = createSong();
     const auto audio = editFile.getSiblingFile ("Audio");
@@ -380,6 +380,12 @@ TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkOutOfTheFold
     ASSERT_TRUE (outside.replaceWithText ("not the project's"));
     ASSERT_TRUE (audio.getChildFile ("take.wav").createSymbolicLink (audio.getChildFile ("alias.wav"), false));
     ASSERT_TRUE (outside.createSymbolicLink (audio.getChildFile ("elsewhere.txt"), false));
+    // links to folders: one out of the project, one to a folder of the audio folder itself
+    const auto outsideFolder = folder.get().getChildFile ("Private");
+    ASSERT_TRUE (outsideFolder.getChildFile ("secret.wav").create() && outsideFolder.getChildFile ("secret.wav").replaceWithText ("not the project's"));
+    ASSERT_TRUE (outsideFolder.createSymbolicLink (audio.getChildFile ("elsewhere"), false));
+    ASSERT_TRUE (audio.getChildFile ("takes/one.wav").create() && audio.getChildFile ("takes/one.wav").replaceWithText ("take one"));
+    ASSERT_TRUE (audio.getChildFile ("takes").createSymbolicLink (audio.getChildFile ("takes-alias"), false));
     // a pipe in the folder, and a link to it, would block a copy that opened them
     ASSERT_EQ (::mkfifo (audio.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_TRUE (audio.getChildFile ("pipe").createSymbolicLink (audio.getChildFile ("to-pipe"), false));
@@ -406,6 +412,14 @@ TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkOutOfTheFold
     EXPECT_TRUE (copied.getChildFile ("elsewhere.txt").isSymbolicLink());
     EXPECT_EQ (copied.getChildFile ("elsewhere.txt").getLinkedTarget(), outside);
     EXPECT_FALSE (copied.getChildFile ("pipe").exists()) << "no pipe is opened nor copied";
+    // a link to a folder outside stays a link (nothing behind it is read); one to a folder of the
+    // project's own points to that folder in the copy, not back into the old project
+    EXPECT_TRUE (copied.getChildFile ("elsewhere").isSymbolicLink());
+    EXPECT_EQ (copied.getChildFile ("elsewhere").getLinkedTarget(), outsideFolder);
+    EXPECT_EQ (copied.getChildFile ("takes/one.wav").loadFileAsString(), "take one");
+    EXPECT_TRUE (copied.getChildFile ("takes-alias").isSymbolicLink());
+    EXPECT_EQ (copied.getChildFile ("takes-alias").getLinkedTarget(), copied.getChildFile ("takes"));
+    EXPECT_EQ (copied.getChildFile ("takes-alias/one.wav").loadFileAsString(), "take one");
 }
 
 TEST_F (ProjectServiceTest, TemplatesHaveNoAudioClipsAndNoProjectId)

@@ -78,6 +78,36 @@ TEST (HostileAudioHeaders, AreRefusedWithTheReason)
     }
 }
 
+// An AIFF's rate is an 80-bit float: one far beyond any integer is refused like any other rate.
+TEST (HostileAudioHeaders, AnAiffRateBeyondEveryIntegerIsRefusedWithTheReason)
+{
+    const auto be32 = [] (Bytes& b, std::uint32_t v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.push_back ((std::uint8_t) (v >> shift));
+    };
+    Bytes comm { 0, 1 }; // one channel
+    be32 (comm, 4); // frames
+    comm.insert (comm.end(), { 0, 16, 0x40, 0xe4, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }); // 16 bits, about 1.3e69 Hz
+    Bytes ssnd (16, 0);
+    Bytes aiff { 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M' };
+    be32 (aiff, (std::uint32_t)comm.size());
+    aiff.insert (aiff.end(), comm.begin(), comm.end());
+    aiff.insert (aiff.end(), { 'S', 'S', 'N', 'D' });
+    be32 (aiff, (std::uint32_t)ssnd.size());
+    aiff.insert (aiff.end(), ssnd.begin(), ssnd.end());
+    Bytes file { 'F', 'O', 'R', 'M' };
+    be32 (file, (std::uint32_t)aiff.size());
+    file.insert (file.end(), aiff.begin(), aiff.end());
+
+    nq::test::ScratchFolder folder;
+    ASSERT_TRUE (write (folder / "hostile.aif", file));
+    const auto reader = openAudioFile (folder / "hostile.aif");
+    ASSERT_FALSE (reader.has_value());
+    EXPECT_TRUE (reader.error().contains ("is outside 8 kHz to 384 kHz")) << reader.error();
+    EXPECT_FALSE (reader.error().contains ("-")) << "a rate above the range is not named as a negative one: " << reader.error();
+}
+
 TEST (HostileAudioHeaders, SpecialFilesAreRefusedWithoutBlocking)
 {
     nq::test::ScratchFolder folder;

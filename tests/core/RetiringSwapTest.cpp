@@ -212,19 +212,23 @@ TEST_F (RetiringSwapTest, DestructionFreesThePlayedTheWaitingAndTheUnfreedObject
     EXPECT_EQ (alive.load(), 0);
 }
 
-// The publisher and the audio thread run against each other for fixed counts; the reader plays
-// like a cross-fading engine: each new object is heard beside the one before for a few blocks,
-// and it acknowledges the older. The publisher frees, hands over and takes back. Under
-// ThreadSanitizer a too early free shows as a race.
+// The publisher and the audio thread run against each other until the reader has taken many
+// objects; the reader plays like a cross-fading engine: each new object is heard beside the one
+// before for a few blocks, and it acknowledges the older. Every block checks each object it holds
+// against its version: a freed object is poisoned (TrackedObject), so one freed a step too early
+// fails here in any build. The publisher frees, hands over and takes back. ThreadSanitizer's run
+// (tools/tsan.sh) adds the memory order.
 TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObject)
 {
-    constexpr std::uint64_t publishes = 20000;
-    constexpr int blocks = 200000;
+    constexpr std::uint64_t leastPublishes = 200000;
+    constexpr int leastTaken = 50000;
     constexpr int fadeBlocks = 3;
 
     {
         RetiringSwap<TrackedObject> swap;
         std::latch start (2);
+        std::atomic<bool> publishing { true };
+        std::atomic<int> taken { 0 };
         int readerFaults = 0, orderFaults = 0, freedTooEarly = 0;
 
         std::thread audio (
@@ -233,7 +237,9 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
                 start.arrive_and_wait();
                 RetiringSwap<TrackedObject>::Live playing, fading;
                 int fadeLeft = 0;
-                for (int block = 0; block < blocks; ++block)
+                const auto isIntact = [] (const RetiringSwap<TrackedObject>::Live& held)
+                { return held.object == nullptr || (held.object->isWhole() && held.object->generation == held.version); };
+                while (publishing.load (std::memory_order_relaxed))
                 {
                     // A fade under way finishes before the next object is taken.
                     if (fadeLeft == 0)
@@ -244,16 +250,15 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
                             fading = playing;
                             playing = live;
                             fadeLeft = fadeBlocks;
+                            taken.fetch_add (1, std::memory_order_relaxed);
                         }
-                    for (const auto* held : { playing.object, fadeLeft > 0 ? fading.object : nullptr })
-                        if (held != nullptr && !held->isWhole())
-                            ++readerFaults;
-                    if (playing.object != nullptr && playing.object->generation != playing.version)
+                    if (!isIntact (playing) || (fadeLeft > 0 && !isIntact (fading)))
                         ++readerFaults;
                     if (fadeLeft > 0 && --fadeLeft > 0 && fading.object != nullptr)
                         swap.acknowledge (fading.version);
                     else
                         swap.acknowledge (playing.version);
+                    std::this_thread::yield();
                 }
             });
 
@@ -263,7 +268,8 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
             if (!object.isWhole() || object.generation >= swap.getAcknowledged())
                 ++freedTooEarly;
         };
-        for (std::uint64_t g = 1; g <= publishes; ++g)
+        std::uint64_t published = 0;
+        for (std::uint64_t g = 1; g <= leastPublishes || taken.load (std::memory_order_relaxed) < leastTaken; ++g)
         {
             // Now and then the publisher takes back one still waiting, racing the reader for it.
             if (g % 5 == 0)
@@ -276,10 +282,15 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
                     checkFreed (*done);
             else
                 swap.freeAcknowledged (checkFreed);
+            published = g;
+            // Both sides give way after each step, so that on a machine with fewer free cores than
+            // threads the two still take turns often.
+            std::this_thread::yield();
         }
+        publishing.store (false, std::memory_order_relaxed);
         audio.join();
 
-        EXPECT_EQ (readerFaults, 0);
+        EXPECT_EQ (readerFaults, 0) << "the reader met a freed or half-made object";
         EXPECT_EQ (orderFaults, 0);
         EXPECT_EQ (freedTooEarly, 0);
         EXPECT_EQ ((std::size_t)alive.load(), 1 + swap.getRetiredCount()) << "every object freed is gone, every other one kept";
@@ -287,7 +298,7 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
         // With the reader done, one more block takes the last publish and lets everything older go.
         const auto last = swap.read();
         EXPECT_TRUE (last.object->isWhole());
-        EXPECT_EQ (last.version, publishes);
+        EXPECT_EQ (last.version, published);
         swap.acknowledge (last.version);
         swap.freeAcknowledged();
         EXPECT_EQ (alive.load(), 1);

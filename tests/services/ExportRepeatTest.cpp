@@ -210,6 +210,79 @@ TEST_F (ExportRepeatTest, AHostedPlugInReportsTheLatencyOfItsLastPreparation)
     EXPECT_EQ (rig->getLatencySamples(), live);
 }
 
+/** The first sample louder than a thousandth of the loudest, over every channel; -1 in silence. */
+int onsetOf (const juce::AudioBuffer<float>& b)
+{
+    float loudest = 0.0f;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        loudest = std::max (loudest, b.getMagnitude (ch, 0, b.getNumSamples()));
+    if (loudest <= 0.0f)
+        return -1;
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            if (std::abs (b.getSample (ch, i)) > 1.0e-3f * loudest)
+                return i;
+    return -1;
+}
+
+/** Where an impulse at `at` comes out of the plug-in rendering offline alone, counted from the
+    impulse, and the latency it reports then. */
+std::pair<int, int> offlineImpulseResponseStart (const juce::PluginDescription& description, double rate, int block, int at)
+{
+    nq::test::Vst3Host host;
+    auto instance = host.instantiate (description, rate, block);
+    if (!instance)
+        return { -1, -1 };
+    auto& plugin = **instance;
+    plugin.setNonRealtime (true);
+    for (int i = 0; i < 2; ++i)
+    {
+        plugin.releaseResources();
+        plugin.prepareToPlay (rate, block);
+    }
+    const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> all (channels, at + (int)rate);
+    all.clear();
+    for (int ch = 0; ch < plugin.getTotalNumInputChannels(); ++ch)
+        all.setSample (ch, at, 0.5f);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + block <= all.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> view (all.getArrayOfWritePointers(), channels, start, block);
+        plugin.processBlock (view, midi);
+    }
+    const int onset = onsetOf (all);
+    return { onset < 0 ? -1 : onset - at, plugin.getLatencySamples() };
+}
+
+// The export lines an impulse up with the rig's latency as it renders offline (it oversamples more
+// there than live): the impulse comes out where the rig alone puts it, less that latency.
+TEST_F (ExportRepeatTest, AnImpulseThroughAPlugInWhoseLatencyDiffersOfflineLandsWhereTheOfflineLatencyPutsIt)
+{
+    constexpr double rate = 48000.0;
+    constexpr int at = 24000;
+    const auto description = product ("Brasko");
+    auto impulse = folder / "impulse.wav";
+    nq::test::writeWav (impulse, 1.5, rate, 1, [] (int, int i)
+                        { return i == at ? 0.5f : 0.0f; });
+    auto& track = addTrack ("Rig");
+    track.insertWaveClip ("impulse", impulse, nq::te::ClipPosition { { 0.0, 1.5 }, 0.0 }, false);
+    auto* rig = insert (track, description);
+    ASSERT_TRUE (rig != nullptr && rig->getAudioPluginInstance() != nullptr);
+
+    auto exported = exporter->exportMixdown (optionsFor (folder / "impulse-out.wav"), {});
+    ASSERT_TRUE (exported) << messageOf (exported);
+    const auto heard = readBack (*exported);
+    const int block = rig->getAudioPluginInstance()->getBlockSize();
+    const auto [start, offlineLatency] = offlineImpulseResponseStart (description, rate, block, at);
+    const int liveLatency = latencyPreparedTwice (description, rate, block, false);
+    ASSERT_GE (start, 0) << "the rig passes the impulse";
+    ASSERT_NE (offlineLatency, liveLatency) << "a rig whose latency differs live and offline";
+
+    EXPECT_EQ (onsetOf (heard), at + start - offlineLatency)
+        << "live latency " << liveLatency << ", offline " << offlineLatency << ", the rig alone " << start;
+}
+
 TEST_F (ExportRepeatTest, AFrozenTrackHoldsWhatExportingItAloneGives)
 {
     const auto tracks = buildProject();

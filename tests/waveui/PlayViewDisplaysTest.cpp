@@ -2,6 +2,8 @@
 
 #include "nq/wave/ui/PlayView.h"
 
+#include "../ui/DrawnTexts.h"
+
 namespace
 {
 using namespace nq::wave::ui;
@@ -129,9 +131,36 @@ TEST_F (PlayViewDisplays, PanelSnapshotWithGraphsAndList)
     processor->addModulation (ModSource::Lfo1, ModTarget::Cutoff, 0.3f);
     processor->addModulation (ModSource::Envelope2, ModTarget::Resonance, -0.5f);
     view->tick();
-    nq::test::saveSnapshot (nq::test::paintAlone (*view), "ondrel-play-view-graphs");
+    const auto graphs = nq::test::paintAlone (*view);
+    nq::test::saveSnapshot (graphs, "ondrel-play-view-graphs");
+    // The first page draws its envelope's graph, whose curve moves with the envelope's sustain; the
+    // list is not on it.
+    auto& graph = view->getGraph (3);
+    ASSERT_TRUE (graph.isVisible());
+    EXPECT_FALSE (view->getMatrixList().isVisible());
+    const auto area = view->getLocalArea (graph.getParentComponent(), graph.getBounds());
+    setPlain ("env1.sustain", 0.1f);
+    const auto lower = nq::test::paintAlone (*view);
+    int moved = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            moved += graphs.getPixelAt (x, y) != lower.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (moved, area.getWidth()) << "the curve is drawn where its sustain puts it";
+
     view->showTab (PlayView::Tab::matrix);
     nq::test::saveSnapshot (nq::test::paintAlone (*view), "ondrel-play-view-matrix");
-    SUCCEED();
+    // The list shows both assignments, each with its source's colour on the left of its row.
+    auto& list = view->getMatrixList();
+    ASSERT_TRUE (list.isVisible());
+    EXPECT_FALSE (graph.isVisible());
+    const auto drawn = nq::test::textsDrawnBy (list).joinIntoString ("|").removeCharacters (" ");
+    const auto rows = view->getMatrixRows();
+    ASSERT_EQ (rows.size(), 2);
+    for (const auto& row : rows)
+        for (const auto& part : { row.upToLastOccurrenceOf ("  ", false, false), row.fromLastOccurrenceOf ("  ", false, false) })
+            EXPECT_TRUE (drawn.contains (part.removeCharacters (" "))) << part << " in " << drawn;
+    const auto image = nq::test::paintAlone (list);
+    const auto first = list.rowBounds (0), second = list.rowBounds (1);
+    EXPECT_NE (image.getPixelAt (first.getX() + 2, first.getCentreY()), image.getPixelAt (second.getX() + 2, second.getCentreY()));
 }
 } // namespace

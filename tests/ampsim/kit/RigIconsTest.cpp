@@ -107,5 +107,23 @@ TEST (RigIcons, SnapshotOfTheSet)
         }
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "RigIcons"));
+
+    // Every icon inks its own cell, inside the cell's margin, and the cells after the set stay empty.
+    const auto ground = nq::plugins::ui::theme::backgroundPanel;
+    const int count = static_cast<int> (std::size (icons));
+    for (int i = 0; i < 32; ++i)
+    {
+        const juce::Rectangle<int> cellArea ((i % 8) * cell, (i / 8) * cell, cell, cell);
+        int inked = 0, outside = 0;
+        for (int y = cellArea.getY(); y < cellArea.getBottom(); ++y)
+            for (int x = cellArea.getX(); x < cellArea.getRight(); ++x)
+                if (image.getPixelAt (x, y) != ground)
+                    (cellArea.reduced (4).contains (x, y) ? inked : outside) += 1;
+        if (i < count)
+            EXPECT_GT (inked, 20) << "icon " << i << " draws nothing";
+        else
+            EXPECT_EQ (inked, 0) << "cell " << i;
+        EXPECT_EQ (outside, 0) << "icon " << i << " runs into its neighbours";
+    }
 }
 } // namespace rigiconstest

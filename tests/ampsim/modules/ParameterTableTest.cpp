@@ -2,6 +2,8 @@
 
 #include "nq/ampsim/ModuleFactory.h"
 #include "nq/ampsim/ParameterTable.h"
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,63 @@ TEST (ParameterTables, AModuleBeforeItsTreePlaysExactlyItsDefaults)
         }
         EXPECT_GT (loudest, 0.01f) << id << " passes the signal";
         EXPECT_LT (worst, 1.0e-4f) << id;
+    }
+}
+
+namespace
+{
+/** A tree of the module's own parameters only, without the rig's quality switch. */
+class TreeWithoutQuality final : public nq::test::BareProcessor<>
+{
+public:
+    explicit TreeWithoutQuality (Module& module) : BareProcessor (BusesProperties())
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        module.addParameters (layout);
+        state = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "rig", std::move (layout));
+        module.attach (*state);
+    }
+    const juce::String getName() const override { return "rig"; }
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState> state;
+};
+
+/** The quality a cabinet asks its responses for and the one a circuit pedal's engine plays, as
+    they play live. */
+int liveQualityOf (Module& module)
+{
+    module.setNonRealtime (false);
+    if (auto* cab = dynamic_cast<CabModule*> (&module))
+        return cab->currentRequest().quality;
+    auto& pedal = dynamic_cast<CircuitPedalModule&> (module);
+    pedal.prepare (48000.0, blockSize);
+    pedal.updateOnMessageThread();
+    const auto* engine = pedal.getCurrentEngine();
+    return engine != nullptr ? engine->key.quality : -1;
+}
+} // namespace
+
+// Live, a cabinet and a circuit pedal follow the rig's quality switch; before a tree is attached,
+// or in one without the switch, they play the switch's default (Standard), never another quality.
+TEST (ParameterTables, ACabinetAndACircuitPedalWithoutTheRigsQualityPlayItsDefault)
+{
+    for (const auto* id : { "cab", "overdrive" })
+    {
+        SCOPED_TRACE (id);
+        ModuleTestHost host { makeModules (createModule (id, 0)) };
+        auto& attached = host.module<Module>();
+        const int standard = liveQualityOf (attached);
+        EXPECT_EQ (standard, 1) << "the switch's default";
+        auto* quality = host.parameter (AmpModule::qualityParameterId());
+        quality->setValueNotifyingHost (quality->convertTo0to1 (2.0f));
+        EXPECT_EQ (liveQualityOf (attached), 2) << "the attached module follows the switch";
+
+        auto loose = createModule (id, 0);
+        EXPECT_EQ (liveQualityOf (*loose), standard) << "before a tree is attached";
+        auto lacking = createModule (id, 0);
+        const TreeWithoutQuality tree (*lacking);
+        EXPECT_EQ (liveQualityOf (*lacking), standard) << "in a tree without the quality switch";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"
 
+#include "../../ui/DrawnTexts.h"
 #include "../../ui/UiSnapshots.h"
 
 #include <gtest/gtest.h>
@@ -245,9 +246,33 @@ TEST (BuilderDomains, BoardEditorSnapshot)
     view.setBounds (0, 0, 1280, 720);
     view.getTemplateBox().setSelectedId (1, juce::sendNotificationSync);
     view.validateNow();
+    juce::StringArray texts;
     juce::Image image (juce::Image::ARGB, 1280, 720, true);
-    juce::Graphics g (image);
-    view.paintEntireComponent (g, false);
-    nq::test::saveSnapshot (image, "BoardEditor");
+    {
+        nq::test::TextRecordingContext context (image);
+        juce::Graphics g (context);
+        view.paintEntireComponent (g, false);
+        texts = context.texts;
+    }
+    EXPECT_TRUE (nq::test::saveSnapshot (image, "BoardEditor"));
+
+    // Every node of the template that lies on the visible board is drawn: its box in the panel
+    // colour, beside its icon, and its name.
+    auto& canvas = view.getCanvas();
+    const auto nodes = view.getDomain().document().getNodes();
+    ASSERT_FALSE (nodes.empty());
+    const auto onBoard = nq::test::textsDrawnBy (canvas);
+    int seen = 0;
+    for (const auto& node : nodes)
+    {
+        const auto box = view.getLocalArea (&canvas, nq::plugins::graph::GraphCanvas::nodeBounds (node).toNearestInt());
+        if (!view.getLocalArea (&canvas, canvas.getLocalBounds()).contains (box))
+            continue;
+        ++seen;
+        EXPECT_EQ (image.getPixelAt (box.getX() + 4, box.getCentreY()), theme::backgroundPanel) << node.name;
+        EXPECT_TRUE (onBoard.contains (node.name)) << node.name << " among " << onBoard.joinIntoString ("|");
+    }
+    EXPECT_GE (seen, 3) << "the template's nodes lie on the board";
+    EXPECT_TRUE (texts.contains (view.getStatusText())) << view.getStatusText();
 }
 } // namespace

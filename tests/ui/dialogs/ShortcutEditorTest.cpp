@@ -1,3 +1,4 @@
+#include "DrawnTexts.h"
 #include "UiSnapshots.h"
 
 #include "nq/plugins/ui/Theme.h"
@@ -212,5 +213,9 @@ TEST_F (ShortcutEditorTest, Snapshot)
         editor->paintEntireComponent (g, true);
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "shortcut-editor"));
+    // What the snapshot shows is drawn: the status of the key taken from the selected command.
+    const auto drawn = nq::test::textsDrawnBy (*editor).joinIntoString (" ").removeCharacters (" ");
+    ASSERT_TRUE (status().isNotEmpty());
+    EXPECT_TRUE (drawn.contains (status().fromLastOccurrenceOf ("\n", false, false).removeCharacters (" "))) << status() << " in " << drawn;
 }
 } // namespace shortcutEditorTests

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
 namespace nq::test
 {
 namespace
@@ -120,4 +125,64 @@ TEST_F (WindowUpdateCheck, AnAnswerAfterTheWindowClosedIsDropped)
     EXPECT_TRUE (alertsTitled ("New version").isEmpty());
     EXPECT_TRUE (errors.isEmpty());
 }
+} // namespace nq::test
+
+namespace nq::test
+{
+namespace
+{
+// A server that takes the connection and answers only once the window's checks are told to stop:
+// the stopped check has dropped its connection by then, ends at once and never answers, not even
+// with the newer release that comes after the stop.
+TEST_F (WindowUpdateCheck, ClosingTheWindowStopsACheckWaitingForASilentServerAndItNeverAnswers)
+{
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    const services::UpdateService service ("http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/v1/releases/?product=tolvane",
+                                           "0.0.1", folder / "Updates.txt", "linux-x64");
+    std::signal (SIGPIPE, SIG_IGN);
+
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> accepted { false };
+    std::thread server (
+        [&]
+        {
+            const std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
+            if (connection == nullptr)
+                return;
+            accepted = true;
+            while (!stopping)
+                std::this_thread::yield();
+            const auto answer = juce::String ("HTTP/1.1 200 OK\r\nContent-Length: ") + juce::String ((int)std::strlen (newerRelease)) + "\r\n\r\n" + newerRelease;
+            connection->write (answer.toRawUTF8(), (int)answer.getNumBytesAsUTF8());
+            // The check has gone: what the socket reads now is its end.
+            char byte = 0;
+            connection->waitUntilReady (true, -1);
+            connection->read (&byte, 1, false);
+        });
+
+    bool answered = false;
+    {
+        auto windowChecks = std::make_unique<ui::UpdateChecks>();
+        windowChecks->start (service, owner, true, sink(), [&answered]
+                             { answered = true; });
+        EXPECT_TRUE (waitUntil ([&]
+                                { return accepted.load(); }));
+        stopping = true;
+        windowChecks.reset(); // the window goes: its checks stop and their workers end
+    }
+    listener.close(); // a server still waiting for the connection stops waiting
+    server.join();
+
+    // Anything the worker had posted is handled before this.
+    bool flushed = false;
+    juce::MessageManager::callAsync ([&flushed]
+                                     { flushed = true; });
+    ASSERT_TRUE (waitUntil ([&]
+                            { return flushed; }));
+    EXPECT_FALSE (answered) << "a stopped check never answers";
+    EXPECT_TRUE (alertsTitled ("New version").isEmpty());
+    EXPECT_TRUE (errors.isEmpty());
+}
+} // namespace
 } // namespace nq::test

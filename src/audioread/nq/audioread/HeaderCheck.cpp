@@ -1,5 +1,7 @@
 #include "nq/audioread/HeaderCheck.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -76,7 +78,7 @@ juce::String checkRateAndChannels (double sampleRate, int channels)
         return TRANS ("the header gives {count} channels").replace ("{count}", juce::String (channels));
     if (!std::isfinite (sampleRate) || sampleRate < minSampleRate || sampleRate > maxSampleRate)
         return TRANS ("the sample rate of {rate} Hz is outside 8 kHz to 384 kHz")
-            .replace ("{rate}", juce::String (std::isfinite (sampleRate) ? (juce::int64)sampleRate : 0));
+            .replace ("{rate}", juce::String (std::isfinite (sampleRate) ? (juce::int64)std::clamp (sampleRate, -1.0e15, 1.0e15) : 0));
     return {};
 }
 

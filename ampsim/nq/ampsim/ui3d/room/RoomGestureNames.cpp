@@ -19,7 +19,7 @@ juce::String RoomGestures::controlName (int id)
             if (id - jackBase < (int)panel.scene.getPorts().size())
             {
                 const auto& port = panel.scene.getPorts()[(size_t)(id - jackBase)];
-                return panel.scene.getItems()[(size_t)port.item]->title + ": " + (port.isInput ? TRANS ("input") : TRANS ("output")) + "\n" + TRANS ("Drag to another jack to panel.connect; drag a plugged cable away to unplug it");
+                return panel.scene.getItems()[(size_t)port.item]->title + ": " + (port.isInput ? TRANS ("input") : TRANS ("output")) + "\n" + TRANS ("Drag to another jack to connect; drag a plugged cable away to unplug it");
             }
             return {};
         case 3:

@@ -26,7 +26,7 @@ AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& de
                                                             juce::File::FollowSymlinks::no))
     {
         const auto& file = entry.getFile();
-        Entry item { file, destination.getChildFile (file.getRelativePathFrom (source)), 0, file.isSymbolicLink() };
+        Entry item { file, destination.getChildFile (file.getRelativePathFrom (source)), {}, 0, file.isSymbolicLink() };
         // a link to a file of the folder itself is copied as that file; any other stays a link
         if (item.link && file.getLinkedTarget().isAChildOf (source) && isRegularFile (file.getLinkedTarget()))
         {
@@ -36,6 +36,15 @@ AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& de
             totalBytes += item.size;
             entries.push_back (item);
             continue;
+        }
+        if (item.link)
+        {
+            // a link to a folder of the folder itself points to that folder in the copy, so the copy
+            // does not reach back into the project it came from; any other keeps its target
+            const auto target = file.getLinkedTarget();
+            item.linkTo = target.isDirectory() && (target == source || target.isAChildOf (source))
+                              ? destination.getChildFile (target.getRelativePathFrom (source))
+                              : target;
         }
         if (!item.link && entry.isDirectory())
         {
@@ -70,7 +79,7 @@ bool AudioFolderCopy::startFile (const Entry& entry)
     if (auto folder = files::createFolder (entry.to.getParentDirectory()); !folder)
         return stop (files::reasonOf (folder.error()));
     if (entry.link)
-        return entry.from.getLinkedTarget().createSymbolicLink (entry.to, false) || stop (TRANS ("a link could not be made"));
+        return entry.linkTo.createSymbolicLink (entry.to, false) || stop (TRANS ("a link could not be made"));
     if (entry.from.isDirectory())
     {
         auto made = files::createFolder (entry.to);

@@ -12,8 +12,8 @@ namespace nq::services
 /** Copies a project's "Audio" folder into a new one in short steps, so that a progress window
     can show it and the user can stop it between two steps: a few megabytes a step, whatever the
     files' sizes. Links are copied as links, never followed, so nothing outside the folder is
-    read. Each file arrives whole or not at all (written atomically). Made on the message thread;
-    its steps run on the progress window's thread. */
+    read; a link to a folder inside points to that folder in the copy. Each file arrives whole or not at
+    all (written atomically). Made on the message thread; its steps run on the progress window's thread. */
 class AudioFolderCopy : public te::ThreadPoolJobWithProgress
 {
 public:
@@ -33,6 +33,7 @@ private:
     struct Entry
     {
         juce::File from, to;
+        juce::File linkTo; // what a link made in the copy points to
         juce::int64 size = 0;
         bool link = false;
     };

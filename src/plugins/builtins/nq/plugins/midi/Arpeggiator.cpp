@@ -1,5 +1,7 @@
 #include "nq/plugins/midi/Arpeggiator.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace nq::plugins::midi
 
 Arpeggiator::Arpeggiator()
 {
-    random.setSeedRandomly();
     held.reserve (heldRoom);
     // the longest pattern: every held key in four octaves, up and back down
     stepPattern.reserve (heldRoom * 4 * 2);
@@ -95,7 +96,7 @@ void Arpeggiator::startStep (juce::MidiBuffer& out, const Settings& settings, in
     const auto size = stepPattern.size();
     int q;
     if (settings.mode == 3)
-        q = stepPattern[(size_t)random.nextInt ((int)size)];
+        q = stepPattern[(size_t)(dsp::generators::toUnit24 (random.next()) * (double)size)];
     else
         q = stepPattern[(size_t)(stepCounter++ % size)];
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/generators/Lcg32.h"
 #include "nq/plugins/midi/NoteEvents.h"
 
 #include <optional>
@@ -67,7 +68,8 @@ private:
     int soundingChannel = 1;
     int channel = 1;
     int gateRemaining = 0;
-    juce::Random random;
+    // a fresh order for every instance: seeded from the clock when made
+    dsp::generators::Lcg32 random { static_cast<std::uint32_t> (juce::Time::getHighResolutionTicks()) };
 
     std::vector<int> stepPattern; // built per step into reserved room
     PendingNoteOffs pendingOffs;
