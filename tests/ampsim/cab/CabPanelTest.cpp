@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/editor/ModuleViews.h"
-#include "nq/ampsim/stage/StageView.h"
+#include "nq/plugins/ui/StageView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/cab/CabModule.h"
-#include "nq/ampsim/stage/StageView.h"
+#include "nq/plugins/ui/StageView.h"
 
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/CurveView.h"
