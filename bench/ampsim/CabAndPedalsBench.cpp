@@ -1,7 +1,7 @@
 // Cabinet render times per quality and rate (the two close microphones, and the room pair of each
 // room), the cabinet's audio cost with and without room at blocks of 64 and 512, and the cost per
 // sample of the compressor, wah, chorus and phaser pedals. Figures only; nothing is judged.
-#include "nq/ampsim/acoustics/CabinetAcoustics.h"
+#include "nq/dsp/acoustics/CabinetAcoustics.h"
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/effects/CompressorModule.h"

@@ -1,4 +1,4 @@
-#include "nq/piano/ui3d/PulseRings.h"
+#include "nq/piano/engine/PulseRings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nq/plugins/ui/ViewSettings.h"
+#include "nq/products/ViewSettings.h"
 #include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>

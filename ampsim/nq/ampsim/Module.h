@@ -64,7 +64,7 @@ public:
 inline constexpr const char* openBuilderControlId = "open-builder";
 
 /** A float parameter with the id "module.name" (version hint 1), the display name, range, default and
-    unit label; every module builds its float parameters with it. */
+    unit label. */
 std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& moduleId, const juce::String& name,
                                                            const juce::String& displayName,
                                                            juce::NormalisableRange<float> range, float defaultValue,

@@ -1,5 +1,7 @@
 #include "AmpTestHost.h"
 
+#include "nq/ampsim/editor/ModuleViews.h"
+
 #include <gtest/gtest.h>
 
 using nq::ampsim::AmpModel;
@@ -144,7 +146,8 @@ TEST (AmpPanel, ToneCurve)
     EXPECT_NEAR (amp.getToneStackMagnitudeDb ((float)corner), -3.01f, 0.01f);
 
     // The scene paints its caption and curve into an image.
-    const auto panel = amp.describe();
+    auto panel = amp.describe();
+    nq::ampsim::addModuleViews (amp, panel, host.tree());
     auto scene = panel.sections[0].customView();
     scene->setBounds (0, 0, 300, 140);
     juce::Image image (juce::Image::ARGB, 300, 140, true);

@@ -41,6 +41,8 @@ public:
 
     juce::RangedAudioParameter* parameter (const juce::String& id) { return state->getParameter (id); }
 
+    juce::AudioProcessorValueTreeState& tree() { return *state; }
+
     const juce::String getName() const override { return "amps"; }
 
 private:

@@ -1,8 +1,8 @@
 #include "ModuleTestHost.h"
 
 #include "nq/ampsim/cab/CabModule.h"
-#include "nq/ampsim/cab/CabPanel.h"
-#include "nq/ampsim/stage/StageView.h"
+#include "nq/ampsim/editor/ModuleViews.h"
+#include "nq/plugins/ui/StageView.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,9 @@ TEST (CabPanel, SevenSectionsInOrder)
 {
     ModuleTestHost host (makeModules (std::make_unique<CabModule> (0), std::make_unique<CabModule> (1)));
     auto& cab = host.module<CabModule> (1);
-    const auto panel = cab.describe();
+    auto panel = cab.describe();
+    EXPECT_EQ (panel.sections[0].customView, nullptr); // a module describes no view
+    nq::ampsim::addModuleViews (cab, panel, host.tree());
     EXPECT_EQ (panel.title, "Cab B");
     ASSERT_EQ (panel.sections.size(), 7u);
     const char* titles[] { "Cab from above", "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Custom impulse responses" };

@@ -1,4 +1,4 @@
-#include "nq/ampsim/acoustics/CabinetAcoustics.h"
+#include "nq/dsp/acoustics/CabinetAcoustics.h"
 #include "nq/ampsim/cab/CabRecords.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
-// The amp's generic panel: the tone curve, the model and preamp controls, the power amp with its drive
+// The amp's generic panel: room for the tone curve, the model and preamp controls, the power amp with its drive
 // and model texts, and what the selected model is.
 #include "nq/ampsim/amp/AmpModule.h"
 
 #include "nq/plugins/i18n/Format.h"
-#include "nq/plugins/ui/CurveView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,48 +11,6 @@ namespace nq::ampsim
 {
 namespace
 {
-/** The tone control's response at the current knobs, refreshed ten times a second. */
-class ToneCurveScene final : public juce::Component
-    , private juce::Timer
-{
-public:
-    explicit ToneCurveScene (const AmpModule& ampToShow)
-        : amp (ampToShow), curve ([this] (float hz)
-                                  { return amp.getToneStackMagnitudeDb (hz); })
-    {
-        addAndMakeVisible (curve);
-        startTimerHz (10);
-    }
-
-    void resized() override
-    {
-        curve.setBounds (getLocalBounds());
-        plugins::ui::FrequencyScale scale;
-        scale.area = getLocalBounds().toFloat();
-        scale.minHz = 30.0f;
-        scale.maxHz = 16000.0f;
-        scale.minDb = -36.0f;
-        scale.maxDb = 6.0f;
-        curve.setScale (scale);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.setColour (juce::Colour (0xff9a9ba3));
-        g.setFont (11.0f);
-        auto area = getLocalBounds();
-        area = area.withTrimmedLeft (8).withTrimmedRight (8).withTrimmedTop (4).withTrimmedBottom (4);
-        g.drawText (juce::translate ("Tone stack at the current control settings"), area.withWidth (juce::jmax (0, area.getWidth())),
-                    juce::Justification::topLeft, true);
-    }
-
-private:
-    void timerCallback() override { curve.refresh(); }
-
-    const AmpModule& amp;
-    plugins::ui::CurveView curve;
-};
-
 plugins::ui::Control textControl (plugins::ui::Control::Kind kind, const juce::String& text)
 {
     plugins::ui::Control control;
@@ -92,9 +49,7 @@ plugins::ui::PanelDescription AmpModule::describe()
 
     plugins::ui::Section tone;
     tone.title = juce::translate ("Tone stack");
-    tone.customViewHeight = 140;
-    tone.customView = [this]
-    { return std::make_unique<ToneCurveScene> (*this); };
+    tone.customViewHeight = 140; // the editor puts the tone curve here
     panel.sections.push_back (std::move (tone));
 
     plugins::ui::Section choice;

@@ -1,7 +1,7 @@
 // The cabinet's identity, parameters, request and speaker load.
 #include "nq/ampsim/cab/CabModule.h"
 
-#include "nq/ampsim/acoustics/CabinetAcoustics.h"
+#include "nq/dsp/acoustics/CabinetAcoustics.h"
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/cab/CabPanel.h"
 #include "nq/ampsim/cab/CabRenderer.h"

@@ -1,11 +1,9 @@
-// The cabinet's panel: the stage from above, cabinet, microphones, room, mix and user responses.
+// The cabinet's panel: room for the stage from above, cabinet, microphones, room, mix and user responses.
 #include "nq/ampsim/cab/CabPanel.h"
 
 #include "nq/ampsim/cab/CabModule.h"
-#include "nq/ampsim/stage/StageView.h"
 
 #include "nq/plugins/i18n/Format.h"
-#include "nq/plugins/ui/Theme.h"
 
 namespace nq::ampsim
 {
@@ -35,32 +33,6 @@ Control button (const char* caption, std::function<void()> onClick)
 }
 } // namespace
 
-std::unique_ptr<juce::Component> makeStage (juce::AudioProcessorValueTreeState& tree, const juce::String& moduleId)
-{
-    auto stage = std::make_unique<plugins::ui::StageView>();
-    plugins::ui::StageObject cabinet;
-    cabinet.label = juce::translate ("Cab");
-    cabinet.shape = 0;
-    cabinet.colour = plugins::ui::theme::textDisabled;
-    cabinet.position = { 0.5f, 0.0f };
-    stage->addObject (cabinet);
-
-    const juce::Colour colours[] { plugins::ui::theme::accent, plugins::ui::theme::solo };
-    for (int mic = 0; mic < 2; ++mic)
-    {
-        plugins::ui::StageObject object;
-        object.label = numbered ("Mic {number}", mic + 1);
-        object.shape = 1;
-        object.colour = colours[mic];
-        object.xParameter = tree.getParameter (parameterId (moduleId, CabModule::micName (mic, "axis")));
-        object.yParameter = tree.getParameter (parameterId (moduleId, CabModule::micName (mic, "distance")));
-        object.position = { 0.5f, 0.1f };
-        object.tooltip = juce::translate ("Drag: axis (left/right) and distance (up/down)");
-        stage->addObject (object);
-    }
-    return stage;
-}
-
 juce::String impulseResponseStatus (int mic, const juce::String& fileName)
 {
     if (fileName.isNotEmpty())
@@ -76,10 +48,7 @@ plugins::ui::PanelDescription CabModule::describe()
 
     plugins::ui::Section stage;
     stage.title = juce::translate ("Cab from above");
-    stage.customViewHeight = 200;
-    if (tree != nullptr)
-        stage.customView = [state = tree, id = moduleId]
-        { return makeStage (*state, id); };
+    stage.customViewHeight = 200; // the editor puts the stage here
     panel.sections.push_back (std::move (stage));
 
     plugins::ui::Section cab;

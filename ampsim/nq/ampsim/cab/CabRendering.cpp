@@ -1,5 +1,5 @@
 // The cabinet's rendering: requests, the renderer thread, installing responses and prepare.
-#include "nq/ampsim/acoustics/CabinetAcoustics.h"
+#include "nq/dsp/acoustics/CabinetAcoustics.h"
 #include "nq/ampsim/cab/CabRenderer.h"
 #include "nq/ampsim/cab/UserImpulseResponse.h"
 

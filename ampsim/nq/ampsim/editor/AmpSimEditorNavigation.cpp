@@ -3,6 +3,7 @@
 #include "nq/ampsim/artwork/RigFaces.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/editor/AmpSimEditor.h"
+#include "nq/ampsim/editor/ModuleViews.h"
 #include "nq/ampsim/pedals/CustomPedalModule.h"
 #include "nq/ampsim/schematic/BuilderDomain.h"
 #include "nq/ampsim/schematic/CircuitBuilderView.h"
@@ -322,6 +323,7 @@ void AmpSimEditor::rebuildDetail()
             }
         }
         auto panel = module->describe();
+        addModuleViews (*module, panel, parameters);
         const auto& id = module->getInfo().id;
         // The first amplifier's button opens its circuit, the custom pedal's the Effect Builder.
         if (id == "amp" && dynamic_cast<AmpModule*> (module) != nullptr)

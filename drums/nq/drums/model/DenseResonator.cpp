@@ -1,4 +1,5 @@
 #include "nq/drums/model/DenseResonator.h"
+#include "nq/drums/model/DenseStages.h"
 
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
@@ -362,11 +363,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         readAt[j / 8][j % 8] = static_cast<int> ((((writePosition + r.lineLength - delays[j]) & mask) * lines) + j);
     const EightIndex stepRead = EightIndex {} + static_cast<int> (lines), wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
 
-    // Each sample runs in three stages: the lines' reads and filters; the rotation's
-    // coefficients, with their division; the rotation, sums, mix and writes. One pass of the
-    // loop takes the first stage of sample i + 2, the second of i + 1 and the third of i: they
-    // depend on each other only through the filter states, and sample i + 2 reads nothing that
-    // i or i + 1 write (every line is longer than two samples), so their long chains overlap.
+    // Each sample runs in three stages, a sample apart (runStaggered).
     struct Filtered
     {
         Eight l[2], follower[2];
@@ -460,33 +457,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         writePosition = (writePosition + 1) & mask;
     };
 
-    Filtered filtered {};
-    Rotation rotated {};
-    if (n > 0)
-    {
-        filter (filtered);
-        rotation (filtered, rotated);
-    }
-    if (n > 1)
-        filter (filtered);
-    int i = 0;
-    for (; i + 2 < n; ++i)
-    {
-        Rotation next;
-        rotation (filtered, next);
-        filter (filtered);
-        mix (rotated, i);
-        rotated = next;
-    }
-    if (i + 1 < n)
-    {
-        Rotation next;
-        rotation (filtered, next);
-        mix (rotated, i++);
-        rotated = next;
-    }
-    if (i < n)
-        mix (rotated, i);
+    runStaggered<Filtered, Rotation> (n, filter, rotation, mix);
 
     store (shelfInput, r.shelfInput);
     store (shelfOutput, r.shelfOutput);

@@ -1,4 +1,5 @@
 #include "nq/drums/model/DenseResonator.h"
+#include "nq/drums/model/DenseStages.h"
 
 #include <cstring>
 
@@ -98,7 +99,7 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
     {
         Sixteen l, c, s;
     };
-    const auto filter = [&](Filtered & f) __attribute__ ((always_inline, target ("avx2,fma,avx512f,avx512vl,avx512dq")))
+    const auto filter = [&](Filtered & f) __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq")))
     {
         alignas (64) int at[16];
         _mm512_store_si512 (at, readAt);
@@ -118,7 +119,7 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
         followerState += followerCoefficient * (f.l - followerState);
         f.follower = followerState;
     };
-    const auto rotation = [&](const Filtered& f, Rotation& o) __attribute__ ((always_inline, target ("avx2,fma,avx512f,avx512vl,avx512dq")))
+    const auto rotation = [&](const Filtered& f, Rotation& o) __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq")))
     {
         const Sixteen b = nonlinearity * f.follower;
         const Sixteen magnitude = b < zero ? -b : b;
@@ -133,7 +134,7 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
         o.c = (dd - uu) * inverse;
         o.s = two * u * d * inverse;
     };
-    const auto mix = [&](const Rotation& q, int i) __attribute__ ((always_inline, target ("avx2,fma,avx512f,avx512vl,avx512dq")))
+    const auto mix = [&](const Rotation& q, int i) __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq")))
     {
         Sixteen out = q.c * q.l + q.s * allpassState;
         allpassState = q.s * q.l - q.c * allpassState;
@@ -162,33 +163,7 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
         writePosition = (writePosition + 1) & mask;
     };
 
-    Filtered filtered {};
-    Rotation rotated {};
-    if (n > 0)
-    {
-        filter (filtered);
-        rotation (filtered, rotated);
-    }
-    if (n > 1)
-        filter (filtered);
-    int i = 0;
-    for (; i + 2 < n; ++i)
-    {
-        Rotation next;
-        rotation (filtered, next);
-        filter (filtered);
-        mix (rotated, i);
-        rotated = next;
-    }
-    if (i + 1 < n)
-    {
-        Rotation next;
-        rotation (filtered, next);
-        mix (rotated, i++);
-        rotated = next;
-    }
-    if (i < n)
-        mix (rotated, i);
+    runStaggered<Filtered, Rotation> (n, filter, rotation, mix);
 
     storeWide (shelfInput, r.shelfInput);
     storeWide (shelfOutput, r.shelfOutput);
@@ -201,8 +176,10 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
         *clash = clashState;
 }
 
-__attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"))) void DenseResonator::runAvx512 (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
-                                                                                                DenseOutput* output, int n) noexcept
+// Flattened: the stages are inlined once the shared stage loop sits inside this function, whose
+// processor they are compiled for (on their own they could not be inlined into that loop).
+__attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), flatten)) void DenseResonator::runAvx512 (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                                                                                                         DenseOutput* output, int n) noexcept
 {
     if (clash != nullptr)
         runSixteen<true> (r, input, feedback, clash, output, n);

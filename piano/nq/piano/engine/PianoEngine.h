@@ -4,7 +4,7 @@
 #include "nq/piano/engine/PianoAction.h"
 #include "nq/piano/engine/PianoKey.h"
 #include "nq/piano/body/PortHighPass.h"
-#include "nq/piano/ui3d/PulseRings.h"
+#include "nq/piano/engine/PulseRings.h"
 #include "nq/piano/board/ScaleDesign.h"
 #include "nq/piano/body/Soundboard.h"
 #include "nq/piano/engine/SympatheticResonance.h"

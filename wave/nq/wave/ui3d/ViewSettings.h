@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/plugins/ui/ViewSettings.h"
+#include "nq/products/ViewSettings.h"
 
 namespace nq::wave::ui3d
 {

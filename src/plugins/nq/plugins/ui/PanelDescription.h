@@ -1,10 +1,17 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+// Declared only: a processor describes its panel without the GUI; the editor that calls a custom
+// view's factory knows the whole class.
+namespace juce
+{
+class Component;
+}
 
 namespace nq::plugins::ui
 {

@@ -1,6 +1,6 @@
-#include "nq/ampsim/acoustics/CabinetAcoustics.h"
+#include "nq/dsp/acoustics/CabinetAcoustics.h"
 
-#include "nq/ampsim/acoustics/MinimumPhase.h"
+#include "nq/dsp/acoustics/MinimumPhase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "nq/ampsim/stage/StageView.h"
+#include "nq/plugins/ui/StageView.h"
 
 #include "nq/plugins/ui/Theme.h"
 

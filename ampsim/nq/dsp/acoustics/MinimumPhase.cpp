@@ -1,4 +1,4 @@
-#include "nq/ampsim/acoustics/MinimumPhase.h"
+#include "nq/dsp/acoustics/MinimumPhase.h"
 
 #include "nq/dsp/analysis/Fft.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ampsim/acoustics/AcousticSpecs.h"
+#include "nq/dsp/acoustics/AcousticSpecs.h"
 #include "nq/ampsim/power/PowerStageSpec.h"
 
 #include <utility>

@@ -1,4 +1,4 @@
-#include "nq/plugins/ui/ViewSettings.h"
+#include "nq/products/ViewSettings.h"
 
 #include "nq/core/GuardedRead.h"
 

@@ -1,6 +1,6 @@
 // The room microphones: image-source reflections and a diffuse tail around the cabinet.
-#include "nq/ampsim/acoustics/CabinetAcoustics.h"
-#include "nq/ampsim/acoustics/MinimumPhase.h"
+#include "nq/dsp/acoustics/CabinetAcoustics.h"
+#include "nq/dsp/acoustics/MinimumPhase.h"
 
 #include "nq/dsp/analysis/Fft.h"
 #include "nq/dsp/generators/Lcg32.h"
