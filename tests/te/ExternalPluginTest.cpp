@@ -1,4 +1,4 @@
-#include "PlaybackTestSupport.h"
+#include "BuiltInPluginPlaybackTest.h"
 
 #include "nq/te/model/EditFileOperations.h"
 #include "nq/te/hosting/ExternalPlugin.h"
@@ -46,33 +46,9 @@ public:
     float gain = 0.5f;
 };
 
-class ExternalPluginTest : public test::PlaybackTest
+class ExternalPluginTest : public test::BuiltInPluginPlaybackTest<ScalingProcessor>
 {
 protected:
-    void SetUp() override
-    {
-        PlaybackTest::SetUp();
-        auto& manager = engine->getPluginManager();
-        previousCreate = manager.createPluginInstance;
-        manager.createPluginInstance = [previous = previousCreate] (const juce::PluginDescription& d, double rate, int block,
-                                                                    juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
-        {
-            if (d.pluginFormatName == "NQ")
-                return d.uniqueId == ScalingProcessor::uniqueId ? std::make_unique<ScalingProcessor>() : nullptr;
-            return previous (d, rate, block, error);
-        };
-        manager.knownPluginList.addType (ScalingProcessor::describe());
-        track = getAudioTracks (*edit).getFirst();
-    }
-
-    void TearDown() override
-    {
-        PlaybackTest::TearDown();
-        auto& manager = engine->getPluginManager();
-        manager.createPluginInstance = previousCreate;
-        manager.knownPluginList.clear();
-    }
-
     ExternalPlugin* insert (const juce::PluginDescription& d, Edit& e, AudioTrack& t)
     {
         auto node = t.getPluginList().insertPlugin (ExternalPlugin::create (*engine, d), 0);
@@ -87,9 +63,6 @@ protected:
         EXPECT_NE (loaded, nullptr);
         return loaded;
     }
-
-    PluginManager::CreatePluginInstanceFunction previousCreate;
-    AudioTrack* track = nullptr;
 };
 
 TEST_F (ExternalPluginTest, ABuiltInPluginIsItsOwnProcessorAndKeepsItsState)

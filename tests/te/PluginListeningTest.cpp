@@ -1,4 +1,4 @@
-#include "PlaybackTestSupport.h"
+#include "BuiltInPluginPlaybackTest.h"
 
 #include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/hosting/ExternalPlugin.h"
@@ -146,33 +146,9 @@ void dragInWindow (juce::AudioProcessorParameter& p, float value)
     p.endChangeGesture();
 }
 
-class PluginListeningTest : public test::PlaybackTest
+class PluginListeningTest : public test::BuiltInPluginPlaybackTest<ToneKnobProcessor>
 {
 protected:
-    void SetUp() override
-    {
-        PlaybackTest::SetUp();
-        auto& manager = engine->getPluginManager();
-        previousCreate = manager.createPluginInstance;
-        manager.createPluginInstance = [previous = previousCreate] (const juce::PluginDescription& d, double r, int block,
-                                                                    juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
-        {
-            if (d.pluginFormatName == "NQ")
-                return d.uniqueId == ToneKnobProcessor::uniqueId ? std::make_unique<ToneKnobProcessor>() : nullptr;
-            return previous (d, r, block, error);
-        };
-        manager.knownPluginList.addType (ToneKnobProcessor::describe());
-        track = getAudioTracks (*edit).getFirst();
-    }
-
-    void TearDown() override
-    {
-        PlaybackTest::TearDown();
-        auto& manager = engine->getPluginManager();
-        manager.createPluginInstance = previousCreate;
-        manager.knownPluginList.clear();
-    }
-
     ExternalPlugin* insert (const juce::PluginDescription& d, AudioTrack& t)
     {
         auto node = t.getPluginList().insertPlugin (ExternalPlugin::create (*engine, d), 0);
@@ -227,8 +203,6 @@ protected:
             context->process (block, 0, blockSize);
     }
 
-    PluginManager::CreatePluginInstanceFunction previousCreate;
-    AudioTrack* track = nullptr;
     ToneKnobProcessor* knob = nullptr;
 };
 
