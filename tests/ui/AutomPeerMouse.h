@@ -7,7 +7,9 @@ namespace nq::test
 /** Puts a component into a desktop window of its own and sends mouse events through the window's
     peer, so hit tests, click counting and `isMouseButtonDown` behave as for a user. Event times
     come from a clock of this class: clicks count as one double-click only when `sameGesture` keeps
-    them close, whatever the machine's load. */
+    them close, whatever the machine's load. A held button is set in the desktop's modifiers as a
+    real press sets it: the peer then drops the crossings the X server sends while other programs'
+    windows come and go over the pointer, which would otherwise end the gesture half-way. */
 class AutomPeerMouse
 {
 public:
@@ -19,7 +21,11 @@ public:
         clock() += 10000; // far from any click of an earlier window
     }
 
-    ~AutomPeerMouse() { component.removeFromDesktop(); }
+    ~AutomPeerMouse()
+    {
+        hold ({});
+        component.removeFromDesktop();
+    }
 
     AutomPeerMouse (const AutomPeerMouse&) = delete;
     AutomPeerMouse& operator= (const AutomPeerMouse&) = delete;
@@ -28,14 +34,14 @@ public:
     void press (juce::Point<float> at, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
     {
         send (at, {});
-        held = button;
+        hold (button);
         send (at, button);
     }
     void dragTo (juce::Point<float> at) { send (at, held); }
     void release (juce::Point<float> at)
     {
         send (at, held);
-        held = {};
+        hold ({});
         send (at, {});
     }
     void click (juce::Point<float> at, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
@@ -51,6 +57,13 @@ private:
     {
         static juce::int64 now = juce::Time::currentTimeMillis();
         return now;
+    }
+
+    void hold (juce::ModifierKeys buttons)
+    {
+        auto& desktop = juce::ModifierKeys::currentModifiers;
+        desktop = desktop.withoutMouseButtons().withFlags (buttons.getRawFlags());
+        held = buttons;
     }
 
     void send (juce::Point<float> at, juce::ModifierKeys buttons)

@@ -116,6 +116,17 @@ TEST_F (KeyEditorMouseTest, ANoteDrawnWhileTheProjectChangesStillLandsUnderThePr
     EXPECT_NEAR (drawn->lengthBeats, 1.0, 1e-6);
 }
 
+TEST_F (KeyEditorMouseTest, WhileThePencilIsHeldTheDesktopSeesTheButtonDown)
+{
+    // Only then does the window's peer drop the pointer crossings a shared display sends as other
+    // windows come and go; one of them would end the stroke and the next drag would start a note.
+    const auto at = inEditor (1.0, 67);
+    mouse->press (at);
+    EXPECT_TRUE (juce::Component::isMouseButtonDownAnywhere());
+    mouse->release (at);
+    EXPECT_FALSE (juce::Component::isMouseButtonDownAnywhere());
+}
+
 TEST_F (KeyEditorMouseTest, AfterAHorizontalScrollTheKeysStayAtTheLeftEdgeAndDrawingFollowsTheGrid)
 {
     probe().getGrid().setPixelsPerBeat (400.0);
