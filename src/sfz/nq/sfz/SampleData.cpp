@@ -1,5 +1,6 @@
 #include "nq/sfz/SampleData.h"
 
+#include "nq/audioread/AudioFileOpener.h"
 #include "nq/sfz/RegularFile.h"
 #include "nq/sfz/Utf8.h"
 
@@ -22,11 +23,16 @@ namespace
 {
 juce::AudioFormatManager& formats()
 {
-    // Formats are registered once; after that the manager is only read, from any thread.
+    // Formats are registered once; after that the manager is only read, from any thread. MP3 is not
+    // among them: the framework's MP3 decoder reads past its arrays on a damaged frame, so an MP3
+    // goes through the program's checked reader (libsndfile) instead.
     static juce::AudioFormatManager* manager = []
     {
         auto* m = new juce::AudioFormatManager();
-        m->registerBasicFormats();
+        m->registerFormat (new juce::WavAudioFormat(), true);
+        m->registerFormat (new juce::AiffAudioFormat(), false);
+        m->registerFormat (new juce::FlacAudioFormat(), false);
+        m->registerFormat (new juce::OggVorbisAudioFormat(), false);
         return m;
     }();
     return *manager;
@@ -73,10 +79,17 @@ std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, con
     }
     const juce::File named (juce::String::fromUTF8 (name.c_str(), static_cast<int> (name.size())));
     std::unique_ptr<juce::AudioFormatReader> reader;
+    bool handled = false;
     for (int i = 0; i < formats().getNumKnownFormats() && reader == nullptr; ++i)
         if (auto* format = formats().getKnownFormat (i); format->canHandleFile (named))
+        {
+            handled = true;
             if (auto stream = file.createStream())
                 reader.reset (format->createReaderFor (stream.release(), true));
+        }
+    if (!handled && named.hasFileExtension ("mp3"))
+        if (auto opened = audioread::openAudioFile (named))
+            reader = std::move (*opened);
     if (reader == nullptr)
     {
         error = "not a readable audio file";
