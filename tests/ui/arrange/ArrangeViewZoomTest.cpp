@@ -4,7 +4,7 @@
 #include "ArrangeViewFixture.h"
 #include "DrawnTexts.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {
@@ -333,7 +333,12 @@ TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
     ASSERT_EQ (probe().getTrackRows().size(), 7u);
     ASSERT_EQ (probe().getFolderRows().size(), 1u);
     EXPECT_TRUE (row (1).automationShown);
-    EXPECT_TRUE (nq::test::saveSnapshot (view->createComponentSnapshot (view->getLocalBounds()), "ArrangeViewProject"));
+    const auto shot = view->createComponentSnapshot (view->getLocalBounds());
+    EXPECT_TRUE (nq::test::saveSnapshot (shot, "ArrangeViewProject"));
+    auto at = [&shot] (juce::Point<int> p) { return shot.getPixelAt (p.x, p.y); };
+    EXPECT_FALSE (nearlySame (at (inLane (0, 2.0, 6)), at (inLane (0, 10.0, 6)))) << "a clip's body stands out from its lane";
+    const int cursorX = inLane (0, 3.0).x;
+    EXPECT_TRUE (nq::test::hasColourNear (shot, { cursorX, 0, 1, shot.getHeight() }, theme::accent, 2)) << "the play cursor";
 }
 } // namespace
 

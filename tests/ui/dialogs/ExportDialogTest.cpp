@@ -14,7 +14,7 @@
 #include "LanguageSweep.h"
 #include "MapsTestSupport.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

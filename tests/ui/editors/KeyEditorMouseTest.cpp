@@ -1,7 +1,7 @@
 #include "AutomPeerMouse.h"
 #include "KeyEditorTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {

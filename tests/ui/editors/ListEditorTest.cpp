@@ -6,7 +6,7 @@
 #include "MapsTestSupport.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/LogCapture.h"
 

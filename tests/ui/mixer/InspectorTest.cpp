@@ -5,7 +5,7 @@
 #include "InspectorTestSupport.h"
 #include "MapsTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 
