@@ -335,8 +335,16 @@ TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
     EXPECT_TRUE (row (1).automationShown);
     const auto shot = view->createComponentSnapshot (view->getLocalBounds());
     EXPECT_TRUE (nq::test::saveSnapshot (shot, "ArrangeViewProject"));
-    auto at = [&shot] (juce::Point<int> p) { return shot.getPixelAt (p.x, p.y); };
-    EXPECT_FALSE (nearlySame (at (inLane (0, 2.0, 6)), at (inLane (0, 10.0, 6)))) << "a clip's body stands out from its lane";
+    // The drums' first clip against the same stretch of the empty bus lane (its grid lines at the same x).
+    auto stretchOf = [&] (int rowIndex)
+    {
+        const auto from = inLane (rowIndex, 0.5, -10), to = inLane (rowIndex, 2.5, 10);
+        return shot.getClippedImage (juce::Rectangle<int>::leftTopRightBottom (from.x, from.y, to.x, to.y));
+    };
+    ASSERT_EQ (row (4).track->getName(), "Bus");
+    const auto drumsClip = stretchOf (0), emptyLane = stretchOf (4);
+    EXPECT_GT (nq::test::countChangedPixels (drumsClip, emptyLane, drumsClip.getBounds()), drumsClip.getWidth() * drumsClip.getHeight() / 2)
+        << "a clip's body stands out from its lane";
     const int cursorX = inLane (0, 3.0).x;
     EXPECT_TRUE (nq::test::hasColourNear (shot, { cursorX, 0, 1, shot.getHeight() }, theme::accent, 2)) << "the play cursor";
 }

@@ -387,7 +387,8 @@ TEST_F (NoteGridEditTest, SnapshotShowsNotesSelectionAndLasso)
     const auto image = paintGrid();
     EXPECT_TRUE (nq::test::saveSnapshot (image, "NoteGrid"));
 
-    auto shown = [top] (juce::Rectangle<int> r) { return r.translated (0, -top) * 2; };
+    auto shown = [top] (juce::Rectangle<int> r)
+    { return r.translated (0, -top) * 2; };
     const auto lassoEdge = shown ({ pointAt (0.4, 71).x, pointAt (0.4, 71).y - 4, 1, 8 });
     EXPECT_TRUE (nq::test::hasColourNear (image, lassoEdge.expanded (1, 0), theme::accent, 2)) << "the lasso's outline";
     EXPECT_FALSE (nq::test::hasColourNear (image, lassoEdge.translated (-20, 0), theme::accent, 2)) << "only on the lasso";
