@@ -2,7 +2,7 @@
 #include "nq/piano/ui/GrandLookAndFeel.h"
 #include "nq/plugins/ui/Theme.h"
 
-#include "../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

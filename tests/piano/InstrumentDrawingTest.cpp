@@ -4,7 +4,7 @@
 #include "nq/piano/ui/InstrumentView.h"
 #include "nq/plugins/ui/Theme.h"
 
-#include "../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "nq/piano/ui/InstrumentView.h"
 #include "nq/test/XDisplayAvailable.h"
 
-#include "../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 using namespace nq::piano;
 using ui::InstrumentView;

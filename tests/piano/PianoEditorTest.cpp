@@ -7,7 +7,7 @@
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"
 
-#include "../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "../ui3d/SceneViewTestSupport.h"
 
 #include "../products/LanguageFixture.h"

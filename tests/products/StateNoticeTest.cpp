@@ -1,4 +1,4 @@
-#include "../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/drums/DrumsProcessor.h"

@@ -7,6 +7,7 @@
 #include "nq/services/tracks/TrackService.h"
 #include "nq/services/timeline/TransportService.h"
 #include "nq/services/clips/WaveformService.h"
+#include "nq/test/Snapshots.h"
 #include "nq/ui/editors/SampleEditor.h"
 
 #include "SampleEditorProbe.h"
@@ -71,22 +72,6 @@ inline float melody (int, int i)
 /** A steady 440 Hz tone. */
 inline float tone (int, int i) { return (float)(0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate)); }
 } // namespace sampleFixtures
-
-/** Whether some pixel of the region has nearly the colour (a waveform drawn from a coarse
-    thumbnail lands a few pixels either way). */
-inline bool hasColourNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour)
-{
-    auto close = [] (int a, int b)
-    { return std::abs (a - b) <= 8; };
-    for (int x = region.getX(); x < region.getRight(); ++x)
-        for (int y = region.getY(); y < region.getBottom(); ++y)
-        {
-            const auto c = image.getPixelAt (x, y);
-            if (close (c.getRed(), colour.getRed()) && close (c.getGreen(), colour.getGreen()) && close (c.getBlue(), colour.getBlue()))
-                return true;
-        }
-    return false;
-}
 
 /** A press, drags and a release on a component at points of its own, straight to its handlers. */
 class EditorPress

@@ -1,7 +1,7 @@
 #include "GlHost.h"
 #include "ReferenceScene.h"
 
-#include "../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ReferenceScene.h"
 #include "SceneViewTestSupport.h"
 
-#include "../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/ChildProcess.h"
 #include "nq/test/FirstFrameWatch.h"
 #include "nq/test/ScratchFolder.h"

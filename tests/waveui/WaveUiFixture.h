@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/test/Snapshots.h"
 #include "nq/wave/WaveProcessor.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +61,4 @@ inline juce::Image paintAlone (juce::Component& component)
     return image;
 }
 
-/** Writes a picture beside the test program for a person to look at. */
-inline void saveSnapshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace nq::test

@@ -9,7 +9,7 @@
 #include "nq/test/XDisplayAvailable.h"
 
 #include "../../ui/AutomPeerMouse.h"
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

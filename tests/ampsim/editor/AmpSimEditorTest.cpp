@@ -10,7 +10,7 @@
 #include "nq/test/WaitUntil.h"
 #include "nq/test/XDisplayAvailable.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

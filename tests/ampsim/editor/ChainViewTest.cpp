@@ -4,7 +4,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/plugins/ui/ChainView.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>

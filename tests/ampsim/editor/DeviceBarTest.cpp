@@ -5,7 +5,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/test/WaitUntil.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "nq/ampsim/editor/RecorderPanel.h"
 #include "nq/test/ScratchFolder.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 #include "nq/test/WaitUntil.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

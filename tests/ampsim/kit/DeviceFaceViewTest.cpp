@@ -4,7 +4,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/Theme.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

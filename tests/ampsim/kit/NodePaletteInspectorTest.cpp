@@ -1,7 +1,7 @@
 #include "nq/plugins/graph/NodeInspector.h"
 #include "nq/plugins/graph/NodePalette.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "nq/test/WaitUntil.h"
 #include "nq/test/XDisplaySupport.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "nq/test/XDisplaySupport.h"
 #include "nq/plugins/ui3d/SceneView.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 using nq::ampsim::ui3d::RoomSceneProbe;
 

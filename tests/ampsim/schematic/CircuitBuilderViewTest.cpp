@@ -6,7 +6,7 @@
 #include "nq/test/WaitUntil.h"
 
 #include "../../ui/DrawnTexts.h"
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

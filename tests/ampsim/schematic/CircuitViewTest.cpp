@@ -8,7 +8,7 @@
 #include "nq/ampsim/ui3d/CircuitPanel.h"
 #include "nq/ampsim/ui3d/ViewSettings.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/FirstFrameWatch.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/plugins/ui3d/SceneView.h"

@@ -2,7 +2,7 @@
 #include "nq/ampsim/schematic/SchematicCanvas.h"
 #include "nq/test/RepaintRecorder.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/plugins/ui/Theme.h"
 
 #include <gtest/gtest.h>

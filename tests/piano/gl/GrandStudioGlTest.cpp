@@ -3,7 +3,7 @@
 #include "nq/piano/ui/GrandPanel.h"
 #include "nq/piano/ui/PianoEditor.h"
 
-#include "../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "../../ui3d/SceneViewTestSupport.h"
 #include "GlHost.h"
 #include "nq/test/WaitUntil.h"

@@ -4,7 +4,7 @@
 #include "ArrangeViewFixture.h"
 #include "DrawnTexts.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {
@@ -333,7 +333,20 @@ TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
     ASSERT_EQ (probe().getTrackRows().size(), 7u);
     ASSERT_EQ (probe().getFolderRows().size(), 1u);
     EXPECT_TRUE (row (1).automationShown);
-    EXPECT_TRUE (nq::test::saveSnapshot (view->createComponentSnapshot (view->getLocalBounds()), "ArrangeViewProject"));
+    const auto shot = view->createComponentSnapshot (view->getLocalBounds());
+    EXPECT_TRUE (nq::test::saveSnapshot (shot, "ArrangeViewProject"));
+    // The drums' first clip against the same stretch of the empty bus lane (its grid lines at the same x).
+    auto stretchOf = [&] (int rowIndex)
+    {
+        const auto from = inLane (rowIndex, 0.5, -10), to = inLane (rowIndex, 2.5, 10);
+        return shot.getClippedImage (juce::Rectangle<int>::leftTopRightBottom (from.x, from.y, to.x, to.y));
+    };
+    ASSERT_EQ (row (4).track->getName(), "Bus");
+    const auto drumsClip = stretchOf (0), emptyLane = stretchOf (4);
+    EXPECT_GT (nq::test::countChangedPixels (drumsClip, emptyLane, drumsClip.getBounds()), drumsClip.getWidth() * drumsClip.getHeight() / 2)
+        << "a clip's body stands out from its lane";
+    const int cursorX = inLane (0, 3.0).x;
+    EXPECT_TRUE (nq::test::hasColourNear (shot, { cursorX, 0, 1, shot.getHeight() }, theme::accent, 2)) << "the play cursor";
 }
 } // namespace
 

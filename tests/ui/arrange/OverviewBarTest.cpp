@@ -2,7 +2,7 @@
 #include "nq/ui/arrange/OverviewBar.h"
 
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "MapsTestSupport.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/WaitUntil.h"
 

@@ -11,7 +11,7 @@
 #include "DialogAlerts.h"
 #include "ServicesFixture.h"
 #include "StallingHttpServer.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "LanguageSweep.h"
 #include "MapsTestSupport.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -516,7 +516,12 @@ TEST_F (ExportDialogTest, ShowOpensAFixedSizeWindowTitledExport)
     EXPECT_NE (dynamic_cast<ExportDialog*> (window->getContentComponent()), nullptr);
     EXPECT_FALSE (window->isResizable());
     EXPECT_TRUE (window->isVisible());
-    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "export-dialog-window"));
+    const auto shot = window->createComponentSnapshot (window->getLocalBounds());
+    EXPECT_TRUE (nq::test::saveSnapshot (shot, "export-dialog-window"));
+    auto* content = window->getContentComponent();
+    const auto contentArea = window->getLocalArea (content, content->getLocalBounds());
+    EXPECT_GT (nq::test::shareDiffering (shot, contentArea, shot.getPixelAt (contentArea.getX() + 1, contentArea.getY() + 1)), 0.05)
+        << "the dialog's rows are drawn";
     delete window; // it owns itself through its modal state, which lets go of it
     nq::test::deliverPendingMessages();
 }

@@ -1,5 +1,5 @@
 #include "DrawnTexts.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/ShortcutService.h"

@@ -4,7 +4,7 @@
 #include "DialogAlerts.h"
 #include "JackServicesTest.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

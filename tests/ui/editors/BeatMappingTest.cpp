@@ -1,5 +1,5 @@
 #include "KeyEditorTestSupport.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/ui/editors/BeatMapping.h"
 #include "nq/ui/editors/DrumGrid.h"

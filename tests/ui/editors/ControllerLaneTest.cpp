@@ -5,7 +5,7 @@
 
 #include "LanesTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/LogCapture.h"
 
 namespace
@@ -169,8 +169,22 @@ TEST_F (ControllerLaneTest, SnapshotShowsAStepCurve)
 {
     ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.5, 100 }, { 2.0, 20 }, { 3.0, 127 } }));
     lane->setClip (snapshot());
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*lane), "controller-lane"));
+    const auto curve = nq::test::paintComponent (*lane);
+    EXPECT_TRUE (nq::test::saveSnapshot (curve, "controller-lane"));
+    // (The first point, near the top, lies under the type chooser.)
+    for (auto [beat, value] : { std::pair { 2.0, 20 }, std::pair { 3.0, 127 } })
+        EXPECT_TRUE (nq::test::hasColourNear (curve, { lane->xForBeat (beat) - 1, lane->yForValue (value) - 1, 3, 3 }, theme::accent, 2))
+            << "a point at beat " << beat;
+    // The step holds 20 from its point to the next, not a slope.
+    const int between = (lane->xForBeat (2.0) + lane->xForBeat (3.0)) / 2;
+    EXPECT_GT (nq::test::shareDiffering (curve, { between, lane->yForValue (20) - 1, 1, 3 }, theme::backgroundInput), 0.0);
+    EXPECT_FALSE (nq::test::hasColourNear (curve, { between, lane->yForValue (70) - 1, 1, 3 }, theme::accent, 40));
+
     lane->setClip (std::nullopt);
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*lane), "controller-lane-no-clip"));
+    const auto empty = nq::test::paintComponent (*lane);
+    EXPECT_TRUE (nq::test::saveSnapshot (empty, "controller-lane-no-clip"));
+    const auto plot = lane->plotArea();
+    EXPECT_GT (nq::test::shareDiffering (empty, plot.withSizeKeepingCentre (40, 10), theme::backgroundInput), 0.05) << "says there is no clip";
+    EXPECT_FALSE (nq::test::hasColourNear (empty, plot, theme::accent, 40)) << "and draws no curve";
 }
 } // namespace

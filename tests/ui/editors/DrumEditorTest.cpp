@@ -8,7 +8,7 @@
 #include "LanguageSweep.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/LogCapture.h"
 

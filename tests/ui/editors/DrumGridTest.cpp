@@ -4,7 +4,7 @@
 
 #include "DrumEditorServices.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

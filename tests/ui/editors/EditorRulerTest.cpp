@@ -4,7 +4,7 @@
 
 #include "LanesTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/services/timeline/TransportService.h"
 
 namespace

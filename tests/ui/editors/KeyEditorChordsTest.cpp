@@ -1,6 +1,6 @@
 #include "KeyEditorTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {

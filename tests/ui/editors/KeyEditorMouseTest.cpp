@@ -1,7 +1,7 @@
 #include "AutomPeerMouse.h"
 #include "KeyEditorTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {
@@ -153,6 +153,8 @@ TEST_F (KeyEditorMouseTest, AfterAHorizontalScrollTheKeysStayAtTheLeftEdgeAndDra
     const double beats = std::ceil (firstVisibleBeat / 0.25) * 0.25 + 0.5;
     const auto at = inEditor (beats, 64, 0.5f);
     EXPECT_GT (at.x, (float)(viewport.getX() + nq::ui::KeyEditor::keyColumnWidth));
+    nq::test::deliverPendingMessages();
+    const auto before = nq::test::paintComponent (*editor);
     mouse->click (at);
     ASSERT_EQ (notes().size(), 1u);
     EXPECT_EQ (notes()[0].pitch, 64);
@@ -163,6 +165,12 @@ TEST_F (KeyEditorMouseTest, AfterAHorizontalScrollTheKeysStayAtTheLeftEdgeAndDra
     EXPECT_NEAR (timeline->secondsToBeats (ruler.xToSeconds (rulerX)), beats, 1e-6);
 
     nq::test::deliverPendingMessages();
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-scrolled"));
+    const auto drawn = nq::test::paintComponent (*editor);
+    EXPECT_TRUE (nq::test::saveSnapshot (drawn, "key-editor-scrolled"));
+    // The note shows where it was drawn, and the keys beside it stay as they were.
+    const auto cell = juce::Rectangle<int> (juce::roundToInt (at.x) - 10, juce::roundToInt (at.y) - 3, 20, 6);
+    EXPECT_GT (nq::test::countChangedPixels (before, drawn, cell), cell.getWidth() * cell.getHeight() / 2) << "the new note in view";
+    const auto keyArea = juce::Rectangle<int> (viewport.getX(), juce::roundToInt (at.y) - 3, nq::ui::KeyEditor::keyColumnWidth - 2, 6);
+    EXPECT_EQ (nq::test::countChangedPixels (before, drawn, keyArea), 0) << "and not over the keys";
 }
 } // namespace

@@ -1,12 +1,14 @@
 #include "KeyEditorTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/LogCapture.h"
+#include "nq/plugins/ui/Theme.h"
 
 namespace
 {
 using nq::test::KeyEditorTest;
 using nq::services::EditableNote;
+namespace theme = nq::plugins::ui::theme;
 
 TEST_F (KeyEditorTest, ANewEditorShowsOnlyTheToolRowWithItsStartChoices)
 {
@@ -180,6 +182,17 @@ TEST_F (KeyEditorTest, SnapshotWithNotesAndLanes)
     probe().getViewport().setViewPosition (0, 12 * (127 - 76));
     probe().getGrid().selectAll();
     probe().getRuler().setPlayheadSeconds (0.75);
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-notes-lanes"));
+    const auto shot = nq::test::paintComponent (*editor);
+    EXPECT_TRUE (nq::test::saveSnapshot (shot, "key-editor-notes-lanes"));
+
+    auto& grid = probe().getGrid();
+    const auto firstNote = editor->getLocalArea (&grid, grid.rectForNote (notes[1])).reduced (2);
+    ASSERT_TRUE (editor->getLocalBounds().contains (firstNote));
+    grid.getEditing().setSelection ({});
+    EXPECT_GT (nq::test::countChangedPixels (shot, nq::test::paintComponent (*editor), firstNote), 0) << "a selected note in view";
+    ASSERT_EQ (probe().getControllerLanes().size(), 2u);
+    auto& sustain = *probe().getControllerLanes()[0];
+    const auto firstPoint = editor->getLocalArea (&sustain, juce::Rectangle<int> (sustain.xForBeat (0.0) - 1, sustain.yForValue (127) - 1, 3, 3));
+    EXPECT_TRUE (nq::test::hasColourNear (shot, firstPoint, theme::accent, 2)) << "the sustain lane's first point";
 }
 } // namespace

@@ -6,7 +6,7 @@
 #include "MapsTestSupport.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/LogCapture.h"
 
@@ -264,5 +264,9 @@ TEST_F (ListEditorTest, CellsAreLabelsThatSelectTheirRowAndPutRefusedTextBack)
 
     const auto image = nq::test::paintComponent (*editor);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "ListEditor"));
+    const auto cellArea = editor->getLocalArea (cell, cell->getLocalBounds());
+    ASSERT_TRUE (editor->getLocalBounds().contains (cellArea));
+    EXPECT_GT (nq::test::shareDiffering (image, cellArea, image.getPixelAt (cellArea.getRight() - 2, cellArea.getY() + 1)), 0.02)
+        << "the changed velocity is written in its cell";
 }
 } // namespace

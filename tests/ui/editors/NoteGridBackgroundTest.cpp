@@ -1,5 +1,5 @@
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/editors/NoteGridBackground.h"

@@ -4,7 +4,8 @@
 #include "nq/test/RepaintRecorder.h"
 #include "MouseGestures.h"
 #include "nq/test/WaitUntil.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
+#include "nq/plugins/ui/Theme.h"
 
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@ using nq::ui::NoteDrag;
 using nq::ui::NoteGrid;
 using nq::ui::Tool;
 using Notes = std::vector<NoteTuple>;
+namespace theme = nq::plugins::ui::theme;
 
 class NoteGridEditTest : public nq::test::NoteGridTest
 {
@@ -374,14 +376,31 @@ TEST_F (NoteGridEditTest, SnapshotShowsNotesSelectionAndLasso)
 
     // Twice the size, so that the outlines and labels can be told apart.
     const int top = 12 * (127 - 80);
-    juce::Image image (juce::Image::ARGB, 2 * 320, 2 * 12 * 24, true);
+    auto paintGrid = [&]
     {
+        juce::Image image (juce::Image::ARGB, 2 * 320, 2 * 12 * 24, true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::translation (0.0f, (float)-top).scaled (2.0f));
         grid->paintEntireComponent (g, false);
-    }
+        return image;
+    };
+    const auto image = paintGrid();
     EXPECT_TRUE (nq::test::saveSnapshot (image, "NoteGrid"));
+
+    auto shown = [top] (juce::Rectangle<int> r)
+    { return r.translated (0, -top) * 2; };
+    const auto lassoEdge = shown ({ pointAt (0.4, 71).x, pointAt (0.4, 71).y - 4, 1, 8 });
+    EXPECT_TRUE (nq::test::hasColourNear (image, lassoEdge.expanded (1, 0), theme::accent, 2)) << "the lasso's outline";
+    EXPECT_FALSE (nq::test::hasColourNear (image, lassoEdge.translated (-20, 0), theme::accent, 2)) << "only on the lasso";
+    // The press of the lasso leaves nothing selected while it is drawn; released, the notes it covers are
+    // selected and drawn brighter, in the text colour's outline.
     mouse->release (pointAt (1.6, 65));
+    const auto released = paintGrid();
+    const auto lassoed = shown (grid->rectForNote ({ 0, 69, 1.0, 0.5, 100, {} }));
+    const auto outside = shown (grid->rectForNote ({ 0, 74, 2.0, 2.0, 100, {} }));
+    EXPECT_TRUE (nq::test::hasColourNear (released, lassoed.withHeight (4), theme::textPrimary, 12));
+    EXPECT_FALSE (nq::test::hasColourNear (released, outside.withHeight (4), theme::textPrimary, 12));
+    EXPECT_FALSE (nq::test::hasColourNear (image, lassoed.withHeight (4), theme::textPrimary, 12));
 }
 
 TEST_F (NoteGridEditTest, InAWindowTheMouseReachesTheGridThroughItsBackground)

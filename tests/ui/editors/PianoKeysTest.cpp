@@ -2,7 +2,7 @@
 #include "LoggingInstrument.h"
 #include "MouseGestures.h"
 #include "NoteGridFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/midi/NotePreviewService.h"

@@ -2,7 +2,7 @@
 
 #include "MouseGestures.h"
 #include "SampleEditorFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/WaitUntil.h"
 

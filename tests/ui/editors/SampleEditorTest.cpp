@@ -5,7 +5,7 @@
 #include "MenuOutline.h"
 #include "MouseGestures.h"
 #include "SampleEditorFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/LogCapture.h"
 #include "nq/test/WaitUntil.h"

@@ -2,7 +2,7 @@
 
 #include "LanesTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/LogCapture.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "AutomPeerMouse.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/XDisplayAvailable.h"
 
 namespace
@@ -387,5 +387,8 @@ TEST_F (AutomationHeaderTest, PaintedWithACurve)
     nq::test::deliverPendingMessages();
     const auto empty = paintRow();
     EXPECT_TRUE (nq::test::saveSnapshot (empty, "AutomationRowWithoutParameter"));
+    const juce::Rectangle<int> laneArea (200, 0, lane->getWidth(), lane->getHeight() - 1);
+    EXPECT_TRUE (nq::test::hasColourNear (empty, laneArea, theme::textSecondary, 24)) << "the hint is written";
+    EXPECT_FALSE (nq::test::hasColourNear (empty, laneArea, theme::textPrimary, 8)) << "and no point is left";
 }
 } // namespace

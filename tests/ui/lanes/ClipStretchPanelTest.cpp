@@ -5,7 +5,7 @@
 
 #include "AutomPeerMouse.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/XDisplayAvailable.h"
 
 namespace

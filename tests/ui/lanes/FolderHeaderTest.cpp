@@ -7,7 +7,7 @@
 #include "HeaderTestSupport.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "MouseGestures.h"
 #include "TrackHeaderFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {

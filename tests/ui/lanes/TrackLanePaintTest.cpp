@@ -5,7 +5,7 @@
 #include "nq/te/model/TrackFreeze.h"
 
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/WaitUntil.h"
 

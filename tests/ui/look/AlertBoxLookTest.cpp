@@ -1,22 +1,11 @@
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/ui/look/NqLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-/** The share of pixels in the area that differ from the colour. */
-double shareDiffering (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int differing = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            differing += image.getPixelAt (x, y).getPixelARGB().getNativeARGB() != colour.getPixelARGB().getNativeARGB() ? 1 : 0;
-    return (double)differing / (double)(area.getWidth() * area.getHeight());
-}
-} // namespace
+using nq::test::shareDiffering;
 
 TEST (AlertBoxLook, TheIconLiesInsideTheBoxLeftOfTheText)
 {

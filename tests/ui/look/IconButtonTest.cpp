@@ -1,7 +1,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/look/IconButton.h"
 
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

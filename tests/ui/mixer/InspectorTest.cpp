@@ -5,7 +5,8 @@
 #include "InspectorTestSupport.h"
 #include "MapsTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/plugins/ui/Theme.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace
 {
 using nq::test::InspectorTest;
 using R = juce::Rectangle<int>;
+namespace theme = nq::plugins::ui::theme;
 
 TEST_F (InspectorTest, WithoutATrackOnlyTheHintShowsAndTheMeterRests)
 {
@@ -25,7 +27,10 @@ TEST_F (InspectorTest, WithoutATrackOnlyTheHintShowsAndTheMeterRests)
     panel.timerCallback();
     EXPECT_EQ (probe (panel).getLevelMeter().getChannel (0).level, -100.0f);
     EXPECT_EQ (probe (panel).getLevelMeter().getChannel (1).level, -100.0f);
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (panel), "inspector-empty"));
+    const auto empty = nq::test::paintComponent (panel);
+    EXPECT_TRUE (nq::test::saveSnapshot (empty, "inspector-empty"));
+    auto& meter = probe (panel).getLevelMeter();
+    EXPECT_FALSE (nq::test::hasColourNear (empty, panel.getLocalArea (&meter, meter.getLocalBounds()), theme::meterLow, 2)) << "a resting meter is dark";
 }
 
 TEST_F (InspectorTest, ShowsEachKindOfTrackWithTheInputItTakes)
@@ -86,7 +91,14 @@ TEST_F (InspectorTest, ShowsEachKindOfTrackWithTheInputItTakes)
     probe (panel).getLevelMeter().setLevels (-10.0f, -14.0f);
     panel.setSize (260, 900);
     nq::test::MapsWindow window (panel);
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (panel), "inspector-instrument-track"));
+    const auto shot = nq::test::paintComponent (panel);
+    EXPECT_TRUE (nq::test::saveSnapshot (shot, "inspector-instrument-track"));
+    auto& meter = probe (panel).getLevelMeter();
+    EXPECT_TRUE (nq::test::hasColourNear (shot, panel.getLocalArea (&meter, meter.getLocalBounds()), theme::meterLow, 2)) << "the meter lights at its level";
+    auto& name = probe (panel).getNameLabel();
+    const auto nameArea = panel.getLocalArea (&name, name.getLocalBounds());
+    const auto behindName = shot.getPixelAt (nameArea.getX() + 1, nameArea.getY() + 1);
+    EXPECT_GT (nq::test::shareDiffering (shot, nameArea, behindName), 0.02) << "the track's name is written";
 }
 
 TEST_F (InspectorTest, InputAndOutputChoicesReachTheTrackService)

@@ -1,7 +1,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/mixer/LevelMeter.h"
 
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/test/RepaintRecorder.h"
 

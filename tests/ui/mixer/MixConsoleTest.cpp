@@ -1,3 +1,4 @@
+#include "nq/plugins/ui/Theme.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/test/LogCapture.h"
@@ -7,12 +8,13 @@
 
 #include "ConsoleTestSupport.h"
 #include "MouseGestures.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+namespace theme = nq::plugins::ui::theme;
 using nq::ui::MixConsole;
 
 class MixConsoleTest : public nq::test::MixerViewsTest<nq::test::ServicesTest>
@@ -63,6 +65,13 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
     console->getMasterMeter().setLevels (-6.0f, -5.0f);
     auto shot = nq::test::paintComponent (*console);
     EXPECT_TRUE (nq::test::saveSnapshot (shot, "mix-console"));
+    auto meterArea = [&] (juce::Component& meter)
+    { return console->getLocalArea (&meter, meter.getLocalBounds()); };
+    EXPECT_TRUE (nq::test::hasColourNear (shot, meterArea (console->getStrip (0).getLevelMeter()), theme::meterLow, 2))
+        << "a strip's meter lights at its level";
+    EXPECT_TRUE (nq::test::hasColourNear (shot, meterArea (console->getMasterMeter()), theme::meterLow, 2)) << "and the master's";
+    EXPECT_FALSE (nq::test::hasColourNear (shot, meterArea (console->getStrip (2).getLevelMeter()), theme::meterLow, 2))
+        << "a silent strip's stays dark";
 
     // many strips scroll sideways and never up and down
     console->setSize (250, 300);

@@ -1,6 +1,6 @@
 #include "InspectorTestSupport.h"
 #include "LanguageSweep.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/ui/mixer/MixConsole.h"
 #include "nq/ui/plugins/PluginManagerWindow.h"

@@ -6,7 +6,7 @@
 
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "nq/ui/window/MainMenus.h"
 #include "nq/ui/look/NqLookAndFeel.h"
 
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 namespace mainMenusTests
 {

@@ -1,4 +1,4 @@
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "WindowFixture.h"
 
 #include "nq/engine/EngineContext.h"

@@ -1,5 +1,5 @@
 #include "DialogAlerts.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "WindowFixture.h"
 
 #include "nq/services/project/ProjectLock.h"

@@ -1,6 +1,6 @@
 #include "nq/ui/window/ProjectToolbar.h"
 
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/plugins/ui/Theme.h"
 

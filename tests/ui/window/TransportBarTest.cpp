@@ -1,6 +1,6 @@
 #include "nq/ui/window/TransportBar.h"
 
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "LanguageSweep.h"
 
 #include "nq/plugins/ui/Theme.h"

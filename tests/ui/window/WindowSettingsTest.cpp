@@ -3,7 +3,7 @@
 #include "nq/ui/window/WindowSettings.h"
 
 #include "DialogAlerts.h"
-#include "UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/plugins/ui/StartCard.h"
 

@@ -5,7 +5,7 @@
 #include "nq/ampsim/ui3d/DevicePanel.h"
 #include "nq/ampsim/ui3d/StudioPanel.h"
 
-#include "../../../ui/UiSnapshots.h"
+#include "nq/test/Snapshots.h"
 #include "GlHost.h"
 #include "nq/test/WaitUntil.h"
 
