@@ -49,8 +49,10 @@ struct Folder
 {
     Folder()
     {
-        char name[] = "/tmp/nq-atomic-XXXXXX";
-        path = ::mkdtemp (name);
+        // A folder of its own under the temporary folder the run is given (TMPDIR), never a fixed path.
+        auto pattern = (fs::temp_directory_path() / "nq-atomic-XXXXXX").string();
+        if (const char* made = ::mkdtemp (pattern.data()))
+            path = made;
     }
     ~Folder()
     {
