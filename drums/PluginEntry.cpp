@@ -5,5 +5,6 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return nq::products::createFollowingSharedLanguage<nq::drums::DrumsProcessor> (
-        { { nq::plugins::i18n::Language::German, static_cast<std::int32_t> (KettavoTranslations::de_txtSize), KettavoTranslations::de_txt } });
+        { { nq::plugins::i18n::Language::German, static_cast<std::int32_t> (KettavoTranslations::de_txtSize),
+            KettavoTranslations::de_txt } });
 }

@@ -31,7 +31,8 @@ NQ_FUZZ_TARGET
     static nq::te::AudioFileFormatManager formats;
     const char* extensions[] = { ".wav", ".aif", ".flac", ".ogg", ".mp3", ".freeze" };
     nq::fuzz::scratchFolder();
-    const auto file = nq::fuzz::writeInput (juce::String ("sound") + extensions[data[0] % 6], nq::fuzz::textOf (data, size, 1));
+    const auto file =
+        nq::fuzz::writeInput (juce::String ("sound") + extensions[data[0] % 6], nq::fuzz::textOf (data, size, 1));
 
     if (auto reader = formats.createReaderFor (file))
         readSome (*reader);

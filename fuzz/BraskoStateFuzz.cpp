@@ -9,7 +9,4 @@ NQ_FUZZ_INITIALISE
     return 0;
 }
 
-NQ_FUZZ_TARGET
-{
-    return nq::fuzz::fuzzProductState<nq::ampsim::AmpSimProcessor> (data, size);
-}
+NQ_FUZZ_TARGET { return nq::fuzz::fuzzProductState<nq::ampsim::AmpSimProcessor> (data, size); }

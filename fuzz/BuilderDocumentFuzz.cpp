@@ -19,10 +19,12 @@ NQ_FUZZ_TARGET
         return 0;
     nq::fuzz::scratchFolder();
     const bool amp = data[0] % 2 == 0;
-    const auto file = nq::fuzz::writeInput (amp ? "circuit.nqamp" : "circuit.nqpedal", nq::fuzz::textOf (data, size, 1));
+    const auto file =
+        nq::fuzz::writeInput (amp ? "circuit.nqamp" : "circuit.nqpedal", nq::fuzz::textOf (data, size, 1));
     juce::UndoManager undo;
     nq::plugins::graph::GraphDocument document (amp ? "nq.amp-circuit" : "nq.pedal-circuit",
-                                                amp ? nq::ampsim::circuit::catalog() : nq::ampsim::pedal::catalog(), &undo);
+                                                amp ? nq::ampsim::circuit::catalog() : nq::ampsim::pedal::catalog(),
+                                                &undo);
     if (!nq::ampsim::builders::openBuilderFile (document, file).has_value())
         return 0;
     if (amp)

@@ -21,22 +21,14 @@ NQ_FUZZ_TARGET
     const auto json = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
     switch (data[0] % 6)
     {
-        case 0:
-            nq::ampsim::AmpModel::fromJson (json);
-            break;
-        case 1:
-            nq::ampsim::CabModel::fromJson (json);
-            break;
+        case 0: nq::ampsim::AmpModel::fromJson (json); break;
+        case 1: nq::ampsim::CabModel::fromJson (json); break;
         case 2:
             if (const auto speaker = nq::ampsim::SpeakerModel::fromJson (json); speaker.has_value())
                 nq::ampsim::toSpec (*speaker);
             break;
-        case 3:
-            nq::ampsim::MicModel::fromJson (json);
-            break;
-        case 4:
-            nq::ampsim::readCircuitPedal (text);
-            break;
+        case 3: nq::ampsim::MicModel::fromJson (json); break;
+        case 4: nq::ampsim::readCircuitPedal (text); break;
         default:
             if (auto topology = nq::dsp::circuit::readNetlist (text); topology.has_value())
             {

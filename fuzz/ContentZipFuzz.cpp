@@ -19,9 +19,7 @@ NQ_FUZZ_TARGET
         const auto target = folder.getChildFile ("package");
         target.createDirectory();
         nq::services::extractArchive (
-            archive, target, 8 << 20, []
-            { return false; },
-            [] (int) {});
+            archive, target, 8 << 20, [] { return false; }, [] (int) {});
     }
 
     const nq::drums::ContentArchive archive (data, size);
@@ -29,7 +27,8 @@ NQ_FUZZ_TARGET
         if (archive.contains (path))
             archive.loadText (path);
     const auto piece = nq::drums::Piece::snare;
-    nq::drums::BodyLibrary::read (juce::File(), juce::String ("body_") + nq::drums::pieceInfo (piece).id + ".json", archive);
+    nq::drums::BodyLibrary::read (juce::File(), juce::String ("body_") + nq::drums::pieceInfo (piece).id + ".json",
+                                  archive);
     nq::drums::MeasurementLibrary::read (juce::File(), piece, archive);
     return 0;
 }

@@ -47,8 +47,7 @@ void setUp()
     new juce::ScopedJuceInitialiser_GUI();
     static Silent silent;
     juce::Logger::setCurrentLogger (&silent);
-    std::atexit ([]
-                 { home().deleteRecursively(); });
+    std::atexit ([] { home().deleteRecursively(); });
 }
 
 juce::File scratchFolder()

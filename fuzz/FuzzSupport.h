@@ -25,7 +25,8 @@ juce::File writeInput (const juce::String& name, std::string_view bytes);
 /** The input as text, without the first skip bytes. */
 inline std::string_view textOf (const std::uint8_t* data, std::size_t size, std::size_t skip = 0)
 {
-    return skip >= size ? std::string_view {} : std::string_view (reinterpret_cast<const char*> (data) + skip, size - skip);
+    return skip >= size ? std::string_view {}
+                        : std::string_view (reinterpret_cast<const char*> (data) + skip, size - skip);
 }
 } // namespace nq::fuzz
 

@@ -23,7 +23,8 @@ const juce::MemoryBlock& flacBytes()
             for (int i = 0; i < hit.getNumSamples(); ++i)
                 hit.setSample (c, i, 0.5f * std::exp (-0.004f * (float)i) * ((i % 7) < 3 ? 1.0f : -1.0f));
         juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, 16, {}, 0));
         writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
     }
     return bytes;

@@ -96,14 +96,16 @@ void editAndSettings (const juce::File& scratch)
     nq::te::writeStateToFileAtomically (edit->state, editFile);
     {
         auto read = nq::te::readEditFile (engine, editFile);
-        require (read.has_value() && !nq::te::getAudioTracks (**read).isEmpty(), "song.tracktionedit", "the edit's tracks");
+        require (read.has_value() && !nq::te::getAudioTracks (**read).isEmpty(), "song.tracktionedit",
+                 "the edit's tracks");
     }
     seedFile ("edit_file", "song.tracktionedit", editFile);
 
     const auto settingsFile = scratch.getChildFile ("Settings.xml");
     {
         nq::te::PropertyStorage storage (settingsFile, scratch.getChildFile ("prefs"));
-        storage.setPropertyItem (nq::te::SettingID::recentProjects, "nqEdits", editFile.getFullPathName() + "\n/tmp/Other.tracktionedit");
+        storage.setPropertyItem (nq::te::SettingID::recentProjects, "nqEdits",
+                                 editFile.getFullPathName() + "\n/tmp/Other.tracktionedit");
         nq::services::ShortcutService shortcuts (storage);
         shortcuts.setOverride ("play", { "space", "ctrl + P" });
         shortcuts.setOverride ("record", {});
@@ -115,10 +117,14 @@ void editAndSettings (const juce::File& scratch)
     shared.setValue ("language", "de");
     shared.setValue ("theme", "dark");
     seedFile ("settings", "common.json", shared.getFile(), 1);
-    seedText ("settings", "drum-map-gm.json", nq::services::DrumMapService::toJson (nq::services::DrumMapService::gmMap()), 2);
-    seedText ("settings", "drum-map-kettavo.json", nq::services::DrumMapService::toJson (nq::services::DrumMapService::kettavoMap()), 2);
-    seedText ("settings", "expression-strings.json", nq::services::ExpressionMapService::orchestraStrings().toJson(), 3);
-    seedText ("settings", "expression-keyswitches.json", nq::services::ExpressionMapService::genericKeyswitches().toJson(), 3);
+    seedText ("settings", "drum-map-gm.json",
+              nq::services::DrumMapService::toJson (nq::services::DrumMapService::gmMap()), 2);
+    seedText ("settings", "drum-map-kettavo.json",
+              nq::services::DrumMapService::toJson (nq::services::DrumMapService::kettavoMap()), 2);
+    seedText ("settings", "expression-strings.json", nq::services::ExpressionMapService::orchestraStrings().toJson(),
+              3);
+    seedText ("settings", "expression-keyswitches.json",
+              nq::services::ExpressionMapService::genericKeyswitches().toJson(), 3);
 }
 
 /** The product's default state and the state after each factory preset; its presets' texts. */
@@ -178,8 +184,10 @@ void builderDocuments (const juce::File& scratch)
         if (nq::ampsim::builders::saveBuilderFile (pedal, chosen))
         {
             nq::plugins::graph::GraphDocument again ("nq.pedal-circuit", nq::ampsim::pedal::catalog(), &undo);
-            require (nq::ampsim::builders::openBuilderFile (again, chosen.withFileExtension (".nqpedal")).has_value(), "pedal-" + juce::String (index), "the pedal's nodes");
-            seedFile ("builder_document", "pedal-" + juce::String (index) + ".nqpedal", chosen.withFileExtension (".nqpedal"), 1);
+            require (nq::ampsim::builders::openBuilderFile (again, chosen.withFileExtension (".nqpedal")).has_value(),
+                     "pedal-" + juce::String (index), "the pedal's nodes");
+            seedFile ("builder_document", "pedal-" + juce::String (index) + ".nqpedal",
+                      chosen.withFileExtension (".nqpedal"), 1);
         }
     }
     const auto amps = nq::ampsim::AmpModel::loadBundled();
@@ -191,8 +199,10 @@ void builderDocuments (const juce::File& scratch)
         if (nq::ampsim::builders::saveBuilderFile (amp, chosen))
         {
             nq::plugins::graph::GraphDocument again ("nq.amp-circuit", nq::ampsim::circuit::catalog(), &undo);
-            require (nq::ampsim::builders::openBuilderFile (again, chosen.withFileExtension (".nqamp")).has_value(), "amp-" + juce::String ((int)i), "the amp's nodes");
-            seedFile ("builder_document", "amp-" + juce::String ((int)i) + ".nqamp", chosen.withFileExtension (".nqamp"), 0);
+            require (nq::ampsim::builders::openBuilderFile (again, chosen.withFileExtension (".nqamp")).has_value(),
+                     "amp-" + juce::String ((int)i), "the amp's nodes");
+            seedFile ("builder_document", "amp-" + juce::String ((int)i) + ".nqamp",
+                      chosen.withFileExtension (".nqamp"), 0);
         }
     }
 }
@@ -230,8 +240,10 @@ void midiFiles()
         juce::MemoryOutputStream out;
         file.writeTo (out, format);
         const auto name = "song-type" + juce::String (format) + ".mid";
-        const auto read = nq::midifile::readMidiFile (std::span (static_cast<const std::uint8_t*> (out.getData()), out.getDataSize()));
-        require (read.has_value() && nq::plugins::player::makeMidiSong (*read, juce::File()).has_value(), name, "the song's events");
+        const auto read = nq::midifile::readMidiFile (
+            std::span (static_cast<const std::uint8_t*> (out.getData()), out.getDataSize()));
+        require (read.has_value() && nq::plugins::player::makeMidiSong (*read, juce::File()).has_value(), name,
+                 "the song's events");
         seed ("midi_file", name, out.getData(), out.getDataSize());
     }
 }
@@ -242,16 +254,24 @@ void kettavoContent()
     using namespace nq::drums::test;
     const int snare = 1, crash1 = 7;
     seedText ("kettavo_content", "body_snare.json", textOf (smallBody()), 3 * snare + 0);
-    const auto signal = jsonObject ({ { "peak", 0.5 },
-                                      { "modes", jsonArray ({ jsonObject ({ { "frequency", 200.0 }, { "t60", 0.5 }, { "amplitude", 0.25 } }) }) },
-                                      { "bandCentres", numbers ({ 100, 1000 }) },
-                                      { "times", numbers ({ 0, 0.1, 0.2 }) },
-                                      { "bands", jsonArray ({ numbers ({ -30, -40, -50 }), numbers ({ -35, -45, -55 }) }) } });
-    const auto measured = jsonObject ({ { "source", "Fixture" }, { "tune", 0.0 }, { "zones", jsonArray ({ jsonObject ({ { "note", 38 }, { "hits", jsonArray ({ jsonObject ({ { "velocity", 0.5 }, { "close", signal } }) }) } }) }) } });
+    const auto signal = jsonObject (
+        { { "peak", 0.5 },
+          { "modes", jsonArray ({ jsonObject ({ { "frequency", 200.0 }, { "t60", 0.5 }, { "amplitude", 0.25 } }) }) },
+          { "bandCentres", numbers ({ 100, 1000 }) },
+          { "times", numbers ({ 0, 0.1, 0.2 }) },
+          { "bands", jsonArray ({ numbers ({ -30, -40, -50 }), numbers ({ -35, -45, -55 }) }) } });
+    const auto measured = jsonObject (
+        { { "source", "Fixture" },
+          { "tune", 0.0 },
+          { "zones",
+            jsonArray ({ jsonObject (
+                { { "note", 38 },
+                  { "hits", jsonArray ({ jsonObject ({ { "velocity", 0.5 }, { "close", signal } }) }) } }) }) } });
     seedText ("kettavo_content", "measured_snare.json", textOf (measured), 3 * snare + 1);
-    seedText ("kettavo_content", "samples_crash1.json",
-              R"({"source": "Fixture", "sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [49], "hits": [{"file": "hit.flac", "power": 1, "peak": 0.5}]}]})",
-              3 * crash1 + 2);
+    seedText (
+        "kettavo_content", "samples_crash1.json",
+        R"({"source": "Fixture", "sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [49], "hits": [{"file": "hit.flac", "power": 1, "peak": 0.5}]}]})",
+        3 * crash1 + 2);
 }
 
 void contentZip()
@@ -287,13 +307,14 @@ void sfzTexts (const juce::File& scratch)
 <curve> curve_index=7 v000=0 v127=1
 <region> sample=a.wav key=$X volume_oncc1=-6 volume_curvecc1=7 xfin_locc1=0 xfin_hicc1=127 fil_type=bpf_2p cutoff=300 cutoff_oncc1=1200 resonance=12
 )" } },
-        { "includes.sfz", { R"(#include "inc.sfz"
+        { "includes.sfz",
+          { R"(#include "inc.sfz"
 <master> polyphony=2 <region> sample=s/b.wav on_locc64=64 on_hicc64=127 off_by=1 group=2 sw_lokey=20 sw_hikey=21 sw_last=20 pan=-30 tune=50 transpose=-3 ampeg_attack=0.001 ampeg_release=0.01
 )",
-                            R"(<region> sample=a.wav key=61
+            R"(<region> sample=a.wav key=61
 #include "sub/inc.sfz"
 )",
-                            R"(#define $K 62
+            R"(#define $K 62
 <region> sample=../a.wav key=$K
 #include "../inc.sfz"
 )" } },
@@ -318,12 +339,16 @@ void sfzTexts (const juce::File& scratch)
             ramp.clear();
             const auto file = folder.getChildFile (sample);
             file.getParentDirectory().createDirectory();
-            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (file), 48000.0, (unsigned)channels, 16, {}, 0));
-            require (writer != nullptr && writer->writeFromAudioSampleBuffer (ramp, 0, ramp.getNumSamples()), name, "its samples");
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+                new juce::FileOutputStream (file), 48000.0, (unsigned)channels, 16, {}, 0));
+            require (writer != nullptr && writer->writeFromAudioSampleBuffer (ramp, 0, ramp.getNumSamples()), name,
+                     "its samples");
         }
         nq::sfz::Sfizz player;
         player.setSampleRate (48000.0f);
-        require (player.loadSfzFile (folder.getChildFile ("main.sfz").getFullPathName().toStdString()) && player.getNumRegions() > 0, name, "the sampler's regions");
+        require (player.loadSfzFile (folder.getChildFile ("main.sfz").getFullPathName().toStdString()) &&
+                     player.getNumRegions() > 0,
+                 name, "the sampler's regions");
         seed ("sfz", name, joined.getData(), joined.getSize());
     }
 }
@@ -338,12 +363,14 @@ void audioFiles()
     {
         juce::MemoryBlock bytes;
         {
-            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, bits, {}, quality));
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, bits, {}, quality));
             if (writer == nullptr)
                 std::abort();
             writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
         }
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
         require (reader != nullptr && reader->lengthInSamples == sound.getNumSamples(), name, "the samples");
         seed ("audio_header", name, bytes.getData(), bytes.getSize(), selector);
     };

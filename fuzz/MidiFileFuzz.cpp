@@ -22,7 +22,8 @@ NQ_FUZZ_TARGET
     juce::Array<double> tempoBeats, bpms;
     juce::Array<int> numerators, denominators;
     double songLength = 0.0;
-    nq::te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false);
+    nq::te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength,
+                                                  false);
     nq::services::SignatureService::readMidiFileTempo (file);
     return 0;
 }

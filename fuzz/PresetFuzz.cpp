@@ -23,7 +23,8 @@ Processor& product()
     return *processor;
 }
 
-void loadPreset (juce::AudioProcessor& processor, nq::plugins::presets::PresetManager& presets, std::string_view content)
+void loadPreset (juce::AudioProcessor& processor, nq::plugins::presets::PresetManager& presets,
+                 std::string_view content)
 {
     const auto folder = presets.getUserDirectory();
     folder.deleteRecursively();
@@ -93,7 +94,8 @@ NQ_FUZZ_TARGET
             auto& processor = product<nq::wave::WaveProcessor>();
             const auto file = nq::fuzz::scratchFolder().getChildFile ("favourites.txt");
             file.replaceWithData (content.data(), content.size());
-            nq::wave::presets::PresetLibrary library (processor.getPresetManager(), processor.getParameterState(), file);
+            nq::wave::presets::PresetLibrary library (processor.getPresetManager(), processor.getParameterState(),
+                                                      file);
             library.loadFavourites();
             break;
         }

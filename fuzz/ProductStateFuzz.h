@@ -36,7 +36,8 @@ int fuzzProductState (const std::uint8_t* data, std::size_t size)
     processor->getStateInformation (written);
     processor->setStateInformation (written.getData(), static_cast<int> (written.getSize()));
 
-    juce::AudioBuffer<float> buffer (juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 64);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 64);
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);

@@ -20,7 +20,8 @@ void readEngineSettings (const juce::File& file)
     for (const auto& line : juce::StringArray::fromLines (recent))
         if (juce::File::isAbsolutePath (line))
             juce::File (line).existsAsFile();
-    for (auto id : { nq::te::SettingID::audioDevices, nq::te::SettingID::midiDevices, nq::te::SettingID::knownPluginList })
+    for (auto id :
+         { nq::te::SettingID::audioDevices, nq::te::SettingID::midiDevices, nq::te::SettingID::knownPluginList })
         storage.getXmlPropertyItem (id, "state");
     storage.getPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs", {});
     // The key mappings, read and stored again.
@@ -39,9 +40,7 @@ NQ_FUZZ_TARGET
     const auto content = nq::fuzz::textOf (data, size, 1);
     switch (data[0] % 4)
     {
-        case 0:
-            readEngineSettings (nq::fuzz::writeInput ("Settings.xml", content));
-            break;
+        case 0: readEngineSettings (nq::fuzz::writeInput ("Settings.xml", content)); break;
         case 1:
         {
             const nq::plugins::i18n::SharedSettings shared (nq::fuzz::writeInput ("common.json", content));

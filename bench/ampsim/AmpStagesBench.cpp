@@ -78,7 +78,8 @@ void triodeStageTone (benchmark::State& state)
     prepareBenchTriode (triode);
     std::vector<float> input (192000 / 110 * 4);
     for (std::size_t i = 0; i < input.size(); ++i)
-        input[i] = static_cast<float> (state.range (0)) * std::sin (2.0f * 3.14159265f * 110.0f * static_cast<float> (i) / 192000.0f);
+        input[i] = static_cast<float> (state.range (0)) *
+                   std::sin (2.0f * 3.14159265f * 110.0f * static_cast<float> (i) / 192000.0f);
     for (auto _ : state)
     {
         for (auto x : input)

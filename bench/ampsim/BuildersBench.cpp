@@ -55,8 +55,9 @@ void buildAmp (GraphDocument& document, int index)
 
 juce::String labelFor (int index)
 {
-    return index < (int)ampChannels().size() ? ampChannels()[(size_t)index].first.id + "/" + juce::String (ampChannels()[(size_t)index].second)
-                                             : juce::String ("40-node chain");
+    return index < (int)ampChannels().size()
+               ? ampChannels()[(size_t)index].first.id + "/" + juce::String (ampChannels()[(size_t)index].second)
+               : juce::String ("40-node chain");
 }
 
 void ampArguments (benchmark::internal::Benchmark* b)
@@ -118,8 +119,7 @@ void buildPedal (GraphDocument& document, int index)
     {
         auto* node = new juce::DynamicObject();
         node->setProperty ("id", "n" + juce::String (i + 1));
-        node->setProperty ("type", i == 0 ? "input" : i == count - 1 ? "output"
-                                                                     : middle[i % 4]);
+        node->setProperty ("type", i == 0 ? "input" : i == count - 1 ? "output" : middle[i % 4]);
         nodes.add (juce::var (node));
         if (i == 0)
             continue;
@@ -200,7 +200,8 @@ void blockPerSample (benchmark::State& state)
         block->process (x, input);
         benchmark::ClobberMemory();
     }
-    state.counters["s/sample"] = benchmark::Counter ((double)state.iterations() * size, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/sample"] = benchmark::Counter ((double)state.iterations() * size,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (type.id.toStdString());
 }
 BENCHMARK (blockPerSample)->ArgsProduct ({ benchmark::CreateDenseRange (0, 15, 1), { 128, 1024 } });
@@ -222,7 +223,8 @@ void templatePerSample (benchmark::State& state)
         engine.process (x);
         benchmark::ClobberMemory();
     }
-    state.counters["s/sample"] = benchmark::Counter ((double)state.iterations() * size, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/sample"] = benchmark::Counter ((double)state.iterations() * size,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (model.name.toStdString());
 }
 BENCHMARK (templatePerSample)->ArgsProduct ({ benchmark::CreateDenseRange (0, 9, 1), { 128, 1024 } });
@@ -243,10 +245,12 @@ void customPedalPerHostSample (benchmark::State& state)
         std::copy (input.begin(), input.end(), x.begin());
         const auto start = std::chrono::steady_clock::now();
         module.process (juce::dsp::AudioBlock<float> (channels, 1, x.size()));
-        worst = std::max (worst, std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+        worst = std::max (worst,
+                          std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
         module.updateOnMessageThread();
     }
-    state.counters["s/sample"] = benchmark::Counter ((double)state.iterations() * size, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/sample"] = benchmark::Counter ((double)state.iterations() * size,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["worst us"] = worst;
 }
 BENCHMARK (customPedalPerHostSample)->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 512 } });

@@ -59,7 +59,9 @@ void roomPair (benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize (cab.renderRoomPair (toSpec (mics.at (1)), 2.0, 0.6, settings));
 }
-BENCHMARK (roomPair)->ArgsProduct ({ { 0, 1, 2, 3 }, { 44100, 48000, 96000 }, { 1, 2, 3, 4 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (roomPair)
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 44100, 48000, 96000 }, { 1, 2, 3, 4 } })
+    ->Unit (benchmark::kMillisecond);
 
 /** Owns modules and their parameter tree, as the rig does. */
 class Host final : public nq::test::BareProcessor<>
@@ -68,8 +70,9 @@ public:
     explicit Host (std::unique_ptr<Module> owned) : module (std::move (owned))
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { AmpModule::qualityParameterId(), 1 },
-                                                                  "Quality", juce::StringArray { "0", "1", "2" }, 1));
+        layout.add (
+            std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { AmpModule::qualityParameterId(), 1 },
+                                                          "Quality", juce::StringArray { "0", "1", "2" }, 1));
         module->addParameters (layout);
         tree = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "bench", std::move (layout));
         module->attach (*tree);

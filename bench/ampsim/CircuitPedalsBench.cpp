@@ -22,10 +22,11 @@ const std::vector<std::string>& recordIds()
     {
         std::vector<std::string> all;
         for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup,
-                             &CircuitPedalModule::fuzzSetup, &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup,
-                             &CircuitPedalModule::vintageCompSetup, &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup,
-                             &CircuitPedalModule::vintageVibeSetup, &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup,
-                             &CircuitPedalModule::vintageDelaySetup })
+                             &CircuitPedalModule::fuzzSetup, &CircuitPedalModule::muffSetup,
+                             &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup,
+                             &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup,
+                             &CircuitPedalModule::vintageVibeSetup, &CircuitPedalModule::vintageChorusSetup,
+                             &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup })
             for (const auto& id : setup().records)
                 all.push_back (id);
         return all;
@@ -68,21 +69,24 @@ void render (benchmark::State& state)
     const double samples = static_cast<double> (state.iterations()) * block;
     const double inner = samples * engine.getFactor(); // a record may run slower than it was asked
     state.SetLabel (id);
-    state.counters["ns/sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/sample"] =
+        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / inner;
-    state.counters["evaluations/inner sample"] = static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / inner;
-    state.counters["factorisations/inner sample"] = static_cast<double> (engine.getFactorisationCount() - factorisationsBefore) / inner;
+    state.counters["evaluations/inner sample"] =
+        static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / inner;
+    state.counters["factorisations/inner sample"] =
+        static_cast<double> (engine.getFactorisationCount() - factorisationsBefore) / inner;
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
 
 /** The same render over a fixed five seconds, so that instruction counts (callgrind) compare from one build
     to the next: a timed run renders for as long as it takes, and a modulated record's cost follows its LFO. */
-void renderFixed (benchmark::State& state)
-{
-    render (state);
-}
-BENCHMARK (renderFixed)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Iterations (940)->Unit (benchmark::kMicrosecond);
+void renderFixed (benchmark::State& state) { render (state); }
+BENCHMARK (renderFixed)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })
+    ->Iterations (940)
+    ->Unit (benchmark::kMicrosecond);
 
 /** The fuzzes as the factory presets set them ("Fuzz Lead", "NQ Doom"), at Standard, fed plucked notes at
     a guitar's level with a hiss of 5 mV: turned up, they amplify the hiss across their whole range, the
@@ -100,7 +104,8 @@ void fuzzAtTheRigsLevel (benchmark::State& state)
     {
         const double t = std::fmod (static_cast<double> (i) / rate, 0.5);
         noise = nq::dsp::generators::Lcg32::advance (noise);
-        input[i] = static_cast<float> (0.4 * std::exp (-4.0 * t) * std::sin (2.0 * std::numbers::pi * 110.0 * t) + 0.005 * (static_cast<double> (noise >> 8) / 8388608.0 - 1.0));
+        input[i] = static_cast<float> (0.4 * std::exp (-4.0 * t) * std::sin (2.0 * std::numbers::pi * 110.0 * t) +
+                                       0.005 * (static_cast<double> (noise >> 8) / 8388608.0 - 1.0));
     }
     std::vector<float> buffer (block);
     std::size_t position = 0;
@@ -117,8 +122,10 @@ void fuzzAtTheRigsLevel (benchmark::State& state)
     const double samples = static_cast<double> (state.iterations()) * block;
     state.SetLabel (record->id);
     state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * 2.0);
-    state.counters["evaluations/inner sample"] = static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / (samples * 2.0);
-    state.counters["unconverged/inner sample"] = static_cast<double> (engine.getUnconvergedSamples() - unconvergedBefore) / (samples * 2.0);
+    state.counters["evaluations/inner sample"] =
+        static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / (samples * 2.0);
+    state.counters["unconverged/inner sample"] =
+        static_cast<double> (engine.getUnconvergedSamples() - unconvergedBefore) / (samples * 2.0);
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK (fuzzAtTheRigsLevel)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
@@ -191,11 +198,15 @@ void aliasing (benchmark::State& state)
             }
             harmonic += 2.0 * (re * re + im * im) / (static_cast<double> (n) * static_cast<double> (n));
         }
-        db = 10.0 * std::log10 (std::max (total / static_cast<double> (n) - harmonic, 1e-30) / std::max (harmonic, 1e-30));
+        db = 10.0 *
+             std::log10 (std::max (total / static_cast<double> (n) - harmonic, 1e-30) / std::max (harmonic, 1e-30));
     }
     state.SetLabel (record->id);
     state.counters["non-harmonic dB"] = db;
     state.counters["unconverged"] = unconverged;
 }
-BENCHMARK (aliasing)->ArgsProduct ({ benchmark::CreateDenseRange (0, 15, 1), { 2, 4 } })->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (aliasing)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 15, 1), { 2, 4 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
 } // namespace

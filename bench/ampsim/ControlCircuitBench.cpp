@@ -14,9 +14,9 @@
 
 namespace
 {
-const std::array<const char*, 12> lfoRecords { "tremolo", "harmonic-tremolo", "vintage-phaser", "phase-stone",
-                                               "vintage-vibe", "deep-vibe", "vintage-chorus", "blue-chorus",
-                                               "vintage-flanger", "violet-flanger", "vintage-delay", "pink-delay" };
+const std::array<const char*, 12> lfoRecords { "tremolo",         "harmonic-tremolo", "vintage-phaser", "phase-stone",
+                                               "vintage-vibe",    "deep-vibe",        "vintage-chorus", "blue-chorus",
+                                               "vintage-flanger", "violet-flanger",   "vintage-delay",  "pink-delay" };
 
 /** Argument: the record's index in lfoRecords. */
 void controlCircuit (benchmark::State& state)
@@ -44,7 +44,8 @@ void controlCircuit (benchmark::State& state)
     }
     const double samples = static_cast<double> (state.iterations()) * block;
     state.SetLabel (id);
-    state.counters["ns/inner sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/inner sample"] =
+        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["steps/sample"] = static_cast<double> (circuit.getIterationCount() - before) / samples;
 }
 BENCHMARK (controlCircuit)->DenseRange (0, 11, 1)->Unit (benchmark::kMicrosecond);
@@ -59,8 +60,9 @@ void controlCycleTable (benchmark::State& state)
         state.SkipWithError ("no control circuit");
         return;
     }
-    const int speedControl = id.find ("flanger") != std::string::npos ? 2 : id.find ("delay") != std::string::npos ? -1
-                                                                                                                   : 0;
+    const int speedControl = id.find ("flanger") != std::string::npos ? 2
+                             : id.find ("delay") != std::string::npos ? -1
+                                                                      : 0;
     nq::ampsim::ControlCycleTable table;
     const auto start = std::chrono::steady_clock::now();
     const bool built = table.build (record->control, 96000.0, 1, speedControl);
@@ -81,7 +83,8 @@ void controlCycleTable (benchmark::State& state)
     }
     const double samples = static_cast<double> (state.iterations()) * block;
     state.SetLabel (id);
-    state.counters["ns/inner sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/inner sample"] =
+        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["build ms"] = buildMs;
     state.counters["simulated positions"] = table.getSimulatedPositions();
 }

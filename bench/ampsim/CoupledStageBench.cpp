@@ -27,7 +27,10 @@ class RecordingBackend final : public nq::ampsim::PowerStageBackend
 public:
     explicit RecordingBackend (std::unique_ptr<nq::ampsim::PowerStageBackend> wrapped) : inner (std::move (wrapped)) {}
 
-    bool prepare (double sampleRate, const nq::ampsim::PowerStageSpec& spec) override { return inner->prepare (sampleRate, spec); }
+    bool prepare (double sampleRate, const nq::ampsim::PowerStageSpec& spec) override
+    {
+        return inner->prepare (sampleRate, spec);
+    }
     void reset() override { inner->reset(); }
     void setPresence (float position) override { inner->setPresence (position); }
     void setResonance (float position) override { inner->setResonance (position); }
@@ -104,7 +107,8 @@ void coupledStage (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.data());
         samples += block;
     }
-    state.counters["realtime"] = benchmark::Counter ((double)samples / (innerPerHost * rate), benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter ((double)samples / (innerPerHost * rate), benchmark::Counter::kIsRate);
     state.counters["substeps"] = stage->getAverageSubsteps();
     state.counters["evaluations"] = stage->getAverageEvaluations();
 }

@@ -17,16 +17,20 @@ using nq::ampsim::AmpSimProcessor;
 juce::String rowOf (const juce::String& schema, const juce::String& type, int count, const juce::String& parameters)
 {
     juce::MemoryOutputStream json;
-    json << "{\"schema\":\"" << schema << "\",\"version\":1,\"id\":\"row\",\"name\":\"Row\",\"nextId\":" << (count + 3) << ",\"nodes\":[";
+    json << "{\"schema\":\"" << schema << "\",\"version\":1,\"id\":\"row\",\"name\":\"Row\",\"nextId\":" << (count + 3)
+         << ",\"nodes\":[";
     count += 2;
     for (int i = 1; i <= count; ++i)
-        json << (i > 1 ? "," : "") << "{\"id\":\"n" << i << "\",\"type\":\"" << (i == 1 ? "input" : i == count ? "output"
-                                                                                                               : type)
-             << "\",\"name\":\"Node number " << i
-             << "\",\"x\":" << (i * 120.5) << ",\"y\":" << (i % 7) * 80.25 << ",\"parameters\":{" << parameters << "}}";
+        json << (i > 1 ? "," : "") << "{\"id\":\"n" << i << "\",\"type\":\""
+             << (i == 1       ? "input"
+                 : i == count ? "output"
+                              : type)
+             << "\",\"name\":\"Node number " << i << "\",\"x\":" << (i * 120.5) << ",\"y\":" << (i % 7) * 80.25
+             << ",\"parameters\":{" << parameters << "}}";
     json << "],\"edges\":[";
     for (int i = 1; i < count; ++i)
-        json << (i > 1 ? "," : "") << "{\"from\":\"n" << i << "\",\"fromPort\":\"out\",\"to\":\"n" << (i + 1) << "\",\"toPort\":\"in\"}";
+        json << (i > 1 ? "," : "") << "{\"from\":\"n" << i << "\",\"fromPort\":\"out\",\"to\":\"n" << (i + 1)
+             << "\",\"toPort\":\"in\"}";
     json << "]}";
     return json.toString();
 }
@@ -63,7 +67,8 @@ void pedalRestoredThenPlayed (benchmark::State& state, int count)
     for (auto _ : state)
     {
         auto processor = std::make_unique<AmpSimProcessor>();
-        const auto hostile = stateWith (*processor, "pedalCircuit", rowOf ("nq.pedal-circuit", "opamp", count, "\"gainDb\":20"));
+        const auto hostile =
+            stateWith (*processor, "pedalCircuit", rowOf ("nq.pedal-circuit", "opamp", count, "\"gainDb\":20"));
         processor->prepareToPlay (48000.0, 512);
         auto t = Clock::now();
         processor->setStateInformation (hostile.getData(), (int)hostile.getSize());
@@ -88,7 +93,8 @@ void pedalOf10000BlocksPlayed (benchmark::State& state) { pedalRestoredThenPlaye
 
 void routingOf20000Nodes (benchmark::State& state)
 {
-    restore (state, "routing", rowOf ("brasko-routing", "fx:gate", 20000, "\"instance\":0,\"spare\":0.123456789012,\"other\":1.5e-3"));
+    restore (state, "routing",
+             rowOf ("brasko-routing", "fx:gate", 20000, "\"instance\":0,\"spare\":0.123456789012,\"other\":1.5e-3"));
 }
 
 void pedalOf2500OpAmps (benchmark::State& state)

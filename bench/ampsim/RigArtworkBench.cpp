@@ -78,9 +78,26 @@ void warmAmpFaceDraw (benchmark::State& state)
 // One entry per kind, named after it.
 const bool registered = []
 {
-    for (const auto* kind : { "amp-face", "amp-back", "amp-thumb", "cab-face", "cab-thumb", "pedal-face", "pedal-face-wide",
-                              "pedal-face-treadle", "pedal-thumb", "pedal-template", "knob", "knob-shadow", "switch", "lamp",
-                              "led", "footswitch", "texture", "node-icon", "builder-background", "brand" })
+    for (const auto* kind : { "amp-face",
+                              "amp-back",
+                              "amp-thumb",
+                              "cab-face",
+                              "cab-thumb",
+                              "pedal-face",
+                              "pedal-face-wide",
+                              "pedal-face-treadle",
+                              "pedal-thumb",
+                              "pedal-template",
+                              "knob",
+                              "knob-shadow",
+                              "switch",
+                              "lamp",
+                              "led",
+                              "footswitch",
+                              "texture",
+                              "node-icon",
+                              "builder-background",
+                              "brand" })
     {
         benchmark::RegisterBenchmark ((std::string ("generate/") + kind).c_str(), generatePerKind, kind)
             ->Unit (benchmark::kMillisecond);

@@ -98,7 +98,8 @@ struct Board
         juce::String previous;
         for (int i = 0; i < count; ++i)
         {
-            const auto id = document.addNode ("stage", { 40.0f + 190.0f * (float)(i % 20), 40.0f + 120.0f * (float)(i / 20) });
+            const auto id =
+                document.addNode ("stage", { 40.0f + 190.0f * (float)(i % 20), 40.0f + 120.0f * (float)(i / 20) });
             if (previous.isNotEmpty())
                 document.connect ({ previous, "out", id, "in" });
             previous = id;
@@ -183,5 +184,8 @@ void editorConstruction (benchmark::State& state)
         benchmark::DoNotOptimize (editor.getWidth());
     }
 }
-BENCHMARK (editorConstruction)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "warm", "paint" })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorConstruction)
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "warm", "paint" })
+    ->Unit (benchmark::kMillisecond);
 } // namespace

@@ -105,9 +105,7 @@ void compileFortyNodes (benchmark::State& state)
 {
     std::vector<std::unique_ptr<Module>> modules;
     const auto add = [&] (const char* kind, int index, ModuleInfo::Type type, bool stereo = false)
-    {
-        modules.push_back (std::make_unique<Idle> (ModuleInfo::forCopy (kind, index, kind, "", type, stereo)));
-    };
+    { modules.push_back (std::make_unique<Idle> (ModuleInfo::forCopy (kind, index, kind, "", type, stereo))); };
     add ("input", 0, ModuleInfo::Type::input);
     add ("output", 0, ModuleInfo::Type::output);
     add ("amp", 0, ModuleInfo::Type::amp);
@@ -133,10 +131,8 @@ void compileFortyNodes (benchmark::State& state)
                 return m.get();
         return nullptr;
     };
-    access.bypassFor = [] (const Module&)
-    { return nullptr; };
-    access.isStereo = [] (const Module& m)
-    { return m.getInfo().isStereoCapable(); };
+    access.bypassFor = [] (const Module&) { return nullptr; };
+    access.isStereo = [] (const Module& m) { return m.getInfo().isStereoCapable(); };
 
     auto previous = document.addNode ("input", {});
     juce::String previousPort = "out";

@@ -82,7 +82,9 @@ schematic::Description sixtyPartPedal()
     namespace dc = nq::dsp::circuit;
     CircuitPedal record;
     record.name = "Sixty";
-    const int kinds[] = { dc::resistor, dc::capacitor, dc::resistor, dc::bipolarTransistor, dc::diode, dc::potentiometer };
+    const int kinds[] = {
+        dc::resistor, dc::capacitor, dc::resistor, dc::bipolarTransistor, dc::diode, dc::potentiometer
+    };
     for (int i = 0; i < 60; ++i)
     {
         dc::Element e;

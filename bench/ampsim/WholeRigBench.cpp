@@ -26,7 +26,8 @@ std::vector<float> guitarLike()
     {
         state = nq::dsp::generators::Lcg32::advance (state);
         const double t = (double)i / rate;
-        out[i] = (float)(0.4 * std::sin (2.0 * 3.14159265358979 * 110.0 * t) * std::exp (-3.0 * t) + 0.01 * ((double)(state >> 8) / 8388608.0 - 1.0));
+        out[i] = (float)(0.4 * std::sin (2.0 * 3.14159265358979 * 110.0 * t) * std::exp (-3.0 * t) +
+                         0.01 * ((double)(state >> 8) / 8388608.0 - 1.0));
     }
     return out;
 }
@@ -37,7 +38,8 @@ void settle (nq::ampsim::AmpSimProcessor& processor)
 {
     auto& chain = *processor.getChain();
     for (const char* id : { "cab", "cab2" })
-        if (auto* cab = dynamic_cast<nq::ampsim::CabModule*> (chain.findModule (id)); cab != nullptr && chain.getAmpFor (*cab) != nullptr)
+        if (auto* cab = dynamic_cast<nq::ampsim::CabModule*> (chain.findModule (id));
+            cab != nullptr && chain.getAmpFor (*cab) != nullptr)
             cab->waitUntilRendered (20000);
 }
 

@@ -35,15 +35,9 @@ void say (const juce::String& line)
     std::cout << line << std::endl; // flushed: the script reads it while the driver runs
 }
 
-juce::File editFileIn (const juce::File& folder)
-{
-    return folder.getChildFile ("Song/Song.tracktionedit");
-}
+juce::File editFileIn (const juce::File& folder) { return folder.getChildFile ("Song/Song.tracktionedit"); }
 
-juce::File exportFileIn (const juce::File& folder)
-{
-    return folder.getChildFile ("Export/mix.wav");
-}
+juce::File exportFileIn (const juce::File& folder) { return folder.getChildFile ("Export/mix.wav"); }
 
 // A change the size of a real project, different in every round, so a kill can land inside its write.
 void change (nq::te::Edit& edit, int round)
@@ -69,7 +63,8 @@ juce::File writeTone (const juce::File& file)
         return file;
     file.getParentDirectory().createDirectory();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 24, {}, 0));
     juce::AudioBuffer<float> block (2, 4800);
     for (int start = 0; start < (int)(exportSeconds * sampleRate); start += block.getNumSamples())
     {
@@ -152,7 +147,8 @@ int check (const juce::String& mode, const juce::File& folder)
         const auto file = exportFileIn (folder);
         if (file.existsAsFile())
         {
-            std::unique_ptr<juce::AudioFormatReader> reader (context.getEngine().getAudioFileFormatManager().createReaderFor (file));
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                context.getEngine().getAudioFileFormatManager().createReaderFor (file));
             complete = reader != nullptr && reader->lengthInSamples == (juce::int64) (exportSeconds * sampleRate);
             found = complete ? "export whole" : "export BROKEN";
         }
@@ -173,7 +169,8 @@ int check (const juce::String& mode, const juce::File& folder)
         complete = complete && !(mode == "save" && !judged.existsAsFile());
         // Every backup on disk must be complete too, listed or not.
         int broken = 0;
-        for (const auto& backup : editFile.getSiblingFile ("Backups").findChildFiles (juce::File::findFiles, false, "*.tracktionedit"))
+        for (const auto& backup :
+             editFile.getSiblingFile ("Backups").findChildFiles (juce::File::findFiles, false, "*.tracktionedit"))
             if (!ProjectService::checkProjectFile (backup))
                 ++broken;
         found << ", broken backups " << broken;
@@ -184,9 +181,11 @@ int check (const juce::String& mode, const juce::File& folder)
     ProjectService project (context);
     const bool opened = project.openProject (editFile).has_value();
     if (mode == "export") // the next export clears its folder first
-        nq::core::removeLeftoverTemporaries (exportFileIn (folder).getParentDirectory().getFullPathName().toStdString());
+        nq::core::removeLeftoverTemporaries (
+            exportFileIn (folder).getParentDirectory().getFullPathName().toStdString());
     const int after = countLeftovers (folder);
-    say (found + ", partial files left " + juce::String (before) + ", after reopening " + juce::String (after) + (opened ? "" : ", project does NOT open"));
+    say (found + ", partial files left " + juce::String (before) + ", after reopening " + juce::String (after) +
+         (opened ? "" : ", project does NOT open"));
     return complete && opened && after == 0 ? 0 : 1;
 }
 } // namespace

@@ -60,7 +60,8 @@ juce::File writeGuitar (const juce::File& folder, const juce::String& name, doub
 {
     auto file = folder.getChildFile (name + ".wav");
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
     juce::AudioBuffer<float> buffer (2, (int)(30 * rate));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -68,7 +69,9 @@ juce::File writeGuitar (const juce::File& folder, const juce::String& name, doub
             // plucked notes: a decaying tone restarted every half second, for 30 s; the clips run on past
             // the end of their takes, where they are silent
             const double t = std::fmod (i / rate, 0.5);
-            buffer.setSample (ch, i, 0.3f * (float)(std::exp (-6.0 * t) * std::sin (juce::MathConstants<double>::twoPi * pitch * i / rate)));
+            buffer.setSample (
+                ch, i,
+                0.3f * (float)(std::exp (-6.0 * t) * std::sin (juce::MathConstants<double>::twoPi * pitch * i / rate)));
         }
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     return file;
@@ -129,7 +132,8 @@ std::unique_ptr<nq::te::Edit> makeMix (nq::te::Engine& engine, const juce::File&
     for (int i : { 0, 5, 6, 7 })
     {
         const double pitch = 110.0 * (1 + i);
-        tracks[i]->insertWaveClip ("guitar", writeGuitar (folder, "take" + juce::String (i), pitch), ClipPosition { { 0.0, clipSeconds }, 0.0 }, false);
+        tracks[i]->insertWaveClip ("guitar", writeGuitar (folder, "take" + juce::String (i), pitch),
+                                   ClipPosition { { 0.0, clipSeconds }, 0.0 }, false);
     }
     insert (*tracks[0], brasko);
     insert (*tracks[0], eq);
@@ -186,8 +190,8 @@ class NullCallback : public juce::AudioIODeviceCallback
 public:
     explicit NullCallback (double share) : busyShare (share) {}
 
-    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
-                                           const juce::AudioIODeviceCallbackContext&) override
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
     {
         const auto until = juce::Time::getMillisecondCounterHiRes() + busyShare * 1000.0 * numSamples / rate;
         while (juce::Time::getMillisecondCounterHiRes() < until)
@@ -233,12 +237,14 @@ void measureRunning (nq::te::DeviceManager& devices, const juce::File& serverLog
     const auto stolen = nq::core::stolenSecondsPerCore() - stolenAtStart;
     // the server's messages of the measurement only (they are plain ASCII)
     const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
-    std::printf ("%5d frames (%.2f ms), %.0f s, %s: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
-                 "page faults on real-time threads %ld; CPU time per second: real-time threads %.2f s, whole process %.2f s; "
-                 "time the host took from this program's cores %.1f %%\n",
-                 frames, 1000.0 * frames / rate, seconds, what.toRawUTF8(), xruns, describeServerXruns (serverMessages).toRawUTF8(),
-                 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, cost.faults - costAtStart.faults,
-                 (cost.cpuSeconds - costAtStart.cpuSeconds) / seconds, cpu / seconds, 100.0 * stolen / seconds);
+    std::printf (
+        "%5d frames (%.2f ms), %.0f s, %s: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
+        "page faults on real-time threads %ld; CPU time per second: real-time threads %.2f s, whole process %.2f s; "
+        "time the host took from this program's cores %.1f %%\n",
+        frames, 1000.0 * frames / rate, seconds, what.toRawUTF8(), xruns,
+        describeServerXruns (serverMessages).toRawUTF8(), 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak,
+        cost.faults - costAtStart.faults, (cost.cpuSeconds - costAtStart.cpuSeconds) / seconds, cpu / seconds,
+        100.0 * stolen / seconds);
     std::fflush (stdout);
 }
 
@@ -258,7 +264,9 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
     {
         NullCallback null (options.nullShare);
         devices.getAudioDeviceManager().addAudioCallback (&null);
-        measureRunning (devices, serverLog, frames, options, "no mix, busy " + juce::String (juce::roundToInt (100.0 * options.nullShare)) + " % of each block");
+        measureRunning (devices, serverLog, frames, options,
+                        "no mix, busy " + juce::String (juce::roundToInt (100.0 * options.nullShare)) +
+                            " % of each block");
         devices.getAudioDeviceManager().removeAudioCallback (&null);
     }
     else
@@ -279,13 +287,15 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
             if (options.trace)
             {
                 // room for the measurement and the warm-up: a block records about 40 events
-                trace = std::make_unique<nq::te::WorkerTrace> ((size_t)((options.seconds + 4.0) * rate / frames * 64.0));
+                trace =
+                    std::make_unique<nq::te::WorkerTrace> ((size_t)((options.seconds + 4.0) * rate / frames * 64.0));
                 playback.setWorkerTrace (trace.get());
             }
             playback.attachToDevice (devices.getAudioDeviceManager());
         }
         transport.play (false);
-        measureRunning (devices, serverLog, frames, options, juce::String (playback.getNumThreads()) + " audio threads");
+        measureRunning (devices, serverLog, frames, options,
+                        juce::String (playback.getNumThreads()) + " audio threads");
         transport.stop (false, true);
         if (trace != nullptr)
         {
@@ -311,7 +321,8 @@ int main (int argc, char** argv)
         else if (args[i] == "trace")
             options.trace = true;
         else if (args[i] == "null" || args[i].startsWith ("null="))
-            options.nullShare = juce::jlimit (0.0, 0.95, args[i].fromFirstOccurrenceOf ("=", false, false).getDoubleValue() / 100.0);
+            options.nullShare =
+                juce::jlimit (0.0, 0.95, args[i].fromFirstOccurrenceOf ("=", false, false).getDoubleValue() / 100.0);
         else if (args[i].startsWith ("threads="))
             options.threads = juce::jlimit (1, 64, args[i].fromFirstOccurrenceOf ("=", false, false).getIntValue());
         else if (i == 0)
@@ -334,7 +345,8 @@ int main (int argc, char** argv)
         nq::engine::EngineContext context ("NqMixPlaybackBench");
         context.registerInternalPlugins();
         std::printf ("audio threads: %d (the device's and its helpers); JACK server %s\n",
-                     context.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio(), options.realtime ? "real-time" : "without real-time scheduling");
+                     context.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio(),
+                     options.realtime ? "real-time" : "without real-time scheduling");
         for (int frames : sizes)
             measure (context, home, frames, options);
     }

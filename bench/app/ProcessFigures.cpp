@@ -15,7 +15,8 @@ RealtimeThreadCost RealtimeThreadCost::now()
     {
         const auto text = task.getChildFile ("stat").loadFileAsString();
         // the fields after the name, which may hold spaces, counted from 0 ("state" is 0)
-        const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+        const auto fields =
+            juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
         if (fields.size() > 38 && fields[38].getIntValue() != 0) // a real-time policy
         {
             cost.faults += fields[7].getLargeIntValue() + fields[9].getLargeIntValue();
@@ -29,7 +30,6 @@ double processCpuSeconds()
 {
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
-    auto seconds = [] (const timeval& t)
-    { return (double)t.tv_sec + 1.0e-6 * (double)t.tv_usec; };
+    auto seconds = [] (const timeval& t) { return (double)t.tv_sec + 1.0e-6 * (double)t.tv_usec; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }

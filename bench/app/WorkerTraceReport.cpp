@@ -68,7 +68,9 @@ void printBlock (const Block& b, std::FILE* out)
                 case Event::woken: std::fprintf (out, " posted(%d) %.3f", r->job, at); break;
                 case Event::wake: std::fprintf (out, " woke %.3f", at); break;
                 case Event::jobStart: jobStart = r->nanos; break;
-                case Event::jobEnd: std::fprintf (out, " job%d[%.3f+%.3f]", r->job, ms (jobStart - b.start), ms (r->nanos - jobStart)); break;
+                case Event::jobEnd:
+                    std::fprintf (out, " job%d[%.3f+%.3f]", r->job, ms (jobStart - b.start), ms (r->nanos - jobStart));
+                    break;
                 case Event::allDone: std::fprintf (out, " all-done %.3f", at); break;
                 case Event::idle: std::fprintf (out, " idle %.3f", at); break;
                 case Event::blockStart:
@@ -126,40 +128,50 @@ void printWorkerTraceReport (const nq::te::WorkerTrace& trace, double periodSeco
             }
     }
     std::fprintf (
-        out, "   trace: %zu blocks (%zu records dropped); callback ms mean %.3f, 99.9 %% %.3f, max %.3f; "
-             "%d callbacks over 80 %% of the period\n",
-        blocks.size(), trace.getNumDropped(), [&]
-        { double s = 0; for (auto d : durations) s += d; return s / (double) durations.size(); }(),
+        out,
+        "   trace: %zu blocks (%zu records dropped); callback ms mean %.3f, 99.9 %% %.3f, max %.3f; "
+        "%d callbacks over 80 %% of the period\n",
+        blocks.size(), trace.getNumDropped(),
+        [&]
+        {
+            double s = 0;
+            for (auto d : durations)
+                s += d;
+            return s / (double)durations.size();
+        }(),
         percentile (durations, 0.999), percentile (durations, 1.0), longBlocks);
     std::fprintf (out, "   starts apart ms: 0.1 %% %.3f, 99.9 %% %.3f, max %.3f; %d gaps over 1.5 periods\n",
                   percentile (gaps, 0.001), percentile (gaps, 0.999), percentile (gaps, 1.0), wideGaps);
-    std::fprintf (out, "   the device's thread waking its helpers ms: median %.3f, 99 %% %.3f, max %.3f\n", percentile (posting, 0.5),
-                  percentile (posting, 0.99), percentile (posting, 1.0));
+    std::fprintf (out, "   the device's thread waking its helpers ms: median %.3f, 99 %% %.3f, max %.3f\n",
+                  percentile (posting, 0.5), percentile (posting, 0.99), percentile (posting, 1.0));
     double waited = 0.0;
     for (auto w : waits)
         waited += w;
-    std::fprintf (out, "   the device's thread waiting for its helpers' last jobs ms: mean %.3f per block, 99 %% %.3f, max %.3f\n",
-                  waited / (double)blocks.size(), percentile (waits, 0.99), percentile (waits, 1.0));
-    std::fprintf (out, "   helper wake-ups after the hand-out ms: median %.3f, 99 %% %.3f, max %.3f; %d over a quarter period\n",
-                  percentile (wakeDelays, 0.5), percentile (wakeDelays, 0.99), percentile (wakeDelays, 1.0), lateWakes);
+    std::fprintf (
+        out,
+        "   the device's thread waiting for its helpers' last jobs ms: mean %.3f per block, 99 %% %.3f, max %.3f\n",
+        waited / (double)blocks.size(), percentile (waits, 0.99), percentile (waits, 1.0));
+    std::fprintf (
+        out, "   helper wake-ups after the hand-out ms: median %.3f, 99 %% %.3f, max %.3f; %d over a quarter period\n",
+        percentile (wakeDelays, 0.5), percentile (wakeDelays, 0.99), percentile (wakeDelays, 1.0), lateWakes);
 
     std::vector<size_t> order (blocks.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort (order.begin(), order.end(), [&] (size_t a, size_t b)
-               { return durations[a] > durations[b]; });
+    std::sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return durations[a] > durations[b]; });
     std::fprintf (out, "   slowest callbacks (ms from the callback's start):\n");
     for (size_t k = 0; k < std::min<size_t> (5, order.size()); ++k)
     {
         const auto& b = blocks[order[k]];
-        std::fprintf (out, "    block %zu: %.3f ms, started %.3f ms after the one before\n", order[k], durations[order[k]],
-                      order[k] > 0 ? ms (b.start - blocks[order[k] - 1].start) : 0.0);
+        std::fprintf (out, "    block %zu: %.3f ms, started %.3f ms after the one before\n", order[k],
+                      durations[order[k]], order[k] > 0 ? ms (b.start - blocks[order[k] - 1].start) : 0.0);
         printBlock (b, out);
     }
     std::vector<size_t> byGap;
     for (size_t i = 1; i < blocks.size(); ++i)
         byGap.push_back (i);
-    std::sort (byGap.begin(), byGap.end(), [&] (size_t a, size_t b)
+    std::sort (byGap.begin(), byGap.end(),
+               [&] (size_t a, size_t b)
                { return blocks[a].start - blocks[a - 1].end > blocks[b].start - blocks[b - 1].end; });
     std::fprintf (out, "   widest gaps between one callback's end and the next one's start:\n");
     for (size_t k = 0; k < std::min<size_t> (5, byGap.size()); ++k)

@@ -20,7 +20,8 @@ juce::String largeBodyText()
     juce::String text;
     text << "{\"source\": \"Benchmark body\", \"nonlinearity\": {\"glideMaxHz\": 900}, \"modes\": [";
     for (int m = 0; m < modes; ++m)
-        text << (m > 0 ? "," : "") << "{\"frequency\": " << (60.0 + 7.0 * m) << ", \"decayPerSecond\": " << (3.0 + 0.02 * m) << ", \"earlyDecay\": " << (m % 3 == 0 ? 40 : 0) << "}";
+        text << (m > 0 ? "," : "") << "{\"frequency\": " << (60.0 + 7.0 * m)
+             << ", \"decayPerSecond\": " << (3.0 + 0.02 * m) << ", \"earlyDecay\": " << (m % 3 == 0 ? 40 : 0) << "}";
     text << "], \"zones\": [{\"notes\": [38, 40], \"kind\": \"drum\", \"hits\": [";
     auto list = [] (double value, int every)
     {
@@ -32,8 +33,13 @@ juce::String largeBodyText()
     for (int h = 0; h < 4; ++h)
     {
         const double a = 0.25 * (h + 1);
-        const juce::String excitation = "{\"amplitude\": " + list (0.01 * a, 1) + ", \"earlyAmplitude\": " + list (0.02 * a, 3) + ", \"bloom\": " + list (0.005 * a, 5) + ", \"rise\": " + list (0.01, 5) + ", \"phase\": " + list (0.3, 1) + ", \"peak\": " + juce::String (a) + "}";
-        text << (h > 0 ? "," : "") << "{\"power\": " << a * a << ", \"peak\": " << a << ", \"mics\": {\"close\": " << excitation << ", \"second\": " << excitation << ", \"far\": " << excitation << "}}";
+        const juce::String excitation = "{\"amplitude\": " + list (0.01 * a, 1) +
+                                        ", \"earlyAmplitude\": " + list (0.02 * a, 3) +
+                                        ", \"bloom\": " + list (0.005 * a, 5) + ", \"rise\": " + list (0.01, 5) +
+                                        ", \"phase\": " + list (0.3, 1) + ", \"peak\": " + juce::String (a) + "}";
+        text << (h > 0 ? "," : "") << "{\"power\": " << a * a << ", \"peak\": " << a
+             << ", \"mics\": {\"close\": " << excitation << ", \"second\": " << excitation
+             << ", \"far\": " << excitation << "}}";
     }
     return text + "]}]}";
 }
@@ -51,7 +57,8 @@ void modalBody (benchmark::State& state)
     ModalBody body;
     body.prepare (sampleRate);
     body.setBody (&largeBody());
-    body.setKernelPath (state.range (1) != 0 ? nq::dsp::modal::KernelPath::avx2Fma : nq::dsp::modal::KernelPath::baseline);
+    body.setKernelPath (state.range (1) != 0 ? nq::dsp::modal::KernelPath::avx2Fma
+                                             : nq::dsp::modal::KernelPath::baseline);
     std::vector<float> close (static_cast<std::size_t> (block)), second (close.size()), far (close.size());
     double rendered = 0.0;
     int sinceStroke = 1 << 30;

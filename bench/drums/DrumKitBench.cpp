@@ -20,7 +20,8 @@ KitSettings benchSettings (bool allStrips)
         piece.head = -1;
     settings.references = settings.pieces;
     for (int c = 0; c < closeChannelCount; ++c)
-        settings.mics.closeDistances[static_cast<std::size_t> (c)] = settings.referenceMicDistances[static_cast<std::size_t> (c)] = 0.05;
+        settings.mics.closeDistances[static_cast<std::size_t> (c)] =
+            settings.referenceMicDistances[static_cast<std::size_t> (c)] = 0.05;
     if (allStrips)
         for (auto& strip : settings.effects)
             strip.gate = strip.eq = strip.comp = strip.trans = strip.sat = true;
@@ -117,7 +118,8 @@ void kitConstruction (benchmark::State& state)
 void roomBuild (benchmark::State& state)
 {
     const std::atomic<bool> cancelled { false };
-    const RoomRequest request { RoomShape (roomDefinitions()[static_cast<std::size_t> (state.range (0))]), MicSetup(), sampleRate };
+    const RoomRequest request { RoomShape (roomDefinitions()[static_cast<std::size_t> (state.range (0))]), MicSetup(),
+                                sampleRate };
     for (auto _ : state)
     {
         const auto impulses = RoomBuilder::synthesise (request, cancelled);
@@ -130,7 +132,8 @@ void roomBuild (benchmark::State& state)
 void roomConvolution (benchmark::State& state)
 {
     const std::atomic<bool> cancelled { false };
-    const RoomRequest request { RoomShape (roomDefinitions()[static_cast<std::size_t> (state.range (0))]), MicSetup(), sampleRate };
+    const RoomRequest request { RoomShape (roomDefinitions()[static_cast<std::size_t> (state.range (0))]), MicSetup(),
+                                sampleRate };
     const auto impulses = RoomBuilder::synthesise (request, cancelled);
     RoomConvolver convolver (impulses.overheads, impulses.room);
     std::vector<float> feed (256);
@@ -143,7 +146,8 @@ void roomConvolution (benchmark::State& state)
     {
         for (auto& x : feed)
             x = static_cast<float> (noise = noise * 1664525u + 1013904223u) * 2.3e-10f - 0.5f;
-        convolver.process (feed.data(), feed.data(), { out[0].data(), out[1].data(), out[2].data(), out[3].data() }, 256);
+        convolver.process (feed.data(), feed.data(), { out[0].data(), out[1].data(), out[2].data(), out[3].data() },
+                           256);
         benchmark::DoNotOptimize (out[0].data());
         rendered += 256 / sampleRate;
     }
@@ -183,7 +187,10 @@ void roomRebuild (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (simultaneousStrokes)->ArgsProduct ({ { 64, 256 }, { 1, 4, 8, 16 } })->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (simultaneousStrokes)
+    ->ArgsProduct ({ { 64, 256 }, { 1, 4, 8, 16 } })
+    ->MinTime (2.0)
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (densePattern)->Arg (64)->Arg (256)->MinTime (3.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (kitConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (roomRebuild)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);

@@ -11,7 +11,10 @@ using namespace nq::drums;
 using nq::dsp::modal::KernelPath;
 constexpr double sampleRate = 48000.0;
 
-KernelPath pathOf (const benchmark::State& state) { return state.range (0) == 0 ? KernelPath::baseline : KernelPath::avx2Fma; }
+KernelPath pathOf (const benchmark::State& state)
+{
+    return state.range (0) == 0 ? KernelPath::baseline : KernelPath::avx2Fma;
+}
 
 /** One dense resonator ringing, per code path (0 baseline, 1 AVX2 with FMA); x real time. */
 void denseResonatorPath (benchmark::State& state)
@@ -123,5 +126,11 @@ void measuredVoicePath (benchmark::State& state)
 } // namespace
 
 BENCHMARK (denseResonatorPath)->Arg (0)->Arg (1)->MinTime (1.0);
-BENCHMARK (denseResonatorChunks)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 2, 0 })->Args ({ 2, 1 })->MinTime (1.0);
+BENCHMARK (denseResonatorChunks)
+    ->Args ({ 0, 0 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 2, 0 })
+    ->Args ({ 2, 1 })
+    ->MinTime (1.0);
 BENCHMARK (measuredVoicePath)->Arg (0)->Arg (1)->MinTime (1.0);

@@ -43,8 +43,7 @@ void poseSharedSwinging (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI framework;
     ::setenv ("NQ_UI3D", "0", 1);
     DrumsProcessor processor;
-    Kit3DView view (processor.getParameterState(), [] (Piece piece)
-                    { return isCymbal (piece) ? 0.7f : 0.0f; });
+    Kit3DView view (processor.getParameterState(), [] (Piece piece) { return isCymbal (piece) ? 0.7f : 0.0f; });
     view.advance (1.0 / 30.0);
     auto shared = view.getSharedScene();
     const auto kit = view.getKitScene();
@@ -80,8 +79,7 @@ void thumbnailAndFrame (benchmark::State& state)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         return condition();
     };
-    if (!waitFor ([&view]
-                  { return view.getSceneView().isReady() || view.getSceneView().hasFailed(); }) ||
+    if (!waitFor ([&view] { return view.getSceneView().isReady() || view.getSceneView().hasFailed(); }) ||
         view.getSceneView().hasFailed())
     {
         state.SkipWithError ("the 3D view does not render here");
@@ -95,8 +93,7 @@ void thumbnailAndFrame (benchmark::State& state)
         const auto key = "model|snare|" + juce::String (index % 6) + "|bench" + juce::String (index);
         const double start = juce::Time::getMillisecondCounterHiRes();
         view.makeThumbnail (key);
-        waitFor ([&key]
-                 { return nq::plugins::ui::GearBrowser::getThumbnail (key).isValid(); });
+        waitFor ([&key] { return nq::plugins::ui::GearBrowser::getThumbnail (key).isValid(); });
         thumbnailMs = juce::Time::getMillisecondCounterHiRes() - start;
         state.SetIterationTime (thumbnailMs / 1000.0);
     }
@@ -104,8 +101,7 @@ void thumbnailAndFrame (benchmark::State& state)
     {
         const int frames = view.getSceneView().getFrameCount();
         view.requestRender();
-        waitFor ([&view, frames]
-                 { return view.getSceneView().getFrameCount() > frames; });
+        waitFor ([&view, frames] { return view.getSceneView().getFrameCount() > frames; });
     }
     state.counters["thumbnail_ms"] = thumbnailMs;
     state.counters["frame_ms"] = view.getSceneView().getLastFrameMilliseconds();

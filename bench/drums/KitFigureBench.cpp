@@ -34,7 +34,8 @@ void kitSixteenStrokes (benchmark::State& state)
     juce::MidiBuffer none;
     // The room's responses are built off the audio thread; measure once they play.
     auto& room = processor->getKit().getRoomStage();
-    for (int wait = 0; wait < 100000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1); ++wait)
+    for (int wait = 0; wait < 100000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1);
+         ++wait)
     {
         processor->processBlock (buffer, none);
         std::this_thread::yield();
@@ -71,4 +72,10 @@ void kitSixteenStrokes (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (kitSixteenStrokes)->Arg (0)->Arg (1)->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (false)->Unit (benchmark::kSecond);
+BENCHMARK (kitSixteenStrokes)
+    ->Arg (0)
+    ->Arg (1)
+    ->Iterations (1)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (false)
+    ->Unit (benchmark::kSecond);

@@ -14,8 +14,7 @@ void kitViewPaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     DrumsProcessor processor;
-    KitView view (processor.getParameterState(), [] (Piece)
-                  { return 1.0f; });
+    KitView view (processor.getParameterState(), [] (Piece) { return 1.0f; });
     view.setSize (1180, 400);
     view.timerCallback();
     juce::Image image (juce::Image::ARGB, 1180, 400, true);
@@ -25,7 +24,8 @@ void kitViewPaint (benchmark::State& state)
         view.paintEntireComponent (g, false);
         benchmark::DoNotOptimize (image.getPixelAt (600, 200));
     }
-    state.counters["paints_per_s"] = benchmark::Counter (static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["paints_per_s"] =
+        benchmark::Counter (static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK (kitViewPaint)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -71,8 +71,8 @@ public:
                          cell (entry, 512, true).c_str());
 
         std::printf ("\nours beside JUCE's, ratio = ours / JUCE's\n");
-        std::printf ("%-52s %-40s %6s %7s %7s %7s %7s %7s\n", "ours", "JUCE", "block", "ours", "JUCE", "ratio",
-                     "tail", "ratio");
+        std::printf ("%-52s %-40s %6s %7s %7s %7s %7s %7s\n", "ours", "JUCE", "block", "ours", "JUCE", "ratio", "tail",
+                     "ratio");
         for (const auto& p : pairs)
             for (const std::size_t block : { std::size_t { 64 }, std::size_t { 512 } })
             {
@@ -82,15 +82,16 @@ public:
                 const auto juceTail = find (caseName (p.juce, block, true));
                 if (!ours || !juce)
                     continue;
-                std::printf ("%-52s %-40s %6zu %7.2f %7.2f %7.3f", p.ours.c_str(), p.juce.c_str(), block, *ours,
-                             *juce, *ours / *juce);
+                std::printf ("%-52s %-40s %6zu %7.2f %7.2f %7.3f", p.ours.c_str(), p.juce.c_str(), block, *ours, *juce,
+                             *ours / *juce);
                 if (oursTail && juceTail)
                     std::printf (" %7.2f %7.3f", *oursTail, *oursTail / *juceTail);
                 std::printf ("\n");
             }
         for (const auto* fft : { "analysis::Fft forward (double)", "dsp::FFT forward (float)" })
             for (const int size : { 2048, 4096 })
-                if (const auto v = find (std::string (fft[0] == 'a' ? "nq " : "JUCE ") + fft + "/" + std::to_string (size)))
+                if (const auto v =
+                        find (std::string (fft[0] == 'a' ? "nq " : "JUCE ") + fft + "/" + std::to_string (size)))
                     std::printf ("%-52s %6d %7.2f ns/point\n", fft, size, *v * 1.0e9); // the counter is in seconds
     }
 

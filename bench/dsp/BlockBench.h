@@ -111,8 +111,7 @@ std::function<BlockFn()> inPlace (Setup setup)
     {
         auto p = std::make_shared<T>();
         setup (*p);
-        return BlockFn ([p] (float* l, float* r, std::size_t n)
-                        { p->process (std::span (l, n), std::span (r, n)); });
+        return BlockFn ([p] (float* l, float* r, std::size_t n) { p->process (std::span (l, n), std::span (r, n)); });
     };
 }
 
@@ -125,11 +124,13 @@ std::function<BlockFn()> juceProcessor (Setup setup)
         auto p = std::make_shared<T>();
         p->prepare ({ sampleRate, static_cast<juce::uint32> (maxBlock), 2 });
         setup (*p);
-        return BlockFn ([p] (float* l, float* r, std::size_t n)
-                        {
-            float* channels[] = {l, r};
-            juce::dsp::AudioBlock<float> block(channels, 2, n);
-            p->process(juce::dsp::ProcessContextReplacing<float>(block)); });
+        return BlockFn (
+            [p] (float* l, float* r, std::size_t n)
+            {
+                float* channels[] = { l, r };
+                juce::dsp::AudioBlock<float> block (channels, 2, n);
+                p->process (juce::dsp::ProcessContextReplacing<float> (block));
+            });
     };
 }
 
@@ -145,9 +146,7 @@ inline void registerEntries (const std::vector<Entry>& entries, float amplitude)
                 const auto make = e.make;
                 benchmark::RegisterBenchmark (caseName (e.name, block, tail).c_str(),
                                               [make, block, amplitude, tail] (benchmark::State& state)
-                                              {
-                                                  measureBlocks (state, block, make(), amplitude, tail);
-                                              });
+                                              { measureBlocks (state, block, make(), amplitude, tail); });
             }
 }
 } // namespace nq::bench

@@ -79,6 +79,12 @@ void staticLayer (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (staticLayer)->ArgNames ({ "model", "scale" })->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (staticLayer)
+    ->ArgNames ({ "model", "scale" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 } })
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (refreshTick)->ArgNames ({ "model" })->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (paint)->ArgNames ({ "model", "scale" })->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (paint)
+    ->ArgNames ({ "model", "scale" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 } })
+    ->Unit (benchmark::kMillisecond);

@@ -17,7 +17,8 @@ void soundboardSection (benchmark::State& state)
 {
     const auto smooth = state.range (0) != 0;
     const auto n = (std::size_t)state.range (1);
-    std::array<BoardData, 3> boards { boardData (ModelKind::ConcertGrand), boardData (ModelKind::ConcertGrand), boardData (ModelKind::ConcertGrand) };
+    std::array<BoardData, 3> boards { boardData (ModelKind::ConcertGrand), boardData (ModelKind::ConcertGrand),
+                                      boardData (ModelKind::ConcertGrand) };
     auto board = std::make_unique<Soundboard>();
     board->prepare (48000.0, boards);
     board->select (ModelKind::ConcertGrand);
@@ -30,7 +31,8 @@ void soundboardSection (benchmark::State& state)
             for (std::size_t j = 0; j < n; ++j)
             {
                 const double t = (double)(b * n + j) / 48000.0;
-                forces[b][p][j] = (float)(std::sin (2.0 * 3.14159 * (110.0 + 37.0 * (double)p) * t) + 0.3 * std::sin (2.0 * 3.14159 * (640.0 + 11.0 * (double)p) * t));
+                forces[b][p][j] = (float)(std::sin (2.0 * 3.14159 * (110.0 + 37.0 * (double)p) * t) +
+                                          0.3 * std::sin (2.0 * 3.14159 * (640.0 + 11.0 * (double)p) * t));
             }
     auto motion = std::make_unique<Soundboard::PortBuffers>();
     Soundboard::Listening listening;
@@ -41,11 +43,15 @@ void soundboardSection (benchmark::State& state)
     {
         const auto& section = forces[at++ % forces.size()];
         board->process (Soundboard::Bank::keys, section, n, left, right, motion.get(), listening, nullptr);
-        board->process (Soundboard::Bank::sympathetic, section, n, left, right, nullptr, Soundboard::Listening {}, nullptr);
+        board->process (Soundboard::Bank::sympathetic, section, n, left, right, nullptr, Soundboard::Listening {},
+                        nullptr);
         benchmark::DoNotOptimize (left.data());
     }
     state.SetItemsProcessed ((std::int64_t) (state.iterations() * n));
 }
 } // namespace
 
-BENCHMARK (soundboardSection)->ArgNames ({ "smooth", "n" })->ArgsProduct ({ { 0, 1 }, { 256 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (soundboardSection)
+    ->ArgNames ({ "smooth", "n" })
+    ->ArgsProduct ({ { 0, 1 }, { 256 } })
+    ->Unit (benchmark::kMicrosecond);

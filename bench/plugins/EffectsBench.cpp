@@ -22,7 +22,8 @@ using Setup = std::function<void (juce::AudioProcessor&)>;
 void set (juce::AudioProcessor& plugin, const juce::String& id, float plainValue)
 {
     for (auto* parameter : plugin.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && ranged->getParameterID() == id)
             ranged->setValueNotifyingHost (ranged->convertTo0to1 (plainValue));
 }
 
@@ -54,7 +55,8 @@ juce::File threeSecondResponse()
         std::normal_distribution<float> gauss (0.0f, 0.3f);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < response.getNumSamples(); ++i)
-                response.setSample (c, i, gauss (random) * std::exp (-2.3f * static_cast<float> (i) / static_cast<float> (sampleRate)));
+                response.setSample (
+                    c, i, gauss (random) * std::exp (-2.3f * static_cast<float> (i) / static_cast<float> (sampleRate)));
         juce::WavAudioFormat wav;
         auto stream = file.getFile().createOutputStream();
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
@@ -187,85 +189,164 @@ std::vector<Case> cases()
         { "Gain", 0x4E510001, defaults },
         { "Trim", 0x4E5100F0, defaults },
         { "Compressor", 0x4E510003, defaults },
-        { "Compressor 10 ms look-ahead", 0x4E510003, [] (auto& p)
-          { set (p, "lookahead", 10.0f); set (p, "schighpass", 100.0f); } },
+        { "Compressor 10 ms look-ahead", 0x4E510003,
+          [] (auto& p)
+          {
+              set (p, "lookahead", 10.0f);
+              set (p, "schighpass", 100.0f);
+          } },
         { "Graphic EQ 10", 0x4E51000D, defaults },
         { "Graphic EQ 30", 0x4E51000E, defaults },
         { "Graphic EQ 30 every band moved", 0x4E51000E, allThirtyBands },
         { "Clipper", 0x4E510009, defaults },
-        { "Clipper 8x", 0x4E510009, [] (auto& p)
-          { set (p, "oversampling", 3.0f); set (p, "input", 12.0f); } },
+        { "Clipper 8x", 0x4E510009,
+          [] (auto& p)
+          {
+              set (p, "oversampling", 3.0f);
+              set (p, "input", 12.0f);
+          } },
         { "Tube Compressor", 0x4E51000A, defaults },
-        { "Tube Compressor keyed", 0x4E51000A, [] (auto& p)
-          { set (p, "sidechain", 1.0f); set (p, "schighpass", 100.0f); set (p, "mix", 50.0f); } },
+        { "Tube Compressor keyed", 0x4E51000A,
+          [] (auto& p)
+          {
+              set (p, "sidechain", 1.0f);
+              set (p, "schighpass", 100.0f);
+              set (p, "mix", 50.0f);
+          } },
         { "EQ", 0x4E510002, defaults },
         { "EQ all bands, both 48 dB cuts", 0x4E510002, allEqBands },
         { "Multiband Compressor", 0x4E51000B, defaults },
-        { "Multiband Compressor keyed", 0x4E51000B, [] (auto& p)
-          { set (p, "sidechain", 1.0f); set (p, "lowThreshold", -40.0f); set (p, "highThreshold", -40.0f); } },
+        { "Multiband Compressor keyed", 0x4E51000B,
+          [] (auto& p)
+          {
+              set (p, "sidechain", 1.0f);
+              set (p, "lowThreshold", -40.0f);
+              set (p, "highThreshold", -40.0f);
+          } },
         { "Limiter", 0x4E510004, defaults },
-        { "Limiter true peak, auto release", 0x4E510004, [] (auto& p)
-          { set (p, "truepeak", 1.0f); set (p, "autorelease", 1.0f); set (p, "input", 12.0f); } },
+        { "Limiter true peak, auto release", 0x4E510004,
+          [] (auto& p)
+          {
+              set (p, "truepeak", 1.0f);
+              set (p, "autorelease", 1.0f);
+              set (p, "input", 12.0f);
+          } },
         { "Dizo", 0x4E51000C, defaults },
-        { "Dizo 100 %", 0x4E51000C, [] (auto& p)
-          { set (p, "amount", 100.0f); } },
+        { "Dizo 100 %", 0x4E51000C, [] (auto& p) { set (p, "amount", 100.0f); } },
         { "Gate", 0x4E510008, defaults },
-        { "Gate keyed", 0x4E510008, [] (auto& p)
-          { set (p, "sidechain", 1.0f); } },
+        { "Gate keyed", 0x4E510008, [] (auto& p) { set (p, "sidechain", 1.0f); } },
         { "Reverb Hall", 0x4E510006, defaults },
-        { "Reverb Classic", 0x4E510006, [] (auto& p)
-          { set (p, "profile", 0.0f); } },
-        { "Reverb Cathedral", 0x4E510006, [] (auto& p)
-          { set (p, "profile", 4.0f); set (p, "size", 150.0f); set (p, "decay", 20.0f); } },
+        { "Reverb Classic", 0x4E510006, [] (auto& p) { set (p, "profile", 0.0f); } },
+        { "Reverb Cathedral", 0x4E510006,
+          [] (auto& p)
+          {
+              set (p, "profile", 4.0f);
+              set (p, "size", 150.0f);
+              set (p, "decay", 20.0f);
+          } },
         { "Delay", 0x4E510007, defaults },
-        { "Delay drifting, ducked, ping-pong", 0x4E510007, [] (auto& p)
-          { set (p, "moddepth", 100.0f); set (p, "ducking", 100.0f); set (p, "pingpong", 1.0f); } },
+        { "Delay drifting, ducked, ping-pong", 0x4E510007,
+          [] (auto& p)
+          {
+              set (p, "moddepth", 100.0f);
+              set (p, "ducking", 100.0f);
+              set (p, "pingpong", 1.0f);
+          } },
         { "Tube Delay", 0x4E51000F, defaults },
-        { "Tube Delay 110 % feedback", 0x4E51000F, [] (auto& p)
-          { set (p, "feedback", 110.0f); set (p, "drive", 24.0f); set (p, "wowflutter", 100.0f); } },
+        { "Tube Delay 110 % feedback", 0x4E51000F,
+          [] (auto& p)
+          {
+              set (p, "feedback", 110.0f);
+              set (p, "drive", 24.0f);
+              set (p, "wowflutter", 100.0f);
+          } },
         { "Chorus", 0x4E510011, defaults },
         { "Flanger", 0x4E510012, defaults },
         { "Phaser", 0x4E510013, defaults },
-        { "Phaser 12 stages", 0x4E510013, [] (auto& p)
-          { set (p, "stages", 3.0f); } },
+        { "Phaser 12 stages", 0x4E510013, [] (auto& p) { set (p, "stages", 3.0f); } },
         { "Tremolo", 0x4E510014, defaults },
         { "Auto Filter", 0x4E510015, defaults },
-        { "Auto Filter swept", 0x4E510015, [] (auto& p)
-          { set (p, "lfodepth", 4.0f); set (p, "envelope", 4.0f); set (p, "mix", 50.0f); } },
+        { "Auto Filter swept", 0x4E510015,
+          [] (auto& p)
+          {
+              set (p, "lfodepth", 4.0f);
+              set (p, "envelope", 4.0f);
+              set (p, "mix", 50.0f);
+          } },
         { "Bitcrusher", 0x4E510016, defaults },
-        { "Transient Shaper", 0x4E510018, [] (auto& p)
-          { set (p, "attack", 100.0f); set (p, "sustain", -100.0f); } },
+        { "Transient Shaper", 0x4E510018,
+          [] (auto& p)
+          {
+              set (p, "attack", 100.0f);
+              set (p, "sustain", -100.0f);
+          } },
         { "Tape", 0x4E510019, defaults },
         { "Tuner", 0x4E51001A, defaults },
         { "Expander", 0x4E51001C, defaults },
-        { "Expander keyed", 0x4E51001C, [] (auto& p)
-          { set (p, "sidechain", 1.0f); } },
+        { "Expander keyed", 0x4E51001C, [] (auto& p) { set (p, "sidechain", 1.0f); } },
         { "Rotary", 0x4E51001E, defaults },
-        { "Rotary fast", 0x4E51001E, [] (auto& p)
-          { set (p, "speed", 2.0f); set (p, "drive", 24.0f); } },
-        { "Pitch Shifter", 0x4E51001F, [] (auto& p)
-          { set (p, "semitones", 7.0f); } },
-        { "Pitch Shifter 120 ms grains, feedback", 0x4E51001F, [] (auto& p)
-          { set (p, "semitones", -12.0f); set (p, "grain", 120.0f); set (p, "feedback", 90.0f); } },
-        { "Test Generator pink noise", 0x4E510020, [] (auto& p)
-          { set (p, "on", 1.0f); set (p, "type", 2.0f); } },
-        { "Stereo Enhancer", 0x4E510010, [] (auto& p)
-          { set (p, "enhance", 100.0f); set (p, "bassmono", 120.0f); } },
+        { "Rotary fast", 0x4E51001E,
+          [] (auto& p)
+          {
+              set (p, "speed", 2.0f);
+              set (p, "drive", 24.0f);
+          } },
+        { "Pitch Shifter", 0x4E51001F, [] (auto& p) { set (p, "semitones", 7.0f); } },
+        { "Pitch Shifter 120 ms grains, feedback", 0x4E51001F,
+          [] (auto& p)
+          {
+              set (p, "semitones", -12.0f);
+              set (p, "grain", 120.0f);
+              set (p, "feedback", 90.0f);
+          } },
+        { "Test Generator pink noise", 0x4E510020,
+          [] (auto& p)
+          {
+              set (p, "on", 1.0f);
+              set (p, "type", 2.0f);
+          } },
+        { "Stereo Enhancer", 0x4E510010,
+          [] (auto& p)
+          {
+              set (p, "enhance", 100.0f);
+              set (p, "bassmono", 120.0f);
+          } },
         { "Distortion", 0x4E510005, defaults },
-        { "Distortion tube, half mixed", 0x4E510005, [] (auto& p)
-          { set (p, "shape", 2.0f); set (p, "mix", 50.0f); set (p, "drive", 40.0f); } },
+        { "Distortion tube, half mixed", 0x4E510005,
+          [] (auto& p)
+          {
+              set (p, "shape", 2.0f);
+              set (p, "mix", 50.0f);
+              set (p, "drive", 40.0f);
+          } },
         { "De-Esser", 0x4E510017, defaults },
         { "Meter", 0x4E51001B, defaults },
         { "Dynamic EQ", 0x4E51001D, defaults },
-        { "Dynamic EQ every band moving", 0x4E51001D, [] (auto& p)
-          { for (int b = 1; b <= 4; ++b) { set (p, "band" + juce::String (b) + "Range", -12.0f); set (p, "band" + juce::String (b) + "Threshold", -50.0f); } } },
+        { "Dynamic EQ every band moving", 0x4E51001D,
+          [] (auto& p)
+          {
+              for (int b = 1; b <= 4; ++b)
+              {
+                  set (p, "band" + juce::String (b) + "Range", -12.0f);
+                  set (p, "band" + juce::String (b) + "Threshold", -50.0f);
+              }
+          } },
         { "Channel Strip", 0x4E510021, defaults },
-        { "Channel Strip every stage on", 0x4E510021, [] (auto& p)
-          { for (const auto* id : { "gateOn", "eqHpOn", "satOn", "limOn" }) set (p, id, 1.0f);
-            for (const auto* id : { "eqLowGain", "eqLowMidGain", "eqHighMidGain", "eqHighGain" }) set (p, id, 4.0f); } },
+        { "Channel Strip every stage on", 0x4E510021,
+          [] (auto& p)
+          {
+              for (const auto* id : { "gateOn", "eqHpOn", "satOn", "limOn" })
+                  set (p, id, 1.0f);
+              for (const auto* id : { "eqLowGain", "eqLowMidGain", "eqHighMidGain", "eqHighGain" })
+                  set (p, id, 4.0f);
+          } },
         { "Convolution Reverb without response", 0x4E510022, defaults },
-        { "Convolution Reverb 3 s stereo response", 0x4E510022, [] (auto& p)
-          { if (auto* c = dynamic_cast<nq::plugins::ConvolutionReverbProcessor*> (&p)) c->loadImpulseResponse (threeSecondResponse()); } },
+        { "Convolution Reverb 3 s stereo response", 0x4E510022,
+          [] (auto& p)
+          {
+              if (auto* c = dynamic_cast<nq::plugins::ConvolutionReverbProcessor*> (&p))
+                  c->loadImpulseResponse (threeSecondResponse());
+          } },
     };
 }
 

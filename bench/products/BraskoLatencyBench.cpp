@@ -23,7 +23,8 @@ void settle()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
-void run (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, std::vector<float>* out, bool impulseFirst)
+void run (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, std::vector<float>* out,
+          bool impulseFirst)
 {
     juce::MidiBuffer midi;
     for (int b = 0; b < 40; ++b)
@@ -59,8 +60,8 @@ void measure (const char* name, juce::AudioPluginInstance& plugin, const std::fu
             peak = std::abs (out[i]);
             peakAt = i;
         }
-    std::printf ("%-40s reported %4d (%4d before its notice)  peak %4zu\n", name, plugin.getLatencySamples(), reportedBefore,
-                 peakAt);
+    std::printf ("%-40s reported %4d (%4d before its notice)  peak %4zu\n", name, plugin.getLatencySamples(),
+                 reportedBefore, peakAt);
 }
 
 void setByName (juce::AudioPluginInstance& plugin, const juce::String& contains, float normalised)
@@ -93,18 +94,21 @@ int main()
     for (const auto* quality : { "Eco", "High", "Render", "Standard" })
     {
         const auto name = juce::String ("quality ") + quality;
-        measure (name.toRawUTF8(), plugin, [&]
+        measure (name.toRawUTF8(), plugin,
+                 [&]
                  {
                      for (auto* p : plugin.getParameters())
                          if (p->getName (256) == "Quality")
-                             p->setValueNotifyingHost (p->getValueForText (quality)); });
+                             p->setValueNotifyingHost (p->getValueForText (quality));
+                 });
     }
-    measure ("microphones at the grille", plugin, [&]
-             { setByName (plugin, "distance", 0.0f); });
-    measure ("and the second microphone and room off", plugin, [&]
+    measure ("microphones at the grille", plugin, [&] { setByName (plugin, "distance", 0.0f); });
+    measure ("and the second microphone and room off", plugin,
+             [&]
              {
                  setByName (plugin, "Mix", 0.0f);
-                 setByName (plugin, "Room", 0.0f); });
+                 setByName (plugin, "Room", 0.0f);
+             });
     plugin.releaseResources();
     return 0;
 }

@@ -24,7 +24,9 @@ void savePicture (const nq::test::ScreenPixels& pixels, juce::Rectangle<int> are
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
-            image.setPixelAt (x, y, juce::Colour (pixels.argb[static_cast<size_t> ((area.getY() + y) * pixels.width + area.getX() + x)]));
+            image.setPixelAt (
+                x, y,
+                juce::Colour (pixels.argb[static_cast<size_t> ((area.getY() + y) * pixels.width + area.getX() + x)]));
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);
@@ -65,7 +67,8 @@ int main()
         editor->setVisible (true);
         watch.skipGap();
         const auto shown = now();
-        const auto stem = juce::String (product) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight());
+        const auto stem =
+            juce::String (product) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight());
         // What the window shows a moment after it appeared (Brasko: the room's placeholder).
         while (now() - shown < 60.0)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
@@ -75,9 +78,11 @@ int main()
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         const auto picture = nq::test::captureScreen();
         savePicture (picture, editor->getScreenBounds(), folder.getChildFile (stem + ".png"));
-        std::cout << product << ": editor built in " << juce::String (built, 1) << " ms, longest message-thread stall in the first 5 s "
-                  << juce::String (juce::jmax (watch.longestMs(), built), 1) << " ms, size " << editor->getWidth() << " x " << editor->getHeight()
-                  << " on a " << screen.getWidth() << " x " << screen.getHeight() << " screen" << std::endl;
+        std::cout << product << ": editor built in " << juce::String (built, 1)
+                  << " ms, longest message-thread stall in the first 5 s "
+                  << juce::String (juce::jmax (watch.longestMs(), built), 1) << " ms, size " << editor->getWidth()
+                  << " x " << editor->getHeight() << " on a " << screen.getWidth() << " x " << screen.getHeight()
+                  << " screen" << std::endl;
         (*instance)->editorBeingDeleted (editor.get());
         editor.reset();
     }

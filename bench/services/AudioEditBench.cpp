@@ -34,7 +34,8 @@ bool writeWav (const juce::File& file, double seconds, int channels, const std::
         for (int c = 0; c < channels; ++c)
             buffer.setSample (c, i, sampleAt (i));
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned)channels, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned)channels, 24, {}, 0));
     return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, length);
 }
 
@@ -57,7 +58,8 @@ void run()
 {
     nq::engine::EngineContext context ("Tolvane");
     nq::services::ProjectService project (context);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-audio-edit-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-audio-edit-bench", "");
     folder.createDirectory();
     if (!project.createProject (folder, "Bench"))
     {
@@ -74,8 +76,7 @@ void run()
     const auto stereoFile = project.getProjectFolder().getChildFile ("Audio/Stereo.wav");
     const auto monoFile = project.getProjectFolder().getChildFile ("Audio/Melody.wav");
     juce::Random random (1);
-    if (!writeWav (stereoFile, stereoSeconds, 2, [&] (int)
-                   { return random.nextFloat() - 0.5f; }) ||
+    if (!writeWav (stereoFile, stereoSeconds, 2, [&] (int) { return random.nextFloat() - 0.5f; }) ||
         !writeWav (monoFile, monoSeconds, 1, melodySample))
     {
         std::printf ("Testdateien konnten nicht geschrieben werden\n");
@@ -91,11 +92,15 @@ void run()
 
     auto start = Clock::now();
     const bool normalized = clips.normalizeClips ({ *stereo }, 0.0f).has_value();
-    report (normalized ? "normalizeClips, 10 min Stereo" : "normalizeClips FEHLER", stereoSeconds, secondsSince (start));
+    report (normalized ? "normalizeClips, 10 min Stereo" : "normalizeClips FEHLER", stereoSeconds,
+            secondsSince (start));
 
     start = Clock::now();
-    const bool processed = clips.processAudio ({ *stereo }, nq::services::ClipService::AudioProcess::fadeIn, std::nullopt, 0.0f).has_value();
-    report (processed ? "processAudio (Einblenden), 10 min Stereo" : "processAudio FEHLER", stereoSeconds, secondsSince (start));
+    const bool processed =
+        clips.processAudio ({ *stereo }, nq::services::ClipService::AudioProcess::fadeIn, std::nullopt, 0.0f)
+            .has_value();
+    report (processed ? "processAudio (Einblenden), 10 min Stereo" : "processAudio FEHLER", stereoSeconds,
+            secondsSince (start));
 
     start = Clock::now();
     const auto analysis = audioEdits.analysePitch (*mono);

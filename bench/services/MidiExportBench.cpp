@@ -25,7 +25,8 @@ void run()
     nq::services::TrackService tracks (project);
     nq::services::ExportService exporter (project);
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-midi-export-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-midi-export-bench", "");
     if (!project.createProject (folder, "Bench"))
     {
         std::printf ("Projekt konnte nicht angelegt werden\n");
@@ -58,8 +59,8 @@ void run()
         }
     }
     std::sort (millis.begin(), millis.end());
-    std::printf ("MIDI-Export, %d Spuren x %d Noten: Median %.1f ms, schlechtester Lauf %.1f ms, Datei %lld Bytes\n", numTracks,
-                 notesPerClip, millis[millis.size() / 2], millis.back(), (long long)target.getSize());
+    std::printf ("MIDI-Export, %d Spuren x %d Noten: Median %.1f ms, schlechtester Lauf %.1f ms, Datei %lld Bytes\n",
+                 numTracks, notesPerClip, millis[millis.size() / 2], millis.back(), (long long)target.getSize());
     folder.deleteRecursively();
 }
 } // namespace

@@ -63,9 +63,11 @@ void benchClips (nq::services::ProjectService& project)
     track->state.setProperty (nq::engine::expressionMapProperty, strings.toJson(), nullptr);
     int i = 0;
     for (auto* note : clip->getSequence().getNotes())
-        note->state.setProperty (nq::engine::noteArticulationProperty, strings.articulations[(size_t)(i++ % 16)].id, nullptr);
+        note->state.setProperty (nq::engine::noteArticulationProperty, strings.articulations[(size_t)(i++ % 16)].id,
+                                 nullptr);
     start = Clock::now();
-    const auto sequence = nq::engine::createSequenceWithArticulations (clip->getSequence(), *clip, nq::te::MidiList::TimeBase::seconds, false);
+    const auto sequence = nq::engine::createSequenceWithArticulations (clip->getSequence(), *clip,
+                                                                       nq::te::MidiList::TimeBase::seconds, false);
     std::printf ("createSequenceWithArticulations (10000 Noten, 16 Artikulationen, %d Ereignisse): %.3f ms\n",
                  sequence.getNumEvents(), millisecondsSince (start));
 }
@@ -76,7 +78,8 @@ void benchSearch (nq::engine::EngineContext& context, nq::services::ProjectServi
     for (int f = 0; f < 500; ++f)
         for (int s = 0; s < 10; ++s)
         {
-            auto file = library.getChildFile ("Folder " + juce::String (f)).getChildFile ("Instrument " + juce::String (f * 10 + s) + ".sfz");
+            auto file = library.getChildFile ("Folder " + juce::String (f))
+                            .getChildFile ("Instrument " + juce::String (f * 10 + s) + ".sfz");
             file.getParentDirectory().createDirectory();
             file.replaceWithText ("<region> sample=a.wav");
         }
@@ -92,7 +95,8 @@ void benchSearch (nq::engine::EngineContext& context, nq::services::ProjectServi
         description.pluginFormatName = "VST3";
         description.category = "Instrument";
         description.isInstrument = true;
-        description.fileOrIdentifier = folder.getChildFile ("Plugins/Synth " + juce::String (p) + ".vst3").getFullPathName();
+        description.fileOrIdentifier =
+            folder.getChildFile ("Plugins/Synth " + juce::String (p) + ".vst3").getFullPathName();
         description.uniqueId = description.deprecatedUid = 1000 + p;
         known.addType (description);
         const auto presets = plugins.presetFolderFor (description);
@@ -104,14 +108,16 @@ void benchSearch (nq::engine::EngineContext& context, nq::services::ProjectServi
     nq::services::SamplerService sampler (project, tracks, plugins);
     nq::services::ContentService content (folder.getChildFile ("Content"), {});
     content.addUserFolder (library);
-    nq::services::LibraryService libraryService (plugins, content, sampler, tracks, folder.getChildFile ("Bibliothek.json"));
+    nq::services::LibraryService libraryService (plugins, content, sampler, tracks,
+                                                 folder.getChildFile ("Bibliothek.json"));
 
     for (auto* text : { "instrument", "\"instrument 4\"", "folder 49" })
     {
         const auto start = Clock::now();
         const auto found = libraryService.search (text, {}, false);
-        std::printf ("search \"%s\" ueber 5000 SFZ-Dateien in 500 Ordnern, 500 Plugins, 1000 Presets (%d Treffer): %.3f ms\n",
-                     text, (int)found.size(), millisecondsSince (start));
+        std::printf (
+            "search \"%s\" ueber 5000 SFZ-Dateien in 500 Ordnern, 500 Plugins, 1000 Presets (%d Treffer): %.3f ms\n",
+            text, (int)found.size(), millisecondsSince (start));
     }
     for (int p = 0; p < 500; ++p)
         for (auto& type : known.getTypes())
@@ -133,10 +139,7 @@ double residentMiB (const std::string& key)
     return 0.0;
 }
 
-void resetPeakResident()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
+void resetPeakResident() { std::ofstream ("/proc/self/clear_refs") << "5"; }
 
 void benchInstall (const juce::File& folder)
 {
@@ -150,7 +153,8 @@ void benchInstall (const juce::File& folder)
         {
             juce::MemoryBlock data (entrySize);
             random.fillBitsRandomly (data.getData(), data.getSize());
-            builder.addEntry (new juce::MemoryInputStream (std::move (data)), 0, "Lib/Samples/s" + juce::String (e) + ".wav", juce::Time());
+            builder.addEntry (new juce::MemoryInputStream (std::move (data)), 0,
+                              "Lib/Samples/s" + juce::String (e) + ".wav", juce::Time());
         }
         builder.writeToStream (zip, nullptr);
     }
@@ -159,8 +163,9 @@ void benchInstall (const juce::File& folder)
     const auto archiveBytes = (double)zip.getDataSize();
     server.serve ("/big.zip", { 200, zip.getMemoryBlock(), true });
     zip.reset();
-    nq::services::ContentService content (folder.getChildFile ("Content"),
-                                          { { "big", "Big", "d", server.urlFor ("/big.zip"), "CC0", (juce::int64)entries * (juce::int64)entrySize } });
+    nq::services::ContentService content (
+        folder.getChildFile ("Content"),
+        { { "big", "Big", "d", server.urlFor ("/big.zip"), "CC0", (juce::int64)entries * (juce::int64)entrySize } });
 
     resetPeakResident();
     const auto before = residentMiB ("VmRSS:");
@@ -173,8 +178,9 @@ void benchInstall (const juce::File& folder)
         return;
     }
     // The test server holds the archive and copies it for each request: both copies are in the figures.
-    std::printf ("install 256 MiB (lokaler Server): %.2f s, %.1f MB/s, Spitzen-RSS %.0f MiB (davor %.0f MiB, Archiv %.0f MiB im Server und je Anfrage kopiert)\n",
-                 seconds, archiveBytes / 1.0e6 / seconds, residentMiB ("VmHWM:"), before, archiveBytes / (1024.0 * 1024.0));
+    std::printf (
+        "install 256 MiB (lokaler Server): %.2f s, %.1f MB/s, Spitzen-RSS %.0f MiB (davor %.0f MiB, Archiv %.0f MiB im Server und je Anfrage kopiert)\n",
+        seconds, archiveBytes / 1.0e6 / seconds, residentMiB ("VmHWM:"), before, archiveBytes / (1024.0 * 1024.0));
     content.remove ("big");
 }
 
@@ -182,7 +188,8 @@ void run()
 {
     nq::engine::EngineContext context ("Tolvane");
     nq::services::ProjectService project (context);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-midi-services-bench", "");
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("nq-midi-services-bench", "");
     folder.createDirectory();
     if (!project.createProject (folder, "Bench"))
     {

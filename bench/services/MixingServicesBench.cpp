@@ -75,13 +75,12 @@ void run()
         d.uniqueId = 100000 + i;
         known.addType (d);
     }
-    std::printf ("Katalog mit %d Beschreibungen: getAllPlugins %.0f µs, getAvailableEffects %.0f µs\n", known.getNumTypes(),
-                 microsecondsPerCall (20, [&] (int)
-                                      { (void)plugins.getAllPlugins(); }),
-                 microsecondsPerCall (20, [&] (int)
-                                      { (void)plugins.getAvailableEffects(); }));
+    std::printf ("Katalog mit %d Beschreibungen: getAllPlugins %.0f µs, getAvailableEffects %.0f µs\n",
+                 known.getNumTypes(), microsecondsPerCall (20, [&] (int) { (void)plugins.getAllPlugins(); }),
+                 microsecondsPerCall (20, [&] (int) { (void)plugins.getAvailableEffects(); }));
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-mixing-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-mixing-bench", "");
     if (!project.createProject (folder, "Bench"))
     {
         std::printf ("Projekt konnte nicht angelegt werden\n");
@@ -114,14 +113,14 @@ void run()
         (void)mixer.getLevels (*track); // the first read registers the clients
     counting = true;
     heapCalls = 0;
-    const double levels = microsecondsPerCall (200 * 30, [&] (int i)
-                                               { (void)mixer.getLevels (*sources[i % 200]); });
+    const double levels = microsecondsPerCall (200 * 30, [&] (int i) { (void)mixer.getLevels (*sources[i % 200]); });
     counting = false;
-    std::printf ("getLevels: %.2f µs je Aufruf, %.2f Heap-Aufrufe je Messung\n", levels, heapCalls.load() / (200.0 * 30.0));
-    std::printf ("getInserts: %.1f µs je Aufruf\n", microsecondsPerCall (2000, [&] (int i)
-                                                                         { (void)plugins.getInserts (*sources[i % 200]); }));
-    std::printf ("getSends: %.1f µs je Aufruf\n", microsecondsPerCall (2000, [&] (int i)
-                                                                       { (void)sends.getSends (*sources[i % 200]); }));
+    std::printf ("getLevels: %.2f µs je Aufruf, %.2f Heap-Aufrufe je Messung\n", levels,
+                 heapCalls.load() / (200.0 * 30.0));
+    std::printf ("getInserts: %.1f µs je Aufruf\n",
+                 microsecondsPerCall (2000, [&] (int i) { (void)plugins.getInserts (*sources[i % 200]); }));
+    std::printf ("getSends: %.1f µs je Aufruf\n",
+                 microsecondsPerCall (2000, [&] (int i) { (void)sends.getSends (*sources[i % 200]); }));
     std::printf ("findInsert (%d Inserts): %.1f µs je Aufruf\n", insertIds.size(),
                  microsecondsPerCall (200, [&] (int i)
                                       { (void)plugins.findInsert (insertIds[(i * 7919) % insertIds.size()]); }));

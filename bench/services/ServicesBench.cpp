@@ -34,8 +34,7 @@ struct Counter : nq::services::TrackService::Listener
 void deliverPending()
 {
     bool delivered = false;
-    juce::MessageManager::callAsync ([&delivered]
-                                     { delivered = true; });
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
     while (!delivered)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
@@ -44,7 +43,8 @@ void run()
 {
     nq::engine::EngineContext context ("Tolvane");
     nq::services::ProjectService project (context);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-services-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-services-bench", "");
     folder.createDirectory();
     if (!project.createProject (folder, "Bench"))
     {
@@ -80,7 +80,8 @@ void run()
     const double changes = millisecondsSince (start);
     start = Clock::now();
     deliverPending();
-    std::printf ("10000 Aenderungen: %.3f ms, eine Benachrichtigung (%d): %.3f ms\n", changes, counter.calls, millisecondsSince (start));
+    std::printf ("10000 Aenderungen: %.3f ms, eine Benachrichtigung (%d): %.3f ms\n", changes, counter.calls,
+                 millisecondsSince (start));
     tracks.removeListener (counter);
 
     for (auto type : { nq::services::GridResolution::Type::bar, nq::services::GridResolution::Type::beat })

@@ -88,22 +88,28 @@ bool generate (const std::filesystem::path& folder, std::int64_t bytes)
     for (int key = 0; key < keys; ++key)
         for (int layer = 0; layer < layers; ++layer)
         {
-            sfz += "<group> key=" + std::to_string (21 + key) + " lovel=" + std::to_string (1 + layer * 32) + " hivel=" + std::to_string (layer * 32 + 32) + " seq_length=3\n";
+            sfz += "<group> key=" + std::to_string (21 + key) + " lovel=" + std::to_string (1 + layer * 32) +
+                   " hivel=" + std::to_string (layer * 32 + 32) + " seq_length=3\n";
             for (int robin = 0; robin < robins; ++robin)
             {
                 const double hz = 27.5 * std::pow (2.0, key / 12.0);
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < frames; ++i)
-                        buffer.setSample (c, i, 0.3f * static_cast<float> (std::sin (2.0 * M_PI * hz * i / rate)) * std::exp (-i / (rate * 3.0f)) + noise (random));
+                        buffer.setSample (c, i,
+                                          0.3f * static_cast<float> (std::sin (2.0 * M_PI * hz * i / rate)) *
+                                                  std::exp (-i / (rate * 3.0f)) +
+                                              noise (random));
                 juce::WavAudioFormat wav;
                 const juce::File file ((folder / sampleName (key, layer, robin)).string());
                 auto stream = std::make_unique<juce::FileOutputStream> (file);
-                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+                std::unique_ptr<juce::AudioFormatWriter> writer (
+                    wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
                 if (writer == nullptr)
                     return false;
                 stream.release();
                 writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-                sfz += "<region> sample=" + sampleName (key, layer, robin).substr (8) + " seq_position=" + std::to_string (robin + 1) + "\n";
+                sfz += "<region> sample=" + sampleName (key, layer, robin).substr (8) +
+                       " seq_position=" + std::to_string (robin + 1) + "\n";
             }
         }
     std::ofstream (folder / "piano.sfz", std::ios::binary) << sfz;
@@ -167,7 +173,8 @@ double percentile (std::vector<double> values, double p)
 std::string spread (const std::vector<double>& ms)
 {
     char text[96];
-    std::snprintf (text, sizeof (text), "median %.3f, 99 %% %.3f, max %.3f ms", percentile (ms, 0.5), percentile (ms, 0.99), percentile (ms, 1.0));
+    std::snprintf (text, sizeof (text), "median %.3f, 99 %% %.3f, max %.3f ms", percentile (ms, 0.5),
+                   percentile (ms, 0.99), percentile (ms, 1.0));
     return text;
 }
 
@@ -179,13 +186,12 @@ std::string spread (const std::vector<double>& ms)
 void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double deadlineMs)
 {
     using nq::sfz::StreamTrace;
-    const std::vector<StreamTrace::Read> all (StreamTrace::records.begin(),
-                                              StreamTrace::records.begin() + static_cast<long> (std::min (StreamTrace::count.load(), StreamTrace::capacity)));
+    const std::vector<StreamTrace::Read> all (
+        StreamTrace::records.begin(),
+        StreamTrace::records.begin() + static_cast<long> (std::min (StreamTrace::count.load(), StreamTrace::capacity)));
     std::vector<StreamTrace::Read> reads;
-    std::copy_if (all.begin(), all.end(), std::back_inserter (reads), [] (const auto& r)
-                  { return r.index == 0; });
-    std::sort (reads.begin(), reads.end(), [] (const auto& a, const auto& b)
-               { return a.claimedNs < b.claimedNs; });
+    std::copy_if (all.begin(), all.end(), std::back_inserter (reads), [] (const auto& r) { return r.index == 0; });
+    std::sort (reads.begin(), reads.end(), [] (const auto& a, const auto& b) { return a.claimedNs < b.claimedNs; });
     std::vector<double> wakeUp, wait, open, read, total, frames, parallel;
     std::vector<std::int64_t> busyNs (16), burstEndNs (16);
     std::int64_t burstStart = 0;
@@ -242,10 +248,10 @@ void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double dead
     }
     if (lastBlock != SIZE_MAX)
         closeBurst();
-    const auto opened = std::count_if (open.begin(), open.end(), [] (double ms)
-                                       { return ms > 0.0; });
-    std::printf ("    first reads of new streams: %zu after %zu blocks with note-ons, %.0f frames each (median); head lasts %.3f ms\n", total.size(),
-                 noteOnBlocks.size(), percentile (frames, 0.5), deadlineMs);
+    const auto opened = std::count_if (open.begin(), open.end(), [] (double ms) { return ms > 0.0; });
+    std::printf (
+        "    first reads of new streams: %zu after %zu blocks with note-ons, %.0f frames each (median); head lasts %.3f ms\n",
+        total.size(), noteOnBlocks.size(), percentile (frames, 0.5), deadlineMs);
     std::printf ("      worker wake-up (note-on to the first stream taken up): %s\n", spread (wakeUp).c_str());
     std::printf ("      note-on to the read's start:                         %s\n", spread (wait).c_str());
     std::printf ("      files opened: %lld; open: %s\n", static_cast<long long> (opened), spread (open).c_str());
@@ -268,14 +274,20 @@ void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double dead
             const double ms = started->second + static_cast<double> (r.sinceFirstNs) * 1e-6;
             doneMs.push_back (ms);
             before = nq::sfz::StreamPool::firstReadFrames + (index - 1) * nq::sfz::StreamPool::chunkFrames;
-            lateReads += ms > deadlineMs * static_cast<double> (nq::sfz::headFrames + before) / static_cast<double> (nq::sfz::headFrames);
+            lateReads += ms > deadlineMs * static_cast<double> (nq::sfz::headFrames + before) /
+                                  static_cast<double> (nq::sfz::headFrames);
         }
-        std::printf ("      read %d, note-on to data ready: %s; due at %.3f ms: %d late\n", index + 1, spread (doneMs).c_str(),
-                     deadlineMs * static_cast<double> (nq::sfz::headFrames + before) / static_cast<double> (nq::sfz::headFrames), lateReads);
+        std::printf (
+            "      read %d, note-on to data ready: %s; due at %.3f ms: %d late\n", index + 1, spread (doneMs).c_str(),
+            deadlineMs * static_cast<double> (nq::sfz::headFrames + before) / static_cast<double> (nq::sfz::headFrames),
+            lateReads);
     }
     std::printf ("      workers busy at once from note-on to the last first read (mean over bursts): %.2f\n",
-                 parallel.empty() ? 0.0 : std::accumulate (parallel.begin(), parallel.end(), 0.0) / static_cast<double> (parallel.size()));
-    std::printf ("      done after the head ended: %d (mostly waiting %d, opening %d, reading %d)\n", late, lateWaiting, lateOpening, lateReading);
+                 parallel.empty()
+                     ? 0.0
+                     : std::accumulate (parallel.begin(), parallel.end(), 0.0) / static_cast<double> (parallel.size()));
+    std::printf ("      done after the head ended: %d (mostly waiting %d, opening %d, reading %d)\n", late, lateWaiting,
+                 lateOpening, lateReading);
 }
 
 /** pace: the speed to hold in x real time (as a host rendering that fast would), 0 for as fast as the player goes. */
@@ -314,7 +326,8 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
         if (pace > 0.0 && std::chrono::duration<double> (t0 - start).count() > (b + 1) * block / rate / pace)
             underrunsBehind += player.getNumUnderruns() - underrunsHere;
         if (pace > 0.0)
-            std::this_thread::sleep_until (start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> ((b + 1) * block / rate / pace)));
+            std::this_thread::sleep_until (start + std::chrono::duration_cast<Clock::duration> (
+                                                       std::chrono::duration<double> ((b + 1) * block / rate / pace)));
     }
     const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
     nq::sfz::StreamTrace::enabled = false;
@@ -323,13 +336,15 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
     if (pace > 0.0)
         std::snprintf (held, sizeof (held), " held at %.0fx", pace);
     // On a loaded machine the render thread waits for a core: its own CPU time tells the cost apart from that wait.
-    std::printf ("  %2d voices, blocks of %3d%s%s: %6.1fx real time (%6.1fx of the render thread's CPU time), worst block %.3f ms (%.1f %% of its time), underruns %lld\n",
-                 voices, block, freewheel ? " freewheeling" : "", held, seconds / elapsed, seconds / cpu, worst * 1000.0, worst / (block / rate) * 100.0,
-                 static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
+    std::printf (
+        "  %2d voices, blocks of %3d%s%s: %6.1fx real time (%6.1fx of the render thread's CPU time), worst block %.3f ms (%.1f %% of its time), underruns %lld\n",
+        voices, block, freewheel ? " freewheeling" : "", held, seconds / elapsed, seconds / cpu, worst * 1000.0,
+        worst / (block / rate) * 100.0, static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
     if (pace > 0.0)
     {
         // Once the render thread has waited for a core it renders the missed blocks back to back, far above the pace.
-        std::printf ("    underruns in blocks begun behind their time: %lld; stream workers used %.2f cores\n", static_cast<long long> (underrunsBehind), workersCpu / elapsed);
+        std::printf ("    underruns in blocks begun behind their time: %lld; stream workers used %.2f cores\n",
+                     static_cast<long long> (underrunsBehind), workersCpu / elapsed);
         printFirstReads (noteOnBlocks, static_cast<double> (nq::sfz::headFrames) / rate / pace * 1000.0);
     }
     player.allSoundOff();
@@ -343,8 +358,10 @@ void timeLoad (const char* what, const std::filesystem::path& sfz)
     const auto t0 = Clock::now();
     const bool loaded = player.loadSfzFile (sfz.string());
     const double seconds = std::chrono::duration<double> (Clock::now() - t0).count();
-    std::printf ("  %s: %s, %d regions in %.2f s, head memory %.1f MiB, RSS %.1f MiB\n", what, loaded ? "ok" : "refused", player.getNumRegions(), seconds,
-                 static_cast<double> (nq::sfz::SampleStatistics::headBytes.load() - headsBefore) / 1048576.0, residentKiB() / 1024.0);
+    std::printf ("  %s: %s, %d regions in %.2f s, head memory %.1f MiB, RSS %.1f MiB\n", what,
+                 loaded ? "ok" : "refused", player.getNumRegions(), seconds,
+                 static_cast<double> (nq::sfz::SampleStatistics::headBytes.load() - headsBefore) / 1048576.0,
+                 residentKiB() / 1024.0);
 }
 
 /** Loads instruments far larger than any library: their cost must stay bounded. */
@@ -357,7 +374,8 @@ void timeOutsizedLoads (const std::filesystem::path& folder)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (0, i, 0.3f * static_cast<float> (std::sin (i * 0.01)));
         auto stream = std::make_unique<juce::FileOutputStream> (juce::File ((folder / "one.wav").string()));
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 16, {}, 0));
         if (writer == nullptr)
             return;
         stream.release();
@@ -365,7 +383,8 @@ void timeOutsizedLoads (const std::filesystem::path& folder)
     }
     std::string offsets;
     for (int i = 0; i < 100000; ++i)
-        offsets += "<region> sample=one.wav key=" + std::to_string (i % 128) + " offset=" + std::to_string (i * 4) + "\n";
+        offsets +=
+            "<region> sample=one.wav key=" + std::to_string (i % 128) + " offset=" + std::to_string (i * 4) + "\n";
     std::ofstream (folder / "offsets.sfz", std::ios::binary) << offsets;
 
     // Each file, padded to 1 KB, holds a region and includes the next 16 times; the last is missing.
@@ -396,15 +415,16 @@ int main (int argc, char** argv)
     }
     const bool ownFolder = argc <= 2;
     const bool reuse = !ownFolder && std::filesystem::is_regular_file (std::filesystem::path (argv[2]) / "piano.sfz");
-    const std::filesystem::path folder = ownFolder ? std::filesystem::temp_directory_path() / ("nq-sfz-bench-" + std::to_string (::getpid()))
-                                                   : std::filesystem::path (argv[2]);
+    const std::filesystem::path folder =
+        ownFolder ? std::filesystem::temp_directory_path() / ("nq-sfz-bench-" + std::to_string (::getpid()))
+                  : std::filesystem::path (argv[2]);
     const std::int64_t bytes = mib << 20;
     std::filesystem::create_directories (folder);
     const auto space = std::filesystem::space (folder);
     if (!reuse && static_cast<std::int64_t> (space.available) < 2 * bytes)
     {
-        std::printf ("Refused: %lld MiB free in %s, twice the library (%lld MiB) needed.\n", static_cast<long long> (space.available >> 20),
-                     folder.c_str(), static_cast<long long> (2 * mib));
+        std::printf ("Refused: %lld MiB free in %s, twice the library (%lld MiB) needed.\n",
+                     static_cast<long long> (space.available >> 20), folder.c_str(), static_cast<long long> (2 * mib));
         return 1;
     }
 
@@ -426,18 +446,20 @@ int main (int argc, char** argv)
         const bool loaded = player.loadSfzFile ((folder / "piano.sfz").string());
         const double loadSeconds = std::chrono::duration<double> (Clock::now() - t0).count();
         const long rssAfter = residentKiB();
-        std::printf ("Load (cold page cache): %s, %d regions in %.2f s\n", loaded ? "ok" : "FAILED", player.getNumRegions(), loadSeconds);
+        std::printf ("Load (cold page cache): %s, %d regions in %.2f s\n", loaded ? "ok" : "FAILED",
+                     player.getNumRegions(), loadSeconds);
         std::printf ("  bytes read %.1f MiB, head memory %.1f MiB\n",
                      static_cast<double> (nq::sfz::SampleStatistics::bytesReadByLoads.load() - readBefore) / 1048576.0,
                      static_cast<double> (nq::sfz::SampleStatistics::headBytes.load()) / 1048576.0);
-        std::printf ("  RSS %.1f MiB (%.1f MiB before the load): %.1f %% of the library, target below 10 %%\n", rssAfter / 1024.0,
-                     rssBefore / 1024.0, rssAfter * 1024.0 / static_cast<double> (bytes) * 100.0);
+        std::printf ("  RSS %.1f MiB (%.1f MiB before the load): %.1f %% of the library, target below 10 %%\n",
+                     rssAfter / 1024.0, rssBefore / 1024.0, rssAfter * 1024.0 / static_cast<double> (bytes) * 100.0);
 
         // Rendering measures the player, not the disk: the files come from the page cache.
         std::vector<char> sink (1 << 20);
         for (const auto& entry : std::filesystem::recursive_directory_iterator (folder))
             if (entry.is_regular_file())
-                for (std::ifstream in (entry.path(), std::ios::binary); in.read (sink.data(), static_cast<std::streamsize> (sink.size()));)
+                for (std::ifstream in (entry.path(), std::ios::binary);
+                     in.read (sink.data(), static_cast<std::streamsize> (sink.size()));)
                 {
                 }
         std::printf ("Rendering streaming voices at 48 kHz (files in the page cache):\n");

@@ -53,7 +53,9 @@ void renderCase (const char* what, const std::filesystem::path& folder, const ch
     nq::sfz::Sfizz player;
     player.setSampleRate (static_cast<float> (outputRate));
     player.setSamplesPerBlock (block);
-    const std::string text = "<region> sample=" + std::string (sample) + " loop_mode=loop_continuous pitch_keytrack=0 amp_veltrack=0 transpose=" + std::to_string (transpose);
+    const std::string text =
+        "<region> sample=" + std::string (sample) +
+        " loop_mode=loop_continuous pitch_keytrack=0 amp_veltrack=0 transpose=" + std::to_string (transpose);
     if (!player.loadSfzString ((folder / "bench.sfz").string(), text))
     {
         std::printf ("  %s: the sample did not load\n", what);
@@ -69,8 +71,8 @@ void renderCase (const char* what, const std::filesystem::path& folder, const ch
     for (int b = 0; b < blocks; ++b)
         player.renderBlock (outputs, block, 1);
     const double cpu = threadCpuSeconds() - cpuStart;
-    std::printf ("  %-38s %2d voices: %7.1fx real time on the render thread's CPU time (%d voices sounding)\n", what, voices,
-                 seconds / cpu, player.getNumActiveVoices());
+    std::printf ("  %-38s %2d voices: %7.1fx real time on the render thread's CPU time (%d voices sounding)\n", what,
+                 voices, seconds / cpu, player.getNumActiveVoices());
 }
 } // namespace
 

@@ -54,7 +54,8 @@ juce::File writeSource (const juce::File& folder)
 {
     auto file = folder.getChildFile ("source.wav");
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
     juce::AudioBuffer<float> buffer (2, (int)(20 * rate));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -79,8 +80,9 @@ std::vector<juce::PluginDescription> useBuiltInEffects (nq::te::Engine& engine)
     {
         manager.knownPluginList.addType (d);
         for (auto* wanted : { "EQ", "Compressor", "Reverb" })
-            if (d.name.containsIgnoreCase (wanted) && !d.isInstrument && chosen.size() < 3 && std::none_of (chosen.begin(), chosen.end(), [&] (auto& c)
-                                                                                                            { return c.name.containsIgnoreCase (wanted); }))
+            if (d.name.containsIgnoreCase (wanted) && !d.isInstrument && chosen.size() < 3 &&
+                std::none_of (chosen.begin(), chosen.end(),
+                              [&] (auto& c) { return c.name.containsIgnoreCase (wanted); }))
                 chosen.push_back (d);
     }
     for (auto& d : chosen)
@@ -89,8 +91,8 @@ std::vector<juce::PluginDescription> useBuiltInEffects (nq::te::Engine& engine)
 }
 
 /** An edit of `numTracks` tracks, each a 20 s clip and a send to one of two returns, and the given effects ahead of the fader. */
-std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int numTracks,
-                                        const std::vector<juce::PluginDescription>& effects = {})
+std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File& folder, const juce::File& source,
+                                        int numTracks, const std::vector<juce::PluginDescription>& effects = {})
 {
     using namespace nq::te;
     auto edit = createEmptyEdit (engine, folder.getChildFile ("Bench" + juce::String (numTracks) + ".tracktionedit"));
@@ -132,7 +134,9 @@ void effectCpu (const juce::PluginDescription& description)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
-                buffer.setSample (ch, i, 0.01f * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double)(position + i) / rate));
+                buffer.setSample (ch, i,
+                                  0.01f * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 *
+                                                           (double)(position + i) / rate));
     };
     const int blocks = (int)(5.0 / blockSeconds);
     double sum = 0.0;
@@ -209,10 +213,12 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
     auto mean = sum / blocks;
     std::sort (took.begin(), took.end());
     auto p99 = took[(size_t)(0.99 * (blocks - 1))];
-    std::printf ("graph, 100 tracks, %zu effects, %d thread(s)%s: mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
-                 "worst %.1f us (%.1f %%); %d of %d blocks over 100 %% (%d switched out, %d with page faults)\n",
-                 effects.size(), threads, realtime ? ", real-time, paced" : "", mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
-                 100.0 * worst / blockSeconds, late, blocks, lateSwitchedOut, lateFaulted);
+    std::printf (
+        "graph, 100 tracks, %zu effects, %d thread(s)%s: mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
+        "worst %.1f us (%.1f %%); %d of %d blocks over 100 %% (%d switched out, %d with page faults)\n",
+        effects.size(), threads, realtime ? ", real-time, paced" : "", mean * 1e6, 100.0 * mean / blockSeconds,
+        100.0 * p99 / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds, late, blocks, lateSwitchedOut,
+        lateFaulted);
 }
 
 /** Plays the context at the device's pace on its own thread, keeping the worst block. */
@@ -221,23 +227,26 @@ class PacedPlayer
 public:
     explicit PacedPlayer (nq::te::EditPlaybackContext& c) : context (c)
     {
-        thread = std::thread ([this]
-                              {
-            juce::AudioBuffer<float> out (2, block);
-            auto next = Clock::now();
-            while (!quit.load())
+        thread = std::thread (
+            [this]
             {
-                auto start = Clock::now();
-                context.process (out, 0, block);
-                auto took = secondsSince (start);
-                if (took > worst.load())
-                    worst.store (took);
-                if (start > next + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds)))
-                    late.fetch_add (1); // the block began after its deadline
-                next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
-                blocks.fetch_add (1);
-                std::this_thread::sleep_until (next);
-            } });
+                juce::AudioBuffer<float> out (2, block);
+                auto next = Clock::now();
+                while (!quit.load())
+                {
+                    auto start = Clock::now();
+                    context.process (out, 0, block);
+                    auto took = secondsSince (start);
+                    if (took > worst.load())
+                        worst.store (took);
+                    if (start > next + std::chrono::duration_cast<Clock::duration> (
+                                           std::chrono::duration<double> (blockSeconds)))
+                        late.fetch_add (1); // the block began after its deadline
+                    next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+                    blocks.fetch_add (1);
+                    std::this_thread::sleep_until (next);
+                }
+            });
         // the rebuilds are measured while audio plays: a small edit's are over before a thread starts
         while (blocks.load() == 0)
             std::this_thread::yield();
@@ -271,12 +280,9 @@ void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
         std::function<void()> apply;
     };
     const Change changes[] = {
-        { "insert", [&]
-          { tracks[0]->getPluginList().insertPlugin (AuxSendPlugin::create(), 0); } },
-        { "clip move", [&]
-          { tracks[1]->getClips().getFirst()->setStart (1.0, false, true); } },
-        { "re-route", [&]
-          { tracks[2]->getOutput().setOutputToTrack (tracks[numTracks]); } },
+        { "insert", [&] { tracks[0]->getPluginList().insertPlugin (AuxSendPlugin::create(), 0); } },
+        { "clip move", [&] { tracks[1]->getClips().getFirst()->setStart (1.0, false, true); } },
+        { "re-route", [&] { tracks[2]->getOutput().setOutputToTrack (tracks[numTracks]); } },
     };
     for (auto& change : changes)
     {
@@ -294,8 +300,9 @@ void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
             context.rebuildNow();
             context.releaseRetiredPlans();
         }
-        std::printf ("rebuild, %3d tracks, %-9s: worst %6.2f ms; worst audio block meanwhile %6.1f us, late blocks %d\n",
-                     numTracks, change.name, worstRebuild * 1e3, player.worst.load() * 1e6, player.late.load());
+        std::printf (
+            "rebuild, %3d tracks, %-9s: worst %6.2f ms; worst audio block meanwhile %6.1f us, late blocks %d\n",
+            numTracks, change.name, worstRebuild * 1e3, player.worst.load() * 1e6, player.late.load());
     }
 }
 } // namespace

@@ -55,7 +55,8 @@ Run record (const juce::File& folder, double audioSeconds, bool realTimePace)
     for (int b = 0; b < blocks; ++b)
     {
         if (realTimePace)
-            std::this_thread::sleep_until (start + std::chrono::microseconds ((long long)(b * blockSize * 1.0e6 / rate)));
+            std::this_thread::sleep_until (start +
+                                           std::chrono::microseconds ((long long)(b * blockSize * 1.0e6 / rate)));
         else
             for (auto& a : capture.audio)
                 while (a->audioFifo.getFreeSpace() < blockSize * 2)
@@ -82,15 +83,17 @@ int main()
     folder.createDirectory();
 
     auto paced = record (folder, 10.0, true);
-    std::printf ("32 inputs, 24-bit WAV, device pace: %.1f s recorded, fullest FIFO %d samples (%.1f ms of %.0f ms), %s\n",
-                 paced.seconds, paced.fullest, paced.fullest * 1000.0 / rate, fifoSamples * 1000.0 / rate,
-                 paced.overflowed ? "OVERFLOW" : "no overflow");
+    std::printf (
+        "32 inputs, 24-bit WAV, device pace: %.1f s recorded, fullest FIFO %d samples (%.1f ms of %.0f ms), %s\n",
+        paced.seconds, paced.fullest, paced.fullest * 1000.0 / rate, fifoSamples * 1000.0 / rate,
+        paced.overflowed ? "OVERFLOW" : "no overflow");
 
     auto fast = record (folder, 60.0, false);
     auto bytes = fast.seconds * rate * 3.0 * numInputs;
-    std::printf ("32 inputs, 24-bit WAV, as fast as the writer goes: %.1f s of audio in %.2f s (%.1fx real time, %.1f MB/s), %s\n",
-                 fast.seconds, fast.wallSeconds, fast.seconds / fast.wallSeconds, bytes / fast.wallSeconds / 1.0e6,
-                 fast.overflowed ? "OVERFLOW" : "no overflow");
+    std::printf (
+        "32 inputs, 24-bit WAV, as fast as the writer goes: %.1f s of audio in %.2f s (%.1fx real time, %.1f MB/s), %s\n",
+        fast.seconds, fast.wallSeconds, fast.seconds / fast.wallSeconds, bytes / fast.wallSeconds / 1.0e6,
+        fast.overflowed ? "OVERFLOW" : "no overflow");
     folder.deleteRecursively();
     return 0;
 }

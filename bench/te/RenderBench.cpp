@@ -30,14 +30,16 @@ juce::File writeSource (const juce::File& folder, int index)
 {
     auto file = folder.getChildFile ("source" + juce::String (index) + ".wav");
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
     juce::AudioBuffer<float> block (2, 4800);
     auto hz = 110.0 * (1 + index % 7);
     for (int start = 0; start < (int)(seconds * rate); start += block.getNumSamples())
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block.getNumSamples(); ++i)
-                block.setSample (ch, i, 0.05f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * (start + i) / rate));
+                block.setSample (
+                    ch, i, 0.05f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * (start + i) / rate));
         writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples());
     }
     return file;
@@ -77,7 +79,8 @@ int main()
         edit->ensureNumberOfAudioTracks (numTracks);
         auto tracks = nq::te::getAudioTracks (*edit);
         for (int i = 0; i < numTracks; ++i)
-            tracks[i]->insertWaveClip ("clip", writeSource (folder, i), nq::te::ClipPosition { { 0.0, seconds }, 0.0 }, false);
+            tracks[i]->insertWaveClip ("clip", writeSource (folder, i), nq::te::ClipPosition { { 0.0, seconds }, 0.0 },
+                                       false);
 
         std::printf ("Render of %d tracks, %.0f s at %.0f Hz, blocks of 512\n", numTracks, seconds, rate);
         for (auto format : { nq::te::RenderFormat::wav, nq::te::RenderFormat::mp3 })
@@ -96,7 +99,8 @@ int main()
                 continue;
             }
             auto task = nq::te::render_utils::createRenderTask (job->parameters, job->description, nullptr, nullptr);
-            report (format == nq::te::RenderFormat::wav ? "mixdown to WAV (24 bit)" : "mixdown to MP3 (320 kbit/s)", timeRender (*task));
+            report (format == nq::te::RenderFormat::wav ? "mixdown to WAV (24 bit)" : "mixdown to MP3 (320 kbit/s)",
+                    timeRender (*task));
         }
 
         auto start = std::chrono::steady_clock::now();

@@ -36,7 +36,8 @@ juce::AudioBuffer<float> material (int samples)
     {
         auto t = i / rate;
         auto beat = std::exp (-std::fmod (t, 0.5) * 30.0);
-        auto v = 0.2 * std::sin (2.0 * M_PI * 220.0 * t) + 0.1 * std::sin (2.0 * M_PI * 661.0 * t) + 0.2 * beat * (random.nextFloat() - 0.5);
+        auto v = 0.2 * std::sin (2.0 * M_PI * 220.0 * t) + 0.1 * std::sin (2.0 * M_PI * 661.0 * t) +
+                 0.2 * beat * (random.nextFloat() - 0.5);
         b.setSample (0, i, (float)v);
         b.setSample (1, i, (float)(v * 0.8));
     }
@@ -68,7 +69,8 @@ void benchStretcher()
             auto seconds = secondsSince (start);
             auto nsPerSample = seconds * 1.0e9 / outputLength;
             std::printf ("  %-12s %-10s %8.1f ns per output sample, %6.1f clips per core in real time (peak %.2f)\n",
-                         engineName, c.name, nsPerSample, 1.0e9 / (nsPerSample * rate), out.getMagnitude (0, out.getNumSamples()));
+                         engineName, c.name, nsPerSample, 1.0e9 / (nsPerSample * rate),
+                         out.getMagnitude (0, out.getNumSamples()));
         }
 }
 
@@ -87,7 +89,8 @@ void benchThumbnail()
     auto file = folder.getChildFile ("ten-minutes.wav");
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
         auto chunk = material ((int)(10 * rate));
         for (int i = 0; i < 60; ++i)
             writer->writeFromAudioSampleBuffer (chunk, 0, chunk.getNumSamples());
@@ -105,8 +108,9 @@ void benchThumbnail()
         start = std::chrono::steady_clock::now();
         nq::te::SmartThumbnail again (engine, nq::te::AudioFile (engine, file), view, nullptr);
         auto reopened = secondsSince (start);
-        std::printf ("thumbnail of a 10-minute stereo 16-bit WAV: built in %.0f ms, reopened from the cache in %.3f ms (loaded: %s)\n",
-                     built * 1000.0, reopened * 1000.0, again.isFullyLoaded() ? "yes" : "no");
+        std::printf (
+            "thumbnail of a 10-minute stereo 16-bit WAV: built in %.0f ms, reopened from the cache in %.3f ms (loaded: %s)\n",
+            built * 1000.0, reopened * 1000.0, again.isFullyLoaded() ? "yes" : "no");
     }
     folder.deleteRecursively();
 }

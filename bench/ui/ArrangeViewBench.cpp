@@ -48,8 +48,7 @@ double millisecondsSince (Clock::time_point start)
 void deliverPending()
 {
     bool delivered = false;
-    juce::MessageManager::callAsync ([&delivered]
-                                     { delivered = true; });
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
     while (!delivered)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
@@ -65,7 +64,8 @@ void measure (const char* what, int runs, const std::function<void()>& step)
         times.push_back (millisecondsSince (start));
     }
     std::sort (times.begin(), times.end());
-    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (%d Laeufe)\n", what, times[times.size() / 2], times.back(), runs);
+    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (%d Laeufe)\n", what, times[times.size() / 2], times.back(),
+                 runs);
 }
 
 juce::Image paintWhole (juce::Component& component)
@@ -82,9 +82,11 @@ bool writeWav (const juce::File& file, double seconds, int index)
     const int length = (int)(seconds * rate);
     juce::AudioBuffer<float> buffer (1, length);
     for (int i = 0; i < length; ++i)
-        buffer.setSample (0, i, 0.5f * std::sin ((float)i * 0.002f * (float)(index + 1)) * std::sin ((float)i * 0.0001f));
+        buffer.setSample (0, i,
+                          0.5f * std::sin ((float)i * 0.002f * (float)(index + 1)) * std::sin ((float)i * 0.0001f));
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 16, {}, 0));
     return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, length);
 }
 
@@ -92,8 +94,8 @@ bool writeWav (const juce::File& file, double seconds, int index)
 struct Services
 {
     explicit Services (nq::services::ProjectService& project)
-        : tracks (project), clips (project), midiClips (project), transport (project), timeline (project), waveforms (project),
-          mixer (project), automation (project), signatures (project), markers (project)
+        : tracks (project), clips (project), midiClips (project), transport (project), timeline (project),
+          waveforms (project), mixer (project), automation (project), signatures (project), markers (project)
     {
     }
 
@@ -130,8 +132,9 @@ void largeProject (nq::services::ProjectService& project)
     view.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     view.setVisible (true);
     deliverPending();
-    std::printf ("Ansicht mit %d Spuren und %d Clips aufgebaut: %.1f ms\n", (int)nq::ui::ArrangeViewProbe (view).getTrackRows().size(),
-                 numTracks * clipsPerTrack, millisecondsSince (start));
+    std::printf ("Ansicht mit %d Spuren und %d Clips aufgebaut: %.1f ms\n",
+                 (int)nq::ui::ArrangeViewProbe (view).getTrackRows().size(), numTracks * clipsPerTrack,
+                 millisecondsSince (start));
 
     auto tracks = services.tracks.getAudioTracks();
     int step = 0;
@@ -152,9 +155,9 @@ void largeProject (nq::services::ProjectService& project)
     for (double end : { 1000.0, 100.0, 10.0 })
     {
         view.showTimeRange (0.0, end);
-        const auto label = juce::String::formatted ("Ganzes Bild 1920x1080 bei %.1f px/s", view.getTimeMapping().pixelsPerSecond);
-        measure (label.toRawUTF8(), 5, [&]
-                 { (void)paintWhole (view); });
+        const auto label =
+            juce::String::formatted ("Ganzes Bild 1920x1080 bei %.1f px/s", view.getTimeMapping().pixelsPerSecond);
+        measure (label.toRawUTF8(), 5, [&] { (void)paintWhole (view); });
     }
 
     view.showTimeRange (0.0, 100.0);
@@ -218,20 +221,25 @@ void waveformProject (nq::services::ProjectService& project, const juce::File& f
 
     auto start = Clock::now();
     paintLanes();
-    std::printf ("Erster Paint von %d Wellenform-Clips (Uebersichten entstehen): %.1f ms\n", (int)rows.size(), millisecondsSince (start));
+    std::printf ("Erster Paint von %d Wellenform-Clips (Uebersichten entstehen): %.1f ms\n", (int)rows.size(),
+                 millisecondsSince (start));
 
     // Overviews of the same files, to know when the engine has loaded them.
     juce::Component probe;
     std::vector<std::unique_ptr<nq::te::SmartThumbnail>> probes;
     for (int i = 0; i < numWaveforms; ++i)
-        probes.push_back (services.waveforms.createThumbnail (folder.getChildFile ("wave" + juce::String (i) + ".wav"), probe));
+        probes.push_back (
+            services.waveforms.createThumbnail (folder.getChildFile ("wave" + juce::String (i) + ".wav"), probe));
     start = Clock::now();
     auto allLoaded = [&probes]
-    { return std::all_of (probes.begin(), probes.end(), [] (const auto& t)
-                          { return t != nullptr && t->isFullyLoaded(); }); };
+    {
+        return std::all_of (probes.begin(), probes.end(),
+                            [] (const auto& t) { return t != nullptr && t->isFullyLoaded(); });
+    };
     while (!allLoaded() && millisecondsSince (start) < 120000.0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    std::printf ("Uebersichten geladen: %s nach %.0f ms\n", allLoaded() ? "alle" : "nicht alle", millisecondsSince (start));
+    std::printf ("Uebersichten geladen: %s nach %.0f ms\n", allLoaded() ? "alle" : "nicht alle",
+                 millisecondsSince (start));
 
     start = Clock::now();
     paintLanes();
@@ -243,7 +251,8 @@ void run()
 {
     nq::engine::EngineContext context ("Tolvane");
     nq::services::ProjectService project (context);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-arrange-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-arrange-bench", "");
     folder.createDirectory();
 
     if (!project.createProject (folder, "Bench"))

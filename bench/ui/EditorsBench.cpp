@@ -132,11 +132,13 @@ void benchGrid (Services& s, const juce::String& clipId)
     const auto firstPitch = grid.getEditing().getClip()->notes.front().pitch;
     const auto start = Clock::now();
     grid.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
-    const bool done = pumpUntil ([&]
-                                 {
-                                     const auto& clip = grid.getEditing().getClip();
-                                     return clip && clip->notes.front().pitch == firstPitch + 1
-                                            && grid.getSelectedNotes().size() == (size_t)noteCount; });
+    const bool done = pumpUntil (
+        [&]
+        {
+            const auto& clip = grid.getEditing().getClip();
+            return clip && clip->notes.front().pitch == firstPitch + 1 &&
+                   grid.getSelectedNotes().size() == (size_t)noteCount;
+        });
     std::printf ("Alles wählen und transponieren, %d Noten, mit Neuladen und Wiederauswahl: %8.3f ms%s\n", noteCount,
                  millisecondsSince (start), done ? "" : " (nicht fertig geworden)");
 }
@@ -149,7 +151,8 @@ void benchControllerLane (Services& s, const juce::String& clipId)
     lane.setScrollX (1250 * 64);
     const juce::Rectangle<int> area (0, 0, 1056, 72);
     averagePaint (lane, area, 2);
-    std::printf ("Controller-Spur malen, 1000 x 72 px, %d Ereignisse: %8.3f ms\n", noteCount, averagePaint (lane, area, 50));
+    std::printf ("Controller-Spur malen, 1000 x 72 px, %d Ereignisse: %8.3f ms\n", noteCount,
+                 averagePaint (lane, area, 50));
 }
 
 void benchListEditor (Services& s, const juce::String& clipId)
@@ -161,7 +164,8 @@ void benchListEditor (Services& s, const juce::String& clipId)
     const auto start = Clock::now();
     for (int i = 0; i < repeats; ++i)
         list.reload();
-    std::printf ("Listen-Editor neu laden, %d Noten: %8.3f ms\n", (int)list.getNotes().size(), millisecondsSince (start) / repeats);
+    std::printf ("Listen-Editor neu laden, %d Noten: %8.3f ms\n", (int)list.getNotes().size(),
+                 millisecondsSince (start) / repeats);
 }
 
 void benchDrumGrid (Services& s, const juce::String& clipId)
@@ -179,7 +183,8 @@ void benchDrumGrid (Services& s, const juce::String& clipId)
     grid.updateSize();
     const juce::Rectangle<int> area (grid.xForBeats (1250.0), 100, 1000, 800);
     averagePaint (grid, area, 2);
-    std::printf ("Drum-Raster malen, 1000 x 800 px, %d Schläge: %8.3f ms\n", (int)clip.notes.size(), averagePaint (grid, area, 20));
+    std::printf ("Drum-Raster malen, 1000 x 800 px, %d Schläge: %8.3f ms\n", (int)clip.notes.size(),
+                 averagePaint (grid, area, 20));
 }
 
 void benchTick (Services& s, const juce::String& clipId)
@@ -221,7 +226,8 @@ void run()
 {
     nq::engine::EngineContext context ("Tolvane");
     nq::services::ProjectService project (context);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-editors-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-editors-bench", "");
     folder.createDirectory();
     if (!project.createProject (folder, "Bench"))
     {

@@ -57,15 +57,15 @@ double cpuSeconds (int who)
 {
     rusage usage {};
     getrusage (who, &usage);
-    auto seconds = [] (const timeval& t)
-    { return (double)t.tv_sec + 1.0e-6 * (double)t.tv_usec; };
+    auto seconds = [] (const timeval& t) { return (double)t.tv_sec + 1.0e-6 * (double)t.tv_usec; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
 void writeTone (const juce::File& file, double seconds)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
     juce::AudioBuffer<float> block (2, 48000);
     for (int i = 0; i < block.getNumSamples(); ++i)
         block.setSample (0, i, 0.25f * std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * (float)i / 48000.0f));
@@ -83,9 +83,12 @@ std::map<juce::String, std::pair<juce::String, double>> threadCpuSeconds()
     {
         const auto text = task.getChildFile ("stat").loadFileAsString();
         const auto name = text.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
-        const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+        const auto fields =
+            juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
         if (fields.size() > 12)
-            threads[task.getFileName()] = { name, (double)(fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / ticksPerSecond };
+            threads[task.getFileName()] = {
+                name, (double)(fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / ticksPerSecond
+            };
     }
     return threads;
 }
@@ -102,13 +105,15 @@ void measure (const char* what, double seconds, double settleSeconds)
     runMessageLoop (seconds);
     const auto span = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     std::printf ("%s: Prozess %.1f %% eines Kerns, Nachrichten-Thread %.1f %% (%.1f s)\n", what,
-                 100.0 * (cpuSeconds (RUSAGE_SELF) - processBefore) / span, 100.0 * (cpuSeconds (RUSAGE_THREAD) - threadBefore) / span, span);
+                 100.0 * (cpuSeconds (RUSAGE_SELF) - processBefore) / span,
+                 100.0 * (cpuSeconds (RUSAGE_THREAD) - threadBefore) / span, span);
     // the threads that cost most, as top -H shows them
     std::vector<std::pair<double, juce::String>> costs;
     for (const auto& [id, thread] : threadCpuSeconds())
     {
         const auto before = threadsBefore.find (id);
-        costs.emplace_back (thread.second - (before != threadsBefore.end() ? before->second.second : 0.0), thread.first);
+        costs.emplace_back (thread.second - (before != threadsBefore.end() ? before->second.second : 0.0),
+                            thread.first);
     }
     std::sort (costs.rbegin(), costs.rend());
     for (size_t i = 0; i < costs.size() && i < 4 && costs[i].first > 0.0; ++i)
@@ -118,7 +123,8 @@ void measure (const char* what, double seconds, double settleSeconds)
 
 void run()
 {
-    const auto seconds = juce::jmax (1.0, juce::SystemStats::getEnvironmentVariable ("NQ_BENCH_IDLE_SECONDS", "10").getDoubleValue());
+    const auto seconds =
+        juce::jmax (1.0, juce::SystemStats::getEnvironmentVariable ("NQ_BENCH_IDLE_SECONDS", "10").getDoubleValue());
     nq::engine::EngineContext context ("Tolvane");
     context.registerInternalPlugins();
     nq::test::JackDummyServer server (2, 2, 256);

@@ -64,8 +64,8 @@ void measure (const juce::String& what, int runs, int menuIndex, const nq::ui::M
         items = menu.getNumItems();
     }
     std::sort (times.begin(), times.end());
-    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (%d Laeufe, %d Eintraege oben)\n", what.toRawUTF8(), times[times.size() / 2],
-                 times.back(), runs, items);
+    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (%d Laeufe, %d Eintraege oben)\n", what.toRawUTF8(),
+                 times[times.size() / 2], times.back(), runs, items);
 }
 } // namespace
 
@@ -85,8 +85,9 @@ int main()
             const char* title;
             int plugins, library;
         };
-        for (const Setup setup : { Setup { "300 Instrumente", 300, 0 }, Setup { "2000 Bibliotheksinstrumente", 0, 2000 },
-                                   Setup { "300 Instrumente und 2000 Bibliotheksinstrumente", 300, 2000 } })
+        for (const Setup setup :
+             { Setup { "300 Instrumente", 300, 0 }, Setup { "2000 Bibliotheksinstrumente", 0, 2000 },
+               Setup { "300 Instrumente und 2000 Bibliotheksinstrumente", 300, 2000 } })
         {
             nq::ui::MenuState state { keys };
             state.projectOpen = true;

@@ -42,7 +42,8 @@ void measure (const char* what, int runs, const std::function<void()>& step)
         times.push_back (millisecondsSince (start));
     }
     std::sort (times.begin(), times.end());
-    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (%d Laeufe)\n", what, times[times.size() / 2], times.back(), runs);
+    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (%d Laeufe)\n", what, times[times.size() / 2], times.back(),
+                 runs);
 }
 
 long residentKilobytes()
@@ -58,7 +59,8 @@ long residentKilobytes()
 void writeSilence (const juce::File& file, double seconds)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
     juce::AudioBuffer<float> block (2, 48000);
     block.clear();
     for (int s = 0; s < (int)seconds; ++s)
@@ -82,7 +84,8 @@ void run()
         const auto before = residentKilobytes();
         const auto start = Clock::now();
         auto window = std::make_unique<nq::ui::ProjectWindow> ("Tolvane", services.ui());
-        std::printf ("Fenster bauen: %.1f ms, %ld kB Speicher\n", millisecondsSince (start), residentKilobytes() - before);
+        std::printf ("Fenster bauen: %.1f ms, %ld kB Speicher\n", millisecondsSince (start),
+                     residentKilobytes() - before);
     }
 
     for (int i = 0; i < 200; ++i)
@@ -97,24 +100,25 @@ void run()
     const auto names = model->getMenuBarNames();
     for (int m = 0; m < names.size(); ++m)
         measure (("Menue " + names[m] + " (200 Spuren, 100 Vorlagen)").toRawUTF8(), 20,
-                 [&]
-                 { juce::ignoreUnused (model->getMenuForIndex (m, names[m])); });
+                 [&] { juce::ignoreUnused (model->getMenuForIndex (m, names[m])); });
 
     auto& transportBar = window.getContent().getTransportBar();
     // The bar's tick is its own; what it costs the screen is one paint of the bar.
     juce::Image barImage (juce::Image::ARGB, transportBar.getWidth(), transportBar.getHeight(), true);
-    measure ("Transportleiste zeichnen", 200, [&]
+    measure ("Transportleiste zeichnen", 200,
+             [&]
              {
                  juce::Graphics g (barImage);
-                 transportBar.paintEntireComponent (g, false); });
+                 transportBar.paintEntireComponent (g, false);
+             });
 
     measure ("Fensterbild 1920 x 1080, 200 Spuren", 10,
-             [&]
-             { juce::ignoreUnused (window.createComponentSnapshot (window.getLocalBounds())); });
+             [&] { juce::ignoreUnused (window.createComponentSnapshot (window.getLocalBounds())); });
 
     // Save as with 2 GB of audio in the project folder (NQ_BENCH_SAVE_AS_MB sets another size),
     // through the progress window the program shows: the message thread's longest stall.
-    const auto megabytes = juce::jmax (16, juce::SystemStats::getEnvironmentVariable ("NQ_BENCH_SAVE_AS_MB", "2048").getIntValue());
+    const auto megabytes =
+        juce::jmax (16, juce::SystemStats::getEnvironmentVariable ("NQ_BENCH_SAVE_AS_MB", "2048").getIntValue());
     const auto audio = project.getProjectFolder().getChildFile ("Audio");
     audio.createDirectory();
     for (int i = 0; i < megabytes / 64; ++i)
@@ -127,9 +131,11 @@ void run()
         const auto saved = project.saveProjectAs (work, "Bench copy");
         const auto ms = millisecondsSince (start);
         context.setProgressPresenter (nullptr);
-        std::printf ("Speichern unter mit %d MB Audio: %.1f s (%s), laengster Stillstand des Nachrichten-Threads %.0f ms, "
-                     "Haengerwaechter 4 s: %s\n",
-                     megabytes, ms / 1000.0, saved ? "ok" : "fehlgeschlagen", watch.longestMs(), watch.longestMs() < 4000.0 ? "unter" : "darueber");
+        std::printf (
+            "Speichern unter mit %d MB Audio: %.1f s (%s), laengster Stillstand des Nachrichten-Threads %.0f ms, "
+            "Haengerwaechter 4 s: %s\n",
+            megabytes, ms / 1000.0, saved ? "ok" : "fehlgeschlagen", watch.longestMs(),
+            watch.longestMs() < 4000.0 ? "unter" : "darueber");
     }
     // the copy is the open project now; neither needs its audio any more
     audio.deleteRecursively();
@@ -143,8 +149,8 @@ void run()
         nq::bench::StallWatch watch;
         const auto start = Clock::now();
         const auto opened = project.openProject (file);
-        std::printf ("Projekt mit 200 Spuren oeffnen: %.0f ms (%s), laengster Stillstand %.0f ms\n", millisecondsSince (start),
-                     opened ? "ok" : "fehlgeschlagen", watch.longestMs());
+        std::printf ("Projekt mit 200 Spuren oeffnen: %.0f ms (%s), laengster Stillstand %.0f ms\n",
+                     millisecondsSince (start), opened ? "ok" : "fehlgeschlagen", watch.longestMs());
     }
 
     // Importing a MIDI file of 100,000 notes onto a track.
@@ -169,8 +175,8 @@ void run()
         nq::bench::StallWatch watch;
         const auto start = Clock::now();
         const bool imported = track != nullptr && services.clips.importMidiFile (*track, file, 0.0, 0).has_value();
-        std::printf ("MIDI-Datei mit 100000 Noten importieren: %.0f ms (%s), laengster Stillstand %.0f ms\n", millisecondsSince (start),
-                     imported ? "ok" : "fehlgeschlagen", watch.longestMs());
+        std::printf ("MIDI-Datei mit 100000 Noten importieren: %.0f ms (%s), laengster Stillstand %.0f ms\n",
+                     millisecondsSince (start), imported ? "ok" : "fehlgeschlagen", watch.longestMs());
     }
 
     // A diagnostic report over 100 MB of logs.
@@ -186,8 +192,8 @@ void run()
         const auto start = Clock::now();
         const auto written = services.diagnostics.exportReport (work.getChildFile ("report.zip"), "0.1.0");
         const auto ms = millisecondsSince (start);
-        std::printf ("Diagnosebericht mit 100 MB Logs: %.0f ms (%s), Haengerwaechter 4 s: %s\n", ms, written ? "ok" : "fehlgeschlagen",
-                     ms < 4000.0 ? "unter" : "darueber");
+        std::printf ("Diagnosebericht mit 100 MB Logs: %.0f ms (%s), Haengerwaechter 4 s: %s\n", ms,
+                     written ? "ok" : "fehlgeschlagen", ms < 4000.0 ? "unter" : "darueber");
     }
     project.closeProject();
 }

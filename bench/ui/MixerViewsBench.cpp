@@ -73,7 +73,8 @@ void run()
     nq::services::RackService racks (project, tracks);
     nq::services::ExternalMidiService externalMidi (project, tracks, transport);
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-mixer-views-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-mixer-views-bench", "");
     if (!project.createProject (folder, "Bench"))
     {
         std::printf ("Projekt konnte nicht angelegt werden\n");
@@ -98,8 +99,8 @@ void run()
             (void)sends.setSendLevel (**created, fx.id, -12.0f);
     }
     deliverPendingMessages();
-    std::printf ("Projekt: %d Spuren (%d mit je %d Inserts und %d Sends)\n", tracks.getAudioTracks().size(), sources.size(),
-                 sources.isEmpty() ? 0 : plugins.getInserts (*sources[0]).size(),
+    std::printf ("Projekt: %d Spuren (%d mit je %d Inserts und %d Sends)\n", tracks.getAudioTracks().size(),
+                 sources.size(), sources.isEmpty() ? 0 : plugins.getInserts (*sources[0]).size(),
                  sources.isEmpty() ? 0 : sends.getSends (*sources[0]).size());
 
     {
@@ -107,21 +108,20 @@ void run()
         console.setBounds (0, 0, 12 * nq::ui::MixConsole::stripWidth + nq::ui::MixConsole::masterWidth, 700);
         deliverPendingMessages();
         std::printf ("MixConsole::rebuildStrips (%d Streifen): %.1f ms\n", console.getNumStrips(),
-                     microsecondsPerCall (5, [&] (int)
-                                          { console.rebuildStrips(); }) /
-                         1000.0);
-        std::printf ("MixConsole::refreshStrips: %.1f ms\n", microsecondsPerCall (5, [&] (int)
-                                                                                  { console.refreshStrips(); }) /
-                                                                 1000.0);
+                     microsecondsPerCall (5, [&] (int) { console.rebuildStrips(); }) / 1000.0);
+        std::printf ("MixConsole::refreshStrips: %.1f ms\n",
+                     microsecondsPerCall (5, [&] (int) { console.refreshStrips(); }) / 1000.0);
 
         // the work of one tick: the master meter and the strips in view (the others do not poll)
         const auto visible = juce::jmin (12, console.getNumStrips());
         std::printf ("30-Hz-Takt mit %d sichtbaren Streifen: %.0f µs\n", visible,
-                     microsecondsPerCall (300, [&] (int)
+                     microsecondsPerCall (300,
+                                          [&] (int)
                                           {
                                               console.timerCallback();
                                               for (int s = 0; s < visible; ++s)
-                                                  console.getStrip (s).poll(); }));
+                                                  console.getStrip (s).poll();
+                                          }));
     }
 
     if (!sources.isEmpty())
@@ -129,27 +129,29 @@ void run()
         nq::ui::Inspector inspector (tracks, mixer, plugins, sends, racks, externalMidi);
         inspector.setSize (260, 900);
         inspector.setTrack (sources[0]);
-        std::printf ("Inspector::refresh (8 Inserts, 4 Sends): %.0f µs\n", microsecondsPerCall (100, [&] (int)
-                                                                                                { inspector.refresh(); }));
+        std::printf ("Inspector::refresh (8 Inserts, 4 Sends): %.0f µs\n",
+                     microsecondsPerCall (100, [&] (int) { inspector.refresh(); }));
         inspector.setTrack (nullptr);
     }
 
     fillCatalogue (context, plugins.getAllPlugins().size());
     const auto all = plugins.getAllPlugins();
-    std::printf ("buildPluginMenu über %d Einträge: %.0f µs\n", all.size(), microsecondsPerCall (20, [&] (int)
-                                                                                                 { (void)nq::ui::buildPluginMenu (all, 1); }));
+    std::printf ("buildPluginMenu über %d Einträge: %.0f µs\n", all.size(),
+                 microsecondsPerCall (20, [&] (int) { (void)nq::ui::buildPluginMenu (all, 1); }));
 
     {
         nq::ui::PluginLibraryPanel panel (plugins);
         panel.setSize (820, 480);
         // a keystroke changes the search text and the panel filters the catalogue anew
         const juce::String typed = "Plugin 12";
-        const auto perKey = microsecondsPerCall (typed.length(), [&] (int i)
+        const auto perKey = microsecondsPerCall (typed.length(),
+                                                 [&] (int i)
                                                  {
                                                      panel.getSearchBox().setText (typed.substring (0, i + 1), false);
-                                                     panel.refresh(); });
-        std::printf ("Bibliothek: Suche je Tastendruck über %d Einträge: %.0f µs (zuletzt %d Treffer)\n", all.size(), perKey,
-                     panel.getRows().size());
+                                                     panel.refresh();
+                                                 });
+        std::printf ("Bibliothek: Suche je Tastendruck über %d Einträge: %.0f µs (zuletzt %d Treffer)\n", all.size(),
+                     perKey, panel.getRows().size());
     }
 
     {
@@ -162,7 +164,8 @@ void run()
         for (int i = 0; i < 1000; ++i)
         {
             const auto file = media.getChildFile ("take " + juce::String (i).paddedLeft ('0', 4) + ".wav");
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
             if (writer != nullptr)
                 writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
         }
@@ -178,9 +181,7 @@ void run()
             if (auto* item = tree.getItemOnRow (row))
                 item->setSelected (true, false, juce::dontSendNotification);
         std::printf ("Medien-Browser: Auswahl von %d Dateien: %.1f ms\n", browser.getSelectedAudioFiles().size(),
-                     microsecondsPerCall (5, [&] (int)
-                                          { browser.selectionChanged(); }) /
-                         1000.0);
+                     microsecondsPerCall (5, [&] (int) { browser.selectionChanged(); }) / 1000.0);
     }
 
     project.closeProject();

@@ -33,13 +33,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double rate = 48000.0;
 constexpr double seconds = 180.0;
 
-double millisecondsSince (Clock::time_point start) { return std::chrono::duration<double, std::milli> (Clock::now() - start).count(); }
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
 
 /** A line of notes 0.4 s long with 0.1 s gaps, wandering over an octave, with a little vibrato. */
 void writeLine (const juce::File& file)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
     juce::AudioBuffer<float> block (1, 48000);
     double phase = 0.0;
     for (int s = 0; s < static_cast<int> (seconds); ++s)
@@ -49,7 +53,8 @@ void writeLine (const juce::File& file)
             const double t = s + i / rate;
             const int index = static_cast<int> (t / 0.5);
             const double inNote = t - index * 0.5;
-            const double note = 55.0 + (index * 5) % 12 + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 5.5 * t);
+            const double note =
+                55.0 + (index * 5) % 12 + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 5.5 * t);
             const double hz = 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
             phase += 2.0 * juce::MathConstants<double>::pi * hz / rate;
             double sum = 0.0;
@@ -74,14 +79,16 @@ void measurePaints (const char* what, juce::Component& editor)
             times.push_back (millisecondsSince (start));
     }
     std::sort (times.begin(), times.end());
-    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (20 Bilder)\n", what, times[times.size() / 2], times.back());
+    std::printf ("%s: Median %.3f ms, schlechtester %.3f ms (20 Bilder)\n", what, times[times.size() / 2],
+                 times.back());
 }
 
 void run()
 {
     nq::engine::EngineContext context ("Tolvane");
     nq::services::ProjectService project (context);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-pitch-bench", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-pitch-bench", "");
     folder.createDirectory();
     if (!project.createProject (folder, "Bench"))
     {
@@ -114,7 +121,8 @@ void run()
         editor.setMode (nq::ui::SampleEditor::Mode::Pitch);
         const auto start = Clock::now();
         editor.setClip (track->itemID.toString(), *clipId);
-        std::printf ("Tonhoehenanalyse von 3 Minuten beim Zeigen: %.0f ms, %d Noten\n", millisecondsSince (start), nq::ui::SampleEditorProbe (editor).pitch().getNumNotes());
+        std::printf ("Tonhoehenanalyse von 3 Minuten beim Zeigen: %.0f ms, %d Noten\n", millisecondsSince (start),
+                     nq::ui::SampleEditorProbe (editor).pitch().getNumNotes());
         // The waveform behind the notes comes from a thumbnail made in the background.
         for (int i = 0; i < 100; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

@@ -19,7 +19,8 @@ namespace
 using namespace nq::plugins::ui3d;
 
 // A small window with a GL context whose thread runs the benchmark's renderer work.
-class GlWindow : private juce::Component
+class GlWindow
+    : private juce::Component
     , private juce::OpenGLRenderer
 {
 public:
@@ -41,17 +42,14 @@ public:
     ~GlWindow() override
     {
         if (created)
-            run ([this]
-                 { renderer.release(); });
+            run ([this] { renderer.release(); });
         context.detach();
     }
 
     bool isUsable() const { return created; }
     void run (const std::function<void()>& job)
     {
-        context.executeOnGLThread ([&job] (juce::OpenGLContext&)
-                                   { job(); },
-                                   true);
+        context.executeOnGLThread ([&job] (juce::OpenGLContext&) { job(); }, true);
     }
 
     Renderer renderer;
@@ -86,7 +84,9 @@ Scene partsScene()
         const auto at = rotate * Mat4::translation (x, y, 0);
         switch (i % 5)
         {
-            case 0: addPart (scene, parts::knob ("skirt", { 0.1f, 0.1f, 0.1f }, { 0.8f, 0.8f, 0.8f }, false, 0.0005f), at); break;
+            case 0:
+                addPart (scene, parts::knob ("skirt", { 0.1f, 0.1f, 0.1f }, { 0.8f, 0.8f, 0.8f }, false, 0.0005f), at);
+                break;
             case 1:
                 addPart (scene, parts::switchBase ("toggle", 0.0008f), at);
                 addPart (scene, parts::switchLever ("toggle", { 0.9f, 0.9f, 0.9f }, 0.0008f), at);
@@ -125,12 +125,10 @@ void frameOfPartsScene (benchmark::State& state)
     std::uint64_t revision = 1;
     double wall = 0, cpu = 0;
     int calls = 0;
-    window->run ([&]
-                 { window->renderer.render (scene, revision, camera, 640, 400, quality, image, error); });
+    window->run ([&] { window->renderer.render (scene, revision, camera, 640, 400, quality, image, error); });
     for (auto _ : state)
     {
-        window->run ([&]
-                     { window->renderer.render (scene, revision, camera, 640, 400, quality, image, error); });
+        window->run ([&] { window->renderer.render (scene, revision, camera, 640, 400, quality, image, error); });
         wall += window->renderer.getLastFrameMilliseconds();
         cpu += window->renderer.getLastFrameCpuMilliseconds();
         calls = window->renderer.getLastDrawCalls();
@@ -139,8 +137,7 @@ void frameOfPartsScene (benchmark::State& state)
     state.counters["gl_cpu_ms"] = cpu / double (state.iterations());
     state.counters["draw_calls"] = calls;
     // With fresh shadow maps every frame, as after each geometry change.
-    window->run ([&]
-                 { window->renderer.render (scene, ++revision, camera, 640, 400, quality, image, error); });
+    window->run ([&] { window->renderer.render (scene, ++revision, camera, 640, 400, quality, image, error); });
     state.counters["with_shadows_ms"] = window->renderer.getLastFrameMilliseconds();
 }
 BENCHMARK (frameOfPartsScene)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
@@ -165,7 +162,8 @@ void firstFrame (benchmark::State& state)
                 const auto start = juce::Time::getMillisecondCounterHiRes();
                 fresh.initialise (error);
                 const auto initialised = juce::Time::getMillisecondCounterHiRes();
-                fresh.render (scene, 1, { { 0, 0.1f, 0 }, 0.3f, 0.4f, 0.7f, 0.6f }, 640, 400, Quality::medium, image, error);
+                fresh.render (scene, 1, { { 0, 0.1f, 0 }, 0.3f, 0.4f, 0.7f, 0.6f }, 640, 400, Quality::medium, image,
+                              error);
                 frameMs += juce::Time::getMillisecondCounterHiRes() - initialised;
                 initialiseMs += initialised - start;
                 fresh.release();
@@ -191,16 +189,17 @@ void countVertices (benchmark::State& state, Generate generate)
 
 void latheThroughput (benchmark::State& state)
 {
-    const std::vector<ProfilePoint> profile { { 0, 0 }, { 25, 0 }, { 26, 1.5f, true }, { 25, 9, true }, { 19.5f, 12, true }, { 18.5f, 26, true }, { 17, 28 }, { 0, 28 } };
-    countVertices (state, [&]
-                   { return mesh::lathe (profile, 48, false); });
+    const std::vector<ProfilePoint> profile {
+        { 0, 0 },   { 25, 0 }, { 26, 1.5f, true }, { 25, 9, true }, { 19.5f, 12, true }, { 18.5f, 26, true },
+        { 17, 28 }, { 0, 28 }
+    };
+    countVertices (state, [&] { return mesh::lathe (profile, 48, false); });
 }
 BENCHMARK (latheThroughput);
 
 void roundedBoxThroughput (benchmark::State& state)
 {
-    countVertices (state, []
-                   { return mesh::roundedBox (0.3f, 0.2f, 0.1f, 0.01f, 4); });
+    countVertices (state, [] { return mesh::roundedBox (0.3f, 0.2f, 0.1f, 0.01f, 4); });
 }
 BENCHMARK (roundedBoxThroughput);
 
@@ -209,19 +208,15 @@ void plateWithHolesThroughput (benchmark::State& state)
     std::vector<mesh::Hole> holes;
     for (int i = 0; i < 8; ++i)
         holes.push_back ({ -0.35f + 0.1f * float (i), 0, 0.03f });
-    countVertices (state, [&]
-                   { return mesh::plateWithHoles (1, 0.3f, holes); });
+    countVertices (state, [&] { return mesh::plateWithHoles (1, 0.3f, holes); });
 }
 BENCHMARK (plateWithHolesThroughput);
 
 void cachedMeshHit (benchmark::State& state)
 {
-    cachedMesh ("bench-hit", []
-                { return mesh::box (1, 1, 1); });
+    cachedMesh ("bench-hit", [] { return mesh::box (1, 1, 1); });
     for (auto _ : state)
-        benchmark::DoNotOptimize (cachedMesh ("bench-hit", []
-                                              { return MeshData {}; })
-                                      .get());
+        benchmark::DoNotOptimize (cachedMesh ("bench-hit", [] { return MeshData {}; }).get());
 }
 BENCHMARK (cachedMeshHit);
 } // namespace
@@ -235,7 +230,8 @@ int main (int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize (studioEnvironment().levels.data());
     std::cout << "studio environment built in "
-              << std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count() << " ms" << std::endl;
+              << std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count() << " ms"
+              << std::endl;
     std::unique_ptr<GlWindow> host;
     if (nq::test::hasXDisplay())
     {
@@ -243,8 +239,7 @@ int main (int argc, char** argv)
         if (host->isUsable())
         {
             juce::String error;
-            host->run ([&]
-                       { host->renderer.initialise (error); });
+            host->run ([&] { host->renderer.initialise (error); });
             if (host->renderer.isReady())
                 window = host.get();
             std::cout << "3D renderer: " << (window != nullptr ? host->renderer.getDescription() : error) << std::endl;

@@ -25,7 +25,9 @@ engine::EngineSettings heavySound()
 {
     engine::EngineSettings s;
     for (int k = 0; k < 3; ++k)
-        s.oscillators[static_cast<std::size_t> (k)] = { .table = k * 4, .position = 0.5f, .level = 0.5f, .unison = 8, .detune = 0.3f, .spread = 1.0f };
+        s.oscillators[static_cast<std::size_t> (k)] = {
+            .table = k * 4, .position = 0.5f, .level = 0.5f, .unison = 8, .detune = 0.3f, .spread = 1.0f
+        };
     s.subLevel = 0.3f;
     s.noiseLevel = 0.05f;
     s.chorusMix = 0.5f;
@@ -50,7 +52,8 @@ Figures run (const engine::EngineSettings& s, bool tube, int voices, int instanc
         auto e = std::make_unique<engine::VoiceEngine>();
         e->setSettings (s);
         auto bank = engine::compileFilterBank (circuit::characterComponents (0), rate);
-        e->prepare (rate, std::move (*bank), std::make_unique<engine::OutputStage> (rate, engine::OutputStageSpec { .mode = tube ? 2 : 0 }));
+        e->prepare (rate, std::move (*bank),
+                    std::make_unique<engine::OutputStage> (rate, engine::OutputStageSpec { .mode = tube ? 2 : 0 }));
         for (int v = 0; v < voices; ++v)
             e->noteOn (48 + 3 * v, 0.8f);
         engines.push_back (std::move (e));
@@ -140,10 +143,10 @@ void headline (const char* label, const std::string& preset, int notes)
     std::vector<Timing> runs;
     for (int i = 0; i < 5; ++i)
         runs.push_back (play (preset, notes, 10.0));
-    std::sort (runs.begin(), runs.end(), [] (const Timing& a, const Timing& b)
-               { return a.cpu < b.cpu; });
-    std::printf ("%-34s %7.1f x real time (CPU, median of 5; runs %.1f..%.1f), wall %.1f; %.2f evaluations per model sample\n", label, runs[2].cpu,
-                 runs.front().cpu, runs.back().cpu, runs[2].wall, runs[2].evaluations);
+    std::sort (runs.begin(), runs.end(), [] (const Timing& a, const Timing& b) { return a.cpu < b.cpu; });
+    std::printf (
+        "%-34s %7.1f x real time (CPU, median of 5; runs %.1f..%.1f), wall %.1f; %.2f evaluations per model sample\n",
+        label, runs[2].cpu, runs.front().cpu, runs.back().cpu, runs[2].wall, runs[2].evaluations);
 }
 
 void rankPresets()
@@ -156,8 +159,7 @@ void rankPresets()
     std::vector<Row> rows;
     for (const auto& p : nq::wave::presets::factoryPresets())
         rows.push_back ({ p.name, play (p.name, 1, 1.0).cpu });
-    std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b)
-               { return a.cpu < b.cpu; });
+    std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b) { return a.cpu < b.cpu; });
     for (const auto& r : rows)
         std::printf ("%-24s %7.1f x real time\n", r.name.c_str(), r.cpu);
 }
@@ -175,7 +177,8 @@ int main (int argc, char** argv)
     }
     if (argc > 1 && std::strcmp (argv[1], "--table") == 0)
         return engineTable();
-    std::printf ("kernel build: %s\n", nq::wave::engine::activeKernelPath() == nq::wave::engine::KernelPath::avx2 ? "avx2" : "baseline");
+    std::printf ("kernel build: %s\n",
+                 nq::wave::engine::activeKernelPath() == nq::wave::engine::KernelPath::avx2 ? "avx2" : "baseline");
     // --default or --heaviest runs one of the two figures alone (for a profiler).
     const bool only = argc > 1;
     if (!only || std::strcmp (argv[1], "--default") == 0)
@@ -200,9 +203,11 @@ int engineTable()
             for (int block : { 32, 256 })
                 for (int voices : { 1, 4, 8, 16 })
                 {
-                    const auto f = run (sound == 0 ? plain : heavy, sound == 1, std::min (voices, 8), voices > 8 ? 2 : 1, block);
+                    const auto f =
+                        run (sound == 0 ? plain : heavy, sound == 1, std::min (voices, 8), voices > 8 ? 2 : 1, block);
                     std::printf ("%-8s %-9s %5d %6d %12.1f %12.1f\n", sound == 0 ? "default" : "heavy",
-                                 path == engine::KernelPath::avx2 ? "avx2" : "baseline", block, voices, f.realTime, f.worstBlockRealTime);
+                                 path == engine::KernelPath::avx2 ? "avx2" : "baseline", block, voices, f.realTime,
+                                 f.worstBlockRealTime);
                 }
     }
     for (double rate : { 48000.0, 96000.0 })
@@ -210,8 +215,8 @@ int engineTable()
         {
             const auto t0 = Clock::now();
             const auto bank = engine::compileFilterBank (circuit::characterComponents (c), rate);
-            std::printf ("compile character %d at %.0f Hz: %.1f ms; model %.0f ns and %.2f evaluations per sample\n", c, rate,
-                         std::chrono::duration<double, std::milli> (Clock::now() - t0).count(),
+            std::printf ("compile character %d at %.0f Hz: %.1f ms; model %.0f ns and %.2f evaluations per sample\n", c,
+                         rate, std::chrono::duration<double, std::milli> (Clock::now() - t0).count(),
                          bank ? (*bank)->nanosecondsPerSample : 0.0, bank ? (*bank)->evaluationsPerSample : 0.0);
         }
     for (int mode : { 0, 1, 2 })
@@ -219,7 +224,8 @@ int engineTable()
         const auto t0 = Clock::now();
         const engine::OutputStage stage (48000.0, engine::OutputStageSpec { .mode = mode });
         std::printf ("output stage mode %d build: %.1f ms, %.1f ns per sample\n", mode,
-                     std::chrono::duration<double, std::milli> (Clock::now() - t0).count(), stage.getNanosecondsPerSample());
+                     std::chrono::duration<double, std::milli> (Clock::now() - t0).count(),
+                     stage.getNanosecondsPerSample());
     }
     return 0;
 }

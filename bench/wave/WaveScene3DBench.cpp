@@ -31,8 +31,8 @@ int run()
     editor.addToDesktop (0);
     editor.setVisible (true);
     auto* panel = editor.getPanel3d();
-    if (panel == nullptr || !pumpUntil ([&]
-                                        { return panel->getView().getFrameCount() > 0 || panel->getView().hasFailed(); }) ||
+    if (panel == nullptr ||
+        !pumpUntil ([&] { return panel->getView().getFrameCount() > 0 || panel->getView().hasFailed(); }) ||
         panel->getView().hasFailed())
     {
         std::printf ("Die 3D-Ansicht zeichnet hier nicht\n");
@@ -40,8 +40,9 @@ int run()
     }
     auto& view = panel->getView();
     std::printf ("Renderer: %s\n", view.getDeviceDescription().toRawUTF8());
-    std::printf ("Editor %d x %d px, 3D-Ansicht %d x %d px; bis zum ersten Bild: %.0f ms\n", editor.getWidth(), editor.getHeight(),
-                 view.getWidth(), view.getHeight(), juce::Time::getMillisecondCounterHiRes() - opened);
+    std::printf ("Editor %d x %d px, 3D-Ansicht %d x %d px; bis zum ersten Bild: %.0f ms\n", editor.getWidth(),
+                 editor.getHeight(), view.getWidth(), view.getHeight(),
+                 juce::Time::getMillisecondCounterHiRes() - opened);
 
     if (nq::bench::printTurnedFrames (view) != 0)
         return 1;

@@ -68,8 +68,8 @@ void tickBusy (benchmark::State& state)
 {
     auto& processor = rig().processor;
     ui::PlayView view (processor);
-    const engine::ModTarget targets[] { engine::ModTarget::Cutoff, engine::ModTarget::Resonance, engine::ModTarget::Drive,
-                                        engine::ModTarget::EnvelopeAmount };
+    const engine::ModTarget targets[] { engine::ModTarget::Cutoff, engine::ModTarget::Resonance,
+                                        engine::ModTarget::Drive, engine::ModTarget::EnvelopeAmount };
     for (int s = 1; s <= 4; ++s)
         for (const auto target : targets)
             processor.addModulation (static_cast<engine::ModSource> (s), target, 0.3f);
@@ -98,7 +98,9 @@ void displayImage (benchmark::State& state)
     const auto kind = static_cast<Kind> (state.range (0));
     for (auto _ : state)
         benchmark::DoNotOptimize (view.renderDisplay (kind, 0, 2.0f));
-    const char* names[] { "wavetable", "filter", "envelope", "lfo", "powerMeter", "dizoMeter", "outputMeter", "matrix" };
+    const char* names[] {
+        "wavetable", "filter", "envelope", "lfo", "powerMeter", "dizoMeter", "outputMeter", "matrix"
+    };
     state.SetLabel (names[state.range (0)]);
 }
 BENCHMARK (displayImage)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
@@ -144,8 +146,9 @@ BENCHMARK (scenePrint)->Unit (benchmark::kMillisecond);
 void sceneCables (benchmark::State& state)
 {
     auto& processor = rig().processor;
-    const engine::ModTarget targets[] { engine::ModTarget::Cutoff, engine::ModTarget::Resonance, engine::ModTarget::Drive,
-                                        engine::ModTarget::EnvelopeAmount, engine::ModTarget::Osc1Level, engine::ModTarget::Osc2Level,
+    const engine::ModTarget targets[] { engine::ModTarget::Cutoff,    engine::ModTarget::Resonance,
+                                        engine::ModTarget::Drive,     engine::ModTarget::EnvelopeAmount,
+                                        engine::ModTarget::Osc1Level, engine::ModTarget::Osc2Level,
                                         engine::ModTarget::Osc3Level, engine::ModTarget::Master };
     for (int s = 0; s < 2; ++s)
         for (const auto target : targets)
@@ -156,7 +159,8 @@ void sceneCables (benchmark::State& state)
     bool flip = false;
     for (auto _ : state)
     {
-        processor.writeModulation (0, "source", static_cast<float> (flip ? engine::ModSource::Velocity : engine::ModSource::Random));
+        processor.writeModulation (0, "source",
+                                   static_cast<float> (flip ? engine::ModSource::Velocity : engine::ModSource::Random));
         flip = !flip;
         scene.refresh();
     }

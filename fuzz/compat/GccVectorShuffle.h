@@ -14,7 +14,8 @@ template <typename Vector, typename Mask>
 }
 
 template <typename Vector, typename Mask>
-[[gnu::always_inline]] inline void nqGccShuffleInto (Vector& out, const Vector& a, const Vector& b, const Mask& mask) noexcept
+[[gnu::always_inline]] inline void nqGccShuffleInto (Vector& out, const Vector& a, const Vector& b,
+                                                     const Mask& mask) noexcept
 {
     constexpr int lanes = sizeof (Vector) / sizeof (a[0]);
     for (int i = 0; i < lanes; ++i)

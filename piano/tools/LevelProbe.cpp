@@ -64,13 +64,16 @@ int main (int argc, char** argv)
                 for (std::size_t i = 0; i < 256; ++i)
                 {
                     boardPeak = std::max ({ boardPeak, std::abs (s.boardLeft[i]), std::abs (s.boardRight[i]) });
-                    zonePeak = std::max (zonePeak, std::abs (zoneGain * (s.zones[0][i] + s.zones[1][i] + s.zones[2][i] + s.zones[3][i])));
+                    zonePeak = std::max (zonePeak, std::abs (zoneGain * (s.zones[0][i] + s.zones[1][i] + s.zones[2][i] +
+                                                                         s.zones[3][i])));
                 }
             }
             const double neutralBoard = boardPeak / board.keyModalLevel (k + 21);
             const double neutralZone = zonePeak / board.keyZoneLevel (k + 21);
-            modal[m][k] = neutralBoard > 0.0 ? std::clamp (20.0 * std::log10 (targetPeak / neutralBoard), -60.0, 0.0) : 0.0;
-            zone[m][k] = neutralZone > 0.0 ? std::clamp (20.0 * std::log10 (targetPeak / neutralZone), -60.0, 0.0) : 0.0;
+            modal[m][k] =
+                neutralBoard > 0.0 ? std::clamp (20.0 * std::log10 (targetPeak / neutralBoard), -60.0, 0.0) : 0.0;
+            zone[m][k] =
+                neutralZone > 0.0 ? std::clamp (20.0 * std::log10 (targetPeak / neutralZone), -60.0, 0.0) : 0.0;
         }
     }
     std::ofstream out (argv[1], std::ios::trunc);

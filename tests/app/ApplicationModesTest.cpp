@@ -76,7 +76,8 @@ void writeBenchProject (const juce::File& parent)
     const auto wavFile = parent.getChildFile ("Bench/bass.wav");
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (wavFile.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (wavFile.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
         ASSERT_NE (writer, nullptr);
         juce::AudioBuffer<float> sound (1, 96000);
         for (int i = 0; i < sound.getNumSamples(); ++i)
@@ -93,7 +94,8 @@ TEST (ApplicationModes, ScanListsTheShippedPluginsAndGoesOnAfterABundleThatDoesN
     ProgramHome program;
     const auto vst3 = program.home.getChildFile (".vst3");
     for (const auto* name : { "Brasko", "Ondrel", "Kettavo", "Sostavo" })
-        ASSERT_TRUE (nq::test::vst3BundleInBuildTree (name).copyDirectoryTo (vst3.getChildFile (juce::String (name) + ".vst3")));
+        ASSERT_TRUE (
+            nq::test::vst3BundleInBuildTree (name).copyDirectoryTo (vst3.getChildFile (juce::String (name) + ".vst3")));
     const auto broken = vst3.getChildFile ("Broken.vst3");
     ASSERT_TRUE (broken.getChildFile ("Contents/x86_64-linux").createDirectory());
     ASSERT_TRUE (broken.getChildFile ("Contents/x86_64-linux/Broken.so").replaceWithText ("no library"));
@@ -112,10 +114,10 @@ TEST (ApplicationModes, ScanListsTheShippedPluginsAndGoesOnAfterABundleThatDoesN
     // every bundle is named before it is scanned, the last one too, and no line is empty
     for (const auto* bundle : { "Brasko", "Ondrel", "Kettavo", "Sostavo", "Broken" })
     {
-        const auto naming = std::count_if (scanned.begin(), scanned.end(), [&] (const juce::String& line)
-                                           { return line.endsWith (juce::String (bundle) + ".vst3"); });
-        EXPECT_EQ (naming, 1) << bundle << "\n"
-                              << scanned.joinIntoString ("\n");
+        const auto naming =
+            std::count_if (scanned.begin(), scanned.end(),
+                           [&] (const juce::String& line) { return line.endsWith (juce::String (bundle) + ".vst3"); });
+        EXPECT_EQ (naming, 1) << bundle << "\n" << scanned.joinIntoString ("\n");
     }
     EXPECT_FALSE (scanned.contains ({}));
 
@@ -157,11 +159,14 @@ TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectThenPlaysAndReportsTheLoad
     ProgramHome program;
     const auto [usageStatus, usage] = program.run ({ "--bench-playback" });
     EXPECT_EQ (usageStatus, 1);
-    EXPECT_EQ (usage, juce::StringArray { "Aufruf: --bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]" });
+    EXPECT_EQ (usage,
+               juce::StringArray { "Aufruf: --bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]" });
 
     const auto missing = program.root / "none.tracktionedit";
     const auto [missingStatus, notOpened] = program.run ({ "--bench-playback", missing.getFullPathName() });
-    EXPECT_EQ (notOpened, juce::StringArray { juce::String::fromUTF8 ("Projekt nicht geöffnet: Project file not found: ") + missing.getFullPathName() });
+    EXPECT_EQ (notOpened,
+               juce::StringArray { juce::String::fromUTF8 ("Projekt nicht geöffnet: Project file not found: ") +
+                                   missing.getFullPathName() });
     EXPECT_EQ (missingStatus, 1);
 
     writeBenchProject (program.root.get());
@@ -172,12 +177,15 @@ TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectThenPlaysAndReportsTheLoad
     ASSERT_GE (lines.size(), 5) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName());
     EXPECT_TRUE (lines[1].startsWith ("Audio: ")) << lines[1];
-    EXPECT_TRUE (lines[1].contains (", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()))) << lines[1];
+    EXPECT_TRUE (lines[1].contains (", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus())))
+        << lines[1];
     EXPECT_EQ (lines[2], "Gemessen: 1 s Wiedergabe");
     EXPECT_TRUE (lines[3].startsWith ("DSP-Last (Audio-Callback): Mittel ") && lines[3].endsWith (" %")) << lines[3];
     EXPECT_TRUE (lines[4].startsWith ("Aussetzer (Xruns): ")) << lines[4];
     ASSERT_GE (lines.size(), 6) << lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines[5].startsWith (juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): ")) && lines[5].endsWith (" %")) << lines[5];
+    EXPECT_TRUE (lines[5].startsWith (juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): ")) &&
+                 lines[5].endsWith (" %"))
+        << lines[5];
     if (lines.size() > 6)
     {
         EXPECT_TRUE (lines[6].startsWith ("Last je Thread (% eines Kerns), gesamt ")) << lines[6];
@@ -194,7 +202,8 @@ TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
     const auto [status, lines] = program.run ({ "--bench-bake", projectFile.getFullPathName(), "DRUM" });
     EXPECT_EQ (status, 0);
     ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
-    EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName() + " (Kopie in " + program.temp.getChildFile ("nq-bench-bake").getFullPathName() + ")");
+    EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName() + " (Kopie in " +
+                             program.temp.getChildFile ("nq-bench-bake").getFullPathName() + ")");
     EXPECT_EQ (lines[1], juce::String::fromUTF8 ("Spur | Länge (s) | Bake (s) | Bake/Länge"));
     // a group has no clips of its own, but its bake renders the whole edit: the length is what was rendered
     const auto drums = juce::StringArray::fromTokens (lines[2], "|", {});
@@ -202,8 +211,11 @@ TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
     EXPECT_EQ (drums[0].trim(), "Drums");
     EXPECT_GE (drums[1].getDoubleValue(), 2.0) << lines[2];
     // the bake time is printed to 0.1 s, the ratio to 0.01
-    EXPECT_NEAR (drums[3].getDoubleValue(), drums[2].getDoubleValue() / drums[1].getDoubleValue(), 0.05 / drums[1].getDoubleValue() + 0.01) << lines[2];
-    EXPECT_EQ (lines[3], "Kick Drum | 0.0 | nicht gebacken: Nothing to bake: the track has neither an instrument nor inserts.");
+    EXPECT_NEAR (drums[3].getDoubleValue(), drums[2].getDoubleValue() / drums[1].getDoubleValue(),
+                 0.05 / drums[1].getDoubleValue() + 0.01)
+        << lines[2];
+    EXPECT_EQ (lines[3],
+               "Kick Drum | 0.0 | nicht gebacken: Nothing to bake: the track has neither an instrument nor inserts.");
     EXPECT_EQ (projectFile.loadFileAsString(), before);
     EXPECT_TRUE (program.temp.findChildFiles (juce::File::findFilesAndDirectories, false, "nq-bench-bake*").isEmpty());
 
@@ -250,7 +262,8 @@ TEST (ApplicationModes, NormalStartLogsTheLanguageAndEndsWithBeendetOnQuit)
     EXPECT_EQ (running.waitForExit (20000), std::optional<int> (0));
     const auto text = log.loadFileAsString().trimEnd();
     EXPECT_TRUE (text.endsWith ("Beendet")) << text;
-    const auto language = text.fromFirstOccurrenceOf ("Sprache: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    const auto language =
+        text.fromFirstOccurrenceOf ("Sprache: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
     EXPECT_TRUE (language.startsWith ("en (System ") || language.startsWith ("de (System ")) << language;
 }
 
@@ -266,7 +279,8 @@ TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplaySaysSoAndEndsAt
     const juce::StringArray usage { "Aufruf: Tolvane [--help]", "Aufruf: --scan-plugins",
                                     "Aufruf: --bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]",
                                     "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" };
-    const juce::String noDisplay ("Kein Display gefunden (DISPLAY ist nicht gesetzt): Tolvane braucht eine grafische Sitzung.");
+    const juce::String noDisplay (
+        "Kein Display gefunden (DISPLAY ist nicht gesetzt): Tolvane braucht eine grafische Sitzung.");
     const Case cases[] {
         { { "--help" }, true, 0, usage },
         { { "--help" }, false, 0, usage },
@@ -289,8 +303,7 @@ TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplaySaysSoAndEndsAt
         EXPECT_EQ (running.waitForExit (60000), std::optional<int> (c.status)) << label;
         auto lines = juce::StringArray::fromLines (program.output.loadFileAsString().trimEnd());
         lines.removeEmptyStrings();
-        EXPECT_EQ (lines, c.lines) << label << "\n"
-                                   << lines.joinIntoString ("\n");
+        EXPECT_EQ (lines, c.lines) << label << "\n" << lines.joinIntoString ("\n");
         const auto appData = program.home.getChildFile (".config/Tolvane");
         EXPECT_FALSE (appData.getChildFile ("Absturz").exists()) << label << ": no crash report";
         if (c.arguments.isEmpty() || c.arguments[0] != "--bench-bake")

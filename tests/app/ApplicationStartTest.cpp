@@ -63,11 +63,13 @@ TEST (ApplicationStart, NormalStartCreatesEverythingInOrderAndShutsDownCleanly)
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Sprache: "));
     EXPECT_NE (dynamic_cast<nq::ui::NqLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     // The program's look is the plug-ins' look.
-    EXPECT_NE (dynamic_cast<nq::plugins::ui::PluginLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    EXPECT_NE (dynamic_cast<nq::plugins::ui::PluginLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()),
+               nullptr);
 
     juce::ResizableWindow* window = nullptr;
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* w = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); w != nullptr && w->getName() == "Tolvane")
+        if (auto* w = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+            w != nullptr && w->getName() == "Tolvane")
             window = w;
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isResizable());

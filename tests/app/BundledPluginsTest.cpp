@@ -16,12 +16,14 @@ namespace
 void makeBundle (const juce::File& bundle, const juce::String& content)
 {
     bundle.getChildFile ("Contents/x86_64-linux").createDirectory();
-    bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so").replaceWithText (content);
+    bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so")
+        .replaceWithText (content);
 }
 
 juce::String libraryOf (const juce::File& bundle)
 {
-    return bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so").loadFileAsString();
+    return bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so")
+        .loadFileAsString();
 }
 
 juce::StringArray namesOf (const juce::Array<juce::File>& files)
@@ -113,7 +115,8 @@ TEST_F (BundledPluginsTest, ATargetThatCannotBeCreatedIsAnError)
     auto failed = installer ("t").install();
     ASSERT_FALSE (failed);
     EXPECT_EQ (failed.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_TRUE (juce::String (failed.error().message).startsWith ("Could not install the plugin to " + target.getFullPathName()));
+    EXPECT_TRUE (juce::String (failed.error().message)
+                     .startsWith ("Could not install the plugin to " + target.getFullPathName()));
 }
 
 TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNextStartInstalls)
@@ -127,12 +130,14 @@ TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNex
         }
 
         auto broken = installer ("new", { "Brasko.vst3" });
-        broken.setCopyFunction ([] (const juce::File& from, const juce::File& to)
-                                {
-                                    // Half a bundle, then the disk is full.
-                                    to.getChildFile ("Contents").createDirectory();
-                                    EXPECT_TRUE (from.getChildFile ("Contents").exists());
-                                    return nq::core::fail (nq::core::ErrorCode::fileAccess, "the disk is full"); });
+        broken.setCopyFunction (
+            [] (const juce::File& from, const juce::File& to)
+            {
+                // Half a bundle, then the disk is full.
+                to.getChildFile ("Contents").createDirectory();
+                EXPECT_TRUE (from.getChildFile ("Contents").exists());
+                return nq::core::fail (nq::core::ErrorCode::fileAccess, "the disk is full");
+            });
         auto failed = broken.install();
         ASSERT_FALSE (failed);
         EXPECT_EQ (juce::String (failed.error().message),
@@ -187,7 +192,8 @@ TEST_F (BundledPluginsTest, AFileSizeLimitIsReportedAsAFailedCopyNotADeath)
 {
     makeBundle (source.getChildFile ("Brasko.vst3"), juce::String::repeatedString ("b", 64 * 1024));
     const auto destination = target.getChildFile ("Brasko.vst3");
-    const auto expected = "Could not install the plugin to " + destination.getFullPathName() + " (the file is larger than the size limit allows)";
+    const auto expected = "Could not install the plugin to " + destination.getFullPathName() +
+                          " (the file is larger than the size limit allows)";
 
     const pid_t child = ::fork();
     if (child == 0)

@@ -42,10 +42,12 @@ TEST (CrashReport, SegmentationFaultWritesTheReportAndTheLogLine)
     juce::ignoreUnused (juce::SystemStats::getStackBacktrace());
 
     const auto before = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1.0);
-    const auto endingSignal = signalEndingChild ([&]
-                                                 {
-        nq::app::installCrashHandler (reportFolder, logFile);
-        crashWithSegmentationFault(); });
+    const auto endingSignal = signalEndingChild (
+        [&]
+        {
+            nq::app::installCrashHandler (reportFolder, logFile);
+            crashWithSegmentationFault();
+        });
     const auto after = juce::Time::getCurrentTime() + juce::RelativeTime::seconds (1.0);
 
     EXPECT_EQ (endingSignal, SIGKILL); // the framework ends the process after the handler
@@ -57,7 +59,8 @@ TEST (CrashReport, SegmentationFaultWritesTheReportAndTheLogLine)
     // The name carries the local time of the crash.
     const auto name = report.getFileName();
     ASSERT_TRUE (name.startsWith ("Absturz ") && name.endsWith (".txt")) << name;
-    const auto stamp = name.fromFirstOccurrenceOf ("Absturz ", false, false).upToLastOccurrenceOf (".txt", false, false);
+    const auto stamp =
+        name.fromFirstOccurrenceOf ("Absturz ", false, false).upToLastOccurrenceOf (".txt", false, false);
     EXPECT_GE (stamp, before.formatted ("%Y-%m-%d %H-%M-%S"));
     EXPECT_LE (stamp, after.formatted ("%Y-%m-%d %H-%M-%S"));
 
@@ -81,10 +84,12 @@ TEST (CrashReport, AbortIsReportedToo)
     ASSERT_TRUE (logFile.create().wasOk());
     juce::ignoreUnused (juce::SystemStats::getStackBacktrace());
 
-    EXPECT_EQ (signalEndingChild ([&]
-                                  {
-        nq::app::installCrashHandler (reportFolder, logFile);
-        std::abort(); }),
+    EXPECT_EQ (signalEndingChild (
+                   [&]
+                   {
+                       nq::app::installCrashHandler (reportFolder, logFile);
+                       std::abort();
+                   }),
                SIGKILL);
 
     EXPECT_EQ (reportFolder.getNumberOfChildFiles (juce::File::findFiles), 1);

@@ -55,13 +55,24 @@ TEST_F (DiagnosticsServiceTest, ArchiveHoldsTheSystemTextAndTheNewestFiveOfEachF
     };
     const Case cases[] {
         { "nothing but the system text", 0, 0, 0, { "System.txt" } },
-        { "twelve logs give the five newest, newest first", 12, 0, 1, { "System.txt", "Logs/log-11.txt", "Logs/log-10.txt", "Logs/log-09.txt", "Logs/log-08.txt", "Logs/log-07.txt", "Absturz/crash-00.txt" } },
-        { "all three folders in their order", 2, 2, 2, { "System.txt", "Logs/log-01.txt", "Logs/log-00.txt", "Haenger/hang-01.txt", "Haenger/hang-00.txt", "Absturz/crash-01.txt", "Absturz/crash-00.txt" } },
+        { "twelve logs give the five newest, newest first",
+          12,
+          0,
+          1,
+          { "System.txt", "Logs/log-11.txt", "Logs/log-10.txt", "Logs/log-09.txt", "Logs/log-08.txt", "Logs/log-07.txt",
+            "Absturz/crash-00.txt" } },
+        { "all three folders in their order",
+          2,
+          2,
+          2,
+          { "System.txt", "Logs/log-01.txt", "Logs/log-00.txt", "Haenger/hang-01.txt", "Haenger/hang-00.txt",
+            "Absturz/crash-01.txt", "Absturz/crash-00.txt" } },
     };
 
     for (const auto& c : cases)
     {
-        for (const auto& f : { diagnostics.getFolders().logs, diagnostics.getFolders().hangs, diagnostics.getFolders().crashes })
+        for (const auto& f :
+             { diagnostics.getFolders().logs, diagnostics.getFolders().hangs, diagnostics.getFolders().crashes })
             f.deleteRecursively();
         if (c.logs > 0)
             fillFolder (diagnostics.getFolders().logs, "log", c.logs);
@@ -90,14 +101,17 @@ TEST_F (DiagnosticsServiceTest, DescriptionWithoutDeviceOrProjectEndsWithThoseLi
     const auto plugins = juce::String (context->getEngine().getPluginManager().knownPluginList.getNumTypes());
     if (context->getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
     {
-        EXPECT_TRUE (text.endsWith (juce::String::fromUTF8 ("Audiogerät: keins aktiv\nBekannte Plugins: ") + plugins + juce::String::fromUTF8 ("\n\nProjekt: keins geöffnet\n")))
+        EXPECT_TRUE (text.endsWith (juce::String::fromUTF8 ("Audiogerät: keins aktiv\nBekannte Plugins: ") + plugins +
+                                    juce::String::fromUTF8 ("\n\nProjekt: keins geöffnet\n")))
             << text;
     }
     EXPECT_TRUE (text.contains ("\nJUCE v"));
 
     ASSERT_TRUE (project.createProject (folder.get(), "Song"));
     const auto withProject = diagnostics.describeSystem ("9.9");
-    EXPECT_TRUE (withProject.endsWith ("Projekt: " + project.getEditFile().getFullPathName() + "\nSpuren: " + juce::String (nq::te::getAllTracks (*project.getEdit()).size()) + "\n" + juce::String::fromUTF8 ("Ungespeicherte Änderungen: nein\n")))
+    EXPECT_TRUE (withProject.endsWith ("Projekt: " + project.getEditFile().getFullPathName() +
+                                       "\nSpuren: " + juce::String (nq::te::getAllTracks (*project.getEdit()).size()) +
+                                       "\n" + juce::String::fromUTF8 ("Ungespeicherte Änderungen: nein\n")))
         << withProject;
 }
 
@@ -107,8 +121,8 @@ TEST_F (DiagnosticsServiceTest, AnUnwritableTargetFailsAndASecondExportReplacesT
     const auto failed = diagnostics.exportReport (blocked, "v");
     ASSERT_FALSE (failed);
     EXPECT_EQ (failed.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_EQ (failed.error().message,
-               "Could not write the diagnostics report: " + blocked.getFullPathName().toStdString() + " (the folder does not exist)");
+    EXPECT_EQ (failed.error().message, "Could not write the diagnostics report: " +
+                                           blocked.getFullPathName().toStdString() + " (the folder does not exist)");
 
     const auto target = folder / "report.zip";
     target.replaceWithText ("not a zip");

@@ -71,7 +71,8 @@ struct CountingJob : nq::te::ThreadPoolJobWithProgress
 
 TEST (EngineBehaviour, CoresForAudioLeaveTwoForTheUserInterfaceFromSixOn)
 {
-    const std::pair<int, int> cases[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 4, 4 }, { 5, 4 }, { 6, 4 }, { 7, 5 }, { 8, 6 }, { 16, 14 } };
+    const std::pair<int, int> cases[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 4, 4 },  { 5, 4 },
+                                        { 6, 4 }, { 7, 5 }, { 8, 6 }, { 16, 14 } };
     for (auto [system, expected] : cases)
         EXPECT_EQ (NqEngineBehaviour::coresForAudio (system), expected) << system << " cores";
 }
@@ -81,26 +82,28 @@ TEST (EngineBehaviour, CoresForAudioLeaveTwoForTheUserInterfaceFromSixOn)
 TEST (EngineBehaviour, AudioUsesTheCoresTheProgramMayRunOnNotEveryCoreOfTheMachine)
 {
     int onOne = 0, onTwo = 0;
-    std::thread probe ([&]
-                       {
-        cpu_set_t allowed;
-        CPU_ZERO (&allowed);
-        ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
-        std::vector<int> cores;
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET (c, &allowed))
-                cores.push_back (c);
-        for (size_t n : { size_t { 1 }, size_t { 2 } })
+    std::thread probe (
+        [&]
         {
-            if (cores.size() < n)
-                continue;
-            cpu_set_t fewer;
-            CPU_ZERO (&fewer);
-            for (size_t i = 0; i < n; ++i)
-                CPU_SET (cores[i], &fewer);
-            ASSERT_EQ (sched_setaffinity (0, sizeof (fewer), &fewer), 0); // this thread only
-            (n == 1 ? onOne : onTwo) = NqEngineBehaviour().getNumberOfCPUsToUseForAudio();
-        } });
+            cpu_set_t allowed;
+            CPU_ZERO (&allowed);
+            ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+            std::vector<int> cores;
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET (c, &allowed))
+                    cores.push_back (c);
+            for (size_t n : { size_t { 1 }, size_t { 2 } })
+            {
+                if (cores.size() < n)
+                    continue;
+                cpu_set_t fewer;
+                CPU_ZERO (&fewer);
+                for (size_t i = 0; i < n; ++i)
+                    CPU_SET (cores[i], &fewer);
+                ASSERT_EQ (sched_setaffinity (0, sizeof (fewer), &fewer), 0); // this thread only
+                (n == 1 ? onOne : onTwo) = NqEngineBehaviour().getNumberOfCPUsToUseForAudio();
+            }
+        });
     probe.join();
     EXPECT_EQ (onOne, 1);
     if (NqEngineBehaviour::usableCores() >= 2)
@@ -120,7 +123,8 @@ TEST (EngineBehaviour, InputsSkipMonitorChannelsAndPairOnlyAdjacentOnes)
 
 TEST (EngineBehaviour, OutputsArePairsWithoutAnOddLastChannel)
 {
-    EXPECT_EQ (channelsOf (NqEngineBehaviour::describeOutputs (5)), (std::vector<std::vector<int>> { { 0, 1 }, { 2, 3 } }));
+    EXPECT_EQ (channelsOf (NqEngineBehaviour::describeOutputs (5)),
+               (std::vector<std::vector<int>> { { 0, 1 }, { 2, 3 } }));
     EXPECT_TRUE (NqEngineBehaviour::describeOutputs (1).empty());
 }
 
@@ -152,8 +156,7 @@ TEST (UIBehaviour, JobsRunDirectlyWithoutWindowsOrOffTheMessageThread)
     RecordingPresenter presenter;
     ui.setProgressPresenter (&presenter);
     CountingJob fromWorker (3);
-    std::thread worker ([&]
-                        { ui.runTaskWithProgressBar (fromWorker); });
+    std::thread worker ([&] { ui.runTaskWithProgressBar (fromWorker); });
     worker.join();
     EXPECT_EQ (fromWorker.ran.load(), 3);
     EXPECT_FALSE (ui.wasLastTaskCancelled());

@@ -121,7 +121,8 @@ TEST_F (EngineWithDeviceTest, ProjectRateComesFromTheDeviceAndOnlyListedRatesCan
     ASSERT_TRUE (settings.setSettings (flac));
     for (auto* input : context->getDeviceManager().getWaveInputDevices())
     {
-        EXPECT_EQ (input->getOutputFormat(), context->getEngine().getAudioFileFormatManager().getFlacFormat()->getFormatName());
+        EXPECT_EQ (input->getOutputFormat(),
+                   context->getEngine().getAudioFileFormatManager().getFlacFormat()->getFormatName());
         EXPECT_EQ (input->getBitDepth(), 16);
         EXPECT_EQ (input->getMergeMode(), nq::te::WaveInputDevice::MergeMode::replace);
     }

@@ -15,10 +15,7 @@ const juce::StringArray shippedInstruments { "Kettavo", "Ondrel", "Sostavo" };
 const juce::StringArray shippedEffects { "Brasko" };
 const juce::StringArray shippedBundles { "Brasko", "Kettavo", "Ondrel", "Sostavo" };
 
-juce::File home()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
+juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
 /** A link where the file system allows it (the program is large), else a copy. */
 void placeFile (const juce::File& from, const juce::File& to)
@@ -80,7 +77,8 @@ void saveMenuSnapshot (const juce::PopupMenu& menu, const juce::String& layoutNa
     auto* popup = desktop.getNumComponents() > 0 ? desktop.getComponent (desktop.getNumComponents() - 1) : nullptr;
     if (popup != nullptr && popup->isShowing())
     {
-        const auto file = juce::File (NQ_BUILD_TREE).getChildFile ("test-artefacts/first-start/instrument-menu-" + layoutName + ".png");
+        const auto file = juce::File (NQ_BUILD_TREE)
+                              .getChildFile ("test-artefacts/first-start/instrument-menu-" + layoutName + ".png");
         file.getParentDirectory().createDirectory();
         juce::FileOutputStream out (file);
         if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
@@ -97,10 +95,7 @@ struct Layout
     bool usersOwnCopy; // the user's VST3 folder already holds a copy of Ondrel of their own
 };
 
-void PrintTo (const Layout& layout, std::ostream* out)
-{
-    *out << layout.name;
-}
+void PrintTo (const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 class FirstStart : public ::testing::TestWithParam<Layout>
 {
@@ -143,11 +138,14 @@ TEST_P (FirstStart, FindsTheShippedPluginsInTheMenusWithoutAScan)
     const auto* instrumentMenu = findSubMenu (trackMenu, TRANS ("Instrument track"));
     ASSERT_NE (instrumentMenu, nullptr);
     const auto instruments = itemNames (*instrumentMenu);
-    const auto effects = itemNames (nq::ui::buildPluginMenu (content.getServices().pluginService.getAvailableEffects(), 1));
+    const auto effects =
+        itemNames (nq::ui::buildPluginMenu (content.getServices().pluginService.getAvailableEffects(), 1));
     for (const auto& name : shippedInstruments)
-        EXPECT_TRUE (instruments.contains (name)) << name.toStdString() << " in " << instruments.joinIntoString (", ").toStdString();
+        EXPECT_TRUE (instruments.contains (name))
+            << name.toStdString() << " in " << instruments.joinIntoString (", ").toStdString();
     for (const auto& name : shippedEffects)
-        EXPECT_TRUE (effects.contains (name)) << name.toStdString() << " in " << effects.joinIntoString (", ").toStdString();
+        EXPECT_TRUE (effects.contains (name))
+            << name.toStdString() << " in " << effects.joinIntoString (", ").toStdString();
 
     // Installed for every other host too; a copy of the user's own is left as it was.
     for (const auto& name : shippedBundles)
@@ -164,7 +162,7 @@ TEST_P (FirstStart, FindsTheShippedPluginsInTheMenusWithoutAScan)
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, FirstStart,
-                          ::testing::Values (Layout { "BuildTree", false, false }, Layout { "InstalledTree", true, false },
+                          ::testing::Values (Layout { "BuildTree", false, false },
+                                             Layout { "InstalledTree", true, false },
                                              Layout { "InstalledTreeWithTheUsersOwnCopy", true, true }),
-                          [] (const auto& p)
-                          { return std::string (p.param.name); });
+                          [] (const auto& p) { return std::string (p.param.name); });

@@ -61,8 +61,7 @@ public:
         std::unique_lock lock (mutex);
         ms += milliseconds;
         const auto seen = checks;
-        changed.wait (lock, [&]
-                      { return checks > seen; });
+        changed.wait (lock, [&] { return checks > seen; });
     }
 
     /** True once the watchdog has looked after two more heartbeats than now: it has seen the
@@ -80,8 +79,7 @@ public:
 
     nq::app::HangWatchdog::Clock function()
     {
-        return [this]
-        { return now(); };
+        return [this] { return now(); };
     }
 
 private:
@@ -119,9 +117,7 @@ protected:
     // Lets the heartbeat run (one period at least) at the clock's current time.
     static void pump (int ms)
     {
-        pumpUntil ([]
-                   { return false; },
-                   ms);
+        pumpUntil ([] { return false; }, ms);
     }
 
     // No heartbeat arrives while the clock moves on this far.
@@ -130,8 +126,7 @@ protected:
     juce::Array<juce::File> reports() const
     {
         auto files = reportFolder.findChildFiles (juce::File::findFiles, false, "haenger-*.txt");
-        files.removeIf ([] (const juce::File& f)
-                        { return f.getFileName().endsWith (".gdb.txt"); });
+        files.removeIf ([] (const juce::File& f) { return f.getFileName().endsWith (".gdb.txt"); });
         files.sort();
         return files;
     }
@@ -162,14 +157,16 @@ protected:
     juce::File writeHungDebugger (const juce::File& pidFile)
     {
         const auto script = temporary / "hung-gdb";
-        script.replaceWithText ("#!/bin/sh\n"
-                                "for a in \"$@\"; do case \"$a\" in \"set logging file \"*) log=\"${a#set logging file }\";; esac; done\n"
-                                "printf 'Thread 1 (stand-in)\\n#0  partial frame\\n' > \"$log\"\n"
-                                "echo $$ > '" +
-                                    pidFile.getFullPathName() + "'\n"
-                                                                "trap '' TERM\n"
-                                                                "exec sleep 60\n",
-                                false, false, "\n");
+        script.replaceWithText (
+            "#!/bin/sh\n"
+            "for a in \"$@\"; do case \"$a\" in \"set logging file \"*) log=\"${a#set logging file }\";; esac; done\n"
+            "printf 'Thread 1 (stand-in)\\n#0  partial frame\\n' > \"$log\"\n"
+            "echo $$ > '" +
+                pidFile.getFullPathName() +
+                "'\n"
+                "trap '' TERM\n"
+                "exec sleep 60\n",
+            false, false, "\n");
         script.setExecutePermission (true);
         return script;
     }
@@ -185,23 +182,20 @@ TEST_F (HangWatchdogTest, StallWritesOneReportWithTheStackTracesOfAllThreads)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
     nq::app::HangWatchdog::AudioProbe probe;
-    probe.cpuLoad = []
-    { return 0.374f; };
-    probe.streamTime = [start]
-    { return (juce::Time::getMillisecondCounterHiRes() - start) * 0.001; };
+    probe.cpuLoad = [] { return 0.374f; };
+    probe.streamTime = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) * 0.001; };
 
     nq::app::HangWatchdog watchdog (reportFolder, std::move (probe), {}, clock.function());
     pump (600);
     stallMessageThread (4600);
-    ASSERT_TRUE (pumpUntil ([this]
-                            { return loggedReports() > 0; },
-                            60000));
+    ASSERT_TRUE (pumpUntil ([this] { return loggedReports() > 0; }, 60000));
     pump (1000);
 
     const auto files = reports();
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (loggedReports(), 1);
-    EXPECT_TRUE (logger.getLines().contains (juce::String::fromUTF8 ("Hänger erkannt, Bericht: ") + files[0].getFullPathName()));
+    EXPECT_TRUE (
+        logger.getLines().contains (juce::String::fromUTF8 ("Hänger erkannt, Bericht: ") + files[0].getFullPathName()));
     EXPECT_FALSE (debuggerLogsLeft());
 
     const auto text = readRaw (files[0]);
@@ -210,7 +204,8 @@ TEST_F (HangWatchdogTest, StallWritesOneReportWithTheStackTracesOfAllThreads)
     ASSERT_GE (lines.size(), 6);
     EXPECT_TRUE (lines[0].startsWith (juce::String::fromUTF8 ("Tolvane: Oberfläche reagiert seit "))) << lines[0];
     EXPECT_TRUE (lines[0].endsWith (" s nicht"));
-    const auto stall = lines[0].fromFirstOccurrenceOf ("seit ", false, false).upToFirstOccurrenceOf (" s", false, false);
+    const auto stall =
+        lines[0].fromFirstOccurrenceOf ("seit ", false, false).upToFirstOccurrenceOf (" s", false, false);
     EXPECT_EQ (stall, "4.6");
     EXPECT_TRUE (lines[1].startsWith ("Zeit: "));
     EXPECT_EQ (lines[2], "Audio-Last: 37 %");
@@ -243,15 +238,11 @@ TEST_F (HangWatchdogTest, WithoutDebuggerEachSeparateStallGetsItsOwnReport)
     ASSERT_TRUE (pumpUntil (clock.respondedAgain(), 60000));
 
     stallMessageThread (4500);
-    ASSERT_TRUE (pumpUntil ([this]
-                            { return reports().size() == 1; },
-                            60000));
+    ASSERT_TRUE (pumpUntil ([this] { return reports().size() == 1; }, 60000));
     ASSERT_TRUE (pumpUntil (clock.respondedAgain(), 60000));
 
     stallMessageThread (4500);
-    ASSERT_TRUE (pumpUntil ([this]
-                            { return reports().size() == 2; },
-                            60000));
+    ASSERT_TRUE (pumpUntil ([this] { return reports().size() == 2; }, 60000));
     ASSERT_TRUE (pumpUntil (clock.respondedAgain(), 60000));
 
     EXPECT_EQ (reports().size(), 2);
@@ -262,18 +253,18 @@ TEST_F (HangWatchdogTest, WithoutDebuggerEachSeparateStallGetsItsOwnReport)
     ASSERT_EQ (lines.size(), 6) << text;
     EXPECT_EQ (lines[2], "Audio-Last: 0 %");
     EXPECT_EQ (lines[3], "Audio-Strom: steht");
-    EXPECT_TRUE (text.endsWith ("\r\n\r\n" + juce::String::fromUTF8 ("gdb nicht verfügbar: keine Stack-Traces.") + "\r\n"));
+    EXPECT_TRUE (
+        text.endsWith ("\r\n\r\n" + juce::String::fromUTF8 ("gdb nicht verfügbar: keine Stack-Traces.") + "\r\n"));
 }
 
 TEST_F (HangWatchdogTest, HungDebuggerIsKilledAndWhatItWroteIsKept)
 {
     const auto pidFile = temporary / "debugger.pid";
-    nq::app::HangWatchdog watchdog (reportFolder, {}, { writeHungDebugger (pidFile).getFullPathName(), 1000 }, clock.function());
+    nq::app::HangWatchdog watchdog (reportFolder, {}, { writeHungDebugger (pidFile).getFullPathName(), 1000 },
+                                    clock.function());
     pump (600);
     stallMessageThread (4500);
-    ASSERT_TRUE (pumpUntil ([this]
-                            { return loggedReports() == 1; },
-                            60000));
+    ASSERT_TRUE (pumpUntil ([this] { return loggedReports() == 1; }, 60000));
 
     ASSERT_EQ (reports().size(), 1);
     const auto text = readRaw (reports()[0]);
@@ -290,9 +281,7 @@ TEST_F (HangWatchdogTest, ShutDownDuringAHungDebuggerEndsTheDebugger)
                                         clock.function());
         pump (600);
         stallMessageThread (4500);
-        ASSERT_TRUE (pumpUntil ([&]
-                                { return pidFile.loadFileAsString().trim().isNotEmpty(); },
-                                60000));
+        ASSERT_TRUE (pumpUntil ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }, 60000));
     }
     EXPECT_TRUE (processIsGone (pidFile));
 }

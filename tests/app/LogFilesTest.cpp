@@ -17,7 +17,8 @@ protected:
     {
         auto file = folder.getChildFile (name);
         EXPECT_TRUE (file.replaceWithText (name));
-        EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (ageMinutes)));
+        EXPECT_TRUE (
+            file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (ageMinutes)));
         return file;
     }
 

@@ -44,7 +44,8 @@ juce::AlertWindow* alertTitled (const juce::String& title)
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->getName() == title)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+            alert != nullptr && alert->getName() == title)
             return alert;
     return nullptr;
 }
@@ -64,7 +65,8 @@ void writeTone (const juce::File& file)
         for (int ch = 0; ch < 2; ++ch)
             buffer.setSample (ch, i, 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 48000.0));
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
     ASSERT_NE (writer, nullptr);
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
@@ -105,12 +107,11 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
 
     // The start card covers the window until a click closes it.
     ASSERT_TRUE (window->getStartCard().isOpen());
-    window->getStartCard().mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f },
-                                                        {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &window->getStartCard(),
-                                                        &window->getStartCard(), juce::Time::getCurrentTime(), { 2.0f, 2.0f },
-                                                        juce::Time::getCurrentTime(), 1, false));
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return !window->getStartCard().isOpen(); }));
+    window->getStartCard().mouseDown (
+        juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                          0.0f, &window->getStartCard(), &window->getStartCard(), juce::Time::getCurrentTime(),
+                          { 2.0f, 2.0f }, juce::Time::getCurrentTime(), 1, false));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return !window->getStartCard().isOpen(); }));
 
     auto* model = content.getMenuBar().getModel();
     ASSERT_NE (model, nullptr);
@@ -127,8 +128,9 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     const auto wav = folder.get().getChildFile ("Tone.wav");
     writeTone (wav);
     {
-        nq::ui::ScopedFileChooserHandler files ([&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
-                                                { reply ({ request.title.startsWith ("New project") ? songFile : wav }); });
+        nq::ui::ScopedFileChooserHandler files (
+            [&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
+            { reply ({ request.title.startsWith ("New project") ? songFile : wav }); });
         choose (0, TRANS ("New empty project..."));
         ASSERT_TRUE (services.projectService.hasProject());
         EXPECT_EQ (services.projectService.getProjectName(), "Session");
@@ -139,8 +141,7 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
         model->menuItemSelected (1000, 2); // the first instrument of the Track menu
         choose (0, TRANS ("Import audio or MIDI file..."));
     }
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return services.projectService.getUndoHistory().undoSteps.size() >= 4; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return services.projectService.getUndoHistory().undoSteps.size() >= 4; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
     auto& transport = services.transportService;
@@ -158,7 +159,8 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
 
     // "0:02.013": minutes, seconds and milliseconds, where the transport stopped.
     const auto shown = content.getTransportBar().timeLabel.getText();
-    const double seconds = shown.upToFirstOccurrenceOf (":", false, false).getDoubleValue() * 60.0 + shown.fromFirstOccurrenceOf (":", false, false).getDoubleValue();
+    const double seconds = shown.upToFirstOccurrenceOf (":", false, false).getDoubleValue() * 60.0 +
+                           shown.fromFirstOccurrenceOf (":", false, false).getDoubleValue();
     EXPECT_NEAR (seconds, stoppedAt, 0.001) << shown;
 
     nq::ui::UndoHistoryPanel history (services.projectService);
@@ -181,8 +183,8 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     const auto trackColour = services.trackService.getTrackInfo (*firstRow.track).colour;
     const auto lane = window->getLocalArea (firstRow.lane.get(), firstRow.lane->getLocalBounds());
     const auto pixel = snapshot.getPixelAt (lane.getX() + 200, lane.getCentreY());
-    EXPECT_LT (std::abs (pixel.getHue() - trackColour.getHue()), 0.05f) << pixel.toDisplayString (false) << " "
-                                                                        << trackColour.toDisplayString (false);
+    EXPECT_LT (std::abs (pixel.getHue() - trackColour.getHue()), 0.05f)
+        << pixel.toDisplayString (false) << " " << trackColour.toDisplayString (false);
     const auto artefacts = juce::File (NQ_BUILD_TREE).getChildFile ("test-artefacts");
     ASSERT_TRUE (artefacts.createDirectory());
     const auto png = artefacts.getChildFile ("main-window.png");
@@ -196,16 +198,14 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     // The close button and Quit both ask first; Cancel keeps the program and the project.
     ASSERT_TRUE (services.projectService.isModified());
     window->closeButtonPressed();
-    ASSERT_TRUE (nq::test::waitUntil ([]
-                                      { return alertTitled ("Unsaved changes") != nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([] { return alertTitled ("Unsaved changes") != nullptr; }));
     alertTitled ("Unsaved changes")->triggerButtonClick (TRANS ("Cancel"));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (findProjectWindow(), window);
     EXPECT_TRUE (services.projectService.hasProject());
 
     choose (0, TRANS ("Quit"));
-    ASSERT_TRUE (nq::test::waitUntil ([]
-                                      { return alertTitled ("Unsaved changes") != nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([] { return alertTitled ("Unsaved changes") != nullptr; }));
     alertTitled ("Unsaved changes")->triggerButtonClick (TRANS ("Cancel"));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (findProjectWindow(), window);
@@ -252,21 +252,25 @@ TEST (MainWindowSession, ALongBakeKeepsTheMessageThreadAnswering)
     bool running = true; // guarded by pacing
     std::atomic<double> worstDelay { 0.0 };
     std::atomic<int> delivered { 0 };
-    std::thread poster ([&]
-                        {
-        std::unique_lock lock (pacing);
-        while (running)
+    std::thread poster (
+        [&]
         {
-            const auto posted = juce::Time::getMillisecondCounterHiRes();
-            juce::MessageManager::callAsync ([&, posted]
-                                             {
-                const auto delay = juce::Time::getMillisecondCounterHiRes() - posted;
-                if (delay > worstDelay)
-                    worstDelay = delay;
-                ++delivered; });
-            // the next post in 50 ms, or at once when the bake has ended
-            stopped.wait_for (lock, std::chrono::milliseconds (50), [&] { return !running; });
-        } });
+            std::unique_lock lock (pacing);
+            while (running)
+            {
+                const auto posted = juce::Time::getMillisecondCounterHiRes();
+                juce::MessageManager::callAsync (
+                    [&, posted]
+                    {
+                        const auto delay = juce::Time::getMillisecondCounterHiRes() - posted;
+                        if (delay > worstDelay)
+                            worstDelay = delay;
+                        ++delivered;
+                    });
+                // the next post in 50 ms, or at once when the bake has ended
+                stopped.wait_for (lock, std::chrono::milliseconds (50), [&] { return !running; });
+            }
+        });
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (content.getInspector().onBake != nullptr);

@@ -64,7 +64,8 @@ TEST (PluginCatalogue, BuiltInEffectsAreSortedWithoutTheTrimAndHiddenOnesLeftOut
     entry->setProperty ("hidden", true);
     entry->setProperty ("group", "Dynamik");
     prefs->setProperty (juce::Identifier (hiddenOne.identifier), juce::var (entry.get()));
-    storage.setPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs", juce::JSON::toString (juce::var (prefs.get()), true));
+    storage.setPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs",
+                             juce::JSON::toString (juce::var (prefs.get()), true));
 
     EXPECT_EQ (plugins.getAvailableEffects().size(), effects.size() - 1);
     bool seen = false;

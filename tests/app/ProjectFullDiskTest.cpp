@@ -84,9 +84,11 @@ TEST_F (ProjectFullDiskTest, ASaveOnAFullDiskKeepsTheProjectAndListsNoBrokenBack
     };
     const Case cases[] {
         { "no room for the backup", 0, "Could not create the backup: " + backups.getFullPathName() + "/Song " },
-        { "room for half the backup", saved.length() / 2, "Could not create the backup: " + backups.getFullPathName() + "/Song " },
+        { "room for half the backup", saved.length() / 2,
+          "Could not create the backup: " + backups.getFullPathName() + "/Song " },
         // The backup arrives whole and stays; the save itself then fails.
-        { "room for the backup only", saved.length() + 10, "Could not save the project: " + editFile.getFullPathName() },
+        { "room for the backup only", saved.length() + 10,
+          "Could not save the project: " + editFile.getFullPathName() },
     };
     for (const auto& c : cases)
     {
@@ -112,7 +114,8 @@ TEST_F (ProjectFullDiskTest, ASaveOnAFullDiskKeepsTheProjectAndListsNoBrokenBack
     // Backups cut short by an older version are not offered, however new they are.
     const auto later = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);
     put (backups.getChildFile ("Song 2099-01-01 00-00-00.tracktionedit"), {}, later);
-    put (backups.getChildFile ("Song 2099-01-01 00-00-01.tracktionedit"), saved.substring (0, saved.length() / 2), later);
+    put (backups.getChildFile ("Song 2099-01-01 00-00-01.tracktionedit"), saved.substring (0, saved.length() / 2),
+         later);
     for (const auto& listed : ProjectService::getBackups (editFile))
         EXPECT_FALSE (listed.getFileName().startsWith ("Song 2099")) << listed.getFileName();
     EXPECT_EQ (ProjectService::getBackups (editFile).size(), 2);
@@ -151,7 +154,8 @@ TEST_F (ProjectFullDiskTest, RestoringChecksTheBackupBeforeItTouchesTheProject)
         result = service->restoreBackup (editFile, good);
     }
     ASSERT_FALSE (result);
-    EXPECT_TRUE (messageOf (result).startsWith ("Could not back up the previous version: " + backups.getFullPathName() + "/Song vor Wiederherstellung "))
+    EXPECT_TRUE (messageOf (result).startsWith ("Could not back up the previous version: " + backups.getFullPathName() +
+                                                "/Song vor Wiederherstellung "))
         << messageOf (result);
     EXPECT_TRUE (messageOf (result).endsWith (" (the disk is full)"));
     EXPECT_EQ (editFile.loadFileAsString(), saved);
@@ -172,7 +176,9 @@ TEST_F (ProjectFullDiskTest, AFailedSaveAsLeavesNothingAndSaysWhy)
         result = service->saveProjectAs (parent, "Song copy");
     }
     ASSERT_FALSE (result);
-    EXPECT_EQ (messageOf (result), "Could not copy the audio files to: " + parent.getChildFile ("Song copy/Audio").getFullPathName() + " (the disk is full)");
+    EXPECT_EQ (messageOf (result),
+               "Could not copy the audio files to: " + parent.getChildFile ("Song copy/Audio").getFullPathName() +
+                   " (the disk is full)");
     EXPECT_TRUE (namesIn (parent).isEmpty()) << namesIn (parent).joinIntoString (", ");
     EXPECT_EQ (service->getEditFile(), editFile) << "the project stays open as it was";
 }

@@ -151,7 +151,8 @@ TEST_F (ProjectServiceTest, UnchangedSaveWritesWithoutBackupAndAFailedWriteIsAnE
     const auto result = service->saveProject();
     ASSERT_FALSE (result);
     EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
-    EXPECT_EQ (messageOf (result), "Could not save the project: " + editFile.getFullPathName() + " (the folder does not exist)");
+    EXPECT_EQ (messageOf (result),
+               "Could not save the project: " + editFile.getFullPathName() + " (the folder does not exist)");
 }
 
 TEST_F (ProjectServiceTest, UndoHistoryNamesStepsAndJumpsClamp)
@@ -210,7 +211,8 @@ TEST_F (ProjectServiceTest, BackupsRotateToTheTenNewestAndSameSecondNamesGetANum
     const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
     for (int i = 0; i < 10; ++i)
     {
-        auto file = backups.getChildFile ("Song 2020-01-01 00-00-" + juce::String (i).paddedLeft ('0', 2) + ".tracktionedit");
+        auto file =
+            backups.getChildFile ("Song 2020-01-01 00-00-" + juce::String (i).paddedLeft ('0', 2) + ".tracktionedit");
         file.replaceWithText ("<EDIT/>");
         file.setLastModificationTime (old + juce::RelativeTime::seconds (i));
     }
@@ -227,7 +229,8 @@ TEST_F (ProjectServiceTest, BackupsRotateToTheTenNewestAndSameSecondNamesGetANum
     const auto first = ProjectService::makeBackupFile (editFile, "Autosave");
     first.create();
     const auto second = ProjectService::makeBackupFile (editFile, "Autosave");
-    if (first.getFileNameWithoutExtension() == second.getFileNameWithoutExtension().upToLastOccurrenceOf ("_", false, false))
+    if (first.getFileNameWithoutExtension() ==
+        second.getFileNameWithoutExtension().upToLastOccurrenceOf ("_", false, false))
     {
         EXPECT_TRUE (second.getFileName().endsWith ("_2.tracktionedit")) << second.getFileName();
     }
@@ -310,7 +313,8 @@ TEST_F (ProjectServiceTest, RecentProjectsHoldTheTenNewestExistingFiles)
 
     auto& storage = context->getEngine().getPropertyStorage();
     storage.setPropertyItem (nq::te::SettingID::recentProjects, "nqEdits",
-                             "\r\n" + files[3].getFullPathName() + "\r\n\r\n/no/such.tracktionedit\n" + files[4].getFullPathName());
+                             "\r\n" + files[3].getFullPathName() + "\r\n\r\n/no/such.tracktionedit\n" +
+                                 files[4].getFullPathName());
     EXPECT_EQ (service->getRecentProjects(), (juce::Array<juce::File> { files[3], files[4] }));
 }
 
@@ -321,7 +325,8 @@ TEST_F (ProjectServiceTest, RecentProjectsNameEachFileOnceHoweverItsPathIsSpelt)
     const auto link = folder.get().getChildFile ("Link to song");
     ASSERT_TRUE (songFolder.createSymbolicLink (link, true));
     const auto throughLink = link.getChildFile (editFile.getFileName());
-    const juce::File throughDots (songFolder.getFullPathName() + "/../" + songFolder.getFileName() + "/./" + editFile.getFileName());
+    const juce::File throughDots (songFolder.getFullPathName() + "/../" + songFolder.getFileName() + "/./" +
+                                  editFile.getFileName());
     const juce::File resolved (std::filesystem::canonical (editFile.getFullPathName().toStdString()).string());
 
     ASSERT_TRUE (service->openProject (throughLink));
@@ -330,7 +335,8 @@ TEST_F (ProjectServiceTest, RecentProjectsNameEachFileOnceHoweverItsPathIsSpelt)
 
     // a list written before the paths were resolved shows the project once too
     context->getEngine().getPropertyStorage().setPropertyItem (nq::te::SettingID::recentProjects, "nqEdits",
-                                                               throughLink.getFullPathName() + "\n" + editFile.getFullPathName());
+                                                               throughLink.getFullPathName() + "\n" +
+                                                                   editFile.getFullPathName());
     EXPECT_EQ (service->getRecentProjects(), juce::Array<juce::File> { resolved });
 }
 
@@ -375,16 +381,19 @@ TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkToAFileOrFol
     for (size_t i = 0; i < take.getSize(); ++i)
         take[i] = (char)(i * 7 % 251);
     ASSERT_TRUE (audio.getChildFile ("take.wav").replaceWithData (take.getData(), take.getSize()));
-    ASSERT_TRUE (audio.getChildFile ("cache/peaks.dat").create() && audio.getChildFile ("cache/peaks.dat").replaceWithText ("peaks"));
+    ASSERT_TRUE (audio.getChildFile ("cache/peaks.dat").create() &&
+                 audio.getChildFile ("cache/peaks.dat").replaceWithText ("peaks"));
     const auto outside = folder.get().getChildFile ("private.txt");
     ASSERT_TRUE (outside.replaceWithText ("not the project's"));
     ASSERT_TRUE (audio.getChildFile ("take.wav").createSymbolicLink (audio.getChildFile ("alias.wav"), false));
     ASSERT_TRUE (outside.createSymbolicLink (audio.getChildFile ("elsewhere.txt"), false));
     // links to folders: one out of the project, one to a folder of the audio folder itself
     const auto outsideFolder = folder.get().getChildFile ("Private");
-    ASSERT_TRUE (outsideFolder.getChildFile ("secret.wav").create() && outsideFolder.getChildFile ("secret.wav").replaceWithText ("not the project's"));
+    ASSERT_TRUE (outsideFolder.getChildFile ("secret.wav").create() &&
+                 outsideFolder.getChildFile ("secret.wav").replaceWithText ("not the project's"));
     ASSERT_TRUE (outsideFolder.createSymbolicLink (audio.getChildFile ("elsewhere"), false));
-    ASSERT_TRUE (audio.getChildFile ("takes/one.wav").create() && audio.getChildFile ("takes/one.wav").replaceWithText ("take one"));
+    ASSERT_TRUE (audio.getChildFile ("takes/one.wav").create() &&
+                 audio.getChildFile ("takes/one.wav").replaceWithText ("take one"));
     ASSERT_TRUE (audio.getChildFile ("takes").createSymbolicLink (audio.getChildFile ("takes-alias"), false));
     // a pipe in the folder, and a link to it, would block a copy that opened them
     ASSERT_EQ (::mkfifo (audio.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
@@ -505,7 +514,8 @@ TEST_F (ProjectServiceTest, AListenerMayRemoveAnotherWhileBeingTold)
 
 TEST_F (ProjectServiceTest, MissingTemplateAndMissingAudioFolderAreHandled)
 {
-    const auto missing = service->createProjectFromTemplate (folder.get(), "New", folder.get().getChildFile ("none.tracktionedit"));
+    const auto missing =
+        service->createProjectFromTemplate (folder.get(), "New", folder.get().getChildFile ("none.tracktionedit"));
     ASSERT_FALSE (missing);
     EXPECT_EQ (missing.error().code, ErrorCode::notFound);
     EXPECT_FALSE (folder.get().getChildFile ("New").exists());
@@ -570,10 +580,14 @@ TEST_F (ProjectServiceTest, AProjectHoldingMoreThanTheProgramCanPlayIsRefusedAnd
         juce::String text;
         const char* message;
     } cases[] {
-        { "100,000 tracks", editWith ("TRACK", 100000, false), "The project holds more tracks than the program can play (at most 1000)" },
-        { "1,001 tracks", editWith ("TRACK", 1001, false), "The project holds more tracks than the program can play (at most 1000)" },
-        { "5,001 plug-ins on one track", editWith ("PLUGIN", 5001, true), "The project holds more plug-ins than the program can play (at most 5000)" },
-        { "100,001 clips on one track", editWith ("AUDIOCLIP", 100001, true), "The project holds more clips than the program can play (at most 100000)" },
+        { "100,000 tracks", editWith ("TRACK", 100000, false),
+          "The project holds more tracks than the program can play (at most 1000)" },
+        { "1,001 tracks", editWith ("TRACK", 1001, false),
+          "The project holds more tracks than the program can play (at most 1000)" },
+        { "5,001 plug-ins on one track", editWith ("PLUGIN", 5001, true),
+          "The project holds more plug-ins than the program can play (at most 5000)" },
+        { "100,001 clips on one track", editWith ("AUDIOCLIP", 100001, true),
+          "The project holds more clips than the program can play (at most 100000)" },
     };
     for (const auto& c : cases)
     {

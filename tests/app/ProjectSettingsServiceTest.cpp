@@ -39,7 +39,8 @@ class ProjectSettingsServiceTest : public nq::test::EngineContextFixture
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (context->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << "these tests expect no audio device";
+        ASSERT_EQ (context->getAudioDeviceManager().getCurrentAudioDevice(), nullptr)
+            << "these tests expect no audio device";
         ASSERT_TRUE (project.createProject (folder.get(), "Song"));
     }
 

@@ -44,7 +44,10 @@ struct AllServices
     MidiLearnService midiLearn { context, project };
     ProjectSettingsService settings { context, project };
     TemplateService templates { project, appData.getChildFile ("Vorlagen") };
-    DiagnosticsService diagnostics { context, project, { appData.getChildFile ("Logs"), appData.getChildFile ("Haenger"), appData.getChildFile ("Absturz") } };
+    DiagnosticsService diagnostics { context,
+                                     project,
+                                     { appData.getChildFile ("Logs"), appData.getChildFile ("Haenger"),
+                                       appData.getChildFile ("Absturz") } };
     MarkerService markers { project };
     RackService racks { project, tracks };
     ExternalMidiService externalMidi { project, tracks, transport };
@@ -58,21 +61,24 @@ struct AllServices
 
     nq::ui::UiServices ui()
     {
-        return { context, project, transport, timeline, tracks, clips, waveforms, plugins, mixer, midi, midiClips,
-                 controllers, notePreview, bakes, exports, sends, automation, signatures, preview, midiLearn, autosave,
-                 settings, templates, diagnostics, markers, racks, externalMidi, drumMaps, sampler, expressionMaps,
-                 content, library, updates, audioEdits, threadKeeper };
+        return { context,  project,        transport,   timeline,   tracks,      clips,        waveforms,
+                 plugins,  mixer,          midi,        midiClips,  controllers, notePreview,  bakes,
+                 exports,  sends,          automation,  signatures, preview,     midiLearn,    autosave,
+                 settings, templates,      diagnostics, markers,    racks,       externalMidi, drumMaps,
+                 sampler,  expressionMaps, content,     library,    updates,     audioEdits,   threadKeeper };
     }
 };
 
 juce::AlertWindow* waitForAlertWindow()
 {
     juce::AlertWindow* found = nullptr;
-    nq::test::waitUntil ([&found]
-                         {
-                             for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && found == nullptr; ++i)
-                                 found = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
-                             return found != nullptr; });
+    nq::test::waitUntil (
+        [&found]
+        {
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && found == nullptr; ++i)
+                found = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+            return found != nullptr;
+        });
     return found;
 }
 
@@ -121,8 +127,7 @@ protected:
 TEST_F (ProjectWindowTest, ClosingAsksOnlyWithUnsavedChangesAndFollowsTheAnswer)
 {
     int calls = 0;
-    const auto then = [&]
-    { ++calls; };
+    const auto then = [&] { ++calls; };
 
     window->closeProjectThen (then);
     EXPECT_EQ (calls, 1);

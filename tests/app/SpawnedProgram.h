@@ -12,7 +12,8 @@ namespace nq::test
 class SpawnedProgram
 {
 public:
-    SpawnedProgram (const juce::StringArray& arguments, const juce::StringPairArray& environment, const juce::File& output);
+    SpawnedProgram (const juce::StringArray& arguments, const juce::StringPairArray& environment,
+                    const juce::File& output);
     ~SpawnedProgram();
 
     bool started() const noexcept { return pid > 0; }

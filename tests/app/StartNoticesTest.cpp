@@ -22,9 +22,10 @@ public:
     }
 };
 
-const char* const recentList = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SETTINGS>"
-                               "<ITEM setting=\"recentProjects\" name=\"nqEdits\" value=\"/music/Song/Song.tracktionedit\"/>"
-                               "</SETTINGS>";
+const char* const recentList =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SETTINGS>"
+    "<ITEM setting=\"recentProjects\" name=\"nqEdits\" value=\"/music/Song/Song.tracktionedit\"/>"
+    "</SETTINGS>";
 } // namespace
 
 // A settings file cut short used to be replaced by defaults without a word: the recent projects were gone.
@@ -67,7 +68,8 @@ TEST (StartNoticesTest, SettingsThatCannotBeStoredAreToldWithTheReason)
         notices = nq::app::settingsNotices (storage);
     }
     ASSERT_EQ (notices.size(), 1);
-    EXPECT_EQ (notices[0], "Could not save settings: " + file.getFullPathName() + " (the disk is read-only)\nChanges to the settings will be lost when the program ends.");
+    EXPECT_EQ (notices[0], "Could not save settings: " + file.getFullPathName() +
+                               " (the disk is read-only)\nChanges to the settings will be lost when the program ends.");
     EXPECT_EQ (file.loadFileAsString(), juce::String (recentList));
     ASSERT_TRUE (storage.getLastWriteFailure().has_value());
 

@@ -14,10 +14,7 @@ using nq::engine::TestToneSource;
 constexpr double sampleRate = 48000.0;
 
 // The tone as it should sound: 0.2 * sin of the accumulated phase (in cycles).
-float expectedSample (double phaseInCycles)
-{
-    return 0.2f * (float)std::sin (2.0 * std::numbers::pi * phaseInCycles);
-}
+float expectedSample (double phaseInCycles) { return 0.2f * (float)std::sin (2.0 * std::numbers::pi * phaseInCycles); }
 
 void render (TestToneSource& source, juce::AudioBuffer<float>& buffer, int start, int count)
 {
@@ -59,7 +56,9 @@ TEST (TestToneSource, EnabledPlaysA440HertzSineOfPeakPointTwoOnEveryChannelAcros
     }
     EXPECT_NEAR (peak, 0.2f, 1.0e-4f);
     EXPECT_EQ (buffer.getSample (0, 15), 0.0f);
-    EXPECT_EQ (std::memcmp (buffer.getReadPointer (0), buffer.getReadPointer (1), sizeof (float) * (size_t)buffer.getNumSamples()), 0);
+    EXPECT_EQ (std::memcmp (buffer.getReadPointer (0), buffer.getReadPointer (1),
+                            sizeof (float) * (size_t)buffer.getNumSamples()),
+               0);
 }
 
 TEST (TestToneSource, EmptyBlockChangesNothingAndFrequencyChangesKeepThePhase)

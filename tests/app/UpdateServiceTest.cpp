@@ -119,24 +119,22 @@ const ManifestCase manifestCases[] = {
       R"({"releases":[{"platform":"linux","version":"5.0","url":"http://x/plain","file":"a"},
                       {"platform":"windows","version":"5.0","url":"https://x/w","file":"a"}]})",
       std::nullopt, ErrorCode::notFound, "No version has been released for this platform yet." },
-    { "EmptyReleaseList", R"({"releases":[]})",
-      std::nullopt, ErrorCode::notFound, "No version has been released for this platform yet." },
-    { "SingleRelease",
-      R"({"version":"3.1","url":"https://x/t.deb","date":"2026-12-10","channel":"stable","extra":1})",
+    { "EmptyReleaseList", R"({"releases":[]})", std::nullopt, ErrorCode::notFound,
+      "No version has been released for this platform yet." },
+    { "SingleRelease", R"({"version":"3.1","url":"https://x/t.deb","date":"2026-12-10","channel":"stable","extra":1})",
       UpdateInfo { "3.1", "https://x/t.deb", "2026-12-10", "stable" } },
-    { "SingleReleaseWithReleasesNotAnArray",
-      R"({"releases":"none","version":"3.1","url":"https://x/t.deb"})",
+    { "SingleReleaseWithReleasesNotAnArray", R"({"releases":"none","version":"3.1","url":"https://x/t.deb"})",
       UpdateInfo { "3.1", "https://x/t.deb", "", "" } },
-    { "SingleReleaseOverPlainHttp", R"({"version":"3.1","url":"http://x/t.deb"})",
-      std::nullopt, ErrorCode::invalidRequest, "Update manifest names no https download address." },
+    { "SingleReleaseOverPlainHttp", R"({"version":"3.1","url":"http://x/t.deb"})", std::nullopt,
+      ErrorCode::invalidRequest, "Update manifest names no https download address." },
     { "SingleReleaseWithALineBreakInTheAddress", R"({"version":"3.1","url":"https://x/t.deb\nhttps://y"})",
       std::nullopt, ErrorCode::invalidRequest, "Update manifest names no https download address." },
-    { "SingleReleaseWithoutUrl", R"({"version":"3.1"})",
-      std::nullopt, ErrorCode::invalidRequest, "Update manifest incomplete (version and url expected)." },
-    { "NotAnObject", R"(["3.1","https://x"])",
-      std::nullopt, ErrorCode::invalidRequest, "Update manifest incomplete (version and url expected)." },
-    { "NotJson", "<html>Gateway Timeout</html>",
-      std::nullopt, ErrorCode::invalidRequest, "Update manifest incomplete (version and url expected)." },
+    { "SingleReleaseWithoutUrl", R"({"version":"3.1"})", std::nullopt, ErrorCode::invalidRequest,
+      "Update manifest incomplete (version and url expected)." },
+    { "NotAnObject", R"(["3.1","https://x"])", std::nullopt, ErrorCode::invalidRequest,
+      "Update manifest incomplete (version and url expected)." },
+    { "NotJson", "<html>Gateway Timeout</html>", std::nullopt, ErrorCode::invalidRequest,
+      "Update manifest incomplete (version and url expected)." },
 };
 
 INSTANTIATE_TEST_SUITE_P (UpdateService, ParseManifest, testing::ValuesIn (manifestCases),
@@ -145,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P (UpdateService, ParseManifest, testing::ValuesIn (manif
 
 TEST (UpdateService, PlatformNameWithoutDashIsTheKeyItself)
 {
-    const auto result = UpdateService::parseManifest (R"({"releases":[{"platform":"linux","version":"1","url":"https://x"}]})", "linux");
+    const auto result = UpdateService::parseManifest (
+        R"({"releases":[{"platform":"linux","version":"1","url":"https://x"}]})", "linux");
     ASSERT_TRUE (result.has_value());
     EXPECT_EQ (result->url, "https://x");
 }
@@ -158,17 +157,9 @@ TEST (UpdateService, AutomaticCheckSettingFileRules)
         bool enabled;
     };
     const Case cases[] = {
-        { nullptr, true },
-        { "", true },
-        { "an", true },
-        { "aus", false },
-        { "aus\n", false },
-        { "aus\r\n", false },
-        { "  aus ", false },
-        { "AUS", true },
-        { "Aus", true },
-        { "off", true },
-        { "ausschalten", true },
+        { nullptr, true },  { "", true },         { "an", true },          { "aus", false },
+        { "aus\n", false }, { "aus\r\n", false }, { "  aus ", false },     { "AUS", true },
+        { "Aus", true },    { "off", true },      { "ausschalten", true },
     };
 
     nq::test::ScratchFolder temporary;
@@ -264,8 +255,10 @@ const CheckCase checkCases[] = {
     { "NewerReleaseIsReported", 200, releaseList, "1.3.9 (beta, abc123)", "1.4.0" },
     { "CurrentBuildHasNoUpdate", 200, releaseList, "1.4", "" },
     { "NewerBuildHasNoUpdate", 200, releaseList, "1.10", "" },
-    { "NothingForThePlatformIsNoUpdate", 200, R"({"releases":[{"platform":"linux","version":"9","url":"http://x"}]})", "1.0", "" },
-    { "BadSingleReleaseIsAnError", 200, R"({"version":"9","url":"http://x"})", "1.0", std::nullopt, ErrorCode::invalidRequest },
+    { "NothingForThePlatformIsNoUpdate", 200, R"({"releases":[{"platform":"linux","version":"9","url":"http://x"}]})",
+      "1.0", "" },
+    { "BadSingleReleaseIsAnError", 200, R"({"version":"9","url":"http://x"})", "1.0", std::nullopt,
+      ErrorCode::invalidRequest },
     { "NotFoundStatusMeansUnreachable", 404, "{}", "1.0", std::nullopt, ErrorCode::fileAccess },
     { "ServerErrorMeansUnreachable", 500, releaseList, "1.0", std::nullopt, ErrorCode::fileAccess },
 };
@@ -289,7 +282,8 @@ TEST (UpdateService, UnreachableServerIsAFileAccessError)
 
 TEST (UpdateService, ACheckWaitingForASilentServerStopsWhenAskedAndFailsAsUnreachable)
 {
-    static constexpr const char* newerRelease = R"({"releases":[{"platform":"linux","version":"9.0","url":"https://x/t.deb","published_at":"2026-12-12","file":"t.deb"}]})";
+    static constexpr const char* newerRelease =
+        R"({"releases":[{"platform":"linux","version":"9.0","url":"https://x/t.deb","published_at":"2026-12-12","file":"t.deb"}]})";
     // A server that takes the connection and never answers: the check waits until it is stopped.
     juce::StreamingSocket listener;
     ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
@@ -297,14 +291,14 @@ TEST (UpdateService, ACheckWaitingForASilentServerStopsWhenAskedAndFailsAsUnreac
 
     nq::services::UpdateCheckStop stop;
     std::optional<nq::core::Result<std::optional<UpdateInfo>>> result;
-    std::thread checking ([&]
-                          { result = UpdateService (address, "1.0", {}, "linux-x64").check (&stop); });
+    std::thread checking ([&] { result = UpdateService (address, "1.0", {}, "linux-x64").check (&stop); });
     const std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
     ASSERT_NE (connection, nullptr);
     stop.stop();
     // The answer comes after the stop: a stopped check has dropped its connection and never reads it.
     std::signal (SIGPIPE, SIG_IGN);
-    const auto answer = juce::String ("HTTP/1.1 200 OK\r\nContent-Length: ") + juce::String ((int)std::strlen (newerRelease)) + "\r\n\r\n" + newerRelease;
+    const auto answer = juce::String ("HTTP/1.1 200 OK\r\nContent-Length: ") +
+                        juce::String ((int)std::strlen (newerRelease)) + "\r\n\r\n" + newerRelease;
     connection->write (answer.toRawUTF8(), (int)answer.getNumBytesAsUTF8());
     checking.join();
     ASSERT_TRUE (result.has_value());
@@ -322,8 +316,8 @@ namespace
 {
 TEST (UpdateService, ErrorTextsFollowTheInterfaceLanguage)
 {
-    juce::LocalisedStrings::setCurrentMappings (
-        new juce::LocalisedStrings (juce::String::fromUTF8 (NqDawTranslations::de_txt, NqDawTranslations::de_txtSize), false));
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        juce::String::fromUTF8 (NqDawTranslations::de_txt, NqDawTranslations::de_txtSize), false));
     const auto result = UpdateService ({}, "1.0", {}, "linux-x64").check();
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 

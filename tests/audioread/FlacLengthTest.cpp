@@ -45,7 +45,8 @@ void setRate (juce::MemoryBlock& flac, std::uint32_t rate)
 TEST (FlacHeaders, TheLengthIsWhatTheFramesHoldWhateverTheHeaderClaims)
 {
     nq::test::ScratchFolder folder;
-    for (const std::uint64_t claimed : { (std::uint64_t)44100, (std::uint64_t)1 << 30, (std::uint64_t)0, ((std::uint64_t)1 << 36) - 1, (std::uint64_t)1000 })
+    for (const std::uint64_t claimed : { (std::uint64_t)44100, (std::uint64_t)1 << 30, (std::uint64_t)0,
+                                         ((std::uint64_t)1 << 36) - 1, (std::uint64_t)1000 })
     {
         SCOPED_TRACE (claimed);
         auto flac = flacTone();

@@ -24,7 +24,8 @@ double rmsDifference (const std::vector<float>& a, const std::vector<float>& b)
 }
 
 /** Writes the samples (interleaved when channels > 1) through libsndfile. */
-bool writeWithSndfile (const juce::File& file, int format, int rate, const std::vector<float>& samples, int channels = 1)
+bool writeWithSndfile (const juce::File& file, int format, int rate, const std::vector<float>& samples,
+                       int channels = 1)
 {
     SF_INFO info {};
     info.samplerate = rate;
@@ -52,7 +53,8 @@ bool writeMp3 (const juce::File& file, int rate, int kbps, const std::vector<flo
     if (lame_init_params (lame) < 0)
         return false;
     std::vector<unsigned char> out (samples.size() * 2 + 16384);
-    int size = lame_encode_buffer_ieee_float (lame, samples.data(), samples.data(), (int)samples.size(), out.data(), (int)out.size());
+    int size = lame_encode_buffer_ieee_float (lame, samples.data(), samples.data(), (int)samples.size(), out.data(),
+                                              (int)out.size());
     size += lame_encode_flush (lame, out.data() + size, (int)out.size() - size);
     unsigned char tag[4096];
     const auto tagSize = lame_get_lametag_frame (lame, tag, sizeof (tag));
@@ -139,7 +141,9 @@ struct Mp3Kind
 // as what was encoded (the gapless header's delay and padding trimmed), and sounding like it.
 TEST (ForeignAudioEncodings, Mp3OfEveryVersionReadsTheToneInTime)
 {
-    const std::vector<Mp3Kind> kinds { { "MPEG-1 at 44.1 kHz", 44100, 128 }, { "MPEG-2 at 22.05 kHz", 22050, 64 }, { "MPEG-2.5 at 8 kHz", 8000, 24 } };
+    const std::vector<Mp3Kind> kinds { { "MPEG-1 at 44.1 kHz", 44100, 128 },
+                                       { "MPEG-2 at 22.05 kHz", 22050, 64 },
+                                       { "MPEG-2.5 at 8 kHz", 8000, 24 } };
     nq::test::ScratchFolder folder;
     for (const auto& kind : kinds)
     {
@@ -204,7 +208,9 @@ TEST (ForeignAudioEncodings, Mp3CutShortIsAsLongAsWhatDecodes)
         size_t keep; // bytes kept of the whole file
         bool cutShort;
     };
-    const Cut cuts[] { { "whole", bytes.getSize(), false }, { "cut inside a frame", bytes.getSize() / 2 + 100, true }, { "cut after a third", bytes.getSize() / 3, true } };
+    const Cut cuts[] { { "whole", bytes.getSize(), false },
+                       { "cut inside a frame", bytes.getSize() / 2 + 100, true },
+                       { "cut after a third", bytes.getSize() / 3, true } };
     for (const auto& c : cuts)
     {
         SCOPED_TRACE (c.what);
@@ -219,7 +225,8 @@ TEST (ForeignAudioEncodings, Mp3CutShortIsAsLongAsWhatDecodes)
         if (c.cutShort)
         {
             EXPECT_EQ ((*reader)->lengthInSamples, decoded);
-            EXPECT_NEAR ((double)(*reader)->lengthInSamples, 88200.0 * (double)c.keep / (double)bytes.getSize(), 2000.0);
+            EXPECT_NEAR ((double)(*reader)->lengthInSamples, 88200.0 * (double)c.keep / (double)bytes.getSize(),
+                         2000.0);
         }
         else
             EXPECT_EQ ((*reader)->lengthInSamples, (juce::int64)tone.size());

@@ -38,7 +38,8 @@ Bytes cafHeader (double rate, std::uint32_t channels, const char* firstChunk = "
     std::memcpy (&rateBits, &rate, sizeof (rate));
     putBig (rateBits, 8);
     b.insert (b.end(), { 'l', 'p', 'c', 'm' });
-    for (std::uint64_t field : { 2u, 2u * channels, 1u, channels, 16u }) // flags, bytes per packet, frames, channels, bits
+    for (std::uint64_t field :
+         { 2u, 2u * channels, 1u, channels, 16u }) // flags, bytes per packet, frames, channels, bits
         putBig (field, 4);
     b.resize (b.size() + 400, 0);
     return b;
@@ -49,16 +50,22 @@ TEST (HostileAudioHeaders, AreRefusedWithTheReason)
     const auto tone = sine (4410, 441.0, 44100.0);
     Bytes notAudio (4000, 'x');
     const std::vector<RefusedHeader> cases {
-        { "2 GHz with a data size of 0xFFFFFFF0", riffWave ({ { "fmt ", fmtBody (1, 1, 2000000000u, 16) }, { "data", pcm16 (std::vector<float> (2000)), 0xFFFFFFF0u } }), "2000000000 Hz" },
+        { "2 GHz with a data size of 0xFFFFFFF0",
+          riffWave ({ { "fmt ", fmtBody (1, 1, 2000000000u, 16) },
+                      { "data", pcm16 (std::vector<float> (2000)), 0xFFFFFFF0u } }),
+          "2000000000 Hz" },
         { "1 Hz", monoWav (tone, 1), "of 1 Hz" },
         { "100 Hz", monoWav (tone, 100), "of 100 Hz" },
         { "rate 0", monoWav (tone, 0), "of 0 Hz" },
-        { "no channels", riffWave ({ { "fmt ", fmtBody (1, 0, 44100, 16) }, { "data", pcm16 (tone) } }), "no channels" },
+        { "no channels", riffWave ({ { "fmt ", fmtBody (1, 0, 44100, 16) }, { "data", pcm16 (tone) } }),
+          "no channels" },
         { "7 bits", riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 7) }, { "data", pcm16 (tone) } }), "7 bits" },
-        { "500 channels", riffWave ({ { "fmt ", fmtBody (1, 500, 44100, 16) }, { "data", pcm16 (tone) } }), "500 channels" },
+        { "500 channels", riffWave ({ { "fmt ", fmtBody (1, 500, 44100, 16) }, { "data", pcm16 (tone) } }),
+          "500 channels" },
         { "no format chunk", riffWave ({ { "data", pcm16 (tone) } }), "no format chunk" },
         { "no data chunk", riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) } }), "no audio data" },
-        { "format chunk cut short", riffWave ({ { "fmt ", Bytes (8, 1) }, { "data", pcm16 (tone) } }), "format chunk is damaged" },
+        { "format chunk cut short", riffWave ({ { "fmt ", Bytes (8, 1) }, { "data", pcm16 (tone) } }),
+          "format chunk is damaged" },
         { "no audio at all", notAudio, "not an audio file" },
         { "a bare RIFF tag", Bytes { 'R', 'I', 'F', 'F' }, "too short" },
         { "CAF at 1 Hz", cafHeader (1.0, 1), "of 1 Hz" },
@@ -105,7 +112,8 @@ TEST (HostileAudioHeaders, AnAiffRateBeyondEveryIntegerIsRefusedWithTheReason)
     const auto reader = openAudioFile (folder / "hostile.aif");
     ASSERT_FALSE (reader.has_value());
     EXPECT_TRUE (reader.error().contains ("is outside 8 kHz to 384 kHz")) << reader.error();
-    EXPECT_FALSE (reader.error().contains ("-")) << "a rate above the range is not named as a negative one: " << reader.error();
+    EXPECT_FALSE (reader.error().contains ("-"))
+        << "a rate above the range is not named as a negative one: " << reader.error();
 }
 
 TEST (HostileAudioHeaders, SpecialFilesAreRefusedWithoutBlocking)
@@ -160,8 +168,9 @@ TEST (HostileAudioHeaders, LyingMetadataChunksStillReadTheAudio)
         // and before it
         for (const bool before : { true, false })
         {
-            auto bytes = before ? monoWav (tone, 44100, { c.chunk })
-                                : riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone) }, c.chunk });
+            auto bytes = before
+                             ? monoWav (tone, 44100, { c.chunk })
+                             : riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone) }, c.chunk });
             const auto file = folder / "metadata.wav";
             ASSERT_TRUE (write (file, bytes));
             auto reader = openAudioFile (file);
@@ -189,7 +198,8 @@ TEST (HostileAudioHeaders, DataLongerThanTheFileReadsWhatIsThere)
         SCOPED_TRACE (claimed);
         nq::test::ScratchFolder folder;
         const auto file = folder / "cut.wav";
-        ASSERT_TRUE (write (file, riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone), claimed } })));
+        ASSERT_TRUE (
+            write (file, riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone), claimed } })));
         auto reader = openAudioFile (file);
         ASSERT_TRUE (reader.has_value()) << reader.error();
         EXPECT_EQ ((*reader)->lengthInSamples, 1000);
@@ -205,7 +215,10 @@ TEST (AudioFileSamples, AreFiniteAndBounded)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> stored { std::nanf (""), inf, -inf, 3.0e38f, -3.0e38f, 0.5f, 2.0f, -12.0f, 48000.0f };
-    const std::vector<float> expected { 0.0f, 0.0f, 0.0f, nq::audioread::maxSampleMagnitude, -nq::audioread::maxSampleMagnitude, 0.5f, 2.0f, -12.0f, 48000.0f };
+    const std::vector<float> expected {
+        0.0f, 0.0f,   0.0f,    nq::audioread::maxSampleMagnitude, -nq::audioread::maxSampleMagnitude, 0.5f,
+        2.0f, -12.0f, 48000.0f
+    };
     nq::test::ScratchFolder folder;
     const auto file = folder / "float.wav";
     ASSERT_TRUE (write (file, riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (stored) } })));

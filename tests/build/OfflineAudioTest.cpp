@@ -12,7 +12,9 @@ class FixedDelay : public nq::test::BareProcessor<>
 {
 public:
     explicit FixedDelay (int samples)
-        : BareProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::mono(), true).withOutput ("Out", juce::AudioChannelSet::mono(), true)),
+        : BareProcessor (BusesProperties()
+                             .withInput ("In", juce::AudioChannelSet::mono(), true)
+                             .withOutput ("Out", juce::AudioChannelSet::mono(), true)),
           line ((size_t)samples, 0.0f)
     {
     }

@@ -35,7 +35,8 @@ juce::AudioBuffer<float> guitarPhrase()
     {
         const int n = i % 96000;
         const float frequency = i < 96000 ? 196.0f : 247.0f;
-        const float x = 0.4f * std::exp (-(float)n / 12000.0f) * std::sin (2.0f * juce::MathConstants<float>::pi * frequency * (float)n / (float)rate);
+        const float x = 0.4f * std::exp (-(float)n / 12000.0f) *
+                        std::sin (2.0f * juce::MathConstants<float>::pi * frequency * (float)n / (float)rate);
         buffer.setSample (0, i, x);
         buffer.setSample (1, i, x);
     }
@@ -85,7 +86,8 @@ TEST_P (OfflineRepeat, EveryOfflineRenderGivesTheSameSamplesFromTheFirstOne)
     const auto render = [&] (juce::AudioPluginInstance& plugin)
     {
         plugin.setNonRealtime (true);
-        return nq::test::renderBlocks (plugin, { rate, blockSize, blocks }, product.instrument ? nullptr : &input, events);
+        return nq::test::renderBlocks (plugin, { rate, blockSize, blocks }, product.instrument ? nullptr : &input,
+                                       events);
     };
 
     auto first = host.instantiate (*description, rate, blockSize);
@@ -106,7 +108,8 @@ TEST_P (OfflineRepeat, EveryOfflineRenderGivesTheSameSamplesFromTheFirstOne)
     EXPECT_GT (nq::test::rms (lastSecond), 1.0e-5f);
 
     EXPECT_EQ (firstDifference (reference, again), -1) << "a second instance differs from this sample on";
-    EXPECT_EQ (firstDifference (reference, repeated), -1) << "a second render of the same instance differs from this sample on";
+    EXPECT_EQ (firstDifference (reference, repeated), -1)
+        << "a second render of the same instance differs from this sample on";
 }
 
 /** The amp's parameters in the rig: model, channel, rectifier, gain, bass, mid, treble, ... in that
@@ -162,9 +165,10 @@ TEST (OfflineRepeatBrasko, AKnobTurnOrAPresetBeforeTheRenderGivesTheSameSamplesE
     ASSERT_GT (nq::test::rms (reference), 1.0e-3f);
     EXPECT_NE (firstDifference (reference, untouched), -1) << "the turns changed nothing";
     EXPECT_EQ (firstDifference (reference, repeated), -1) << "a second render differs from this sample on";
-    EXPECT_EQ (firstDifference (reference, afterPreset), -1) << "the render after the preset differs from this sample on";
+    EXPECT_EQ (firstDifference (reference, afterPreset), -1)
+        << "the render after the preset differs from this sample on";
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, OfflineRepeat, testing::ValuesIn (products), [] (const auto& param)
-                          { return std::string (param.param.name); });
+INSTANTIATE_TEST_SUITE_P (Products, OfflineRepeat, testing::ValuesIn (products),
+                          [] (const auto& param) { return std::string (param.param.name); });
 } // namespace offlinerepeattest

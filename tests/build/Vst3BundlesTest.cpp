@@ -35,20 +35,21 @@ juce::AudioBuffer<float> sineInput (int channels, int length, double sampleRate)
     juce::AudioBuffer<float> buffer (channels, length);
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < length; ++i)
-            buffer.setSample (ch, i, 0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / sampleRate));
+            buffer.setSample (ch, i,
+                              0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / sampleRate));
     return buffer;
 }
 
 TEST_P (Vst3Bundle, FactoryCarriesMakerAndPluginCodes)
 {
     const auto& product = GetParam();
-    auto factory = nq::test::readVst3Factory (nq::test::vst3BundleInBuildTree (product.name).getFullPathName().toStdString());
+    auto factory =
+        nq::test::readVst3Factory (nq::test::vst3BundleInBuildTree (product.name).getFullPathName().toStdString());
     ASSERT_TRUE (factory.has_value()) << factory.error();
     EXPECT_EQ (factory->vendor, "Ulmora");
 
     auto audioClass = std::find_if (factory->classes.begin(), factory->classes.end(),
-                                    [] (const auto& c)
-                                    { return c.category == "Audio Module Class"; });
+                                    [] (const auto& c) { return c.category == "Audio Module Class"; });
     ASSERT_NE (audioClass, factory->classes.end());
     EXPECT_EQ (audioClass->name, product.name);
 
@@ -168,7 +169,8 @@ TEST_P (Vst3Bundle, DamagedStatesFromAHostAreRefusedWithoutACrash)
     {
         auto copy = component;
         for (int flips = 1 + random.nextInt (3); --flips >= 0;)
-            static_cast<char*> (copy.getData())[random.nextInt ((int)copy.getSize())] ^= (char)(1 << random.nextInt (8));
+            static_cast<char*> (copy.getData())[random.nextInt ((int)copy.getSize())] ^=
+                (char)(1 << random.nextInt (8));
         damaged.push_back (copy);
     }
     damaged.push_back (juce::MemoryBlock (component.getData(), component.getSize() - 3));
@@ -244,6 +246,5 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllProducts, Vst3Bundle, testing::ValuesIn (products),
-                          [] (const auto& test)
-                          { return std::string (test.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 } // namespace

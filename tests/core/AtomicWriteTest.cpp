@@ -71,10 +71,7 @@ std::string contentOf (const fs::path& file)
     return text.str();
 }
 
-void put (const fs::path& file, const std::string& text)
-{
-    std::ofstream (file, std::ios::binary) << text;
-}
+void put (const fs::path& file, const std::string& text) { std::ofstream (file, std::ios::binary) << text; }
 
 std::vector<std::string> namesIn (const fs::path& folder)
 {
@@ -97,21 +94,12 @@ TEST (AtomicWriteTest, AFailureAnywhereLeavesTheOldFileWholeNoTemporaryAndSaysWh
         std::string reason;
     };
     const std::vector<Case> cases {
-        { "disk full at once", []
-          { return std::make_unique<FillingDisk> (0); },
+        { "disk full at once", [] { return std::make_unique<FillingDisk> (0); }, "the disk is full" },
+        { "disk full half-way", [] { return std::make_unique<FillingDisk> (7000); }, "the disk is full" },
+        { "disk full one byte short", [] { return std::make_unique<FillingDisk> (20 * 1024 - 1); },
           "the disk is full" },
-        { "disk full half-way", []
-          { return std::make_unique<FillingDisk> (7000); },
-          "the disk is full" },
-        { "disk full one byte short", []
-          { return std::make_unique<FillingDisk> (20 * 1024 - 1); },
-          "the disk is full" },
-        { "sync fails", []
-          { return std::make_unique<FailingSync>(); },
-          "the disk reported an input/output error" },
-        { "rename refused", []
-          { return std::make_unique<FailingRename>(); },
-          "no permission to write there" },
+        { "sync fails", [] { return std::make_unique<FailingSync>(); }, "the disk reported an input/output error" },
+        { "rename refused", [] { return std::make_unique<FailingRename>(); }, "no permission to write there" },
     };
     for (const auto& c : cases)
     {
@@ -232,17 +220,19 @@ TEST (AtomicWriteTest, AFileSizeLimitIsAFailedWriteNotADeath)
     Folder folder;
     const auto target = folder.path / "Song.tracktionedit";
     put (target, oldPreset);
-    const int result = inChild ([&]
-                                {
-                                    nq::core::treatFileSizeLimitAsWriteError();
-                                    const rlimit limit { 4096, 4096 };
-                                    if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
-                                        return 3;
-                                    auto written = nq::core::writeFileAtomically (target, newPreset);
-                                    if (written || written.error().message != "the file is larger than the size limit allows")
-                                        return 1;
-                                    auto copied = nq::core::copyFileAtomically (target, target.parent_path() / "copy");
-                                    return copied ? 2 : 0; });
+    const int result = inChild (
+        [&]
+        {
+            nq::core::treatFileSizeLimitAsWriteError();
+            const rlimit limit { 4096, 4096 };
+            if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                return 3;
+            auto written = nq::core::writeFileAtomically (target, newPreset);
+            if (written || written.error().message != "the file is larger than the size limit allows")
+                return 1;
+            auto copied = nq::core::copyFileAtomically (target, target.parent_path() / "copy");
+            return copied ? 2 : 0;
+        });
     EXPECT_EQ (result, 0);
     EXPECT_EQ (contentOf (target), oldPreset);
     EXPECT_EQ (namesIn (folder.path), std::vector<std::string> { "Song.tracktionedit" });
@@ -255,27 +245,29 @@ TEST (AtomicWriteTest, ARealFullOrReadOnlyFileSystemLeavesTheOldFile)
     fs::create_directory (mountPoint);
     const std::string big (200 * 1024, 'b');
     // The child mounts a 64 KB file system in a mount namespace of its own and fills it.
-    const int result = inChild ([&]
-                                {
-                                    if (::unshare (CLONE_NEWNS) != 0 && ::unshare (CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                                        return 3;
-                                    if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                                        || ::mount ("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-                                        return 4;
-                                    const auto target = mountPoint / "Clean.nqpreset";
-                                    put (target, oldPreset);
-                                    auto written = nq::core::writeFileAtomically (target, big);
-                                    if (written || written.error().message != "the disk is full")
-                                        return 1;
-                                    if (contentOf (target) != oldPreset || namesIn (mountPoint).size() != 1)
-                                        return 2;
-                                    // The same disk mounted read-only.
-                                    if (::mount (nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-                                        return 5;
-                                    written = nq::core::writeFileAtomically (target, "x");
-                                    if (written || written.error().message != "the disk is read-only" || contentOf (target) != oldPreset)
-                                        return 6;
-                                    return 0; });
+    const int result = inChild (
+        [&]
+        {
+            if (::unshare (CLONE_NEWNS) != 0 && ::unshare (CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return 3;
+            if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount ("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+                return 4;
+            const auto target = mountPoint / "Clean.nqpreset";
+            put (target, oldPreset);
+            auto written = nq::core::writeFileAtomically (target, big);
+            if (written || written.error().message != "the disk is full")
+                return 1;
+            if (contentOf (target) != oldPreset || namesIn (mountPoint).size() != 1)
+                return 2;
+            // The same disk mounted read-only.
+            if (::mount (nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return 5;
+            written = nq::core::writeFileAtomically (target, "x");
+            if (written || written.error().message != "the disk is read-only" || contentOf (target) != oldPreset)
+                return 6;
+            return 0;
+        });
     EXPECT_EQ (result, 0) << "3, 4 or 5: this machine lets no test mount a small file system";
 }
 } // namespace

@@ -16,7 +16,10 @@ using nq::test::TrackedObject;
 class RetiringSwapTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<TrackedObject> make (std::uint64_t generation) { return std::make_unique<TrackedObject> (generation, alive); }
+    std::unique_ptr<TrackedObject> make (std::uint64_t generation)
+    {
+        return std::make_unique<TrackedObject> (generation, alive);
+    }
 
     std::atomic<int> alive { 0 };
 };
@@ -67,8 +70,7 @@ TEST_F (RetiringSwapTest, ATakenObjectIsFreedOnlyOnceTheAudioThreadHoldsNothingA
     EXPECT_EQ (swap.publish (make (2)), nullptr) << "the first was taken: it is not the publisher's any more";
 
     std::vector<std::uint64_t> freed;
-    const auto noteFreed = [&freed] (const TrackedObject& object)
-    { freed.push_back (object.generation); };
+    const auto noteFreed = [&freed] (const TrackedObject& object) { freed.push_back (object.generation); };
     EXPECT_EQ (swap.freeAcknowledged (noteFreed), 0u) << "the audio thread acknowledged the first only";
     EXPECT_TRUE (swap.hasRetired());
 
@@ -237,8 +239,10 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
                 start.arrive_and_wait();
                 RetiringSwap<TrackedObject>::Live playing, fading;
                 int fadeLeft = 0;
-                const auto isIntact = [] (const RetiringSwap<TrackedObject>::Live& held)
-                { return held.object == nullptr || (held.object->isWhole() && held.object->generation == held.version); };
+                const auto isIntact = [] (const RetiringSwap<TrackedObject>::Live& held) {
+                    return held.object == nullptr ||
+                           (held.object->isWhole() && held.object->generation == held.version);
+                };
                 while (publishing.load (std::memory_order_relaxed))
                 {
                     // A fade under way finishes before the next object is taken.
@@ -293,7 +297,8 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
         EXPECT_EQ (readerFaults, 0) << "the reader met a freed or half-made object";
         EXPECT_EQ (orderFaults, 0);
         EXPECT_EQ (freedTooEarly, 0);
-        EXPECT_EQ ((std::size_t)alive.load(), 1 + swap.getRetiredCount()) << "every object freed is gone, every other one kept";
+        EXPECT_EQ ((std::size_t)alive.load(), 1 + swap.getRetiredCount())
+            << "every object freed is gone, every other one kept";
 
         // With the reader done, one more block takes the last publish and lets everything older go.
         const auto last = swap.read();

@@ -20,7 +20,8 @@ namespace nq::test
 class TrackedObject
 {
 public:
-    TrackedObject (std::uint64_t generationToCarry, std::atomic<int>& aliveCount) : generation (generationToCarry), alive (aliveCount)
+    TrackedObject (std::uint64_t generationToCarry, std::atomic<int>& aliveCount)
+        : generation (generationToCarry), alive (aliveCount)
     {
         for (std::size_t i = 0; i < payload.size(); ++i)
             payload[i] = generation * 2654435761u + i;

@@ -37,7 +37,8 @@ TEST (BleedRing, ReadsEveryDelayAsOneStretchAcrossTheWrap)
             for (int k = 0; k < m; ++k)
             {
                 const auto at = static_cast<std::ptrdiff_t> (history.size()) - d - m + k;
-                ASSERT_EQ (stretch[k], at >= 0 ? history[static_cast<std::size_t> (at)] : 0.0f) << "block " << block << " delay " << d << " sample " << k;
+                ASSERT_EQ (stretch[k], at >= 0 ? history[static_cast<std::size_t> (at)] : 0.0f)
+                    << "block " << block << " delay " << d << " sample " << k;
             }
             ++reads;
         }

@@ -27,10 +27,11 @@ juce::var withMember (juce::var json, const char* key, const juce::var& value)
 TEST (BodyFile, RejectsTextsWithoutAPlayableBody)
 {
     // Each case changes a fresh body: the JSON objects are shared, not copied.
-    const auto body = []
-    { return smallBody (4); };
-    const auto onlySecond = bodyOf (modesOf ({ 100, 200 }), { zoneOf ({ 38 }, { hitOf (1.0, {}, {}, excitation (2, 0.1)) }) });
-    const auto noMicrophones = bodyOf (modesOf ({ 100, 200 }), { zoneOf ({ 38 }, { jsonObject ({ { "power", 1.0 } }) }) });
+    const auto body = [] { return smallBody (4); };
+    const auto onlySecond =
+        bodyOf (modesOf ({ 100, 200 }), { zoneOf ({ 38 }, { hitOf (1.0, {}, {}, excitation (2, 0.1)) }) });
+    const auto noMicrophones =
+        bodyOf (modesOf ({ 100, 200 }), { zoneOf ({ 38 }, { jsonObject ({ { "power", 1.0 } }) }) });
     juce::String deep;
     for (int i = 0; i < 5000; ++i)
         deep << "[";
@@ -69,39 +70,18 @@ TEST (BodyFile, DefaultsAndLimitsOfTheTopLevel)
         std::function<float (const BodyData&)> read;
         float expected;
     };
-    const auto nonlinearity = [] (const char* key, double value)
-    { return jsonObject ({ { key, value } }); };
+    const auto nonlinearity = [] (const char* key, double value) { return jsonObject ({ { key, value } }); };
     const Case cases[] {
-        { "onsetSeconds", -1.0, [] (const BodyData& b)
-          { return b.onsetSeconds; },
-          0.0f },
-        { "onsetSeconds", 0.2, [] (const BodyData& b)
-          { return b.onsetSeconds; },
-          0.05f },
-        { "onsetSeconds", "0.01", [] (const BodyData& b)
-          { return b.onsetSeconds; },
-          0.001f },
-        { "sampleRate", "96000", [] (const BodyData& b)
-          { return static_cast<float> (b.sampleRate); },
-          44100.0f },
-        { "nonlinearity", nonlinearity ("gamma", 10), [] (const BodyData& b)
-          { return b.gamma; },
-          4.0f },
-        { "nonlinearity", nonlinearity ("gamma", 0.1), [] (const BodyData& b)
-          { return b.gamma; },
-          0.25f },
-        { "nonlinearity", nonlinearity ("glideMaxHz", 5), [] (const BodyData& b)
-          { return b.glideMaxHz; },
-          20.0f },
-        { "nonlinearity", nonlinearity ("beta", 0.03), [] (const BodyData& b)
-          { return b.beta; },
-          0.03f },
-        { "nonlinearity", nonlinearity ("wander", 0.002), [] (const BodyData& b)
-          { return b.wander; },
-          0.002f },
-        { "nonlinearity", "beta", [] (const BodyData& b)
-          { return b.beta; },
-          0.01f },
+        { "onsetSeconds", -1.0, [] (const BodyData& b) { return b.onsetSeconds; }, 0.0f },
+        { "onsetSeconds", 0.2, [] (const BodyData& b) { return b.onsetSeconds; }, 0.05f },
+        { "onsetSeconds", "0.01", [] (const BodyData& b) { return b.onsetSeconds; }, 0.001f },
+        { "sampleRate", "96000", [] (const BodyData& b) { return static_cast<float> (b.sampleRate); }, 44100.0f },
+        { "nonlinearity", nonlinearity ("gamma", 10), [] (const BodyData& b) { return b.gamma; }, 4.0f },
+        { "nonlinearity", nonlinearity ("gamma", 0.1), [] (const BodyData& b) { return b.gamma; }, 0.25f },
+        { "nonlinearity", nonlinearity ("glideMaxHz", 5), [] (const BodyData& b) { return b.glideMaxHz; }, 20.0f },
+        { "nonlinearity", nonlinearity ("beta", 0.03), [] (const BodyData& b) { return b.beta; }, 0.03f },
+        { "nonlinearity", nonlinearity ("wander", 0.002), [] (const BodyData& b) { return b.wander; }, 0.002f },
+        { "nonlinearity", "beta", [] (const BodyData& b) { return b.beta; }, 0.01f },
     };
     for (const auto& c : cases)
     {
@@ -130,15 +110,27 @@ TEST (BodyFile, ZonesHitsAndExcitations)
     std::vector<juce::var> rows;
     for (int r = 0; r < 2; ++r)
         rows.push_back (numbers ({ -100.0, -205.0, -2000.0 }));
-    closeWithResidual.getDynamicObject()->setProperty ("residual", jsonObject ({ { "centres", numbers ({ 100, 200 }) }, { "times", numbers ({ 0, 0.002, 0.004 }) }, { "bandsDeciDb", jsonArray (rows) } }));
+    closeWithResidual.getDynamicObject()->setProperty ("residual",
+                                                       jsonObject ({ { "centres", numbers ({ 100, 200 }) },
+                                                                     { "times", numbers ({ 0, 0.002, 0.004 }) },
+                                                                     { "bandsDeciDb", jsonArray (rows) } }));
     auto badResidual = excitation (n, 0.3);
-    badResidual.getDynamicObject()->setProperty ("residual", jsonObject ({ { "centres", numbers ({ 100, 200 }) }, { "times", numbers ({ 0 }) }, { "bandsDeciDb", jsonArray ({ numbers ({ -10 }) }) } }));
+    badResidual.getDynamicObject()->setProperty ("residual",
+                                                 jsonObject ({ { "centres", numbers ({ 100, 200 }) },
+                                                               { "times", numbers ({ 0 }) },
+                                                               { "bandsDeciDb", jsonArray ({ numbers ({ -10 }) }) } }));
 
-    auto firstZone = zoneOf ({ 38.9, 40 }, { hitOf (3.0, closeWithResidual, excitation (n, 0.1)), hitOf (1.0, noRise, excitation (n, 0.1)), hitOf (2.0, badResidual, {}, excitation (n, 0.2)) }, "Cymbal");
+    auto firstZone =
+        zoneOf ({ 38.9, 40 },
+                { hitOf (3.0, closeWithResidual, excitation (n, 0.1)), hitOf (1.0, noRise, excitation (n, 0.1)),
+                  hitOf (2.0, badResidual, {}, excitation (n, 0.2)) },
+                "Cymbal");
     firstZone.getDynamicObject()->setProperty ("decayPerSecond", numbers ({ 1, 2 }));
     auto secondZone = zoneOf ({ 40, 41 }, { hitOf (1.0, excitation (n, 0.1)) }, "cymbal", "Ride edge");
     secondZone.getDynamicObject()->setProperty ("decayPerSecond", numbers ({ 1, 2, 3 }));
-    const auto body = parsed (bodyOf (modesOf ({ 100, 200, 300 }), { firstZone, secondZone, zoneOf ({ 42 }, { hitOf (1.0, {}, {}, excitation (n, 0.1)) }) }));
+    const auto body =
+        parsed (bodyOf (modesOf ({ 100, 200, 300 }),
+                        { firstZone, secondZone, zoneOf ({ 42 }, { hitOf (1.0, {}, {}, excitation (n, 0.1)) }) }));
 
     ASSERT_EQ (body.zones.size(), 2u) << "a zone whose hits were all dropped goes";
     const auto& zone = body.zones[0];
@@ -178,7 +170,9 @@ TEST (BodyFile, QueriesFindZonesAndHits)
     std::vector<juce::var> hits;
     for (double power : { 4.0, 0.25, 1.0 })
         hits.push_back (hitOf (power, excitation (n, 0.1)));
-    const auto body = parsed (bodyOf (modesOf ({ 100, 200 }), { zoneOf ({ 38 }, hits), zoneOf ({ 40, 38, 37 }, { hitOf (0.0, excitation (n, 0.1)) }) }));
+    const auto body =
+        parsed (bodyOf (modesOf ({ 100, 200 }),
+                        { zoneOf ({ 38 }, hits), zoneOf ({ 40, 38, 37 }, { hitOf (0.0, excitation (n, 0.1)) }) }));
     const auto& zone = body.zones[0];
 
     // Normalised amplitudes 0.25, 0.5 and 1: 0.375 ties between the first two and the quieter wins.
@@ -186,7 +180,8 @@ TEST (BodyFile, QueriesFindZonesAndHits)
     {
         float target, loudest, expectedPower;
     };
-    for (const auto& c : { Case { 0.375f, 2.0f, 0.25f }, Case { 0.4f, 2.0f, 1.0f }, Case { 5.0f, 2.0f, 4.0f }, Case { 0.0f, 2.0f, 0.25f }, Case { 0.5f, 1.0f, 0.25f } })
+    for (const auto& c : { Case { 0.375f, 2.0f, 0.25f }, Case { 0.4f, 2.0f, 1.0f }, Case { 5.0f, 2.0f, 4.0f },
+                           Case { 0.0f, 2.0f, 0.25f }, Case { 0.5f, 1.0f, 0.25f } })
     {
         const auto* hit = zone.hitFor (c.target, c.loudest);
         ASSERT_NE (hit, nullptr);
@@ -200,14 +195,21 @@ TEST (BodyFile, QueriesFindZonesAndHits)
     EXPECT_EQ (&body.zoneOrMain (36), &body.zones[0]);
     EXPECT_FLOAT_EQ (body.loudestAmplitude(), 2.0f);
 
-    const auto silent = parsed (bodyOf (modesOf ({ 100 }), { zoneOf ({ 38 }, { hitOf (0.0, excitation (1, 0.1)), hitOf (-1.0, excitation (1, 0.1)) }) }));
+    const auto silent =
+        parsed (bodyOf (modesOf ({ 100 }),
+                        { zoneOf ({ 38 }, { hitOf (0.0, excitation (1, 0.1)), hitOf (-1.0, excitation (1, 0.1)) }) }));
     EXPECT_FLOAT_EQ (silent.loudestAmplitude(), 1.0f);
 }
 
 TEST (BodyFile, RelativeLevelsAgainstTheZonesMedian)
 {
     // One mode in phase at the first sample: the early peak is the amplitude itself.
-    const auto body = parsed (bodyOf (modesOf ({ 1000 }, 1.0), { zoneOf ({ 38 }, { hitOf (1.0, excitation (1, 0.2)), hitOf (2.0, excitation (1, 0.4)) }), zoneOf ({ 40 }, { hitOf (1.0, excitation (1, 0.1)), hitOf (2.0, {}, excitation (1, 0.4)), hitOf (3.0, excitation (1, 0.3)) }), zoneOf ({ 41 }, { hitOf (1.0, excitation (1, 0.0)) }) }));
+    const auto body =
+        parsed (bodyOf (modesOf ({ 1000 }, 1.0),
+                        { zoneOf ({ 38 }, { hitOf (1.0, excitation (1, 0.2)), hitOf (2.0, excitation (1, 0.4)) }),
+                          zoneOf ({ 40 }, { hitOf (1.0, excitation (1, 0.1)), hitOf (2.0, {}, excitation (1, 0.4)),
+                                            hitOf (3.0, excitation (1, 0.3)) }),
+                          zoneOf ({ 41 }, { hitOf (1.0, excitation (1, 0.0)) }) }));
     EXPECT_FLOAT_EQ (body.zones[0].hits[0].relativeLevel, 0.5f);
     EXPECT_FLOAT_EQ (body.zones[0].hits[1].relativeLevel, 1.0f);
     // Raw levels 0.1, 0 and 0.3: the median is 0.1, a hit without close reads 1.
@@ -217,7 +219,11 @@ TEST (BodyFile, RelativeLevelsAgainstTheZonesMedian)
     EXPECT_FLOAT_EQ (body.zones[2].hits[0].relativeLevel, 1.0f) << "median 0";
 
     // Modes above 6 kHz and the phase count as the synthesis says: a quarter-turn phase starts at 0.
-    const auto shifted = parsed (bodyOf (modesOf ({ 1000, 7000 }, 1.0), { zoneOf ({ 38 }, { hitOf (1.0, excitationOf ({ 0.2, 5 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 })), hitOf (2.0, excitationOf ({ 0.2, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { juce::MathConstants<double>::halfPi, 0 })) }) }));
+    const auto shifted = parsed (
+        bodyOf (modesOf ({ 1000, 7000 }, 1.0),
+                { zoneOf ({ 38 }, { hitOf (1.0, excitationOf ({ 0.2, 5 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 })),
+                                    hitOf (2.0, excitationOf ({ 0.2, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+                                                              { juce::MathConstants<double>::halfPi, 0 })) }) }));
     // 1 kHz at 16 kHz with a quarter-turn phase peaks at sample 4 (sin 2 pi n / 16), almost undamped.
     EXPECT_NEAR (shifted.zones[0].hits[1].relativeLevel, 0.2 * std::exp (-4.0 / 16000.0) / 0.2, 1e-5);
 }
@@ -234,7 +240,9 @@ TEST (BodyFile, CymbalZonesTameIsolatedModes)
     const std::vector<double> zeros (10, 0.0);
     const auto close = excitationOf (amplitudes, zeros, zeros, zeros, zeros);
     const auto hits = std::vector<juce::var> { hitOf (1.0, close, close) };
-    const auto body = parsed (bodyOf (modesOf (frequencies, 2.0), { zoneOf ({ 49 }, hits, "cymbal", "crash edge"), zoneOf ({ 51 }, hits, "cymbal", "Ride BELL"), zoneOf ({ 38 }, hits, "drum") }));
+    const auto body = parsed (bodyOf (modesOf (frequencies, 2.0),
+                                      { zoneOf ({ 49 }, hits, "cymbal", "crash edge"),
+                                        zoneOf ({ 51 }, hits, "cymbal", "Ride BELL"), zoneOf ({ 38 }, hits, "drum") }));
 
     // Energies a^2 / 4: the others sum to 9 * 0.0025, the threshold is that over 19.
     const double others = 9 * 0.01 / 4.0, threshold = others * 0.052631578947368425;
@@ -246,8 +254,12 @@ TEST (BodyFile, CymbalZonesTameIsolatedModes)
     EXPECT_FLOAT_EQ (body.zones[2].hits[0].close->amplitude[4], 1.0f) << "drums are left alone";
 
     // Seven neighbours are too few to judge by.
-    std::vector<double> few (frequencies.begin(), frequencies.begin() + 7), fewAmplitudes (amplitudes.begin(), amplitudes.begin() + 7), fewZeros (7, 0.0);
-    const auto sparse = parsed (bodyOf (modesOf (few, 2.0), { zoneOf ({ 49 }, { hitOf (1.0, excitationOf (fewAmplitudes, fewZeros, fewZeros, fewZeros, fewZeros)) }, "cymbal") }));
+    std::vector<double> few (frequencies.begin(), frequencies.begin() + 7),
+        fewAmplitudes (amplitudes.begin(), amplitudes.begin() + 7), fewZeros (7, 0.0);
+    const auto sparse = parsed (
+        bodyOf (modesOf (few, 2.0),
+                { zoneOf ({ 49 }, { hitOf (1.0, excitationOf (fewAmplitudes, fewZeros, fewZeros, fewZeros, fewZeros)) },
+                          "cymbal") }));
     EXPECT_FLOAT_EQ (sparse.zones[0].hits[0].close->amplitude[4], 1.0f);
 }
 
@@ -288,8 +300,13 @@ TEST (BodyFile, DamagedFilesAreRejectedOrConsistent)
 
 TEST (BodyLibrary, TakesTheFolderFirstAndTheArchiveForWhatItLacks)
 {
-    const auto zip = zipOf ({ { "bodies/body_kick.json", textOf (bodyOf (modesOf ({ 60 }), { zoneOf ({ 36 }, { hitOf (1.0, excitation (1, 0.1)) }) }, "archive kick")) },
-                              { "bodies/body_snare.json", textOf (bodyOf (modesOf ({ 200 }), { zoneOf ({ 38 }, { hitOf (1.0, excitation (1, 0.1)) }) }, "archive snare")) } });
+    const auto zip =
+        zipOf ({ { "bodies/body_kick.json",
+                   textOf (bodyOf (modesOf ({ 60 }), { zoneOf ({ 36 }, { hitOf (1.0, excitation (1, 0.1)) }) },
+                                   "archive kick")) },
+                 { "bodies/body_snare.json",
+                   textOf (bodyOf (modesOf ({ 200 }), { zoneOf ({ 38 }, { hitOf (1.0, excitation (1, 0.1)) }) },
+                                   "archive snare")) } });
     const ContentArchive archive (zip.getData(), zip.getSize());
     ScratchFolder root;
     const auto folder = root.get();
@@ -301,22 +318,21 @@ TEST (BodyLibrary, TakesTheFolderFirstAndTheArchiveForWhatItLacks)
     EXPECT_EQ (sourceOf ({}, "body_snare.json"), "archive snare");
     EXPECT_EQ (sourceOf ({}, "body_perc.json"), "null");
 
-    ASSERT_TRUE (folder.getChildFile ("body_snare.json").replaceWithText (textOf (bodyOf (modesOf ({ 200 }), { zoneOf ({ 38 }, { hitOf (1.0, excitation (1, 0.1)) }) }, "disk snare"))));
+    ASSERT_TRUE (folder.getChildFile ("body_snare.json")
+                     .replaceWithText (textOf (bodyOf (
+                         modesOf ({ 200 }), { zoneOf ({ 38 }, { hitOf (1.0, excitation (1, 0.1)) }) }, "disk snare"))));
     EXPECT_EQ (sourceOf (folder, "body_snare.json"), "disk snare");
     EXPECT_EQ (sourceOf (folder, "body_kick.json"), "archive kick");
 
     // A file on disk hides the archive's even when it is empty, unreadable or hostile.
     const auto kick = folder.getChildFile ("body_kick.json");
     const std::pair<const char*, std::function<bool()>> hostile[] {
-        { "empty", [&]
-          { return kick.replaceWithText (""); } },
-        { "truncated", [&]
-          { return kick.replaceWithText (textOf (smallBody (2)).dropLastCharacters (40)); } },
-        { "a pipe", [&]
-          { return ::mkfifo (kick.getFullPathName().toRawUTF8(), 0600) == 0; } },
-        { "a link to /dev/zero", [&]
-          { return juce::File ("/dev/zero").createSymbolicLink (kick, true); } },
-        { "huge", [&]
+        { "empty", [&] { return kick.replaceWithText (""); } },
+        { "truncated", [&] { return kick.replaceWithText (textOf (smallBody (2)).dropLastCharacters (40)); } },
+        { "a pipe", [&] { return ::mkfifo (kick.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "a link to /dev/zero", [&] { return juce::File ("/dev/zero").createSymbolicLink (kick, true); } },
+        { "huge",
+          [&]
           {
               std::error_code error;
               kick.replaceWithText ("{");

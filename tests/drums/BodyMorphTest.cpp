@@ -25,20 +25,25 @@ struct Ratios
 
 Ratios morph (const MorphBuild& anchor, const MorphBuild& target, const std::vector<BodyMode>& modes)
 {
-    Ratios r { std::vector<float> (modes.size(), -1.0f), std::vector<float> (modes.size(), -1.0f), std::vector<float> (modes.size(), -1.0f), {} };
+    Ratios r { std::vector<float> (modes.size(), -1.0f),
+               std::vector<float> (modes.size(), -1.0f),
+               std::vector<float> (modes.size(), -1.0f),
+               {} };
     const float decay = BodyMorph::compute (anchor, target, modes, r.pitch, r.decay, r.level, r.residual);
     EXPECT_EQ (decay, r.residual.decay);
     return r;
 }
 
-const std::vector<float> spread { 0.5f, 60.0f, 180.0f, 250.0f, 400.0f, 700.0f, 1200.0f, 2500.0f, 5000.0f, 9000.0f, 15000.0f };
+const std::vector<float> spread { 0.5f,    60.0f,   180.0f,  250.0f,  400.0f,  700.0f,
+                                  1200.0f, 2500.0f, 5000.0f, 9000.0f, 15000.0f };
 
 TEST (BodyMorph, AnAnchorEqualToItsTargetChangesNothing)
 {
     prepareBesselTable();
     for (const auto family : { Family::kick, Family::snare, Family::tom })
     {
-        const DrumModel model = family == Family::kick ? kickModels()[1] : (family == Family::snare ? snareModels()[2] : tomModel (1, 2));
+        const DrumModel model =
+            family == Family::kick ? kickModels()[1] : (family == Family::snare ? snareModels()[2] : tomModel (1, 2));
         PieceSettings settings;
         settings.port = family == Family::kick;
         const auto build = BodyMorph::build (family, model, settings);
@@ -105,14 +110,16 @@ TEST (BodyMorph, FarAboveThePairedModesOnlyShellAndContactCount)
             highest = std::max (highest, modes.modes[i].frequency);
     ASSERT_GT (highest, 0.0);
 
-    const std::vector<float> above { static_cast<float> (4.05 * highest), static_cast<float> (6.0 * highest), static_cast<float> (9.0 * highest) };
+    const std::vector<float> above { static_cast<float> (4.05 * highest), static_cast<float> (6.0 * highest),
+                                     static_cast<float> (9.0 * highest) };
     const auto r = morph (anchor, target, measuredModes (above));
     for (std::size_t i = 0; i < above.size(); ++i)
     {
         // Same model and stick: no shell, shell-level or contact change, so the level stays and the pitch is the high band's half.
         EXPECT_FLOAT_EQ (r.pitch[i], r.pitch[0]);
         EXPECT_FLOAT_EQ (r.level[i], 1.0f);
-        const double physical = std::log (std::max (0.01, batterDecayAt (target.spec, above[i])) / std::max (0.01, batterDecayAt (anchor.spec, above[i])));
+        const double physical = std::log (std::max (0.01, batterDecayAt (target.spec, above[i])) /
+                                          std::max (0.01, batterDecayAt (anchor.spec, above[i])));
         EXPECT_NEAR (r.decay[i], std::exp (std::clamp (physical, -std::log (8.0), std::log (8.0))), 1e-5);
     }
 }

@@ -23,7 +23,8 @@ juce::String cymbalBody (const std::vector<double>& notes)
     for (double power : { 0.2, 1.0 })
     {
         const double a = std::sqrt (power);
-        hits.push_back (hitOf (power, excitation (32, 0.04 * a, a, 0.01 * a, 0.01 * a, 0.01), excitation (32, 0.02 * a, 0.5 * a), {}, a));
+        hits.push_back (hitOf (power, excitation (32, 0.04 * a, a, 0.01 * a, 0.01 * a, 0.01),
+                               excitation (32, 0.02 * a, 0.5 * a), {}, a));
     }
     return textOf (bodyOf (modesOf (frequencies, 1.5, 8.0), { zoneOf (notes, hits, "cymbal", "bow") }, "Cymbal body"));
 }
@@ -44,7 +45,8 @@ struct CymbalContent
 
 struct Output
 {
-    std::vector<float> close = std::vector<float> (512), second = std::vector<float> (512), far = std::vector<float> (512);
+    std::vector<float> close = std::vector<float> (512), second = std::vector<float> (512),
+                       far = std::vector<float> (512);
     PieceBuffers buffers() { return { close.data(), second.data(), far.data(), nullptr, nullptr, nullptr }; }
     static double peakOf (const std::vector<float>& samples)
     {
@@ -116,7 +118,8 @@ TEST (CymbalBody, TuneAndModelShapeThePitchOfTheBody)
     const auto cur = ride.buildFor (settings);
     ASSERT_NE (cur.radius, ref.radius);
     ride.configure (settings);
-    const double expected = std::clamp ((cur.thickness / ref.thickness) * std::pow (ref.radius / cur.radius, 2.0), 0.6, 1.7);
+    const double expected =
+        std::clamp ((cur.thickness / ref.thickness) * std::pow (ref.radius / cur.radius, 2.0), 0.6, 1.7);
     EXPECT_NEAR (ride.getBody().getPitchFactor(), expected, 1e-5);
 }
 

@@ -36,7 +36,8 @@ TEST (CymbalGeometry, ShapesOfTheCatalogCymbals)
     // The upturned rim: 0.16 R above the plain bow at the edge.
     ui3d::CymbalShape plain = china;
     plain.china = false;
-    EXPECT_NEAR (cymbalSurfaceHeight (china, china.radius) - cymbalSurfaceHeight (plain, plain.radius), 0.036576f, 1e-6f);
+    EXPECT_NEAR (cymbalSurfaceHeight (china, china.radius) - cymbalSurfaceHeight (plain, plain.radius), 0.036576f,
+                 1e-6f);
 
     EXPECT_FLOAT_EQ (cymbalShape (named (rideModels(), "Rock Ping 20\""), 1.0f).thickness, 0.0025f);
 }
@@ -61,7 +62,8 @@ TEST (CymbalGeometry, PlateIsContinuousAndEvenlyThick)
         innermost = std::min (innermost, r);
         // Every vertex lies on the upper or the lower surface.
         const float top = cymbalSurfaceHeight (shape, r);
-        EXPECT_TRUE (std::abs (v.position.y - top) < 2e-4f || std::abs (v.position.y - (top - shape.thickness)) < 2e-4f) << r;
+        EXPECT_TRUE (std::abs (v.position.y - top) < 2e-4f || std::abs (v.position.y - (top - shape.thickness)) < 2e-4f)
+            << r;
         // The flex weight runs with the radius over the plate radius.
         EXPECT_NEAR (v.extra, r / shape.radius, 2e-3f);
     }

@@ -121,7 +121,8 @@ TEST (DenseResonator, EveryLineLoopRingsAsTheBaselineInChunksWithinRounding)
         for (const bool clashing : { false, true })
             for (const double nonlinearity : { 0.0, 0.8 })
             {
-                SCOPED_TRACE (testing::Message() << "loop " << static_cast<int> (loop) << " clashing " << clashing << " nonlinearity " << nonlinearity);
+                SCOPED_TRACE (testing::Message() << "loop " << static_cast<int> (loop) << " clashing " << clashing
+                                                 << " nonlinearity " << nonlinearity);
                 const auto baseline = ringInChunks (Loop::baseline, nonlinearity, clashing);
                 const auto vector = ringInChunks (loop, nonlinearity, clashing);
                 expectRingsAlike (baseline, vector);
@@ -180,7 +181,8 @@ TEST (DenseResonator, DiesAwayOnlyAfterItsLinesHaveSpokenAndIdlesInStep)
         idling.processBlock (input.data(), -1.0f, idleOut.data(), 32);
         for (int k = 0; k < 32; ++k)
         {
-            power += static_cast<double> (out[static_cast<std::size_t> (k)].sum) * out[static_cast<std::size_t> (k)].sum;
+            power +=
+                static_cast<double> (out[static_cast<std::size_t> (k)].sum) * out[static_cast<std::size_t> (k)].sum;
             const double d = out[static_cast<std::size_t> (k)].sum - idleOut[static_cast<std::size_t> (k)].sum;
             difference += d * d;
         }

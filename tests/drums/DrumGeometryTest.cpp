@@ -124,16 +124,17 @@ TEST (DrumGeometry, SegmentsBeadAndWoodenHoops)
 {
     const auto large = build (specOf (16, 16, 8));
     const auto small = build (specOf (15, 16, 8));
-    const auto shellVertices = [] (const Built& b)
-    { return b.node ("shell")->mesh->vertices.size(); };
+    const auto shellVertices = [] (const Built& b) { return b.node ("shell")->mesh->vertices.size(); };
     // 112 segments above 0.2 m of radius, 88 below; each lathe ring has one seam vertex more.
     EXPECT_EQ (shellVertices (large) * 89, shellVertices (small) * 113);
 
     auto plain = specOf (14, 6.5f, 10);
     auto beaded = plain;
     beaded.centreBead = true;
-    EXPECT_NEAR (maxRadius (*build (plain).node ("badge")->mesh), std::hypot (plain.radius + 0.0005f + 0.002f, 0.017f), 2e-4f);
-    EXPECT_NEAR (maxRadius (*build (beaded).node ("badge")->mesh), std::hypot (plain.radius + 0.0046f + 0.002f, 0.017f), 2e-4f);
+    EXPECT_NEAR (maxRadius (*build (plain).node ("badge")->mesh), std::hypot (plain.radius + 0.0005f + 0.002f, 0.017f),
+                 2e-4f);
+    EXPECT_NEAR (maxRadius (*build (beaded).node ("badge")->mesh), std::hypot (plain.radius + 0.0046f + 0.002f, 0.017f),
+                 2e-4f);
 
     auto wooden = plain;
     wooden.woodHoops = true;

@@ -58,7 +58,8 @@ TEST_F (DrumsEditor3D, TheStudioTakesThePictureAndTheRoomPageLooksAtTheRoom)
     EXPECT_TRUE (studio.isVisible());
     EXPECT_EQ (studio.getCameraPreset(), Preset::room);
     EXPECT_EQ (studio.browser.getCategory(), 3);
-    EXPECT_EQ (editor->getRoomView().getBounds(), juce::Rectangle<int> (0, top + 516, 290, editor->getHeight() - top - 516));
+    EXPECT_EQ (editor->getRoomView().getBounds(),
+               juce::Rectangle<int> (0, top + 516, 290, editor->getHeight() - top - 516));
     EXPECT_TRUE (DrumsEditor::viewSettingsFile().existsAsFile()) << "the camera change is a view change";
     editor->showPage (Page::kitPage);
     EXPECT_EQ (studio.getCameraPreset(), Preset::top);
@@ -88,8 +89,7 @@ TEST_F (DrumsEditor3D, OnlyTheShownKitViewTakesTheStrikes)
 
     // Back to the drawing through the studio's "2D" button: saved, and the drawing takes the next strike.
     editor->getKit3DView().getButtons().getTwoDButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return !editor->isShowing3D(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([this] { return !editor->isShowing3D(); }));
     EXPECT_TRUE (editor->getKitView().isVisible());
     EXPECT_TRUE (editor->getToggle3D().isVisible());
     EXPECT_EQ (readViewSettings (DrumsEditor::viewSettingsFile()), (ViewSettings { false, 1, 0 }));
@@ -101,8 +101,7 @@ TEST_F (DrumsEditor3D, OnlyTheShownKitViewTakesTheStrikes)
     EXPECT_LE (editor->getKit3DView().getKitMotion().of (Piece::snare).glow, glow) << "the hidden studio got no strike";
 
     editor->getToggle3D().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return editor->isShowing3D(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([this] { return editor->isShowing3D(); }));
 }
 
 TEST_F (DrumsEditor3D, AStudioThatCannotRenderLeavesTheDrawingForGood)
@@ -122,8 +121,9 @@ TEST_F (DrumsEditor3D, AStudioThatCannotRenderLeavesTheDrawingForGood)
 TEST_F (DrumsEditor3D, TheSettingsFileRestoresTheCameraButNeverTheRoom)
 {
     const auto file = DrumsEditor::viewSettingsFile();
-    for (const auto& [text, preset] : { std::pair { "{\"show3d\": true, \"quality\": 0, \"camera\": 4}", Preset::detail },
-                                        std::pair { "{\"camera\": 5}", Preset::overview }, std::pair { "[4]", Preset::overview } })
+    for (const auto& [text, preset] :
+         { std::pair { "{\"show3d\": true, \"quality\": 0, \"camera\": 4}", Preset::detail },
+           std::pair { "{\"camera\": 5}", Preset::overview }, std::pair { "[4]", Preset::overview } })
     {
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText (text));

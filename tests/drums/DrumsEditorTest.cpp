@@ -31,10 +31,7 @@ protected:
 };
 
 /** What a click on a radio button that toggles does (synchronously, as the button's own click would). */
-void click (juce::Button& radioButton)
-{
-    radioButton.setToggleState (true, juce::sendNotification);
-}
+void click (juce::Button& radioButton) { radioButton.setToggleState (true, juce::sendNotification); }
 
 TEST_F (DrumsEditorTest, SizeFollowsThePlayerWithinTheDisplay)
 {
@@ -65,7 +62,8 @@ TEST_F (DrumsEditorTest, PagesShowTheirOwnComponents)
         Page page;
         bool kit, mixer, room;
     };
-    for (const Row row : { Row { Page::mixerPage, false, true, false }, Row { Page::roomPage, false, false, true }, Row { Page::kitPage, true, false, false } })
+    for (const Row row : { Row { Page::mixerPage, false, true, false }, Row { Page::roomPage, false, false, true },
+                           Row { Page::kitPage, true, false, false } })
     {
         click (editor->getPageTab (row.page));
         SCOPED_TRACE (static_cast<int> (row.page));
@@ -90,7 +88,8 @@ TEST_F (DrumsEditorTest, PagesShowTheirOwnComponents)
     // The Kit page: picture, the piece row under it, strips to the right of the inspector.
     const int top = 40 + 68;
     EXPECT_EQ (editor->getKitView().getBounds(), juce::Rectangle<int> (0, top, 1180, 400));
-    EXPECT_EQ (editor->getPieceButton (Piece::kick).getBounds(), juce::Rectangle<int> (8 + 2, top + 400 + 3, 1164 / 12 - 4, 24));
+    EXPECT_EQ (editor->getPieceButton (Piece::kick).getBounds(),
+               juce::Rectangle<int> (8 + 2, top + 400 + 3, 1164 / 12 - 4, 24));
     // The Mixer page: the effects area at the bottom.
     const int h = editor->getHeight() - top;
     const int e = std::clamp (h - 330, 150, 300);
@@ -109,7 +108,8 @@ TEST_F (DrumsEditorTest, OnlyTheShownPagesTabIsLit)
         click (editor->getPageTab (page));
         ASSERT_EQ (editor->getPage(), page);
         for (const Page tab : { Page::kitPage, Page::mixerPage, Page::roomPage })
-            EXPECT_EQ (editor->getPageTab (tab).getToggleState(), tab == page) << static_cast<int> (page) << " " << static_cast<int> (tab);
+            EXPECT_EQ (editor->getPageTab (tab).getToggleState(), tab == page)
+                << static_cast<int> (page) << " " << static_cast<int> (tab);
     }
 }
 
@@ -151,14 +151,21 @@ TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
     };
     // 892: a 1920 x 1080 screen; 600 and 572: 1366 x 768 without and with a desktop panel.
     const int row = nq::plugins::ui::PanelView::sectionHeight();
-    const Case cases[] = { { 892, false, 400 }, { 892, true, 400 }, { 600, false, 400 }, { 600, true, 600 - 112 - 34 - row - 12 }, { 572, true, 572 - 112 - 34 - row - 12 }, { 300, true, 160 }, { 120, false, 120 } };
+    const Case cases[] = { { 892, false, 400 },
+                           { 892, true, 400 },
+                           { 600, false, 400 },
+                           { 600, true, 600 - 112 - 34 - row - 12 },
+                           { 572, true, 572 - 112 - 34 - row - 12 },
+                           { 300, true, 160 },
+                           { 120, false, 120 } };
     for (const auto& c : cases)
     {
         const auto picture = DrumsEditor::kitPictureHeight (c.available, c.browser);
         EXPECT_EQ (picture, c.picture) << c.available << " " << c.browser;
         if (c.available >= 572)
         {
-            EXPECT_GE (c.available - picture - (c.browser ? DrumsEditor::kitBrowserHeight : 0) - 34, row) << c.available;
+            EXPECT_GE (c.available - picture - (c.browser ? DrumsEditor::kitBrowserHeight : 0) - 34, row)
+                << c.available;
         }
     }
 
@@ -180,7 +187,8 @@ TEST_F (DrumsEditorTest, TheInspectorsCaptionsLeaveOutThePiecesPrefix)
                     continue;
                 const auto* parameter = processor->getParameterState().getParameter (control.parameterId);
                 ASSERT_NE (parameter, nullptr) << control.parameterId;
-                EXPECT_EQ (juce::String (piecePrefix (piece)) + " " + control.text, parameter->getName (64)) << control.parameterId;
+                EXPECT_EQ (juce::String (piecePrefix (piece)) + " " + control.text, parameter->getName (64))
+                    << control.parameterId;
                 ++named;
             }
         EXPECT_GT (named, 3);
@@ -228,7 +236,8 @@ TEST_F (DrumsEditorTest, EffectsOfAStripOpenOnTheMixerPage)
     // The EQ switch follows the shown strip's own "eq" parameter.
     auto* masterEq = processor->getParameterState().getParameter ("master.fx.eq");
     ASSERT_NE (masterEq, nullptr);
-    editor->getEqualizerSwitch().setToggleState (!editor->getEqualizerSwitch().getToggleState(), juce::sendNotificationSync);
+    editor->getEqualizerSwitch().setToggleState (!editor->getEqualizerSwitch().getToggleState(),
+                                                 juce::sendNotificationSync);
     EXPECT_EQ (masterEq->getValue() >= 0.5f, editor->getEqualizerSwitch().getToggleState());
 
     // A Kit-page strip's "FX" button shows its effects and switches to the Mixer page.
@@ -301,8 +310,9 @@ TEST_F (DrumsEditorTest, NoSettingsFileIsWrittenUntilTheUserChangesTheView)
 TEST_F (DrumsEditorTest, PagesLookRight)
 {
     editor->selectPiece (Piece::kick);
-    for (const auto& [page, name] : { std::pair { Page::kitPage, "kettavo_editor_kit" }, std::pair { Page::mixerPage, "kettavo_editor_mixer" },
-                                      std::pair { Page::roomPage, "kettavo_editor_room" } })
+    for (const auto& [page, name] :
+         { std::pair { Page::kitPage, "kettavo_editor_kit" }, std::pair { Page::mixerPage, "kettavo_editor_mixer" },
+           std::pair { Page::roomPage, "kettavo_editor_room" } })
     {
         editor->showPage (page);
         const auto image = nq::drums::test::snapshot (*editor, name);

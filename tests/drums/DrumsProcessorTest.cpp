@@ -196,7 +196,8 @@ namespace
 TEST_F (DrumsProcessorTest, FactoryKitsRegisterInOrderAndStudioCleanSetsItsStrips)
 {
     DrumsProcessor processor;
-    const juce::StringArray expected { "Studio Clean", "Classic Rock", "Modern Metal", "Arena Rock", "Jazz Club", "Funk Tight", "Vintage 60s", "Hip-Hop Dry", "Pop Ballad", "Punk Garage" };
+    const juce::StringArray expected { "Studio Clean", "Classic Rock", "Modern Metal", "Arena Rock", "Jazz Club",
+                                       "Funk Tight",   "Vintage 60s",  "Hip-Hop Dry",  "Pop Ballad", "Punk Garage" };
     juce::StringArray names;
     for (const auto& preset : processor.getPresetManager().getPresets())
         names.add (preset.name);
@@ -207,8 +208,7 @@ TEST_F (DrumsProcessorTest, FactoryKitsRegisterInOrderAndStudioCleanSetsItsStrip
     auto& state = processor.getParameterState();
     state.getParameter ("snare.tune")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (processor.getPresetManager().load (0).has_value());
-    auto plain = [&state] (const char* id)
-    { return state.getRawParameterValue (id)->load(); };
+    auto plain = [&state] (const char* id) { return state.getRawParameterValue (id)->load(); };
     EXPECT_EQ (plain ("snare.tune"), 0.0f); // every piece parameter back at its default
     EXPECT_EQ (plain ("mix.kickIn.fx.eq"), 1.0f);
     EXPECT_NEAR (plain ("mix.kickIn.fx.eqLoMidQ"), 1.2f, 1e-5f);
@@ -345,7 +345,8 @@ void expectEveryIdExists (DrumsProcessor& processor, const PanelDescription& pan
         for (const auto& control : section.controls)
             if (control.kind == Control::parameter)
             {
-                EXPECT_NE (processor.getParameterState().getParameter (control.parameterId), nullptr) << control.parameterId;
+                EXPECT_NE (processor.getParameterState().getParameter (control.parameterId), nullptr)
+                    << control.parameterId;
             }
 }
 
@@ -367,7 +368,8 @@ TEST_F (DrumsProcessorTest, MainPanelAndEffectsPanels)
         const char* title;
         const char* firstId;
     };
-    for (const auto& c : { Case { 0, "Kick In", "mix.kickIn.fx.gate" }, Case { 16, "Master", "master.fx.gate" }, Case { 40, "Master", "master.fx.gate" } })
+    for (const auto& c : { Case { 0, "Kick In", "mix.kickIn.fx.gate" }, Case { 16, "Master", "master.fx.gate" },
+                           Case { 40, "Master", "master.fx.gate" } })
     {
         const auto effects = processor.describeEffects (c.strip);
         EXPECT_EQ (effects.title, c.title) << c.strip;
@@ -406,12 +408,30 @@ TEST_F (DrumsProcessorTest, PiecePanelsFollowTheFamily)
         std::vector<std::string> zones;
     };
     const Case cases[] {
-        { Piece::perc, { "Model", "Tuning", "Sound", "Strike", "Microphone", "Strike zones (MIDI note)" }, { 3, 1, 1, 1, 2, 2 }, { "56 Open", "54 Muted" } },
-        { Piece::kick, { "Model", "Tuning", "Head", "Strike", "Resonant Head", "Microphone", "Strike zones (MIDI note)" }, { 3, 2, 4, 2, 2, 3, 3 }, { "36 Hit", "35 Hit (2)", "34 Beater stays on head" } },
-        { Piece::snare, { "Model", "Tuning", "Head", "Strike", "Snare Wires", "Microphone", "Strike zones (MIDI note)" }, { 3, 2, 4, 2, 3, 3, -1 }, {} },
-        { Piece::tom3, { "Model", "Tuning", "Head", "Strike", "Microphone", "Strike zones (MIDI note)" }, { 3, 2, 4, 2, 3, -1 }, {} },
-        { Piece::hihat, { "Model", "Tuning", "Sound", "Strike", "Cymbal", "Microphone", "Strike zones (MIDI note)" }, { 3, 1, 1, 2, 3, 2, -1 }, {} },
-        { Piece::ride, { "Model", "Tuning", "Sound", "Strike", "Cymbal", "Microphone", "Strike zones (MIDI note)" }, { 3, 1, 1, 2, 2, 2, -1 }, {} },
+        { Piece::perc,
+          { "Model", "Tuning", "Sound", "Strike", "Microphone", "Strike zones (MIDI note)" },
+          { 3, 1, 1, 1, 2, 2 },
+          { "56 Open", "54 Muted" } },
+        { Piece::kick,
+          { "Model", "Tuning", "Head", "Strike", "Resonant Head", "Microphone", "Strike zones (MIDI note)" },
+          { 3, 2, 4, 2, 2, 3, 3 },
+          { "36 Hit", "35 Hit (2)", "34 Beater stays on head" } },
+        { Piece::snare,
+          { "Model", "Tuning", "Head", "Strike", "Snare Wires", "Microphone", "Strike zones (MIDI note)" },
+          { 3, 2, 4, 2, 3, 3, -1 },
+          {} },
+        { Piece::tom3,
+          { "Model", "Tuning", "Head", "Strike", "Microphone", "Strike zones (MIDI note)" },
+          { 3, 2, 4, 2, 3, -1 },
+          {} },
+        { Piece::hihat,
+          { "Model", "Tuning", "Sound", "Strike", "Cymbal", "Microphone", "Strike zones (MIDI note)" },
+          { 3, 1, 1, 2, 3, 2, -1 },
+          {} },
+        { Piece::ride,
+          { "Model", "Tuning", "Sound", "Strike", "Cymbal", "Microphone", "Strike zones (MIDI note)" },
+          { 3, 1, 1, 2, 2, 2, -1 },
+          {} },
     };
     for (const auto& c : cases)
     {
@@ -423,7 +443,8 @@ TEST_F (DrumsProcessorTest, PiecePanelsFollowTheFamily)
             EXPECT_EQ (panel.sections[s].title, c.titles[s]) << pieceInfo (c.piece).id;
             if (c.sizes[s] >= 0)
             {
-                EXPECT_EQ (static_cast<int> (panel.sections[s].controls.size()), c.sizes[s]) << pieceInfo (c.piece).id << " " << c.titles[s];
+                EXPECT_EQ (static_cast<int> (panel.sections[s].controls.size()), c.sizes[s])
+                    << pieceInfo (c.piece).id << " " << c.titles[s];
             }
         }
         if (!c.zones.empty())
@@ -437,7 +458,8 @@ TEST_F (DrumsProcessorTest, PiecePanelsFollowTheFamily)
         expectEveryIdExists (processor, panel);
     }
     const auto tom = processor.describePiece (Piece::tom1);
-    EXPECT_EQ (tom.sections[3].controls[1].tooltip, "Where the stick hits: center full and short, rim rich in overtones");
+    EXPECT_EQ (tom.sections[3].controls[1].tooltip,
+               "Where the stick hits: center full and short, rim rich in overtones");
     const auto crash = processor.describePiece (Piece::crash1);
     EXPECT_EQ (crash.sections[3].controls[1].tooltip, "Where the stick hits: bell, bow, edge");
 }

@@ -48,18 +48,19 @@ protected:
     }
 
     ScratchFolder folder;
-    ScopedEnvironment viewFile { "KETTAVO_VIEW_SETTINGS", folder.get().getChildFile ("view/view.json").getFullPathName().toStdString() };
+    ScopedEnvironment viewFile { "KETTAVO_VIEW_SETTINGS",
+                                 folder.get().getChildFile ("view/view.json").getFullPathName().toStdString() };
     ScopedEnvironment noGl { "NQ_UI3D", std::string ("0") };
     std::unique_ptr<DrumsProcessor> processor;
 };
 
 /** A mouse event at a point of the component, as the framework would deliver it. */
-inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
-                                 int clicks = 1)
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> at,
+                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
-                             at, now, clicks, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, at, now, clicks, false);
 }
 
 /** A drag event from the press point to a point, as the framework would deliver it. */
@@ -67,8 +68,8 @@ inline juce::MouseEvent dragFrom (juce::Component& component, juce::Point<float>
                                   juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), to, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
-                             from, now, 1, true);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), to, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, from, now, 1, true);
 }
 
 /** Keeps the image as "snapshots/<name>.png" beside the test program, for a person to look at. */

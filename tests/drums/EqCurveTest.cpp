@@ -9,7 +9,9 @@ using namespace nq::drums;
 
 TEST (DrumEqText, FrequenciesReadInHertzOrKilohertz)
 {
-    const std::pair<float, const char*> cases[] = { { 100.0f, "100 Hz" }, { 999.6f, "1000 Hz" }, { 2500.0f, "2.50 kHz" }, { 12000.0f, "12.0 kHz" } };
+    const std::pair<float, const char*> cases[] = {
+        { 100.0f, "100 Hz" }, { 999.6f, "1000 Hz" }, { 2500.0f, "2.50 kHz" }, { 12000.0f, "12.0 kHz" }
+    };
     for (const auto& [hz, text] : cases)
         EXPECT_EQ (asHertz (hz), text) << hz;
 }
@@ -20,8 +22,7 @@ protected:
     void SetUp() override
     {
         PreparedProcessor::SetUp();
-        curve = std::make_unique<EqCurve> (processor->getParameterState(), 2, [this]
-                                           { return rate; });
+        curve = std::make_unique<EqCurve> (processor->getParameterState(), 2, [this] { return rate; });
         curve->setSize (500, 220);
     }
     void TearDown() override
@@ -36,8 +37,7 @@ protected:
 
 TEST_F (EqCurveTest, HeaderTextsAndCurveFollowTheParameters)
 {
-    const auto fx = [] (const char* name)
-    { return parameterIds::effect (2, name); };
+    const auto fx = [] (const char* name) { return parameterIds::effect (2, name); };
     setParameter (fx ("eq"), 1.0f);
     setParameter (fx ("eqLoMidFreq"), 400.0f);
     setParameter (fx ("eqLoMidGain"), 2.5f);
@@ -61,7 +61,9 @@ TEST_F (EqCurveTest, HeaderTextsAndCurveFollowTheParameters)
     const auto settings = curve->readSettings();
     const auto sections = ChannelEffects::makeEqualizerCurve (settings, 48000.0);
     for (const float hz : { 30.0f, 400.0f, 2500.0f, 15000.0f })
-        EXPECT_FLOAT_EQ (curve->getMagnitudeDb (hz), ChannelEffects::equalizerMagnitudeDb (sections, settings, hz, 48000.0)) << hz;
+        EXPECT_FLOAT_EQ (curve->getMagnitudeDb (hz),
+                         ChannelEffects::equalizerMagnitudeDb (sections, settings, hz, 48000.0))
+            << hz;
     EXPECT_NEAR (curve->getMagnitudeDb (400.0f), 2.5f, 0.3f);
 
     // A rate reported later is taken at the next poll.

@@ -24,7 +24,9 @@ juce::var* find (juce::var& root, const juce::String& path)
     for (const auto& step : juce::StringArray::fromTokens (path, ".", {}))
     {
         if (auto* list = at->getArray())
-            at = step.containsOnly ("0123456789") && step.getIntValue() < list->size() ? &list->getReference (step.getIntValue()) : nullptr;
+            at = step.containsOnly ("0123456789") && step.getIntValue() < list->size()
+                     ? &list->getReference (step.getIntValue())
+                     : nullptr;
         else if (auto* object = at->getDynamicObject())
             at = object->getProperties().getVarPointer (step);
         else
@@ -45,7 +47,8 @@ struct Edit
 
 Edit setting (const char* what, const char* path, juce::var value, const char* key)
 {
-    return { what, [path = juce::String (path), value] (juce::var& json)
+    return { what,
+             [path = juce::String (path), value] (juce::var& json)
              {
                  auto* member = find (json, path);
                  ASSERT_NE (member, nullptr) << path;
@@ -100,7 +103,8 @@ protected:
     }
 
     /** Without a key the file reads and nothing is refused; with one it is refused, naming the file and the key. */
-    void expectReadOrRefusal (bool read, const juce::String& log, const juce::String& fileName, const char* key, const char* what)
+    void expectReadOrRefusal (bool read, const juce::String& log, const juce::String& fileName, const char* key,
+                              const char* what)
     {
         if (key == nullptr)
         {
@@ -189,7 +193,8 @@ std::vector<Edit> bodyEdits()
 {
     return {
         { "a plain body", [] (juce::var&) {}, nullptr },
-        { "10000 modes", [] (juce::var& body)
+        { "10000 modes",
+          [] (juce::var& body)
           {
               std::vector<double> frequencies (10000, 500.0);
               *find (body, "modes") = modesOf (frequencies);
@@ -211,17 +216,39 @@ std::vector<Edit> bodyEdits()
         setting ("a negative rate", "sampleRate", -48000.0, "sampleRate"),
         setting ("a rate of 1e15", "sampleRate", 1.0e15, "sampleRate"),
         setting ("note 1000", "zones.0.notes.0", 1000, "notes"),
-        { "a zone decay list with a negative decay", [] (juce::var& body)
-          { body["zones"][0].getDynamicObject()->setProperty ("decayPerSecond", numbers ({ 5, 5, 5, -5, 5, 5, 5, 5 })); },
+        { "a zone decay list with a negative decay",
+          [] (juce::var& body) {
+              body["zones"][0].getDynamicObject()->setProperty ("decayPerSecond",
+                                                                numbers ({ 5, 5, 5, -5, 5, 5, 5, 5 }));
+          },
           "decayPerSecond" },
-        { "a glide depth of 3e38", [] (juce::var& body)
-          { body.getDynamicObject()->setProperty ("nonlinearity", jsonObject ({ { "beta", 3.0e38 } })); },
+        { "a glide depth of 3e38",
+          [] (juce::var& body) {
+              body.getDynamicObject()->setProperty ("nonlinearity", jsonObject ({ { "beta", 3.0e38 } }));
+          },
           "beta" },
-        { "a residual level of 3e38 tenths of a dB", [] (juce::var& body)
-          { find (body, "zones.0.hits.0.mics.close")->getDynamicObject()->setProperty ("residual", jsonObject ({ { "centres", numbers ({ 100, 1000 }) }, { "times", numbers ({ 0, 0.1 }) }, { "bandsDeciDb", jsonArray ({ numbers ({ -400, 3.0e38 }), numbers ({ -400, -500 }) }) } })); },
+        { "a residual level of 3e38 tenths of a dB",
+          [] (juce::var& body)
+          {
+              find (body, "zones.0.hits.0.mics.close")
+                  ->getDynamicObject()
+                  ->setProperty ("residual",
+                                 jsonObject ({ { "centres", numbers ({ 100, 1000 }) },
+                                               { "times", numbers ({ 0, 0.1 }) },
+                                               { "bandsDeciDb", jsonArray ({ numbers ({ -400, 3.0e38 }),
+                                                                             numbers ({ -400, -500 }) }) } }));
+          },
           "bandsDeciDb" },
-        { "a residual time of 1e9 s", [] (juce::var& body)
-          { find (body, "zones.0.hits.0.mics.close")->getDynamicObject()->setProperty ("residual", jsonObject ({ { "centres", numbers ({ 100 }) }, { "times", numbers ({ 0, 1.0e9 }) }, { "bandsDeciDb", jsonArray ({ numbers ({ -400, -500 }) }) } })); },
+        { "a residual time of 1e9 s",
+          [] (juce::var& body)
+          {
+              find (body, "zones.0.hits.0.mics.close")
+                  ->getDynamicObject()
+                  ->setProperty ("residual",
+                                 jsonObject ({ { "centres", numbers ({ 100 }) },
+                                               { "times", numbers ({ 0, 1.0e9 }) },
+                                               { "bandsDeciDb", jsonArray ({ numbers ({ -400, -500 }) }) } }));
+          },
           "times" },
     };
 }
@@ -243,12 +270,19 @@ TEST_F (HostileContent, BodyFilesWithANumberOutOfRangeAreRefusedWithALogLine)
 /** A measured piece of one zone and one hit whose close signal has a mode and two bands. */
 juce::var measuredPiece()
 {
-    const auto signal = jsonObject ({ { "peak", 0.5 },
-                                      { "modes", jsonArray ({ jsonObject ({ { "frequency", 200.0 }, { "t60", 0.5 }, { "amplitude", 0.25 } }) }) },
-                                      { "bandCentres", numbers ({ 100, 1000 }) },
-                                      { "times", numbers ({ 0, 0.1, 0.2 }) },
-                                      { "bands", jsonArray ({ numbers ({ -30, -40, -50 }), numbers ({ -35, -45, -55 }) }) } });
-    return jsonObject ({ { "source", "Fixture" }, { "tune", 0.0 }, { "zones", jsonArray ({ jsonObject ({ { "note", 38 }, { "hits", jsonArray ({ jsonObject ({ { "velocity", 0.5 }, { "close", signal } }) }) } }) }) } });
+    const auto signal = jsonObject (
+        { { "peak", 0.5 },
+          { "modes", jsonArray ({ jsonObject ({ { "frequency", 200.0 }, { "t60", 0.5 }, { "amplitude", 0.25 } }) }) },
+          { "bandCentres", numbers ({ 100, 1000 }) },
+          { "times", numbers ({ 0, 0.1, 0.2 }) },
+          { "bands", jsonArray ({ numbers ({ -30, -40, -50 }), numbers ({ -35, -45, -55 }) }) } });
+    return jsonObject (
+        { { "source", "Fixture" },
+          { "tune", 0.0 },
+          { "zones",
+            jsonArray ({ jsonObject (
+                { { "note", 38 },
+                  { "hits", jsonArray ({ jsonObject ({ { "velocity", 0.5 }, { "close", signal } }) }) } }) }) } });
 }
 
 TEST_F (HostileContent, MeasuredPiecesWithANumberOutOfRangeAreRefusedWithALogLine)
@@ -266,9 +300,11 @@ TEST_F (HostileContent, MeasuredPiecesWithANumberOutOfRangeAreRefusedWithALogLin
         setting ("a velocity of 3", "zones.0.hits.0.velocity", 3.0, "velocity"),
         setting ("a tune of a million semitones", "tune", 1.0e6, "tune"),
         setting ("note 500", "zones.0.note", 500, "note"),
-        { "5000 modes", [] (juce::var& piece)
+        { "5000 modes",
+          [] (juce::var& piece)
           {
-              std::vector<juce::var> modes (5000, jsonObject ({ { "frequency", 200.0 }, { "t60", 0.5 }, { "amplitude", 0.001 } }));
+              std::vector<juce::var> modes (
+                  5000, jsonObject ({ { "frequency", 200.0 }, { "t60", 0.5 }, { "amplitude", 0.001 } }));
               *find (piece, "zones.0.hits.0.close.modes") = jsonArray (modes);
           },
           "modes" },

@@ -11,7 +11,9 @@ constexpr float degree = 0.017453293f;
 
 bool insideInnerRoom (const ui3d::Scene& kit, Vec3 p)
 {
-    return p.x >= kit.roomLow.x + 0.15f - 1e-4f && p.x <= kit.roomHigh.x - 0.15f + 1e-4f && p.y >= kit.roomLow.y + 0.05f - 1e-4f && p.y <= kit.roomHigh.y - 0.25f + 1e-4f && p.z >= kit.roomLow.z + 0.15f - 1e-4f && p.z <= kit.roomHigh.z - 0.15f + 1e-4f;
+    return p.x >= kit.roomLow.x + 0.15f - 1e-4f && p.x <= kit.roomHigh.x - 0.15f + 1e-4f &&
+           p.y >= kit.roomLow.y + 0.05f - 1e-4f && p.y <= kit.roomHigh.y - 0.25f + 1e-4f &&
+           p.z >= kit.roomLow.z + 0.15f - 1e-4f && p.z <= kit.roomHigh.z - 0.15f + 1e-4f;
 }
 
 TEST_F (Camera, PresetsFrameWhatTheyNameInsideTheRoom)
@@ -22,8 +24,9 @@ TEST_F (Camera, PresetsFrameWhatTheyNameInsideTheRoom)
         Preset preset;
         float pitch, fieldOfView;
     };
-    for (const Row row : { Row { Preset::overview, 15.0f, 30.0f }, Row { Preset::front, 5.0f, 30.0f }, Row { Preset::top, 86.0f, 48.0f },
-                           Row { Preset::drummer, -1.0f, 58.0f }, Row { Preset::room, 24.0f, 46.0f } })
+    for (const Row row : { Row { Preset::overview, 15.0f, 30.0f }, Row { Preset::front, 5.0f, 30.0f },
+                           Row { Preset::top, 86.0f, 48.0f }, Row { Preset::drummer, -1.0f, 58.0f },
+                           Row { Preset::room, 24.0f, 46.0f } })
     {
         SCOPED_TRACE (static_cast<int> (row.preset));
         view->setCameraPreset (row.preset, false);
@@ -54,7 +57,8 @@ TEST_F (Camera, DetailFollowsTheSelectionUntilTheCameraIsDragged)
     EXPECT_LT (view->getCamera().getTransition(), 1.0f) << "flies to the new piece";
     view->advance (0.5);
     EXPECT_NEAR (view->getCamera().getOrbit().pitch, 12.0f * degree, 1e-4f);
-    EXPECT_NEAR (std::remainder (view->getCamera().getOrbit().yaw - 32.0f * degree, juce::MathConstants<float>::twoPi), 0.0f, 1e-4f);
+    EXPECT_NEAR (std::remainder (view->getCamera().getOrbit().yaw - 32.0f * degree, juce::MathConstants<float>::twoPi),
+                 0.0f, 1e-4f);
 
     // A piece on the drummer's left looks from further left, one on the right from further right.
     for (const Piece piece : { Piece::hihat, Piece::ride })
@@ -63,9 +67,11 @@ TEST_F (Camera, DetailFollowsTheSelectionUntilTheCameraIsDragged)
         view->advance (0.5);
         const auto& s = shape (piece);
         const float u = s.centre.x >= 0.0f ? 0.35f : -0.35f;
-        EXPECT_NEAR (std::remainder (view->getCamera().getOrbit().yaw - std::atan2 (kit.drummerEye.x - s.centre.x + u, kit.drummerEye.z - s.centre.z - 0.25f),
-                                     juce::MathConstants<float>::twoPi),
-                     0.0f, 1e-4f);
+        EXPECT_NEAR (
+            std::remainder (view->getCamera().getOrbit().yaw -
+                                std::atan2 (kit.drummerEye.x - s.centre.x + u, kit.drummerEye.z - s.centre.z - 0.25f),
+                            juce::MathConstants<float>::twoPi),
+            0.0f, 1e-4f);
     }
     EXPECT_LT (shape (Piece::hihat).centre.x * shape (Piece::ride).centre.x, 0.0f) << "the two lie on either side";
 
@@ -144,7 +150,8 @@ TEST_F (Camera, TheRoomFitShrinksFromItsStartUntilTheEyeIsInside)
         EXPECT_NEAR (o.distance, row.start * std::pow (0.97f, static_cast<float> (rounds)), 1e-3f) << row.width;
         if (rounds > 0)
         {
-            EXPECT_FALSE (insideInnerRoom (kit, o.target + (o.distance / 0.97f) * direction)) << "one round fewer is outside";
+            EXPECT_FALSE (insideInnerRoom (kit, o.target + (o.distance / 0.97f) * direction))
+                << "one round fewer is outside";
         }
     }
 }
@@ -152,8 +159,7 @@ TEST_F (Camera, TheRoomFitShrinksFromItsStartUntilTheEyeIsInside)
 TEST_F (Camera, QualityStaysMediumAndProjectionSurvivesAnEmptyView)
 {
     int changes = 0;
-    view->onViewChanged = [&changes]
-    { ++changes; };
+    view->onViewChanged = [&changes] { ++changes; };
     view->setQuality (nq::plugins::ui3d::Quality::high);
     EXPECT_EQ (view->getQuality(), nq::plugins::ui3d::Quality::medium);
     EXPECT_EQ (changes, 0);
@@ -169,9 +175,12 @@ TEST_F (Camera, QualityStaysMediumAndProjectionSurvivesAnEmptyView)
 
     // The button row: six presets from the left, "2D" at the right end.
     view->setSize (1000, 400);
-    EXPECT_EQ (view->getButtons().getCameraButton (static_cast<int> (Preset::overview)).getBounds(), juce::Rectangle<int> (8, 8, 96, 22));
-    EXPECT_EQ (view->getButtons().getCameraButton (static_cast<int> (Preset::room)).getBounds(), juce::Rectangle<int> (8 + 5 * 100, 8, 96, 22));
+    EXPECT_EQ (view->getButtons().getCameraButton (static_cast<int> (Preset::overview)).getBounds(),
+               juce::Rectangle<int> (8, 8, 96, 22));
+    EXPECT_EQ (view->getButtons().getCameraButton (static_cast<int> (Preset::room)).getBounds(),
+               juce::Rectangle<int> (8 + 5 * 100, 8, 96, 22));
     EXPECT_EQ (view->getButtons().getTwoDButton().getBounds(), juce::Rectangle<int> (1000 - 8 - 40, 8, 40, 22));
-    EXPECT_EQ (view->getButtons().getQualityButton().getBounds(), juce::Rectangle<int> (1000 - 8 - 40 - 4 - 124, 8, 124, 22));
+    EXPECT_EQ (view->getButtons().getQualityButton().getBounds(),
+               juce::Rectangle<int> (1000 - 8 - 40 - 4 - 124, 8, 124, 22));
 }
 } // namespace

@@ -33,13 +33,17 @@ protected:
         PreparedProcessor::TearDown();
     }
 
-    const ui3d::PieceShape& shape (Piece piece) const { return view->getKitScene()->pieces[static_cast<std::size_t> (piece)]; }
+    const ui3d::PieceShape& shape (Piece piece) const
+    {
+        return view->getKitScene()->pieces[static_cast<std::size_t> (piece)];
+    }
 
     /** Puts the eye `distance` from `target` in the direction `towardEye`, so the middle pixel looks at the target. */
     void aim (ui3d::Vec3 target, ui3d::Vec3 towardEye, float distance = 1.0f)
     {
         const auto d = plugins::ui3d::normalise (towardEye);
-        view->getCamera().setOrbit ({ target, std::atan2 (d.x, d.z), std::asin (std::clamp (d.y, -1.0f, 1.0f)), distance, 0.5235988f });
+        view->getCamera().setOrbit (
+            { target, std::atan2 (d.x, d.z), std::asin (std::clamp (d.y, -1.0f, 1.0f)), distance, 0.5235988f });
     }
 
     juce::Point<float> middle() const { return { 500.0f, 200.0f }; }

@@ -9,7 +9,10 @@ using Gestures = nq::drums::test::Kit3DViewTest;
 /** Counts the change gestures a parameter reports to its host. */
 struct GestureWatch : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureWatch (juce::AudioProcessorParameter& watched) : parameter (watched) { parameter.addListener (this); }
+    explicit GestureWatch (juce::AudioProcessorParameter& watched) : parameter (watched)
+    {
+        parameter.addListener (this);
+    }
     ~GestureWatch() override { parameter.removeListener (this); }
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
@@ -22,10 +25,8 @@ TEST_F (Gestures, ClicksSelectAndPlayPiecesWhileSmallMovesStayClicks)
 {
     std::vector<std::pair<int, float>> played;
     std::vector<Piece> selected;
-    view->onAudition = [&played] (int note, float velocity)
-    { played.emplace_back (note, velocity); };
-    view->onPieceSelected = [&selected] (Piece piece)
-    { selected.push_back (piece); };
+    view->onAudition = [&played] (int note, float velocity) { played.emplace_back (note, velocity); };
+    view->onPieceSelected = [&selected] (Piece piece) { selected.push_back (piece); };
 
     const auto& s = shape (Piece::tom2);
     aim (s.centre, s.axis, 0.8f);
@@ -69,8 +70,8 @@ TEST_F (Gestures, EmptySpaceTogglesTheRoomDockAndMicrophonesOpenTheirOwn)
         std::optional<Piece> selects;
     };
     view->setSelected (Piece::ride);
-    for (const Row row : { Row { 12, 12, 1, Piece::kick }, Row { 13, 13, 1, Piece::snare }, Row { 15, 14, 2, {} }, Row { 17, 16, 3, {} },
-                           Row { 6, 6, 1, Piece::hihat }, Row { 2, 2, 1, Piece::tom1 } })
+    for (const Row row : { Row { 12, 12, 1, Piece::kick }, Row { 13, 13, 1, Piece::snare }, Row { 15, 14, 2, {} },
+                           Row { 17, 16, 3, {} }, Row { 6, 6, 1, Piece::hihat }, Row { 2, 2, 1, Piece::tom1 } })
     {
         SCOPED_TRACE (row.slot);
         view->setSelected (Piece::ride);

@@ -15,7 +15,8 @@ namespace ui3dk = nq::plugins::ui3d;
 int firstNode (const ui3d::Scene& kit, Piece piece, Role role)
 {
     for (std::size_t i = 0; i < kit.nodes.size(); ++i)
-        if (kit.nodes[i].piece == static_cast<int> (piece) && kit.nodes[i].role == static_cast<int> (role) && kit.nodes[i].mic < 0)
+        if (kit.nodes[i].piece == static_cast<int> (piece) && kit.nodes[i].role == static_cast<int> (role) &&
+            kit.nodes[i].mic < 0)
             return static_cast<int> (i);
     return -1;
 }
@@ -41,7 +42,8 @@ TEST_F (Motion, AKickStrikeSwingsTheBeaterAndPressesTheHead)
     ASSERT_GE (beater, 0);
     const auto& shared = view->getSharedScene();
     ASSERT_EQ (shared.nodes.size(), kit.nodes.size());
-    expectMatrix (shared.nodes[static_cast<std::size_t> (beater)].world, kit.nodes[static_cast<std::size_t> (beater)].transform * Mat4::rotationX (5.0f * 0.017453293f));
+    expectMatrix (shared.nodes[static_cast<std::size_t> (beater)].world,
+                  kit.nodes[static_cast<std::size_t> (beater)].transform * Mat4::rotationX (5.0f * 0.017453293f));
     const int head = firstNode (kit, Piece::kick, Role::heads);
     ASSERT_GE (head, 0);
     EXPECT_FLOAT_EQ (shared.nodes[static_cast<std::size_t> (head)].flex, -0.011f);
@@ -68,7 +70,8 @@ TEST_F (Motion, CymbalsSwingAndComeToRestExactly)
     const int cymbal = firstNode (kit, Piece::crash1, Role::cymbal);
     ASSERT_GE (cymbal, 0);
     const auto tilted = view->getSharedScene().nodes[static_cast<std::size_t> (cymbal)].world;
-    EXPECT_GT (std::abs (tilted.m[4] - kit.nodes[static_cast<std::size_t> (cymbal)].transform.m[4]) + std::abs (tilted.m[6] - kit.nodes[static_cast<std::size_t> (cymbal)].transform.m[6]),
+    EXPECT_GT (std::abs (tilted.m[4] - kit.nodes[static_cast<std::size_t> (cymbal)].transform.m[4]) +
+                   std::abs (tilted.m[6] - kit.nodes[static_cast<std::size_t> (cymbal)].transform.m[6]),
                1e-4f);
 
     // A second strike while the roll is negative pushes its velocity up.
@@ -108,10 +111,13 @@ TEST_F (Motion, TheStillPoseNeitherGlowsNorFlexesButKeepsTheHiHatOpen)
         EXPECT_EQ (still.nodes[i].highlight, 0.0f) << i;
     }
     const int ride = firstNode (kit, Piece::ride, Role::cymbal);
-    expectMatrix (still.nodes[static_cast<std::size_t> (ride)].world, kit.nodes[static_cast<std::size_t> (ride)].transform);
+    expectMatrix (still.nodes[static_cast<std::size_t> (ride)].world,
+                  kit.nodes[static_cast<std::size_t> (ride)].transform);
     const int top = firstNode (kit, Piece::hihat, Role::hatTop);
     ASSERT_GE (top, 0);
-    EXPECT_NEAR (still.nodes[static_cast<std::size_t> (top)].world.m[13] - kit.nodes[static_cast<std::size_t> (top)].transform.m[13], 0.014f, 1e-5f);
+    EXPECT_NEAR (still.nodes[static_cast<std::size_t> (top)].world.m[13] -
+                     kit.nodes[static_cast<std::size_t> (top)].transform.m[13],
+                 0.014f, 1e-5f);
 
     // In the live pose the selected snare is lit and glows from its strike.
     const int snare = firstNode (kit, Piece::snare, Role::body);
@@ -137,7 +143,8 @@ TEST_F (Motion, MicrophonesAndTheirStandsLightUpInPairs)
     view->openDock (16);
     view->advance (0.0);
     const auto& shared = view->getSharedScene();
-    for (const auto& [slot, value] : { std::pair { 14, 0.25f }, std::pair { 15, 0.25f }, std::pair { 16, 0.45f }, std::pair { 17, 0.45f }, std::pair { 3, 0.0f } })
+    for (const auto& [slot, value] : { std::pair { 14, 0.25f }, std::pair { 15, 0.25f }, std::pair { 16, 0.45f },
+                                       std::pair { 17, 0.45f }, std::pair { 3, 0.0f } })
     {
         const auto values = lit (shared, slot);
         ASSERT_GE (values.size(), 2u) << "microphone and stand of slot " << slot;
@@ -188,7 +195,12 @@ TEST_F (Motion, StandsReachTheirMicrophones)
 class GapOnly : public nq::test::BareProcessor<>
 {
 public:
-    juce::AudioProcessorValueTreeState state { *this, nullptr, "state", { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "hihat.gap", 1 }, "Gap", juce::NormalisableRange<float> (0.0f, 2.0f), 0.0f) } };
+    juce::AudioProcessorValueTreeState state { *this,
+                                               nullptr,
+                                               "state",
+                                               { std::make_unique<juce::AudioParameterFloat> (
+                                                   juce::ParameterID { "hihat.gap", 1 }, "Gap",
+                                                   juce::NormalisableRange<float> (0.0f, 2.0f), 0.0f) } };
     const juce::String getName() const override { return "gap"; }
 };
 

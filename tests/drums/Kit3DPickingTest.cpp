@@ -11,7 +11,8 @@ namespace ui3d3 = nq::plugins::ui3d;
 
 Vec3 sideways (Vec3 axis)
 {
-    return ui3d3::normalise (ui3d3::cross (axis, std::abs (axis.y) < 0.9f ? Vec3 { 0.0f, 1.0f, 0.0f } : Vec3 { 1.0f, 0.0f, 0.0f }));
+    return ui3d3::normalise (
+        ui3d3::cross (axis, std::abs (axis.y) < 0.9f ? Vec3 { 0.0f, 1.0f, 0.0f } : Vec3 { 1.0f, 0.0f, 0.0f }));
 }
 
 TEST_F (Picking, RaysHitTheFaceOrTheShellAndPlayTheirZones)
@@ -39,8 +40,9 @@ TEST_F (Picking, RaysHitTheFaceOrTheShellAndPlayTheirZones)
         juce::ModifierKeys mods;
         Articulation articulation;
     };
-    for (const Row row : { Row { Piece::tom1, {}, Articulation::rimshot }, Row { Piece::snare, {}, Articulation::crossStick },
-                           Row { Piece::snare, juce::ModifierKeys::shiftModifier, Articulation::hoop } })
+    for (const Row row :
+         { Row { Piece::tom1, {}, Articulation::rimshot }, Row { Piece::snare, {}, Articulation::crossStick },
+           Row { Piece::snare, juce::ModifierKeys::shiftModifier, Articulation::hoop } })
     {
         const auto& s = shape (row.piece);
         aim (s.centre - (0.5f * s.depth) * s.axis, sideways (s.axis), 0.35f);
@@ -73,7 +75,10 @@ TEST_F (Picking, ZonesFollowTheModifiersAsInTheFlatView)
         { { Piece::hihat, 1, 1.0f, -0.7f * travel, 1.0f }, {}, Articulation::pedal, -1.0f },
         { { Piece::hihat, 1, 1.0f, -0.5f * travel, 1.0f }, {}, Articulation::closedEdge, -1.0f },
         { { Piece::hihat, 1, 1.0f, -0.5f * travel, 1.0f }, shift, Articulation::open, 1.0f },
-        { { Piece::hihat, 0, 0.5f, 0.0f, 1.0f }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier), Articulation::open, 0.45f },
+        { { Piece::hihat, 0, 0.5f, 0.0f, 1.0f },
+          juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier),
+          Articulation::open,
+          0.45f },
         { { Piece::hihat, 0, 0.5f, 0.0f, 1.0f }, {}, Articulation::closedTip, -1.0f },
         { { Piece::crash1, 0, 0.5f, 0.0f, 1.0f }, right, Articulation::choke, -1.0f },
         { { Piece::crash1, 0, 0.1f, 0.0f, 1.0f }, {}, Articulation::bell, -1.0f },
@@ -88,7 +93,8 @@ TEST_F (Picking, ZonesFollowTheModifiersAsInTheFlatView)
         EXPECT_EQ (zone->articulation, row.articulation);
         if (row.openness >= 0.0f)
         {
-            EXPECT_FLOAT_EQ (zone->openness, findZone (Piece::hihat, Articulation::open, -2.0f, row.openness)->openness);
+            EXPECT_FLOAT_EQ (zone->openness,
+                             findZone (Piece::hihat, Articulation::open, -2.0f, row.openness)->openness);
         }
     }
     // The ride's bow zones by the radial position.
@@ -168,7 +174,12 @@ TEST_F (Picking, MicrophonesFollowTheirParameters)
 class PatternOnly : public nq::test::BareProcessor<>
 {
 public:
-    juce::AudioProcessorValueTreeState state { *this, nullptr, "state", { std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "oh.pattern", 1 }, "Pattern", juce::StringArray { "AB", "XY", "ORTF" }, 0) } };
+    juce::AudioProcessorValueTreeState state { *this,
+                                               nullptr,
+                                               "state",
+                                               { std::make_unique<juce::AudioParameterChoice> (
+                                                   juce::ParameterID { "oh.pattern", 1 }, "Pattern",
+                                                   juce::StringArray { "AB", "XY", "ORTF" }, 0) } };
     const juce::String getName() const override { return "pattern"; }
 };
 

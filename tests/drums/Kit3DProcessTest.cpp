@@ -21,13 +21,19 @@ using nq::drums::test::ScratchFolder;
 class OneParameter : public nq::test::BareProcessor<>
 {
 public:
-    juce::AudioProcessorValueTreeState state { *this, nullptr, "state", { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "room.size", 1 }, "Size", juce::NormalisableRange<float> (0.5f, 2.0f), 1.0f) } };
+    juce::AudioProcessorValueTreeState state { *this,
+                                               nullptr,
+                                               "state",
+                                               { std::make_unique<juce::AudioParameterFloat> (
+                                                   juce::ParameterID { "room.size", 1 }, "Size",
+                                                   juce::NormalisableRange<float> (0.5f, 2.0f), 1.0f) } };
     const juce::String getName() const override { return "one"; }
 };
 
 /** Runs this program's disabled test `filter` as a child (under `prefix`, e.g. an X server) and
     returns the lines it wrote to the result file. */
-juce::StringArray runChild (const ScratchFolder& folder, const std::string& filter, std::vector<std::string> prefix = {})
+juce::StringArray runChild (const ScratchFolder& folder, const std::string& filter,
+                            std::vector<std::string> prefix = {})
 {
     const auto result = folder / "result.txt";
     ScopedEnvironment resultPath { "KETTAVO_CHILD_RESULT", result.getFullPathName().toStdString() };
@@ -38,8 +44,7 @@ juce::StringArray runChild (const ScratchFolder& folder, const std::string& filt
     const auto child = nq::test::startChildProcess (args, true);
     EXPECT_GT (child, 0);
     int status = 0;
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return child <= 0 || waitpid (child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return child <= 0 || waitpid (child, &status, WNOHANG) == child; }));
     juce::StringArray lines;
     lines.addLines (result.loadFileAsString());
     lines.removeEmptyStrings();
@@ -92,8 +97,7 @@ TEST (Kit3DProcessChild, DISABLED_EditorWithoutOpenGl)
         const bool shownAtStart = editor->isShowing3D();
         editor->addToDesktop (0);
         editor->setVisible (true);
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return !editor->isShowing3D(); }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return !editor->isShowing3D(); }));
         // More ticks of the failed view report nothing more.
         for (int tick = 0; tick < 5; ++tick)
             editor->getKit3DView().timerCallback();
@@ -106,7 +110,8 @@ TEST (Kit3DProcessChild, DISABLED_EditorWithoutOpenGl)
                 ++reports;
                 report = line;
             }
-        writeResult ({ shownAtStart ? "3d at start" : "2d at start", juce::String (reports), report, editor->isAvailable3D() ? "available" : "unavailable",
+        writeResult ({ shownAtStart ? "3d at start" : "2d at start", juce::String (reports), report,
+                       editor->isAvailable3D() ? "available" : "unavailable",
                        editor->getToggle3D().isVisible() ? "button shown" : "button hidden",
                        editor->getKitView().isVisible() ? "drawing shown" : "drawing hidden",
                        DrumsEditor::viewSettingsFile().exists() ? "settings written" : "no settings" });
@@ -120,7 +125,8 @@ TEST (Kit3DProcess, WithoutOpenGlTheEditorFallsBackToTheDrawingOnce)
     ASSERT_TRUE (nq::test::xDisplayAvailable());
     ScratchFolder folder ("kettavo-no-glx");
     ScopedEnvironment settings { "KETTAVO_VIEW_SETTINGS", (folder / "view.json").getFullPathName().toStdString() };
-    const auto lines = runChild (folder, "Kit3DProcessChild.DISABLED_EditorWithoutOpenGl", { "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24" });
+    const auto lines = runChild (folder, "Kit3DProcessChild.DISABLED_EditorWithoutOpenGl",
+                                 { "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24" });
     ASSERT_EQ (lines.size(), 7) << lines.joinIntoString ("|");
     EXPECT_EQ (lines[0], "3d at start");
     EXPECT_EQ (lines[1], "1") << "logged exactly once";

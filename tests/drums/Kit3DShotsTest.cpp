@@ -11,8 +11,7 @@ class Kit3DShots : public nq::drums::test::PreparedProcessor
 protected:
     std::unique_ptr<ui3d::Kit3DView> makeView()
     {
-        auto view = std::make_unique<ui3d::Kit3DView> (processor->getParameterState(), [] (Piece)
-                                                       { return 0.0f; });
+        auto view = std::make_unique<ui3d::Kit3DView> (processor->getParameterState(), [] (Piece) { return 0.0f; });
         view->setSize (640, 360);
         return view;
     }

@@ -24,10 +24,8 @@ TEST (GearBrowserStrip, AsksOncePerVisibleCardAndChoosesOnARelease)
     browser.setSize (900, 112);
     juce::StringArray asked;
     std::vector<juce::String> chosen;
-    browser.onThumbnailNeeded = [&asked] (const GearBrowser::Entry& entry)
-    { asked.add (entry.key); };
-    browser.onChoose = [&chosen] (const GearBrowser::Entry& entry)
-    { chosen.push_back (entry.key); };
+    browser.onThumbnailNeeded = [&asked] (const GearBrowser::Entry& entry) { asked.add (entry.key); };
+    browser.onChoose = [&chosen] (const GearBrowser::Entry& entry) { chosen.push_back (entry.key); };
 
     // No entries: nothing asked, both scroll buttons off.
     browser.setEntries ({});
@@ -66,8 +64,7 @@ TEST (GearBrowserStrip, AsksOncePerVisibleCardAndChoosesOnARelease)
 
     // A new category puts the row back to its start and is reported once.
     std::vector<int> categories;
-    browser.onCategoryChanged = [&categories] (int c)
-    { categories.push_back (c); };
+    browser.onCategoryChanged = [&categories] (int c) { categories.push_back (c); };
     browser.setCategories ({ "A", "B" }, {});
     browser.setCategory (1);
     browser.setCategory (1);
@@ -85,8 +82,7 @@ TEST (GearBrowserStrip, ACardAnsweredWithoutPictureStopsWaitingAndShowsADrawnSti
     browser.setCategories ({ "Things" }, { icon });
     browser.setSize (900, 112);
     juce::StringArray asked;
-    browser.onThumbnailNeeded = [&asked] (const GearBrowser::Entry& entry)
-    { asked.add (entry.key); };
+    browser.onThumbnailNeeded = [&asked] (const GearBrowser::Entry& entry) { asked.add (entry.key); };
     browser.setEntries (cards (3, "gear-still|"));
     ASSERT_EQ (asked.size(), 3);
     EXPECT_TRUE (browser.isWaitingFor ("gear-still|0"));
@@ -103,7 +99,11 @@ TEST (GearBrowserStrip, ACardAnsweredWithoutPictureStopsWaitingAndShowsADrawnSti
                 {
                     const auto c = image.getPixelAt (x, y);
                     const juce::Colour accent (nq::plugins::ui::theme::accent);
-                    count += std::abs (c.getRed() - accent.getRed()) + std::abs (c.getGreen() - accent.getGreen()) + std::abs (c.getBlue() - accent.getBlue()) < 40 ? 1 : 0;
+                    count += std::abs (c.getRed() - accent.getRed()) + std::abs (c.getGreen() - accent.getGreen()) +
+                                         std::abs (c.getBlue() - accent.getBlue()) <
+                                     40
+                                 ? 1
+                                 : 0;
                 }
         }
         return count;
@@ -124,12 +124,12 @@ TEST (GearBrowserStrip, SideDragsOfMoreThanFivePixelsScrollTheKitBrowser)
     ui3d::KitBrowser browser;
     browser.setSize (900, 112);
     int chosen = 0;
-    browser.onChoose = [&chosen] (const GearBrowser::Entry&)
-    { ++chosen; };
+    browser.onChoose = [&chosen] (const GearBrowser::Entry&) { ++chosen; };
     browser.setEntries (cards (20, "gear-test|b|"));
     browser.setScroll (300.0f);
     const auto at = browser.cardBounds (4).getCentre().toFloat();
-    for (const auto& [dx, scroll] : { std::pair { 5.0f, 300.0f }, std::pair { 6.0f, 294.0f }, std::pair { -40.0f, 340.0f } })
+    for (const auto& [dx, scroll] :
+         { std::pair { 5.0f, 300.0f }, std::pair { 6.0f, 294.0f }, std::pair { -40.0f, 340.0f } })
     {
         browser.mouseDown (mouseAt (browser, at));
         browser.mouseDrag (nq::drums::test::dragFrom (browser, at, at + juce::Point<float> (dx, -30.0f)));
@@ -153,7 +153,10 @@ TEST_F (Browser, CardsFollowTheSelectedPieceAndChoosingSetsItsParameter)
     EXPECT_EQ (browser.getCategory(), 0);
     // The snare's models, the current one marked; keys carry the piece so pictures never mix.
     const auto snareModels = browser.getEntries();
-    EXPECT_EQ (static_cast<int> (snareModels.size()), processor->getParameterState().getParameter (parameterIds::piece (Piece::snare, "model"))->getAllValueStrings().size());
+    EXPECT_EQ (static_cast<int> (snareModels.size()), processor->getParameterState()
+                                                          .getParameter (parameterIds::piece (Piece::snare, "model"))
+                                                          ->getAllValueStrings()
+                                                          .size());
     EXPECT_EQ (snareModels[2].key, "model|snare|2|" + parameterIds::piece (Piece::snare, "model"));
     int current = 0;
     for (const auto& entry : snareModels)

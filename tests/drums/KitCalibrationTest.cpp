@@ -24,7 +24,8 @@ constexpr double rate = 48000.0;
 double responseDb (const Coefficients& c, double hz, double sampleRate = rate)
 {
     const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz / sampleRate);
-    const auto h = (static_cast<double> (c.b0) + static_cast<double> (c.b1) * z + static_cast<double> (c.b2) * z * z) / (1.0 + static_cast<double> (c.a1) * z + static_cast<double> (c.a2) * z * z);
+    const auto h = (static_cast<double> (c.b0) + static_cast<double> (c.b1) * z + static_cast<double> (c.b2) * z * z) /
+                   (1.0 + static_cast<double> (c.a1) * z + static_cast<double> (c.a2) * z * z);
     return 20.0 * std::log10 (std::abs (h));
 }
 
@@ -110,7 +111,9 @@ TEST (KitCalibration, WithoutABodyOnlyThePercussionAndTheSampledFarFactorsAreSet
         EXPECT_FLOAT_EQ (calibration.gain, 1.0f) << name;
         EXPECT_FLOAT_EQ (calibration.roomFactor, 1.0f) << name;
     }
-    const std::pair<Piece, float> sampled[] { { Piece::hihat, 1.678804f }, { Piece::ride, 1.678804f }, { Piece::crash1, 1.2589254f }, { Piece::crash2, 1.1885022f }, { Piece::fx, 1.0f }, { Piece::snare, 1.0f } };
+    const std::pair<Piece, float> sampled[] { { Piece::hihat, 1.678804f },   { Piece::ride, 1.678804f },
+                                              { Piece::crash1, 1.2589254f }, { Piece::crash2, 1.1885022f },
+                                              { Piece::fx, 1.0f },           { Piece::snare, 1.0f } };
     for (const auto& [piece, factor] : sampled)
         for (const bool body : { false, true })
             EXPECT_FLOAT_EQ (calibrationFor (piece, body, rate).sampledFarFactor, factor) << pieceInfo (piece).id;
@@ -145,12 +148,15 @@ TEST (KitCalibration, DrumBodiesShapeCloseSecondAndFarAlikeAndCymbalsNot)
                 EXPECT_NEAR (chainDb (cascade, point.hz), point.db, 0.25) << name << " at " << point.hz;
         for (std::size_t i = 0; i < 3; ++i)
         {
-            EXPECT_EQ (calibration.cascades[0].getCoefficients (i), calibration.cascades[1].getCoefficients (i)) << name;
-            EXPECT_EQ (calibration.cascades[0].getCoefficients (i), calibration.cascades[2].getCoefficients (i)) << name;
+            EXPECT_EQ (calibration.cascades[0].getCoefficients (i), calibration.cascades[1].getCoefficients (i))
+                << name;
+            EXPECT_EQ (calibration.cascades[0].getCoefficients (i), calibration.cascades[2].getCoefficients (i))
+                << name;
         }
         EXPECT_TRUE (isNeutral (calibration.cascades[0].getCoefficients (2))) << name;
     }
-    for (const Piece piece : { Piece::kick, Piece::hihat, Piece::crash1, Piece::crash2, Piece::fx, Piece::ride, Piece::perc })
+    for (const Piece piece :
+         { Piece::kick, Piece::hihat, Piece::crash1, Piece::crash2, Piece::fx, Piece::ride, Piece::perc })
     {
         const auto calibration = calibrationFor (piece, true, rate);
         EXPECT_FALSE (calibration.cascadesOn) << pieceInfo (piece).id;
@@ -184,10 +190,12 @@ juce::String drumBody (const char* source, bool withSecond)
     for (double power : { 0.1, 1.0 })
     {
         const double a = std::sqrt (power);
-        hits.push_back (hitOf (power, excitation (16, 0.05 * a, a, 0.02 * a, 0.01 * a, 0.01), excitation (16, 0.03 * a, 0.5 * a),
+        hits.push_back (hitOf (power, excitation (16, 0.05 * a, a, 0.02 * a, 0.01 * a, 0.01),
+                               excitation (16, 0.03 * a, 0.5 * a),
                                withSecond ? excitation (16, 0.03 * a, 0.6 * a) : juce::var(), a));
     }
-    return textOf (bodyOf (modesOf (frequencies, 6.0, 40.0), { zoneOf ({ 35, 36, 38, 40, 45, 47, 48, 50 }, hits) }, source));
+    return textOf (
+        bodyOf (modesOf (frequencies, 6.0, 40.0), { zoneOf ({ 35, 36, 38, 40, 45, 47, 48, 50 }, hits) }, source));
 }
 
 struct MeasuredBodies
@@ -209,7 +217,10 @@ struct MeasuredBodies
     ScopedEnvironment variable { "KETTAVO_CONTENT", root.get().getFullPathName().toStdString() };
 };
 
-const Coefficients& channelFilter (const DrumKit& kit, Channel channel) { return kit.getChannelFilter (static_cast<int> (channel)); }
+const Coefficients& channelFilter (const DrumKit& kit, Channel channel)
+{
+    return kit.getChannelFilter (static_cast<int> (channel));
+}
 
 TEST (KitCalibration, TheKitCalibratesItsBodiesAndMatchesTheFirstKickBody)
 {
@@ -269,7 +280,8 @@ TEST (KitCalibration, AKickWithoutABodyKeepsItsChannelsNeutral)
 /** The signals one stroke of a lone model gives, the kit's calibration not applied. */
 struct LoneStroke
 {
-    LoneStroke (Piece piece, Family family, int tomIndex, int note, float velocity, const KitSettings& settings) : drum (family, tomIndex)
+    LoneStroke (Piece piece, Family family, int tomIndex, int note, float velocity, const KitSettings& settings)
+        : drum (family, tomIndex)
     {
         drum.prepare (rate);
         drum.setReference (settings.references[static_cast<std::size_t> (piece)]);
@@ -286,7 +298,8 @@ struct LoneStroke
         drum.render ({ close.data(), second.data(), far.data(), nullptr, nullptr, nullptr }, 256);
     }
     MembraneDrum drum;
-    std::vector<float> close = std::vector<float> (256), second = std::vector<float> (256), far = std::vector<float> (256);
+    std::vector<float> close = std::vector<float> (256), second = std::vector<float> (256),
+                       far = std::vector<float> (256);
 };
 
 double peakOf (const float* x, int n)
@@ -320,7 +333,9 @@ TEST (KitCalibration, ATomBodyPlaysThroughItsCascadeGainAndInvertedFarShelf)
     const double tolerance = 1.0e-4 * peakOf (lone.far.data(), 256);
     for (int k = 0; k < 256; ++k)
     {
-        ASSERT_NEAR (close[k], lone.close[static_cast<std::size_t> (k)] * gain, 1.0e-4 * peakOf (lone.close.data(), 256)) << k;
+        ASSERT_NEAR (close[k], lone.close[static_cast<std::size_t> (k)] * gain,
+                     1.0e-4 * peakOf (lone.close.data(), 256))
+            << k;
         ASSERT_NEAR (far[k], lone.far[static_cast<std::size_t> (k)] * gain * -1.9275249f, 2.0 * tolerance) << k;
     }
 }
@@ -349,10 +364,12 @@ TEST (KitCalibration, TheKickChannelsPassTheirMatchAfterTheMicrophone)
     {
         kit.render (left.data(), right.data(), n);
         for (const Piece piece : allPieces)
-            far[static_cast<std::size_t> (piece)].insert (far[static_cast<std::size_t> (piece)].end(), kit.pieceBuffer (piece, 2), kit.pieceBuffer (piece, 2) + n);
+            far[static_cast<std::size_t> (piece)].insert (far[static_cast<std::size_t> (piece)].end(),
+                                                          kit.pieceBuffer (piece, 2), kit.pieceBuffer (piece, 2) + n);
         for (std::size_t c = 0; c < 2; ++c)
         {
-            own[c].insert (own[c].end(), kit.pieceBuffer (Piece::kick, static_cast<int> (c)), kit.pieceBuffer (Piece::kick, static_cast<int> (c)) + n);
+            own[c].insert (own[c].end(), kit.pieceBuffer (Piece::kick, static_cast<int> (c)),
+                           kit.pieceBuffer (Piece::kick, static_cast<int> (c)) + n);
             const float* mic = kit.microphoneBuffer (static_cast<int> (kickChannels[c]));
             channels[c].insert (channels[c].end(), mic, mic + n);
         }
@@ -371,7 +388,8 @@ TEST (KitCalibration, TheKickChannelsPassTheirMatchAfterTheMicrophone)
                 expected[k] += paths.gains[p] * far[p][k - static_cast<std::size_t> (paths.delays[p])];
         CloseMic mic;
         mic.prepare (rate);
-        mic.configureRecorded (static_cast<MicType> (settings.closeMicTypes[channel]), 0.1, 0.1, static_cast<MicType> (settings.referenceMicTypes[channel]));
+        mic.configureRecorded (static_cast<MicType> (settings.closeMicTypes[channel]), 0.1, 0.1,
+                               static_cast<MicType> (settings.referenceMicTypes[channel]));
         mic.process (expected.data(), static_cast<int> (expected.size()));
         const auto unmatched = expected;
         nq::dsp::filters::Biquad<float> section;

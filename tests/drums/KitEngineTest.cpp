@@ -18,7 +18,8 @@ KitSettings quietKit()
         piece.head = -1;
     settings.references = settings.pieces;
     for (int c = 0; c < closeChannelCount; ++c)
-        settings.mics.closeDistances[static_cast<std::size_t> (c)] = settings.referenceMicDistances[static_cast<std::size_t> (c)] = 0.05;
+        settings.mics.closeDistances[static_cast<std::size_t> (c)] =
+            settings.referenceMicDistances[static_cast<std::size_t> (c)] = 0.05;
     return settings;
 }
 
@@ -37,7 +38,8 @@ struct Rendered
 
 Rendered render (DrumKit& kit, int samples)
 {
-    Rendered out { std::vector<float> (static_cast<std::size_t> (samples)), std::vector<float> (static_cast<std::size_t> (samples)) };
+    Rendered out { std::vector<float> (static_cast<std::size_t> (samples)),
+                   std::vector<float> (static_cast<std::size_t> (samples)) };
     for (int offset = 0; offset < samples; offset += kit.getMaximumBlockSize())
     {
         const int n = std::min (kit.getMaximumBlockSize(), samples - offset);
@@ -53,7 +55,8 @@ TEST (KitEngine, RingLengthCoversFiftyMillisecondsPlusABlock)
         double rate;
         int block, ring;
     };
-    for (const Case c : { Case { 48000, 32, 4096 }, Case { 44100, 512, 4096 }, Case { 48000, 1648, 4096 }, Case { 48000, 1696, 8192 } })
+    for (const Case c : { Case { 48000, 32, 4096 }, Case { 44100, 512, 4096 }, Case { 48000, 1648, 4096 },
+                          Case { 48000, 1696, 8192 } })
     {
         DrumKit kit;
         kit.prepare (c.rate, c.block);

@@ -17,17 +17,23 @@ struct LookProcessor : nq::test::BareProcessor<>
 /** A tree holding only the parameters a test names, with free ranges so any raw value can be set. */
 struct SparseTree
 {
-    explicit SparseTree (std::initializer_list<juce::String> ids) : state (processor, nullptr, "look", layoutOf (ids)) {}
+    explicit SparseTree (std::initializer_list<juce::String> ids) : state (processor, nullptr, "look", layoutOf (ids))
+    {
+    }
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layoutOf (std::initializer_list<juce::String> ids)
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
         for (const auto& id : ids)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, 1), id, juce::NormalisableRange<float> (-100.0f, 100.0f), 0.0f));
+            layout.add (std::make_unique<juce::AudioParameterFloat> (
+                juce::ParameterID (id, 1), id, juce::NormalisableRange<float> (-100.0f, 100.0f), 0.0f));
         return layout;
     }
 
-    void set (const juce::String& id, float value) { state.getParameter (id)->setValueNotifyingHost (state.getParameter (id)->convertTo0to1 (value)); }
+    void set (const juce::String& id, float value)
+    {
+        state.getParameter (id)->setValueNotifyingHost (state.getParameter (id)->convertTo0to1 (value));
+    }
 
     LookProcessor processor;
     juce::AudioProcessorValueTreeState state;
@@ -49,8 +55,8 @@ TEST (KitLook, ReadsRoundedValuesAndFillsMissingParameters)
     EXPECT_EQ (none.roomType, 0);
     EXPECT_EQ (none.roomSize, 1.0f);
 
-    SparseTree tree ({ "kick.model", "snare.model", "snare.wires", "tom1.wires", "kick.port", "kick.portSize", "ride.micType", "room.type",
-                       "room.size" });
+    SparseTree tree ({ "kick.model", "snare.model", "snare.wires", "tom1.wires", "kick.port", "kick.portSize",
+                       "ride.micType", "room.type", "room.size" });
     tree.set ("kick.model", 1.5f);
     tree.set ("snare.model", 2.49f);
     tree.set ("snare.wires", 0.5f);
@@ -85,33 +91,15 @@ TEST (KitLook, EqualWithinTheSlideTolerances)
         bool equal;
     };
     const Case cases[] = {
-        { "room size +0.005", [] (KitLook& l)
-          { l.roomSize += 0.005f; },
-          true },
-        { "room size +0.0051", [] (KitLook& l)
-          { l.roomSize += 0.0051f; },
-          false },
-        { "port size +0.05", [] (KitLook& l)
-          { l.pieces[0].portSize += 0.05f; },
-          true },
-        { "port size +0.051", [] (KitLook& l)
-          { l.pieces[0].portSize += 0.051f; },
-          false },
-        { "microphone type", [] (KitLook& l)
-          { l.micTypes[5] = 1; },
-          false },
-        { "head", [] (KitLook& l)
-          { l.pieces[3].head = 2; },
-          false },
-        { "model", [] (KitLook& l)
-          { l.pieces[9].model = 1; },
-          false },
-        { "wires", [] (KitLook& l)
-          { l.pieces[1].wires = false; },
-          false },
-        { "room type", [] (KitLook& l)
-          { l.roomType = 4; },
-          false },
+        { "room size +0.005", [] (KitLook& l) { l.roomSize += 0.005f; }, true },
+        { "room size +0.0051", [] (KitLook& l) { l.roomSize += 0.0051f; }, false },
+        { "port size +0.05", [] (KitLook& l) { l.pieces[0].portSize += 0.05f; }, true },
+        { "port size +0.051", [] (KitLook& l) { l.pieces[0].portSize += 0.051f; }, false },
+        { "microphone type", [] (KitLook& l) { l.micTypes[5] = 1; }, false },
+        { "head", [] (KitLook& l) { l.pieces[3].head = 2; }, false },
+        { "model", [] (KitLook& l) { l.pieces[9].model = 1; }, false },
+        { "wires", [] (KitLook& l) { l.pieces[1].wires = false; }, false },
+        { "room type", [] (KitLook& l) { l.roomType = 4; }, false },
     };
     for (const auto& c : cases)
     {

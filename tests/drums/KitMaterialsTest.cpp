@@ -62,7 +62,9 @@ TEST (KitMaterials, HeadsByType)
         HeadType head;
         float opacity, kind;
     };
-    const Row rows[] = { { HeadType::clearSinglePly, 0.30f, 1 }, { HeadType::coatedSinglePly, 1.0f, 0 }, { HeadType::doublePly, 0.42f, 1 }, { HeadType::oilFilledDoublePly, 0.93f, 2 }, { HeadType::calfskin, 1.0f, 3 }, { HeadType::snareSide, 0.24f, 1 } };
+    const Row rows[] = { { HeadType::clearSinglePly, 0.30f, 1 }, { HeadType::coatedSinglePly, 1.0f, 0 },
+                         { HeadType::doublePly, 0.42f, 1 },      { HeadType::oilFilledDoublePly, 0.93f, 2 },
+                         { HeadType::calfskin, 1.0f, 3 },        { HeadType::snareSide, 0.24f, 1 } };
     for (const auto& row : rows)
     {
         const auto m = headMaterial (row.head, 0.18f, "batter");
@@ -120,14 +122,10 @@ TEST (KitMaterials, DrumFinishesOfTheCatalogs)
         const char* hardware;
     };
     const Row rows[] = {
-        { Family::kick, 0, 12, 3, false, false, "chrome" },
-        { Family::kick, 1, 1, 2, false, false, "chrome" },
-        { Family::kick, 3, 11, 0, false, false, "chrome" },
-        { Family::kick, 4, 1, 2, false, false, "blackNickel" },
-        { Family::snare, 0, 0, 2, true, false, "chrome" },
-        { Family::snare, 1, 0, 0, true, false, "chrome" },
-        { Family::snare, 5, 1, 3, false, true, "chrome" },
-        { Family::tom, 2, 11, 0, false, false, "chrome" },
+        { Family::kick, 0, 12, 3, false, false, "chrome" }, { Family::kick, 1, 1, 2, false, false, "chrome" },
+        { Family::kick, 3, 11, 0, false, false, "chrome" }, { Family::kick, 4, 1, 2, false, false, "blackNickel" },
+        { Family::snare, 0, 0, 2, true, false, "chrome" },  { Family::snare, 1, 0, 0, true, false, "chrome" },
+        { Family::snare, 5, 1, 3, false, true, "chrome" },  { Family::tom, 2, 11, 0, false, false, "chrome" },
     };
     for (const auto& row : rows)
     {

@@ -57,7 +57,8 @@ std::vector<float> render (bool strips)
     // over 50 ms; start once they are in and their fade is over, from a reset, so the partitions
     // of the convolution line up alike however many blocks went before.
     auto& room = kit.getRoomStage();
-    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1); ++wait)
+    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1);
+         ++wait)
     {
         kit.render (left.data(), right.data(), block);
         std::this_thread::yield();
@@ -105,9 +106,13 @@ std::vector<float> renderBody()
     for (double power : { 0.2, 0.6, 1.0 })
     {
         const double a = std::sqrt (power);
-        hits.push_back (hitOf (power, excitation (40, 0.04 * a, a, 0.02 * a, 0.01 * a, 0.02, 0.3), excitation (40, 0.02 * a, 0.4 * a), excitation (40, 0.03 * a, 0.6 * a), a));
+        hits.push_back (hitOf (power, excitation (40, 0.04 * a, a, 0.02 * a, 0.01 * a, 0.02, 0.3),
+                               excitation (40, 0.02 * a, 0.4 * a), excitation (40, 0.03 * a, 0.6 * a), a));
     }
-    root.get().getChildFile ("bodies/body_snare.json").replaceWithText (textOf (bodyOf (modesOf (frequencies, 7.0, 30.0), { zoneOf ({ 38, 39 }, hits) }, "Reference body")));
+    root.get()
+        .getChildFile ("bodies/body_snare.json")
+        .replaceWithText (
+            textOf (bodyOf (modesOf (frequencies, 7.0, 30.0), { zoneOf ({ 38, 39 }, hits) }, "Reference body")));
     ScopedEnvironment content ("KETTAVO_CONTENT", root.get().getFullPathName().toStdString());
     DrumKit kit;
     EXPECT_TRUE (kit.hasBodyFor (Piece::snare));
@@ -134,12 +139,9 @@ TEST (KitReference, SeededRendersMatchTheKeptFiles)
 {
     const bool write = std::getenv ("NQ_DRUMS_WRITE_REFERENCES") != nullptr;
     const std::pair<const char*, std::function<std::vector<float>()>> cases[] {
-        { "kit.f32", []
-          { return render (false); } },
-        { "strips.f32", []
-          { return render (true); } },
-        { "body.f32", []
-          { return renderBody(); } },
+        { "kit.f32", [] { return render (false); } },
+        { "strips.f32", [] { return render (true); } },
+        { "body.f32", [] { return renderBody(); } },
     };
     for (const auto& [name, make] : cases)
     {
@@ -150,7 +152,9 @@ TEST (KitReference, SeededRendersMatchTheKeptFiles)
         if (write)
         {
             std::filesystem::create_directories (folder);
-            std::ofstream (file, std::ios::binary).write (reinterpret_cast<const char*> (rendered.data()), static_cast<std::streamsize> (rendered.size() * sizeof (float)));
+            std::ofstream (file, std::ios::binary)
+                .write (reinterpret_cast<const char*> (rendered.data()),
+                        static_cast<std::streamsize> (rendered.size() * sizeof (float)));
         }
         std::ifstream in (file, std::ios::binary);
         ASSERT_TRUE (in.good()) << file;
@@ -167,7 +171,8 @@ TEST (KitReference, SeededRendersMatchTheKeptFiles)
         for (std::size_t i = 0; i < rendered.size(); ++i)
         {
             keptPower += static_cast<double> (kept[i]) * kept[i];
-            differencePower += (static_cast<double> (rendered[i]) - kept[i]) * (static_cast<double> (rendered[i]) - kept[i]);
+            differencePower +=
+                (static_cast<double> (rendered[i]) - kept[i]) * (static_cast<double> (rendered[i]) - kept[i]);
         }
         const double differenceDb = 10.0 * std::log10 (std::max (differencePower, 1e-30) / keptPower);
         std::printf ("%s: difference %.1f dB\n", name, differenceDb);

@@ -59,7 +59,8 @@ Render renderKit (int kit)
     // The room responses reach the audio thread with a block after they were built and fade in
     // over 50 ms; start once they are in and their fade is over.
     auto& room = processor.getKit().getRoomStage();
-    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1); ++wait)
+    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1);
+         ++wait)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);
@@ -115,13 +116,16 @@ TEST (KitRender, EveryFactoryKitPlaysTheGrooveNearStudioCleanAndSoundsItsOwn)
 
     const auto& clean = kits[0];
     const double peakDb = 20.0 * std::log10 (clean.peak);
-    std::printf ("Studio Clean: peak %.2f dBFS, loudness %.2f dB RMS; window: peak %.1f to %.1f dBFS, loudness %.1f to %.1f dB\n", peakDb, clean.loudnessDb,
-                 peakDb - 12.0, std::min (peakDb + 12.0, 0.0), clean.loudnessDb - 10.0, clean.loudnessDb + 10.0);
+    std::printf (
+        "Studio Clean: peak %.2f dBFS, loudness %.2f dB RMS; window: peak %.1f to %.1f dBFS, loudness %.1f to %.1f dB\n",
+        peakDb, clean.loudnessDb, peakDb - 12.0, std::min (peakDb + 12.0, 0.0), clean.loudnessDb - 10.0,
+        clean.loudnessDb + 10.0);
     for (std::size_t k = 0; k < kits.size(); ++k)
     {
         const auto& kit = kits[k];
         const double db = 20.0 * std::log10 (std::max (kit.peak, 1.0e-10f));
-        std::printf ("%-13s peak %7.2f dBFS  loudness %7.2f dB\n", names[static_cast<int> (k)].toRawUTF8(), db, kit.loudnessDb);
+        std::printf ("%-13s peak %7.2f dBFS  loudness %7.2f dB\n", names[static_cast<int> (k)].toRawUTF8(), db,
+                     kit.loudnessDb);
         EXPECT_TRUE (kit.finite) << names[static_cast<int> (k)];
         EXPECT_GT (db, peakDb - 12.0) << names[static_cast<int> (k)];
         EXPECT_LT (db, std::min (peakDb + 12.0, 0.0)) << names[static_cast<int> (k)];
@@ -145,9 +149,11 @@ TEST (KitRender, EveryFactoryKitPlaysTheGrooveNearStudioCleanAndSoundsItsOwn)
         for (std::size_t b = a + 1; b < kits.size(); ++b)
         {
             const double d = distance (kits[a], kits[b]);
-            std::printf ("distance %-13s %-13s %.3f\n", names[static_cast<int> (a)].toRawUTF8(), names[static_cast<int> (b)].toRawUTF8(), d);
+            std::printf ("distance %-13s %-13s %.3f\n", names[static_cast<int> (a)].toRawUTF8(),
+                         names[static_cast<int> (b)].toRawUTF8(), d);
             closest = std::min (closest, d);
-            EXPECT_GT (d, 0.05) << names[static_cast<int> (a)] << " and " << names[static_cast<int> (b)] << " sound nearly alike";
+            EXPECT_GT (d, 0.05) << names[static_cast<int> (a)] << " and " << names[static_cast<int> (b)]
+                                << " sound nearly alike";
         }
     std::printf ("closest pair distance %.3f\n", closest);
 }

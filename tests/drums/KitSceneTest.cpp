@@ -90,7 +90,9 @@ TEST (KitScene, SameLookSameScene)
 
 TEST (KitScene, LugCountsAndRackTomHeight)
 {
-    const std::tuple<Piece, double, int> lugs[] = { { Piece::kick, 24, 10 }, { Piece::kick, 22, 8 }, { Piece::snare, 14, 10 }, { Piece::snare, 13, 8 }, { Piece::tom1, 12, 6 }, { Piece::tom3, 14, 8 } };
+    const std::tuple<Piece, double, int> lugs[] = { { Piece::kick, 24, 10 },  { Piece::kick, 22, 8 },
+                                                    { Piece::snare, 14, 10 }, { Piece::snare, 13, 8 },
+                                                    { Piece::tom1, 12, 6 },   { Piece::tom3, 14, 8 } };
     for (const auto& [piece, inches, count] : lugs)
         EXPECT_EQ (drumLugCount (piece, inches), count) << inches;
 
@@ -104,7 +106,8 @@ TEST (KitScene, LugCountsAndRackTomHeight)
         const auto model = drumModelFor (tom, 0);
         const float r = static_cast<float> (model.diameter) * 0.0127f, d = static_cast<float> (model.depth) * 0.0254f;
         const float tilt = 0.4188790f;
-        EXPECT_GE (scene.pieces[static_cast<std::size_t> (tom)].centre.y, kickTop + 0.05f + d * std::cos (tilt) + 0.6f * r * std::sin (tilt) - 1e-5f);
+        EXPECT_GE (scene.pieces[static_cast<std::size_t> (tom)].centre.y,
+                   kickTop + 0.05f + d * std::cos (tilt) + 0.6f * r * std::sin (tilt) - 1e-5f);
     }
     // The cowbell stays within its clamp above the kick.
     const float y = scene.pieces[static_cast<std::size_t> (Piece::perc)].centre.y - 0.03f;

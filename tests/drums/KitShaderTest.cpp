@@ -42,8 +42,8 @@ TEST (KitSharedScene, TranslatesNodesSettingsAndUniforms)
     std::vector<std::string> names;
     for (const auto& uniform : shared.uniforms)
         names.push_back (uniform.name);
-    EXPECT_EQ (names, (std::vector<std::string> { "uLightPos", "uLightSize", "uLightColour", "uRoomLow", "uRoomHigh", "uRug", "uAccent",
-                                                  "uShadowRadius", "uTopRadius", "uTaps" }));
+    EXPECT_EQ (names, (std::vector<std::string> { "uLightPos", "uLightSize", "uLightColour", "uRoomLow", "uRoomHigh",
+                                                  "uRug", "uAccent", "uShadowRadius", "uTopRadius", "uTaps" }));
     EXPECT_EQ (shared.uniforms[0].elementCount(), 3);
     EXPECT_EQ (shared.uniforms[9].values, std::vector<float> { 12.0f });
     fillSharedScene (kit, shared, ui3d::Quality::low);

@@ -45,22 +45,14 @@ std::vector<Event> sixteenStrokes()
 std::vector<Event> phrase()
 {
     return {
-        { 0, juce::MidiMessage::noteOn (10, 36, 1.0f) },
-        { 0, juce::MidiMessage::noteOn (10, 49, 0.8f) },
-        { 4, juce::MidiMessage::noteOn (10, 42, 0.3f) },
-        { 10, juce::MidiMessage::noteOn (10, 40, 0.95f) },
-        { 14, juce::MidiMessage::noteOn (10, 46, 0.7f) },
-        { 20, juce::MidiMessage::noteOn (10, 37, 0.5f) },
-        { 26, juce::MidiMessage::noteOn (10, 44, 0.6f) },
-        { 30, juce::MidiMessage::noteOn (10, 53, 0.75f) },
-        { 34, juce::MidiMessage::aftertouchChange (10, 49, 100) },
-        { 40, juce::MidiMessage::noteOn (10, 39, 0.25f) },
-        { 46, juce::MidiMessage::noteOn (10, 48, 0.6f) },
-        { 52, juce::MidiMessage::noteOn (10, 43, 1.0f) },
-        { 60, juce::MidiMessage::noteOn (10, 36, 0.4f) },
-        { 60, juce::MidiMessage::noteOn (10, 51, 0.5f) },
-        { 70, juce::MidiMessage::noteOn (10, 56, 0.7f) },
-        { 76, juce::MidiMessage::noteOn (10, 38, 0.7f) },
+        { 0, juce::MidiMessage::noteOn (10, 36, 1.0f) },           { 0, juce::MidiMessage::noteOn (10, 49, 0.8f) },
+        { 4, juce::MidiMessage::noteOn (10, 42, 0.3f) },           { 10, juce::MidiMessage::noteOn (10, 40, 0.95f) },
+        { 14, juce::MidiMessage::noteOn (10, 46, 0.7f) },          { 20, juce::MidiMessage::noteOn (10, 37, 0.5f) },
+        { 26, juce::MidiMessage::noteOn (10, 44, 0.6f) },          { 30, juce::MidiMessage::noteOn (10, 53, 0.75f) },
+        { 34, juce::MidiMessage::aftertouchChange (10, 49, 100) }, { 40, juce::MidiMessage::noteOn (10, 39, 0.25f) },
+        { 46, juce::MidiMessage::noteOn (10, 48, 0.6f) },          { 52, juce::MidiMessage::noteOn (10, 43, 1.0f) },
+        { 60, juce::MidiMessage::noteOn (10, 36, 0.4f) },          { 60, juce::MidiMessage::noteOn (10, 51, 0.5f) },
+        { 70, juce::MidiMessage::noteOn (10, 56, 0.7f) },          { 76, juce::MidiMessage::noteOn (10, 38, 0.7f) },
     };
 }
 
@@ -79,7 +71,8 @@ std::vector<float> render (int factoryKit, const std::vector<Event>& events)
     // The room responses are built on another thread and fade in; start once they are in, from a
     // reset, so the convolution's partitions line up alike however many blocks went before.
     auto& room = processor.getKit().getRoomStage();
-    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1); ++wait)
+    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1);
+         ++wait)
     {
         processor.processBlock (buffer, midi);
         std::this_thread::yield();
@@ -131,7 +124,9 @@ TEST (KitSoundReference, RendersStayWithinTheirKeptFiles)
         const auto rendered = render (c.factoryKit, c.events);
         const auto file = folder / c.file;
         if (write)
-            std::ofstream (file, std::ios::binary).write (reinterpret_cast<const char*> (rendered.data()), static_cast<std::streamsize> (rendered.size() * sizeof (float)));
+            std::ofstream (file, std::ios::binary)
+                .write (reinterpret_cast<const char*> (rendered.data()),
+                        static_cast<std::streamsize> (rendered.size() * sizeof (float)));
         std::ifstream in (file, std::ios::binary);
         ASSERT_TRUE (in.good()) << file;
         std::vector<float> kept (rendered.size());

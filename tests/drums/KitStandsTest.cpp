@@ -19,15 +19,19 @@ Extent extentOf (Part& part)
     for (const auto& node : scene.nodes)
         for (const auto& v : node.mesh->vertices)
         {
-            e.low = { std::min (e.low.x, v.position.x), std::min (e.low.y, v.position.y), std::min (e.low.z, v.position.z) };
-            e.high = { std::max (e.high.x, v.position.x), std::max (e.high.y, v.position.y), std::max (e.high.z, v.position.z) };
+            e.low = { std::min (e.low.x, v.position.x), std::min (e.low.y, v.position.y),
+                      std::min (e.low.z, v.position.z) };
+            e.high = { std::max (e.high.x, v.position.x), std::max (e.high.y, v.position.y),
+                       std::max (e.high.z, v.position.z) };
         }
     return e;
 }
 
 TEST (KitStands, TripodClampAndReach)
 {
-    const std::tuple<float, float, float> cases[] = { { 0.44f, 0.22f, 0.342f }, { 1.2f, 0.3f, 0.76f }, { 0.6f, 0.5f, 0.58f } };
+    const std::tuple<float, float, float> cases[] = { { 0.44f, 0.22f, 0.342f },
+                                                      { 1.2f, 0.3f, 0.76f },
+                                                      { 0.6f, 0.5f, 0.58f } };
     for (const auto& [height, hinge, collar] : cases)
         EXPECT_NEAR (tripodCollar (height, hinge), collar, 1e-6f) << height;
 
@@ -92,7 +96,8 @@ TEST (KitStands, TiltLeansTowardTheTargetAndSlotsPickStands)
     EXPECT_NEAR (up.z, 0.0f, 1e-6f);
     EXPECT_NEAR (leaning.translationPart().y, 0.5f, 1e-6f);
 
-    const std::pair<int, int> kinds[] = { { 0, 1 }, { 1, 0 }, { 2, 0 }, { 6, 2 }, { 7, 2 }, { 11, 2 }, { 12, 1 }, { 13, 0 }, { 14, 4 }, { 15, 4 }, { 17, 3 } };
+    const std::pair<int, int> kinds[] = { { 0, 1 },  { 1, 0 },  { 2, 0 },  { 6, 2 },  { 7, 2 }, { 11, 2 },
+                                          { 12, 1 }, { 13, 0 }, { 14, 4 }, { 15, 4 }, { 17, 3 } };
     for (const auto& [slot, kind] : kinds)
         EXPECT_EQ (micStandKind (slot), kind) << slot;
 }

@@ -37,8 +37,8 @@ TEST (NoteZones, FindZonePicksTheNearestZoneOfThePieceAndArticulation)
     for (const auto& c : cases)
     {
         const auto zone = findZone (c.piece, c.articulation, c.position, c.openness);
-        SCOPED_TRACE (testing::Message() << pieceInfo (c.piece).id << " articulation " << int (c.articulation)
-                                         << " at " << c.position << ", " << c.openness);
+        SCOPED_TRACE (testing::Message() << pieceInfo (c.piece).id << " articulation " << int (c.articulation) << " at "
+                                         << c.position << ", " << c.openness);
         if (c.expectedNote == 0)
             EXPECT_FALSE (zone.has_value());
         else
@@ -98,8 +98,8 @@ TEST (NoteZones, AuditionNoteIsEachPiecesFirstZone)
 
 TEST (KitPieces, ChannelsBelongToTheirPieces)
 {
-    const std::optional<Piece> owner[channelCount] { P::kick, P::kick, P::snare, P::snare, P::tom1, P::tom2,
-                                                     P::tom3, P::tom4, P::hihat, P::crash1, P::crash2, P::fx,
+    const std::optional<Piece> owner[channelCount] { P::kick, P::kick, P::snare,     P::snare,    P::tom1,   P::tom2,
+                                                     P::tom3, P::tom4, P::hihat,     P::crash1,   P::crash2, P::fx,
                                                      P::ride, P::perc, std::nullopt, std::nullopt };
     for (int c = 0; c < channelCount; ++c)
         EXPECT_EQ (pieceForChannel (static_cast<Channel> (c)), owner[c]) << channelId (static_cast<Channel> (c));

@@ -18,8 +18,7 @@ protected:
         view = std::make_unique<KitView> (processor->getParameterState(), [this] (Piece piece)
                                           { return std::exchange (hits[static_cast<std::size_t> (piece)], 0.0f); });
         view->setSize (1000, 400);
-        view->onPieceSelected = [this] (Piece piece)
-        { selections.push_back (piece); };
+        view->onPieceSelected = [this] (Piece piece) { selections.push_back (piece); };
         view->onAudition = [this] (int note, float velocity)
         {
             notes.push_back (note);
@@ -64,7 +63,8 @@ TEST_F (KitViewTest, DesignSpaceMapsOneToOneAndCentresWhenWider)
     setParameter ("kick.model", static_cast<float> (kickModels().size() - 1));
     view->setSize (1000, 400);
     view->timerCallback();
-    EXPECT_NEAR (view->getPieceBounds (Piece::kick).getWidth(), 8.4f * static_cast<float> (kickModels().back().diameter), 1e-3f);
+    EXPECT_NEAR (view->getPieceBounds (Piece::kick).getWidth(),
+                 8.4f * static_cast<float> (kickModels().back().diameter), 1e-3f);
 }
 
 TEST_F (KitViewTest, ClicksSelectAndPlayTheZoneUnderThePointer)
@@ -137,7 +137,8 @@ TEST_F (KitViewTest, HoverNamesPieceZoneAndNote)
     view->mouseMove (mouseAt (*view, point, {}));
     const auto zone = view->zoneAt (Piece::snare, point, {});
     ASSERT_TRUE (zone.has_value());
-    EXPECT_TRUE (view->getTooltip().startsWith ("Snare: " + juce::String (zone->name) + " (note " + juce::String (zone->note) + ")"))
+    EXPECT_TRUE (view->getTooltip().startsWith ("Snare: " + juce::String (zone->name) + " (note " +
+                                                juce::String (zone->note) + ")"))
         << view->getTooltip();
     view->mouseMove (mouseAt (*view, { 2.0f, 2.0f }, {}));
     EXPECT_TRUE (view->getTooltip().isEmpty());
@@ -189,10 +190,8 @@ TEST (KitDrawing, SnareLeverFlipsWithTheWiresAndHiHatShowsTwoPlates)
     };
     const juce::Rectangle<float> drum (40.0f, 40.0f, 100.0f, 100.0f);
     const float ym = 40.0f + 14.0f + (100.0f - 14.0f) / 2.0f;
-    const auto on = paint ([&] (juce::Graphics& g)
-                           { drawDrum (g, Piece::snare, drum, { 0, 0, true }); });
-    const auto off = paint ([&] (juce::Graphics& g)
-                            { drawDrum (g, Piece::snare, drum, { 0, 0, false }); });
+    const auto on = paint ([&] (juce::Graphics& g) { drawDrum (g, Piece::snare, drum, { 0, 0, true }); });
+    const auto off = paint ([&] (juce::Graphics& g) { drawDrum (g, Piece::snare, drum, { 0, 0, false }); });
     const int lx = 40 + 100 + 11;
     EXPECT_GT (on.getPixelAt (lx, juce::roundToInt (ym - 7.0f)).getAlpha(), 0);
     EXPECT_EQ (on.getPixelAt (lx, juce::roundToInt (ym + 7.0f)).getAlpha(), 0);
@@ -201,10 +200,8 @@ TEST (KitDrawing, SnareLeverFlipsWithTheWiresAndHiHatShowsTwoPlates)
 
     // The hi-hat's lower plate sits 0.12 w below the upper one; a crash has nothing there.
     const juce::Rectangle<float> plate (20.0f, 20.0f, 160.0f, 60.0f);
-    const auto hat = paint ([&] (juce::Graphics& g)
-                            { drawCymbal (g, Piece::hihat, plate, {}); });
-    const auto crash = paint ([&] (juce::Graphics& g)
-                              { drawCymbal (g, Piece::crash1, plate, {}); });
+    const auto hat = paint ([&] (juce::Graphics& g) { drawCymbal (g, Piece::hihat, plate, {}); });
+    const auto crash = paint ([&] (juce::Graphics& g) { drawCymbal (g, Piece::crash1, plate, {}); });
     const int belowUpper = juce::roundToInt (20.0f + 0.22f * 160.0f + 0.06f * 160.0f);
     EXPECT_GT (hat.getPixelAt (100, belowUpper).getAlpha(), 0);
     EXPECT_EQ (crash.getPixelAt (100, belowUpper).getAlpha(), 0);

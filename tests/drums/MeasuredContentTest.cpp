@@ -33,16 +33,23 @@ juce::String signal (int modes, int centres, int rows, int times, int rowLength)
             row.add ("-40");
         rowList.add ("[" + row.joinIntoString (", ") + "]");
     }
-    return "{\"peak\": 0.5, \"sampleRate\": 48000, \"modes\": [" + modeList.joinIntoString (", ") + "], \"bandCentres\": [" + centreList.joinIntoString (", ") + "], \"times\": [" + timeList.joinIntoString (", ") + "], \"bands\": [" + rowList.joinIntoString (", ") + "]}";
+    return "{\"peak\": 0.5, \"sampleRate\": 48000, \"modes\": [" + modeList.joinIntoString (", ") +
+           "], \"bandCentres\": [" + centreList.joinIntoString (", ") + "], \"times\": [" +
+           timeList.joinIntoString (", ") + "], \"bands\": [" + rowList.joinIntoString (", ") + "]}";
 }
 
-juce::String hit (double velocity, const juce::String& close) { return "{\"velocity\": " + juce::String (velocity) + ", \"close\": " + close + "}"; }
+juce::String hit (double velocity, const juce::String& close)
+{
+    return "{\"velocity\": " + juce::String (velocity) + ", \"close\": " + close + "}";
+}
 
 TEST (MeasuredPieceFile, ReadsZonesHitsAndSignals)
 {
     const auto text = R"({"piece": "snare", "source": "Fixture studio", "tune": -3, "zones": [
         {"note": 38.7, "instrument": "x", "hits": [)" +
-                      hit (0.9, signal (2, 0, 0, 0, 0)) + ", " + hit (0.1, signal (0, 4, 4, 3, 3)) + ", " + hit (0.5, signal (1, 4, 3, 3, 3)) + R"(, {"velocity": 0.7, "close": {"modes": [{"frequency": 200}, 5], "peak": 1e999},
+                      hit (0.9, signal (2, 0, 0, 0, 0)) + ", " + hit (0.1, signal (0, 4, 4, 3, 3)) + ", " +
+                      hit (0.5, signal (1, 4, 3, 3, 3)) +
+                      R"(, {"velocity": 0.7, "close": {"modes": [{"frequency": 200}, 5], "peak": 1e999},
                          "second": )" +
                       signal (1, 2, 2, 2, 2) + R"(, "far": [1, 2]}]},
         {"note": 38, "hits": [)" +
@@ -102,11 +109,16 @@ TEST (MeasuredPieceFile, RejectsFilesWithoutPlayableZones)
         { "zones not a list", "{\"zones\": {\"note\": 38}}", false },
         { "empty zones", "{\"zones\": []}", false },
         { "zones without hits", "{\"zones\": [{\"note\": 38}, {\"note\": 40, \"hits\": 3}]}", false },
-        { "a close signal with rows of the wrong length and no mode", "{\"zones\": [{\"note\": 38, \"hits\": [" + wrongRows + "]}]}", false },
-        { "a close signal that is no object", "{\"zones\": [{\"note\": 38, \"hits\": [{\"velocity\": 1, \"close\": 3}]}]}", false },
-        { "nested too deeply", "{\"zones\": [{\"hits\": [" + hit (1, signal (1, 0, 0, 0, 0)) + "]}], \"x\": " + juce::String::repeatedString ("[", 3000) + juce::String::repeatedString ("]", 3000) + "}",
+        { "a close signal with rows of the wrong length and no mode",
+          "{\"zones\": [{\"note\": 38, \"hits\": [" + wrongRows + "]}]}", false },
+        { "a close signal that is no object",
+          "{\"zones\": [{\"note\": 38, \"hits\": [{\"velocity\": 1, \"close\": 3}]}]}", false },
+        { "nested too deeply",
+          "{\"zones\": [{\"hits\": [" + hit (1, signal (1, 0, 0, 0, 0)) + "]}], \"x\": " +
+              juce::String::repeatedString ("[", 3000) + juce::String::repeatedString ("]", 3000) + "}",
           false },
-        { "the same with one mode", "{\"zones\": [{\"note\": 38, \"hits\": [" + hit (0.5, signal (1, 4, 4, 3, 2)) + "]}]}", true },
+        { "the same with one mode",
+          "{\"zones\": [{\"note\": 38, \"hits\": [" + hit (0.5, signal (1, 4, 4, 3, 2)) + "]}]}", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (parseMeasuredPiece (c.text).has_value(), c.accepted) << c.what;
@@ -120,12 +132,14 @@ TEST (MeasuredPieceFile, RejectsFilesWithoutPlayableZones)
 
 juce::String pieceText (const juce::String& source)
 {
-    return "{\"source\": \"" + source + "\", \"zones\": [{\"note\": 38, \"hits\": [" + hit (0.5, signal (1, 0, 0, 0, 0)) + "]}]}";
+    return "{\"source\": \"" + source + "\", \"zones\": [{\"note\": 38, \"hits\": [" +
+           hit (0.5, signal (1, 0, 0, 0, 0)) + "]}]}";
 }
 
 TEST (MeasurementLibrary, TakesTheFolderFirstAndTheArchiveForWhatItLacks)
 {
-    const auto zip = nq::drums::test::zipOf ({ { "measured/measured_kick.json", pieceText ("archive kick") }, { "measured/measured_snare.json", pieceText ("archive snare") } });
+    const auto zip = nq::drums::test::zipOf ({ { "measured/measured_kick.json", pieceText ("archive kick") },
+                                               { "measured/measured_snare.json", pieceText ("archive snare") } });
     const ContentArchive archive (zip.getData(), zip.getSize());
     nq::test::ScratchFolder root;
     const auto folder = root.get();
@@ -176,7 +190,9 @@ TEST (MeasurementLibrary, FindsItsFolderAndSharesLivePieces)
 }
 TEST (MeasuredPieceFile, DamagedFilesAreRejectedOrPlayFinitely)
 {
-    const auto valid = ("{\"source\": \"Fixture\", \"tune\": -1, \"zones\": [{\"note\": 38, \"hits\": [" + hit (0.2, signal (3, 4, 4, 5, 5)) + ", " + hit (0.9, signal (2, 4, 4, 5, 5)) + "]}, {\"note\": 40, \"hits\": [" + hit (0.5, signal (4, 0, 0, 0, 0)) + "]}]}")
+    const auto valid = ("{\"source\": \"Fixture\", \"tune\": -1, \"zones\": [{\"note\": 38, \"hits\": [" +
+                        hit (0.2, signal (3, 4, 4, 5, 5)) + ", " + hit (0.9, signal (2, 4, 4, 5, 5)) +
+                        "]}, {\"note\": 40, \"hits\": [" + hit (0.5, signal (4, 0, 0, 0, 0)) + "]}]}")
                            .toStdString();
     ASSERT_TRUE (parseMeasuredPiece (valid).has_value());
     nq::test::TextDamage damage (24);

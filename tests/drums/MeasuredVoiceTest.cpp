@@ -76,7 +76,8 @@ TEST (MeasuredVoice, ReadsEnvelopesStretchedAfterTheFirstFifteenMilliseconds)
         double time;
         float db;
     };
-    for (const Case c : { Case { 0.0, -10.0f }, Case { 0.005, -15.0f }, Case { 0.415, -30.0f }, Case { 1.2, -60.0f }, Case { 2.0, -120.0f } })
+    for (const Case c : { Case { 0.0, -10.0f }, Case { 0.005, -15.0f }, Case { 0.415, -30.0f }, Case { 1.2, -60.0f },
+                          Case { 2.0, -120.0f } })
         EXPECT_NEAR (voice.envelopeDb (signal, 0, c.time), c.db, 1.0e-3f) << c.time;
     EXPECT_EQ (voice.envelopeDb (signal, 1, 0.1), -120.0f) << "a band without a row";
 }
@@ -95,7 +96,8 @@ TEST (MeasuredVoice, BandNoiseFollowsTheMeasuredLevelAndFadesWithDamping)
     // Thirty per second fade the noise of every slot from the next envelope update on.
     voice.setExtraDamping (30.0f);
     voice.render (close.data() + 24000, nullptr, nullptr, 24000);
-    const double early = rms (close, 24000 + 480, 24000 + 2880), late = rms (close, 24000 + 9600 + 480, 24000 + 9600 + 2880);
+    const double early = rms (close, 24000 + 480, 24000 + 2880),
+                 late = rms (close, 24000 + 9600 + 480, 24000 + 9600 + 2880);
     EXPECT_GT (late / early, 0.5 * std::exp (-30.0 * 0.2));
     EXPECT_LT (late / early, 2.0 * std::exp (-30.0 * 0.2));
 
@@ -135,8 +137,7 @@ TEST (MeasuredVoice, ModesRingAtTheirPitchAndDecayAndOverlapFourHits)
         h = noiseHit ({ 500.0f }, -30.0f);
     for (auto& h : hits)
         voice.play (h, 1.0f, 1.0f);
-    const auto slotOf = [] (int k)
-    { return (1 + k) % 4; }; // the first hit above took slot 0
+    const auto slotOf = [] (int k) { return (1 + k) % 4; }; // the first hit above took slot 0
     EXPECT_EQ (voice.getSlotHit (slotOf (0)), &hits[4]);
     for (int k = 1; k < 4; ++k)
         EXPECT_EQ (voice.getSlotHit (slotOf (k)), &hits[static_cast<std::size_t> (k)]);

@@ -24,9 +24,12 @@ juce::String drumBody (const char* source, bool withSecond)
     for (double power : { 0.1, 0.5, 1.0 })
     {
         const double a = std::sqrt (power);
-        hits.push_back (hitOf (power, excitation (24, 0.05 * a, a, 0.02 * a, 0.01 * a, 0.01), excitation (24, 0.02 * a, 0.4 * a), withSecond ? excitation (24, 0.03 * a, 0.6 * a) : juce::var(), a));
+        hits.push_back (hitOf (power, excitation (24, 0.05 * a, a, 0.02 * a, 0.01 * a, 0.01),
+                               excitation (24, 0.02 * a, 0.4 * a),
+                               withSecond ? excitation (24, 0.03 * a, 0.6 * a) : juce::var(), a));
     }
-    return textOf (bodyOf (modesOf (frequencies, 6.0, 40.0), { zoneOf ({ 36, 38, 40, 41, 43, 45, 47, 48, 50 }, hits) }, source));
+    return textOf (
+        bodyOf (modesOf (frequencies, 6.0, 40.0), { zoneOf ({ 36, 38, 40, 41, 43, 45, 47, 48, 50 }, hits) }, source));
 }
 
 /** A content folder with bodies for the snare, tom 1 and both kick bodies, set as KETTAVO_CONTENT. */
@@ -47,7 +50,8 @@ struct BodyContent
 
 struct Output
 {
-    std::vector<float> close = std::vector<float> (512), second = std::vector<float> (512), far = std::vector<float> (512);
+    std::vector<float> close = std::vector<float> (512), second = std::vector<float> (512),
+                       far = std::vector<float> (512);
     PieceBuffers buffers() { return { close.data(), second.data(), far.data(), nullptr, nullptr, nullptr }; }
     double peak() const
     {
@@ -125,7 +129,8 @@ TEST (MembraneBody, TomsColourTheirPositionsAndMufflingDamps)
     const double open = tom.playingBody().mainDecayOf (3);
     settings.muffling = 0.5f;
     tom.configure (settings);
-    EXPECT_NEAR (tom.playingBody().mainDecayOf (3) - open, 10.0, 1e-3) << "muffling 0.5 on a tom damps by 10 per second";
+    EXPECT_NEAR (tom.playingBody().mainDecayOf (3) - open, 10.0, 1e-3)
+        << "muffling 0.5 on a tom damps by 10 per second";
 
     MembraneDrum other (Family::tom, 1);
     EXPECT_FALSE (other.hasBody()) << "tom 2 has no body file here";
@@ -138,7 +143,9 @@ TEST (MembraneBody, KickModelsOneAndFourPlayTheSecondBody)
     kick.prepare (48000.0);
     PieceSettings settings;
     kick.setReference (settings);
-    for (const auto& [model, variant, source] : { std::tuple { 0, 0, "Kick body" }, std::tuple { 1, 1, "Second kick body" }, std::tuple { 3, 0, "Kick body" }, std::tuple { 4, 1, "Second kick body" } })
+    for (const auto& [model, variant, source] :
+         { std::tuple { 0, 0, "Kick body" }, std::tuple { 1, 1, "Second kick body" }, std::tuple { 3, 0, "Kick body" },
+           std::tuple { 4, 1, "Second kick body" } })
     {
         settings.model = model;
         kick.configure (settings);
@@ -199,7 +206,8 @@ TEST (MembraneBody, CloseMicrophonesOfBodiesCompensateTheRecordingMicrophone)
     }
     kit.setSettings (settings);
     // The recording's own microphone at its own distance adds nothing; a model still gets the colouring.
-    for (const auto channel : { Channel::snareTop, Channel::snareBottom, Channel::tom1, Channel::kickIn, Channel::kickOut })
+    for (const auto channel :
+         { Channel::snareTop, Channel::snareBottom, Channel::tom1, Channel::kickIn, Channel::kickOut })
         EXPECT_TRUE (isTransparent (kit.getCloseMic (static_cast<int> (channel)))) << static_cast<int> (channel);
     for (const auto channel : { Channel::tom2, Channel::hihat, Channel::perc })
         EXPECT_FALSE (isTransparent (kit.getCloseMic (static_cast<int> (channel)))) << static_cast<int> (channel);

@@ -141,7 +141,10 @@ TEST_F (LibraryFolder, ReadsDamagedLibraryFilesAsEmptyOrCleanedLists)
         { "not JSON", "folders = 1", 0 },
         { "a list", "[\"" + path + "\"]", 0 },
         { "folders not a list", "{\"folders\": \"" + path + "\", \"files\": []}", 0 },
-        { "too deep", "{\"folders\": [\"" + path + "\"], \"x\": " + juce::String::repeatedString ("[", 4000) + juce::String::repeatedString ("]", 4000) + "}", 0 },
+        { "too deep",
+          "{\"folders\": [\"" + path + "\"], \"x\": " + juce::String::repeatedString ("[", 4000) +
+              juce::String::repeatedString ("]", 4000) + "}",
+          0 },
         { "duplicates and numbers", "{\"folders\": [\"" + path + "\", \"" + path + "\", 7]}", 2 },
     };
     for (const auto& c : cases)
@@ -165,8 +168,12 @@ TEST_F (LibraryFolder, FollowsLinksWithoutWalkingRoundCycles)
     make ("a/x.mid");
     make ("b/y.mid");
     ASSERT_EQ (::symlink ("..", base.getChildFile ("a/up").getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::symlink (base.getChildFile ("a").getFullPathName().toRawUTF8(), base.getChildFile ("b/other").getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::symlink (base.getChildFile ("a/x.mid").getFullPathName().toRawUTF8(), base.getChildFile ("b/same.mid").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (base.getChildFile ("a").getFullPathName().toRawUTF8(),
+                          base.getChildFile ("b/other").getFullPathName().toRawUTF8()),
+               0);
+    ASSERT_EQ (::symlink (base.getChildFile ("a/x.mid").getFullPathName().toRawUTF8(),
+                          base.getChildFile ("b/same.mid").getFullPathName().toRawUTF8()),
+               0);
 
     MidiLibrary library (settings());
     ASSERT_TRUE (library.addFolder (base.getChildFile ("a")));

@@ -136,8 +136,9 @@ TEST_F (PlayerPanel, DroppedFolderAndFilesFillTheLibraryAndLoadTheFirstFile)
     const auto selected = panel->getSongList().getSelectedRow();
     ASSERT_GE (selected, 0);
     EXPECT_EQ (playback.library.getSongs()[(size_t)selected], fill);
-    EXPECT_TRUE (childNamed<juce::Button> (*panel, "Remove the selected piece from the library (the file stays on disk)")
-                     ->isEnabled());
+    EXPECT_TRUE (
+        childNamed<juce::Button> (*panel, "Remove the selected piece from the library (the file stays on disk)")
+            ->isEnabled());
 
     // 60 s of song at half tempo last two minutes of played time.
     EXPECT_EQ (labelWith (*panel, " / "), "0:00 / 1:00");
@@ -191,8 +192,9 @@ TEST_F (PlayerPanel, TransportStepsAroundTheListAndResumesTheLoadedSong)
 
     // A piece inside a library folder is not a single file and cannot be removed on its own.
     panel->getSongList().selectRow (0);
-    EXPECT_FALSE (childNamed<juce::Button> (*panel, "Remove the selected piece from the library (the file stays on disk)")
-                      ->isEnabled());
+    EXPECT_FALSE (
+        childNamed<juce::Button> (*panel, "Remove the selected piece from the library (the file stays on disk)")
+            ->isEnabled());
 }
 
 TEST_F (PlayerPanel, UnreadableSongShowsItsErrorAndKeepsTheLoadedSong)

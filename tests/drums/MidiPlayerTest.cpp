@@ -54,9 +54,11 @@ std::vector<Sent> eventsOf (const juce::MidiBuffer& buffer)
 
 TEST (MidiSong, TempoMapOrderAndLength)
 {
-    const auto song = songOf ({ at (juce::MidiMessage::tempoMetaEvent (500000), 0), at (juce::MidiMessage::tempoMetaEvent (250000), 0),
-                                at (juce::MidiMessage::noteOn (1, 36, 1.0f), 480), at (juce::MidiMessage::noteOff (1, 36), 960),
-                                at (juce::MidiMessage::noteOn (1, 36, 1.0f), 960), at (juce::MidiMessage::controllerEvent (1, 4, 100), 1920) });
+    const auto song =
+        songOf ({ at (juce::MidiMessage::tempoMetaEvent (500000), 0),
+                  at (juce::MidiMessage::tempoMetaEvent (250000), 0), at (juce::MidiMessage::noteOn (1, 36, 1.0f), 480),
+                  at (juce::MidiMessage::noteOff (1, 36), 960), at (juce::MidiMessage::noteOn (1, 36, 1.0f), 960),
+                  at (juce::MidiMessage::controllerEvent (1, 4, 100), 1920) });
     ASSERT_NE (song, nullptr);
     EXPECT_EQ (song->title, "groove");
     EXPECT_DOUBLE_EQ (song->bpm, 240.0); // the later tempo at tick 0 wins
@@ -68,7 +70,8 @@ TEST (MidiSong, TempoMapOrderAndLength)
     EXPECT_EQ (song->beats.size(), 5u); // beats at ticks 0, 480 ... 1920
     EXPECT_TRUE (song->beats[4].barStart);
 
-    const auto late = songOf ({ at (juce::MidiMessage::noteOn (1, 38, 1.0f), 0), at (juce::MidiMessage::tempoMetaEvent (1000000), 960),
+    const auto late = songOf ({ at (juce::MidiMessage::noteOn (1, 38, 1.0f), 0),
+                                at (juce::MidiMessage::tempoMetaEvent (1000000), 960),
                                 at (juce::MidiMessage::noteOff (1, 38), 1440) });
     EXPECT_DOUBLE_EQ (late->bpm, 120.0);
     EXPECT_DOUBLE_EQ (late->lengthSeconds, 1.0 + 1.0); // 960 ticks at 120, then 480 ticks at 60
@@ -76,37 +79,43 @@ TEST (MidiSong, TempoMapOrderAndLength)
 
 TEST (MidiSong, FrameTimingSignaturesAndRejections)
 {
-    auto framed = makeMidiSong (fileOf ({ at (juce::MidiMessage::tempoMetaEvent (250000), 0), at (juce::MidiMessage::noteOn (1, 36, 1.0f), 1000),
-                                          at (juce::MidiMessage::noteOff (1, 36), 2000) },
-                                        static_cast<short> ((-25 << 8) | 40)),
-                                juce::File ("/x.mid"));
+    auto framed = makeMidiSong (
+        fileOf ({ at (juce::MidiMessage::tempoMetaEvent (250000), 0),
+                  at (juce::MidiMessage::noteOn (1, 36, 1.0f), 1000), at (juce::MidiMessage::noteOff (1, 36), 2000) },
+                static_cast<short> ((-25 << 8) | 40)),
+        juce::File ("/x.mid"));
     ASSERT_TRUE (framed.has_value());
     EXPECT_DOUBLE_EQ ((*framed)->events[0].seconds, 1.0); // a tick lasts 1 ms
     EXPECT_DOUBLE_EQ ((*framed)->bpm, 120.0);
     EXPECT_DOUBLE_EQ ((*framed)->beats[1].seconds, 0.5);
 
     // 30 drop-frame (code 29) runs at 29.97 frames a second; a rate the standard does not know is refused.
-    auto dropFrame = makeMidiSong (fileOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 2997), at (juce::MidiMessage::noteOff (1, 36), 5994) },
-                                           static_cast<short> ((-29 << 8) | 100)),
-                                   juce::File ("/x.mid"));
+    auto dropFrame = makeMidiSong (
+        fileOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 2997), at (juce::MidiMessage::noteOff (1, 36), 5994) },
+                static_cast<short> ((-29 << 8) | 100)),
+        juce::File ("/x.mid"));
     ASSERT_TRUE (dropFrame.has_value());
     EXPECT_NEAR ((*dropFrame)->events[0].seconds, 2997.0 / (30000.0 / 1001.0 * 100.0), 1e-12);
     for (const short format : { static_cast<short> ((-23 << 8) | 40), static_cast<short> ((-25 << 8) | 0) })
     {
-        auto unknown = makeMidiSong (fileOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 10), at (juce::MidiMessage::noteOff (1, 36), 20) }, format),
-                                     juce::File ("/x.mid"));
+        auto unknown = makeMidiSong (
+            fileOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 10), at (juce::MidiMessage::noteOff (1, 36), 20) },
+                    format),
+            juce::File ("/x.mid"));
         ASSERT_FALSE (unknown.has_value()) << format;
         EXPECT_EQ (unknown.error().message, "This MIDI file counts time in frames at a rate no MIDI file can");
     }
 
-    const auto sixEight = songOf ({ at (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0), at (juce::MidiMessage::noteOn (1, 36, 1.0f), 0),
-                                    at (juce::MidiMessage::noteOff (1, 36), 240 * 12) });
+    const auto sixEight =
+        songOf ({ at (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0),
+                  at (juce::MidiMessage::noteOn (1, 36, 1.0f), 0), at (juce::MidiMessage::noteOff (1, 36), 240 * 12) });
     ASSERT_EQ (sixEight->beats.size(), 13u);
     EXPECT_DOUBLE_EQ (sixEight->beats[1].seconds, 0.25);
     EXPECT_TRUE (sixEight->beats[6].barStart);
     EXPECT_FALSE (sixEight->beats[5].barStart);
 
-    auto empty = makeMidiSong (fileOf ({ at (juce::MidiMessage::controllerEvent (1, 4, 3), 0) }), juce::File ("/e.mid"));
+    auto empty =
+        makeMidiSong (fileOf ({ at (juce::MidiMessage::controllerEvent (1, 4, 3), 0) }), juce::File ("/e.mid"));
     ASSERT_FALSE (empty.has_value());
     EXPECT_EQ (empty.error().code, nq::core::ErrorCode::invalidRequest);
 
@@ -119,8 +128,9 @@ TEST (MidiPlayer, PlaysOnTimeAndReleasesHeldNotesAndPedalsOnStop)
 {
     MidiPlayer player;
     player.prepare (1000.0); // one sample per millisecond keeps the arithmetic plain
-    player.setSong (songOf ({ at (juce::MidiMessage::noteOn (2, 40, 1.0f), 0), at (juce::MidiMessage::noteOn (1, 38, 1.0f), 480),
-                              at (juce::MidiMessage::controllerEvent (1, 64, 127), 480), at (juce::MidiMessage::noteOff (2, 40), 4800) }));
+    player.setSong (songOf (
+        { at (juce::MidiMessage::noteOn (2, 40, 1.0f), 0), at (juce::MidiMessage::noteOn (1, 38, 1.0f), 480),
+          at (juce::MidiMessage::controllerEvent (1, 64, 127), 480), at (juce::MidiMessage::noteOff (2, 40), 4800) }));
     player.play();
     juce::MidiBuffer buffer;
     std::vector<Sent> sent;
@@ -158,7 +168,8 @@ TEST (MidiPlayer, EndsOnceRepeatsAndCapsClicks)
 {
     MidiPlayer player;
     player.prepare (1000.0);
-    player.setSong (songOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 0), at (juce::MidiMessage::noteOff (1, 36), 480) }));
+    player.setSong (
+        songOf ({ at (juce::MidiMessage::noteOn (1, 36, 1.0f), 0), at (juce::MidiMessage::noteOff (1, 36), 480) }));
     player.play();
     juce::MidiBuffer buffer;
     player.process (buffer, 1000);
@@ -195,7 +206,9 @@ TEST (MidiPlayer, EndsOnceRepeatsAndCapsClicks)
     for (int k = 1; k < n; ++k)
     {
         peak = std::max (peak, std::abs (out.getSample (0, k)));
-        starts += out.getSample (0, k - 1) == 0.0f && out.getSample (0, k) != 0.0f ? 1 : 0; // a click starts silent, then sounds
+        starts += out.getSample (0, k - 1) == 0.0f && out.getSample (0, k) != 0.0f
+                      ? 1
+                      : 0; // a click starts silent, then sounds
     }
     EXPECT_EQ (starts, 16);
     EXPECT_LE (peak, 0.125f);

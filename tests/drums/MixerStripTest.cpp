@@ -15,8 +15,7 @@ using nq::drums::test::mouseAt;
 TEST (DrumLevelBar, FallsHoldsAndNeverDropsTheMarkerBelowTheBar)
 {
     float input = -6.0f;
-    LevelBar bar ([&input]
-                  { return input; });
+    LevelBar bar ([&input] { return input; });
     bar.advance (1.0f / 30.0f);
     EXPECT_FLOAT_EQ (bar.getLevel(), -6.0f);
     EXPECT_FLOAT_EQ (bar.getPeak(), -6.0f);
@@ -46,16 +45,14 @@ TEST (DrumLevelBar, FallsHoldsAndNeverDropsTheMarkerBelowTheBar)
 TEST (DrumLevelBar, PaintsClipAboveSixAndOnlyTheMarkForSilence)
 {
     float input = 9.0f;
-    LevelBar bar ([&input]
-                  { return input; });
+    LevelBar bar ([&input] { return input; });
     bar.setSize (10, 132);
     bar.advance (1.0f / 30.0f);
     auto image = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
     for (const int y : { 2, 66, 129 })
         EXPECT_EQ (image.getPixelAt (5, y), nq::plugins::ui::theme::meterClip) << y;
 
-    LevelBar silent ([]
-                     { return -100.0f; });
+    LevelBar silent ([] { return -100.0f; });
     silent.setSize (10, 132);
     silent.advance (1.0f / 30.0f);
     image = silent.createComponentSnapshot (silent.getLocalBounds(), true, 1.0f);
@@ -69,15 +66,10 @@ protected:
     std::unique_ptr<MixerView> makeMixer (bool withEffects)
     {
         auto mixer = std::make_unique<MixerView> (
-            processor->getParameterState(), [] (Channel)
-            { return -20.0f; },
-            []
-            { return -10.0f; },
-            withEffects ? MixerView::ShowEffects ([this] (std::size_t strip)
-                                                  { shown.push_back (strip); })
+            processor->getParameterState(), [] (Channel) { return -20.0f; }, [] { return -10.0f; },
+            withEffects ? MixerView::ShowEffects ([this] (std::size_t strip) { shown.push_back (strip); })
                         : MixerView::ShowEffects(),
-            [] (std::size_t strip)
-            { return strip == 2; });
+            [] (std::size_t strip) { return strip == 2; });
         mixer->setSize (1180, 400);
         return mixer;
     }
@@ -153,7 +145,8 @@ TEST_F (MixerStripTest, DoubleClickAndAltClickRestoreTheFactoryLevel)
         juce::ModifierKeys mods;
     };
     const Case cases[] = { { 2, juce::ModifierKeys::leftButtonModifier },
-                           { 1, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier) } };
+                           { 1, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier |
+                                                    juce::ModifierKeys::altModifier) } };
     for (const auto& c : cases)
     {
         level->setValueNotifyingHost (0.1f);

@@ -157,7 +157,8 @@ TEST (CloseMic, ProximityPresenceAndTransparency)
     CloseMic mic;
     mic.prepare (48000.0);
     mic.configure (MicType::dynamicKick, 0.05, 0.1);
-    EXPECT_NEAR (magnitudeDb (mic.section (1), 1.0, 48000.0), 10.0 * 0.8 * std::log10 (1.0 + 9.0), 0.05); // +8.0 dB shelf
+    EXPECT_NEAR (magnitudeDb (mic.section (1), 1.0, 48000.0), 10.0 * 0.8 * std::log10 (1.0 + 9.0),
+                 0.05); // +8.0 dB shelf
     EXPECT_NEAR (magnitudeDb (mic.section (3), 400.0, 48000.0), -6.0, 0.01);
     EXPECT_FLOAT_EQ (mic.getGain(), 2.0f);
 
@@ -178,10 +179,8 @@ TEST (RoomShape, TableFiguresOfTheFiveRooms)
         double volume, surface, alphaMid, lowT, midT, highT;
     };
     const Case cases[] {
-        { 54, 88.6, 0.2842, 0.439, 0.291, 0.241 },
-        { 486, 405, 0.2367, 0.864, 0.703, 0.565 },
-        { 192, 208, 0.1108, 0.612, 1.227, 1.179 },
-        { 2520, 1172, 0.1057, 3.522, 2.878, 1.680 },
+        { 54, 88.6, 0.2842, 0.439, 0.291, 0.241 },   { 486, 405, 0.2367, 0.864, 0.703, 0.565 },
+        { 192, 208, 0.1108, 0.612, 1.227, 1.179 },   { 2520, 1172, 0.1057, 3.522, 2.878, 1.680 },
         { 5400, 2040, 0.0853, 4.658, 4.273, 2.497 },
     };
     for (std::size_t i = 0; i < 5; ++i)

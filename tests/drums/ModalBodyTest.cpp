@@ -35,8 +35,8 @@ juce::var withNonlinearity (juce::var json, std::initializer_list<std::pair<cons
 
 double peakOf (const std::vector<float>& signal)
 {
-    return std::accumulate (signal.begin(), signal.end(), 0.0, [] (double m, float x)
-                            { return std::max (m, static_cast<double> (std::abs (x))); });
+    return std::accumulate (signal.begin(), signal.end(), 0.0,
+                            [] (double m, float x) { return std::max (m, static_cast<double> (std::abs (x))); });
 }
 
 TEST (ModalBody, PreparesWanderFiltersAndPerNoteTables)
@@ -79,12 +79,16 @@ TEST (ModalBody, DecayFloorsAndWeightsFollowTheGlideLimit)
         EXPECT_EQ (plain.body->getGlideWeight (j), 1.0f);
     }
 
-    Played limited (withNonlinearity (bodyOf (modesOf (frequencies), { zoneOf ({ 38 }, { hit }) }), { { "glideMaxHz", 600 } }));
+    Played limited (
+        withNonlinearity (bodyOf (modesOf (frequencies), { zoneOf ({ 38 }, { hit }) }), { { "glideMaxHz", 600 } }));
     struct Expected
     {
         float floor, sustain, extra, glide;
     };
-    const Expected expected[] { { 0.0f, 1.0f, 0.35f, 1.0f }, { 3.0f, 0.610f, 0.935f, 1.0f }, { 7.7f, 0.0f, 3.35f, 0.6667f }, { 4.5f + 1.6f * std::log2 (1300.0f / 200.0f), 0.0f, 0.35f + std::log2 (13.0f), 0.0f } };
+    const Expected expected[] { { 0.0f, 1.0f, 0.35f, 1.0f },
+                                { 3.0f, 0.610f, 0.935f, 1.0f },
+                                { 7.7f, 0.0f, 3.35f, 0.6667f },
+                                { 4.5f + 1.6f * std::log2 (1300.0f / 200.0f), 0.0f, 0.35f + std::log2 (13.0f), 0.0f } };
     for (std::size_t j = 0; j < 4; ++j)
     {
         EXPECT_NEAR (limited.body->getDecayFloor (j), expected[j].floor, 2e-3f) << frequencies[j];
@@ -146,7 +150,9 @@ TEST (ModalBody, ZoneFarRatiosAreMediansAgainstTheFirstZone)
 {
     const auto hit = [] (double power, double closePeak, double farPeak)
     { return hitOf (power, excitation (1, 0.1, closePeak), excitation (1, 0.1, farPeak)); };
-    Played played (bodyOf (modesOf ({ 300 }), { zoneOf ({ 49 }, { hit (1, 1, 0.2), hit (2, 1, 0.8), hit (3, 2, 1.0) }), zoneOf ({ 51 }, { hit (1, 1, 0.1), hit (2, 1, 0.3) }), zoneOf ({ 53 }, { hitOf (1.0, excitation (1, 0.1)) }) }));
+    Played played (bodyOf (modesOf ({ 300 }), { zoneOf ({ 49 }, { hit (1, 1, 0.2), hit (2, 1, 0.8), hit (3, 2, 1.0) }),
+                                                zoneOf ({ 51 }, { hit (1, 1, 0.1), hit (2, 1, 0.3) }),
+                                                zoneOf ({ 53 }, { hitOf (1.0, excitation (1, 0.1)) }) }));
     const auto& ratio = played.body->getZoneFarRatio();
     const auto& gain = played.body->getZoneFarGain();
     ASSERT_EQ (ratio.size(), 3u);
@@ -166,7 +172,8 @@ TEST (ModalBody, MorphSurvivesAPrepareAndIgnoresEqualValues)
     unprepared.setMorph (twice, ones, ones, 1.0f, 1.0f, 1.0f);
     unprepared.prepare (48000.0);
     unprepared.setBody (&played.data);
-    EXPECT_DOUBLE_EQ (unprepared.getBankModes (ModalBody::mainBank)[1].frequency, 400.0) << "a morph before the first prepare does nothing";
+    EXPECT_DOUBLE_EQ (unprepared.getBankModes (ModalBody::mainBank)[1].frequency, 400.0)
+        << "a morph before the first prepare does nothing";
 
     auto& body = *played.body;
     body.setMorph (twice, ones, ones, 1.0f, 1.0f, 1.0f);
@@ -229,7 +236,8 @@ TEST (ModalBody, RelativeLevelsPullStrayHitsBack)
     // One mode in phase: early peaks 0.1, 0.2 and 0.4 make relative levels 0.5, 1 and 2.
     const auto hit = [] (double power, double amplitude)
     { return hitOf (power, excitation (1, amplitude), {}, {}, 1.0); };
-    Played played (bodyOf (modesOf ({ 300 }, 1.0), { zoneOf ({ 38 }, { hit (1.0, 0.1), hit (2.0, 0.2), hit (4.0, 0.4) }) }));
+    Played played (
+        bodyOf (modesOf ({ 300 }, 1.0), { zoneOf ({ 38 }, { hit (1.0, 0.1), hit (2.0, 0.2), hit (4.0, 0.4) }) }));
     auto& body = *played.body;
     const float loudest = 2.0f;
     const float corrections[] { 1.6f, 1.0f, 0.63f };
@@ -289,7 +297,8 @@ TEST (ModalBody, LevelDampingOnsetRampAndSoundingTimes)
     modes[0].getDynamicObject()->setProperty ("earlyDecay", 50.0);
     modes[1].getDynamicObject()->setProperty ("earlyDecay", 80.0);
     const auto close = excitationOf ({ 0.1, 0.1 }, { 0.1, 0.1 }, { 0.05, 0.05 }, { 0.02, 0 }, zero);
-    Played played (bodyOf (modes, { zoneOf ({ 38 }, { hitOf (1.0, close, {}, {}, 0.5), hitOf (4.0, close, {}, {}, 1.0) }) }));
+    Played played (
+        bodyOf (modes, { zoneOf ({ 38 }, { hitOf (1.0, close, {}, {}, 0.5), hitOf (4.0, close, {}, {}, 1.0) }) }));
     auto& body = *played.body;
 
     // Level 0.5 at velocity 0.5 on the quieter hit; 1.5 would be held to 1 in the square.
@@ -324,7 +333,8 @@ TEST (ModalBody, ZoneDecaysStayUntilAnotherZoneBringsItsOwn)
 {
     auto listed = zoneOf ({ 38 }, { hitOf (1.0, excitation (2, 0.1)) });
     listed.getDynamicObject()->setProperty ("decayPerSecond", numbers ({ 20, 30 }));
-    Played played (bodyOf (modesOf ({ 200, 300 }, 5.0), { listed, zoneOf ({ 40 }, { hitOf (1.0, excitation (2, 0.1)) }) }));
+    Played played (
+        bodyOf (modesOf ({ 200, 300 }, 5.0), { listed, zoneOf ({ 40 }, { hitOf (1.0, excitation (2, 0.1)) }) }));
     auto& body = *played.body;
     body.strike (40, 1.0f, 0.0f);
     EXPECT_NEAR (body.mainDecayOf (1), 5.0, 1e-5);
@@ -341,7 +351,8 @@ TEST (ModalBody, SecondMicrophoneAndTwoMicrophoneExcitation)
     // The second microphone's modes are twice as loud as the close ones.
     const auto close = excitation (2, 0.1, 1.0);
     const auto second = excitation (2, 0.2, 1.0);
-    Played played (bodyOf (modesOf ({ 200, 300 }), { zoneOf ({ 38 }, { hitOf (1.0, close, excitation (2, 0.1), second) }) }));
+    Played played (
+        bodyOf (modesOf ({ 200, 300 }), { zoneOf ({ 38 }, { hitOf (1.0, close, excitation (2, 0.1), second) }) }));
     auto& body = *played.body;
     body.strike (38, 1.0f, 0.0f);
     EXPECT_TRUE (body.usesSecondMic());

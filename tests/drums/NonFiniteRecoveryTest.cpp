@@ -63,7 +63,8 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversFromANonFiniteSampleByItself
 {
     nq::dsp::modal::ModalBank bank;
     bank.prepare (rate, 8);
-    bank.setModes (std::vector<nq::dsp::modal::Mode> { { 220.0, 5.0, 1.0e6, 1.0f, 0.5f }, { 470.0, 8.0, 1.0e6, 1.0f, 0.5f }, { 1300.0, 20.0, 1.0e6, 1.0f, 0.5f } });
+    bank.setModes (std::vector<nq::dsp::modal::Mode> {
+        { 220.0, 5.0, 1.0e6, 1.0f, 0.5f }, { 470.0, 8.0, 1.0e6, 1.0f, 0.5f }, { 1300.0, 20.0, 1.0e6, 1.0f, 0.5f } });
     nq::dsp::dynamics::Compressor compressor;
     compressor.prepare (rate);
     compressor.setThresholdDb (-20.0f);
@@ -79,14 +80,16 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversFromANonFiniteSampleByItself
     mixer.setEffects (0, everyEffect());
     mixer.setEffects (16, everyEffect());
     RoomStage room;
-    room.setSynthesis ([] (const RoomRequest&, const std::atomic<bool>&)
-                       {
-                           StereoImpulse response;
-                           response.left.assign (4000, 0.0f);
-                           response.left[3] = 0.5f;
-                           response.left[700] = 0.25f;
-                           response.right = response.left;
-                           return RoomImpulses { response, response }; });
+    room.setSynthesis (
+        [] (const RoomRequest&, const std::atomic<bool>&)
+        {
+            StereoImpulse response;
+            response.left.assign (4000, 0.0f);
+            response.left[3] = 0.5f;
+            response.left[700] = 0.25f;
+            response.right = response.left;
+            return RoomImpulses { response, response };
+        });
     room.prepare (rate, block);
     room.updateResponses (RoomShape(), MicSetup());
     std::array<std::vector<float>, 4> roomOut;
@@ -94,9 +97,11 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversFromANonFiniteSampleByItself
     {
         for (auto& o : roomOut)
             o.assign (block, 0.0f);
-        room.process (x.data(), x.data(), roomOut[0].data(), roomOut[1].data(), roomOut[2].data(), roomOut[3].data(), block, {});
+        room.process (x.data(), x.data(), roomOut[0].data(), roomOut[1].data(), roomOut[2].data(), roomOut[3].data(),
+                      block, {});
         for (int k = 0; k < block; ++k)
-            x[static_cast<std::size_t> (k)] = roomOut[0][static_cast<std::size_t> (k)] + roomOut[2][static_cast<std::size_t> (k)];
+            x[static_cast<std::size_t> (k)] =
+                roomOut[0][static_cast<std::size_t> (k)] + roomOut[2][static_cast<std::size_t> (k)];
     };
     for (int wait = 0; wait < 1000000 && room.currentResponseSize() == 0; ++wait)
     {
@@ -107,7 +112,8 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversFromANonFiniteSampleByItself
     ASSERT_GT (room.currentResponseSize(), 0);
 
     const Stage stages[] {
-        { "a modal bank plucked with NaN", nan, [&bank] (std::vector<float>& x)
+        { "a modal bank plucked with NaN", nan,
+          [&bank] (std::vector<float>& x)
           {
               // Every block plucks; the poisoned one with its poison.
               const std::vector<float> amplitudes (3, std::isfinite (x[10]) ? 0.1f : x[10]), phases (3, 0.3f);
@@ -115,31 +121,36 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversFromANonFiniteSampleByItself
               std::fill (x.begin(), x.end(), 0.0f);
               bank.renderBlock (x, {});
           } },
-        { "a modal bank driven by an infinite force", infinity, [&bank] (std::vector<float>& x)
+        { "a modal bank driven by an infinite force", infinity,
+          [&bank] (std::vector<float>& x)
           {
               for (auto& v : x)
                   v = bank.processSample (v);
           } },
-        { "a compressor keyed by infinity", infinity, [&compressor] (std::vector<float>& x)
+        { "a compressor keyed by infinity", infinity,
+          [&compressor] (std::vector<float>& x)
           {
               std::vector<float> right = x;
               compressor.process (x, right);
           } },
-        { "a compressor keyed by NaN", nan, [&compressor] (std::vector<float>& x)
+        { "a compressor keyed by NaN", nan,
+          [&compressor] (std::vector<float>& x)
           {
               std::vector<float> right = x;
               compressor.process (x, right);
           } },
-        { "a gate keyed by NaN", nan, [&gate] (std::vector<float>& x)
+        { "a gate keyed by NaN", nan,
+          [&gate] (std::vector<float>& x)
           {
               const std::vector<float> key = x;
               gate.process (x, key);
           } },
-        { "a channel strip with every effect", nan, [&strip] (std::vector<float>& x)
-          { strip.process (x.data(), nullptr, block); } },
-        { "a channel strip fed infinity", infinity, [&strip] (std::vector<float>& x)
-          { strip.process (x.data(), nullptr, block); } },
-        { "the mixer", nan, [&mixer] (std::vector<float>& x)
+        { "a channel strip with every effect", nan,
+          [&strip] (std::vector<float>& x) { strip.process (x.data(), nullptr, block); } },
+        { "a channel strip fed infinity", infinity,
+          [&strip] (std::vector<float>& x) { strip.process (x.data(), nullptr, block); } },
+        { "the mixer", nan,
+          [&mixer] (std::vector<float>& x)
           {
               Mixer::Inputs inputs;
               inputs.buffers[0] = x.data();

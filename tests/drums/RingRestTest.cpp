@@ -47,16 +47,16 @@ TEST (RingRest, AStickRingRestsBetweenStrokesAndAnswersTheNextAsAFreshOne)
         r->setStick (Stick::woodTip);
     }
     const auto first = ring (rested, 3000, true); // two seconds
-    const float loudest = *std::max_element (first.begin(), first.end(), [] (float a, float b)
-                                             { return std::abs (a) < std::abs (b); });
+    const float loudest =
+        *std::max_element (first.begin(), first.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
     ASSERT_GT (std::abs (loudest), 0.0f);
-    EXPECT_TRUE (std::all_of (first.end() - 32 * 100, first.end(), [] (float x)
-                              { return x == 0.0f; }))
+    EXPECT_TRUE (std::all_of (first.end() - 32 * 100, first.end(), [] (float x) { return x == 0.0f; }))
         << "resting by the end";
     for (std::size_t i = 32; i < first.size(); ++i)
         if (first[i] == 0.0f && first[i - 1] != 0.0f)
         {
-            EXPECT_LT (std::abs (first[i - 1]), std::abs (loudest) * 1e-4f) << "the ring stopped while audible at " << i;
+            EXPECT_LT (std::abs (first[i - 1]), std::abs (loudest) * 1e-4f)
+                << "the ring stopped while audible at " << i;
         }
 
     const auto again = ring (rested, 200, true), expected = ring (fresh, 200, true);

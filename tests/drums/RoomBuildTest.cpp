@@ -24,16 +24,14 @@ public:
 
     RoomBuilder::Synthesis synthesis()
     {
-        return [this] (const RoomRequest&, const std::atomic<bool>& cancelled)
-        { return hold (cancelled); };
+        return [this] (const RoomRequest&, const std::atomic<bool>& cancelled) { return hold (cancelled); };
     }
 
     /** Waits until the builder has started build k (0 is the first). */
     void waitUntilStarted (int k)
     {
         std::unique_lock guard (lock);
-        changed.wait (guard, [&]
-                      { return started > k; });
+        changed.wait (guard, [&] { return started > k; });
     }
 
     void release (int k)
@@ -49,8 +47,7 @@ public:
     bool wasCancelled (int k)
     {
         std::unique_lock guard (lock);
-        changed.wait (guard, [&]
-                      { return finished.contains (k); });
+        changed.wait (guard, [&] { return finished.contains (k); });
         return cancelledBuilds.contains (k);
     }
 
@@ -67,8 +64,7 @@ private:
         std::unique_lock guard (lock);
         const int k = started++;
         changed.notify_all();
-        changed.wait (guard, [&]
-                      { return everything || released.contains (k) || cancelled.load(); });
+        changed.wait (guard, [&] { return everything || released.contains (k) || cancelled.load(); });
         if (cancelled.load())
             cancelledBuilds.insert (k);
         finished.insert (k);
@@ -109,7 +105,8 @@ protected:
         std::vector<float> feed (block, 0.1f);
         for (auto& o : outputs)
             o.assign (block, 0.0f);
-        stage.process (feed.data(), feed.data(), outputs[0].data(), outputs[1].data(), outputs[2].data(), outputs[3].data(), block, {});
+        stage.process (feed.data(), feed.data(), outputs[0].data(), outputs[1].data(), outputs[2].data(),
+                       outputs[3].data(), block, {});
         double energy = 0.0;
         for (const auto& o : outputs)
             for (const float x : o)

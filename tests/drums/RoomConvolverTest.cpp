@@ -55,11 +55,13 @@ void expectDirectConvolution (const StereoImpulse& a, const StereoImpulse& b, st
     for (std::size_t done = 0; done < frames;)
     {
         const auto n = std::min<std::size_t> (frames - done, 1 + random() % 300);
-        convolver.process (feedA.data() + done, feedB.data() + done, { out[0].data() + done, out[1].data() + done, out[2].data() + done, out[3].data() + done },
+        convolver.process (feedA.data() + done, feedB.data() + done,
+                           { out[0].data() + done, out[1].data() + done, out[2].data() + done, out[3].data() + done },
                            static_cast<int> (n));
         done += n;
     }
-    const std::array<std::vector<float>, 4> expected { direct (feedA, a.left), direct (feedA, a.right), direct (feedB, b.left), direct (feedB, b.right) };
+    const std::array<std::vector<float>, 4> expected { direct (feedA, a.left), direct (feedA, a.right),
+                                                       direct (feedB, b.left), direct (feedB, b.right) };
     for (std::size_t c = 0; c < 4; ++c)
     {
         double worst = 0.0;
@@ -73,7 +75,8 @@ void expectDirectConvolution (const StereoImpulse& a, const StereoImpulse& b, st
     // A reset forgets the inputs: silence in, silence out.
     convolver.reset();
     std::vector<float> silence (512, 0.0f);
-    convolver.process (silence.data(), silence.data(), { out[0].data(), out[1].data(), out[2].data(), out[3].data() }, 512);
+    convolver.process (silence.data(), silence.data(), { out[0].data(), out[1].data(), out[2].data(), out[3].data() },
+                       512);
     for (const auto& o : out)
         for (std::size_t i = 0; i < 512; ++i)
             ASSERT_EQ (o[i], 0.0f);
@@ -122,9 +125,11 @@ TEST (RoomConvolver, RestsThroughLongSilenceAndAnswersTheNextStrokeAlike)
     for (auto& o : out)
         o.assign (frames, 1.0f);
     for (std::size_t done = 0; done < frames; done += 256)
-        convolver.process (feedA.data() + done, feedB.data() + done, { out[0].data() + done, out[1].data() + done, out[2].data() + done, out[3].data() + done },
+        convolver.process (feedA.data() + done, feedB.data() + done,
+                           { out[0].data() + done, out[1].data() + done, out[2].data() + done, out[3].data() + done },
                            static_cast<int> (std::min<std::size_t> (256, frames - done)));
-    const std::array<std::vector<float>, 4> expected { direct (feedA, a.left), direct (feedA, a.right), direct (feedB, b.left), direct (feedB, b.right) };
+    const std::array<std::vector<float>, 4> expected { direct (feedA, a.left), direct (feedA, a.right),
+                                                       direct (feedB, b.left), direct (feedB, b.right) };
     for (std::size_t c = 0; c < 4; ++c)
     {
         double worst = 0.0;
@@ -150,7 +155,8 @@ TEST (RoomStage, NewResponsesArriveWithoutAllocationAndFadeIn)
         for (auto& o : outputs)
             o.assign (block, 0.0f);
         nq::test::AllocationCounter counter;
-        stage.process (feed.data(), feed.data(), outputs[0].data(), outputs[1].data(), outputs[2].data(), outputs[3].data(), block, mix);
+        stage.process (feed.data(), feed.data(), outputs[0].data(), outputs[1].data(), outputs[2].data(),
+                       outputs[3].data(), block, mix);
         EXPECT_EQ (counter.count(), 0u);
         double energy = 0.0;
         for (const auto& o : outputs)

@@ -14,10 +14,7 @@ TEST (DrumRoomView, FiguresOfTheSmallStudio)
 
     MicSetup mics;
     mics.roomDistance = 3.0;
-    RoomView view ([]
-                   { return RoomShape (roomDefinitions()[0]); },
-                   [&mics]
-                   { return mics; });
+    RoomView view ([] { return RoomShape (roomDefinitions()[0]); }, [&mics] { return mics; });
     const auto lines = view.textLines();
     ASSERT_EQ (lines.size(), 9);
     EXPECT_EQ (lines[0], "Small Studio");
@@ -26,7 +23,8 @@ TEST (DrumRoomView, FiguresOfTheSmallStudio)
     EXPECT_TRUE (lines[4].startsWith ("low (< 300 Hz): ")) << lines[4];
     EXPECT_TRUE (lines[6].endsWith (" s")) << lines[6];
     const RoomShape room (roomDefinitions()[0]);
-    EXPECT_EQ (lines[7], "Critical distance " + juce::String (criticalDistance (room.volume(), room.reverbTime (1)), 2) + " m");
+    EXPECT_EQ (lines[7],
+               "Critical distance " + juce::String (criticalDistance (room.volume(), room.reverbTime (1)), 2) + " m");
     EXPECT_EQ (lines[8], "Room mics 3.0 m in front of the kick");
 }
 
@@ -34,10 +32,7 @@ TEST (DrumRoomView, OnlyDrawnValuesAskForARepaint)
 {
     MicSetup mics;
     RoomShape room (roomDefinitions()[1]);
-    RoomView view ([&room]
-                   { return room; },
-                   [&mics]
-                   { return mics; });
+    RoomView view ([&room] { return room; }, [&mics] { return mics; });
     const auto key = view.getDrawnKey();
     mics.closeDistances[0] = 0.4;
     view.timerCallback();
@@ -49,10 +44,7 @@ TEST (DrumRoomView, OnlyDrawnValuesAskForARepaint)
 
 TEST (DrumRoomView, PlanAndSectionBesideTheTextUnlessCompact)
 {
-    RoomView view ([]
-                   { return RoomShape (roomDefinitions()[0]); },
-                   []
-                   { return MicSetup {}; });
+    RoomView view ([] { return RoomShape (roomDefinitions()[0]); }, [] { return MicSetup {}; });
     view.setSize (1180, 400);
     const auto full = nq::drums::test::snapshot (view, "kettavo_room_view");
     // The plan's floor is drawn right of the 270 px text column.

@@ -25,7 +25,8 @@ inline juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, text] : entries)
-        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name,
+                          juce::Time());
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
     return out.getMemoryBlock();
@@ -48,7 +49,8 @@ inline bool writeFlac (const juce::File& file, int channels, int frames, double 
             buffer.setSample (c, i, fixtureSample (c, i));
     juce::FlacAudioFormat format;
     auto* stream = new juce::FileOutputStream (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, static_cast<unsigned int> (channels), 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream, rate, static_cast<unsigned int> (channels), 24, {}, 0));
     if (writer == nullptr)
         return false; // the failed writer may already have taken the stream
     return writer->writeFromAudioSampleBuffer (buffer, 0, frames);

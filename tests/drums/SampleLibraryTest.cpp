@@ -29,10 +29,14 @@ protected:
 
     void writeSet (Piece piece, const juce::String& json) const
     {
-        ASSERT_TRUE (folder.getChildFile (juce::String ("samples_") + pieceInfo (piece).id + ".json").replaceWithText (json));
+        ASSERT_TRUE (
+            folder.getChildFile (juce::String ("samples_") + pieceInfo (piece).id + ".json").replaceWithText (json));
     }
 
-    std::shared_ptr<const SamplePiece> read (Piece piece = Piece::crash1) const { return SampleLibrary::read (folder, piece); }
+    std::shared_ptr<const SamplePiece> read (Piece piece = Piece::crash1) const
+    {
+        return SampleLibrary::read (folder, piece);
+    }
 
     nq::test::ScratchFolder root;
     juce::File folder;
@@ -100,11 +104,14 @@ TEST_F (SampleFolder, RejectsWholeSetsThatCannotBePlayed)
         { "four channels", R"({"sampleRate": 48000, "channels": [1, 2, 3, 4], )" + zones + "}" },
         { "channels not a list", R"({"sampleRate": 48000, "channels": 2, )" + zones + "}" },
         { "zones missing", R"({"sampleRate": 48000, "channels": [1, 2]})" },
-        { "no zone kept", R"({"sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [49], "hits": [{"file": "none.flac"}]}]})" },
+        { "no zone kept",
+          R"({"sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [49], "hits": [{"file": "none.flac"}]}]})" },
         { "stereo files in a three-channel set", R"({"sampleRate": 48000, "channels": [1, 2, 3], )" + zones + "}" },
         { "not JSON", "sampleRate = 48000" },
         { "top level a list", "[1, 2]" },
-        { "nested too deeply", R"({"sampleRate": 48000, "channels": [1, 2], )" + zones + R"(, "x": )" + juce::String::repeatedString ("[", 5000) + juce::String::repeatedString ("]", 5000) + "}" },
+        { "nested too deeply", R"({"sampleRate": 48000, "channels": [1, 2], )" + zones + R"(, "x": )" +
+                                   juce::String::repeatedString ("[", 5000) + juce::String::repeatedString ("]", 5000) +
+                                   "}" },
     };
     for (const auto& c : cases)
     {
@@ -196,7 +203,8 @@ TEST_F (SampleFolder, BoundsWhatRecordingsMayCost)
 
 TEST_F (SampleFolder, FolderSearchFollowsTheEnvironmentAndTheUserFolder)
 {
-    const auto user = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tolvane/Content/Kettavo/samples");
+    const auto user = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                          .getChildFile ("Tolvane/Content/Kettavo/samples");
     ASSERT_TRUE (user.createDirectory());
     ASSERT_TRUE (user.getChildFile ("samples_ride.json").replaceWithText ("{}"));
     const auto content = root.get().getChildFile ("content");
@@ -212,21 +220,18 @@ TEST_F (SampleFolder, FolderSearchFollowsTheEnvironmentAndTheUserFolder)
         std::optional<std::string> samples, content;
         juce::File expected;
     };
-    const auto path = [] (const juce::File& f)
-    { return f.getFullPathName().toStdString(); };
+    const auto path = [] (const juce::File& f) { return f.getFullPathName().toStdString(); };
     const Case cases[] {
-        { std::nullopt, std::nullopt, user },
-        { path (folder), path (content), folder },
-        { "off", path (content), juce::File() },
-        { path (empty), path (content), content.getChildFile ("samples") },
-        { path (empty), std::nullopt, user },
-        { std::string(), std::string(), user },
+        { std::nullopt, std::nullopt, user },    { path (folder), path (content), folder },
+        { "off", path (content), juce::File() }, { path (empty), path (content), content.getChildFile ("samples") },
+        { path (empty), std::nullopt, user },    { std::string(), std::string(), user },
     };
     for (const auto& c : cases)
     {
         ScopedEnvironment samples ("KETTAVO_SAMPLES", c.samples);
         ScopedEnvironment contentVariable ("KETTAVO_CONTENT", c.content);
-        EXPECT_EQ (SampleLibrary::folder().getFullPathName().toStdString(), c.expected.getFullPathName().toStdString()) << c.samples.value_or ("(unset)") << " / " << c.content.value_or ("(unset)");
+        EXPECT_EQ (SampleLibrary::folder().getFullPathName().toStdString(), c.expected.getFullPathName().toStdString())
+            << c.samples.value_or ("(unset)") << " / " << c.content.value_or ("(unset)");
     }
 
     // "Off" is a folder name like any other, relative to the working directory.
@@ -236,7 +241,8 @@ TEST_F (SampleFolder, FolderSearchFollowsTheEnvironmentAndTheUserFolder)
     ASSERT_TRUE (root.get().setAsCurrentWorkingDirectory());
     {
         ScopedEnvironment samples ("KETTAVO_SAMPLES", "Off");
-        EXPECT_EQ (SampleLibrary::folder().getFullPathName().toStdString(), root.get().getChildFile ("Off").getFullPathName().toStdString());
+        EXPECT_EQ (SampleLibrary::folder().getFullPathName().toStdString(),
+                   root.get().getChildFile ("Off").getFullPathName().toStdString());
     }
     previous.setAsCurrentWorkingDirectory();
     user.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
@@ -246,20 +252,25 @@ TEST_F (SampleFolder, LoadSharesALiveSetAndLooksAgainForMissingOnes)
 {
     ScopedEnvironment samples ("KETTAVO_SAMPLES", folder.getFullPathName().toStdString());
     ASSERT_TRUE (writeFlac (folder.getChildFile ("r.flac"), 2, 100));
-    writeSet (Piece::ride, R"({"source": "first", "sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [51], "hits": [{"file": "r.flac"}]}]})");
+    writeSet (
+        Piece::ride,
+        R"({"source": "first", "sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [51], "hits": [{"file": "r.flac"}]}]})");
 
     auto ride = SampleLibrary::load (Piece::ride);
     ASSERT_NE (ride, nullptr);
     EXPECT_EQ (SampleLibrary::load (Piece::crash1), nullptr);
 
-    writeSet (Piece::ride, R"({"source": "second", "sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [51], "hits": [{"file": "r.flac"}]}]})");
+    writeSet (
+        Piece::ride,
+        R"({"source": "second", "sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [51], "hits": [{"file": "r.flac"}]}]})");
     EXPECT_EQ (SampleLibrary::load (Piece::ride), ride) << "a set still held is shared, not read again";
     ride.reset();
     const auto reloaded = SampleLibrary::load (Piece::ride);
     ASSERT_NE (reloaded, nullptr);
     EXPECT_EQ (reloaded->source, "second");
 
-    writeSet (Piece::crash1, R"({"sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [49], "hits": [{"file": "r.flac"}]}]})");
+    writeSet (Piece::crash1,
+              R"({"sampleRate": 48000, "channels": [1, 2], "zones": [{"notes": [49], "hits": [{"file": "r.flac"}]}]})");
     EXPECT_NE (SampleLibrary::load (Piece::crash1), nullptr) << "a missing set is not remembered as missing";
 
     ScopedEnvironment off ("KETTAVO_SAMPLES", "off");
@@ -311,7 +322,8 @@ TEST_F (SampleFolder, AKitPlaysInstalledCymbalSamplesAndModelsForTheRest)
 TEST (ContentArchive, FindsEntriesByExactPathAndServesThreadsAtOnce)
 {
     const auto big = juce::String::repeatedString ("{\"mode\": 123.5}, ", 40000);
-    const auto zip = nq::drums::test::zipOf ({ { "bodies/", {} }, { "bodies/body_kick.json", big }, { "measured/measured_kick.json", "{\"a\": 1}" } });
+    const auto zip = nq::drums::test::zipOf (
+        { { "bodies/", {} }, { "bodies/body_kick.json", big }, { "measured/measured_kick.json", "{\"a\": 1}" } });
     const ContentArchive archive (zip.getData(), zip.getSize());
 
     EXPECT_EQ (archive.paths(), juce::StringArray ({ "bodies/body_kick.json", "measured/measured_kick.json" }));
@@ -325,8 +337,7 @@ TEST (ContentArchive, FindsEntriesByExactPathAndServesThreadsAtOnce)
     std::array<juce::String, 4> texts;
     std::vector<std::thread> threads;
     for (auto& text : texts)
-        threads.emplace_back ([&archive, &text]
-                              { text = archive.loadText ("bodies/body_kick.json"); });
+        threads.emplace_back ([&archive, &text] { text = archive.loadText ("bodies/body_kick.json"); });
     for (auto& thread : threads)
         thread.join();
     for (const auto& text : texts)

@@ -26,12 +26,12 @@ SampleHit makeHit (float power, float peak, int frames, int channels, const Fill
 
 Fill constant (float value)
 {
-    return [value] (int, int)
-    { return value; };
+    return [value] (int, int) { return value; };
 }
 
 /** A set of zones, each with hits of the given powers (peak 0.5, 4800 frames of 0.5). */
-std::shared_ptr<const SamplePiece> makeSet (std::vector<std::pair<std::vector<int>, std::vector<float>>> zones, int channels = 2, double rate = 48000.0)
+std::shared_ptr<const SamplePiece> makeSet (std::vector<std::pair<std::vector<int>, std::vector<float>>> zones,
+                                            int channels = 2, double rate = 48000.0)
 {
     auto set = std::make_shared<SamplePiece>();
     set->sampleRate = rate;
@@ -97,24 +97,12 @@ TEST (SampledCymbal, ConfigureFollowsTheSettingsDistanceFromTheReference)
     const double base = 44100.0 / 48000.0;
     const Case cases[] {
         { "the reference itself", [] (PieceSettings&) {}, base, 0.0f, false },
-        { "an octave up", [] (PieceSettings& s)
-          { s.tune = 12.0f; },
-          2.0 * base, 0.0f, false },
-        { "decay 0.5", [] (PieceSettings& s)
-          { s.decay = 0.5f; },
-          base, 2.0f, false },
-        { "decay 0.05", [] (PieceSettings& s)
-          { s.decay = 0.05f; },
-          base, 18.0f, false },
-        { "decay 1.5", [] (PieceSettings& s)
-          { s.decay = 1.5f; },
-          base, 0.0f, false },
-        { "a much heavier plate", [] (PieceSettings& s)
-          { s.weight = 3.0f; },
-          1.7 * base, -1.0f, false },
-        { "a much lighter plate", [] (PieceSettings& s)
-          { s.weight = 0.3f; },
-          0.6 * base, -1.0f, false },
+        { "an octave up", [] (PieceSettings& s) { s.tune = 12.0f; }, 2.0 * base, 0.0f, false },
+        { "decay 0.5", [] (PieceSettings& s) { s.decay = 0.5f; }, base, 2.0f, false },
+        { "decay 0.05", [] (PieceSettings& s) { s.decay = 0.05f; }, base, 18.0f, false },
+        { "decay 1.5", [] (PieceSettings& s) { s.decay = 1.5f; }, base, 0.0f, false },
+        { "a much heavier plate", [] (PieceSettings& s) { s.weight = 3.0f; }, 1.7 * base, -1.0f, false },
+        { "a much lighter plate", [] (PieceSettings& s) { s.weight = 0.3f; }, 0.6 * base, -1.0f, false },
     };
     for (const auto& c : cases)
     {
@@ -134,20 +122,20 @@ TEST (SampledCymbal, ConfigureFollowsTheSettingsDistanceFromTheReference)
     SampledCymbal heavy (Piece::crash1, Family::cymbal, set), light (Piece::crash1, Family::cymbal, set);
     for (auto* cymbal : { &heavy, &light })
         cymbal->prepare (48000.0);
-    heavy.configure (settingsWith ([] (PieceSettings& s)
-                                   { s.weight = 1.5f; }));
-    light.configure (settingsWith ([] (PieceSettings& s)
-                                   { s.weight = 0.7f; }));
+    heavy.configure (settingsWith ([] (PieceSettings& s) { s.weight = 1.5f; }));
+    light.configure (settingsWith ([] (PieceSettings& s) { s.weight = 0.7f; }));
     EXPECT_GT (heavy.getDamping() + light.getDamping(), 0.0f);
     EXPECT_TRUE (heavy.getDamping() == 0.0f || light.getDamping() == 0.0f);
 
     // Another stick tilts the treble; the playback rate is untuned again after prepare.
     SampledCymbal stick (Piece::ride, Family::cymbal, set);
     stick.prepare (48000.0);
-    stick.configure (settingsWith ([] (PieceSettings& s)
-                                   {
-        s.stick = static_cast<int> (handSticks().size()) - 1;
-        s.tune = 5.0f; }));
+    stick.configure (settingsWith (
+        [] (PieceSettings& s)
+        {
+            s.stick = static_cast<int> (handSticks().size()) - 1;
+            s.tune = 5.0f;
+        }));
     EXPECT_TRUE (stick.isShelfOn());
     stick.prepare (96000.0);
     EXPECT_DOUBLE_EQ (stick.getStep(), 44100.0 / 96000.0);
@@ -165,11 +153,31 @@ TEST (SampledCymbal, StrokesFindTheirZoneOrTheBowAndNothingElse)
     };
     const Case cases[] {
         { "own zone", Piece::crash1, { { { 49 }, { 1 } }, { { 76 }, { 1 } } }, stroke (49, 1), "0:0" },
-        { "bell without a bell zone plays the bow", Piece::crash1, { { { 49 }, { 1 } }, { { 76 }, { 1 } } }, stroke (77, 1, Articulation::bell), "1:0" },
-        { "the last bow zone wins", Piece::ride, { { { 51 }, { 1 } }, { { 52 }, { 1 } }, { { 79, 80 }, { 1 } } }, stroke (53, 1, Articulation::bell), "2:0" },
-        { "no bow zone, no sound", Piece::crash1, { { { 49 }, { 1 } }, { { 55 }, { 1 } } }, stroke (77, 1, Articulation::bell), "none" },
-        { "an edge stroke does not fall back", Piece::crash1, { { { 76 }, { 1 } } }, stroke (49, 1, Articulation::edge), "none" },
-        { "foot splash plays the open hi-hat", Piece::hihat, { { { 42 }, { 1 } }, { { 46 }, { 1 } } }, stroke (21, 1, Articulation::footSplash), "1:0" },
+        { "bell without a bell zone plays the bow",
+          Piece::crash1,
+          { { { 49 }, { 1 } }, { { 76 }, { 1 } } },
+          stroke (77, 1, Articulation::bell),
+          "1:0" },
+        { "the last bow zone wins",
+          Piece::ride,
+          { { { 51 }, { 1 } }, { { 52 }, { 1 } }, { { 79, 80 }, { 1 } } },
+          stroke (53, 1, Articulation::bell),
+          "2:0" },
+        { "no bow zone, no sound",
+          Piece::crash1,
+          { { { 49 }, { 1 } }, { { 55 }, { 1 } } },
+          stroke (77, 1, Articulation::bell),
+          "none" },
+        { "an edge stroke does not fall back",
+          Piece::crash1,
+          { { { 76 }, { 1 } } },
+          stroke (49, 1, Articulation::edge),
+          "none" },
+        { "foot splash plays the open hi-hat",
+          Piece::hihat,
+          { { { 42 }, { 1 } }, { { 46 }, { 1 } } },
+          stroke (21, 1, Articulation::footSplash),
+          "1:0" },
     };
     for (const auto& c : cases)
     {
@@ -213,8 +221,7 @@ TEST (SampledCymbal, ChoosesTheNearestRecordingAndAvoidsRepeatingIt)
     }
 
     // With variation the choice stays within two of the nearest and never repeats at once.
-    cymbal.configure (settingsWith ([] (PieceSettings& s)
-                                    { s.variation = 1.0f; }));
+    cymbal.configure (settingsWith ([] (PieceSettings& s) { s.variation = 1.0f; }));
     cymbal.reset();
     std::string previous;
     for (int k = 0; k < 24; ++k)
@@ -254,8 +261,7 @@ TEST (SampledCymbal, AFullVoicePoolGivesUpItsQuietestVoice)
 TEST (SampledCymbal, RendersInterpolatedChannelsIntoEveryOutput)
 {
     // A ramp survives the cubic interpolation exactly away from its ends.
-    const Fill ramp = [] (int c, int i)
-    { return (c == 0 ? 0.001f : -0.002f) * static_cast<float> (i); };
+    const Fill ramp = [] (int c, int i) { return (c == 0 ? 0.001f : -0.002f) * static_cast<float> (i); };
     for (const double outputRate : { 48000.0, 96000.0 })
     {
         auto set = std::make_shared<SamplePiece>();
@@ -286,9 +292,8 @@ TEST (SampledCymbal, RendersInterpolatedChannelsIntoEveryOutput)
     auto set = std::make_shared<SamplePiece>();
     set->sampleRate = 48000.0;
     set->hasCloseChannel = true;
-    set->zones.push_back ({ { 49 }, { makeHit (1.0f, 0.5f, 100, 3, [] (int c, int)
-                                               { return c == 0 ? 0.7f : 0.1f; }) },
-                            1.0f });
+    set->zones.push_back (
+        { { 49 }, { makeHit (1.0f, 0.5f, 100, 3, [] (int c, int) { return c == 0 ? 0.7f : 0.1f; }) }, 1.0f });
     SampledCymbal cymbal (Piece::crash1, Family::cymbal, set);
     cymbal.prepare (48000.0);
     cymbal.configure (settingsWith ([] (PieceSettings&) {}));
@@ -309,8 +314,7 @@ TEST (SampledCymbal, DampingDecaysTheVoicesAndHiHatClosingRaisesIt)
     const auto set = makeSet ({ { { 42 }, { 1.0f } }, { { 46 }, { 1.0f } } });
     SampledCymbal hihat (Piece::hihat, Family::hihat, set);
     hihat.prepare (48000.0);
-    hihat.configure (settingsWith ([] (PieceSettings& s)
-                                   { s.decay = 0.5f; }));
+    hihat.configure (settingsWith ([] (PieceSettings& s) { s.decay = 0.5f; }));
     hihat.strike (stroke (46, 1.0f, Articulation::open));
     Output out (1000);
     hihat.render (out.buffers(), 1000);

@@ -29,8 +29,10 @@ TEST (SectionChain, SideBySideChainsEqualOneByOneToTheBit)
             for (std::size_t i = 0; i < 6; ++i)
             {
                 // Stable sections: poles inside the unit circle.
-                const float r = 0.3f + 0.6f * (uniform (random) + 1.0f) / 2.0f, w = 3.0f * (uniform (random) + 1.0f) / 2.0f;
-                const SectionChain<6>::Coefficients c { uniform (random), uniform (random), uniform (random), -2.0f * r * std::cos (w), r * r };
+                const float r = 0.3f + 0.6f * (uniform (random) + 1.0f) / 2.0f,
+                            w = 3.0f * (uniform (random) + 1.0f) / 2.0f;
+                const SectionChain<6>::Coefficients c { uniform (random), uniform (random), uniform (random),
+                                                        -2.0f * r * std::cos (w), r * r };
                 together[j].setCoefficients (i, c);
                 alone[j].setCoefficients (i, c);
             }
@@ -43,14 +45,16 @@ TEST (SectionChain, SideBySideChainsEqualOneByOneToTheBit)
             jobs.clear();
             for (std::size_t j = 0; j < 9; ++j)
             {
-                jobs.push_back ({ &together[j], order.data() + (6 - counts[j]), counts[j], a[j].data() + half * length });
+                jobs.push_back (
+                    { &together[j], order.data() + (6 - counts[j]), counts[j], a[j].data() + half * length });
                 alone[j].process (order.data() + (6 - counts[j]), counts[j], b[j].data() + half * length, length);
             }
             runChains (jobs.data(), jobs.size(), length, width);
         }
         for (std::size_t j = 0; j < 9; ++j)
             for (int k = 0; k < 2 * length; ++k)
-                ASSERT_EQ (a[j][static_cast<std::size_t> (k)], b[j][static_cast<std::size_t> (k)]) << "signal " << j << " sample " << k;
+                ASSERT_EQ (a[j][static_cast<std::size_t> (k)], b[j][static_cast<std::size_t> (k)])
+                    << "signal " << j << " sample " << k;
     }
 }
 } // namespace

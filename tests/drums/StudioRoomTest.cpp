@@ -49,11 +49,14 @@ TEST (StudioRoom, SmallStudioIsRaisedToTheMinimumAndDressed)
         EXPECT_EQ (node.role, 0);
         EXPECT_FALSE (node.castsShadow);
     }
-    EXPECT_EQ (names, (std::vector<std::string> { "floor", "wall", "ceiling", "rug", "slats", "frame", "fabricWarm", "fabricDark", "fabricGrey",
-                                                  "light0", "light1", "light2" }));
+    EXPECT_EQ (names, (std::vector<std::string> { "floor", "wall", "ceiling", "rug", "slats", "frame", "fabricWarm",
+                                                  "fabricDark", "fabricGrey", "light0", "light1", "light2" }));
     // Two side panels per wall and two on the front: six fabric boxes.
     const auto boxVertices = nq::plugins::ui3d::mesh::box (1, 1, 1).vertices.size();
-    const auto fabricBoxes = (nodeNamed (scene, "fabricWarm")->mesh->vertices.size() + nodeNamed (scene, "fabricDark")->mesh->vertices.size() + nodeNamed (scene, "fabricGrey")->mesh->vertices.size()) / boxVertices;
+    const auto fabricBoxes = (nodeNamed (scene, "fabricWarm")->mesh->vertices.size() +
+                              nodeNamed (scene, "fabricDark")->mesh->vertices.size() +
+                              nodeNamed (scene, "fabricGrey")->mesh->vertices.size()) /
+                             boxVertices;
     EXPECT_EQ (fabricBoxes, 6u);
 
     // The key light at 2.58 m: f = 1.78^2 / 2.28^2.
@@ -87,9 +90,10 @@ TEST (StudioRoom, WarehouseAtTwiceTheSizeHangsItsLightsInSteelBays)
 
 TEST (StudioRoom, SizeAndTypeAreClamped)
 {
-    const std::pair<std::pair<int, float>, std::pair<int, float>> same[] = {
-        { { 0, 0.3f }, { 0, 0.5f } }, { { 4, 3.0f }, { 4, 2.0f } }, { { -2, 1.0f }, { 0, 1.0f } }, { { 9, 1.0f }, { 4, 1.0f } }
-    };
+    const std::pair<std::pair<int, float>, std::pair<int, float>> same[] = { { { 0, 0.3f }, { 0, 0.5f } },
+                                                                             { { 4, 3.0f }, { 4, 2.0f } },
+                                                                             { { -2, 1.0f }, { 0, 1.0f } },
+                                                                             { { 9, 1.0f }, { 4, 1.0f } } };
     for (const auto& [asked, clamped] : same)
     {
         const auto a = roomScene (asked.first, asked.second);

@@ -62,7 +62,8 @@ TEST (DrumViewSettings, WritesCrLfWithoutByteOrderMarkIntoANewFolder)
 TEST (DrumViewSettings, LocationFromTheEnvironmentOnlyWhenAbsolute)
 {
     ScratchFolder folder;
-    const auto standard = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tolvane/Kettavo/view.json");
+    const auto standard = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Tolvane/Kettavo/view.json");
     const auto absolute = folder.get().getChildFile ("mine.json").getFullPathName().toStdString();
     const std::pair<std::optional<std::string>, juce::File> cases[] = {
         { std::nullopt, standard },

@@ -388,7 +388,8 @@ TEST (StereoDelay, AnySplitOfTheBlocksGivesTheSameSamples)
         };
         const auto bySample = render ({ 1 });
         EXPECT_GT (std::abs (bySample.right[peakIndex (bySample.right, 20000)]), 1.0e-3f); // echoes still sound
-        for (const auto& pieces : { std::vector<std::size_t> { 24000 }, std::vector<std::size_t> { 37, 700, 1, 129, 4096 } })
+        for (const auto& pieces :
+             { std::vector<std::size_t> { 24000 }, std::vector<std::size_t> { 37, 700, 1, 129, 4096 } })
         {
             const auto split = render (pieces);
             EXPECT_EQ (split.left, bySample.left) << c.seconds << " s, first piece " << pieces[0];

@@ -18,7 +18,8 @@ inline std::vector<float> sine (double hz, double sampleRate, std::size_t length
 {
     std::vector<float> out (length);
     for (std::size_t i = 0; i < length; ++i)
-        out[i] = amplitude * static_cast<float> (std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / sampleRate + phase));
+        out[i] = amplitude * static_cast<float> (
+                                 std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / sampleRate + phase));
     return out;
 }
 

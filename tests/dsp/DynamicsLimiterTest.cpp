@@ -26,7 +26,11 @@ struct CeilingCase
 
 TEST (Limiter, OutputNeverExceedsTheCeiling)
 {
-    const CeilingCase cases[] = { { 0.0f, 5.0, false, false }, { -1.0f, 5.0, true, false }, { -6.0f, 0.0, false, false }, { -0.3f, 1.5, true, true }, { -3.0f, 10.0, false, true } };
+    const CeilingCase cases[] = { { 0.0f, 5.0, false, false },
+                                  { -1.0f, 5.0, true, false },
+                                  { -6.0f, 0.0, false, false },
+                                  { -0.3f, 1.5, true, true },
+                                  { -3.0f, 10.0, false, true } };
     for (const auto& c : cases)
     {
         Limiter limiter;

@@ -92,7 +92,8 @@ TEST (Expander, StaticCurveFollowsRatioAndRange)
     {
         float ratio, level, expected;
     };
-    const Point points[] = { { 2.0f, -50.0f, -10.0f }, { 2.0f, -100.0f, -40.0f }, { 2.0f, -30.0f, 0.0f }, { 2.0f, -40.0f, 0.0f }, { 20.0f, -42.0f, -18.0f }, { 0.5f, -60.0f, 0.0f } };
+    const Point points[] = { { 2.0f, -50.0f, -10.0f }, { 2.0f, -100.0f, -40.0f }, { 2.0f, -30.0f, 0.0f },
+                             { 2.0f, -40.0f, 0.0f },   { 20.0f, -42.0f, -18.0f }, { 0.5f, -60.0f, 0.0f } };
     for (const auto& p : points)
     {
         Expander e; // threshold -40 dB, range 40 dB

@@ -25,16 +25,11 @@ struct CurvePoint
 TEST (GainComputer, SoftKneeCurvePassesThroughItsFigures)
 {
     const CurvePoint points[] = {
-        { -18.0f, 4.0f, 6.0f, -21.0f, 0.0f },
-        { -18.0f, 4.0f, 6.0f, -18.0f, -0.5625f },
-        { -18.0f, 4.0f, 6.0f, -15.0f, -2.25f },
-        { -18.0f, 4.0f, 6.0f, -6.0f, -9.0f },
-        { -18.0f, 1.0f, 6.0f, 0.0f, 0.0f },
-        { -18.0f, 0.5f, 6.0f, 0.0f, 0.0f }, // ratio below 1 is 1
-        { -18.0f, 4.0f, -3.0f, -18.0f, 0.0f },
-        { -18.0f, 4.0f, -3.0f, -17.0f, -0.75f }, // negative knee is hard
-        { -10.0f, 2.0f, 0.0f, 0.0f, -5.0f },
-        { -10.0f, 2.0f, 0.0f, -10.0f, 0.0f },
+        { -18.0f, 4.0f, 6.0f, -21.0f, 0.0f },   { -18.0f, 4.0f, 6.0f, -18.0f, -0.5625f },
+        { -18.0f, 4.0f, 6.0f, -15.0f, -2.25f }, { -18.0f, 4.0f, 6.0f, -6.0f, -9.0f },
+        { -18.0f, 1.0f, 6.0f, 0.0f, 0.0f },     { -18.0f, 0.5f, 6.0f, 0.0f, 0.0f }, // ratio below 1 is 1
+        { -18.0f, 4.0f, -3.0f, -18.0f, 0.0f },  { -18.0f, 4.0f, -3.0f, -17.0f, -0.75f }, // negative knee is hard
+        { -10.0f, 2.0f, 0.0f, 0.0f, -5.0f },    { -10.0f, 2.0f, 0.0f, -10.0f, 0.0f },
     };
     for (const auto& p : points)
     {
@@ -177,8 +172,12 @@ TEST (Compressor, SampleRateOnlyFormMatchesThePlainCompressorExactly)
 
         EnvelopeFollower reference;
         reference.prepare (48000.0);
-        PlainCompressor plain { s.threshold, s.ratio, s.knee, std::pow (10.0f, 0.05f * s.makeupDb),
-                                reference.coefficientForTime (s.attackMs), reference.coefficientForTime (s.releaseMs) };
+        PlainCompressor plain { s.threshold,
+                                s.ratio,
+                                s.knee,
+                                std::pow (10.0f, 0.05f * s.makeupDb),
+                                reference.coefficientForTime (s.attackMs),
+                                reference.coefficientForTime (s.releaseMs) };
 
         auto l = sig::noise (4096, 1.0f, 3), r = sig::noise (4096, 0.5f, 4);
         auto pl = l, pr = r;

@@ -65,7 +65,8 @@ TEST (GraphicEq, ProcessingAgreesWithTheDisplayedCurve)
 
 TEST (GraphicEq, BandAtZeroIsSkippedAndStartsCleanWhenRaised)
 {
-    const auto first = sig::noise (4800, 1.0f, 1), second = sig::noise (4800, 1.0f, 2), third = sig::noise (4800, 1.0f, 3);
+    const auto first = sig::noise (4800, 1.0f, 1), second = sig::noise (4800, 1.0f, 2),
+               third = sig::noise (4800, 1.0f, 3);
     GraphicEq used;
     used.prepare (48000.0, 30);
     used.setGainDb (10, 6.0f);
@@ -151,7 +152,8 @@ TEST (ParametricEq, SlopesAndQAreRoundedToWhatTheDesignBuilds)
         // Near rather than equal: the smallest Q is a double that no float setting can hit exactly.
         for (std::size_t i = 0; i < input.size(); ++i)
             ASSERT_NEAR (l1[i], l2[i], 1.0e-5f) << i;
-        EXPECT_NEAR (ParametricEq::magnitudeDb (p.a, 500.0, 48000.0), ParametricEq::magnitudeDb (p.b, 500.0, 48000.0), 1.0e-6);
+        EXPECT_NEAR (ParametricEq::magnitudeDb (p.a, 500.0, 48000.0), ParametricEq::magnitudeDb (p.b, 500.0, 48000.0),
+                     1.0e-6);
     }
 }
 
@@ -216,7 +218,9 @@ TEST (DynamicEq, DynamicGainFadesInOverTwelveDecibelsAboveTheThreshold)
         float aboveDb, expectedDb, toleranceDb;
     };
     // The sine's amplitude stands for the detector level; the follower sits up to 1 dB below its peaks.
-    const Case cases[] = { { -3.0f, 0.0f, 0.0f }, { 6.0f, 6.0f, 1.0f }, { 14.0f, 12.0f, 0.0f }, { 20.0f, 12.0f, 0.0f } };
+    const Case cases[] = {
+        { -3.0f, 0.0f, 0.0f }, { 6.0f, 6.0f, 1.0f }, { 14.0f, 12.0f, 0.0f }, { 20.0f, 12.0f, 0.0f }
+    };
     for (const auto& c : cases)
     {
         DynamicEq eq;

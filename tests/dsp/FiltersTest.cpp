@@ -50,7 +50,11 @@ TEST (StateVariableFilter, OutputsHaveTheirResponses)
     };
     using M = StateVariableFilter::Mode;
     // Cutoff 1 kHz, damping sqrt 2 (a Butterworth pair): -3 dB at the cutoff.
-    const Case cases[] = { { M::lowPass, 100.0, 0.0 }, { M::lowPass, 1000.0, -3.01 }, { M::highPass, 10000.0, 0.0 }, { M::highPass, 1000.0, -3.01 }, { M::bandPass, 1000.0, -3.01 } };
+    const Case cases[] = { { M::lowPass, 100.0, 0.0 },
+                           { M::lowPass, 1000.0, -3.01 },
+                           { M::highPass, 10000.0, 0.0 },
+                           { M::highPass, 1000.0, -3.01 },
+                           { M::bandPass, 1000.0, -3.01 } };
     const float resonance = 1.0f - std::sqrt (2.0f) / 2.0f;
     for (const auto& c : cases)
     {
@@ -132,7 +136,10 @@ TEST (BiquadDesign, ResponsesMatchTheirKindAtTheCentre)
         double gainDb;
         double expectedDb;
     };
-    const Case cases[] = { { FilterType::lowPass, 0.0, -3.01 }, { FilterType::highPass, 0.0, -3.01 }, { FilterType::bandPass, 0.0, 0.0 }, { FilterType::peak, 6.0, 6.0 }, { FilterType::lowShelf, 6.0, 3.0 }, { FilterType::highShelf, -6.0, -3.0 }, { FilterType::allPass, 0.0, 0.0 }, { FilterType::notch, 0.0, -120.0 } };
+    const Case cases[] = { { FilterType::lowPass, 0.0, -3.01 }, { FilterType::highPass, 0.0, -3.01 },
+                           { FilterType::bandPass, 0.0, 0.0 },  { FilterType::peak, 6.0, 6.0 },
+                           { FilterType::lowShelf, 6.0, 3.0 },  { FilterType::highShelf, -6.0, -3.0 },
+                           { FilterType::allPass, 0.0, 0.0 },   { FilterType::notch, 0.0, -120.0 } };
     for (const auto& c : cases)
     {
         const auto k = designBiquad (c.type, 48000.0, 1000.0, 0.7071067811865476, c.gainDb);
@@ -250,8 +257,7 @@ TEST (AutoFilter, OppositeStereoPhaseMovesTheCutoffsApart)
     auto l = input, r = input;
     a.process (l, r);
     // First half cycle: the left cutoff rises, the right falls; the low-passes follow.
-    const auto firstHalf = [] (const std::vector<float>& x)
-    { return sig::rms (std::span (x).subspan (2000, 20000)); };
+    const auto firstHalf = [] (const std::vector<float>& x) { return sig::rms (std::span (x).subspan (2000, 20000)); };
     const auto secondHalf = [] (const std::vector<float>& x)
     { return sig::rms (std::span (x).subspan (26000, 20000)); };
     EXPECT_GT (firstHalf (l), 1.5f * firstHalf (r));

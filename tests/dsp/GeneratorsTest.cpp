@@ -229,7 +229,9 @@ TEST (Adsr, BlocksGiveExactlyTheSampleBySampleValues)
         double attackMs, decayMs, releaseMs;
         float sustain;
     };
-    const Case cases[] = { { 1.0, 2.0, 3.0, 0.5f }, { 0.0, 0.0, 0.0, 0.0f }, { 0.7, 5.0, 0.4, 1.0f }, { 2.0, 1.0, 2.0, 0.0f } };
+    const Case cases[] = {
+        { 1.0, 2.0, 3.0, 0.5f }, { 0.0, 0.0, 0.0, 0.0f }, { 0.7, 5.0, 0.4, 1.0f }, { 2.0, 1.0, 2.0, 0.0f }
+    };
     for (const auto& c : cases)
     {
         Adsr perSample, inBlocks;
@@ -252,7 +254,8 @@ TEST (Adsr, BlocksGiveExactlyTheSampleBySampleValues)
             std::vector<float> block (n, -1.0f);
             inBlocks.process (block);
             for (std::size_t i = 0; i < n; ++i)
-                ASSERT_EQ (block[i], perSample.nextValue()) << c.attackMs << " ms attack, block " << n << ", sample " << i;
+                ASSERT_EQ (block[i], perSample.nextValue())
+                    << c.attackMs << " ms attack, block " << n << ", sample " << i;
             ASSERT_EQ (inBlocks.getStage(), perSample.getStage());
         }
         EXPECT_EQ (inBlocks.getStage(), Adsr::Idle);

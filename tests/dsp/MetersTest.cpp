@@ -26,8 +26,8 @@ std::vector<float> sine (std::size_t n, double hz, double rate, double dbfs)
 TEST (TruePeakMeter, PhaseTwoIsTheHalfwayInterpolator)
 {
     const TruePeakMeter meter;
-    const std::array<float, 12> expected { -0.000985f, 0.010350f, -0.033673f, 0.080066f, -0.180966f, 0.625208f,
-                                           0.625208f, -0.180966f, 0.080066f, -0.033673f, 0.010350f, -0.000985f };
+    const std::array<float, 12> expected { -0.000985f, 0.010350f,  -0.033673f, 0.080066f,  -0.180966f, 0.625208f,
+                                           0.625208f,  -0.180966f, 0.080066f,  -0.033673f, 0.010350f,  -0.000985f };
     for (std::size_t k = 0; k < 12; ++k)
         EXPECT_NEAR (meter.coefficient (2, k), expected[k], 1.0e-6f) << k;
     for (std::size_t k = 0; k < 12; ++k)
@@ -40,7 +40,8 @@ TEST (TruePeakMeter, FindsTheInterSamplePeakOfAQuarterRateSine)
     TruePeakMeter meter;
     std::vector<float> x (200);
     for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = static_cast<float> (std::sin (std::numbers::pi / 2.0 * static_cast<double> (i) + std::numbers::pi / 4.0));
+        x[i] =
+            static_cast<float> (std::sin (std::numbers::pi / 2.0 * static_cast<double> (i) + std::numbers::pi / 4.0));
     EXPECT_NEAR (meter.process (x), 1.0f, 0.02f);
     meter.reset();
     EXPECT_EQ (meter.process ({}), 0.0f);

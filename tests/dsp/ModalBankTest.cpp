@@ -71,7 +71,10 @@ TEST (ModalBank, ModesRingAtTheirFrequencyAndDecayAtEveryRate)
 
 TEST (ModalBank, SkipsModesOutsideTheBandAndBeyondTheCapacity)
 {
-    const std::vector<Mode> modes { { 0.0, 1.0, 1.0, 1.0f, 0.0f }, { 100.0, 1.0, 1.0, 1.0f, 0.0f }, { 24000.0, 1.0, 1.0, 1.0f, 0.0f }, { -5.0, 1.0, 1.0, 1.0f, 0.0f }, { NAN, 1.0, 1.0, 1.0f, 0.0f }, { 200.0, 1.0, 1.0, 1.0f, 0.0f }, { 300.0, 1.0, 1.0, 1.0f, 0.0f }, { 400.0, 1.0, 1.0, 1.0f, 0.0f } };
+    const std::vector<Mode> modes { { 0.0, 1.0, 1.0, 1.0f, 0.0f },     { 100.0, 1.0, 1.0, 1.0f, 0.0f },
+                                    { 24000.0, 1.0, 1.0, 1.0f, 0.0f }, { -5.0, 1.0, 1.0, 1.0f, 0.0f },
+                                    { NAN, 1.0, 1.0, 1.0f, 0.0f },     { 200.0, 1.0, 1.0, 1.0f, 0.0f },
+                                    { 300.0, 1.0, 1.0, 1.0f, 0.0f },   { 400.0, 1.0, 1.0, 1.0f, 0.0f } };
     const std::array expected { 100.0, 200.0, 300.0 };
     for (std::size_t slot = 0; slot < expected.size(); ++slot)
     {
@@ -266,8 +269,8 @@ std::vector<Mode> manyModes (std::size_t count)
 {
     std::vector<Mode> modes;
     for (std::size_t k = 0; k < count; ++k)
-        modes.push_back ({ 60.0 * double (k + 1) * (1.0 + 0.013 * double (k % 7)), 1.0 + double (k % 11),
-                           1000.0, 1.0f / float (k + 1), float (k % 3) - 1.0f });
+        modes.push_back ({ 60.0 * double (k + 1) * (1.0 + 0.013 * double (k % 7)), 1.0 + double (k % 11), 1000.0,
+                           1.0f / float (k + 1), float (k % 3) - 1.0f });
     return modes;
 }
 

@@ -168,8 +168,10 @@ TEST (Chorus, BlockFormGivesTheSamplesOfThePlainForm)
                     chorus.setSettings (c.later);
                     plain.setSettings (chorus.getSettings());
                 }
-                std::vector<float> l (left.begin() + static_cast<long> (at), left.begin() + static_cast<long> (at + block));
-                std::vector<float> r (right.begin() + static_cast<long> (at), right.begin() + static_cast<long> (at + block));
+                std::vector<float> l (left.begin() + static_cast<long> (at),
+                                      left.begin() + static_cast<long> (at + block));
+                std::vector<float> r (right.begin() + static_cast<long> (at),
+                                      right.begin() + static_cast<long> (at + block));
                 std::vector<float> el = l, er = r;
                 chorus.process (l, r);
                 plain.process (el, er);

@@ -136,8 +136,7 @@ TEST (TapeSaturation, DryMixIsTheInputDelayedByFortyOneSamplesTimesTheOutput)
 
 TEST (TapeSaturation, BiasIsHeldBetweenNoOffsetAndHalf)
 {
-    const auto curve = [] (float x, float b, float drive)
-    {
+    const auto curve = [] (float x, float b, float drive) {
         return (std::tanh (drive * x + b) - std::tanh (b)) / (1.0f - std::tanh (b) * std::tanh (b)) / std::sqrt (drive);
     };
     TapeSaturation tape;

@@ -39,7 +39,11 @@ TEST (PartitionedConvolution, MatchesDirectConvolutionWithoutLatency)
     {
         int maximumBlock, headLength;
         std::size_t leftLength, rightLength;
-    } cases[] { { 256, 0, 3000, 1700 }, { 256, 1024, 5000, 4100 }, { 300, 100, 2600, 700 }, { 64, 2048, 2000, 2048 }, { 64, 64, 8800, 5000 } };
+    } cases[] { { 256, 0, 3000, 1700 },
+                { 256, 1024, 5000, 4100 },
+                { 300, 100, 2600, 700 },
+                { 64, 2048, 2000, 2048 },
+                { 64, 64, 8800, 5000 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << "head " << c.headLength << " block " << c.maximumBlock);
@@ -58,7 +62,8 @@ TEST (PartitionedConvolution, MatchesDirectConvolutionWithoutLatency)
             std::size_t done = 0;
             for (int step = 0; done < xl.size(); ++step)
             {
-                const auto n = std::min<std::size_t> ((std::size_t) (1 + (step * 37) % c.maximumBlock), xl.size() - done);
+                const auto n =
+                    std::min<std::size_t> ((std::size_t) (1 + (step * 37) % c.maximumBlock), xl.size() - done);
                 float* channels[] { yl.data() + done, yr.data() + done };
                 convolution.process (channels, (int)n);
                 done += n;

@@ -191,7 +191,8 @@ TEST (ComputeCorrection, StraightenKeepStartAndTilt)
     NoteEdit edit;
     edit.straighten = 1.0f;
     edit.keepStart = 0.2f;
-    const auto corrected = correctedSemitones (curve, computeCorrection (curve, notes, std::vector<NoteEdit> { edit }, 0.03));
+    const auto corrected =
+        correctedSemitones (curve, computeCorrection (curve, notes, std::vector<NoteEdit> { edit }, 0.03));
     EXPECT_NEAR (corrected[0], curve.semitones (0), 1.0e-4f); // weight 0 at the first frame
     for (std::size_t k = 20; k < 101; ++k)
         ASSERT_NEAR (corrected[k], notes[0].medianPitch, 1.0e-4f) << k;
@@ -203,13 +204,14 @@ TEST (ComputeCorrection, StraightenKeepStartAndTilt)
     tilt.tiltStartCents = 100.0f;
     tilt.tiltEndCents = -100.0f;
     tilt.keepStart = 0.9f; // only up to half acts, and only with straightening
-    const auto bent = correctedSemitones (flat, computeCorrection (flat, flatNote, std::vector<NoteEdit> { tilt }, 0.0));
+    const auto bent =
+        correctedSemitones (flat, computeCorrection (flat, flatNote, std::vector<NoteEdit> { tilt }, 0.0));
     EXPECT_NEAR (bent[0], 61.0f, 1.0e-4f);
     EXPECT_NEAR (bent[5], 60.0f, 1.0e-4f);
     EXPECT_NEAR (bent[10], 59.0f, 1.0e-4f);
     const auto single = curveOf ({ 60.0f });
-    const auto one = correctedSemitones (single, computeCorrection (single, std::vector<Note> { { 0, 1, 60.0f } },
-                                                                    std::vector<NoteEdit> { tilt }, 0.0));
+    const auto one = correctedSemitones (
+        single, computeCorrection (single, std::vector<Note> { { 0, 1, 60.0f } }, std::vector<NoteEdit> { tilt }, 0.0));
     EXPECT_NEAR (one[0], 60.0f, 1.0e-4f);
 }
 
@@ -221,8 +223,7 @@ TEST (ComputeCorrection, BoundaryBetweenTwoShiftedNotesIsSmoothed)
     up.shiftSemitones = 1.0f;
     down.shiftSemitones = -1.0f;
     const auto c = computeCorrection (curve, notes, std::vector<NoteEdit> { up, down }, 0.03);
-    const auto semis = [&] (std::size_t k)
-    { return 12.0f * std::log2 (c.pitchRatio[k]); };
+    const auto semis = [&] (std::size_t k) { return 12.0f * std::log2 (c.pitchRatio[k]); };
     EXPECT_NEAR (semis (16), 1.0f, 1.0e-5f); // outside the marked frames
     EXPECT_NEAR (semis (17), 5.0f / 7.0f, 1.0e-5f); // 7-frame mean: 14..20
     EXPECT_NEAR (semis (19), 1.0f / 7.0f, 1.0e-5f);
@@ -237,7 +238,8 @@ TEST (Psola, UnitCorrectionReproducesTheInput)
     for (std::size_t i = 0; i < left.size(); ++i)
     {
         const double t = static_cast<double> (i) / rate;
-        left[i] = static_cast<float> (0.4 * std::sin (2.0 * std::numbers::pi * 220.0 * t) + 0.2 * std::sin (2.0 * std::numbers::pi * 660.0 * t));
+        left[i] = static_cast<float> (0.4 * std::sin (2.0 * std::numbers::pi * 220.0 * t) +
+                                      0.2 * std::sin (2.0 * std::numbers::pi * 660.0 * t));
         right[i] = 0.5f * left[i];
     }
     const auto curve = analysePitch (left, rate, PitchAnalysisOptions {});

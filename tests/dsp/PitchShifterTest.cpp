@@ -84,7 +84,7 @@ TEST (PitchShifter, MixZeroPassesTheInputAndAnOctaveUpDoublesThePitch)
     right = left;
     shifter.process (left, right);
     std::vector<float> work (24000 / 27 + 8);
-    const auto estimate = nq::dsp::analysis::estimatePitch (std::span<const float> (left).subspan (24000, 4096), 48000.0,
-                                                            60.0, 2000.0, work, 0.5f);
+    const auto estimate = nq::dsp::analysis::estimatePitch (std::span<const float> (left).subspan (24000, 4096),
+                                                            48000.0, 60.0, 2000.0, work, 0.5f);
     EXPECT_NEAR (estimate.frequencyHz, 440.0f, 4.0f);
 }

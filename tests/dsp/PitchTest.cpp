@@ -73,7 +73,8 @@ TEST (EstimatePitch, StrongFundamentalWinsOverAHigherPeakAtTwiceThePeriod)
     for (std::size_t i = 0; i < frame.size(); ++i)
     {
         const double t = static_cast<double> (i) / 24000.0;
-        frame[i] = static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * 200.0 * t) + 0.3 * std::sin (2.0 * std::numbers::pi * 400.0 * t));
+        frame[i] = static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * 200.0 * t) +
+                                       0.3 * std::sin (2.0 * std::numbers::pi * 400.0 * t));
     }
     std::vector<float> work (900);
     EXPECT_NEAR (estimatePitch (frame, 24000.0, 27.0, 2000.0, work, 0.8f).frequencyHz, 200.0f, 0.5f);
@@ -148,8 +149,8 @@ TEST (PitchDetector, FindsTheNoteAndItsCents)
         int note;
         float cents;
     };
-    for (const auto c : { Case { 440.0, 69, 0.0f }, Case { 82.41, 40, 0.0f }, Case { 450.0, 69, 38.91f },
-                          Case { 196.0, 55, 0.0f } })
+    for (const auto c :
+         { Case { 440.0, 69, 0.0f }, Case { 82.41, 40, 0.0f }, Case { 450.0, 69, 38.91f }, Case { 196.0, 55, 0.0f } })
     {
         const auto x = sine (4096, c.hz, 48000.0);
         const auto pitch = detector.detect (x);
@@ -183,14 +184,16 @@ TEST (Fft, ForwardMatchesTheDefinitionAndInverseRestores)
         Fft fft (n);
         std::vector<std::complex<double>> x (n);
         for (std::size_t i = 0; i < n; ++i)
-            x[i] = { std::sin (0.3 * static_cast<double> (i)) + 0.1 * static_cast<double> (i % 5), std::cos (0.7 * static_cast<double> (i)) };
+            x[i] = { std::sin (0.3 * static_cast<double> (i)) + 0.1 * static_cast<double> (i % 5),
+                     std::cos (0.7 * static_cast<double> (i)) };
         auto spectrum = x;
         fft.forward (spectrum);
         for (const std::size_t k : { std::size_t { 0 }, std::size_t { 1 }, n / 2, n - 1 })
         {
             std::complex<double> expected;
             for (std::size_t i = 0; i < n; ++i)
-                expected += x[i] * std::polar (1.0, -2.0 * std::numbers::pi * static_cast<double> (k * i % n) / static_cast<double> (n));
+                expected += x[i] * std::polar (1.0, -2.0 * std::numbers::pi * static_cast<double> (k * i % n) /
+                                                        static_cast<double> (n));
             EXPECT_NEAR (std::abs (spectrum[k] - expected), 0.0, 1.0e-9 * static_cast<double> (n)) << n << "/" << k;
         }
         fft.inverse (spectrum);

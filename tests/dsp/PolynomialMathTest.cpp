@@ -21,36 +21,18 @@ TEST (PolynomialMath, LogExpAndTanhFollowLibmOverTheirRanges)
         double bound;
     };
     const Case cases[] {
-        { "log of levels", 1.0e-7, 16.0, [] (double x)
-          { return poly::log (x); },
-          [] (double x)
-          { return std::log (x); },
+        { "log of levels", 1.0e-7, 16.0, [] (double x) { return poly::log (x); },
+          [] (double x) { return std::log (x); }, false, 3.0e-11 },
+        { "log near 1", 0.5, 2.0, [] (double x) { return poly::log (x); }, [] (double x) { return std::log (x); },
           false, 3.0e-11 },
-        { "log near 1", 0.5, 2.0, [] (double x)
-          { return poly::log (x); },
-          [] (double x)
-          { return std::log (x); },
-          false, 3.0e-11 },
-        { "exp of gains", 0.0, 2.1, [] (double x)
-          { return poly::exp (x); },
-          [] (double x)
-          { return std::exp (x); },
+        { "exp of gains", 0.0, 2.1, [] (double x) { return poly::exp (x); }, [] (double x) { return std::exp (x); },
           true, 1.0e-12 },
-        { "exp negative", -40.0, 0.0, [] (double x)
-          { return poly::exp (x); },
-          [] (double x)
-          { return std::exp (x); },
+        { "exp negative", -40.0, 0.0, [] (double x) { return poly::exp (x); }, [] (double x) { return std::exp (x); },
           true, 1.0e-12 },
-        { "exp large", 0.0, 600.0, [] (double x)
-          { return poly::exp (x); },
-          [] (double x)
-          { return std::exp (x); },
+        { "exp large", 0.0, 600.0, [] (double x) { return poly::exp (x); }, [] (double x) { return std::exp (x); },
           true, 1.0e-12 },
-        { "tanh", -25.0, 25.0, [] (double x)
-          { return poly::tanh (x); },
-          [] (double x)
-          { return std::tanh (x); },
-          false, 1.0e-12 },
+        { "tanh", -25.0, 25.0, [] (double x) { return poly::tanh (x); }, [] (double x) { return std::tanh (x); }, false,
+          1.0e-12 },
     };
     for (const auto& c : cases)
     {
@@ -77,7 +59,8 @@ TEST (PolynomialMath, LogExpAndTanhFollowLibmOverTheirRanges)
 // The two-lane forms give each lane exactly what the one-value forms give, so a caller may switch between them.
 TEST (PolynomialMath, TwoLaneFormsMatchTheOneValueFormsBitForBit)
 {
-    const double values[] { 1.0e-7, 3.0e-5, 0.7071, 1.0, 1.4142135623730951, 1.5, 9.0, -30.0, -3.3, -0.2, 0.0, 0.17, 2.08, 25.0 };
+    const double values[] { 1.0e-7, 3.0e-5, 0.7071, 1.0, 1.4142135623730951, 1.5, 9.0, -30.0, -3.3, -0.2,
+                            0.0,    0.17,   2.08,   25.0 };
     for (const double a : values)
         for (const double b : values)
         {

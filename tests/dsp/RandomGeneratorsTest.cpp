@@ -74,7 +74,8 @@ TEST (RandomGenerators, TwentyFourBitMapsAreExactInFloat)
     {
         const auto bits = random.next();
         ASSERT_EQ (static_cast<float> (toUnit24 (bits)), static_cast<float> (bits >> 8) / 16777216.0f) << bits;
-        ASSERT_EQ (static_cast<float> (toBipolar24 (bits)), static_cast<float> (bits >> 8) * (1.0f / 8388608.0f) - 1.0f) << bits;
+        ASSERT_EQ (static_cast<float> (toBipolar24 (bits)), static_cast<float> (bits >> 8) * (1.0f / 8388608.0f) - 1.0f)
+            << bits;
         ASSERT_EQ (toUnitFloat (bits), static_cast<float> (bits) * 0x1p-32f) << bits;
     }
 }

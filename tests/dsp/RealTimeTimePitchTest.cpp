@@ -70,8 +70,7 @@ std::unique_ptr<Harness> adapt (Prepare p, Configure c, Process f)
     return std::make_unique<Adapter<T, Prepare, Configure, Process>> (p, c, f);
 }
 
-const auto inPlace = [] (auto& a, std::span<float> l, std::span<float> r)
-{ a.object.process (l, r); };
+const auto inPlace = [] (auto& a, std::span<float> l, std::span<float> r) { a.object.process (l, r); };
 const auto wetOut = [] (auto& a, std::span<float> l, std::span<float> r)
 {
     const auto n = l.size();
@@ -80,8 +79,7 @@ const auto wetOut = [] (auto& a, std::span<float> l, std::span<float> r)
     std::copy (outL.begin(), outL.end(), l.begin());
     std::copy (outR.begin(), outR.end(), r.begin());
 };
-const auto prepareAtRate = [] (auto& o)
-{ o.prepare (rate); };
+const auto prepareAtRate = [] (auto& o) { o.prepare (rate); };
 
 struct Case
 {
@@ -95,9 +93,7 @@ std::vector<Case> cases()
     all.push_back ({ "FractionalDelayLine", []
                      {
                          return adapt<delay::FractionalDelayLine> (
-                             [] (auto& o)
-                             { o.prepare (4800); },
-                             [] (auto&, int) {},
+                             [] (auto& o) { o.prepare (4800); }, [] (auto&, int) {},
                              [] (auto& a, std::span<float> l, std::span<float> r)
                              {
                                  for (std::size_t i = 0; i < l.size(); ++i)
@@ -267,16 +263,15 @@ std::vector<Case> cases()
                              [] (auto& a, std::span<float> l, std::span<float> r)
                              {
                                  a.object.process (l, r);
-                                 l[0] = a.object.getMomentaryLufs() + a.object.getShortTermLufs() + a.object.getIntegratedLufs() + a.object.getTruePeakDb();
+                                 l[0] = a.object.getMomentaryLufs() + a.object.getShortTermLufs() +
+                                        a.object.getIntegratedLufs() + a.object.getTruePeakDb();
                              });
                      } });
     all.push_back ({ "TruePeakMeter", []
                      {
                          return adapt<analysis::TruePeakMeter> ([] (auto&) {}, [] (auto&, int) {},
                                                                 [] (auto& a, std::span<float> l, std::span<float>)
-                                                                {
-                                                                    l[0] = a.object.process (l);
-                                                                });
+                                                                { l[0] = a.object.process (l); });
                      } });
     all.push_back ({ "PitchDetector", []
                      {
@@ -285,8 +280,7 @@ std::vector<Case> cases()
                              analysis::PitchDetector detector;
                              void reset() {}
                          };
-                         return adapt<Detector> ([] (auto& o)
-                                                 { o.detector.prepare (rate, block, 30.0, 1200.0); },
+                         return adapt<Detector> ([] (auto& o) { o.detector.prepare (rate, block, 30.0, 1200.0); },
                                                  [] (auto&, int) {},
                                                  [] (auto& a, std::span<float> l, std::span<float>)
                                                  {
@@ -297,9 +291,7 @@ std::vector<Case> cases()
     all.push_back ({ "SineOscillator", []
                      {
                          return adapt<generators::SineOscillator> (
-                             prepareAtRate,
-                             [] (auto& o, int v)
-                             { o.setFrequency (v == 1 ? 23000.0 : 440.0); },
+                             prepareAtRate, [] (auto& o, int v) { o.setFrequency (v == 1 ? 23000.0 : 440.0); },
                              [] (auto& a, std::span<float> l, std::span<float> r)
                              {
                                  a.object.process (l);
@@ -312,8 +304,7 @@ std::vector<Case> cases()
                              prepareAtRate,
                              [] (auto& o, int v)
                              {
-                                 o.setWaveform (v == 1 ? generators::Waveform::Triangle
-                                                       : generators::Waveform::Square);
+                                 o.setWaveform (v == 1 ? generators::Waveform::Triangle : generators::Waveform::Square);
                                  o.setFrequency (v == 1 ? 20000.0 : 110.0);
                              },
                              [] (auto& a, std::span<float> l, std::span<float> r)
@@ -436,5 +427,4 @@ TEST_P (RealTimeTimePitch, OutputStaysFiniteOnSilenceNoiseAndDc)
 }
 
 INSTANTIATE_TEST_SUITE_P (TimeAndPitchClasses, RealTimeTimePitch, ::testing::ValuesIn (cases()),
-                          [] (const ::testing::TestParamInfo<Case>& tested)
-                          { return tested.param.name; });
+                          [] (const ::testing::TestParamInfo<Case>& tested) { return tested.param.name; });

@@ -219,11 +219,13 @@ TEST (FdnReverb, AnySplitOfTheBlocksGivesTheSameSamples)
         };
         const auto bySample = render ({ 1 });
         EXPECT_GT (peakOf (bySample.left, 12000), 1.0e-3f);
-        for (const auto& pieces : { std::vector<std::size_t> { 24000 }, std::vector<std::size_t> { 37, 700, 1, 129, 4096 } })
+        for (const auto& pieces :
+             { std::vector<std::size_t> { 24000 }, std::vector<std::size_t> { 37, 700, 1, 129, 4096 } })
         {
             const auto split = render (pieces);
             EXPECT_EQ (split.left, bySample.left) << c.rate << " Hz, size " << c.size << ", first piece " << pieces[0];
-            EXPECT_EQ (split.right, bySample.right) << c.rate << " Hz, size " << c.size << ", first piece " << pieces[0];
+            EXPECT_EQ (split.right, bySample.right)
+                << c.rate << " Hz, size " << c.size << ", first piece " << pieces[0];
         }
     }
 }
@@ -446,8 +448,8 @@ TEST (RoomReverb, OutputDoesNotDependOnTheBlockSize)
         int profile;
         double rate;
     };
-    for (const auto c : { Case { 0, 48000.0 }, Case { 2, 48000.0 }, Case { 3, 96000.0 }, Case { 4, 48000.0 },
-                          Case { 5, 44100.0 } })
+    for (const auto c :
+         { Case { 0, 48000.0 }, Case { 2, 48000.0 }, Case { 3, 96000.0 }, Case { 4, 48000.0 }, Case { 5, 44100.0 } })
     {
         RoomReverb one, many;
         RoomReverb::Settings settings;
@@ -498,18 +500,25 @@ TEST (RoomReverb, SettingsThatAreNotNumbersTakeTheirDefaultsAndTheOutputStaysFin
     using Settings = RoomReverb::Settings;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const std::vector<std::function<void (Settings&)>> spoil {
+        [=] (Settings& s) { s.size = nan; },
+        [=] (Settings& s) { s.size = inf; },
+        [=] (Settings& s) { s.decaySeconds = nan; },
+        [=] (Settings& s) { s.bassDecay = -inf; },
         [=] (Settings& s)
-        { s.size = nan; },
+        {
+            s.predelayMs = nan;
+            s.dampingHz = nan;
+            s.lowCutHz = nan;
+            s.highCutHz = nan;
+        },
         [=] (Settings& s)
-        { s.size = inf; },
-        [=] (Settings& s)
-        { s.decaySeconds = nan; },
-        [=] (Settings& s)
-        { s.bassDecay = -inf; },
-        [=] (Settings& s)
-        { s.predelayMs = nan; s.dampingHz = nan; s.lowCutHz = nan; s.highCutHz = nan; },
-        [=] (Settings& s)
-        { s.diffusion = nan; s.modulation = inf; s.width = nan; s.early = nan; s.ducking = nan; },
+        {
+            s.diffusion = nan;
+            s.modulation = inf;
+            s.width = nan;
+            s.early = nan;
+            s.ducking = nan;
+        },
     };
     for (std::size_t row = 0; row < spoil.size(); ++row)
     {
@@ -521,13 +530,11 @@ TEST (RoomReverb, SettingsThatAreNotNumbersTakeTheirDefaultsAndTheOutputStaysFin
         Stereo in (4800);
         in.left[0] = in.right[0] = 1.0f;
         const auto out = run (reverb, in);
-        const bool finite = std::all_of (out.left.begin(), out.left.end(), [] (float x)
-                                         { return std::isfinite (x); }) &&
-                            std::all_of (out.right.begin(), out.right.end(), [] (float x)
-                                         { return std::isfinite (x); });
+        const bool finite =
+            std::all_of (out.left.begin(), out.left.end(), [] (float x) { return std::isfinite (x); }) &&
+            std::all_of (out.right.begin(), out.right.end(), [] (float x) { return std::isfinite (x); });
         EXPECT_TRUE (finite) << "row " << row;
-        const bool heard = std::any_of (out.left.begin(), out.left.end(), [] (float x)
-                                        { return x != 0.0f; });
+        const bool heard = std::any_of (out.left.begin(), out.left.end(), [] (float x) { return x != 0.0f; });
         EXPECT_TRUE (heard) << "row " << row;
     }
 }

@@ -45,7 +45,8 @@ TEST (SplitFft, ForwardMatchesTheSumAndInverseReturnsTheSignal)
                     sum += std::complex<double> (signalRe[j], signalIm[j]) * turn[k * j % n];
                 const std::size_t p = fft.positionOf (k);
                 worst = std::max (worst, std::abs (sum - std::complex<double> (re[k], im[k])));
-                worstReversed = std::max (worstReversed, std::abs (sum - std::complex<double> (reversedRe[p], reversedIm[p])));
+                worstReversed =
+                    std::max (worstReversed, std::abs (sum - std::complex<double> (reversedRe[p], reversedIm[p])));
                 // Bit-reversed order is its own inverse, and the mirror position holds bin N - k.
                 ASSERT_EQ (fft.positionOf (p), k);
                 ASSERT_EQ (SplitFft::mirrorOf (p), fft.positionOf ((n - k) % n)) << p;

@@ -23,7 +23,8 @@ std::vector<float> clicks (double rate, double seconds, const std::vector<double
         for (std::size_t i = 0; i < length && start + i < x.size(); ++i)
         {
             const double s = static_cast<double> (i) / rate;
-            x[start + i] += static_cast<float> (0.8 * std::exp (-s * 600.0) * std::sin (2.0 * std::numbers::pi * 2000.0 * s));
+            x[start + i] +=
+                static_cast<float> (0.8 * std::exp (-s * 600.0) * std::sin (2.0 * std::numbers::pi * 2000.0 * s));
         }
     }
     return x;
@@ -80,7 +81,8 @@ TEST (DetectOnsets, SensitivitySetsTheThreshold)
     for (std::size_t i = 0; i < x.size(); ++i)
     {
         const float amplitude = i < 24000 ? 0.1f : 0.22f;
-        x[i] = amplitude * static_cast<float> (std::sin (2.0 * std::numbers::pi * 3000.0 * static_cast<double> (i) / 48000.0));
+        x[i] = amplitude *
+               static_cast<float> (std::sin (2.0 * std::numbers::pi * 3000.0 * static_cast<double> (i) / 48000.0));
     }
     EXPECT_EQ (detectOnsets (x, 48000.0, 1.0f).size(), 1u);
     EXPECT_EQ (detectOnsets (x, 48000.0, 5.0f).size(), 1u);

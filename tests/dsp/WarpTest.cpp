@@ -51,13 +51,11 @@ TEST (WarpMap, WorkedExampleOfOneMarker)
         const char* what;
         double actual, expected;
     };
-    for (const auto c : { Case { "stretchAt(0.5)", map.stretchAt (0.5), 2.0 },
-                          Case { "stretchAt(1.0)", map.stretchAt (1.0), 1.0 },
-                          Case { "toWarped(1.0)", map.toWarped (1.0), 2.0 },
-                          Case { "toWarped(0.5)", map.toWarped (0.5), 1.0 },
-                          Case { "toSource(3.5)", map.toSource (3.5), 2.5 },
-                          Case { "toSource(1.0)", map.toSource (1.0), 0.5 },
-                          Case { "warped length", map.getWarpedLength(), 5.0 } })
+    for (const auto c :
+         { Case { "stretchAt(0.5)", map.stretchAt (0.5), 2.0 }, Case { "stretchAt(1.0)", map.stretchAt (1.0), 1.0 },
+           Case { "toWarped(1.0)", map.toWarped (1.0), 2.0 }, Case { "toWarped(0.5)", map.toWarped (0.5), 1.0 },
+           Case { "toSource(3.5)", map.toSource (3.5), 2.5 }, Case { "toSource(1.0)", map.toSource (1.0), 0.5 },
+           Case { "warped length", map.getWarpedLength(), 5.0 } })
         EXPECT_DOUBLE_EQ (c.actual, c.expected) << c.what;
 }
 

@@ -143,7 +143,10 @@ TEST (ActionResonator, BandsEmphasiseTheirModesWithFallingWeights)
     {
         std::array<float, 3> bands;
         float weight;
-    } cases[] { { { f, 0.0f, 0.0f }, 1.0f }, { { 1.0f, f, 0.0f }, 0.6f }, { { 1.0f, 1.0f, f }, 0.35f }, { { -5.0f, f, f }, 1.0f } };
+    } cases[] { { { f, 0.0f, 0.0f }, 1.0f },
+                { { 1.0f, f, 0.0f }, 0.6f },
+                { { 1.0f, 1.0f, f }, 0.35f },
+                { { -5.0f, f, f }, 1.0f } };
     for (const auto& k : cases)
     {
         c.bands = k.bands;

@@ -15,7 +15,9 @@ TEST (BoardData, FarLevelCompensationFollowsTheZoneDistances)
         ModelKind model;
         double compensation;
         bool lid;
-    } cases[] { { ModelKind::SmallGrand, 3.314, true }, { ModelKind::Upright, 3.632, false }, { ModelKind::ConcertGrand, 3.198, true } };
+    } cases[] { { ModelKind::SmallGrand, 3.314, true },
+                { ModelKind::Upright, 3.632, false },
+                { ModelKind::ConcertGrand, 3.198, true } };
     for (const auto& c : cases)
     {
         const auto board = calibratedBoard (c.model);
@@ -37,7 +39,8 @@ TEST (BoardData, ZoneWeightsBlendBetweenNeighbouringCentres)
     {
         int key;
         std::array<float, 4> weights;
-    } cases[] { { 0, { 1, 0, 0, 0 } }, { 11, { 1, 0, 0, 0 } }, { 22, { 0.5f, 0.5f, 0, 0 } }, { 55, { 0, 0, 1, 0 } }, { 66, { 0, 0, 0.5f, 0.5f } }, { 87, { 0, 0, 0, 1 } } };
+    } cases[] { { 0, { 1, 0, 0, 0 } },  { 11, { 1, 0, 0, 0 } },       { 22, { 0.5f, 0.5f, 0, 0 } },
+                { 55, { 0, 0, 1, 0 } }, { 66, { 0, 0, 0.5f, 0.5f } }, { 87, { 0, 0, 0, 1 } } };
     for (const auto& c : cases)
         EXPECT_EQ (board.zoneWeights (c.key), c.weights) << c.key;
 }
@@ -58,7 +61,8 @@ TEST (BoardData, CalibrationQueries)
     EXPECT_EQ (board.radiationCorrectionDb (0.5), board.radiationDb[0]);
     EXPECT_EQ (board.radiationCorrectionDb (10.0), board.radiationDb[0]);
     EXPECT_EQ (board.radiationCorrectionDb (20000.0), board.radiationDb[27]);
-    EXPECT_NEAR (board.radiationCorrectionDb (1000.0 * std::pow (2.0, 0.5 / 3.0)), (board.radiationDb[15] + board.radiationDb[16]) / 2.0, 1e-12);
+    EXPECT_NEAR (board.radiationCorrectionDb (1000.0 * std::pow (2.0, 0.5 / 3.0)),
+                 (board.radiationDb[15] + board.radiationDb[16]) / 2.0, 1e-12);
 
     const auto [soft, wood] = board.knockShares (48);
     EXPECT_NEAR (soft, 0.25 + (0.16 - 0.25) * 12.0 / 24.0, 1e-12);
@@ -102,6 +106,7 @@ TEST (BoardData, EveryStringLiesInsideTheCaseOutline)
         outline.closeSubPath();
         for (std::size_t k = 0; k < board.keyPosition.size(); ++k)
             for (const auto& point : { board.keyStart[k], board.keyPosition[k] })
-                EXPECT_TRUE (outline.contains (point.x, point.y)) << (int)model << " key " << k << " (" << point.x << ", " << point.y << ")";
+                EXPECT_TRUE (outline.contains (point.x, point.y))
+                    << (int)model << " key " << k << " (" << point.x << ", " << point.y << ")";
     }
 }

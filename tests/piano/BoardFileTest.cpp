@@ -12,10 +12,19 @@ namespace
 {
 constexpr ModelKind models[] { ModelKind::SmallGrand, ModelKind::Upright, ModelKind::ConcertGrand };
 
-juce::var parsedJson (std::string_view text) { return juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int)text.size())); }
+juce::var parsedJson (std::string_view text)
+{
+    return juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int)text.size()));
+}
 
-juce::DynamicObject& objectAt (const juce::var& v, const char* name) { return *v.getProperty (name, {}).getDynamicObject(); }
-juce::DynamicObject& objectAt (juce::DynamicObject& o, const char* name) { return *o.getProperty (name).getDynamicObject(); }
+juce::DynamicObject& objectAt (const juce::var& v, const char* name)
+{
+    return *v.getProperty (name, {}).getDynamicObject();
+}
+juce::DynamicObject& objectAt (juce::DynamicObject& o, const char* name)
+{
+    return *o.getProperty (name).getDynamicObject();
+}
 
 /** The small grand's board with one change applied, parsed again; returns the error message or "" on success. */
 std::string faultAfter (const std::function<void (juce::var&)>& change, BoardData* parsed = nullptr)
@@ -46,7 +55,9 @@ TEST (BoardFile, TheShippedBoardsParseWithTheirGivenNumbers)
         double crossover, lowest, highest;
         bool lid;
         double compensation;
-    } expected[] { { 72, 14, 1115.54, 58.0, 1109.45, true, 3.314 }, { 56, 12, 1073.36, 78.0, 1059.114, false, 3.632 }, { 112, 16, 1171.08, 42.0, 1166.592, true, 3.198 } };
+    } expected[] { { 72, 14, 1115.54, 58.0, 1109.45, true, 3.314 },
+                   { 56, 12, 1073.36, 78.0, 1059.114, false, 3.632 },
+                   { 112, 16, 1171.08, 42.0, 1166.592, true, 3.198 } };
     for (const auto model : models)
     {
         const auto& e = expected[(std::size_t)model];
@@ -73,7 +84,8 @@ TEST (BoardFile, TheShippedBoardsParseWithTheirGivenNumbers)
                     EXPECT_EQ (path.lidReflection, e.lid ? 0.85f : 0.0f);
                 }
         }
-        EXPECT_FLOAT_EQ (b.zones[1].paths[0][0].distance, model == ModelKind::Upright ? 0.5903f : (model == ModelKind::SmallGrand ? 0.5342f : 0.5541f));
+        EXPECT_FLOAT_EQ (b.zones[1].paths[0][0].distance,
+                         model == ModelKind::Upright ? 0.5903f : (model == ModelKind::SmallGrand ? 0.5342f : 0.5541f));
         EXPECT_EQ (b.couplingNotes, (std::vector<double> { 21, 33, 45, 57, 69, 81, 93, 108 }));
         EXPECT_EQ (b.couplingFundamental, (std::vector<double> { 1.0, 1.0, 1.0, 1.5, 2.2, 1.4, 1.0, 1.0 }));
         EXPECT_EQ (b.partialLimit, 8.0);
@@ -148,9 +160,12 @@ TEST (BoardFile, TheComputedTablesFollowTheirModels)
             EXPECT_TRUE (p.upperPort == p.lowerPort + 1 || (p.upperPort == p.lowerPort && p.fraction == 0.0f)) << k;
             EXPECT_GE (p.fraction, 0.0f);
             EXPECT_LT (p.fraction, 1.0f);
-            if (k >= 2 && b.keyPorts[(std::size_t)k - 2].lowerPort == p.lowerPort && b.keyPorts[(std::size_t)k - 1].lowerPort == p.lowerPort && p.upperPort != p.lowerPort)
+            if (k >= 2 && b.keyPorts[(std::size_t)k - 2].lowerPort == p.lowerPort &&
+                b.keyPorts[(std::size_t)k - 1].lowerPort == p.lowerPort && p.upperPort != p.lowerPort)
             {
-                EXPECT_NEAR (p.fraction - b.keyPorts[(std::size_t)k - 1].fraction, b.keyPorts[(std::size_t)k - 1].fraction - b.keyPorts[(std::size_t)k - 2].fraction, 1e-6) << k;
+                EXPECT_NEAR (p.fraction - b.keyPorts[(std::size_t)k - 1].fraction,
+                             b.keyPorts[(std::size_t)k - 1].fraction - b.keyPorts[(std::size_t)k - 2].fraction, 1e-6)
+                    << k;
             }
         }
         EXPECT_EQ (b.keyPorts[0].lowerPort, 0);
@@ -178,74 +193,88 @@ TEST (BoardFile, EveryFaultHasItsMessage)
         std::function<void (juce::var&)> change;
         std::string message;
     } cases[] {
-        { "60 modes, no q", [] (juce::var& r)
+        { "60 modes, no q",
+          [] (juce::var& r)
           {
               r.getDynamicObject()->setProperty ("frequencyHz", numberList (60, 100.0));
               r.getDynamicObject()->removeProperty ("q");
           },
           p + "Modenzahl muss ein Vielfaches von 8 sein" },
-        { "no modes", [] (juce::var& r)
-          { r.getDynamicObject()->setProperty ("frequencyHz", juce::Array<juce::var>()); },
+        { "no modes",
+          [] (juce::var& r) { r.getDynamicObject()->setProperty ("frequencyHz", juce::Array<juce::var>()); },
           p + "Modenzahl muss ein Vielfaches von 8 sein" },
-        { "version 2", [] (juce::var& r)
-          { r.getDynamicObject()->setProperty ("version", 2); },
+        { "version 2", [] (juce::var& r) { r.getDynamicObject()->setProperty ("version", 2); },
           p + "unbekanntes Format oder Version" },
-        { "other format", [] (juce::var& r)
-          { r.getDynamicObject()->setProperty ("format", "sostavo-drums"); },
+        { "other format", [] (juce::var& r) { r.getDynamicObject()->setProperty ("format", "sostavo-drums"); },
           p + "unbekanntes Format oder Version" },
-        { "q too short", [] (juce::var& r)
-          { r.getDynamicObject()->setProperty ("q", numberList (71, 50.0)); },
+        { "q too short", [] (juce::var& r) { r.getDynamicObject()->setProperty ("q", numberList (71, 50.0)); },
           p + "Feld hat die falsche Länge: q" },
-        { "port shape short", [] (juce::var& r)
-          { r["portShape"].getArray()->set (3, numberList (8, 0.0)); },
+        { "port shape short", [] (juce::var& r) { r["portShape"].getArray()->set (3, numberList (8, 0.0)); },
           p + "portShape hat die falsche Länge" },
-        { "port shape not an array", [] (juce::var& r)
-          { r["portShape"].getArray()->set (3, 1.0); },
+        { "port shape not an array", [] (juce::var& r) { r["portShape"].getArray()->set (3, 1.0); },
           p + "portShape hat die falsche Länge" },
-        { "keyPorts -1", [] (juce::var& r)
-          { r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { -1, 0, 0.5 }); },
+        { "keyPorts -1",
+          [] (juce::var& r) {
+              r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { -1, 0, 0.5 });
+          },
           p + "keyPorts außerhalb der Tore" },
-        { "keyPorts 12 upper", [] (juce::var& r)
-          { r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { 10, 12, 0.5 }); },
+        { "keyPorts 12 upper",
+          [] (juce::var& r) {
+              r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { 10, 12, 0.5 });
+          },
           p + "keyPorts außerhalb der Tore" },
-        { "keyPorts 12 lower", [] (juce::var& r)
-          { r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { 12, 5, 0.5 }); },
+        { "keyPorts 12 lower",
+          [] (juce::var& r) {
+              r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { 12, 5, 0.5 });
+          },
           p + "keyPorts außerhalb der Tore" },
-        { "keyShape short", [] (juce::var& r)
-          { r["keyShape"].getArray()->set (40, numberList (71, 0.0)); },
+        { "keyShape short", [] (juce::var& r) { r["keyShape"].getArray()->set (40, numberList (71, 0.0)); },
           p + "keyShape hat die falsche Länge" },
-        { "keyMobilityHigh 87", [] (juce::var& r)
-          { r.getDynamicObject()->setProperty ("keyMobilityHigh", numberList (87, 0.001)); },
+        { "keyMobilityHigh 87",
+          [] (juce::var& r) { r.getDynamicObject()->setProperty ("keyMobilityHigh", numberList (87, 0.001)); },
           p + "Feld hat die falsche Länge: keyMobilityHigh" },
-        { "lid without reflection", [] (juce::var& r)
-          { objectAt (objectAt (r["zones"][2], "far"), "right").removeProperty ("lidReflection"); },
+        { "lid without reflection",
+          [] (juce::var& r) { objectAt (objectAt (r["zones"][2], "far"), "right").removeProperty ("lidReflection"); },
           p + "Feld fehlt: lidReflection" },
-        { "knock shape short", [] (juce::var& r)
-          { r["knockShape"].getArray()->set (1, numberList (64, 0.0)); },
+        { "knock shape short", [] (juce::var& r) { r["knockShape"].getArray()->set (1, numberList (64, 0.0)); },
           p + "knockShape hat die falsche Länge" },
-        { "three coordinates", [] (juce::var& r)
-          { objectAt (r, "view").getProperty ("keyStart").getArray()->set (7, juce::Array<juce::var> { 0.1, 0.2, 0.3 }); },
+        { "three coordinates",
+          [] (juce::var& r) {
+              objectAt (r, "view")
+                  .getProperty ("keyStart")
+                  .getArray()
+                  ->set (7, juce::Array<juce::var> { 0.1, 0.2, 0.3 });
+          },
           p + "Punkt braucht zwei Koordinaten" },
-        { "keyPosition inside view", [] (juce::var& r)
+        { "keyPosition inside view",
+          [] (juce::var& r)
           {
               objectAt (r, "view").setProperty ("keyPosition", r["keyPosition"]);
               r.getDynamicObject()->removeProperty ("keyPosition");
           },
           p + "Feld fehlt: keyPosition" },
-        { "47 partials", [] (juce::var& r)
-          { objectAt (objectAt (r, "calibration"), "partials").getProperty ("db").getArray()->set (0, numberList (47, 0.0)); },
+        { "47 partials",
+          [] (juce::var& r) {
+              objectAt (objectAt (r, "calibration"), "partials")
+                  .getProperty ("db")
+                  .getArray()
+                  ->set (0, numberList (47, 0.0));
+          },
           p + "partials.db braucht 48 Werte je Ton" },
-        { "4 of 5 velocities", [] (juce::var& r)
-          { objectAt (objectAt (r, "calibration"), "dynamics").getProperty ("db").getArray()->set (2, numberList (4, 0.0)); },
+        { "4 of 5 velocities",
+          [] (juce::var& r) {
+              objectAt (objectAt (r, "calibration"), "dynamics")
+                  .getProperty ("db")
+                  .getArray()
+                  ->set (2, numberList (4, 0.0));
+          },
           p + "dynamics.db braucht einen Wert je Velocity" },
-        { "radiation bands", [] (juce::var& r)
-          { objectAt (r, "calibration").setProperty ("radiationDb", numberList (27, 0.0)); },
+        { "radiation bands",
+          [] (juce::var& r) { objectAt (r, "calibration").setProperty ("radiationDb", numberList (27, 0.0)); },
           p + "Feld hat die falsche Länge: radiationDb" },
-        { "no calibration", [] (juce::var& r)
-          { r.getDynamicObject()->removeProperty ("calibration"); },
+        { "no calibration", [] (juce::var& r) { r.getDynamicObject()->removeProperty ("calibration"); },
           p + "Feld fehlt: calibration" },
-        { "a number as text", [] (juce::var& r)
-          { r.getDynamicObject()->setProperty ("crossoverHz", "1115"); },
+        { "a number as text", [] (juce::var& r) { r.getDynamicObject()->setProperty ("crossoverHz", "1115"); },
           p + "keine Zahl: crossoverHz" },
     };
     for (const auto& c : cases)
@@ -259,14 +288,16 @@ TEST (BoardFile, AcceptedOddities)
 {
     // A port named twice, a short port entry, and a zone without lid paths.
     BoardData b;
-    EXPECT_EQ (faultAfter ([] (juce::var& r)
-                           {
-                               r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { 11, 11, 0.0 });
-                               r["keyPorts"].getArray()->set (6, juce::Array<juce::var> { 3 });
-                               auto& path = objectAt (objectAt (r["zones"][1], "close"), "left");
-                               path.removeProperty ("lidDistance");
-                               path.removeProperty ("lidReflection"); },
-                           &b),
+    EXPECT_EQ (faultAfter (
+                   [] (juce::var& r)
+                   {
+                       r["keyPorts"].getArray()->set (5, juce::Array<juce::var> { 11, 11, 0.0 });
+                       r["keyPorts"].getArray()->set (6, juce::Array<juce::var> { 3 });
+                       auto& path = objectAt (objectAt (r["zones"][1], "close"), "left");
+                       path.removeProperty ("lidDistance");
+                       path.removeProperty ("lidReflection");
+                   },
+                   &b),
                "");
     EXPECT_EQ (b.keyPorts[5].lowerPort, 11);
     EXPECT_EQ (b.keyPorts[5].upperPort, 11);
@@ -329,9 +360,12 @@ TEST (BoardFile, HostileFilesGiveAClearErrorWithoutHarm)
         { "cut after a thousand bytes", shipped.substr (0, 1000), p + "Feld fehlt: format" },
         { "cut in the middle", shipped.substr (0, shipped.size() / 2), p + "Feld fehlt: format" },
         { "cut before the last brace", shipped.substr (0, shipped.rfind ('}')), p + "Feld fehlt: format" },
-        { "one byte over the size limit", shipped + std::string (maxBoardFileBytes + 1 - shipped.size(), ' '), p + "Datei ist zu groß" },
-        { "a crossover that is not a number", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": NaN"), p + "Feld fehlt: format" },
-        { "an infinite crossover", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": -1e999"), p + "Zahl ist nicht endlich: crossoverHz" },
+        { "one byte over the size limit", shipped + std::string (maxBoardFileBytes + 1 - shipped.size(), ' '),
+          p + "Datei ist zu groß" },
+        { "a crossover that is not a number", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": NaN"),
+          p + "Feld fehlt: format" },
+        { "an infinite crossover", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": -1e999"),
+          p + "Zahl ist nicht endlich: crossoverHz" },
         { "a million modes", millionModes(), p + "Feld hat die falsche Länge: q" },
     };
     for (const auto& t : texts)
@@ -350,34 +384,40 @@ TEST (BoardFile, HostileFilesGiveAClearErrorWithoutHarm)
         std::function<void (juce::var&)> change;
         std::string message;
     } numbers[] {
-        { "a key shape beyond single precision", [&] (juce::var& r)
-          { setNumber (r["keyShape"][3], 5, 1e39); },
+        { "a key shape beyond single precision", [&] (juce::var& r) { setNumber (r["keyShape"][3], 5, 1e39); },
           p + "Zahl ist nicht endlich: keyShape" },
-        { "a port shape far beyond single precision", [&] (juce::var& r)
-          { setNumber (r["portShape"][0], 0, -1e300); },
+        { "a port shape far beyond single precision", [&] (juce::var& r) { setNumber (r["portShape"][0], 0, -1e300); },
           p + "Zahl ist nicht endlich: portShape" },
-        { "a key port fraction of 1e300", [&] (juce::var& r)
-          { setNumber (r["keyPorts"][4], 2, 1e300); },
+        { "a key port fraction of 1e300", [&] (juce::var& r) { setNumber (r["keyPorts"][4], 2, 1e300); },
           p + "Zahl ist nicht endlich: keyPorts" },
-        { "a radiation beyond single precision", [] (juce::var& r)
-          { objectAt (objectAt (r, "radiation"), "close").getProperty ("left").getDynamicObject()->getProperty ("re").getArray()->set (0, -1e39); },
+        { "a radiation beyond single precision",
+          [] (juce::var& r)
+          {
+              objectAt (objectAt (r, "radiation"), "close")
+                  .getProperty ("left")
+                  .getDynamicObject()
+                  ->getProperty ("re")
+                  .getArray()
+                  ->set (0, -1e39);
+          },
           p + "Zahl ist nicht endlich: re" },
-        { "a zone distance of 1e300", [] (juce::var& r)
-          { objectAt (objectAt (r["zones"][1], "far"), "left").setProperty ("distance", 1e300); },
+        { "a zone distance of 1e300",
+          [] (juce::var& r) { objectAt (objectAt (r["zones"][1], "far"), "left").setProperty ("distance", 1e300); },
           p + "Zahl ist nicht endlich: distance" },
-        { "a zone centre of 1e300", [] (juce::var& r)
-          { r["zones"][2].getDynamicObject()->setProperty ("centreKey", 1e300); },
+        { "a zone centre of 1e300",
+          [] (juce::var& r) { r["zones"][2].getDynamicObject()->setProperty ("centreKey", 1e300); },
           p + "Zahl ist nicht endlich: centreKey" },
-        { "a zone centre of -1e300", [] (juce::var& r)
-          { r["zones"][0].getDynamicObject()->setProperty ("centreKey", -1e300); },
+        { "a zone centre of -1e300",
+          [] (juce::var& r) { r["zones"][0].getDynamicObject()->setProperty ("centreKey", -1e300); },
           p + "Zahl ist nicht endlich: centreKey" },
-        { "an outline point of 1e300", [] (juce::var& r)
-          { objectAt (r, "view").getProperty ("outline")[0].getArray()->set (1, 1e300); },
+        { "an outline point of 1e300",
+          [] (juce::var& r) { objectAt (r, "view").getProperty ("outline")[0].getArray()->set (1, 1e300); },
           p + "Zahl ist nicht endlich: outline" },
-        { "a bridge key of 1e12", [] (juce::var& r)
-          { objectAt (r, "view").getProperty ("bridgeFirstKey").getArray()->set (0, 1e12); },
+        { "a bridge key of 1e12",
+          [] (juce::var& r) { objectAt (r, "view").getProperty ("bridgeFirstKey").getArray()->set (0, 1e12); },
           p + "Zahl ist nicht endlich: bridgeFirstKey" },
-        { "a partial level beyond single precision", [] (juce::var& r)
+        { "a partial level beyond single precision",
+          [] (juce::var& r)
           { objectAt (objectAt (r, "calibration"), "partials").getProperty ("db")[3].getArray()->set (7, 1e40); },
           p + "Zahl ist nicht endlich: db" },
     };

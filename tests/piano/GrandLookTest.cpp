@@ -38,10 +38,12 @@ struct KnobImage
     bool blueAt (float radius, float angle) const
     {
         // Thin diagonal strokes cover no single pixel fully: look at the pixel and its neighbours.
-        const int x = juce::roundToInt (38.0f + radius * std::sin (angle)), y = juce::roundToInt (38.0f - radius * std::cos (angle));
+        const int x = juce::roundToInt (38.0f + radius * std::sin (angle)),
+                  y = juce::roundToInt (38.0f - radius * std::cos (angle));
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (const auto c = image.getPixelAt (x + dx, y + dy); c.getBlue() > 150 && c.getBlue() > c.getRed() + 60)
+                if (const auto c = image.getPixelAt (x + dx, y + dy);
+                    c.getBlue() > 150 && c.getBlue() > c.getRed() + 60)
                     return true;
         return false;
     }
@@ -109,7 +111,8 @@ TEST (GrandIcons, LidHeightsAndSharedOutlines)
         int state;
         float y;
     };
-    for (const auto [state, y] : { Case { 2, 0.20f }, Case { 1, 0.50f }, Case { 0, 0.72f }, Case { 3, 0.72f }, Case { -1, 0.72f } })
+    for (const auto [state, y] :
+         { Case { 2, 0.20f }, Case { 1, 0.50f }, Case { 0, 0.72f }, Case { 3, 0.72f }, Case { -1, 0.72f } })
     {
         const auto bounds = grandicons::lid (state).getBounds();
         EXPECT_FLOAT_EQ (bounds.getY(), y) << "state " << state;
@@ -127,8 +130,9 @@ TEST (GrandIcons, LidHeightsAndSharedOutlines)
     EXPECT_TRUE (strings.contains ("m 0.12 0.26 q 0.5 0.16 0.88 0.26")) << strings;
     EXPECT_TRUE (strings.contains ("m 0.12 0.74 q 0.5 0.84 0.88 0.74")) << strings;
 
-    for (const auto& icon : { grandicons::overview(), grandicons::keyboard(), grandicons::inside(), grandicons::fromAbove(), grandicons::microphone(),
-                              grandicons::room(), grandicons::hammer(), grandicons::action(), grandicons::cube(), grandicons::vector() })
+    for (const auto& icon : { grandicons::overview(), grandicons::keyboard(), grandicons::inside(),
+                              grandicons::fromAbove(), grandicons::microphone(), grandicons::room(),
+                              grandicons::hammer(), grandicons::action(), grandicons::cube(), grandicons::vector() })
     {
         const auto b = icon.getBounds();
         EXPECT_FALSE (icon.isEmpty());

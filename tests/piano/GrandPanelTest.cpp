@@ -40,7 +40,8 @@ protected:
         const auto& scene = panel->getScene();
         const auto& place = probe (scene).keys[(std::size_t)key];
         const float depth = place.black ? 0.095f : probe (scene).whiteKeyLength;
-        return onScreen ({ place.keyX, probe (scene).keyTop + (place.black ? 0.011f : 0.0f), probe (scene).keyBackZ + along * depth });
+        return onScreen ({ place.keyX, probe (scene).keyTop + (place.black ? 0.011f : 0.0f),
+                           probe (scene).keyBackZ + along * depth });
     }
 
     juce::MouseEvent at (juce::Point<float> p) { return mouse.event (p, false, 1); }
@@ -139,8 +140,8 @@ TEST_F (GrandPanelTest, LidClicksStepAndDragsSetStepsOf45Pixels)
         float dy;
         int to;
     };
-    for (const auto& c : { Case { 0, 4.0f, 1 }, Case { 2, -3.0f, 0 }, Case { 0, -45.0f, 1 }, Case { 0, -90.0f, 2 }, Case { 1, -200.0f, 2 }, Case { 2, 50.0f, 1 },
-                           Case { 2, 130.0f, 0 } })
+    for (const auto& c : { Case { 0, 4.0f, 1 }, Case { 2, -3.0f, 0 }, Case { 0, -45.0f, 1 }, Case { 0, -90.0f, 2 },
+                           Case { 1, -200.0f, 2 }, Case { 2, 50.0f, 1 }, Case { 2, 130.0f, 0 } })
     {
         panel->setLid (c.from);
         panel->selectGroup (Group::None);
@@ -197,7 +198,8 @@ TEST_F (GrandPanelTest, MicrophoneDragIsOneGestureAndTheWheelSetsTheWidth)
     EXPECT_FALSE (panel->controlTakesWheel (40));
     panel->selectGroup (Group::None);
     auto* widthParameter = piano.processor.getParameterState().getParameter ("width");
-    for (const auto& [delta, expected] : { std::pair { 1.0f, 0.95f }, std::pair { 1.0f, 1.0f }, std::pair { -2.0f, 0.5f }, std::pair { -9.0f, 0.0f } })
+    for (const auto& [delta, expected] :
+         { std::pair { 1.0f, 0.95f }, std::pair { 1.0f, 1.0f }, std::pair { -2.0f, 0.5f }, std::pair { -9.0f, 0.0f } })
     {
         panel->controlWheel (GrandPanel::microphoneControl, delta);
         EXPECT_NEAR (widthParameter->getValue(), expected, 1e-4f) << delta;
@@ -212,8 +214,19 @@ TEST_F (GrandPanelTest, NamesAndValueTexts)
     piano.set ("micPosition", 0.5f);
     piano.set ("micDistance", 0.35f);
     piano.set ("width", 0.7f);
-    EXPECT_EQ (panel->controlValueText (GrandPanel::microphoneControl), juce::String::fromUTF8 ("Position 50 %  \xc2\xb7  Distance 35 %  \xc2\xb7  Stereo width 70 %"));
-    const std::pair<int, const char*> names[] { { 39, "C3" }, { 40, "C#3" }, { 0, "A-1" }, { 87, "C7" }, { 200, "Lid" }, { 201, "Microphone" }, { 301, "Body and soundboard" }, { 303, "Strings" }, { 350, "" }, { -1, "" }, { 150, "" } };
+    EXPECT_EQ (panel->controlValueText (GrandPanel::microphoneControl),
+               juce::String::fromUTF8 ("Position 50 %  \xc2\xb7  Distance 35 %  \xc2\xb7  Stereo width 70 %"));
+    const std::pair<int, const char*> names[] { { 39, "C3" },
+                                                { 40, "C#3" },
+                                                { 0, "A-1" },
+                                                { 87, "C7" },
+                                                { 200, "Lid" },
+                                                { 201, "Microphone" },
+                                                { 301, "Body and soundboard" },
+                                                { 303, "Strings" },
+                                                { 350, "" },
+                                                { -1, "" },
+                                                { 150, "" } };
     for (const auto& [id, name] : names)
         EXPECT_EQ (panel->controlName (id), name) << id;
     piano.set ("lid", 1.0f);
@@ -358,7 +371,8 @@ TEST_F (GrandPanelTest, DoubleClicksFrameWhatWasClicked)
         int id;
         GrandScene::View view;
     };
-    for (const auto& c : { Case { GrandPanel::microphoneControl, GrandScene::View::Microphone }, Case { GrandPanel::lidControl, GrandScene::View::Inside },
+    for (const auto& c : { Case { GrandPanel::microphoneControl, GrandScene::View::Microphone },
+                           Case { GrandPanel::lidControl, GrandScene::View::Inside },
                            Case { 302, GrandScene::View::Inside }, Case { 301, GrandScene::View::Overview } })
     {
         panel->showView (GrandScene::View::Keyboard, false);
@@ -398,7 +412,8 @@ TEST_F (GrandPanelTest, EveryKindOfPickHasARangeOfItsOwnOnTheView)
     for (const auto& c : cases)
     {
         for (const auto* name : { "key", "lid", "microphone", "part" })
-            EXPECT_EQ (ranges.contains (name, c.id), c.range != nullptr && std::string (name) == c.range) << c.id << " in " << name;
+            EXPECT_EQ (ranges.contains (name, c.id), c.range != nullptr && std::string (name) == c.range)
+                << c.id << " in " << name;
         EXPECT_EQ (panel->controlName (c.id), c.name) << c.id;
     }
 }

@@ -9,11 +9,13 @@ namespace nq::piano::ui3d
 struct GrandSceneProbe
 {
     explicit GrandSceneProbe (const GrandScene& s)
-        : board (s.board), keys (s.keys), caseMinX (s.caseMinX), caseMaxX (s.caseMaxX), caseDepth (s.caseDepth), caseCentreX (s.caseCentreX),
-          planeHeight (s.planeHeight), planeFront (s.planeFront), keyTop (s.keyTop), keyBackZ (s.keyBackZ), whiteKeyLength (s.whiteKeyLength),
-          keyboardLeft (s.keyboardLeft), keyboardRight (s.keyboardRight), flapLine (s.flapLine), roomWidth (s.roomWidth), roomDepth (s.roomDepth),
-          roomHeight (s.roomHeight), caseOutline (s.caseOutline), lidHinge (s.lidHinge), lidNode (s.lidNode), flapNode (s.flapNode), propNode (s.propNode),
-          frontPanelNodes (s.frontPanelNodes), pedalPivots (s.pedalPivots), boardGlowNode (s.boardGlowNode), discNodes (s.discNodes), micNode (s.micNode),
+        : board (s.board), keys (s.keys), caseMinX (s.caseMinX), caseMaxX (s.caseMaxX), caseDepth (s.caseDepth),
+          caseCentreX (s.caseCentreX), planeHeight (s.planeHeight), planeFront (s.planeFront), keyTop (s.keyTop),
+          keyBackZ (s.keyBackZ), whiteKeyLength (s.whiteKeyLength), keyboardLeft (s.keyboardLeft),
+          keyboardRight (s.keyboardRight), flapLine (s.flapLine), roomWidth (s.roomWidth), roomDepth (s.roomDepth),
+          roomHeight (s.roomHeight), caseOutline (s.caseOutline), lidHinge (s.lidHinge), lidNode (s.lidNode),
+          flapNode (s.flapNode), propNode (s.propNode), frontPanelNodes (s.frontPanelNodes),
+          pedalPivots (s.pedalPivots), boardGlowNode (s.boardGlowNode), discNodes (s.discNodes), micNode (s.micNode),
           micCentre (s.micCentre)
     {
     }

@@ -29,16 +29,21 @@ Ray down (float x, float y, float z) { return { { x, y, z }, { 0.0f, -1.0f, 0.0f
 
 Ray towards (Vec3 from, Vec3 to) { return { from, kit::normalise (to - from) }; }
 
-Vec3 translationOf (const GrandScene& scene, int node) { return scene.scene.nodes[(std::size_t)node].world.translationPart(); }
+Vec3 translationOf (const GrandScene& scene, int node)
+{
+    return scene.scene.nodes[(std::size_t)node].world.translationPart();
+}
 
 /** Whether the cache already holds the key: a generator that is never asked for. */
 bool cached (const std::string& key, std::shared_ptr<const MeshData>* found = nullptr)
 {
     bool made = false;
-    auto mesh = kit::cachedMesh (key, [&made]
+    auto mesh = kit::cachedMesh (key,
+                                 [&made]
                                  {
-        made = true;
-        return MeshData {}; });
+                                     made = true;
+                                     return MeshData {};
+                                 });
     if (found != nullptr)
         *found = mesh;
     return !made;
@@ -49,7 +54,9 @@ struct ModelCase
     ModelKind model;
     int bodyNodes; // with lettering
 };
-const ModelCase sceneModels[] { { ModelKind::SmallGrand, 22 }, { ModelKind::Upright, 23 }, { ModelKind::ConcertGrand, 22 } };
+const ModelCase sceneModels[] { { ModelKind::SmallGrand, 22 },
+                                { ModelKind::Upright, 23 },
+                                { ModelKind::ConcertGrand, 22 } };
 } // namespace
 
 TEST (GrandScene, NodesFollowInRoomBodyInsideKeyboardMicrophoneOrder)
@@ -76,7 +83,8 @@ TEST (GrandScene, NodesFollowInRoomBodyInsideKeyboardMicrophoneOrder)
             {
                 EXPECT_EQ (probe (scene).keys[(std::size_t)k].keyNode, probe (scene).keys[0].keyNode + k);
                 (probe (scene).keys[(std::size_t)k].black ? blacks : whites)++;
-                EXPECT_EQ (probe (scene).keys[(std::size_t)k].damperNode >= 0, probe (scene).keys[(std::size_t)k].hasDamper);
+                EXPECT_EQ (probe (scene).keys[(std::size_t)k].damperNode >= 0,
+                           probe (scene).keys[(std::size_t)k].hasDamper);
             }
             EXPECT_EQ (whites, 52);
             EXPECT_EQ (blacks, 36);
@@ -97,7 +105,11 @@ TEST (GrandScene, RoomFollowsTheRoomSizeAndStandsTheInstrumentInIt)
     {
         float size, width, depth, height;
     };
-    const Case cases[] { { -0.5f, 5.6f, 6.4f, 2.9f }, { 0.0f, 5.6f, 6.4f, 2.9f }, { 0.4f, 8.2f, 9.4f, 4.26f }, { 1.0f, 12.1f, 13.9f, 6.3f }, { 3.0f, 12.1f, 13.9f, 6.3f } };
+    const Case cases[] { { -0.5f, 5.6f, 6.4f, 2.9f },
+                         { 0.0f, 5.6f, 6.4f, 2.9f },
+                         { 0.4f, 8.2f, 9.4f, 4.26f },
+                         { 1.0f, 12.1f, 13.9f, 6.3f },
+                         { 3.0f, 12.1f, 13.9f, 6.3f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.size);
@@ -105,7 +117,8 @@ TEST (GrandScene, RoomFollowsTheRoomSizeAndStandsTheInstrumentInIt)
         EXPECT_NEAR (probe (scene).roomWidth, c.width, 1e-5f);
         EXPECT_NEAR (probe (scene).roomDepth, c.depth, 1e-5f);
         EXPECT_NEAR (probe (scene).roomHeight, c.height, 1e-5f);
-        EXPECT_NEAR (translationOf (scene, 2).z, 0.4f - 0.5f * probe (scene).caseDepth - 0.5f * c.depth, 1e-5f) << "back wall";
+        EXPECT_NEAR (translationOf (scene, 2).z, 0.4f - 0.5f * probe (scene).caseDepth - 0.5f * c.depth, 1e-5f)
+            << "back wall";
         EXPECT_NEAR (translationOf (scene, 1).y, c.height, 1e-5f) << "ceiling";
         EXPECT_NEAR (scene.getCameraLimits().maxDistance, 0.85f * std::max (c.width, c.depth), 1e-4f);
     }
@@ -119,7 +132,8 @@ TEST (GrandScene, RoomFollowsTheRoomSizeAndStandsTheInstrumentInIt)
     grand.scene.nodes[6].mesh->bounds (lo, hi);
     EXPECT_NEAR (hi.z - lo.z, probe (grand).caseDepth + 1.9f, 1e-4f) << "a grand's rug is the case plus 1.9 m";
     // The bench stands 0.42 m in front of the white keys' front edge, on legs 0.62 m apart.
-    EXPECT_NEAR (translationOf (upright, 7).z, probe (upright).keyBackZ + probe (upright).whiteKeyLength + 0.42f, 1e-6f);
+    EXPECT_NEAR (translationOf (upright, 7).z, probe (upright).keyBackZ + probe (upright).whiteKeyLength + 0.42f,
+                 1e-6f);
     EXPECT_NEAR (translationOf (upright, 12).x - translationOf (upright, 10).x, 0.62f, 1e-6f);
 }
 
@@ -127,19 +141,22 @@ TEST (GrandScene, MeshesAreMadeOncePerModelAndShared)
 {
     const auto first = built (ModelKind::SmallGrand);
     const auto again = built (ModelKind::SmallGrand);
-    const char* perModel[] { "rim", "bottom", "lid", "flap", "soundboard", "plate-rim", "pin-block", "bars", "bridges", "strings-plain", "strings-wound", "pins" };
+    const char* perModel[] { "rim",       "bottom", "lid",     "flap",          "soundboard",    "plate-rim",
+                             "pin-block", "bars",   "bridges", "strings-plain", "strings-wound", "pins" };
     for (const auto* name : perModel)
         EXPECT_TRUE (cached (std::string ("grand3d/0/") + name)) << name;
-    for (const auto* key : { "grand3d/unit-rod", "grand3d/hammer", "grand3d/glow-disc", "grand3d/bench-seat", "grand3d/bench-frame", "grand3d/bench-leg",
-                             "grand3d/leg", "grand3d/caster", "grand3d/pedal", "grand3d/lettering", "grand3d/mic-pencil", "grand3d/mic-ring", "stand-base",
-                             "stand-joint", "grand3d/damper/1", "grand3d/damper/3" })
+    for (const auto* key : { "grand3d/unit-rod", "grand3d/hammer", "grand3d/glow-disc", "grand3d/bench-seat",
+                             "grand3d/bench-frame", "grand3d/bench-leg", "grand3d/leg", "grand3d/caster",
+                             "grand3d/pedal", "grand3d/lettering", "grand3d/mic-pencil", "grand3d/mic-ring",
+                             "stand-base", "stand-joint", "grand3d/damper/1", "grand3d/damper/3" })
         EXPECT_TRUE (cached (key)) << key;
 
     std::shared_ptr<const MeshData> rim;
     ASSERT_TRUE (cached ("grand3d/0/rim", &rim));
     EXPECT_EQ (first.scene.nodes[13].mesh, rim);
     EXPECT_EQ (again.scene.nodes[13].mesh, rim) << "a second build reuses the model's meshes";
-    EXPECT_EQ (first.scene.nodes[(std::size_t)probe (first).keys[0].keyNode].mesh, again.scene.nodes[(std::size_t)probe (again).keys[0].keyNode].mesh);
+    EXPECT_EQ (first.scene.nodes[(std::size_t)probe (first).keys[0].keyNode].mesh,
+               again.scene.nodes[(std::size_t)probe (again).keys[0].keyNode].mesh);
 
     const auto concert = built (ModelKind::ConcertGrand);
     std::shared_ptr<const MeshData> concertRim;
@@ -227,7 +244,8 @@ TEST (GrandScene, GrandLidFoldsItsFlapAndRaisesItsProp)
     const auto lidNormal = lid.transformDirection ({ 0.0f, 1.0f, 0.0f });
     EXPECT_NEAR (std::abs (kit::dot (kit::normalise (front - onFlap), lidNormal)), 1.0f, 1e-4f);
 
-    for (const auto& [open, shown] : { std::pair { 0.06f, false }, std::pair { 0.062f, true }, std::pair { 1.0f, true } })
+    for (const auto& [open, shown] :
+         { std::pair { 0.06f, false }, std::pair { 0.062f, true }, std::pair { 1.0f, true } })
     {
         m.lid = open;
         scene.setMotion (m);
@@ -249,7 +267,8 @@ TEST (GrandScene, UprightFrontPanelsFadeAsTheLidOpens)
         float lid, opacity;
         bool visible, shadow;
     };
-    for (const auto& c : { Case { 0.3f, 1.0f, true, true }, Case { 0.75f, 0.5f, true, false }, Case { 0.95f, 0.0f, false, false }, Case { 1.0f, 0.0f, false, false } })
+    for (const auto& c : { Case { 0.3f, 1.0f, true, true }, Case { 0.75f, 0.5f, true, false },
+                           Case { 0.95f, 0.0f, false, false }, Case { 1.0f, 0.0f, false, false } })
     {
         GrandMotion m;
         m.lid = c.lid;
@@ -288,7 +307,8 @@ TEST (GrandScene, HitTestFindsKeysBlackOverWhite)
     while (!probe (scene).keys[(std::size_t)black].black)
         ++black;
     // Just beside the joint of the two white keys under the black one.
-    const float x = probe (scene).keys[(std::size_t)black].keyX + 0.1f * probe (scene).keys[(std::size_t)black - 1].keyWidth;
+    const float x =
+        probe (scene).keys[(std::size_t)black].keyX + 0.1f * probe (scene).keys[(std::size_t)black - 1].keyWidth;
     const float y = probe (scene).keyTop + 0.2f;
 
     auto hit = scene.hitTest (down (x, y, probe (scene).keyBackZ + 0.09f));
@@ -300,8 +320,12 @@ TEST (GrandScene, HitTestFindsKeysBlackOverWhite)
     EXPECT_EQ (hit.group, 0);
 
     const float white = probe (scene).keys[(std::size_t)black + 2].keyX;
-    EXPECT_NEAR (scene.hitTest (down (white, y, probe (scene).keyBackZ + 0.9999f * probe (scene).whiteKeyLength)).velocity, 1.0f, 1e-3f);
-    EXPECT_NEAR (scene.hitTest (down (white, y, probe (scene).keyBackZ + 0.0001f * probe (scene).whiteKeyLength)).velocity, 0.0f, 1e-3f);
+    EXPECT_NEAR (
+        scene.hitTest (down (white, y, probe (scene).keyBackZ + 0.9999f * probe (scene).whiteKeyLength)).velocity, 1.0f,
+        1e-3f);
+    EXPECT_NEAR (
+        scene.hitTest (down (white, y, probe (scene).keyBackZ + 0.0001f * probe (scene).whiteKeyLength)).velocity, 0.0f,
+        1e-3f);
 
     const auto nothing = scene.hitTest ({ { 0.0f, 1.0f, 3.0f }, { 0.0f, 0.0f, 1.0f } });
     EXPECT_EQ (nothing.kind, HitKind::None);
@@ -313,7 +337,8 @@ TEST (GrandScene, HitTestFindsKeysBlackOverWhite)
 TEST (GrandScene, MicrophoneWinsOverWhatLiesBehindButNotOverANearerKey)
 {
     const auto scene = built (ModelKind::SmallGrand);
-    const auto through = scene.hitTest (down (probe (scene).micCentre.x, probe (scene).micCentre.y + 1.0f, probe (scene).micCentre.z));
+    const auto through =
+        scene.hitTest (down (probe (scene).micCentre.x, probe (scene).micCentre.y + 1.0f, probe (scene).micCentre.z));
     EXPECT_EQ (through.kind, HitKind::Microphone);
     EXPECT_EQ (through.group, 5);
 
@@ -393,7 +418,8 @@ TEST (GrandScene, MicrophoneRayRoundTripClampsAndRefusesParallelRays)
         position = distance = 7.0f;
         const Ray parallel { eye, kit::normalise (farEnd - nearEnd) };
         EXPECT_FALSE (scene.microphoneAt (parallel, position, distance));
-        EXPECT_FALSE (scene.microphoneAt ({ eye, kit::normalise (eye - nearEnd) }, position, distance)) << "pointing away";
+        EXPECT_FALSE (scene.microphoneAt ({ eye, kit::normalise (eye - nearEnd) }, position, distance))
+            << "pointing away";
         EXPECT_EQ (position, 7.0f);
         EXPECT_EQ (distance, 7.0f);
     }
@@ -401,15 +427,18 @@ TEST (GrandScene, MicrophoneRayRoundTripClampsAndRefusesParallelRays)
 
 TEST (GrandScene, StereoWidthSpacesThePairWithinItsLimits)
 {
-    for (const auto& [width, spacing] : { std::pair { -1.0f, 0.1f }, std::pair { 0.5f, 0.31f }, std::pair { 2.0f, 0.52f } })
+    for (const auto& [width, spacing] :
+         { std::pair { -1.0f, 0.1f }, std::pair { 0.5f, 0.31f }, std::pair { 2.0f, 0.52f } })
     {
         GrandState state;
         state.width = width;
         GrandScene scene;
         scene.build (state);
-        const auto left = translationOf (scene, probe (scene).micNode + 5), right = translationOf (scene, probe (scene).micNode + 7);
+        const auto left = translationOf (scene, probe (scene).micNode + 5),
+                   right = translationOf (scene, probe (scene).micNode + 7);
         EXPECT_NEAR (right.x - left.x, spacing, 1e-5f) << width;
-        EXPECT_NEAR (kit::length (translationOf (scene, probe (scene).micNode + 8) - right), 0.05f, 1e-5f) << "the ring sits at the capsule's front";
+        EXPECT_NEAR (kit::length (translationOf (scene, probe (scene).micNode + 8) - right), 0.05f, 1e-5f)
+            << "the ring sits at the capsule's front";
     }
 }
 

@@ -51,7 +51,11 @@ TEST (BodyResponse, RoomShapesFollowTheSizeAndHoldAtTheEnds)
     const struct
     {
         double size, decay, predelay, length;
-    } cases[] { { 0.5, 2.0, 0.0175, 2.4175 }, { 1.0, 3.5, 0.03, 4.23 }, { 0.0, 0.5, 0.005, 0.605 }, { -1.0, 0.5, 0.005, 0.605 }, { 2.0, 3.5, 0.03, 4.23 } };
+    } cases[] { { 0.5, 2.0, 0.0175, 2.4175 },
+                { 1.0, 3.5, 0.03, 4.23 },
+                { 0.0, 0.5, 0.005, 0.605 },
+                { -1.0, 0.5, 0.005, 0.605 },
+                { 2.0, 3.5, 0.03, 4.23 } };
     for (const auto& c : cases)
     {
         const auto r = roomShapeFor (c.size);
@@ -89,13 +93,11 @@ TEST (BodyResponse, ResponsesAreRepeatableAndTheChannelsDifferOnlyByTheirSeeds)
     bandless.crossoverHz = 23000.0;
     const auto direct = synthesisePlate (bandless, 0.5, 96000.0, 1).left;
     EXPECT_EQ (direct, synthesisePlate (bandless, 0.5, 96000.0, 99).left);
-    EXPECT_TRUE (std::all_of (direct.begin(), direct.end(), [] (float v)
-                              { return std::isfinite (v); }));
+    EXPECT_TRUE (std::all_of (direct.begin(), direct.end(), [] (float v) { return std::isfinite (v); }));
 
     // A crossover above half the rate still gives a finite response.
     const auto high = synthesisePlate (bandless, 0.5, 44100.0, 1).left;
-    EXPECT_TRUE (std::all_of (high.begin(), high.end(), [] (float v)
-                              { return std::isfinite (v); }));
+    EXPECT_TRUE (std::all_of (high.begin(), high.end(), [] (float v) { return std::isfinite (v); }));
     for (float v : a.left)
         ASSERT_TRUE (std::isfinite (v));
 }
@@ -296,7 +298,8 @@ TEST (InstrumentBody, ZoneSoundArrivesAtItsDelaysWhateverTheBlockSizes)
             for (std::size_t z = 0; z < 4; ++z)
                 if (z != zone)
                     section.zones[z] = std::span<const float> (silence.data(), n);
-            section.boardLeft = section.boardRight = section.directLeft = section.directRight = std::span<const float> (silence.data(), n);
+            section.boardLeft = section.boardRight = section.directLeft = section.directRight =
+                std::span<const float> (silence.data(), n);
             body.process (out, 0, (int)n, section, board, p);
             for (std::size_t i = 0; i < n; ++i)
                 rendered.push_back (out.getSample (0, (int)i));

@@ -26,7 +26,8 @@ struct Drawing
 
     juce::Image paintAt (float scale)
     {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (scale * (float)view->getWidth()), juce::roundToInt (scale * (float)view->getHeight()), true);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (scale * (float)view->getWidth()),
+                           juce::roundToInt (scale * (float)view->getHeight()), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
         view->paintEntireComponent (g, false);
@@ -50,7 +51,8 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
 float distance (juce::Colour a, juce::Colour b)
 {
-    return (float)(std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()));
+    return (float)(std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+                   std::abs (a.getBlue() - b.getBlue()));
 }
 
 /** Whether some pixel of the row within [x0, x1) comes within tolerance of the colour. */
@@ -62,7 +64,10 @@ bool rowHas (const juce::Image& image, int y, int x0, int x1, juce::Colour colou
     return false;
 }
 
-juce::Colour at (const juce::Image& image, juce::Point<float> p) { return image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y)); }
+juce::Colour at (const juce::Image& image, juce::Point<float> p)
+{
+    return image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y));
+}
 } // namespace
 
 TEST (InstrumentDrawing, DepthIsTheDeepestCrossingOfTheOutline)
@@ -76,13 +81,8 @@ TEST (InstrumentDrawing, DepthIsTheDeepestCrossingOfTheOutline)
         const std::vector<P>* outline;
         float x, depth;
     } cases[] {
-        { &square, 0.5f, 1.0f },
-        { &square, 0.0f, 1.0f },
-        { &square, 1.0f, 1.0f },
-        { &square, 2.0f, 0.0f },
-        { &slanted, 1.0f, 1.0f },
-        { &slanted, 2.0f, 0.5f },
-        { &below, 0.5f, -1.5f },
+        { &square, 0.5f, 1.0f },  { &square, 0.0f, 1.0f },  { &square, 1.0f, 1.0f }, { &square, 2.0f, 0.0f },
+        { &slanted, 1.0f, 1.0f }, { &slanted, 2.0f, 0.5f }, { &below, 0.5f, -1.5f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (ui::depthAt (*c.outline, c.x), c.depth, 1e-6f) << "x " << c.x;
@@ -111,7 +111,8 @@ TEST (InstrumentDrawing, TheStaticInsideIsRenderedOncePerSizeAndPixelScale)
     d.view->setSize (828, 410);
     d.paintAt (1.0f);
     EXPECT_FALSE (d.view->getInsideLayer() == first);
-    EXPECT_TRUE (samePixels (d.view->getInsideLayer(), firstPixels)) << "the grain and everything else come out the same on every render";
+    EXPECT_TRUE (samePixels (d.view->getInsideLayer(), firstPixels))
+        << "the grain and everything else come out the same on every render";
 }
 
 TEST (InstrumentDrawing, AClosedLidHidesEverythingThatMoves)
@@ -127,7 +128,9 @@ TEST (InstrumentDrawing, AClosedLidHidesEverythingThatMoves)
         const auto a = quiet.paintAt (1.0f), b = sounding.paintAt (1.0f);
         // Only the keys and their activity stripes may differ: the case, strings and dampers stay under the cover.
         const int above = juce::roundToInt (quiet.view->getKeyboardArea().getY()) - 6;
-        EXPECT_TRUE (samePixels (a.getClippedImage ({ 0, 0, a.getWidth(), above }), b.getClippedImage ({ 0, 0, b.getWidth(), above }))) << "model " << model;
+        EXPECT_TRUE (samePixels (a.getClippedImage ({ 0, 0, a.getWidth(), above }),
+                                 b.getClippedImage ({ 0, 0, b.getWidth(), above })))
+            << "model " << model;
         sounding.piano.processor.getKeyboardState().allNotesOff (1);
     }
 }
@@ -144,9 +147,14 @@ TEST (InstrumentDrawing, TheGrandLidFoldsTowardTheBassAndShowsThePropWhenOpen)
         // Halfway along a treble string and along a bass string.
         const auto& board = boardData (d.piano.processor.getEffectiveModel());
         const auto halfway = [&] (int k)
-        { return (d.view->toScreen (board.keyStart[(std::size_t)k].x, board.keyStart[(std::size_t)k].y) + d.view->toScreen (board.keyPosition[(std::size_t)k].x, board.keyPosition[(std::size_t)k].y)) / 2.0f; };
+        {
+            return (d.view->toScreen (board.keyStart[(std::size_t)k].x, board.keyStart[(std::size_t)k].y) +
+                    d.view->toScreen (board.keyPosition[(std::size_t)k].x, board.keyPosition[(std::size_t)k].y)) /
+                   2.0f;
+        };
         const auto treble = halfway (80), middle = halfway (30);
-        const bool trebleWood = distance (at (image, treble), spruce) < 160.0f && at (image, treble).getBrightness() > 0.25f;
+        const bool trebleWood =
+            distance (at (image, treble), spruce) < 160.0f && at (image, treble).getBrightness() > 0.25f;
         const bool middleWood = at (image, middle).getBrightness() > 0.25f;
         if (lid == 0.0f)
         {
@@ -177,17 +185,21 @@ TEST (InstrumentDrawing, TheUprightPanelSlidesUpAndFades)
         const auto image = d.paintAt (1.0f);
         EXPECT_TRUE (nq::test::saveSnapshot (image, "instrument-upright-lid-" + juce::String ((int)lid)));
         // Near the bottom of the case: covered by the panel while closed, bare once it has slid up by more than a tenth.
-        const auto probe = juce::Point<float> (d.view->getInstrumentArea().getCentreX() + 150.0f, d.view->getInstrumentArea().getBottom() - 30.0f);
+        const auto probe = juce::Point<float> (d.view->getInstrumentArea().getCentreX() + 150.0f,
+                                               d.view->getInstrumentArea().getBottom() - 30.0f);
         const float brightness = at (image, probe).getBrightness();
         if (lid == 0.0f)
             EXPECT_LT (brightness, 0.3f) << "the front panel hides the soundboard";
         else
             EXPECT_GT (brightness, 0.25f) << "lid " << lid;
-        const auto nameBoard = juce::Point<float> (d.view->getKeyboardArea().getX() + 10.0f, d.view->getKeyboardArea().getY() - 11.5f);
-        const auto backdrop = juce::Point<float> (d.view->getKeyboardArea().getX() + 10.0f, d.view->getKeyboardArea().getY() - 30.0f);
+        const auto nameBoard =
+            juce::Point<float> (d.view->getKeyboardArea().getX() + 10.0f, d.view->getKeyboardArea().getY() - 11.5f);
+        const auto backdrop =
+            juce::Point<float> (d.view->getKeyboardArea().getX() + 10.0f, d.view->getKeyboardArea().getY() - 30.0f);
         if (lid == 0.0f)
         {
-            EXPECT_NE (at (image, nameBoard), at (image, backdrop)) << "the name board is there while the panel is down";
+            EXPECT_NE (at (image, nameBoard), at (image, backdrop))
+                << "the name board is there while the panel is down";
         }
     }
 }
@@ -203,7 +215,8 @@ TEST (InstrumentDrawing, PedalsSinkAndBrightenWithTheirValues)
     const float base = p.getY() + p.getHeight() / 2.0f - 3.0f;
     const auto left = juce::Point<float> (p.getCentreX() - 32.0f, base + 3.0f);
     const auto right = juce::Point<float> (p.getCentreX() + 32.0f, base + 5.0f);
-    EXPECT_GT (at (image, right).getBrightness(), at (image, left).getBrightness() + 0.1f) << "the pressed sustain pedal turns light";
+    EXPECT_GT (at (image, right).getBrightness(), at (image, left).getBrightness() + 0.1f)
+        << "the pressed sustain pedal turns light";
     // Its top edge has moved down by 2 pixels: the row just above its new top is no longer pedal.
     EXPECT_GT (distance (at (image, { right.x, base + 0.5f }), at (image, { right.x, base + 4.0f })), 60.0f);
 }
@@ -218,7 +231,8 @@ TEST (InstrumentDrawing, TheLegendFadesInAboveHalfOpen)
         const auto h = d.view->getHeaderArea();
         const int y = juce::roundToInt (h.getCentreY());
         const int x0 = (int)h.getCentreX(), x1 = (int)h.getRight();
-        const bool shown = rowHas (image, y, x0, x1, resonating, 40.0f) && rowHas (image, y, x0, x1, board, 40.0f) && rowHas (image, y, x0, x1, frame, 20.0f) && rowHas (image, y, x0, x1, struck, 20.0f);
+        const bool shown = rowHas (image, y, x0, x1, resonating, 40.0f) && rowHas (image, y, x0, x1, board, 40.0f) &&
+                           rowHas (image, y, x0, x1, frame, 20.0f) && rowHas (image, y, x0, x1, struck, 20.0f);
         EXPECT_EQ (shown, lid == 2.0f) << "lid " << lid << ": at half open the legend is at a tenth of its strength";
     }
 }
@@ -247,7 +261,8 @@ TEST (InstrumentDrawing, TheLidButtonDrawsItsStateAndTheMicrophoneItsCapsules)
     for (const float s : { 1.0f, -1.0f })
     {
         // Four pixels up each capsule's splayed axis, below its grille.
-        const auto body = at (image, { m.x + 8.0f * s + 4.0f * std::sin (0.32f * s), m.y + 8.5f - 4.0f * std::cos (0.32f) });
+        const auto body =
+            at (image, { m.x + 8.0f * s + 4.0f * std::sin (0.32f * s), m.y + 8.5f - 4.0f * std::cos (0.32f) });
         EXPECT_GT ((int)body.getRed(), (int)body.getBlue() + 60) << "capsule " << s;
     }
 }

@@ -21,7 +21,10 @@ struct ViewFixture
     }
 
     int index (const char* id) { return test::GestureLog::indexOf (piano.processor, id); }
-    int count (const std::vector<int>& list, const char* id) { return (int)std::count (list.begin(), list.end(), index (id)); }
+    int count (const std::vector<int>& list, const char* id)
+    {
+        return (int)std::count (list.begin(), list.end(), index (id));
+    }
     juce::Point<float> keyPoint (int note, float fraction = 0.9f)
     {
         const auto b = view->getKeyBounds (note);
@@ -66,7 +69,8 @@ TEST (InstrumentView, BoardDepthIsMappedFromTheKeyboardSideOfEachModel)
         float expectedY0; // relative to the instrument area
         bool fromTop;
     };
-    for (const auto [model, offset, fromTop] : { Case { 0.0f, 16.0f, false }, Case { 1.0f, 13.0f, true }, Case { 2.0f, 16.0f, false } })
+    for (const auto [model, offset, fromTop] :
+         { Case { 0.0f, 16.0f, false }, Case { 1.0f, 13.0f, true }, Case { 2.0f, 16.0f, false } })
     {
         ViewFixture f (model);
         const auto area = f.view->getInstrumentArea();
@@ -107,7 +111,9 @@ TEST (InstrumentView, ClicksPlayLouderFurtherDownAndAGlissandoEndsEachNote)
     mouse.drag ({ 2.0f, 2.0f }); // off the keyboard the last note keeps sounding
     EXPECT_EQ (f.view->getPlayingKey(), 64 - 21);
     ASSERT_EQ (f.keys.events.size(), 5u);
-    const std::vector<std::pair<bool, int>> expected { { true, 60 }, { false, 60 }, { true, 62 }, { false, 62 }, { true, 64 } };
+    const std::vector<std::pair<bool, int>> expected {
+        { true, 60 }, { false, 60 }, { true, 62 }, { false, 62 }, { true, 64 }
+    };
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_EQ (f.keys.events[i].on, expected[i].first) << i;
@@ -237,7 +243,8 @@ TEST (InstrumentView, StrikesGlowAndKeysSinkInTheDrawing)
         const auto black = f.view->getKeyBounds (66).getCentre().toInt();
         EXPECT_GT (image.getPixelAt (resting.x, resting.y).getBrightness(), 0.85f);
         EXPECT_LT (image.getPixelAt (black.x, black.y).getBrightness(), 0.35f) << "ebony with its gloss";
-        EXPECT_NE (image.getPixelAt (sunk.x, sunk.y), image.getPixelAt (resting.x, resting.y)) << "a held key is drawn down";
+        EXPECT_NE (image.getPixelAt (sunk.x, sunk.y), image.getPixelAt (resting.x, resting.y))
+            << "a held key is drawn down";
         f.piano.processor.getKeyboardState().allNotesOff (1);
     }
 }
@@ -253,7 +260,8 @@ TEST (InstrumentView, TooltipsNameTheKeyWithSharpsAndOctaves)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto at = window.localPointToGlobal (f.view->getKeyBounds (61).getCentre());
     source.setScreenPosition (at);
-    ASSERT_LE (f.view->getMouseXYRelative().toFloat().getDistanceFrom (f.view->getKeyBounds (61).getCentre()), 1.0f) << "the pointer is over the key";
+    ASSERT_LE (f.view->getMouseXYRelative().toFloat().getDistanceFrom (f.view->getKeyBounds (61).getCentre()), 1.0f)
+        << "the pointer is over the key";
     EXPECT_TRUE (f.view->getTooltip().startsWith ("C#3: ")) << f.view->getTooltip(); // middle C is C3, as in every view
     window.removeFromDesktop();
 }

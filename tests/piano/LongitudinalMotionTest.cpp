@@ -74,7 +74,8 @@ TEST (LongitudinalMotion, KeysTogetherGiveWhatEachGivesAlone)
                         {
                             if (path == KernelPath::baseline)
                             {
-                                ASSERT_EQ (b[q][s], a[q][s]) << count << " keys, block " << block << ", key " << q << ", sample " << s;
+                                ASSERT_EQ (b[q][s], a[q][s])
+                                    << count << " keys, block " << block << ", key " << q << ", sample " << s;
                             }
                             difference += (b[q][s] - a[q][s]) * (double)(b[q][s] - a[q][s]);
                             power += a[q][s] * (double)a[q][s];

@@ -51,7 +51,8 @@ void renderEngine (PianoEngine& engine, std::vector<float>& to, int sections)
     to.insert (to.end(), mono.begin(), mono.end());
 }
 
-Recovery engineStrikeWith (const std::function<void (PianoEngine&)>& spoil, const std::function<void (PianoEngine&)>& mend)
+Recovery engineStrikeWith (const std::function<void (PianoEngine&)>& spoil,
+                           const std::function<void (PianoEngine&)>& mend)
 {
     auto engine = test::preparedEngine();
     engine->noteOn (48, 0.7f);
@@ -69,7 +70,8 @@ Recovery engineStrikeWith (const std::function<void (PianoEngine&)>& spoil, cons
 
 Recovery soundboardForcedWith (float bad)
 {
-    static const std::array<BoardData, 3> boards { boardData (ModelKind::SmallGrand), boardData (ModelKind::Upright), boardData (ModelKind::ConcertGrand) };
+    static const std::array<BoardData, 3> boards { boardData (ModelKind::SmallGrand), boardData (ModelKind::Upright),
+                                                   boardData (ModelKind::ConcertGrand) };
     Soundboard board;
     board.prepare (rate, boards);
     board.select (ModelKind::SmallGrand);
@@ -185,58 +187,70 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversByItself)
         const char* stage;
         std::function<Recovery()> run;
     } cases[] {
-        { "keys struck with felt hardness that is not a number", []
+        { "keys struck with felt hardness that is not a number",
+          []
           {
-              return engineStrikeWith ([] (PianoEngine& e)
-                                       {
-                                           auto v = e.getVoicing();
-                                           v.hardness = notANumber;
-                                           e.setVoicing (v); },
-                                       [] (PianoEngine& e)
-                                       {
-                                           auto v = e.getVoicing();
-                                           v.hardness = 1.0;
-                                           e.setVoicing (v); });
+              return engineStrikeWith (
+                  [] (PianoEngine& e)
+                  {
+                      auto v = e.getVoicing();
+                      v.hardness = notANumber;
+                      e.setVoicing (v);
+                  },
+                  [] (PianoEngine& e)
+                  {
+                      auto v = e.getVoicing();
+                      v.hardness = 1.0;
+                      e.setVoicing (v);
+                  });
           } },
-        { "keys struck with infinitely hard felt", []
+        { "keys struck with infinitely hard felt",
+          []
           {
-              return engineStrikeWith ([] (PianoEngine& e)
-                                       {
-                                           auto v = e.getVoicing();
-                                           v.hardness = infinite;
-                                           e.setVoicing (v); },
-                                       [] (PianoEngine& e)
-                                       {
-                                           auto v = e.getVoicing();
-                                           v.hardness = 1.0;
-                                           e.setVoicing (v); });
+              return engineStrikeWith (
+                  [] (PianoEngine& e)
+                  {
+                      auto v = e.getVoicing();
+                      v.hardness = infinite;
+                      e.setVoicing (v);
+                  },
+                  [] (PianoEngine& e)
+                  {
+                      auto v = e.getVoicing();
+                      v.hardness = 1.0;
+                      e.setVoicing (v);
+                  });
           } },
-        { "keys struck through a velocity curve that is not a number", []
-          { return engineStrikeWith ([] (PianoEngine& e)
-                                     { e.setVelocityCurve (notANumber); },
-                                     [] (PianoEngine& e)
-                                     { e.setVelocityCurve (1.0); }); } },
-        { "keys struck at a velocity that is not a number", []
-          { return engineStrikeWith ([] (PianoEngine& e)
-                                     { e.noteOn (72, notANumber); },
-                                     [] (PianoEngine&) {}); } },
-        { "the soundboard pushed with a force that is not a number", []
-          { return soundboardForcedWith (notANumber); } },
-        { "the soundboard pushed with an infinite force", []
-          { return soundboardForcedWith (infinite); } },
-        { "the instrument body given a section that is not a number", []
-          { return bodyGivenSectionWith (notANumber); } },
-        { "the instrument body given an infinite section", []
-          { return bodyGivenSectionWith (-infinite); } },
-        { "the output stage given a sample that is not a number", []
-          { return outputStageWith ([] (juce::AudioBuffer<float>& b, OutputStage::Settings&)
-                                    { b.setSample (0, 100, notANumber); }); } },
-        { "the output stage given a volume that is not a number", []
-          { return outputStageWith ([] (juce::AudioBuffer<float>&, OutputStage::Settings& s)
-                                    { s.volume = notANumber; }); } },
-        { "the output stage given a compressor threshold that is not a number", []
-          { return outputStageWith ([] (juce::AudioBuffer<float>&, OutputStage::Settings& s)
-                                    { s.compThreshold = notANumber; }); } },
+        { "keys struck through a velocity curve that is not a number",
+          []
+          {
+              return engineStrikeWith ([] (PianoEngine& e) { e.setVelocityCurve (notANumber); },
+                                       [] (PianoEngine& e) { e.setVelocityCurve (1.0); });
+          } },
+        { "keys struck at a velocity that is not a number",
+          [] { return engineStrikeWith ([] (PianoEngine& e) { e.noteOn (72, notANumber); }, [] (PianoEngine&) {}); } },
+        { "the soundboard pushed with a force that is not a number", [] { return soundboardForcedWith (notANumber); } },
+        { "the soundboard pushed with an infinite force", [] { return soundboardForcedWith (infinite); } },
+        { "the instrument body given a section that is not a number",
+          [] { return bodyGivenSectionWith (notANumber); } },
+        { "the instrument body given an infinite section", [] { return bodyGivenSectionWith (-infinite); } },
+        { "the output stage given a sample that is not a number",
+          []
+          {
+              return outputStageWith ([] (juce::AudioBuffer<float>& b, OutputStage::Settings&)
+                                      { b.setSample (0, 100, notANumber); });
+          } },
+        { "the output stage given a volume that is not a number",
+          [] {
+              return outputStageWith ([] (juce::AudioBuffer<float>&, OutputStage::Settings& s)
+                                      { s.volume = notANumber; });
+          } },
+        { "the output stage given a compressor threshold that is not a number",
+          []
+          {
+              return outputStageWith ([] (juce::AudioBuffer<float>&, OutputStage::Settings& s)
+                                      { s.compThreshold = notANumber; });
+          } },
     };
     for (const auto& c : cases)
     {

@@ -50,8 +50,11 @@ TEST (OutlineGeometry, OffsetMitresCornersAndLimitsSharpOnes)
 
 TEST (OutlineGeometry, TidyDropsNearDuplicatesAndTurnsCounterClockwise)
 {
-    expectPoints (tidy ({ { 0.0f, 0.0f }, { 0.00005f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, 0.0f } }), unitSquare);
-    expectPoints (tidy ({ { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.0f, 0.0f } }), { { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f } });
+    expectPoints (
+        tidy ({ { 0.0f, 0.0f }, { 0.00005f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, 0.0f } }),
+        unitSquare);
+    expectPoints (tidy ({ { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.0f, 0.0f } }),
+                  { { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f } });
     // Three points are the least an outline keeps, even if the last closes onto the first.
     EXPECT_EQ (tidy ({ { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 0.00005f, 0.00005f } }).size(), 3u);
     EXPECT_TRUE (tidy ({}).empty());
@@ -80,7 +83,8 @@ TEST (OutlineGeometry, CapsFillConvexAndConcaveOutlinesFacingTheirSide)
     } cases[] {
         { unitSquare, 2 },
         { polygon (12), 10 },
-        { { { 0.5f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, 0.0f } }, 2 }, // a collinear point adds nothing
+        { { { 0.5f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, 0.0f } },
+          2 }, // a collinear point adds nothing
         { { { 0.0f, 0.0f }, { 2.0f, 0.0f }, { 2.0f, 2.0f }, { 1.0f, 0.5f }, { 0.0f, 2.0f } }, 3 }, // a notch
     };
     for (const auto& c : cases)
@@ -130,7 +134,8 @@ TEST (OutlineGeometry, WallsCreaseSharpCornersAndSmoothGentleOnes)
         const bool smooth = std::abs (here.x - there.x) < 1e-5f && std::abs (here.z - there.z) < 1e-5f;
         EXPECT_EQ (smooth, n == 36) << n << " corners";
         const auto& v = mesh.vertices[0];
-        EXPECT_GT (v.normal.x * (v.position.x - 0.5f * (n == 4)) + v.normal.z * (v.position.z + 0.5f * (n == 4)), 0.0f) << "outward walls face out";
+        EXPECT_GT (v.normal.x * (v.position.x - 0.5f * (n == 4)) + v.normal.z * (v.position.z + 0.5f * (n == 4)), 0.0f)
+            << "outward walls face out";
         EXPECT_EQ (mesh.vertices[2].v, 0.5f);
         EXPECT_NEAR (mesh.vertices[1].u, std::hypot (outline[1].x - outline[0].x, outline[1].y - outline[0].y), 1e-6f);
     }

@@ -28,9 +28,11 @@ struct RecordingAction
     RecordingAction()
     {
         action->prepare (rate);
-        action->setContactObserver ([] (void* self, Part part, const ActionResonator::Contact& c)
-                                    { static_cast<RecordingAction*> (self)->contacts.push_back ({ part, c }); },
-                                    this);
+        action->setContactObserver (
+            [] (void* self, Part part, const ActionResonator::Contact& c) {
+                static_cast<RecordingAction*> (self)->contacts.push_back ({ part, c });
+            },
+            this);
     }
 
     std::unique_ptr<PianoAction> action = std::make_unique<PianoAction>();
@@ -44,7 +46,8 @@ bool sameContacts (const std::vector<Recorded>& a, const std::vector<Recorded>& 
     for (std::size_t i = 0; i < a.size(); ++i)
     {
         const auto &x = a[i].contact, &y = b[i].contact;
-        if (a[i].part != b[i].part || x.level != y.level || x.duration != y.duration || x.delay != y.delay || x.noise != y.noise || x.position != y.position || x.bands != y.bands || x.seed != y.seed)
+        if (a[i].part != b[i].part || x.level != y.level || x.duration != y.duration || x.delay != y.delay ||
+            x.noise != y.noise || x.position != y.position || x.bands != y.bands || x.seed != y.seed)
             return false;
     }
     return true;
@@ -83,35 +86,21 @@ TEST (PianoAction, EachEventMakesItsRecipeOfContacts)
         void (*event) (PianoAction&);
         std::size_t contacts;
     } cases[] {
-        { "strike", [] (PianoAction& a)
-          { a.keyDown (40, 3.0f, 1.0f); },
-          7 },
-        { "release", [] (PianoAction& a)
-          { a.keyUp (40, 0.5f, 1.0f, false); },
-          13 },
-        { "release with damper", [] (PianoAction& a)
-          { a.keyUp (40, 0.5f, 1.0f, true); },
-          14 },
-        { "pedal down", [] (PianoAction& a)
-          { a.pedalDown (1.0f); },
-          7 },
-        { "pedal up", [] (PianoAction& a)
-          { a.pedalUp (1.0f); },
-          6 },
-        { "key 88", [] (PianoAction& a)
-          { a.keyDown (88, 3.0f, 1.0f); },
-          0 },
-        { "released key 88", [] (PianoAction& a)
-          { a.keyUp (88, 0.5f, 1.0f, true); },
-          0 },
-        { "silent strike", [] (PianoAction& a)
-          { a.keyDown (10, 3.0f, 0.0f); },
-          0 },
-        { "silent release", [] (PianoAction& a)
-          { a.keyUp (10, 0.5f, -1.0f, true); },
-          0 },
-        { "silent pedal", [] (PianoAction& a)
-          { a.pedalDown (0.0f); a.pedalUp (0.0f); },
+        { "strike", [] (PianoAction& a) { a.keyDown (40, 3.0f, 1.0f); }, 7 },
+        { "release", [] (PianoAction& a) { a.keyUp (40, 0.5f, 1.0f, false); }, 13 },
+        { "release with damper", [] (PianoAction& a) { a.keyUp (40, 0.5f, 1.0f, true); }, 14 },
+        { "pedal down", [] (PianoAction& a) { a.pedalDown (1.0f); }, 7 },
+        { "pedal up", [] (PianoAction& a) { a.pedalUp (1.0f); }, 6 },
+        { "key 88", [] (PianoAction& a) { a.keyDown (88, 3.0f, 1.0f); }, 0 },
+        { "released key 88", [] (PianoAction& a) { a.keyUp (88, 0.5f, 1.0f, true); }, 0 },
+        { "silent strike", [] (PianoAction& a) { a.keyDown (10, 3.0f, 0.0f); }, 0 },
+        { "silent release", [] (PianoAction& a) { a.keyUp (10, 0.5f, -1.0f, true); }, 0 },
+        { "silent pedal",
+          [] (PianoAction& a)
+          {
+              a.pedalDown (0.0f);
+              a.pedalUp (0.0f);
+          },
           0 },
     };
     for (const auto& c : cases)
@@ -155,7 +144,8 @@ TEST (PianoAction, StrikeTimingFollowsTheKeyAndSpeed)
     const float speed = 2.0f;
     a.action->keyDown (40, speed, 1.0f);
     ASSERT_EQ (a.contacts.size(), 7u);
-    const double slow = a.action->strikeTimes (40, speed * 0.95f).second, fast = a.action->strikeTimes (40, speed * 1.05f).second;
+    const double slow = a.action->strikeTimes (40, speed * 0.95f).second,
+                 fast = a.action->strikeTimes (40, speed * 1.05f).second;
     for (std::size_t k : { 5u, 6u })
     {
         EXPECT_GE (a.contacts[k].contact.delay, 0.8 * fast * 0.999);

@@ -13,7 +13,10 @@ namespace
 {
 double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
 
-NoteParameters note (int n, ModelKind model = ModelKind::SmallGrand) { return computeNote (scaleDesign (model), n, 440.0); }
+NoteParameters note (int n, ModelKind model = ModelKind::SmallGrand)
+{
+    return computeNote (scaleDesign (model), n, 440.0);
+}
 } // namespace
 
 TEST (UnisonStrings, DetunesLieAroundTheMiddleStringAndRepeat)
@@ -211,7 +214,8 @@ TEST (UnisonStrings, BlocksRingAsTheRotationDoesSampleBySample)
                 }
             }
             ASSERT_GT (power, 0.0);
-            EXPECT_LT (10.0 * std::log10 (difference / power + 1e-30), -80.0) << "note " << c.note << " block " << c.block << " path " << (int)path;
+            EXPECT_LT (10.0 * std::log10 (difference / power + 1e-30), -80.0)
+                << "note " << c.note << " block " << c.block << " path " << (int)path;
         }
     useKernelPath (detectedKernelPath());
 }

@@ -85,10 +85,8 @@ TEST_F (PianoEditorTest, OpensWithTheDrawingFirstAndRebuildsOnceForSeveralModelC
     set ("model", 1.0f);
     EXPECT_EQ (editor->getPanelView(), first) << "the rebuild waits for the message thread";
     bool later = false;
-    juce::MessageManager::callAsync ([&later]
-                                     { later = true; });
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return later; }));
+    juce::MessageManager::callAsync ([&later] { later = true; });
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return later; }));
     auto* rebuilt = drawingIn (*editor->getPanelView());
     ASSERT_NE (rebuilt, nullptr);
     EXPECT_EQ (rebuilt->getHeight(), 360);
@@ -117,16 +115,18 @@ TEST_F (PianoEditorTest, HeightFollowsTheLimitAndWidensByTheScrollBarWhenThePane
     EXPECT_EQ (editor->getHeight(), fixed + 240) << "never below the lower bound";
 
     // The header: transpose control 172 wide left of the language buttons, 86 pixels for its caption.
-    EXPECT_EQ (editor->getTransposeControl().getBounds(), juce::Rectangle<int> (editor->getWidth() - 16 - 68 - 8 - 172, 0, 172, 40));
+    EXPECT_EQ (editor->getTransposeControl().getBounds(),
+               juce::Rectangle<int> (editor->getWidth() - 16 - 68 - 8 - 172, 0, 172, 40));
     EXPECT_EQ (editor->getTransposeControl().getLabel().getWidth(), 86);
-    EXPECT_EQ (editor->getLanguageButton (1).getBounds(), juce::Rectangle<int> (editor->getWidth() - 16 - 34, 9, 34, 22));
+    EXPECT_EQ (editor->getLanguageButton (1).getBounds(),
+               juce::Rectangle<int> (editor->getWidth() - 16 - 34, 9, 34, 22));
 }
 
 TEST_F (PianoEditorTest, GermanRebuildsTextsAndKeepsLibraryScrollAndChoices)
 {
     set ("model", 2.0f);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return drawingIn (*editor->getPanelView())->getHeight() == 410 && !editor->isUpdatePending(); }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&] { return drawingIn (*editor->getPanelView())->getHeight() == 410 && !editor->isUpdatePending(); }));
     editor->getMidiPlayerPanel()->setLibraryOpen (true);
     editor->setMaximumHeight (500);
     editor->getScroller().setViewPosition (0, 120);
@@ -246,10 +246,8 @@ TEST_F (PianoEditorTest, AFailingStudioFallsBackOnceAndKeepsTheSetting)
 
     auto* before = editor->getPanelView();
     bool later = false;
-    juce::MessageManager::callAsync ([&later]
-                                     { later = true; });
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return later; }));
+    juce::MessageManager::callAsync ([&later] { later = true; });
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return later; }));
     EXPECT_FALSE (editor->isStudioShown());
     EXPECT_EQ (editor->getStudioPanel(), nullptr);
     EXPECT_TRUE (editor->getDrawingButton().getToggleState());

@@ -28,7 +28,8 @@ TEST (PianoEngine, DynamicsSpreadLoudnessAroundTheMiddleVelocity)
     const struct
     {
         float dynamics, velocity, shaped;
-    } cases[] { { 1.0f, 0.3f, 0.3f }, { 1.0f, 1.5f, 1.0f }, { 1.0f, 0.0f, 0.02f }, { 4.0f, 0.3f, 0.02f }, { 4.0f, 0.7f, 1.0f }, { 9.0f, 0.7f, 1.0f } };
+    } cases[] { { 1.0f, 0.3f, 0.3f },  { 1.0f, 1.5f, 1.0f }, { 1.0f, 0.0f, 0.02f },
+                { 4.0f, 0.3f, 0.02f }, { 4.0f, 0.7f, 1.0f }, { 9.0f, 0.7f, 1.0f } };
     for (const auto& c : cases)
     {
         auto engine = preparedEngine();

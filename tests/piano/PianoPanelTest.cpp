@@ -33,8 +33,9 @@ TEST (PianoPanel, TenSectionsWhoseDrawingHeightFollowsTheModelOfEachCall)
         piano.set ("model", model);
         const auto panel = piano.processor.describePanel();
         EXPECT_EQ (panel.title, "Sostavo");
-        EXPECT_EQ (titlesOf (panel), (juce::StringArray { "Instrument", "Body and soundboard", "Hammer", "Strings", "Lid, action and touch", "Microphone", "Room",
-                                                          "Tone control", "Compressor", "Output" }));
+        EXPECT_EQ (titlesOf (panel), (juce::StringArray { "Instrument", "Body and soundboard", "Hammer", "Strings",
+                                                          "Lid, action and touch", "Microphone", "Room", "Tone control",
+                                                          "Compressor", "Output" }));
         EXPECT_EQ (panel.sections[0].customViewHeight, height) << "model " << model;
         EXPECT_TRUE (panel.sections[0].controls.empty());
         ASSERT_TRUE (panel.sections[0].customView);

@@ -145,7 +145,9 @@ TEST (Dampers, ALandingDamperThumpsItsPortAtOnceForSixMilliseconds)
         int note;
         float pedal;
         bool thump;
-    } cases[] { { 50, 0.0f, true }, { 88, 0.0f, true }, { 50, 1.0f, false }, { 89, 0.0f, false } }; // note 89 has no damper
+    } cases[] {
+        { 50, 0.0f, true }, { 88, 0.0f, true }, { 50, 1.0f, false }, { 89, 0.0f, false }
+    }; // note 89 has no damper
     for (const auto& c : cases)
     {
         auto engine = preparedEngine (rate);
@@ -171,8 +173,10 @@ TEST (Dampers, ALandingDamperThumpsItsPortAtOnceForSixMilliseconds)
         {
             EXPECT_GT (sum, 0.0) << c.note;
             // A raised cosine: symmetric, largest in the middle.
-            EXPECT_NEAR (pulses.pending (PulseRings::Target::port, port, 0), pulses.pending (PulseRings::Target::port, port, width - 1), 1e-9f);
-            EXPECT_NEAR (pulses.pending (PulseRings::Target::port, port, width / 2), 2.0 * sum / (double)width, 1e-3 * sum / (double)width);
+            EXPECT_NEAR (pulses.pending (PulseRings::Target::port, port, 0),
+                         pulses.pending (PulseRings::Target::port, port, width - 1), 1e-9f);
+            EXPECT_NEAR (pulses.pending (PulseRings::Target::port, port, width / 2), 2.0 * sum / (double)width,
+                         1e-3 * sum / (double)width);
         }
     }
 }

@@ -27,7 +27,8 @@ struct Fixture
     }
 
     /** One block with the given events; returns the block. */
-    juce::AudioBuffer<float> play (std::initializer_list<std::pair<int, juce::MidiMessage>> events, int length = blockSize, int channels = 2)
+    juce::AudioBuffer<float> play (std::initializer_list<std::pair<int, juce::MidiMessage>> events,
+                                   int length = blockSize, int channels = 2)
     {
         juce::AudioBuffer<float> buffer (channels, length);
         buffer.clear();
@@ -52,8 +53,7 @@ TEST (PianoParameters, LayoutRangesSkewsAndTexts)
     auto& state = processor.getParameterState();
     EXPECT_EQ (processor.getParameters().size(), 31);
 
-    const auto plainAtMiddle = [&state] (const char* id)
-    { return state.getParameter (id)->convertFrom0to1 (0.5f); };
+    const auto plainAtMiddle = [&state] (const char* id) { return state.getParameter (id)->convertFrom0to1 (0.5f); };
     for (const char* id : { "hammerWidth", "velocityCurve", "inharmonicity", "sustain", "trebleDamping" })
         EXPECT_NEAR (plainAtMiddle (id), 1.0f, 1e-4f) << id;
     EXPECT_NEAR (plainAtMiddle ("compAttack"), 10.0f, 0.06f);
@@ -63,9 +63,15 @@ TEST (PianoParameters, LayoutRangesSkewsAndTexts)
     {
         const char* id;
         float skew;
-    } skews[] { { "hammerWidth", 0.63f }, { "inharmonicity", 0.82f }, { "trebleDamping", 0.43f }, { "compAttack", 0.29f }, { "compRelease", 0.33f } };
+    } skews[] { { "hammerWidth", 0.63f },
+                { "inharmonicity", 0.82f },
+                { "trebleDamping", 0.43f },
+                { "compAttack", 0.29f },
+                { "compRelease", 0.33f } };
     for (const auto& s : skews)
-        EXPECT_NEAR (dynamic_cast<juce::RangedAudioParameter*> (state.getParameter (s.id))->getNormalisableRange().skew, s.skew, 0.01f) << s.id;
+        EXPECT_NEAR (dynamic_cast<juce::RangedAudioParameter*> (state.getParameter (s.id))->getNormalisableRange().skew,
+                     s.skew, 0.01f)
+            << s.id;
 
     auto* hardness = state.getParameter ("hardness");
     EXPECT_EQ (hardness->getText (0.0f, 20), "0.25x");
@@ -140,14 +146,16 @@ TEST (PianoProcessor, TransposeRulesFollowTheKeyThatWasStruck)
     }
     {
         Fixture f;
-        f.play ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) }, { 10, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) } });
+        f.play ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) },
+                  { 10, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) } });
         EXPECT_TRUE (f.down (60)); // a re-strike, with no release between
         EXPECT_EQ (f.processor.getEngine().getActivity()->strikeCount[60 - 21].load(), 2);
     }
     {
         Fixture f;
         f.set ("transpose", -24.0f);
-        f.play ({ { 0, juce::MidiMessage::noteOn (1, 30, (juce::uint8)100) }, { 10, juce::MidiMessage::noteOff (1, 30) } });
+        f.play (
+            { { 0, juce::MidiMessage::noteOn (1, 30, (juce::uint8)100) }, { 10, juce::MidiMessage::noteOff (1, 30) } });
         EXPECT_EQ (f.processor.getEngine().countSoundingKeys(), 0);
     }
 }
@@ -208,7 +216,7 @@ TEST (PianoProcessor, FactoryPresetsInOrder)
 {
     Fixture f;
     auto& presets = f.processor.getPresetManager();
-    const char* names[] { "Studio Grand", "Close and Bright", "Soft Felt", "Pop Piano", "Concert Hall",
+    const char* names[] { "Studio Grand", "Close and Bright",   "Soft Felt",       "Pop Piano", "Concert Hall",
                           "Ballad Grand", "Cinematic Distance", "Parlour Upright", "Honky-Tonk" };
     ASSERT_GE (presets.getPresets().size(), 9u);
     for (std::size_t i = 0; i < 9; ++i)

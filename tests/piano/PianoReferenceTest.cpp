@@ -68,7 +68,9 @@ TEST (PianoReference, SeededRendersStayWithinTheKeptFiles)
         {
             const auto rendered = phrase (static_cast<ModelKind> (m), KernelPath::baseline);
             std::filesystem::create_directories (folder);
-            std::ofstream (file, std::ios::binary).write (reinterpret_cast<const char*> (rendered.data()), (std::streamsize) (rendered.size() * sizeof (float)));
+            std::ofstream (file, std::ios::binary)
+                .write (reinterpret_cast<const char*> (rendered.data()),
+                        (std::streamsize) (rendered.size() * sizeof (float)));
         }
         for (const auto path : { KernelPath::baseline, detectedKernelPath() })
         {

@@ -119,7 +119,8 @@ void write (const std::filesystem::path& file, const Stereo& render)
     std::filesystem::create_directories (file.parent_path());
     std::ofstream out (file, std::ios::binary);
     out.write (reinterpret_cast<const char*> (&scale), sizeof scale);
-    out.write (reinterpret_cast<const char*> (samples.data()), (std::streamsize) (samples.size() * sizeof (std::int16_t)));
+    out.write (reinterpret_cast<const char*> (samples.data()),
+               (std::streamsize) (samples.size() * sizeof (std::int16_t)));
 }
 
 Stereo read (const std::filesystem::path& file, std::size_t count)
@@ -144,22 +145,14 @@ struct Case
 };
 
 const Case cases[] {
-    { "smallgrand-held.s16", []
-      { return heldUnderPedal (ModelKind::SmallGrand); } },
-    { "upright-held.s16", []
-      { return heldUnderPedal (ModelKind::Upright); } },
-    { "concertgrand-held.s16", []
-      { return heldUnderPedal (ModelKind::ConcertGrand); } },
-    { "smallgrand-notes.s16", []
-      { return notesAndRelease (ModelKind::SmallGrand); } },
-    { "upright-notes.s16", []
-      { return notesAndRelease (ModelKind::Upright); } },
-    { "concertgrand-notes.s16", []
-      { return notesAndRelease (ModelKind::ConcertGrand); } },
-    { "processor-default.s16", []
-      { return processorChord (-1); } },
-    { "processor-distance.s16", []
-      { return processorChord (6); } },
+    { "smallgrand-held.s16", [] { return heldUnderPedal (ModelKind::SmallGrand); } },
+    { "upright-held.s16", [] { return heldUnderPedal (ModelKind::Upright); } },
+    { "concertgrand-held.s16", [] { return heldUnderPedal (ModelKind::ConcertGrand); } },
+    { "smallgrand-notes.s16", [] { return notesAndRelease (ModelKind::SmallGrand); } },
+    { "upright-notes.s16", [] { return notesAndRelease (ModelKind::Upright); } },
+    { "concertgrand-notes.s16", [] { return notesAndRelease (ModelKind::ConcertGrand); } },
+    { "processor-default.s16", [] { return processorChord (-1); } },
+    { "processor-distance.s16", [] { return processorChord (6); } },
 };
 } // namespace
 

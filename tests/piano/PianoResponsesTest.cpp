@@ -148,7 +148,8 @@ TEST (PianoResponses, LateResponsesLeaveSilenceBeforeTheFirstNoteACleanTailAndTh
                 if (b < chordAt)
                     before = std::max (before, peak);
                 else if (b == chordAt)
-                    before = std::max (before, std::max (buffer.getMagnitude (0, 0, 100), buffer.getMagnitude (1, 0, 100)));
+                    before =
+                        std::max (before, std::max (buffer.getMagnitude (0, 0, 100), buffer.getMagnitude (1, 0, 100)));
                 loudest = std::max (loudest, peak);
                 if (b >= blocks - 20)
                     end = std::max (end, peak);

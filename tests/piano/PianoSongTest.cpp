@@ -65,7 +65,8 @@ TEST (PianoSong, SongNotesAreTransposedLikePlayedOnes)
     Fixture f;
     f.set ("transpose", 12.0f);
     auto& player = f.processor.getMidiPlayer();
-    player.setSong (songOf ({ { 0.0, juce::MidiMessage::noteOn (1, 48, 0.8f) }, { 960.0, juce::MidiMessage::noteOff (1, 48) } }));
+    player.setSong (
+        songOf ({ { 0.0, juce::MidiMessage::noteOn (1, 48, 0.8f) }, { 960.0, juce::MidiMessage::noteOff (1, 48) } }));
     player.play();
     EXPECT_GT (f.playBlocks (4), 0.0f);
     const auto* activity = f.processor.getEngine().getActivity();
@@ -82,7 +83,8 @@ TEST (PianoSong, TheMetronomeIgnoresTheVolume)
         Fixture f;
         f.set ("volume", volumeDb);
         auto& player = f.processor.getMidiPlayer();
-        player.setSong (songOf ({ { 0.0, juce::MidiMessage::noteOn (1, 10, 0.8f) }, { 1920.0, juce::MidiMessage::noteOff (1, 10) } }));
+        player.setSong (songOf (
+            { { 0.0, juce::MidiMessage::noteOn (1, 10, 0.8f) }, { 1920.0, juce::MidiMessage::noteOff (1, 10) } }));
         player.setMetronome (true);
         player.play();
         return f.playBlocks (20);
@@ -117,7 +119,8 @@ TEST (PianoSong, ALibraryFileReplacesTheSongLibrary)
     ASSERT_TRUE (songs.getChildFile ("a.MID").replaceWithText ("MThd"));
     ASSERT_TRUE (songs.getChildFile ("notes.txt").replaceWithText ("not a song"));
     const auto settings = home.getNonexistentChildFile ("library", ".json");
-    ASSERT_TRUE (settings.replaceWithText ("{\"folders\": [" + juce::JSON::toString (songs.getFullPathName()) + "], \"files\": []}"));
+    ASSERT_TRUE (settings.replaceWithText ("{\"folders\": [" + juce::JSON::toString (songs.getFullPathName()) +
+                                           "], \"files\": []}"));
 
     Fixture f;
     EXPECT_TRUE (f.processor.getMidiLibrary().getSongs().empty());

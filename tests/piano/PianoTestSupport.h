@@ -10,7 +10,8 @@
 namespace nq::piano::test
 {
 /** A prepared engine on the heap (it is large). */
-inline std::unique_ptr<PianoEngine> preparedEngine (double sampleRate = 48000.0, ModelKind model = ModelKind::SmallGrand)
+inline std::unique_ptr<PianoEngine> preparedEngine (double sampleRate = 48000.0,
+                                                    ModelKind model = ModelKind::SmallGrand)
 {
     auto engine = std::make_unique<PianoEngine>();
     engine->prepare (sampleRate);
@@ -29,7 +30,8 @@ inline std::vector<float> renderMono (PianoEngine& engine, std::size_t samples)
         const auto n = std::min (PianoEngine::maxSection, samples - out.size());
         const auto s = engine.renderSection (n);
         for (std::size_t i = 0; i < n; ++i)
-            out.push_back (s.directLeft[i] + s.directRight[i] + s.zones[0][i] + s.zones[1][i] + s.zones[2][i] + s.zones[3][i]);
+            out.push_back (s.directLeft[i] + s.directRight[i] + s.zones[0][i] + s.zones[1][i] + s.zones[2][i] +
+                           s.zones[3][i]);
     }
     return out;
 }
@@ -44,7 +46,6 @@ inline float peakOf (const std::vector<float>& x, std::size_t from = 0)
 
 inline bool allFinite (const std::vector<float>& x)
 {
-    return std::all_of (x.begin(), x.end(), [] (float v)
-                        { return std::isfinite (v); });
+    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
 }
 } // namespace nq::piano::test

@@ -48,13 +48,20 @@ struct GestureLog : juce::AudioProcessorListener
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.push_back (index); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.push_back (index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        begun.push_back (index);
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        ended.push_back (index);
+    }
 
     static int indexOf (juce::AudioProcessor& p, const char* id)
     {
         for (auto* parameter : p.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                ranged != nullptr && ranged->getParameterID() == id)
                 return ranged->getParameterIndex();
         return -1;
     }
@@ -76,8 +83,14 @@ struct KeyLog : juce::MidiKeyboardState::Listener
     explicit KeyLog (juce::MidiKeyboardState& s) : state (s) { state.addListener (this); }
     ~KeyLog() override { state.removeListener (this); }
 
-    void handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity) override { events.push_back ({ true, note, velocity }); }
-    void handleNoteOff (juce::MidiKeyboardState*, int, int note, float velocity) override { events.push_back ({ false, note, velocity }); }
+    void handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity) override
+    {
+        events.push_back ({ true, note, velocity });
+    }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int note, float velocity) override
+    {
+        events.push_back ({ false, note, velocity });
+    }
 
     juce::MidiKeyboardState& state;
     std::vector<Event> events;
@@ -105,8 +118,9 @@ struct Mouse
     juce::MouseEvent event (juce::Point<float> at, bool dragged, int clicks)
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, down, now, clicks, dragged);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &component, &component, now, down, now, clicks, dragged);
     }
 
     juce::Component& component;

@@ -32,7 +32,8 @@ TEST (PortCrossover, EveryPathMatchesTheRecurrenceAcrossSections)
 {
     const double K = std::tan (std::numbers::pi * 1200.0 / 48000.0);
     const double g = 1.0 / (1.0 + std::numbers::sqrt2 * K + K * K);
-    const double b0 = K * K * g, b1 = 2.0 * K * K * g, a1 = 2.0 * (K * K - 1.0) * g, a2 = (1.0 - std::numbers::sqrt2 * K + K * K) * g;
+    const double b0 = K * K * g, b1 = 2.0 * K * K * g, a1 = 2.0 * (K * K - 1.0) * g,
+                 a2 = (1.0 - std::numbers::sqrt2 * K + K * K) * g;
     const SecondOrderSection section { (float)b0, (float)b1, (float)b0, (float)a1, (float)a2 };
     const auto available = useKernelPath (KernelPath::avx2);
     for (const auto path : { KernelPath::baseline, available })

@@ -58,12 +58,14 @@ TEST (PortHighPass, EveryPathMatchesTheRecurrenceAcrossSections)
                 std::size_t at = 0;
                 for (const auto n : sections)
                 {
-                    addHighPassedToPorts (v.data() + at, n, portHighPassSteps ((float)c), state, lower.data() + at, 0.75f, upper + at, 0.5f);
+                    addHighPassedToPorts (v.data() + at, n, portHighPassSteps ((float)c), state, lower.data() + at,
+                                          0.75f, upper + at, 0.5f);
                     at += n;
                 }
                 for (std::size_t s = 0; s < total; ++s)
                 {
-                    SCOPED_TRACE (testing::Message() << "path " << (int)path << " same " << samePort << " sample " << s);
+                    SCOPED_TRACE (testing::Message()
+                                  << "path " << (int)path << " same " << samePort << " sample " << s);
                     if (samePort)
                         EXPECT_NEAR (lower[s], 1.0 + 1.25 * expected[s], 2e-5);
                     else

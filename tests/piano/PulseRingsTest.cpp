@@ -33,7 +33,8 @@ TEST (PulseRings, TheReleaseKnockArrivesWholeAndOnTimeAtEveryRate)
     {
         double rate;
         std::size_t length;
-    } cases[] { { 44100.0, 2048 }, { 48000.0, 2048 }, { 96000.0, 2048 }, { 192000.0, 2048 }, { 352800.0, 8192 }, { 384000.0, 8192 } };
+    } cases[] { { 44100.0, 2048 },  { 48000.0, 2048 },  { 96000.0, 2048 },
+                { 192000.0, 2048 }, { 352800.0, 8192 }, { 384000.0, 8192 } };
     for (const auto& c : cases)
     {
         PulseRings rings;

@@ -59,7 +59,9 @@ TEST (ScaleDesign, WoundSplitFollowsTheDesign)
         ModelKind model;
         bool wound;
         int strings;
-    } cases[] { { ModelKind::SmallGrand, true, 2 }, { ModelKind::Upright, true, 2 }, { ModelKind::ConcertGrand, false, 3 } };
+    } cases[] { { ModelKind::SmallGrand, true, 2 },
+                { ModelKind::Upright, true, 2 },
+                { ModelKind::ConcertGrand, false, 3 } };
     for (const auto& c : cases)
     {
         const auto p = computeNote (scaleDesign (c.model), 54, 440.0);

@@ -9,8 +9,7 @@ namespace
 {
 std::vector<nq::test::TimedMidi> phrase (double rate)
 {
-    const auto at = [rate] (double seconds)
-    { return (int)(seconds * rate); };
+    const auto at = [rate] (double seconds) { return (int)(seconds * rate); };
     return { { at (0.0), juce::MidiMessage::controllerEvent (1, 64, 127) },
              { at (0.01), juce::MidiMessage::noteOn (1, 48, 0.7f) },
              { at (0.2), juce::MidiMessage::noteOn (1, 64, 0.5f) },

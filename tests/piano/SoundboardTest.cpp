@@ -60,7 +60,8 @@ struct Fixture
     Fixture() { board.prepare (rate, boards); }
 
     /** Pushes port 0 with one impulse and returns n samples of the left and right outputs. */
-    std::pair<std::vector<float>, std::vector<float>> impulse (float force, std::size_t n = 256, Soundboard::PortBuffers* portMotion = nullptr)
+    std::pair<std::vector<float>, std::vector<float>> impulse (float force, std::size_t n = 256,
+                                                               Soundboard::PortBuffers* portMotion = nullptr)
     {
         forces = {};
         forces[0][0] = force;
@@ -76,7 +77,14 @@ TEST (Soundboard, WarmthTiltsAboutOneKilohertzAndBumpsAt250Hz)
     const struct
     {
         double frequency, warmth, db;
-    } cases[] { { 1000.0, 0.5, 0.0 }, { 250.0, 1.0, 5.0 }, { 250.0, 0.0, -5.0 }, { 250.0, 3.0, 5.0 }, { 250.0, -2.0, -5.0 }, { 2000.0, 1.0, -1.5 + 2.0 * std::exp (-0.5 * 9.0) }, { 0.0, 1.0, 2.0 * std::exp (-0.5 * std::pow (std::log2 (1.0 / 250.0), 2.0)) - 1.5 * std::log2 (0.001) } };
+    } cases[] { { 1000.0, 0.5, 0.0 },
+                { 250.0, 1.0, 5.0 },
+                { 250.0, 0.0, -5.0 },
+                { 250.0, 3.0, 5.0 },
+                { 250.0, -2.0, -5.0 },
+                { 2000.0, 1.0, -1.5 + 2.0 * std::exp (-0.5 * 9.0) },
+                { 0.0, 1.0,
+                  2.0 * std::exp (-0.5 * std::pow (std::log2 (1.0 / 250.0), 2.0)) - 1.5 * std::log2 (0.001) } };
     for (const auto& c : cases)
         EXPECT_NEAR (warmthDb (c.frequency, c.warmth), c.db, 1e-9) << c.frequency << " Hz, warmth " << c.warmth;
 }
@@ -160,7 +168,8 @@ TEST (Soundboard, PortsMoveWithTheModesAndTheDirectCoupling)
     const double omegaD = std::sqrt (omega * omega - sigma * sigma);
     for (std::size_t k = 1; k < 8; ++k)
     {
-        const double displacement = force * T / omegaD * std::exp (-sigma * (double)k * T) * std::sin (omegaD * (double)k * T);
+        const double displacement =
+            force * T / omegaD * std::exp (-sigma * (double)k * T) * std::sin (omegaD * (double)k * T);
         EXPECT_NEAR (f->motion[0][k], -omega * omega * displacement, 1e-3 * force) << k;
         EXPECT_NEAR (f->motion[1][k], -0.5 * omega * omega * displacement, 1e-3 * force) << k;
     }
@@ -265,7 +274,8 @@ TEST (Soundboard, BridgeAdmittanceIsFlooredLimitedAndEndsAtNyquist)
     for (std::size_t n = 1; n <= 20; ++n)
     {
         const double nn = (double)n;
-        const double fn = nn * note.frequency * std::sqrt ((1.0 + note.inharmonicity * nn * nn) / (1.0 + note.inharmonicity));
+        const double fn =
+            nn * note.frequency * std::sqrt ((1.0 + note.inharmonicity * nn * nn) / (1.0 + note.inharmonicity));
         EXPECT_NEAR (bare[n - 1].real(), 0.001 * PianoChorus::bridgeCoupling (fn), 1e-7) << n;
         EXPECT_EQ (bare[n - 1].imag(), 0.0f) << n;
     }

@@ -59,7 +59,8 @@ struct Board
         board.setSmoothForces (smooth);
     }
 
-    std::array<BoardData, 3> boards { boardData (ModelKind::SmallGrand), boardData (ModelKind::Upright), boardData (ModelKind::ConcertGrand) };
+    std::array<BoardData, 3> boards { boardData (ModelKind::SmallGrand), boardData (ModelKind::Upright),
+                                      boardData (ModelKind::ConcertGrand) };
     Soundboard board;
 };
 
@@ -79,7 +80,9 @@ double differenceDb (const std::vector<float>& reference, const std::vector<floa
 TEST (SoundboardWindows, SmoothForcesRingAsSampleBySampleWhateverTheSections)
 {
     // Sections that step by windows, and ones too short or not whole windows that run sample by sample.
-    const std::vector<std::vector<std::size_t>> sectionRuns { { 256 }, { 16, 20, 100, 256, 36, 64 }, { 18, 12, 40, 255, 1, 28 } };
+    const std::vector<std::vector<std::size_t>> sectionRuns { { 256 },
+                                                              { 16, 20, 100, 256, 36, 64 },
+                                                              { 18, 12, 40, 255, 1, 28 } };
     const auto available = useKernelPath (KernelPath::avx2);
     for (const auto path : { KernelPath::baseline, available })
         for (const auto& sections : sectionRuns)
@@ -107,7 +110,8 @@ TEST (SoundboardWindows, SmoothForcesRingAsSampleBySampleWhateverTheSections)
                     std::vector<float> left (n), right (n);
                     auto* motion = b == exact.get() ? exactMotion.get() : smoothMotion.get();
                     b->board.process (Soundboard::Bank::keys, *forces, n, left, right, motion, listening, nullptr);
-                    b->board.process (Soundboard::Bank::sympathetic, *sympathetic, n, left, right, nullptr, Soundboard::Listening {}, nullptr);
+                    b->board.process (Soundboard::Bank::sympathetic, *sympathetic, n, left, right, nullptr,
+                                      Soundboard::Listening {}, nullptr);
                     auto& out = b == exact.get() ? exactOut : smoothOut;
                     auto& ports = b == exact.get() ? exactPorts : smoothPorts;
                     out.insert (out.end(), left.begin(), left.end());
@@ -118,7 +122,8 @@ TEST (SoundboardWindows, SmoothForcesRingAsSampleBySampleWhateverTheSections)
                 done += n;
             }
             const double outDb = differenceDb (exactOut, smoothOut), portsDb = differenceDb (exactPorts, smoothPorts);
-            std::printf ("sections from %zu, %s: sound %.1f dB, ports %.1f dB\n", sections[0], path == KernelPath::avx2 ? "avx2" : "baseline", outDb, portsDb);
+            std::printf ("sections from %zu, %s: sound %.1f dB, ports %.1f dB\n", sections[0],
+                         path == KernelPath::avx2 ? "avx2" : "baseline", outDb, portsDb);
             EXPECT_LT (outDb, -60.0);
             EXPECT_LT (portsDb, -60.0);
         }

@@ -21,8 +21,7 @@ TEST (StudioWithoutGlx, DISABLED_ReportsWhatTheEditorShows)
     ui3d::ViewSettings::setEnabled (true);
     std::unique_ptr<PianoEditor> editor (dynamic_cast<PianoEditor*> (piano.processor.createEditor()));
     const bool studioAtStart = editor->isStudioShown();
-    nq::test::waitUntil ([&]
-                         { return !editor->isStudioShown(); });
+    nq::test::waitUntil ([&] { return !editor->isStudioShown(); });
     juce::StringArray lines;
     lines.add (studioAtStart ? "studio" : "drawing");
     lines.add (editor->isStudioShown() ? "studio" : "drawing");
@@ -37,15 +36,16 @@ TEST (StudioWithoutGlx, AnXServerWithoutGlxBringsTheDrawingBackOnce)
     const auto result = folder / "result.txt";
     nq::plugins::ui3d::test::ScopedUi3dSetting allowed { nullptr };
     setenv ("NQ_PIANO_TEST_RESULT", result.getFullPathName().toRawUTF8(), 1);
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-    const auto child = nq::test::startChildProcess ({ "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1280x1024x24", program, "--gtest_filter=StudioWithoutGlx.DISABLED_*",
+    const auto program =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    const auto child = nq::test::startChildProcess ({ "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1280x1024x24",
+                                                      program, "--gtest_filter=StudioWithoutGlx.DISABLED_*",
                                                       "--gtest_also_run_disabled_tests" },
                                                     true);
     unsetenv ("NQ_PIANO_TEST_RESULT");
     ASSERT_GT (child, 0);
     int status = 0;
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return waitpid (child, &status, WNOHANG) == child; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return waitpid (child, &status, WNOHANG) == child; }));
     ASSERT_TRUE (result.existsAsFile()) << "the child did not report";
     juce::StringArray lines;
     lines.addLines (result.loadFileAsString().trim());

@@ -293,7 +293,8 @@ TEST (SympatheticResonance, BlocksRingAsTheRotationDoesSampleBySample)
                     double expected = 0.0;
                     for (std::size_t j = 0; j < z.size(); ++j)
                     {
-                        z[j] = std::complex<double> (key.rotationRe[j], key.rotationIm[j]) * z[j] + x * (double)key.lowInputWeight[j];
+                        z[j] = std::complex<double> (key.rotationRe[j], key.rotationIm[j]) * z[j] +
+                               x * (double)key.lowInputWeight[j];
                         expected += (double)key.zoneWeight[j] * z[j].imag();
                     }
                     difference += (f.zoneOut[0][s] - expected) * (f.zoneOut[0][s] - expected);
@@ -302,7 +303,8 @@ TEST (SympatheticResonance, BlocksRingAsTheRotationDoesSampleBySample)
                 done += n;
             }
             ASSERT_GT (power, 0.0);
-            EXPECT_LT (10.0 * std::log10 (difference / power + 1e-30), -80.0) << "block " << block << " path " << (int)path;
+            EXPECT_LT (10.0 * std::log10 (difference / power + 1e-30), -80.0)
+                << "block " << block << " path " << (int)path;
         }
     useKernelPath (detectedKernelPath());
 }

@@ -31,7 +31,8 @@ TEST (TransposeControl, ValueTextFollowsTheParameterFromAnySource)
         float value;
         const char* text;
     };
-    for (const auto [value, text] : { Case { 12.0f, "+12" }, Case { -7.0f, "-7" }, Case { 1.0f, "+1" }, Case { 0.0f, "0" }, Case { -24.0f, "-24" } })
+    for (const auto [value, text] : { Case { 12.0f, "+12" }, Case { -7.0f, "-7" }, Case { 1.0f, "+1" },
+                                      Case { 0.0f, "0" }, Case { -24.0f, "-24" } })
     {
         f.piano.set ("transpose", value); // as host automation does
         EXPECT_EQ (f.control.getValueText(), text);
@@ -42,19 +43,16 @@ TEST (TransposeControl, StepsAndResetAreSingleGesturesAndNothingAtTheEnds)
 {
     TransposeFixture f;
     f.control.getUpButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return f.piano.plain ("transpose") == 1.0f; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return f.piano.plain ("transpose") == 1.0f; }));
     f.control.getUpButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return f.piano.plain ("transpose") == 2.0f; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return f.piano.plain ("transpose") == 2.0f; }));
     EXPECT_EQ (f.piano.plain ("transpose"), 2.0f);
     EXPECT_EQ (f.control.getValueText(), "+2");
     EXPECT_EQ (f.begun(), 2);
     EXPECT_EQ (f.ended(), 2);
 
     f.control.getValueButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return f.piano.plain ("transpose") == 0.0f; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return f.piano.plain ("transpose") == 0.0f; }));
     EXPECT_EQ (f.begun(), 3);
     // A reset at 0 tells the host nothing; the click is handled directly, not posted.
     f.control.getValueButton().onClick();
@@ -82,15 +80,18 @@ TEST (TransposeControl, HeaderLayoutAndTranslatedTexts)
     EXPECT_EQ (f.control.getValueButton().getBounds(), juce::Rectangle<int> (112, 9, 38, 22));
     EXPECT_EQ (f.control.getDownButton().getBounds(), juce::Rectangle<int> (90, 9, 22, 22));
     EXPECT_EQ (f.control.getLabel().getText(), "Transpose");
-    EXPECT_EQ (f.control.getValueButton().getTooltip(), "Transpose: shifts everything you play, in semitones. Click to reset to 0");
+    EXPECT_EQ (f.control.getValueButton().getTooltip(),
+               "Transpose: shifts everything you play, in semitones. Click to reset to 0");
 
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
-        "language: German\n\"Transpose\" = \"Transponieren\"\n\"Click to reset to 0\" = \"Zuruecksetzen\"\n\"Transpose up by one semitone\" = \"Hoch\"", false));
+        "language: German\n\"Transpose\" = \"Transponieren\"\n\"Click to reset to 0\" = \"Zuruecksetzen\"\n\"Transpose up by one semitone\" = \"Hoch\"",
+        false));
     f.piano.set ("transpose", 5.0f);
     f.control.languageChanged();
     EXPECT_EQ (f.control.getLabel().getText(), "Transponieren");
     EXPECT_EQ (f.control.getUpButton().getTooltip(), "Hoch");
-    EXPECT_EQ (f.control.getValueButton().getTooltip(), "Transpose: shifts everything you play, in semitones. Zuruecksetzen");
+    EXPECT_EQ (f.control.getValueButton().getTooltip(),
+               "Transpose: shifts everything you play, in semitones. Zuruecksetzen");
     EXPECT_EQ (f.control.getValueText(), "+5");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 }

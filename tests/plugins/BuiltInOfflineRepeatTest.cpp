@@ -51,12 +51,9 @@ juce::AudioBuffer<float> input()
 }
 
 const std::vector<nq::test::TimedMidi> notes = {
-    { 0, juce::MidiMessage::noteOn (1, 48, 0.8f) },
-    { 12000, juce::MidiMessage::noteOn (1, 55, 0.6f) },
-    { 24000, juce::MidiMessage::noteOff (1, 48) },
-    { 30000, juce::MidiMessage::noteOn (1, 64, 0.9f) },
-    { 60000, juce::MidiMessage::noteOff (1, 55) },
-    { 60000, juce::MidiMessage::noteOff (1, 64) },
+    { 0, juce::MidiMessage::noteOn (1, 48, 0.8f) }, { 12000, juce::MidiMessage::noteOn (1, 55, 0.6f) },
+    { 24000, juce::MidiMessage::noteOff (1, 48) },  { 30000, juce::MidiMessage::noteOn (1, 64, 0.9f) },
+    { 60000, juce::MidiMessage::noteOff (1, 55) },  { 60000, juce::MidiMessage::noteOff (1, 64) },
 };
 
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -82,7 +79,8 @@ TEST (BuiltInOfflineRepeat, EveryBuiltInThatSoundsRendersTheSameSamplesOnEveryRu
         auto first = nq::plugins::PluginCatalog::createInstance (description);
         auto second = nq::plugins::PluginCatalog::createInstance (description);
         ASSERT_TRUE (first != nullptr && second != nullptr);
-        if (first->getTotalNumOutputChannels() == 0 || (first->producesMidi() && first->getTotalNumInputChannels() == 0))
+        if (first->getTotalNumOutputChannels() == 0 ||
+            (first->producesMidi() && first->getTotalNumInputChannels() == 0))
             continue; // a MIDI effect: its sound is the instrument's behind it
         for (auto* plugin : { first.get(), second.get() })
         {

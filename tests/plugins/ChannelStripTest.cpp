@@ -20,13 +20,12 @@ float measuredDb (ChannelStripProcessor& strip, double hz, double rate)
     const auto in = audio;
     runInBlocks (strip, audio, 512);
     const auto tail = static_cast<int> (rate * 0.25);
-    return juce::Decibels::gainToDecibels (nq::test::rms (std::span<const float> (audio.getReadPointer (0) + length - tail, tail)) / nq::test::rms (std::span<const float> (in.getReadPointer (0) + length - tail, tail)));
+    return juce::Decibels::gainToDecibels (
+        nq::test::rms (std::span<const float> (audio.getReadPointer (0) + length - tail, tail)) /
+        nq::test::rms (std::span<const float> (in.getReadPointer (0) + length - tail, tail)));
 }
 
-void equaliserOnly (ChannelStripProcessor& strip)
-{
-    setPlain (strip, "compOn", 0.0f);
-}
+void equaliserOnly (ChannelStripProcessor& strip) { setPlain (strip, "compOn", 0.0f); }
 }
 
 TEST (ChannelStrip, TheDrawnCurveIsTheResponseTheAudioHas)
@@ -82,7 +81,8 @@ TEST (ChannelStrip, WithTheEqualiserOffTheHighPassDoesNothingAndTheCurveIsFlat)
 
 TEST (ChannelStrip, LatencyIsTheLimitersAtEveryRateAndAnImpulsePeaksThere)
 {
-    for (const auto& [rate, latency] : { std::pair { 44100.0, 221 }, std::pair { 48000.0, 240 }, std::pair { 96000.0, 480 } })
+    for (const auto& [rate, latency] :
+         { std::pair { 44100.0, 221 }, std::pair { 48000.0, 240 }, std::pair { 96000.0, 480 } })
     {
         ChannelStripProcessor strip;
         const auto found = nq::test::impulseLatency (strip, { rate, 512, 4 });

@@ -12,10 +12,7 @@ namespace
 
 constexpr juce::int32 clipperId = 0x4E510009;
 
-ClipperProcessor& clipperOf (nq::plugins::InternalPlugin& plugin)
-{
-    return dynamic_cast<ClipperProcessor&> (plugin);
-}
+ClipperProcessor& clipperOf (nq::plugins::InternalPlugin& plugin) { return dynamic_cast<ClipperProcessor&> (plugin); }
 
 } // namespace
 
@@ -25,7 +22,9 @@ TEST (ClipperProcessor, HardClippingWithoutOversamplingNeverExceedsCeilingTimesO
     {
         float input, ceiling, output;
     };
-    const Case cases[] = { { 0.0f, -0.3f, 0.0f }, { 12.0f, -6.0f, 0.0f }, { 24.0f, -24.0f, 12.0f }, { 6.0f, -3.0f, -10.0f } };
+    const Case cases[] = {
+        { 0.0f, -0.3f, 0.0f }, { 12.0f, -6.0f, 0.0f }, { 24.0f, -24.0f, 12.0f }, { 6.0f, -3.0f, -10.0f }
+    };
 
     for (const auto& c : cases)
     {
@@ -37,10 +36,12 @@ TEST (ClipperProcessor, HardClippingWithoutOversamplingNeverExceedsCeilingTimesO
         setPlain (*plugin, "output", c.output);
         prepare (*plugin, 48000.0, 256);
 
-        const auto limit = std::pow (10.0f, plain (*plugin, "ceiling") / 20.0f) * std::pow (10.0f, plain (*plugin, "output") / 20.0f);
+        const auto limit =
+            std::pow (10.0f, plain (*plugin, "ceiling") / 20.0f) * std::pow (10.0f, plain (*plugin, "output") / 20.0f);
         auto audio = noise (2, 8192, 1.0f, 61);
         runInBlocks (*plugin, audio, 256);
-        EXPECT_LE (audio.getMagnitude (0, 8192), limit * (1.0f + 1.0e-6f)) << c.input << " " << c.ceiling << " " << c.output;
+        EXPECT_LE (audio.getMagnitude (0, 8192), limit * (1.0f + 1.0e-6f))
+            << c.input << " " << c.ceiling << " " << c.output;
         EXPECT_GT (audio.getMagnitude (0, 8192), 0.9f * limit);
     }
 }

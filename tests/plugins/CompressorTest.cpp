@@ -63,7 +63,9 @@ TEST (CompressorProcessor, LookaheadBecomesLatencyRoundedToWholeSamples)
         double rate;
         int samples;
     };
-    const Case cases[] = { { 5.0f, 48000.0, 240 }, { 0.1f, 44100.0, 4 }, { 10.0f, 96000.0, 960 }, { 0.0f, 48000.0, 0 } };
+    const Case cases[] = {
+        { 5.0f, 48000.0, 240 }, { 0.1f, 44100.0, 4 }, { 10.0f, 96000.0, 960 }, { 0.0f, 48000.0, 0 }
+    };
 
     for (const auto& c : cases)
     {
@@ -98,8 +100,7 @@ TEST (CompressorProcessor, DetectorHighPassTextShowsOffBelowTwentyHertz)
     {
         auto plugin = create (id);
         auto& parameter = parameterOf (*plugin, "schighpass");
-        auto textAt = [&parameter] (float hz)
-        { return parameter.getText (parameter.convertTo0to1 (hz), 0); };
+        auto textAt = [&parameter] (float hz) { return parameter.getText (parameter.convertTo0to1 (hz), 0); };
         EXPECT_EQ (textAt (10.0f), "Off");
         EXPECT_EQ (textAt (19.0f), "Off");
         EXPECT_EQ (textAt (20.0f), "20 Hz");

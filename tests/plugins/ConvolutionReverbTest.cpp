@@ -20,7 +20,8 @@ namespace
 constexpr double rate = 48000.0;
 
 /** Writes a stereo response: a unit impulse at sample 0 followed by a quiet tail that is never trimmed as silence. */
-juce::File writeResponse (const juce::File& folder, const juce::String& name, juce::AudioFormat& format, int length, double fileRate)
+juce::File writeResponse (const juce::File& folder, const juce::String& name, juce::AudioFormat& format, int length,
+                          double fileRate)
 {
     juce::AudioBuffer<float> response (2, length);
     response.clear();
@@ -77,7 +78,8 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 
 juce::MemoryBlock stateWithoutFile (ConvolutionReverbProcessor& reverb)
 {
-    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (reverb).getData(), static_cast<int> (stateOf (reverb).getSize()));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (reverb).getData(),
+                                                       static_cast<int> (stateOf (reverb).getSize()));
     xml->removeAttribute ("impulseFile");
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
@@ -86,7 +88,8 @@ juce::MemoryBlock stateWithoutFile (ConvolutionReverbProcessor& reverb)
 
 juce::MemoryBlock stateNaming (ConvolutionReverbProcessor& reverb, const juce::String& path)
 {
-    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (reverb).getData(), static_cast<int> (stateOf (reverb).getSize()));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (reverb).getData(),
+                                                       static_cast<int> (stateOf (reverb).getSize()));
     xml->setAttribute ("impulseFile", path);
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
@@ -164,7 +167,8 @@ TEST (ConvolutionReverb, UnreadableFilesChangeNothing)
     text.replaceWithText ("not a sound");
     auto silentLength = writeResponse (folder, "Nothing.wav", wav, 0, rate);
     const auto pipe = folder.getChildFile ("Pipe.wav");
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0); // opening it for reading would wait for a writer
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600),
+               0); // opening it for reading would wait for a writer
 
     // a rate no response has, and samples that are no numbers: either would silence the plug-in
     using namespace nq::test::wavbytes;
@@ -173,11 +177,13 @@ TEST (ConvolutionReverb, UnreadableFilesChangeNothing)
     const auto fast = folder.getChildFile ("Fast.wav");
     ASSERT_TRUE (write (fast, monoWav (impulse, 2000000000u)));
     const auto broken = folder.getChildFile ("Broken.wav");
-    ASSERT_TRUE (write (broken, riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (std::vector<float> (480, std::nanf (""))) } })));
+    ASSERT_TRUE (write (broken, riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) },
+                                            { "data", float32 (std::vector<float> (480, std::nanf (""))) } })));
 
     ConvolutionReverbProcessor reverb;
     ASSERT_TRUE (reverb.loadImpulseResponse (good));
-    for (const auto& bad : { empty, text, silentLength, pipe, folder, folder.getChildFile ("missing.wav"), fast, broken })
+    for (const auto& bad :
+         { empty, text, silentLength, pipe, folder, folder.getChildFile ("missing.wav"), fast, broken })
     {
         EXPECT_FALSE (reverb.loadImpulseResponse (bad)) << bad.getFullPathName();
         EXPECT_TRUE (reverb.isLoaded());

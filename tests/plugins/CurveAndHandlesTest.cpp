@@ -21,10 +21,14 @@ public:
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
         const juce::NormalisableRange<float> hz (20.0f, 20000.0f, 0.0f, 0.25f);
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "freq1", 1 }, "Freq 1", hz, 1000.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain1", 1 }, "Gain 1", juce::NormalisableRange<float> (-24.0f, 24.0f), 3.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "q1", 1 }, "Q 1", juce::NormalisableRange<float> (0.1f, 10.0f), 0.707f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "freq2", 1 }, "Freq 2", hz, 100.0f));
+        params.add (
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "freq1", 1 }, "Freq 1", hz, 1000.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain1", 1 }, "Gain 1",
+                                                                 juce::NormalisableRange<float> (-24.0f, 24.0f), 3.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "q1", 1 }, "Q 1",
+                                                                 juce::NormalisableRange<float> (0.1f, 10.0f), 0.707f));
+        params.add (
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "freq2", 1 }, "Freq 2", hz, 100.0f));
         return params;
     }
 
@@ -40,7 +44,10 @@ public:
 /** Counts gesture begins and ends of one parameter. */
 struct GestureCounter : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureCounter (juce::AudioProcessorParameter& parameter) : watched (parameter) { watched.addListener (this); }
+    explicit GestureCounter (juce::AudioProcessorParameter& parameter) : watched (parameter)
+    {
+        watched.addListener (this);
+    }
     ~GestureCounter() override { watched.removeListener (this); }
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
@@ -52,7 +59,21 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
 juce::MouseEvent eventAt (juce::Component& component, juce::Point<float> position, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, position, now, clicks, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             {},
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             clicks,
+             false };
 }
 
 FrequencyScale plotScale()
@@ -75,8 +96,7 @@ protected:
         handles.setScale (plotScale());
         handles.addHandle (bands.p ("freq1"), &bands.p ("gain1"), &bands.p ("q1"), juce::Colours::orange, "1");
         handles.addHandle (bands.p ("freq2"), nullptr, nullptr, juce::Colours::green, "2");
-        handles.onChange = [this]
-        { ++changes; };
+        handles.onChange = [this] { ++changes; };
     }
 
     void drag (juce::Point<float> from, juce::Point<float> to)
@@ -107,8 +127,7 @@ TEST (FrequencyScale, MapsLogFrequencyAndLinearGain)
 TEST (CurveView, CurveFollowsTheResponseAndStopsSixDecibelsPastTheScale)
 {
     float level = 40.0f;
-    CurveView view ([&] (float)
-                    { return level; });
+    CurveView view ([&] (float) { return level; });
     EXPECT_TRUE (view.getCurvePath().isEmpty()); // nothing before the owner gives an area
 
     view.setScale (plotScale());
@@ -152,8 +171,7 @@ TEST_F (HandlesFixture, DraggingMovesFrequencyAndGainWithinTheScaleInOneGesture)
     GestureCounter frequencyGestures (bands.p ("freq1"));
     GestureCounter gainGestures (bands.p ("gain1"));
     int selected = -1;
-    handles.onSelect = [&] (int index)
-    { selected = index; };
+    handles.onSelect = [&] (int index) { selected = index; };
 
     const auto start = handles.getHandleCentre (0);
     drag (start, { -40.0f, -40.0f });

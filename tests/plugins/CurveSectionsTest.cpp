@@ -12,7 +12,8 @@ namespace
 std::unique_ptr<nq::plugins::ui::TransferView> curveViewOf (nq::plugins::InternalPlugin& plugin, int expectedHeight)
 {
     const auto panel = plugin.describePanel();
-    if (panel.sections.empty() || panel.sections.front().title != "Curve" || panel.sections.front().customView == nullptr)
+    if (panel.sections.empty() || panel.sections.front().title != "Curve" ||
+        panel.sections.front().customView == nullptr)
         return nullptr;
 
     EXPECT_EQ (panel.sections.front().customViewHeight, expectedHeight);

@@ -19,7 +19,9 @@ float gainDbFor (nq::plugins::InternalPlugin& plugin, double hz, float amplitude
     runInBlocks (plugin, audio, 512);
     const auto tail = 8000;
     const auto in = sine (2, 24000, hz, rate, amplitude);
-    return juce::Decibels::gainToDecibels (nq::test::rms (std::span<const float> (audio.getReadPointer (0) + 24000 - tail, tail)) / nq::test::rms (std::span<const float> (in.getReadPointer (0) + 24000 - tail, tail)));
+    return juce::Decibels::gainToDecibels (
+        nq::test::rms (std::span<const float> (audio.getReadPointer (0) + 24000 - tail, tail)) /
+        nq::test::rms (std::span<const float> (in.getReadPointer (0) + 24000 - tail, tail)));
 }
 }
 

@@ -17,7 +17,8 @@ public:
     FakeOpener()
     {
         auto script = folder / "xdg-open";
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + record().getFullPathName() + "'\n", false, false, "\n");
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + record().getFullPathName() + "'\n",
+                                false, false, "\n");
         script.setExecutePermission (true);
         previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
         setenv ("PATH", (folder.get().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);

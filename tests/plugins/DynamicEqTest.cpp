@@ -20,7 +20,9 @@ float gainDbAt1k (DynamicEqProcessor& eq, float amplitude)
     runInBlocks (eq, audio, 256);
     const auto in = sine (2, 48000, 1000.0, rate, amplitude);
     const auto tail = 9600;
-    return juce::Decibels::gainToDecibels (nq::test::rms (std::span<const float> (audio.getReadPointer (1) + 48000 - tail, tail)) / nq::test::rms (std::span<const float> (in.getReadPointer (1) + 48000 - tail, tail)));
+    return juce::Decibels::gainToDecibels (
+        nq::test::rms (std::span<const float> (audio.getReadPointer (1) + 48000 - tail, tail)) /
+        nq::test::rms (std::span<const float> (in.getReadPointer (1) + 48000 - tail, tail)));
 }
 
 void onlyBandOne (DynamicEqProcessor& eq)

@@ -24,7 +24,21 @@ namespace
 juce::MouseEvent mouseAt (juce::Component& component, float x, float y, int clicks = 1, bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), { x, y }, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, dragged ? juce::Point<float> { x + 40.0f, y } : juce::Point<float> { x, y }, now, clicks, dragged };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             { x, y },
+             juce::ModifierKeys::leftButtonModifier,
+             juce::MouseInputSource::defaultPressure,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             now,
+             dragged ? juce::Point<float> { x + 40.0f, y } : juce::Point<float> { x, y },
+             now,
+             clicks,
+             dragged };
 }
 
 void click (juce::Component& component, float x, float y)
@@ -173,7 +187,8 @@ TEST (EqAndMultibandViews, PressesOnATinyViewChangeNoParameter)
     multibandView.setBounds (0, 0, 20, 20);
 
     const auto eqBefore = allValues (eq);
-    for (juce::Component* view : { static_cast<juce::Component*> (&eqView.getHandles()), static_cast<juce::Component*> (&multibandView) })
+    for (juce::Component* view :
+         { static_cast<juce::Component*> (&eqView.getHandles()), static_cast<juce::Component*> (&multibandView) })
         for (const auto& p : { juce::Point<float> { 0.0f, 0.0f }, { 10.0f, 10.0f }, { 19.0f, 19.0f } })
         {
             drag (*view, p, { 5.0f, 15.0f });
@@ -182,7 +197,8 @@ TEST (EqAndMultibandViews, PressesOnATinyViewChangeNoParameter)
 
     EXPECT_EQ (allValues (eq), eqBefore);
     // Solo and bypass may flip from a click on a title strip; no level or frequency moves.
-    for (const auto* id : { "xover1", "xover2", "xover3", "lowThreshold", "lowMidThreshold", "highMidThreshold", "highThreshold" })
+    for (const auto* id :
+         { "xover1", "xover2", "xover3", "lowThreshold", "lowMidThreshold", "highMidThreshold", "highThreshold" })
         EXPECT_EQ (parameterOf (multiband, id).getValue(), parameterOf (multiband, id).getDefaultValue()) << id;
     for (const auto value : allValues (multiband))
         EXPECT_TRUE (std::isfinite (value));
@@ -224,7 +240,8 @@ TEST (MultibandView, CrossoversAreHitFirstAndDragsStayInTheirRanges)
         const auto from = xOf (plain (multiband, d.id));
         drag (view, { from, area.getCentreY() }, { d.toX, area.getCentreY() });
         EXPECT_NEAR (plain (multiband, d.id), d.expected, 1.0f) << d.id;
-        setPlain (multiband, d.id, parameterOf (multiband, d.id).convertFrom0to1 (parameterOf (multiband, d.id).getDefaultValue()));
+        setPlain (multiband, d.id,
+                  parameterOf (multiband, d.id).convertFrom0to1 (parameterOf (multiband, d.id).getDefaultValue()));
     }
 
     // An empty allowed range: crossover 3 set by its knob below 1.69 times crossover 1.

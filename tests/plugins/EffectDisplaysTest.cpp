@@ -18,7 +18,8 @@ TEST (EffectDisplays, EveryPanelControlNamesAParameterOfItsEffect)
             for (const auto& control : section.controls)
             {
                 if (control.kind == nq::plugins::ui::Control::parameter)
-                    EXPECT_NE (plugin->getParameterState().getParameter (control.parameterId), nullptr) << control.parameterId;
+                    EXPECT_NE (plugin->getParameterState().getParameter (control.parameterId), nullptr)
+                        << control.parameterId;
                 else
                     EXPECT_TRUE (control.parameterId.isEmpty());
             }
@@ -51,10 +52,8 @@ TEST (EffectDisplays, ThePanelsOpenWithTheirSceneOrCurve)
         { 0x4E510020, "Display", 130, true }, // test generator: signal
         { 0x4E51001E, "Display", 150, true }, // rotary: rotors
         { 0x4E51001C, "Curve", 180, false }, // expander: transfer curve
-        { 0x4E51001A, "Tuner", 170, false },
-        { 0x4E51001B, "Spectrum", 220, false },
-        { 0x4E51001D, "Display", 220, false },
-        { 0x4E510021, "Display", 200, false },
+        { 0x4E51001A, "Tuner", 170, false },   { 0x4E51001B, "Spectrum", 220, false },
+        { 0x4E51001D, "Display", 220, false }, { 0x4E510021, "Display", 200, false },
     };
 
     for (const auto& c : cases)

@@ -24,7 +24,10 @@ public:
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
         const auto add = [&params] (const char* id, float lo, float hi, float def)
-        { params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float> (lo, hi), def)); };
+        {
+            params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,
+                                                                     juce::NormalisableRange<float> (lo, hi), def));
+        };
         add ("width", -50.0f, 300.0f, 100.0f);
         add ("bits", 0.0f, 32.0f, 8.0f);
         add ("rate", 100.0f, 48000.0f, 48000.0f);
@@ -34,7 +37,9 @@ public:
         add ("cents", -100.0f, 100.0f, 0.0f);
         add ("frequency", 20.0f, 20000.0f, 1000.0f);
         add ("level", -120.0f, 0.0f, -18.0f);
-        params.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "type", 1 }, "Type", juce::StringArray { "Sine", "White Noise", "Pink Noise", "Sweep" }, 0));
+        params.add (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID { "type", 1 }, "Type", juce::StringArray { "Sine", "White Noise", "Pink Noise", "Sweep" },
+            0));
         params.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "on", 1 }, "On", true));
         return params;
     }
@@ -50,7 +55,21 @@ public:
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::Point<float> down, int clicks = 1)
 {
     const auto t = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, clicks, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
+             {},
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &c,
+             &c,
+             t,
+             down,
+             t,
+             clicks,
+             false };
 }
 
 /** Drags 10 px right and 10 px up from a point; reports how far every host parameter moved (normalised). */
@@ -104,16 +123,13 @@ TEST (StereoScene, TheCorrelationBarRunsFromTheMiddleInItsColour)
     // 400 px wide: bar from 48 to 352, middle 200; the hint box covers its right end from about 280.
     const auto barColourAt = [&host] (float correlation, int px)
     {
-        auto scene = makeStereoScene (host.getParameterState(), "width", [correlation]
-                                      { return correlation; });
+        auto scene = makeStereoScene (host.getParameterState(), "width", [correlation] { return correlation; });
         scene->setSize (400, 170);
         return paintInto (*scene).getPixelAt (px, 155);
     };
 
-    const auto isClip = [] (juce::Colour c)
-    { return c.getRed() > 150 && c.getGreen() < 120; };
-    const auto isLow = [] (juce::Colour c)
-    { return c.getGreen() > 150 && c.getRed() < 120; };
+    const auto isClip = [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() < 120; };
+    const auto isLow = [] (juce::Colour c) { return c.getGreen() > 150 && c.getRed() < 120; };
 
     // -0.5: a quarter of the bar to the left, red; nothing right of the middle
     EXPECT_TRUE (isClip (barColourAt (-0.5f, 150)));
@@ -161,11 +177,15 @@ TEST (TransientScene, EnvelopeGainsAndTheSplitOfPresses)
     EXPECT_FLOAT_EQ (transientscene::gain (0.0f), 1.0f);
 
     EXPECT_EQ (transientscene::envelope (0.0f, 1.0f, 1.0f), 0.0f) << "the hit rises from silence";
-    EXPECT_NEAR (transientscene::envelope (0.01f, 1.0f, 1.0f), 0.5f * (0.55f * std::exp (-0.01f / 0.035f) + 0.45f * std::exp (-0.01f / 0.35f)), 1.0e-6f);
-    EXPECT_NEAR (transientscene::envelope (0.5f, 1.0f, 1.0f), 0.55f * std::exp (-0.5f / 0.035f) + 0.45f * std::exp (-0.5f / 0.35f), 1.0e-6f);
+    EXPECT_NEAR (transientscene::envelope (0.01f, 1.0f, 1.0f),
+                 0.5f * (0.55f * std::exp (-0.01f / 0.035f) + 0.45f * std::exp (-0.01f / 0.35f)), 1.0e-6f);
+    EXPECT_NEAR (transientscene::envelope (0.5f, 1.0f, 1.0f),
+                 0.55f * std::exp (-0.5f / 0.035f) + 0.45f * std::exp (-0.5f / 0.35f), 1.0e-6f);
     EXPECT_EQ (transientscene::envelope (0.02f, 2.0f, 2.0f), 1.0f) << "limited to 1";
-    EXPECT_GT (transientscene::envelope (0.5f, 1.0f, 2.0f), transientscene::envelope (0.5f, 1.0f, 1.0f)) << "sustain lifts the tail";
-    EXPECT_NEAR (transientscene::envelope (0.5f, 2.0f, 1.0f), transientscene::envelope (0.5f, 1.0f, 1.0f), 1.0e-6f) << "attack has died away there";
+    EXPECT_GT (transientscene::envelope (0.5f, 1.0f, 2.0f), transientscene::envelope (0.5f, 1.0f, 1.0f))
+        << "sustain lifts the tail";
+    EXPECT_NEAR (transientscene::envelope (0.5f, 2.0f, 1.0f), transientscene::envelope (0.5f, 1.0f, 1.0f), 1.0e-6f)
+        << "attack has died away there";
 
     EXPECT_TRUE (transientscene::grabsAttack (0.299f));
     EXPECT_FALSE (transientscene::grabsAttack (0.3f));
@@ -208,7 +228,8 @@ TEST (SignalScene, KindGainSeedAndTones)
     EXPECT_NEAR (signalscene::toneValue (Kind::sine, 0.05, 1000.0f), 0.0f, 1.0e-5f) << "1 kHz: ten periods across";
     EXPECT_NEAR (signalscene::toneValue (Kind::sine, 0.125, 1000.0f), 1.0f, 1.0e-5f);
     EXPECT_NEAR (signalscene::toneValue (Kind::sweep, 0.0, 1000.0f), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (signalscene::toneValue (Kind::sweep, std::log (1.0 + 1.0 / 12.0) / std::log (40.0), 1000.0f), 1.0f, 1.0e-5f);
+    EXPECT_NEAR (signalscene::toneValue (Kind::sweep, std::log (1.0 + 1.0 / 12.0) / std::log (40.0), 1000.0f), 1.0f,
+                 1.0e-5f);
 }
 
 TEST (RotorScene, AnglesFollowTheRateWithClampedSteps)
@@ -257,8 +278,10 @@ TEST (EffectScenes, PressesGrabTheListedParameters)
 
     auto transient = makeTransientScene (state, "attack", "sustain");
     transient->setSize (216, 112);
-    EXPECT_EQ (keysOf (dragFrom (*transient, host, { 8.0f + 59.8f, 50.0f })), (Ids { "attack" })) << "0.299 of the width";
-    EXPECT_EQ (keysOf (dragFrom (*transient, host, { 8.0f + 60.0f, 50.0f })), (Ids { "sustain" })) << "0.3 of the width";
+    EXPECT_EQ (keysOf (dragFrom (*transient, host, { 8.0f + 59.8f, 50.0f })), (Ids { "attack" }))
+        << "0.299 of the width";
+    EXPECT_EQ (keysOf (dragFrom (*transient, host, { 8.0f + 60.0f, 50.0f })), (Ids { "sustain" }))
+        << "0.3 of the width";
 
     auto pitch = makePitchScene (state, "semitones", "cents");
     pitch->setSize (216, 112);
@@ -274,8 +297,7 @@ TEST (EffectScenes, PressesGrabTheListedParameters)
     EXPECT_EQ (host.p ("semitones").convertFrom0to1 (host.p ("semitones").getValue()), 0.0f);
 
     // the rotor grabs nothing and shows the normal arrow
-    auto rotor = makeRotorScene ([]
-                                 { return 1.0f; });
+    auto rotor = makeRotorScene ([] { return 1.0f; });
     rotor->setSize (216, 112);
     EXPECT_TRUE (dragFrom (*rotor, host, { 100.0f, 50.0f }).empty());
     rotor->mouseDoubleClick (mouseAt (*rotor, { 100.0f, 50.0f }, { 100.0f, 50.0f }, 2));
@@ -297,8 +319,7 @@ TEST (EffectScenes, EveryScenePaintsWithExtremesMissingParametersAndNarrowSizes)
     for (const auto& size : { juce::Point<int> (300, 170), juce::Point<int> (30, 20), juce::Point<int> (2, 2) })
     {
         std::vector<std::unique_ptr<ParamScene>> scenes;
-        scenes.push_back (makeStereoScene (state, "width", []
-                                           { return -0.5f; }));
+        scenes.push_back (makeStereoScene (state, "width", [] { return -0.5f; }));
         scenes.push_back (makeStereoScene (state, "", {}));
         scenes.push_back (makeCrushScene (state, "bits", "rate"));
         scenes.push_back (makeCrushScene (state, "nope", ""));
@@ -312,8 +333,7 @@ TEST (EffectScenes, EveryScenePaintsWithExtremesMissingParametersAndNarrowSizes)
             scenes.push_back (makeSignalScene (state, "type", "frequency", "level", "on"));
         }
         scenes.push_back (makeSignalScene (state, "", "", "", ""));
-        scenes.push_back (makeRotorScene ([]
-                                          { return 7.0f; }));
+        scenes.push_back (makeRotorScene ([] { return 7.0f; }));
         scenes.push_back (makeRotorScene ({}));
 
         ParamScene blank (ParamScene::Config {});

@@ -25,7 +25,8 @@ TEST (EffectTablePresets, EveryShippedPresetNamesExistingParametersWithValuesInR
                 const auto& range = parameter->getNormalisableRange();
                 EXPECT_GE (value, range.start);
                 EXPECT_LE (value, range.end);
-                EXPECT_NEAR (parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), value, 1.0e-3f) << "lands on its step";
+                EXPECT_NEAR (parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), value, 1.0e-3f)
+                    << "lands on its step";
             }
     }
 }

@@ -160,14 +160,10 @@ TEST (EffectTable, AnImpulseAtDefaultSettingsPeaksExactlyAtTheReportedLatency)
         int latency;
     };
     const Case cases[] = {
-        { 0x4E510009, "oversampling", 0.0f, 43 },
-        { 0x4E510009, "oversampling", 1.0f, 43 },
-        { 0x4E510009, "oversampling", 2.0f, 43 },
-        { 0x4E510009, "oversampling", 3.0f, 43 },
-        { 0x4E51000A, "mix", 100.0f, 35 },
-        { 0x4E510003, "lookahead", 5.0f, 240 },
-        { 0x4E510003, "lookahead", 0.1f, 5 },
-        { 0x4E510004, "input", 0.0f, 240 },
+        { 0x4E510009, "oversampling", 0.0f, 43 }, { 0x4E510009, "oversampling", 1.0f, 43 },
+        { 0x4E510009, "oversampling", 2.0f, 43 }, { 0x4E510009, "oversampling", 3.0f, 43 },
+        { 0x4E51000A, "mix", 100.0f, 35 },        { 0x4E510003, "lookahead", 5.0f, 240 },
+        { 0x4E510003, "lookahead", 0.1f, 5 },     { 0x4E510004, "input", 0.0f, 240 },
     };
 
     for (const auto& c : cases)
@@ -236,7 +232,8 @@ TEST (EffectTable, StateRestoresEveryParameterByIdWhateverTheOrder)
             const auto upgraded = row.uniqueId == 0x4E510006 && parameter->getParameterID() == "profile";
             // A limiter state without "truepeak" predates it and goes on without true-peak detection.
             const auto olderLimiter = row.uniqueId == 0x4E510004 && parameter->getParameterID() == "truepeak";
-            const auto expected = upgraded || olderLimiter ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            const auto expected =
+                upgraded || olderLimiter ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
             // Plain values: a switch stores any value under 0.5 as off.
             EXPECT_EQ (plain (*target, parameter->getParameterID()), expected) << parameter->getParameterID();
         }
@@ -404,7 +401,8 @@ TEST (EffectTable, BlocksBeforePreparationPassUnchanged)
 
 TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
 {
-    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German,
+                                          nq::plugins::i18n::foundationTranslations());
     ASSERT_NE (juce::LocalisedStrings::getCurrentMappings(), nullptr);
 
     // Asked while the German mappings are installed.
@@ -423,7 +421,8 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
         nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {});
         auto englishPlugin = createRow (row);
         const auto englishPanel = englishPlugin->describePanel();
-        nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+        nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German,
+                                              nq::plugins::i18n::foundationTranslations());
         const auto germanPanel = germanPlugin->describePanel();
 
         const auto englishParameters = rangedParameters (*englishPlugin);
@@ -440,8 +439,11 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
             if (englishName.endsWith (" Hz"))
                 EXPECT_EQ (germanParameters[i]->getName (100), englishName);
             // Dynamic EQ names are composed: "Band", the number and the translated word ("Q" stays).
-            else if (const auto words = juce::StringArray::fromTokens (englishName, " ", ""); words.size() == 3 && words[0] == "Band")
-                EXPECT_EQ (germanParameters[i]->getName (100), juce::translate ("Band") + " " + words[1] + " " + (words[2] == "Q" ? "Q" : juce::translate (words[2])));
+            else if (const auto words = juce::StringArray::fromTokens (englishName, " ", "");
+                     words.size() == 3 && words[0] == "Band")
+                EXPECT_EQ (germanParameters[i]->getName (100),
+                           juce::translate ("Band") + " " + words[1] + " " +
+                               (words[2] == "Q" ? "Q" : juce::translate (words[2])));
             else
                 expectTranslated (englishName, germanParameters[i]->getName (100));
         }
@@ -450,8 +452,10 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
         for (size_t s = 0; s < englishPanel.sections.size(); ++s)
         {
             // Band sections are titled "Band" and their number.
-            if (const auto& title = englishPanel.sections[s].title; title.startsWith ("Band ") && title.getTrailingIntValue() > 0)
-                EXPECT_EQ (germanPanel.sections[s].title, juce::translate ("Band") + " " + juce::String (title.getTrailingIntValue()));
+            if (const auto& title = englishPanel.sections[s].title;
+                title.startsWith ("Band ") && title.getTrailingIntValue() > 0)
+                EXPECT_EQ (germanPanel.sections[s].title,
+                           juce::translate ("Band") + " " + juce::String (title.getTrailingIntValue()));
             else
                 expectTranslated (title, germanPanel.sections[s].title);
             const auto& englishControls = englishPanel.sections[s].controls;
@@ -462,7 +466,9 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
                 if (englishControls[c].tooltip.isNotEmpty())
                     expectTranslated (englishControls[c].tooltip, germanControls[c].tooltip);
                 const auto& text = englishControls[c].text;
-                if (englishControls[c].kind == nq::plugins::ui::Control::button || (englishControls[c].kind == nq::plugins::ui::Control::parameter && text.isNotEmpty() && text != "Q"))
+                if (englishControls[c].kind == nq::plugins::ui::Control::button ||
+                    (englishControls[c].kind == nq::plugins::ui::Control::parameter && text.isNotEmpty() &&
+                     text != "Q"))
                     expectTranslated (text, germanControls[c].text);
                 else
                     EXPECT_EQ (germanControls[c].text, englishControls[c].text); // "GR" and empty texts stay

@@ -38,7 +38,8 @@ inline std::unique_ptr<nq::plugins::InternalPlugin> create (juce::int32 uniqueId
     description.pluginFormatName = "NQ";
     description.uniqueId = uniqueId;
     auto instance = nq::plugins::PluginCatalog::createInstance (description);
-    return std::unique_ptr<nq::plugins::InternalPlugin> (dynamic_cast<nq::plugins::InternalPlugin*> (instance.release()));
+    return std::unique_ptr<nq::plugins::InternalPlugin> (
+        dynamic_cast<nq::plugins::InternalPlugin*> (instance.release()));
 }
 
 inline juce::RangedAudioParameter& parameterOf (nq::plugins::InternalPlugin& plugin, const juce::String& id)
@@ -87,7 +88,9 @@ inline juce::AudioBuffer<float> sine (int channels, int length, double hz, doubl
     juce::AudioBuffer<float> buffer (channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate)));
+            buffer.setSample (
+                c, i,
+                amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate)));
     return buffer;
 }
 

@@ -80,7 +80,8 @@ TEST (EqProcessor, ParametersKeepTheIndicesOfTheFourBandLayout)
 
 TEST (EqProcessor, BandNamesAndChoicesAreGermanInGerman)
 {
-    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German,
+                                          nq::plugins::i18n::foundationTranslations());
     auto plugin = create (eqId);
     ASSERT_NE (plugin, nullptr);
     const auto panel = plugin->describePanel();
@@ -132,21 +133,29 @@ TEST (EqProcessor, BandsShapeTheAudioByTypeAndMode)
     };
     const Case cases[] = {
         { "defaults", [] (auto&) {}, 0.0f },
-        { "bell +12", [] (auto& p)
-          { setPlain (p, "band7Gain", 12.0f); },
-          12.0f },
-        { "bell +12 switched off", [] (auto& p)
-          { setPlain (p, "band7Gain", 12.0f); setPlain (p, "band7On", 0.0f); },
+        { "bell +12", [] (auto& p) { setPlain (p, "band7Gain", 12.0f); }, 12.0f },
+        { "bell +12 switched off",
+          [] (auto& p)
+          {
+              setPlain (p, "band7Gain", 12.0f);
+              setPlain (p, "band7On", 0.0f);
+          },
           0.0f },
-        { "bell +12 on the side of a centred signal", [] (auto& p)
-          { setPlain (p, "band7Gain", 12.0f); setPlain (p, "band7Mode", 2.0f); },
+        { "bell +12 on the side of a centred signal",
+          [] (auto& p)
+          {
+              setPlain (p, "band7Gain", 12.0f);
+              setPlain (p, "band7Mode", 2.0f);
+          },
           0.0f },
-        { "bell +12 on the mid", [] (auto& p)
-          { setPlain (p, "band7Gain", 12.0f); setPlain (p, "band7Mode", 1.0f); },
+        { "bell +12 on the mid",
+          [] (auto& p)
+          {
+              setPlain (p, "band7Gain", 12.0f);
+              setPlain (p, "band7Mode", 1.0f);
+          },
           12.0f },
-        { "output -6", [] (auto& p)
-          { setPlain (p, "output", -6.0f); },
-          -6.0f },
+        { "output -6", [] (auto& p) { setPlain (p, "output", -6.0f); }, -6.0f },
     };
 
     for (const auto& c : cases)
@@ -161,7 +170,8 @@ TEST (EqProcessor, BandsShapeTheAudioByTypeAndMode)
         auto out = in;
         runInBlocks (eq, out, 256);
         for (int channel = 0; channel < 2; ++channel)
-            EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (out, channel, 12000) / rms (in, channel, 12000)), c.expectedDb, 0.1f);
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (out, channel, 12000) / rms (in, channel, 12000)),
+                         c.expectedDb, 0.1f);
     }
 }
 

@@ -40,12 +40,8 @@ TEST (ServiceError, CodesKeepTheirStoredValues)
 {
     using nq::core::ErrorCode;
     const std::pair<ErrorCode, int> cases[] = {
-        { ErrorCode::failed, 0 },
-        { ErrorCode::invalidRequest, 1 },
-        { ErrorCode::notFound, 2 },
-        { ErrorCode::fileAccess, 3 },
-        { ErrorCode::notAvailable, 4 },
-        { ErrorCode::unsupportedContent, 5 },
+        { ErrorCode::failed, 0 },     { ErrorCode::invalidRequest, 1 }, { ErrorCode::notFound, 2 },
+        { ErrorCode::fileAccess, 3 }, { ErrorCode::notAvailable, 4 },   { ErrorCode::unsupportedContent, 5 },
         { ErrorCode::cancelled, 6 },
     };
     for (auto [code, value] : cases)

@@ -22,12 +22,19 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
-        params.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "type", 1 }, "Type", juce::StringArray { "Low-pass", "Band-pass", "High-pass" }, 0));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "cutoff", 1 }, "Cutoff", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.3f), 1000.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "resonance", 1 }, "Resonance", juce::NormalisableRange<float> (0.0f, 100.0f), 20.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "lfodepth", 1 }, "Depth", juce::NormalisableRange<float> (-4.0f, 4.0f), 2.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "threshold", 1 }, "Threshold", juce::NormalisableRange<float> (-60.0f, 0.0f), -20.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f));
+        params.add (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID { "type", 1 }, "Type", juce::StringArray { "Low-pass", "Band-pass", "High-pass" }, 0));
+        params.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "cutoff", 1 }, "Cutoff", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.3f),
+            1000.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "resonance", 1 }, "Resonance",
+                                                                 juce::NormalisableRange<float> (0.0f, 100.0f), 20.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "lfodepth", 1 }, "Depth",
+                                                                 juce::NormalisableRange<float> (-4.0f, 4.0f), 2.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "threshold", 1 }, "Threshold", juce::NormalisableRange<float> (-60.0f, 0.0f), -20.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount",
+                                                                 juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f));
         return params;
     }
 
@@ -39,7 +46,21 @@ public:
 juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at, juce::Point<float> down)
 {
     const auto t = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
+             {},
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &c,
+             &c,
+             t,
+             down,
+             t,
+             1,
+             false };
 }
 
 } // namespace
@@ -54,12 +75,15 @@ TEST (FilterScene, ResonanceTypeAndCutoffNumbers)
     // at the cutoff the low- and high-pass peak at 20 log10 Q (+21.6 dB for Q 12); the band-pass at 0 dB
     EXPECT_NEAR (*filterscene::responseDb (0, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f);
     EXPECT_NEAR (*filterscene::responseDb (2, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f);
-    EXPECT_NEAR (*filterscene::responseDb (7, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f) << "unknown types draw the high-pass";
+    EXPECT_NEAR (*filterscene::responseDb (7, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f)
+        << "unknown types draw the high-pass";
     EXPECT_NEAR (*filterscene::responseDb (1, 1000.0f, 1000.0f, 12.0f), 0.0f, 1.0e-4f);
     EXPECT_NEAR (*filterscene::responseDb (0, 20.0f, 1000.0f, 0.707f), 0.0f, 0.01f);
     EXPECT_FALSE (filterscene::responseDb (2, 0.0f, 1000.0f, 1.0f).has_value()) << "no level: the bottom edge";
 
-    const std::pair<float, const char*> texts[] = { { 20.0f, "20 Hz" }, { 850.4f, "850 Hz" }, { 1500.0f, "1.50 kHz" }, { 20000.0f, "20.00 kHz" } };
+    const std::pair<float, const char*> texts[] = {
+        { 20.0f, "20 Hz" }, { 850.4f, "850 Hz" }, { 1500.0f, "1.50 kHz" }, { 20000.0f, "20.00 kHz" }
+    };
     for (const auto& [hz, text] : texts)
         EXPECT_EQ (filterscene::cutoffText (hz), text);
 }
@@ -116,10 +140,11 @@ TEST (LevelHistoryScene, TicksSampleTheEffectAndDragTheThresholdOrAmount)
     auto& state = host.getParameterState();
     int levelCalls = 0;
     auto scene = makeLevelHistoryScene (state, { [&]
-                                                 { ++levelCalls; return -6.0f; },
-                                                 []
-                                                 { return -3.0f; },
-                                                 "threshold", "Threshold", "", -60.0f });
+                                                 {
+                                                     ++levelCalls;
+                                                     return -6.0f;
+                                                 },
+                                                 [] { return -3.0f; }, "threshold", "Threshold", "", -60.0f });
     scene->setSize (316, 112);
     scene->timerCallback();
     scene->timerCallback();

@@ -41,7 +41,9 @@ TEST (GainProcessor, FadesInAfterPreparingThenRampsEachChangeLinearlyOver20ms)
     const auto target = std::pow (10.0f, 0.05f * plain (*plugin, "gain"));
     const auto ramp = gainsOver (*plugin, 1200, 50);
     for (int i = 0; i < 960; ++i)
-        EXPECT_NEAR (ramp[static_cast<size_t> (i)], 1.0f + (target - 1.0f) * static_cast<float> (i + 1) / 960.0f, 1.0e-4f) << i;
+        EXPECT_NEAR (ramp[static_cast<size_t> (i)], 1.0f + (target - 1.0f) * static_cast<float> (i + 1) / 960.0f,
+                     1.0e-4f)
+            << i;
     EXPECT_NEAR (ramp[959], 0.501f, 0.001f);
     EXPECT_EQ (ramp[1199], target);
 }

@@ -16,7 +16,21 @@ namespace
 
 juce::MouseEvent mouseAt (juce::Component& component, float x, float y, int clicks = 1)
 {
-    return { juce::Desktop::getInstance().getMainMouseSource(), { x, y }, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), clicks, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             { x, y },
+             juce::ModifierKeys::leftButtonModifier,
+             juce::MouseInputSource::defaultPressure,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             juce::Time::getCurrentTime(),
+             { x, y },
+             juce::Time::getCurrentTime(),
+             clicks,
+             false };
 }
 
 } // namespace
@@ -32,14 +46,17 @@ TEST (GraphicEqProcessor, SizesNamesAndLabels)
         std::size_t bands, index;
         const char* label;
     };
-    const Case cases[] = { { 10, 0, "31" }, { 10, 5, "1k" }, { 10, 9, "16k" }, { 30, 17, "1k25" }, { 30, 18, "1k6" }, { 30, 21, "3k15" }, { 30, 24, "6k3" }, { 30, 27, "12k5" }, { 30, 29, "20k" }, { 30, 0, "25" } };
+    const Case cases[] = { { 10, 0, "31" },   { 10, 5, "1k" },    { 10, 9, "16k" },  { 30, 17, "1k25" },
+                           { 30, 18, "1k6" }, { 30, 21, "3k15" }, { 30, 24, "6k3" }, { 30, 27, "12k5" },
+                           { 30, 29, "20k" }, { 30, 0, "25" } };
     for (const auto& c : cases)
         EXPECT_EQ (GraphicEqProcessor::bandLabel (c.bands, c.index), c.label) << c.bands << " " << c.index;
 
     EXPECT_EQ (GraphicEqProcessor::bandParameterId (0), "band1");
     EXPECT_EQ (GraphicEqProcessor::bandParameterId (29), "band30");
 
-    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German,
+                                          nq::plugins::i18n::foundationTranslations());
     GraphicEqProcessor thirty (30);
     nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {});
     EXPECT_EQ (parameterOf (thirty, "band18").getName (100), "1k25 Hz");

@@ -15,10 +15,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-void write (const fs::path& file, const std::string& content)
-{
-    std::ofstream (file, std::ios::binary) << content;
-}
+void write (const fs::path& file, const std::string& content) { std::ofstream (file, std::ios::binary) << content; }
 
 int juceDepth (const juce::XmlElement& e)
 {
@@ -187,7 +184,8 @@ TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotesAndRefusesWrappingNumbers)
         EXPECT_EQ (jsonNestingDepth (c.text), c.depth);
     }
 
-    const std::string seed = "{\"language\": \"de\", \"list\": [1, 'x\"]', {\"a\": [true, null, \"\\\"{\"]}], \"n\": -1.5e3}";
+    const std::string seed =
+        "{\"language\": \"de\", \"list\": [1, 'x\"]', {\"a\": [true, null, \"\\\"{\"]}], \"n\": -1.5e3}";
     test::TextDamage damage (17);
     int parsed = 0;
     for (int i = 0; i < 4000; ++i)

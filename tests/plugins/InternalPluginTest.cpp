@@ -78,7 +78,11 @@ TEST (InternalPluginBuses, ComeFromTheInfo)
         { false, false, 1, { "Input" }, { "Output" } },
         { false, true, 1, { "Input", "Sidechain" }, { "Output" } },
         { false, false, 0, { "Input" }, { "Output" } },
-        { true, false, 8, {}, { "Output", "Out 3+4", "Out 5+6", "Out 7+8", "Out 9+10", "Out 11+12", "Out 13+14", "Out 15+16" } },
+        { true,
+          false,
+          8,
+          {},
+          { "Output", "Out 3+4", "Out 5+6", "Out 7+8", "Out 9+10", "Out 11+12", "Out 13+14", "Out 15+16" } },
         { true, false, 2, {}, { "Output", "Out 3+4" } },
     };
 
@@ -161,7 +165,8 @@ TEST (InternalPluginDescription, MidiFlagsFollowTheKind)
     {
         bool instrument, midiEffect, accepts, produces;
     };
-    for (auto c : { Case { false, false, false, false }, Case { true, false, true, false }, Case { false, true, true, true } })
+    for (auto c :
+         { Case { false, false, false, false }, Case { true, false, true, false }, Case { false, true, true, true } })
     {
         IdentityOnlyPlugin plugin (makeInfo (c.instrument, false, 1, c.midiEffect));
         EXPECT_EQ (plugin.acceptsMidi(), c.accepts);
@@ -264,7 +269,8 @@ TEST (InternalPluginState, RoundTripsByParameterId)
 TEST (InternalPluginState, ReportsTheSavedIdsInSavedOrder)
 {
     TestPlugin plugin;
-    const auto state = binaryOf (R"(<PARAMETERS><PARAM id="mode" value="2"/><PARAM id="gain" value="4"/></PARAMETERS>)");
+    const auto state =
+        binaryOf (R"(<PARAMETERS><PARAM id="mode" value="2"/><PARAM id="gain" value="4"/></PARAMETERS>)");
     plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
     EXPECT_EQ (plugin.restoredIds, (juce::StringArray { "mode", "gain" }));

@@ -113,7 +113,8 @@ TEST (LimiterProcessor, TheInputProbeReadsBeforeTheGainAndMonoBlocksToo)
 
     auto stereo = constant (2, 512, 0.25f);
     runInBlocks (limiter, stereo, 512);
-    EXPECT_NEAR (limiter.getInputProbe().readDb(), juce::Decibels::gainToDecibels (0.25f), 1.0e-4f) << "before the +12 dB input";
+    EXPECT_NEAR (limiter.getInputProbe().readDb(), juce::Decibels::gainToDecibels (0.25f), 1.0e-4f)
+        << "before the +12 dB input";
 
     const auto mono = constant (1, 512, 0.5f);
     auto monoOut = mono;
@@ -365,8 +366,9 @@ TEST (DynamicsProbes, MonoBlocksStillReachTheLevelDisplay)
         auto* limiter = dynamic_cast<LimiterProcessor*> (plugin.get());
         auto* gate = dynamic_cast<GateProcessor*> (plugin.get());
         auto* dizo = dynamic_cast<DizoProcessor*> (plugin.get());
-        auto& probe = limiter != nullptr ? limiter->getInputProbe() : gate != nullptr ? gate->getInputProbe()
-                                                                                      : dizo->getInputProbe();
+        auto& probe = limiter != nullptr ? limiter->getInputProbe()
+                      : gate != nullptr  ? gate->getInputProbe()
+                                         : dizo->getInputProbe();
         EXPECT_NEAR (probe.readDb(), juce::Decibels::gainToDecibels (0.125f), 1.0e-4f);
     }
 }

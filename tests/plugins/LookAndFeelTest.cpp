@@ -47,9 +47,12 @@ TEST (PluginLookAndFeel, ValueArcStartsAtZeroOnBipolarRanges)
         double min, max;
         float origin;
     };
-    const Case cases[] = { { -24, 24, 0.0f }, { -12, 36, -1.0f }, { 0, 1, start }, { -10, 0, start }, { 1, 10, start } };
+    const Case cases[] = {
+        { -24, 24, 0.0f }, { -12, 36, -1.0f }, { 0, 1, start }, { -10, 0, start }, { 1, 10, start }
+    };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (PluginLookAndFeel::knobOriginAngle (c.min, c.max, start, end), c.origin) << c.min << ".." << c.max;
+        EXPECT_FLOAT_EQ (PluginLookAndFeel::knobOriginAngle (c.min, c.max, start, end), c.origin)
+            << c.min << ".." << c.max;
 }
 
 TEST (PluginLookAndFeel, SwitchAndComboGeometry)
@@ -86,7 +89,8 @@ TEST (PluginLookAndFeel, ThemeColoursOnTheFrameworkIds)
     for (const auto& [id, colour] : cases)
         EXPECT_EQ (look.findColour (id), colour) << std::hex << id;
 
-    EXPECT_EQ (look.getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground), theme::backgroundPanel);
+    EXPECT_EQ (look.getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground),
+               theme::backgroundPanel);
     EXPECT_EQ (theme::meterClip, theme::record);
     EXPECT_EQ (theme::accentSoft, theme::accent.withAlpha (static_cast<juce::uint8> (0x33)));
 }
@@ -148,6 +152,7 @@ TEST (PluginLookAndFeel, DisabledKnobHasNoValueArcAndADimBody)
 
         // Arc radius 18.8 around (23, 23): the top of the ring lies inside the swept value arc.
         EXPECT_EQ (image.getPixelAt (23, 23 - 19), enabled ? theme::accent : theme::borderStrong) << enabled;
-        EXPECT_EQ (image.getPixelAt (23 + 8, 23 + 8), enabled ? theme::backgroundElevated : theme::backgroundPanel) << enabled;
+        EXPECT_EQ (image.getPixelAt (23 + 8, 23 + 8), enabled ? theme::backgroundElevated : theme::backgroundPanel)
+            << enabled;
     }
 }

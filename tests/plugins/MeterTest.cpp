@@ -89,7 +89,8 @@ TEST (Meter, LoudnessAndTruePeakAgreeWithTheReferenceLibrary)
         SCOPED_TRACE (rate);
         const auto audio = programme (rate);
 
-        auto* reference = ebur128_init (2, static_cast<unsigned long> (rate), EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+        auto* reference = ebur128_init (2, static_cast<unsigned long> (rate),
+                                        EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
         ASSERT_NE (reference, nullptr);
         std::vector<float> interleaved (static_cast<size_t> (audio.getNumSamples()) * 2);
         for (int i = 0; i < audio.getNumSamples(); ++i)

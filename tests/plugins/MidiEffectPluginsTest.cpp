@@ -17,7 +17,8 @@ struct Note
 
 std::ostream& operator<< (std::ostream& os, const Note& n)
 {
-    return os << "{" << n.at << ", 0x" << std::hex << n.status << std::dec << ", " << n.note << ", " << n.velocity << "}";
+    return os << "{" << n.at << ", 0x" << std::hex << n.status << std::dec << ", " << n.note << ", " << n.velocity
+              << "}";
 }
 
 std::vector<Note> notesOf (const juce::MidiBuffer& midi)
@@ -57,7 +58,9 @@ TEST (MidiEffectPlugins, CatalogueCreatesTheRealProcessorsWithMidiInAndOut)
     {
         auto plugin = create (id);
         ASSERT_NE (plugin, nullptr) << id;
-        EXPECT_NE (dynamic_cast<nq::plugins::TransposeProcessor*> (plugin.get()) != nullptr || dynamic_cast<nq::plugins::ChordProcessor*> (plugin.get()) != nullptr || dynamic_cast<nq::plugins::ArpeggiatorProcessor*> (plugin.get()) != nullptr,
+        EXPECT_NE (dynamic_cast<nq::plugins::TransposeProcessor*> (plugin.get()) != nullptr ||
+                       dynamic_cast<nq::plugins::ChordProcessor*> (plugin.get()) != nullptr ||
+                       dynamic_cast<nq::plugins::ArpeggiatorProcessor*> (plugin.get()) != nullptr,
                    false);
         EXPECT_TRUE (plugin->acceptsMidi());
         EXPECT_TRUE (plugin->producesMidi());
@@ -91,7 +94,8 @@ TEST (MidiEffectPlugins, ChordAtItsDefaultPlaysAMajorTriad)
 {
     auto plugin = create (0x4E510202);
     prepare (*plugin, 44100.0, 32);
-    EXPECT_EQ (run (*plugin, noteOn (50, 60, 4), 32), (std::vector<Note> { { 4, 0x90, 50, 60 }, { 4, 0x90, 54, 60 }, { 4, 0x90, 57, 60 } }));
+    EXPECT_EQ (run (*plugin, noteOn (50, 60, 4), 32),
+               (std::vector<Note> { { 4, 0x90, 50, 60 }, { 4, 0x90, 54, 60 }, { 4, 0x90, 57, 60 } }));
 }
 
 TEST (MidiEffectPlugins, ArpeggiatorRatesGateAndPlayHead)
@@ -106,7 +110,8 @@ TEST (MidiEffectPlugins, ArpeggiatorRatesGateAndPlayHead)
     prepare (*plugin, 48000.0, 48001);
     setPlain (*plugin, "rate", 6.0f);
     setPlain (*plugin, "gate", 5.0f);
-    EXPECT_EQ (run (*plugin, noteOn (60), 48001), (std::vector<Note> { { 0, 0x90, 60, 100 }, { 2400, 0x80, 60, 0 }, { 48000, 0x90, 60, 100 } }));
+    EXPECT_EQ (run (*plugin, noteOn (60), 48001),
+               (std::vector<Note> { { 0, 0x90, 60, 100 }, { 2400, 0x80, 60, 0 }, { 48000, 0x90, 60, 100 } }));
 
     struct Case
     {
@@ -118,9 +123,25 @@ TEST (MidiEffectPlugins, ArpeggiatorRatesGateAndPlayHead)
     };
     // "1/16" steps of 0.25 beat
     const Case cases[] = {
-        { "stopped transport: own position at the reported tempo", 60.0, 10.1, false, { { 0, 0x90, 60, 100 }, { 6000, 0x80, 60, 0 }, { 12000, 0x90, 60, 100 } } },
-        { "playing: the steps sit on the project grid", 60.0, 10.1, true, { { 0, 0x90, 60, 100 }, { 6000, 0x80, 60, 0 }, { 7200, 0x90, 60, 100 } } },
-        { "no reported tempo: 120 BPM", std::nullopt, 0.0, false, { { 0, 0x90, 60, 100 }, { 3000, 0x80, 60, 0 }, { 6000, 0x90, 60, 100 }, { 9000, 0x80, 60, 0 }, { 12000, 0x90, 60, 100 } } },
+        { "stopped transport: own position at the reported tempo",
+          60.0,
+          10.1,
+          false,
+          { { 0, 0x90, 60, 100 }, { 6000, 0x80, 60, 0 }, { 12000, 0x90, 60, 100 } } },
+        { "playing: the steps sit on the project grid",
+          60.0,
+          10.1,
+          true,
+          { { 0, 0x90, 60, 100 }, { 6000, 0x80, 60, 0 }, { 7200, 0x90, 60, 100 } } },
+        { "no reported tempo: 120 BPM",
+          std::nullopt,
+          0.0,
+          false,
+          { { 0, 0x90, 60, 100 },
+            { 3000, 0x80, 60, 0 },
+            { 6000, 0x90, 60, 100 },
+            { 9000, 0x80, 60, 0 },
+            { 12000, 0x90, 60, 100 } } },
     };
     for (const auto& c : cases)
     {

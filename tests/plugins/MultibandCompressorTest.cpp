@@ -28,7 +28,8 @@ float gainAtDb (nq::plugins::InternalPlugin& plugin, double hz, float amplitude 
     const auto in = sine (2, 48000, hz, 48000.0, amplitude);
     auto out = in;
     runInBlocks (plugin, out, 512);
-    return juce::Decibels::gainToDecibels (out.getRMSLevel (0, 24000, 24000) / in.getRMSLevel (0, 24000, 24000), -200.0f);
+    return juce::Decibels::gainToDecibels (out.getRMSLevel (0, 24000, 24000) / in.getRMSLevel (0, 24000, 24000),
+                                           -200.0f);
 }
 } // namespace
 
@@ -53,7 +54,8 @@ TEST (MultibandCompressorProcessor, IdsNamesAndDefaults)
     EXPECT_EQ (plain (*plugin, "highAttack"), 5.0f);
     EXPECT_EQ (plain (*plugin, "lowRelease"), 200.0f);
 
-    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German,
+                                          nq::plugins::i18n::foundationTranslations());
     auto german = create (multibandId);
     const auto panel = german->describePanel();
     nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {});

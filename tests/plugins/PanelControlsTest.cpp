@@ -42,9 +42,7 @@ TEST (Meter, LevelBarFillsFromTheBottomInTheColourOfTheValue)
     {
         float value = c.db;
         Meter meter (
-            Meter::Style::level, [&]
-            { return value; },
-            "Out");
+            Meter::Style::level, [&] { return value; }, "Out");
         meter.setSize (52, 124);
         meter.timerCallback();
         EXPECT_FLOAT_EQ (meter.getLastValueDb(), c.db);
@@ -77,9 +75,7 @@ TEST (Meter, ReductionBarFillsFromTheTopInAccent)
     {
         float value = c.db;
         Meter meter (
-            Meter::Style::reduction, [&]
-            { return value; },
-            "GR");
+            Meter::Style::reduction, [&] { return value; }, "GR");
         meter.setSize (52, 124);
         meter.timerCallback();
         const auto image = paintInto (meter);
@@ -101,9 +97,7 @@ TEST (Meter, IgnoresMovesSmallerThanFiveHundredthsOfADecibel)
 {
     float value = -20.0f;
     Meter meter (
-        Meter::Style::level, [&]
-        { return value; },
-        "In");
+        Meter::Style::level, [&] { return value; }, "In");
     meter.timerCallback();
     EXPECT_FLOAT_EQ (meter.getLastValueDb(), -20.0f);
 
@@ -146,8 +140,12 @@ TEST (StatusText, PollsTheTextAtOnceAndOnEachTick)
 {
     int calls = 0;
     juce::String text = "Ready";
-    StatusText status ([&]
-                       { ++calls; return text; });
+    StatusText status (
+        [&]
+        {
+            ++calls;
+            return text;
+        });
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (status.getDisplay().getText(), "Ready");
 
@@ -204,7 +202,8 @@ TEST (PanelControls, KnobNamesTooltipsAndUnits)
     knob.setDisplayName ("Level");
     EXPECT_EQ (knob.getNameLabel().getText(), "Level");
 
-    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+    nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German,
+                                          nq::plugins::i18n::foundationTranslations());
     Knob german (gain);
     Switch germanSwitch (*plugin.getParameterState().getParameter ("enabled"));
     nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {});
@@ -221,7 +220,8 @@ TEST (PanelControls, SwitchWidthFollowsItsText)
 
     juce::AudioParameterBool longName (juce::ParameterID { "long", 1 }, "A rather long switch name", false);
     Switch longSwitch (longName);
-    const auto textWidth = static_cast<int> (std::ceil (makeFont (12.0f).getStringWidthFloat ("A rather long switch nam")));
+    const auto textWidth =
+        static_cast<int> (std::ceil (makeFont (12.0f).getStringWidthFloat ("A rather long switch nam")));
     EXPECT_EQ (longSwitch.getButton().getButtonText(), "A rather long switch nam"); // cut to 24 characters
     EXPECT_EQ (longSwitch.getPreferredWidth(), juce::jmax (64, textWidth + 46));
 }
@@ -241,9 +241,12 @@ TEST (PanelControls, ChoiceBoxSitsBelowItsName)
 
 TEST (PanelControls, AShortenedCaptionShowsItsWholeTextInTheTooltip)
 {
-    juce::AudioParameterFloat longName (juce::ParameterID { "long", 1 }, "Snare centre to edge position", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
-    juce::AudioParameterFloat shortName (juce::ParameterID { "short", 1 }, "Tone", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
-    juce::AudioParameterChoice sound (juce::ParameterID { "sound", 1 }, "Sound", juce::StringArray { "Dry", "Recording (room and overheads)" }, 1);
+    juce::AudioParameterFloat longName (juce::ParameterID { "long", 1 }, "Snare centre to edge position",
+                                        juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
+    juce::AudioParameterFloat shortName (juce::ParameterID { "short", 1 }, "Tone",
+                                         juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
+    juce::AudioParameterChoice sound (juce::ParameterID { "sound", 1 }, "Sound",
+                                      juce::StringArray { "Dry", "Recording (room and overheads)" }, 1);
     struct Case
     {
         juce::RangedAudioParameter& parameter;

@@ -11,10 +11,7 @@ using namespace nq::plugins::ui;
 namespace
 {
 
-Control knob (const char* id = "gain")
-{
-    return nq::plugins::ui::knob (id);
-}
+Control knob (const char* id = "gain") { return nq::plugins::ui::knob (id); }
 
 Control display (const char* text)
 {
@@ -37,8 +34,7 @@ Section customView (int height)
 {
     Section s;
     s.title = "Curve";
-    s.customView = []
-    { return std::make_unique<juce::Component>(); };
+    s.customView = [] { return std::make_unique<juce::Component>(); };
     s.customViewHeight = height;
     s.coveredParameterIds = { "freq" };
     return s;
@@ -89,11 +85,27 @@ TEST_F (PanelLayout, SectionsFlowIntoRows)
     };
     const Case cases[] = {
         { "six knobs", { knobs (6) }, 616, 140, { { 8, 8, 448, 124 } } },
-        { "448, 448, 88", { knobs (6), knobs (6), knobs (1) }, 616, 272, { { 8, 8, 448, 124 }, { 8, 140, 448, 124 }, { 464, 140, 88, 124 } } },
-        { "custom view between two", { knobs (2), customView (150), knobs (2) }, 616, 8 + 124 + 8 + 180 + 8 + 124 + 8, { { 8, 8, 160, 124 }, { 8, 140, 600, 180 }, { 8, 328, 160, 124 } } },
-        { "custom views only", { customView (100), customView (50) }, 616, 8 + 130 + 8 + 80 + 8, { { 8, 8, 600, 130 }, { 8, 146, 600, 80 } } },
+        { "448, 448, 88",
+          { knobs (6), knobs (6), knobs (1) },
+          616,
+          272,
+          { { 8, 8, 448, 124 }, { 8, 140, 448, 124 }, { 464, 140, 88, 124 } } },
+        { "custom view between two",
+          { knobs (2), customView (150), knobs (2) },
+          616,
+          8 + 124 + 8 + 180 + 8 + 124 + 8,
+          { { 8, 8, 160, 124 }, { 8, 140, 600, 180 }, { 8, 328, 160, 124 } } },
+        { "custom views only",
+          { customView (100), customView (50) },
+          616,
+          8 + 130 + 8 + 80 + 8,
+          { { 8, 8, 600, 130 }, { 8, 146, 600, 80 } } },
         { "empty section", { Section {} }, 616, 140, { { 8, 8, 16, 124 } } },
-        { "wide rows", { knobs (12), knobs (12) }, 8 + 880 + 8, 8 + 124 + 8 + 124 + 8, { { 8, 8, 880, 124 }, { 8, 140, 880, 124 } } },
+        { "wide rows",
+          { knobs (12), knobs (12) },
+          8 + 880 + 8,
+          8 + 124 + 8 + 124 + 8,
+          { { 8, 8, 880, 124 }, { 8, 140, 880, 124 } } },
     };
 
     for (const auto& c : cases)
@@ -116,11 +128,13 @@ TEST_F (PanelLayout, UnjustifiedViewKeepsItsNaturalWidth)
 TEST_F (PanelLayout, JustifiedRowsStretchToTheViewWidth)
 {
     // Widths 296 and 192 in one row of a 1000-pixel view: content 984, slack 488.
-    auto view = viewOf ({ Section { "A", { display ("a"), display ("b"), knob() } }, Section { "B", { display ("c"), knob() } } });
+    auto view = viewOf (
+        { Section { "A", { display ("a"), display ("b"), knob() } }, Section { "B", { display ("c"), knob() } } });
     view->setSize (1000, 300);
     view->setJustified (true);
     const auto growth = 488 * 296 / 488;
-    EXPECT_EQ (panelBounds (*view, 2), (Rects { { 8, 8, 296 + growth, 124 }, { 8 + 304 + growth, 8, 192 + 488 - growth, 124 } }));
+    EXPECT_EQ (panelBounds (*view, 2),
+               (Rects { { 8, 8, 296 + growth, 124 }, { 8 + 304 + growth, 8, 192 + 488 - growth, 124 } }));
     EXPECT_EQ (view->getSectionPanel (1).getRight(), 8 + 984);
 
     // Uneven shares: the last section takes the remainder.
@@ -129,7 +143,8 @@ TEST_F (PanelLayout, JustifiedRowsStretchToTheViewWidth)
     uneven->setJustified (true);
     const auto slack = 984 - (232 + 8 + 88);
     const auto first = slack * 232 / 320;
-    EXPECT_EQ (panelBounds (*uneven, 2), (Rects { { 8, 8, 232 + first, 124 }, { 8 + 240 + first, 8, 88 + slack - first, 124 } }));
+    EXPECT_EQ (panelBounds (*uneven, 2),
+               (Rects { { 8, 8, 232 + first, 124 }, { 8 + 240 + first, 8, 88 + slack - first, 124 } }));
 
     // Custom-view rows are already full width.
     auto custom = viewOf ({ customView (100) });
@@ -163,14 +178,14 @@ TEST_F (PanelLayout, ControlsByKindAndWidth)
     button.kind = Control::Kind::button;
     button.text = "Reset";
     int clicks = 0;
-    button.onClick = [&]
-    { ++clicks; };
+    button.onClick = [&] { ++clicks; };
     Control status;
     status.kind = Control::Kind::status;
-    status.statusText = []
-    { return juce::String ("Ready"); };
+    status.statusText = [] { return juce::String ("Ready"); };
 
-    auto view = viewOf ({ Section { "All", { knob ("gain"), knob ("enabled"), knob ("mode"), knob ("nope"), meter, button, status, display ("x") } } });
+    auto view = viewOf ({ Section {
+        "All",
+        { knob ("gain"), knob ("enabled"), knob ("mode"), knob ("nope"), meter, button, status, display ("x") } } });
     view->setSize (view->getPreferredWidth(), view->getPreferredHeight());
 
     EXPECT_EQ (view->getNumControls(), 8);

@@ -16,8 +16,10 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "time", 1 }, "Time", juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "time", 1 }, "Time",
+                                                                 juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix",
+                                                                 juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
         return params;
     }
 
@@ -30,7 +32,10 @@ public:
 
 struct GestureCounter : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureCounter (juce::AudioProcessorParameter& parameter) : watched (parameter) { watched.addListener (this); }
+    explicit GestureCounter (juce::AudioProcessorParameter& parameter) : watched (parameter)
+    {
+        watched.addListener (this);
+    }
     ~GestureCounter() override { watched.removeListener (this); }
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
@@ -40,10 +45,25 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
 };
 
 /** A press at `down` with the pointer now at `now`: the drag distance is their difference. */
-juce::MouseEvent eventAt (juce::Component& c, juce::Point<float> now, juce::Point<float> down, juce::ModifierKeys mods = {}, int clicks = 1)
+juce::MouseEvent eventAt (juce::Component& c, juce::Point<float> now, juce::Point<float> down,
+                          juce::ModifierKeys mods = {}, int clicks = 1)
 {
     const auto t = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), now, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, clicks, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             now,
+             mods,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &c,
+             &c,
+             t,
+             down,
+             t,
+             clicks,
+             false };
 }
 
 class SceneFixture : public testing::Test
@@ -81,7 +101,8 @@ TEST (ParamScene, PlotAreaAndProportionsIncludingNarrowComponents)
     {
         juce::Point<float> at, expected;
     };
-    for (const auto& c : { Case { { 58.0f, 31.0f }, { 0.25f, 0.25f } }, Case { { 2.0f, 1.0f }, { 0.0f, 0.0f } }, Case { { 215.0f, 111.0f }, { 1.0f, 1.0f } } })
+    for (const auto& c : { Case { { 58.0f, 31.0f }, { 0.25f, 0.25f } }, Case { { 2.0f, 1.0f }, { 0.0f, 0.0f } },
+                           Case { { 215.0f, 111.0f }, { 1.0f, 1.0f } } })
         EXPECT_EQ (scene.proportionAt (c.at), c.expected) << c.at.toString();
 
     scene.setSize (12, 10); // too small: raw pixel offsets, clamped
@@ -102,7 +123,8 @@ TEST_F (SceneFixture, DragMovesRelativeToThePressWithShiftForFineSteps)
     EXPECT_EQ (mixGestures.begins, 1);
 
     // 25 % of the width to the right with Shift, 10 px down
-    scene->mouseDrag (eventAt (*scene, down + juce::Point<float> (50.0f, 10.0f), down, juce::ModifierKeys::shiftModifier));
+    scene->mouseDrag (
+        eventAt (*scene, down + juce::Point<float> (50.0f, 10.0f), down, juce::ModifierKeys::shiftModifier));
     EXPECT_NEAR (time.getValue(), 0.5625f, 1.0e-6f);
     EXPECT_NEAR (mix.getValue(), 0.5f - 0.025f, 1.0e-6f) << "dragging down lowers y";
 
@@ -147,8 +169,7 @@ TEST (ParamScene, PaintsTheDrawingWithGrowingTimeAndTicksBeforeRepainting)
         times.push_back (t);
         g.fillRect (area);
     };
-    config.tick = [&]
-    { ++ticks; };
+    config.tick = [&] { ++ticks; };
     config.hint = "Drag: time";
     ParamScene scene (std::move (config));
     scene.setSize (100, 60);

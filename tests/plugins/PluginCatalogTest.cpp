@@ -63,7 +63,9 @@ const Row expectedRows[] = {
 
 bool sameInfo (const InternalPlugin::Info& a, const InternalPlugin::Info& b)
 {
-    return a.name == b.name && a.category == b.category && a.uniqueId == b.uniqueId && a.isInstrument == b.isInstrument && a.hasSidechain == b.hasSidechain && a.outputBusCount == b.outputBusCount && a.isMidiEffect == b.isMidiEffect;
+    return a.name == b.name && a.category == b.category && a.uniqueId == b.uniqueId &&
+           a.isInstrument == b.isInstrument && a.hasSidechain == b.hasSidechain &&
+           a.outputBusCount == b.outputBusCount && a.isMidiEffect == b.isMidiEffect;
 }
 
 juce::PluginDescription describe (const juce::String& format, int uniqueId, const juce::String& name = "Anything")
@@ -109,7 +111,8 @@ TEST (PluginCatalog, EachRowIsTheInfoOfTheProcessorItCreatesAndItsKindFollowsIts
         auto instance = entry.factory();
         auto* own = dynamic_cast<InternalPlugin*> (instance.get());
         ASSERT_NE (own, nullptr);
-        EXPECT_TRUE (sameInfo (own->getInfo(), info)) << "the catalogue row and " << own->getInfo().name << "::info differ";
+        EXPECT_TRUE (sameInfo (own->getInfo(), info))
+            << "the catalogue row and " << own->getInfo().name << "::info differ";
     }
 }
 
@@ -192,7 +195,8 @@ TEST (PluginCatalog, EveryRowCreatesAProcessorThatDescribesItselfAsItsRow)
         // Processes a block without failing, whatever it does to the audio.
         instance->setRateAndBufferSizeDetails (48000.0, 64);
         instance->prepareToPlay (48000.0, 64);
-        juce::AudioBuffer<float> buffer (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 64);
+        juce::AudioBuffer<float> buffer (
+            juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 64);
         buffer.clear();
         juce::MidiBuffer midi;
         instance->processBlock (buffer, midi);

@@ -61,7 +61,8 @@ TEST (PresetLayout, EveryShippedPresetIdExistsWithItsValueInRange)
                 const auto& range = parameter->getNormalisableRange();
                 EXPECT_GE (value, range.start) << id;
                 EXPECT_LE (value, range.end) << id;
-                EXPECT_NEAR (parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), value, 1.0e-3f) << id << " lands on its step";
+                EXPECT_NEAR (parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), value, 1.0e-3f)
+                    << id << " lands on its step";
             }
     }
 }
@@ -73,7 +74,8 @@ TEST (PresetLayout, GraphicCurvesReachEveryBandWithinTwelveDecibels)
         nq::plugins::GraphicEqProcessor eq (bands);
         for (std::size_t i = 0; i < bands; ++i)
         {
-            const auto& range = parameterOf (eq, "band" + juce::String (static_cast<int> (i) + 1)).getNormalisableRange();
+            const auto& range =
+                parameterOf (eq, "band" + juce::String (static_cast<int> (i) + 1)).getNormalisableRange();
             EXPECT_EQ (range.start, -12.0f);
             EXPECT_EQ (range.end, 12.0f);
         }

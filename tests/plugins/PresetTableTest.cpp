@@ -115,14 +115,22 @@ TEST (FactoryPresetTable, GraphicCurvesReproduceBothBandTables)
         const char* thirtyBands;
     };
     const Curve curves[] = {
-        { "Smile", "4 2 0.5 -0.5 -1 -1 -0.5 0.5 2 4", "4 3.5 2.5 2 1.5 1 0.5 0.5 0 -0.5 -0.5 -0.5 -1 -1 -1 -1 -1 -1 -0.5 -0.5 -0.5 0 0.5 0.5 1 1.5 2 2.5 3.5 4" },
-        { "Loudness", "6 4 1.5 0 0 0 0 0.5 2 4", "6 5.5 4.5 4 3 2.5 2 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0.5 1 2 2.5 3 3.5 4" },
-        { "Vocal Presence", "-6 -6 0 0 0.5 2 4 2.5 0.5 0", "-6 -6 -6 -6 -6 0 0 0 0 0 0 0 0 0.5 1 1.5 2 3 3.5 4 4 3.5 3 2.5 1.5 1 0.5 0.5 0 0" },
-        { "Bass Boost", "6 4 2 0.5 0 0 0 0 0 0", "6 5.5 5 4 3.5 3 2.5 2 1.5 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" },
-        { "Treble Boost", "0 0 0 0 0 0 1 2.5 4.5 6", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0.5 1 1.5 2 2.5 3 3.5 4 4.5 5 5.5 6" },
-        { "Mid Scoop", "0 -0.5 -1.5 -4.5 -6 -4.5 -2 -0.5 0 0", "0 0 0 -0.5 -0.5 -1 -1.5 -2 -3 -3.5 -4.5 -5.5 -6 -6 -6 -5.5 -4.5 -4 -3 -2 -1.5 -1 -0.5 -0.5 0 0 0 0 0 0" },
-        { "Telephone", "-12 -12 -12 3 3 3 3 -12 -12 -12", "-12 -12 -12 -12 -12 -12 -12 -12 -12 3 3 3 3 3 3 3 3 3 3 3 3 3 -12 -12 -12 -12 -12 -12 -12 -12" },
-        { "Rumble Cut", "-12 -12 0 0 0 0 0 0 0 0", "-12 -12 -12 -12 -4 -4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" },
+        { "Smile", "4 2 0.5 -0.5 -1 -1 -0.5 0.5 2 4",
+          "4 3.5 2.5 2 1.5 1 0.5 0.5 0 -0.5 -0.5 -0.5 -1 -1 -1 -1 -1 -1 -0.5 -0.5 -0.5 0 0.5 0.5 1 1.5 2 2.5 3.5 4" },
+        { "Loudness", "6 4 1.5 0 0 0 0 0.5 2 4",
+          "6 5.5 4.5 4 3 2.5 2 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0.5 1 2 2.5 3 3.5 4" },
+        { "Vocal Presence", "-6 -6 0 0 0.5 2 4 2.5 0.5 0",
+          "-6 -6 -6 -6 -6 0 0 0 0 0 0 0 0 0.5 1 1.5 2 3 3.5 4 4 3.5 3 2.5 1.5 1 0.5 0.5 0 0" },
+        { "Bass Boost", "6 4 2 0.5 0 0 0 0 0 0",
+          "6 5.5 5 4 3.5 3 2.5 2 1.5 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" },
+        { "Treble Boost", "0 0 0 0 0 0 1 2.5 4.5 6",
+          "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0.5 1 1.5 2 2.5 3 3.5 4 4.5 5 5.5 6" },
+        { "Mid Scoop", "0 -0.5 -1.5 -4.5 -6 -4.5 -2 -0.5 0 0",
+          "0 0 0 -0.5 -0.5 -1 -1.5 -2 -3 -3.5 -4.5 -5.5 -6 -6 -6 -5.5 -4.5 -4 -3 -2 -1.5 -1 -0.5 -0.5 0 0 0 0 0 0" },
+        { "Telephone", "-12 -12 -12 3 3 3 3 -12 -12 -12",
+          "-12 -12 -12 -12 -12 -12 -12 -12 -12 3 3 3 3 3 3 3 3 3 3 3 3 3 -12 -12 -12 -12 -12 -12 -12 -12" },
+        { "Rumble Cut", "-12 -12 0 0 0 0 0 0 0 0",
+          "-12 -12 -12 -12 -4 -4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" },
     };
 
     const auto ten = builtInPresetsFor ("NQ Graphic EQ 10");
@@ -161,7 +169,8 @@ TEST (FactoryPresetTable, EveryPresetNamesParametersOfItsProcessorWithinRange)
                 auto* parameter = plugin.getParameterState().getParameter (id);
                 ASSERT_NE (parameter, nullptr) << entry.info.name << " / " << preset.name << ": " << id;
                 const auto range = parameter->getNormalisableRange();
-                EXPECT_TRUE (value >= range.start && value <= range.end) << entry.info.name << " / " << preset.name << ": " << id << "=" << value;
+                EXPECT_TRUE (value >= range.start && value <= range.end)
+                    << entry.info.name << " / " << preset.name << ": " << id << "=" << value;
             }
     }
     EXPECT_GE (checked, 1);
@@ -170,10 +179,8 @@ TEST (FactoryPresetTable, EveryPresetNamesParametersOfItsProcessorWithinRange)
 TEST (FactoryPresetTable, RacingFirstCallsGetCompleteListsAndBuildOnce)
 {
     std::vector<FactoryPreset> first, second;
-    std::thread a ([&]
-                   { first = builtInPresetsFor ("NQ EQ"); });
-    std::thread b ([&]
-                   { second = builtInPresetsFor ("NQ Delay"); });
+    std::thread a ([&] { first = builtInPresetsFor ("NQ EQ"); });
+    std::thread b ([&] { second = builtInPresetsFor ("NQ Delay"); });
     a.join();
     b.join();
     EXPECT_EQ (first.size(), 12u);
@@ -192,7 +199,9 @@ TEST (FactoryPresetTable, ProgramSetsItsPairsResetsTheRestAndKeepsTheSidechain)
     EXPECT_EQ (plugin->getProgramName (3), "Drum Bus Glue");
     plugin->setCurrentProgram (3);
 
-    const std::pair<const char*, float> set[] = { { "threshold", -16.0f }, { "ratio", 2.0f }, { "attack", 30.0f }, { "release", 150.0f }, { "knee", 8.0f }, { "schighpass", 90.0f }, { "makeup", 2.0f } };
+    const std::pair<const char*, float> set[] = { { "threshold", -16.0f }, { "ratio", 2.0f }, { "attack", 30.0f },
+                                                  { "release", 150.0f },   { "knee", 8.0f },  { "schighpass", 90.0f },
+                                                  { "makeup", 2.0f } };
     for (const auto& [id, value] : set)
         EXPECT_NEAR (plain (*plugin, id), value, 1.0e-3f) << id;
 

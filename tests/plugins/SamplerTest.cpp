@@ -22,7 +22,8 @@ struct Kit
     {
         juce::AudioBuffer<float> tone (1, 48000);
         for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float)i / 48000.0f));
+            tone.setSample (0, i,
+                            0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float)i / 48000.0f));
         auto stream = folder.getChildFile ("tone.wav").createOutputStream();
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
@@ -32,7 +33,8 @@ struct Kit
         tone.clear();
         for (int i = 0; i < tone.getNumSamples(); ++i)
             tone.setSample (0, i, 0.5f);
-        std::unique_ptr<juce::AudioFormatWriter> dcWriter (wav.createWriterFor (folder.getChildFile ("dc.wav").createOutputStream().release(), 48000.0, 1, 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> dcWriter (
+            wav.createWriterFor (folder.getChildFile ("dc.wav").createOutputStream().release(), 48000.0, 1, 24, {}, 0));
         dcWriter->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
         dcWriter.reset();
 
@@ -73,10 +75,7 @@ juce::MidiBuffer note (int number = 69)
     return midi;
 }
 
-float peak (const juce::AudioBuffer<float>& b, int channel)
-{
-    return b.getMagnitude (channel, 0, b.getNumSamples());
-}
+float peak (const juce::AudioBuffer<float>& b, int channel) { return b.getMagnitude (channel, 0, b.getNumSamples()); }
 } // namespace
 
 TEST (Sampler, LoadsReportsAndUnloadsWithExactStatusTexts)
@@ -137,7 +136,8 @@ TEST (Sampler, StatusNamesTheRegionsDroppedAndTheFirstMissingSample)
         { "<region> sample=cut.wav key=48\n<region> sample=tone.wav key=60\n<region> sample=tone.wav key=61\n",
           "partial.sfz  |  2 regions  |  0 voices  |  1 region dropped (first unreadable: cut.wav)",
           "partial.sfz  |  2 Regionen  |  0 Stimmen  |  1 Region ausgelassen (zuerst unlesbar: cut.wav)" },
-        { "<region> sample=tone.wav key=60\n", "partial.sfz  |  1 region  |  0 voices", "partial.sfz  |  1 Region  |  0 Stimmen" },
+        { "<region> sample=tone.wav key=60\n", "partial.sfz  |  1 region  |  0 voices",
+          "partial.sfz  |  1 Region  |  0 Stimmen" },
     };
     for (const auto& c : cases)
     {
@@ -145,7 +145,8 @@ TEST (Sampler, StatusNamesTheRegionsDroppedAndTheFirstMissingSample)
         ASSERT_TRUE (partial.replaceWithText (c.text));
         ASSERT_TRUE (sampler->loadSfz (partial).has_value());
         EXPECT_EQ (sampler->getStatusText(), c.english);
-        nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, nq::plugins::i18n::foundationTranslations());
+        nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German,
+                                              nq::plugins::i18n::foundationTranslations());
         EXPECT_EQ (sampler->getStatusText(), juce::String::fromUTF8 (c.german));
         nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {});
     }
@@ -153,7 +154,8 @@ TEST (Sampler, StatusNamesTheRegionsDroppedAndTheFirstMissingSample)
     // Nothing left to play: the load fails, and the status still says why.
     ASSERT_TRUE (partial.replaceWithText ("<region> sample=gone.wav\n<region> sample=gone.wav key=3\n"));
     ASSERT_FALSE (sampler->loadSfz (partial).has_value());
-    EXPECT_TRUE (sampler->getStatusText().endsWith ("  |  2 regions dropped (first missing: gone.wav)")) << sampler->getStatusText();
+    EXPECT_TRUE (sampler->getStatusText().endsWith ("  |  2 regions dropped (first missing: gone.wav)"))
+        << sampler->getStatusText();
     sampler->unload();
     EXPECT_EQ (sampler->getStatusText(), "No SFZ file loaded. Load... chooses a file.");
 }
@@ -167,11 +169,13 @@ TEST (Sampler, HeldLoadLockGivesASilentBlockWhoseNotesNeverArrive)
     juce::AudioBuffer<float> out;
     {
         juce::WaitableEvent locked, release;
-        juce::Thread::launch ([&]
-                              {
-                                  const juce::ScopedLock hold (sampler->getLoadLock());
-                                  locked.signal();
-                                  release.wait(); });
+        juce::Thread::launch (
+            [&]
+            {
+                const juce::ScopedLock hold (sampler->getLoadLock());
+                locked.signal();
+                release.wait();
+            });
         locked.wait();
         out = render (*sampler, note());
         release.signal();
@@ -223,7 +227,8 @@ TEST (Sampler, OutputGainFadesInOnceAndRampsLinearlyOver960Samples)
     EXPECT_NEAR (first.getSample (0, 1000) / level, 1.0f, 1.0e-5f);
 
     sampler->prepareToPlay (48000.0, 2048);
-    EXPECT_NEAR (render (*sampler, {}, 2048).getSample (0, 0) / level, 1.0f, 1.0e-5f) << "a second prepare starts no fade";
+    EXPECT_NEAR (render (*sampler, {}, 2048).getSample (0, 0) / level, 1.0f, 1.0e-5f)
+        << "a second prepare starts no fade";
 
     auto* volume = sampler->getParameterState().getParameter ("volume");
     volume->setValueNotifyingHost (volume->convertTo0to1 (-36.0f));
@@ -323,7 +328,8 @@ TEST (Sampler, RestoredPathsToPipesDevicesAndDamagedFilesFailWithoutHanging)
     const auto zero = kit.folder.getChildFile ("zero.sfz");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
     const auto deep = kit.folder.getChildFile ("deep.sfz");
-    deep.replaceWithText (juce::String::repeatedString ("#include \"deep.sfz\"\n", 3) + "<region> sample=missing.wav\n");
+    deep.replaceWithText (juce::String::repeatedString ("#include \"deep.sfz\"\n", 3) +
+                          "<region> sample=missing.wav\n");
     const auto cut = kit.folder.getChildFile ("cut.sfz");
     cut.replaceWithText ("<region> sample=to");
 
@@ -331,7 +337,8 @@ TEST (Sampler, RestoredPathsToPipesDevicesAndDamagedFilesFailWithoutHanging)
     {
         auto sampler = prepared();
         ASSERT_TRUE (sampler->loadSfz (kit.sfz).has_value());
-        sampler->getParameterState().state.setProperty (SamplerProcessor::sfzFileProperty, file.getFullPathName(), nullptr);
+        sampler->getParameterState().state.setProperty (SamplerProcessor::sfzFileProperty, file.getFullPathName(),
+                                                        nullptr);
         juce::MemoryBlock state;
         sampler->getStateInformation (state);
 

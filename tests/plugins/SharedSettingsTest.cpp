@@ -92,9 +92,12 @@ TEST_F (SharedSettingsFile, HostileFilesReadAsNoSettingsWithoutWaitingOrCrashing
 {
     const int levels = 50000;
     const juce::String cases[] = {
-        "{\"language\": \"de\", \"x\": " + juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels) + "}",
-        "{\"language\": \"de\", \"x\": \"" + juce::String::repeatedString ("]", levels) + "\", \"y\": " + juce::String::repeatedString ("{\"a\":", levels) + "1" + juce::String::repeatedString ("}", levels) + "}",
-        "{\"language\": \"de\", \"pad\": \"" + juce::String::repeatedString ("x", (int)SharedSettings::maxFileSize) + "\"}",
+        "{\"language\": \"de\", \"x\": " + juce::String::repeatedString ("[", levels) +
+            juce::String::repeatedString ("]", levels) + "}",
+        "{\"language\": \"de\", \"x\": \"" + juce::String::repeatedString ("]", levels) + "\", \"y\": " +
+            juce::String::repeatedString ("{\"a\":", levels) + "1" + juce::String::repeatedString ("}", levels) + "}",
+        "{\"language\": \"de\", \"pad\": \"" + juce::String::repeatedString ("x", (int)SharedSettings::maxFileSize) +
+            "\"}",
     };
     for (const auto& text : cases)
     {
@@ -131,8 +134,9 @@ TEST_F (SharedSettingsFile, WriteFailureReportsFileAccessAndKeepsTheOldFile)
     const auto result = blocked.setValue ("language", "de");
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_EQ (result.error().message,
-               ("Could not save settings: " + blocked.getFile().getFullPathName() + " (a part of the path is not a folder)").toStdString());
+    EXPECT_EQ (result.error().message, ("Could not save settings: " + blocked.getFile().getFullPathName() +
+                                        " (a part of the path is not a folder)")
+                                           .toStdString());
     EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
 
     // The message and its reason are translated before the path is filled in.
@@ -141,7 +145,8 @@ TEST_F (SharedSettingsFile, WriteFailureReportsFileAccessAndKeepsTheOldFile)
     Translator::apply (Language::English, {});
     ASSERT_FALSE (german.has_value());
     EXPECT_EQ (german.error().message,
-               ("Einstellungen konnten nicht gespeichert werden: " + blocked.getFile().getFullPathName() + juce::String::fromUTF8 (" (ein Teil des Pfads ist kein Ordner)"))
+               ("Einstellungen konnten nicht gespeichert werden: " + blocked.getFile().getFullPathName() +
+                juce::String::fromUTF8 (" (ein Teil des Pfads ist kein Ordner)"))
                    .toStdString());
 
     // A target that is a folder with content cannot be replaced; it stays as it was.

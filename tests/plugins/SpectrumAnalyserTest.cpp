@@ -23,7 +23,8 @@ juce::AudioBuffer<float> binSine (int bin, float amplitude, int samples, int& ph
 {
     juce::AudioBuffer<float> block (1, samples);
     for (int i = 0; i < samples; ++i, ++phase)
-        block.setSample (0, i, amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * bin * phase / 2048.0));
+        block.setSample (0, i,
+                         amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * bin * phase / 2048.0));
     return block;
 }
 } // namespace

@@ -24,8 +24,11 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "freq", 1 }, "Freq", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f), 1000.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "freq", 1 }, "Freq", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f),
+            1000.0f));
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
+                                                                 juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f));
         return params;
     }
 
@@ -116,8 +119,7 @@ TEST (SpectrumView, TraceRunsFromMinus90AtTheBottomToZeroAtTheTop)
 
     const auto points = pointsOf (view.getSpectrumPath());
     ASSERT_EQ (points.size(), 303u); // start, columns 0..300, end
-    const auto top = std::min_element (points.begin(), points.end(), [] (auto a, auto b)
-                                       { return a.y < b.y; });
+    const auto top = std::min_element (points.begin(), points.end(), [] (auto a, auto b) { return a.y < b.y; });
     EXPECT_NEAR (top->y, 0.0f, 0.5f);
     const auto columnHz = view.getScale().frequencyForX (top->x);
     EXPECT_NEAR (columnHz / analyser.getFrequencyForBin (43), 1.0f, 0.03f);
@@ -150,11 +152,15 @@ TEST (SpectrumView, GridLinesAndLabelsFollowTheDecibelRange)
         EXPECT_EQ (std::vector<float> (lines.begin(), lines.end()), c.lines) << c.minDb << ".." << c.maxDb;
     }
 
-    const std::pair<float, const char*> labels[] = { { -24.0f, "-24" }, { 0.0f, "0" }, { 12.0f, "12" }, { -6.0f, "-6" } };
+    const std::pair<float, const char*> labels[] = {
+        { -24.0f, "-24" }, { 0.0f, "0" }, { 12.0f, "12" }, { -6.0f, "-6" }
+    };
     for (const auto& [value, text] : labels)
         EXPECT_EQ (SpectrumView::numberText (value), text);
 
-    const std::pair<float, const char*> frequencies[] = { { 20.0f, "20" }, { 500.0f, "500" }, { 1000.0f, "1k" }, { 20000.0f, "20k" } };
+    const std::pair<float, const char*> frequencies[] = {
+        { 20.0f, "20" }, { 500.0f, "500" }, { 1000.0f, "1k" }, { 20000.0f, "20k" }
+    };
     for (const auto& [hz, text] : frequencies)
         EXPECT_EQ (SpectrumView::frequencyText (hz), text);
 }
@@ -164,9 +170,10 @@ TEST (SpectrumCurveView, SharesTheSpectrumScaleAndRedrawsTheCurveWhenAHandleMove
     Band band;
     SpectrumAnalyser analyser;
     auto& gain = band.p ("gain");
-    SpectrumCurveView view (analyser, [&gain] (float hz)
-                            { return bellDb (hz, 1000.0f, gain.convertFrom0to1 (gain.getValue()), 1.0f); },
-                            { { &band.p ("freq"), &gain, nullptr, juce::Colours::orange, "1" }, { nullptr, &gain, nullptr, juce::Colours::green, "2" } });
+    SpectrumCurveView view (
+        analyser, [&gain] (float hz) { return bellDb (hz, 1000.0f, gain.convertFrom0to1 (gain.getValue()), 1.0f); },
+        { { &band.p ("freq"), &gain, nullptr, juce::Colours::orange, "1" },
+          { nullptr, &gain, nullptr, juce::Colours::green, "2" } });
     view.setSize (334, 214);
 
     EXPECT_EQ (view.getHandles().getNumHandles(), 1) << "a record without a frequency adds no handle";

@@ -20,7 +20,9 @@ StartCardInfo content (int links, int members, bool memberImages)
     info.membersHeading = "The suite";
     for (int i = 0; i < members; ++i)
     {
-        StartCardInfo::Member member { "Product " + juce::String (i), "What it does", i == 0 ? "" : "https://example.org/p" + juce::String (i), {} };
+        StartCardInfo::Member member {
+            "Product " + juce::String (i), "What it does", i == 0 ? "" : "https://example.org/p" + juce::String (i), {}
+        };
         if (memberImages && i == 1)
             member.image = juce::Image (juce::Image::ARGB, 40, 40, true);
         info.members.push_back (member);
@@ -35,7 +37,21 @@ juce::MouseEvent eventAt (juce::Component& component, juce::Point<int> position)
 {
     const auto now = juce::Time::getCurrentTime();
     const auto p = position.toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, p, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             p,
+             {},
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             now,
+             p,
+             now,
+             1,
+             false };
 }
 
 /** A card in a window-sized area whose links are recorded instead of opened. */
@@ -46,8 +62,7 @@ struct CardFixture : testing::Test
 
     void SetUp() override
     {
-        card.onLinkClicked = [this] (const juce::String& url)
-        { clicked.add (url); };
+        card.onLinkClicked = [this] (const juce::String& url) { clicked.add (url); };
         card.setBounds (0, 0, 1280, 720);
     }
 
@@ -69,10 +84,8 @@ TEST (StartCardLayout, CardIsCentredAndSizedByContent)
         juce::Rectangle<int> expected;
     };
     const Case cases[] = {
-        { 1280, 720, false, { 330, 170, 620, 380 } },
-        { 1280, 720, true, { 330, 144, 620, 432 } },
-        { 1280, 400, false, { 330, 10, 620, 380 } },
-        { 1280, 400, true, { 330, 8, 620, 384 } },
+        { 1280, 720, false, { 330, 170, 620, 380 } }, { 1280, 720, true, { 330, 144, 620, 432 } },
+        { 1280, 400, false, { 330, 10, 620, 380 } },  { 1280, 400, true, { 330, 8, 620, 384 } },
         { 300, 200, false, { 8, 8, 284, 184 } },
     };
     for (const auto& c : cases)
@@ -192,7 +205,8 @@ TEST_F (CardFixture, LinkClickOpensTheLinkAndPinsTheCard)
 
 TEST_F (CardFixture, ClickElsewhereClosesEvenWhileLoading)
 {
-    for (auto where : { juce::Point<int> { 5, 5 }, card.getCardBounds().getCentre(), card.getTileBounds().at (0).getCentre() })
+    for (auto where :
+         { juce::Point<int> { 5, 5 }, card.getCardBounds().getCentre(), card.getTileBounds().at (0).getCentre() })
     {
         card.open (true);
         tick (5);

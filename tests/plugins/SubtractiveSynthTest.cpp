@@ -76,10 +76,12 @@ TEST (SubtractiveSynth, PlaysEqualTemperedPitchAtBothRates)
         int note;
         double hz;
     };
-    for (const auto c : { Case { 44100.0, 69, 440.0 }, Case { 48000.0, 69, 440.0 }, Case { 44100.0, 60, 261.63 }, Case { 48000.0, 60, 261.63 } })
+    for (const auto c : { Case { 44100.0, 69, 440.0 }, Case { 48000.0, 69, 440.0 }, Case { 44100.0, 60, 261.63 },
+                          Case { 48000.0, 60, 261.63 } })
     {
         auto synth = pureSine (c.sampleRate);
-        const auto out = render (*synth, messages ({ { 0, juce::MidiMessage::noteOn (1, c.note, (juce::uint8)127) } }), 16384);
+        const auto out =
+            render (*synth, messages ({ { 0, juce::MidiMessage::noteOn (1, c.note, (juce::uint8)127) } }), 16384);
         EXPECT_NEAR (measuredHz (out, 2000, c.sampleRate), c.hz, 0.02) << c.sampleRate << " Hz, note " << c.note;
     }
 
@@ -102,14 +104,21 @@ TEST (SubtractiveSynth, PitchWheelAndModWheelReachTheVoices)
     {
         auto synth = pureSine (48000.0);
         // the wheel moves before the note: the note starts bent
-        const auto out = render (*synth, messages ({ { 0, juce::MidiMessage::pitchWheel (1, c.wheel) }, { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8)127) } }), 16384);
+        const auto out = render (*synth,
+                                 messages ({ { 0, juce::MidiMessage::pitchWheel (1, c.wheel) },
+                                             { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8)127) } }),
+                                 16384);
         EXPECT_NEAR (synth->getVoice (0).getPitchBend(), c.semitones, 1.0e-5) << c.wheel;
         EXPECT_NEAR (measuredHz (out, 2000, 48000.0), 440.0 * std::pow (2.0, c.semitones / 12.0), 0.05) << c.wheel;
     }
 
     // mod wheel 127: a 5.5 Hz vibrato of half a semitone; other controllers change nothing
     auto synth = pureSine (48000.0);
-    render (*synth, messages ({ { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8)127) }, { 1, juce::MidiMessage::controllerEvent (1, 7, 0) }, { 2, juce::MidiMessage::controllerEvent (1, 74, 0) } }), 64);
+    render (*synth,
+            messages ({ { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8)127) },
+                        { 1, juce::MidiMessage::controllerEvent (1, 7, 0) },
+                        { 2, juce::MidiMessage::controllerEvent (1, 74, 0) } }),
+            64);
     EXPECT_EQ (synth->getVoice (0).getModulationDepth(), 0.0);
     const auto out = render (*synth, messages ({ { 0, juce::MidiMessage::controllerEvent (1, 1, 127) } }), 48000);
     EXPECT_EQ (synth->getVoice (0).getModulationDepth(), 1.0);
@@ -153,7 +162,11 @@ TEST (SubtractiveSynth, SeventeenthNoteStealsAndThePedalHoldsNoteOffs)
     EXPECT_EQ (synth->countActiveVoices(), 16);
 
     auto pedal = pureSine (44100.0);
-    render (*pedal, messages ({ { 0, juce::MidiMessage::controllerEvent (1, 64, 127) }, { 1, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) }, { 10, juce::MidiMessage::noteOff (1, 60) } }), 64);
+    render (*pedal,
+            messages ({ { 0, juce::MidiMessage::controllerEvent (1, 64, 127) },
+                        { 1, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) },
+                        { 10, juce::MidiMessage::noteOff (1, 60) } }),
+            64);
     render (*pedal, {}, 44100);
     EXPECT_EQ (pedal->countActiveVoices(), 1) << "the pedal holds the note-off";
     render (*pedal, messages ({ { 0, juce::MidiMessage::controllerEvent (1, 64, 0) } }), 44100);
@@ -208,7 +221,8 @@ TEST (SubtractiveSynth, FilterCutoffIsHeldBelowNyquist)
         setPlain (*synth, "filterEnvAmount", 4.0f);
         setPlain (*synth, "resonance", 1.0f);
         prepare (*synth, rate, 512);
-        const auto out = render (*synth, messages ({ { 0, juce::MidiMessage::noteOn (1, 40, (juce::uint8)127) } }), 8192);
+        const auto out =
+            render (*synth, messages ({ { 0, juce::MidiMessage::noteOn (1, 40, (juce::uint8)127) } }), 8192);
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << rate;
         EXPECT_GT (out.getMagnitude (0, 0, 8192), 0.01f);
@@ -296,10 +310,13 @@ struct PlainVoice
             const auto e = filterEnv.nextValue();
             if (i % 32 == 0)
             {
-                filter.setCutoff ((double)(p.cutoff->load() * std::exp2 (p.filterEnvAmount->load() * e)), p.resonance->load());
+                filter.setCutoff ((double)(p.cutoff->load() * std::exp2 (p.filterEnvAmount->load() * e)),
+                                  p.resonance->load());
                 vibratoPhase += 32 * 5.5 / rate;
                 vibratoPhase -= std::floor (vibratoPhase);
-                const auto ratio = std::pow (2.0, (0.5 * modDepth * std::sin (2.0 * juce::MathConstants<double>::pi * vibratoPhase) + bend) / 12.0);
+                const auto ratio = std::pow (
+                    2.0,
+                    (0.5 * modDepth * std::sin (2.0 * juce::MathConstants<double>::pi * vibratoPhase) + bend) / 12.0);
                 osc1.setFrequency (ratio * noteHz);
                 osc2.setFrequency (std::pow (2.0, (double)p.osc2Detune->load() / 1200.0) * ratio * noteHz);
             }
@@ -317,8 +334,9 @@ TEST (SubtractiveSynth, VoiceRendersExactlyThePlainPerSampleVoice)
     const float defaults[] = { 1, 1, 7, 0.5f, 2000, 0.2f, 2, 5, 100, 0.8f, 200, 5, 300, 0.3f, 300, -9 };
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = defaults[i];
-    nq::plugins::SynthParameters p { &values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6], &values[7],
-                                     &values[8], &values[9], &values[10], &values[11], &values[12], &values[13], &values[14], &values[15] };
+    nq::plugins::SynthParameters p { &values[0],  &values[1],  &values[2],  &values[3], &values[4],  &values[5],
+                                     &values[6],  &values[7],  &values[8],  &values[9], &values[10], &values[11],
+                                     &values[12], &values[13], &values[14], &values[15] };
 
     nq::plugins::SynthVoice voice (p);
     nq::plugins::SynthSound sound;
@@ -344,23 +362,57 @@ TEST (SubtractiveSynth, VoiceRendersExactlyThePlainPerSampleVoice)
     const std::vector<Step> steps {
         { 256, {} },
         { 37, {} },
-        { 1, [&]
-          { values[4] = 800.0f; } },
-        { 300, [&]
-          { values[2] = -30.0f; values[5] = 0.9f; } },
-        { 64, [&]
-          { voice.pitchWheelMoved (12000); plain.bend = (12000 - 8192) / 8192.0 * 2.0; } },
-        { 5000, [&]
-          { voice.controllerMoved (1, 90); plain.modDepth = 90 / 127.0; } },
-        { 700, [&]
-          { voice.controllerMoved (1, 0); plain.modDepth = 0.0; values[0] = 2; values[1] = 3; } },
-        { 480, [&]
-          { voice.pitchWheelMoved (8192); plain.bend = 0.0; values[0] = 0; values[6] = 0.0f; } },
+        { 1, [&] { values[4] = 800.0f; } },
+        { 300,
+          [&]
+          {
+              values[2] = -30.0f;
+              values[5] = 0.9f;
+          } },
+        { 64,
+          [&]
+          {
+              voice.pitchWheelMoved (12000);
+              plain.bend = (12000 - 8192) / 8192.0 * 2.0;
+          } },
+        { 5000,
+          [&]
+          {
+              voice.controllerMoved (1, 90);
+              plain.modDepth = 90 / 127.0;
+          } },
+        { 700,
+          [&]
+          {
+              voice.controllerMoved (1, 0);
+              plain.modDepth = 0.0;
+              values[0] = 2;
+              values[1] = 3;
+          } },
+        { 480,
+          [&]
+          {
+              voice.pitchWheelMoved (8192);
+              plain.bend = 0.0;
+              values[0] = 0;
+              values[6] = 0.0f;
+          } },
         // without the envelope the cutoff stays the same at the new rate: the filter must still be set anew
-        { 333, [&]
-          { prepareBoth (44100.0); voice.startNote (57, 0.8f, &sound, 8192); plain.amp.noteOn(); plain.filterEnv.noteOn(); } },
-        { 20000, [&]
-          { voice.stopNote (0.0f, true); plain.amp.noteOff(); plain.filterEnv.noteOff(); } },
+        { 333,
+          [&]
+          {
+              prepareBoth (44100.0);
+              voice.startNote (57, 0.8f, &sound, 8192);
+              plain.amp.noteOn();
+              plain.filterEnv.noteOn();
+          } },
+        { 20000,
+          [&]
+          {
+              voice.stopNote (0.0f, true);
+              plain.amp.noteOff();
+              plain.filterEnv.noteOff();
+          } },
     };
     for (const auto& step : steps)
     {
@@ -373,7 +425,8 @@ TEST (SubtractiveSynth, VoiceRendersExactlyThePlainPerSampleVoice)
         plain.render (p, expected.data(), step.samples);
         for (int i = 0; i < step.samples; ++i)
         {
-            ASSERT_EQ (rendered.getSample (0, i), expected[(size_t)i]) << "block of " << step.samples << ", sample " << i;
+            ASSERT_EQ (rendered.getSample (0, i), expected[(size_t)i])
+                << "block of " << step.samples << ", sample " << i;
             ASSERT_EQ (rendered.getSample (1, i), expected[(size_t)i]);
         }
     }
@@ -389,8 +442,9 @@ TEST (SubtractiveSynth, EngineRunsVoicesSideBySideExactlyAsVoiceAfterVoice)
     const float defaults[] = { 1, 2, 13, 0.4f, 900, 0.7f, 1.5f, 3, 40, 0.6f, 30, 2, 80, 0.2f, 50, 0 };
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = defaults[i];
-    nq::plugins::SynthParameters p { &values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6], &values[7],
-                                     &values[8], &values[9], &values[10], &values[11], &values[12], &values[13], &values[14], &values[15] };
+    nq::plugins::SynthParameters p { &values[0],  &values[1],  &values[2],  &values[3], &values[4],  &values[5],
+                                     &values[6],  &values[7],  &values[8],  &values[9], &values[10], &values[11],
+                                     &values[12], &values[13], &values[14], &values[15] };
 
     for (const int voices : { 1, 2, 5, 9 })
     {
@@ -424,7 +478,8 @@ TEST (SubtractiveSynth, EngineRunsVoicesSideBySideExactlyAsVoiceAfterVoice)
             for (auto& v : plain)
                 v.render (p, expected.data(), n);
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ (rendered.getSample (0, i), expected[(size_t)i]) << voices << " voices, block of " << n << ", sample " << i;
+                ASSERT_EQ (rendered.getSample (0, i), expected[(size_t)i])
+                    << voices << " voices, block of " << n << ", sample " << i;
         }
     }
 }

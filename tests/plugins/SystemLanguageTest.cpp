@@ -73,8 +73,8 @@ TEST (SystemLanguage, IsTheMessagesLocaleOfTheEnvironment)
     for (const auto& c : cases)
     {
         const LocaleEnvironment environment (c.all, c.messages, c.lang);
-        EXPECT_EQ (systemLanguage(), juce::String (c.expected)) << (c.all ? c.all : "-") << " / " << (c.messages ? c.messages : "-")
-                                                                << " / " << (c.lang ? c.lang : "-");
+        EXPECT_EQ (systemLanguage(), juce::String (c.expected))
+            << (c.all ? c.all : "-") << " / " << (c.messages ? c.messages : "-") << " / " << (c.lang ? c.lang : "-");
     }
 }
 

@@ -23,13 +23,14 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                                 juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f,
-                                                                 juce::AudioParameterFloatAttributes().withLabel ("dB")));
+        params.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "gain", 1 }, "Gain", juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f,
+            juce::AudioParameterFloatAttributes().withLabel ("dB")));
         params.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "enabled", 1 }, "Enabled", false));
         params.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
                                                                   juce::StringArray { "Soft", "Hard", "Fold" }, 0));
-        params.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "sidechain", 1 }, "Sidechain", false));
+        params.add (
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "sidechain", 1 }, "Sidechain", false));
         return params;
     }
 
@@ -48,7 +49,11 @@ public:
         restoredIds = ids;
     }
 
-    float plain (const juce::String& id) { return getParameterState().getParameter (id)->convertFrom0to1 (getParameterState().getParameter (id)->getValue()); }
+    float plain (const juce::String& id)
+    {
+        return getParameterState().getParameter (id)->convertFrom0to1 (
+            getParameterState().getParameter (id)->getValue());
+    }
     void setPlain (const juce::String& id, float value)
     {
         auto* p = getParameterState().getParameter (id);
@@ -63,10 +68,7 @@ public:
 class IdentityOnlyPlugin : public nq::plugins::InternalPlugin
 {
 public:
-    explicit IdentityOnlyPlugin (Info info)
-        : InternalPlugin (std::move (info), {})
-    {
-    }
+    explicit IdentityOnlyPlugin (Info info) : InternalPlugin (std::move (info), {}) {}
 
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}

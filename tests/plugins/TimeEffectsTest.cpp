@@ -37,10 +37,7 @@ juce::AudioBuffer<float> constant (int channels, int length, float value)
     return buffer;
 }
 
-float toDb (float gain)
-{
-    return 20.0f * std::log10 (gain);
-}
+float toDb (float gain) { return 20.0f * std::log10 (gain); }
 
 } // namespace
 
@@ -204,7 +201,8 @@ TEST (TimeEffects, TremoloAtFullDepthReachesSilenceAndAutoPanAlternatesTheSides)
         for (int i = 4800; i < 48000; ++i)
         {
             lowest = juce::jmin (lowest, audio.getSample (0, i));
-            largestDifference = juce::jmax (largestDifference, std::abs (audio.getSample (0, i) - audio.getSample (1, i)));
+            largestDifference =
+                juce::jmax (largestDifference, std::abs (audio.getSample (0, i) - audio.getSample (1, i)));
         }
         EXPECT_LT (lowest, 0.01f) << pan;
         if (pan == 0.0f)
@@ -294,7 +292,10 @@ TEST (TimeEffects, StereoEnhancerReportsCorrelationAndStaysMonoCompatible)
     EXPECT_EQ (nq::plugins::StereoEnhancerProcessor::correlationText (enhancer.getCorrelation()), "Correlation +0.00");
     EXPECT_EQ (nq::plugins::StereoEnhancerProcessor::correlationText (-0.0f), "Correlation +0.00");
     EXPECT_EQ (nq::plugins::StereoEnhancerProcessor::correlationText (-0.5f), "Correlation -0.50");
-    EXPECT_EQ (plugin->getParameterState().getParameter ("bassmono")->getText (plugin->getParameterState().getParameter ("bassmono")->convertTo0to1 (15.0f), 20), "Off");
+    EXPECT_EQ (plugin->getParameterState()
+                   .getParameter ("bassmono")
+                   ->getText (plugin->getParameterState().getParameter ("bassmono")->convertTo0to1 (15.0f), 20),
+               "Off");
 
     // Opposite channels correlate at -1.
     prepare (*plugin, 48000.0, 512);
@@ -400,14 +401,14 @@ TEST (TimeEffects, FeedbackAtItsLimitSettlesInsteadOfGrowing)
         const char* id;
         float value;
     };
-    const Case cases[] = {
-        { 0x4E510007, "feedback", 95.0f },
-        { 0x4E510012, "feedback", 95.0f },
-        { 0x4E510012, "feedback", -95.0f },
-        { 0x4E510013, "feedback", 95.0f },
-        { 0x4E51000F, "feedback", 110.0f }, // builds up by itself and the tube holds it
-        { 0x4E51001F, "feedback", 90.0f },
-    };
+    const Case
+        cases
+            [] = {
+                { 0x4E510007, "feedback", 95.0f },  { 0x4E510012, "feedback", 95.0f },
+                { 0x4E510012, "feedback", -95.0f }, { 0x4E510013, "feedback", 95.0f },
+                { 0x4E51000F, "feedback", 110.0f }, // builds up by itself and the tube holds it
+                { 0x4E51001F, "feedback", 90.0f },
+            };
 
     for (const auto& c : cases)
     {

@@ -20,7 +20,10 @@ public:
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
         const auto add = [&params] (const char* id, float lo, float hi, float def)
-        { params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float> (lo, hi), def)); };
+        {
+            params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,
+                                                                     juce::NormalisableRange<float> (lo, hi), def));
+        };
         add ("time", 1.0f, 2000.0f, 300.0f);
         add ("feedback", 0.0f, 120.0f, 40.0f);
         add ("mix", 0.0f, 100.0f, 30.0f);
@@ -32,9 +35,13 @@ public:
         add ("depth", 0.0f, 100.0f, 50.0f);
         add ("width", 0.0f, 100.0f, 100.0f);
         params.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "sync", 1 }, "Sync", false));
-        params.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "note", 1 }, "Note", juce::StringArray { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" }, 0));
-        params.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "pingpong", 1 }, "Ping-pong", true));
-        params.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "shape", 1 }, "Shape", juce::StringArray { "Sine", "Triangle", "Square" }, 2));
+        params.add (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID { "note", 1 }, "Note",
+            juce::StringArray { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" }, 0));
+        params.add (
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "pingpong", 1 }, "Ping-pong", true));
+        params.add (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID { "shape", 1 }, "Shape", juce::StringArray { "Sine", "Triangle", "Square" }, 2));
         return params;
     }
 
@@ -46,11 +53,26 @@ public:
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::Point<float> down)
 {
     const auto t = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
+             {},
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &c,
+             &c,
+             t,
+             down,
+             t,
+             1,
+             false };
 }
 
 /** Drags 10 px right and 10 px up from a point and reports which parameters moved. */
-std::pair<float, float> dragFrom (ParamScene& scene, juce::Point<float> from, juce::RangedAudioParameter& x, juce::RangedAudioParameter& y)
+std::pair<float, float> dragFrom (ParamScene& scene, juce::Point<float> from, juce::RangedAudioParameter& x,
+                                  juce::RangedAudioParameter& y)
 {
     const auto x0 = x.getValue(), y0 = y.getValue();
     scene.mouseDown (mouseAt (scene, from, from));
@@ -67,7 +89,9 @@ TEST (EchoScene, RepeatsFollowFeedbackMixSpanAndPingPong)
     EXPECT_FLOAT_EQ (echoscene::spanSeconds (2.0f), 8.0f);
     EXPECT_FLOAT_EQ (echoscene::spanSeconds (0.01f), 0.4f);
 
-    EXPECT_EQ (echoscene::taps (0.3f, 0.3f, 0.0f, 1.0f, false), (std::vector<Tap> { { 0.3f, 1.0f, true }, { 0.3f, 1.0f, false } })) << "feedback 0: one repeat";
+    EXPECT_EQ (echoscene::taps (0.3f, 0.3f, 0.0f, 1.0f, false),
+               (std::vector<Tap> { { 0.3f, 1.0f, true }, { 0.3f, 1.0f, false } }))
+        << "feedback 0: one repeat";
     EXPECT_TRUE (echoscene::taps (0.3f, 0.3f, 0.5f, 0.0f, false).empty()) << "mix 0: only the dry bar";
 
     // 2 s, feedback 50 %: the span is clamped to 8 s, so four left repeats, the last at its end
@@ -111,12 +135,10 @@ TEST (TimeScenes, PressesGrabTheListedParametersAndEveryScenePaints)
 {
     TimeHost host;
     auto& state = host.getParameterState();
-    const auto p = [&state] (const char* id) -> juce::RangedAudioParameter&
-    { return *state.getParameter (id); };
+    const auto p = [&state] (const char* id) -> juce::RangedAudioParameter& { return *state.getParameter (id); };
 
-    auto echo = makeEchoScene (state, { []
-                                        { return 0.25f; },
-                                        "time", "sync", "note", "feedback", "pingpong", "", "mix" });
+    auto echo =
+        makeEchoScene (state, { [] { return 0.25f; }, "time", "sync", "note", "feedback", "pingpong", "", "mix" });
     echo->setSize (216, 112);
     const auto [dt, dfb] = dragFrom (*echo, { 100.0f, 50.0f }, p ("time"), p ("feedback"));
     EXPECT_NEAR (dt, 0.05f, 1.0e-5f);

@@ -9,18 +9,13 @@ using nq::test::paintInto;
 
 namespace
 {
-TransferView::Axis unitAxis (const char* label)
-{
-    return { -1.0f, 1.0f, label, { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f } };
-}
+TransferView::Axis unitAxis (const char* label) { return { -1.0f, 1.0f, label, { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f } }; }
 
 } // namespace
 
 TEST (TransferView, PlotLeavesRoomForLabelsAndAnIdentityCurveLiesOnTheUnityLine)
 {
-    TransferView view ([] (float v)
-                       { return v; },
-                       unitAxis ("Input"), unitAxis ("Output"), {});
+    TransferView view ([] (float v) { return v; }, unitAxis ("Input"), unitAxis ("Output"), {});
     view.setSize (242, 233);
     EXPECT_EQ (view.plotArea(), juce::Rectangle<float> (36.0f, 6.0f, 200.0f, 200.0f));
 
@@ -45,11 +40,13 @@ TEST (TransferView, PlotLeavesRoomForLabelsAndAnIdentityCurveLiesOnTheUnityLine)
 TEST (TransferView, NarrowViewsStillDrawThreePointsAndTicksPrintShort)
 {
     bool asked = false;
-    TransferView view ([] (float v)
-                       { return 2.0f * v; },
-                       unitAxis ("Input"), { -24.0f, 0.0f, "Output dB", { -24.0f, 6.0f } },
+    TransferView view ([] (float v) { return 2.0f * v; }, unitAxis ("Input"),
+                       { -24.0f, 0.0f, "Output dB", { -24.0f, 6.0f } },
                        [&asked]
-                       { asked = true; return std::optional<juce::Point<float>> (juce::Point<float> (5.0f, 5.0f)); });
+                       {
+                           asked = true;
+                           return std::optional<juce::Point<float>> (juce::Point<float> (5.0f, 5.0f));
+                       });
     view.setSize (40, 30);
     EXPECT_EQ (view.plotArea().getWidth(), 0.0f);
     EXPECT_EQ (view.plotArea().getHeight(), 0.0f);
@@ -62,7 +59,9 @@ TEST (TransferView, NarrowViewsStillDrawThreePointsAndTicksPrintShort)
     paintInto (view);
     EXPECT_TRUE (asked) << "the live point is asked for on every paint";
 
-    const std::pair<float, const char*> ticks[] = { { -1.0f, "-1" }, { 0.0f, "0" }, { 0.5f, "0.5" }, { -24.0f, "-24" }, { 0.25f, "0.25" } };
+    const std::pair<float, const char*> ticks[] = {
+        { -1.0f, "-1" }, { 0.0f, "0" }, { 0.5f, "0.5" }, { -24.0f, "-24" }, { 0.25f, "0.25" }
+    };
     for (const auto& [value, text] : ticks)
         EXPECT_EQ (TransferView::tickText (value), text);
 }

@@ -31,14 +31,10 @@ TEST (Language, CodesAndNames)
         std::optional<Language> expected;
     };
     const Case cases[] = {
-        { "de-DE", Language::German },
-        { "de_AT.UTF-8", Language::German },
-        { "  DE  ", Language::German },
-        { "EN", Language::English },
-        { "en_GB", Language::English },
-        { "fr", std::nullopt },
-        { "d", std::nullopt },
-        { "", std::nullopt },
+        { "de-DE", Language::German },  { "de_AT.UTF-8", Language::German },
+        { "  DE  ", Language::German }, { "EN", Language::English },
+        { "en_GB", Language::English }, { "fr", std::nullopt },
+        { "d", std::nullopt },          { "", std::nullopt },
         { "pt_BR", std::nullopt },
     };
     for (const auto& c : cases)
@@ -106,7 +102,8 @@ TEST (Translator, FoundationTableIsEmbeddedWhole)
     const auto strings = Translator::build (Language::German, tables);
     ASSERT_NE (strings, nullptr);
     EXPECT_EQ (strings->getMappings().size(), entries);
-    EXPECT_EQ (strings->translate ("Could not save settings: {file}"), "Einstellungen konnten nicht gespeichert werden: {file}");
+    EXPECT_EQ (strings->translate ("Could not save settings: {file}"),
+               "Einstellungen konnten nicht gespeichert werden: {file}");
     EXPECT_EQ (strings->translate ("{name} on/off"), "{name} ein/aus");
 }
 
@@ -139,7 +136,10 @@ TEST (Format, PluralPicksSingularOnlyForOne)
         const char* english;
         const char* german;
     };
-    const Case cases[] = { { 1, "1 voice", "1 Stimme" }, { 0, "0 voices", "0 Stimmen" }, { 2, "2 voices", "2 Stimmen" }, { -1, "-1 voices", "-1 Stimmen" } };
+    const Case cases[] = { { 1, "1 voice", "1 Stimme" },
+                           { 0, "0 voices", "0 Stimmen" },
+                           { 2, "2 voices", "2 Stimmen" },
+                           { -1, "-1 voices", "-1 Stimmen" } };
 
     for (const auto& c : cases)
         EXPECT_EQ (plural (c.count, "{count} voice", "{count} voices"), c.english);

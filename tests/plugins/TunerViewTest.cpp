@@ -100,7 +100,8 @@ TEST (TunerView, TheLineReadsSignedWholeCentsAndTheFrequency)
     view.timerCallback(); // same note: smoothed from +2 towards about -4
     const auto shown = view.getShownCents();
     ASSERT_LT (shown, 0.0f);
-    EXPECT_EQ (view.getStatusLine(), juce::String (static_cast<int> (std::nearbyint (shown))) + " ct   " + juce::String (reading.frequency, 1) + " Hz");
+    EXPECT_EQ (view.getStatusLine(), juce::String (static_cast<int> (std::nearbyint (shown))) + " ct   " +
+                                         juce::String (reading.frequency, 1) + " Hz");
     EXPECT_TRUE (view.getStatusLine().startsWith ("-") || view.getStatusLine().startsWith ("0"));
 }
 

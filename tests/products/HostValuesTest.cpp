@@ -18,10 +18,8 @@ struct Instrument
 };
 
 const Instrument instruments[] = {
-    { "Sostavo", []
-      { return std::make_unique<nq::piano::PianoProcessor>(); } },
-    { "Ondrel", []
-      { return std::make_unique<nq::wave::WaveProcessor>(); } },
+    { "Sostavo", [] { return std::make_unique<nq::piano::PianoProcessor>(); } },
+    { "Ondrel", [] { return std::make_unique<nq::wave::WaveProcessor>(); } },
 };
 
 class HostValues : public testing::TestWithParam<Instrument>
@@ -53,7 +51,8 @@ TEST_P (HostValues, ValuesThatAreNotNumbersAndABufferOfThemNeverReachTheOutput)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (c), nan, block);
             midi.clear();
             for (int note : { 48, 60, 64 })
-                midi.addEvent (b == 0 ? juce::MidiMessage::noteOn (1, note, 0.8f) : juce::MidiMessage::noteOff (1, note), 7 * b);
+                midi.addEvent (
+                    b == 0 ? juce::MidiMessage::noteOn (1, note, 0.8f) : juce::MidiMessage::noteOff (1, note), 7 * b);
             processor->processBlock (buffer, midi);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < block; ++i)
@@ -70,14 +69,14 @@ TEST_P (HostValues, ValuesThatAreNotNumbersAndABufferOfThemNeverReachTheOutput)
         const char* how;
         std::function<void (juce::RangedAudioParameter&, std::atomic<float>&)> spoil;
     } values[] {
-        { "sent normalised as not a number", [] (juce::RangedAudioParameter& p, std::atomic<float>&)
-          { p.setValueNotifyingHost (nan); } },
-        { "stored as not a number", [] (juce::RangedAudioParameter&, std::atomic<float>& plain)
-          { plain.store (nan); } },
-        { "stored as +infinity", [] (juce::RangedAudioParameter&, std::atomic<float>& plain)
-          { plain.store (infinity); } },
-        { "stored as -infinity", [] (juce::RangedAudioParameter&, std::atomic<float>& plain)
-          { plain.store (-infinity); } },
+        { "sent normalised as not a number",
+          [] (juce::RangedAudioParameter& p, std::atomic<float>&) { p.setValueNotifyingHost (nan); } },
+        { "stored as not a number",
+          [] (juce::RangedAudioParameter&, std::atomic<float>& plain) { plain.store (nan); } },
+        { "stored as +infinity",
+          [] (juce::RangedAudioParameter&, std::atomic<float>& plain) { plain.store (infinity); } },
+        { "stored as -infinity",
+          [] (juce::RangedAudioParameter&, std::atomic<float>& plain) { plain.store (-infinity); } },
     };
     for (auto* p : processor->getParameters())
     {
@@ -102,6 +101,5 @@ TEST_P (HostValues, ValuesThatAreNotNumbersAndABufferOfThemNeverReachTheOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P (Instruments, HostValues, testing::ValuesIn (instruments),
-                          [] (const auto& test)
-                          { return std::string (test.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 } // namespace

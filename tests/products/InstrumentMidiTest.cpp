@@ -30,23 +30,21 @@ TEST (InstrumentMidi, EventsActAtTheirSamplesAndLongOnesArePassedOverWithoutAllo
         nq::test::AllocationCounter counter;
         nq::products::addPlayedEvents (host, played);
         nq::products::renderBetweenEvents (
-            played, 512, [&] (int start, int count)
-            { spans.emplace_back (start, count); },
-            [&] (const juce::MidiMessage& m)
-            { handled.emplace_back (m.getTimeStamp(), m.getRawData()[0]); });
+            played, 512, [&] (int start, int count) { spans.emplace_back (start, count); },
+            [&] (const juce::MidiMessage& m) { handled.emplace_back (m.getTimeStamp(), m.getRawData()[0]); });
         EXPECT_EQ (counter.count(), 0u);
     }
     EXPECT_EQ (spans, (std::vector<std::pair<int, int>> { { 0, 100 }, { 100, 411 }, { 511, 1 } }));
-    EXPECT_EQ (handled, (std::vector<std::pair<double, int>> { { -10.0, 0x90 }, { 0.0, 0xb0 }, { 0.0, 0x91 }, { 100.0, 0x80 }, { 511.0, 0xe2 }, { 600.0, 0x81 } }));
+    EXPECT_EQ (handled,
+               (std::vector<std::pair<double, int>> {
+                   { -10.0, 0x90 }, { 0.0, 0xb0 }, { 0.0, 0x91 }, { 100.0, 0x80 }, { 511.0, 0xe2 }, { 600.0, 0x81 } }));
 
     // A block of no samples renders nothing and still hands every event over; a range keeps only its own.
     spans.clear();
     handled.clear();
     nq::products::renderBetweenEvents (
-        played, 0, [&] (int start, int count)
-        { spans.emplace_back (start, count); },
-        [&] (const juce::MidiMessage& m)
-        { handled.emplace_back (m.getTimeStamp(), m.getRawData()[0]); });
+        played, 0, [&] (int start, int count) { spans.emplace_back (start, count); },
+        [&] (const juce::MidiMessage& m) { handled.emplace_back (m.getTimeStamp(), m.getRawData()[0]); });
     EXPECT_TRUE (spans.empty());
     EXPECT_EQ (handled.size(), 6u);
     juce::MidiBuffer inBlock;

@@ -32,7 +32,8 @@ std::vector<Onset> onsetsIn (const juce::AudioBuffer<float>& buffer, int channel
 {
     const auto* samples = buffer.getReadPointer (channel);
     const auto decay = static_cast<float> (std::exp (-1.0 / (0.03 * rate)));
-    const auto between = 0.5f * (std::sin (2.0f * juce::MathConstants<float>::pi * 1046.5f / 48000.0f) + std::sin (2.0f * juce::MathConstants<float>::pi * 1568.0f / 48000.0f));
+    const auto between = 0.5f * (std::sin (2.0f * juce::MathConstants<float>::pi * 1046.5f / 48000.0f) +
+                                 std::sin (2.0f * juce::MathConstants<float>::pi * 1568.0f / 48000.0f));
     std::vector<Onset> onsets;
     for (int i = 0; i + 1 < buffer.getNumSamples(); ++i)
     {
@@ -52,8 +53,9 @@ std::vector<Onset> expectedOnsets (int interval, int accentEvery, int total, int
 }
 
 /** Renders in uneven blocks so that beats fall inside blocks and on their edges. */
-juce::AudioBuffer<float> render (Metronome& metronome, int total, const std::function<Metronome::HostTime (int)>& hostAt,
-                                 bool running, bool forced = false)
+juce::AudioBuffer<float> render (Metronome& metronome, int total,
+                                 const std::function<Metronome::HostTime (int)>& hostAt, bool running,
+                                 bool forced = false)
 {
     juce::AudioBuffer<float> output (2, total);
     output.clear();
@@ -71,10 +73,7 @@ juce::AudioBuffer<float> render (Metronome& metronome, int total, const std::fun
     return output;
 }
 
-Metronome::HostTime noHost (int)
-{
-    return {};
-}
+Metronome::HostTime noHost (int) { return {}; }
 
 /** The host's play head for one block. */
 struct FakePlayHead : juce::AudioPlayHead
@@ -120,7 +119,8 @@ struct SignatureCase
     int beats, unit, interval, accentEvery;
 };
 
-class OwnSignature : public MetronomeTest
+class OwnSignature
+    : public MetronomeTest
     , public testing::WithParamInterface<SignatureCase>
 {
 };
@@ -179,7 +179,8 @@ TEST_F (MetronomeTest, AHostStartingInsideABarClicksOnTheNextBeat)
     const auto output = render (metronome, 100000, playingHost (120.0, 5.5), false);
 
     // 5.5 quarters is half a beat after beat 2 of the second bar: next the third and fourth beat, then a bar.
-    EXPECT_EQ (onsetsIn (output), (std::vector<Onset> { { 12000, false }, { 36000, false }, { 60000, true }, { 84000, false } }));
+    EXPECT_EQ (onsetsIn (output),
+               (std::vector<Onset> { { 12000, false }, { 36000, false }, { 60000, true }, { 84000, false } }));
 }
 
 TEST_F (MetronomeTest, AHostInSixEightClicksEighthNotes)
@@ -300,7 +301,9 @@ TEST_F (MetronomeTest, ClampsItsOwnSignature)
 {
     metronome.followHost = false;
     juce::AudioBuffer<float> buffer (2, 16);
-    const std::tuple<int, int, int, int> cases[] = { { 20, 3, 16, 4 }, { 0, 16, 1, 16 }, { 7, 2, 7, 2 }, { 5, 32, 5, 4 } };
+    const std::tuple<int, int, int, int> cases[] = {
+        { 20, 3, 16, 4 }, { 0, 16, 1, 16 }, { 7, 2, 7, 2 }, { 5, 32, 5, 4 }
+    };
 
     for (const auto& [beats, unit, expectedBeats, expectedUnit] : cases)
     {

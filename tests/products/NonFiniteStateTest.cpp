@@ -29,18 +29,12 @@ std::unique_ptr<juce::AudioProcessor> builtIn (const juce::String& name)
 }
 
 const Processor processors[] = {
-    { "Brasko", []
-      { return std::make_unique<nq::ampsim::AmpSimProcessor>(); } },
-    { "Ondrel", []
-      { return std::make_unique<nq::wave::WaveProcessor>(); } },
-    { "Kettavo", []
-      { return std::make_unique<nq::drums::DrumsProcessor>(); } },
-    { "Sostavo", []
-      { return std::make_unique<nq::piano::PianoProcessor>(); } },
-    { "NQ Gain", []
-      { return builtIn ("NQ Gain"); } },
-    { "Plendra", []
-      { return builtIn ("Plendra"); } },
+    { "Brasko", [] { return std::make_unique<nq::ampsim::AmpSimProcessor>(); } },
+    { "Ondrel", [] { return std::make_unique<nq::wave::WaveProcessor>(); } },
+    { "Kettavo", [] { return std::make_unique<nq::drums::DrumsProcessor>(); } },
+    { "Sostavo", [] { return std::make_unique<nq::piano::PianoProcessor>(); } },
+    { "NQ Gain", [] { return builtIn ("NQ Gain"); } },
+    { "Plendra", [] { return builtIn ("Plendra"); } },
 };
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
@@ -56,7 +50,8 @@ juce::String textOf (const juce::MemoryBlock& state)
     return xml != nullptr ? xml->toString() : juce::String();
 }
 
-class NonFiniteState : public nq::test::LanguageFixture
+class NonFiniteState
+    : public nq::test::LanguageFixture
     , public testing::WithParamInterface<Processor>
 {
 };

@@ -26,8 +26,8 @@ std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        entries.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked, item.isSectionHeader,
-                             item.isSeparator });
+        entries.push_back (
+            { item.itemID, item.text, item.isEnabled, item.isTicked, item.isSectionHeader, item.isSeparator });
     }
     return entries;
 }
@@ -186,7 +186,9 @@ TEST_F (PresetBarTest, IconButtonsDrawTheirIconInsetByAFifthOfTheWidth)
     {
         const auto picture = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
         const auto drawn = picture.getPixelAt (15, 10);
-        return drawn.getAlpha() > 100 && std::abs (drawn.getRed() - expected.getRed()) < 4 && std::abs (drawn.getGreen() - expected.getGreen()) < 4 && std::abs (drawn.getBlue() - expected.getBlue()) < 4;
+        return drawn.getAlpha() > 100 && std::abs (drawn.getRed() - expected.getRed()) < 4 &&
+               std::abs (drawn.getGreen() - expected.getGreen()) < 4 &&
+               std::abs (drawn.getBlue() - expected.getBlue()) < 4;
     };
     EXPECT_TRUE (drawnIn (nq::plugins::ui::theme::textSecondary));
     button.setToggleState (true, juce::dontSendNotification);
@@ -222,7 +224,8 @@ TEST_F (PresetBarTest, APresetSavedOnAFullDiskStaysWholeAndTheBarSaysWhy)
         juce::Graphics g (image);
         g.fillAll (nq::plugins::ui::theme::backgroundBase);
         bar.paintEntireComponent (g, false);
-        const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
+        const auto folder =
+            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
         folder.createDirectory();
         juce::FileOutputStream out (folder.getChildFile ("presetbar-full-disk.png"));
         out.setPosition (0);

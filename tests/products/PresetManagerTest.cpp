@@ -139,7 +139,8 @@ TEST_F (PresetManagerTest, ANameThatLosesCharactersDoesNotReplaceAnotherPresetsF
     auto clash = presets().saveUserPreset ("A/B");
     ASSERT_FALSE (clash.has_value());
     EXPECT_EQ (clash.error().code, ErrorCode::invalidRequest);
-    EXPECT_EQ (clash.error().message, "A preset with this file name already exists: " + folder.getChildFile ("AB.nqpreset").getFullPathName().toStdString());
+    EXPECT_EQ (clash.error().message, "A preset with this file name already exists: " +
+                                          folder.getChildFile ("AB.nqpreset").getFullPathName().toStdString());
     EXPECT_EQ (folder.getChildFile ("AB.nqpreset").loadFileAsString(), original);
     EXPECT_EQ (presets().getCurrentName(), "AB");
 
@@ -227,7 +228,8 @@ TEST_F (PresetManagerTest, NextAndPreviousWrapAround)
         bool next;
         int expected;
     };
-    const Step steps[] = { { -1, true, 0 }, { 0, true, 1 }, { 2, true, 0 }, { 0, false, 2 }, { -1, false, 2 }, { 2, false, 1 } };
+    const Step steps[] = { { -1, true, 0 }, { 0, true, 1 },   { 2, true, 0 },
+                           { 0, false, 2 }, { -1, false, 2 }, { 2, false, 1 } };
 
     for (const auto& step : steps)
     {

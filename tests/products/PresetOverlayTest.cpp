@@ -40,7 +40,8 @@ TEST (PresetOverlay, NamedParametersAndPropertiesOverrideTheDefaultsAndTheRestKe
     EXPECT_EQ (state.getNumChildren(), 2) << "an unknown id adds nothing";
     EXPECT_EQ (state["presetName"].toString(), "Loud");
     ASSERT_TRUE (state["routing"].isString()) << "an object is kept as its JSON text";
-    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (state["routing"].toString()), true), juce::JSON::toString (preset["properties"]["routing"], true));
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (state["routing"].toString()), true),
+               juce::JSON::toString (preset["properties"]["routing"], true));
     EXPECT_EQ (defaults.toXmlString(), before) << "the defaults are not changed";
 }
 

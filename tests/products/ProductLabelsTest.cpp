@@ -21,12 +21,12 @@ struct Maker
 const Maker makers[] = {
     { "Brasko", []
       { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::ampsim::AmpSimProcessor>()); } },
-    { "Ondrel", []
-      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::wave::WaveProcessor>()); } },
-    { "Kettavo", []
-      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::drums::DrumsProcessor>()); } },
-    { "Sostavo", []
-      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::piano::PianoProcessor>()); } },
+    { "Ondrel",
+      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::wave::WaveProcessor>()); } },
+    { "Kettavo",
+      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::drums::DrumsProcessor>()); } },
+    { "Sostavo",
+      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::piano::PianoProcessor>()); } },
 };
 
 bool visibleUpTo (const juce::Component& c, const juce::Component& top)
@@ -55,7 +55,8 @@ juce::StringArray cutTexts (juce::Component& window)
     {
         if (visibleUpTo (c, window) && c.getWidth() > 0 && c.getHeight() > 0)
         {
-            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && nq::plugins::ui::isShortened (*label) && !inATooltip (*label, label->getText()))
+            if (auto* label = dynamic_cast<juce::Label*> (&c);
+                label != nullptr && nq::plugins::ui::isShortened (*label) && !inATooltip (*label, label->getText()))
                 cut.add (label->getText());
         }
         for (auto* child : c.getChildren())
@@ -74,7 +75,9 @@ void saveSnapshot (juce::Component& window, const juce::String& name)
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
-    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), out)) << name;
+    EXPECT_TRUE (out.openedOk() &&
+                 png.writeImageToStream (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), out))
+        << name;
 }
 
 class ProductLabelsTest : public nq::test::LanguageFixture
@@ -93,11 +96,13 @@ TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAtBothScreenSiz
         const auto natural = editor->getBounds();
         for (const auto& screen : { juce::Rectangle<int> (1920, 1080), juce::Rectangle<int> (1366, 768) })
         {
-            editor->setSize (std::min (natural.getWidth(), screen.getWidth()), std::min (natural.getHeight(), screen.getHeight() - 60));
+            editor->setSize (std::min (natural.getWidth(), screen.getWidth()),
+                             std::min (natural.getHeight(), screen.getHeight() - 60));
             const auto cut = cutTexts (*editor);
-            saveSnapshot (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight()));
-            EXPECT_TRUE (cut.isEmpty()) << maker.name << " at " << screen.getWidth() << "x" << screen.getHeight() << ": "
-                                        << cut.joinIntoString (" | ");
+            saveSnapshot (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
+                                       juce::String (screen.getHeight()));
+            EXPECT_TRUE (cut.isEmpty()) << maker.name << " at " << screen.getWidth() << "x" << screen.getHeight()
+                                        << ": " << cut.joinIntoString (" | ");
         }
         editor.reset();
     }

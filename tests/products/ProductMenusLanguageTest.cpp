@@ -32,8 +32,9 @@ struct Product
 template <typename Processor>
 Product product (const char* name, std::int32_t size, const char* text)
 {
-    return { name, { Language::German, size, text }, []
-             { return std::unique_ptr<juce::AudioProcessor> (std::make_unique<Processor>()); },
+    return { name,
+             { Language::German, size, text },
+             [] { return std::unique_ptr<juce::AudioProcessor> (std::make_unique<Processor>()); },
              [] (juce::AudioProcessor& p) -> nq::plugins::presets::PresetManager&
              {
                  if constexpr (std::is_pointer_v<decltype (dynamic_cast<Processor&> (p).getPresetManager())>)
@@ -45,10 +46,14 @@ Product product (const char* name, std::int32_t size, const char* text)
 
 std::vector<Product> products()
 {
-    return { product<nq::ampsim::AmpSimProcessor> ("Brasko", (std::int32_t)BraskoTranslations::de_txtSize, BraskoTranslations::de_txt),
-             product<nq::wave::WaveProcessor> ("Ondrel", (std::int32_t)OndrelTranslations::de_txtSize, OndrelTranslations::de_txt),
-             product<nq::drums::DrumsProcessor> ("Kettavo", (std::int32_t)KettavoTranslations::de_txtSize, KettavoTranslations::de_txt),
-             product<nq::piano::PianoProcessor> ("Sostavo", (std::int32_t)SostavoTranslations::de_txtSize, SostavoTranslations::de_txt) };
+    return { product<nq::ampsim::AmpSimProcessor> ("Brasko", (std::int32_t)BraskoTranslations::de_txtSize,
+                                                   BraskoTranslations::de_txt),
+             product<nq::wave::WaveProcessor> ("Ondrel", (std::int32_t)OndrelTranslations::de_txtSize,
+                                               OndrelTranslations::de_txt),
+             product<nq::drums::DrumsProcessor> ("Kettavo", (std::int32_t)KettavoTranslations::de_txtSize,
+                                                 KettavoTranslations::de_txt),
+             product<nq::piano::PianoProcessor> ("Sostavo", (std::int32_t)SostavoTranslations::de_txtSize,
+                                                 SostavoTranslations::de_txt) };
 }
 
 /** English text to German text, over every table a product installs. */

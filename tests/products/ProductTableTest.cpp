@@ -19,7 +19,10 @@ class ProductTable : public nq::test::LanguageFixture
 
 TEST_F (ProductTable, NamesColoursAndLogosByProductId)
 {
-    const std::pair<const char*, const char*> names[] = { { "brasko", "Brasko" }, { "sostavo", "Sostavo" }, { "kettavo", "Kettavo" }, { "corvella", "Corvella" }, { "ondrel", "Ondrel" }, { "tolvane", "tolvane" }, { "Brasko", "Brasko" }, { "unknown", "unknown" } };
+    const std::pair<const char*, const char*> names[] = { { "brasko", "Brasko" },   { "sostavo", "Sostavo" },
+                                                          { "kettavo", "Kettavo" }, { "corvella", "Corvella" },
+                                                          { "ondrel", "Ondrel" },   { "tolvane", "tolvane" },
+                                                          { "Brasko", "Brasko" },   { "unknown", "unknown" } };
     for (const auto& [id, name] : names)
         EXPECT_EQ (productDisplayName (id), name) << id;
 
@@ -46,7 +49,8 @@ TEST_F (ProductTable, StartCardOfAProductLinksItsPagesAndTheOtherProducts)
     EXPECT_EQ (info.subtitle, "Amps, pedals and cabinets, calculated from their circuits");
     EXPECT_EQ (info.accentColour, juce::Colour (0xffd74646));
     EXPECT_TRUE (info.logo.isValid());
-    EXPECT_EQ (info.versionLine, "Version " + maker::productVersion() + juce::String::fromUTF8 (" · VST3 · Linux · ") + maker::buildDate());
+    EXPECT_EQ (info.versionLine, "Version " + maker::productVersion() + juce::String::fromUTF8 (" · VST3 · Linux · ") +
+                                     maker::buildDate());
     EXPECT_FALSE (info.versionLine.contains ("  "));
 
     ASSERT_EQ (info.links.size(), 4u);
@@ -66,7 +70,11 @@ TEST_F (ProductTable, StartCardOfAProductLinksItsPagesAndTheOtherProducts)
 
     EXPECT_EQ (info.membersHeading, "More from RI Zazov");
     const std::tuple<const char*, const char*, juce::String> members[] = {
-        { "Tolvane", "The free DAW", base + "daw/" }, { "Kettavo", "Drum kit", base + "kettavo/" }, { "Sostavo", "Piano", base + "sostavo/" }, { "Ondrel", "Synthesizer", base + "ondrel/" }, { "Corvella", "Coming soon", juce::String() }
+        { "Tolvane", "The free DAW", base + "daw/" },
+        { "Kettavo", "Drum kit", base + "kettavo/" },
+        { "Sostavo", "Piano", base + "sostavo/" },
+        { "Ondrel", "Synthesizer", base + "ondrel/" },
+        { "Corvella", "Coming soon", juce::String() }
     };
     ASSERT_EQ (info.members.size(), std::size (members));
     for (size_t i = 0; i < info.members.size(); ++i)
@@ -189,8 +197,7 @@ TEST_F (ProductTable, LogoRunsItsActionOnlyForAReleaseInside)
     };
 
     release (10.0f, 10.0f); // no action set
-    logo.onClick = [&clicks]
-    { ++clicks; };
+    logo.onClick = [&clicks] { ++clicks; };
     release (10.0f, 10.0f);
     release (150.0f, 10.0f);
     release (10.0f, -3.0f);

@@ -74,8 +74,8 @@ TEST_F (ProductWindow, AChoiceThatCannotBeSavedShowsWhy)
     ASSERT_TRUE (settingsFile().getParentDirectory().replaceWithText ("a file where the folder should be"));
 
     editor.languageChosen (2);
-    EXPECT_EQ (editor.getStatusText().getText(),
-               "Could not save settings: " + settingsFile().getFullPathName() + " (a part of the path is not a folder)");
+    EXPECT_EQ (editor.getStatusText().getText(), "Could not save settings: " + settingsFile().getFullPathName() +
+                                                     " (a part of the path is not a folder)");
 
     editor.getStatusText().setText ({}, juce::dontSendNotification);
     editor.languageChosen (3);
@@ -171,12 +171,14 @@ TEST_F (StartCardOnScreen, TheAboutButtonOpensTheAboutPanelBesideIt)
 
     // The call-out box is launched through the message loop: wait for it, however busy the machine.
     juce::CallOutBox* box = nullptr;
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-                                          for (auto* child : editor.getChildren())
-                                              if (auto* callOut = dynamic_cast<juce::CallOutBox*> (child))
-                                                  box = callOut;
-                                          return box != nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            for (auto* child : editor.getChildren())
+                if (auto* callOut = dynamic_cast<juce::CallOutBox*> (child))
+                    box = callOut;
+            return box != nullptr;
+        }));
     bool holdsAboutPanel = false;
     for (auto* child : box->getChildren())
         holdsAboutPanel = holdsAboutPanel || dynamic_cast<nq::products::AboutPanel*> (child) != nullptr;

@@ -37,18 +37,15 @@ struct Product
 };
 
 const Product products[] = {
-    { "Brasko", "brasko", "Gitarre", 0x4E511001, false, []
-      { return std::make_unique<nq::ampsim::AmpSimProcessor>(); },
+    { "Brasko", "brasko", "Gitarre", 0x4E511001, false, [] { return std::make_unique<nq::ampsim::AmpSimProcessor>(); },
       &nq::ampsim::AmpSimProcessor::userPresetDirectory },
-    { "Ondrel", "ondrel", "Instrument", 0x4E511002, true, []
-      { return std::make_unique<nq::wave::WaveProcessor>(); },
+    { "Ondrel", "ondrel", "Instrument", 0x4E511002, true, [] { return std::make_unique<nq::wave::WaveProcessor>(); },
       &nq::wave::WaveProcessor::userPresetDirectory },
-    { "Kettavo", "kettavo", "Instrument", 0x4E511005, true, []
-      { return std::make_unique<nq::drums::DrumsProcessor>(); },
-      &nq::drums::DrumsProcessor::userPresetDirectory, 38 },
-    { "Sostavo", "sostavo", "Instrument", 0x4E511003, true, []
-      { return std::make_unique<nq::piano::PianoProcessor>(); },
-      &nq::piano::PianoProcessor::userPresetDirectory },
+    { "Kettavo", "kettavo", "Instrument", 0x4E511005, true,
+      [] { return std::make_unique<nq::drums::DrumsProcessor>(); }, &nq::drums::DrumsProcessor::userPresetDirectory,
+      38 },
+    { "Sostavo", "sostavo", "Instrument", 0x4E511003, true,
+      [] { return std::make_unique<nq::piano::PianoProcessor>(); }, &nq::piano::PianoProcessor::userPresetDirectory },
 };
 
 class EachProduct : public testing::TestWithParam<Product>
@@ -149,8 +146,7 @@ TEST_P (EachProduct, DamagedStatesNeverMakeItPlayNonFiniteSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllProducts, EachProduct, testing::ValuesIn (products),
-                          [] (const auto& test)
-                          { return std::string (test.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (Brasko, AddsMetronomeClicksWhileAHostPlaysButNotWhenRenderingOffline)
 {

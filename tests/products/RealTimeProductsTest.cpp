@@ -33,15 +33,9 @@ const RealTimeCase cases[] = {
           return std::unique_ptr<juce::AudioProcessor> (std::move (brasko));
       },
       false },
-    { "Ondrel", []
-      { return std::make_unique<nq::wave::WaveProcessor>(); },
-      true },
-    { "Kettavo", []
-      { return std::make_unique<nq::drums::DrumsProcessor>(); },
-      true },
-    { "Sostavo", []
-      { return std::make_unique<nq::piano::PianoProcessor>(); },
-      true },
+    { "Ondrel", [] { return std::make_unique<nq::wave::WaveProcessor>(); }, true },
+    { "Kettavo", [] { return std::make_unique<nq::drums::DrumsProcessor>(); }, true },
+    { "Sostavo", [] { return std::make_unique<nq::piano::PianoProcessor>(); }, true },
 };
 
 class RealTimeProducts : public testing::TestWithParam<RealTimeCase>
@@ -59,8 +53,7 @@ TEST_P (RealTimeProducts, ProcessingAllocatesAndFreesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryProduct, RealTimeProducts, testing::ValuesIn (cases),
-                          [] (const auto& test)
-                          { return std::string (test.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 /** Hosts pass system-exclusive messages (of any length) in the instrument's MIDI: they are passed over
     without the audio thread allocating, and the notes around them still start at their own samples. */
@@ -120,14 +113,13 @@ TEST_P (RealTimeInstruments, SystemExclusiveAllocatesNothingAndNotesKeepTheirSam
 std::vector<RealTimeCase> instruments()
 {
     std::vector<RealTimeCase> playing;
-    std::copy_if (std::begin (cases), std::end (cases), std::back_inserter (playing), [] (const RealTimeCase& c)
-                  { return c.notes; });
+    std::copy_if (std::begin (cases), std::end (cases), std::back_inserter (playing),
+                  [] (const RealTimeCase& c) { return c.notes; });
     return playing;
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryInstrument, RealTimeInstruments, testing::ValuesIn (instruments()),
-                          [] (const auto& test)
-                          { return std::string (test.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (RealTimeHarness, SeesMallocAndFreeOnTheAudioThreadOnly)
 {
@@ -137,10 +129,7 @@ TEST (RealTimeHarness, SeesMallocAndFreeOnTheAudioThreadOnly)
         {
             juce::HeapBlock<float> block (64);
             // Keeps the compiler from removing the allocation as unused.
-            asm volatile(""
-                         :
-                         : "g"(block.get())
-                         : "memory");
+            asm volatile("" : : "g"(block.get()) : "memory");
         },
         3);
     EXPECT_EQ (traffic, 6u);
@@ -154,10 +143,7 @@ TEST (RealTimeHarness, SeesMallocAndFreeOnTheAudioThreadOnly)
                 for (int i = 0; i < 20; ++i)
                 {
                     juce::HeapBlock<float> block (64);
-                    asm volatile(""
-                                 :
-                                 : "g"(block.get())
-                                 : "memory");
+                    asm volatile("" : : "g"(block.get()) : "memory");
                 }
             })
             .join();

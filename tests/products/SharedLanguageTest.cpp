@@ -15,7 +15,8 @@ using nq::plugins::i18n::Language;
 using nq::plugins::i18n::TranslationTable;
 
 // A product's own table that also translates a text of the common table.
-const char productTable[] = "language: German\n\"Previous preset\" = \"Zurück (Produkt)\"\n\"Only here\" = \"Nur hier\"\n";
+const char productTable[] =
+    "language: German\n\"Previous preset\" = \"Zurück (Produkt)\"\n\"Only here\" = \"Nur hier\"\n";
 
 std::vector<TranslationTable> productTables()
 {
@@ -108,8 +109,8 @@ TEST_F (SharedLanguage, AChoiceThatCannotBeStoredChangesNothing)
 
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().code, nq::core::ErrorCode::fileAccess);
-    EXPECT_EQ (result.error().message,
-               "Could not save settings: " + settingsFile().getFullPathName().toStdString() + " (a part of the path is not a folder)");
+    EXPECT_EQ (result.error().message, "Could not save settings: " + settingsFile().getFullPathName().toStdString() +
+                                           " (a part of the path is not a folder)");
     EXPECT_EQ (juce::translate ("Next preset"), "Next preset");
     ASSERT_TRUE (settingsFile().getParentDirectory().deleteFile());
 }

@@ -23,14 +23,10 @@ struct StateProduct
 };
 
 const StateProduct stateProducts[] = {
-    { "Brasko", []
-      { return std::make_unique<nq::ampsim::AmpSimProcessor>(); } },
-    { "Ondrel", []
-      { return std::make_unique<nq::wave::WaveProcessor>(); } },
-    { "Kettavo", []
-      { return std::make_unique<nq::drums::DrumsProcessor>(); } },
-    { "Sostavo", []
-      { return std::make_unique<nq::piano::PianoProcessor>(); } },
+    { "Brasko", [] { return std::make_unique<nq::ampsim::AmpSimProcessor>(); } },
+    { "Ondrel", [] { return std::make_unique<nq::wave::WaveProcessor>(); } },
+    { "Kettavo", [] { return std::make_unique<nq::drums::DrumsProcessor>(); } },
+    { "Sostavo", [] { return std::make_unique<nq::piano::PianoProcessor>(); } },
 };
 
 /** Keeps the log lines written while it lives. */
@@ -107,7 +103,8 @@ TEST_P (EachProductsState, ARefusedStateKeepsTheSettingsAndSaysSoInTheWindowAndT
     EXPECT_TRUE (banner->isVisible());
     EXPECT_EQ (banner->getText(), processor->getStateNotice().text);
     EXPECT_EQ (banner->getBottom(), editor->getHeight());
-    nq::test::saveSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()), juce::String ("state-notice-") + GetParam().name);
+    nq::test::saveSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()),
+                            juce::String ("state-notice-") + GetParam().name);
     processor->setStateInformation (good.getData(), (int)good.getSize());
     EXPECT_TRUE (processor->getStateNotice().text.isEmpty());
     banner->refresh();
@@ -133,7 +130,8 @@ TEST_P (EachProductsState, AStateCutShortLoadsTheSettingsThatArrivedWholeAndSays
     fresh->setStateInformation (cut.getData(), (int)cut.getSize());
     const auto notice = fresh->getStateNotice().text;
     EXPECT_TRUE (notice.contains ("cut short")) << notice;
-    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains (juce::String::fromUTF8 ("Zustand unvollständig"))) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains (juce::String::fromUTF8 ("Zustand unvollständig")))
+        << log.lines.joinIntoString ("\n");
 
     // Every setting whose entry ends before the cut is loaded as the whole state loads it.
     const auto reference = GetParam().make();
@@ -191,6 +189,5 @@ TEST_P (EachProductsState, AStateFromANewerVersionKeepsWhatItCanAndNamesWhatItLe
 }
 
 INSTANTIATE_TEST_SUITE_P (AllProducts, EachProductsState, testing::ValuesIn (stateProducts),
-                          [] (const auto& test)
-                          { return std::string (test.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 } // namespace

@@ -55,8 +55,11 @@ TEST_F (StoredStateTest, AProductTakesItsOwnStateAndRefusesAnotherProducts)
     product.set ("gain", 0.75f);
     const juce::MemoryBlock refused[] = {
         binaryOf (R"(<PARAMETERS><PARAM id="amp.gain" value="3"/></PARAMETERS>)"), // another product's parameters
-        binaryOfText ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 50000) + "<PARAM id=\"gain\" value=\"0\"/>" + juce::String::repeatedString ("</a>", 50000) + "</PARAMETERS>"),
-        binaryOfText ("<PARAMETERS><!--" + juce::String::repeatedString ("</a>", 50000) + "-->" + juce::String::repeatedString ("<a>", 50000) + "</PARAMETERS>"),
+        binaryOfText ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 50000) +
+                      "<PARAM id=\"gain\" value=\"0\"/>" + juce::String::repeatedString ("</a>", 50000) +
+                      "</PARAMETERS>"),
+        binaryOfText ("<PARAMETERS><!--" + juce::String::repeatedString ("</a>", 50000) + "-->" +
+                      juce::String::repeatedString ("<a>", 50000) + "</PARAMETERS>"),
     };
     for (const auto& state : refused)
     {
@@ -100,14 +103,16 @@ TEST_F (StoredStateTest, HostilePresetFilesAreRefusedAndDamagedOnesNeverCrash)
 
     ASSERT_EQ (::mkfifo (folder.getChildFile ("A pipe.nqpreset").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_TRUE (folder.getChildFile ("B deep.nqpreset")
-                     .replaceWithText ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000) + "</PARAMETERS>"));
+                     .replaceWithText ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 50000) +
+                                       juce::String::repeatedString ("</a>", 50000) + "</PARAMETERS>"));
     product.presets.rescanUserPresets();
     ASSERT_EQ (product.presets.getPresets().size(), 2u);
     for (int i = 0; i < 2; ++i)
     {
         auto result = product.presets.load (i);
         ASSERT_FALSE (result.has_value());
-        EXPECT_EQ (result.error().message, "Cannot read preset: " + product.presets.getPresets()[(size_t)i].name.toStdString());
+        EXPECT_EQ (result.error().message,
+                   "Cannot read preset: " + product.presets.getPresets()[(size_t)i].name.toStdString());
         EXPECT_NEAR (product.get ("gain"), 0.5f, 1.0e-6f);
     }
 
@@ -146,7 +151,8 @@ TEST_F (StoredStateTest, StoredXmlReadsAsTheFrameworkReadsItAndEntityFloodsAreRe
     }
 
     // Each entity left in a value costs the framework a copy of the value: 100,000 of them are refused.
-    const auto flood = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&lt;", 100000) + "\"><PARAM id=\"gain\" value=\"0\"/></PARAMETERS>";
+    const auto flood = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&lt;", 100000) +
+                       "\"><PARAM id=\"gain\" value=\"0\"/></PARAMETERS>";
     EXPECT_EQ (nq::plugins::parseStoredXml (flood), nullptr);
     // So are as many spread over values that each look harmless.
     juce::String spread ("<PARAMETERS");

@@ -40,25 +40,16 @@ struct Studio
 };
 
 const Studio studios[] = {
-    { "Brasko", []
-      { return std::make_unique<nq::ampsim::AmpSimProcessor>(); },
-      [] (juce::AudioProcessorEditor& e)
-      { dynamic_cast<nq::ampsim::AmpSimEditor&> (e).setRoomShown (true); },
-      816, 428 },
-    { "Ondrel", []
-      { return std::make_unique<nq::wave::WaveProcessor>(); },
-      [] (juce::AudioProcessorEditor& e)
-      { dynamic_cast<nq::wave::WaveEditor&> (e).show3d (true, false); },
-      1270, 516 },
-    { "Kettavo", []
-      { return std::make_unique<nq::drums::DrumsProcessor>(); },
-      [] (juce::AudioProcessorEditor& e)
-      { dynamic_cast<nq::drums::DrumsEditor&> (e).setShow3D (true, false); },
-      1180, 400 },
-    { "Sostavo", []
-      { return std::make_unique<nq::piano::PianoProcessor>(); },
-      [] (juce::AudioProcessorEditor& e)
-      { dynamic_cast<nq::piano::PianoEditor&> (e).setStudioShown (true, false); },
+    { "Brasko", [] { return std::make_unique<nq::ampsim::AmpSimProcessor>(); },
+      [] (juce::AudioProcessorEditor& e) { dynamic_cast<nq::ampsim::AmpSimEditor&> (e).setRoomShown (true); }, 816,
+      428 },
+    { "Ondrel", [] { return std::make_unique<nq::wave::WaveProcessor>(); },
+      [] (juce::AudioProcessorEditor& e) { dynamic_cast<nq::wave::WaveEditor&> (e).show3d (true, false); }, 1270, 516 },
+    { "Kettavo", [] { return std::make_unique<nq::drums::DrumsProcessor>(); },
+      [] (juce::AudioProcessorEditor& e) { dynamic_cast<nq::drums::DrumsEditor&> (e).setShow3D (true, false); }, 1180,
+      400 },
+    { "Sostavo", [] { return std::make_unique<nq::piano::PianoProcessor>(); },
+      [] (juce::AudioProcessorEditor& e) { dynamic_cast<nq::piano::PianoEditor&> (e).setStudioShown (true, false); },
       828, 436 },
 };
 
@@ -78,10 +69,12 @@ TEST_P (ProductStudioGl, TheWindowsThreeDViewDrawsItsFirstFrameAtItsSize)
     editor->addToDesktop (0);
     editor->setVisible (true);
     SceneView* view = nullptr;
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-                                          view = showingView (*editor);
-                                          return view != nullptr && (view->isReady() || view->hasFailed()); }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            view = showingView (*editor);
+            return view != nullptr && (view->isReady() || view->hasFailed());
+        }));
     ASSERT_FALSE (view->hasFailed()) << view->getFailureMessage();
     EXPECT_EQ (view->getLocalBounds(), juce::Rectangle<int> (GetParam().width, GetParam().height));
     // Medium quality at scale 1: the picture has the view's own size, not a shrunken or stale one.
@@ -90,6 +83,6 @@ TEST_P (ProductStudioGl, TheWindowsThreeDViewDrawsItsFirstFrameAtItsSize)
     editor->removeFromDesktop();
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, ProductStudioGl, ::testing::ValuesIn (studios), [] (const auto& param)
-                          { return std::string (param.param.product); });
+INSTANTIATE_TEST_SUITE_P (Products, ProductStudioGl, ::testing::ValuesIn (studios),
+                          [] (const auto& param) { return std::string (param.param.product); });
 } // namespace

@@ -14,19 +14,19 @@ public:
     explicit TestProduct (juce::File presetFolder = {}, juce::String productId = "brasko")
         : ProductProcessor ({ "Test Product", "Instrument", 0x4E51FFFF, true, false, 1, false }, std::move (productId),
                             layout()),
-          presets (getParameterState(), presetFolder),
-          textAtConstruction (juce::translate ("Previous preset"))
+          presets (getParameterState(), presetFolder), textAtConstruction (juce::translate ("Previous preset"))
     {
     }
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout parameters;
-        parameters.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                                     juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
-        parameters.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "drive", 1 }, "Drive",
-                                                                     juce::NormalisableRange<float> (0.0f, 10.0f), 2.0f));
-        parameters.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "voices", 1 }, "Voices", 1, 32, 8));
+        parameters.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "gain", 1 }, "Gain", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
+        parameters.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "drive", 1 }, "Drive", juce::NormalisableRange<float> (0.0f, 10.0f), 2.0f));
+        parameters.add (
+            std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "voices", 1 }, "Voices", 1, 32, 8));
         return parameters;
     }
 

@@ -38,8 +38,7 @@ TEST (ViewSettings, MissingFileReadsEnabledAndAChoiceIsWrittenAfterTheDelay)
         EXPECT_TRUE (store.isEnabled());
         store.setEnabled (false);
         EXPECT_FALSE (store.isEnabled());
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return store.getFile().existsAsFile(); }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return store.getFile().existsAsFile(); }));
         const auto xml = juce::parseXML (store.getFile());
         ASSERT_NE (xml, nullptr);
         const auto* value = xml->getChildByAttribute ("name", "enabled");
@@ -70,18 +69,17 @@ TEST (ViewSettings, RefusedFilesReadEnabledAndAreNeverOverwritten)
         std::function<void (const juce::File&)> make;
     };
     const std::vector<Case> cases {
-        { "deep nesting", [] (const juce::File& f)
-          { f.replaceWithText (juce::String::repeatedString ("<a>", 5000)); } },
-        { "oversized", [] (const juce::File& f)
+        { "deep nesting",
+          [] (const juce::File& f) { f.replaceWithText (juce::String::repeatedString ("<a>", 5000)); } },
+        { "oversized",
+          [] (const juce::File& f)
           {
-              f.replaceWithText ("<PROPERTIES><VALUE name=\"enabled\" val=\"0\"/>" + juce::String::repeatedString (" ", 200000) + "</PROPERTIES>");
+              f.replaceWithText ("<PROPERTIES><VALUE name=\"enabled\" val=\"0\"/>" +
+                                 juce::String::repeatedString (" ", 200000) + "</PROPERTIES>");
           } },
-        { "not xml", [] (const juce::File& f)
-          { f.replaceWithText ("not xml at all <<"); } },
-        { "fifo", [] (const juce::File& f)
-          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
-        { "folder", [] (const juce::File& f)
-          { ASSERT_TRUE (f.createDirectory()); } },
+        { "not xml", [] (const juce::File& f) { f.replaceWithText ("not xml at all <<"); } },
+        { "fifo", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); } },
     };
     for (const auto& c : cases)
     {

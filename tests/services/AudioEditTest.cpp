@@ -69,10 +69,13 @@ TEST_F (AudioEditTest, WarpMarkersStretchUpToFourTimes)
     EXPECT_EQ (undoNames().strings.getLast(), "Warp audio");
 
     const auto before = undoNames();
-    const std::vector<std::vector<WarpMarker>> refused { { { 2.0, 8.02 } }, { { 2.0, 3.0 }, { 2.0, 4.0 } }, { { 2.0, 3.0 }, { 3.0, 2.5 } } };
+    const std::vector<std::vector<WarpMarker>> refused { { { 2.0, 8.02 } },
+                                                         { { 2.0, 3.0 }, { 2.0, 4.0 } },
+                                                         { { 2.0, 3.0 }, { 3.0, 2.5 } } };
     for (const auto& markers : refused)
-        EXPECT_EQ (nq::test::messageOf (audioEdits->setWarpMarkers (id, markers)),
-                   "These warp markers are not possible: they overtake each other or stretch a section more than four times.");
+        EXPECT_EQ (
+            nq::test::messageOf (audioEdits->setWarpMarkers (id, markers)),
+            "These warp markers are not possible: they overtake each other or stretch a section more than four times.");
     EXPECT_EQ (undoNames(), before);
 
     ASSERT_TRUE (audioEdits->setWarpMarkers (id, { { 4.0, 5.0 }, { 0.0, 0.5 }, { 2.0, 2.5 } }));
@@ -98,14 +101,17 @@ TEST_F (AudioEditTest, ReversedOrBakedClipsAreReadButNotWarped)
     auto& clip = importClicks ("beat.wav", 4.0, 0.5);
     const auto id = clip.itemID.toString();
     clip.setIsReversed (true);
-    EXPECT_EQ (nq::test::messageOf (audioEdits->setWarpMarkers (id, {})), "Not possible on reversed clips. Turn off \"Reverse\" first.");
-    EXPECT_EQ (nq::test::messageOf (audioEdits->quantizeAudio (id, 0.5, 0.0, 1.0f, 0.5f)), "Not possible on reversed clips. Turn off \"Reverse\" first.");
+    EXPECT_EQ (nq::test::messageOf (audioEdits->setWarpMarkers (id, {})),
+               "Not possible on reversed clips. Turn off \"Reverse\" first.");
+    EXPECT_EQ (nq::test::messageOf (audioEdits->quantizeAudio (id, 0.5, 0.0, 1.0f, 0.5f)),
+               "Not possible on reversed clips. Turn off \"Reverse\" first.");
     EXPECT_TRUE (audioEdits->getWarpMarkers (id));
     EXPECT_TRUE (audioEdits->detectOnsets (id, 0.5f));
 
     clip.setIsReversed (false);
     nq::te::setFrozen (*track, true, nq::te::FreezeType::individualFreeze, nullptr);
-    EXPECT_EQ (nq::test::messageOf (audioEdits->clearWarp (id)), "\"Drums\" is baked. To edit it, unbake it first (track header or inspector).");
+    EXPECT_EQ (nq::test::messageOf (audioEdits->clearWarp (id)),
+               "\"Drums\" is baked. To edit it, unbake it first (track header or inspector).");
     EXPECT_EQ (nq::test::messageOf (audioEdits->getWarpMarkers ("999999")), "This is not an audio clip.");
     EXPECT_EQ (nq::test::messageOf (audioEdits->quantizeAudio ("999999", 0.0, 0.0, 1.0f, 0.5f)), "The grid is empty.");
 }
@@ -135,7 +141,8 @@ TEST_F (AudioEditTest, QuantiseSetsAMarkerPerAttackAndPinsTheEnd)
     auto silent = folder / "silence.wav";
     nq::test::writeWav (silent, 2.0);
     auto silentId = clips->importAudioFile (*track, silent, 10.0);
-    EXPECT_EQ (nq::test::messageOf (audioEdits->quantizeAudio (*silentId, 0.5, 0.0, 1.0f, 0.5f)), "No attacks found to quantize.");
+    EXPECT_EQ (nq::test::messageOf (audioEdits->quantizeAudio (*silentId, 0.5, 0.0, 1.0f, 0.5f)),
+               "No attacks found to quantize.");
 }
 
 TEST_F (AudioEditTest, ALongRecordingIsNotDecoded)
@@ -206,8 +213,11 @@ TEST_F (AudioEditTest, TempoIsDetectedFromTheFilesFirstMinute)
     const auto before = undoNames();
     const auto message = "No tempo detected (too short or no clear rhythm). Please enter the tempo.";
     EXPECT_EQ (nq::test::messageOf (clips->detectTempo (shortClip.itemID.toString())), message);
-    EXPECT_EQ (nq::test::messageOf (clips->setFollowsTempo ({ beat.itemID.toString(), shortClip.itemID.toString() }, true, 0.0)), message);
+    EXPECT_EQ (nq::test::messageOf (
+                   clips->setFollowsTempo ({ beat.itemID.toString(), shortClip.itemID.toString() }, true, 0.0)),
+               message);
     EXPECT_FALSE (beat.getAutoTempo()) << "neither clip changes";
     EXPECT_EQ (undoNames(), before);
-    EXPECT_EQ (nq::test::messageOf (clips->setFollowsTempo ({ "999999" }, true, 100.0)), "No audio clips in the selection.");
+    EXPECT_EQ (nq::test::messageOf (clips->setFollowsTempo ({ "999999" }, true, 100.0)),
+               "No audio clips in the selection.");
 }

@@ -7,7 +7,8 @@
 using nq::services::AutomationMode;
 using nq::services::AutomationService;
 
-class AutomationServiceTest : public nq::test::ServicesTest
+class AutomationServiceTest
+    : public nq::test::ServicesTest
     , private AutomationService::Listener
 {
 protected:
@@ -65,7 +66,9 @@ TEST_F (AutomationServiceTest, PointsAreHeldToTheRangeAndTime)
 
     const int steps = undoNames().size();
     for (int index : { -1, 2 })
-        EXPECT_EQ (nq::test::messageOf (automation->movePoint (*track, volumeId, index, 1.0, 0.5f)), "Automation point does not exist.") << index;
+        EXPECT_EQ (nq::test::messageOf (automation->movePoint (*track, volumeId, index, 1.0, 0.5f)),
+                   "Automation point does not exist.")
+            << index;
     auto moved = automation->movePoint (*track, volumeId, 0, 3.0, 0.5f);
     ASSERT_TRUE (moved);
     EXPECT_EQ (*moved, 1);

@@ -79,8 +79,7 @@ protected:
     {
         auto file = folder / "clip.wav";
         if (!file.existsAsFile())
-            nq::test::writeWav (file, 0.5, 48000.0, 1, [] (int, int i)
-                                { return (float)std::sin (i * 0.05) * 0.5f; });
+            nq::test::writeWav (file, 0.5, 48000.0, 1, [] (int, int i) { return (float)std::sin (i * 0.05) * 0.5f; });
         track.insertWaveClip ("c", file, nq::te::ClipPosition { { 0.0, 0.5 }, 0.0 }, false);
     }
 
@@ -95,7 +94,10 @@ protected:
         return t;
     }
 
-    nq::engine::NqUIBehaviour& ui() { return dynamic_cast<nq::engine::NqUIBehaviour&> (context->getEngine().getUIBehaviour()); }
+    nq::engine::NqUIBehaviour& ui()
+    {
+        return dynamic_cast<nq::engine::NqUIBehaviour&> (context->getEngine().getUIBehaviour());
+    }
 
     std::unique_ptr<nq::services::TrackService> tracks;
     std::unique_ptr<nq::services::BakeService> bakes;
@@ -114,21 +116,11 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
         int frozenInserts;
     };
     const Row rows[] = {
-        { "inserts, count 0", [&]
-          { return bakes->bakeInserts (track, 0); },
-          "inserts", 1, 0 },
-        { "inserts, count 1", [&]
-          { return bakes->bakeInserts (track, 1); },
-          "inserts", 2, 1 },
-        { "inserts, all", [&]
-          { return bakes->bakeInserts (track, -1); },
-          "inserts", 3, 2 },
-        { "inserts, beyond", [&]
-          { return bakes->bakeInserts (track, 7); },
-          "inserts", 3, 2 },
-        { "track", [&]
-          { return bakes->bakeTrack (track); },
-          "track", 1, 0 },
+        { "inserts, count 0", [&] { return bakes->bakeInserts (track, 0); }, "inserts", 1, 0 },
+        { "inserts, count 1", [&] { return bakes->bakeInserts (track, 1); }, "inserts", 2, 1 },
+        { "inserts, all", [&] { return bakes->bakeInserts (track, -1); }, "inserts", 3, 2 },
+        { "inserts, beyond", [&] { return bakes->bakeInserts (track, 7); }, "inserts", 3, 2 },
+        { "track", [&] { return bakes->bakeTrack (track); }, "track", 1, 0 },
     };
     for (auto& row : rows)
     {
@@ -137,7 +129,8 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
         ASSERT_TRUE (r) << messageOf (r);
         EXPECT_EQ (track.state[trackProperties::bake].toString(), row.property);
         EXPECT_EQ (nq::te::getFreezePointIndex (track), row.freezePoint);
-        EXPECT_EQ (track.getPluginList().indexOfType (nq::te::FreezePointPlugin::xmlTypeName), row.freezePoint) << "one point only";
+        EXPECT_EQ (track.getPluginList().indexOfType (nq::te::FreezePointPlugin::xmlTypeName), row.freezePoint)
+            << "one point only";
         auto state = bakes->getBakeState (track);
         EXPECT_EQ (state.mode, juce::String (row.property) == "track" ? BakeMode::Track : BakeMode::Inserts);
         EXPECT_EQ (state.frozenInsertCount, row.frozenInserts);
@@ -181,7 +174,8 @@ TEST_F (BakeServiceTest, RefusalsLeaveTheTrackAsItWas)
     auto& audio = addTrack ("Voice");
     addClip (audio);
     auto bakeTrack = bakes->bakeTrack (audio);
-    EXPECT_EQ (messageOf (bakeTrack), "Bake Track is only available on instrument tracks. On audio tracks, use Bake Inserts.");
+    EXPECT_EQ (messageOf (bakeTrack),
+               "Bake Track is only available on instrument tracks. On audio tracks, use Bake Inserts.");
     auto nothing = bakes->bakeInserts (audio, -1);
     EXPECT_EQ (messageOf (nothing), "Nothing to bake: the track has neither an instrument nor inserts.");
 
@@ -279,8 +273,7 @@ TEST_F (BakeServiceTest, ABakeRefusesWhatIsMissingAndNamesIt)
     auto& withoutFile = addTrack ("Loop");
     fxA->insertInto (withoutFile, 0);
     auto gone = folder / "gone.wav";
-    nq::test::writeWav (gone, 0.5, 48000.0, 1, [] (int, int)
-                        { return 0.25f; });
+    nq::test::writeWav (gone, 0.5, 48000.0, 1, [] (int, int) { return 0.25f; });
     withoutFile.insertWaveClip ("gone", gone, nq::te::ClipPosition { { 0.0, 0.5 }, 0.0 }, false);
     ASSERT_TRUE (gone.deleteFile());
 
@@ -298,7 +291,8 @@ TEST_F (BakeServiceTest, ABakeRefusesWhatIsMissingAndNamesIt)
     };
     for (const Row& row : { Row { &withoutPlugin, "Plug-in missing on \"Pad\": Gone Synth" },
                             Row { &withoutFile, "Audio file missing on \"Loop\": " + gone.getFullPathName() },
-                            Row { &unreadable, "Audio file unreadable on \"Hum\": " + slow.getFullPathName() + " (the sample rate of 1 Hz is outside 8 kHz to 384 kHz)" } })
+                            Row { &unreadable, "Audio file unreadable on \"Hum\": " + slow.getFullPathName() +
+                                                   " (the sample rate of 1 Hz is outside 8 kHz to 384 kHz)" } })
     {
         SCOPED_TRACE (row.named);
         auto baked = bakes->bakeInserts (*row.track, -1);

@@ -35,7 +35,9 @@ float renderedLevel (juce::AudioPluginInstance& processor, bool instrument)
         if (!instrument)
             for (int i = 0; i < automationBlock; ++i, ++sample)
                 for (int ch = 0; ch < 2; ++ch)
-                    block.setSample (ch, i, 0.25f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * sample / automationRate));
+                    block.setSample (ch, i,
+                                     0.25f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * sample /
+                                                              automationRate));
         processor.processBlock (block, midi);
         if (b >= 24)
             for (int ch = 0; ch < 2; ++ch)
@@ -61,7 +63,8 @@ Output renderedOutput (juce::AudioPluginInstance& processor, bool instrument)
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (automationRate, automationBlock);
     processor.prepareToPlay (automationRate, automationBlock);
-    juce::AudioBuffer<float> block (juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), automationBlock);
+    juce::AudioBuffer<float> block (
+        juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), automationBlock);
     Output out;
     for (int b = 0, sample = 0; b < 48; ++b)
     {
@@ -78,14 +81,17 @@ Output renderedOutput (juce::AudioPluginInstance& processor, bool instrument)
         if (!instrument)
             for (int i = 0; i < automationBlock; ++i, ++sample)
                 for (int ch = 0; ch < 2; ++ch)
-                    block.setSample (ch, i, 0.25f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * sample / automationRate));
+                    block.setSample (ch, i,
+                                     0.25f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * sample /
+                                                              automationRate));
         processor.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < automationBlock; ++i)
                 out.audio.push_back (block.getSample (ch, i));
         for (const auto event : midi)
             if (const auto m = event.getMessage(); m.isNoteOnOrOff())
-                out.notes.push_back ({ b * automationBlock + event.samplePosition, m.getNoteNumber(), m.isNoteOn() ? 1 : 0 });
+                out.notes.push_back (
+                    { b * automationBlock + event.samplePosition, m.getNoteNumber(), m.isNoteOn() ? 1 : 0 });
     }
     processor.releaseResources();
     return out;
@@ -120,7 +126,8 @@ protected:
     nq::te::ExternalPlugin& insert (const juce::PluginDescription& description)
     {
         auto& track = addTrack (description.name);
-        auto state = track.getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), description), -1);
+        auto state =
+            track.getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), description), -1);
         auto* plugin = dynamic_cast<nq::te::ExternalPlugin*> (edit().getPluginCache().getPluginFor (state).get());
         EXPECT_NE (plugin, nullptr);
         return *plugin;
@@ -181,8 +188,8 @@ TEST_F (BuiltInAutomationTest, ACurveOnALevelControlIsHeard)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.plugin);
-        const auto* description = std::find_if (descriptions.begin(), descriptions.end(), [&] (auto& d)
-                                                { return d.name == row.plugin; });
+        const auto* description =
+            std::find_if (descriptions.begin(), descriptions.end(), [&] (auto& d) { return d.name == row.plugin; });
         ASSERT_NE (description, descriptions.end());
         auto& plugin = insert (*description);
         auto* parameter = plugin.getAutomatableParameterByID (row.parameter);
@@ -256,10 +263,13 @@ TEST_F (BuiltInAutomationTest, EveryBuiltInsAutomatedParameterAudiblyMovesItsOut
 
     // What the reverb convolves with and what the sampler plays.
     auto room = folder / "room.wav";
-    nq::test::writeWav (room, 0.5, automationRate, 2, [] (int channel, int i)
+    nq::test::writeWav (room, 0.5, automationRate, 2,
+                        [] (int channel, int i)
                         { return (float)std::exp (-(double)i / 3000.0) * (float)std::sin (0.37 * i + channel); });
-    nq::test::writeWav (folder / "tone.wav", 1.0, automationRate, 1, [] (int, int i)
-                        { return 0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / automationRate); });
+    nq::test::writeWav (
+        folder / "tone.wav", 1.0, automationRate, 1,
+        [] (int, int i)
+        { return 0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / automationRate); });
     const auto sfz = folder / "tone.sfz";
     sfz.replaceWithText ("<region> sample=tone.wav loop_mode=loop_continuous\n");
 
@@ -267,8 +277,8 @@ TEST_F (BuiltInAutomationTest, EveryBuiltInsAutomatedParameterAudiblyMovesItsOut
     for (const auto& description : descriptions)
     {
         SCOPED_TRACE (description.name.toStdString());
-        const auto* row = std::find_if (std::begin (rows), std::end (rows), [&] (const Row& r)
-                                        { return description.name == r.plugin; });
+        const auto* row = std::find_if (std::begin (rows), std::end (rows),
+                                        [&] (const Row& r) { return description.name == r.plugin; });
         ASSERT_NE (row, std::end (rows)) << "no row for this built-in";
         auto& plugin = insert (description);
         auto& processor = *plugin.getAudioPluginInstance();
@@ -294,12 +304,12 @@ TEST_F (BuiltInAutomationTest, EveryBuiltInsAutomatedParameterAudiblyMovesItsOut
         parameter->setAutomationValue (row->to);
         const auto after = renderedOutput (processor, description.isInstrument);
 
-        ASSERT_TRUE (std::all_of (after.audio.begin(), after.audio.end(), [] (float x)
-                                  { return std::isfinite (x); }));
+        ASSERT_TRUE (std::all_of (after.audio.begin(), after.audio.end(), [] (float x) { return std::isfinite (x); }));
         EXPECT_TRUE (before == again) << "one value renders otherwise each time";
         if (description.isInstrument || !processor.producesMidi())
         {
-            EXPECT_GT (differenceDb (before.audio, after.audio), -20.0) << "the curve on " << row->parameter << " is not heard";
+            EXPECT_GT (differenceDb (before.audio, after.audio), -20.0)
+                << "the curve on " << row->parameter << " is not heard";
         }
         else
         {

@@ -38,11 +38,11 @@ protected:
     juce::File audioFolder() const { return projectService->getProjectFolder().getChildFile ("Audio"); }
 
     /** A clip playing a mono file of that level and length, placed at `start`. */
-    nq::te::Clip& levelClip (nq::te::AudioTrack& track, const juce::String& name, double start, double seconds, float level)
+    nq::te::Clip& levelClip (nq::te::AudioTrack& track, const juce::String& name, double start, double seconds,
+                             float level)
     {
         auto file = folder / ("outside/" + name + ".wav");
-        nq::test::writeWav (file, seconds, 48000.0, 1, [level] (int, int)
-                            { return level; });
+        nq::test::writeWav (file, seconds, 48000.0, 1, [level] (int, int) { return level; });
         return importAt (track, file, start);
     }
 
@@ -57,15 +57,19 @@ protected:
     juce::File clickWav (const juce::String& name, double seconds, std::vector<double> clicks)
     {
         auto file = folder / ("outside/" + name);
-        nq::test::writeWav (file, seconds, 48000.0, 1, [clicks] (int, int i)
+        nq::test::writeWav (file, seconds, 48000.0, 1,
+                            [clicks] (int, int i)
                             {
                                 for (auto c : clicks)
                                 {
                                     const auto k = i - (int)std::llround (c * 48000.0);
                                     if (k >= 0 && k < 480)
-                                        return 0.8f * (float)std::exp (-k / 120.0) * (float)std::sin (juce::MathConstants<double>::twoPi * 2000.0 * k / 48000.0);
+                                        return 0.8f * (float)std::exp (-k / 120.0) *
+                                               (float)std::sin (juce::MathConstants<double>::twoPi * 2000.0 * k /
+                                                                48000.0);
                                 }
-                                return 0.0f; });
+                                return 0.0f;
+                            });
         return file;
     }
 
@@ -101,7 +105,10 @@ protected:
         return audio;
     }
 
-    nq::te::WaveAudioClip* glued (const juce::String& id) { return dynamic_cast<nq::te::WaveAudioClip*> (clips->findClip (id)); }
+    nq::te::WaveAudioClip* glued (const juce::String& id)
+    {
+        return dynamic_cast<nq::te::WaveAudioClip*> (clips->findClip (id));
+    }
 
     juce::String idOf (const nq::te::Clip& c) { return c.itemID.toString(); }
 

@@ -36,7 +36,8 @@ protected:
         return f;
     }
 
-    nq::te::Clip& importAt (nq::te::AudioTrack& track, double start, double seconds = 4.0, const juce::String& name = "clip.wav")
+    nq::te::Clip& importAt (nq::te::AudioTrack& track, double start, double seconds = 4.0,
+                            const juce::String& name = "clip.wav")
     {
         auto id = clips->importAudioFile (track, wav (name, seconds), start);
         EXPECT_TRUE (id) << nq::test::messageOf (id);
@@ -74,7 +75,8 @@ TEST_F (ClipServiceTest, OutsideFilesAreCopiedUnderAFreeName)
     ASSERT_FALSE (missing);
     EXPECT_EQ (missing.error().code, ErrorCode::fileAccess);
     EXPECT_EQ (nq::test::messageOf (missing),
-               "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName() + " (the file to copy does not exist)");
+               "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName() +
+                   " (the file to copy does not exist)");
 }
 
 // Files that are not what they say: the clip is as long as the audio that is there, a file of
@@ -91,7 +93,8 @@ TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
     ASSERT_TRUE (write (source, monoWav (sine (88200, 441.0, 44100.0), 44100)));
     const auto whole = outside.getChildFile ("whole.mp3");
     juce::ChildProcess lame;
-    ASSERT_TRUE (lame.start (juce::StringArray { juce::String ("lame"), "--quiet", "-b", "128", source.getFullPathName(), whole.getFullPathName() }));
+    ASSERT_TRUE (lame.start (juce::StringArray { juce::String ("lame"), "--quiet", "-b", "128",
+                                                 source.getFullPathName(), whole.getFullPathName() }));
     lame.waitForProcessToFinish (60000);
     juce::MemoryBlock mp3;
     ASSERT_TRUE (whole.loadFileAsData (mp3));
@@ -142,7 +145,8 @@ TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
         else
         {
             EXPECT_NEAR (length, 1.0, 0.05);
-            EXPECT_TRUE (notices.joinIntoString ("").endsWith (juce::String (length, 2) + " s that are there.")) << notices.joinIntoString ("\n");
+            EXPECT_TRUE (notices.joinIntoString ("").endsWith (juce::String (length, 2) + " s that are there."))
+                << notices.joinIntoString ("\n");
         }
         if (c.notice.isEmpty())
         {
@@ -168,9 +172,12 @@ TEST_F (ClipServiceTest, AProjectWhoseClipCannotBeReadSaysSoWhenOpened)
         juce::String reason;
     };
     const Damage damages[] {
-        { "a rate of 1 Hz", monoWav (std::vector<float> (100, 0.1f), 1), " (the sample rate of 1 Hz is outside 8 kHz to 384 kHz)" },
-        { "7-bit samples", riffWave ({ { "fmt ", fmtBody (1, 1, 48000, 7) }, { "data", Bytes (100, 1) } }), " (the sample size of 7 bits is not supported)" },
-        { "no channels", riffWave ({ { "fmt ", fmtBody (1, 0, 48000, 16) }, { "data", Bytes (100, 1) } }), " (the header gives no channels)" },
+        { "a rate of 1 Hz", monoWav (std::vector<float> (100, 0.1f), 1),
+          " (the sample rate of 1 Hz is outside 8 kHz to 384 kHz)" },
+        { "7-bit samples", riffWave ({ { "fmt ", fmtBody (1, 1, 48000, 7) }, { "data", Bytes (100, 1) } }),
+          " (the sample size of 7 bits is not supported)" },
+        { "no channels", riffWave ({ { "fmt ", fmtBody (1, 0, 48000, 16) }, { "data", Bytes (100, 1) } }),
+          " (the header gives no channels)" },
     };
     auto& track = addTrack ("Loop");
     auto* clip = dynamic_cast<nq::te::WaveAudioClip*> (&importAt (track, 0.0, 1.0, "loop.wav"));
@@ -185,7 +192,8 @@ TEST_F (ClipServiceTest, AProjectWhoseClipCannotBeReadSaysSoWhenOpened)
         ASSERT_TRUE (write (file, damage.bytes));
         nq::test::LogCapture log;
         ASSERT_TRUE (projectService->openProject (editFile));
-        EXPECT_TRUE (log.take().contains ("Fehlt: Audio file unreadable on \"Loop\": " + file.getFullPathName() + damage.reason));
+        EXPECT_TRUE (log.take().contains ("Fehlt: Audio file unreadable on \"Loop\": " + file.getFullPathName() +
+                                          damage.reason));
     }
 }
 
@@ -205,7 +213,8 @@ TEST_F (ClipServiceTest, ImportPlacesTheWholeFileAndKeepsOverlappingClips)
     auto refused = clips->importAudioFile (track, text, 0.0);
     ASSERT_FALSE (refused);
     EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
-    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
+    EXPECT_EQ (nq::test::messageOf (refused),
+               "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
     EXPECT_EQ (track.getClips().size(), 2);
 }
 
@@ -224,27 +233,17 @@ TEST_F (ClipServiceTest, EditsRefusedBeforeTheirStepLeaveNoUndoStep)
         const char* message;
     };
     const Case cases[] {
-        { "stretch to 20 s", [&]
-          { return clips->stretchClip (id, 20.0); },
+        { "stretch to 20 s", [&] { return clips->stretchClip (id, 20.0); },
           "Stretching works from a quarter up to four times the length." },
-        { "stretch too short", [&]
-          { return clips->stretchClip (id, 0.005); },
-          "Too short." },
-        { "stretch MIDI", [&]
-          { return clips->stretchClip (idOf (midi), 2.0); },
+        { "stretch too short", [&] { return clips->stretchClip (id, 0.005); }, "Too short." },
+        { "stretch MIDI", [&] { return clips->stretchClip (idOf (midi), 2.0); },
           "Stretching is only available for audio clips." },
-        { "fades on MIDI", [&]
-          { return clips->setFades (idOf (midi), 1.0, 1.0); },
+        { "fades on MIDI", [&] { return clips->setFades (idOf (midi), 1.0, 1.0); },
           "Fades are only available for audio clips." },
-        { "gain of unknown", [&]
-          { return clips->setGainDb ("999999", 1.0f); },
+        { "gain of unknown", [&] { return clips->setGainDb ("999999", 1.0f); },
           "Clip gain is only available for audio clips." },
-        { "trim of unknown", [&]
-          { return clips->trimClip ("999999", 0.0, 1.0); },
-          "Clip not found." },
-        { "trim to the same edges", [&]
-          { return clips->trimClip (id, 0.0, clip.getEnd()); },
-          "" },
+        { "trim of unknown", [&] { return clips->trimClip ("999999", 0.0, 1.0); }, "Clip not found." },
+        { "trim to the same edges", [&] { return clips->trimClip (id, 0.0, clip.getEnd()); }, "" },
     };
     for (const auto& c : cases)
     {
@@ -268,8 +267,9 @@ TEST_F (ClipServiceTest, StretchingChangesTheSpeedWithinAQuarterToFourTimes)
     EXPECT_FALSE (clips->stretchClip (idOf (clip), 0.5)) << "ratio 8";
 
     clip.setAutoTempo (true);
-    EXPECT_EQ (nq::test::messageOf (clips->stretchClip (idOf (clip), 2.5)),
-               "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.");
+    EXPECT_EQ (
+        nq::test::messageOf (clips->stretchClip (idOf (clip), 2.5)),
+        "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.");
 }
 
 TEST_F (ClipServiceTest, PitchMoveSplitAndFadesKeepTheirLimits)
@@ -281,7 +281,8 @@ TEST_F (ClipServiceTest, PitchMoveSplitAndFadesKeepTheirLimits)
     ASSERT_TRUE (clips->setPitch ({ idOf (clip), idOf (midi) }, 30.0f));
     EXPECT_FLOAT_EQ (clip.getPitchChange(), 24.0f);
     EXPECT_EQ (clip.getTimeStretchMode(), nq::te::TimeStretcher::signalsmithDefault);
-    EXPECT_EQ (nq::test::messageOf (clips->setPitch ({ idOf (midi) }, 1.0f)), "Pitch is only available for audio clips.");
+    EXPECT_EQ (nq::test::messageOf (clips->setPitch ({ idOf (midi) }, 1.0f)),
+               "Pitch is only available for audio clips.");
 
     const auto ids = clips->getClipsInRange ({ &track }, 0.0, 2.0);
     EXPECT_TRUE (ids.isEmpty()) << "a range ending where a clip starts does not hold it";
@@ -382,7 +383,8 @@ TEST_F (ClipServiceTest, AFileThatIsNoAudioBecomesNoSilentTake)
     auto refused = clips->addTakeFromFile (idOf (clip), text);
     ASSERT_FALSE (refused);
     EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
-    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
+    EXPECT_EQ (nq::test::messageOf (refused),
+               "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
     EXPECT_EQ (clip.getNumTakes (true), 0);
     EXPECT_EQ (undoNames(), before);
 }
@@ -407,7 +409,8 @@ TEST_F (ClipServiceTest, ATakeForARangeInsideTheClipCutsHeadMiddleAndTail)
     auto whole = clips->useTakeForRange (idOf (clip), 1, -10.0, 100.0);
     ASSERT_TRUE (whole);
     EXPECT_EQ (*whole, idOf (clip));
-    EXPECT_EQ (nq::test::messageOf (clips->useTakeForRange (idOf (clip), 1, 2.0, 3.0)), "The range is not inside the clip.");
+    EXPECT_EQ (nq::test::messageOf (clips->useTakeForRange (idOf (clip), 1, 2.0, 3.0)),
+               "The range is not inside the clip.");
 }
 
 TEST_F (ClipServiceTest, TakeCommandsNeedTakesOrAudio)
@@ -416,7 +419,8 @@ TEST_F (ClipServiceTest, TakeCommandsNeedTakesOrAudio)
     auto& clip = importAt (track, 0.0, 2.0);
     auto& midi = midiAt (track, 3.0, 4.0);
     EXPECT_EQ (nq::test::messageOf (clips->unpackTakes (idOf (clip))), "The clip has no takes.");
-    EXPECT_EQ (nq::test::messageOf (clips->deleteUnusedTakes (idOf (midi))), "Deleting unused takes is only available for audio clips.");
+    EXPECT_EQ (nq::test::messageOf (clips->deleteUnusedTakes (idOf (midi))),
+               "Deleting unused takes is only available for audio clips.");
     EXPECT_EQ (nq::test::messageOf (clips->setShowingTakes ("999999", true)), "Clip not found.");
     ASSERT_TRUE (clips->setShowingTakes (idOf (clip), true));
     EXPECT_TRUE (clip.isShowingTakes());
@@ -461,7 +465,8 @@ TEST_F (ClipboardTest, AGroupKeepsItsShapeWhenPasted)
     EXPECT_NE ((*again)[0], (*pasted)[0]);
 
     const auto before = undoNames();
-    EXPECT_EQ (nq::test::messageOf (clips->pasteClips (*rows[4], 0.0)), "There are not enough tracks below the target track for the copy.");
+    EXPECT_EQ (nq::test::messageOf (clips->pasteClips (*rows[4], 0.0)),
+               "There are not enough tracks below the target track for the copy.");
     EXPECT_EQ (rows[4]->getClips().size(), 0);
     EXPECT_EQ (nq::test::messageOf (clips->copyClips ({ "999999" })), "No clips selected.");
     EXPECT_TRUE (clips->hasClipboardContent());
@@ -478,7 +483,8 @@ TEST_F (ClipboardTest, APasteOntoABakedTrackBelowTheTargetIsRefusedWhole)
 
     auto refused = clips->pasteClips (*rows[3], 5.0);
     ASSERT_FALSE (refused);
-    EXPECT_EQ (nq::test::messageOf (refused), "\"T4\" is baked. To edit it, unbake it first (track header or inspector).");
+    EXPECT_EQ (nq::test::messageOf (refused),
+               "\"T4\" is baked. To edit it, unbake it first (track header or inspector).");
     EXPECT_EQ (rows[3]->getClips().size(), 0) << "nothing of the group is pasted";
     EXPECT_EQ (rows[4]->getClips().size(), 0);
 }
@@ -492,8 +498,10 @@ TEST_F (ClipboardTest, ClipsLandOnlyOnTracksOfTheirKind)
     rows[2]->state.setProperty (nq::services::trackProperties::externalMidi, true, nullptr);
     EXPECT_TRUE (clips->pasteClips (*rows[2], 0.0));
 
-    EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (audio) }, 0.0, 1)), "Audio clips only fit on audio tracks.");
-    EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (midi), idOf (audio) }, 0.0, 1)), "MIDI clips only fit on instrument tracks.");
+    EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (audio) }, 0.0, 1)),
+               "Audio clips only fit on audio tracks.");
+    EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (midi), idOf (audio) }, 0.0, 1)),
+               "MIDI clips only fit on instrument tracks.");
     EXPECT_EQ (midi.getClipTrack(), rows[0]) << "a refused move moves nothing";
     EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (audio) }, 0.0, 10)), "There is no track there.");
 }
@@ -544,7 +552,11 @@ TEST_F (ClipServiceTest, MidiFilesImportTrackByTrackOrMerged)
 {
     auto& track = addTrack ("Keys");
     auto song = folder / "Song.mid";
-    nq::test::writeMidiFile (song, { {}, { { 0, on (60) }, { 480, off (60) } }, { { 0, juce::MidiMessage::controllerEvent (1, 7, 100) } }, { { 960, on (64) }, { 1440, off (64) } }, { { 1920, on (67) }, { 2400, off (67) } } });
+    nq::test::writeMidiFile (song, { {},
+                                     { { 0, on (60) }, { 480, off (60) } },
+                                     { { 0, juce::MidiMessage::controllerEvent (1, 7, 100) } },
+                                     { { 960, on (64) }, { 1440, off (64) } },
+                                     { { 1920, on (67) }, { 2400, off (67) } } });
     EXPECT_EQ (ClipService::countMidiTracks (song), 3);
 
     auto third = clips->importMidiFile (track, song, 2.0, 2);
@@ -563,7 +575,8 @@ TEST_F (ClipServiceTest, MidiFilesImportTrackByTrackOrMerged)
     EXPECT_EQ (dynamic_cast<nq::te::MidiClip*> (clips->findClip (*all))->getSequence().getNotes().size(), 3);
 
     const auto before = undoNames();
-    EXPECT_EQ (nq::test::messageOf (clips->importMidiFile (track, song, 0.0, 3)), "The MIDI file does not have that many tracks.");
+    EXPECT_EQ (nq::test::messageOf (clips->importMidiFile (track, song, 0.0, 3)),
+               "The MIDI file does not have that many tracks.");
     auto text = folder / "text.mid";
     text.replaceWithText ("MThd? no.");
     EXPECT_EQ (ClipService::countMidiTracks (text), 0);
@@ -578,8 +591,7 @@ TEST_F (ClipServiceTest, MidiFilesTimedInFramesLandOnTheProjectsTempoBySeconds)
 {
     auto& keys = addTrack ("Keys");
     edit().getTempoSequence().insertTempo (4.0, 60.0, 1.0f);
-    const auto beatAt = [] (double seconds)
-    { return seconds < 2.0 ? 2.0 * seconds : 4.0 + (seconds - 2.0); };
+    const auto beatAt = [] (double seconds) { return seconds < 2.0 ? 2.0 * seconds : 4.0 + (seconds - 2.0); };
     struct Case
     {
         const char* what;
@@ -589,7 +601,12 @@ TEST_F (ClipServiceTest, MidiFilesTimedInFramesLandOnTheProjectsTempoBySeconds)
     };
     const Case cases[] {
         { "25 frames of 40 ticks", 0xE7, 40, { 0x8B, 0x5C }, { 0x87, 0x68 }, 1000.0 }, // 1500 and 1000 ticks
-        { "30 drop-frame of 100 ticks", 0xE3, 100, { 0xA3, 0x10 }, { 0x97, 0x0D }, 30000.0 / 1001.0 * 100.0 }, // 4496, 2957
+        { "30 drop-frame of 100 ticks",
+          0xE3,
+          100,
+          { 0xA3, 0x10 },
+          { 0x97, 0x0D },
+          30000.0 / 1001.0 * 100.0 }, // 4496, 2957
         { "24 frames of 2 ticks", 0xE8, 2, { 0x80, 0x48 }, { 0x80, 0x30 }, 48.0 }, // 72, 48
         { "23 frames, a rate the standard does not know", 0xE9, 40, { 0x8B, 0x5C }, { 0x87, 0x68 }, 0.0 },
         { "25 frames of no ticks", 0xE7, 0, { 0x8B, 0x5C }, { 0x87, 0x68 }, 0.0 },
@@ -599,20 +616,24 @@ TEST_F (ClipServiceTest, MidiFilesTimedInFramesLandOnTheProjectsTempoBySeconds)
         SCOPED_TRACE (c.what);
         using namespace nq::test::midibytes;
         const auto song = folder / "Framed.mid";
-        const auto bytes = file ({ header (1, 1, c.rate, c.ticksPerFrame),
-                                   track (withEnd ({ c.delay[0], c.delay[1], 0x90, 60, 100, c.length[0], c.length[1], 0x80, 60, 64 })) });
+        const auto bytes = file (
+            { header (1, 1, c.rate, c.ticksPerFrame),
+              track (withEnd ({ c.delay[0], c.delay[1], 0x90, 60, 100, c.length[0], c.length[1], 0x80, 60, 64 })) });
         ASSERT_TRUE (song.replaceWithData (bytes.data(), bytes.size()));
         const auto imported = clips->importMidiFile (keys, song, 1.0, -1);
         if (c.ticksPerSecond == 0.0)
         {
-            EXPECT_EQ (nq::test::messageOf (imported), juce::String ("The MIDI file counts time in frames at ") + juce::String (c.rate == 0xE9 ? 23 : 25) + " frames per second and " + juce::String (c.ticksPerFrame) + " ticks per frame, which no MIDI file can: " + song.getFullPathName());
+            EXPECT_EQ (nq::test::messageOf (imported),
+                       juce::String ("The MIDI file counts time in frames at ") +
+                           juce::String (c.rate == 0xE9 ? 23 : 25) + " frames per second and " +
+                           juce::String (c.ticksPerFrame) +
+                           " ticks per frame, which no MIDI file can: " + song.getFullPathName());
             EXPECT_EQ (ClipService::countMidiTracks (song), 0);
             continue;
         }
         ASSERT_TRUE (imported) << nq::test::messageOf (imported);
         EXPECT_EQ (ClipService::countMidiTracks (song), 1);
-        const auto ticks = [] (const std::uint8_t* v)
-        { return (v[0] & 0x7F) * 128.0 + v[1]; };
+        const auto ticks = [] (const std::uint8_t* v) { return (v[0] & 0x7F) * 128.0 + v[1]; };
         const double on = 1.0 + ticks (c.delay) / c.ticksPerSecond, off = on + ticks (c.length) / c.ticksPerSecond;
         const auto* clip = dynamic_cast<nq::te::MidiClip*> (clips->findClip (*imported));
         ASSERT_NE (clip, nullptr);
@@ -673,8 +694,10 @@ TEST_F (ClipServiceTest, MidiClipsOfOneTrackAreGluedIntoOne)
     const auto before = undoNames();
 
     EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), "999999" })), "Select at least two clips to glue.");
-    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (elsewhere) })), "Only clips on the same track can be glued.");
-    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (audio) })), "Audio and MIDI clips cannot be joined.");
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (elsewhere) })),
+               "Only clips on the same track can be glued.");
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (audio) })),
+               "Audio and MIDI clips cannot be joined.");
     EXPECT_EQ (undoNames(), before);
 
     auto glued = clips->mergeClips ({ idOf (a), idOf (b) });
@@ -698,7 +721,8 @@ TEST_F (ClipServiceTest, AudioGlueWithoutAnAudioDeviceRendersAt44100)
     auto* clip = dynamic_cast<nq::te::WaveAudioClip*> (clips->findClip (*glued));
     ASSERT_NE (clip, nullptr);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (clip->getSourceFileReference().getFile().createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (clip->getSourceFileReference().getFile().createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->sampleRate, 44100.0);
     EXPECT_EQ (reader->lengthInSamples, (juce::int64) (2.5 * 44100.0));

@@ -20,7 +20,8 @@ juce::MemoryBlock randomBytes (size_t size, juce::int64 seed = 1)
 }
 
 /** A ZIP archive of (stored name, content) entries, deflated. */
-juce::MemoryBlock zipOf (std::vector<std::pair<juce::String, juce::MemoryBlock>> entries, std::vector<juce::File> files = {})
+juce::MemoryBlock zipOf (std::vector<std::pair<juce::String, juce::MemoryBlock>> entries,
+                         std::vector<juce::File> files = {})
 {
     juce::ZipFile::Builder builder;
     for (auto& [name, content] : entries)
@@ -85,12 +86,12 @@ protected:
 
 TEST_F (ContentServiceTest, InstallUnpacksReportsProgressAndIsDoneOnce)
 {
-    server.serve ("/pkg.zip", { 200, zipOf ({ { "Lib/a.sfz", text ("<region> sample=a.wav") }, { "Lib/Strings/Violin/b.sfz", text ("x") }, { "Lib/readme.txt", randomBytes (200000) } }) });
+    server.serve ("/pkg.zip", { 200, zipOf ({ { "Lib/a.sfz", text ("<region> sample=a.wav") },
+                                              { "Lib/Strings/Violin/b.sfz", text ("x") },
+                                              { "Lib/readme.txt", randomBytes (200000) } }) });
     auto service = serviceFor (1000000);
     std::vector<float> progress;
-    auto result = service.install ("pkg", [&] (float p)
-                                   { progress.push_back (p); },
-                                   {});
+    auto result = service.install ("pkg", [&] (float p) { progress.push_back (p); }, {});
     ASSERT_TRUE (result) << nq::test::messageOf (result);
     EXPECT_TRUE (service.isInstalled ("pkg"));
     EXPECT_TRUE (packageFolder().getChildFile ("Lib/Strings/Violin/b.sfz").existsAsFile());
@@ -125,9 +126,7 @@ TEST_F (ContentServiceTest, WithoutContentLengthProgressUsesTheCatalogueSize)
     server.serve ("/pkg.zip", { 200, zipOf ({ { "a.sfz", randomBytes (3000) } }), false });
     auto service = serviceFor (1000);
     std::vector<float> progress;
-    ASSERT_TRUE (service.install ("pkg", [&] (float p)
-                                  { progress.push_back (p); },
-                                  {}));
+    ASSERT_TRUE (service.install ("pkg", [&] (float p) { progress.push_back (p); }, {}));
     ASSERT_GE (progress.size(), 2u);
     for (size_t i = 0; i + 1 < progress.size(); ++i)
         EXPECT_LE (progress[i], 0.9f);
@@ -150,19 +149,16 @@ TEST_F (ContentServiceTest, FailedDownloadsLeaveNothingBehind)
 
     server.serve ("/big.zip", { 200, zipOf ({ { "big.bin", randomBytes (2000000) } }) });
     int asked = 0;
-    auto cancelled = serviceFor (10000000, "/big.zip").install ("pkg", {}, [&]
-                                                                { return ++asked > 2; });
+    auto cancelled = serviceFor (10000000, "/big.zip").install ("pkg", {}, [&] { return ++asked > 2; });
     ASSERT_FALSE (cancelled);
     EXPECT_EQ (cancelled.error().code, ErrorCode::cancelled);
     EXPECT_EQ (nq::test::messageOf (cancelled), "Download cancelled.");
     expectNothingLeft();
 
     bool extracting = false;
-    auto stopped = serviceFor (10000000, "/big.zip").install (
-        "pkg", [&] (float p)
-        { extracting = extracting || p >= 0.9f; },
-        [&]
-        { return extracting; });
+    auto stopped = serviceFor (10000000, "/big.zip")
+                       .install (
+                           "pkg", [&] (float p) { extracting = extracting || p >= 0.9f; }, [&] { return extracting; });
     ASSERT_FALSE (stopped);
     EXPECT_EQ (stopped.error().code, ErrorCode::cancelled);
     EXPECT_EQ (nq::test::messageOf (stopped), "Installation cancelled.");
@@ -196,7 +192,8 @@ TEST_F (ContentServiceTest, ArchivesThatWouldWriteElsewhereOrFillTheDiskAreRefus
     cases.push_back ({ "escaping path", zipOf ({ { "ok.sfz", text ("x") }, { "../x.txt", text ("escaped") } }) });
     cases.push_back ({ "absolute path", zipOf ({ { absoluteTarget.getFullPathName(), text ("escaped") } }) });
     cases.push_back ({ "link entry", zipOf ({}, { link }) });
-    cases.push_back ({ "through a link in the package folder", zipOf ({ { "data/through.txt", text ("escaped") } }), 1000000, true });
+    cases.push_back ({ "through a link in the package folder", zipOf ({ { "data/through.txt", text ("escaped") } }),
+                       1000000, true });
     cases.push_back ({ "inflates beyond its declared size", inflating, 1024 * 1024 });
     cases.push_back ({ "declared total over the bound", zipOf ({ { "a.bin", randomBytes (5000) } }), 1000 });
     cases.push_back ({ "a gigabyte declared", gigabyteClaim });
@@ -269,12 +266,15 @@ TEST (ArchiveExtraction, FuzzedArchivesEndWithNothingOutsideTheFolder)
 
 TEST_F (ContentServiceTest, AMarkerThatCannotBeWrittenFailsTheInstallation)
 {
-    server.serve ("/pkg.zip", { 200, zipOf ({ { "a.sfz", text ("x") }, { "nq-package.json/inner.txt", text ("x") } }) });
+    server.serve ("/pkg.zip",
+                  { 200, zipOf ({ { "a.sfz", text ("x") }, { "nq-package.json/inner.txt", text ("x") } }) });
     auto service = serviceFor (1000000);
     auto result = service.install ("pkg", {}, {});
     ASSERT_FALSE (result);
     EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
-    EXPECT_EQ (nq::test::messageOf (result), "File is not writable: " + packageFolder().getChildFile ("nq-package.json").getFullPathName() + " (a folder of that name is in the way)");
+    EXPECT_EQ (nq::test::messageOf (result),
+               "File is not writable: " + packageFolder().getChildFile ("nq-package.json").getFullPathName() +
+                   " (a folder of that name is in the way)");
     EXPECT_FALSE (service.isInstalled ("pkg"));
     expectNothingLeft();
 }
@@ -292,13 +292,15 @@ TEST_F (ContentServiceTest, UserFoldersAreListedCheckedAndStored)
 
     const auto mine = scratch / "Mine";
     ASSERT_TRUE (mine.getChildFile ("Sub").createDirectory());
-    EXPECT_EQ (nq::test::messageOf (service.addUserFolder (scratch / "nothing")), "Folder not found: " + (scratch / "nothing").getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (service.addUserFolder (scratch / "nothing")),
+               "Folder not found: " + (scratch / "nothing").getFullPathName());
     ASSERT_TRUE (contentFolder().getChildFile ("pkg").createDirectory());
     for (auto f : { contentFolder(), contentFolder().getChildFile ("pkg") })
     {
         auto refused = service.addUserFolder (f);
         EXPECT_EQ (refused.error().code, ErrorCode::invalidRequest);
-        EXPECT_EQ (nq::test::messageOf (refused), "This folder belongs to the Content Manager. Choose a folder of your own.");
+        EXPECT_EQ (nq::test::messageOf (refused),
+                   "This folder belongs to the Content Manager. Choose a folder of your own.");
     }
 
     ASSERT_TRUE (service.addUserFolder (mine));
@@ -324,7 +326,8 @@ TEST_F (ContentServiceTest, InstrumentsAreFoundOnceInNaturalOrder)
 {
     auto service = serviceFor (1000);
     const auto mine = scratch / "My Library";
-    for (auto* path : { "Piano 10.sfz", "piano 2.sfz", "Organ.sfz", "Strings/Violin/Solo.sfz", "Strings/notes.txt", "upper.SFZ" })
+    for (auto* path :
+         { "Piano 10.sfz", "piano 2.sfz", "Organ.sfz", "Strings/Violin/Solo.sfz", "Strings/notes.txt", "upper.SFZ" })
     {
         mine.getChildFile (path).getParentDirectory().createDirectory();
         mine.getChildFile (path).replaceWithText ("<region>");

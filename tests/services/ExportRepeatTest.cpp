@@ -66,13 +66,15 @@ protected:
 
     nq::te::ExternalPlugin* insert (nq::te::AudioTrack& track, const juce::PluginDescription& description)
     {
-        auto state = track.getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), description), -1);
+        auto state =
+            track.getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), description), -1);
         auto* plugin = dynamic_cast<nq::te::ExternalPlugin*> (edit().getPluginCache().getPluginFor (state).get());
         EXPECT_TRUE (plugin != nullptr && plugin->getAudioPluginInstance() != nullptr) << description.name;
         return plugin;
     }
 
-    nq::te::AudioTrack& instrumentTrack (const juce::String& name, const juce::PluginDescription& instrument, std::initializer_list<int> notes)
+    nq::te::AudioTrack& instrumentTrack (const juce::String& name, const juce::PluginDescription& instrument,
+                                         std::initializer_list<int> notes)
     {
         auto& track = addTrack (name);
         insert (track, instrument);
@@ -97,16 +99,22 @@ protected:
     Tracks buildProject()
     {
         auto pluck = folder / "pluck.wav";
-        nq::test::writeWav (pluck, 2.0, 48000.0, 1, [] (int, int i)
-                            { return 0.4f * std::exp (-(float)i / 12000.0f) * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * i / 48000.0); });
+        nq::test::writeWav (pluck, 2.0, 48000.0, 1,
+                            [] (int, int i)
+                            {
+                                return 0.4f * std::exp (-(float)i / 12000.0f) *
+                                       (float)std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * i / 48000.0);
+                            });
         auto room = folder / "room.wav";
-        nq::test::writeWav (room, 0.8, 48000.0, 2, [] (int channel, int i)
+        nq::test::writeWav (room, 0.8, 48000.0, 2,
+                            [] (int channel, int i)
                             { return (float)std::exp (-(double)i / 6000.0) * (float)std::sin (0.37 * i + channel); });
 
         auto& guitar = addTrack ("Guitar");
         guitar.insertWaveClip ("pluck", pluck, nq::te::ClipPosition { { 0.0, 2.0 }, 0.0 }, false);
         auto* convolution = insert (guitar, builtIn ("NQ Convolution Reverb"));
-        if (auto* reverb = dynamic_cast<nq::plugins::ConvolutionReverbProcessor*> (convolution->getAudioPluginInstance()))
+        if (auto* reverb =
+                dynamic_cast<nq::plugins::ConvolutionReverbProcessor*> (convolution->getAudioPluginInstance()))
         {
             EXPECT_TRUE (reverb->loadImpulseResponse (room));
         }
@@ -136,7 +144,8 @@ protected:
 
     juce::AudioBuffer<float> readBack (const juce::File& file)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (context->getEngine().getAudioFileFormatManager().createReaderFor (file));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            context->getEngine().getAudioFileFormatManager().createReaderFor (file));
         if (reader == nullptr)
             return {};
         juce::AudioBuffer<float> b ((int)reader->numChannels, (int)reader->lengthInSamples);
@@ -227,7 +236,8 @@ int onsetOf (const juce::AudioBuffer<float>& b)
 
 /** Where an impulse at `at` comes out of the plug-in rendering offline alone, counted from the
     impulse, and the latency it reports then. */
-std::pair<int, int> offlineImpulseResponseStart (const juce::PluginDescription& description, double rate, int block, int at)
+std::pair<int, int> offlineImpulseResponseStart (const juce::PluginDescription& description, double rate, int block,
+                                                 int at)
 {
     nq::test::Vst3Host host;
     auto instance = host.instantiate (description, rate, block);
@@ -263,8 +273,7 @@ TEST_F (ExportRepeatTest, AnImpulseThroughAPlugInWhoseLatencyDiffersOfflineLands
     constexpr int at = 24000;
     const auto description = product ("Brasko");
     auto impulse = folder / "impulse.wav";
-    nq::test::writeWav (impulse, 1.5, rate, 1, [] (int, int i)
-                        { return i == at ? 0.5f : 0.0f; });
+    nq::test::writeWav (impulse, 1.5, rate, 1, [] (int, int i) { return i == at ? 0.5f : 0.0f; });
     auto& track = addTrack ("Rig");
     track.insertWaveClip ("impulse", impulse, nq::te::ClipPosition { { 0.0, 1.5 }, 0.0 }, false);
     auto* rig = insert (track, description);
@@ -302,7 +311,8 @@ TEST_F (ExportRepeatTest, AFrozenTrackHoldsWhatExportingItAloneGives)
         const auto alone = readBack ((*stems)[0]);
         ASSERT_GE (alone.getNumSamples(), heard);
         EXPECT_GT (alone.getRMSLevel (0, 0, heard), 1.0e-3f);
-        EXPECT_EQ (firstDifference (frozen, alone), -1) << "the freeze differs from the track's export from this sample on";
+        EXPECT_EQ (firstDifference (frozen, alone), -1)
+            << "the freeze differs from the track's export from this sample on";
     }
 }
 } // namespace exportrepeattest

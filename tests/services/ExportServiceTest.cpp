@@ -62,8 +62,7 @@ protected:
     {
         auto file = folder / ("c" + juce::String (value) + "_" + juce::String (seconds) + ".wav");
         if (!file.existsAsFile())
-            nq::test::writeWav (file, seconds, 48000.0, 1, [value] (int, int)
-                                { return value; });
+            nq::test::writeWav (file, seconds, 48000.0, 1, [value] (int, int) { return value; });
         return track.insertWaveClip ("c", file, nq::te::ClipPosition { { 0.0, seconds }, 0.0 }, false);
     }
 
@@ -97,12 +96,11 @@ TEST_F (ExportServiceTest, FormatsTheirExtensionsAndQualities)
         int defaultQuality;
         int choices;
     };
-    const Row rows[] = { { ExportFormat::wav, ".wav", true, 0, 0 },
-                         { ExportFormat::flac, ".flac", true, 0, 0 },
-                         { ExportFormat::aiff, ".aiff", true, 0, 0 },
-                         { ExportFormat::oggVorbis, ".ogg", false, 6, 11 },
-                         { ExportFormat::mp3, ".mp3", false, 23, 24 },
-                         { (ExportFormat)9, ".wav", true, 0, 0 } };
+    const Row rows[] = {
+        { ExportFormat::wav, ".wav", true, 0, 0 },    { ExportFormat::flac, ".flac", true, 0, 0 },
+        { ExportFormat::aiff, ".aiff", true, 0, 0 },  { ExportFormat::oggVorbis, ".ogg", false, 6, 11 },
+        { ExportFormat::mp3, ".mp3", false, 23, 24 }, { (ExportFormat)9, ".wav", true, 0, 0 }
+    };
     for (auto& row : rows)
     {
         SCOPED_TRACE ((int)row.format);
@@ -139,14 +137,12 @@ TEST_F (ExportServiceTest, RefusalsBeforeAnythingIsWritten)
         const char* message;
     };
     const Row rows[] = {
-        { "no file", [] (auto& o)
-          { o.file = juce::File(); },
-          ErrorCode::invalidRequest, "No target file specified." },
+        { "no file", [] (auto& o) { o.file = juce::File(); }, ErrorCode::invalidRequest, "No target file specified." },
         { "no clips", [] (auto&) {}, ErrorCode::invalidRequest, "The project contains no clips yet." },
-        { "loop unset", [] (auto& o)
-          { o.range = ExportRange::loopRange; },
-          ErrorCode::invalidRequest, "No loop range is set." },
-        { "MP3 without LAME", [] (auto& o)
+        { "loop unset", [] (auto& o) { o.range = ExportRange::loopRange; }, ErrorCode::invalidRequest,
+          "No loop range is set." },
+        { "MP3 without LAME",
+          [] (auto& o)
           {
               nq::te::LAMEManager::setLibraryPath ({});
               nq::te::LAMEManager::setProgramPath ({});
@@ -180,8 +176,7 @@ TEST_F (ExportServiceTest, MixdownWritesTheFormatsFileAndLeavesNoDitherAt32Bit)
     auto o = optionsFor ((folder / "Export").getChildFile ("song.wav"));
     o.format = ExportFormat::mp3;
     std::vector<float> progress;
-    auto mp3 = exporter->exportMixdown (o, [&] (float p)
-                                        { progress.push_back (p); });
+    auto mp3 = exporter->exportMixdown (o, [&] (float p) { progress.push_back (p); });
     ASSERT_TRUE (mp3) << messageOf (mp3);
     EXPECT_EQ (*mp3, (folder / "Export").getChildFile ("song.mp3"));
     EXPECT_TRUE (mp3->existsAsFile());
@@ -236,8 +231,7 @@ TEST_F (ExportServiceTest, StemsWithAGroupAndASecondStemFailing)
     std::vector<juce::String> ids { group.getItemID().toString(), a.getItemID().toString(), b.getItemID().toString() };
 
     std::vector<float> progress;
-    auto written = exporter->exportStems (optionsFor (stems), ids, [&] (float p)
-                                          { progress.push_back (p); });
+    auto written = exporter->exportStems (optionsFor (stems), ids, [&] (float p) { progress.push_back (p); });
     ASSERT_TRUE (written) << messageOf (written);
     ASSERT_EQ (written->size(), 3u);
     EXPECT_EQ ((*written)[0].getFileName(), "Group.wav");
@@ -248,9 +242,9 @@ TEST_F (ExportServiceTest, StemsWithAGroupAndASecondStemFailing)
     ASSERT_GE (progress.size(), 4u);
     EXPECT_TRUE (std::is_sorted (progress.begin(), progress.end()));
     EXPECT_LE (progress.front(), 1.0f / 3.0f);
-    EXPECT_NE (std::find_if (progress.begin(), progress.end(), [] (float p)
-                             { return std::abs (p - 1.0f / 3.0f) < 1.0e-6f; }),
-               progress.end());
+    EXPECT_NE (
+        std::find_if (progress.begin(), progress.end(), [] (float p) { return std::abs (p - 1.0f / 3.0f) < 1.0e-6f; }),
+        progress.end());
     EXPECT_EQ (progress.back(), 1.0f);
     EXPECT_EQ (progress[progress.size() - 2], 1.0f);
 
@@ -279,12 +273,14 @@ public:
 
     void run() override
     {
-        result = service.exportMixdown (options, [this] (float)
+        result = service.exportMixdown (options,
+                                        [this] (float)
                                         {
                                             ++calls;
                                             if (threadShouldExit())
                                                 ++callsAfterStop;
-                                            started.signal(); });
+                                            started.signal();
+                                        });
     }
 
     ExportService& service;
@@ -298,14 +294,12 @@ TEST_F (ExportServiceTest, AnEarlierFileSurvivesAFailedACancelledAndAnUnwritable
 {
     auto& track = addTrack ("A");
     // a second of sound after ten minutes of silence: the render takes many steps
-    nq::test::writeWav (folder / "late.wav", 1.0, 48000.0, 1, [] (int, int)
-                        { return 0.25f; });
+    nq::test::writeWav (folder / "late.wav", 1.0, 48000.0, 1, [] (int, int) { return 0.25f; });
     track.insertWaveClip ("late", folder / "late.wav", nq::te::ClipPosition { { 600.0, 601.0 }, 0.0 }, false);
     auto target = (folder / "Export").getChildFile ("song.wav");
     ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (target.replaceWithText ("earlier export"));
-    auto untouched = [&]
-    { return target.loadFileAsString() == "earlier export"; };
+    auto untouched = [&] { return target.loadFileAsString() == "earlier export"; };
 
     // failed: the engine refuses the render settings
     auto o = optionsFor (target);
@@ -327,7 +321,8 @@ TEST_F (ExportServiceTest, AnEarlierFileSurvivesAFailedACancelledAndAnUnwritable
     EXPECT_EQ (messageOf (worker.result), "Export cancelled.");
     EXPECT_LE (worker.callsAfterStop.load(), 1);
     EXPECT_TRUE (untouched());
-    EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").isEmpty()) << "no temporary file left";
+    EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").isEmpty())
+        << "no temporary file left";
 
     // unwritable: the stems folder holds a folder where a stem must go; the file inside stays
     auto stems = (folder / "Export").getChildFile ("Stems");

@@ -20,12 +20,11 @@ std::vector<juce::String> describe (const juce::MidiMessageSequence& sequence)
     for (auto* e : sequence)
     {
         const auto& m = e->message;
-        juce::String kind = m.isNoteOn() ? "on" : m.isNoteOff()  ? "off"
-                                              : m.isController() ? "cc"
-                                                                 : "other";
+        juce::String kind = m.isNoteOn() ? "on" : m.isNoteOff() ? "off" : m.isController() ? "cc" : "other";
         const int number = m.isController() ? m.getControllerNumber() : m.getNoteNumber();
         const int value = m.isController() ? m.getControllerValue() : m.getVelocity();
-        lines.push_back (juce::String (m.getTimeStamp(), 4) + " " + juce::String (m.getChannel()) + " " + kind + " " + juce::String (number) + " " + juce::String (value));
+        lines.push_back (juce::String (m.getTimeStamp(), 4) + " " + juce::String (m.getChannel()) + " " + kind + " " +
+                         juce::String (number) + " " + juce::String (value));
     }
     return lines;
 }
@@ -59,7 +58,10 @@ TEST (ExpressionMapJson, ReadingClampsFillsAndDrops)
     EXPECT_EQ (map->find (""), nullptr);
     EXPECT_EQ (map->find ("PIZZ"), nullptr);
 
-    for (auto* bad : { "", "[1,2]", "{\"articulations\":{}}", "{\"name\":\"x\"}", "{oops", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[" })
+    for (
+        auto* bad :
+        { "", "[1,2]", "{\"articulations\":{}}", "{\"name\":\"x\"}", "{oops",
+          "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[" })
         EXPECT_FALSE (ExpressionMap::fromJson (bad)) << bad;
     auto empty = ExpressionMap::fromJson (R"({"articulations":[{"name":"x"}]})");
     ASSERT_TRUE (empty);
@@ -109,7 +111,10 @@ protected:
         return n;
     }
 
-    void assign (const ExpressionMap& map) { track->state.setProperty (nq::engine::expressionMapProperty, map.toJson(), nullptr); }
+    void assign (const ExpressionMap& map)
+    {
+        track->state.setProperty (nq::engine::expressionMapProperty, map.toJson(), nullptr);
+    }
 
     std::vector<juce::String> played (bool mpe = false)
     {
@@ -117,7 +122,8 @@ protected:
     }
     std::vector<juce::String> plain (bool mpe = false)
     {
-        return describe (MidiList::createDefaultPlaybackMidiSequence (clip->getSequence(), *clip, MidiList::TimeBase::seconds, mpe));
+        return describe (
+            MidiList::createDefaultPlaybackMidiSequence (clip->getSequence(), *clip, MidiList::TimeBase::seconds, mpe));
     }
 
     nq::te::AudioTrack* track = nullptr;
@@ -148,8 +154,7 @@ TEST_F (ArticulationPlaybackTest, KeyswitchesPrecedeEveryNoteAndNeverGoNegative)
     note (64, 2.0, "stacc");
     EXPECT_EQ (played(), (std::vector<juce::String> {
                              "0.0000 1 on 24 100", "0.0000 1 off 24 0", "0.0000 1 on 24 100", "0.0000 1 off 24 0",
-                             "0.0000 1 on 60 100", "0.0002 1 on 62 100",
-                             "0.2500 1 off 60 0", "0.2502 1 off 62 0",
+                             "0.0000 1 on 60 100", "0.0002 1 on 62 100", "0.2500 1 off 60 0", "0.2502 1 off 62 0",
                              "0.9995 1 on 24 100", "0.9995 1 off 24 0", "1.0000 1 on 64 100", "1.2500 1 off 64 0" }));
 }
 
@@ -163,13 +168,11 @@ TEST_F (ArticulationPlaybackTest, ChannelsGroupNotesAndTheFirstGroupTakesControl
     note (67, 5.0, "ghost");
     clip->getSequence().addControllerEvent (0.5, 64, 127, nullptr);
 
-    EXPECT_EQ (played(), (std::vector<juce::String> {
-                             "0.2500 1 cc 64 127",
-                             "0.5000 5 on 60 100", "0.7500 5 off 60 0",
-                             "0.9995 2 cc 7 33", "1.0000 2 on 62 100", "1.2500 2 off 62 0",
-                             "1.5000 1 on 64 100", "1.7500 1 off 64 0",
-                             "2.0000 1 on 65 100", "2.2500 1 off 65 0",
-                             "2.4995 2 cc 7 33", "2.5000 2 on 67 100", "2.7500 2 off 67 0" }));
+    EXPECT_EQ (played(), (std::vector<juce::String> { "0.2500 1 cc 64 127", "0.5000 5 on 60 100", "0.7500 5 off 60 0",
+                                                      "0.9995 2 cc 7 33", "1.0000 2 on 62 100", "1.2500 2 off 62 0",
+                                                      "1.5000 1 on 64 100", "1.7500 1 off 64 0", "2.0000 1 on 65 100",
+                                                      "2.2500 1 off 65 0", "2.4995 2 cc 7 33", "2.5000 2 on 67 100",
+                                                      "2.7500 2 off 67 0" }));
 
     clip->getSequence().getNotes()[2]->state.setProperty (nq::engine::noteArticulationProperty, "pizz", nullptr);
     clip->getSequence().getNotes()[3]->state.setProperty (nq::engine::noteArticulationProperty, "pizz", nullptr);
@@ -208,7 +211,10 @@ TEST_F (ArticulationThroughTheEngineTest, TheInstrumentHearsTheArticulatedChanne
     std::vector<juce::String> expected;
     for (auto* e : clip->getSequence().exportToPlaybackMidiSequence (*clip, MidiList::TimeBase::seconds, false))
         if (e->message.isNoteOnOrOff())
-            expected.push_back (juce::String ("S ") + (e->message.isNoteOn() ? "on " : "off ") + juce::String (e->message.getNoteNumber()) + " " + juce::String (e->message.getVelocity()) + " ch" + juce::String (e->message.getChannel()));
+            expected.push_back (juce::String ("S ") + (e->message.isNoteOn() ? "on " : "off ") +
+                                juce::String (e->message.getNoteNumber()) + " " +
+                                juce::String (e->message.getVelocity()) + " ch" +
+                                juce::String (e->message.getChannel()));
     ASSERT_EQ (expected.size(), 8u) << "three notes and one keyswitch, each on and off";
     EXPECT_EQ (expected[0], "S on 60 100 ch5");
 

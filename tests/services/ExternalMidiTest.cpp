@@ -17,8 +17,10 @@ juce::StringArray describe (const std::vector<juce::MidiMessage>& messages)
 {
     juce::StringArray lines;
     for (auto& m : messages)
-        lines.add (m.isController() ? "cc " + juce::String (m.getControllerNumber()) + "=" + juce::String (m.getControllerValue()) + " ch" + juce::String (m.getChannel())
-                                    : "program " + juce::String (m.getProgramChangeNumber()) + " ch" + juce::String (m.getChannel()));
+        lines.add (m.isController() ? "cc " + juce::String (m.getControllerNumber()) + "=" +
+                                          juce::String (m.getControllerValue()) + " ch" + juce::String (m.getChannel())
+                                    : "program " + juce::String (m.getProgramChangeNumber()) + " ch" +
+                                          juce::String (m.getChannel()));
     return lines;
 }
 
@@ -44,7 +46,9 @@ nq::te::MidiPatchBayPlugin::Mappings allTo (int channel)
 class RecordingMidiOutput : public nq::te::MidiOutputDevice
 {
 public:
-    explicit RecordingMidiOutput (nq::te::DeviceManager& owner) : MidiOutputDevice (owner, "midiout:test", "Test Out") {}
+    explicit RecordingMidiOutput (nq::te::DeviceManager& owner) : MidiOutputDevice (owner, "midiout:test", "Test Out")
+    {
+    }
 
     /** What was sent since the last call. */
     juce::StringArray take() { return describe (std::exchange (sent, {})); }
@@ -63,8 +67,8 @@ protected:
     {
         ServicesTest::SetUp();
         if (output == nullptr)
-            output = static_cast<RecordingMidiOutput*> (
-                &context->getDeviceManager().addMidiOutputDevice (std::make_unique<RecordingMidiOutput> (context->getDeviceManager())));
+            output = static_cast<RecordingMidiOutput*> (&context->getDeviceManager().addMidiOutputDevice (
+                std::make_unique<RecordingMidiOutput> (context->getDeviceManager())));
         output->setEnabled (true);
         output->take();
         tracks = std::make_unique<nq::services::TrackService> (*projectService);
@@ -106,7 +110,8 @@ TEST_F (ExternalMidiTest, ProgramSelectionMessages)
         { { 1, -1, 130 }, {} },
     };
     for (auto& c : cases)
-        EXPECT_EQ (describe (ExternalMidiService::programMessages (c.settings)), c.expected) << c.settings.program << "/" << c.settings.bank;
+        EXPECT_EQ (describe (ExternalMidiService::programMessages (c.settings)), c.expected)
+            << c.settings.program << "/" << c.settings.bank;
 }
 
 TEST_F (ExternalMidiTest, TracksAreCreatedAndTheirProgramAndChannelChecked)
@@ -127,14 +132,16 @@ TEST_F (ExternalMidiTest, TracksAreCreatedAndTheirProgramAndChannelChecked)
     EXPECT_EQ (settings->program, -1);
     EXPECT_EQ (settings->bank, -1);
     ASSERT_GT (track.getPluginList().size(), 0);
-    EXPECT_NE (dynamic_cast<nq::te::MidiPatchBayPlugin*> (track.getPluginList().getPlugins()[0].get()), nullptr) << "the patch bay comes first";
+    EXPECT_NE (dynamic_cast<nq::te::MidiPatchBayPlugin*> (track.getPluginList().getPlugins()[0].get()), nullptr)
+        << "the patch bay comes first";
     EXPECT_EQ (patchBayMap (track), allTo (1));
 
     const auto steps = undoNames();
     for (auto [program, bank] : { std::pair { 128, -1 }, std::pair { 0, 16384 }, std::pair { -2, 0 } })
         EXPECT_EQ (nq::test::messageOf (external->setProgram (track, program, bank)), "Program 1-128, bank 0-16383.");
     for (int channel : { 0, 17 })
-        EXPECT_EQ (nq::test::messageOf (external->setChannel (track, channel)), "The MIDI channel must be between 1 and 16.");
+        EXPECT_EQ (nq::test::messageOf (external->setChannel (track, channel)),
+                   "The MIDI channel must be between 1 and 16.");
     EXPECT_EQ (undoNames(), steps);
 
     ASSERT_TRUE (external->setProgram (track, 5, 130));

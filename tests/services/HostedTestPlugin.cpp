@@ -3,9 +3,12 @@
 namespace nq::test
 {
 HostedTestPlugin::HostedTestPlugin()
-    : juce::AudioPluginInstance (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo()).withOutput ("Out", juce::AudioChannelSet::stereo()))
+    : juce::AudioPluginInstance (BusesProperties()
+                                     .withInput ("In", juce::AudioChannelSet::stereo())
+                                     .withOutput ("Out", juce::AudioChannelSet::stereo()))
 {
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level", 0.0f, 1.0f, 0.5f);
+    auto parameter =
+        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level", 0.0f, 1.0f, 0.5f);
     level = parameter.get();
     addHostedParameter (std::move (parameter));
 }
@@ -40,8 +43,8 @@ HostedTestPluginRegistration::HostedTestPluginRegistration (engine::EngineContex
     : manager (context.getEngine().getPluginManager()), previous (manager.createPluginInstance),
       description (HostedTestPlugin::describe ("Test Plugin"))
 {
-    manager.createPluginInstance = [this] (const juce::PluginDescription& d, double rate, int block, juce::String& error)
-        -> std::unique_ptr<juce::AudioPluginInstance>
+    manager.createPluginInstance = [this] (const juce::PluginDescription& d, double rate, int block,
+                                           juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
     {
         if (d.pluginFormatName == "Test")
             return std::make_unique<HostedTestPlugin>();

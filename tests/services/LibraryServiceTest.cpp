@@ -19,10 +19,14 @@ protected:
         tracks = std::make_unique<nq::services::TrackService> (*projectService);
         plugins = std::make_unique<nq::services::PluginService> (*context, *projectService);
         sampler = std::make_unique<nq::services::SamplerService> (*projectService, *tracks, *plugins);
-        content = std::make_unique<nq::services::ContentService> (folder / "Content", std::vector<nq::services::ContentPackage> { { "pkg", "Grand Package", "d", "http://127.0.0.1:1/x.zip", "CC0", 1 } });
-        library = std::make_unique<LibraryService> (*plugins, *content, *sampler, *tracks, folder / "data/Bibliothek.json");
+        content = std::make_unique<nq::services::ContentService> (
+            folder / "Content", std::vector<nq::services::ContentPackage> {
+                                    { "pkg", "Grand Package", "d", "http://127.0.0.1:1/x.zip", "CC0", 1 } });
+        library =
+            std::make_unique<LibraryService> (*plugins, *content, *sampler, *tracks, folder / "data/Bibliothek.json");
 
-        for (auto* path : { "Mine/Piano 10.sfz", "Mine/piano 2.sfz", "Mine/Keys/Electric/Organ.sfz", "Content/pkg/Top/Strings/Cello.sfz", "Content/pkg/Top/Solo Violin.sfz" })
+        for (auto* path : { "Mine/Piano 10.sfz", "Mine/piano 2.sfz", "Mine/Keys/Electric/Organ.sfz",
+                            "Content/pkg/Top/Strings/Cello.sfz", "Content/pkg/Top/Solo Violin.sfz" })
         {
             (folder / path).getParentDirectory().createDirectory();
             (folder / path).replaceWithText ("<region>");
@@ -56,7 +60,10 @@ protected:
             n.add (i.name);
         return n;
     }
-    juce::String idOf (const juce::String& relativePath) const { return "sfz:" + (folder / relativePath).getFullPathName(); }
+    juce::String idOf (const juce::String& relativePath) const
+    {
+        return "sfz:" + (folder / relativePath).getFullPathName();
+    }
 
     std::unique_ptr<nq::services::TrackService> tracks;
     std::unique_ptr<nq::services::PluginService> plugins;
@@ -74,11 +81,13 @@ TEST_F (LibraryServiceTest, ItemsCarryAutomaticTagsAndSortNaturally)
         EXPECT_FALSE (item.favourite) << "no library file yet";
         if (item.name == "Organ")
         {
-            EXPECT_EQ (item.tags, juce::StringArray ("Library", "Mine", "Keys", "Electric")) << "a user folder's groups all count";
+            EXPECT_EQ (item.tags, juce::StringArray ("Library", "Mine", "Keys", "Electric"))
+                << "a user folder's groups all count";
         }
         if (item.name == "Cello")
         {
-            EXPECT_EQ (item.tags, juce::StringArray ("Library", "Grand Package", "Strings")) << "a package's top folder is skipped";
+            EXPECT_EQ (item.tags, juce::StringArray ("Library", "Grand Package", "Strings"))
+                << "a package's top folder is skipped";
             EXPECT_EQ (item.detail, "Grand Package");
             EXPECT_EQ (item.id, idOf ("Content/pkg/Top/Strings/Cello.sfz"));
         }
@@ -102,7 +111,8 @@ TEST_F (LibraryServiceTest, TagsAndFavouritesAreKeptInTheLibraryFile)
 
     ASSERT_TRUE (library->setFavourite (idOf ("Mine/piano 2.sfz"), true));
     auto items = sfzItems (library->getItems());
-    EXPECT_EQ (names (items), juce::StringArray ("piano 2", "Cello", "Organ", "Piano 10", "Solo Violin")) << "favourites first";
+    EXPECT_EQ (names (items), juce::StringArray ("piano 2", "Cello", "Organ", "Piano 10", "Solo Violin"))
+        << "favourites first";
     EXPECT_TRUE (items[2].tags.contains ("warm"));
     EXPECT_TRUE (library->getAllTags().contains ("warm"));
 
@@ -175,7 +185,8 @@ TEST_F (LibraryServiceTest, UserPresetsAreEntriesThatStartTheirPluginWithThePres
 
     const auto before = (folder / "data/Bibliothek.json").loadFileAsString();
     ASSERT_TRUE (library->setFavourite ("plugin:" + synthId, true));
-    EXPECT_EQ ((folder / "data/Bibliothek.json").loadFileAsString(), before) << "a plug-in's favourite is the catalogue's";
+    EXPECT_EQ ((folder / "data/Bibliothek.json").loadFileAsString(), before)
+        << "a plug-in's favourite is the catalogue's";
     bool marked = false;
     for (auto& info : plugins->getAllPlugins())
         marked = marked || (info.identifier == synthId && info.favourite);
@@ -187,7 +198,8 @@ TEST_F (LibraryServiceTest, UserPresetsAreEntriesThatStartTheirPluginWithThePres
     ASSERT_TRUE (plugins->getInstrument (**track));
 
     const int count = nq::te::getAudioTracks (edit()).size();
-    EXPECT_TRUE (nq::test::messageOf (library->createTrack ("preset:" + synthId + "|Gone")).startsWith ("Could not read the preset: "));
+    EXPECT_TRUE (nq::test::messageOf (library->createTrack ("preset:" + synthId + "|Gone"))
+                     .startsWith ("Could not read the preset: "));
     EXPECT_EQ (nq::te::getAudioTracks (edit()).size(), count + 1) << "the track of a failed preset stays";
     EXPECT_EQ (nq::test::messageOf (library->createTrack ("other:x")), "Unknown entry.");
 

@@ -33,7 +33,8 @@ public:
             if (m.isNoteOnOrOff())
             {
                 const std::scoped_lock lock (logLock);
-                log.push_back (label + (m.isNoteOn() ? " on " : " off ") + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity()) + " ch" + juce::String (m.getChannel()));
+                log.push_back (label + (m.isNoteOn() ? " on " : " off ") + juce::String (m.getNoteNumber()) + " " +
+                               juce::String (m.getVelocity()) + " ch" + juce::String (m.getChannel()));
             }
         }
     }
@@ -41,11 +42,13 @@ public:
     /** Puts one, labelled, first on the track; the edit learns to make them. */
     static void addTo (te::Edit& edit, te::AudioTrack& track, const juce::String& label)
     {
-        edit.getPluginCache().setExternalPluginFactory ([] (te::Edit& e, const juce::ValueTree& v) -> te::Plugin::Ptr
-                                                        {
-                                                            if (v["type"].toString() == xmlTypeName)
-                                                                return new LoggingInstrument (e, v);
-                                                            return {}; });
+        edit.getPluginCache().setExternalPluginFactory (
+            [] (te::Edit& e, const juce::ValueTree& v) -> te::Plugin::Ptr
+            {
+                if (v["type"].toString() == xmlTypeName)
+                    return new LoggingInstrument (e, v);
+                return {};
+            });
         auto state = te::PluginList::createPluginState (edit, xmlTypeName);
         state.setProperty ("label", label, nullptr);
         track.getPluginList().insertPlugin (state, 0);

@@ -100,12 +100,14 @@ TEST_F (MapServicesTest, ExpressionMapsListBuiltInsThenReadableUserFiles)
     ASSERT_TRUE ((folder / "ExpressionMaps/folder.json").createDirectory());
     EXPECT_EQ (idsOf (expressionMaps->getMaps()), juce::StringArray ("corvella-strings", "keyswitch-c0", "user:Brass"));
     EXPECT_FALSE (expressionMaps->getMap ("user:gone"));
-    EXPECT_EQ (nq::test::messageOf (expressionMaps->exportMap ("user:gone", folder / "out.json")), "Expression map not found.");
+    EXPECT_EQ (nq::test::messageOf (expressionMaps->exportMap ("user:gone", folder / "out.json")),
+               "Expression map not found.");
 }
 
 TEST_F (MapServicesTest, ExpressionMapImportExportAndAssignment)
 {
-    const auto source = write ("in/a.json", R"({"id":"inner","name":"Brass/Horns","articulations":[{"id":"stacc","output":{"channel":2}}]})");
+    const auto source = write (
+        "in/a.json", R"({"id":"inner","name":"Brass/Horns","articulations":[{"id":"stacc","output":{"channel":2}}]})");
     auto first = expressionMaps->importMap (source);
     ASSERT_TRUE (first) << nq::test::messageOf (first);
     auto second = expressionMaps->importMap (source);
@@ -137,7 +139,8 @@ TEST_F (MapServicesTest, ExpressionMapImportExportAndAssignment)
     EXPECT_EQ (kept->articulations[0].output.channel, 2);
 
     const auto steps = undoNames().size();
-    EXPECT_EQ (nq::test::messageOf (expressionMaps->setMapForTrack (track, "user:nothing")), "Expression map not found.");
+    EXPECT_EQ (nq::test::messageOf (expressionMaps->setMapForTrack (track, "user:nothing")),
+               "Expression map not found.");
     EXPECT_EQ (nq::test::messageOf (expressionMaps->setMapForTrack ("424242", "")), "Track not found.");
     EXPECT_EQ (undoNames().size(), steps);
     ASSERT_TRUE (expressionMaps->setMapForTrack (track, ""));
@@ -152,7 +155,8 @@ TEST_F (MapServicesTest, ExpressionMapImportExportAndAssignment)
     EXPECT_EQ (exported->articulations.size(), 9u);
     ASSERT_TRUE ((folder / "dir.json/inside").create()); // a folder, not empty, where the file must go
     EXPECT_EQ (nq::test::messageOf (expressionMaps->exportMap ("keyswitch-c0", folder / "dir.json")),
-               "File is not writable: " + (folder / "dir.json").getFullPathName() + " (a folder of that name is in the way)");
+               "File is not writable: " + (folder / "dir.json").getFullPathName() +
+                   " (a folder of that name is in the way)");
 }
 
 TEST_F (MapServicesTest, DrumMapReadingRefusesWhatIsNoMap)
@@ -220,7 +224,8 @@ TEST_F (MapServicesTest, DrumMapOfATrackIsChosenStoredOrAutomatic)
     EXPECT_EQ (idFor (kettavoTrack), "kettavo");
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Assign drum map");
 
-    auto imported = drumMaps->importMap (write ("in/rock.json", R"({"name":"Rock","entries":[{"note":36,"name":"Kick","group":"Kick"}]})"));
+    auto imported = drumMaps->importMap (
+        write ("in/rock.json", R"({"name":"Rock","entries":[{"note":36,"name":"Kick","group":"Kick"}]})"));
     ASSERT_TRUE (imported) << nq::test::messageOf (imported);
     EXPECT_EQ (imported->id, "user:Rock");
     EXPECT_EQ (idsOf (drumMaps->getMaps()), juce::StringArray ("gm", "kettavo", "user:Rock"));
@@ -258,7 +263,8 @@ TEST_F (MapServicesTest, HostileUserMapFilesAreSkippedAndImportsRefusedWithoutHa
     for (const auto* kind : { "ExpressionMaps", "DrumMaps" })
     {
         const juce::String dir (kind);
-        write (dir + "/deep.json", juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000));
+        write (dir + "/deep.json",
+               juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000));
         write (dir + "/cut.json", valid.substring (0, valid.length() / 2));
         write (dir + "/huge.json", "{\"name\":\"" + juce::String::repeatedString ("x", 5 * 1024 * 1024) + "\"}");
         ASSERT_EQ (::mkfifo ((folder / (dir + "/pipe.json")).getFullPathName().toRawUTF8(), 0600), 0);

@@ -51,7 +51,9 @@ TEST_F (MarkerServiceTest, NextPreviousAndSectionsFollowTheTimeOrder)
 {
     const auto four = add (4.0);
     const auto eight = add (8.0);
-    const std::tuple<double, std::optional<double>> next[] { { 3.0, 4.0 }, { 4.0, 8.0 }, { 3.9995, 8.0 }, { 8.0, std::nullopt } };
+    const std::tuple<double, std::optional<double>> next[] {
+        { 3.0, 4.0 }, { 4.0, 8.0 }, { 3.9995, 8.0 }, { 8.0, std::nullopt }
+    };
     for (auto [t, expected] : next)
         EXPECT_EQ (markers->getNextMarkerSeconds (t), expected) << t;
     const std::tuple<double, std::optional<double>> previous[] { { 8.2, 4.0 }, { 8.3, 8.0 }, { 4.1, std::nullopt } };

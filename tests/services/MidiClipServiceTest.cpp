@@ -193,7 +193,8 @@ TEST_F (MidiClipServiceTest, UpdatesGoToTheNotesNamedEvenWhenTheyCross)
     std::sort (notes.begin(), notes.end());
     EXPECT_EQ (notes, (std::vector<NoteTuple> { { 70, 2.0, 0.5, 50 }, { 72, 0.5, 1.0 / 48.0, 127 } }));
 
-    EXPECT_EQ (nq::test::messageOf (service->updateNotes (clip, { { 5, 60, 0, 1, 1, {} } }, "Edit")), "Note not found.");
+    EXPECT_EQ (nq::test::messageOf (service->updateNotes (clip, { { 5, 60, 0, 1, 1, {} } }, "Edit")),
+               "Note not found.");
 }
 
 TEST_F (MidiClipServiceTest, NoteWrappersChangeOneFieldEach)
@@ -207,7 +208,8 @@ TEST_F (MidiClipServiceTest, NoteWrappersChangeOneFieldEach)
     ASSERT_TRUE (service->setNoteVelocity (clip, 0, 0));
     EXPECT_EQ (notesOf (clip), (std::vector<NoteTuple> { { 65, 0.0, 2.5, 1 } }));
     const auto names = undoNames();
-    EXPECT_EQ (names.joinIntoString ("|").fromFirstOccurrenceOf ("Setup|", false, false), "Move note|Change note length|Change velocity");
+    EXPECT_EQ (names.joinIntoString ("|").fromFirstOccurrenceOf ("Setup|", false, false),
+               "Move note|Change note length|Change velocity");
 
     auto bad = service->setNoteVelocity (clip, 1, 10);
     EXPECT_EQ (nq::test::messageOf (bad), "Note not found.");
@@ -258,9 +260,12 @@ TEST_F (MidiClipServiceTest, BakedTrackRefusesEveryEditAndStillReads)
     for (auto& [name, result] : attempts)
     {
         ASSERT_FALSE (result) << name;
-        EXPECT_EQ (nq::test::messageOf (result), nq::test::messageOf (nq::services::bakeLock::checkClipsUnlocked (*track))) << name;
+        EXPECT_EQ (nq::test::messageOf (result),
+                   nq::test::messageOf (nq::services::bakeLock::checkClipsUnlocked (*track)))
+            << name;
     }
-    EXPECT_EQ (nq::test::messageOf (service->moveNote (clip, 4, 61, 0)), "Note not found.") << "the index is checked before the lock";
+    EXPECT_EQ (nq::test::messageOf (service->moveNote (clip, 4, 61, 0)), "Note not found.")
+        << "the index is checked before the lock";
     EXPECT_FALSE (service->createEmptyClip (*track, 3.0, 1.0));
     EXPECT_EQ (undoNames(), stepsBefore);
     EXPECT_EQ (notesOf (clip), notesBefore);
@@ -348,8 +353,14 @@ TEST_F (MidiClipServiceTest, QuantiseMovesStartsAndKeepsLengths)
 TEST_F (MidiClipServiceTest, GrooveIsTheAverageOffsetPerStep)
 {
     const auto clip = newClip();
-    EXPECT_EQ (nq::test::messageOf (service->extractGroove (clip, 0.25, 4)), "The clip has no notes to extract a groove from.");
-    addNotes (clip, { { 0, 60, 0.02, 0.1, 100, {} }, { 0, 60, 0.27, 0.1, 100, {} }, { 0, 60, 0.52, 0.1, 100, {} }, { 0, 60, 0.77, 0.1, 100, {} }, { 0, 60, 1.27, 0.1, 100, {} }, { 0, 60, 1.29, 0.1, 100, {} } });
+    EXPECT_EQ (nq::test::messageOf (service->extractGroove (clip, 0.25, 4)),
+               "The clip has no notes to extract a groove from.");
+    addNotes (clip, { { 0, 60, 0.02, 0.1, 100, {} },
+                      { 0, 60, 0.27, 0.1, 100, {} },
+                      { 0, 60, 0.52, 0.1, 100, {} },
+                      { 0, 60, 0.77, 0.1, 100, {} },
+                      { 0, 60, 1.27, 0.1, 100, {} },
+                      { 0, 60, 1.29, 0.1, 100, {} } });
 
     auto groove = service->extractGroove (clip, 0.25, 4);
     ASSERT_TRUE (groove);
@@ -363,14 +374,19 @@ TEST_F (MidiClipServiceTest, GrooveIsTheAverageOffsetPerStep)
     EXPECT_EQ ((*sparse)[7], 0.0) << "a step without notes";
 
     for (auto [grid, steps] : { std::pair { 0.0, 4 }, std::pair { 0.25, 0 } })
-        EXPECT_EQ (nq::test::messageOf (service->extractGroove (clip, grid, steps)), "Grid and steps must be positive.");
+        EXPECT_EQ (nq::test::messageOf (service->extractGroove (clip, grid, steps)),
+                   "Grid and steps must be positive.");
 }
 
 TEST_F (MidiClipServiceTest, NoteFunctionsTransformTheSelection)
 {
-    const std::vector<EditableNote> chord { { 0, 60, 0.0, 0.5, 100, {} }, { 1, 64, 0.0, 0.25, 100, {} }, { 2, 67, 1.0, 4.0, 100, {} }, { 3, 120, 5.0, 0.5, 100, {} } };
+    const std::vector<EditableNote> chord { { 0, 60, 0.0, 0.5, 100, {} },
+                                            { 1, 64, 0.0, 0.25, 100, {} },
+                                            { 2, 67, 1.0, 4.0, 100, {} },
+                                            { 3, 120, 5.0, 0.5, 100, {} } };
 
-    auto legato = MidiClipService::transform ({ chord[0], chord[1], { 2, 67, 1.0, 0.5, 100, {} } }, { MidiFunction::Legato }, 4.0);
+    auto legato = MidiClipService::transform ({ chord[0], chord[1], { 2, 67, 1.0, 0.5, 100, {} } },
+                                              { MidiFunction::Legato }, 4.0);
     EXPECT_DOUBLE_EQ (legato[0].lengthBeats, 1.0);
     EXPECT_DOUBLE_EQ (legato[1].lengthBeats, 1.0);
     EXPECT_DOUBLE_EQ (legato[2].lengthBeats, 3.0) << "the last note runs to the clip's end";
@@ -421,7 +437,11 @@ TEST_F (MidiClipServiceTest, NoteFunctionsTransformTheSelection)
         size_t kept;
     };
     for (auto c : { Duplicates { 1.005, 60, 1 }, Duplicates { 1.01, 60, 2 }, Duplicates { 1.0, 62, 2 } })
-        EXPECT_EQ (MidiClipService::transform ({ { 0, 60, 1.0, 1, 100, {} }, { 1, c.secondPitch, c.secondStart, 1, 100, {} } }, { MidiFunction::DeleteDuplicates }, 4.0).size(), c.kept)
+        EXPECT_EQ (
+            MidiClipService::transform ({ { 0, 60, 1.0, 1, 100, {} }, { 1, c.secondPitch, c.secondStart, 1, 100, {} } },
+                                        { MidiFunction::DeleteDuplicates }, 4.0)
+                .size(),
+            c.kept)
             << c.secondStart;
 
     EXPECT_EQ (MidiClipService::functionName (MidiFunction::DeleteDuplicates), "Delete duplicate notes");
@@ -433,7 +453,8 @@ TEST_F (MidiClipServiceTest, ApplyFunctionWritesBackUnderItsName)
     const auto clip = newClip();
     addNotes (clip, { { 0, 60, 1.0, 1.0, 100, {} }, { 0, 60, 1.005, 1.0, 100, {} }, { 0, 62, 2.0, 1.0, 100, {} } });
 
-    EXPECT_EQ (nq::test::messageOf (service->applyFunction (clip, { MidiFunction::Transpose }, { 9 })), "There are no notes in the clip.");
+    EXPECT_EQ (nq::test::messageOf (service->applyFunction (clip, { MidiFunction::Transpose }, { 9 })),
+               "There are no notes in the clip.");
 
     MidiFunctionParams transpose { MidiFunction::Transpose };
     transpose.semitones = -2;
@@ -503,13 +524,17 @@ TEST_F (MidiClipServiceTest, ControllerEventsAreClampedDrawnAndChanged)
             ASSERT_TRUE (controllers->setControllerEvent (clip, e.index, e.type == 7 ? -2.0 : e.beat, 300));
         }
     }
-    EXPECT_EQ (events(), (Events { { 1, 1.0, 20 }, { 1, 1.5, 127 }, { 1, 2.0, 10 }, { 1, 2.0, 30 }, { 7, 0.0, 127 }, { 4101, 3.0, 300 } }));
+    EXPECT_EQ (
+        events(),
+        (Events {
+            { 1, 1.0, 20 }, { 1, 1.5, 127 }, { 1, 2.0, 10 }, { 1, 2.0, 30 }, { 7, 0.0, 127 }, { 4101, 3.0, 300 } }));
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Change controller");
 
     const auto names = undoNames();
     for (int bad : { -1, 6 })
     {
-        EXPECT_EQ (nq::test::messageOf (controllers->setControllerEvent (clip, bad, 0, 0)), "Controller event not found.");
+        EXPECT_EQ (nq::test::messageOf (controllers->setControllerEvent (clip, bad, 0, 0)),
+                   "Controller event not found.");
         EXPECT_EQ (nq::test::messageOf (controllers->removeControllerEvent (clip, bad)), "Controller event not found.");
     }
     EXPECT_EQ (nq::test::messageOf (controllers->addControllerEvent ("1", 1, 0, 0)), "MIDI clip not found.");

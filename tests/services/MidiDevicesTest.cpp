@@ -25,7 +25,10 @@ struct DeviceListener : MidiService::Listener
 /** Records what reaches an engine input. */
 struct Recorder : nq::te::MidiInputDevice::Listener
 {
-    void handleIncomingMidiMessage (nq::te::MidiInputDevice&, const juce::MidiMessage& m, juce::uint32) override { messages.add (m); }
+    void handleIncomingMidiMessage (nq::te::MidiInputDevice&, const juce::MidiMessage& m, juce::uint32) override
+    {
+        messages.add (m);
+    }
     juce::Array<juce::MidiMessage> messages;
 };
 } // namespace
@@ -235,6 +238,7 @@ TEST_F (KeyboardPlaybackTest, AKeyboardNoteReachesTheInstrumentOfATrackOnAllMidi
     device->runBlocks (1);
     midi->sendNoteOff (64);
     device->runBlocks (1);
-    EXPECT_EQ (nq::test::LoggingInstrument::log, (std::vector<juce::String> { "Keys on 64 127 ch1", "Keys off 64 0 ch1" }))
+    EXPECT_EQ (nq::test::LoggingInstrument::log,
+               (std::vector<juce::String> { "Keys on 64 127 ch1", "Keys off 64 0 ch1" }))
         << "heard while stopped, and only on the track the input feeds";
 }

@@ -39,21 +39,33 @@ TEST_F (MidiImportHostile, HostileFilesAreRefusedOrImportedWithoutHangingAndThei
     const Case cases[] {
         { "a plain song", file ({ header (1), track (plain) }), 1 },
         { "a header cut short", Bytes { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 }, 0 },
-        { "a header claiming 0xFFFFFFFF bytes", file ({ Bytes { 'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 1, 0x01, 0xE0 }, track (plain) }), 0 },
-        { "a track cut short", file ({ header (1), track (plain, static_cast<std::uint32_t> (plain.size() + 100)) }), 0 },
+        { "a header claiming 0xFFFFFFFF bytes",
+          file ({ Bytes { 'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 1, 0x01, 0xE0 }, track (plain) }), 0 },
+        { "a track cut short", file ({ header (1), track (plain, static_cast<std::uint32_t> (plain.size() + 100)) }),
+          0 },
         { "a track claiming 0xFFFFFFFF bytes", file ({ header (1), track (plain, 0xFFFFFFFFu) }), 0 },
         { "a header promising a missing track", file ({ header (2), track (plain) }), 0 },
-        { "a variable length that never ends", file ({ header (1), track (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x99, 36, 100 }) }), 0 },
-        { "running status without a status byte", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 36, 100 }, note (38) }))) }), 0 },
-        { "a meta event longer than its track", file ({ header (1), track (Bytes { 0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'x' }) }), 0 },
-        { "a tempo of 0", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 0xFF, 0x51, 0x03, 0, 0, 0 }, note (38) }))) }), 1 },
+        { "a variable length that never ends",
+          file ({ header (1), track (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x99, 36, 100 }) }), 0 },
+        { "running status without a status byte",
+          file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 36, 100 }, note (38) }))) }), 0 },
+        { "a meta event longer than its track",
+          file ({ header (1), track (Bytes { 0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'x' }) }), 0 },
+        { "a tempo of 0",
+          file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 0xFF, 0x51, 0x03, 0, 0, 0 }, note (38) }))) }), 1 },
         { "SMPTE division (25 frames of 40 ticks)", file ({ header (1, 1, 0xE7, 0x28), track (plain) }), 1 },
         { "format 2: independent sequences", file ({ header (2, 2), track (plain), track (withEnd (note (40))) }), 2 },
-        { "a million note-ons without note-offs", file ({ header (1), track (withEnd (repeatedNoteOns (1000000))) }), 0 },
+        { "a million note-ons without note-offs", file ({ header (1), track (withEnd (repeatedNoteOns (1000000))) }),
+          0 },
         // Below the bound, files built to make per-note searches quadratic import at once.
-        { "200000 strokes of one key without note-offs", file ({ header (1), track (withEnd (repeatedNoteOns (200000))) }), 200000 },
-        { "200000 notes on all channels never released", file ({ header (1), track (withEnd (notesNeverReleased (200000))) }), 200000 },
-        { "two tracks of 100000 tempo changes each", file ({ header (3), track (withEnd (tempoChanges (100000))), track (withEnd (tempoChanges (100000))), track (plain) }), 1 },
+        { "200000 strokes of one key without note-offs",
+          file ({ header (1), track (withEnd (repeatedNoteOns (200000))) }), 200000 },
+        { "200000 notes on all channels never released",
+          file ({ header (1), track (withEnd (notesNeverReleased (200000))) }), 200000 },
+        { "two tracks of 100000 tempo changes each",
+          file ({ header (3), track (withEnd (tempoChanges (100000))), track (withEnd (tempoChanges (100000))),
+                  track (plain) }),
+          1 },
     };
 
     auto& keys = addTrack ("Keys");
@@ -70,7 +82,8 @@ TEST_F (MidiImportHostile, HostileFilesAreRefusedOrImportedWithoutHangingAndThei
         const auto imported = clips.importMidiFile (keys, path, 0.0, -1);
         if (c.notes == 0)
         {
-            EXPECT_EQ (nq::test::messageOf (imported), "The MIDI file is not readable or has no notes: " + path.getFullPathName());
+            EXPECT_EQ (nq::test::messageOf (imported),
+                       "The MIDI file is not readable or has no notes: " + path.getFullPathName());
             EXPECT_EQ (ClipService::countMidiTracks (path), 0);
             continue;
         }

@@ -54,10 +54,8 @@ protected:
 TEST_F (MidiLearnTest, ControllersAreDescribedByKind)
 {
     const std::pair<int, const char*> cases[] {
-        { 0x40000, "Aftertouch (channel 3)" },
-        { 0x30000 | 0x1234, "RPN 4660 (channel 3)" },
-        { 0x20000 | 0x8005, "NRPN 5 (channel 3)" },
-        { 0x10000 | 3, "CC 3 (channel 3)" },
+        { 0x40000, "Aftertouch (channel 3)" },      { 0x30000 | 0x1234, "RPN 4660 (channel 3)" },
+        { 0x20000 | 0x8005, "NRPN 5 (channel 3)" }, { 0x10000 | 3, "CC 3 (channel 3)" },
         { 42, "Controller 42 (channel 3)" },
     };
     for (auto [id, text] : cases)
@@ -95,7 +93,8 @@ TEST_F (MidiLearnTest, NewBindingsAreSavedAndRemovalIsSavedWithTheEdit)
     auto mappings = learn->getMappings();
     ASSERT_EQ (mappings.size(), 2u);
     EXPECT_EQ (mappings[0].parameterName, "Lead > cutoff");
-    EXPECT_EQ (mappings[1].controller, juce::String ("CC 1 ") + juce::MidiMessage::getControllerName (1) + " (channel 2)");
+    EXPECT_EQ (mappings[1].controller,
+               juce::String ("CC 1 ") + juce::MidiMessage::getControllerName (1) + " (channel 2)");
 
     const auto steps = undoNames();
     for (int bad : { -1, 2 })

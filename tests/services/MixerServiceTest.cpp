@@ -32,7 +32,8 @@ void feed (nq::te::LevelMeasurer& measurer, int channels, float peak)
 }
 } // namespace
 
-class MixerServiceTest : public nq::test::ServicesTest
+class MixerServiceTest
+    : public nq::test::ServicesTest
     , private MixerService::Listener
 {
 protected:
@@ -122,7 +123,8 @@ TEST_F (MixerServiceTest, BakedTracksRefuseTrimAndPhaseWithoutInserting)
     nq::te::setFrozen (group, true, nq::te::FreezeType::individualFreeze, nullptr);
 
     auto own = mixer->setTrimDb (baked, 3.0f);
-    EXPECT_EQ (nq::test::messageOf (own), "\"Baked\" is baked. To edit it, unbake it first (track header or inspector).");
+    EXPECT_EQ (nq::test::messageOf (own),
+               "\"Baked\" is baked. To edit it, unbake it first (track header or inspector).");
     auto fed = mixer->setPhaseInverted (feeder, true);
     EXPECT_EQ (nq::test::messageOf (fed), "\"Feeder\" is baked into the group \"Group\". To edit it, unbake it there.");
     EXPECT_EQ (mixer->findTrim (baked), nullptr);
@@ -156,7 +158,8 @@ TEST_F (MixerServiceTest, MetersGivePeaksSinceTheLastReadAndMonoOnBothSides)
         EXPECT_NEAR (levels.left, -12.04f, 0.1f);
     }
 
-    auto* masterMeter = dynamic_cast<nq::te::LevelMeterPlugin*> (edit().getMasterTrack()->getPluginList().getPlugins().getLast().get());
+    auto* masterMeter =
+        dynamic_cast<nq::te::LevelMeterPlugin*> (edit().getMasterTrack()->getPluginList().getPlugins().getLast().get());
     ASSERT_NE (masterMeter, nullptr);
     EXPECT_EQ (mixer->getMasterLevels().left, -100.0f);
     feed (masterMeter->measurer, 2, 0.5f);

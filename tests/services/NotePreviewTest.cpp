@@ -60,8 +60,10 @@ protected:
     {
         device->runBlocks (1);
         auto lines = std::exchange (LoggingInstrument::log, {});
-        std::stable_sort (lines.begin(), lines.end(), [] (const juce::String& a, const juce::String& b)
-                          { return a.upToFirstOccurrenceOf (" ", false, false) < b.upToFirstOccurrenceOf (" ", false, false); });
+        std::stable_sort (
+            lines.begin(), lines.end(),
+            [] (const juce::String& a, const juce::String& b)
+            { return a.upToFirstOccurrenceOf (" ", false, false) < b.upToFirstOccurrenceOf (" ", false, false); });
         return lines;
     }
 

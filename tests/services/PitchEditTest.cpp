@@ -53,7 +53,8 @@ std::vector<float> notePitches (const juce::File& file, size_t count)
     for (size_t n = 0; n < count; ++n)
     {
         const double start = (double)n * (noteSeconds + gapSeconds) + 0.1;
-        result.push_back (nq::dsp::pitch::medianSemitones (curve, (size_t)(start / curve.hopSeconds), (size_t)((start + 0.2) / curve.hopSeconds)));
+        result.push_back (nq::dsp::pitch::medianSemitones (curve, (size_t)(start / curve.hopSeconds),
+                                                           (size_t)((start + 0.2) / curve.hopSeconds)));
     }
     return result;
 }
@@ -160,14 +161,17 @@ TEST_F (PitchEditTest, EditsRenderANewFileAndKeepTheUncorrectedOne)
 
     NoteEdit edit = shiftBy (2.0f);
     edit.tiltEndCents = -1.5f;
-    ASSERT_TRUE (audioEdits->applyPitchEdits (id, { edit, NoteEdit {}, shiftBy (1.23456f), shiftBy (5.0f) })) << "one edit more than notes";
+    ASSERT_TRUE (audioEdits->applyPitchEdits (id, { edit, NoteEdit {}, shiftBy (1.23456f), shiftBy (5.0f) }))
+        << "one edit more than notes";
     EXPECT_EQ (undoNames().strings.getLast(), "Edit pitch");
     const auto first = clip.getOriginalFile();
     EXPECT_EQ (first, audioFolder().getChildFile ("Line Tonhoehe.wav"));
     EXPECT_EQ (clip.state[AudioEditService::pitchSourceProperty].toString(), "Audio/Line.wav");
     const auto zeros = juce::String ("0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000");
     EXPECT_EQ (clip.state[AudioEditService::pitchEditsProperty].toString(),
-               "2.0000 0.0000 0.0000 0.0000 0.0000 0.0000 -1.5000 0.0000 0.0000 0.0000 " + zeros + " 1.2346 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 5.0000 " + zeros.substring (7));
+               "2.0000 0.0000 0.0000 0.0000 0.0000 0.0000 -1.5000 0.0000 0.0000 0.0000 " + zeros +
+                   " 1.2346 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 5.0000 " +
+                   zeros.substring (7));
 
     const auto pitches = notePitches (first, 3);
     ASSERT_EQ (pitches.size(), 3u);
@@ -255,8 +259,8 @@ TEST_F (PitchEditTest, RefusalsLeaveTheClipAlone)
     auto& clip = importMelody ("Line.wav", { 57.0, 59.0 });
     const auto id = clip.itemID.toString();
     const auto noise = folder / "outside/Noise.wav";
-    nq::test::writeWav (noise, 1.0, rate, 1, [random = juce::Random (7)] (int, int) mutable
-                        { return random.nextFloat() * 0.2f - 0.1f; });
+    nq::test::writeWav (noise, 1.0, rate, 1,
+                        [random = juce::Random (7)] (int, int) mutable { return random.nextFloat() * 0.2f - 0.1f; });
     const auto silentId = *clips->importAudioFile (*track, noise, 2.0);
     auto& broken = importMelody ("Broken.wav", { 60.0 });
     ASSERT_TRUE (broken.getOriginalFile().replaceWithText ("not audio"));
@@ -294,7 +298,8 @@ TEST_F (PitchEditTest, ProcessingAPitchEditedClipEndsItsPitchEditing)
     ASSERT_TRUE (clips->invertPhase ({ id }));
     EXPECT_FALSE (clip.state.hasProperty (AudioEditService::pitchSourceProperty));
     EXPECT_FALSE (clip.state.hasProperty (AudioEditService::pitchEditsProperty));
-    EXPECT_EQ (audioEdits->getOriginalFile (id), clip.getOriginalFile()) << "the processed file is the base from now on";
+    EXPECT_EQ (audioEdits->getOriginalFile (id), clip.getOriginalFile())
+        << "the processed file is the base from now on";
     auto edits = audioEdits->getPitchEdits (id);
     ASSERT_TRUE (edits);
     for (const auto& e : *edits)
@@ -304,7 +309,8 @@ TEST_F (PitchEditTest, ProcessingAPitchEditedClipEndsItsPitchEditing)
 TEST (PitchEditTexts, GermanEntriesAreTheGivenOnes)
 {
     auto tables = nq::plugins::i18n::foundationTranslations();
-    tables.push_back ({ nq::plugins::i18n::Language::German, NqDawTranslations::de_txtSize, NqDawTranslations::de_txt });
+    tables.push_back (
+        { nq::plugins::i18n::Language::German, NqDawTranslations::de_txtSize, NqDawTranslations::de_txt });
     nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, tables);
     const std::pair<const char*, const char*> quoted[] {
         { "This is not an audio clip.", "Das ist kein Audio-Clip." },

@@ -185,12 +185,14 @@ TEST_F (PluginCatalogueServiceTest, RefusalsAndADamagedItem)
     ASSERT_FALSE (missing);
     EXPECT_EQ (missing.error().code, nq::core::ErrorCode::notFound);
     EXPECT_EQ (nq::test::messageOf (missing), "Plugin not found.");
-    EXPECT_FALSE (storage().getPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs").toString().contains ("Nothing"));
+    EXPECT_FALSE (
+        storage().getPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs").toString().contains ("Nothing"));
 
     storage().setPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs", "{ broken");
     EXPECT_EQ (plugins->getAllPlugins().size(), 1);
     ASSERT_TRUE (plugins->setHidden (reverb, true));
-    const auto parsed = juce::JSON::parse (storage().getPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs").toString());
+    const auto parsed =
+        juce::JSON::parse (storage().getPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs").toString());
     ASSERT_TRUE (parsed.isObject());
     EXPECT_TRUE ((bool)parsed[juce::Identifier (reverb)]["hidden"]);
 

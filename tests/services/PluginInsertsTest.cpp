@@ -15,7 +15,8 @@
 using nq::services::PluginService;
 
 /** A project with the built-in plug-ins known to the engine. */
-class PluginInsertsTest : public nq::test::ServicesTest
+class PluginInsertsTest
+    : public nq::test::ServicesTest
     , private PluginService::Listener
 {
 protected:
@@ -82,8 +83,18 @@ TEST_F (PluginInsertsTest, NewInsertsLandBehindTheHostedPluginsAndMidiEffectsBef
     const juce::String vol = "Volume & Pan", meter = "Level Meter";
     const Case cases[] {
         { "default plug-ins only", false, 0, false, "NQ Gain", { "NQ Gain", vol, meter } },
-        { "instrument, two effects and trim", true, 2, true, "NQ Delay", { "NQ Synth", "NQ Trim", "NQ EQ", "NQ EQ", "NQ Delay", vol, meter } },
-        { "MIDI effect with instrument", true, 2, true, "NQ Transpose", { "NQ Transpose", "NQ Synth", "NQ Trim", "NQ EQ", "NQ EQ", vol, meter } },
+        { "instrument, two effects and trim",
+          true,
+          2,
+          true,
+          "NQ Delay",
+          { "NQ Synth", "NQ Trim", "NQ EQ", "NQ EQ", "NQ Delay", vol, meter } },
+        { "MIDI effect with instrument",
+          true,
+          2,
+          true,
+          "NQ Transpose",
+          { "NQ Transpose", "NQ Synth", "NQ Trim", "NQ EQ", "NQ EQ", vol, meter } },
         { "MIDI effect without instrument", false, 1, false, "NQ Transpose", { "NQ EQ", "NQ Transpose", vol, meter } },
     };
     for (const auto& c : cases)
@@ -126,7 +137,8 @@ TEST_F (PluginInsertsTest, InstrumentGoesToTheFrontOrToTheOldOnesPlaceAndARackTr
     insert (track, "NQ Transpose"); // lands in front of the instrument
     auto second = plugins->setInstrument (track, builtIn ("Plendra"));
     ASSERT_TRUE (second);
-    EXPECT_EQ (chain (track), juce::StringArray ({ "NQ Transpose", "Plendra", "NQ Gain", "Volume & Pan", "Level Meter" }));
+    EXPECT_EQ (chain (track),
+               juce::StringArray ({ "NQ Transpose", "Plendra", "NQ Gain", "Volume & Pan", "Level Meter" }));
     EXPECT_EQ (plugins->getInstrument (track)->id, *second);
 
     auto notInstrument = plugins->setInstrument (track, builtIn ("NQ Gain"));
@@ -152,15 +164,14 @@ TEST_F (PluginInsertsTest, SidechainSourceSwitchesTheCompressorsInputAndForgetsA
     ASSERT_NE (plugin, nullptr);
     auto* sidechain = dynamic_cast<juce::RangedAudioParameter*> (plugin->getAudioPluginInstance()->getParameters()[0]);
     for (auto* p : plugin->getAudioPluginInstance()->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == "sidechain")
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ranged != nullptr && ranged->getParameterID() == "sidechain")
             sidechain = ranged;
     ASSERT_EQ (sidechain->getParameterID(), "sidechain");
 
     const auto sources = plugins->getSidechainSources (compressor);
-    EXPECT_FALSE (std::any_of (sources.begin(), sources.end(), [&] (auto& s)
-                               { return s.name == "Bass"; }));
-    EXPECT_TRUE (std::any_of (sources.begin(), sources.end(), [&] (auto& s)
-                              { return s.name == "Kick"; }));
+    EXPECT_FALSE (std::any_of (sources.begin(), sources.end(), [&] (auto& s) { return s.name == "Bass"; }));
+    EXPECT_TRUE (std::any_of (sources.begin(), sources.end(), [&] (auto& s) { return s.name == "Kick"; }));
 
     const auto kickId = drums.getItemID().toString();
     ASSERT_TRUE (plugins->setSidechainSource (compressor, kickId));

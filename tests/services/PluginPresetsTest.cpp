@@ -44,7 +44,11 @@ protected:
         return {};
     }
 
-    juce::AudioParameterFloat& level() { return *dynamic_cast<nq::test::HostedTestPlugin*> (plugins->findInsert (hosted)->getAudioPluginInstance())->level; }
+    juce::AudioParameterFloat& level()
+    {
+        return *dynamic_cast<nq::test::HostedTestPlugin*> (plugins->findInsert (hosted)->getAudioPluginInstance())
+                    ->level;
+    }
 
     std::unique_ptr<nq::test::HostedTestPluginRegistration> testPlugin;
     std::unique_ptr<PluginService> plugins;
@@ -66,7 +70,9 @@ TEST_F (PluginPresetsTest, SaveLoadAndDeleteByTheNameAsTyped)
         saved += 0.1f; // each case stores another state, so each load changes the project
         level() = saved;
         ASSERT_TRUE (plugins->saveUserPreset (hosted, c.typed)) << c.typed;
-        EXPECT_TRUE (plugins->getUserPresets (hosted).contains (juce::File::createLegalFileName (juce::String (c.stored).trim()))) << c.typed;
+        EXPECT_TRUE (plugins->getUserPresets (hosted).contains (
+            juce::File::createLegalFileName (juce::String (c.stored).trim())))
+            << c.typed;
         level() = 0.75f;
         const int steps = undoNames().size();
         auto loaded = plugins->loadUserPreset (hosted, c.typed);
@@ -109,7 +115,9 @@ TEST_F (PluginPresetsTest, RefusalsLeaveThePluginUntouched)
     ASSERT_TRUE (plugins->saveUserPreset (compressor, "Foreign"));
     const auto hostedFolder = plugins->presetFolderFor (*plugins->findInsert (hosted));
     hostedFolder.createDirectory();
-    ASSERT_TRUE (plugins->presetFolderFor (*plugins->findInsert (compressor)).getChildFile ("Foreign.nqpreset").copyFileTo (hostedFolder.getChildFile ("Foreign.nqpreset")));
+    ASSERT_TRUE (plugins->presetFolderFor (*plugins->findInsert (compressor))
+                     .getChildFile ("Foreign.nqpreset")
+                     .copyFileTo (hostedFolder.getChildFile ("Foreign.nqpreset")));
     EXPECT_TRUE (plugins->getUserPresets (hosted).contains ("Foreign"));
 
     const auto write = [&] (const juce::String& name, const juce::String& text)
@@ -189,7 +197,8 @@ TEST_F (PluginPresetsTest, FactoryPrograms)
 
     const int steps = undoNames().size();
     for (int index : { -1, programs.size() })
-        EXPECT_EQ (nq::test::messageOf (plugins->loadFactoryProgram (compressor, index)), "Program does not exist.") << index;
+        EXPECT_EQ (nq::test::messageOf (plugins->loadFactoryProgram (compressor, index)), "Program does not exist.")
+            << index;
     EXPECT_EQ (undoNames().size(), steps);
 
     EXPECT_TRUE (plugins->getFactoryPrograms (hosted).isEmpty()); // one program without a name

@@ -18,8 +18,7 @@ TEST_F (PreviewJackTest, ThePositionAdvancesInRealTime)
     // Measured against the samples the device has run since the read-ahead first moved the position.
     auto& devices = context->getDeviceManager();
     using nq::test::waitUntil;
-    ASSERT_TRUE (waitUntil ([&]
-                            { return preview.getPositionSeconds() > 1.0; }));
+    ASSERT_TRUE (waitUntil ([&] { return preview.getPositionSeconds() > 1.0; }));
     // the position is read between two blocks, so that a busy machine cannot skew it
     const auto read = [&]
     {
@@ -32,8 +31,7 @@ TEST_F (PreviewJackTest, ThePositionAdvancesInRealTime)
         }
     };
     const auto [startSamples, startPosition] = read();
-    ASSERT_TRUE (waitUntil ([&]
-                            { return devices.getSamplesStreamed() - startSamples >= 2 * 48000; }));
+    ASSERT_TRUE (waitUntil ([&] { return devices.getSamplesStreamed() - startSamples >= 2 * 48000; }));
     const auto [endSamples, endPosition] = read();
     EXPECT_NEAR (endPosition - startPosition, (double)(endSamples - startSamples) / 48000.0, 0.1);
     EXPECT_TRUE (preview.isPlaying());

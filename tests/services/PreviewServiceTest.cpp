@@ -144,8 +144,10 @@ protected:
 TEST_F (PreviewOnDeviceTest, AFileOfAnotherRateKeepsItsPitchAndPlaysInTime)
 {
     const auto sine = folder / "sine.wav";
-    nq::test::writeWav (sine, 2.0, 48000.0, 1, [] (int, int i)
-                        { return 0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0 + 0.3); });
+    nq::test::writeWav (
+        sine, 2.0, 48000.0, 1,
+        [] (int, int i)
+        { return 0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0 + 0.3); });
     ASSERT_TRUE (preview->play (sine, 0.0));
     // Faster than real time, a device may only take what the read-ahead filled before the
     // start (a quarter second of the file): a fifth of a second stays inside it.
@@ -167,8 +169,7 @@ TEST_F (PreviewServiceTest, ThumbnailsNeedAProjectAndMeasureTheFile)
 {
     nq::services::WaveformService waveforms (*projectService);
     const auto file = folder / "two seconds.wav";
-    nq::test::writeWav (file, 2.0, 48000.0, 1, [] (int, int i)
-                        { return (i % 100) < 50 ? 0.5f : -0.5f; });
+    nq::test::writeWav (file, 2.0, 48000.0, 1, [] (int, int i) { return (i % 100) < 50 ? 0.5f : -0.5f; });
     juce::Component view;
 
     auto thumbnail = waveforms.createThumbnail (file, view);

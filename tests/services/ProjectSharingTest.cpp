@@ -18,10 +18,7 @@ using nq::services::ProjectService;
 using nq::test::messageOf;
 
 /** A process id no process can have: the kernel hands out ids below pid_max. */
-int idOfNoProcess()
-{
-    return juce::File ("/proc/sys/kernel/pid_max").loadFileAsString().trim().getIntValue();
-}
+int idOfNoProcess() { return juce::File ("/proc/sys/kernel/pid_max").loadFileAsString().trim().getIntValue(); }
 
 /** The project service of the fixture and a second instance of the program on the same
     computer, which the test's parent process stands for (it runs, and it is not this one). */
@@ -52,8 +49,8 @@ protected:
 
     void writeLock (const juce::String& host, int pid)
     {
-        ASSERT_TRUE (ProjectLock::lockFileFor (songFile)
-                         .replaceWithText ("Tolvane project lock\nhost=" + host + "\npid=" + juce::String (pid) + "\nstart=\nuser=someone\n"));
+        ASSERT_TRUE (ProjectLock::lockFileFor (songFile).replaceWithText (
+            "Tolvane project lock\nhost=" + host + "\npid=" + juce::String (pid) + "\nstart=\nuser=someone\n"));
     }
 
     juce::File songFile;
@@ -137,7 +134,9 @@ TEST_F (ProjectSharingTest, StaleLocksAreReplacedAndOnesFromOtherComputersAreRes
         EXPECT_EQ ((bool)opened, c.stale) << c.what << ": " << messageOf (opened);
         if (c.stale)
         {
-            EXPECT_TRUE (ProjectLock::lockFileFor (songFile).loadFileAsString().contains ("pid=" + juce::String (::getpid()))) << c.what;
+            EXPECT_TRUE (
+                ProjectLock::lockFileFor (songFile).loadFileAsString().contains ("pid=" + juce::String (::getpid())))
+                << c.what;
         }
         projectService->closeProject();
         ProjectLock::lockFileFor (songFile).deleteFile();
@@ -146,7 +145,8 @@ TEST_F (ProjectSharingTest, StaleLocksAreReplacedAndOnesFromOtherComputersAreRes
     // A lock file that names nobody is stale once it is older than a writer needs.
     ASSERT_TRUE (ProjectLock::lockFileFor (songFile).replaceWithText (""));
     EXPECT_TRUE (projectService->findLockHolder (songFile).has_value());
-    ASSERT_TRUE (ProjectLock::lockFileFor (songFile).setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+    ASSERT_TRUE (ProjectLock::lockFileFor (songFile).setLastModificationTime (juce::Time::getCurrentTime() -
+                                                                              juce::RelativeTime::minutes (5)));
     EXPECT_FALSE (projectService->findLockHolder (songFile).has_value());
     EXPECT_TRUE (projectService->openProject (songFile));
 }
@@ -191,7 +191,8 @@ TEST_F (ProjectSharingTest, AMovedProjectFolderIsNamedOnSaveAndExportAndSaveAsLi
 
     // Save As from the intact folder copies both.
     ASSERT_TRUE (projectService->saveProjectAs (folder.get(), "Copy"));
-    EXPECT_TRUE (projectService->getAudioNotCopied().isEmpty()) << projectService->getAudioNotCopied().joinIntoString ("\n");
+    EXPECT_TRUE (projectService->getAudioNotCopied().isEmpty())
+        << projectService->getAudioNotCopied().joinIntoString ("\n");
     EXPECT_TRUE ((folder / "Copy/Takes/extra.wav").existsAsFile());
     ASSERT_TRUE (projectService->openProject (songFile));
 
@@ -251,7 +252,8 @@ TEST_F (ProjectSharingTest, ADamagedProjectsReadableBackupsAreFoundAndABackupOpe
     EXPECT_EQ (ProjectService::projectOfBackup (songFile), std::nullopt);
     ASSERT_TRUE (projectService->openProject (good));
     EXPECT_TRUE (projectService->isReadOnly());
-    EXPECT_TRUE (projectService->getReadOnlyReason().contains ("backup of the project \"Song\"")) << projectService->getReadOnlyReason();
+    EXPECT_TRUE (projectService->getReadOnlyReason().contains ("backup of the project \"Song\""))
+        << projectService->getReadOnlyReason();
     const auto sources = nq::services::findClipSources (*projectService->getEdit());
     EXPECT_TRUE (sources.missing.isEmpty()) << sources.missing.joinIntoString ("\n");
     ASSERT_EQ (sources.found.size(), 1);

@@ -41,7 +41,10 @@ public:
         return d;
     }
 
-    void fillInPluginDescription (juce::PluginDescription& d) const override { d = describe (getTotalNumOutputChannels()); }
+    void fillInPluginDescription (juce::PluginDescription& d) const override
+    {
+        d = describe (getTotalNumOutputChannels());
+    }
     const juce::String getName() const override { return "Outs"; }
     bool acceptsMidi() const override { return true; }
 
@@ -78,11 +81,14 @@ protected:
         ServicesTest::SetUp();
         auto& manager = context->getEngine().getPluginManager();
         previousCreate = manager.createPluginInstance;
-        manager.createPluginInstance = [previous = previousCreate] (const juce::PluginDescription& d, double r, int b,
-                                                                    juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
+        manager.createPluginInstance =
+            [previous = previousCreate] (const juce::PluginDescription& d, double r, int b,
+                                         juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
         {
             if (d.pluginFormatName == "RackTest")
-                return d.fileOrIdentifier == "racktest:broken" ? nullptr : std::make_unique<MultiOutputInstrument> (d.numOutputChannels);
+                return d.fileOrIdentifier == "racktest:broken"
+                           ? nullptr
+                           : std::make_unique<MultiOutputInstrument> (d.numOutputChannels);
             return previous (d, r, b, error);
         };
         for (int outputs : { 1, 2, 6 })
@@ -112,11 +118,15 @@ protected:
         ServicesTest::TearDown();
     }
 
-    static juce::String instrumentId (int outputs) { return MultiOutputInstrument::describe (outputs).createIdentifierString(); }
+    static juce::String instrumentId (int outputs)
+    {
+        return MultiOutputInstrument::describe (outputs).createIdentifierString();
+    }
 
     void setAllInputsOffered (bool offered)
     {
-        if (auto* merged = context->getDeviceManager().findInputDeviceForID (nq::services::MidiService::getAllInputsId()))
+        if (auto* merged =
+                context->getDeviceManager().findInputDeviceForID (nq::services::MidiService::getAllInputsId()))
             merged->setEnabled (offered);
     }
 
@@ -243,7 +253,8 @@ TEST_F (RackServiceTest, TheRackLayoutWiresMidiInAndOneOutputPerInstrumentChanne
     auto instrument = nq::te::EditItemID::fromVar (info.instrumentId);
     juce::StringArray wires;
     for (auto& c : rack->getConnections())
-        wires.add ((c.source == instrument ? "i" : "r") + juce::String (c.sourcePin) + ">" + (c.dest == instrument ? "i" : "r") + juce::String (c.destPin));
+        wires.add ((c.source == instrument ? "i" : "r") + juce::String (c.sourcePin) + ">" +
+                   (c.dest == instrument ? "i" : "r") + juce::String (c.destPin));
     EXPECT_EQ (wires.joinIntoString (" "), "r0>r0 i1>r1 i2>r2 i3>r3 i4>r4 i5>r5 i6>r6 r0>i0");
 
     auto plugins = midiTrack->getPluginList().getPlugins();
@@ -256,7 +267,8 @@ TEST_F (RackServiceTest, TheRackLayoutWiresMidiInAndOneOutputPerInstrumentChanne
     EXPECT_FALSE (feeder->readsRackOutputs());
     EXPECT_EQ (feeder->getInputMapping (0) + feeder->getInputMapping (1), 0);
 
-    auto* output = dynamic_cast<nq::te::RackInstance*> (racks->findOutputTrack (info.id, 0)->getPluginList().getPlugins()[0].get());
+    auto* output = dynamic_cast<nq::te::RackInstance*> (
+        racks->findOutputTrack (info.id, 0)->getPluginList().getPlugins()[0].get());
     ASSERT_NE (output, nullptr);
     EXPECT_EQ (output->getOutputMapping (0), 1);
     EXPECT_EQ (output->getOutputMapping (1), 2);
@@ -323,45 +335,35 @@ TEST_F (RackServiceTest, EdgeCasesOfChannelsAndOutputs)
         const char* message;
     };
     const std::vector<Row> rows = {
-        { "channel of an output track", [&]
-          { return racks->setMidiChannel (*outputTrack, 2); },
+        { "channel of an output track", [&] { return racks->setMidiChannel (*outputTrack, 2); },
           "The track is not a MIDI track on a rack." },
-        { "channel of a track of no rack", [&]
-          { return racks->setMidiChannel (plain, 2); },
+        { "channel of a track of no rack", [&] { return racks->setMidiChannel (plain, 2); },
           "The track is not a MIDI track on a rack." },
-        { "channel 0", [&]
-          { return racks->setMidiChannel (*midiTrack, 0); },
+        { "channel 0", [&] { return racks->setMidiChannel (*midiTrack, 0); },
           "The MIDI channel must be between 1 and 16." },
-        { "channel 17", [&]
-          { return racks->setMidiChannel (*midiTrack, 17); },
+        { "channel 17", [&] { return racks->setMidiChannel (*midiTrack, 17); },
           "The MIDI channel must be between 1 and 16." },
-        { "an output the instrument lacks", [&]
-          { return racks->setOutputActive (rackId, 3, true); },
+        { "an output the instrument lacks", [&] { return racks->setOutputActive (rackId, 3, true); },
           "The instrument does not have this output." },
-        { "a negative pair", [&]
-          { return racks->setOutputActive (rackId, -1, false); },
+        { "a negative pair", [&] { return racks->setOutputActive (rackId, -1, false); },
           "The instrument does not have this output." },
-        { "an unknown rack", [&]
-          { return racks->setOutputActive ("424242", 0, true); },
-          "Rack instrument not found." },
-        { "a MIDI track on an unknown rack", [&]() -> nq::core::Result<void>
+        { "an unknown rack", [&] { return racks->setOutputActive ("424242", 0, true); }, "Rack instrument not found." },
+        { "a MIDI track on an unknown rack",
+          [&]() -> nq::core::Result<void>
           {
               auto r = racks->addMidiTrack ("424242", 1);
               return r ? nq::core::Result<void>() : std::unexpected (r.error());
           },
           "Rack instrument not found." },
-        { "a MIDI track on channel 17", [&]() -> nq::core::Result<void>
+        { "a MIDI track on channel 17",
+          [&]() -> nq::core::Result<void>
           {
               auto r = racks->addMidiTrack (rackId, 17);
               return r ? nq::core::Result<void>() : std::unexpected (r.error());
           },
           "The MIDI channel must be between 1 and 16." },
-        { "an active pair switched on again", [&]
-          { return racks->setOutputActive (rackId, 0, true); },
-          "" },
-        { "an inactive pair switched off", [&]
-          { return racks->setOutputActive (rackId, 2, false); },
-          "" },
+        { "an active pair switched on again", [&] { return racks->setOutputActive (rackId, 0, true); }, "" },
+        { "an inactive pair switched off", [&] { return racks->setOutputActive (rackId, 2, false); }, "" },
     };
     for (auto& row : rows)
     {
@@ -379,7 +381,8 @@ TEST_F (RackServiceTest, EdgeCasesOfChannelsAndOutputs)
     ASSERT_NE (bay, nullptr);
     EXPECT_EQ (bay->getMappings()[1], 9);
     bay->deleteFromParent();
-    EXPECT_EQ (nq::test::messageOf (racks->setMidiChannel (*midiTrack, 4)), "The MIDI track no longer has a channel assignment.");
+    EXPECT_EQ (nq::test::messageOf (racks->setMidiChannel (*midiTrack, 4)),
+               "The MIDI track no longer has a channel assignment.");
 
     ASSERT_TRUE (racks->setOutputActive (rackId, 0, false));
     EXPECT_EQ (undoNames().strings.getLast(), "Delete track");
@@ -414,7 +417,8 @@ TEST_F (RackServiceTest, CreationRefusalsAndAFailedLoadKeepsNothingButItsStep)
     auto steps = undoNames();
     EXPECT_EQ (nq::test::messageOf (racks->createRackInstrument ("nope", "X")), "Instrument not found: nope");
     nq::test::HostedTestPluginRegistration effect (*context);
-    EXPECT_EQ (nq::test::messageOf (racks->createRackInstrument (effect.identifier(), "X")), "Instrument not found: " + effect.identifier());
+    EXPECT_EQ (nq::test::messageOf (racks->createRackInstrument (effect.identifier(), "X")),
+               "Instrument not found: " + effect.identifier());
     EXPECT_EQ (undoNames(), steps);
 
     auto failed = racks->createRackInstrument (brokenId, "X");
@@ -448,7 +452,8 @@ TEST_F (RackServiceTest, TheTracksOfARackKeepTheirInstrumentAndAreNotBaked)
         auto replaced = plugins.setInstrument (*track, instrumentId (2));
         ASSERT_FALSE (replaced);
         EXPECT_EQ (replaced.error().code, nq::core::ErrorCode::unsupportedContent);
-        EXPECT_EQ (nq::test::messageOf (replaced), "The track plays a rack instrument; the instrument belongs to the rack, not the track.");
+        EXPECT_EQ (nq::test::messageOf (replaced),
+                   "The track plays a rack instrument; the instrument belongs to the rack, not the track.");
         EXPECT_EQ (undoNames(), steps);
         EXPECT_TRUE (track->state.isEquivalentTo (before));
     }
@@ -458,7 +463,8 @@ TEST_F (RackServiceTest, TheTracksOfARackKeepTheirInstrumentAndAreNotBaked)
     auto baked = bakes.bakeInserts (*output, -1);
     ASSERT_FALSE (baked);
     EXPECT_EQ (baked.error().code, nq::core::ErrorCode::unsupportedContent);
-    EXPECT_EQ (nq::test::messageOf (baked), "Tracks of a rack instrument cannot be baked. Export the outputs as stems instead.");
+    EXPECT_EQ (nq::test::messageOf (baked),
+               "Tracks of a rack instrument cannot be baked. Export the outputs as stems instead.");
     EXPECT_EQ (undoNames(), steps);
     EXPECT_TRUE (output->state.isEquivalentTo (before));
 }

@@ -56,12 +56,15 @@ protected:
 TEST_F (SamplerServiceTest, SfzTextHasTheCommentAndOneLinePerRegion)
 {
     const auto sfzFolder = projectService->getProjectFolder().getChildFile ("Sampler");
-    const auto text = SamplerService::createSfz ({ { audioFolder().getChildFile ("kick.wav"), 36, false }, { audioFolder().getChildFile ("pad.wav"), 48, true } }, sfzFolder);
+    const auto text = SamplerService::createSfz ({ { audioFolder().getChildFile ("kick.wav"), 36, false },
+                                                   { audioFolder().getChildFile ("pad.wav"), 48, true } },
+                                                 sfzFolder);
     juce::StringArray lines;
     lines.addLines (text);
     ASSERT_GE (lines.size(), 3);
-    EXPECT_EQ (lines[0], juce::String::fromUTF8 ("// Von Tolvane erzeugt (Sampler-Spur). \xc3\x84nderungen hier gehen beim n\xc3\xa4"
-                                                 "chsten Ablegen verloren."));
+    EXPECT_EQ (lines[0], juce::String::fromUTF8 (
+                             "// Von Tolvane erzeugt (Sampler-Spur). \xc3\x84nderungen hier gehen beim n\xc3\xa4"
+                             "chsten Ablegen verloren."));
     EXPECT_EQ (lines[1], "<region> sample=../Audio/kick.wav key=36 loop_mode=one_shot ampeg_release=0.05");
     EXPECT_EQ (lines[2], "<region> sample=../Audio/pad.wav lokey=0 hikey=127 pitch_keycenter=48 ampeg_release=0.3");
 }
@@ -93,7 +96,8 @@ TEST_F (SamplerServiceTest, RegionsRoundTripThroughTheTrack)
 
     const auto sfz = sampler->getSfzFile (track);
     EXPECT_EQ (sfz.getParentDirectory(), projectService->getProjectFolder().getChildFile ("Sampler"));
-    EXPECT_EQ (sfz.getFileName(), juce::File::createLegalFileName ("Kit/Drums") + "-" + track.itemID.toString() + ".sfz");
+    EXPECT_EQ (sfz.getFileName(),
+               juce::File::createLegalFileName ("Kit/Drums") + "-" + track.itemID.toString() + ".sfz");
 
     auto written = sampler->writeSfz (track, { { kick, 36, false } });
     ASSERT_TRUE (written) << nq::test::messageOf (written);
@@ -113,8 +117,10 @@ TEST_F (SamplerServiceTest, SamplesAreCopiedIntoTheProjectUnderAFreeName)
     nq::test::writeWav (audioFolder().getChildFile ("Drums/snare.wav"), 0.1);
     nq::test::writeWav (folder / "outside/kick.wav", 0.1);
 
-    EXPECT_EQ (*sampler->copyIntoProject (audioFolder().getChildFile ("kick.wav")), audioFolder().getChildFile ("kick.wav"));
-    EXPECT_EQ (*sampler->copyIntoProject (audioFolder().getChildFile ("Drums/snare.wav")), audioFolder().getChildFile ("Drums/snare.wav"));
+    EXPECT_EQ (*sampler->copyIntoProject (audioFolder().getChildFile ("kick.wav")),
+               audioFolder().getChildFile ("kick.wav"));
+    EXPECT_EQ (*sampler->copyIntoProject (audioFolder().getChildFile ("Drums/snare.wav")),
+               audioFolder().getChildFile ("Drums/snare.wav"));
     auto copied = sampler->copyIntoProject (folder / "outside/kick.wav");
     ASSERT_TRUE (copied);
     EXPECT_EQ (*copied, audioFolder().getChildFile ("kick2.wav"));
@@ -153,8 +159,7 @@ TEST_F (SamplerServiceTest, NamesThatWouldReadAsOtherOpcodesAreCopiedUnderSafeNa
     for (auto [name, safe] : names)
     {
         const auto source = (name[0] == 'x' ? audioFolder() : folder / "outside").getChildFile (name);
-        nq::test::writeWav (source, 0.2, 48000.0, 1, [level] (int, int)
-                            { return level; });
+        nq::test::writeWav (source, 0.2, 48000.0, 1, [level] (int, int) { return level; });
         auto copied = sampler->copyIntoProject (source);
         ASSERT_TRUE (copied) << name;
         EXPECT_EQ (copied->getFileName(), safe) << name;
@@ -178,8 +183,8 @@ TEST_F (SamplerServiceTest, NamesThatWouldReadAsOtherOpcodesAreCopiedUnderSafeNa
 
 TEST_F (SamplerServiceTest, TheWrittenKitPlaysItsSampleOnItsNote)
 {
-    nq::test::writeWav (audioFolder().getChildFile ("kick.wav"), 0.2, 48000.0, 1, [] (int, int i)
-                        { return 0.5f * std::sin ((float)i * 0.05f); });
+    nq::test::writeWav (audioFolder().getChildFile ("kick.wav"), 0.2, 48000.0, 1,
+                        [] (int, int i) { return 0.5f * std::sin ((float)i * 0.05f); });
     auto& track = addTrack ("Kit");
     auto written = sampler->writeSfz (track, { { audioFolder().getChildFile ("kick.wav"), 36, false } });
     ASSERT_TRUE (written);

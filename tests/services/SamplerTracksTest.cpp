@@ -56,7 +56,8 @@ protected:
     static nq::plugins::SamplerProcessor* plendraOf (nq::te::AudioTrack& track)
     {
         auto* plugin = instrumentOf (track);
-        return plugin != nullptr ? dynamic_cast<nq::plugins::SamplerProcessor*> (plugin->getAudioPluginInstance()) : nullptr;
+        return plugin != nullptr ? dynamic_cast<nq::plugins::SamplerProcessor*> (plugin->getAudioPluginInstance())
+                                 : nullptr;
     }
 
     /** The peak the track's Plendra plays for one note over a tenth of a second. */
@@ -88,8 +89,8 @@ protected:
     /** A mono sample of a steady sine at this level. */
     juce::File writeSample (const juce::File& file, float level)
     {
-        nq::test::writeWav (file, 0.3, 48000.0, 1, [level] (int, int i)
-                            { return level * std::sin ((float)i * 0.05f); });
+        nq::test::writeWav (file, 0.3, 48000.0, 1,
+                            [level] (int, int i) { return level * std::sin ((float)i * 0.05f); });
         return file;
     }
 
@@ -252,8 +253,10 @@ TEST_F (SamplerTracksTest, RefusedDropsOpenNoUndoStep)
     const Case cases[] {
         { *kit, sample, 128, ErrorCode::invalidRequest, "The note must be between 0 and 127." },
         { *kit, sample, -1, ErrorCode::invalidRequest, "The note must be between 0 and 127." },
-        { &plain, sample, 36, ErrorCode::unsupportedContent, "Samples can be dropped on tracks with Plendra. Track > Sampler track creates one." },
-        { *kit, folder / "none.wav", 36, ErrorCode::notFound, "Sample not found: " + (folder / "none.wav").getFullPathName() },
+        { &plain, sample, 36, ErrorCode::unsupportedContent,
+          "Samples can be dropped on tracks with Plendra. Track > Sampler track creates one." },
+        { *kit, folder / "none.wav", 36, ErrorCode::notFound,
+          "Sample not found: " + (folder / "none.wav").getFullPathName() },
     };
     for (const auto& c : cases)
     {

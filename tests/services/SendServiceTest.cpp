@@ -7,7 +7,8 @@
 
 using nq::services::SendService;
 
-class SendServiceTest : public nq::test::ServicesTest
+class SendServiceTest
+    : public nq::test::ServicesTest
     , private SendService::Listener
 {
 protected:
@@ -125,7 +126,8 @@ TEST_F (SendServiceTest, ListingsAndRefusals)
     EXPECT_EQ (nq::test::messageOf (sends->setSendLevel (voice, idOf (plain), 0.0f)), "FX track not found.");
     EXPECT_EQ (nq::test::messageOf (sends->setSendPreFader (voice, "987654", true)), "FX track not found.");
     // Any existing track is looked up by its bus (0 for a plain track).
-    EXPECT_EQ (nq::test::messageOf (sends->setSendPreFader (voice, idOf (plain), true)), "There is no send to this FX track.");
+    EXPECT_EQ (nq::test::messageOf (sends->setSendPreFader (voice, idOf (plain), true)),
+               "There is no send to this FX track.");
     ASSERT_TRUE (sends->setSendLevel (voice, idOf (reverb), 0.0f));
     ASSERT_TRUE (sends->setSendPreFader (voice, idOf (plain), true));
     EXPECT_TRUE (sends->getSends (voice)[0].preFader);

@@ -73,8 +73,7 @@ TEST (ServiceListeners, WithoutANoticeOnlyCallReachesThem)
     listeners.add (a);
     listeners.notify();
     EXPECT_EQ (log, "");
-    listeners.call ([] (NoticeTaker& r)
-                    { r.changed(); });
+    listeners.call ([] (NoticeTaker& r) { r.changed(); });
     EXPECT_EQ (log, "a");
 }
 } // namespace

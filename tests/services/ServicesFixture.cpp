@@ -7,7 +7,8 @@
 
 namespace nq::test
 {
-void writeWav (const juce::File& file, double seconds, double rate, int channels, std::function<float (int, int)> sampleAt)
+void writeWav (const juce::File& file, double seconds, double rate, int channels,
+               std::function<float (int, int)> sampleAt)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -51,8 +52,7 @@ void writeMidiFile (const juce::File& file, const std::vector<MidiTrackEvents>& 
 void deliverPendingMessages()
 {
     auto delivered = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([delivered]
-                                     { *delivered = true; });
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
     while (!*delivered)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }

@@ -28,13 +28,17 @@ struct GermanTexts
     GermanTexts()
     {
         auto tables = nq::plugins::i18n::foundationTranslations();
-        tables.push_back ({ nq::plugins::i18n::Language::German, NqDawTranslations::de_txtSize, NqDawTranslations::de_txt });
+        tables.push_back (
+            { nq::plugins::i18n::Language::German, NqDawTranslations::de_txtSize, NqDawTranslations::de_txt });
         nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::German, tables);
     }
     ~GermanTexts() { juce::LocalisedStrings::setCurrentMappings (nullptr); }
 };
 
-juce::MidiMessage tempo (double bpm) { return juce::MidiMessage::tempoMetaEvent ((int)std::lround (60'000'000.0 / bpm)); }
+juce::MidiMessage tempo (double bpm)
+{
+    return juce::MidiMessage::tempoMetaEvent ((int)std::lround (60'000'000.0 / bpm));
+}
 juce::MidiMessage signature (int n, int d) { return juce::MidiMessage::timeSignatureMetaEvent (n, d); }
 juce::MidiMessage rawSignature (juce::uint8 numerator, juce::uint8 exponent)
 {
@@ -83,9 +87,11 @@ TEST_F (SignatureServiceTest, TempoPointsAreLimitedAndTheFirstStaysAtTheStart)
     const auto before = undoNames();
     for (int i : { 0, 5 })
     {
-        EXPECT_EQ (nq::test::messageOf (signatures->moveTempoPoint (i, 1.0)), "The first tempo point stays at the start.");
+        EXPECT_EQ (nq::test::messageOf (signatures->moveTempoPoint (i, 1.0)),
+                   "The first tempo point stays at the start.");
         EXPECT_EQ (nq::test::messageOf (signatures->removeTempoPoint (i)), "The first tempo point cannot be removed.");
-        EXPECT_EQ (nq::test::messageOf (signatures->removeTimeSignature (i)), "The first time signature cannot be removed.");
+        EXPECT_EQ (nq::test::messageOf (signatures->removeTimeSignature (i)),
+                   "The first time signature cannot be removed.");
         EXPECT_EQ (nq::test::messageOf (signatures->moveKey (i, 1.0)), "The project key stays at the start.");
         EXPECT_EQ (nq::test::messageOf (signatures->removeKey (i)), "The project key cannot be removed.");
     }
@@ -119,7 +125,8 @@ TEST_F (SignatureServiceTest, TimeSignaturesBeginAtABarLine)
 
     EXPECT_EQ (nq::test::messageOf (signatures->setTimeSignature (1, { 7, 0 })), "Time signature outside 1..32.");
     EXPECT_TRUE (signatures->setTimeSignature (1, { 5, 3 }));
-    EXPECT_EQ (nq::test::messageOf (signatures->setTimeSignature (9, { 4, 4 })), "Time signature change does not exist.");
+    EXPECT_EQ (nq::test::messageOf (signatures->setTimeSignature (9, { 4, 4 })),
+               "Time signature change does not exist.");
     EXPECT_EQ (nq::test::messageOf (signatures->insertTimeSignature (1.0, { 33, 4 })), "Time signature outside 1..32.");
 }
 
@@ -171,15 +178,19 @@ TEST (ScalesAndChords, NotesScalesChordsAndDegrees)
         { 5, ChordKind::Seventh, 0, "67 71 74 77" },
     };
     for (auto [degree, kind, inversion, expected] : notes)
-        EXPECT_EQ (joined (SignatureService::getChordNotes (0, ScaleKind::Major, degree, kind, inversion, 4)), expected);
+        EXPECT_EQ (joined (SignatureService::getChordNotes (0, ScaleKind::Major, degree, kind, inversion, 4)),
+                   expected);
 
     EXPECT_EQ (SignatureService::getChordSymbol (0, ScaleKind::Major, 2, ChordKind::Triad), "Dm");
     EXPECT_EQ (SignatureService::getChordSymbol (0, ScaleKind::Major, 7, ChordKind::Triad), "Bdim");
-    EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 7, ChordKind::Triad), juce::String::fromUTF8 ("vii\xc2\xb0"));
-    EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 7, ChordKind::Seventh), juce::String::fromUTF8 ("vii\xc3\xb8"));
+    EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 7, ChordKind::Triad),
+               juce::String::fromUTF8 ("vii\xc2\xb0"));
+    EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 7, ChordKind::Seventh),
+               juce::String::fromUTF8 ("vii\xc3\xb8"));
     EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 5, ChordKind::Seventh), "V");
     EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 0, ChordKind::Triad), "I");
-    EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 9, ChordKind::Triad), juce::String::fromUTF8 ("vii\xc2\xb0"));
+    EXPECT_EQ (SignatureService::getDegreeName (0, ScaleKind::Major, 9, ChordKind::Triad),
+               juce::String::fromUTF8 ("vii\xc2\xb0"));
     EXPECT_EQ (SignatureService::getKeyName (0, static_cast<ScaleKind> (9)), "C ");
     EXPECT_EQ (SignatureService::getKeyName (9, ScaleKind::Minor), "A Minor");
 }
@@ -191,7 +202,8 @@ TEST (ScalesAndChords, GermanNamesFollowTheTable)
     EXPECT_EQ (SignatureService::getNoteName (71), "H");
     EXPECT_EQ (SignatureService::getKeyName (9, ScaleKind::Minor), "A-Moll");
     EXPECT_EQ (SignatureService::getChordSymbol (10, ScaleKind::Major, 1, ChordKind::Triad), "B");
-    EXPECT_EQ (SignatureService::getChordSymbol (5, ScaleKind::Major, 4, ChordKind::Triad), "B") << "F major's fourth degree is Bb";
+    EXPECT_EQ (SignatureService::getChordSymbol (5, ScaleKind::Major, 4, ChordKind::Triad), "B")
+        << "F major's fourth degree is Bb";
 
     const std::pair<const char*, const char*> quoted[] {
         { "Warp audio", "Audio verbiegen (Warp)" },
@@ -224,7 +236,11 @@ TEST_F (SignatureServiceTest, AMidiFileTempoMapIsReadAsWholeStates)
 
 TEST_F (SignatureServiceTest, UnusableTimeSignaturesInAFileCountAsAbsent)
 {
-    auto broken = midiFile ("broken.mid", { { 0, tempo (120.0) }, { 0, rawSignature (0, 2) }, { 960, rawSignature (4, 31) }, { 1920, rawSignature (5, 3) }, { 2880, rawSignature (33, 2) } });
+    auto broken = midiFile ("broken.mid", { { 0, tempo (120.0) },
+                                            { 0, rawSignature (0, 2) },
+                                            { 960, rawSignature (4, 31) },
+                                            { 1920, rawSignature (5, 3) },
+                                            { 2880, rawSignature (33, 2) } });
     const auto changes = SignatureService::readMidiFileTempo (broken);
     ASSERT_EQ (changes.size(), 2);
     EXPECT_EQ (changes[0].numerator, 4) << "the state starts in 4/4";
@@ -244,8 +260,12 @@ TEST_F (SignatureServiceTest, ComparingAFileWithTheProject)
 {
     const std::pair<double, bool> cases[] { { 120.004, false }, { 120.02, true } };
     for (auto [bpm, differs] : cases)
-        EXPECT_EQ (signatures->midiFileTempoDiffers (midiFile ("one.mid", { { 0, tempo (bpm) }, { 0, signature (4, 4) } }), 0.0), differs) << bpm;
-    EXPECT_TRUE (signatures->midiFileTempoDiffers (midiFile ("two.mid", { { 0, tempo (120.0) }, { 960, tempo (90.0) } }), 0.0));
+        EXPECT_EQ (signatures->midiFileTempoDiffers (
+                       midiFile ("one.mid", { { 0, tempo (bpm) }, { 0, signature (4, 4) } }), 0.0),
+                   differs)
+            << bpm;
+    EXPECT_TRUE (
+        signatures->midiFileTempoDiffers (midiFile ("two.mid", { { 0, tempo (120.0) }, { 960, tempo (90.0) } }), 0.0));
 
     juce::MidiFile smpte;
     smpte.setSmpteTimeFormat (25, 40);
@@ -259,13 +279,16 @@ TEST_F (SignatureServiceTest, ComparingAFileWithTheProject)
     }
     EXPECT_FALSE (signatures->midiFileTempoDiffers (smpteFile, 0.0));
     const auto before = undoNames();
-    EXPECT_EQ (nq::test::messageOf (signatures->applyMidiFileTempo (smpteFile, 0.0)), "The MIDI file contains no tempo.");
+    EXPECT_EQ (nq::test::messageOf (signatures->applyMidiFileTempo (smpteFile, 0.0)),
+               "The MIDI file contains no tempo.");
     EXPECT_EQ (undoNames(), before);
 }
 
 TEST_F (SignatureServiceTest, ApplyingAFileReplacesTheMapFromTheDropOn)
 {
-    auto file = midiFile ("map.mid", { { 0, tempo (100.0) }, { 0, signature (6, 8) }, { 1920, tempo (500.0) }, { 1920, signature (3, 4) } });
+    auto file = midiFile (
+        "map.mid",
+        { { 0, tempo (100.0) }, { 0, signature (6, 8) }, { 1920, tempo (500.0) }, { 1920, signature (3, 4) } });
     ASSERT_TRUE (signatures->applyMidiFileTempo (file, 0.0));
     auto points = signatures->getTempoPoints();
     ASSERT_EQ (points.size(), 2);

@@ -15,8 +15,7 @@ protected:
         ServicesTest::SetUp();
         clips = std::make_unique<nq::services::MidiClipService> (*projectService);
         steps = std::make_unique<StepInputService> (*projectService, *clips);
-        steps->onChange = [this]
-        { ++changes; };
+        steps->onChange = [this] { ++changes; };
         track = &addTrack ("Keys");
         other = &addTrack ("Other");
         clipId = *clips->createEmptyClip (*track, 0.0, 2.0); // 4 beats
@@ -40,8 +39,11 @@ protected:
         const auto info = clips->getClip (clipId);
         for (auto& n : info->notes)
             result.emplace_back (n.pitch, n.startBeats, n.lengthBeats, n.velocity);
-        std::sort (result.begin(), result.end(), [] (auto& a, auto& b)
-                   { return std::get<1> (a) != std::get<1> (b) ? std::get<1> (a) < std::get<1> (b) : std::get<0> (a) < std::get<0> (b); });
+        std::sort (result.begin(), result.end(),
+                   [] (auto& a, auto& b) {
+                       return std::get<1> (a) != std::get<1> (b) ? std::get<1> (a) < std::get<1> (b)
+                                                                 : std::get<0> (a) < std::get<0> (b);
+                   });
         return result;
     }
 
@@ -104,8 +106,11 @@ TEST_F (StepInputTest, KeysOnTheClipsTrackBecomeStepsAndChords)
     play (track, { 74 }, { 70 }, {});
     EXPECT_EQ (steps->getPositionBeats(), 2.0) << "no key was left held";
 
-    EXPECT_EQ (notes(), (std::vector<std::tuple<int, double, double, int>> {
-                            { 60, 1.0, 0.25, 90 }, { 64, 1.0, 0.25, 100 }, { 67, 1.25, 0.25, 80 }, { 72, 1.5, 0.25, 70 }, { 74, 1.75, 0.25, 70 } }));
+    EXPECT_EQ (notes(), (std::vector<std::tuple<int, double, double, int>> { { 60, 1.0, 0.25, 90 },
+                                                                             { 64, 1.0, 0.25, 100 },
+                                                                             { 67, 1.25, 0.25, 80 },
+                                                                             { 72, 1.5, 0.25, 70 },
+                                                                             { 74, 1.75, 0.25, 70 } }));
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Step input");
 
     steps->stop();

@@ -18,6 +18,7 @@ FakeAudioDevice* useRecordingAudioDevice (engine::EngineContext& context, double
     manager.addAudioDeviceType (std::move (type));
     manager.setCurrentAudioDeviceType (typeName, true);
     context.getDeviceManager().rescanWaveDeviceList();
-    return raw->lastCreated != nullptr && manager.getCurrentAudioDevice() == raw->lastCreated ? raw->lastCreated : nullptr;
+    return raw->lastCreated != nullptr && manager.getCurrentAudioDevice() == raw->lastCreated ? raw->lastCreated
+                                                                                              : nullptr;
 }
 } // namespace nq::test

@@ -39,11 +39,15 @@ protected:
 
 TEST_F (TimelineServiceTest, BarsAndBeatsAreFormattedAndParsed)
 {
-    const std::pair<double, const char*> formatted[] { { 0.0, "001.01.000" }, { 0.5, "001.02.000" }, { 2.25, "002.01.240" } };
+    const std::pair<double, const char*> formatted[] { { 0.0, "001.01.000" },
+                                                       { 0.5, "001.02.000" },
+                                                       { 2.25, "002.01.240" } };
     for (auto [seconds, text] : formatted)
         EXPECT_EQ (timeline->formatBarsBeats (seconds), text) << seconds;
 
-    const std::pair<const char*, double> accepted[] { { "3", 4.0 }, { "3.2", 4.5 }, { "3:2:240", 4.75 }, { " 3..2 ", 4.5 } };
+    const std::pair<const char*, double> accepted[] {
+        { "3", 4.0 }, { "3.2", 4.5 }, { "3:2:240", 4.75 }, { " 3..2 ", 4.5 }
+    };
     for (auto [text, seconds] : accepted)
     {
         auto parsed = timeline->parseBarsBeats (text);
@@ -99,8 +103,9 @@ TEST_F (TimelineServiceTest, SnappingAndStepsFollowTheGrid)
 
 TEST_F (TimelineServiceTest, BeatLinesOverFourSecondsMarkTheBars)
 {
-    EXPECT_EQ (describe (timeline->getGridLines (0.0, 4.0, { Type::beat, {} }, 0.0)),
-               juce::StringArray ({ "0.000|1", "0.500", "1.000", "1.500", "2.000|2", "2.500", "3.000", "3.500", "4.000|3" }));
+    EXPECT_EQ (
+        describe (timeline->getGridLines (0.0, 4.0, { Type::beat, {} }, 0.0)),
+        juce::StringArray ({ "0.000|1", "0.500", "1.000", "1.500", "2.000|2", "2.500", "3.000", "3.500", "4.000|3" }));
     EXPECT_EQ (describe (timeline->getGridLines (0.0, 4.0, { Type::beat, {} }, 1.0)),
                juce::StringArray ({ "0.000|1", "1.000", "2.000|2", "3.000", "4.000|3" }));
     EXPECT_TRUE (timeline->getGridLines (4.0, 4.0, { Type::beat, {} }, 0.0).isEmpty());
@@ -140,8 +145,10 @@ TEST_F (TimelineServiceTest, ZoomPresetsAreTrimmedReplacedAndSortedByWidth)
     EXPECT_EQ (presets[1].name, "Song");
 
     EXPECT_EQ (nq::test::messageOf (timeline->removeZoomPreset (" Verse")), "Zoom preset not found.");
-    EXPECT_EQ (nq::test::messageOf (timeline->saveZoomPreset ({ "  ", 5.0 })), "A zoom preset needs a name and a width.");
-    EXPECT_EQ (nq::test::messageOf (timeline->saveZoomPreset ({ "Wide", 0.0 })), "A zoom preset needs a name and a width.");
+    EXPECT_EQ (nq::test::messageOf (timeline->saveZoomPreset ({ "  ", 5.0 })),
+               "A zoom preset needs a name and a width.");
+    EXPECT_EQ (nq::test::messageOf (timeline->saveZoomPreset ({ "Wide", 0.0 })),
+               "A zoom preset needs a name and a width.");
     ASSERT_TRUE (timeline->removeZoomPreset ("Verse"));
     EXPECT_EQ (timeline->getZoomPresets().size(), 1);
     EXPECT_TRUE (undoNames().isEmpty());
@@ -204,11 +211,8 @@ TEST (NoteValue, LengthsAndNames)
 {
     using nq::services::NoteValue;
     const std::tuple<int, int, double, const char*> cases[] {
-        { 4, 0, 1.0, "1/4" },
-        { 8, 1, 0.75, "1/8." },
-        { 8, 2, 1.0 / 3.0, "1/8T" },
-        { 1, 0, 4.0, "1/1" },
-        { 128, 2, 1.0 / 48.0, "1/128T" },
+        { 4, 0, 1.0, "1/4" }, { 8, 1, 0.75, "1/8." },           { 8, 2, 1.0 / 3.0, "1/8T" },
+        { 1, 0, 4.0, "1/1" }, { 128, 2, 1.0 / 48.0, "1/128T" },
     };
     for (auto [division, kind, beats, shortName] : cases)
     {

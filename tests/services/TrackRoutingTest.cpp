@@ -69,7 +69,8 @@ TEST_F (TrackRoutingTest, InputsAreOfferedByChannelCountUnderTheirAliasOrChannel
     EXPECT_EQ (nq::test::messageOf (tracks->setPortAlias ("wavein:99", "X")), "Connection not found.");
 
     context->getDeviceManager().findInputDeviceForID (pairId)->setEnabled (false);
-    EXPECT_FALSE (names (tracks->getAvailableAudioInputs (stereo)).contains ("Vocal mics")) << "disabled inputs are not offered";
+    EXPECT_FALSE (names (tracks->getAvailableAudioInputs (stereo)).contains ("Vocal mics"))
+        << "disabled inputs are not offered";
     bool listed = false;
     for (auto& port : tracks->getStudioPorts())
         listed = listed || port.id == pairId;

@@ -28,7 +28,10 @@ struct StructureOnlyListener : TrackService::Listener
     int calls = 0;
 };
 
-void bake (nq::te::AudioTrack& track) { nq::te::setFrozen (track, true, nq::te::FreezeType::individualFreeze, nullptr); }
+void bake (nq::te::AudioTrack& track)
+{
+    nq::te::setFrozen (track, true, nq::te::FreezeType::individualFreeze, nullptr);
+}
 } // namespace
 
 class TrackServiceTest : public nq::test::ServicesTest
@@ -157,7 +160,8 @@ TEST_F (TrackServiceTest, EditsOpenTheirNamedUndoStepsAndTogglesJoinTheOpenOne)
     tracks->setHidden (track, true);
     tracks->setHidden (track, false);
     tracks->setTrackColour (track, juce::Colours::green);
-    EXPECT_EQ (undoNames(), juce::StringArray ({ "Add track", "Rename track", "Hide track", "Show track", "Track color" }));
+    EXPECT_EQ (undoNames(),
+               juce::StringArray ({ "Add track", "Rename track", "Hide track", "Show track", "Track color" }));
     EXPECT_TRUE (track.isMuted (false));
     projectService->undo();
     projectService->undo();
@@ -230,29 +234,28 @@ TEST_F (TrackServiceTest, NotificationsAreCoalescedAndSortedIntoStructureAndCont
         int structure, content;
     };
     const Case cases[] {
-        { "note added", [&]
-          { static_cast<nq::te::MidiClip*> (clip)->getSequence().addNote (60, 0, 1, 100, 0, nullptr); },
-          0, 1 },
-        { "rename", [&]
-          { track.setName ("B"); },
-          0, 1 },
-        { "colour", [&]
-          { track.setColour (juce::Colours::red); },
+        { "note added",
+          [&] { static_cast<nq::te::MidiClip*> (clip)->getSequence().addNote (60, 0, 1, 100, 0, nullptr); }, 0, 1 },
+        { "rename", [&] { track.setName ("B"); }, 0, 1 },
+        { "colour", [&] { track.setColour (juce::Colours::red); }, 1, 0 },
+        { "hidden", [&] { track.setHidden (true); }, 1, 0 },
+        { "collapse", [&] { tracks->setFolderCollapsed (**folder, true); }, 1, 0 },
+        { "plug-in parameter", [&] { track.getVolumePluginState().setProperty (nq::te::IDs::volume, 0.5, nullptr); }, 0,
+          0 },
+        { "track and clip in one turn",
+          [&]
+          {
+              track.setMute (true);
+              track.setColour (juce::Colours::blue);
+              clip->setName ("N");
+          },
           1, 0 },
-        { "hidden", [&]
-          { track.setHidden (true); },
-          1, 0 },
-        { "collapse", [&]
-          { tracks->setFolderCollapsed (**folder, true); },
-          1, 0 },
-        { "plug-in parameter", [&]
-          { track.getVolumePluginState().setProperty (nq::te::IDs::volume, 0.5, nullptr); },
-          0, 0 },
-        { "track and clip in one turn", [&]
-          { track.setMute (true); track.setColour (juce::Colours::blue); clip->setName ("N"); },
-          1, 0 },
-        { "twenty renames", [&]
-          { for (int i = 0; i < 20; ++i) track.setName (juce::String (i)); },
+        { "twenty renames",
+          [&]
+          {
+              for (int i = 0; i < 20; ++i)
+                  track.setName (juce::String (i));
+          },
           0, 1 },
     };
     for (const auto& c : cases)
@@ -322,7 +325,8 @@ TEST_F (TrackServiceTest, DissolvingAFolderPutsItsTracksInItsPlace)
     create ("Y");
     ASSERT_TRUE (tracks->moveIntoFolder (a, *folder));
     ASSERT_TRUE (tracks->moveIntoFolder (b, *folder));
-    ASSERT_TRUE (tracks->moveTrackBefore (**folder, tracks->findTrack (tracks->getTrackId (*tracks->getAudioTracks()[3]))));
+    ASSERT_TRUE (
+        tracks->moveTrackBefore (**folder, tracks->findTrack (tracks->getTrackId (*tracks->getAudioTracks()[3]))));
     EXPECT_EQ (topLevelNames(), juce::StringArray ({ "X", "F", "Y" }));
 
     ASSERT_TRUE (tracks->deleteFolder (**folder, true));
@@ -392,7 +396,8 @@ TEST_F (TrackServiceTest, TheTrackListSkipsHiddenTracksAndCollapsedFolderContent
 
     juce::StringArray rows;
     for (const auto& row : tracks->getTrackList())
-        rows.add ((row.folder != nullptr ? row.folder->getName() : row.track->getName()) + "@" + juce::String (row.depth));
+        rows.add ((row.folder != nullptr ? row.folder->getName() : row.track->getName()) + "@" +
+                  juce::String (row.depth));
     EXPECT_EQ (rows, juce::StringArray ({ "Open@0", "Visible@1", "Shut@0" }));
     EXPECT_EQ (tracks->getFolderInfo (**open).childCount, 2);
     EXPECT_TRUE (tracks->getFolderInfo (**shut).collapsed);
@@ -414,8 +419,10 @@ TEST_F (TrackServiceTest, GroupRoutingRefusesLoopsAndUnknownTargets)
     for (auto& o : tracks->getAvailableOutputs (**h))
         offeredToH.add (o.name);
     EXPECT_EQ (offeredToH, juce::StringArray ({ "Master" }));
-    EXPECT_EQ (tracks->setOutput (**h, tracks->getTrackId (**g)).error().message, "Routing loop: G already feeds into this track.");
-    EXPECT_EQ (tracks->setOutput (**g, tracks->getTrackId (**g)).error().message, "Routing loop: G already feeds into this track.");
+    EXPECT_EQ (tracks->setOutput (**h, tracks->getTrackId (**g)).error().message,
+               "Routing loop: G already feeds into this track.");
+    EXPECT_EQ (tracks->setOutput (**g, tracks->getTrackId (**g)).error().message,
+               "Routing loop: G already feeds into this track.");
     EXPECT_EQ (tracks->setOutput (t, "device:nothing").error().message, "Output not found.");
     EXPECT_EQ (tracks->getOutputId (t), "master");
     ASSERT_TRUE (tracks->setOutput (t, "master"));
@@ -439,7 +446,8 @@ TEST_F (TrackServiceTest, BakeLockNamesTheBakedTrackOrTheBakedGroup)
 
     juce::ValueTree plugin ("PLUGIN");
     EXPECT_TRUE (nq::services::bakeLock::isPluginLocked (&inner, plugin));
-    EXPECT_FALSE (nq::services::bakeLock::isPluginLocked (&outer, plugin)) << "effects after the freeze point stay editable";
+    EXPECT_FALSE (nq::services::bakeLock::isPluginLocked (&outer, plugin))
+        << "effects after the freeze point stay editable";
     plugin.setProperty ("frozen", true, nullptr);
     EXPECT_TRUE (nq::services::bakeLock::isPluginLocked (&outer, plugin));
 }

@@ -68,10 +68,8 @@ TEST_F (TransportDeviceTest, PlayMovesTheCursorAndTheLoadIsMeasured)
     transport->setPositionSeconds (1.0);
     transport->play();
     ASSERT_TRUE (transport->isPlaying());
-    EXPECT_TRUE (waitUntil ([this]
-                            { return transport->getPositionSeconds() > 1.25; }));
-    EXPECT_TRUE (waitUntil ([this]
-                            { return transport->getDspLoad() > 0.0f; }));
+    EXPECT_TRUE (waitUntil ([this] { return transport->getPositionSeconds() > 1.25; }));
+    EXPECT_TRUE (waitUntil ([this] { return transport->getDspLoad() > 0.0f; }));
     transport->stop();
     EXPECT_FALSE (transport->isPlaying());
     EXPECT_GT (transport->getPositionSeconds(), 1.25) << "the cursor stays where playback stopped";
@@ -89,9 +87,7 @@ TEST_F (TransportDeviceTest, PunchRecordingIsStoppedByThePostRoll)
     transport->record();
     EXPECT_DOUBLE_EQ (transport->getRecordStartSeconds(), 0.3);
     ASSERT_TRUE (transport->isRecording());
-    ASSERT_TRUE (waitUntil ([this]
-                            { return !transport->isPlaying(); }))
-        << "the post-roll ends playback by itself";
+    ASSERT_TRUE (waitUntil ([this] { return !transport->isPlaying(); })) << "the post-roll ends playback by itself";
     EXPECT_FALSE (transport->isRecording());
     EXPECT_GE (transport->getPositionSeconds(), 0.9);
     EXPECT_EQ (track.getClips().size(), 1) << "the punch range was recorded";
@@ -105,8 +101,8 @@ TEST_F (TransportDeviceTest, RetrospectiveCaptureTurnsWhatTheInputHeardIntoAClip
     transport->setPositionSeconds (2.0); // stopped: what was heard ends at the cursor
     edit().getTransport().ensureContextAllocated();
     const auto streamedAtStart = context->getDeviceManager().getSamplesStreamed();
-    ASSERT_TRUE (waitUntil ([&]
-                            { return context->getDeviceManager().getSamplesStreamed() > streamedAtStart + 48000; }));
+    ASSERT_TRUE (
+        waitUntil ([&] { return context->getDeviceManager().getSamplesStreamed() > streamedAtStart + 48000; }));
 
     const int before = clipCount (edit());
     auto captured = transport->captureRetrospective();

@@ -64,16 +64,12 @@ std::string mutate (std::string text, std::mt19937& random)
                 for (int i = 0; i < 8; ++i)
                     text.insert (at, 1, static_cast<char> (random()));
                 break;
-            case 2:
-                text.insert (at, hostile[random() % std::size (hostile)]);
-                break;
+            case 2: text.insert (at, hostile[random() % std::size (hostile)]); break;
             case 3:
                 if (const auto eq = text.find ('=', at); eq != std::string::npos)
                     text.insert (eq + 1, hostile[random() % 6]); // a hostile number
                 break;
-            case 4:
-                text.insert (at, "\n" + hostile[15 + random() % 2] + "\n");
-                break;
+            case 4: text.insert (at, "\n" + hostile[15 + random() % 2] + "\n"); break;
             default:
                 if (!text.empty())
                     text.erase (at, random() % 16);
@@ -110,7 +106,8 @@ TEST (SfzFuzz, HostileTextsAndFilesNeverBreakThePlayer)
     writeText (folder / "loop.sfz", "#include \"loop.sfz\"\n");
     std::filesystem::create_directories (folder / "s/dir.wav");
     ASSERT_EQ (::mkfifo ((folder / "s/fifo.wav").c_str(), 0600), 0);
-    writeText (folder / "long.sfz", "<region> sample=" + std::string (10u << 20, 'x') + " key=60\n<region> sample=s/a.wav\n");
+    writeText (folder / "long.sfz",
+               "<region> sample=" + std::string (10u << 20, 'x') + " key=60\n<region> sample=s/a.wav\n");
 
     Sfizz player;
     std::mt19937 random (20261217);

@@ -85,8 +85,10 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
         { "17 kHz at 48 kHz an octave up, past the output's band", 48000.0, 17000.0, 12, 48000.0, 0.0 },
         { "15 kHz at 48 kHz an octave down", 48000.0, 15000.0, -12, 48000.0, 7500.0 },
         { "5 kHz at 96 kHz in a 48 kHz project", 96000.0, 5000.0, 0, 48000.0, 5000.0 },
-        { "15 kHz at 48 kHz a whole tone up in a 44.1 kHz project", 48000.0, 15000.0, 2, 44100.0, 15000.0 * std::pow (2.0, 2.0 / 12.0) },
-        { "12 kHz at 44.1 kHz a semitone up in a 44.1 kHz project", 44100.0, 12000.0, 1, 44100.0, 12000.0 * std::pow (2.0, 1.0 / 12.0) },
+        { "15 kHz at 48 kHz a whole tone up in a 44.1 kHz project", 48000.0, 15000.0, 2, 44100.0,
+          15000.0 * std::pow (2.0, 2.0 / 12.0) },
+        { "12 kHz at 44.1 kHz a semitone up in a 44.1 kHz project", 44100.0, 12000.0, 1, 44100.0,
+          12000.0 * std::pow (2.0, 1.0 / 12.0) },
     };
     const nq::test::ScratchFolder scratch;
     const std::filesystem::path folder = scratch.path();
@@ -96,12 +98,15 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
         const int frames = static_cast<int> (c.sampleRate);
         std::vector<float> tone (static_cast<std::size_t> (frames));
         for (int i = 0; i < frames; ++i)
-            tone[static_cast<std::size_t> (i)] = static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * c.toneHz * i / c.sampleRate));
+            tone[static_cast<std::size_t> (i)] =
+                static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * c.toneHz * i / c.sampleRate));
         writeAudio (folder / "tone.wav", { tone }, c.sampleRate);
         Sfizz player;
         player.setSampleRate (static_cast<float> (c.outputRate));
         player.setFreewheeling (true); // the long block waits for the streamed part
-        ASSERT_TRUE (player.loadSfzString ((folder / "tone.sfz").string(), "<region> sample=tone.wav pitch_keycenter=60 amp_veltrack=0 loop_mode=no_loop"));
+        ASSERT_TRUE (
+            player.loadSfzString ((folder / "tone.sfz").string(),
+                                  "<region> sample=tone.wav pitch_keycenter=60 amp_veltrack=0 loop_mode=no_loop"));
         player.noteOn (0, 60 + c.semitones, 127);
         const auto out = render (player, 8192 + fftSize)[0];
         const auto played = analyse (out, 8192, c.heardHz, c.outputRate);

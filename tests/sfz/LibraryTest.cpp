@@ -18,11 +18,13 @@ TEST (SfzLibraries, PianoLikeLibraryPlaysLayersReleasesAndPedal)
     {
         const auto name = "Piano/L" + std::to_string (layer) + ".flac";
         writeAudio (folder / ("Samples/" + name), { constant (20000, 0.01f * static_cast<float> (layer + 1)) });
-        sfz += "<group> lokey=21 hikey=108 lovel=" + std::to_string (layer * 32 + 1) + " hivel=" + std::to_string (layer * 32 + 32) + "\n<region> sample=" + name + " pitch_keytrack=0\n";
+        sfz += "<group> lokey=21 hikey=108 lovel=" + std::to_string (layer * 32 + 1) +
+               " hivel=" + std::to_string (layer * 32 + 32) + "\n<region> sample=" + name + " pitch_keytrack=0\n";
     }
     writeAudio (folder / "Samples/rel.wav", { constant (2000, 0.1f) });
     writeAudio (folder / "Samples/pedal.wav", { constant (2000, 0.5f) });
-    sfz += "<group> trigger=release lokey=21 hikey=108\n<region> sample=rel.wav\n<group>\n<region> sample=pedal.wav on_locc64=64 on_hicc64=127\n";
+    sfz +=
+        "<group> trigger=release lokey=21 hikey=108\n<region> sample=rel.wav\n<group>\n<region> sample=pedal.wav on_locc64=64 on_hicc64=127\n";
     writeText (folder / "Piano.sfz", sfz);
 
     Sfizz player;
@@ -48,14 +50,16 @@ TEST (SfzLibraries, OrchestraLikeLibraryPlaysArticulationsRoundRobinsAndDynamics
     const float levels[] = { 0.01f, 0.02f, 0.04f, 0.08f, 0.16f };
     for (int i = 0; i < 5; ++i)
         writeAudio (folder / ("Strings/Samples/" + std::string (names[i])), { constant (20000, levels[i]) });
-    writeText (folder / "Strings/Parts/sustain.sfz",
-               "<group> seq_length=2 xfin_locc1=0 xfin_hicc1=127 xf_cccurve=gain\n<region> sample=sus_f_1.wav seq_position=1\n"
-               "<region> sample=sus_f_2.wav seq_position=2\n"
-               "<group> seq_length=2 xfout_locc1=0 xfout_hicc1=127 xf_cccurve=gain\n<region> sample=sus_p_1.wav seq_position=1\n"
-               "<region> sample=sus_p_2.wav seq_position=2\n");
-    writeText (folder / "Strings/Violins.sfz", "<control> default_path=Samples/ set_cc1=127\n<global> amp_veltrack=0 lokey=48 hikey=96\n"
-                                               "<master> sw_lokey=24 sw_hikey=25 sw_last=24 sw_default=24\n#include \"Parts/sustain.sfz\"\n"
-                                               "<master> sw_lokey=24 sw_hikey=25 sw_last=25\n<region> sample=stacc.wav\n");
+    writeText (
+        folder / "Strings/Parts/sustain.sfz",
+        "<group> seq_length=2 xfin_locc1=0 xfin_hicc1=127 xf_cccurve=gain\n<region> sample=sus_f_1.wav seq_position=1\n"
+        "<region> sample=sus_f_2.wav seq_position=2\n"
+        "<group> seq_length=2 xfout_locc1=0 xfout_hicc1=127 xf_cccurve=gain\n<region> sample=sus_p_1.wav seq_position=1\n"
+        "<region> sample=sus_p_2.wav seq_position=2\n");
+    writeText (folder / "Strings/Violins.sfz",
+               "<control> default_path=Samples/ set_cc1=127\n<global> amp_veltrack=0 lokey=48 hikey=96\n"
+               "<master> sw_lokey=24 sw_hikey=25 sw_last=24 sw_default=24\n#include \"Parts/sustain.sfz\"\n"
+               "<master> sw_lokey=24 sw_hikey=25 sw_last=25\n<region> sample=stacc.wav\n");
     Sfizz player;
     ASSERT_TRUE (player.loadSfzFile ((folder / "Strings/Violins.sfz").string()));
     EXPECT_EQ (player.getNumRegions(), 5);

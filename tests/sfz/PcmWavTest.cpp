@@ -66,14 +66,16 @@ TEST (PcmWav, ReadsPlainPcmExactlyAsJuceDoesAtAnyOffset)
         {
             SCOPED_TRACE (std::to_string (bits) + " bit, " + std::to_string (channels) + " channels");
             const auto file = folder / ("pcm" + std::to_string (bits) + "_" + std::to_string (channels) + ".wav");
-            writeAudio (file, noiseChannels (channels, frames, static_cast<std::uint32_t> (bits * 10 + channels)), 48000.0, {}, bits);
+            writeAudio (file, noiseChannels (channels, frames, static_cast<std::uint32_t> (bits * 10 + channels)),
+                        48000.0, {}, bits);
             const auto layout = findPcmLayout (file);
             ASSERT_TRUE (layout.has_value());
             EXPECT_EQ (layout->frames, frames);
             EXPECT_EQ (layout->fileChannels, channels);
             EXPECT_EQ (layout->bytesPerSample, bits / 8);
 
-            const std::pair<std::int64_t, int> runs[] = { { 0, 8192 }, { 1, 4095 }, { 12345, 7 }, { 4097, 8191 }, { frames - 3, 3 }, { frames - 100, 100 } };
+            const std::pair<std::int64_t, int> runs[] = { { 0, 8192 },    { 1, 4095 },       { 12345, 7 },
+                                                          { 4097, 8191 }, { frames - 3, 3 }, { frames - 100, 100 } };
             for (const auto& [start, count] : runs)
             {
                 SCOPED_TRACE ("from " + std::to_string (start));
@@ -118,7 +120,8 @@ TEST (PcmWav, OtherFormatsAndDamagedHeadersAreLeftToJuce)
     writeText (folder / "empty.wav", "");
     // A data chunk before its format chunk.
     writeText (folder / "order.wav", std::string ("RIFF\x24\0\0\0WAVEdata\x04\0\0\0\0\0\0\0", 24));
-    for (const char* name : { "float.wav", "eight.wav", "flac.flac", "text.wav", "empty.wav", "order.wav", "missing.wav" })
+    for (const char* name :
+         { "float.wav", "eight.wav", "flac.flac", "text.wav", "empty.wav", "order.wav", "missing.wav" })
         EXPECT_FALSE (findPcmLayout (folder / name).has_value()) << name;
 }
 } // namespace nq::sfz::test

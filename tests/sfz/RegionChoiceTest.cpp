@@ -47,12 +47,24 @@ TEST_F (RegionChoice, KeysVelocitiesControllersAndKeyswitchesChooseRegions)
         std::vector<std::pair<std::vector<int>, int>> notes; // {note, velocity} -> level
     };
     const Case cases[] = {
-        { "key", "<region> sample=a.wav key=60 <region> sample=b.wav key=62", { { { 60 }, 1 }, { { 62 }, 2 }, { { 61 }, 0 } } },
-        { "note names", "<region> sample=a.wav lokey=c4 hikey=d4 <region> sample=c.wav key=c#4", { { { 60 }, 1 }, { { 61 }, 5 }, { { 63 }, 0 } } },
-        { "velocity", "<region> sample=a.wav lovel=1 hivel=63 <region> sample=b.wav lovel=64", { { { 60, 63 }, 1 }, { { 60, 64 }, 2 } } },
-        { "group inherits", "<group> key=60 <region> sample=a.wav <region> sample=b.wav <group> key=62 <region> sample=d.wav", { { { 60 }, 3 }, { { 62 }, 8 } } },
-        { "header resets its level", "<global> key=60 amp_veltrack=0 <group> lokey=61 hikey=61 <region> sample=a.wav <group> <region> sample=b.wav", { { { 61 }, 1 }, { { 60 }, 2 } } },
-        { "octave and note offset", "<control> octave_offset=1 note_offset=-2 <region> sample=a.wav key=60", { { { 70 }, 1 }, { { 60 }, 0 } } },
+        { "key",
+          "<region> sample=a.wav key=60 <region> sample=b.wav key=62",
+          { { { 60 }, 1 }, { { 62 }, 2 }, { { 61 }, 0 } } },
+        { "note names",
+          "<region> sample=a.wav lokey=c4 hikey=d4 <region> sample=c.wav key=c#4",
+          { { { 60 }, 1 }, { { 61 }, 5 }, { { 63 }, 0 } } },
+        { "velocity",
+          "<region> sample=a.wav lovel=1 hivel=63 <region> sample=b.wav lovel=64",
+          { { { 60, 63 }, 1 }, { { 60, 64 }, 2 } } },
+        { "group inherits",
+          "<group> key=60 <region> sample=a.wav <region> sample=b.wav <group> key=62 <region> sample=d.wav",
+          { { { 60 }, 3 }, { { 62 }, 8 } } },
+        { "header resets its level",
+          "<global> key=60 amp_veltrack=0 <group> lokey=61 hikey=61 <region> sample=a.wav <group> <region> sample=b.wav",
+          { { { 61 }, 1 }, { { 60 }, 2 } } },
+        { "octave and note offset",
+          "<control> octave_offset=1 note_offset=-2 <region> sample=a.wav key=60",
+          { { { 70 }, 1 }, { { 60 }, 0 } } },
     };
     for (const auto& c : cases)
     {
@@ -65,7 +77,8 @@ TEST_F (RegionChoice, KeysVelocitiesControllersAndKeyswitchesChooseRegions)
 
 TEST_F (RegionChoice, ControllerRangesFollowTheCurrentValue)
 {
-    ASSERT_TRUE (load ("<control> set_cc1=100 <region> sample=a.wav locc1=0 hicc1=63 <region> sample=b.wav locc1=64 hicc1=127"));
+    ASSERT_TRUE (
+        load ("<control> set_cc1=100 <region> sample=a.wav locc1=0 hicc1=63 <region> sample=b.wav locc1=64 hicc1=127"));
     EXPECT_EQ (levelOf (60), 2);
     player.cc (0, 1, 10);
     EXPECT_EQ (levelOf (60), 1);

@@ -44,7 +44,8 @@ TEST (SfzSamplePaths, DotDotResolvesAsTheSystemDoesAndOpensTheFileItChecked)
         { "a decoy where the letters lead", "<region> sample=../../s.wav", 0.25f },
         { "a default path through the link", "<control> default_path=../../samples/\n<region> sample=s.wav", 0.125f },
         { "more .. than the folder is deep", "<region> sample=" + fromRoot + "s.wav", 0.25f },
-        { "a default path with more .. than the folder is deep", "<control> default_path=" + fromRoot + "samples/\n<region> sample=s.wav", 0.125f },
+        { "a default path with more .. than the folder is deep",
+          "<control> default_path=" + fromRoot + "samples/\n<region> sample=s.wav", 0.125f },
         { "a FIFO where the path leads", "<region> sample=../../pipe.wav", std::nullopt },
         { "a FIFO where the letters lead", "<region> sample=../../fifo.wav", 0.5f },
     };

@@ -11,11 +11,12 @@ namespace nq::sfz::test
 {
 bool LogCapture::contains (const std::string& text) const
 {
-    return std::any_of (lines.begin(), lines.end(), [&text] (const std::string& line)
-                        { return line.find (text) != std::string::npos; });
+    return std::any_of (lines.begin(), lines.end(),
+                        [&text] (const std::string& line) { return line.find (text) != std::string::npos; });
 }
 
-void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate, WavLoop loop, int wavBits)
+void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate, WavLoop loop,
+                 int wavBits)
 {
     std::filesystem::create_directories (file.parent_path());
     std::filesystem::remove (file);
@@ -54,7 +55,10 @@ void writeText (const std::filesystem::path& file, const std::string& text)
     out << text;
 }
 
-std::vector<float> constant (int frames, float value) { return std::vector<float> (static_cast<std::size_t> (frames), value); }
+std::vector<float> constant (int frames, float value)
+{
+    return std::vector<float> (static_cast<std::size_t> (frames), value);
+}
 
 std::vector<float> ramp (int frames, float step)
 {
@@ -66,7 +70,8 @@ std::vector<float> ramp (int frames, float step)
 
 Channels render (Sfizz& player, int frames, int numOutputs)
 {
-    Channels out (static_cast<std::size_t> (2 * numOutputs), std::vector<float> (static_cast<std::size_t> (frames), 99.0f));
+    Channels out (static_cast<std::size_t> (2 * numOutputs),
+                  std::vector<float> (static_cast<std::size_t> (frames), 99.0f));
     std::vector<float*> pointers;
     for (auto& c : out)
         pointers.push_back (c.data());

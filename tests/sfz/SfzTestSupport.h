@@ -31,7 +31,8 @@ struct WavLoop
 };
 
 /** Writes a 32-bit float WAV (exact values) or a WAV of the bits given, or 24-bit FLAC for a ".flac" name; creates folders. */
-void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate = 48000.0, WavLoop loop = {}, int wavBits = 32);
+void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate = 48000.0,
+                 WavLoop loop = {}, int wavBits = 32);
 
 /** Writes text as bytes; creates folders. */
 void writeText (const std::filesystem::path& file, const std::string& text);

@@ -79,7 +79,8 @@ TEST (SfzText, ReadsEveryLineEndAndSkipsAByteOrderMark)
 {
     for (const std::string end : { "\r\n", "\n", "\r" })
     {
-        const auto sections = parse ("\xEF\xBB\xBF<group> lokey=1" + end + "<region> sample=a.wav" + end + "hikey=9" + end);
+        const auto sections =
+            parse ("\xEF\xBB\xBF<group> lokey=1" + end + "<region> sample=a.wav" + end + "hikey=9" + end);
         ASSERT_EQ (sections.size(), 3u);
         EXPECT_EQ (sections[1].header, Header::group);
         EXPECT_EQ (opcodesOf (sections[2]), (Pairs { { "sample", "a.wav" }, { "hikey", "9" } }));
@@ -88,9 +89,11 @@ TEST (SfzText, ReadsEveryLineEndAndSkipsAByteOrderMark)
 
 TEST (SfzText, DefinesSubstituteAndDirectivesCountOnlyAtLineStart)
 {
-    const auto sections = parse ("#define $KEY 60\n#define $KEYS 61\n<region> key=$KEY hikey=$KEYS sample=p #include \"x.sfz\"\n");
+    const auto sections =
+        parse ("#define $KEY 60\n#define $KEYS 61\n<region> key=$KEY hikey=$KEYS sample=p #include \"x.sfz\"\n");
     ASSERT_EQ (sections.size(), 2u);
-    EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "60" }, { "hikey", "61" }, { "sample", "p #include \"x.sfz\"" } }));
+    EXPECT_EQ (opcodesOf (sections[1]),
+               (Pairs { { "key", "60" }, { "hikey", "61" }, { "sample", "p #include \"x.sfz\"" } }));
 }
 
 TEST (SfzText, IncludesResolveAgainstTheMainFolderAndRefuseCyclesAndDepth)
@@ -109,7 +112,8 @@ TEST (SfzText, IncludesResolveAgainstTheMainFolderAndRefuseCyclesAndDepth)
 
     // A chain of 30 distinct files stops at the depth limit.
     for (int i = 0; i < 30; ++i)
-        writeText (folder / ("deep" + std::to_string (i) + ".sfz"), "<region> key=" + std::to_string (i) + "\n#include \"deep" + std::to_string (i + 1) + ".sfz\"\n");
+        writeText (folder / ("deep" + std::to_string (i) + ".sfz"),
+                   "<region> key=" + std::to_string (i) + "\n#include \"deep" + std::to_string (i + 1) + ".sfz\"\n");
     const auto deep = parse ("#include \"deep0.sfz\"", folder);
     EXPECT_EQ (deep.size(), 1u + SfzTextReader::maxIncludeDepth);
 }
@@ -134,7 +138,8 @@ TEST (SfzText, DefinesThatGrowPastTheTextBudgetRefuseTheWholeText)
     doubling += "<region> sample=$A\n";
     std::string chained = "#define $N0 xy\n";
     for (int i = 1; i <= 60; ++i)
-        chained += "#define $N" + std::to_string (i) + " $N" + std::to_string (i - 1) + "$N" + std::to_string (i - 1) + "\n";
+        chained +=
+            "#define $N" + std::to_string (i) + " $N" + std::to_string (i - 1) + "$N" + std::to_string (i - 1) + "\n";
     chained += "<region> sample=$N60\n";
     std::string manyLines = "#define $K " + std::string (10000, 'k') + "\n";
     for (int i = 0; i < 7000; ++i)
@@ -203,7 +208,8 @@ TEST (SfzText, IncludesThatFanOutStopAtTheIncludeLimit)
     std::filesystem::create_directories (folder / "folder.sfz");
 
     // Where every include fails, those failures fill the log before the limit is reached.
-    for (const auto& [name, limitShown] : { std::pair<std::string, bool> { "regions", true }, { "missing", false }, { "folders", false } })
+    for (const auto& [name, limitShown] :
+         { std::pair<std::string, bool> { "regions", true }, { "missing", false }, { "folders", false } })
     {
         SCOPED_TRACE (name);
         LogCapture log;
@@ -211,7 +217,9 @@ TEST (SfzText, IncludesThatFanOutStopAtTheIncludeLimit)
         ASSERT_GE (sections.size(), 2u);
         EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "0" } }));
         EXPECT_LE (sections.size(), 2u + SfzTextReader::maxIncludes);
-        EXPECT_EQ (log.contains ("SFZ: more than " + std::to_string (SfzTextReader::maxIncludes) + " #include, the rest are left out"), limitShown);
+        EXPECT_EQ (log.contains ("SFZ: more than " + std::to_string (SfzTextReader::maxIncludes) +
+                                 " #include, the rest are left out"),
+                   limitShown);
         // Every include that failed was tried, and logged: no more than the limit.
         EXPECT_LE (linesOfTheLoad (log), 2u + SfzTextReader::maxIncludes);
     }

@@ -87,18 +87,19 @@ TEST_F (Sound, EnvelopeStagesHaveTheirShapes)
 
 TEST_F (Sound, LoopsWrapSampleExactly)
 {
-    const auto frameAt = [] (float value)
-    { return static_cast<int> (std::lround (value * 65536.0f)); };
+    const auto frameAt = [] (float value) { return static_cast<int> (std::lround (value * 65536.0f)); };
 
     // Continuous: 0..199, then 100..199 again and again.
-    ASSERT_TRUE (load ("<region> sample=ramp.wav amp_veltrack=0 loop_mode=loop_continuous loop_start=100 loop_end=199"));
+    ASSERT_TRUE (
+        load ("<region> sample=ramp.wav amp_veltrack=0 loop_mode=loop_continuous loop_start=100 loop_end=199"));
     player.noteOn (0, 60, 127);
     auto out = render (player, 1000)[0];
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ (frameAt (out[static_cast<std::size_t> (i)]), i < 200 ? i : 100 + (i - 200) % 100) << i;
 
     // Sustain: loops while held, then runs on past the loop to the end.
-    ASSERT_TRUE (load ("<region> sample=ramp.wav amp_veltrack=0 loop_mode=loop_sustain loopstart=100 loopend=199 ampeg_release=10"));
+    ASSERT_TRUE (load (
+        "<region> sample=ramp.wav amp_veltrack=0 loop_mode=loop_sustain loopstart=100 loopend=199 ampeg_release=10"));
     player.noteOn (0, 60, 127);
     render (player, 250);
     player.noteOff (0, 60, 0);
@@ -127,8 +128,7 @@ TEST_F (Sound, LoopsWrapSampleExactly)
 
 TEST_F (Sound, PitchFollowsTransposeTuneAndTheWheel)
 {
-    const auto frameAt = [] (float value)
-    { return value * 65536.0f; };
+    const auto frameAt = [] (float value) { return value * 65536.0f; };
     const std::pair<std::string, double> cases[] = {
         { "transpose=12", 2.0 },
         { "tune=1200", 2.0 },
@@ -193,7 +193,8 @@ TEST_F (Sound, ModWheelCrossfadesBetweenLayers)
     ASSERT_TRUE (load ("<region> sample=one.wav amp_veltrack=0 xfin_locc1=0 xfin_hicc1=127"
                        " <region> sample=one.wav amp_veltrack=0 output=1 xfout_locc1=0 xfout_hicc1=127"));
     player.noteOn (0, 60, 127);
-    for (const auto& [cc, fadeIn, fadeOut] : { std::tuple { 0, 0.0f, 1.0f }, { 64, 0.7099f, 0.7043f }, { 127, 1.0f, 0.0f } })
+    for (const auto& [cc, fadeIn, fadeOut] :
+         { std::tuple { 0, 0.0f, 1.0f }, { 64, 0.7099f, 0.7043f }, { 127, 1.0f, 0.0f } })
     {
         player.cc (0, 1, cc);
         render (player, 256, 2);

@@ -91,8 +91,12 @@ TEST_F (Streaming, FreewheelingPlaysLongSamplesExactlyAcrossSeamsAndLoopWraps)
                 if (c.loopStart >= 0 && frame > c.loopEnd)
                     frame = c.loopStart;
                 const bool playing = frame < longFrames;
-                ASSERT_EQ (out[0][static_cast<std::size_t> (i)], playing ? left[static_cast<std::size_t> (frame)] : 0.0f) << "frame " << done + i;
-                ASSERT_EQ (out[1][static_cast<std::size_t> (i)], playing ? right[static_cast<std::size_t> (frame)] : 0.0f) << "frame " << done + i;
+                ASSERT_EQ (out[0][static_cast<std::size_t> (i)],
+                           playing ? left[static_cast<std::size_t> (frame)] : 0.0f)
+                    << "frame " << done + i;
+                ASSERT_EQ (out[1][static_cast<std::size_t> (i)],
+                           playing ? right[static_cast<std::size_t> (frame)] : 0.0f)
+                    << "frame " << done + i;
             }
         }
         EXPECT_EQ (player.getNumUnderruns(), 0);
@@ -118,13 +122,15 @@ TEST_F (Streaming, ANewStreamBeginsWithAShortReadAndPlaysOnExactly)
         render (player, 64);
         const float tolerance = file == "long.wav" ? 0.0f : 1.0f / 4194304.0f; // FLAC holds 24 bits
         for (int i = 0; i < frames; ++i)
-            ASSERT_NEAR (out[0][static_cast<std::size_t> (i)], left[static_cast<std::size_t> (i)], tolerance) << "frame " << i;
+            ASSERT_NEAR (out[0][static_cast<std::size_t> (i)], left[static_cast<std::size_t> (i)], tolerance)
+                << "frame " << i;
         // The stream's reads in turn: a short one, then full ones.
         ASSERT_EQ (StreamTrace::count.load(), static_cast<std::size_t> (StreamTrace::readsPerStream));
         for (int i = 0; i < StreamTrace::readsPerStream; ++i)
         {
             EXPECT_EQ (StreamTrace::records[static_cast<std::size_t> (i)].index, i);
-            EXPECT_EQ (StreamTrace::records[static_cast<std::size_t> (i)].frames, i == 0 ? StreamPool::firstReadFrames : StreamPool::chunkFrames);
+            EXPECT_EQ (StreamTrace::records[static_cast<std::size_t> (i)].frames,
+                       i == 0 ? StreamPool::firstReadFrames : StreamPool::chunkFrames);
         }
         EXPECT_EQ (player.getNumUnderruns(), 0);
     }
@@ -136,8 +142,7 @@ TEST_F (Streaming, LoadsAskForTheBytesAfterEachHeadOfPlainPcmFiles)
     writeAudio (folder / "short.wav", { constant (2 * static_cast<int> (headFrames), 0.5f) }, 48000.0, {}, 16);
     const auto layout = findPcmLayout (folder / "pcm24.wav");
     ASSERT_TRUE (layout.has_value());
-    const auto at = [&] (std::int64_t frame)
-    { return layout->dataOffset + frame * 6; };
+    const auto at = [&] (std::int64_t frame) { return layout->dataOffset + frame * 6; };
     struct Case
     {
         std::string file;
@@ -146,7 +151,8 @@ TEST_F (Streaming, LoadsAskForTheBytesAfterEachHeadOfPlainPcmFiles)
     const Case cases[] = {
         { "pcm24.wav", 0, at (headFrames), SampleData::prefetchFrames * 6 },
         { "pcm24.wav", 5000, at (5000 + headFrames), SampleData::prefetchFrames * 6 },
-        { "pcm24.wav", longFrames - 5000, at (longFrames - 5000 + headFrames), (5000 - headFrames) * 6 }, // up to the file's end
+        { "pcm24.wav", longFrames - 5000, at (longFrames - 5000 + headFrames),
+          (5000 - headFrames) * 6 }, // up to the file's end
         { "pcm24.wav", longFrames - 100, 0, 0 }, // the head reaches the end
         { "long.wav", 0, 0, 0 }, // float samples: JUCE reads them
         { "short.wav", 0, 0, 0 }, // held whole
@@ -172,7 +178,8 @@ TEST_F (Streaming, PlainPcmFilesStreamExactlyAsJuceReadsThem)
     {
         int bits, channels;
     };
-    const std::string loops[] = { "", "loop_mode=loop_continuous loop_start=1001 loop_end=30001", "offset=4097 loop_mode=loop_continuous loop_start=7 loop_end=35000" };
+    const std::string loops[] = { "", "loop_mode=loop_continuous loop_start=1001 loop_end=30001",
+                                  "offset=4097 loop_mode=loop_continuous loop_start=7 loop_end=35000" };
     player.setFreewheeling (true);
     for (const auto format : { Format { 24, 2 }, Format { 16, 1 }, Format { 16, 2 }, Format { 24, 1 } })
     {
@@ -195,7 +202,8 @@ TEST_F (Streaming, PlainPcmFilesStreamExactlyAsJuceReadsThem)
         {
             SCOPED_TRACE (name + " " + opcodes);
             ASSERT_TRUE (load ("<region> sample=" + name + " amp_veltrack=0 " + opcodes));
-            const auto loopStart = opcodes.empty() ? -1 : std::stoll (opcodes.substr (opcodes.find ("loop_start=") + 11));
+            const auto loopStart =
+                opcodes.empty() ? -1 : std::stoll (opcodes.substr (opcodes.find ("loop_start=") + 11));
             const auto loopEnd = opcodes.empty() ? -1 : std::stoll (opcodes.substr (opcodes.find ("loop_end=") + 9));
             long long frame = opcodes.rfind ("offset=", 0) == 0 ? 4097 : 0;
             player.noteOn (0, 60, 127);
@@ -208,7 +216,8 @@ TEST_F (Streaming, PlainPcmFilesStreamExactlyAsJuceReadsThem)
                         frame = loopStart;
                     const bool playing = frame < longFrames;
                     for (std::size_t c = 0; c < 2; ++c)
-                        ASSERT_EQ (out[c][static_cast<std::size_t> (i)], playing ? file[c][static_cast<std::size_t> (frame)] : 0.0f)
+                        ASSERT_EQ (out[c][static_cast<std::size_t> (i)],
+                                   playing ? file[c][static_cast<std::size_t> (frame)] : 0.0f)
                             << "channel " << c << ", frame " << done + i;
                 }
             }
@@ -222,8 +231,9 @@ TEST_F (Streaming, LoadsReadOnlyHeadsAndUnloadsFreeAllSampleMemory)
     const auto memoryBefore = SampleStatistics::headBytes.load();
     const auto readBefore = SampleStatistics::bytesReadByLoads.load();
     writeAudio (folder / "short.wav", { noise (100, 3) });
-    ASSERT_TRUE (load ("<region> sample=long.wav key=60 <region> sample=long.wav key=61 <region> sample=long.wav key=62 offset=9000"
-                       " <region> sample=short.wav key=70"));
+    ASSERT_TRUE (load (
+        "<region> sample=long.wav key=60 <region> sample=long.wav key=61 <region> sample=long.wav key=62 offset=9000"
+        " <region> sample=short.wav key=70"));
     // Two distinct (file, offset) heads of two channels and the short file whole, 32-bit samples.
     EXPECT_EQ (SampleStatistics::bytesReadByLoads.load() - readBefore, (2 * 2 * headFrames + 100) * 4);
     EXPECT_GE (SampleStatistics::headBytes.load() - memoryBefore, (2 * 2 * headFrames + 100) * 4);
@@ -260,10 +270,12 @@ TEST_F (Streaming, RegionsAtManyOffsetsShareHeadsAndPlayFromTheirOwn)
         for (int i = 0; i < regions; ++i)
         {
             const auto n = c.reversed ? regions - 1 - i : i;
-            sfz += "<region> sample=long.wav key=" + std::to_string (n % 60) + " offset=" + std::to_string (c.first + n * c.step) + "\n";
+            sfz += "<region> sample=long.wav key=" + std::to_string (n % 60) +
+                   " offset=" + std::to_string (c.first + n * c.step) + "\n";
         }
         for (std::size_t p = 0; p < std::size (probes); ++p)
-            sfz += "<region> sample=long.wav key=" + std::to_string (60 + p) + " offset=" + std::to_string (probes[p]) + "\n";
+            sfz += "<region> sample=long.wav key=" + std::to_string (60 + p) + " offset=" + std::to_string (probes[p]) +
+                   "\n";
 
         const auto memoryBefore = SampleStatistics::headBytes.load();
         const auto readBefore = SampleStatistics::bytesReadByLoads.load();
@@ -283,8 +295,10 @@ TEST_F (Streaming, RegionsAtManyOffsetsShareHeadsAndPlayFromTheirOwn)
             for (int i = 0; i < frames; ++i)
             {
                 const auto frame = static_cast<std::size_t> (probes[p] + i);
-                ASSERT_EQ (out[0][static_cast<std::size_t> (i)], frame < left.size() ? left[frame] : 0.0f) << "frame " << i;
-                ASSERT_EQ (out[1][static_cast<std::size_t> (i)], frame < right.size() ? right[frame] : 0.0f) << "frame " << i;
+                ASSERT_EQ (out[0][static_cast<std::size_t> (i)], frame < left.size() ? left[frame] : 0.0f)
+                    << "frame " << i;
+                ASSERT_EQ (out[1][static_cast<std::size_t> (i)], frame < right.size() ? right[frame] : 0.0f)
+                    << "frame " << i;
             }
         }
         EXPECT_EQ (player.getNumUnderruns(), 0);
@@ -305,7 +319,8 @@ TEST (HeadLoader, TheHeadsOfOneLoadStayWithinItsMemoryBound)
             bytes += static_cast<std::int64_t> ((s->head[0].size() + s->head[1].size()) * sizeof (float));
         return bytes;
     };
-    for (const std::int64_t bound : { std::int64_t (0), std::int64_t (100) << 10, std::int64_t (300) << 10, HeadLoader::defaultMaxBytes })
+    for (const std::int64_t bound :
+         { std::int64_t (0), std::int64_t (100) << 10, std::int64_t (300) << 10, HeadLoader::defaultMaxBytes })
     {
         SCOPED_TRACE (bound);
         HeadLoader loader (bound);
@@ -350,7 +365,8 @@ TEST (HeadLoader, TheHeadsOfOneLoadStayWithinItsMemoryBound)
 
 TEST_F (Streaming, RepeatedLoadsWithRunningStreamsStayConsistent)
 {
-    const std::string sfz = "<region> sample=long.wav lokey=0 hikey=127 loop_mode=loop_continuous loop_start=100 loop_end=39000";
+    const std::string sfz =
+        "<region> sample=long.wav lokey=0 hikey=127 loop_mode=loop_continuous loop_start=100 loop_end=39000";
     for (int cycle = 0; cycle < 200; ++cycle)
     {
         ASSERT_TRUE (load (sfz));
@@ -366,8 +382,9 @@ TEST_F (Streaming, RepeatedLoadsWithRunningStreamsStayConsistent)
 
 TEST_F (Streaming, TheRenderThreadNeitherAllocatesNorReadsFiles)
 {
-    ASSERT_TRUE (load ("<region> sample=long.wav lokey=0 hikey=127 loop_mode=loop_continuous loop_start=100 loop_end=39000"
-                       " <region> sample=long.wav trigger=release key=60 <region> sample=long.wav on_locc64=64 on_hicc64=127"));
+    ASSERT_TRUE (
+        load ("<region> sample=long.wav lokey=0 hikey=127 loop_mode=loop_continuous loop_start=100 loop_end=39000"
+              " <region> sample=long.wav trigger=release key=60 <region> sample=long.wav on_locc64=64 on_hicc64=127"));
     render (player, 64); // first use of every lazily set up piece
     const auto readsBefore = readCallsOfThisThread();
     const auto readsOfAProbe = readCallsOfThisThread() - readsBefore;
@@ -435,14 +452,13 @@ TEST (StreamPool, ReadsAreShortForNewStreamsAndBoundedByRingAndSegment)
     const Case cases[] = {
         { 0, 100000, 100000, first }, // nothing in the ring yet
         { 0, 100000, 300, 300 }, // a short loop or the sample's end
-        { 0, 1000, 100000, 1000 },
-        { first, 100000, 100000, chunk }, // once started, full reads
-        { 50000, 5000, 100000, 5000 },
-        { 50000, 100000, 10, 10 },
+        { 0, 1000, 100000, 1000 },     { first, 100000, 100000, chunk }, // once started, full reads
+        { 50000, 5000, 100000, 5000 }, { 50000, 100000, 10, 10 },
     };
     static_assert (first < chunk);
     for (const auto& c : cases)
-        EXPECT_EQ (StreamPool::readSize (c.written, c.freeFrames, c.toSegmentEnd), c.expected) << c.written << " " << c.freeFrames << " " << c.toSegmentEnd;
+        EXPECT_EQ (StreamPool::readSize (c.written, c.freeFrames, c.toSegmentEnd), c.expected)
+            << c.written << " " << c.freeFrames << " " << c.toSegmentEnd;
 }
 
 TEST (StreamPool, ServesTheStreamClosestToRunningDryFirst)
@@ -470,7 +486,8 @@ TEST (StreamPool, ServesTheStreamClosestToRunningDryFirst)
     started->requestGen = 2; // a voice has just started: no worker has taken it up yet
     auto idle = std::make_unique<StreamSlot> (static_cast<int> (ring)); // no voice
 
-    std::vector<StreamSlot*> slots { comfortable.get(), full.get(), low.get(), ended.get(), lower.get(), started.get(), idle.get() };
+    std::vector<StreamSlot*> slots { comfortable.get(), full.get(),    low.get(), ended.get(),
+                                     lower.get(),       started.get(), idle.get() };
     auto choice = StreamPool::mostUrgent (slots);
     EXPECT_EQ (choice.slot, started.get());
     EXPECT_EQ (choice.waiting, 4);

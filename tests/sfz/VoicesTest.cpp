@@ -64,12 +64,18 @@ TEST_F (Voices, ChokedVoicesLeaveAsTheirOffModeSays)
         bool noteReleased; // a drummer's short note: the key is up before the choke
         bool fades; // fades by its release (0.1 s) rather than within 64 samples
     };
-    const Case cases[] { { "one_shot", "normal", true, true }, { "one_shot", "normal", false, true }, { "no_loop", "normal", false, true }, { "loop_continuous", "normal", false, true }, { "one_shot", "fast", true, false }, { "no_loop", "fast", false, false } };
+    const Case cases[] { { "one_shot", "normal", true, true }, { "one_shot", "normal", false, true },
+                         { "no_loop", "normal", false, true }, { "loop_continuous", "normal", false, true },
+                         { "one_shot", "fast", true, false },  { "no_loop", "fast", false, false } };
     player.setFreewheeling (true); // long blocks wait for the streamed part of the sample
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::string (c.loopMode) + " off_mode=" + c.offMode + (c.noteReleased ? " after its note-off" : ""));
-        ASSERT_TRUE (load (std::string ("<region> sample=one.wav key=46 group=1 off_by=2 amp_veltrack=0 ampeg_release=0.1 loop_mode=") + c.loopMode + " off_mode=" + c.offMode + " <region> sample=one.wav key=42 group=2 amp_veltrack=0 output=1"));
+        SCOPED_TRACE (std::string (c.loopMode) + " off_mode=" + c.offMode +
+                      (c.noteReleased ? " after its note-off" : ""));
+        ASSERT_TRUE (load (
+            std::string (
+                "<region> sample=one.wav key=46 group=1 off_by=2 amp_veltrack=0 ampeg_release=0.1 loop_mode=") +
+            c.loopMode + " off_mode=" + c.offMode + " <region> sample=one.wav key=42 group=2 amp_veltrack=0 output=1"));
         player.noteOn (0, 46, 127);
         if (c.noteReleased)
             player.noteOff (10, 46, 0);
@@ -169,10 +175,11 @@ TEST_F (Voices, TheSamplerTracksTextLoadsWithItsUnquotedPaths)
 {
     writeAudio (folder / "Audio/Kick drum ä.wav", { constant (100, 0.5f) });
     writeAudio (folder / "Audio/a=b.wav", { constant (100, 0.25f) });
-    const std::string text = "// Von Tolvane erzeugt (Sampler-Spur). \xC3\x84nderungen hier gehen beim n\xC3\xA4"
-                             "chsten Ablegen verloren.\r\n"
-                             "<region> sample=../Audio/Kick drum \xC3\xA4.wav key=36 loop_mode=one_shot ampeg_release=0.05\r\n"
-                             "<region> sample=../Audio/a=b.wav lokey=0 hikey=127 pitch_keycenter=60 ampeg_release=0.3\r\n";
+    const std::string text =
+        "// Von Tolvane erzeugt (Sampler-Spur). \xC3\x84nderungen hier gehen beim n\xC3\xA4"
+        "chsten Ablegen verloren.\r\n"
+        "<region> sample=../Audio/Kick drum \xC3\xA4.wav key=36 loop_mode=one_shot ampeg_release=0.05\r\n"
+        "<region> sample=../Audio/a=b.wav lokey=0 hikey=127 pitch_keycenter=60 ampeg_release=0.3\r\n";
     writeText (folder / "Sampler/Drums-1.sfz", text);
     ASSERT_TRUE (player.loadSfzFile ((folder / "Sampler/Drums-1.sfz").string()));
     EXPECT_EQ (player.getNumRegions(), 2);
@@ -184,8 +191,9 @@ TEST_F (Voices, SamplesResolveThroughDefaultPathIncludesAndCase)
 {
     writeAudio (folder / "Library/Samples/Piano/C4.wav", { constant (100, 0.5f) });
     writeText (folder / "Library/parts/keys.sfz", "<region> sample=$DIR\\c4.WAV key=60\n");
-    writeText (folder / "Library/main.sfz", "#define $DIR piano\n<control> default_path=samples/\n#include \"parts/keys.sfz\"\n"
-                                            "<control>\n<region> sample=Samples/Piano/C4.wav key=62\n");
+    writeText (folder / "Library/main.sfz",
+               "#define $DIR piano\n<control> default_path=samples/\n#include \"parts/keys.sfz\"\n"
+               "<control>\n<region> sample=Samples/Piano/C4.wav key=62\n");
     ASSERT_TRUE (player.loadSfzFile ((folder / "Library/main.sfz").string()));
     EXPECT_EQ (player.getNumRegions(), 2);
     EXPECT_NEAR (playNote (player, 60)[10], 0.5f * std::pow (127.0f / 127.0f, 2.0f), 1e-5f);
@@ -209,8 +217,9 @@ TEST_F (Voices, UnusableSamplesDropTheirRegions)
             bytes[static_cast<std::size_t> (4 + i)] = static_cast<char> (riffSize >> (8 * i));
         writeText (folder / "huge-chunk.wav", bytes);
     }
-    EXPECT_FALSE (load ("<region> sample=garbage.wav <region> sample=folder.wav <region> sample=fifo.wav <region> sample=empty.wav"
-                        " <region> sample=broken \xC3\xA4\xC3.wav <region> sample=huge-chunk.wav"));
+    EXPECT_FALSE (load (
+        "<region> sample=garbage.wav <region> sample=folder.wav <region> sample=fifo.wav <region> sample=empty.wav"
+        " <region> sample=broken \xC3\xA4\xC3.wav <region> sample=huge-chunk.wav"));
     EXPECT_EQ (player.getNumRegions(), 0);
     EXPECT_TRUE (load ("<region> sample=fifo.wav <region> sample=one.wav"));
     EXPECT_EQ (player.getNumRegions(), 1);

@@ -7,7 +7,8 @@
 
 namespace nq::test
 {
-pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput, int closeInChild, const std::string& errorFile, int keepInChild)
+pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput, int closeInChild,
+                         const std::string& errorFile, int keepInChild)
 {
     if (args.empty())
         return -1;

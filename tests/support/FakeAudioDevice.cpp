@@ -104,9 +104,11 @@ FakeDeviceType::FakeDeviceType (FakeDeviceSetup setupToUse, bool hasDevice)
 {
 }
 
-FakeDeviceType::FakeDeviceType (juce::StringArray ins, juce::StringArray outs, juce::Array<double> rates, bool hasDevice)
-    : FakeDeviceType (FakeDeviceSetup { .inputs = std::move (ins), .outputs = std::move (outs), .rates = std::move (rates) },
-                      hasDevice)
+FakeDeviceType::FakeDeviceType (juce::StringArray ins, juce::StringArray outs, juce::Array<double> rates,
+                                bool hasDevice)
+    : FakeDeviceType (
+          FakeDeviceSetup { .inputs = std::move (ins), .outputs = std::move (outs), .rates = std::move (rates) },
+          hasDevice)
 {
 }
 
@@ -123,9 +125,11 @@ juce::AudioIODevice* FakeDeviceType::createDevice (const juce::String& out, cons
     return lastCreated;
 }
 
-bool openFakeDevice (juce::AudioDeviceManager& manager, juce::StringArray ins, juce::StringArray outs, juce::Array<double> rates)
+bool openFakeDevice (juce::AudioDeviceManager& manager, juce::StringArray ins, juce::StringArray outs,
+                     juce::Array<double> rates)
 {
-    manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (std::move (ins), std::move (outs), std::move (rates)));
+    manager.addAudioDeviceType (
+        std::make_unique<FakeDeviceType> (std::move (ins), std::move (outs), std::move (rates)));
     manager.setCurrentAudioDeviceType ("Fake", true);
     return manager.getCurrentAudioDevice() != nullptr;
 }

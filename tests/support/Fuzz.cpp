@@ -14,16 +14,13 @@ std::uint64_t TextDamage::next()
     return state * 2685821657736338717ull;
 }
 
-std::uint64_t TextDamage::below (std::uint64_t bound)
-{
-    return bound == 0 ? 0 : next() % bound;
-}
+std::uint64_t TextDamage::below (std::uint64_t bound) { return bound == 0 ? 0 : next() % bound; }
 
 std::string TextDamage::damage (const std::string& original)
 {
     static constexpr std::array<std::string_view, 22> fragments {
-        "<", ">", "/>", "</", "<a>", "</a>", "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "<!DOCTYPE x [",
-        "]>", "\"", "'", "=\"", "{", "}", "[", "]", "\\"
+        "<",  ">",  "/>", "</",  "<a>", "</a>", "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "<!DOCTYPE x [",
+        "]>", "\"", "'",  "=\"", "{",   "}",    "[",    "]",   "\\"
     };
 
     auto text = original;
@@ -37,12 +34,8 @@ std::string TextDamage::damage (const std::string& original)
                 if (!text.empty())
                     text[below (text.size())] = static_cast<char> (below (256));
                 break;
-            case 1:
-                text.erase (at, below (32));
-                break;
-            case 2:
-                text.insert (at, text.substr (below (text.size() + 1), below (64)));
-                break;
+            case 1: text.erase (at, below (32)); break;
+            case 2: text.insert (at, text.substr (below (text.size() + 1), below (64))); break;
             case 3:
             {
                 // a run of one fragment, sometimes long enough to reach any nesting bound
@@ -54,12 +47,8 @@ std::string TextDamage::damage (const std::string& original)
                 text.insert (at, run);
                 break;
             }
-            case 4:
-                text.resize (at);
-                break;
-            default:
-                text.insert (at, 1, static_cast<char> (below (256)));
-                break;
+            case 4: text.resize (at); break;
+            default: text.insert (at, 1, static_cast<char> (below (256))); break;
         }
     }
     return text;

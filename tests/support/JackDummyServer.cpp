@@ -23,7 +23,8 @@ constexpr double startupLimitSeconds = 30.0;
 /** A lock file of this user's test programs, the same wherever their home folders are. */
 int openLockFile (const std::string& name)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("nq-jackd-" + std::to_string (getuid()) + "-" + name + ".lock");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("nq-jackd-" + std::to_string (getuid()) + "-" + name + ".lock");
     return ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
 
@@ -105,7 +106,8 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 }
 } // namespace
 
-JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate, const juce::File& logFile)
+JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate,
+                                  const juce::File& logFile)
     : numInputs (inputs), numOutputs (outputs), frames (blockSize), rate (sampleRate)
 {
     const auto taken = takeServerSlot();
@@ -117,14 +119,28 @@ JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool r
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
     // a client on a busy machine may be late by far more than the default half second
-    juce::StringArray args { "jackd", "-t", "10000", "-n", name, "-d", "dummy",
-                             "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", juce::String (sampleRate), "-p", juce::String (blockSize) };
+    juce::StringArray args { "jackd",
+                             "-t",
+                             "10000",
+                             "-n",
+                             name,
+                             "-d",
+                             "dummy",
+                             "-C",
+                             juce::String (inputs),
+                             "-P",
+                             juce::String (outputs),
+                             "-r",
+                             juce::String (sampleRate),
+                             "-p",
+                             juce::String (blockSize) };
     if (!realtime)
         args.insert (1, "--no-realtime");
     std::vector<std::string> argv;
     for (auto& a : args)
         argv.push_back (a.toStdString());
-    pid = startChildProcess (argv, true, -1, logFile == juce::File() ? std::string() : logFile.getFullPathName().toStdString(), slot);
+    pid = startChildProcess (argv, true, -1,
+                             logFile == juce::File() ? std::string() : logFile.getFullPathName().toStdString(), slot);
     if (pid < 0)
         return;
 
@@ -199,6 +215,7 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     if (device != nullptr && device->isPlaying())
         return {};
     return device == nullptr ? juce::String ("no JACK device was made")
-                             : "the JACK device \"" + device->getName() + "\" does not run (" + (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
+                             : "the JACK device \"" + device->getName() + "\" does not run (" +
+                                   (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
 }
 } // namespace nq::test

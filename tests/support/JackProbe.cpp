@@ -53,7 +53,8 @@ int JackProbe::processCallback (unsigned int frames, void* self)
     auto& probe = *static_cast<JackProbe*> (self);
     for (int i = 0; i < probe.numPorts; ++i)
     {
-        auto* data = static_cast<const float*> (jack_port_get_buffer (static_cast<jack_port_t*> (probe.ports[(size_t)i]), frames));
+        auto* data = static_cast<const float*> (
+            jack_port_get_buffer (static_cast<jack_port_t*> (probe.ports[(size_t)i]), frames));
         float peak = probe.peaks[(size_t)i].load (std::memory_order_relaxed);
         for (unsigned int n = 0; n < frames; ++n)
             peak = std::max (peak, std::abs (data[n]));

@@ -36,7 +36,8 @@ LocalHttpServer::LocalHttpServer() : juce::Thread ("Test HTTP")
 LocalHttpServer::LocalHttpServer (int status, const juce::String& jsonBody) : LocalHttpServer()
 {
     const juce::ScopedLock sl (lock);
-    everyPath = Response { status, juce::MemoryBlock (jsonBody.toRawUTF8(), jsonBody.getNumBytesAsUTF8()), true, "application/json" };
+    everyPath = Response { status, juce::MemoryBlock (jsonBody.toRawUTF8(), jsonBody.getNumBytesAsUTF8()), true,
+                           "application/json" };
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -97,7 +98,8 @@ void LocalHttpServer::answer (juce::StreamingSocket& client)
         const juce::ScopedLock sl (lock);
         lines.add (text.upToFirstOccurrenceOf ("\r\n", false, false));
     }
-    const auto response = responseFor (text.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false));
+    const auto response =
+        responseFor (text.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false));
 
     juce::String header = "HTTP/1.1 " + juce::String (response.status) + " " + reasonPhrase (response.status) + "\r\n";
     if (response.contentType.isNotEmpty())

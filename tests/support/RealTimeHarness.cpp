@@ -34,7 +34,8 @@ std::size_t heapTrafficWhileProcessing (juce::AudioProcessor& processor, const R
     processor.setRateAndBufferSizeDetails (run.sampleRate, run.blockSize);
     processor.prepareToPlay (run.sampleRate, run.blockSize);
 
-    const int channels = std::max (2, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
+    const int channels =
+        std::max (2, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
     juce::AudioBuffer<float> buffer (channels, run.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);

@@ -15,7 +15,8 @@ std::expected<juce::PluginDescription, juce::String> Vst3Host::describe (const j
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
     if (found.size() != 1)
-        return std::unexpected ("expected one plug-in class in " + bundle.getFileName() + ", found " + juce::String (found.size()));
+        return std::unexpected ("expected one plug-in class in " + bundle.getFileName() + ", found " +
+                                juce::String (found.size()));
     return *found[0];
 }
 

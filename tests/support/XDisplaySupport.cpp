@@ -27,10 +27,9 @@ void prepareXDisplay()
     static Display* keptOpen = XOpenDisplay (nullptr);
     if (keptOpen == nullptr)
         return;
-    static const char* const atoms[] = {
-        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_CHANGE_STATE",
-        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"
-    };
+    static const char* const atoms[] = { "WM_PROTOCOLS",        "WM_DELETE_WINDOW", "WM_TAKE_FOCUS",
+                                         "_NET_WM_PING",        "WM_CHANGE_STATE",  "WM_STATE",
+                                         "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",    "_NET_WM_STATE_HIDDEN" };
     for (const char* atom : atoms)
         XInternAtom (keptOpen, atom, False);
     XSync (keptOpen, False);

@@ -15,7 +15,9 @@ using AutomationTest = test::PlaybackTest;
 
 TEST (AutomationCurveShape, SegmentsFollowTheirShape)
 {
-    const AutomationCurvePoint points[] = { { 1.0, 0.0f, 0.0f }, { 2.0, 1.0f, 1.0f }, { 3.0, 0.0f, -1.0f }, { 4.0, 1.0f, 0.0f } };
+    const AutomationCurvePoint points[] = {
+        { 1.0, 0.0f, 0.0f }, { 2.0, 1.0f, 1.0f }, { 3.0, 0.0f, -1.0f }, { 4.0, 1.0f, 0.0f }
+    };
     struct Row
     {
         double time;

@@ -33,34 +33,24 @@ TEST_F (AuxSendTest, SendsFeedTheirReturnsAndLoopsStaySilent)
         float expected;
     };
     const std::vector<Row> rows = {
-        { "post-fader send", [] (Tracks& t)
-          { test::PlaybackTest::volumeOf (*t.a).setVolumeDb (halfDb); },
+        { "post-fader send", [] (Tracks& t) { test::PlaybackTest::volumeOf (*t.a).setVolumeDb (halfDb); },
           0.25f + 0.25f + 0.125f },
-        { "pre-fader send", [&] (Tracks& t)
+        { "pre-fader send",
+          [&] (Tracks& t)
           {
               t.send->state.getParent().moveChild (t.send->state.getParent().indexOf (t.send->state), 0, nullptr);
               test::PlaybackTest::volumeOf (*t.a).setVolumeDb (halfDb);
           },
           0.25f + 0.5f + 0.125f },
-        { "send level", [] (Tracks& t)
-          { t.send->setGainDb (halfDb); },
-          0.5f + 0.25f + 0.125f },
-        { "send level held at +6 dB", [] (Tracks& t)
-          { t.send->setGainDb (20.0f); },
+        { "send level", [] (Tracks& t) { t.send->setGainDb (halfDb); }, 0.5f + 0.25f + 0.125f },
+        { "send level held at +6 dB", [] (Tracks& t) { t.send->setGainDb (20.0f); },
           0.5f + 0.5f * juce::Decibels::decibelsToGain (6.0f) + 0.125f },
-        { "muted source sends nothing", [] (Tracks& t)
-          { t.a->setMute (true); },
-          0.125f },
-        { "muted return", [] (Tracks& t)
-          { t.fx->setMute (true); },
-          0.5f + 0.125f },
-        { "solo of the source keeps its return", [] (Tracks& t)
-          { t.a->setSolo (true); },
-          0.5f + 0.5f },
-        { "a return sending to its own bus", [&] (Tracks& t)
-          { addSend (*t.fx, 0, -1); },
-          0.5f + 0.5f + 0.125f },
-        { "two returns sending to each other", [&] (Tracks& t)
+        { "muted source sends nothing", [] (Tracks& t) { t.a->setMute (true); }, 0.125f },
+        { "muted return", [] (Tracks& t) { t.fx->setMute (true); }, 0.5f + 0.125f },
+        { "solo of the source keeps its return", [] (Tracks& t) { t.a->setSolo (true); }, 0.5f + 0.5f },
+        { "a return sending to its own bus", [&] (Tracks& t) { addSend (*t.fx, 0, -1); }, 0.5f + 0.5f + 0.125f },
+        { "two returns sending to each other",
+          [&] (Tracks& t)
           {
               addSend (*t.fx, 1, -1); // accepted: FX feeds FX2
               addSend (*t.fx2, 0, -1); // would close the loop: silent

@@ -19,8 +19,9 @@ protected:
         PlaybackTest::SetUp();
         auto& manager = engine->getPluginManager();
         previousCreate = manager.createPluginInstance;
-        manager.createPluginInstance = [previous = previousCreate] (const juce::PluginDescription& d, double rate, int block,
-                                                                    juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
+        manager.createPluginInstance =
+            [previous = previousCreate] (const juce::PluginDescription& d, double rate, int block,
+                                         juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
         {
             if (d.pluginFormatName == "NQ")
                 return d.uniqueId == Processor::uniqueId ? std::make_unique<Processor>() : nullptr;

@@ -23,7 +23,8 @@ juce::String spans (const ClipTrack& track)
 {
     juce::StringArray parts;
     for (auto* c : track.getClips())
-        parts.add (juce::String (c->getStart()) + "-" + juce::String (c->getEnd()) + "@" + juce::String (c->getOffset()));
+        parts.add (juce::String (c->getStart()) + "-" + juce::String (c->getEnd()) + "@" +
+                   juce::String (c->getOffset()));
     return parts.joinIntoString (" ");
 }
 
@@ -31,7 +32,8 @@ void writeSilentWav (const juce::File& file, double sampleRate, int samples)
 {
     file.deleteFile(); // the stream would append to an existing file
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 1, 16, {}, 0));
     ASSERT_NE (writer, nullptr);
     juce::AudioBuffer<float> buffer (1, samples);
     buffer.clear();
@@ -105,7 +107,8 @@ TEST_F (ClipEditTest, MidiClipTimesFollowTheTempoAndMergeKeepsNotesWhereTheySoun
     EXPECT_DOUBLE_EQ (a->getTimeOfContentBeat (0.0), 4.0);
     EXPECT_DOUBLE_EQ (b->getTimeOfContentBeat (1.5), 8.25);
 
-    auto playback = MidiList::createDefaultPlaybackMidiSequence (a->getSequence(), *a, MidiList::TimeBase::seconds, false);
+    auto playback =
+        MidiList::createDefaultPlaybackMidiSequence (a->getSequence(), *a, MidiList::TimeBase::seconds, false);
     ASSERT_EQ (playback.getNumEvents(), 4);
     EXPECT_DOUBLE_EQ (playback.getEventTime (3), 6.0); // the late note is cut at the clip's end
 
@@ -120,12 +123,16 @@ TEST_F (ClipEditTest, MidiClipTimesFollowTheTempoAndMergeKeepsNotesWhereTheySoun
 
     juce::StringArray notes;
     for (auto* n : merged->getSequence().getNotes())
-        notes.add (juce::String (n->getNoteNumber()) + "@" + juce::String (merged->getTimeOfContentBeat (n->getStartBeat())) + "+" + juce::String (n->getLengthBeats()));
+        notes.add (juce::String (n->getNoteNumber()) + "@" +
+                   juce::String (merged->getTimeOfContentBeat (n->getStartBeat())) + "+" +
+                   juce::String (n->getLengthBeats()));
     EXPECT_EQ (notes.joinIntoString (" "), "60@4+1 61@5.75+0.5 63@8.25+0.5");
     ASSERT_EQ (merged->getSequence().getControllerEvents().size(), 1);
-    EXPECT_DOUBLE_EQ (merged->getTimeOfContentBeat (merged->getSequence().getControllerEvents()[0]->getBeatPosition()), 8.125);
+    EXPECT_DOUBLE_EQ (merged->getTimeOfContentBeat (merged->getSequence().getControllerEvents()[0]->getBeatPosition()),
+                      8.125);
 
-    auto* other = edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr)->insertMIDIClip ("C", { 0.0, 1.0 }, nullptr);
+    auto* other = edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr)
+                      ->insertMIDIClip ("C", { 0.0, 1.0 }, nullptr);
     EXPECT_FALSE (mergeMidiClips ({ merged, other }, nullptr).wasOk());
 }
 

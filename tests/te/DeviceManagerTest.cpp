@@ -13,7 +13,8 @@ namespace
 struct SplitBehaviour : test::ManualDevicesBehaviour
 {
     bool isDescriptionOfWaveDevicesSupported() override { return true; }
-    void describeWaveDevices (std::vector<WaveDeviceDescription>& list, juce::AudioIODevice& device, bool isInput) override
+    void describeWaveDevices (std::vector<WaveDeviceDescription>& list, juce::AudioIODevice& device,
+                              bool isInput) override
     {
         // One mono device per channel, so the hook's choice is visible.
         auto count = isInput ? device.getInputChannelNames().size() : device.getOutputChannelNames().size();
@@ -39,7 +40,8 @@ juce::String settingsFor (const juce::String& engineName, Run run)
 
 struct Fixture
 {
-    explicit Fixture (const juce::String& name, std::unique_ptr<EngineBehaviour> behaviour = std::make_unique<test::ManualDevicesBehaviour>(),
+    explicit Fixture (const juce::String& name,
+                      std::unique_ptr<EngineBehaviour> behaviour = std::make_unique<test::ManualDevicesBehaviour>(),
                       bool withDevice = true, Run run = Run::first)
         : engine (settingsFor (name, run), nullptr, std::move (behaviour))
     {
@@ -273,8 +275,8 @@ TEST (DeviceManager, RecordingSettingsOfInputsAreKeptAndCheckedNextRun)
     EXPECT_EQ (input->getOutputFormat(), "FLAC file");
     EXPECT_EQ (input->getBitDepth(), 16);
     EXPECT_EQ (input->getMergeMode(), WaveInputDevice::MergeMode::replace);
-    EXPECT_EQ (WaveInputDevice::getMergeModeNames(),
-               (juce::StringArray { "Overlay newly recorded clips onto edit", "Replace old clips in edit with new ones" }));
+    EXPECT_EQ (WaveInputDevice::getMergeModeNames(), (juce::StringArray { "Overlay newly recorded clips onto edit",
+                                                                          "Replace old clips in edit with new ones" }));
     auto* keys = dynamic_cast<MidiInputDevice*> (f.devices().findInputDeviceForID ("vmidiin:Keys"));
     ASSERT_NE (keys, nullptr);
     EXPECT_TRUE (keys->isMergingRecordings());

@@ -22,7 +22,8 @@ juce::String deeplyNested (const juce::String& hiding)
 {
     // Closing tags hidden in markup the parser skips must not cancel the real ones.
     const int levels = maxEditNesting * 3;
-    return "<EDIT>" + hiding + juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels) + "</EDIT>";
+    return "<EDIT>" + hiding + juce::String::repeatedString ("<a>", levels) +
+           juce::String::repeatedString ("</a>", levels) + "</EDIT>";
 }
 } // namespace
 

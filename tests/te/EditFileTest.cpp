@@ -63,17 +63,21 @@ void fillWithEveryNodeType (Edit& edit)
     plugin.appendChild (instance, nullptr);
     juce::ValueTree curve ("AUTOMATIONCURVE");
     curve.setProperty ("paramID", "gain", nullptr);
-    curve.appendChild (juce::ValueTree ("POINT").setProperty ("t", 1.0, nullptr).setProperty ("v", 0.5, nullptr), nullptr);
+    curve.appendChild (juce::ValueTree ("POINT").setProperty ("t", 1.0, nullptr).setProperty ("v", 0.5, nullptr),
+                       nullptr);
     plugin.appendChild (curve, nullptr);
     audio->getPluginList().insertPlugin (plugin, 0);
 
     juce::ValueTree inputs = edit.state.getOrCreateChildWithName ("INPUTDEVICES", &um);
     juce::ValueTree input ("INPUTDEVICE");
     input.setProperty ("name", "all_midi_in", nullptr);
-    input.appendChild (juce::ValueTree ("INPUTDEVICEDESTINATION").setProperty ("targetID", audio->itemID.toString(), nullptr), nullptr);
+    input.appendChild (
+        juce::ValueTree ("INPUTDEVICEDESTINATION").setProperty ("targetID", audio->itemID.toString(), nullptr),
+        nullptr);
     inputs.appendChild (input, &um);
 
-    auto* wave = audio->insertWaveClip ("Take", edit.getProjectFolder().getChildFile ("Audio/take.wav"), { { 1.0, 5.0 }, 0.5 }, false);
+    auto* wave = audio->insertWaveClip ("Take", edit.getProjectFolder().getChildFile ("Audio/take.wav"),
+                                        { { 1.0, 5.0 }, 0.5 }, false);
     wave->setFadeIn (0.25);
     wave->setFadeOut (0.5);
     wave->setGainDB (-3.0f);
@@ -190,7 +194,8 @@ TEST_F (EditFileTest, DamagedForeignOrMissingFilesAreRefusedAndChangeNothing)
         { "empty", " ", core::ErrorCode::unsupportedContent },
         { "foreign", "<?xml version=\"1.0\"?><PRESET name=\"x\"/>", core::ErrorCode::unsupportedContent },
         { "missing", {}, core::ErrorCode::notFound },
-        { "nested too deeply", "<EDIT>" + juce::String::repeatedString ("<a>", 100000), core::ErrorCode::unsupportedContent },
+        { "nested too deeply", "<EDIT>" + juce::String::repeatedString ("<a>", 100000),
+          core::ErrorCode::unsupportedContent },
     };
 
     for (auto& c : cases)
@@ -295,8 +300,7 @@ TEST_F (EditFileTest, FlushedStateAndMidiMappingsReachTheFile)
     mappings.addMapping ({ 74, 1, "1006", "cutoff" });
     mappings.removeMapping (5); // out of range: nothing happens
     mappings.saveToEdit();
-    auto handle = edit->addStateFlusher ([this]
-                                         { edit->state.setProperty ("nqFlushed", true, nullptr); });
+    auto handle = edit->addStateFlusher ([this] { edit->state.setProperty ("nqFlushed", true, nullptr); });
     ASSERT_TRUE (EditFileOperations (*edit).save (false, true, false));
     edit->removeStateFlusher (handle);
 

@@ -24,9 +24,10 @@ protected:
     void SetUp() override
     {
         test::forgetEngineSettings ("NqTeEditDevices"); // virtual MIDI inputs of an earlier test
-        engine = std::make_unique<Engine> ("NqTeEditDevices", nullptr, std::make_unique<test::ManualDevicesBehaviour>());
-        engine->getDeviceManager().getAudioDeviceManager().addAudioDeviceType (
-            std::make_unique<test::FakeDeviceType> (juce::StringArray { "in1", "in2", "in3", "in4" }, juce::StringArray { "o1", "o2" }));
+        engine =
+            std::make_unique<Engine> ("NqTeEditDevices", nullptr, std::make_unique<test::ManualDevicesBehaviour>());
+        engine->getDeviceManager().getAudioDeviceManager().addAudioDeviceType (std::make_unique<test::FakeDeviceType> (
+            juce::StringArray { "in1", "in2", "in3", "in4" }, juce::StringArray { "o1", "o2" }));
         engine->getDeviceManager().initialise();
         edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
         edit->ensureNumberOfAudioTracks (2);

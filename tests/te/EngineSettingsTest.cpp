@@ -112,13 +112,14 @@ TEST_P (UnreadableSettingsFile, StartsEmptyKeepsTheOldFileAsideAndWritesAgain)
     EXPECT_EQ (static_cast<int> (reread.getPropertyItem (SettingID::invalid, "nqAutosaveSeconds")), 60);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, UnreadableSettingsFile,
-                          testing::Values (UnreadableCase { "binary", "\x01\x02\xff\xfe garbage \x7f" },
-                                           UnreadableCase { "truncated", "<?xml version=\"1.0\"?>\n<SETTINGS><SETTING name=\"retrospectiveRecord\" val" },
-                                           UnreadableCase { "foreignRoot", "<?xml version=\"1.0\"?>\n<PLUGINS><PLUGIN/></PLUGINS>" },
-                                           UnreadableCase { "empty", "" }),
-                          [] (const testing::TestParamInfo<UnreadableCase>& c)
-                          { return std::string (c.param.label); });
+INSTANTIATE_TEST_SUITE_P (
+    Cases, UnreadableSettingsFile,
+    testing::Values (UnreadableCase { "binary", "\x01\x02\xff\xfe garbage \x7f" },
+                     UnreadableCase { "truncated",
+                                      "<?xml version=\"1.0\"?>\n<SETTINGS><SETTING name=\"retrospectiveRecord\" val" },
+                     UnreadableCase { "foreignRoot", "<?xml version=\"1.0\"?>\n<PLUGINS><PLUGIN/></PLUGINS>" },
+                     UnreadableCase { "empty", "" }),
+    [] (const testing::TestParamInfo<UnreadableCase>& c) { return std::string (c.param.label); });
 
 TEST (PropertyStorage, FifosAndDeeplyNestedFilesAreSetAsideWithoutWaitingOrCrashing)
 {
@@ -136,7 +137,8 @@ TEST (PropertyStorage, FifosAndDeeplyNestedFilesAreSetAsideWithoutWaitingOrCrash
     }
 
     const int levels = 50000;
-    const auto deep = "<SETTINGS>" + juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels) + "</SETTINGS>";
+    const auto deep = "<SETTINGS>" + juce::String::repeatedString ("<a>", levels) +
+                      juce::String::repeatedString ("</a>", levels) + "</SETTINGS>";
     ASSERT_TRUE (file.replaceWithText (deep));
     PropertyStorage storage (file, folder);
     EXPECT_TRUE (storage.getProperty (SettingID::retrospectiveRecord).isVoid());
@@ -152,7 +154,8 @@ TEST (PropertyStorage, DamagedSettingsFilesGiveSettingsOrAFreshStartNeverACrash)
         PropertyStorage storage (file, folder);
         storage.setProperty (SettingID::retrospectiveRecord, 2.5);
         storage.setPropertyItem (SettingID::invalid, "nqShortcuts", "{\"play\": \"space\"}");
-        auto list = juce::parseXML ("<KNOWNPLUGINS><PLUGIN name=\"A\" format=\"VST3\" file=\"/a.vst3\"/></KNOWNPLUGINS>");
+        auto list =
+            juce::parseXML ("<KNOWNPLUGINS><PLUGIN name=\"A\" format=\"VST3\" file=\"/a.vst3\"/></KNOWNPLUGINS>");
         storage.setXmlPropertyItem (SettingID::knownPluginList, "knownPlugins", *list);
     }
     const auto good = file.loadFileAsString().toStdString();
@@ -213,12 +216,14 @@ TEST (Engine, KeepsItsSettingsInTheApplicationsFolderUnderItsName)
         auto engine = makeEngine ("NqTeEngineSettings");
         EXPECT_EQ (engine->getApplicationName(), "NqTeEngineSettings");
         auto prefs = engine->getPropertyStorage().getAppPrefsFolder();
-        EXPECT_EQ (prefs, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("NqTeEngineSettings"));
+        EXPECT_EQ (prefs, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("NqTeEngineSettings"));
         EXPECT_TRUE (engine->getTemporaryFileManager().getTempDirectory().isAChildOf (prefs));
         engine->getPropertyStorage().setProperty (SettingID::retrospectiveRecord, 1.0);
     }
     auto again = makeEngine ("NqTeEngineSettings");
-    EXPECT_DOUBLE_EQ (static_cast<double> (again->getPropertyStorage().getProperty (SettingID::retrospectiveRecord)), 1.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (again->getPropertyStorage().getProperty (SettingID::retrospectiveRecord)),
+                      1.0);
 }
 
 TEST (TemporaryFileManager, HandsOutFilesThatDoNotExistYet)
@@ -273,9 +278,9 @@ TEST_P (AudioFileFormats, WrittenFilesReadBackWithTheirShape)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, AudioFileFormats,
-                          testing::Values (FormatCase { "wav", 24 }, FormatCase { "aiff", 16 }, FormatCase { "flac", 16 }, FormatCase { "ogg", 16 }),
-                          [] (const testing::TestParamInfo<FormatCase>& c)
-                          { return std::string (c.param.extension); });
+                          testing::Values (FormatCase { "wav", 24 }, FormatCase { "aiff", 16 },
+                                           FormatCase { "flac", 16 }, FormatCase { "ogg", 16 }),
+                          [] (const testing::TestParamInfo<FormatCase>& c) { return std::string (c.param.extension); });
 
 TEST (AudioFileFormats, KnowsMp3AndRefusesFilesThatAreNoAudio)
 {
@@ -303,7 +308,8 @@ TEST (AudioFileFormats, RefusesWavHeadersOfAnInsaneFormat)
     {
         juce::AudioBuffer<float> tone (2, 256);
         tone.clear();
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::MemoryOutputStream (wav, false), 48000.0, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::MemoryOutputStream (wav, false), 48000.0, 2, 16, {}, 0));
         ASSERT_NE (writer, nullptr);
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
     }
@@ -332,7 +338,8 @@ TEST (AudioFileFormats, RefusesWavHeadersOfAnInsaneFormat)
         SCOPED_TRACE (c.what);
         juce::MemoryBlock patched (wav);
         for (int b = 0; b < c.size; ++b)
-            static_cast<juce::uint8*> (patched.getData())[fmt + c.offset + (size_t)b] = static_cast<juce::uint8> (c.value >> (8 * b));
+            static_cast<juce::uint8*> (patched.getData())[fmt + c.offset + (size_t)b] =
+                static_cast<juce::uint8> (c.value >> (8 * b));
         const auto file = scratch.get().getChildFile ("sound.wav");
         ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
         EXPECT_EQ (formats.createReaderFor (file) != nullptr, c.read);

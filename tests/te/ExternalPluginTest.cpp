@@ -78,7 +78,8 @@ TEST_F (ExternalPluginTest, ABuiltInPluginIsItsOwnProcessorAndKeepsItsState)
 
     processor->gain = 0.125f;
     auto loaded = saveAndLoad();
-    auto* copy = dynamic_cast<ExternalPlugin*> (getAudioTracks (*loaded).getFirst()->getPluginList().getPlugins().getFirst().get());
+    auto* copy = dynamic_cast<ExternalPlugin*> (
+        getAudioTracks (*loaded).getFirst()->getPluginList().getPlugins().getFirst().get());
     ASSERT_NE (copy, nullptr);
     auto* copiedProcessor = dynamic_cast<ScalingProcessor*> (copy->getAudioPluginInstance());
     ASSERT_NE (copiedProcessor, nullptr);
@@ -114,12 +115,14 @@ TEST_F (ExternalPluginTest, AVst3PluginPlaysAndKeepsItsParametersThroughSaveAndL
 {
     auto bundleFolder = folder.getChildFile ("vst3");
     bundleFolder.createDirectory();
-    ASSERT_TRUE (nq::test::vst3BundleInBuildTree ("Brasko").copyDirectoryTo (bundleFolder.getChildFile ("Brasko.vst3")));
+    ASSERT_TRUE (
+        nq::test::vst3BundleInBuildTree ("Brasko").copyDirectoryTo (bundleFolder.getChildFile ("Brasko.vst3")));
     auto& manager = engine->getPluginManager();
     juce::OwnedArray<juce::PluginDescription> found;
     for (auto* format : manager.pluginFormatManager.getFormats())
         if (format->getName() == "VST3")
-            manager.knownPluginList.scanAndAddFile (bundleFolder.getChildFile ("Brasko.vst3").getFullPathName(), true, found, *format);
+            manager.knownPluginList.scanAndAddFile (bundleFolder.getChildFile ("Brasko.vst3").getFullPathName(), true,
+                                                    found, *format);
     ASSERT_EQ (found.size(), 1);
 
     auto* plugin = insert (*found[0], *edit, *track);
@@ -128,9 +131,7 @@ TEST_F (ExternalPluginTest, AVst3PluginPlaysAndKeepsItsParametersThroughSaveAndL
     ASSERT_NE (processor, nullptr) << plugin->getLoadError();
     EXPECT_EQ (plugin->getName(), "Brasko");
 
-    addClip (*track, writeWav ("sine.wav", 48000, [] (int i)
-                               { return 0.3f * std::sin (0.05f * (float)i); }),
-             0.0, 1.0);
+    addClip (*track, writeWav ("sine.wav", 48000, [] (int i) { return 0.3f * std::sin (0.05f * (float)i); }), 0.0, 1.0);
     auto out = play (8192);
     float peak = 0.0f;
     for (int i = 0; i < out.getNumSamples(); ++i)
@@ -146,7 +147,8 @@ TEST_F (ExternalPluginTest, AVst3PluginPlaysAndKeepsItsParametersThroughSaveAndL
     auto moved = parameter->getValue() < 0.5f ? 1.0f : 0.0f; // either end, as it may be a switch
     parameter->setValueNotifyingHost (moved);
     auto loaded = saveAndLoad();
-    auto* copy = dynamic_cast<ExternalPlugin*> (getAudioTracks (*loaded).getFirst()->getPluginList().getPlugins().getFirst().get());
+    auto* copy = dynamic_cast<ExternalPlugin*> (
+        getAudioTracks (*loaded).getFirst()->getPluginList().getPlugins().getFirst().get());
     ASSERT_NE (copy, nullptr);
     ASSERT_NE (copy->getAudioPluginInstance(), nullptr);
     EXPECT_NEAR (copy->getAudioPluginInstance()->getParameters()[0]->getValue(), moved, 1.0e-3f);
@@ -182,7 +184,8 @@ TEST_F (ExternalPluginTest, AVst3PluginToldThatPlaybackStoppedTakesLaterValuesSt
     auto second = moveToAnEnd (*processor->getParameters()[1]);
 
     auto loaded = saveAndLoad();
-    auto* copy = dynamic_cast<ExternalPlugin*> (getAudioTracks (*loaded).getFirst()->getPluginList().getPlugins().getFirst().get());
+    auto* copy = dynamic_cast<ExternalPlugin*> (
+        getAudioTracks (*loaded).getFirst()->getPluginList().getPlugins().getFirst().get());
     ASSERT_NE (copy, nullptr);
     ASSERT_NE (copy->getAudioPluginInstance(), nullptr);
     EXPECT_NEAR (copy->getAudioPluginInstance()->getParameters()[0]->getValue(), first, 1.0e-3f);

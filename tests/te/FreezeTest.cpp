@@ -62,11 +62,13 @@ protected:
     void SetUp() override
     {
         test::PluginGraphTest::SetUp();
-        edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
-                                                         {
-                                                             if (v.getProperty ("type").toString() == CountingGainPlugin::xmlTypeName)
-                                                                 return new CountingGainPlugin (e, v);
-                                                             return test::createTestPlugin (e, v); });
+        edit->getPluginCache().setExternalPluginFactory (
+            [] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
+            {
+                if (v.getProperty ("type").toString() == CountingGainPlugin::xmlTypeName)
+                    return new CountingGainPlugin (e, v);
+                return test::createTestPlugin (e, v);
+            });
         edit->setTempDirectory (folder.getChildFile ("temp"));
     }
 
@@ -77,7 +79,8 @@ protected:
 
     juce::File sine (const juce::String& name, double hz)
     {
-        return writeWav (name, 48000, [hz] (int i)
+        return writeWav (name, 48000,
+                         [hz] (int i)
                          { return 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * i / 48000.0); });
     }
 
@@ -238,8 +241,7 @@ TEST_F (FreezeTest, AFreezeRendersWhatTheClipsPlayNotTheirDrawnLength)
         { "from the middle of its source", 60.0, 0.25, 1.0, 0.25 },
         { "at half speed", 60.0, 0.0, 0.5, 1.0 },
     };
-    auto source = writeWav ("short.wav", 24000, [] (int i)
-                            { return 0.5f * (float)std::sin (0.06 * i); });
+    auto source = writeWav ("short.wav", 24000, [] (int i) { return 0.5f * (float)std::sin (0.06 * i); });
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -257,7 +259,8 @@ TEST_F (FreezeTest, AFreezeRendersWhatTheClipsPlayNotTheirDrawnLength)
         }
         ASSERT_GT (edit->getLength(), 59.0);
         ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
-        auto reader = engine->getAudioFileFormatManager().createReaderFor (TemporaryFileManager::getFreezeFileForTrack (track));
+        auto reader =
+            engine->getAudioFileFormatManager().createReaderFor (TemporaryFileManager::getFreezeFileForTrack (track));
         ASSERT_NE (reader, nullptr);
         const auto seconds = (double)reader->lengthInSamples / reader->sampleRate;
         // the sound, then the tail the renderer listens to until it has been quiet for half a second
@@ -281,8 +284,12 @@ TEST_F (FreezeTest, ARenderLargerThanTheDiskCanSpareIsRefusedBeforeItWrites)
     ASSERT_NE (task, nullptr);
     EXPECT_EQ (task->runJob(), juce::ThreadPoolJob::jobHasFinished);
     EXPECT_FALSE (task->hasSucceeded());
-    EXPECT_TRUE (task->getErrorMessage().startsWith ("Not enough disk space: the render needs ")) << task->getErrorMessage();
-    EXPECT_TRUE (folder.getChildFile ("huge.wav").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*huge*").isEmpty());
+    EXPECT_TRUE (task->getErrorMessage().startsWith ("Not enough disk space: the render needs "))
+        << task->getErrorMessage();
+    EXPECT_TRUE (folder.getChildFile ("huge.wav")
+                     .getParentDirectory()
+                     .findChildFiles (juce::File::findFiles, false, "*huge*")
+                     .isEmpty());
 }
 
 TEST (RenderDiskSpace, ARenderMustLeaveTheReserveFree)

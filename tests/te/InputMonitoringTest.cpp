@@ -17,7 +17,8 @@ TEST_F (InputMonitoring, AnInputIsHeardOnItsTrackAsItsModeAndTheArmSwitchSay)
         Mode mode;
         bool armed, heard;
     };
-    const Row rows[] = { { Mode::off, false, false }, { Mode::off, true, false }, { Mode::automatic, false, false }, { Mode::automatic, true, true }, { Mode::on, false, true }, { Mode::on, true, true } };
+    const Row rows[] = { { Mode::off, false, false },     { Mode::off, true, false }, { Mode::automatic, false, false },
+                         { Mode::automatic, true, true }, { Mode::on, false, true },  { Mode::on, true, true } };
 
     auto& inst = instanceOf (*input);
     ASSERT_TRUE (inst.setTarget (track (1).getItemID(), false, nullptr).wasOk());
@@ -30,8 +31,7 @@ TEST_F (InputMonitoring, AnInputIsHeardOnItsTrackAsItsModeAndTheArmSwitchSay)
         input->setMonitorMode (row.mode);
         transport.getCurrentPlaybackContext()->rebuildNow();
         // stopped: monitoring does not wait for the transport
-        device->runBlocksWithInput (3, [] (juce::int64, int channel)
-                                    { return channel == 0 ? 0.25f : 0.0f; });
+        device->runBlocksWithInput (3, [] (juce::int64, int channel) { return channel == 0 ? 0.25f : 0.0f; });
         auto level = device->lastOutput().getMagnitude (0, 0, 256);
         if (row.heard)
             EXPECT_GT (level, 0.1f);
@@ -50,7 +50,6 @@ TEST_F (InputMonitoring, AnInputFeedsOnlyItsOwnTargets)
     auto& transport = edit->getTransport();
     transport.ensureContextAllocated();
     transport.getCurrentPlaybackContext()->rebuildNow();
-    device->runBlocksWithInput (3, [] (juce::int64, int)
-                                { return 0.25f; });
+    device->runBlocksWithInput (3, [] (juce::int64, int) { return 0.25f; });
     EXPECT_EQ (device->lastOutput().getMagnitude (0, 0, 256), 0.0f); // its only target is muted
 }

@@ -61,8 +61,10 @@ protected:
 
     juce::File sineWav (float amplitude, double seconds)
     {
-        return writeWav ("sine" + juce::String (amplitude) + ".wav", (int)(seconds * rate), [amplitude] (int i)
-                         { return amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * 500.0 * i / rate); });
+        return writeWav ("sine" + juce::String (amplitude) + ".wav", (int)(seconds * rate),
+                         [amplitude] (int i) {
+                             return amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * 500.0 * i / rate);
+                         });
     }
 
     juce::AudioBuffer<float> readFile (const juce::File& file)

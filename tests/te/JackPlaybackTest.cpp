@@ -40,8 +40,9 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
     float firstPairSum = 0.0f;
     for (int i = 0; i < numTracks; ++i)
     {
-        auto* track = i < (int)getAudioTracks (*edit).size() ? getAudioTracks (*edit)[i]
-                                                             : edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr);
+        auto* track = i < (int)getAudioTracks (*edit).size()
+                          ? getAudioTracks (*edit)[i]
+                          : edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr);
         ASSERT_NE (track, nullptr);
         const float amplitude = i == numTracks - 1 ? 0.5f : 0.02f * (float)(i + 1);
         amplitudes.push_back (amplitude);
@@ -67,8 +68,7 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
     transport.setPosition (0.0);
     transport.play (false);
     // measured from the first block that moved the position, so that building the first plan is not counted
-    ASSERT_TRUE (waitUntil ([&]
-                            { return transport.getPosition() > 0.0; }));
+    ASSERT_TRUE (waitUntil ([&] { return transport.getPosition() > 0.0; }));
     // position and stream time are read between two blocks, so that a busy machine cannot skew them
     struct Reading
     {
@@ -90,8 +90,8 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
     for (auto& m : meters)
         m->reset();
 
-    ASSERT_TRUE (waitUntil ([&]
-                            { return devices.getSamplesStreamed() - start.samples >= (juce::int64) (3.0 * rate); }));
+    ASSERT_TRUE (
+        waitUntil ([&] { return devices.getSamplesStreamed() - start.samples >= (juce::int64) (3.0 * rate); }));
     const auto end = read();
     const double deviceSeconds = (double)(end.samples - start.samples) / rate;
     const double load = devices.getCpuUsage();
@@ -102,15 +102,17 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
     EXPECT_LT (load, 1.0);
 
     for (int i = 0; i < numTracks; ++i)
-        EXPECT_NEAR (meters[(size_t)i]->getAndClearAudioLevel (0).dB, juce::Decibels::gainToDecibels (amplitudes[(size_t)i]), 0.5)
+        EXPECT_NEAR (meters[(size_t)i]->getAndClearAudioLevel (0).dB,
+                     juce::Decibels::gainToDecibels (amplitudes[(size_t)i]), 0.5)
             << "track " << i + 1;
 
-    const auto dB = [] (float gain)
-    { return juce::Decibels::gainToDecibels (gain); };
+    const auto dB = [] (float gain) { return juce::Decibels::gainToDecibels (gain); };
     for (int ch : { 0, 1 })
-        EXPECT_NEAR (dB (probe.getPeak (ch)), dB (firstPairSum), 0.5) << "output " << ch + 1 << " has no share of the last track";
+        EXPECT_NEAR (dB (probe.getPeak (ch)), dB (firstPairSum), 0.5)
+            << "output " << ch + 1 << " has no share of the last track";
     for (int ch : { 2, 3 })
-        EXPECT_NEAR (dB (probe.getPeak (ch)), dB (amplitudes.back()), 0.5) << "output " << ch + 1 << " has the last track only";
+        EXPECT_NEAR (dB (probe.getPeak (ch)), dB (amplitudes.back()), 0.5)
+            << "output " << ch + 1 << " has the last track only";
 
     transport.stop (false, true);
     for (int i = 0; i < numTracks; ++i)

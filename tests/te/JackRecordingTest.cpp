@@ -49,11 +49,9 @@ TEST_F (JackRecording, ASinePlayedOnOneTrackIsRecordedWholeOnAnother)
     transport.setPosition (0.0);
     transport.record (false);
     ASSERT_TRUE (transport.isRecording());
-    ASSERT_TRUE (waitUntil ([&]
-                            { return transport.getPosition() > sineStart + sineSeconds + 1.0; }));
+    ASSERT_TRUE (waitUntil ([&] { return transport.getPosition() > sineStart + sineSeconds + 1.0; }));
     transport.stop (false, true);
-    ASSERT_TRUE (waitUntil ([&]
-                            { return recorder.getClips().size() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.getClips().size() == 1; }));
 
     auto* clip = dynamic_cast<AudioClipBase*> (recorder.getClips()[0]);
     ASSERT_NE (clip, nullptr);

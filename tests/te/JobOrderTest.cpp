@@ -72,7 +72,8 @@ TEST (JobOrder, AStepIsWorthAsManyThreadsAsItsCostOverItsCostliestJobAndOneMore)
         JobOrder order (jobs);
         if (c.seconds[0] > 0.0)
             runBlock (order, c.seconds);
-        EXPECT_EQ (order.threadsWorthWaking(), c.threads) << c.seconds.size() << " jobs, the costliest " << c.seconds[0];
+        EXPECT_EQ (order.threadsWorthWaking(), c.threads)
+            << c.seconds.size() << " jobs, the costliest " << c.seconds[0];
     }
 }
 

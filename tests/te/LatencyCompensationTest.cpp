@@ -27,25 +27,24 @@ TEST_F (LatencyCompensationTest, ALatentPluginStaysInTimeWithAPlainTrackWherever
         float expectedPeak;
     };
     const std::vector<Row> rows = {
-        { "directly at the master", [] (Tracks& t)
-          { addDelay (*t.delayed); },
-          2.0f },
-        { "on a track playing into a group", [] (Tracks& t)
+        { "directly at the master", [] (Tracks& t) { addDelay (*t.delayed); }, 2.0f },
+        { "on a track playing into a group",
+          [] (Tracks& t)
           {
               addDelay (*t.delayed);
               t.delayed->getOutput().setOutputToTrack (t.group);
           },
           2.0f },
-        { "on the group, its other input played direct", [] (Tracks& t)
+        { "on the group, its other input played direct",
+          [] (Tracks& t)
           {
               addDelay (*t.group);
               t.delayed->getOutput().setOutputToTrack (t.group);
           },
           2.0f },
-        { "on the master", [] (Tracks& t)
-          { addDelay (*t.delayed->edit.getMasterTrack()); },
-          2.0f },
-        { "on a return, beside the dry signal", [] (Tracks& t)
+        { "on the master", [] (Tracks& t) { addDelay (*t.delayed->edit.getMasterTrack()); }, 2.0f },
+        { "on a return, beside the dry signal",
+          [] (Tracks& t)
           {
               auto ret = t.group->getPluginList().insertPlugin (AuxReturnPlugin::create(), 0);
               dynamic_cast<AuxReturnPlugin&> (*t.group->edit.getPluginCache().getPluginFor (ret)).setBusNumber (0);
@@ -54,7 +53,8 @@ TEST_F (LatencyCompensationTest, ALatentPluginStaysInTimeWithAPlainTrackWherever
               dynamic_cast<AuxSendPlugin&> (*t.delayed->edit.getPluginCache().getPluginFor (send)).setBusNumber (0);
           },
           3.0f },
-        { "ahead of a send, the return plain", [] (Tracks& t)
+        { "ahead of a send, the return plain",
+          [] (Tracks& t)
           {
               auto ret = t.group->getPluginList().insertPlugin (AuxReturnPlugin::create(), 0);
               dynamic_cast<AuxReturnPlugin&> (*t.group->edit.getPluginCache().getPluginFor (ret)).setBusNumber (0);

@@ -35,8 +35,8 @@ public:
                     --held;
             }
         for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (ch, rc.bufferStartSample), held > 0 ? 0.5f : 0.0f,
-                                               rc.bufferNumSamples);
+            juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (ch, rc.bufferStartSample),
+                                               held > 0 ? 0.5f : 0.0f, rc.bufferNumSamples);
     }
 
 private:
@@ -50,11 +50,13 @@ protected:
     void SetUp() override
     {
         RecordingTest::SetUp();
-        edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
-                                                         {
-                                                             if (v.getProperty ("type").toString() == HoldingInstrument::xmlTypeName)
-                                                                 return new HoldingInstrument (e, v);
-                                                             return {}; });
+        edit->getPluginCache().setExternalPluginFactory (
+            [] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
+            {
+                if (v.getProperty ("type").toString() == HoldingInstrument::xmlTypeName)
+                    return new HoldingInstrument (e, v);
+                return {};
+            });
         auto& devices = engine->getDeviceManager();
         [[maybe_unused]] auto created = devices.createVirtualMidiDevice ("Bildschirm-Keyboard");
         edit->getEditInputDevices().refresh();
@@ -90,15 +92,13 @@ protected:
         auto& transport = edit->getTransport();
         transport.ensureContextAllocated();
         transport.getCurrentPlaybackContext()->rebuildNow();
-        device->runBlocksWithInput (2, [] (juce::int64, int)
-                                    { return 0.0f; });
+        device->runBlocksWithInput (2, [] (juce::int64, int) { return 0.0f; });
         return *transport.getCurrentPlaybackContext();
     }
 
     float blockLevel()
     {
-        device->runBlocksWithInput (1, [] (juce::int64, int)
-                                    { return 0.0f; });
+        device->runBlocksWithInput (1, [] (juce::int64, int) { return 0.0f; });
         return device->lastOutput().getMagnitude (0, 0, 256);
     }
 
@@ -149,7 +149,8 @@ TEST_F (LiveMidi, AnInjectedNoteSoundsWithinOneBlockWithoutAnyInput)
     addInstrument (track (0));
     startContext();
     EXPECT_EQ (blockLevel(), 0.0f);
-    track (0).injectLiveMidiMessage (stamped (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90)), createUniqueMPESourceID());
+    track (0).injectLiveMidiMessage (stamped (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90)),
+                                     createUniqueMPESourceID());
     EXPECT_GT (blockLevel(), 0.1f);
     track (0).injectLiveMidiMessage (stamped (juce::MidiMessage::noteOff (1, 64)), createUniqueMPESourceID());
     EXPECT_EQ (blockLevel(), 0.0f);
@@ -179,7 +180,8 @@ TEST_F (LiveMidi, TheKeyDispatcherHearsTheKeyboardOnItsTrackButNotInjectedNotes)
 {
     struct Keys : MidiKeyChangeDispatcher::Listener
     {
-        void midiKeyStateChanged (AudioTrack* t, const juce::Array<int>& on, const juce::Array<int>&, const juce::Array<int>&) override
+        void midiKeyStateChanged (AudioTrack* t, const juce::Array<int>& on, const juce::Array<int>&,
+                                  const juce::Array<int>&) override
         {
             for (auto n : on)
                 heard.push_back ({ t, n });
@@ -192,8 +194,7 @@ TEST_F (LiveMidi, TheKeyDispatcherHearsTheKeyboardOnItsTrackButNotInjectedNotes)
 
     track (1).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8)90), 3);
     keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 3);
-    EXPECT_TRUE (dispatchUntil ([&]
-                                { return !keys.heard.empty(); }));
+    EXPECT_TRUE (dispatchUntil ([&] { return !keys.heard.empty(); }));
     dispatcher->removeListener (keys);
 
     ASSERT_EQ (keys.heard.size(), 1u);
@@ -215,16 +216,18 @@ TEST_F (LiveMidi, PlayingLiveMidiMonitoringAndRecordingAllocateNothingOnTheAudio
 
     int block = 0;
     auto& instrumentTrack = track (1); // looked up here: the lookup itself allocates
-    auto traffic = nq::test::heapTrafficOf ([&] (int)
-                                            {
-                                                // messages arrive as the keyboard and a note preview send them
-                                                auto on = (block++ % 2) == 0;
-                                                auto m = on ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, 60);
-                                                keyboard->getLiveQueue().push (m, 1);
-                                                allInputs->getLiveQueue().push (m, 1);
-                                                instrumentTrack.getLiveMidiQueue().push (m, 2);
-                                                device->runBlocks (1); },
-                                            200);
+    auto traffic = nq::test::heapTrafficOf (
+        [&] (int)
+        {
+            // messages arrive as the keyboard and a note preview send them
+            auto on = (block++ % 2) == 0;
+            auto m = on ? juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) : juce::MidiMessage::noteOff (1, 60);
+            keyboard->getLiveQueue().push (m, 1);
+            allInputs->getLiveQueue().push (m, 1);
+            instrumentTrack.getLiveMidiQueue().push (m, 2);
+            device->runBlocks (1);
+        },
+        200);
     EXPECT_EQ (traffic, 0u);
     transport.stop (false, false);
     EXPECT_EQ (transport.getLastRecordedClips().size(), 2); // the audio and the MIDI were recorded meanwhile

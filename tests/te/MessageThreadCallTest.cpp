@@ -14,14 +14,15 @@ using nq::te::IfAbandoned;
 class PostingThread : public juce::Thread
 {
 public:
-    PostingThread (IfAbandoned mode, std::atomic<bool>& ranFlag) : juce::Thread ("posting"), ifAbandoned (mode), ran (ranFlag) {}
+    PostingThread (IfAbandoned mode, std::atomic<bool>& ranFlag)
+        : juce::Thread ("posting"), ifAbandoned (mode), ran (ranFlag)
+    {
+    }
     ~PostingThread() override { stopThread (-1); }
 
     void run() override
     {
-        outcome = nq::te::callOnMessageThread ([this]
-                                               { ran = true; },
-                                               ifAbandoned, nq::te::stopWhenThisThreadExits());
+        outcome = nq::te::callOnMessageThread ([this] { ran = true; }, ifAbandoned, nq::te::stopWhenThisThreadExits());
     }
 
     const IfAbandoned ifAbandoned;
@@ -32,8 +33,7 @@ public:
 void deliverPending()
 {
     auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered]
-                                     { *delivered = true; });
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
     while (!*delivered)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
@@ -70,10 +70,7 @@ TEST (MessageThreadCall, APosterNotAskedToExitWaitsForItsCall)
     EXPECT_TRUE (ran.load());
 
     bool direct = false;
-    EXPECT_EQ (nq::te::callOnMessageThread ([&direct]
-                                            { direct = true; },
-                                            IfAbandoned::skip, []
-                                            { return true; }),
+    EXPECT_EQ (nq::te::callOnMessageThread ([&direct] { direct = true; }, IfAbandoned::skip, [] { return true; }),
                CallOutcome::ran)
         << "on the message thread it runs at once";
     EXPECT_TRUE (direct);

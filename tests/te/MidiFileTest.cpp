@@ -25,7 +25,8 @@ struct ReadResult
 
 void read (const juce::File& file, ReadResult& r)
 {
-    r.ok = MidiList::readSeparateTracksFromFile (file, r.lists, r.tempoBeats, r.bpms, r.numerators, r.denominators, r.length, false);
+    r.ok = MidiList::readSeparateTracksFromFile (file, r.lists, r.tempoBeats, r.bpms, r.numerators, r.denominators,
+                                                 r.length, false);
 }
 } // namespace
 

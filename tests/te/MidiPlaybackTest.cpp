@@ -94,13 +94,16 @@ protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
-        edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
-                                                         {
-                                                             if (v[IDs::type].toString() == CountingSynth::typeName)
-                                                                 return new CountingSynth (e, v);
-                                                             return {}; });
+        edit->getPluginCache().setExternalPluginFactory (
+            [] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
+            {
+                if (v[IDs::type].toString() == CountingSynth::typeName)
+                    return new CountingSynth (e, v);
+                return {};
+            });
         track = getAudioTracks (*edit).getFirst();
-        synthState = track->getPluginList().insertPlugin (PluginList::createPluginState (*edit, CountingSynth::typeName), 0);
+        synthState =
+            track->getPluginList().insertPlugin (PluginList::createPluginState (*edit, CountingSynth::typeName), 0);
         synth = dynamic_cast<CountingSynth*> (edit->getPluginCache().getPluginFor (synthState).get());
         clip = track->insertMIDIClip ("notes", { 0.0, 4.0 }, nullptr);
     }
@@ -124,7 +127,8 @@ TEST_F (MidiPlaybackTest, NotesStartAndEndOnTheirSample)
     auto samples = (int)sampleOfBeat (2.5);
     auto out = play (samples);
 
-    auto first = sampleOfBeat (1.0), second = sampleOfBeat (1.5), secondEnd = sampleOfBeat (1.75), end = sampleOfBeat (2.0);
+    auto first = sampleOfBeat (1.0), second = sampleOfBeat (1.5), secondEnd = sampleOfBeat (1.75),
+         end = sampleOfBeat (2.0);
     for (int i = 0; i < samples; ++i)
     {
         auto expected = 0.25f * (float)((i >= first && i < end) + (i >= second && i < secondEnd));
@@ -144,46 +148,46 @@ TEST_F (MidiPlaybackTest, NoNoteIsLeftHanging)
         int soundingAfter, noteOnsAfter;
     };
     const std::vector<Row> rows = {
-        { "stop", [] (auto&, auto& c)
-          { c.stop(); },
-          0, 1 },
-        { "seek past the note", [] (auto&, auto& c)
-          { c.setPosition (3.0); },
-          0, 1 },
-        { "seek into the note again", [] (auto&, auto& c)
-          { c.setPosition (0.75); },
-          1, 2 },
-        { "loop wrap to before the note", [] (auto&, auto& c)
+        { "stop", [] (auto&, auto& c) { c.stop(); }, 0, 1 },
+        { "seek past the note", [] (auto&, auto& c) { c.setPosition (3.0); }, 0, 1 },
+        { "seek into the note again", [] (auto&, auto& c) { c.setPosition (0.75); }, 1, 2 },
+        { "loop wrap to before the note",
+          [] (auto&, auto& c)
           {
               c.setLoopRange (0.25, 1.0);
               c.setLooping (true);
           },
           0, 1 },
-        { "clip removed", [] (auto& t, auto& c)
+        { "clip removed",
+          [] (auto& t, auto& c)
           {
               t.clip->removeFromParent();
               c.rebuildNow();
           },
           0, 1 },
-        { "clip muted", [] (auto& t, auto& c)
+        { "clip muted",
+          [] (auto& t, auto& c)
           {
               t.clip->setMuted (true);
               c.rebuildNow();
           },
           0, 1 },
-        { "instrument removed", [] (auto& t, auto& c)
+        { "instrument removed",
+          [] (auto& t, auto& c)
           {
               t.track->getPluginList().removePlugin (t.synthState);
               c.rebuildNow();
           },
           0, 1 },
-        { "new plan that still plays the note", [] (auto& t, auto& c)
+        { "new plan that still plays the note",
+          [] (auto& t, auto& c)
           {
               t.track->setName ("Renamed");
               c.rebuildNow();
           },
           1, 1 },
-        { "new plan with a track ahead of the note's", [] (auto& t, auto& c)
+        { "new plan with a track ahead of the note's",
+          [] (auto& t, auto& c)
           {
               t.track->edit.insertNewAudioTrack (TrackInsertPoint (*t.track, true), nullptr);
               c.rebuildNow();
@@ -245,8 +249,7 @@ TEST_F (MidiPlaybackTest, ATrackPlayingToAMidiOutputSendsItsNotesOnTheirSamplesA
     auto sent = output.take();
 
     ASSERT_EQ (sent.size(), 4u);
-    auto sampleOf = [] (const juce::MidiMessage& m)
-    { return (juce::int64)std::llround (m.getTimeStamp() * rate); };
+    auto sampleOf = [] (const juce::MidiMessage& m) { return (juce::int64)std::llround (m.getTimeStamp() * rate); };
     EXPECT_TRUE (sent[0].isNoteOn() && sent[0].getNoteNumber() == 60 && sent[0].getVelocity() == 100);
     EXPECT_EQ (sampleOf (sent[0]), sampleOfBeat (1.0));
     EXPECT_TRUE (sent[1].isNoteOff() && sent[1].getNoteNumber() == 60);
@@ -283,7 +286,8 @@ TEST_F (MidiPlaybackTest, EventsOfOneBlockLeaveForTheMidiOutputEachAtItsOwnTime)
     auto second = output.take();
     ASSERT_EQ (second.size(), 1u);
     EXPECT_EQ (second[0].getNoteNumber(), 64);
-    EXPECT_EQ ((juce::int64)std::llround (second[0].getTimeStamp() * rate), sampleOfBeat (0.5)) << "the message keeps its edit time";
+    EXPECT_EQ ((juce::int64)std::llround (second[0].getTimeStamp() * rate), sampleOfBeat (0.5))
+        << "the message keeps its edit time";
 }
 
 /** An output whose first send waits until the test lets it go. */
@@ -311,8 +315,8 @@ private:
 
 TEST_F (MidiPlaybackTest, ClosingTheMidiOutputPortWaitsForTheSenderInsideIt)
 {
-    auto& output = dynamic_cast<HeldMidiOutput&> (engine->getDeviceManager().addMidiOutputDevice (
-        std::make_unique<HeldMidiOutput> (engine->getDeviceManager())));
+    auto& output = dynamic_cast<HeldMidiOutput&> (
+        engine->getDeviceManager().addMidiOutputDevice (std::make_unique<HeldMidiOutput> (engine->getDeviceManager())));
     output.setEnabled (true);
     output.openPortIfEnabled(); // starts the sender
     const juce::uint8 noteOn[] { 0x90, 60, 100 };
@@ -321,11 +325,13 @@ TEST_F (MidiPlaybackTest, ClosingTheMidiOutputPortWaitsForTheSenderInsideIt)
 
     // let the send go once the closing has begun (the sender is being stopped) or has returned
     std::atomic<bool> closeReturned { false };
-    std::thread releaser ([&]
-                          {
-                              while (output.isSending() && !closeReturned.load())
-                                  std::this_thread::yield();
-                              output.release.set_value(); });
+    std::thread releaser (
+        [&]
+        {
+            while (output.isSending() && !closeReturned.load())
+                std::this_thread::yield();
+            output.release.set_value();
+        });
     output.closePort(); // what a device rescan does
     const bool closedAfterTheSend = output.finished.load();
     closeReturned = true;

@@ -20,10 +20,7 @@ protected:
         bool autoInitialiseDeviceManager() override { return false; }
     };
 
-    static void SetUpTestSuite()
-    {
-        engine = new Engine ("NqTeModelTests", nullptr, std::make_unique<NoDevices>());
-    }
+    static void SetUpTestSuite() { engine = new Engine ("NqTeModelTests", nullptr, std::make_unique<NoDevices>()); }
 
     static void TearDownTestSuite()
     {
@@ -31,15 +28,9 @@ protected:
         engine = nullptr;
     }
 
-    void SetUp() override
-    {
-        edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
-    }
+    void SetUp() override { edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit")); }
 
-    void TearDown() override
-    {
-        edit.reset();
-    }
+    void TearDown() override { edit.reset(); }
 
     static inline Engine* engine = nullptr;
     nq::test::ScratchFolder scratch;

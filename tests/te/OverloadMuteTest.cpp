@@ -25,12 +25,9 @@ TEST (OverloadMute, FadesOutOverABlockFromNinetyEightPercentAndBackInWhenTheLoad
         bool muted;
     };
     const Step steps[] {
-        { 0.97, n, 1.0f, 1.0f, false },
-        { std::numeric_limits<double>::quiet_NaN(), n, 1.0f, 1.0f, false },
-        { 0.98, n, 1.0f, 0.01f, true },
-        { 0.98, 0, 0.0f, 0.0f, true }, // an empty block changes nothing
-        { 3.0, n, 0.0f, 0.0f, true },
-        { 0.9799, n, 0.0f, 0.99f, false },
+        { 0.97, n, 1.0f, 1.0f, false }, { std::numeric_limits<double>::quiet_NaN(), n, 1.0f, 1.0f, false },
+        { 0.98, n, 1.0f, 0.01f, true }, { 0.98, 0, 0.0f, 0.0f, true }, // an empty block changes nothing
+        { 3.0, n, 0.0f, 0.0f, true },   { 0.9799, n, 0.0f, 0.99f, false },
         { 0.5, n, 1.0f, 1.0f, false },
     };
 
@@ -48,7 +45,8 @@ TEST (OverloadMute, FadesOutOverABlockFromNinetyEightPercentAndBackInWhenTheLoad
             {
                 EXPECT_NEAR (block.getSample (c, 0), step.first, 1.0e-6f) << index;
                 EXPECT_NEAR (block.getSample (c, n - 1), step.last, 1.0e-6f) << index;
-                EXPECT_NEAR (block.getSample (c, n / 2), 0.5f * (step.first + step.last), 0.011f) << index << " a straight fade";
+                EXPECT_NEAR (block.getSample (c, n / 2), 0.5f * (step.first + step.last), 0.011f)
+                    << index << " a straight fade";
             }
         ++index;
     }
@@ -64,7 +62,8 @@ protected:
         // The suite's engine keeps its device from one test to the next.
         if (fakeType == nullptr)
         {
-            auto type = std::make_unique<nq::test::FakeDeviceType> (juce::StringArray {}, juce::StringArray { "o1", "o2" });
+            auto type =
+                std::make_unique<nq::test::FakeDeviceType> (juce::StringArray {}, juce::StringArray { "o1", "o2" });
             fakeType = type.get();
             auto& devices = engine->getDeviceManager();
             devices.getAudioDeviceManager().addAudioDeviceType (std::move (type));

@@ -55,7 +55,8 @@ TEST (PlanWorkers, EveryJobRunsOnceWithDenormalsFlushedAndTheCallersModeComesBac
             Runs runs (c.jobs);
             workers.run (c.jobs, &Runs::job, &runs);
             for (int i = 0; i < c.jobs; ++i)
-                ASSERT_EQ (runs.times[(size_t)i].load(), 1) << c.threads << " threads, job " << i << ", round " << round;
+                ASSERT_EQ (runs.times[(size_t)i].load(), 1)
+                    << c.threads << " threads, job " << i << ", round " << round;
             ASSERT_EQ (runs.withoutFlushToZero.load(), 0) << c.threads << " threads, round " << round;
             ASSERT_EQ (_mm_getcsr() & 0x8040u, 0u) << "the caller's mode is restored";
         }
@@ -144,30 +145,35 @@ TEST (PlanWorkers, HelpersRunAtTheRealTimePriorityOfTheThreadThatHandsOutTheJobs
     using nq::test::FakeRealtimeKit;
     nq::te::test::RealtimeKitScope scope;
     ASSERT_FALSE (scope.bus.getAddress().empty()) << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
-    FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::refuse, 20, nq::te::test::serviceRtTimeUs);
+    FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::refuse, 20,
+                             nq::te::test::serviceRtTimeUs);
     ASSERT_TRUE (service.isRunning());
     constexpr int helpers = 3;
     for (const bool refused : { false, true })
         for (int devicePriority : { 5, 20 })
         {
-            SCOPED_TRACE (testing::Message() << (refused ? "real-time refused" : "as the system allows") << ", device priority " << devicePriority);
+            SCOPED_TRACE (testing::Message() << (refused ? "real-time refused" : "as the system allows")
+                                             << ", device priority " << devicePriority);
             std::optional<nq::te::test::DirectRealtimeRefused> noDirectRealtime;
             if (refused)
                 noDirectRealtime.emplace();
-            nq::core::RealtimePriority::setBusAddress (scope.bus.getAddress()); // a refusal of this round is logged again
+            nq::core::RealtimePriority::setBusAddress (
+                scope.bus.getAddress()); // a refusal of this round is logged again
             const auto callsBefore = service.getCalls().size();
             const auto linesBefore = scope.logLines().size();
             HelperScheduling seen;
             bool permitted = true;
             {
                 PlanWorkers workers (1 + helpers);
-                std::thread device ([&]
-                                    {
-                    const sched_param param { devicePriority };
-                    permitted = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
-                    seen.caller = pthread_self();
-                    for (int round = 0; round < 50; ++round)
-                        workers.run (16, &HelperScheduling::job, &seen); });
+                std::thread device (
+                    [&]
+                    {
+                        const sched_param param { devicePriority };
+                        permitted = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+                        seen.caller = pthread_self();
+                        for (int round = 0; round < 50; ++round)
+                            workers.run (16, &HelperScheduling::job, &seen);
+                    });
                 device.join();
             } // the helpers are joined: each has made its request
             ASSERT_GT (seen.onHelpers.load(), 0) << "the helpers took part";

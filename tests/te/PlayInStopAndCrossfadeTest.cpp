@@ -21,7 +21,8 @@ public:
     {
         ++blocks;
         for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (ch, rc.bufferStartSample), 0.5f, rc.bufferNumSamples);
+            juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (ch, rc.bufferStartSample), 0.5f,
+                                               rc.bufferNumSamples);
     }
 
     int blocks = 0;
@@ -36,13 +37,16 @@ protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
-        edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
-                                                         {
-                                                             if (v[IDs::type].toString() == HummingPlugin::xmlTypeName)
-                                                                 return new HummingPlugin (e, v);
-                                                             return {}; });
+        edit->getPluginCache().setExternalPluginFactory (
+            [] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
+            {
+                if (v[IDs::type].toString() == HummingPlugin::xmlTypeName)
+                    return new HummingPlugin (e, v);
+                return {};
+            });
         auto& track = *getAudioTracks (*edit).getFirst();
-        auto node = track.getPluginList().insertPlugin (PluginList::createPluginState (*edit, HummingPlugin::xmlTypeName), 0);
+        auto node =
+            track.getPluginList().insertPlugin (PluginList::createPluginState (*edit, HummingPlugin::xmlTypeName), 0);
         hum = dynamic_cast<HummingPlugin*> (edit->getPluginCache().getPluginFor (node).get());
         ASSERT_NE (hum, nullptr);
     }
@@ -153,7 +157,8 @@ TEST_F (AutoCrossfadeTest, AClipInsideAnotherOrALongerOwnFadeIsKept)
     EXPECT_NEAR (out.getSample (0, (int)(0.3 * rate)), 0.75f, 1.0e-6f) << "a clip inside another adds, no fade";
     // the outer clip fades over the overlap with the later one; the later keeps its 0.3 s fade in
     auto at = 0.95;
-    EXPECT_NEAR (out.getSample (0, (int)(at * rate)), 0.5f * (1.0f - 0.5f) + 0.25f * (float)((at - 0.9) / 0.3), 1.0e-3f);
+    EXPECT_NEAR (out.getSample (0, (int)(at * rate)), 0.5f * (1.0f - 0.5f) + 0.25f * (float)((at - 0.9) / 0.3),
+                 1.0e-3f);
 }
 } // namespace
 } // namespace nq::te

@@ -29,7 +29,8 @@ TEST_F (PlaybackGraphTest, ClipsTracksAndTheMasterShapeTheSound)
     struct Row
     {
         const char* name;
-        std::function<void (test::PlaybackTest&, AudioTrack& a, AudioTrack& b, WaveAudioClip& ca, WaveAudioClip& cb)> setUp;
+        std::function<void (test::PlaybackTest&, AudioTrack& a, AudioTrack& b, WaveAudioClip& ca, WaveAudioClip& cb)>
+            setUp;
         std::vector<Probe> probes;
     };
     auto folderAround = [] (AudioTrack& t)
@@ -39,70 +40,72 @@ TEST_F (PlaybackGraphTest, ClipsTracksAndTheMasterShapeTheSound)
         return folder;
     };
     const std::vector<Row> rows = {
-        { "plain mix", [] (auto&, auto&, auto&, auto&, auto&) {}, { { 0.05, 0.0f, 0.0f }, { 0.15, 0.75f, 0.75f }, { 0.25, 0.0f, 0.0f } } },
-        { "clip gain", [] (auto&, auto&, auto&, auto& ca, auto&)
-          { ca.setGainDB (halfDb); },
-          { { 0.15, 0.5f, 0.5f } } },
-        { "clip mute", [] (auto&, auto&, auto&, auto& ca, auto&)
-          { ca.setMuted (true); },
-          { { 0.15, 0.25f, 0.25f } } },
-        { "fade in and out", [] (auto&, auto&, auto& b, auto& ca, auto&)
+        { "plain mix",
+          [] (auto&, auto&, auto&, auto&, auto&) {},
+          { { 0.05, 0.0f, 0.0f }, { 0.15, 0.75f, 0.75f }, { 0.25, 0.0f, 0.0f } } },
+        { "clip gain", [] (auto&, auto&, auto&, auto& ca, auto&) { ca.setGainDB (halfDb); }, { { 0.15, 0.5f, 0.5f } } },
+        { "clip mute", [] (auto&, auto&, auto&, auto& ca, auto&) { ca.setMuted (true); }, { { 0.15, 0.25f, 0.25f } } },
+        { "fade in and out",
+          [] (auto&, auto&, auto& b, auto& ca, auto&)
           {
               b.setMute (true);
               ca.setFadeIn (0.04);
               ca.setFadeOut (0.02);
           },
           { { 0.11, 0.125f, 0.125f }, { 0.15, 0.5f, 0.5f }, { 0.19, 0.25f, 0.25f } } },
-        { "track mute", [] (auto&, auto& a, auto&, auto&, auto&)
-          { a.setMute (true); },
-          { { 0.15, 0.25f, 0.25f } } },
-        { "solo", [] (auto&, auto&, auto& b, auto&, auto&)
-          { b.setSolo (true); },
-          { { 0.15, 0.25f, 0.25f } } },
-        { "solo of a folder", [folderAround] (auto&, auto& a, auto&, auto&, auto&)
-          { folderAround (a)->setSolo (true); },
+        { "track mute", [] (auto&, auto& a, auto&, auto&, auto&) { a.setMute (true); }, { { 0.15, 0.25f, 0.25f } } },
+        { "solo", [] (auto&, auto&, auto& b, auto&, auto&) { b.setSolo (true); }, { { 0.15, 0.25f, 0.25f } } },
+        { "solo of a folder",
+          [folderAround] (auto&, auto& a, auto&, auto&, auto&) { folderAround (a)->setSolo (true); },
           { { 0.15, 0.5f, 0.5f } } },
-        { "mute of a folder", [folderAround] (auto&, auto& a, auto&, auto&, auto&)
-          { folderAround (a)->setMute (true); },
+        { "mute of a folder",
+          [folderAround] (auto&, auto& a, auto&, auto&, auto&) { folderAround (a)->setMute (true); },
           { { 0.15, 0.25f, 0.25f } } },
-        { "fader", [] (auto&, auto& a, auto&, auto&, auto&)
-          { test::PlaybackTest::volumeOf (a).setVolumeDb (halfDb); },
+        { "fader",
+          [] (auto&, auto& a, auto&, auto&, auto&) { test::PlaybackTest::volumeOf (a).setVolumeDb (halfDb); },
           { { 0.15, 0.5f, 0.5f } } },
-        { "pan right", [] (auto&, auto& a, auto& b, auto&, auto&)
+        { "pan right",
+          [] (auto&, auto& a, auto& b, auto&, auto&)
           {
               b.setMute (true);
               test::PlaybackTest::volumeOf (a).setPan (1.0f);
           },
           { { 0.15, 0.0f, 0.5f } } },
-        { "pan half left", [] (auto&, auto& a, auto& b, auto&, auto&)
+        { "pan half left",
+          [] (auto&, auto& a, auto& b, auto&, auto&)
           {
               b.setMute (true);
               test::PlaybackTest::volumeOf (a).setPan (-0.5f);
           },
           { { 0.15, 0.5f, 0.5f * std::cos (0.25f * juce::MathConstants<float>::pi) } } },
-        { "master volume", [] (auto&, auto& a, auto&, auto&, auto&)
+        { "master volume",
+          [] (auto&, auto& a, auto&, auto&, auto&)
           { test::PlaybackTest::volumeOf (*a.edit.getMasterTrack()).setVolumeDb (halfDb); },
           { { 0.15, 0.375f, 0.375f } } },
-        { "group with its fader", [] (auto&, auto& a, auto& b, auto&, auto& cb)
+        { "group with its fader",
+          [] (auto&, auto& a, auto& b, auto&, auto& cb)
           {
               cb.setMuted (true);
               a.getOutput().setOutputToTrack (&b);
               test::PlaybackTest::volumeOf (b).setVolumeDb (halfDb);
           },
           { { 0.15, 0.25f, 0.25f } } },
-        { "solo keeps the group it feeds", [] (auto&, auto& a, auto& b, auto&, auto&)
+        { "solo keeps the group it feeds",
+          [] (auto&, auto& a, auto& b, auto&, auto&)
           {
               a.getOutput().setOutputToTrack (&b);
               a.setSolo (true);
           },
           { { 0.15, 0.75f, 0.75f } } },
-        { "a muted group silences its sources", [] (auto&, auto& a, auto& b, auto&, auto&)
+        { "a muted group silences its sources",
+          [] (auto&, auto& a, auto& b, auto&, auto&)
           {
               a.getOutput().setOutputToTrack (&b);
               b.setMute (true);
           },
           { { 0.15, 0.0f, 0.0f } } },
-        { "a routing loop plays the rest", [] (auto&, auto& a, auto& b, auto&, auto&)
+        { "a routing loop plays the rest",
+          [] (auto&, auto& a, auto& b, auto&, auto&)
           {
               a.getOutput().setOutputToTrack (&b);
               b.getOutput().setOutputToTrack (&a);
@@ -139,8 +142,7 @@ TEST_F (PlaybackGraphTest, ClipOffsetReverseAndRateConversion)
 {
     auto* track = getAudioTracks (*edit).getFirst();
     // sample i of the source holds i / 48000: a ramp that tells which source sample plays
-    auto ramp = writeWav ("ramp.wav", 48000, [] (int i)
-                          { return (float)i / 48000.0f; });
+    auto ramp = writeWav ("ramp.wav", 48000, [] (int i) { return (float)i / 48000.0f; });
 
     auto* clip = addClip (*track, ramp, 0.5, 0.75, 0.25);
     auto out = play ((int)rate);
@@ -157,15 +159,16 @@ TEST_F (PlaybackGraphTest, ClipOffsetReverseAndRateConversion)
 
     // A 24 kHz source resampled: a 1 kHz sine plays at 1 kHz at the output rate.
     auto sine = writeWav (
-        "sine24k.wav", 24000, [] (int i)
-        { return 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float)i / 24000.0f); },
+        "sine24k.wav", 24000,
+        [] (int i) { return 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float)i / 24000.0f); },
         1, 24000.0);
     clip->removeFromParent();
     addClip (*track, sine, 0.0, 1.0);
     out = play ((int)rate);
     double worst = 0.0;
     for (int i = 1000; i < 47000; ++i)
-        worst = std::max (worst, std::abs ((double)out.getSample (0, i) - 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate)));
+        worst = std::max (worst, std::abs ((double)out.getSample (0, i) -
+                                           0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate)));
     EXPECT_LT (worst, 2.0e-3);
 }
 
@@ -173,8 +176,7 @@ TEST_F (PlaybackGraphTest, AClipPlayedOnPastItsFilesEndIsSilentThereToTheSample)
 {
     auto* track = getAudioTracks (*edit).getFirst();
     // 0.25 s whose sample i holds i + 1, so that every sample of the source is heard as not zero
-    auto ramp = writeWav ("short.wav", 12000, [] (int i)
-                          { return (float)(i + 1); });
+    auto ramp = writeWav ("short.wav", 12000, [] (int i) { return (float)(i + 1); });
     // from 0.5 s to 1.5 s, 0.1 s into the file: source samples 4800 to 11999 play from 24000 to 31199
     addClip (*track, ramp, 0.5, 1.5, 0.1);
     auto out = play (80000);
@@ -188,9 +190,7 @@ TEST_F (PlaybackGraphTest, AClipPlayedOnPastItsFilesEndIsSilentThereToTheSample)
 TEST_F (PlaybackGraphTest, LoopWrapsOnTheExactSample)
 {
     auto* track = getAudioTracks (*edit).getFirst();
-    addClip (*track, writeWav ("ramp.wav", 48000, [] (int i)
-                               { return (float)i; }),
-             0.0, 1.0);
+    addClip (*track, writeWav ("ramp.wav", 48000, [] (int i) { return (float)i; }), 0.0, 1.0);
     EditPlaybackContext context (*edit, rate, blockSize);
     context.setLoopRange (0.1, 0.2); // samples 4800 to 9600: not a multiple of the block
     context.setLooping (true);
@@ -374,7 +374,8 @@ TEST_F (PlaybackGraphTest, TheClickSoundsOnEveryBeatWithTheBarAccented)
     std::vector<int> onsets;
     std::vector<float> peaks;
     for (int i = 0; i < out.getNumSamples(); ++i)
-        if (out.getSample (0, i) != 0.0f && (i == 0 || out.getSample (0, i - 1) == 0.0f) && (onsets.empty() || i - onsets.back() > 4000))
+        if (out.getSample (0, i) != 0.0f && (i == 0 || out.getSample (0, i - 1) == 0.0f) &&
+            (onsets.empty() || i - onsets.back() > 4000))
         {
             onsets.push_back (i);
             peaks.push_back (out.getMagnitude (0, i, 2000));

@@ -41,8 +41,7 @@ protected:
 
     juce::File constantWav (float value, int samples = 48000)
     {
-        return writeWav ("const" + juce::String (value) + ".wav", samples, [value] (int)
-                         { return value; });
+        return writeWav ("const" + juce::String (value) + ".wav", samples, [value] (int) { return value; });
     }
 
     WaveAudioClip* addClip (AudioTrack& track, const juce::File& file, double start, double end, double offset = 0.0)
@@ -52,7 +51,8 @@ protected:
 
     static VolumeAndPanPlugin& volumeOf (Track& track)
     {
-        auto state = track.getPluginList().getPluginState (track.getPluginList().indexOfType (PluginList::volumeAndPanType));
+        auto state =
+            track.getPluginList().getPluginState (track.getPluginList().indexOfType (PluginList::volumeAndPanType));
         return dynamic_cast<VolumeAndPanPlugin&> (*track.edit.getPluginCache().getPluginFor (state));
     }
 

@@ -86,7 +86,8 @@ public:
             for (int ch = 0; ch < 2; ++ch)
             {
                 line[(size_t)ch][(size_t)writePosition] = buffer.getSample (ch, i);
-                buffer.setSample (ch, i, gain * line[(size_t)ch][(size_t)((writePosition - delay + maxDelay) % maxDelay)]);
+                buffer.setSample (ch, i,
+                                  gain * line[(size_t)ch][(size_t)((writePosition - delay + maxDelay) % maxDelay)]);
             }
     }
 
@@ -192,7 +193,8 @@ protected:
 
     static ExternalPlugin* firstPluginOf (Edit& e)
     {
-        return dynamic_cast<ExternalPlugin*> (getAudioTracks (e).getFirst()->getPluginList().getPlugins().getFirst().get());
+        return dynamic_cast<ExternalPlugin*> (
+            getAudioTracks (e).getFirst()->getPluginList().getPlugins().getFirst().get());
     }
 
     void playUntil (double seconds)
@@ -263,7 +265,8 @@ TEST_F (PluginListeningTest, AProgramChosenInThePluginsWindowChangesTheProjectAn
     EXPECT_EQ (copied->getCurrentProgram(), 1);
     EXPECT_NEAR (copied->tone->get(), 0.9f, 1.0e-6f);
     edit = std::move (reopened);
-    EXPECT_NEAR (play (4096).getSample (0, 4000), 0.25f * 1.8f, 1.0e-5f) << "the reopened project plays the chosen program";
+    EXPECT_NEAR (play (4096).getSample (0, 4000), 0.25f * 1.8f, 1.0e-5f)
+        << "the reopened project plays the chosen program";
 }
 
 TEST_F (PluginListeningTest, AutomationPlaybackAndALearnedControllerAreNotTheUsersChange)
@@ -275,7 +278,8 @@ TEST_F (PluginListeningTest, AutomationPlaybackAndALearnedControllerAreNotTheUse
     ASSERT_NE (param, nullptr);
     param->getCurve().addPoint (0.0, 0.1f, 0.0f, nullptr);
     param->getCurve().addPoint (1.0, 0.9f, 0.0f, nullptr);
-    edit->getParameterControlMappings().addMapping ({ ParameterControlMappings::ccBase + 7, 1, plugin->getItemID().toString(), "tone" });
+    edit->getParameterControlMappings().addMapping (
+        { ParameterControlMappings::ccBase + 7, 1, plugin->getItemID().toString(), "tone" });
     edit->getParameterControlMappings().saveToEdit();
     edit->flushState();
     edit->resetChangedStatus();
@@ -340,7 +344,8 @@ TEST_F (PluginListeningTest, AGestureInThePluginsWindowWritesAutomationAsTheMixe
 
         const double times[] = { 0.5, 1.5, 2.5, 3.5, 8.0 };
         for (size_t i = 0; i < std::size (times); ++i)
-            EXPECT_NEAR (param->getCurve().getValueAt (times[i], -1.0f), row.expected[i], 1.0e-6f) << "at " << times[i] << " s";
+            EXPECT_NEAR (param->getCurve().getValueAt (times[i], -1.0f), row.expected[i], 1.0e-6f)
+                << "at " << times[i] << " s";
 
         // one undo step for the whole gesture, and none for the plug-in's own values
         auto& undo = edit->getUndoManager();
@@ -375,8 +380,7 @@ TEST_F (PluginListeningTest, AGestureInAPluginsOwnEditorWritesTouchAutomationOve
     auto* turnKnob = reinterpret_cast<bool (*) (int, float)> (dlsym (handle, "nqGestureProbe"));
     ASSERT_NE (turnKnob, nullptr);
 
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return turnKnob (3, 0.0f); }))
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return turnKnob (3, 0.0f); }))
         << "the editor is attached to the program's message thread";
 
     auto* param = plugin->getAutomatableParameters()[0];
@@ -457,9 +461,7 @@ TEST_F (PluginListeningTest, ALatencyChangeWhilePlayingStaysInTimeWithAPlainTrac
     auto tracks = getAudioTracks (*edit);
     // a click every 100 samples on both tracks, at the rate the transport plays
     auto clicks = writeWav (
-        "clicks.wav", 48000, [] (int i)
-        { return i % 100 == 0 ? 0.5f : 0.0f; },
-        1, context->getSampleRate());
+        "clicks.wav", 48000, [] (int i) { return i % 100 == 0 ? 0.5f : 0.0f; }, 1, context->getSampleRate());
     addClip (*tracks[0], clicks, 0.0, 0.5);
     addClip (*tracks[1], clicks, 0.0, 0.5);
     insertToneKnob();

@@ -17,8 +17,10 @@ class TwoKnobs : public nq::test::BareProcessor<>
 public:
     TwoKnobs()
     {
-        addParameter (first = new juce::AudioParameterFloat (juce::ParameterID ("first", 1), "First", 0.0f, 1.0f, 0.0f));
-        addParameter (second = new juce::AudioParameterFloat (juce::ParameterID ("second", 1), "Second", 0.0f, 1.0f, 0.0f));
+        addParameter (first =
+                          new juce::AudioParameterFloat (juce::ParameterID ("first", 1), "First", 0.0f, 1.0f, 0.0f));
+        addParameter (second =
+                          new juce::AudioParameterFloat (juce::ParameterID ("second", 1), "Second", 0.0f, 1.0f, 0.0f));
     }
     const juce::String getName() const override { return "Two Knobs"; }
 
@@ -29,12 +31,16 @@ public:
 struct Log : PluginNotices::Receiver
 {
     std::vector<juce::String> lines;
-    void pluginParameterChanged (int index, float value) override { lines.push_back ("value " + juce::String (index) + " " + juce::String (value, 2)); }
+    void pluginParameterChanged (int index, float value) override
+    {
+        lines.push_back ("value " + juce::String (index) + " " + juce::String (value, 2));
+    }
     void pluginGestureBegan (int index) override { lines.push_back ("begin " + juce::String (index)); }
     void pluginGestureEnded (int index) override { lines.push_back ("end " + juce::String (index)); }
     void pluginChanged (const juce::AudioProcessorListener::ChangeDetails& d) override
     {
-        lines.push_back (juce::String ("changed") + (d.latencyChanged ? " latency" : "") + (d.programChanged ? " program" : "") + (d.nonParameterStateChanged ? " state" : ""));
+        lines.push_back (juce::String ("changed") + (d.latencyChanged ? " latency" : "") +
+                         (d.programChanged ? " program" : "") + (d.nonParameterStateChanged ? " state" : ""));
     }
 };
 
@@ -60,20 +66,22 @@ TEST (PluginNotices, FromAnotherThreadTheyWaitWithoutAllocatingAndComeInTheOrder
     processor.addListener (&notices);
 
     std::size_t allocations = 1;
-    std::thread audio ([&]
-                       {
-        const nq::test::AllocationCounter counter;
-        // the framework's own listener calls go through a lock of its own: call ours as they do
-        notices.audioProcessorParameterChangeGestureBegin (&processor, 0);
-        juce::AudioProcessorParameter& first = *processor.first;
-        first.setValue (0.5f);
-        notices.audioProcessorParameterChanged (&processor, 0, 0.5f);
-        first.setValue (0.75f);
-        notices.audioProcessorParameterChanged (&processor, 0, 0.75f);
-        notices.audioProcessorParameterChangeGestureEnd (&processor, 0);
-        notices.audioProcessorChanged (&processor, juce::AudioProcessor::ChangeDetails().withLatencyChanged (true));
-        notices.audioProcessorParameterChanged (&processor, 7, 1.0f); // an index the host does not list
-        allocations = counter.count(); });
+    std::thread audio (
+        [&]
+        {
+            const nq::test::AllocationCounter counter;
+            // the framework's own listener calls go through a lock of its own: call ours as they do
+            notices.audioProcessorParameterChangeGestureBegin (&processor, 0);
+            juce::AudioProcessorParameter& first = *processor.first;
+            first.setValue (0.5f);
+            notices.audioProcessorParameterChanged (&processor, 0, 0.5f);
+            first.setValue (0.75f);
+            notices.audioProcessorParameterChanged (&processor, 0, 0.75f);
+            notices.audioProcessorParameterChangeGestureEnd (&processor, 0);
+            notices.audioProcessorChanged (&processor, juce::AudioProcessor::ChangeDetails().withLatencyChanged (true));
+            notices.audioProcessorParameterChanged (&processor, 7, 1.0f); // an index the host does not list
+            allocations = counter.count();
+        });
     audio.join();
     EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (log.lines.empty()) << "nothing reaches the receiver on the other thread";

@@ -59,8 +59,8 @@ juce::AudioPluginFormat& vst3Format (PluginManager& manager)
 
 juce::StringArray scanFolder (PluginManager& manager, const juce::File& folder, const juce::File& deadMansPedal)
 {
-    juce::PluginDirectoryScanner scanner (manager.knownPluginList, vst3Format (manager), juce::FileSearchPath (folder.getFullPathName()),
-                                          true, deadMansPedal, true);
+    juce::PluginDirectoryScanner scanner (manager.knownPluginList, vst3Format (manager),
+                                          juce::FileSearchPath (folder.getFullPathName()), true, deadMansPedal, true);
     juce::String name;
     while (scanner.scanNextFile (true, name))
     {
@@ -74,7 +74,8 @@ int runningScanWorkers()
 {
     const auto self = juce::String (::getpid());
     int count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
         if (!entry.getFile().getFileName().containsOnly ("0123456789"))
             continue;
@@ -107,7 +108,8 @@ juce::File lv2FolderWithPlugin (const juce::String& name, const juce::String& ur
                      .replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                                        "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                                        "<" +
-                                       uri + "> a lv2:Plugin ; doap:name \"" + name + "\" ; lv2:binary <" + name + ".so> .\n"));
+                                       uri + "> a lv2:Plugin ; doap:name \"" + name + "\" ; lv2:binary <" + name +
+                                       ".so> .\n"));
     return folder;
 }
 
@@ -164,8 +166,8 @@ TEST (PluginManager, TheHostCanReplaceHowPluginsAreCreated)
     auto engine = makeEngine ("NqTePluginCreation", false);
     auto& manager = engine->getPluginManager();
     juce::PluginDescription seen;
-    manager.createPluginInstance = [&] (const juce::PluginDescription& d, double, int, juce::String& message)
-        -> std::unique_ptr<juce::AudioPluginInstance>
+    manager.createPluginInstance = [&] (const juce::PluginDescription& d, double, int,
+                                        juce::String& message) -> std::unique_ptr<juce::AudioPluginInstance>
     {
         seen = d;
         message = "Unknown NQ plugin: " + d.name;
@@ -200,7 +202,8 @@ TEST (PluginScan, AChildProcessScanListsTheGoodBundleAndBlacklistsTheCrashingOne
 
     // Still running: the crash happened in the child.
     EXPECT_EQ (namesOf (manager.knownPluginList), (juce::StringArray { "Brasko" }));
-    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (folder.getChildFile ("NqTeCrash.vst3").getFullPathName()));
+    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (
+        folder.getChildFile ("NqTeCrash.vst3").getFullPathName()));
     EXPECT_TRUE (failed.isEmpty());
     EXPECT_EQ (pedal.loadFileAsString().trim(), "");
 
@@ -248,10 +251,12 @@ TEST (PluginScan, ABundleThatHangsIsStoppedAfterTheTimeOutAndBlacklisted)
     scanFolder (manager, folder, pedal);
 
     EXPECT_EQ (manager.knownPluginList.getNumTypes(), 0);
-    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (folder.getChildFile ("NqTeHang.vst3").getFullPathName()));
+    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (
+        folder.getChildFile ("NqTeHang.vst3").getFullPathName()));
     EXPECT_EQ (runningScanWorkers(), 0); // the hung worker was stopped, not left behind
     // The German line reaches the log as UTF-8 text, not as its bytes read one by one.
-    EXPECT_TRUE (log.lines.contains (juce::String::fromUTF8 ("Plugin-Scan abgebrochen (Zeitüberschreitung): ") + folder.getChildFile ("NqTeHang.vst3").getFullPathName()))
+    EXPECT_TRUE (log.lines.contains (juce::String::fromUTF8 ("Plugin-Scan abgebrochen (Zeitüberschreitung): ") +
+                                     folder.getChildFile ("NqTeHang.vst3").getFullPathName()))
         << log.lines.joinIntoString ("\n");
 }
 
@@ -272,7 +277,8 @@ TEST (PluginScan, AWorkerThatCannotStartBlacklistsNothing)
 
 TEST (PluginScan, OnlyTheWorkersOwnCommandLineStartsAScan)
 {
-    for (auto commandLine : { "", "--scan-plugins", "--bench-playback song.tracktionedit", "--nq-plugin-scan-worker=!!notbase64" })
+    for (auto commandLine :
+         { "", "--scan-plugins", "--bench-playback song.tracktionedit", "--nq-plugin-scan-worker=!!notbase64" })
         EXPECT_FALSE (PluginManager::startChildProcessPluginScan (commandLine)) << commandLine;
 }
 
@@ -287,7 +293,10 @@ TEST (Lv2Scan, AScanListsOnlyThePluginsInsideTheFoldersAskedFor)
     // The first folder's plug-in is known by now, but it is not inside the second folder.
     EXPECT_EQ (format.searchPathsForPlugins (juce::FileSearchPath (second.getFullPathName()), true),
                juce::StringArray { "urn:nq:test:second" });
-    EXPECT_TRUE (format.searchPathsForPlugins (juce::FileSearchPath (scanRoot().getChildFile ("lv2-none").getFullPathName()), true).isEmpty());
+    EXPECT_TRUE (
+        format
+            .searchPathsForPlugins (juce::FileSearchPath (scanRoot().getChildFile ("lv2-none").getFullPathName()), true)
+            .isEmpty());
 }
 
 TEST (Lv2Scan, TheFoldersToSearchComeFromLv2PathWhenItIsSet)

@@ -44,8 +44,8 @@ PrivateBus::PrivateBus()
     if (pipe (printed) != 0)
         return;
     // it complains about limits it may not raise, which is of no concern here
-    pid = startChildProcess ({ "dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile", "--nosyslog",
-                               "--print-address=" + std::to_string (printed[1]) },
+    pid = startChildProcess ({ "dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile",
+                               "--nosyslog", "--print-address=" + std::to_string (printed[1]) },
                              false, printed[0]);
     close (printed[1]);
     if (pid > 0)
@@ -76,7 +76,8 @@ PrivateBus::~PrivateBus()
     }
 }
 
-FakeRealtimeKit::FakeRealtimeKit (const std::string& busAddress, Answer a, std::int32_t maxRealtimePriority, std::int64_t rtTimeUSecMax)
+FakeRealtimeKit::FakeRealtimeKit (const std::string& busAddress, Answer a, std::int32_t maxRealtimePriority,
+                                  std::int64_t rtTimeUSecMax)
     : answer (a), maxPriority (maxRealtimePriority), rtTimeMax (rtTimeUSecMax)
 {
     DBusError error;
@@ -85,7 +86,9 @@ FakeRealtimeKit::FakeRealtimeKit (const std::string& busAddress, Answer a, std::
     if (c != nullptr)
     {
         dbus_connection_set_exit_on_disconnect (c, false);
-        if (dbus_bus_register (c, &error) && dbus_bus_request_name (c, "org.freedesktop.RealtimeKit1", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        if (dbus_bus_register (c, &error) &&
+            dbus_bus_request_name (c, "org.freedesktop.RealtimeKit1", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
+                DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
             connection = c;
         else
         {
@@ -95,8 +98,7 @@ FakeRealtimeKit::FakeRealtimeKit (const std::string& busAddress, Answer a, std::
     }
     dbus_error_free (&error);
     if (connection != nullptr)
-        loop = std::jthread ([this] (std::stop_token stop)
-                             { serve (stop); });
+        loop = std::jthread ([this] (std::stop_token stop) { serve (stop); });
 }
 
 FakeRealtimeKit::~FakeRealtimeKit()
@@ -154,7 +156,8 @@ void FakeRealtimeKit::handle (DBusMessage* message)
     {
         const char* interface = nullptr;
         const char* property = nullptr;
-        if (dbus_message_get_args (message, &error, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID))
+        if (dbus_message_get_args (message, &error, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                   DBUS_TYPE_INVALID))
         {
             const std::string name = property;
             if (name == "MaxRealtimePriority" || name == "RTTimeUSecMax")
@@ -188,7 +191,8 @@ void FakeRealtimeKit::handle (DBusMessage* message)
     {
         dbus_uint64_t thread = 0;
         dbus_uint32_t priority = 0;
-        if (dbus_message_get_args (message, &error, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &priority, DBUS_TYPE_INVALID))
+        if (dbus_message_get_args (message, &error, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &priority,
+                                   DBUS_TYPE_INVALID))
         {
             rlimit limit {};
             getrlimit (RLIMIT_RTTIME, &limit);
@@ -200,8 +204,9 @@ void FakeRealtimeKit::handle (DBusMessage* message)
             std::string refusal = "refused\nby the test, ";
             for (int i = 0; i < 400; ++i)
                 refusal += "\xc3\xa9";
-            reply = answer != Answer::refuse ? dbus_message_new_method_return (message)
-                                             : dbus_message_new_error (message, DBUS_ERROR_ACCESS_DENIED, refusal.c_str());
+            reply = answer != Answer::refuse
+                        ? dbus_message_new_method_return (message)
+                        : dbus_message_new_error (message, DBUS_ERROR_ACCESS_DENIED, refusal.c_str());
         }
         else
             reply = dbus_message_new_error (message, DBUS_ERROR_INVALID_ARGS, "wrong arguments");

@@ -53,7 +53,8 @@ public:
         std::uint64_t rtTimeSoft, rtTimeHard;
     };
 
-    FakeRealtimeKit (const std::string& busAddress, Answer, std::int32_t maxRealtimePriority, std::int64_t rtTimeUSecMax);
+    FakeRealtimeKit (const std::string& busAddress, Answer, std::int32_t maxRealtimePriority,
+                     std::int64_t rtTimeUSecMax);
     ~FakeRealtimeKit();
     FakeRealtimeKit (const FakeRealtimeKit&) = delete;
     FakeRealtimeKit& operator= (const FakeRealtimeKit&) = delete;

@@ -26,7 +26,8 @@ public:
     static constexpr int uniqueId = 0x4e715236;
 
     explicit SixOutputInstrument (int latencySamples)
-        : BareProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::discreteChannels (6), true)), latency (latencySamples)
+        : BareProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::discreteChannels (6), true)),
+          latency (latencySamples)
     {
         setLatencySamples (latency);
     }
@@ -115,7 +116,8 @@ public:
             else if (meta.getMessage().isNoteOff())
                 sounding = juce::jmax (0, sounding - 1);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), sounding > 0 ? 0.1f * (float)(ch + 1) : 0.0f, buffer.getNumSamples());
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch),
+                                               sounding > 0 ? 0.1f * (float)(ch + 1) : 0.0f, buffer.getNumSamples());
     }
 
     int sounding = 0;
@@ -155,8 +157,9 @@ protected:
         PlaybackTest::SetUp();
         auto& manager = engine->getPluginManager();
         previousCreate = manager.createPluginInstance;
-        manager.createPluginInstance = [this, previous = previousCreate] (const juce::PluginDescription& d, double r, int b,
-                                                                          juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
+        manager.createPluginInstance =
+            [this, previous = previousCreate] (const juce::PluginDescription& d, double r, int b,
+                                               juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
         {
             if (d.pluginFormatName == "NQ" && d.uniqueId == SixOutputInstrument::uniqueId)
                 return std::make_unique<SixOutputInstrument> (instrumentLatency);
@@ -166,11 +169,13 @@ protected:
         };
         manager.knownPluginList.addType (SixOutputInstrument::describe());
         manager.knownPluginList.addType (AuxBusInstrument::describe());
-        edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
-                                                         {
-                                                             if (v[IDs::type].toString() == OctaveUp::xmlTypeName)
-                                                                 return new OctaveUp (e, v);
-                                                             return {}; });
+        edit->getPluginCache().setExternalPluginFactory (
+            [] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
+            {
+                if (v[IDs::type].toString() == OctaveUp::xmlTypeName)
+                    return new OctaveUp (e, v);
+                return {};
+            });
     }
 
     void TearDown() override
@@ -193,8 +198,7 @@ protected:
     /** A 0.5 impulse at 0.5 s on the track (the sample the test note starts on). */
     void addImpulseAtTheNote (AudioTrack& track)
     {
-        auto impulse = writeWav ("impulse.wav", 16, [] (int i)
-                                 { return i == 0 ? 0.5f : 0.0f; });
+        auto impulse = writeWav ("impulse.wav", 16, [] (int i) { return i == 0 ? 0.5f : 0.0f; });
         addClip (track, impulse, 0.5, 0.5 + 16 / rate);
     }
 
@@ -215,7 +219,8 @@ protected:
         rack->removeInput (1);
         rack->removeOutput (2);
         rack->removeOutput (1);
-        auto plugin = edit->getPluginCache().createNewPlugin (ExternalPlugin::xmlTypeName, SixOutputInstrument::describe());
+        auto plugin =
+            edit->getPluginCache().createNewPlugin (ExternalPlugin::xmlTypeName, SixOutputInstrument::describe());
         instrument = dynamic_cast<ExternalPlugin*> (plugin.get());
         ASSERT_TRUE (rack->addPlugin (plugin, { 0.5f, 0.5f }, false));
         for (int pin = 1; pin <= 6; ++pin)
@@ -228,7 +233,8 @@ protected:
         edit->ensureNumberOfAudioTracks (1 + pairs);
         auto tracks = getAudioTracks (*edit);
         midiTrack = tracks[0];
-        bay = &insert<MidiPatchBayPlugin> (*midiTrack, PluginList::createPluginState (*edit, MidiPatchBayPlugin::xmlTypeName), 0);
+        bay = &insert<MidiPatchBayPlugin> (*midiTrack,
+                                           PluginList::createPluginState (*edit, MidiPatchBayPlugin::xmlTypeName), 0);
         auto& feeder = insert<RackInstance> (*midiTrack, RackInstance::create (*rack), 1);
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -252,7 +258,10 @@ protected:
         clip->getSequence().addNote (60, 1.0, 2.0, 100, 0, nullptr);
     }
 
-    SixOutputInstrument& processor() { return dynamic_cast<SixOutputInstrument&> (*instrument->getAudioPluginInstance()); }
+    SixOutputInstrument& processor()
+    {
+        return dynamic_cast<SixOutputInstrument&> (*instrument->getAudioPluginInstance());
+    }
 
     PluginManager::CreatePluginInstanceFunction previousCreate;
     int instrumentLatency = 0;
@@ -286,7 +295,8 @@ TEST_F (RackTest, EachOutputTrackHearsItsPairOnly)
     auto all = play (duringNote + 1);
     EXPECT_NEAR (all.getSample (0, duringNote), 0.1f + 0.3f + 0.5f, 1.0e-5f);
     EXPECT_NEAR (all.getSample (1, duringNote), 0.2f + 0.4f + 0.6f, 1.0e-5f);
-    EXPECT_EQ (processor().noteOns.load(), 4) << "each play sends the note to the rack once, however many tracks read it";
+    EXPECT_EQ (processor().noteOns.load(), 4)
+        << "each play sends the note to the rack once, however many tracks read it";
 }
 
 TEST_F (RackTest, ThePatchBayRemapsTheChannelsTheRackHears)
@@ -299,11 +309,8 @@ TEST_F (RackTest, ThePatchBayRemapsTheChannelsTheRackHears)
         int expectedChannel; // 0: nothing reaches the rack
     };
     const Row rows[] = {
-        { "as it is", 1, 1, 1 },
-        { "to channel 5", 1, 5, 5 },
-        { "to channel 16", 1, 16, 16 },
-        { "dropped", 1, 0, 0 },
-        { "another channel moved", 2, 9, 1 },
+        { "as it is", 1, 1, 1 }, { "to channel 5", 1, 5, 5 },          { "to channel 16", 1, 16, 16 },
+        { "dropped", 1, 0, 0 },  { "another channel moved", 2, 9, 1 },
     };
     for (auto& row : rows)
     {
@@ -326,7 +333,8 @@ TEST_F (RackTest, ARackHearsEveryFeedingTrackOnTimeWhereverItSits)
     // a second MIDI track on channel 2, below the output track in the track list
     edit->ensureNumberOfAudioTracks (3);
     auto* second = getAudioTracks (*edit)[2];
-    insert<MidiPatchBayPlugin> (*second, PluginList::createPluginState (*edit, MidiPatchBayPlugin::xmlTypeName), 0).setAllSourcesTo (2);
+    insert<MidiPatchBayPlugin> (*second, PluginList::createPluginState (*edit, MidiPatchBayPlugin::xmlTypeName), 0)
+        .setAllSourcesTo (2);
     auto& feeder = insert<RackInstance> (*second, RackInstance::create (*rack), 1);
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -405,24 +413,12 @@ TEST_F (RackTest, BrokenRackWiringPlaysWithoutLoopsOrCrashes)
         float expectedLeft;
     };
     const std::vector<Row> rows = {
-        { "a wire to a pin the rack lacks", [&]
-          { rack->addConnection (id, 1, {}, 40); },
-          0.1f },
-        { "a wire from an unknown plug-in", [&]
-          { rack->addConnection (unknown, 1, {}, 1); },
-          0.1f },
-        { "MIDI into an audio pin", [&]
-          { rack->addConnection ({}, 0, {}, 1); },
-          0.1f },
-        { "a negative pin", [&]
-          { rack->addConnection (id, -3, {}, 1); },
-          0.1f },
-        { "a plug-in feeding itself", [&]
-          { rack->addConnection (id, 1, id, 1); },
-          0.1f },
-        { "the rack itself gone", [&]
-          { edit->getRackList().removeRackType (rack); },
-          0.0f },
+        { "a wire to a pin the rack lacks", [&] { rack->addConnection (id, 1, {}, 40); }, 0.1f },
+        { "a wire from an unknown plug-in", [&] { rack->addConnection (unknown, 1, {}, 1); }, 0.1f },
+        { "MIDI into an audio pin", [&] { rack->addConnection ({}, 0, {}, 1); }, 0.1f },
+        { "a negative pin", [&] { rack->addConnection (id, -3, {}, 1); }, 0.1f },
+        { "a plug-in feeding itself", [&] { rack->addConnection (id, 1, id, 1); }, 0.1f },
+        { "the rack itself gone", [&] { edit->getRackList().removeRackType (rack); }, 0.0f },
     };
     for (auto& row : rows)
     {
@@ -468,8 +464,8 @@ TEST_F (RackTest, AnInstrumentInARackPlaysEveryOutputBusAlsoAfterLoading)
     rack->addConnection (external.getItemID(), 3, {}, 1); // the aux bus's left channel
 
     auto* track = getAudioTracks (*edit)[0];
-    auto& reader = dynamic_cast<RackInstance&> (*edit->getPluginCache().getPluginFor (
-        track->getPluginList().insertPlugin (RackInstance::create (*rack), 0)));
+    auto& reader = dynamic_cast<RackInstance&> (
+        *edit->getPluginCache().getPluginFor (track->getPluginList().insertPlugin (RackInstance::create (*rack), 0)));
     reader.setOutputMapping (1, 0);
     track->insertMIDIClip ("notes", { 0.0, 4.0 }, nullptr)->getSequence().addNote (60, 1.0, 2.0, 100, 0, nullptr);
 

@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
-        auto type = std::make_unique<test::FakeDeviceType> (juce::StringArray { "in1", "in2" }, juce::StringArray { "o1", "o2" });
+        auto type = std::make_unique<test::FakeDeviceType> (juce::StringArray { "in1", "in2" },
+                                                            juce::StringArray { "o1", "o2" });
         fakeType = type.get();
         auto& devices = engine->getDeviceManager();
         devices.getAudioDeviceManager().addAudioDeviceType (std::move (type));
@@ -51,9 +52,7 @@ TEST_F (RealTimeDevice, PlayingAnEditThroughTheDeviceAllocatesNothing)
     transport.play (false);
     device->runBlocks (2); // the first plan is picked up
 
-    const auto traffic = nq::test::heapTrafficOf ([this] (int)
-                                                  { device->runBlocks (1); },
-                                                  200);
+    const auto traffic = nq::test::heapTrafficOf ([this] (int) { device->runBlocks (1); }, 200);
     EXPECT_EQ (traffic, 0u);
     EXPECT_GT (device->lastOutput().getMagnitude (0, 256), 0.1f); // the clip reached the device
     EXPECT_GT (engine->getDeviceManager().getCurrentStreamTime(), 0.0);

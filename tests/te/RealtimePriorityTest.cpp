@@ -39,13 +39,15 @@ struct Asked
 Asked askOnNewThread (int priority)
 {
     Asked asked {};
-    std::thread ([&]
-                 {
-                     asked.tid = gettid();
-                     asked.outcome = RealtimePriority::makeCurrentThreadRealtime (priority);
-                     sched_param param {};
-                     pthread_getschedparam (pthread_self(), &asked.policy, &param);
-                     asked.priority = param.sched_priority; })
+    std::thread (
+        [&]
+        {
+            asked.tid = gettid();
+            asked.outcome = RealtimePriority::makeCurrentThreadRealtime (priority);
+            sched_param param {};
+            pthread_getschedparam (pthread_self(), &asked.policy, &param);
+            asked.priority = param.sched_priority;
+        })
         .join();
     return asked;
 }
@@ -62,10 +64,11 @@ bool endsOnAWholeCharacter (const std::string& text)
     if (end == 0)
         return following == 0;
     const auto lead = (unsigned char)text[end - 1];
-    const std::size_t wanted = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1
-                                             : (lead & 0xf0) == 0xe0   ? 2
-                                             : (lead & 0xf8) == 0xf0   ? 3
-                                                                       : 99;
+    const std::size_t wanted = lead < 0x80             ? 0
+                               : (lead & 0xe0) == 0xc0 ? 1
+                               : (lead & 0xf0) == 0xe0 ? 2
+                               : (lead & 0xf8) == 0xf0 ? 3
+                                                       : 99;
     return following == wanted;
 }
 
@@ -93,7 +96,8 @@ TEST_F (RealtimePriorityTest, RealtimeKitMakesTheCallingThreadRealtimeAtAClamped
     for (const auto& row : rows)
     {
         SCOPED_TRACE ("asked " + std::to_string (row.asked) + ", service allows " + std::to_string (row.serviceMax));
-        FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, row.serviceMax, serviceRtTimeUs);
+        FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, row.serviceMax,
+                                 serviceRtTimeUs);
         ASSERT_TRUE (service.isRunning());
         const auto asked = askOnNewThread (row.asked);
         EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::realtimeKit);
@@ -111,26 +115,28 @@ TEST_F (RealtimePriorityTest, RealtimeKitMakesTheCallingThreadRealtimeAtAClamped
 long sleepsWhileBusy (int priority, std::int64_t cpuMs)
 {
     long sleeps = -1;
-    std::thread ([&]
-                 {
-                     RealtimePriority::makeCurrentThreadRealtime (priority);
-                     const auto cpuNow = []
-                     {
-                         timespec t {};
-                         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-                         return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
-                     };
-                     rusage before {}, after {};
-                     getrusage (RUSAGE_THREAD, &before);
-                     const auto start = cpuNow();
-                     for (auto next = start; cpuNow() - start < cpuMs * 1000000;)
-                         if (cpuNow() >= next)
-                         {
-                             RealtimePriority::pauseWhenRunLong();
-                             next = cpuNow() + 100000;
-                         }
-                     getrusage (RUSAGE_THREAD, &after);
-                     sleeps = after.ru_nvcsw - before.ru_nvcsw; })
+    std::thread (
+        [&]
+        {
+            RealtimePriority::makeCurrentThreadRealtime (priority);
+            const auto cpuNow = []
+            {
+                timespec t {};
+                clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+                return (std::int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+            };
+            rusage before {}, after {};
+            getrusage (RUSAGE_THREAD, &before);
+            const auto start = cpuNow();
+            for (auto next = start; cpuNow() - start < cpuMs * 1000000;)
+                if (cpuNow() >= next)
+                {
+                    RealtimePriority::pauseWhenRunLong();
+                    next = cpuNow() + 100000;
+                }
+            getrusage (RUSAGE_THREAD, &after);
+            sleeps = after.ru_nvcsw - before.ru_nvcsw;
+        })
         .join();
     return sleeps;
 }
@@ -173,7 +179,9 @@ TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLo
     {
         SCOPED_TRACE (row.name);
         const auto before = scope.logLines().size();
-        const auto address = row.busThere ? scope.bus.getAddress() : "unix:path=" + (std::filesystem::temp_directory_path() / "nq-no-bus-here").string();
+        const auto address = row.busThere
+                                 ? scope.bus.getAddress()
+                                 : "unix:path=" + (std::filesystem::temp_directory_path() / "nq-no-bus-here").string();
         std::optional<FakeRealtimeKit> service;
         if (row.service)
         {
@@ -197,8 +205,7 @@ TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLo
         EXPECT_NE (lines.back().find ("normaler Priorität"), std::string::npos) << lines.back();
         EXPECT_NE (lines.back().find (row.reason), std::string::npos) << lines.back();
         EXPECT_LT (lines.back().size(), 600u) << "the other side's text is cut short";
-        EXPECT_TRUE (std::none_of (lines.back().begin(), lines.back().end(), [] (unsigned char c)
-                                   { return c < 0x20; }))
+        EXPECT_TRUE (std::none_of (lines.back().begin(), lines.back().end(), [] (unsigned char c) { return c < 0x20; }))
             << "one line";
         EXPECT_TRUE (endsOnAWholeCharacter (lines.back())) << "no character cut in half";
     }
@@ -220,7 +227,8 @@ TEST_F (RealtimePriorityTest, WhereTheSystemAllowsItTheThreadIsRealtimeWithoutTh
     }
     else
     {
-        EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::realtimeKit) << "refused directly, the service's grant is taken";
+        EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::realtimeKit)
+            << "refused directly, the service's grant is taken";
         ASSERT_EQ (calls.size(), 1u);
         EXPECT_EQ (calls[0].thread, (std::uint64_t)asked.tid);
         EXPECT_EQ (calls[0].priority, 7u);
@@ -236,8 +244,7 @@ TEST_F (RealtimePriorityTest, StreamWorkersAskForTheLowestRealtimePriority)
     const auto workers = (std::size_t)sfz::StreamPool::workersFor (std::thread::hardware_concurrency());
     {
         sfz::StreamPool pool;
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return service.getCalls().size() >= workers; }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return service.getCalls().size() >= workers; }));
     }
     const auto calls = service.getCalls();
     ASSERT_EQ (calls.size(), workers);
@@ -253,7 +260,8 @@ protected:
     {
         PlaybackTest::SetUp();
         scope.emplace();
-        ASSERT_FALSE (scope->bus.getAddress().empty()) << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
+        ASSERT_FALSE (scope->bus.getAddress().empty())
+            << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
     }
 
     void TearDown() override
@@ -272,8 +280,10 @@ TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameS
     for (int i = 0; i < 6; ++i)
     {
         const auto hz = 113.0 + 47.0 * i;
-        addClip (*tracks[i], writeWav ("sine" + juce::String (i) + ".wav", (int)rate, [hz] (int n)
-                                       { return 0.1f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); }),
+        addClip (*tracks[i],
+                 writeWav ("sine" + juce::String (i) + ".wav", (int)rate,
+                           [hz] (int n)
+                           { return 0.1f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); }),
                  0.0, 1.0);
         volumeOf (*tracks[i]).setVolumeDb (-2.0f * (float)i);
     }

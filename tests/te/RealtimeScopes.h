@@ -65,10 +65,12 @@ public:
     {
         getrlimit (RLIMIT_RTTIME, &savedRtTime);
         core::RealtimePriority::setBusAddress (bus.getAddress());
-        core::RealtimePriority::setLogSink ([this] (const std::string& line)
-                                            {
-                                          std::lock_guard guard (lock);
-                                          lines.push_back (line); });
+        core::RealtimePriority::setLogSink (
+            [this] (const std::string& line)
+            {
+                std::lock_guard guard (lock);
+                lines.push_back (line);
+            });
     }
 
     ~RealtimeKitScope()

@@ -26,8 +26,7 @@ protected:
 
     void runRamp (int blocks)
     {
-        device->runBlocksWithInput (blocks, [] (juce::int64 n, int)
-                                    { return ramp (n); });
+        device->runBlocksWithInput (blocks, [] (juce::int64 n, int) { return ramp (n); });
     }
 
     /** The buffer holds the ramp's samples up to `lastSample` (within a 24-bit file's step). */
@@ -66,8 +65,8 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhilePlayingLandsWhereItPlayed)
     transport.play (false);
     auto startedAt = device->getSamplesRun(); // the next block plays from 2 s
     const juce::int64 impulseAt = startedAt + 20000;
-    device->runBlocksWithInput ((int)(0.8 * rate / 256), [impulseAt] (juce::int64 n, int)
-                                { return n == impulseAt ? 1.0f : 0.0f; });
+    device->runBlocksWithInput ((int)(0.8 * rate / 256),
+                                [impulseAt] (juce::int64 n, int) { return n == impulseAt ? 1.0f : 0.0f; });
 
     ASSERT_TRUE (transport.applyRetrospectiveRecord (true).wasOk());
     auto clips = track (1).getClips();
@@ -80,7 +79,8 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhilePlayingLandsWhereItPlayed)
     ASSERT_GE (found, 0);
     // heard at the play head 2 s + 20000 samples; the device's round trip moves it back
     auto landed = std::llround (clips[0]->getStart() * rate) + found;
-    EXPECT_EQ (landed, (juce::int64) (2.0 * rate) + 20000 - transport.getCurrentPlaybackContext()->getDeviceLatencySamples());
+    EXPECT_EQ (landed,
+               (juce::int64) (2.0 * rate) + 20000 - transport.getCurrentPlaybackContext()->getDeviceLatencySamples());
     transport.stop (false, false);
 }
 
@@ -131,10 +131,12 @@ TEST_F (RetrospectiveRecord, ResizingWhileInputRunsKeepsTheRingWhole)
 {
     input->updateRetrospectiveBufferLength (1.0);
     std::atomic<bool> running { true };
-    std::thread audio ([&]
-                       {
-                           while (running.load())
-                               runRamp (1); });
+    std::thread audio (
+        [&]
+        {
+            while (running.load())
+                runRamp (1);
+        });
     for (int i = 0; i < 40; ++i)
         input->updateRetrospectiveBufferLength (i % 2 == 0 ? 0.5 : 2.0);
     input->updateRetrospectiveBufferLength (1.0);

@@ -49,7 +49,9 @@ TEST_F (Recording, AClipPlayedOnOneTrackLandsSampleExactOnAnotherInEveryFormat)
         int bits;
         const char* extension;
     };
-    const Row rows[] = { { "WAV file", 16, ".wav" }, { "WAV file", 24, ".wav" }, { "WAV file", 32, ".wav" }, { "FLAC file", 16, ".flac" }, { "FLAC file", 24, ".flac" }, { "AIFF file", 16, ".aiff" }, { "AIFF file", 24, ".aiff" } };
+    const Row rows[] = { { "WAV file", 16, ".wav" },   { "WAV file", 24, ".wav" },   { "WAV file", 32, ".wav" },
+                         { "FLAC file", 16, ".flac" }, { "FLAC file", 24, ".flac" }, { "AIFF file", 16, ".aiff" },
+                         { "AIFF file", 24, ".aiff" } };
 
     addPatternClip (1.0);
     auto expected = play ((int)(2.0 * rate));
@@ -106,7 +108,8 @@ TEST_F (Recording, OverlayKeepsWhatLiesBeneathAndReplaceClearsTheRecordedRange)
         int clipsAfter;
         bool oldClipWhole;
     };
-    for (auto row : { Row { WaveInputDevice::MergeMode::overlay, 2, true }, Row { WaveInputDevice::MergeMode::replace, 2, false } })
+    for (auto row : { Row { WaveInputDevice::MergeMode::overlay, 2, true },
+                      Row { WaveInputDevice::MergeMode::replace, 2, false } })
     {
         SCOPED_TRACE ((int)row.mode);
         edit->getTransport().freePlaybackContext();
@@ -265,8 +268,7 @@ TEST_F (Recording, TwoTracksOfOneNameStartingTogetherRecordIntoTwoFiles)
     transport.setPosition (0.0);
     transport.record (false);
     // the first input hears 0.25, the second -0.5
-    device->runBlocksWithInput (200, [] (juce::int64, int channel)
-                                { return channel < 2 ? 0.25f : -0.5f; });
+    device->runBlocksWithInput (200, [] (juce::int64, int channel) { return channel < 2 ? 0.25f : -0.5f; });
     transport.stop (false, false);
 
     auto clips = transport.getLastRecordedClips();
@@ -299,8 +301,7 @@ TEST_F (Recording, MidiThroughTheVirtualInputMakesANewClipOverdubsOrReplaces)
     const Row rows[] = { { false, false, 2, { 60, 72 } }, { true, false, 1, { 60, 72 } }, { false, true, 1, { 60 } } };
     for (auto& row : rows)
     {
-        SCOPED_TRACE (juce::String (row.merge ? "overdub" : row.replace ? "replace"
-                                                                        : "new clip"));
+        SCOPED_TRACE (juce::String (row.merge ? "overdub" : row.replace ? "replace" : "new clip"));
         edit->getTransport().freePlaybackContext();
         for (auto* c : clipsOn (track (1)))
             c->removeFromParent();
@@ -420,8 +421,8 @@ class FillingUpWriter : public juce::AudioFormatWriter
 {
 public:
     FillingUpWriter (std::unique_ptr<juce::AudioFormatWriter> w, int room)
-        : juce::AudioFormatWriter (nullptr, "WAV file", w->getSampleRate(), w->getNumChannels(), 32), inner (std::move (w)),
-          space (room)
+        : juce::AudioFormatWriter (nullptr, "WAV file", w->getSampleRate(), w->getNumChannels(), 32),
+          inner (std::move (w)), space (room)
     {
     }
 

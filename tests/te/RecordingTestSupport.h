@@ -82,7 +82,10 @@ protected:
 
     AudioTrack& track (int index) { return *getAudioTracks (*edit)[index]; }
 
-    InputDeviceInstance& instanceOf (InputDevice& d) { return *edit->getEditInputDevices().getInstanceForDeviceID (d.getDeviceID()); }
+    InputDeviceInstance& instanceOf (InputDevice& d)
+    {
+        return *edit->getEditInputDevices().getInstanceForDeviceID (d.getDeviceID());
+    }
 
     /** The on-screen keyboard (made if need be) as an input of the edit, or null. */
     MidiInputDevice* screenKeyboard()

@@ -70,8 +70,12 @@ protected:
     juce::File sineWav (const juce::String& name, float amplitude, double seconds, double hz = 1000.0,
                         std::function<float (int)> envelope = {})
     {
-        return writeWav (name, (int)(seconds * rate), [=] (int i)
-                         { return amplitude * (envelope ? envelope (i) : 1.0f) * (float)std::sin (juce::MathConstants<double>::twoPi * hz * i / rate); });
+        return writeWav (name, (int)(seconds * rate),
+                         [=] (int i)
+                         {
+                             return amplitude * (envelope ? envelope (i) : 1.0f) *
+                                    (float)std::sin (juce::MathConstants<double>::twoPi * hz * i / rate);
+                         });
     }
 
     struct Loudness
@@ -110,34 +114,34 @@ TEST_F (RenderJobTest, ValidationRefusesWithItsTexts)
         const char* error;
     };
     const Row rows[] = {
-        { "empty range", [] (auto& s)
-          { s.range = { 1.0, 1.0 }; },
+        { "empty range",
+          [] (auto& s) {
+              s.range = { 1.0, 1.0 };
+          },
           "The range to render is empty." },
-        { "no destination", [] (auto& s)
-          { s.destinationFile = juce::File(); },
-          "No destination file was given." },
-        { "32-bit FLAC", [] (auto& s)
-          { s.format = RenderFormat::flac; },
-          "32-bit float is only available for WAV." },
-        { "32-bit AIFF", [] (auto& s)
-          { s.format = RenderFormat::aiff; },
-          "32-bit float is only available for WAV." },
-        { "20-bit WAV", [] (auto& s)
-          { s.bitDepth = 20; },
-          "The bit depth must be 16, 24 or 32." },
-        { "MP3 at 96 kHz", [] (auto& s)
-          { s.format = RenderFormat::mp3; s.sampleRate = 96000.0; },
+        { "no destination", [] (auto& s) { s.destinationFile = juce::File(); }, "No destination file was given." },
+        { "32-bit FLAC", [] (auto& s) { s.format = RenderFormat::flac; }, "32-bit float is only available for WAV." },
+        { "32-bit AIFF", [] (auto& s) { s.format = RenderFormat::aiff; }, "32-bit float is only available for WAV." },
+        { "20-bit WAV", [] (auto& s) { s.bitDepth = 20; }, "The bit depth must be 16, 24 or 32." },
+        { "MP3 at 96 kHz",
+          [] (auto& s)
+          {
+              s.format = RenderFormat::mp3;
+              s.sampleRate = 96000.0;
+          },
           "MP3 can be written at 32000, 44100 or 48000 Hz." },
-        { "MP3 at 88.2 kHz", [] (auto& s)
-          { s.format = RenderFormat::mp3; s.sampleRate = 88200.0; },
+        { "MP3 at 88.2 kHz",
+          [] (auto& s)
+          {
+              s.format = RenderFormat::mp3;
+              s.sampleRate = 88200.0;
+          },
           "MP3 can be written at 32000, 44100 or 48000 Hz." },
-        { "no rate", [] (auto& s)
-          { s.sampleRate = 0.0; },
-          "The sample rate must be between 8000 and 384000 Hz." },
-        { "unknown track", [] (auto& s)
-          { s.tracks.add (EditItemID::fromRawID (987654)); },
+        { "no rate", [] (auto& s) { s.sampleRate = 0.0; }, "The sample rate must be between 8000 and 384000 Hz." },
+        { "unknown track", [] (auto& s) { s.tracks.add (EditItemID::fromRawID (987654)); },
           "A track to render is not in the project." },
-        { "MP3 without LAME", [] (auto& s)
+        { "MP3 without LAME",
+          [] (auto& s)
           {
               LAMEManager::setLibraryPath ({});
               LAMEManager::setProgramPath ({});
@@ -166,8 +170,7 @@ TEST_F (RenderJobTest, PeakAndLoudnessNormalisation)
     auto* track = getAudioTracks (*edit).getFirst();
     // steady: the loudness target decides; bursts: the true-peak ceiling decides
     auto steady = sineWav ("steady.wav", 0.05f, 6.0);
-    auto bursts = sineWav ("bursts.wav", 0.9f, 6.0, 1000.0, [] (int i)
-                           { return (i % 48000) < 480 ? 1.0f : 0.001f; });
+    auto bursts = sineWav ("bursts.wav", 0.9f, 6.0, 1000.0, [] (int i) { return (i % 48000) < 480 ? 1.0f : 0.001f; });
     struct Row
     {
         const char* name;
@@ -248,7 +251,9 @@ TEST_F (RenderJobTest, StemsHoldTheirGroupAndRunSideChainSourcesSilently)
         float level;
     };
     // a member plays through its group without the group's own clip; the group holds both members
-    const Expect expected[] = { { "Drums.wav", 0.1f }, { "Drums 2.wav", 0.2f }, { "Bus 1.wav", 0.35f }, { "Duck.wav", 0.3f } };
+    const Expect expected[] = {
+        { "Drums.wav", 0.1f }, { "Drums 2.wav", 0.2f }, { "Bus 1.wav", 0.35f }, { "Duck.wav", 0.3f }
+    };
     for (size_t i = 0; i < stems.size(); ++i)
     {
         SCOPED_TRACE (expected[i].file);

@@ -65,7 +65,8 @@ TEST_F (RenderTest, FormatsAndBitDepthsReadBackTheMix)
         int bits;
         float tolerance;
     };
-    const Row rows[] = { { "a.wav", 16, 1.0f / 32768.0f }, { "b.wav", 24, 1.0e-6f }, { "c.wav", 32, 0.0f }, { "d.flac", 24, 1.0e-6f }, { "e.aiff", 16, 1.0f / 32768.0f }, { "f.ogg", 16, 0.05f } };
+    const Row rows[] = { { "a.wav", 16, 1.0f / 32768.0f }, { "b.wav", 24, 1.0e-6f },          { "c.wav", 32, 0.0f },
+                         { "d.flac", 24, 1.0e-6f },        { "e.aiff", 16, 1.0f / 32768.0f }, { "f.ogg", 16, 0.05f } };
     for (auto& row : rows)
     {
         SCOPED_TRACE (row.file);
@@ -80,7 +81,8 @@ TEST_F (RenderTest, FormatsAndBitDepthsReadBackTheMix)
         EXPECT_NEAR (b.getNumSamples(), 24000, juce::String (row.file).endsWith ("ogg") ? 2048 : 0);
         EXPECT_NEAR (b.getSample (0, 12000), 0.5f, row.tolerance);
         EXPECT_NEAR (b.getSample (1, 12000), 0.5f, row.tolerance);
-        if (row.bits == 32) // floating point with the 18-byte format chunk and a fact chunk, which others read without a warning
+        if (row.bits ==
+            32) // floating point with the 18-byte format chunk and a fact chunk, which others read without a warning
         {
             const auto chunk = test::wavFormatChunkOf (dest);
             EXPECT_EQ (chunk.tag, 3);
@@ -116,13 +118,11 @@ TEST_F (RenderTest, PluginsOffTracksAndClipsChooseWhatIsHeard)
     };
     const Row rows[] = {
         { "everything", [] (auto&) {}, 0.5f, 0.5f },
-        { "plug-ins off bypass the fader", [] (auto& p)
-          { p.usePlugins = false; },
-          0.75f, 0.75f },
-        { "only the second track", [&] (auto& p)
-          { p.tracksToDo.setBit (getAllTracks (*edit).indexOf (tracks[1])); },
+        { "plug-ins off bypass the fader", [] (auto& p) { p.usePlugins = false; }, 0.75f, 0.75f },
+        { "only the second track", [&] (auto& p) { p.tracksToDo.setBit (getAllTracks (*edit).indexOf (tracks[1])); },
           0.25f, 0.25f },
-        { "only the first clip", [&] (auto& p)
+        { "only the first clip",
+          [&] (auto& p)
           {
               p.tracksToDo.setBit (getAllTracks (*edit).indexOf (tracks[0]));
               p.allowedClips.add (ca);
@@ -156,8 +156,14 @@ TEST_F (RenderTest, FilesOfMoreThanTwoChannelsPlayMixedDownToStereo)
     const Row rows[] {
         { "L R C", { 0.1f, 0.2f, 0.3f }, 0.1f + g * 0.3f, 0.2f + g * 0.3f },
         { "quad: L R Ls Rs", { 0.1f, 0.2f, 0.05f, 0.06f }, 0.1f + g * 0.05f, 0.2f + g * 0.06f },
-        { "5.1: L R C LFE Ls Rs, LFE left out", { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f }, 0.1f + g * (0.3f + 0.05f), 0.2f + g * (0.3f + 0.06f) },
-        { "7.1: L R C LFE Lb Rb Ls Rs", { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f, 0.01f, 0.02f }, 0.1f + g * (0.3f + 0.05f + 0.01f), 0.2f + g * (0.3f + 0.06f + 0.02f) },
+        { "5.1: L R C LFE Ls Rs, LFE left out",
+          { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f },
+          0.1f + g * (0.3f + 0.05f),
+          0.2f + g * (0.3f + 0.06f) },
+        { "7.1: L R C LFE Lb Rb Ls Rs",
+          { 0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f, 0.01f, 0.02f },
+          0.1f + g * (0.3f + 0.05f + 0.01f),
+          0.2f + g * (0.3f + 0.06f + 0.02f) },
     };
     auto* track = getAudioTracks (*edit).getFirst();
     int n = 0;
@@ -169,9 +175,11 @@ TEST_F (RenderTest, FilesOfMoreThanTwoChannelsPlayMixedDownToStereo)
             const int count = (int)row.channels.size();
             juce::AudioBuffer<float> buffer (count, 24000);
             for (int ch = 0; ch < count; ++ch)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), row.channels[(size_t)ch], buffer.getNumSamples());
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), row.channels[(size_t)ch],
+                                                   buffer.getNumSamples());
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned)count, 32, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned)count, 32, {}, 0));
             ASSERT_NE (writer, nullptr);
             ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
         }

@@ -46,11 +46,15 @@ TEST (ScaleTest, StepsOfEveryScaleType)
 TEST (ScaleTest, DiatonicChordsOfMajorAndHarmonicMinor)
 {
     using C = Chord;
-    const C::ChordType majorTriads[] = { C::majorTriad, C::minorTriad, C::minorTriad, C::majorTriad, C::majorTriad, C::minorTriad, C::diminishedTriad };
-    const C::ChordType majorSevenths[] = { C::majorSeventhChord, C::minorSeventhChord, C::minorSeventhChord, C::majorSeventhChord,
-                                           C::dominatSeventhChord, C::minorSeventhChord, C::halfDiminishedSeventhChord };
-    const C::ChordType harmonicSevenths[] = { C::minorMajorSeventhChord, C::halfDiminishedSeventhChord, C::augmentedMajorSeventhChord,
-                                              C::minorSeventhChord, C::dominatSeventhChord, C::majorSeventhChord, C::diminishedSeventhChord };
+    const C::ChordType majorTriads[] = { C::majorTriad, C::minorTriad, C::minorTriad,     C::majorTriad,
+                                         C::majorTriad, C::minorTriad, C::diminishedTriad };
+    const C::ChordType majorSevenths[] = { C::majorSeventhChord,         C::minorSeventhChord,   C::minorSeventhChord,
+                                           C::majorSeventhChord,         C::dominatSeventhChord, C::minorSeventhChord,
+                                           C::halfDiminishedSeventhChord };
+    const C::ChordType harmonicSevenths[] = { C::minorMajorSeventhChord,     C::halfDiminishedSeventhChord,
+                                              C::augmentedMajorSeventhChord, C::minorSeventhChord,
+                                              C::dominatSeventhChord,        C::majorSeventhChord,
+                                              C::diminishedSeventhChord };
 
     auto triads = Scale (Scale::ScaleType::major).getTriads();
     auto sevenths = Scale (Scale::ScaleType::major).getSevenths();

@@ -37,15 +37,13 @@ TEST_F (SidechainTest, ASourceTrackFeedsTheListeningPluginInTimeAndLoopsHearSile
         p.guessSidechainRouting();
     };
     const std::vector<Row> rows = {
-        { "a wired source", [&] (Tracks& t)
-          { wire (*t.plugin, *t.source); },
-          { 1000 },
-          1.0f },
-        { "a source without wires", [] (Tracks& t)
-          { t.plugin->setSidechainSourceID (t.source->getItemID()); },
+        { "a wired source", [&] (Tracks& t) { wire (*t.plugin, *t.source); }, { 1000 }, 1.0f },
+        { "a source without wires",
+          [] (Tracks& t) { t.plugin->setSidechainSourceID (t.source->getItemID()); },
           {},
           0.0f },
-        { "a latent source beside its own dry sound", [&] (Tracks& t)
+        { "a latent source beside its own dry sound",
+          [&] (Tracks& t)
           {
               wire (*t.plugin, *t.source);
               addDelay (*t.source);
@@ -53,7 +51,8 @@ TEST_F (SidechainTest, ASourceTrackFeedsTheListeningPluginInTimeAndLoopsHearSile
           },
           { 1000 },
           2.0f },
-        { "a latent plug-in ahead of the listener", [&] (Tracks& t)
+        { "a latent plug-in ahead of the listener",
+          [&] (Tracks& t)
           {
               wire (*t.plugin, *t.source);
               addDelay (*t.listener);
@@ -61,14 +60,16 @@ TEST_F (SidechainTest, ASourceTrackFeedsTheListeningPluginInTimeAndLoopsHearSile
           },
           { 1000 },
           2.0f },
-        { "its own track", [&] (Tracks& t)
+        { "its own track",
+          [&] (Tracks& t)
           {
               wire (*t.plugin, *t.listener);
               t.source->setMute (false);
           },
           { 1000 },
           1.0f },
-        { "a group the listener plays into closes a loop", [&] (Tracks& t)
+        { "a group the listener plays into closes a loop",
+          [&] (Tracks& t)
           {
               wire (*t.plugin, *t.group);
               t.listener->getOutput().setOutputToTrack (t.group);
@@ -117,7 +118,8 @@ TEST_F (ThreadedGraphTest, AnyNumberOfThreadsGivesTheSameSamplesWithoutAllocatin
     for (int i = 0; i < 12; ++i)
     {
         auto hz = 97.0 + 31.0 * i;
-        auto file = writeWav ("sine" + juce::String (i) + ".wav", (int)rate, [hz] (int n)
+        auto file = writeWav ("sine" + juce::String (i) + ".wav", (int)rate,
+                              [hz] (int n)
                               { return 0.1f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); });
         addClip (*tracks[i], file, 0.01 * i, 1.0);
         volumeOf (*tracks[i]).setVolumeDb (-1.5f * (float)i);

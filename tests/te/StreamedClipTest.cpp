@@ -86,7 +86,8 @@ protected:
 
     static juce::Array<juce::File> cacheFiles()
     {
-        return engine->getTemporaryFileManager().getTempDirectory().findChildFiles (juce::File::findFiles, false, "clipcache*");
+        return engine->getTemporaryFileManager().getTempDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                                    "clipcache*");
     }
 };
 
@@ -156,7 +157,8 @@ TEST_F (StreamedClipTest, ConvertingInPiecesGivesTheWholeFileConversion)
     {
         SCOPED_TRACE (ratio);
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (wavData, false), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (new juce::MemoryInputStream (wavData, false), true));
         ASSERT_NE (reader, nullptr);
         juce::AudioBuffer<float> raw (2, length);
         reader->read (&raw, 0, length, 0, true, true);
@@ -243,7 +245,8 @@ TEST_F (StreamedClipTest, MemoryStaysBoundedAPlayHeadAheadOfTheDiskHearsSilenceA
         allocations += counter.count();
     }
     auto fileChunks = (int)(31.0 * rate) / StreamedClipSource::chunkFrames + 1;
-    auto window = (int)std::ceil ((ClipReadAhead::secondsBehind + ClipReadAhead::secondsAhead) * rate / StreamedClipSource::chunkFrames);
+    auto window = (int)std::ceil ((ClipReadAhead::secondsBehind + ClipReadAhead::secondsAhead) * rate /
+                                  StreamedClipSource::chunkFrames);
     EXPECT_GT (mostResident, 0);
     EXPECT_LE (mostResident, window + 3) << "of " << fileChunks << " chunks";
     EXPECT_EQ (allocations, 0u);
@@ -253,7 +256,9 @@ TEST_F (StreamedClipTest, MemoryStaysBoundedAPlayHeadAheadOfTheDiskHearsSilenceA
     context.setPosition (10.0);
     auto missedBefore = readAhead().getNumMissedChunks();
     auto heard = run (context, (int)(2.0 * rate));
-    auto primedEnd = (int)((juce::int64) (10.0 * rate) / StreamedClipSource::chunkFrames + 1) * StreamedClipSource::chunkFrames - (int)(10.0 * rate);
+    auto primedEnd =
+        (int)((juce::int64) (10.0 * rate) / StreamedClipSource::chunkFrames + 1) * StreamedClipSource::chunkFrames -
+        (int)(10.0 * rate);
     EXPECT_GT (heard.getRMSLevel (0, 0, primedEnd), 0.05f);
     EXPECT_EQ (heard.getMagnitude (0, primedEnd, heard.getNumSamples() - primedEnd), 0.0f);
     EXPECT_GT (readAhead().getNumMissedChunks(), missedBefore);
@@ -347,12 +352,14 @@ TEST_F (StreamedClipTest, TheReadAheadThreadFillsAheadOfAPlayingContextByItself)
     auto source = cache().getForPlayback (file, rate, 1.0, false).stream;
     ASSERT_NE (source, nullptr);
     // the chunks of the next few seconds, which priming alone does not load
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      {
-                                          for (auto i = chunkAt (10.0); i <= chunkAt (10.0 + ClipReadAhead::secondsAhead); ++i)
-                                              if (!source->isLoaded (i))
-                                                  return false;
-                                          return true; }));
+    EXPECT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            for (auto i = chunkAt (10.0); i <= chunkAt (10.0 + ClipReadAhead::secondsAhead); ++i)
+                if (!source->isLoaded (i))
+                    return false;
+            return true;
+        }));
     source = nullptr;
     auto missedBefore = readAhead().getNumMissedChunks();
     auto heard = run (context, (int)(3.0 * rate));

@@ -21,22 +21,26 @@ class StretchPlaybackTest : public test::PlaybackTest
 protected:
     juce::File sineWav (double seconds, double hz = 440.0)
     {
-        return writeWav ("sine.wav", (int)(seconds * rate), [hz] (int i)
+        return writeWav ("sine.wav", (int)(seconds * rate),
+                         [hz] (int i)
                          { return 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * i / rate); });
     }
 
     /** Short decaying 2 kHz bursts starting at the given seconds. */
     juce::File clickWav (const juce::String& name, double seconds, std::vector<double> clicks)
     {
-        return writeWav (name, (int)(seconds * rate), [clicks] (int i)
+        return writeWav (name, (int)(seconds * rate),
+                         [clicks] (int i)
                          {
                              for (auto c : clicks)
                              {
-                                 auto k = i - (int) std::llround (c * rate);
+                                 auto k = i - (int)std::llround (c * rate);
                                  if (k >= 0 && k < 480)
-                                     return 0.8f * (float) std::exp (-k / 120.0) * (float) std::sin (juce::MathConstants<double>::twoPi * 2000.0 * k / rate);
+                                     return 0.8f * (float)std::exp (-k / 120.0) *
+                                            (float)std::sin (juce::MathConstants<double>::twoPi * 2000.0 * k / rate);
                              }
-                             return 0.0f; });
+                             return 0.0f;
+                         });
     }
 
     WaveAudioClip* stretchedClip (const juce::File& file, double start, double end)
@@ -126,14 +130,14 @@ TEST_F (StretchPlaybackTest, ClipFollowingTheTempoPlaysItsBeatsOnTheEditsBeats)
         double end;
     };
     const Row rows[] = {
-        { "120 bpm plays 6 s in 5 s", [] (TempoSequence& t)
-          { t.getTempo (0)->setBpm (120.0); },
-          5.0 },
-        { "120 then 60 bpm from beat 4", [] (TempoSequence& t)
+        { "120 bpm plays 6 s in 5 s", [] (TempoSequence& t) { t.getTempo (0)->setBpm (120.0); }, 5.0 },
+        { "120 then 60 bpm from beat 4",
+          [] (TempoSequence& t)
           {
               t.getTempo (0)->setBpm (120.0);
               t.getTempo (0)->setCurve (1.0f);
-              t.insertTempo (4.0, 60.0, 1.0f); },
+              t.insertTempo (4.0, 60.0, 1.0f);
+          },
           8.0 },
     };
     for (auto& row : rows)
@@ -237,7 +241,8 @@ TEST_F (StretchPlaybackTest, RenderEqualsPlaybackAtTheSameBlockSize)
         context.process (block, 0, renderBlock);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < juce::jmin (renderBlock, rendered.getNumSamples() - pos); ++i)
-                ASSERT_NEAR (block.getSample (ch, i), rendered.getSample (ch, pos + i), 1.0e-6f) << "sample " << pos + i;
+                ASSERT_NEAR (block.getSample (ch, i), rendered.getSample (ch, pos + i), 1.0e-6f)
+                    << "sample " << pos + i;
     }
     EXPECT_GT (rendered.getRMSLevel (0, (int)(0.5 * rate), (int)rate), 0.1f);
 }
@@ -311,7 +316,10 @@ TEST_F (StretchPlaybackTest, UnreadableOrUnreachedSourcesPlaySilence)
         juce::File file;
         double offset;
     };
-    const Row rows[] = { { "not audio", text, 0.0 }, { "a pipe", fifo, 0.0 }, { "missing", folder.getChildFile ("gone.wav"), 0.0 }, { "offset past the end", sine, 1.5 } };
+    const Row rows[] = { { "not audio", text, 0.0 },
+                         { "a pipe", fifo, 0.0 },
+                         { "missing", folder.getChildFile ("gone.wav"), 0.0 },
+                         { "offset past the end", sine, 1.5 } };
     for (auto& row : rows)
     {
         SCOPED_TRACE (row.name);

@@ -25,8 +25,7 @@ const MapSetup rampFrom60To120 = [] (TempoSequence& t)
     t.getTempo (0)->setCurve (0.0f); // glide to the next point
     t.insertTempo (4.0, 120.0, 1.0f);
 };
-const MapSetup holdThenDrop = [] (TempoSequence& t)
-{ t.insertTempo (4.0, 60.0, 1.0f); };
+const MapSetup holdThenDrop = [] (TempoSequence& t) { t.insertTempo (4.0, 60.0, 1.0f); };
 const MapSetup sixEightFromBar3 = [] (TempoSequence& t)
 {
     auto* sig = t.insertTimeSig (8.0);
@@ -38,8 +37,7 @@ const MapSetup sixEight = [] (TempoSequence& t)
     t.getTimeSig (0)->setNumerator (6);
     t.getTimeSig (0)->setDenominator (8);
 };
-const MapSetup threeFourMidBar2 = [] (TempoSequence& t)
-{ t.insertTimeSig (6.0)->setNumerator (3); };
+const MapSetup threeFourMidBar2 = [] (TempoSequence& t) { t.insertTimeSig (6.0)->setNumerator (3); };
 } // namespace
 
 TEST_F (TempoSequenceTest, ConversionsBetweenTimeBeatsAndBarsAndBeats)

@@ -80,7 +80,8 @@ public:
             auto& wire = rc.sidechainWires[w];
             auto out = wire.destChannel - getFirstSidechainChannel();
             if (out >= 0 && out < 2)
-                rc.destBuffer->addFrom (out, rc.bufferStartSample, *rc.sidechainBuffer, wire.sourceChannel, 0, rc.bufferNumSamples);
+                rc.destBuffer->addFrom (out, rc.bufferStartSample, *rc.sidechainBuffer, wire.sourceChannel, 0,
+                                        rc.bufferNumSamples);
         }
     }
 
@@ -164,8 +165,7 @@ protected:
     /** A single full-scale sample at `sample`. */
     void addImpulse (AudioTrack& track, int sample)
     {
-        auto file = writeWav ("impulse.wav", 16, [] (int i)
-                              { return i == 0 ? 1.0f : 0.0f; });
+        auto file = writeWav ("impulse.wav", 16, [] (int i) { return i == 0 ? 1.0f : 0.0f; });
         addClip (track, file, sample / rate, (sample + 16) / rate);
     }
 

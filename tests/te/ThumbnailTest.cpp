@@ -23,9 +23,7 @@ protected:
     juce::File halvesWav (const juce::String& name = "halves.wav")
     {
         return writeWav (
-            name, 48000, [] (int i)
-            { return (i % 2 == 0 ? 1.0f : -1.0f) * (i < 24000 ? 0.8f : 0.1f); },
-            2);
+            name, 48000, [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * (i < 24000 ? 0.8f : 0.1f); }, 2);
     }
 
     /** Drawn in white on black; the height of the drawn band in a column. */
@@ -53,8 +51,7 @@ protected:
 TEST_F (ThumbnailTest, DrawsKnownPeaksOnceLoaded)
 {
     SmartThumbnail thumbnail (*engine, AudioFile (*engine, halvesWav()), view, edit.get());
-    ASSERT_TRUE (waitFor ([&]
-                          { return thumbnail.isFullyLoaded(); }));
+    ASSERT_TRUE (waitFor ([&] { return thumbnail.isFullyLoaded(); }));
     EXPECT_DOUBLE_EQ (thumbnail.getTotalLength(), 1.0);
     EXPECT_EQ (thumbnail.getNumChannels(), 2);
 
@@ -84,8 +81,7 @@ TEST_F (ThumbnailTest, UnreadableFilesHaveNoLength)
         bad.push_back (std::make_unique<SmartThumbnail> (*engine, AudioFile (*engine, f), view, nullptr));
     // the opener thread takes files in order: once a later good one is loaded, the bad ones are done
     SmartThumbnail good (*engine, AudioFile (*engine, whole), view, nullptr);
-    ASSERT_TRUE (waitFor ([&]
-                          { return good.isFullyLoaded(); }));
+    ASSERT_TRUE (waitFor ([&] { return good.isFullyLoaded(); }));
     for (auto& t : bad)
     {
         SCOPED_TRACE (t->getAudioFile().getFile().getFileName());
@@ -99,15 +95,14 @@ TEST_F (ThumbnailTest, DeletingWhileLoadingIsSafe)
 {
     // long enough to be loading still when the deletions come
     auto file = writeWav (
-        "long.wav", 48000 * 120, [] (int i)
-        { return (float)std::sin (i * 0.01); },
-        2);
+        "long.wav", 48000 * 120, [] (int i) { return (float)std::sin (i * 0.01); }, 2);
     struct Row
     {
         const char* name;
         bool deleteComponentFirst;
     };
-    for (auto row : { Row { "thumbnail deleted while loading", false }, Row { "component deleted while loading", true } })
+    for (auto row :
+         { Row { "thumbnail deleted while loading", false }, Row { "component deleted while loading", true } })
     {
         SCOPED_TRACE (row.name);
         auto component = std::make_unique<juce::Component>();
@@ -116,8 +111,7 @@ TEST_F (ThumbnailTest, DeletingWhileLoadingIsSafe)
         {
             component.reset();
             // it keeps loading and its repaints go nowhere
-            ASSERT_TRUE (waitFor ([&]
-                                  { return thumbnail->isFullyLoaded(); }));
+            ASSERT_TRUE (waitFor ([&] { return thumbnail->isFullyLoaded(); }));
             EXPECT_NEAR (thumbnail->getTotalLength(), 120.0, 1.0e-9);
         }
         else
@@ -131,8 +125,7 @@ TEST_F (ThumbnailTest, DeletingWhileLoadingIsSafe)
     // the cache still gives a whole overview afterwards
     juce::Component other;
     SmartThumbnail again (*engine, AudioFile (*engine, file), other, nullptr);
-    ASSERT_TRUE (waitFor ([&]
-                          { return again.isFullyLoaded(); }));
+    ASSERT_TRUE (waitFor ([&] { return again.isFullyLoaded(); }));
     EXPECT_NEAR (again.getTotalLength(), 120.0, 1.0e-9);
 }
 
@@ -142,8 +135,7 @@ TEST_F (ThumbnailTest, ASecondThumbnailOfACachedFileReadsNoFile)
     juce::Image first;
     {
         SmartThumbnail thumbnail (*engine, AudioFile (*engine, file), view, nullptr);
-        ASSERT_TRUE (waitFor ([&]
-                              { return thumbnail.isFullyLoaded(); }));
+        ASSERT_TRUE (waitFor ([&] { return thumbnail.isFullyLoaded(); }));
         first = draw (thumbnail, 0.0, 1.0);
     }
 
@@ -167,12 +159,10 @@ TEST_F (ThumbnailTest, ASecondThumbnailOfACachedFileReadsNoFile)
         EXPECT_EQ (bandHeight (image, x), bandHeight (first, x));
 
     // a file that changed is read again
-    writeWav ("cached.wav", 24000, [] (int i)
-              { return i % 2 == 0 ? 0.5f : -0.5f; });
+    writeWav ("cached.wav", 24000, [] (int i) { return i % 2 == 0 ? 0.5f : -0.5f; });
     file.setLastModificationTime (modified + juce::RelativeTime::seconds (10));
     SmartThumbnail third (*engine, AudioFile (*engine, file), view, nullptr);
-    ASSERT_TRUE (waitFor ([&]
-                          { return third.isFullyLoaded(); }));
+    ASSERT_TRUE (waitFor ([&] { return third.isFullyLoaded(); }));
     EXPECT_DOUBLE_EQ (third.getTotalLength(), 0.5);
 }
 } // namespace

@@ -48,29 +48,17 @@ TEST_F (TrackOrderTest, InsertPointsPlaceTracksBesideAndInsideOthers)
         const char* expected;
     };
     const Case cases[] = {
-        { "end of tracks", [] (Edit& e)
-          { return TrackInsertPoint::getEndOfTracks (e); },
-          "A B F[X Y] N" },
-        { "before the first track", [] (Edit& e)
-          { return TrackInsertPoint (*named (e, "A"), true); },
-          "N A B F[X Y]" },
-        { "after a track", [] (Edit& e)
-          { return TrackInsertPoint (*named (e, "A"), false); },
-          "A N B F[X Y]" },
-        { "first in a folder", [] (Edit& e)
-          { return TrackInsertPoint (named (e, "F"), nullptr); },
-          "A B F[N X Y]" },
-        { "after a track in a folder", [] (Edit& e)
-          { return TrackInsertPoint (*named (e, "X"), false); },
+        { "end of tracks", [] (Edit& e) { return TrackInsertPoint::getEndOfTracks (e); }, "A B F[X Y] N" },
+        { "before the first track", [] (Edit& e) { return TrackInsertPoint (*named (e, "A"), true); }, "N A B F[X Y]" },
+        { "after a track", [] (Edit& e) { return TrackInsertPoint (*named (e, "A"), false); }, "A N B F[X Y]" },
+        { "first in a folder", [] (Edit& e) { return TrackInsertPoint (named (e, "F"), nullptr); }, "A B F[N X Y]" },
+        { "after a track in a folder", [] (Edit& e) { return TrackInsertPoint (*named (e, "X"), false); },
           "A B F[X N Y]" },
-        { "before a track in a folder", [] (Edit& e)
-          { return TrackInsertPoint (*named (e, "Y"), true); },
+        { "before a track in a folder", [] (Edit& e) { return TrackInsertPoint (*named (e, "Y"), true); },
           "A B F[X N Y]" },
-        { "at the end of a folder", [] (Edit& e)
-          { return TrackInsertPoint (named (e, "F"), named (e, "Y")); },
+        { "at the end of a folder", [] (Edit& e) { return TrackInsertPoint (named (e, "F"), named (e, "Y")); },
           "A B F[X Y N]" },
-        { "after a track of another parent", [] (Edit& e)
-          { return TrackInsertPoint (named (e, "F"), named (e, "A")); },
+        { "after a track of another parent", [] (Edit& e) { return TrackInsertPoint (named (e, "F"), named (e, "A")); },
           "A B F[X Y N]" },
     };
 

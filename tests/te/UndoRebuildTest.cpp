@@ -25,11 +25,13 @@ juce::String describeObjects (const Edit& edit)
     juce::StringArray lines;
     for (auto* t : getAllTracks (edit))
     {
-        lines.add ("track " + t->itemID.toString() + " " + t->getName() + " parent " + (t->getParentTrack() != nullptr ? t->getParentTrack()->itemID.toString() : "-"));
+        lines.add ("track " + t->itemID.toString() + " " + t->getName() + " parent " +
+                   (t->getParentTrack() != nullptr ? t->getParentTrack()->itemID.toString() : "-"));
         if (auto* ct = dynamic_cast<ClipTrack*> (t))
             for (auto* c : ct->getClips())
             {
-                auto line = "  clip " + c->itemID.toString() + " " + c->getName() + " " + juce::String (c->getStart()) + "-" + juce::String (c->getEnd()) + " on " + c->getClipTrack()->itemID.toString();
+                auto line = "  clip " + c->itemID.toString() + " " + c->getName() + " " + juce::String (c->getStart()) +
+                            "-" + juce::String (c->getEnd()) + " on " + c->getClipTrack()->itemID.toString();
                 if (auto* m = dynamic_cast<MidiClip*> (c))
                     line << " notes " << m->getSequence().getNotes().size();
                 lines.add (line);
@@ -37,12 +39,15 @@ juce::String describeObjects (const Edit& edit)
     }
     auto& tempo = edit.getTempoSequence();
     for (int i = 0; i < tempo.getNumTempos(); ++i)
-        lines.add ("tempo " + juce::String (tempo.getTempo (i)->getStartBeat()) + " " + juce::String (tempo.getTempo (i)->getBpm()));
+        lines.add ("tempo " + juce::String (tempo.getTempo (i)->getStartBeat()) + " " +
+                   juce::String (tempo.getTempo (i)->getBpm()));
     for (int i = 0; i < tempo.getNumTimeSigs(); ++i)
-        lines.add ("sig " + juce::String (tempo.getTimeSig (i)->getStartBeat()) + " " + juce::String (tempo.getTimeSig (i)->getNumerator()));
+        lines.add ("sig " + juce::String (tempo.getTimeSig (i)->getStartBeat()) + " " +
+                   juce::String (tempo.getTimeSig (i)->getNumerator()));
     auto& pitch = edit.getPitchSequence();
     for (int i = 0; i < pitch.getNumPitches(); ++i)
-        lines.add ("key " + juce::String (pitch.getPitch (i)->getStartBeat()) + " " + juce::String (pitch.getPitch (i)->getPitch()));
+        lines.add ("key " + juce::String (pitch.getPitch (i)->getStartBeat()) + " " +
+                   juce::String (pitch.getPitch (i)->getPitch()));
     for (auto* m : edit.getMarkerManager().getMarkers())
         lines.add ("marker " + juce::String (m->getMarkerID()) + " " + juce::String (m->getStart()));
     return lines.joinIntoString ("\n");
@@ -58,7 +63,9 @@ TEST_F (UndoRebuildTest, EveryKindOfChangeUndoesAndRedoesIntoTheSameObjects)
     guitar->insertWaveClip ("Riff", folder.getChildFile ("riff.wav"), { { 0.0, 4.0 }, 0.0 }, false);
     auto* folderTrack = edit->insertNewFolderTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr, false);
     auto* keys = edit->insertNewAudioTrack (TrackInsertPoint (folderTrack, nullptr), nullptr);
-    keys->insertMIDIClip ("Chords", { 2.0, 6.0 }, nullptr)->getSequence().addNote (60, 0.0, 1.0, 100, 0, edit->getUndoManagerPtr());
+    keys->insertMIDIClip ("Chords", { 2.0, 6.0 }, nullptr)
+        ->getSequence()
+        .addNote (60, 0.0, 1.0, 100, 0, edit->getUndoManagerPtr());
     edit->getUndoManager().clearUndoHistory();
 
     struct Change
@@ -67,45 +74,48 @@ TEST_F (UndoRebuildTest, EveryKindOfChangeUndoesAndRedoesIntoTheSameObjects)
         std::function<void (Edit&)> apply;
     };
     const Change changes[] = {
-        { "rename track", [] (Edit& e)
-          { firstAudioTrack (e)->setName ("Lead"); } },
-        { "add audio track", [] (Edit& e)
-          { e.insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (e), nullptr); } },
-        { "delete track with clips", [] (Edit& e)
-          { e.deleteTrack (firstAudioTrack (e)); } },
-        { "delete folder with contents", [] (Edit& e)
-          { e.deleteTrack (getFolderTracks (e).getFirst()); } },
-        { "copy track", [] (Edit& e)
-          { e.copyTrack (*firstAudioTrack (e), TrackInsertPoint (*firstAudioTrack (e), false)); } },
+        { "rename track", [] (Edit& e) { firstAudioTrack (e)->setName ("Lead"); } },
+        { "add audio track", [] (Edit& e) { e.insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (e), nullptr); } },
+        { "delete track with clips", [] (Edit& e) { e.deleteTrack (firstAudioTrack (e)); } },
+        { "delete folder with contents", [] (Edit& e) { e.deleteTrack (getFolderTracks (e).getFirst()); } },
+        { "copy track",
+          [] (Edit& e) { e.copyTrack (*firstAudioTrack (e), TrackInsertPoint (*firstAudioTrack (e), false)); } },
         { "move track into folder", [] (Edit& e)
           { e.moveTrack (*firstAudioTrack (e), TrackInsertPoint (getFolderTracks (e).getFirst(), nullptr)); } },
-        { "move track out of folder", [] (Edit& e)
-          { e.moveTrack (*getAudioTracks (e)[1], TrackInsertPoint (nullptr, nullptr)); } },
-        { "add clip", [] (Edit& e)
-          { firstAudioTrack (e)->insertWaveClip ("New", {}, { { 8.0, 9.0 }, 0.0 }, false); } },
-        { "remove clip", [] (Edit& e)
-          { firstAudioTrack (e)->getClips().getFirst()->removeFromParent(); } },
-        { "split clip", [] (Edit& e)
-          { auto* t = firstAudioTrack (e); t->splitClip (*t->getClips().getFirst(), 1.0); } },
-        { "move clip to another track", [] (Edit& e)
-          { firstAudioTrack (e)->getClips().getFirst()->moveTo (*getAudioTracks (e)[1]); } },
-        { "move clip in time", [] (Edit& e)
-          { firstAudioTrack (e)->getClips().getFirst()->setStart (3.0, false, true); } },
-        { "add note", [] (Edit& e)
-          { dynamic_cast<MidiClip*> (getAudioTracks (e)[1]->getClips().getFirst())->getSequence().addNote (62, 1.0, 1.0, 90, 0, e.getUndoManagerPtr()); } },
-        { "remove note", [] (Edit& e)
+        { "move track out of folder",
+          [] (Edit& e) { e.moveTrack (*getAudioTracks (e)[1], TrackInsertPoint (nullptr, nullptr)); } },
+        { "add clip",
+          [] (Edit& e) {
+              firstAudioTrack (e)->insertWaveClip ("New", {}, { { 8.0, 9.0 }, 0.0 }, false);
+          } },
+        { "remove clip", [] (Edit& e) { firstAudioTrack (e)->getClips().getFirst()->removeFromParent(); } },
+        { "split clip",
+          [] (Edit& e)
+          {
+              auto* t = firstAudioTrack (e);
+              t->splitClip (*t->getClips().getFirst(), 1.0);
+          } },
+        { "move clip to another track",
+          [] (Edit& e) { firstAudioTrack (e)->getClips().getFirst()->moveTo (*getAudioTracks (e)[1]); } },
+        { "move clip in time",
+          [] (Edit& e) { firstAudioTrack (e)->getClips().getFirst()->setStart (3.0, false, true); } },
+        { "add note",
+          [] (Edit& e)
+          {
+              dynamic_cast<MidiClip*> (getAudioTracks (e)[1]->getClips().getFirst())
+                  ->getSequence()
+                  .addNote (62, 1.0, 1.0, 90, 0, e.getUndoManagerPtr());
+          } },
+        { "remove note",
+          [] (Edit& e)
           {
               auto& list = dynamic_cast<MidiClip*> (getAudioTracks (e)[1]->getClips().getFirst())->getSequence();
               list.removeNote (*list.getNotes().getFirst(), e.getUndoManagerPtr());
           } },
-        { "insert tempo", [] (Edit& e)
-          { e.getTempoSequence().insertTempo (8.0, 90.0, 1.0f); } },
-        { "insert time signature", [] (Edit& e)
-          { e.getTempoSequence().insertTimeSig (8.0)->setNumerator (3); } },
-        { "insert key", [] (Edit& e)
-          { e.getPitchSequence().insertPitch (4.0, 67); } },
-        { "add marker", [] (Edit& e)
-          { e.getMarkerManager().createMarker (1, 2.0, 0.0, nullptr); } },
+        { "insert tempo", [] (Edit& e) { e.getTempoSequence().insertTempo (8.0, 90.0, 1.0f); } },
+        { "insert time signature", [] (Edit& e) { e.getTempoSequence().insertTimeSig (8.0)->setNumerator (3); } },
+        { "insert key", [] (Edit& e) { e.getPitchSequence().insertPitch (4.0, 67); } },
+        { "add marker", [] (Edit& e) { e.getMarkerManager().createMarker (1, 2.0, 0.0, nullptr); } },
     };
 
     for (auto& change : changes)

@@ -40,7 +40,8 @@ inline WavFormatChunk wavFormatChunkOf (const juce::File& file)
 inline juce::String soxWarningsAbout (const juce::File& file)
 {
     juce::ChildProcess sox;
-    if (!sox.start (juce::StringArray { "sox", "--i", file.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!sox.start (juce::StringArray { "sox", "--i", file.getFullPathName() },
+                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return "sox did not start";
     juce::StringArray lines;
     lines.addLines (sox.readAllProcessOutput());

@@ -48,7 +48,8 @@ public:
     void press (juce::Point<int> at, juce::ModifierKeys keys = {}, bool rightButton = false)
     {
         time += 1000;
-        buttons = keys.withFlags (rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier);
+        buttons = keys.withFlags (rightButton ? juce::ModifierKeys::rightButtonModifier
+                                              : juce::ModifierKeys::leftButtonModifier);
         send (at, buttons);
     }
     void dragTo (juce::Point<int> at) { send (at, buttons); }
@@ -85,7 +86,8 @@ private:
         time += 10;
         juce::ModifierKeys::currentModifiers = mods;
         top.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                         juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+                                         juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation, time);
     }
 
     juce::Component& top;
@@ -143,19 +145,17 @@ protected:
 
     ui::ArrangeView::Services services()
     {
-        return { *tracks, *clips, *midiClips, *transport, *timeline, *waveforms, *mixer, *automation, *signatures, *markers };
+        return { *tracks,    *clips, *midiClips,  *transport,  *timeline,
+                 *waveforms, *mixer, *automation, *signatures, *markers };
     }
 
     /** Makes the view, wires its callbacks to the records below and puts it on the screen. */
     ui::ArrangeView& openView (int width = 1200, int height = 700)
     {
         view = std::make_unique<ui::ArrangeView> (services());
-        view->onTrackSelected = [this] (te::AudioTrack* track)
-        { announced.push_back (track); };
-        view->onError = [this] (const juce::String& message)
-        { errors.add (message); };
-        view->onClipSelectionChanged = [this]
-        { ++selectionNotices; };
+        view->onTrackSelected = [this] (te::AudioTrack* track) { announced.push_back (track); };
+        view->onError = [this] (const juce::String& message) { errors.add (message); };
+        view->onClipSelectionChanged = [this] { ++selectionNotices; };
         view->setBounds (0, 0, width, height);
         view->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         view->setVisible (true);
@@ -199,8 +199,7 @@ protected:
     juce::String addClip (te::AudioTrack& track, double start, double length = 1.0)
     {
         const auto file = folder / ("clip" + juce::String (++clipFiles) + ".wav");
-        writeWav (file, length, 48000.0, 1, [] (int, int sample)
-                  { return 0.25f * std::sin ((float)sample * 0.05f); });
+        writeWav (file, length, 48000.0, 1, [] (int, int sample) { return 0.25f * std::sin ((float)sample * 0.05f); });
         auto imported = clips->importAudioFile (track, file, start);
         EXPECT_TRUE (imported) << messageOf (imported);
         return imported ? *imported : juce::String();

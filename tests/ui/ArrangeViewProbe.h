@@ -25,7 +25,10 @@ public:
     const std::vector<ArrangeView::FolderRow>& getFolderRows() const noexcept { return view.folderRows; }
     const std::vector<ArrangeView::RowSlot>& getRowOrder() const noexcept { return view.rowOrder; }
     const std::optional<ArrangeView::Marquee>& getMarquee() const noexcept { return view.marquee; }
-    const std::optional<ArrangeView::ReorderTarget>& getReorderIndicator() const noexcept { return view.reorderIndicator; }
+    const std::optional<ArrangeView::ReorderTarget>& getReorderIndicator() const noexcept
+    {
+        return view.reorderIndicator;
+    }
     const std::optional<DropPreview>& getDropPreview() const noexcept { return view.getDropPreview(); }
     juce::StringArray getSelectedClipIds() const { return view.getSelectedClipIds(); }
     double secondsAtLocalX (int x, bool snap) const { return view.secondsAtLocalX (x, snap); }

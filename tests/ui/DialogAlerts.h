@@ -10,7 +10,8 @@ inline juce::Array<juce::AlertWindow*> alertsTitled (const juce::String& title)
     juce::Array<juce::AlertWindow*> found;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->getName() == title)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+            alert != nullptr && alert->getName() == title)
             found.add (alert);
     return found;
 }

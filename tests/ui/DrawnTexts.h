@@ -20,7 +20,8 @@ public:
         const auto& font = getFont();
         const auto character = characterOf (font, glyph);
         const float x = t.getTranslationX(), y = t.getTranslationY();
-        const bool sameRun = !texts.isEmpty() && std::abs (y - lastY) < 0.5f && x > lastX - 0.5f && x - lastEnd < font.getHeight();
+        const bool sameRun =
+            !texts.isEmpty() && std::abs (y - lastY) < 0.5f && x > lastX - 0.5f && x - lastEnd < font.getHeight();
         if (!sameRun)
             texts.add ({});
         else if (x - lastEnd > font.getHeight() * 0.15f)
@@ -61,7 +62,8 @@ private:
 /** The texts a component and its children draw, in painting order. */
 inline juce::StringArray textsDrawnBy (juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
+    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()),
+                       true);
     TextRecordingContext context (image);
     juce::Graphics g (context);
     component.paintEntireComponent (g, false);

@@ -56,8 +56,9 @@ private:
     {
         last = at;
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, down, now, 1, dragged);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &component, &component, now, down, now, 1, dragged);
     }
 
     juce::Component& component;

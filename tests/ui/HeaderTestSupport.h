@@ -82,7 +82,8 @@ private:
         jassert (peer != nullptr);
         juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                time);
     }
 
     juce::Component::SafePointer<juce::Component> shown;
@@ -108,7 +109,9 @@ inline std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        MenuEntry entry { item.text, item.itemID, item.isEnabled, item.isTicked, item.isSeparator, item.image != nullptr, {} };
+        MenuEntry entry {
+            item.text, item.itemID, item.isEnabled, item.isTicked, item.isSeparator, item.image != nullptr, {}
+        };
 
         if (item.subMenu != nullptr)
             entry.subMenu = entriesOf (*item.subMenu);
@@ -144,19 +147,21 @@ class MenuRecorder
 {
 public:
     MenuRecorder()
-        : handler ([this] (juce::PopupMenu menu, const juce::PopupMenu::Options& options, nq::ui::MenuReply reply)
-                   {
-                       menus.push_back (entriesOf (menu));
-                       targets.push_back (options.getTargetComponent());
-                       if (holding)
-                       {
-                           held.push_back (std::move (reply));
-                           return;
-                       }
-                       const int answer = replies.empty() ? 0 : replies.front();
-                       if (!replies.empty())
-                           replies.erase (replies.begin());
-                       reply (answer); })
+        : handler (
+              [this] (juce::PopupMenu menu, const juce::PopupMenu::Options& options, nq::ui::MenuReply reply)
+              {
+                  menus.push_back (entriesOf (menu));
+                  targets.push_back (options.getTargetComponent());
+                  if (holding)
+                  {
+                      held.push_back (std::move (reply));
+                      return;
+                  }
+                  const int answer = replies.empty() ? 0 : replies.front();
+                  if (!replies.empty())
+                      replies.erase (replies.begin());
+                  reply (answer);
+              })
     {
     }
 
@@ -201,13 +206,11 @@ Type* findChild (juce::Component& parent, Test&& test)
 template <typename Type>
 Type* findChild (juce::Component& parent)
 {
-    return findChild<Type> (parent, [] (Type&)
-                            { return true; });
+    return findChild<Type> (parent, [] (Type&) { return true; });
 }
 
 inline juce::TextButton* findTextButton (juce::Component& parent, const juce::String& text)
 {
-    return findChild<juce::TextButton> (parent, [&] (juce::TextButton& b)
-                                        { return b.getButtonText() == text; });
+    return findChild<juce::TextButton> (parent, [&] (juce::TextButton& b) { return b.getButtonText() == text; });
 }
 } // namespace nq::test

@@ -28,7 +28,10 @@ public:
     juce::Label& getOutputHeader() noexcept { return inspector.outputHeader; }
     juce::ComboBox& getOutputBox() noexcept { return inspector.outputBox; }
     juce::Label& getInsertsHeader() noexcept { return inspector.insertsHeader; }
-    InsertSlot& getInsertSlot (int index) noexcept { return inspector.slots[(size_t)juce::jlimit (0, Inspector::numInsertSlots - 1, index)]; }
+    InsertSlot& getInsertSlot (int index) noexcept
+    {
+        return inspector.slots[(size_t)juce::jlimit (0, Inspector::numInsertSlots - 1, index)];
+    }
     juce::Label& getBakeLabel() noexcept { return inspector.bakeLabel; }
     IconButton& getBakeTrackButton() noexcept { return inspector.bakeTrackButton; }
     IconButton& getBakeInsertsButton() noexcept { return inspector.bakeInsertsButton; }

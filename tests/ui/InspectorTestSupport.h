@@ -19,7 +19,10 @@ namespace nq::test
 class FourOutputInstrument : public BareProcessor<juce::AudioPluginInstance>
 {
 public:
-    FourOutputInstrument() : BareProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::discreteChannels (4), true)) {}
+    FourOutputInstrument()
+        : BareProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::discreteChannels (4), true))
+    {
+    }
 
     static juce::PluginDescription describe()
     {
@@ -58,8 +61,9 @@ protected:
             return;
         auto& manager = context->getEngine().getPluginManager();
         previousCreate = manager.createPluginInstance;
-        manager.createPluginInstance = [previous = previousCreate] (const juce::PluginDescription& d, double rate, int block,
-                                                                    juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
+        manager.createPluginInstance =
+            [previous = previousCreate] (const juce::PluginDescription& d, double rate, int block,
+                                         juce::String& error) -> std::unique_ptr<juce::AudioPluginInstance>
         {
             if (d.pluginFormatName == "InspectorTest")
                 return std::make_unique<FourOutputInstrument>();
@@ -81,14 +85,12 @@ protected:
     {
         inspector = std::make_unique<ui::Inspector> (*tracks, *mixer, *plugins, *sends, *racks, *externalMidi);
         inspector->setSize (width, height);
-        inspector->onError = [this] (const juce::String& message)
-        { shown.add (message); };
-        inspector->onOpenInsert = [this] (const juce::String& id)
-        { openedInserts.add (id); };
-        inspector->onOpenInstrument = [this] (const juce::String& id)
-        { openedInstruments.add (id); };
-        inspector->onBake = [this] (te::AudioTrack* track, ui::BakeAction action, int count)
-        { bakes.push_back ({ track, action, count }); };
+        inspector->onError = [this] (const juce::String& message) { shown.add (message); };
+        inspector->onOpenInsert = [this] (const juce::String& id) { openedInserts.add (id); };
+        inspector->onOpenInstrument = [this] (const juce::String& id) { openedInstruments.add (id); };
+        inspector->onBake = [this] (te::AudioTrack* track, ui::BakeAction action, int count) {
+            bakes.push_back ({ track, action, count });
+        };
         return *inspector;
     }
 

@@ -17,7 +17,10 @@ public:
     ArticulationLane& getArticulationLane() noexcept { return editor.articulationLane; }
     EditorRuler& getRuler() noexcept { return editor.ruler; }
     KeyEditor::ScrollReportingViewport& getViewport() noexcept { return editor.viewport; }
-    const std::vector<std::unique_ptr<ControllerLane>>& getControllerLanes() const noexcept { return editor.controllerLanes; }
+    const std::vector<std::unique_ptr<ControllerLane>>& getControllerLanes() const noexcept
+    {
+        return editor.controllerLanes;
+    }
     juce::ComboBox& getGridBox() noexcept { return editor.gridBox; }
     juce::ComboBox& getLengthBox() noexcept { return editor.lengthBox; }
     juce::ComboBox& getDegreeBox() noexcept { return editor.degreeBox; }

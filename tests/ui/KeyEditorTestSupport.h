@@ -69,12 +69,11 @@ protected:
 
     void makeEditor (bool withStepInputAndMaps = true)
     {
-        editor = std::make_unique<ui::KeyEditor> (ui::KeyEditor::Services { *clips, *controllers, *preview, *transport, *timeline, *signatures,
-                                                                            withStepInputAndMaps ? stepInput.get() : nullptr,
-                                                                            withStepInputAndMaps ? maps.get() : nullptr });
+        editor = std::make_unique<ui::KeyEditor> (ui::KeyEditor::Services {
+            *clips, *controllers, *preview, *transport, *timeline, *signatures,
+            withStepInputAndMaps ? stepInput.get() : nullptr, withStepInputAndMaps ? maps.get() : nullptr });
         editor->setSize (1400, 700);
-        editor->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        editor->onError = [this] (const juce::String& message) { errors.add (message); };
     }
 
     services::MidiClipInfo snapshot() const { return *clips->getClip (clipId); }
@@ -121,10 +120,12 @@ class CapturedMenus
 {
 public:
     CapturedMenus()
-        : handler ([this] (juce::PopupMenu menu, const juce::PopupMenu::Options&, ui::MenuReply reply)
-                   {
-                       menus.push_back (std::move (menu));
-                       replies.push_back (std::move (reply)); })
+        : handler (
+              [this] (juce::PopupMenu menu, const juce::PopupMenu::Options&, ui::MenuReply reply)
+              {
+                  menus.push_back (std::move (menu));
+                  replies.push_back (std::move (reply));
+              })
     {
     }
 

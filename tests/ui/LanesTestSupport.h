@@ -35,8 +35,9 @@ private:
     juce::MouseEvent eventAt (juce::Point<int> at, int mods, bool dragged) const
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys (mods), 1.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, down.toFloat(), now, 1, dragged);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(),
+                                 juce::ModifierKeys (mods), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
+                                 down.toFloat(), now, 1, dragged);
     }
 
     juce::Component& component;

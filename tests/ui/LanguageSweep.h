@@ -56,7 +56,8 @@ inline bool isNeutral (const juce::String& part)
     if (juce::StringArray { "fps", "BPM" }.contains (part) || (part.length() <= 4 && part.toUpperCase() == part))
         return true;
     // a note: a letter, a sharp or flat, an octave
-    return part.length() <= 4 && juce::String ("ABCDEFGH").containsChar (part[0]) && part.substring (1).containsOnly ("#b-0123456789") && part.substring (1).containsAnyOf ("0123456789");
+    return part.length() <= 4 && juce::String ("ABCDEFGH").containsChar (part[0]) &&
+           part.substring (1).containsOnly ("#b-0123456789") && part.substring (1).containsAnyOf ("0123456789");
 }
 
 /** Whether `text` is one of `table`'s texts: whole, one line of a wrapped one, or one with its
@@ -90,7 +91,8 @@ inline bool isTextOf (const juce::String& text, const juce::StringArray& table)
             matches = found >= 0;
             at = found + pieces[i].length();
         }
-        if (matches && (pieces.size() == 1 || pieces[pieces.size() - 1].isEmpty() || text.endsWith (pieces[pieces.size() - 1])))
+        if (matches &&
+            (pieces.size() == 1 || pieces[pieces.size() - 1].isEmpty() || text.endsWith (pieces[pieces.size() - 1])))
             return true;
     }
     return false;

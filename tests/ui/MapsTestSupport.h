@@ -74,7 +74,8 @@ public:
     }
 
 private:
-    static constexpr int modifierKeys = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+    static constexpr int modifierKeys =
+        juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
 
     void send (juce::Point<int> at, int mods, juce::int64 advanceMs)
     {
@@ -88,7 +89,8 @@ private:
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
         const auto inPeer = peer->getComponent().getLocalPoint (&component, at.toFloat());
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys (mods),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock());
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                clock());
     }
 
     /** Shared by every instance: the framework compares the times of presses across gestures. */

@@ -23,7 +23,8 @@ inline juce::StringArray outlineOf (const juce::PopupMenu& menu, const juce::Str
             lines.addArray (outlineOf (*item.subMenu, indent + "  "));
         }
         else
-            lines.add (indent + item.text + " #" + juce::String (item.itemID) + (item.isEnabled ? "" : " off") + (item.isTicked ? " ticked" : ""));
+            lines.add (indent + item.text + " #" + juce::String (item.itemID) + (item.isEnabled ? "" : " off") +
+                       (item.isTicked ? " ticked" : ""));
     }
     return lines;
 }

@@ -53,9 +53,9 @@ inline juce::Image paintComponent (juce::Component& component)
 /** Whether two colours match within a step per channel (blending rounds). */
 inline bool nearlySame (juce::Colour a, juce::Colour b)
 {
-    auto close = [] (int x, int y)
-    { return std::abs (x - y) <= 1; };
-    return close (a.getRed(), b.getRed()) && close (a.getGreen(), b.getGreen()) && close (a.getBlue(), b.getBlue()) && close (a.getAlpha(), b.getAlpha());
+    auto close = [] (int x, int y) { return std::abs (x - y) <= 1; };
+    return close (a.getRed(), b.getRed()) && close (a.getGreen(), b.getGreen()) && close (a.getBlue(), b.getBlue()) &&
+           close (a.getAlpha(), b.getAlpha());
 }
 
 } // namespace nq::test

@@ -18,7 +18,10 @@ namespace nq::test
 using NoteTuple = std::tuple<int, double, double, int>;
 
 /** The newest undo step's name, empty for none. */
-inline juce::String lastOf (const juce::StringArray& names) { return names.isEmpty() ? juce::String() : names[names.size() - 1]; }
+inline juce::String lastOf (const juce::StringArray& names)
+{
+    return names.isEmpty() ? juce::String() : names[names.size() - 1];
+}
 
 /** Mouse events delivered straight to a component's handlers, with any modifiers, at any point:
     a gesture needs no window and no event loop. */
@@ -37,7 +40,10 @@ public:
         modifiers = keys;
         component.mouseDown (eventAt (at, juce::ModifierKeys::leftButtonModifier | keys, false));
     }
-    void dragTo (juce::Point<int> at) { component.mouseDrag (eventAt (at, juce::ModifierKeys::leftButtonModifier | modifiers, true)); }
+    void dragTo (juce::Point<int> at)
+    {
+        component.mouseDrag (eventAt (at, juce::ModifierKeys::leftButtonModifier | modifiers, true));
+    }
     void release (juce::Point<int> at) { component.mouseUp (eventAt (at, modifiers, at != down)); }
     void click (juce::Point<int> at, int keys = 0)
     {
@@ -62,8 +68,9 @@ private:
     juce::MouseEvent eventAt (juce::Point<int> at, int mods, bool dragged) const
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys (mods), 1.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, down.toFloat(), now, 1, dragged);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(),
+                                 juce::ModifierKeys (mods), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
+                                 down.toFloat(), now, 1, dragged);
     }
 
     juce::Component& component;
@@ -73,7 +80,8 @@ private:
 
 /** A note grid over real services on a 4-beat clip (two seconds at 120 BPM) that reloads on the clip
     service's notifications, as the key editor does. */
-class NoteGridTest : public ServicesTest
+class NoteGridTest
+    : public ServicesTest
     , private services::MidiClipService::Listener
 {
 protected:
@@ -87,8 +95,7 @@ protected:
         ASSERT_TRUE (id) << messageOf (id);
         clipId = *id;
         grid = std::make_unique<ui::NoteGrid> (*clips, *timeline);
-        grid->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        grid->onError = [this] (const juce::String& message) { errors.add (message); };
         settle(); // the clip's creation is old news
         clips->addListener (*this);
         reload();

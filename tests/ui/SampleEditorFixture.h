@@ -22,11 +22,15 @@ namespace nq::test
 struct SampleEditorServices
 {
     SampleEditorServices (engine::EngineContext& context, services::ProjectService& project)
-        : clips (project), tracks (project), waveforms (project), audioEdit (project), timeline (project), transport (project), preview (context)
+        : clips (project), tracks (project), waveforms (project), audioEdit (project), timeline (project),
+          transport (project), preview (context)
     {
     }
 
-    ui::SampleEditor::Services forEditor() { return { clips, tracks, waveforms, audioEdit, timeline, transport, preview }; }
+    ui::SampleEditor::Services forEditor()
+    {
+        return { clips, tracks, waveforms, audioEdit, timeline, transport, preview };
+    }
 
     services::ClipService clips;
     services::TrackService tracks;
@@ -70,7 +74,10 @@ inline float melody (int, int i)
 }
 
 /** A steady 440 Hz tone. */
-inline float tone (int, int i) { return (float)(0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate)); }
+inline float tone (int, int i)
+{
+    return (float)(0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate));
+}
 } // namespace sampleFixtures
 
 /** A press, drags and a release on a component at points of its own, straight to its handlers. */
@@ -79,7 +86,8 @@ class EditorPress
 public:
     EditorPress (juce::Component& target, juce::Point<int> at, juce::ModifierKeys keys = {}, bool rightButton = false)
         : component (target), down (at.toFloat()), last (down),
-          mods (keys.withFlags (rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier))
+          mods (keys.withFlags (rightButton ? juce::ModifierKeys::rightButtonModifier
+                                            : juce::ModifierKeys::leftButtonModifier))
     {
         component.mouseDown (eventAt (down, false, 1));
     }
@@ -101,8 +109,8 @@ private:
     {
         last = at;
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
-                                 now, down, now, clicks, dragged);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &component, &component, now, down, now, clicks, dragged);
     }
 
     juce::Component& component;
@@ -121,8 +129,7 @@ protected:
         services = std::make_unique<SampleEditorServices> (*context, *projectService);
         editor = std::make_unique<ui::SampleEditor> (services->forEditor());
         editor->setSize (1008, 400);
-        editor->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        editor->onError = [this] (const juce::String& message) { errors.add (message); };
         track = &addTrack ("Audio");
     }
 
@@ -136,7 +143,8 @@ protected:
     }
 
     /** Writes the recording outside the project, imports it at the start and returns the clip id. */
-    juce::String importClip (const juce::String& fileName, double seconds, std::function<float (int, int)> samples, double start = 0.0)
+    juce::String importClip (const juce::String& fileName, double seconds, std::function<float (int, int)> samples,
+                             double start = 0.0)
     {
         const auto file = folder / ("outside/" + fileName);
         writeWav (file, seconds, sampleFixtures::rate, 1, std::move (samples));

@@ -17,7 +17,8 @@ class StallingHttpServer : private juce::Thread
 {
 public:
     explicit StallingHttpServer (juce::MemoryBlock bodyToSend, size_t bytesBeforeStall = 1024)
-        : juce::Thread ("Test HTTP stall"), body (std::move (bodyToSend)), before (std::min (bytesBeforeStall, body.getSize()))
+        : juce::Thread ("Test HTTP stall"), body (std::move (bodyToSend)),
+          before (std::min (bytesBeforeStall, body.getSize()))
     {
         std::signal (SIGPIPE, SIG_IGN);
         if (listener.createListener (0, "127.0.0.1"))
@@ -68,7 +69,8 @@ private:
                 return;
             request.append (buffer, (size_t)read);
         }
-        juce::String header = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String ((juce::int64)body.getSize()) + "\r\nConnection: close\r\n\r\n";
+        juce::String header = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String ((juce::int64)body.getSize()) +
+                              "\r\nConnection: close\r\n\r\n";
         if (!send (client, header.toRawUTF8(), header.getNumBytesAsUTF8()) || !send (client, body.getData(), before))
             return;
         stalled = true;
@@ -90,7 +92,8 @@ private:
         size_t sent = 0;
         while (sent < size && !threadShouldExit())
         {
-            const int written = client.write (static_cast<const char*> (data) + sent, (int)std::min<size_t> (65536, size - sent));
+            const int written =
+                client.write (static_cast<const char*> (data) + sent, (int)std::min<size_t> (65536, size - sent));
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             {
                 if (client.waitUntilReady (false, 10000) != 1)

@@ -24,8 +24,8 @@ protected:
     static void SetUpTestSuite()
     {
         ServicesTest::SetUpTestSuite();
-        deviceOpened = openFakeDevice (context->getAudioDeviceManager(), { "in1", "in2", "in3", "in4" },
-                                       { "o1", "o2" }, { 48000.0 });
+        deviceOpened = openFakeDevice (context->getAudioDeviceManager(), { "in1", "in2", "in3", "in4" }, { "o1", "o2" },
+                                       { 48000.0 });
         context->getDeviceManager().rescanWaveDeviceList();
         context->getDeviceManager().rescanMidiDeviceList();
     }
@@ -63,12 +63,9 @@ protected:
     {
         switch (kind)
         {
-            case services::TrackKind::group:
-                return **tracks->createGroupTrack (name);
-            case services::TrackKind::fx:
-                return **sends->createFxTrack (name);
-            case services::TrackKind::externalMidi:
-                return **externalMidi->createMidiTrack (name);
+            case services::TrackKind::group: return **tracks->createGroupTrack (name);
+            case services::TrackKind::fx: return **sends->createFxTrack (name);
+            case services::TrackKind::externalMidi: return **externalMidi->createMidiTrack (name);
             case services::TrackKind::rackOutput:
             {
                 // A rack needs a hosted instrument; its output track is marked like this.
@@ -78,8 +75,7 @@ protected:
                 return track;
             }
             case services::TrackKind::audio:
-            case services::TrackKind::instrument:
-                break;
+            case services::TrackKind::instrument: break;
         }
 
         return **tracks->createAudioTrack (name, 2);
@@ -113,10 +109,12 @@ protected:
     static juce::ComboBox& boxOf (ui::TrackHeader& header) { return *findChild<juce::ComboBox> (header); }
     static ui::IconButton& iconButton (ui::TrackHeader& header, ui::Icon icon)
     {
-        return *findChild<ui::IconButton> (header, [icon] (ui::IconButton& b)
-                                           { return b.getIcon() == icon; });
+        return *findChild<ui::IconButton> (header, [icon] (ui::IconButton& b) { return b.getIcon() == icon; });
     }
-    static juce::TextButton& textButton (ui::TrackHeader& header, const char* text) { return *findTextButton (header, text); }
+    static juce::TextButton& textButton (ui::TrackHeader& header, const char* text)
+    {
+        return *findTextButton (header, text);
+    }
     static juce::Point<int> centreOf (juce::Component& c) { return c.getBounds().getCentre(); }
 
     std::unique_ptr<services::TrackService> tracks;

@@ -38,7 +38,8 @@ public:
     void press (juce::Point<int> at, juce::ModifierKeys keys = {}, bool rightButton = false)
     {
         time += 1000;
-        buttons = keys.withFlags (rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier);
+        buttons = keys.withFlags (rightButton ? juce::ModifierKeys::rightButtonModifier
+                                              : juce::ModifierKeys::leftButtonModifier);
         send (at, buttons);
     }
     /** A second press soon after the last release, at the same place. */
@@ -71,7 +72,8 @@ private:
         time += 10;
         juce::ModifierKeys::currentModifiers = mods;
         top.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                         juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+                                         juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation, time);
     }
 
     juce::Component& top;
@@ -115,7 +117,8 @@ protected:
     /** Builds the lane over the track, 80 px high plus its take lanes, recording what it asks of its owner. */
     void showLane (te::AudioTrack& track, bool snap = false)
     {
-        lane = std::make_unique<ui::TrackLane> (*tracks, *clips, *midiClips, *timeline, *waveforms, track, juce::Colour (0xff4f8cff));
+        lane = std::make_unique<ui::TrackLane> (*tracks, *clips, *midiClips, *timeline, *waveforms, track,
+                                                juce::Colour (0xff4f8cff));
         ui::LaneSettings settings;
         settings.mapping.pixelsPerSecond = 100.0;
         settings.snapEnabled = snap;
@@ -123,8 +126,7 @@ protected:
         window.addAndMakeVisible (*lane);
         lane->onSelectClip = [this] (const juce::String& id, juce::ModifierKeys mods)
         { selections.add (id + (mods.isCtrlDown() ? " ctrl" : "")); };
-        lane->onMessage = [this] (const juce::String& text)
-        { messages.add (text); };
+        lane->onMessage = [this] (const juce::String& text) { messages.add (text); };
         relayout();
     }
 
@@ -147,12 +149,14 @@ protected:
     }
 
     /** A silent (or sine) mono WAV outside the project, imported at the time; its clip id. */
-    juce::String importWav (te::AudioTrack& track, double start, double seconds, const juce::String& name = "clip.wav", bool sine = false)
+    juce::String importWav (te::AudioTrack& track, double start, double seconds, const juce::String& name = "clip.wav",
+                            bool sine = false)
     {
         const auto file = folder / ("outside/" + name);
-        writeWav (file, seconds, 48000.0, 1, sine ? std::function<float (int, int)> ([] (int, int i)
-                                                                                     { return 0.8f * std::sin ((float)i * 0.01f); })
-                                                  : std::function<float (int, int)>());
+        writeWav (file, seconds, 48000.0, 1,
+                  sine
+                      ? std::function<float (int, int)> ([] (int, int i) { return 0.8f * std::sin ((float)i * 0.01f); })
+                      : std::function<float (int, int)>());
         auto id = clips->importAudioFile (track, file, start);
         EXPECT_TRUE (id) << messageOf (id);
         return id ? *id : juce::String();

@@ -53,12 +53,15 @@ protected:
     struct Rest
     {
         Rest (engine::EngineContext& context, services::ProjectService& project, const juce::File& data)
-            : autosave (project, context), transport (project), timeline (project), tracks (project), clips (project), waveforms (project),
-              audioEdits (project), plugins (context, project), mixer (project), midi (context), midiClips (project), controllers (project),
-              notePreview (project), bakes (project, tracks), exports (project), sends (project, tracks), automation (project),
-              signatures (project), preview (context), midiLearn (context, project), settings (context, project),
+            : autosave (project, context), transport (project), timeline (project), tracks (project), clips (project),
+              waveforms (project), audioEdits (project), plugins (context, project), mixer (project), midi (context),
+              midiClips (project), controllers (project), notePreview (project), bakes (project, tracks),
+              exports (project), sends (project, tracks), automation (project), signatures (project), preview (context),
+              midiLearn (context, project), settings (context, project),
               templates (project, data.getChildFile ("Vorlagen")),
-              diagnostics (context, project, { data.getChildFile ("Logs"), data.getChildFile ("Haenger"), data.getChildFile ("Absturz") }),
+              diagnostics (
+                  context, project,
+                  { data.getChildFile ("Logs"), data.getChildFile ("Haenger"), data.getChildFile ("Absturz") }),
               markers (project), racks (project, tracks), externalMidi (project, tracks, transport),
               drumMaps (project, tracks, data.getChildFile ("DrumMaps")), sampler (project, tracks, plugins),
               expressionMaps (project, tracks, data.getChildFile ("ExpressionMaps")),
@@ -111,9 +114,9 @@ protected:
             return;
         rest = std::make_unique<Rest> (*context, *projectService, folder / "data");
         rest->timeline.setTempoBpm (120.0);
-        view = std::make_unique<ui::ArrangeView> (ui::ArrangeView::Services { rest->tracks, rest->clips, rest->midiClips, rest->transport, rest->timeline,
-                                                                              rest->waveforms, rest->mixer, rest->automation, rest->signatures,
-                                                                              rest->markers });
+        view = std::make_unique<ui::ArrangeView> (ui::ArrangeView::Services {
+            rest->tracks, rest->clips, rest->midiClips, rest->transport, rest->timeline, rest->waveforms, rest->mixer,
+            rest->automation, rest->signatures, rest->markers });
         view->setBounds (0, 0, 1200, 700);
         deliverPendingMessages();
     }
@@ -129,11 +132,12 @@ protected:
     ui::UiServices ui()
     {
         auto& r = *rest;
-        return { *context, *projectService, r.transport, r.timeline, r.tracks, r.clips, r.waveforms, r.plugins,
-                 r.mixer, r.midi, r.midiClips, r.controllers, r.notePreview, r.bakes, r.exports, r.sends,
-                 r.automation, r.signatures, r.preview, r.midiLearn, r.autosave, r.settings, r.templates, r.diagnostics,
-                 r.markers, r.racks, r.externalMidi, r.drumMaps, r.sampler, r.expressionMaps, r.content, r.library,
-                 r.updates, r.audioEdits, r.threadKeeper };
+        return { *context,      *projectService, r.transport,    r.timeline,   r.tracks,      r.clips,
+                 r.waveforms,   r.plugins,       r.mixer,        r.midi,       r.midiClips,   r.controllers,
+                 r.notePreview, r.bakes,         r.exports,      r.sends,      r.automation,  r.signatures,
+                 r.preview,     r.midiLearn,     r.autosave,     r.settings,   r.templates,   r.diagnostics,
+                 r.markers,     r.racks,         r.externalMidi, r.drumMaps,   r.sampler,     r.expressionMaps,
+                 r.content,     r.library,       r.updates,      r.audioEdits, r.threadKeeper };
     }
 
     juce::StringArray trackNames()
@@ -147,7 +151,6 @@ protected:
     std::unique_ptr<Rest> rest;
     std::unique_ptr<ui::ArrangeView> view;
     juce::StringArray errors;
-    ui::ErrorSink showError = [this] (const juce::String& message)
-    { errors.add (message); };
+    ui::ErrorSink showError = [this] (const juce::String& message) { errors.add (message); };
 };
 } // namespace nq::test

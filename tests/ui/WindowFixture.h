@@ -24,7 +24,8 @@ protected:
         ServicesTest::SetUp();
         // as under the test command, where each test runs alone: no window left by a test before
         auto& storage = context->getPropertyStorage();
-        for (const char* item : { ui::ProjectWindow::windowStateItem, ui::ProjectWindow::lowerZoneHeightItem, ui::PluginWindowPlaces::settingsItem })
+        for (const char* item : { ui::ProjectWindow::windowStateItem, ui::ProjectWindow::lowerZoneHeightItem,
+                                  ui::PluginWindowPlaces::settingsItem })
             storage.setPropertyItem (te::SettingID::invalid, item, juce::var());
         windowServices = std::make_unique<WindowServices> (*context, *projectService, folder / "data");
         window = std::make_unique<ui::ProjectWindow> ("Tolvane", windowServices->ui());

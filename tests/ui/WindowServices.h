@@ -72,7 +72,10 @@ struct WindowServices
     services::MidiLearnService midiLearn { context, project };
     services::ProjectSettingsService settings { context, project };
     services::TemplateService templates { project, appData.getChildFile ("Vorlagen") };
-    services::DiagnosticsService diagnostics { context, project, { appData.getChildFile ("Logs"), appData.getChildFile ("Haenger"), appData.getChildFile ("Absturz") } };
+    services::DiagnosticsService diagnostics { context,
+                                               project,
+                                               { appData.getChildFile ("Logs"), appData.getChildFile ("Haenger"),
+                                                 appData.getChildFile ("Absturz") } };
     services::MarkerService markers { project };
     services::RackService racks { project, tracks };
     services::ExternalMidiService externalMidi { project, tracks, transport };
@@ -86,10 +89,11 @@ struct WindowServices
 
     ui::UiServices ui()
     {
-        return { context, project, transport, timeline, tracks, clips, waveforms, plugins, mixer, midi, midiClips,
-                 controllers, notePreview, bakes, exports, sends, automation, signatures, preview, midiLearn, autosave,
-                 settings, templates, diagnostics, markers, racks, externalMidi, drumMaps, sampler, expressionMaps,
-                 content, library, updates, audioEdits, threadKeeper };
+        return { context,  project,        transport,   timeline,   tracks,      clips,        waveforms,
+                 plugins,  mixer,          midi,        midiClips,  controllers, notePreview,  bakes,
+                 exports,  sends,          automation,  signatures, preview,     midiLearn,    autosave,
+                 settings, templates,      diagnostics, markers,    racks,       externalMidi, drumMaps,
+                 sampler,  expressionMaps, content,     library,    updates,     audioEdits,   threadKeeper };
     }
 };
 } // namespace nq::test

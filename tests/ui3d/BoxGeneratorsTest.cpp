@@ -32,11 +32,13 @@ TEST (BoxGenerators, SharpBoxCornersAndWinding)
     }
     EXPECT_FLOAT_EQ (b.vertices[0].u, 1);
     EXPECT_FLOAT_EQ (b.vertices[0].v, -1);
-    EXPECT_EQ (std::vector<std::uint32_t> (b.indices.begin(), b.indices.begin() + 6), (std::vector<std::uint32_t> { 0, 1, 3, 0, 3, 2 }));
+    EXPECT_EQ (std::vector<std::uint32_t> (b.indices.begin(), b.indices.begin() + 6),
+               (std::vector<std::uint32_t> { 0, 1, 3, 0, 3, 2 }));
     for (std::size_t t = 0; t < 12; ++t)
     {
         const auto& v0 = b.vertices[b.indices[3 * t]];
-        const auto f = cross (b.vertices[b.indices[3 * t + 1]].position - v0.position, b.vertices[b.indices[3 * t + 2]].position - v0.position);
+        const auto f = cross (b.vertices[b.indices[3 * t + 1]].position - v0.position,
+                              b.vertices[b.indices[3 * t + 2]].position - v0.position);
         EXPECT_GT (dot (f, v0.normal), 0.0f);
     }
 }
@@ -49,7 +51,8 @@ TEST (BoxGenerators, RoundedBoxVerticesLieOnTheRoundedShell)
     for (const auto& v : b.vertices)
     {
         EXPECT_NEAR (distanceToInnerBox (v.position, 0.5f), 0.5f, 1e-5f);
-        const Vec3 inner { std::clamp (v.position.x, -0.5f, 0.5f), std::clamp (v.position.y, -0.5f, 0.5f), std::clamp (v.position.z, -0.5f, 0.5f) };
+        const Vec3 inner { std::clamp (v.position.x, -0.5f, 0.5f), std::clamp (v.position.y, -0.5f, 0.5f),
+                           std::clamp (v.position.z, -0.5f, 0.5f) };
         expectNear (v.normal, normalise (v.position - inner));
     }
 
@@ -75,8 +78,8 @@ TEST (BoxGenerators, CabinetOpeningReplacesTheFrontCentre)
     // The recess floor reaches the opening depth into the box.
     // The opening's quads follow the front face's grid, before the back face.
     const auto opening = cab.vertices.begin() + 5 * 36;
-    const auto deepest = std::min_element (opening, opening + 32, [] (const Vertex& a, const Vertex& b)
-                                           { return a.position.z < b.position.z; });
+    const auto deepest = std::min_element (
+        opening, opening + 32, [] (const Vertex& a, const Vertex& b) { return a.position.z < b.position.z; });
     EXPECT_NEAR (deepest->position.z, 0.6f, 1e-6f);
 
     // A sharp cabinet still gets its opening; an opening wider than the centre is clamped.

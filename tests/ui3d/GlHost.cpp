@@ -56,11 +56,9 @@ GlHost::GlHost()
     setVisible (true);
     context.attachTo (*this);
     context.triggerRepaint();
-    nq::test::waitUntil ([this]
-                         { return created.load(); });
+    nq::test::waitUntil ([this] { return created.load(); });
     if (created)
-        run ([this]
-             { sharedRenderer.initialise (initialiseError); });
+        run ([this] { sharedRenderer.initialise (initialiseError); });
 }
 
 GlHost::~GlHost() { context.detach(); }
@@ -71,10 +69,12 @@ testing::AssertionResult GlHost::available()
         return testing::AssertionSuccess();
     const auto* host = hostSlot().get();
     if (host == nullptr)
-        return testing::AssertionFailure() << "no OpenGL 3.2 context: no X display (run the tests with tools/test.sh, or under xvfb-run -a)";
+        return testing::AssertionFailure()
+               << "no OpenGL 3.2 context: no X display (run the tests with tools/test.sh, or under xvfb-run -a)";
     if (!host->created)
         return testing::AssertionFailure() << "no OpenGL 3.2 context: the display made none";
-    return testing::AssertionFailure() << "no OpenGL 3.2 context: the renderer did not start: " << host->initialiseError;
+    return testing::AssertionFailure() << "no OpenGL 3.2 context: the renderer did not start: "
+                                       << host->initialiseError;
 }
 
 GlHost* GlHost::get()
@@ -85,9 +85,7 @@ GlHost* GlHost::get()
 
 void GlHost::run (const std::function<void()>& job)
 {
-    context.executeOnGLThread ([&job] (juce::OpenGLContext&)
-                               { job(); },
-                               true);
+    context.executeOnGLThread ([&job] (juce::OpenGLContext&) { job(); }, true);
 }
 
 juce::Colour expectedComposite (Vec3 linear, int x, int y, int width, int height)

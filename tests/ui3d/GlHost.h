@@ -13,7 +13,8 @@ namespace nq::plugins::ui3d::test
 {
 /** One small on-screen window with an OpenGL 3.2 context, shared by the GL tests, which run their
     renderer work on its GL thread. Exists only where an X display is available. */
-class GlHost : private juce::Component
+class GlHost
+    : private juce::Component
     , private juce::OpenGLRenderer
 {
 public:

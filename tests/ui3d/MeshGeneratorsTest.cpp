@@ -26,7 +26,8 @@ bool facesFollowNormals (const MeshData& m)
 {
     for (std::size_t t = 0; t < m.indices.size() / 3; ++t)
     {
-        const auto n = m.vertices[m.indices[3 * t]].normal + m.vertices[m.indices[3 * t + 1]].normal + m.vertices[m.indices[3 * t + 2]].normal;
+        const auto n = m.vertices[m.indices[3 * t]].normal + m.vertices[m.indices[3 * t + 1]].normal +
+                       m.vertices[m.indices[3 * t + 2]].normal;
         const auto f = faceNormal (m, t);
         if (length (f) > 1e-9f && dot (f, n) < 0.0f)
             return false;
@@ -79,8 +80,7 @@ TEST (MeshGenerators, CylinderBevelIsCappedAndSmoothOnlyAtTheTop)
 
     const auto c = mesh::cylinder (1, 0, 2, 8, 0.25f);
     ASSERT_EQ (c.vertices.size(), std::size_t (5 * 18));
-    const auto column = [&] (int segment)
-    { return &c.vertices[std::size_t (segment * 18)]; };
+    const auto column = [&] (int segment) { return &c.vertices[std::size_t (segment * 18)]; };
     EXPECT_NEAR (column (1)[1].position.y, 0.25f, 1e-6f);
     // Bottom bevel end and side start meet at a crease; the top bevel blends.
     EXPECT_GT (length (column (1)[1].normal - column (2)[0].normal), 0.1f);
@@ -106,7 +106,8 @@ TEST (MeshGenerators, SphereRingsAndConeNormals)
     for (int k = 0; k <= 12; ++k)
     {
         const auto theta = float (k) * 2.0f * 3.14159265f / 12.0f;
-        expectNear (cone.vertices[std::size_t (26 + 2 * k)].normal, normalise ({ std::cos (theta), 1, std::sin (theta) }), 1e-5f);
+        expectNear (cone.vertices[std::size_t (26 + 2 * k)].normal,
+                    normalise ({ std::cos (theta), 1, std::sin (theta) }), 1e-5f);
     }
 }
 
@@ -167,7 +168,10 @@ TEST (MeshGenerators, TubeFramesAndRodCounts)
 TEST (MeshGenerators, SplitAtYCutsCrossingTrianglesKeepingWinding)
 {
     MeshData m;
-    m.vertices = { { { 0, 0, 0 }, { 0, 0, 1 }, 0, 0, 0 }, { { 1, 1, 0 }, { 0, 0, 1 }, 1, 1, 1 }, { { -1, 1, 0 }, { 0, 0, 1 }, 0, 1, 1 }, { { 0, 2, 0 }, { 0, 0, 1 }, 0, 0, 0 } };
+    m.vertices = { { { 0, 0, 0 }, { 0, 0, 1 }, 0, 0, 0 },
+                   { { 1, 1, 0 }, { 0, 0, 1 }, 1, 1, 1 },
+                   { { -1, 1, 0 }, { 0, 0, 1 }, 0, 1, 1 },
+                   { { 0, 2, 0 }, { 0, 0, 1 }, 0, 0, 0 } };
     m.indices = { 0, 1, 2, 2, 1, 3, 0 };
     const auto cut = mesh::splitAtY (m, 0.5f);
     EXPECT_EQ (cut.vertices.size(), 6u);
@@ -176,7 +180,8 @@ TEST (MeshGenerators, SplitAtYCutsCrossingTrianglesKeepingWinding)
         EXPECT_GT (faceNormal (cut, t).z, 0.0f);
     EXPECT_FLOAT_EQ (cut.vertices[4].position.y, 0.5f);
     EXPECT_FLOAT_EQ (cut.vertices[4].extra, 0.5f);
-    EXPECT_EQ (std::vector<std::uint32_t> (cut.indices.end() - 3, cut.indices.end()), (std::vector<std::uint32_t> { 2, 1, 3 }));
+    EXPECT_EQ (std::vector<std::uint32_t> (cut.indices.end() - 3, cut.indices.end()),
+               (std::vector<std::uint32_t> { 2, 1, 3 }));
 
     // Two vertices below and one above: the one above leads.
     const auto flipped = mesh::splitAtY (m, 0.9f);
@@ -196,7 +201,8 @@ TEST (MeshGenerators, AppendTransformBoundsAndObj)
     expectNear (a.vertices[4].normal, { 0, 0, 1 });
     expectNear (a.vertices[5].normal, { 0, 1, 0 }); // a zero normal falls back
     expectNear (a.vertices[5].position, { 1, 0, 3 });
-    EXPECT_EQ (std::vector<std::uint32_t> (a.indices.end() - 3, a.indices.end()), (std::vector<std::uint32_t> { 4, 5, 4 }));
+    EXPECT_EQ (std::vector<std::uint32_t> (a.indices.end() - 3, a.indices.end()),
+               (std::vector<std::uint32_t> { 4, 5, 4 }));
 
     auto moved = b;
     moved.transform (Mat4::translation (1, 0, 0));

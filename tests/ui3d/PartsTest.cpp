@@ -146,8 +146,7 @@ TEST (Parts, CacheBuildsOnceAndRetriesAfterAThrowingBuilder)
     EXPECT_EQ (first.get(), second.get());
     EXPECT_EQ (builds, 1);
 
-    EXPECT_THROW (cachedMesh ("test-throwing", []() -> MeshData
-                              { throw std::runtime_error ("no"); }),
+    EXPECT_THROW (cachedMesh ("test-throwing", []() -> MeshData { throw std::runtime_error ("no"); }),
                   std::runtime_error);
     EXPECT_THROW (cachedMesh ("test-throwing", {}), std::bad_function_call);
     const auto built = cachedMesh ("test-throwing", builder);

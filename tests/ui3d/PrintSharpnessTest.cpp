@@ -59,19 +59,23 @@ TEST (ImagePrintGl, SmallPrintKeepsItsContrastWhenSeenSmaller)
     scene.background = { 0.0f, 0.0f, 0.0f };
     auto material = materials::paint ({ 1.0f, 1.0f, 1.0f }, 0.9f);
     material.image = columns();
-    scene.nodes.push_back ({ std::make_shared<const MeshData> (mesh::decalQuad (0.35f, 0.35f)), material, {}, true, 0, 0 });
+    scene.nodes.push_back (
+        { std::make_shared<const MeshData> (mesh::decalQuad (0.35f, 0.35f)), material, {}, true, 0, 0 });
 
     // 240 x 180 pixels with a vertical field of 0.75: the quad spans 512 pixels at `full` and a third of that at `small`.
     const float perUnitAtOne = 180.0f / (2.0f * std::tan (0.375f));
-    const auto distanceFor = [&] (float pixels)
-    { return perUnitAtOne * 0.35f / pixels; };
+    const auto distanceFor = [&] (float pixels) { return perUnitAtOne * 0.35f / pixels; };
     const auto contrastAt = [&] (float quadPixels, std::uint64_t revision)
     {
         juce::Image image;
         juce::String error;
         bool ok = false;
-        host->run ([&]
-                   { ok = host->renderer().render (scene, revision, { {}, 0.0f, 0.0f, distanceFor (quadPixels), 0.75f }, 240, 180, Quality::low, image, error); });
+        host->run (
+            [&]
+            {
+                ok = host->renderer().render (scene, revision, { {}, 0.0f, 0.0f, distanceFor (quadPixels), 0.75f }, 240,
+                                              180, Quality::low, image, error);
+            });
         EXPECT_TRUE (ok) << error;
         return ok ? contrastOf (image) : 0.0;
     };

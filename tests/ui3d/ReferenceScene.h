@@ -23,11 +23,16 @@ struct ReferenceScene
         s.bloomStrength = bloomStrength;
         s.background = { 0.05f, 0.06f, 0.08f };
         auto add = [&s] (MeshData mesh, Material material, Mat4 world)
-        { s.nodes.push_back ({ std::make_shared<const MeshData> (std::move (mesh)), std::move (material), world, true, 0, 0 }); };
+        {
+            s.nodes.push_back (
+                { std::make_shared<const MeshData> (std::move (mesh)), std::move (material), world, true, 0, 0 });
+        };
         add (mesh::floorPlane (2.0f, 1.6f), materials::paint ({ 0.22f, 0.2f, 0.18f }, 0.7f), {});
-        add (mesh::box (0.3f, 0.3f, 0.3f), materials::plastic ({ 0.6f, 0.1f, 0.08f }, 0.4f), Mat4::translation (0, 0.15f, 0));
+        add (mesh::box (0.3f, 0.3f, 0.3f), materials::plastic ({ 0.6f, 0.1f, 0.08f }, 0.4f),
+             Mat4::translation (0, 0.15f, 0));
         add (mesh::sphere (0.12f, 32), materials::chrome(), Mat4::translation (-0.35f, 0.12f, 0.25f));
-        add (mesh::sphere (0.05f, 24), materials::light ({ 1.0f, 0.85f, 0.6f }, 40.0f), Mat4::translation (lightPosition));
+        add (mesh::sphere (0.05f, 24), materials::light ({ 1.0f, 0.85f, 0.6f }, 40.0f),
+             Mat4::translation (lightPosition));
         auto glass = materials::plastic ({ 0.2f, 0.5f, 0.9f }, 0.1f);
         glass.opacity = 0.4f;
         glass.doubleSided = true;

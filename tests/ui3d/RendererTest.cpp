@@ -24,7 +24,8 @@ protected:
     }
 
     // One frame on the shared renderer; the image and error come back.
-    bool render (const Scene& scene, std::uint64_t revision, const OrbitCamera& camera, int width, int height, Quality quality)
+    bool render (const Scene& scene, std::uint64_t revision, const OrbitCamera& camera, int width, int height,
+                 Quality quality)
     {
         bool ok = false;
         host->run ([&]
@@ -40,7 +41,8 @@ protected:
 
 bool allChannelsWithin (juce::Colour a, juce::Colour b, int codes)
 {
-    return std::abs (a.getRed() - b.getRed()) <= codes && std::abs (a.getGreen() - b.getGreen()) <= codes && std::abs (a.getBlue() - b.getBlue()) <= codes;
+    return std::abs (a.getRed() - b.getRed()) <= codes && std::abs (a.getGreen() - b.getGreen()) <= codes &&
+           std::abs (a.getBlue() - b.getBlue()) <= codes;
 }
 } // namespace
 
@@ -77,11 +79,14 @@ TEST_F (RendererGl, ReferenceSceneLooksRightAtEveryQuality)
         {
             const auto expected = test::expectedComposite (scene.background, x, y, width, height);
             EXPECT_TRUE (allChannelsWithin (image.getPixelAt (x, y), expected, 2))
-                << x << "," << y << ": " << image.getPixelAt (x, y).toDisplayString (false) << " vs " << expected.toDisplayString (false);
+                << x << "," << y << ": " << image.getPixelAt (x, y).toDisplayString (false) << " vs "
+                << expected.toDisplayString (false);
         }
 
-        const auto shadowed = test::meanAround (image, test::projectToImage (camera, ReferenceScene::shadowedFloor, width, height), 2);
-        const auto open = test::meanAround (image, test::projectToImage (camera, ReferenceScene::openFloor, width, height), 2);
+        const auto shadowed =
+            test::meanAround (image, test::projectToImage (camera, ReferenceScene::shadowedFloor, width, height), 2);
+        const auto open =
+            test::meanAround (image, test::projectToImage (camera, ReferenceScene::openFloor, width, height), 2);
         EXPECT_LT (test::brightness (shadowed), 0.8f * test::brightness (open));
 
         // Upright: the light, placed high, lands in the top part of the picture where it is projected.
@@ -89,7 +94,8 @@ TEST_F (RendererGl, ReferenceSceneLooksRightAtEveryQuality)
         ASSERT_LT (light.y, height * 0.4f);
         EXPECT_GT (test::brightness (test::meanAround (image, light, 1)), 240.0f);
         const juce::Point<float> mirrored (light.x, float (height) - light.y);
-        EXPECT_GT (test::brightness (test::meanAround (image, light, 1)), test::brightness (test::meanAround (image, mirrored, 1)) + 30.0f);
+        EXPECT_GT (test::brightness (test::meanAround (image, light, 1)),
+                   test::brightness (test::meanAround (image, mirrored, 1)) + 30.0f);
     }
 }
 
@@ -105,15 +111,18 @@ TEST_F (RendererGl, BloomBrightensOnlyBesideTheLight)
 
     const auto light = test::projectToImage (camera, ReferenceScene::lightPosition, width, height);
     const juce::Point<float> beside (light.x + 9, light.y);
-    EXPECT_GT (test::brightness (test::meanAround (with, beside, 1)), test::brightness (test::meanAround (without, beside, 1)) + 8.0f);
+    EXPECT_GT (test::brightness (test::meanAround (with, beside, 1)),
+               test::brightness (test::meanAround (without, beside, 1)) + 8.0f);
     const juce::Point<float> far (float (width) - 10, float (height) - 10);
-    EXPECT_NEAR (test::brightness (test::meanAround (with, far, 2)), test::brightness (test::meanAround (without, far, 2)), 1.5f);
+    EXPECT_NEAR (test::brightness (test::meanAround (with, far, 2)),
+                 test::brightness (test::meanAround (without, far, 2)), 1.5f);
 
     // At low quality there is no bloom at all, whatever its strength.
     ASSERT_TRUE (render (ReferenceScene::make (0.0f), revision, camera, width, height, Quality::low)) << error;
     const auto lowWithout = image.createCopy();
     ASSERT_TRUE (render (ReferenceScene::make (1.5f), revision, camera, width, height, Quality::low)) << error;
-    EXPECT_NEAR (test::brightness (test::meanAround (image, beside, 1)), test::brightness (test::meanAround (lowWithout, beside, 1)), 1.5f);
+    EXPECT_NEAR (test::brightness (test::meanAround (image, beside, 1)),
+                 test::brightness (test::meanAround (lowWithout, beside, 1)), 1.5f);
 }
 
 TEST_F (RendererGl, OddWidthPictureHasNoRowShear)
@@ -123,7 +132,8 @@ TEST_F (RendererGl, OddWidthPictureHasNoRowShear)
     scene.bloomStrength = 0;
     scene.background = {};
     auto glow = materials::light ({ 1, 0.02f, 0.02f }, 4);
-    scene.nodes.push_back ({ std::make_shared<const MeshData> (mesh::plane (1, 4)), glow, Mat4::translation (-0.5f, 0, 0), true, 0, 0 });
+    scene.nodes.push_back (
+        { std::make_shared<const MeshData> (mesh::plane (1, 4)), glow, Mat4::translation (-0.5f, 0, 0), true, 0, 0 });
     const OrbitCamera camera { {}, 0, 0, 1, 1.2f };
     ASSERT_TRUE (render (scene, ++revision, camera, 10, 9, Quality::low)) << error;
     ASSERT_EQ (image.getWidth(), 10);
@@ -248,13 +258,15 @@ void main() { fragColour = vec4 (uTint[1], 1.0); })";
     Scene scene;
     scene.shader = constant;
     scene.uniforms.push_back ({ "uTint", 3, { 9, 9, 9, 0.5f, 0.25f, 0.1f, 7 } });
-    scene.nodes.push_back ({ std::make_shared<const MeshData> (mesh::plane (10, 10)), materials::rubber(), {}, true, 0, 0 });
+    scene.nodes.push_back (
+        { std::make_shared<const MeshData> (mesh::plane (10, 10)), materials::rubber(), {}, true, 0, 0 });
     const OrbitCamera camera { {}, 0, 0, 1, 1.0f };
     ASSERT_TRUE (render (scene, ++revision, camera, 40, 30, Quality::low)) << error;
     for (const auto& [x, y] : { std::pair { 20, 15 }, std::pair { 2, 2 } })
     {
         const auto expected = test::expectedComposite ({ 0.5f, 0.25f, 0.1f }, x, y, 40, 30);
-        EXPECT_TRUE (allChannelsWithin (image.getPixelAt (x, y), expected, 2)) << image.getPixelAt (x, y).toDisplayString (false);
+        EXPECT_TRUE (allChannelsWithin (image.getPixelAt (x, y), expected, 2))
+            << image.getPixelAt (x, y).toDisplayString (false);
     }
 
     auto broken = std::make_shared<ShaderSource>();
@@ -289,7 +301,9 @@ TEST_F (RendererGl, FirstFrameMatchesTheNextWhileTexturesUpload)
         {
             Renderer fresh;
             juce::String text;
-            ok = fresh.initialise (text) && fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, first, text) && fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, second, text);
+            ok = fresh.initialise (text) &&
+                 fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, first, text) &&
+                 fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, second, text);
             fresh.release();
         });
     ASSERT_TRUE (ok);

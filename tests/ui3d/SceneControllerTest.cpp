@@ -22,8 +22,8 @@ juce::MouseEvent mouseAt (juce::Point<float> at, juce::ModifierKeys mods)
 {
     const auto now = juce::Time::getCurrentTime();
     auto& c = eventTarget();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1,
-                             false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, at, now, 1, false);
 }
 
 const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
@@ -158,7 +158,8 @@ TEST (SceneController, FliesSmoothlyAndProjectsWhatItsRaysHit)
     EXPECT_FLOAT_EQ (c.getCamera().yaw, 0.4f);
 
     // A point on a ray through a pixel projects back onto that pixel.
-    for (const auto pixel : { juce::Point<float> (10.0f, 20.0f), juce::Point<float> (320.0f, 90.0f), juce::Point<float> (630.0f, 470.0f) })
+    for (const auto pixel :
+         { juce::Point<float> (10.0f, 20.0f), juce::Point<float> (320.0f, 90.0f), juce::Point<float> (630.0f, 470.0f) })
     {
         const auto ray = c.rayAt (pixel, 640, 480);
         juce::Point<float> back;
@@ -167,7 +168,8 @@ TEST (SceneController, FliesSmoothlyAndProjectsWhatItsRaysHit)
         EXPECT_NEAR (back.y, pixel.y, 1.0e-2f);
     }
     juce::Point<float> untouched { -1.0f, -1.0f };
-    EXPECT_FALSE (c.project (c.getCamera().eye() - 1.0f * c.rayAt ({ 320.0f, 240.0f }, 640, 480).direction, 640, 480, untouched));
+    EXPECT_FALSE (
+        c.project (c.getCamera().eye() - 1.0f * c.rayAt ({ 320.0f, 240.0f }, 640, 480).direction, 640, 480, untouched));
     EXPECT_EQ (untouched, juce::Point<float> (-1.0f, -1.0f)) << "a point behind the eye leaves the output alone";
 }
 
@@ -200,7 +202,9 @@ TEST (SceneController, KeepsPickRangesApart)
     {
         int id, range, index;
     };
-    const Lookup lookups[] = { { 0x100000, 0, 0 }, { 0x1FFFFF, 0, 0xFFFFF }, { 0x200003, 1, 3 }, { 0x600000, 2, 0 }, { 0x600001, -1, -1 }, { 5, 3, 5 }, { -1, -1, -1 } };
+    const Lookup lookups[] = { { 0x100000, 0, 0 }, { 0x1FFFFF, 0, 0xFFFFF }, { 0x200003, 1, 3 },
+                               { 0x600000, 2, 0 }, { 0x600001, -1, -1 },     { 5, 3, 5 },
+                               { -1, -1, -1 } };
     for (const auto& l : lookups)
     {
         EXPECT_EQ (ranges.rangeOf (l.id), l.range) << l.id;
@@ -283,6 +287,7 @@ TEST (SceneController, HandsControlGesturesToTheSceneAndTheRestToTheCamera)
     c.setInteraction (nullptr);
     EXPECT_EQ (c.getPressedControl(), -1);
     EXPECT_EQ (c.getHoveredControl(), -1);
-    EXPECT_EQ (c.press (rightRay, mouseAt ({ 300.0f, 100.0f }, left)), SceneController::Outcome::none) << "no scene, nothing to pick";
+    EXPECT_EQ (c.press (rightRay, mouseAt ({ 300.0f, 100.0f }, left)), SceneController::Outcome::none)
+        << "no scene, nothing to pick";
 }
 } // namespace nq::plugins::ui3d

@@ -114,7 +114,8 @@ TEST (SceneModel, CopiesShareImageMeshesAndShaderSource)
 
 TEST (SceneModel, OnlyTheTexturedSurfaceKindsHaveATexture)
 {
-    const std::pair<int, bool> cases[] { { 0, false }, { 1, true }, { 6, true }, { 11, true }, { 12, false }, { 13, false }, { -1, false }, { 1000, false } };
+    const std::pair<int, bool> cases[] { { 0, false },  { 1, true },   { 6, true },   { 11, true },
+                                         { 12, false }, { 13, false }, { -1, false }, { 1000, false } };
     for (const auto& [value, textured] : cases)
         EXPECT_EQ (hasSurfaceTexture (static_cast<Surface> (value)), textured) << value;
 }

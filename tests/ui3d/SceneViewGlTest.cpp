@@ -21,10 +21,7 @@ namespace
 class SceneViewGl : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (test::GlHost::available());
-    }
+    void SetUp() override { ASSERT_TRUE (test::GlHost::available()); }
 
     // An on-screen view showing the reference scene, ready or failed.
     std::unique_ptr<test::ViewOwner> readyOwner (int width = 212, int height = 160, Quality quality = Quality::medium)
@@ -36,8 +33,7 @@ protected:
         owner->view->setCamera (ReferenceScene::camera(), false);
         owner->putOnScreen();
         auto& view = *owner->view;
-        nq::test::waitUntil ([&view]
-                             { return view.isReady() || view.hasFailed(); });
+        nq::test::waitUntil ([&view] { return view.isReady() || view.hasFailed(); });
         return owner;
     }
 
@@ -57,8 +53,7 @@ TEST_F (SceneViewGl, LiveViewBecomesReadyAndDeliversStills)
     auto owner = readyOwner();
     auto& view = *owner->view;
     ASSERT_TRUE (view.isReady()) << view.getFailureMessage();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return owner->statusCalls > 0; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return owner->statusCalls > 0; }));
     EXPECT_EQ (owner->statusCalls, 1);
     EXPECT_FALSE (owner->showsPlaceholder());
     EXPECT_TRUE (view.getDeviceDescription().contains ("llvmpipe"));
@@ -71,11 +66,12 @@ TEST_F (SceneViewGl, LiveViewBecomesReadyAndDeliversStills)
         const auto before = view.getFrameCount();
         view.setQuality (quality);
         const auto size = quality == Quality::high ? juce::Rectangle<int> (318, 240) : juce::Rectangle<int> (212, 160);
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return view.getFrameCount() > before && view.getImage().getBounds() == size; }));
+        ASSERT_TRUE (
+            nq::test::waitUntil ([&] { return view.getFrameCount() > before && view.getImage().getBounds() == size; }));
         const auto image = view.getImage();
         nq::test::saveSnapshot (image, "live-quality-" + juce::String (int (quality)));
-        const auto corner = test::expectedComposite (ReferenceScene::make().background, 1, 1, image.getWidth(), image.getHeight());
+        const auto corner =
+            test::expectedComposite (ReferenceScene::make().background, 1, 1, image.getWidth(), image.getHeight());
         const auto seen = image.getPixelAt (1, 1);
         EXPECT_LE (std::abs (seen.getGreen() - corner.getGreen()), 2);
     }
@@ -88,8 +84,7 @@ TEST_F (SceneViewGl, LiveViewBecomesReadyAndDeliversStills)
                           still = image;
                           delivered = true;
                       });
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return delivered; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return delivered; }));
     ASSERT_TRUE (still.isValid());
     EXPECT_EQ (still.getWidth(), 200);
     EXPECT_EQ (still.getHeight(), 150);
@@ -106,12 +101,10 @@ TEST_F (SceneViewGl, TwoQuickScenesGiveTwoFramesEndingWithTheSecond)
     ASSERT_TRUE (view.isReady());
     const auto before = view.getFrameCount();
     int framesSeen = 0;
-    view.onFrame = [&]
-    { ++framesSeen; };
+    view.onFrame = [&] { ++framesSeen; };
     view.setScene (withBackground ({ 0.4f, 0, 0 }), false);
     view.setScene (withBackground ({ 0, 0.4f, 0 }), false);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return view.getFrameCount() >= before + 2 && framesSeen >= 2; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return view.getFrameCount() >= before + 2 && framesSeen >= 2; }));
     const auto corner = view.getImage().getPixelAt (1, 1);
     EXPECT_GT (corner.getGreen(), 100);
     EXPECT_LT (corner.getRed(), 60);
@@ -125,7 +118,8 @@ TEST_F (SceneViewGl, RenderSizeFollowsTheCapAndQuality)
         Quality quality;
         juce::Rectangle<int> rendered;
     };
-    for (const auto& c : { Case { 3000, 2000, Quality::low, { 2352, 1568 } }, Case { 1000, 800, Quality::high, { 1500, 1200 } } })
+    for (const auto& c :
+         { Case { 3000, 2000, Quality::low, { 2352, 1568 } }, Case { 1000, 800, Quality::high, { 1500, 1200 } } })
     {
         auto owner = readyOwner (c.width, c.height, c.quality);
         ASSERT_TRUE (owner->view->isReady()) << owner->view->getFailureMessage();
@@ -138,8 +132,7 @@ TEST_F (SceneViewGl, BrokenProductShaderNullsTheStillAndFailsTheView)
     auto owner = readyOwner();
     auto& view = *owner->view;
     ASSERT_TRUE (view.isReady());
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return owner->statusCalls == 1; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return owner->statusCalls == 1; }));
 
     auto broken = ReferenceScene::make();
     auto source = std::make_shared<ShaderSource>();
@@ -155,14 +148,12 @@ TEST_F (SceneViewGl, BrokenProductShaderNullsTheStillAndFailsTheView)
                           still = image;
                           delivered = true;
                       });
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return delivered; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return delivered; }));
     EXPECT_FALSE (still.isValid());
     EXPECT_TRUE (view.isReady());
 
     view.setScene (broken, false);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return view.hasFailed() && owner->statusCalls == 2; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return view.hasFailed() && owner->statusCalls == 2; }));
     EXPECT_TRUE (view.getFailureMessage().startsWith ("Shader: ")) << view.getFailureMessage();
     EXPECT_FALSE (view.isReady());
     EXPECT_TRUE (owner->showsPlaceholder());
@@ -171,13 +162,14 @@ TEST_F (SceneViewGl, BrokenProductShaderNullsTheStillAndFailsTheView)
     // Failed is final: a further still is answered at once with no picture, and none waits.
     bool late = false;
     juce::Image lateStill (juce::Image::RGB, 1, 1, true);
-    view.renderStill (ReferenceScene::make(), ReferenceScene::camera(), 64, 48, [&] (juce::Image image)
+    view.renderStill (ReferenceScene::make(), ReferenceScene::camera(), 64, 48,
+                      [&] (juce::Image image)
                       {
                           late = true;
-                          lateStill = image; });
+                          lateStill = image;
+                      });
     EXPECT_EQ (view.getNumPendingStills(), 0);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return late; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return late; }));
     EXPECT_FALSE (lateStill.isValid());
 }
 
@@ -187,8 +179,8 @@ TEST_F (SceneViewGl, DestroyingAViewWithQueuedStillsCallsNothing)
     ASSERT_TRUE (owner->view->isReady());
     int calls = 0;
     for (int i = 0; i < 3; ++i)
-        owner->view->renderStill (ReferenceScene::make(), ReferenceScene::camera(), 160, 120, [&calls] (juce::Image)
-                                  { ++calls; });
+        owner->view->renderStill (ReferenceScene::make(), ReferenceScene::camera(), 160, 120,
+                                  [&calls] (juce::Image) { ++calls; });
     owner.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (calls, 0);
@@ -222,8 +214,7 @@ TEST_F (SceneViewGl, NoFirstFrameWithinSixSecondsOfShowingFailsTheView)
     EXPECT_TRUE (view.hasFailed());
     EXPECT_FALSE (view.isReady());
     EXPECT_EQ (view.getFailureMessage(), juce::String::fromUTF8 ("Kein Bild vom OpenGL-Kontext (Zeitüberschreitung)"));
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return owner.statusCalls > 0; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return owner.statusCalls > 0; }));
     EXPECT_EQ (owner.statusCalls, 1);
     EXPECT_TRUE (owner.showsPlaceholder());
 }
@@ -237,11 +228,11 @@ TEST (SceneViewChild, DISABLED_ReportsOnOldOpenGL)
     owner.view->setScene (ReferenceScene::make(), true);
     owner.putOnScreen();
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    nq::test::waitUntil ([&]
-                         { return owner.statusCalls > 0; });
+    nq::test::waitUntil ([&] { return owner.statusCalls > 0; });
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     juce::File (resultPath)
-        .replaceWithText (owner.view->getFailureMessage() + "\n" + (owner.showsPlaceholder() ? "placeholder" : "3d") + "\n" + juce::String (juce::roundToInt (elapsed)) + "\n");
+        .replaceWithText (owner.view->getFailureMessage() + "\n" + (owner.showsPlaceholder() ? "placeholder" : "3d") +
+                          "\n" + juce::String (juce::roundToInt (elapsed)) + "\n");
 }
 
 TEST_F (SceneViewGl, OldOpenGLFailsAndTheOwnerFallsBackTo2D)
@@ -250,14 +241,15 @@ TEST_F (SceneViewGl, OldOpenGLFailsAndTheOwnerFallsBackTo2D)
     const auto result = folder / "result.txt";
     setenv ("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
     setenv ("NQ_UI3D_TEST_RESULT", result.getFullPathName().toRawUTF8(), 1);
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-    const auto child = nq::test::startChildProcess ({ program, "--gtest_filter=SceneViewChild.*", "--gtest_also_run_disabled_tests" }, true);
+    const auto program =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    const auto child = nq::test::startChildProcess (
+        { program, "--gtest_filter=SceneViewChild.*", "--gtest_also_run_disabled_tests" }, true);
     unsetenv ("MESA_GL_VERSION_OVERRIDE");
     unsetenv ("NQ_UI3D_TEST_RESULT");
     ASSERT_GT (child, 0);
     int status = 0;
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return waitpid (child, &status, WNOHANG) == child; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return waitpid (child, &status, WNOHANG) == child; }));
     ASSERT_TRUE (result.existsAsFile());
     juce::StringArray lines;
     lines.addLines (result.loadFileAsString());

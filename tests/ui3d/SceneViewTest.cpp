@@ -17,8 +17,8 @@ namespace
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now,
-                             clicks, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, at, now, clicks, false);
 }
 
 const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
@@ -35,7 +35,10 @@ struct RecordingInteraction : SceneInteraction
     void controlDragged (int id, const juce::MouseEvent&) override { calls += "drag" + juce::String (id) + " "; }
     void controlReleased (int id, const juce::MouseEvent&) override { calls += "release" + juce::String (id) + " "; }
     void controlDoubleClicked (int id) override { calls += "double" + juce::String (id) + " "; }
-    void controlWheel (int id, float delta) override { calls += "wheel" + juce::String (id) + ":" + juce::String (delta) + " "; }
+    void controlWheel (int id, float delta) override
+    {
+        calls += "wheel" + juce::String (id) + ":" + juce::String (delta) + " ";
+    }
     bool controlTakesWheel (int) override { return takesWheel; }
     bool backgroundDoubleClicked() override
     {
@@ -62,7 +65,8 @@ protected:
 
 bool sameCamera (const OrbitCamera& a, const OrbitCamera& b)
 {
-    return a.target == b.target && a.yaw == b.yaw && a.pitch == b.pitch && a.distance == b.distance && a.fieldOfView == b.fieldOfView;
+    return a.target == b.target && a.yaw == b.yaw && a.pitch == b.pitch && a.distance == b.distance &&
+           a.fieldOfView == b.fieldOfView;
 }
 } // namespace
 
@@ -79,14 +83,15 @@ TEST_F (SceneViewOff, FailsAtOnceWithoutNotifying)
     // A still asked of a view that is off is answered with no picture, so nobody waits for it.
     bool delivered = false;
     juce::Image still (juce::Image::RGB, 1, 1, true);
-    owner.view->renderStill ({}, {}, 64, 64, [&] (juce::Image image)
+    owner.view->renderStill ({}, {}, 64, 64,
+                             [&] (juce::Image image)
                              {
                                  delivered = true;
-                                 still = image; });
+                                 still = image;
+                             });
     owner.view->setScene ({}, true);
     EXPECT_EQ (owner.view->getNumPendingStills(), 0);
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return delivered; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return delivered; }));
     EXPECT_FALSE (still.isValid());
     EXPECT_EQ (owner.statusCalls, 0);
     EXPECT_FALSE (owner.view->getImage().isValid());
@@ -225,7 +230,8 @@ TEST_F (SceneViewOff, WheelZoomsWithinLimitsOrGoesToControlsOrParent)
     scene.takesWheel = false;
     view.mouseWheelMove (mouseAt (view, { 150, 50 }, {}), wheelBy (-1));
     EXPECT_NEAR (view.getCamera().distance, 0.2f * std::exp (0.9f), 1e-5f);
-    view.mouseWheelMove (mouseAt (view, { 50, 50 }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)), wheelBy (1));
+    view.mouseWheelMove (mouseAt (view, { 50, 50 }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)),
+                         wheelBy (1));
     EXPECT_EQ (parent.wheels, 1);
     EXPECT_NEAR (view.getCamera().distance, 0.2f * std::exp (0.9f), 1e-5f);
 }
@@ -289,12 +295,10 @@ TEST_F (SceneViewOff, FlightEndsOnItsCameraAndAPressStopsIt)
     view.setCamera (start, false);
     view.setCamera (end, true);
     EXPECT_TRUE (sameCamera (view.getCamera(), start)); // a flight starts where the camera is
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return sameCamera (view.getCamera(), end); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return sameCamera (view.getCamera(), end); }));
 
     view.setCamera (start, true);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return !sameCamera (view.getCamera(), end); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return !sameCamera (view.getCamera(), end); }));
     view.mouseDown (mouseAt (view, { 50, 50 }, left));
     view.mouseUp (mouseAt (view, { 50, 50 }, left));
     const auto stopped = view.getCamera();

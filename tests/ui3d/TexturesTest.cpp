@@ -18,10 +18,12 @@ TEST (Textures, NoneIsFlatFourByFour)
     EXPECT_FLOAT_EQ (t.repeatSize, 0.1f);
     for (std::size_t i = 0; i < 16; ++i)
     {
-        EXPECT_EQ ((std::vector<int> { t.colour[4 * i], t.colour[4 * i + 1], t.colour[4 * i + 2], t.colour[4 * i + 3] }),
-                   (std::vector<int> { 128, 128, 128, 128 }));
-        EXPECT_EQ ((std::vector<int> { t.detail[4 * i], t.detail[4 * i + 1], t.detail[4 * i + 2], t.detail[4 * i + 3] }),
-                   (std::vector<int> { 128, 128, 255, 255 }));
+        EXPECT_EQ (
+            (std::vector<int> { t.colour[4 * i], t.colour[4 * i + 1], t.colour[4 * i + 2], t.colour[4 * i + 3] }),
+            (std::vector<int> { 128, 128, 128, 128 }));
+        EXPECT_EQ (
+            (std::vector<int> { t.detail[4 * i], t.detail[4 * i + 1], t.detail[4 * i + 2], t.detail[4 * i + 3] }),
+            (std::vector<int> { 128, 128, 255, 255 }));
     }
 }
 
@@ -62,8 +64,8 @@ TEST (Textures, SurfacesHaveTheirSizesAndShowDetail)
         int size;
         float repeat;
     };
-    for (const auto c : { Case { Surface::woodFloor, 1024, 2.4f }, Case { Surface::powder, 256, 0.03f }, Case { Surface::tolex, 512, 0.055f },
-                          Case { Surface::foam, 512, 0.3f } })
+    for (const auto c : { Case { Surface::woodFloor, 1024, 2.4f }, Case { Surface::powder, 256, 0.03f },
+                          Case { Surface::tolex, 512, 0.055f }, Case { Surface::foam, 512, 0.3f } })
     {
         const auto& t = surfaceTexture (c.surface);
         EXPECT_EQ (t.size, c.size);
@@ -78,10 +80,8 @@ TEST (Textures, SurfacesHaveTheirSizesAndShowDetail)
 TEST (Textures, SurfaceAskedForByTwoThreadsIsTheSameObject)
 {
     const SurfaceTexture* seen[2] = {};
-    std::thread a ([&]
-                   { seen[0] = &surfaceTexture (Surface::carpet); });
-    std::thread b ([&]
-                   { seen[1] = &surfaceTexture (Surface::carpet); });
+    std::thread a ([&] { seen[0] = &surfaceTexture (Surface::carpet); });
+    std::thread b ([&] { seen[1] = &surfaceTexture (Surface::carpet); });
     a.join();
     b.join();
     EXPECT_EQ (seen[0], seen[1]);
@@ -112,7 +112,8 @@ TEST (Textures, EnvironmentLevelsAreFiniteAndNonNegative)
     auto texelTowards = [] (const EnvironmentMap::Level& level, Vec3 d)
     {
         const auto u = std::atan2 (d.x, d.z) * 0.15915494f + 0.5f, v = std::acos (d.y) * 0.31830989f;
-        const auto k = std::min (level.width - 1, int (u * float (level.width))), j = std::min (level.height - 1, int (v * float (level.height)));
+        const auto k = std::min (level.width - 1, int (u * float (level.width))),
+                   j = std::min (level.height - 1, int (v * float (level.height)));
         return level.texels[std::size_t ((j * level.width + k) * 3)];
     };
     EXPECT_GT (texelTowards (env.levels[0], studioKeyDirection()), 10.0f);

@@ -15,8 +15,8 @@ TEST (FilterBank, EveryCharacterCompilesAtTheUsualRates)
         for (double rate : { 44100.0, 48000.0, 96000.0 })
         {
             auto bank = compileFilterBank (circuit::characterComponents (character), rate);
-            ASSERT_TRUE (bank.has_value()) << "character " << character << " at " << rate << ": kind "
-                                           << static_cast<int> (bank.error().kind);
+            ASSERT_TRUE (bank.has_value())
+                << "character " << character << " at " << rate << ": kind " << static_cast<int> (bank.error().kind);
             EXPECT_EQ ((*bank)->sampleRate, rate);
             EXPECT_GT ((*bank)->evaluationsPerSample, 0.0);
             for (const auto& m : (*bank)->models)
@@ -90,7 +90,8 @@ TEST (FilterBank, ANetlistOfOtherPartsIsAModelMismatch)
     ASSERT_TRUE (own.has_value());
     for (int other : { 3, 4 })
     {
-        const auto result = compileFilterBank (classic, 48000, circuit::buildTopology (circuit::characterComponents (other)));
+        const auto result =
+            compileFilterBank (classic, 48000, circuit::buildTopology (circuit::characterComponents (other)));
         ASSERT_FALSE (result.has_value()) << other;
         EXPECT_EQ (result.error().kind, FilterBankErrorKind::ModelMismatch) << other;
     }

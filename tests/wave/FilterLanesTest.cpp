@@ -57,7 +57,8 @@ Comparison compareWithTheModel (KernelPath path, const std::array<LaneCase, Filt
         job.models[l] = cases[l].idle ? nullptr : &lanes[l];
     }
 
-    std::array<std::array<float, FilterLanes::maxLength>, FilterLanes::width> input {}, cutoffBias {}, resonanceBias {}, output {};
+    std::array<std::array<float, FilterLanes::maxLength>, FilterLanes::width> input {}, cutoffBias {}, resonanceBias {},
+        output {};
     for (std::size_t l = 0; l < FilterLanes::width; ++l)
     {
         job.input[l] = input[l].data();
@@ -77,9 +78,13 @@ Comparison compareWithTheModel (KernelPath path, const std::array<LaneCase, Filt
                 seed = nq::dsp::generators::Lcg32::advance (seed);
                 const double noise = static_cast<double> (seed >> 8) * 0x1.0p-23 - 1.0;
                 const double t = sample / 48000.0;
-                input[l][static_cast<std::size_t> (n)] = static_cast<float> (cases[l].amplitude * std::sin (2.0 * std::numbers::pi * 110.0 * static_cast<double> (l + 1) * t) + 0.3 * noise);
-                cutoffBias[l][static_cast<std::size_t> (n)] = static_cast<float> (OtaCascadeCalibration::biasForCutoff (100.0 * std::pow (150.0, 0.5 + 0.5 * std::sin (3.0 * t * static_cast<double> (l + 1)))));
-                resonanceBias[l][static_cast<std::size_t> (n)] = static_cast<float> (OtaCascadeCalibration::biasForResonance (cases[l].resonance));
+                input[l][static_cast<std::size_t> (n)] = static_cast<float> (
+                    cases[l].amplitude * std::sin (2.0 * std::numbers::pi * 110.0 * static_cast<double> (l + 1) * t) +
+                    0.3 * noise);
+                cutoffBias[l][static_cast<std::size_t> (n)] = static_cast<float> (OtaCascadeCalibration::biasForCutoff (
+                    100.0 * std::pow (150.0, 0.5 + 0.5 * std::sin (3.0 * t * static_cast<double> (l + 1)))));
+                resonanceBias[l][static_cast<std::size_t> (n)] =
+                    static_cast<float> (OtaCascadeCalibration::biasForResonance (cases[l].resonance));
             }
         std::array<OtaCascadeModel, FilterLanes::width> reference = lanes;
         std::array<std::int64_t, FilterLanes::width> evaluationsBefore {};
@@ -103,10 +108,13 @@ Comparison compareWithTheModel (KernelPath path, const std::array<LaneCase, Filt
                 reference[l].resonanceBiasAmps = resonanceBias[l][static_cast<std::size_t> (n)];
                 const double y = reference[l].processSample (input[l][static_cast<std::size_t> (n)]);
                 EXPECT_TRUE (std::isfinite (output[l][static_cast<std::size_t> (n)])) << cases[l].name;
-                result.worstOutput = std::max (result.worstOutput, std::abs (y - output[l][static_cast<std::size_t> (n)]) / cases[l].amplitude);
+                result.worstOutput = std::max (
+                    result.worstOutput, std::abs (y - output[l][static_cast<std::size_t> (n)]) / cases[l].amplitude);
             }
             for (std::size_t j = 0; j < 4; ++j)
-                result.worstVoltage = std::max (result.worstVoltage, std::abs (lanes[l].voltages[j] - reference[l].voltages[j]) / cases[l].amplitude);
+                result.worstVoltage =
+                    std::max (result.worstVoltage,
+                              std::abs (lanes[l].voltages[j] - reference[l].voltages[j]) / cases[l].amplitude);
             result.laneEvaluations += lanes[l].evaluations - evaluationsBefore[l];
             result.modelEvaluations += reference[l].evaluations - evaluationsBefore[l];
             result.laneUnconverged += lanes[l].unconvergedSamples - unconvergedBefore[l];
@@ -143,13 +151,15 @@ TEST (FilterLanes, EveryLaneFollowsThePlainModelOnBothBuilds)
         for (const auto& cases : { mixed, withIdle, lastAlone, firstFour })
         {
             const auto c = compareWithTheModel (path, cases);
-            std::printf ("output %.3g, voltages %.3g per volt of input, evaluations %lld / %lld, unconverged %d / %d\n", c.worstOutput, c.worstVoltage,
-                         static_cast<long long> (c.laneEvaluations), static_cast<long long> (c.modelEvaluations), c.laneUnconverged, c.modelUnconverged);
+            std::printf ("output %.3g, voltages %.3g per volt of input, evaluations %lld / %lld, unconverged %d / %d\n",
+                         c.worstOutput, c.worstVoltage, static_cast<long long> (c.laneEvaluations),
+                         static_cast<long long> (c.modelEvaluations), c.laneUnconverged, c.modelUnconverged);
             // Single precision lands within about 1e-4 of the double model's root per volt of input on the hot
             // loops (some 80 dB down, while a chunk lasts), and takes the same Newton steps.
             EXPECT_LT (c.worstOutput, 2e-4);
             EXPECT_LT (c.worstVoltage, 2e-4);
-            EXPECT_NEAR (static_cast<double> (c.laneEvaluations), static_cast<double> (c.modelEvaluations), 0.005 * static_cast<double> (c.modelEvaluations));
+            EXPECT_NEAR (static_cast<double> (c.laneEvaluations), static_cast<double> (c.modelEvaluations),
+                         0.005 * static_cast<double> (c.modelEvaluations));
             EXPECT_EQ (c.laneUnconverged, c.modelUnconverged);
         }
     }
@@ -160,7 +170,8 @@ TEST (FilterLanes, AVoiceWhoseFilterRunsAwayIsSilencedAndCounted)
 {
     auto voices = std::make_unique<engine::VoiceEngine>();
     voices->setSettings ({});
-    voices->prepare (48000.0, std::move (*engine::compileFilterBank (circuit::characterComponents (0), 48000.0)), nullptr);
+    voices->prepare (48000.0, std::move (*engine::compileFilterBank (circuit::characterComponents (0), 48000.0)),
+                     nullptr);
     voices->noteOn (48, 0.8f);
     voices->noteOn (55, 0.8f);
     std::vector<float> left (256), right (256);

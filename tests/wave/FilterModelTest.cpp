@@ -31,8 +31,9 @@ TEST (FilterParts, FindGetSetAndValidateByIndex)
         double value;
         int expected;
     };
-    for (const auto& k : { Case { -1, 0, -1 }, Case { 1, 4.4, -1 }, Case { 1, 4.39, 1 },
-                           Case { 8, std::numeric_limits<double>::quiet_NaN(), 8 }, Case { 16, 1e11, 16 }, Case { 2, 0.0, 2 } })
+    for (const auto& k :
+         { Case { -1, 0, -1 }, Case { 1, 4.4, -1 }, Case { 1, 4.39, 1 },
+           Case { 8, std::numeric_limits<double>::quiet_NaN(), 8 }, Case { 16, 1e11, 16 }, Case { 2, 0.0, 2 } })
     {
         OtaCascadeComponents parts = characterComponents (0);
         setValue (parts, k.index, k.value);

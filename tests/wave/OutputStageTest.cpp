@@ -18,8 +18,10 @@ TEST (OutputStageParts, ResolvedAndValidated)
     EXPECT_EQ (germanium, (circuit::TransistorStageComponents { 35, 0.3, 0.47, 8, 12, 15 }));
     const auto el84 = circuit::resolved (circuit::TubeStageComponents {}, 2);
     EXPECT_EQ (el84, (circuit::TubeStageComponents { 320, 8000, 0.04, 6, 0.25, 20, 16000 }));
-    EXPECT_EQ (circuit::resolved (circuit::TubeStageComponents {}, 9), circuit::resolved (circuit::TubeStageComponents {}, 4));
-    EXPECT_EQ (circuit::resolved (circuit::TubeStageComponents {}, -1), circuit::resolved (circuit::TubeStageComponents {}, 0));
+    EXPECT_EQ (circuit::resolved (circuit::TubeStageComponents {}, 9),
+               circuit::resolved (circuit::TubeStageComponents {}, 4));
+    EXPECT_EQ (circuit::resolved (circuit::TubeStageComponents {}, -1),
+               circuit::resolved (circuit::TubeStageComponents {}, 0));
 
     EXPECT_EQ (circuit::validate (circuit::TubeStageComponents {}), -1);
     EXPECT_EQ (circuit::validate (circuit::TransistorStageComponents {}), -1);

@@ -20,7 +20,10 @@ std::unique_ptr<WaveProcessor> freshProcessor()
     return std::make_unique<WaveProcessor>();
 }
 
-juce::File favouritesFile() { return nq::plugins::presets::PresetManager::userFolderFor ("Ondrel").getSiblingFile ("favourites.txt"); }
+juce::File favouritesFile()
+{
+    return nq::plugins::presets::PresetManager::userFolderFor ("Ondrel").getSiblingFile ("favourites.txt");
+}
 
 int positionOf (const PresetLibrary& library, const juce::String& name, bool factory)
 {
@@ -157,22 +160,26 @@ TEST (PresetLibrary, FindFiltersByScopeCategoryTagsAndWords)
 {
     auto processor = freshProcessor();
     auto& library = processor->getPresetLibrary();
-    const auto find = [&library] (int scope, juce::String category, juce::StringArray tags, juce::String search)
-    { return namesOf (library, library.find (LibraryFilter { scope, category, tags, search })); };
+    const auto find = [&library] (int scope, juce::String category, juce::StringArray tags, juce::String search) {
+        return namesOf (library, library.find (LibraryFilter { scope, category, tags, search }));
+    };
 
     EXPECT_EQ (find (1, "Basic", {}, "").size(), 3u);
     EXPECT_TRUE (find (0, "basic", {}, "").empty()); // category: with case
-    EXPECT_EQ (find (0, "", { "mod WHEEL", "huge" }, ""), find (0, "", { "Mod wheel", "Huge" }, "")); // tags: without case
+    EXPECT_EQ (find (0, "", { "mod WHEEL", "huge" }, ""),
+               find (0, "", { "Mod wheel", "Huge" }, "")); // tags: without case
     EXPECT_FALSE (find (0, "", { "Mod wheel", "Huge" }, "").empty());
     EXPECT_EQ (find (0, "", {}, "   ").size(), 143u);
     EXPECT_EQ (find (2, "", {}, "").size(), 0u);
     // Two word beginnings, one in the name and one in a tag, in either order.
-    EXPECT_EQ (find (0, "", {}, "acid vint"), (std::vector<juce::String> { "Acid Line", "Acid Square", "Germanium Acid" }));
+    EXPECT_EQ (find (0, "", {}, "acid vint"),
+               (std::vector<juce::String> { "Acid Line", "Acid Square", "Germanium Acid" }));
     EXPECT_EQ (find (0, "", {}, "VINT acid"), find (0, "", {}, "acid vint"));
     EXPECT_EQ (find (0, "", {}, "acid slap").size(), 0u);
 
     // With German texts, the German category name finds the presets and the English one still does.
-    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("language: German\n\"Organ\" = \"Orgel\"\n", false));
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings ("language: German\n\"Organ\" = \"Orgel\"\n", false));
     const auto german = find (0, "", {}, "orgel");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     EXPECT_EQ (german.size(), 10u);

@@ -38,14 +38,27 @@ TEST (FactoryPresets, GivenSoundsHoldTheirValues)
         const char* id;
         float value;
     };
-    const Case cases[] { { "Init Mono Lead", "osc1.table", 1 }, { "Init Mono Lead", "vcf1.cutoff", 3600 }, { "Init Mono Lead", "voice.mode", 2 }, { "Init Mono Lead", "mod4.amount", 0.004f }, { "Init Mono Lead", "lfo1.rate", 5.2f }, { "Init Mono Lead", "master.volume", -5 }, { "Acid Line", "osc1.octave", -1 }, { "Acid Line", "vcf1.resonance", 0.82f }, { "Acid Line", "mod6.target", 23 }, { "Acid Line", "delay.time", 250 }, { "Wide Pad", "osc3.octave", 1 }, { "Wide Pad", "lfo2.rate", 0.13f }, { "Wide Pad", "mod7.source", 5 }, { "Wide Pad", "reverb.size", 0.7f }, { "Sub Drop", "voice.pitch", -12 }, { "Sub Drop", "voice.mode", 1 }, { "Sub Drop", "mod1.amount", 1 }, { "Filter Sings", "osc1.level", 0 }, { "Filter Sings", "vcf1.cutoff", 261.6f }, { "Filter Sings", "mod6.source", 7 }, { "Band Scream", "vcf1.type", 3 }, { "Band Scream", "power.transistor", 2 }, { "Band Scream", "dizo.amount", 0.45f }, { "Band Scream", "master.volume", -21.7f } };
+    const Case cases[] { { "Init Mono Lead", "osc1.table", 1 },     { "Init Mono Lead", "vcf1.cutoff", 3600 },
+                         { "Init Mono Lead", "voice.mode", 2 },     { "Init Mono Lead", "mod4.amount", 0.004f },
+                         { "Init Mono Lead", "lfo1.rate", 5.2f },   { "Init Mono Lead", "master.volume", -5 },
+                         { "Acid Line", "osc1.octave", -1 },        { "Acid Line", "vcf1.resonance", 0.82f },
+                         { "Acid Line", "mod6.target", 23 },        { "Acid Line", "delay.time", 250 },
+                         { "Wide Pad", "osc3.octave", 1 },          { "Wide Pad", "lfo2.rate", 0.13f },
+                         { "Wide Pad", "mod7.source", 5 },          { "Wide Pad", "reverb.size", 0.7f },
+                         { "Sub Drop", "voice.pitch", -12 },        { "Sub Drop", "voice.mode", 1 },
+                         { "Sub Drop", "mod1.amount", 1 },          { "Filter Sings", "osc1.level", 0 },
+                         { "Filter Sings", "vcf1.cutoff", 261.6f }, { "Filter Sings", "mod6.source", 7 },
+                         { "Band Scream", "vcf1.type", 3 },         { "Band Scream", "power.transistor", 2 },
+                         { "Band Scream", "dizo.amount", 0.45f },   { "Band Scream", "master.volume", -21.7f } };
     for (const auto& c : cases)
         EXPECT_EQ (valueOf (preset (c.preset), c.id), c.value) << c.preset << " " << c.id;
     EXPECT_TRUE (std::isnan (valueOf (preset ("Band Scream"), "power.tube")));
     EXPECT_EQ (preset ("Init").values.size(), 1u);
 
     // Every group of a given preset is there, none added: the number of settings, each group counted in full.
-    const std::pair<const char*, std::size_t> sizes[] { { "Init Mono Lead", 35 }, { "Acid Line", 47 }, { "Wide Pad", 74 }, { "Band Scream", 66 }, { "Sub Drop", 56 }, { "Filter Sings", 49 } };
+    const std::pair<const char*, std::size_t> sizes[] { { "Init Mono Lead", 35 }, { "Acid Line", 47 },
+                                                        { "Wide Pad", 74 },       { "Band Scream", 66 },
+                                                        { "Sub Drop", 56 },       { "Filter Sings", 49 } };
     for (const auto& [name, size] : sizes)
         EXPECT_EQ (preset (name).values.size(), size) << name;
     EXPECT_EQ (preset ("Wide Pad").values[26].first, "osc3.semi");
@@ -145,29 +158,25 @@ TEST (FactoryPresets, TheTableKeepsItsFixedCounts)
     const auto count = [&list] (auto&& predicate)
     { return static_cast<int> (std::count_if (list.begin(), list.end(), predicate)); };
     const auto using_ = [&count] (const std::string& id)
-    { return count ([&id] (const auto& p)
-                    { return sets (p, id); }); };
+    { return count ([&id] (const auto& p) { return sets (p, id); }); };
 
     struct Group
     {
         const char* id;
         int presets;
     };
-    const Group groups[] { { "osc2.table", 121 }, { "reverb.mix", 108 }, { "env2.attack", 98 }, { "lfo1.shape", 76 }, { "delay.mix", 67 }, { "chorus.mix", 58 }, { "lfo2.shape", 50 }, { "osc3.table", 45 }, { "voice.mode", 41 }, { "noise.level", 25 }, { "sub.level", 20 }, { "dizo.amount", 11 }, { "vcf1.character", 9 }, { "power.mode", 7 }, { "vcf1.type", 6 }, { "voice.pitch", 1 } };
+    const Group groups[] {
+        { "osc2.table", 121 },   { "reverb.mix", 108 }, { "env2.attack", 98 }, { "lfo1.shape", 76 },
+        { "delay.mix", 67 },     { "chorus.mix", 58 },  { "lfo2.shape", 50 },  { "osc3.table", 45 },
+        { "voice.mode", 41 },    { "noise.level", 25 }, { "sub.level", 20 },   { "dizo.amount", 11 },
+        { "vcf1.character", 9 }, { "power.mode", 7 },   { "vcf1.type", 6 },    { "voice.pitch", 1 }
+    };
     for (const auto& g : groups)
         EXPECT_EQ (using_ (g.id), g.presets) << g.id;
-    EXPECT_EQ (count ([] (const auto& p)
-                      { return sets (p, "lfo2.shape") && !sets (p, "lfo1.shape"); }),
-               10);
-    EXPECT_EQ (count ([] (const auto& p)
-                      { return valueOf (p, "voice.mode") == 2.0f; }),
-               30);
-    EXPECT_EQ (count ([] (const auto& p)
-                      { return valueOf (p, "sub.shape") == 1.0f; }),
-               4);
-    EXPECT_EQ (count ([] (const auto& p)
-                      { return sets (p, "osc3.table") && !sets (p, "osc2.table"); }),
-               0);
+    EXPECT_EQ (count ([] (const auto& p) { return sets (p, "lfo2.shape") && !sets (p, "lfo1.shape"); }), 10);
+    EXPECT_EQ (count ([] (const auto& p) { return valueOf (p, "voice.mode") == 2.0f; }), 30);
+    EXPECT_EQ (count ([] (const auto& p) { return valueOf (p, "sub.shape") == 1.0f; }), 4);
+    EXPECT_EQ (count ([] (const auto& p) { return sets (p, "osc3.table") && !sets (p, "osc2.table"); }), 0);
     EXPECT_EQ (valueOf (preset ("Sub Drop"), "voice.pitch"), -12.0f);
 
     std::map<std::string, int> namedMacros, captions;
@@ -185,7 +194,8 @@ TEST (FactoryPresets, TheTableKeepsItsFixedCounts)
         }
         for (int m = 1; m <= 4; ++m)
         {
-            EXPECT_EQ (routed.count (m) == 1, !p.macroNames[static_cast<std::size_t> (m - 1)].empty()) << p.name << " macro " << m;
+            EXPECT_EQ (routed.count (m) == 1, !p.macroNames[static_cast<std::size_t> (m - 1)].empty())
+                << p.name << " macro " << m;
             EXPECT_FALSE (sets (p, "macro" + std::to_string (m) + ".value")) << p.name;
         }
         for (int o = 1; o <= 3; ++o)
@@ -217,17 +227,23 @@ TEST (FactoryPresets, TheTableKeepsItsFixedCounts)
     std::set<std::string> captionNames;
     for (const auto& entry : captions)
         captionNames.insert (entry.first);
-    EXPECT_EQ (captionNames, (std::set<std::string> { "Bright", "Grit", "Detune", "Speed", "Bite", "Air", "Sub", "Resonance", "Motion",
-                                                      "Pulse width", "Shimmer", "Dive", "Body", "Octave", "Vibrato", "Vowel", "Noise",
-                                                      "Morph", "Tone", "Tremolo", "FM depth", "Fifth", "Chaos", "Wobble", "Pedal", "Growl",
-                                                      "Sync", "Reeds", "Mixture", "Chiff", "Bend", "Hell", "Drawbars", "Layer" }));
+    EXPECT_EQ (captionNames,
+               (std::set<std::string> {
+                   "Bright",      "Grit",    "Detune",   "Speed", "Bite",   "Air",      "Sub",   "Resonance", "Motion",
+                   "Pulse width", "Shimmer", "Dive",     "Body",  "Octave", "Vibrato",  "Vowel", "Noise",     "Morph",
+                   "Tone",        "Tremolo", "FM depth", "Fifth", "Chaos",  "Wobble",   "Pedal", "Growl",     "Sync",
+                   "Reeds",       "Mixture", "Chiff",    "Bend",  "Hell",   "Drawbars", "Layer" }));
     EXPECT_EQ (routeCount (preset ("Cathedral Tutti")), 12);
     EXPECT_EQ (routeCount (preset ("Hell Organ")), 12);
 
     // Where the filter types, characters, output stages and the Dizo stage live.
-    const std::set<std::string> characters { "Spread Poles", "Hot Loop", "Two Pole Pad", "Fat Caps", "Starved Input", "Mismatched Stages", "Germanium Acid", "Vintage Drift Lead", "Silicon Stab" };
-    const std::set<std::string> stages { "Dizo Rasp", "Tube Sub", "Germanium Acid", "Band Scream", "Vintage Drift Lead", "Power Brass", "Silicon Stab" };
-    const std::set<std::string> types { "Band Scream", "Vintage Drift Lead", "Glass Notch", "High Pass Pluck", "Silicon Stab", "Rising Dizo" };
+    const std::set<std::string> characters { "Spread Poles",   "Hot Loop",           "Two Pole Pad",
+                                             "Fat Caps",       "Starved Input",      "Mismatched Stages",
+                                             "Germanium Acid", "Vintage Drift Lead", "Silicon Stab" };
+    const std::set<std::string> stages { "Dizo Rasp",          "Tube Sub",    "Germanium Acid", "Band Scream",
+                                         "Vintage Drift Lead", "Power Brass", "Silicon Stab" };
+    const std::set<std::string> types { "Band Scream",     "Vintage Drift Lead", "Glass Notch",
+                                        "High Pass Pluck", "Silicon Stab",       "Rising Dizo" };
     for (std::size_t i = 0; i < list.size(); ++i)
     {
         const auto& p = list[i];
@@ -236,7 +252,9 @@ TEST (FactoryPresets, TheTableKeepsItsFixedCounts)
         EXPECT_EQ (sets (p, "vcf1.type"), types.count (p.name) == 1) << p.name;
         EXPECT_EQ (sets (p, "dizo.amount"), i >= 131 && p.name != "Vintage Drift Lead") << p.name;
     }
-    const std::pair<const char*, float> characterOf[] { { "Spread Poles", 1 }, { "Hot Loop", 2 }, { "Two Pole Pad", 3 }, { "Fat Caps", 4 }, { "Starved Input", 5 }, { "Mismatched Stages", 6 } };
+    const std::pair<const char*, float> characterOf[] { { "Spread Poles", 1 },  { "Hot Loop", 2 },
+                                                        { "Two Pole Pad", 3 },  { "Fat Caps", 4 },
+                                                        { "Starved Input", 5 }, { "Mismatched Stages", 6 } };
     for (const auto& [name, c] : characterOf)
         EXPECT_EQ (valueOf (preset (name), "vcf1.character"), c) << name;
     for (const char* silent : { "Whistle", "Wind Tunnel", "Rain on Tin", "Clap Burst", "Filter Sings" })
@@ -250,22 +268,33 @@ TEST (FactoryPresets, CategoriesAndTagsKeepTheirOrderAndCounts)
 {
     const auto& categories = nq::wave::presets::factoryCategories();
     const auto& tags = nq::wave::presets::factoryTags();
-    const juce::StringArray expectedCategories { "Basic", "Bass", "Lead", "Pad", "Strings", "Brass", "Pluck", "Keys", "Organ", "Bell", "Ambience", "FX", "Percussion", "Experimental" };
+    const juce::StringArray expectedCategories { "Basic",    "Bass",  "Lead",       "Pad",         "Strings",
+                                                 "Brass",    "Pluck", "Keys",       "Organ",       "Bell",
+                                                 "Ambience", "FX",    "Percussion", "Experimental" };
     const int perCategory[] { 3, 21, 19, 16, 4, 6, 11, 9, 10, 7, 12, 11, 6, 8 };
     EXPECT_EQ (categories, expectedCategories);
-    const std::pair<const char*, int> perTag[] { { "Aggressive", 18 }, { "Bright", 35 }, { "Cinematic", 23 }, { "Clean", 25 }, { "Dark", 18 }, { "Detuned", 11 }, { "Digital", 16 }, { "Dirty", 18 }, { "Evolving", 20 }, { "FM", 6 }, { "Glassy", 13 }, { "Glide", 11 }, { "Huge", 26 }, { "Long", 16 }, { "Metallic", 9 }, { "Mod wheel", 11 }, { "Mono", 36 }, { "Noisy", 14 }, { "Rhythmic", 16 }, { "Short", 27 }, { "Soft", 25 }, { "Space", 17 }, { "Sub", 11 }, { "Velocity", 24 }, { "Vintage", 30 }, { "Vocal", 10 }, { "Warm", 30 }, { "Wide", 21 } };
+    const std::pair<const char*, int> perTag[] {
+        { "Aggressive", 18 }, { "Bright", 35 },  { "Cinematic", 23 }, { "Clean", 25 },    { "Dark", 18 },
+        { "Detuned", 11 },    { "Digital", 16 }, { "Dirty", 18 },     { "Evolving", 20 }, { "FM", 6 },
+        { "Glassy", 13 },     { "Glide", 11 },   { "Huge", 26 },      { "Long", 16 },     { "Metallic", 9 },
+        { "Mod wheel", 11 },  { "Mono", 36 },    { "Noisy", 14 },     { "Rhythmic", 16 }, { "Short", 27 },
+        { "Soft", 25 },       { "Space", 17 },   { "Sub", 11 },       { "Velocity", 24 }, { "Vintage", 30 },
+        { "Vocal", 10 },      { "Warm", 30 },    { "Wide", 21 }
+    };
     ASSERT_EQ (tags.size(), static_cast<int> (std::size (perTag)));
     for (int i = 0; i < tags.size(); ++i)
     {
         EXPECT_EQ (tags[i], perTag[i].first);
-        const int carrying = static_cast<int> (std::count_if (factoryPresets().begin(), factoryPresets().end(), [&] (const auto& p)
-                                                              { return std::find (p.tags.begin(), p.tags.end(), perTag[i].first) != p.tags.end(); }));
+        const int carrying = static_cast<int> (std::count_if (
+            factoryPresets().begin(), factoryPresets().end(),
+            [&] (const auto& p) { return std::find (p.tags.begin(), p.tags.end(), perTag[i].first) != p.tags.end(); }));
         EXPECT_EQ (carrying, perTag[i].second) << perTag[i].first;
     }
     for (int c = 0; c < categories.size(); ++c)
     {
-        const auto inCategory = std::count_if (factoryPresets().begin(), factoryPresets().end(), [&] (const auto& p)
-                                               { return juce::String (p.category) == categories[c]; });
+        const auto inCategory =
+            std::count_if (factoryPresets().begin(), factoryPresets().end(),
+                           [&] (const auto& p) { return juce::String (p.category) == categories[c]; });
         EXPECT_EQ (inCategory, perCategory[c]) << categories[c];
     }
     // Positions fixed by the table: the runs of categories as they come.
@@ -273,13 +302,17 @@ TEST (FactoryPresets, CategoriesAndTagsKeepTheirOrderAndCounts)
     EXPECT_EQ (factoryPresets()[47].category, "Pad");
     EXPECT_EQ (factoryPresets()[131].name, "Dizo Rasp");
     EXPECT_EQ (factoryPresets()[142].name, "Rising Dizo");
-    EXPECT_EQ (preset ("Cathedral Tutti").tags, (std::vector<std::string> { "Huge", "Cinematic", "Wide", "Space", "Mod wheel" }));
+    EXPECT_EQ (preset ("Cathedral Tutti").tags,
+               (std::vector<std::string> { "Huge", "Cinematic", "Wide", "Space", "Mod wheel" }));
     EXPECT_EQ (preset ("Deep Sub").macroNames, (std::array<std::string, 4> { "Bright", "Body", "Grit", "" }));
 }
 
 TEST (FactoryPresets, FixedMasterVolumesStandAsGivenAndAllLieInTheirRange)
 {
-    const std::pair<const char*, float> given[] { { "Init", -7.5f }, { "Init Saw Poly", -8.3f }, { "Init Mono Lead", -5.0f }, { "Cathedral Tutti", -27.9f }, { "Wide Pad", -11.9f }, { "Rising Dizo", -19.4f }, { "Hell Organ", -38.2f }, { "FM Slap", -4.3f } };
+    const std::pair<const char*, float> given[] { { "Init", -7.5f },           { "Init Saw Poly", -8.3f },
+                                                  { "Init Mono Lead", -5.0f }, { "Cathedral Tutti", -27.9f },
+                                                  { "Wide Pad", -11.9f },      { "Rising Dizo", -19.4f },
+                                                  { "Hell Organ", -38.2f },    { "FM Slap", -4.3f } };
     for (const auto& [name, volume] : given)
         EXPECT_EQ (valueOf (preset (name), "master.volume"), volume) << name;
     for (const auto& p : factoryPresets())
@@ -298,7 +331,8 @@ TEST (FactoryPresets, EveryPresetPlaysAtTheLevelOfTheGivenOnesAndSoundsLikeItsel
         results[p.name] = nq::test::wave::playPhrase (p.name);
 
     float quietest = 0.0f, loudest = -100.0f;
-    for (const char* name : { "Init", "Init Mono Lead", "Acid Line", "Wide Pad", "Band Scream", "Sub Drop", "Filter Sings" })
+    for (const char* name :
+         { "Init", "Init Mono Lead", "Acid Line", "Wide Pad", "Band Scream", "Sub Drop", "Filter Sings" })
     {
         quietest = std::min (quietest, results[name].loudestLufs);
         loudest = std::max (loudest, results[name].loudestLufs);
@@ -322,11 +356,14 @@ TEST (FactoryPresets, EveryPresetPlaysAtTheLevelOfTheGivenOnesAndSoundsLikeItsel
     const auto& list = factoryPresets();
     for (std::size_t i = 0; i < list.size(); ++i)
         for (std::size_t j = i + 1; j < list.size(); ++j)
-            pairs.emplace_back (nq::test::wave::fingerprintDistance (results[list[i].name].fingerprint, results[list[j].name].fingerprint), list[i].name, list[j].name);
+            pairs.emplace_back (nq::test::wave::fingerprintDistance (results[list[i].name].fingerprint,
+                                                                     results[list[j].name].fingerprint),
+                                list[i].name, list[j].name);
     std::sort (pairs.begin(), pairs.end());
     std::printf ("threshold %.1f dB; closest pairs:\n", static_cast<double> (nearlyIdentical));
     for (std::size_t k = 0; k < 5; ++k)
-        std::printf ("  %.2f dB  %s / %s\n", static_cast<double> (std::get<0> (pairs[k])), std::get<1> (pairs[k]).c_str(), std::get<2> (pairs[k]).c_str());
+        std::printf ("  %.2f dB  %s / %s\n", static_cast<double> (std::get<0> (pairs[k])),
+                     std::get<1> (pairs[k]).c_str(), std::get<2> (pairs[k]).c_str());
     for (const auto& [distance, a, b] : pairs)
         EXPECT_GT (distance, nearlyIdentical) << a << " / " << b;
 }

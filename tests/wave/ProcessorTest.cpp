@@ -31,15 +31,25 @@ TEST (WaveParameters, OrderDefaultsAndSkewedCentres)
     ASSERT_EQ (list.size(), 124);
     const auto idAt = [&list] (int position)
     { return dynamic_cast<juce::RangedAudioParameter*> (list[position - 1])->getParameterID(); };
-    const std::pair<int, const char*> order[] { { 1, "osc1.table" }, { 11, "osc2.table" }, { 31, "sub.level" }, { 34, "vcf1.cutoff" }, { 47, "lfo1.shape" }, { 51, "mod1.source" }, { 98, "mod16.amount" }, { 99, "voice.mode" }, { 102, "macro1.value" }, { 116, "master.volume" }, { 122, "vcf1.type" }, { 124, "dizo.amount" } };
+    const std::pair<int, const char*> order[] {
+        { 1, "osc1.table" },     { 11, "osc2.table" },     { 31, "sub.level" },    { 34, "vcf1.cutoff" },
+        { 47, "lfo1.shape" },    { 51, "mod1.source" },    { 98, "mod16.amount" }, { 99, "voice.mode" },
+        { 102, "macro1.value" }, { 116, "master.volume" }, { 122, "vcf1.type" },   { 124, "dizo.amount" }
+    };
     for (const auto& [position, id] : order)
         EXPECT_EQ (idAt (position), id) << position;
 
-    const std::pair<const char*, float> defaults[] { { "osc1.level", 0.8f }, { "osc2.level", 0.0f }, { "osc3.level", 0.0f }, { "lfo2.shape", 1.0f }, { "lfo2.rate", 0.5f }, { "delay.pingpong", 1.0f }, { "delay.mix", 0.0f }, { "master.voices", 8.0f }, { "master.volume", -12.0f }, { "vcf1.cutoff", 2400.0f } };
+    const std::pair<const char*, float> defaults[] { { "osc1.level", 0.8f },      { "osc2.level", 0.0f },
+                                                     { "osc3.level", 0.0f },      { "lfo2.shape", 1.0f },
+                                                     { "lfo2.rate", 0.5f },       { "delay.pingpong", 1.0f },
+                                                     { "delay.mix", 0.0f },       { "master.voices", 8.0f },
+                                                     { "master.volume", -12.0f }, { "vcf1.cutoff", 2400.0f } };
     for (const auto& [id, value] : defaults)
         EXPECT_NEAR (p.parameter (id)->load(), value, 1.0e-4f * std::max (1.0f, std::abs (value))) << id;
 
-    const std::pair<const char*, float> centres[] { { "vcf1.cutoff", 640 }, { "delay.time", 375 }, { "voice.glide", 200 }, { "lfo1.rate", 2 } };
+    const std::pair<const char*, float> centres[] {
+        { "vcf1.cutoff", 640 }, { "delay.time", 375 }, { "voice.glide", 200 }, { "lfo1.rate", 2 }
+    };
     for (const auto& [id, value] : centres)
         EXPECT_NEAR (param (p, id).convertFrom0to1 (0.5f), value, value * 1.0e-4f) << id;
 
@@ -57,7 +67,14 @@ TEST (WaveParameters, ValueTexts)
         const char* id;
         float value;
         const char* text;
-    } cases[] { { "osc1.pan", 0.0f, "C" }, { "osc1.pan", -0.25f, "L 25" }, { "osc1.pan", 1.0f, "R 100" }, { "osc1.pos", 0.75f, "75 %" }, { "env1.attack", 4.0f, "4 ms" }, { "env1.decay", 1500.0f, "1.50 s" }, { "env1.decay", 999.6f, "1000 ms" }, { "vcf1.cutoff", 2400.0f, "2.40 kHz" }, { "vcf1.cutoff", 640.0f, "640 Hz" }, { "master.volume", -12.0f, "-12.0 dB" }, { "lfo1.rate", 4.0f, "4.00 Hz" }, { "osc1.semi", 7.0f, "7 st" }, { "voice.pitch", 0.5f, "0.50 st" }, { "osc1.fine", -100.0f, "-100 ct" }, { "vcf1.env", 2.0f, "2.0 oct" } };
+    } cases[] { { "osc1.pan", 0.0f, "C" },           { "osc1.pan", -0.25f, "L 25" },
+                { "osc1.pan", 1.0f, "R 100" },       { "osc1.pos", 0.75f, "75 %" },
+                { "env1.attack", 4.0f, "4 ms" },     { "env1.decay", 1500.0f, "1.50 s" },
+                { "env1.decay", 999.6f, "1000 ms" }, { "vcf1.cutoff", 2400.0f, "2.40 kHz" },
+                { "vcf1.cutoff", 640.0f, "640 Hz" }, { "master.volume", -12.0f, "-12.0 dB" },
+                { "lfo1.rate", 4.0f, "4.00 Hz" },    { "osc1.semi", 7.0f, "7 st" },
+                { "voice.pitch", 0.5f, "0.50 st" },  { "osc1.fine", -100.0f, "-100 ct" },
+                { "vcf1.env", 2.0f, "2.0 oct" } };
     for (const auto& c : cases)
     {
         auto& r = param (p, c.id);
@@ -146,7 +163,8 @@ TEST (WaveProcessorPlays, MidiMessagesReachTheEngine)
                  { 0, juce::MidiMessage::controllerEvent (1, 64, 64) },
                  { 0, juce::MidiMessage::noteOff (1, 65) } });
     EXPECT_TRUE (engine.getVoice (1).sustained || engine.getVoice (0).sustained);
-    rig.block ({ { 0, juce::MidiMessage::programChange (1, 3) }, { 0, juce::MidiMessage::controllerEvent (1, 121, 0) } });
+    rig.block (
+        { { 0, juce::MidiMessage::programChange (1, 3) }, { 0, juce::MidiMessage::controllerEvent (1, 121, 0) } });
     int sustained = 0;
     for (int i = 0; i < 8; ++i)
         sustained += engine.getVoice (i).sustained ? 1 : 0;

@@ -13,7 +13,8 @@ std::vector<float> stored (const std::string& file)
 {
     const std::filesystem::path path = std::filesystem::path (NQ_WAVE_REFERENCE_DIR) / file;
     std::ifstream in (path, std::ios::binary);
-    std::vector<float> samples (std::filesystem::is_regular_file (path) ? std::filesystem::file_size (path) / sizeof (float) : 0);
+    std::vector<float> samples (
+        std::filesystem::is_regular_file (path) ? std::filesystem::file_size (path) / sizeof (float) : 0);
     in.read (reinterpret_cast<char*> (samples.data()), static_cast<std::streamsize> (samples.size() * sizeof (float)));
     return samples;
 }

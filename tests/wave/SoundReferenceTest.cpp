@@ -32,7 +32,9 @@ struct SoundCase
 const std::vector<SoundCase>& soundCases()
 {
     static const std::vector<SoundCase> cases {
-        { "sound-default.f32", "", { { 0, 48, 40 }, { 0, 60, 100 }, { 2400, 67, 127 }, { 7000, 72, 70 }, { 9000, 48, 0 } } },
+        { "sound-default.f32",
+          "",
+          { { 0, 48, 40 }, { 0, 60, 100 }, { 2400, 67, 127 }, { 7000, 72, 70 }, { 9000, 48, 0 } } },
         { "sound-power-brass.f32", "Power Brass", { { 0, 52, 110 }, { 3000, 59, 60 }, { 8000, 52, 0 } } },
         { "sound-hyper-stack.f32", "Hyper Stack", { { 0, 45, 90 }, { 4000, 52, 127 }, { 9000, 52, 0 } } },
         { "sound-filter-sings.f32", "Filter Sings", { { 0, 57, 100 }, { 5000, 64, 50 } } },
@@ -67,8 +69,9 @@ std::vector<float> play (const SoundCase& c)
         midi.clear();
         for (const auto& e : c.events)
             if (e.sample / block == b)
-                midi.addEvent (e.velocity > 0 ? juce::MidiMessage::noteOn (1, e.note, static_cast<juce::uint8> (e.velocity))
-                                              : juce::MidiMessage::noteOff (1, e.note),
+                midi.addEvent (e.velocity > 0
+                                   ? juce::MidiMessage::noteOn (1, e.note, static_cast<juce::uint8> (e.velocity))
+                                   : juce::MidiMessage::noteOff (1, e.note),
                                e.sample % block);
         p.processBlock (buffer, midi);
         for (int i = 0; i < block; ++i)
@@ -80,14 +83,12 @@ std::vector<float> play (const SoundCase& c)
     return out;
 }
 
-std::filesystem::path fileOf (const SoundCase& c)
-{
-    return std::filesystem::path (NQ_WAVE_REFERENCE_DIR) / c.file;
-}
+std::filesystem::path fileOf (const SoundCase& c) { return std::filesystem::path (NQ_WAVE_REFERENCE_DIR) / c.file; }
 
 std::vector<float> stored (const std::filesystem::path& path)
 {
-    std::vector<float> samples (std::filesystem::is_regular_file (path) ? std::filesystem::file_size (path) / sizeof (float) : 0);
+    std::vector<float> samples (
+        std::filesystem::is_regular_file (path) ? std::filesystem::file_size (path) / sizeof (float) : 0);
     std::ifstream in (path, std::ios::binary);
     in.read (reinterpret_cast<char*> (samples.data()), static_cast<std::streamsize> (samples.size() * sizeof (float)));
     return samples;
@@ -102,7 +103,8 @@ TEST (SoundReferences, EveryKernelBuildPlaysTheStoredSounds)
         {
             const auto samples = play (c);
             std::ofstream file (fileOf (c), std::ios::binary | std::ios::trunc);
-            file.write (reinterpret_cast<const char*> (samples.data()), static_cast<std::streamsize> (samples.size() * sizeof (float)));
+            file.write (reinterpret_cast<const char*> (samples.data()),
+                        static_cast<std::streamsize> (samples.size() * sizeof (float)));
             ASSERT_TRUE (file.good()) << c.file;
         }
 

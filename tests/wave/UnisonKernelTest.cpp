@@ -30,7 +30,8 @@ Run render (KernelPath path, int length, bool accumulate, float positionStep)
     float position = 0.45f, gain = 0.3f;
     for (int chunk = 0; chunk < 3; ++chunk)
     {
-        std::vector<float> left (static_cast<std::size_t> (length), 0.25f), right (static_cast<std::size_t> (length), -0.5f);
+        std::vector<float> left (static_cast<std::size_t> (length), 0.25f),
+            right (static_cast<std::size_t> (length), -0.5f);
         engine::UnisonJob job;
         job.samples = table.samples.data();
         job.frameCount = table.frameCount;
@@ -68,7 +69,8 @@ TEST (UnisonKernel, OneVoiceMatchesTheBaselineWhetherWritingOrAdding)
         for (const bool accumulate : { false, true })
             for (const float positionStep : { 0.0f, 0.001f })
             {
-                SCOPED_TRACE (testing::Message() << "length " << length << (accumulate ? " adding" : " writing") << " step " << positionStep);
+                SCOPED_TRACE (testing::Message() << "length " << length << (accumulate ? " adding" : " writing")
+                                                 << " step " << positionStep);
                 const auto base = render (KernelPath::baseline, length, accumulate, positionStep);
                 const auto fast = render (KernelPath::avx2, length, accumulate, positionStep);
                 EXPECT_EQ (fast.phase, base.phase);

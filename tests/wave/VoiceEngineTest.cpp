@@ -371,7 +371,8 @@ TEST (VoiceRendering, AnEffectAtAWetMixOfZeroRestsAndStartsAgainFromSilence)
         double difference = 0.0, power = 0.0;
         for (std::size_t i = 0; i < without.size(); ++i)
         {
-            difference += (static_cast<double> (withEffect[i]) - without[i]) * (static_cast<double> (withEffect[i]) - without[i]);
+            difference +=
+                (static_cast<double> (withEffect[i]) - without[i]) * (static_cast<double> (withEffect[i]) - without[i]);
             power += static_cast<double> (without[i]) * without[i];
         }
         EXPECT_GT (power, 0.0);
@@ -528,8 +529,10 @@ TEST (VoiceRendering, TheLastRenderedVoiceShowsItsModulatedValues)
     e.engine->noteOn (48, 1.0f);
     e.engine->noteOn (84, 0.5f); // the higher slot renders last
     e.render (256);
-    EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Cutoff), engine::modulated (engine::ModTarget::Cutoff, s.cutoff, 0.25f));
-    EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Osc1Level), engine::modulated (engine::ModTarget::Osc1Level, s.oscillators[0].level, -0.25f));
+    EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Cutoff),
+                     engine::modulated (engine::ModTarget::Cutoff, s.cutoff, 0.25f));
+    EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Osc1Level),
+                     engine::modulated (engine::ModTarget::Osc1Level, s.oscillators[0].level, -0.25f));
     EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Resonance), s.resonance);
 }
 } // namespace

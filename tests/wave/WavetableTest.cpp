@@ -10,10 +10,7 @@ namespace
 using nq::wave::engine::factoryWavetables;
 using nq::wave::engine::Wavetable;
 
-std::vector<double> harmonics (std::initializer_list<double> values)
-{
-    return { values };
-}
+std::vector<double> harmonics (std::initializer_list<double> values) { return { values }; }
 
 TEST (Wavetable, AFundamentalRendersASineOnEveryLevel)
 {
@@ -54,8 +51,9 @@ TEST (Wavetable, MipLevelFollowsTheFrequencyAndRate)
         double frequency, rate;
         int level;
     };
-    for (const auto& c : { Case { 440, 48000, 5 }, Case { 20, 48000, 0 }, Case { 12000, 48000, 10 }, Case { 440, 44100, 5 },
-                           Case { 0.5, 48000, 0 }, Case { 0.5, 192000, 0 }, Case { std::nan (""), 48000, 0 } })
+    for (const auto& c :
+         { Case { 440, 48000, 5 }, Case { 20, 48000, 0 }, Case { 12000, 48000, 10 }, Case { 440, 44100, 5 },
+           Case { 0.5, 48000, 0 }, Case { 0.5, 192000, 0 }, Case { std::nan (""), 48000, 0 } })
         EXPECT_EQ (Wavetable::mipFor (c.frequency, c.rate), c.level) << c.frequency << " Hz at " << c.rate;
 }
 
@@ -89,8 +87,10 @@ double harmonicOf (const float* row, int h)
 TEST (FactoryWavetables, NamesComeInTableOrderAndTheListIsBuiltOnce)
 {
     const auto tables = factoryWavetables();
-    const char* names[] { "Basic Shapes", "Pulse Width", "Resonant Sweep", "Vowels", "Hard Sync", "Metallic",
-                          "Drawbars", "Growl", "Pipe Organ", "FM Classic", "FM Glass", "Spectral Drift" };
+    const char* names[] {
+        "Basic Shapes", "Pulse Width", "Resonant Sweep", "Vowels",     "Hard Sync", "Metallic",
+        "Drawbars",     "Growl",       "Pipe Organ",     "FM Classic", "FM Glass",  "Spectral Drift"
+    };
     ASSERT_EQ (tables.size(), 12u);
     int frames = 0;
     for (std::size_t i = 0; i < tables.size(); ++i)
@@ -106,7 +106,8 @@ TEST (FactoryWavetables, FramesHoldTheirRecipes)
 {
     const auto tables = factoryWavetables();
     // Sines: Basic Shapes frame 0, Drawbars frame 0, both FM tables' frame 0.
-    for (const auto& [table, frame] : { std::pair { 0, 0 }, std::pair { 6, 0 }, std::pair { 9, 0 }, std::pair { 10, 0 } })
+    for (const auto& [table, frame] :
+         { std::pair { 0, 0 }, std::pair { 6, 0 }, std::pair { 9, 0 }, std::pair { 10, 0 } })
     {
         const float* row = tables[static_cast<std::size_t> (table)].row (frame, 0);
         EXPECT_NEAR (harmonicOf (row, 1), 1.0, 1.0e-3) << tables[static_cast<std::size_t> (table)].name;

@@ -20,8 +20,9 @@ TEST (PanelLayout, ReferenceSizeHoldsEveryRecordInOrder)
     EXPECT_EQ (layout.labels[0].text, "TYPE");
     EXPECT_EQ (layout.labels[1].text, "CHARACTER");
 
-    const auto rotary = std::count_if (layout.controls.begin(), layout.controls.end(), [] (const auto& c)
-                                       { return c.kind == Kind::knob || c.kind == Kind::largeKnob || c.kind == Kind::dial; });
+    const auto rotary = std::count_if (
+        layout.controls.begin(), layout.controls.end(),
+        [] (const auto& c) { return c.kind == Kind::knob || c.kind == Kind::largeKnob || c.kind == Kind::dial; });
     EXPECT_EQ (rotary, 53);
 
     std::vector<int> sources;
@@ -43,14 +44,10 @@ TEST (PanelLayout, BracketedRectanglesAtTheReferenceSize)
     EXPECT_EQ (layout.find (LayoutDisplay::Kind::outputMeter, 0)->bounds, R (1198, 270, 50, 66));
 
     const std::vector<std::pair<const char*, R>> controls {
-        { "voice.mode", { 1060, 417, 78, 20 } },
-        { "master.voices", { 1060, 443, 78, 20 } },
-        { "voice.glide", { 1142, 399, 58, 86 } },
-        { "env2.release", { 594, 397, 58, 86 } },
-        { "lfo2.shape", { 424, 429, 120, 20 } },
-        { "macro1.value", { 664, 377, 58, 86 } },
-        { "power.transistor", { 212, 308, 96, 20 } },
-        { "power.tube", { 212, 308, 96, 20 } },
+        { "voice.mode", { 1060, 417, 78, 20 } },      { "master.voices", { 1060, 443, 78, 20 } },
+        { "voice.glide", { 1142, 399, 58, 86 } },     { "env2.release", { 594, 397, 58, 86 } },
+        { "lfo2.shape", { 424, 429, 120, 20 } },      { "macro1.value", { 664, 377, 58, 86 } },
+        { "power.transistor", { 212, 308, 96, 20 } }, { "power.tube", { 212, 308, 96, 20 } },
         { "osc3.unison", { 742, 208, 82, 20 } },
     };
     for (const auto& [id, bounds] : controls)
@@ -140,9 +137,11 @@ TEST (PanelLayout, GermanTextsFromOndrelsTable)
 
 TEST (PanelLayout, ThePlayViewsModulationHintsHaveGermanTexts)
 {
-    const juce::LocalisedStrings german (juce::String::fromUTF8 (OndrelTranslations::de_txt, OndrelTranslations::de_txtSize), false);
+    const juce::LocalisedStrings german (
+        juce::String::fromUTF8 (OndrelTranslations::de_txt, OndrelTranslations::de_txtSize), false);
     const std::pair<const char*, const char*> cases[] {
-        { "No modulation yet. Drag a source by its handle onto a knob", "Noch keine Modulation. Eine Quelle am Griff auf einen Regler ziehen" },
+        { "No modulation yet. Drag a source by its handle onto a knob",
+          "Noch keine Modulation. Eine Quelle am Griff auf einen Regler ziehen" },
         { "Drag a source by its handle onto a knob. Drag the mark under the knob to set the range, double-click removes it",
           "Eine Quelle am Griff auf einen Regler ziehen. Die Marke unter dem Regler ziehen stellt den Bereich ein, Doppelklick entfernt sie" },
         { "Remove modulation", "Modulation entfernen" },

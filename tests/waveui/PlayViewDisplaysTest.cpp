@@ -44,7 +44,8 @@ TEST_F (PlayViewDisplays, FilterFollowsAnLfoOnlyWhileAVoiceSounds)
     EXPECT_FLOAT_EQ (display.live (ModTarget::Cutoff, "vcf1.cutoff"), 1000.0f);
     noteOn();
     ASSERT_GT (processor->getEngine().getActiveVoiceCount(), 0);
-    EXPECT_FLOAT_EQ (display.live (ModTarget::Cutoff, "vcf1.cutoff"), processor->getEngine().getModulatedValue (ModTarget::Cutoff));
+    EXPECT_FLOAT_EQ (display.live (ModTarget::Cutoff, "vcf1.cutoff"),
+                     processor->getEngine().getModulatedValue (ModTarget::Cutoff));
     EXPECT_NE (display.live (ModTarget::Cutoff, "vcf1.cutoff"), 1000.0f);
 }
 
@@ -52,9 +53,9 @@ TEST_F (PlayViewDisplays, FilterCurveStaysInsideItsLimits)
 {
     auto& display = view->getFilterDisplay();
     const auto b = display.getBounds();
-    const float x0 = 6.0f, y0 = 5.0f, W = static_cast<float> (b.getWidth() - 12), H = static_cast<float> (b.getHeight() - 11);
-    const auto column = [&] (float f)
-    { return juce::roundToInt (x0 + std::log (f / 20.0f) * W / std::log (1000.0f)); };
+    const float x0 = 6.0f, y0 = 5.0f, W = static_cast<float> (b.getWidth() - 12),
+                H = static_cast<float> (b.getHeight() - 11);
+    const auto column = [&] (float f) { return juce::roundToInt (x0 + std::log (f / 20.0f) * W / std::log (1000.0f)); };
 
     // A low-pass at 1 kHz passes 100 Hz at 0 dB: the area under the curve there is filled.
     setPlain ("vcf1.type", 0.0f);
@@ -157,10 +158,12 @@ TEST_F (PlayViewDisplays, PanelSnapshotWithGraphsAndList)
     const auto rows = view->getMatrixRows();
     ASSERT_EQ (rows.size(), 2);
     for (const auto& row : rows)
-        for (const auto& part : { row.upToLastOccurrenceOf ("  ", false, false), row.fromLastOccurrenceOf ("  ", false, false) })
+        for (const auto& part :
+             { row.upToLastOccurrenceOf ("  ", false, false), row.fromLastOccurrenceOf ("  ", false, false) })
             EXPECT_TRUE (drawn.contains (part.removeCharacters (" "))) << part << " in " << drawn;
     const auto image = nq::test::paintAlone (list);
     const auto first = list.rowBounds (0), second = list.rowBounds (1);
-    EXPECT_NE (image.getPixelAt (first.getX() + 2, first.getCentreY()), image.getPixelAt (second.getX() + 2, second.getCentreY()));
+    EXPECT_NE (image.getPixelAt (first.getX() + 2, first.getCentreY()),
+               image.getPixelAt (second.getX() + 2, second.getCentreY()));
 }
 } // namespace

@@ -100,12 +100,9 @@ TEST_F (PlayViewTest, BindingsAndLookups)
 TEST (SourceDescriptions, OnlyNumberedSourcesAreAccepted)
 {
     const std::pair<const char*, ModSource> cases[] {
-        { "ondrel-source:2", ModSource::Lfo1 },
-        { "ondrel-source:12", ModSource::Macro4 },
-        { "ondrel-source:0", ModSource::None },
-        { "ondrel-source:13", ModSource::None },
-        { "ondrel-source:", ModSource::None },
-        { "source:2", ModSource::None },
+        { "ondrel-source:2", ModSource::Lfo1 },  { "ondrel-source:12", ModSource::Macro4 },
+        { "ondrel-source:0", ModSource::None },  { "ondrel-source:13", ModSource::None },
+        { "ondrel-source:", ModSource::None },   { "source:2", ModSource::None },
         { "xondrel-source:2", ModSource::None },
     };
     for (const auto& [text, source] : cases)
@@ -148,7 +145,9 @@ TEST_F (PlayViewTest, ChipDragsSetTheAmount)
         bool shift;
         float expected;
     };
-    const Case cases[] { { -75.0f, false, 0.75f }, { -75.0f, true, 0.375f }, { 75.0f, false, -0.25f }, { -150.0f, false, 1.0f } };
+    const Case cases[] {
+        { -75.0f, false, 0.75f }, { -75.0f, true, 0.375f }, { 75.0f, false, -0.25f }, { -150.0f, false, 1.0f }
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.dy << (c.shift ? " shift" : ""));
@@ -156,7 +155,8 @@ TEST_F (PlayViewTest, ChipDragsSetTheAmount)
         ASSERT_TRUE (view->dropSource (ModSource::Envelope2, "vcf1.resonance"));
         const int slot = processor->findModulation (ModSource::Envelope2, ModTarget::Resonance);
         const auto centre = knob.getChipBounds (slot).getCentre().toFloat();
-        const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier | (c.shift ? juce::ModifierKeys::shiftModifier : 0));
+        const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier |
+                                       (c.shift ? juce::ModifierKeys::shiftModifier : 0));
         knob.mouseDown (mouseAt (knob, centre, centre, mods));
         knob.mouseDrag (mouseAt (knob, centre + juce::Point<float> (0.0f, c.dy), centre, mods));
         knob.mouseUp (mouseAt (knob, centre + juce::Point<float> (0.0f, c.dy), centre, mods));
@@ -188,7 +188,8 @@ TEST_F (PlayViewTest, ANegativeAmountShowsItsSignAndFourSlotsShowThreeChips)
 
 TEST_F (PlayViewTest, UnmodulatableKnobsRefuseSources)
 {
-    juce::DragAndDropTarget::SourceDetails details (juce::var ("ondrel-source:2"), view->getSourceHandle (ModSource::Lfo1), {});
+    juce::DragAndDropTarget::SourceDetails details (juce::var ("ondrel-source:2"),
+                                                    view->getSourceHandle (ModSource::Lfo1), {});
     for (const char* id : { "voice.glide", "chorus.mix", "env1.attack", "macro1.value" })
     {
         SCOPED_TRACE (id);

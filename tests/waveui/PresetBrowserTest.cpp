@@ -25,8 +25,7 @@ protected:
     {
         clearUserFiles();
         WaveUiFixture::SetUp();
-        browser = std::make_unique<PresetBrowser> (*processor, [this]
-                                                   { ++closes; });
+        browser = std::make_unique<PresetBrowser> (*processor, [this] { ++closes; });
         browser->setSize (1270, 516);
     }
     void TearDown() override
@@ -129,12 +128,12 @@ TEST_F (PresetBrowserTest, TheStarColumnTogglesFavourites)
     const auto click = [&] (int row, int x)
     {
         const auto now = juce::Time::getCurrentTime();
-        browser->listBoxItemClicked (row, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                                                            { static_cast<float> (x), 5.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                            0.0f, browser.get(), browser.get(), now, {}, now, 1, false));
+        browser->listBoxItemClicked (row,
+                                     juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                                       { static_cast<float> (x), 5.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                       0.0f, browser.get(), browser.get(), now, {}, now, 1, false));
     };
-    const auto favourite = [&] (int row)
-    { return browser->shownEntry (row)->favourite; };
+    const auto favourite = [&] (int row) { return browser->shownEntry (row)->favourite; };
     click (3, 10);
     EXPECT_TRUE (favourite (3));
     click (3, 25);
@@ -172,7 +171,8 @@ TEST_F (PresetBrowserTest, OwnPresetsAreEditedAndDeletedInTwoSteps)
         browser->getDeleteButton().triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
-    EXPECT_FALSE (manager().getUserDirectory().getChildFile (nq::plugins::presets::PresetManager::fileNameFor ("Mine")).exists());
+    EXPECT_FALSE (
+        manager().getUserDirectory().getChildFile (nq::plugins::presets::PresetManager::fileNameFor ("Mine")).exists());
     for (const auto& e : library().getEntries())
         EXPECT_FALSE (!e.factory && e.name == "Mine");
 }
@@ -195,7 +195,8 @@ TEST_F (PresetBrowserTest, AChangeThatCannotBeStoredIsToldWithTheReason)
 {
     const int position = saveUserPreset ("Mine");
     ASSERT_TRUE (library().load (position).has_value());
-    const auto file = manager().getUserDirectory().getChildFile (nq::plugins::presets::PresetManager::fileNameFor ("Mine"));
+    const auto file =
+        manager().getUserDirectory().getChildFile (nq::plugins::presets::PresetManager::fileNameFor ("Mine"));
     const auto before = file.loadFileAsString();
     EXPECT_EQ (browser->getNotice(), "");
 
@@ -236,8 +237,8 @@ TEST_F (PresetBrowserTest, EveryPresetIsCountedInExactlyOneCategoryRowInEverySco
         filter.scope = scope;
         browser->setFilter (filter);
         const auto& rows = browser->getSidebar().rows;
-        const auto allCategories = std::find_if (rows.begin(), rows.end(), [] (const auto& r)
-                                                 { return r.label == "All categories"; });
+        const auto allCategories =
+            std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.label == "All categories"; });
         ASSERT_NE (allCategories, rows.end());
         int inCategories = 0;
         for (auto row = allCategories + 1; row != rows.end(); ++row)

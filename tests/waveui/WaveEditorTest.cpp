@@ -110,8 +110,8 @@ TEST_F (WaveEditorTest, StartCardOpensByItselfOncePerLibraryAndByHandFromTheLogo
 
     const auto now = juce::Time::getCurrentTime();
     auto& mark = second.getBrandMark();
-    mark.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f,
-                                    0.0f, 0.0f, &mark, &mark, now, { 10.0f, 10.0f }, now, 1, false));
+    mark.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {}, 0.0f, 0.0f,
+                                    0.0f, 0.0f, 0.0f, &mark, &mark, now, { 10.0f, 10.0f }, now, 1, false));
     EXPECT_TRUE (second.getStartCard().isOpen());
     EXPECT_FALSE (second.getStartCard().isAnimated());
     second.removeFromDesktop();

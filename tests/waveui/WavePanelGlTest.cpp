@@ -76,10 +76,12 @@ protected:
         given way to the 2D panel (the editor deletes it then), so no test holds on to it. */
     bool viewSettles()
     {
-        nq::test::waitUntil ([this]
-                             {
-                                 auto* panel = editor->getPanel3d();
-                                 return panel == nullptr || panel->getView().isReady() || panel->getView().hasFailed(); });
+        nq::test::waitUntil (
+            [this]
+            {
+                auto* panel = editor->getPanel3d();
+                return panel == nullptr || panel->getView().isReady() || panel->getView().hasFailed();
+            });
         return editor->getPanel3d() != nullptr;
     }
 
@@ -96,8 +98,7 @@ TEST_F (WaveEditorGl, ChosenThreeDViewBecomesReadyAndShowsTheDevice)
     auto& view = editor->getPanel3d()->getView();
     ASSERT_FALSE (view.hasFailed()) << view.getFailureMessage();
     // The editor hears of the first frame through the view's state callback.
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return !editor->getPlayView().isVisible(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return !editor->getPlayView().isVisible(); }));
     EXPECT_TRUE (editor->is3dShown());
     EXPECT_FALSE (editor->getPlayView().isVisible());
     EXPECT_TRUE (editor->getPanel3d()->isVisible());
@@ -117,13 +118,12 @@ TEST_F (WaveEditorGl, ChosenThreeDViewBecomesReadyAndShowsTheDevice)
                               still = image;
                               delivered = true;
                           });
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return delivered; }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return delivered; }));
         ASSERT_TRUE (still.isValid()) << names[i];
         nq::test::saveSnapshot (still, names[i]);
         const auto s = measure (still);
-        std::cout << names[i] << ": mean " << s.meanLuminance << ", deviation " << s.deviation << ", accent " << s.accentPixels
-                  << std::endl;
+        std::cout << names[i] << ": mean " << s.meanLuminance << ", deviation " << s.deviation << ", accent "
+                  << s.accentPixels << std::endl;
         EXPECT_GT (s.deviation, 4.0) << names[i] << " is not uniform";
         EXPECT_GT (s.meanLuminance, 15.0) << names[i];
         EXPECT_LT (s.meanLuminance, 90.0) << names[i];
@@ -135,8 +135,7 @@ TEST_F (WaveEditorGl, ChosenThreeDViewBecomesReadyAndShowsTheDevice)
 
     // Switching back to 2D removes the panel and stores the choice.
     editor->getThreeDButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor->getPanel3d() == nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return editor->getPanel3d() == nullptr; }));
     EXPECT_TRUE (editor->getPlayView().isVisible());
     EXPECT_FALSE (ViewSettings::isEnabled());
     ViewSettings::setEnabled (true);
@@ -154,8 +153,7 @@ juce::Image stillOf (nq::plugins::ui3d::SceneView& view, const nq::plugins::ui3d
                           still = image;
                           delivered = true;
                       });
-    nq::test::waitUntil ([&]
-                         { return delivered; });
+    nq::test::waitUntil ([&] { return delivered; });
     return still;
 }
 
@@ -167,7 +165,8 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
         {
             const auto p = a.getPixelAt (x, y);
             const auto q = b.getPixelAt (x, y);
-            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) +
+                   std::abs (p.getBlue() - q.getBlue());
         }
     return sum / (3.0 * a.getWidth() * a.getHeight());
 }
@@ -213,7 +212,8 @@ TEST_F (WaveEditorGl, CablesTubesAndThePrintShowInTheDevice)
 
     // The tube stage glows warm behind the power amp panel.
     auto tubes = panel.getScene().getPanelFraming (layout.panelIndex ("power"));
-    tubes.centre.z = scene.getScene().nodes[static_cast<size_t> (scene.getPowerStage().getGlowNodes()[0])].world.translationPart().z;
+    tubes.centre.z =
+        scene.getScene().nodes[static_cast<size_t> (scene.getPowerStage().getGlowNodes()[0])].world.translationPart().z;
     tubes.pitch = 0.5f;
     const auto tubeStill = stillOf (view, scene.getScene(), tubes, 900, 600);
     ASSERT_TRUE (tubeStill.isValid());
@@ -243,8 +243,7 @@ TEST (WaveEditorGlChild, DISABLED_FallsBackWithoutOpenGl)
     editor.addToDesktop (0);
     editor.setVisible (true);
     const auto chosenAtStart = editor.is3dChosen();
-    nq::test::waitUntil ([&]
-                         { return !editor.getThreeDButton().isEnabled() || editor.is3dShown(); });
+    nq::test::waitUntil ([&] { return !editor.getThreeDButton().isEnabled() || editor.is3dShown(); });
     juce::StringArray lines { chosenAtStart ? "chosen" : "not chosen",
                               editor.getPanel3d() == nullptr ? "removed" : "present",
                               editor.getThreeDButton().isEnabled() ? "enabled" : "disabled",
@@ -260,15 +259,16 @@ TEST (WaveEditorNoGlx, ThreeDFailureLeavesTheTwoDPanelAndTheChoice)
     nq::test::ScratchFolder folder ("wave3d-child");
     const auto result = folder / "result.txt";
     ::setenv ("NQ_WAVE3D_TEST_RESULT", result.getFullPathName().toRawUTF8(), 1);
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-    const auto child = nq::test::startChildProcess ({ "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24", program,
-                                                      "--gtest_filter=WaveEditorGlChild.*", "--gtest_also_run_disabled_tests" },
-                                                    true);
+    const auto program =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    const auto child =
+        nq::test::startChildProcess ({ "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24", program,
+                                       "--gtest_filter=WaveEditorGlChild.*", "--gtest_also_run_disabled_tests" },
+                                     true);
     ::unsetenv ("NQ_WAVE3D_TEST_RESULT");
     ASSERT_GT (child, 0);
     int status = 0;
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return waitpid (child, &status, WNOHANG) == child; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return waitpid (child, &status, WNOHANG) == child; }));
     ASSERT_TRUE (result.existsAsFile());
     juce::StringArray lines;
     lines.addLines (result.loadFileAsString());

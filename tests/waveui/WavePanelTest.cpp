@@ -63,8 +63,9 @@ TEST_F (WavePanelTest, PicksAreReadThroughTheViewsRangesOneKindOfThingEach)
     }
     EXPECT_TRUE (ranges.contains ("cable", WavePicks::cableIdBase + 15));
     // A drag from the matrix button pulls no cable, as one from a jack would.
-    const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 0.0f }, {}, 0.0f, 0.0f,
-                                         0.0f, 0.0f, 0.0f, panel.get(), panel.get(), juce::Time(), {}, juce::Time(), 1, true);
+    const auto event =
+        juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 0.0f }, {}, 0.0f, 0.0f, 0.0f,
+                          0.0f, 0.0f, panel.get(), panel.get(), juce::Time(), {}, juce::Time(), 1, true);
     scene.controlPressed (WavePicks::matrixButtonId, event);
     scene.controlDragged (WavePicks::matrixButtonId, event);
     EXPECT_FALSE (scene.getCables().isDragging());
@@ -80,7 +81,8 @@ TEST_F (WavePanelTest, ButtonsNameTheViewsAndEveryPanelAlongTheBottom)
     EXPECT_EQ (panel->getViewButton (1).getTooltip(), "Look straight down at the panel");
     EXPECT_EQ (panel->getPanelButton (2).getButtonText(), panels[2].title);
     EXPECT_TRUE (panel->getPanelButton (2).getTooltip().startsWith ("Move close to this section"));
-    EXPECT_EQ (panel->getViewButton (2).findColour (juce::TextButton::buttonColourId), juce::Colours::black.withAlpha (0.45f));
+    EXPECT_EQ (panel->getViewButton (2).findColour (juce::TextButton::buttonColourId),
+               juce::Colours::black.withAlpha (0.45f));
     EXPECT_TRUE (panel->isRefreshing());
 
     // Left to right on one row 6 px above the bottom, 3 px apart, 10 px between the groups.
@@ -105,7 +107,10 @@ TEST_F (WavePanelTest, PanelsAreSelectedByClickOrButtonAndLightTheirOutline)
     auto& scene = panel->getScene();
     const auto& panels = scene.getLayout().panels;
     const auto outlineOf = [&scene] (int i)
-    { return scene.getScene().nodes[static_cast<size_t> (scene.getOutlines().getOutlineNodes()[static_cast<size_t> (i)])]; };
+    {
+        return scene.getScene()
+            .nodes[static_cast<size_t> (scene.getOutlines().getOutlineNodes()[static_cast<size_t> (i)])];
+    };
     const auto plain = [&panels]
     {
         for (size_t i = 0; i < panels.size(); ++i)

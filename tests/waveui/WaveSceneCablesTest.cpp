@@ -11,10 +11,14 @@ using nq::wave::ui::PlayView;
 class WaveSceneCablesTest : public nq::test::WaveSceneFixture
 {
 protected:
-    size_t cableNodes() const { return scene->getScene().nodes.size() - static_cast<size_t> (scene->getCables().getStaticNodeCount()); }
+    size_t cableNodes() const
+    {
+        return scene->getScene().nodes.size() - static_cast<size_t> (scene->getCables().getStaticNodeCount());
+    }
 
     /** Drags from what the press ray hits to the ray onto `to`, then lets go. */
-    void dragTo (const Ray& press, Vec3 to, juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+    void dragTo (const Ray& press, Vec3 to,
+                 juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
     {
         const auto id = pressAt (press, mods);
         dragRay = WaveScene::rayOnto (to);
@@ -43,7 +47,8 @@ TEST_F (WaveSceneCablesTest, EachAssignmentRunsAsACableToAPlugRowAtItsKnob)
     const auto& jack = scene->getCables().getJacks()[0];
     const auto* placed = scene->getLayout().find (jack.source);
     ASSERT_NE (placed, nullptr);
-    const auto expected = scene->pointOnPlate (placed->bounds.getX() + 11.0f, placed->bounds.getY() + placed->bounds.getHeight() / 2, 0.0016f);
+    const auto expected = scene->pointOnPlate (placed->bounds.getX() + 11.0f,
+                                               placed->bounds.getY() + placed->bounds.getHeight() / 2, 0.0016f);
     EXPECT_NEAR (jack.position.x, expected.x, 1e-6f);
     EXPECT_NEAR (jack.position.z, expected.z, 1e-6f);
     EXPECT_EQ (scene->getJackCentre (ModSource::None), Vec3 {});
@@ -55,7 +60,8 @@ TEST_F (WaveSceneCablesTest, EachAssignmentRunsAsACableToAPlugRowAtItsKnob)
     ASSERT_EQ (scene->getCables().getPlugs().size(), 1u);
     EXPECT_EQ (cableNodes(), 3u);
     const auto& b = scene->getControl (cutoff).bounds;
-    const auto middle = scene->pointOnPlate (b.getX() + b.getWidth() / 2.0f, static_cast<float> (b.getBottom() - 7), 0.0016f);
+    const auto middle =
+        scene->pointOnPlate (b.getX() + b.getWidth() / 2.0f, static_cast<float> (b.getBottom() - 7), 0.0016f);
     EXPECT_NEAR (plugOf (slot).x, middle.x, 1e-6f);
     EXPECT_NEAR (plugOf (slot).z, middle.z, 1e-6f);
 
@@ -74,7 +80,8 @@ TEST_F (WaveSceneCablesTest, EachAssignmentRunsAsACableToAPlugRowAtItsKnob)
     const auto path = PatchCables::cablePath ({ 0.0f, 0.06f, 0.0f }, { 0.5f, 0.06f, 0.0f });
     EXPECT_NEAR (path.front().y, 0.073f, 1e-6f);
     EXPECT_NEAR (path.back().x, 0.5f, 1e-6f);
-    EXPECT_NEAR (path[9].y, 0.073f + 0.75f * 0.14f, 1e-5f) << "the middle of a curve whose inner points lie 0.14 higher";
+    EXPECT_NEAR (path[9].y, 0.073f + 0.75f * 0.14f, 1e-5f)
+        << "the middle of a curve whose inner points lie 0.14 higher";
 
     // Page switches hide knobs and their cables.
     view->showTab (PlayView::Tab::lfo1);
@@ -91,7 +98,8 @@ TEST_F (WaveSceneCablesTest, CableTextsAndWheelAndDoubleClick)
     const auto id = WavePicks::cableIdBase + slot;
     EXPECT_EQ (scene->controlAt (ontoPlug (slot)), id);
     EXPECT_TRUE (scene->controlTakesWheel (id));
-    EXPECT_EQ (scene->controlName (id), nq::wave::WaveProcessor::sourceName (ModSource::Lfo1) + " > " + nq::wave::WaveProcessor::targetName (ModTarget::Cutoff));
+    EXPECT_EQ (scene->controlName (id), nq::wave::WaveProcessor::sourceName (ModSource::Lfo1) + " > " +
+                                            nq::wave::WaveProcessor::targetName (ModTarget::Cutoff));
     struct Text
     {
         float amount;
@@ -154,7 +162,8 @@ TEST_F (WaveSceneCablesTest, ACableDraggedOutOfAJackPatchesAKnob)
 
     // Over a knob without a target, over a choice or empty panel: nothing is added, the loose cable goes.
     const auto count = processor->getModulationCount();
-    for (const auto& target : { knobCentre ("delay.time"), knobCentre ("vcf1.type"), scene->pointOnPlate (600.0f, 237.0f, 0.0016f) })
+    for (const auto& target :
+         { knobCentre ("delay.time"), knobCentre ("vcf1.type"), scene->pointOnPlate (600.0f, 237.0f, 0.0016f) })
     {
         dragTo (lfoJack, target);
         EXPECT_EQ (processor->getModulationCount(), count);
@@ -206,7 +215,8 @@ TEST_F (WaveSceneCablesTest, ConnectRefusesHiddenDisabledAndUnknownControls)
     EXPECT_FALSE (scene->connect (ModSource::Lfo1, -1));
     EXPECT_FALSE (scene->connect (ModSource::Lfo1, scene->getNumControls()));
     EXPECT_FALSE (scene->connect (ModSource::Lfo1, control ("power.drive"))) << "disabled in Digital";
-    EXPECT_FALSE (scene->connect (ModSource::Lfo1, control (nq::wave::WaveProcessor::lfoId (1, "rate")))) << "on another page";
+    EXPECT_FALSE (scene->connect (ModSource::Lfo1, control (nq::wave::WaveProcessor::lfoId (1, "rate"))))
+        << "on another page";
     EXPECT_EQ (processor->getModulationCount(), 0);
     EXPECT_TRUE (scene->connect (ModSource::Lfo1, control ("vcf1.cutoff")));
     EXPECT_EQ (processor->getModulationCount(), 1);

@@ -34,8 +34,10 @@ protected:
     /** Pixel of a control's value picture at layout point (x, y) of the control. */
     juce::Colour pixelOf (int index, float x, float y) const
     {
-        const auto& image = scene->getScene().nodes[static_cast<size_t> (scene->getControl (index).imageNode)].material.image;
-        const auto at = 4 * (static_cast<size_t> (3 * y) * static_cast<size_t> (image->width) + static_cast<size_t> (3 * x));
+        const auto& image =
+            scene->getScene().nodes[static_cast<size_t> (scene->getControl (index).imageNode)].material.image;
+        const auto at =
+            4 * (static_cast<size_t> (3 * y) * static_cast<size_t> (image->width) + static_cast<size_t> (3 * x));
         return juce::Colour (image->pixels[at], image->pixels[at + 1], image->pixels[at + 2], image->pixels[at + 3]);
     }
     /** A slanted ray that passes through `through` and meets the control plane at `plate`. */
@@ -71,8 +73,10 @@ TEST_F (WaveSceneControlsTest, EveryLayoutControlStandsWhereThePlayViewHasIt)
         else
         {
             EXPECT_EQ (control.nodeCount, 1);
-            ASSERT_NE (scene->getScene().nodes[static_cast<size_t> (control.imageNode)].material.image, nullptr) << placed.id;
-            EXPECT_EQ (scene->getScene().nodes[static_cast<size_t> (control.imageNode)].material.image->width, 3 * placed.bounds.getWidth());
+            ASSERT_NE (scene->getScene().nodes[static_cast<size_t> (control.imageNode)].material.image, nullptr)
+                << placed.id;
+            EXPECT_EQ (scene->getScene().nodes[static_cast<size_t> (control.imageNode)].material.image->width,
+                       3 * placed.bounds.getWidth());
         }
     }
     EXPECT_EQ (rotary, 53);
@@ -122,13 +126,15 @@ TEST_F (WaveSceneControlsTest, PickingPrefersWhatStandsAboveThePlate)
     const auto pingPong = control ("delay.pingpong");
     EXPECT_EQ (scene->controlAt (onto (feedback)), feedback);
     EXPECT_EQ (scene->controlAt (onto (pingPong)), pingPong);
-    EXPECT_EQ (scene->controlAt (WaveScene::rayOnto (scene->pointOnPlate (89.0f, 488.0f, 0.0016f))), WavePicks::matrixButtonId);
+    EXPECT_EQ (scene->controlAt (WaveScene::rayOnto (scene->pointOnPlate (89.0f, 488.0f, 0.0016f))),
+               WavePicks::matrixButtonId);
 
     // A slanted ray through the knob's pick disc that meets the plate on the switch: the knob wins.
     const auto& knob = scene->getControl (feedback);
     const auto disc = knob.base.transformPoint ({ 0.0f, 0.0f, 0.5f * knob.knobHeight });
     const auto& b = scene->getControl (pingPong).bounds;
-    const auto onSwitch = scene->pointOnPlate (static_cast<float> (b.getRight() - 4), static_cast<float> (b.getCentreY()), 0.0016f);
+    const auto onSwitch =
+        scene->pointOnPlate (static_cast<float> (b.getRight() - 4), static_cast<float> (b.getCentreY()), 0.0016f);
     juce::Point<float> point;
     ASSERT_TRUE (scene->layoutPointAt (slanted (disc, onSwitch), point));
     ASSERT_TRUE (b.toFloat().contains (point));
@@ -181,7 +187,8 @@ TEST_F (WaveSceneControlsTest, OverlappingPrintedControlsGiveTheLaterOneAndTheMa
                     continue;
                 overlapFound = true;
                 // Only a still later printed control can take the point from j.
-                EXPECT_GE (pickAt (shared), j) << scene->getControl (i).parameterId << " / " << scene->getControl (j).parameterId;
+                EXPECT_GE (pickAt (shared), j)
+                    << scene->getControl (i).parameterId << " / " << scene->getControl (j).parameterId;
             }
         }
     }
@@ -203,7 +210,8 @@ TEST_F (WaveSceneControlsTest, DragsWheelsClicksAndDoubleClicksFollowTheGestureT
         setValue ("vcf1.resonance", 0.2f);
         const auto id = pressAt (onto (resonance));
         ASSERT_EQ (id, resonance);
-        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (d.ctrl ? juce::ModifierKeys::ctrlModifier : 0));
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier |
+                                              (d.ctrl ? juce::ModifierKeys::ctrlModifier : 0));
         dragBy (id, 200.0f, 50.0f, mods);
         release (id);
         EXPECT_NEAR (value ("vcf1.resonance"), d.expected, 0.002f) << d.ctrl;
@@ -227,8 +235,9 @@ TEST_F (WaveSceneControlsTest, DragsWheelsClicksAndDoubleClicksFollowTheGestureT
     const auto& bounds = scene->getControl (choice).bounds;
     const auto half = [&] (float fraction)
     {
-        return WaveScene::rayOnto (scene->pointOnPlate (static_cast<float> (bounds.getX()) + fraction * static_cast<float> (bounds.getWidth()),
-                                                        static_cast<float> (bounds.getCentreY()), 0.0016f));
+        return WaveScene::rayOnto (
+            scene->pointOnPlate (static_cast<float> (bounds.getX()) + fraction * static_cast<float> (bounds.getWidth()),
+                                 static_cast<float> (bounds.getCentreY()), 0.0016f));
     };
     click (half (0.8f));
     EXPECT_EQ (plain (choice), 0.0f) << "right half steps on";
@@ -333,7 +342,8 @@ TEST_F (WaveSceneControlsTest, PageAndPowerModeDecideWhatIsShownAndEnabled)
     EXPECT_FALSE (scene->isControlVisible (attack));
     for (const auto& display : scene->getPrint().getDisplayNodes())
     {
-        const auto paged = display.display.kind == LayoutDisplay::Kind::envelope || display.display.kind == LayoutDisplay::Kind::lfo;
+        const auto paged =
+            display.display.kind == LayoutDisplay::Kind::envelope || display.display.kind == LayoutDisplay::Kind::lfo;
         if (paged || display.display.kind == LayoutDisplay::Kind::matrix)
         {
             EXPECT_EQ (display.shown, !paged);
@@ -342,7 +352,8 @@ TEST_F (WaveSceneControlsTest, PageAndPowerModeDecideWhatIsShownAndEnabled)
     }
     for (const auto& jack : scene->getCables().getJacks())
     {
-        const auto colour = nq::plugins::ui3d::linearFromSrgb (nq::wave::ui::sourceColour (jack.source).getARGB() & 0xffffffu);
+        const auto colour =
+            nq::plugins::ui3d::linearFromSrgb (nq::wave::ui::sourceColour (jack.source).getARGB() & 0xffffffu);
         EXPECT_NEAR (nodes[static_cast<size_t> (jack.firstNode)].material.emissive.x, 0.7f * colour.x, 1e-5f);
     }
     // On the LFO 1 page its jack glows brighter.
@@ -350,9 +361,11 @@ TEST_F (WaveSceneControlsTest, PageAndPowerModeDecideWhatIsShownAndEnabled)
     scene->refresh();
     for (const auto& jack : scene->getCables().getJacks())
     {
-        const auto colour = nq::plugins::ui3d::linearFromSrgb (nq::wave::ui::sourceColour (jack.source).getARGB() & 0xffffffu);
+        const auto colour =
+            nq::plugins::ui3d::linearFromSrgb (nq::wave::ui::sourceColour (jack.source).getARGB() & 0xffffffu);
         const auto lit = jack.source == nq::wave::engine::ModSource::Lfo1;
-        EXPECT_NEAR (nodes[static_cast<size_t> (jack.firstNode)].material.emissive.x, (lit ? 2.6f : 0.7f) * colour.x, 1e-5f);
+        EXPECT_NEAR (nodes[static_cast<size_t> (jack.firstNode)].material.emissive.x, (lit ? 2.6f : 0.7f) * colour.x,
+                     1e-5f);
     }
 }
 
@@ -370,8 +383,7 @@ TEST_F (WaveSceneControlsTest, ValuePicturesShowLampAndBar)
     ASSERT_GE (field, 0);
     const auto& b = scene->getControl (field).bounds;
     const auto w = static_cast<float> (b.getWidth());
-    const auto bar = [&] (float x)
-    { return pixelOf (field, x, 3.0f).getGreen(); };
+    const auto bar = [&] (float x) { return pixelOf (field, x, 3.0f).getGreen(); };
     const auto well = juce::Colour (0xff0b0d10).getGreen();
     scene->getControl (field).parameter->setValueNotifyingHost (0.0f);
     EXPECT_EQ (bar (3.0f), well) << "no bar at the minimum";
@@ -400,18 +412,21 @@ TEST_F (WaveSceneControlsTest, ScreensShowThePlayViewsPicturesAndRedrawWhenTheyC
                 minX = std::min (minX, v.position.x);
                 maxX = std::max (maxX, v.position.x);
             }
-            EXPECT_NEAR (maxX - minX, static_cast<float> (meter->bounds.getWidth() + 6) * PlateFrame::layoutScale, 1e-6f);
+            EXPECT_NEAR (maxX - minX, static_cast<float> (meter->bounds.getWidth() + 6) * PlateFrame::layoutScale,
+                         1e-6f);
         }
 
     scene->refresh();
     const auto envelope = scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0);
     scene->refresh();
-    EXPECT_EQ (scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0), envelope) << "unchanged, not redrawn";
+    EXPECT_EQ (scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0), envelope)
+        << "unchanged, not redrawn";
     view->showTab (PlayView::Tab::envelope2);
     scene->refresh();
     view->showTab (PlayView::Tab::envelope1);
     scene->refresh();
-    EXPECT_NE (scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0), envelope) << "back in view, drawn afresh";
+    EXPECT_NE (scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0), envelope)
+        << "back in view, drawn afresh";
 
     // A display change and new macro names inside one refresh: one notice without geometry.
     notifications.clear();

@@ -39,10 +39,8 @@ protected:
     void makeScene()
     {
         scene = std::make_unique<WaveScene> (*processor, *view);
-        scene->onChanged = [this] (bool geometry)
-        { notifications.push_back (geometry); };
-        scene->rayForPoint = [this] (juce::Point<float>)
-        { return dragRay; };
+        scene->onChanged = [this] (bool geometry) { notifications.push_back (geometry); };
+        scene->rayForPoint = [this] (juce::Point<float>) { return dragRay; };
     }
 
     int control (const juce::String& id) const
@@ -64,7 +62,8 @@ protected:
         scene->controlPressed (id, mouseAt (*view, {}, {}, mods));
         return id;
     }
-    void dragBy (int id, float dx, float dy, juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+    void dragBy (int id, float dx, float dy,
+                 juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
     {
         scene->controlDragged (id, mouseAt (*view, { dx, dy }, {}, mods));
     }

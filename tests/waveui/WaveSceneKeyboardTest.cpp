@@ -44,8 +44,7 @@ protected:
         WaveUiFixture::SetUp();
         view = std::make_unique<PlayView> (*processor);
         scene = std::make_unique<WaveScene> (*processor, *view);
-        scene->onChanged = [this] (bool geometry)
-        { notifications.push_back (geometry); };
+        scene->onChanged = [this] (bool geometry) { notifications.push_back (geometry); };
         processor->getKeyboardState().addListener (&log);
     }
     void TearDown() override
@@ -82,7 +81,8 @@ TEST_F (WaveSceneKeyboardTest, FiveOctavesOfKeysSpanThePlate)
     const auto first = scene->getKeyboard().getKeyNode (36);
     for (int note = 36; note <= 96; ++note)
     {
-        EXPECT_EQ (scene->getKeyboard().getKeyNode (note), first + note - 36) << "keys follow one another in note order";
+        EXPECT_EQ (scene->getKeyboard().getKeyNode (note), first + note - 36)
+            << "keys follow one another in note order";
         (scene->getKeyCentre (note).y > 0.05f ? blacks : whites) += 1;
     }
     EXPECT_EQ (whites, 36);
@@ -141,8 +141,9 @@ TEST_F (WaveSceneKeyboardTest, SlidingAcrossTheKeysPlaysEachInTurn)
 {
     // The pointer's x maps straight onto a ray down onto the keys' middle row.
     const auto frontZ = scene->getKeyCentre (61).z;
-    scene->rayForPoint = [frontZ] (juce::Point<float> p)
-    { return WaveScene::rayOnto ({ p.x / 10000.0f, 0.06f, frontZ }); };
+    scene->rayForPoint = [frontZ] (juce::Point<float> p) {
+        return WaveScene::rayOnto ({ p.x / 10000.0f, 0.06f, frontZ });
+    };
     press (WaveScene::rayOnto ({ scene->getKeyCentre (60).x, 0.044f, frontZ }));
     log.events.clear();
     for (int note = 60; note <= 64; ++note)
@@ -187,8 +188,9 @@ TEST_F (WaveSceneKeyboardTest, KeysFollowNotesFromAnySourceWithinOneRefresh)
     processor->getKeyboardState().noteOff (5, 60, 0.0f);
     scene->refresh();
     EXPECT_FALSE (scene->isKeyDown (60));
-    EXPECT_EQ (scene->getScene().nodes[static_cast<size_t> (scene->getKeyboard().getKeyNode (60))].world.translationPart().z,
-               rest.translationPart().z);
+    EXPECT_EQ (
+        scene->getScene().nodes[static_cast<size_t> (scene->getKeyboard().getKeyNode (60))].world.translationPart().z,
+        rest.translationPart().z);
 }
 
 TEST_F (WaveSceneKeyboardTest, AHeldKeyIsLetGoWhenTheSceneGoes)

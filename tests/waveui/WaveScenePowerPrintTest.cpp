@@ -62,7 +62,8 @@ TEST_F (WaveScenePowerPrintTest, OnlyTheChosenOutputStageIsShown)
     EXPECT_NEAR (cover.x, scene->pointOnPlate (r.toFloat().getCentreX(), 0.0f, 0.0f).x, 1e-5f);
     EXPECT_NEAR (cover.z, 0.025f - scene->getPlate().getBodyDepth() / 2.0f, 1e-5f);
     const auto glow = scene->getPowerStage().getGlowNodes();
-    EXPECT_NEAR (nodes[static_cast<size_t> (glow[1])].world.translationPart().x - nodes[static_cast<size_t> (glow[0])].world.translationPart().x,
+    EXPECT_NEAR (nodes[static_cast<size_t> (glow[1])].world.translationPart().x -
+                     nodes[static_cast<size_t> (glow[0])].world.translationPart().x,
                  0.056f, 1e-5f);
 }
 
@@ -73,8 +74,8 @@ TEST_F (WaveScenePowerPrintTest, TubesGlowWithTheLoadAndAreSetOnce)
         float load;
         int level;
     };
-    for (const auto c : { Case { 0.0f, 0 }, Case { 0.06f, 0 }, Case { 0.07f, 1 }, Case { 0.5f, 4 }, Case { 1.0f, 8 }, Case { 3.0f, 8 },
-                          Case { -1.0f, 0 } })
+    for (const auto c : { Case { 0.0f, 0 }, Case { 0.06f, 0 }, Case { 0.07f, 1 }, Case { 0.5f, 4 }, Case { 1.0f, 8 },
+                          Case { 3.0f, 8 }, Case { -1.0f, 0 } })
         EXPECT_EQ (WavePowerStage::glowLevelFor (c.load), c.level) << c.load;
 
     setMode (2.0f);
@@ -109,7 +110,8 @@ TEST_F (WaveScenePowerPrintTest, ThePrintFollowsPageMacroNamesAndTheDriveKnob)
     EXPECT_EQ (scene->getPrint().getPrintImage(), first) << "nothing changed, nothing drawn";
 
     // Panel titles carry their dot; the dial gets a scale.
-    const auto& filter = scene->getLayout().panels[static_cast<size_t> (scene->getLayout().panelIndex ("filter"))].bounds;
+    const auto& filter =
+        scene->getLayout().panels[static_cast<size_t> (scene->getLayout().panelIndex ("filter"))].bounds;
     EXPECT_EQ (printAlpha ({ filter.getX() + 11.5f, filter.getY() + 11.0f }), 255);
     EXPECT_GT (printAlpha (scaleTop ("dizo.amount", 33.5f)), 0);
 

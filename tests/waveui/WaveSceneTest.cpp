@@ -35,8 +35,7 @@ protected:
     void makeScene()
     {
         scene = std::make_unique<WaveScene> (*processor, *view);
-        scene->onChanged = [this] (bool geometry)
-        { notifications.push_back (geometry); };
+        scene->onChanged = [this] (bool geometry) { notifications.push_back (geometry); };
     }
 
     std::unique_ptr<PlayView> view;
@@ -83,7 +82,9 @@ TEST_F (WaveSceneTest, CaseAndPanelsFollowTheLayoutInNodeOrder)
     ASSERT_EQ (scene->getNumControls(), 76);
     EXPECT_EQ (scene->getControl (0).firstNode, 37);
     for (int i = 1; i < scene->getNumControls(); ++i)
-        EXPECT_EQ (scene->getControl (i).firstNode, scene->getControl (i - 1).firstNode + scene->getControl (i - 1).nodeCount) << i;
+        EXPECT_EQ (scene->getControl (i).firstNode,
+                   scene->getControl (i - 1).firstNode + scene->getControl (i - 1).nodeCount)
+            << i;
     const auto& last = scene->getControl (75);
     const auto& displays = scene->getPrint().getDisplayNodes();
     ASSERT_EQ (displays.size(), 12u);

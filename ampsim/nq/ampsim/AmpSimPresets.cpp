@@ -28,7 +28,8 @@ void AmpSimProcessor::registerFactoryPresets()
         if (!record.isObject())
             continue;
 
-        const auto tree = plugins::presets::layPresetOverDefaults (defaultState, record.getProperty ("parameters", {}), record.getProperty ("properties", {}));
+        const auto tree = plugins::presets::layPresetOverDefaults (defaultState, record.getProperty ("parameters", {}),
+                                                                   record.getProperty ("properties", {}));
         if (auto xml = tree.createXml())
             presetManager.addFactoryPreset (record["name"].toString(), record["category"].toString(), xml->toString());
     }

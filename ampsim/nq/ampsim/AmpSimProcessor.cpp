@@ -16,10 +16,8 @@ namespace nq::ampsim
 AmpSimProcessor::AmpSimProcessor() : AmpSimProcessor (createChain()) {}
 
 AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain, CircuitBuilders builders)
-    : ProductProcessor (info(), "brasko", layoutFor (*ownedChain)),
-      chain (std::move (ownedChain)),
-      finiteParameters (getParameterState()),
-      presetManager (getParameterState(), userPresetDirectory()),
+    : ProductProcessor (info(), "brasko", layoutFor (*ownedChain)), chain (std::move (ownedChain)),
+      finiteParameters (getParameterState()), presetManager (getParameterState(), userPresetDirectory()),
       circuitBuilders (std::move (builders)),
       ampCircuitDocument ("nq.amp-circuit", circuit::catalog(), &ampCircuitUndo),
       pedalCircuitDocument ("nq.pedal-circuit", pedal::catalog(), &pedalCircuitUndo)
@@ -44,7 +42,8 @@ AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain, CircuitB
                     auto* feeder = dynamic_cast<AmpModule*> (chain->getAmpFor (*cabinet));
                     if (feeder == nullptr)
                         return 0.0;
-                    const auto* bypass = getParameterState().getRawParameterValue (parameterId (feeder->getInfo().id, "bypass"));
+                    const auto* bypass =
+                        getParameterState().getRawParameterValue (parameterId (feeder->getInfo().id, "bypass"));
                     if (bypass != nullptr && bypass->load() > 0.5f)
                         return 0.0;
                     return feeder->getOutputImpedanceRatio();
@@ -71,16 +70,12 @@ AmpSimProcessor::~AmpSimProcessor()
     getParameterState().state.removeListener (this);
 }
 
-AmpSimProcessor::Info AmpSimProcessor::info()
-{
-    return { "Brasko", "Gitarre", 0x4E511001, false, false, 1, false };
-}
+AmpSimProcessor::Info AmpSimProcessor::info() { return { "Brasko", "Gitarre", 0x4E511001, false, false, 1, false }; }
 
 std::unique_ptr<RigChain> AmpSimProcessor::createChain()
 {
     return std::make_unique<RigChain> (
-        buildModulePool ([] (const juce::String& kind, int index)
-                         { return createModule (kind, index); }));
+        buildModulePool ([] (const juce::String& kind, int index) { return createModule (kind, index); }));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout AmpSimProcessor::layoutFor (RigChain& rig)
@@ -90,20 +85,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout AmpSimProcessor::layoutFor (
     return layout;
 }
 
-juce::File AmpSimProcessor::userPresetDirectory()
-{
-    return plugins::presets::PresetManager::userFolderFor ("Brasko");
-}
+juce::File AmpSimProcessor::userPresetDirectory() { return plugins::presets::PresetManager::userFolderFor ("Brasko"); }
 
-juce::File AmpSimProcessor::userAmpDirectory()
-{
-    return userPresetDirectory().getSiblingFile ("amps");
-}
+juce::File AmpSimProcessor::userAmpDirectory() { return userPresetDirectory().getSiblingFile ("amps"); }
 
-juce::File AmpSimProcessor::userPedalDirectory()
-{
-    return userPresetDirectory().getSiblingFile ("pedals");
-}
+juce::File AmpSimProcessor::userPedalDirectory() { return userPresetDirectory().getSiblingFile ("pedals"); }
 
 EditableCircuit* AmpSimProcessor::getEditableCircuit (const juce::String& moduleId) const
 {
@@ -245,8 +231,5 @@ void AmpSimProcessor::timerCallback()
         setLatencySamples (latency);
 }
 
-juce::AudioProcessorEditor* AmpSimProcessor::createProductEditor()
-{
-    return new AmpSimEditor (*this);
-}
+juce::AudioProcessorEditor* AmpSimProcessor::createProductEditor() { return new AmpSimEditor (*this); }
 } // namespace nq::ampsim

@@ -32,7 +32,8 @@ class OutputModule;
     It also keeps the amplifier and pedal circuits the user builds and the part edits of the circuit
     devices in the state. Message thread, except the block callback (audio thread).
 */
-class AmpSimProcessor : public products::ProductProcessor
+class AmpSimProcessor
+    : public products::ProductProcessor
     , public juce::Timer
     , private juce::ValueTree::Listener
 {

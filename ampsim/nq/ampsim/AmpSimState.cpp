@@ -127,7 +127,8 @@ void AmpSimProcessor::loadCircuitEditsFromState()
     if (text.isNotEmpty() && core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Circuit edits"))
     {
         const auto parsed = juce::JSON::parse (text);
-        if (parsed.getProperty ("schema", {}).toString() == editsSchema && parsed.hasProperty ("version") && static_cast<int> (parsed.getProperty ("version", 0)) <= 1)
+        if (parsed.getProperty ("schema", {}).toString() == editsSchema && parsed.hasProperty ("version") &&
+            static_cast<int> (parsed.getProperty ("version", 0)) <= 1)
             devices = parsed.getProperty ("devices", {});
     }
 

@@ -15,8 +15,7 @@ const std::vector<CircuitEdits::Edit>& CircuitEdits::forModel (const std::string
 void CircuitEdits::set (const std::string& modelId, const std::string& partId, double value)
 {
     auto& edits = models[modelId];
-    const auto existing = std::find_if (edits.begin(), edits.end(), [&] (const Edit& e)
-                                        { return e.partId == partId; });
+    const auto existing = std::find_if (edits.begin(), edits.end(), [&] (const Edit& e) { return e.partId == partId; });
     if (existing != edits.end())
         existing->value = value;
     else
@@ -28,22 +27,17 @@ void CircuitEdits::remove (const std::string& modelId, const std::string& partId
     const auto found = models.find (modelId);
     if (found == models.end())
         return;
-    std::erase_if (found->second, [&] (const Edit& e)
-                   { return e.partId == partId; });
+    std::erase_if (found->second, [&] (const Edit& e) { return e.partId == partId; });
     if (found->second.empty())
         models.erase (found);
 }
 
-void CircuitEdits::clear (const std::string& modelId)
-{
-    models.erase (modelId);
-}
+void CircuitEdits::clear (const std::string& modelId) { models.erase (modelId); }
 
 bool CircuitEdits::has (const std::string& modelId, const std::string& partId) const
 {
     const auto& edits = forModel (modelId);
-    return std::any_of (edits.begin(), edits.end(), [&] (const Edit& e)
-                        { return e.partId == partId; });
+    return std::any_of (edits.begin(), edits.end(), [&] (const Edit& e) { return e.partId == partId; });
 }
 
 juce::var CircuitEdits::toVar() const

@@ -9,9 +9,9 @@ std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& m
                                                            juce::NormalisableRange<float> range, float defaultValue,
                                                            const juce::String& unitLabel)
 {
-    return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { parameterId (moduleId, name), 1 }, displayName, std::move (range), defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (unitLabel));
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { parameterId (moduleId, name), 1 },
+                                                        displayName, std::move (range), defaultValue,
+                                                        juce::AudioParameterFloatAttributes().withLabel (unitLabel));
 }
 
 std::unique_ptr<juce::AudioParameterBool> bypassParameter (const ModuleInfo& info)

@@ -33,14 +33,12 @@ struct Device
 template <typename T>
 std::function<std::unique_ptr<Module> (int)> copyOf()
 {
-    return [] (int index)
-    { return std::make_unique<T> (index); };
+    return [] (int index) { return std::make_unique<T> (index); };
 }
 
 std::function<std::unique_ptr<Module> (int)> pedal (CircuitPedalModule::Setup (*setup)())
 {
-    return [setup] (int index)
-    { return std::make_unique<CircuitPedalModule> (setup(), index); };
+    return [setup] (int index) { return std::make_unique<CircuitPedalModule> (setup(), index); };
 }
 
 const std::vector<Device>& devices()

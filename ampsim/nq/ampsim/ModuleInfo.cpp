@@ -23,9 +23,6 @@ ModuleInfo ModuleInfo::forCopy (const juce::String& kind, std::int32_t index, co
     return info;
 }
 
-juce::String parameterId (const juce::String& moduleId, const juce::String& name)
-{
-    return moduleId + "." + name;
-}
+juce::String parameterId (const juce::String& moduleId, const juce::String& name) { return moduleId + "." + name; }
 
 } // namespace nq::ampsim

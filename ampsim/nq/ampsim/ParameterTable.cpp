@@ -11,7 +11,8 @@ namespace
 class TableChoiceParameter final : public juce::AudioParameterChoice
 {
 public:
-    TableChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& names, int defaultIndex)
+    TableChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& names,
+                          int defaultIndex)
         : juce::AudioParameterChoice (id, name, names, defaultIndex), defaultIndex (defaultIndex)
     {
     }
@@ -36,8 +37,8 @@ ParameterSpec ParameterSpec::number (const juce::String& name, const juce::Strin
     return spec;
 }
 
-ParameterSpec ParameterSpec::choice (const juce::String& name, const juce::String& displayName, juce::StringArray choices,
-                                     int defaultIndex)
+ParameterSpec ParameterSpec::choice (const juce::String& name, const juce::String& displayName,
+                                     juce::StringArray choices, int defaultIndex)
 {
     ParameterSpec spec;
     spec.kind = Kind::choice;
@@ -76,14 +77,17 @@ void ParameterTable::addTo (juce::AudioProcessorValueTreeState::ParameterLayout&
         switch (spec.kind)
         {
             case ParameterSpec::Kind::number:
-                layout.add (std::make_unique<juce::AudioParameterFloat> (id, spec.displayName, spec.range, spec.defaultValue,
-                                                                         juce::AudioParameterFloatAttributes().withLabel (spec.unit)));
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    id, spec.displayName, spec.range, spec.defaultValue,
+                    juce::AudioParameterFloatAttributes().withLabel (spec.unit)));
                 break;
             case ParameterSpec::Kind::choice:
-                layout.add (std::make_unique<TableChoiceParameter> (id, spec.displayName, spec.choices, (int)spec.defaultValue));
+                layout.add (std::make_unique<TableChoiceParameter> (id, spec.displayName, spec.choices,
+                                                                    (int)spec.defaultValue));
                 break;
             case ParameterSpec::Kind::toggle:
-                layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.displayName, spec.defaultValue > 0.5f));
+                layout.add (
+                    std::make_unique<juce::AudioParameterBool> (id, spec.displayName, spec.defaultValue > 0.5f));
                 break;
         }
     }

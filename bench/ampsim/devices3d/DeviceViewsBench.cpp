@@ -72,7 +72,9 @@ void studioInTheHall (benchmark::State& state)
     auto& parameters = bench().processor.getParameterState();
     int largest = 0;
     for (size_t i = 0; i < cab.getModels().size(); ++i)
-        if (cab.getModels()[i].width * cab.getModels()[i].height > cab.getModels()[static_cast<size_t> (largest)].width * cab.getModels()[static_cast<size_t> (largest)].height)
+        if (cab.getModels()[i].width * cab.getModels()[i].height >
+            cab.getModels()[static_cast<size_t> (largest)].width *
+                cab.getModels()[static_cast<size_t> (largest)].height)
             largest = static_cast<int> (i);
     auto* room = parameters.getParameter ("cab.room");
     room->setValueNotifyingHost (room->convertTo0to1 (4.0f));
@@ -103,7 +105,8 @@ void openChassis (benchmark::State& state)
     ui3d::CircuitScene scene;
     for (auto _ : state)
         scene.build (description);
-    state.SetLabel (std::to_string (description.components.size()) + " parts, " + std::to_string (description.sections.size()) + " sections");
+    state.SetLabel (std::to_string (description.components.size()) + " parts, " +
+                    std::to_string (description.sections.size()) + " sections");
 }
 BENCHMARK (openChassis)->Unit (benchmark::kMicrosecond);
 
@@ -156,10 +159,8 @@ int main (int argc, char** argv)
         for (size_t i = 0; i < models.size(); ++i)
         {
             const auto face = ampFace (models[i], "amp");
-            std::cout << "buildAmp cold " << models[i].id << ": " << millisecondsOf ([&]
-                                                                                     { device.buildAmp (models[i], face); })
-                      << " ms"
-                      << std::endl;
+            std::cout << "buildAmp cold " << models[i].id << ": "
+                      << millisecondsOf ([&] { device.buildAmp (models[i], face); }) << " ms" << std::endl;
             benchmark::RegisterBenchmark (("buildAmpWarm/" + models[i].id).toRawUTF8(), buildAmpWarm)
                 ->Arg (static_cast<int> (i))
                 ->Unit (benchmark::kMillisecond);

@@ -53,9 +53,7 @@ int measureFrames (RoomPanel& panel)
     panel.addToDesktop (0);
     panel.setVisible (true);
     auto& view = panel.getView();
-    if (!pumpUntil ([&]
-                    { return view.getFrameCount() > 0 || view.hasFailed(); }) ||
-        view.hasFailed())
+    if (!pumpUntil ([&] { return view.getFrameCount() > 0 || view.hasFailed(); }) || view.hasFailed())
     {
         std::printf ("Die 3D-Ansicht zeichnet hier nicht: %s\n", view.getFailureMessage().toRawUTF8());
         return 1;

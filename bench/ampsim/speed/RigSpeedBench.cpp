@@ -38,7 +38,8 @@ void settle (nq::ampsim::AmpSimProcessor& processor)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     auto& chain = *processor.getChain();
     for (const char* id : { "cab", "cab2" })
-        if (auto* cab = dynamic_cast<nq::ampsim::CabModule*> (chain.findModule (id)); cab != nullptr && chain.getAmpFor (*cab) != nullptr)
+        if (auto* cab = dynamic_cast<nq::ampsim::CabModule*> (chain.findModule (id));
+            cab != nullptr && chain.getAmpFor (*cab) != nullptr)
             cab->waitUntilRendered (20000);
     for (int i = 0; i < 50; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
@@ -96,8 +97,10 @@ void printCircuitFlow (int preset, const std::vector<float>& input)
     };
     std::vector<Counts> before;
     for (const auto& module : processor->getChain()->getModules())
-        if (auto* pedal = dynamic_cast<nq::ampsim::CircuitPedalModule*> (module.get()); pedal != nullptr && pedal->getCurrentEngine() != nullptr)
-            before.push_back ({ pedal->getCurrentEngine(), pedal->getCurrentEngine()->getEvaluationCount(), pedal->getCurrentEngine()->getFactorisationCount() });
+        if (auto* pedal = dynamic_cast<nq::ampsim::CircuitPedalModule*> (module.get());
+            pedal != nullptr && pedal->getCurrentEngine() != nullptr)
+            before.push_back ({ pedal->getCurrentEngine(), pedal->getCurrentEngine()->getEvaluationCount(),
+                                pedal->getCurrentEngine()->getFactorisationCount() });
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     std::size_t played = 0;
@@ -113,8 +116,9 @@ void printCircuitFlow (int preset, const std::vector<float>& input)
         if (evaluations == 0)
             continue;
         const double inner = (double)played * c.engine->getFactor();
-        std::printf ("%-20s %8.3f evaluations %8.3f factorisations per inner sample (x%d)\n", c.engine->getRecordId().c_str(),
-                     (double)evaluations / inner, (double)(c.engine->getFactorisationCount() - c.factorisations) / inner, c.engine->getFactor());
+        std::printf ("%-20s %8.3f evaluations %8.3f factorisations per inner sample (x%d)\n",
+                     c.engine->getRecordId().c_str(), (double)evaluations / inner,
+                     (double)(c.engine->getFactorisationCount() - c.factorisations) / inner, c.engine->getFactor());
     }
 }
 

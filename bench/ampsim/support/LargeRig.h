@@ -12,14 +12,15 @@ inline void routeLargeRig (nq::ampsim::RigChain& chain)
     nq::ampsim::RigChain::Batch batch (chain);
     for (const auto& node : document.getNodes())
         document.removeNode (node.id);
-    const auto add = [&] (const char* type)
-    { return chain.addRoutingNode (type, {}); };
-    const auto link = [&] (const juce::String& from, const char* fromPort, const juce::String& to, const char* toPort)
-    { document.connect ({ from, fromPort, to, toPort }); };
+    const auto add = [&] (const char* type) { return chain.addRoutingNode (type, {}); };
+    const auto link = [&] (const juce::String& from, const char* fromPort, const juce::String& to, const char* toPort) {
+        document.connect ({ from, fromPort, to, toPort });
+    };
 
     auto last = add ("input");
-    for (const char* pedal : { "fx:gate", "fx:compressor", "fx:wah", "fx:overdrive", "fx:distortion", "fx:fuzz", "fx:muff",
-                               "fx:vintage-phaser", "fx:tremolo", "fx:vintage-chorus", "fx:vintage-flanger", "fx:vintage-delay" })
+    for (const char* pedal :
+         { "fx:gate", "fx:compressor", "fx:wah", "fx:overdrive", "fx:distortion", "fx:fuzz", "fx:muff",
+           "fx:vintage-phaser", "fx:tremolo", "fx:vintage-chorus", "fx:vintage-flanger", "fx:vintage-delay" })
     {
         const auto next = add (pedal);
         link (last, "out", next, "in");

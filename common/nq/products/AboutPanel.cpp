@@ -14,10 +14,7 @@ AboutPanel::WebsiteLink::WebsiteLink() : juce::HyperlinkButton (maker::domain(),
     setTooltip (juce::translate ("Opens the website in your browser"));
 }
 
-void AboutPanel::WebsiteLink::clicked()
-{
-    plugins::ui::openInBrowser (getURL().toString (false));
-}
+void AboutPanel::WebsiteLink::clicked() { plugins::ui::openInBrowser (getURL().toString (false)); }
 
 AboutPanel::AboutPanel (const ProductProcessor& processor)
 {
@@ -39,7 +36,8 @@ juce::String AboutPanel::text (const ProductProcessor& processor)
 {
     juce::StringArray lines;
     lines.add (productDisplayName (processor.getProductId()));
-    lines.add (plugins::i18n::format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }));
+    lines.add (
+        plugins::i18n::format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }));
     lines.add (maker::rightsNotice());
     lines.add ({});
     lines.add (juce::translate ("Built with the JUCE framework. Third-party libraries and their licences are listed "

@@ -77,8 +77,5 @@ void HostKeyHandOff::componentParentHierarchyChanged (juce::Component&) { listen
 
 void HostKeyHandOff::componentBeingDeleted (juce::Component&) { delete this; }
 
-bool HostKeyHandOff::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    return handOn (editor, key);
-}
+bool HostKeyHandOff::keyPressed (const juce::KeyPress& key, juce::Component*) { return handOn (editor, key); }
 } // namespace nq::products

@@ -13,7 +13,8 @@ namespace nq::products
     on-screen keyboard its notes, an editor its own keys. It does nothing while the editor is
     the top itself (no host around it). Message thread only.
 */
-class HostKeyHandOff final : private juce::ComponentListener
+class HostKeyHandOff final
+    : private juce::ComponentListener
     , private juce::KeyListener
 {
 public:

@@ -30,7 +30,8 @@ Window keyListenerAbove (Display* display, Window window)
         if (parent == 0 || parent == root)
             return 0;
         XWindowAttributes attributes {};
-        if (XGetWindowAttributes (display, parent, &attributes) != 0 && (attributes.all_event_masks & KeyPressMask) != 0)
+        if (XGetWindowAttributes (display, parent, &attributes) != 0 &&
+            (attributes.all_event_masks & KeyPressMask) != 0)
             return parent;
         window = parent;
     }
@@ -53,7 +54,9 @@ bool sendKeyToHostWindow (unsigned long window, unsigned long keySymbol, unsigne
         unsigned flag;
         KeySym symbol;
         unsigned mask;
-    } modifiers[] = { { heldShift, XK_Shift_L, ShiftMask }, { heldControl, XK_Control_L, ControlMask }, { heldAlt, XK_Alt_L, Mod1Mask } };
+    } modifiers[] = { { heldShift, XK_Shift_L, ShiftMask },
+                      { heldControl, XK_Control_L, ControlMask },
+                      { heldAlt, XK_Alt_L, Mod1Mask } };
 
     unsigned state = 0;
     auto send = [&] (int type, unsigned code)

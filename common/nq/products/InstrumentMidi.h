@@ -16,11 +16,12 @@ constexpr int longestPlayedEvent = 3;
 
 /** Adds the events of `from` an instrument plays (channel messages) whose samples lie in start .. end - 1
     to `to`, in order; by default every one. Allocates nothing while `to` has room. */
-inline void addPlayedEvents (const juce::MidiBuffer& from, juce::MidiBuffer& to, int start = std::numeric_limits<int>::min(),
-                             int end = std::numeric_limits<int>::max())
+inline void addPlayedEvents (const juce::MidiBuffer& from, juce::MidiBuffer& to,
+                             int start = std::numeric_limits<int>::min(), int end = std::numeric_limits<int>::max())
 {
     for (const auto event : from)
-        if (event.numBytes >= 1 && event.numBytes <= longestPlayedEvent && event.samplePosition >= start && event.samplePosition < end)
+        if (event.numBytes >= 1 && event.numBytes <= longestPlayedEvent && event.samplePosition >= start &&
+            event.samplePosition < end)
             to.addEvent (event.data, event.numBytes, event.samplePosition);
 }
 

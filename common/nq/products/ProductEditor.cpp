@@ -30,16 +30,14 @@ ProductEditor::ProductEditor (ProductProcessor& processor)
         languageBox.addItem (plugins::i18n::nativeName (allLanguages[i]), static_cast<int> (i) + 1);
     languageBox.setTooltip (juce::translate ("Language of all NQ programs on this computer"));
     languageBox.setSelectedId (static_cast<int> (sharedLanguage()) + 1, juce::dontSendNotification);
-    languageBox.onChange = [this]
-    { languageChosen (languageBox.getSelectedId()); };
+    languageBox.onChange = [this] { languageChosen (languageBox.getSelectedId()); };
 
     statusText.setJustificationType (juce::Justification::topLeft);
     statusText.setColour (juce::Label::textColourId, plugins::ui::theme::textSecondary);
 
     aboutButton.setButtonText (juce::translate ("About"));
     aboutButton.setTooltip (juce::translate ("Version, manufacturer, third-party libraries and trademarks"));
-    aboutButton.onClick = [this]
-    { AboutPanel::show (product, aboutButton); };
+    aboutButton.onClick = [this] { AboutPanel::show (product, aboutButton); };
 
     strip.addAndMakeVisible (languageBox);
     strip.addAndMakeVisible (statusText);
@@ -51,10 +49,7 @@ ProductEditor::ProductEditor (ProductProcessor& processor)
     setSize (520, 464);
 }
 
-ProductEditor::~ProductEditor()
-{
-    setLookAndFeel (nullptr);
-}
+ProductEditor::~ProductEditor() { setLookAndFeel (nullptr); }
 
 void ProductEditor::languageChosen (int itemId)
 {

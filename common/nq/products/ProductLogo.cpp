@@ -33,7 +33,9 @@ void ProductLogo::paint (juce::Graphics& g)
         return;
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (image, imageArea(), juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid | juce::RectanglePlacement::onlyReduceInSize);
+    g.drawImage (image, imageArea(),
+                 juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid |
+                     juce::RectanglePlacement::onlyReduceInSize);
 }
 
 void ProductLogo::mouseUp (const juce::MouseEvent& event)

@@ -7,7 +7,8 @@
 namespace nq::products
 {
 /** A product's clickable logo for an editor's header; the editor decides what a click does. */
-class ProductLogo : public juce::Component
+class ProductLogo
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

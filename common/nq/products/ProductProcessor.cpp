@@ -89,7 +89,8 @@ juce::String ProductProcessor::whyStateIsRefused (const juce::XmlElement* xml)
 {
     if (xml == nullptr)
         return juce::translate ("The saved settings could not be read: they are damaged or cut short.");
-    if (!xml->hasTagName (getParameterState().state.getType().toString()) || !plugins::isStateOf (getParameterState(), juce::ValueTree::fromXml (*xml)))
+    if (!xml->hasTagName (getParameterState().state.getType().toString()) ||
+        !plugins::isStateOf (getParameterState(), juce::ValueTree::fromXml (*xml)))
         return juce::translate ("The saved settings belong to another plug-in.");
     return {};
 }
@@ -105,12 +106,17 @@ void ProductProcessor::reportStateApplied (const juce::ValueTree& storedTree, bo
     const auto check = checkStoredParameters (getParameterState(), storedTree);
     if (cutShort)
     {
-        const auto read = static_cast<int> (std::count_if (storedTree.begin(), storedTree.end(), [this] (const juce::ValueTree& child)
-                                                           { return child.hasType ("PARAM") && getParameterState().getParameter (child["id"].toString()) != nullptr; }));
-        setStateNotice (plugins::i18n::format (juce::translate ("The saved settings were cut short: the {count} settings that arrived whole "
-                                                                "were loaded, the others are at their defaults."),
-                                               { { "count", juce::String (read) } }),
-                        juce::String::fromUTF8 ("Zustand unvollständig: ") + juce::String (read) + " Einstellungen gelesen");
+        const auto read = static_cast<int> (std::count_if (
+            storedTree.begin(), storedTree.end(),
+            [this] (const juce::ValueTree& child) {
+                return child.hasType ("PARAM") && getParameterState().getParameter (child["id"].toString()) != nullptr;
+            }));
+        setStateNotice (
+            plugins::i18n::format (
+                juce::translate ("The saved settings were cut short: the {count} settings that arrived whole "
+                                 "were loaded, the others are at their defaults."),
+                { { "count", juce::String (read) } }),
+            juce::String::fromUTF8 ("Zustand unvollständig: ") + juce::String (read) + " Einstellungen gelesen");
         return;
     }
     if (check.isClean())
@@ -120,10 +126,14 @@ void ProductProcessor::reportStateApplied (const juce::ValueTree& storedTree, bo
         return;
     }
     const auto text = plugins::i18n::format (
-        juce::translate ("These settings come from a newer version: {unknown} unknown entries were left out and {range} values "
-                         "outside their range were limited. Everything else was loaded."),
+        juce::translate (
+            "These settings come from a newer version: {unknown} unknown entries were left out and {range} values "
+            "outside their range were limited. Everything else was loaded."),
         { { "unknown", juce::String (check.unknownEntries) }, { "range", juce::String (check.valuesOutOfRange) } });
-    setStateNotice (text, juce::String::fromUTF8 ("Zustand aus neuerer Version: ") + juce::String (check.unknownEntries) + juce::String::fromUTF8 (" unbekannte Einträge, ") + juce::String (check.valuesOutOfRange) + juce::String::fromUTF8 (" Werte außerhalb des Bereichs"));
+    setStateNotice (text, juce::String::fromUTF8 ("Zustand aus neuerer Version: ") +
+                              juce::String (check.unknownEntries) + juce::String::fromUTF8 (" unbekannte Einträge, ") +
+                              juce::String (check.valuesOutOfRange) +
+                              juce::String::fromUTF8 (" Werte außerhalb des Bereichs"));
 }
 
 void ProductProcessor::setStateNotice (const juce::String& text, const juce::String& logLine)
@@ -140,13 +150,7 @@ ProductProcessor::StateNotice ProductProcessor::getStateNotice() const
     return stateNotice;
 }
 
-juce::StringArray ProductProcessor::getCredits() const
-{
-    return {};
-}
+juce::StringArray ProductProcessor::getCredits() const { return {}; }
 
-juce::AudioProcessorEditor* ProductProcessor::createProductEditor()
-{
-    return new ProductEditor (*this);
-}
+juce::AudioProcessorEditor* ProductProcessor::createProductEditor() { return new ProductEditor (*this); }
 } // namespace nq::products

@@ -49,7 +49,8 @@ plugins::ui::StartCardInfo productStartCardInfo (const juce::String& productId, 
     info.accentColour = productColour (productId);
     info.title = title;
     info.subtitle = branding ? juce::translate (branding->longText) : juce::String();
-    info.versionLine = format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }) + separator + pluginFormat() + separator + "Linux" + separator + maker::buildDate();
+    info.versionLine = format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }) +
+                       separator + pluginFormat() + separator + "Linux" + separator + maker::buildDate();
 
     info.links = {
         { format (juce::translate ("{name} on the website"), { { "name", title } }), base + productId + "/" },

@@ -22,7 +22,8 @@ const std::array<std::pair<const char*, const char*>, 5> displayNames { {
 
 const std::array<Branding, 6> branding { {
     { "tolvane", "daw/", suiteColour, "The free DAW", "The free, open DAW for Linux" },
-    { "brasko", "brasko/", 0xffd74646, "Amps and effects", "Amps, pedals and cabinets, calculated from their circuits" },
+    { "brasko", "brasko/", 0xffd74646, "Amps and effects",
+      "Amps, pedals and cabinets, calculated from their circuits" },
     { "kettavo", "kettavo/", 0xffff9560, "Drum kit", "A drum kit as a physical model, with calculated rooms" },
     { "sostavo", "sostavo/", 0xffeab754, "Piano", "Three pianos, calculated instead of sampled" },
     { "ondrel", "ondrel/", 0xff49d9c9, "Synthesizer", "Wavetable synthesizer, analogue-modelled filter, DIZO" },
@@ -55,10 +56,7 @@ juce::String productDisplayName (const juce::String& productId)
     return productId;
 }
 
-std::span<const Branding> brandingTable()
-{
-    return branding;
-}
+std::span<const Branding> brandingTable() { return branding; }
 
 std::optional<Branding> findBranding (const juce::String& productId)
 {

@@ -55,8 +55,5 @@ void StateNoticeBanner::paint (juce::Graphics& g)
                       juce::Justification::centredLeft, 1, 0.8f);
 }
 
-void StateNoticeBanner::resized()
-{
-    closeButton.setBounds (getLocalBounds().removeFromRight (56).reduced (4));
-}
+void StateNoticeBanner::resized() { closeButton.setBounds (getLocalBounds().removeFromRight (56).reduced (4)); }
 } // namespace nq::products

@@ -11,7 +11,8 @@ class ProductProcessor;
     closed (a refused state, or one from a newer version); hidden otherwise. It polls the
     processor at 10 Hz, because the host may hand the state in before or after the window opens.
     Message thread. */
-class StateNoticeBanner : public juce::Component
+class StateNoticeBanner
+    : public juce::Component
     , public juce::SettableTooltipClient
     , private juce::Timer
 {

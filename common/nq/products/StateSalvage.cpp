@@ -18,7 +18,8 @@ std::unique_ptr<juce::XmlElement> salvageCutState (const void* data, int sizeInB
     auto received = static_cast<int> (std::find (text, bytes + sizeInBytes, '\0') - text);
     // The cut may split the last character; anything else that is no UTF-8 is damage, not a cut
     // (and the framework's conversion is not safe on it).
-    for (int dropped = 0; dropped < 4 && received > 0 && !juce::CharPointer_UTF8::isValidString (text, received); ++dropped)
+    for (int dropped = 0; dropped < 4 && received > 0 && !juce::CharPointer_UTF8::isValidString (text, received);
+         ++dropped)
         --received;
     if (received <= 0 || !juce::CharPointer_UTF8::isValidString (text, received))
         return nullptr;

@@ -41,33 +41,18 @@ ViewSettingsStore::ViewSettingsStore (const juce::String& applicationName)
     properties = std::make_unique<juce::PropertiesFile> (mayOpen (file) ? file : juce::File(), options);
 }
 
-ViewSettingsStore::~ViewSettingsStore()
-{
-    properties.reset();
-}
+ViewSettingsStore::~ViewSettingsStore() { properties.reset(); }
 
-bool ViewSettingsStore::isEnabled() const
-{
-    return getFlag (enabledKey.toString(), true);
-}
+bool ViewSettingsStore::isEnabled() const { return getFlag (enabledKey.toString(), true); }
 
-void ViewSettingsStore::setEnabled (bool enabled)
-{
-    setFlag (enabledKey.toString(), enabled);
-}
+void ViewSettingsStore::setEnabled (bool enabled) { setFlag (enabledKey.toString(), enabled); }
 
 bool ViewSettingsStore::getFlag (const juce::String& key, bool fallback) const
 {
     return properties->getBoolValue (key, fallback);
 }
 
-void ViewSettingsStore::setFlag (const juce::String& key, bool value)
-{
-    properties->setValue (key, value);
-}
+void ViewSettingsStore::setFlag (const juce::String& key, bool value) { properties->setValue (key, value); }
 
-bool ViewSettingsStore::saveNow()
-{
-    return properties->saveIfNeeded();
-}
+bool ViewSettingsStore::saveNow() { return properties->saveIfNeeded(); }
 } // namespace nq::products

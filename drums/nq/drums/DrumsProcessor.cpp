@@ -9,10 +9,8 @@
 namespace nq::drums
 {
 DrumsProcessor::DrumsProcessor()
-    : ProductProcessor (info(), "kettavo", createDrumsLayout()),
-      settingsReader (getParameterState()),
-      defaultState (getParameterState().copyState()),
-      presetManager (getParameterState(), userPresetDirectory())
+    : ProductProcessor (info(), "kettavo", createDrumsLayout()), settingsReader (getParameterState()),
+      defaultState (getParameterState().copyState()), presetManager (getParameterState(), userPresetDirectory())
 {
     registerFactoryKits (presetManager, defaultState, builtInKits());
     startTimerHz (4);
@@ -20,22 +18,17 @@ DrumsProcessor::DrumsProcessor()
 
 DrumsProcessor::~DrumsProcessor() { stopTimer(); }
 
-DrumsProcessor::Info DrumsProcessor::info()
-{
-    return { "Kettavo", "Instrument", 0x4E511005, true, false, 1, false };
-}
+DrumsProcessor::Info DrumsProcessor::info() { return { "Kettavo", "Instrument", 0x4E511005, true, false, 1, false }; }
 
-juce::File DrumsProcessor::userPresetDirectory()
-{
-    return plugins::presets::PresetManager::userFolderFor ("Kettavo");
-}
+juce::File DrumsProcessor::userPresetDirectory() { return plugins::presets::PresetManager::userFolderFor ("Kettavo"); }
 
 juce::AudioProcessorEditor* DrumsProcessor::createProductEditor() { return new DrumsEditor (*this); }
 
 juce::StringArray DrumsProcessor::getCredits() const
 {
     return { juce::translate ("No measured drums or cymbals are included: every piece plays its physical model."),
-             juce::translate ("No measured kick drum or effect cymbals are included."), juce::translate ("No cymbal samples are included.") };
+             juce::translate ("No measured kick drum or effect cymbals are included."),
+             juce::translate ("No cymbal samples are included.") };
 }
 
 void DrumsProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -130,10 +123,8 @@ void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     playback.player.process (blockMidi, n);
 
     products::renderBetweenEvents (
-        blockMidi, n, [this, &buffer] (int start, int count)
-        { renderSection (buffer, start, count); },
-        [this] (const juce::MidiMessage& message)
-        { handleMidi (message); });
+        blockMidi, n, [this, &buffer] (int start, int count) { renderSection (buffer, start, count); },
+        [this] (const juce::MidiMessage& message) { handleMidi (message); });
     playback.player.renderMetronome (buffer, n);
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)

@@ -16,7 +16,8 @@ namespace nq::drums
     slots. The audio thread merges the host's MIDI, cuts the block at every event and drives the kit
     sample-accurately; a 4 Hz timer on the message thread hands room and microphone changes over
     (offline, the rendering thread builds them before the block they affect). */
-class DrumsProcessor : public products::ProductProcessor
+class DrumsProcessor
+    : public products::ProductProcessor
     , private juce::Timer
 {
 public:
@@ -77,7 +78,9 @@ private:
     SettingsReader settingsReader;
     DrumKit kit;
     std::array<std::atomic<float>, 128> auditionSlots {};
-    plugins::player::MidiPlayback playback { plugins::player::MidiLibrary (plugins::player::MidiLibrary::defaultSettingsFile ("Kettavo")), {} };
+    plugins::player::MidiPlayback playback { plugins::player::MidiLibrary (
+                                                 plugins::player::MidiLibrary::defaultSettingsFile ("Kettavo")),
+                                             {} };
     juce::MidiBuffer blockMidi;
     juce::ValueTree defaultState;
     plugins::presets::PresetManager presetManager;

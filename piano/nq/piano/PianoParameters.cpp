@@ -26,28 +26,33 @@ std::unique_ptr<juce::AudioParameterFloat> factorParameter (const char* id, cons
 
 std::unique_ptr<juce::AudioParameterFloat> amountParameter (const char* id, const char* name, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, TRANS (name), juce::NormalisableRange<float> (0.0f, 1.0f),
-                                                        defaultValue, Attributes().withStringFromValueFunction (asPercent));
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, TRANS (name),
+                                                        juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
+                                                        Attributes().withStringFromValueFunction (asPercent));
 }
 
-std::unique_ptr<juce::AudioParameterFloat> plainParameter (const char* id, const char* name, float min, float max, float step,
-                                                           float defaultValue, Attributes attributes)
+std::unique_ptr<juce::AudioParameterFloat> plainParameter (const char* id, const char* name, float min, float max,
+                                                           float step, float defaultValue, Attributes attributes)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, TRANS (name), juce::NormalisableRange<float> (min, max, step),
-                                                        defaultValue, attributes);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, TRANS (name),
+                                                        juce::NormalisableRange<float> (min, max, step), defaultValue,
+                                                        attributes);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> levelParameter (const char* id, const char* name, float min, float max, float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> levelParameter (const char* id, const char* name, float min, float max,
+                                                           float defaultValue)
 {
     return plainParameter (id, name, min, max, 0.1f, defaultValue, Attributes().withLabel ("dB"));
 }
 
 /** Skewed so that the middle of the knob is the geometric mean of the ends. */
-std::unique_ptr<juce::AudioParameterFloat> timeParameter (const char* id, const char* name, float min, float max, float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> timeParameter (const char* id, const char* name, float min, float max,
+                                                          float defaultValue)
 {
     juce::NormalisableRange<float> range (min, max, 0.1f);
     range.skew = (float)(std::log (0.5) / std::log ((std::sqrt ((double)min * max) - min) / (max - min)));
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, TRANS (name), range, defaultValue, Attributes().withLabel ("ms"));
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, TRANS (name), range, defaultValue,
+                                                        Attributes().withLabel ("ms"));
 }
 } // namespace
 
@@ -56,11 +61,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout PianoProcessor::createLayout
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     const juce::StringArray models { scaleDesign (ModelKind::SmallGrand).name, scaleDesign (ModelKind::Upright).name,
                                      scaleDesign (ModelKind::ConcertGrand).name };
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "model", 1 }, TRANS ("Model"), models, 0));
-    layout.add (plainParameter ("hardness", "Hammer hardness", -1.0f, 1.0f, 0.0f, 0.0f, Attributes().withStringFromValueFunction (asHardness)));
+    layout.add (
+        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "model", 1 }, TRANS ("Model"), models, 0));
+    layout.add (plainParameter ("hardness", "Hammer hardness", -1.0f, 1.0f, 0.0f, 0.0f,
+                                Attributes().withStringFromValueFunction (asHardness)));
     layout.add (factorParameter ("hammerWidth", "Hammer width", 0.5f, 2.0f));
     layout.add (factorParameter ("velocityCurve", "Velocity curve", 0.5f, 2.0f));
-    layout.add (plainParameter ("unison", "Unison detune", 0.0f, 4.0f, 0.01f, 0.2f, Attributes().withLabel (TRANS ("cents"))));
+    layout.add (
+        plainParameter ("unison", "Unison detune", 0.0f, 4.0f, 0.01f, 0.2f, Attributes().withLabel (TRANS ("cents"))));
     layout.add (factorParameter ("inharmonicity", "Inharmonicity", 0.25f, 2.0f));
     layout.add (factorParameter ("sustain", "Sustain", 0.5f, 2.0f));
     layout.add (factorParameter ("trebleDamping", "Treble damping", 0.25f, 4.0f));
@@ -71,11 +79,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout PianoProcessor::createLayout
     layout.add (amountParameter ("width", "Stereo width", 0.7f));
     layout.add (amountParameter ("roomSize", "Room size", 0.4f));
     layout.add (amountParameter ("roomAmount", "Room amount", 0.25f));
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "transpose", 1 }, TRANS ("Transpose"), -24, 24, 0,
-                                                           juce::AudioParameterIntAttributes().withLabel (TRANS ("semitones"))));
-    layout.add (plainParameter ("dynamics", "Touch dynamics", 0.5f, 2.5f, 0.01f, 1.4f, Attributes().withStringFromValueFunction (asFactor)));
-    layout.add (plainParameter ("actionNoise", "Action noise", 0.0f, 3.0f, 0.01f, 1.0f, Attributes().withStringFromValueFunction (asFactor)));
-    layout.add (plainParameter ("trebleLevel", "Treble strings", -6.0f, 12.0f, 0.1f, 4.0f, Attributes().withLabel ("dB")));
+    layout.add (std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { "transpose", 1 }, TRANS ("Transpose"), -24, 24, 0,
+        juce::AudioParameterIntAttributes().withLabel (TRANS ("semitones"))));
+    layout.add (plainParameter ("dynamics", "Touch dynamics", 0.5f, 2.5f, 0.01f, 1.4f,
+                                Attributes().withStringFromValueFunction (asFactor)));
+    layout.add (plainParameter ("actionNoise", "Action noise", 0.0f, 3.0f, 0.01f, 1.0f,
+                                Attributes().withStringFromValueFunction (asFactor)));
+    layout.add (
+        plainParameter ("trebleLevel", "Treble strings", -6.0f, 12.0f, 0.1f, 4.0f, Attributes().withLabel ("dB")));
     layout.add (plainParameter ("bassLevel", "Bass strings", -12.0f, 6.0f, 0.1f, 0.0f, Attributes().withLabel ("dB")));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "lid", 1 }, TRANS ("Lid"),
                                                               juce::StringArray { "Closed", "Half open", "Open" }, 2));
@@ -87,7 +99,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout PianoProcessor::createLayout
     {
         juce::NormalisableRange<float> range (1.0f, 10.0f, 0.1f);
         range.skew = 0.5f;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "compRatio", 1 }, TRANS ("Ratio"), range, 3.0f,
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "compRatio", 1 }, TRANS ("Ratio"),
+                                                                 range, 3.0f,
                                                                  Attributes().withStringFromValueFunction (asRatio)));
     }
     layout.add (timeParameter ("compAttack", "Attack", 1.0f, 100.0f, 15.0f));

@@ -13,10 +13,13 @@ namespace nq::piano
 namespace
 {
 // The order of the raw value references; the indices below name them.
-constexpr const char* parameterIds[31] { "model", "hardness", "hammerWidth", "velocityCurve", "unison", "inharmonicity", "sustain", "trebleDamping",
-                                         "warmth", "soundboard", "micPosition", "micDistance", "width", "roomSize", "roomAmount", "volume",
-                                         "bassLevel", "dynamics", "trebleLevel", "actionNoise", "transpose", "lid", "eqLow", "eqMid",
-                                         "eqHigh", "compOn", "compThreshold", "compRatio", "compAttack", "compRelease", "compMakeup" };
+constexpr const char* parameterIds[31] {
+    "model",         "hardness",    "hammerWidth", "velocityCurve", "unison",      "inharmonicity", "sustain",
+    "trebleDamping", "warmth",      "soundboard",  "micPosition",   "micDistance", "width",         "roomSize",
+    "roomAmount",    "volume",      "bassLevel",   "dynamics",      "trebleLevel", "actionNoise",   "transpose",
+    "lid",           "eqLow",       "eqMid",       "eqHigh",        "compOn",      "compThreshold", "compRatio",
+    "compAttack",    "compRelease", "compMakeup"
+};
 
 enum Slot
 {
@@ -81,10 +84,8 @@ void PianoProcessor::EngineDeleter::operator() (PianoEngine* e) const noexcept
 PianoProcessor::PianoProcessor() : PianoProcessor (std::make_unique<ResponseWorker>()) {}
 
 PianoProcessor::PianoProcessor (std::unique_ptr<ResponseJobs> responseJobs)
-    : ProductProcessor (info(), "sostavo", createLayout()),
-      presetManager (getParameterState(), userPresetDirectory()),
-      engine (createEngine()),
-      body (std::move (responseJobs))
+    : ProductProcessor (info(), "sostavo", createLayout()), presetManager (getParameterState(), userPresetDirectory()),
+      engine (createEngine()), body (std::move (responseJobs))
 {
     soundingNotes.fill (-1);
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -98,19 +99,14 @@ PianoProcessor::PianoProcessor (std::unique_ptr<ResponseJobs> responseJobs)
 
 PianoProcessor::~PianoProcessor() { stopTimer(); }
 
-PianoProcessor::Info PianoProcessor::info()
-{
-    return { "Sostavo", "Instrument", 0x4E511003, true, false, 1, false };
-}
+PianoProcessor::Info PianoProcessor::info() { return { "Sostavo", "Instrument", 0x4E511003, true, false, 1, false }; }
 
-juce::File PianoProcessor::userPresetDirectory()
-{
-    return plugins::presets::PresetManager::userFolderFor ("Sostavo");
-}
+juce::File PianoProcessor::userPresetDirectory() { return plugins::presets::PresetManager::userFolderFor ("Sostavo"); }
 
 juce::StringArray PianoProcessor::getCredits() const
 {
-    return { TRANS ("The instrument's board data are computed from physical models; no measurements or recordings are included.") };
+    return { TRANS (
+        "The instrument's board data are computed from physical models; no measurements or recordings are included.") };
 }
 
 ModelKind PianoProcessor::getEffectiveModel() const noexcept
@@ -124,7 +120,8 @@ void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     playback.player.prepare (sampleRate);
     {
         const std::scoped_lock asking (responseRequests);
-        body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth].load(), values[roomSize].load());
+        body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth].load(),
+                      values[roomSize].load());
     }
     outputStage.prepare (sampleRate);
     // Nothing rings on from before: every render from here starts alike.
@@ -156,22 +153,22 @@ void PianoProcessor::updateResponses()
 
 void PianoProcessor::applyParameters() noexcept
 {
-    const auto value = [this] (Slot p)
-    { return values[(std::size_t)p].load(); };
+    const auto value = [this] (Slot p) { return values[(std::size_t)p].load(); };
 
     const auto selected = getEffectiveModel();
     if (selected != engine->getModel())
         engine->setModel (selected);
     engine->setVelocityCurve (value (velocityCurve));
-    engine->setVoicing ({ std::pow (4.0, (double)value (hardness)), value (hammerWidth), value (unison), value (inharmonicity), value (sustain),
-                          value (trebleDamping), 1.0 });
+    engine->setVoicing ({ std::pow (4.0, (double)value (hardness)), value (hammerWidth), value (unison),
+                          value (inharmonicity), value (sustain), value (trebleDamping), 1.0 });
     engine->setStereoImage (value (width), value (micPosition));
     engine->setPerspective (value (micDistance), value (warmth));
     engine->setOutputGain (1.0f);
 
     // The lid's three positions: closed, half open, open.
     constexpr float lidOpenings[] { 0.0f, 0.6f, 1.0f };
-    perspective = { value (soundboard), value (micDistance), value (width), value (roomAmount), lidOpenings[juce::jlimit (0, 2, (int)value (lid))] };
+    perspective = { value (soundboard), value (micDistance), value (width), value (roomAmount),
+                    lidOpenings[juce::jlimit (0, 2, (int)value (lid))] };
 
     outputSettings.eqLow = value (eqLow);
     outputSettings.eqMid = value (eqMid);
@@ -265,10 +262,8 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     products::renderBetweenEvents (
-        blockEvents, length, [this, &buffer] (int start, int count)
-        { renderSection (buffer, start, count); },
-        [this] (const juce::MidiMessage& message)
-        { handleMidi (message); });
+        blockEvents, length, [this, &buffer] (int start, int count) { renderSection (buffer, start, count); },
+        [this] (const juce::MidiMessage& message) { handleMidi (message); });
 
     outputStage.process (buffer, length, outputSettings);
     // The clicks come after the output stage: tone, compressor and volume leave them alone.

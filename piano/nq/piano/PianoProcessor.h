@@ -17,7 +17,8 @@ namespace nq::piano
 {
 /** Sostavo's processor: drives the piano engine from its parameters and MIDI, and passes the sound
     through the output stage. */
-class PianoProcessor : public products::ProductProcessor
+class PianoProcessor
+    : public products::ProductProcessor
     , private juce::Timer
 {
 public:
@@ -56,7 +57,10 @@ public:
     /** Library and player together, as the song player panel takes them (message thread). */
     plugins::player::MidiPlayback& getMidiPlayback() noexcept { return playback; }
     /** Replaces the song library by one read from that settings file (message thread). */
-    void useMidiLibraryFile (const juce::File& settingsFile) { playback.library = plugins::player::MidiLibrary (settingsFile); }
+    void useMidiLibraryFile (const juce::File& settingsFile)
+    {
+        playback.library = plugins::player::MidiLibrary (settingsFile);
+    }
     /** Has the body and room responses whose settings changed rebuilt in the background (message thread;
         the timer calls it; offline, the rendering thread before each block). Returns at once. */
     void updateResponses();
@@ -82,7 +86,9 @@ private:
     std::array<int, 128> soundingNotes {};
     plugins::presets::PresetManager presetManager;
     juce::MidiBuffer blockEvents;
-    plugins::player::MidiPlayback playback { plugins::player::MidiLibrary (plugins::player::MidiLibrary::defaultSettingsFile ("Sostavo")), {} };
+    plugins::player::MidiPlayback playback { plugins::player::MidiLibrary (
+                                                 plugins::player::MidiLibrary::defaultSettingsFile ("Sostavo")),
+                                             {} };
     std::unique_ptr<PianoEngine, EngineDeleter> engine;
     InstrumentBody body;
     Perspective perspective;

@@ -44,8 +44,8 @@ TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
     const auto description = amp.describeCircuit();
     EXPECT_EQ (description.title, "NQ Studio Clean 40");
     EXPECT_EQ (description.subtitle, "Clean");
-    const auto part = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
-                                    { return p.id == "ch0.s0.ra"; });
+    const auto part = std::find_if (description.components.begin(), description.components.end(),
+                                    [] (const auto& p) { return p.id == "ch0.s0.ra"; });
     ASSERT_NE (part, description.components.end());
     EXPECT_EQ (part->value, 220000.0);
     EXPECT_EQ (part->factoryValue, 100000.0);
@@ -70,9 +70,10 @@ TEST (AmpEditing, RejectedValuesChangeNothing)
         nq::core::ErrorCode code;
         const char* message;
     };
-    for (const auto& c : { Case { "ch0.s0.ra", 5.0, nq::core::ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
-                           Case { "psu.sag", NAN, nq::core::ErrorCode::invalidRequest, "Not a number" },
-                           Case { "ch0.s9.ra", 1.0e5, nq::core::ErrorCode::notFound, "This circuit has no such part" } })
+    for (const auto& c :
+         { Case { "ch0.s0.ra", 5.0, nq::core::ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
+           Case { "psu.sag", NAN, nq::core::ErrorCode::invalidRequest, "Not a number" },
+           Case { "ch0.s9.ra", 1.0e5, nq::core::ErrorCode::notFound, "This circuit has no such part" } })
     {
         const auto result = amp.setCircuitValue (c.part, c.value);
         ASSERT_FALSE (result.has_value()) << c.part;
@@ -112,8 +113,8 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
     EXPECT_FALSE (AmpModuleProbe (amp).engines().getActive()->key.playsEdits);
     // Comparing still describes the edited circuit beside its factory values.
     const auto description = amp.describeCircuit();
-    const auto sag = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
-                                   { return p.id == "psu.sag"; });
+    const auto sag = std::find_if (description.components.begin(), description.components.end(),
+                                   [] (const auto& p) { return p.id == "psu.sag"; });
     ASSERT_NE (sag, description.components.end());
     EXPECT_EQ (sag->value, 0.5);
     EXPECT_EQ (sag->factoryValue, 0.08);
@@ -170,7 +171,8 @@ TEST (AmpEditing, ActivityReadsOneMeasuringWindowPerRead)
     processBlock (amp, block);
 
     const auto activity = amp.readCircuitActivity();
-    for (const char* key : { "ch0.s0", "ch0.s1", "in", "ch0.tone", "ch0.gain", "master", "pi", "pa", "ot", "load", "psu" })
+    for (const char* key :
+         { "ch0.s0", "ch0.s1", "in", "ch0.tone", "ch0.gain", "master", "pi", "pa", "ot", "load", "psu" })
         EXPECT_EQ (activity.sections.count (key), 1u) << key;
     EXPECT_EQ (activity.sections.size(), 11u);
     EXPECT_EQ (activity.sections.at ("ch0.gain"), activity.sections.at ("ch0.s0"));
@@ -208,15 +210,17 @@ TEST (AmpEditing, AReaderOnAnotherThreadGetsWholeMeasuringWindowsOnly)
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-                       {
-        std::vector<float> samples (64);
-        while (!stop.load())
+    std::thread audio (
+        [&]
         {
-            samples = tone;
-            processBlock (amp, samples);
-            ++blocks;
-        } });
+            std::vector<float> samples (64);
+            while (!stop.load())
+            {
+                samples = tone;
+                processBlock (amp, samples);
+                ++blocks;
+            }
+        });
     const auto near = [] (float a, float b, float tolerance)
     { return std::abs (a - b) <= tolerance * std::max (std::abs (b), 1.0e-3f); };
     // Reads all through a few hundred blocks, so that many of them land while a block is merged.
@@ -233,7 +237,10 @@ TEST (AmpEditing, AReaderOnAnotherThreadGetsWholeMeasuringWindowsOnly)
         for (size_t k = 0; whole && k < (size_t)one.stageCount; ++k)
         {
             const auto &s = d.stages[k], &o = one.stages[k];
-            whole = near (s.rmsOutput, o.rmsOutput, 0.02f) && near (s.peakOutput, o.peakOutput, 0.02f) && near (s.maxGridVolts, o.maxGridVolts, 0.02f) && near (s.minGridVolts, o.minGridVolts, 0.02f) && std::abs (s.gridConductionShare - o.gridConductionShare) <= 0.02f && std::abs (s.cutoffShare - o.cutoffShare) <= 0.02f;
+            whole = near (s.rmsOutput, o.rmsOutput, 0.02f) && near (s.peakOutput, o.peakOutput, 0.02f) &&
+                    near (s.maxGridVolts, o.maxGridVolts, 0.02f) && near (s.minGridVolts, o.minGridVolts, 0.02f) &&
+                    std::abs (s.gridConductionShare - o.gridConductionShare) <= 0.02f &&
+                    std::abs (s.cutoffShare - o.cutoffShare) <= 0.02f;
         }
         torn += whole ? 0 : 1;
     }
@@ -259,6 +266,7 @@ TEST (AmpEditing, ActivityLevelsAndPowerDrive)
         float peak;
         float drive;
     };
-    for (const auto& c : { DriveCase { 0.875f, 0.5f }, DriveCase { 0.75f, 0.0f }, DriveCase { 0.2f, 0.0f }, DriveCase { 1.5f, 1.0f } })
+    for (const auto& c :
+         { DriveCase { 0.875f, 0.5f }, DriveCase { 0.75f, 0.0f }, DriveCase { 0.2f, 0.0f }, DriveCase { 1.5f, 1.0f } })
         EXPECT_FLOAT_EQ (powerStageDrive (c.peak), c.drive) << c.peak;
 }

@@ -52,8 +52,9 @@ TEST (AmpModule, IdentityAndParameters)
         const char* name;
         float defaultValue;
     };
-    for (const auto& dial : { Dial { "gain", 5 }, Dial { "bass", 5 }, Dial { "mid", 5 }, Dial { "treble", 6 },
-                              Dial { "presence", 5 }, Dial { "resonance", 4 }, Dial { "master", 5 }, Dial { "tight", 5 } })
+    for (const auto& dial :
+         { Dial { "gain", 5 }, Dial { "bass", 5 }, Dial { "mid", 5 }, Dial { "treble", 6 }, Dial { "presence", 5 },
+           Dial { "resonance", 4 }, Dial { "master", 5 }, Dial { "tight", 5 } })
     {
         auto* p = dynamic_cast<juce::AudioParameterFloat*> (host.parameter (juce::String ("amp2.") + dial.name));
         ASSERT_NE (p, nullptr) << dial.name;
@@ -81,7 +82,8 @@ TEST (AmpModule, RequestedSelectionsAreClamped)
     AmpTestHost host;
     auto& amp = host.amp();
 
-    for (const auto& [raw, expected] : std::vector<std::pair<float, int>> { { 2.7f, 2 }, { 3.0f, 2 }, { -1.0f, 0 }, { 0.9f, 0 } })
+    for (const auto& [raw, expected] :
+         std::vector<std::pair<float, int>> { { 2.7f, 2 }, { 3.0f, 2 }, { -1.0f, 0 }, { 0.9f, 0 } })
     {
         host.raw ("amp.quality") = raw;
         EXPECT_EQ (amp.requestedQuality(), expected) << raw;
@@ -92,7 +94,8 @@ TEST (AmpModule, RequestedSelectionsAreClamped)
     amp.setNonRealtime (false);
 
     const int backends = (int)nq::ampsim::PowerStageBackends::all().size();
-    for (const auto& [raw, expected] : std::vector<std::pair<float, int>> { { -1.0f, 0 }, { 0.0f, 0 }, { 50.0f, backends - 1 } })
+    for (const auto& [raw, expected] :
+         std::vector<std::pair<float, int>> { { -1.0f, 0 }, { 0.0f, 0 }, { 50.0f, backends - 1 } })
     {
         host.raw ("amp.powerEngine") = raw;
         EXPECT_EQ (amp.requestedBackendIndex(), expected) << raw;
@@ -143,8 +146,9 @@ TEST (AmpModule, GuardPassesOneHundredAndSilencesAnythingBeyond)
         float sample;
         bool silenced;
     };
-    for (const auto& c : { Case { 100.0f, false }, Case { -100.0f, false }, Case { std::nextafter (100.0f, 200.0f), true },
-                           Case { INFINITY, true }, Case { NAN, true } })
+    for (const auto& c :
+         { Case { 100.0f, false }, Case { -100.0f, false }, Case { std::nextafter (100.0f, 200.0f), true },
+           Case { INFINITY, true }, Case { NAN, true } })
     {
         std::vector<float> block { 0.5f, c.sample, -0.25f };
         EXPECT_EQ (silenceRunaway (block), c.silenced) << c.sample;
@@ -164,7 +168,8 @@ TEST (AmpModule, ChannelChangeCrossfadesFifteenMillisecondsFromTheOldEngine)
         bool doneAfterTwoBlocks;
     };
     // 662 samples at 44.1 kHz, 720 at 48 kHz: two blocks of exactly half end the fade, one sample less does not.
-    for (const auto& row : { Row { 44100, 331, true }, Row { 44100, 330, false }, Row { 48000, 360, true }, Row { 48000, 359, false } })
+    for (const auto& row :
+         { Row { 44100, 331, true }, Row { 44100, 330, false }, Row { 48000, 360, true }, Row { 48000, 359, false } })
     {
         SCOPED_TRACE (row.rate);
         AmpTestHost host, reference;
@@ -284,13 +289,15 @@ TEST (AmpModule, SpeakerLoadsReachTheCoupledBackend)
     EXPECT_TRUE (amp.modelsSpeakerLoad());
     auto statesOfActive = [&]
     {
-        const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (&AmpModuleProbe (amp).engines().getActive()->getBackend());
+        const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (
+            &AmpModuleProbe (amp).engines().getActive()->getBackend());
         return coupled != nullptr ? coupled->getStage().getStateCount() : -1;
     };
     EXPECT_EQ (statesOfActive(), 6) << "no cabinet: one default speaker";
 
     const int id = AmpModuleProbe (amp).engines().getActive()->id;
-    amp.setSpeakerLoads ({ nq::ampsim::SpeakerLoadSpec {}, nq::ampsim::SpeakerLoadSpec { 3.2, 1e-4, 80.0, 5.0, 0.5, 4.0 } });
+    amp.setSpeakerLoads (
+        { nq::ampsim::SpeakerLoadSpec {}, nq::ampsim::SpeakerLoadSpec { 3.2, 1e-4, 80.0, 5.0, 0.5, 4.0 } });
     amp.updateOnMessageThread();
     EXPECT_GT (AmpModuleProbe (amp).engines().getActive()->id, id);
     EXPECT_EQ (statesOfActive(), 9);
@@ -372,12 +379,11 @@ TEST (AmpModule, EveryBuiltInAmpStaysFiniteAtFullGainOnEveryQuality)
                 {
                     std::vector<float> block (input.begin() + (long)start, input.begin() + (long)start + 512);
                     processBlock (amp, block);
-                    const bool finite = std::all_of (block.begin(), block.end(), [] (float x)
-                                                     { return std::isfinite (x); });
+                    const bool finite =
+                        std::all_of (block.begin(), block.end(), [] (float x) { return std::isfinite (x); });
                     ASSERT_TRUE (finite);
                     // The guard zeroes a whole block; after the latency the amp always sounds.
-                    const bool sounds = std::any_of (block.begin(), block.end(), [] (float x)
-                                                     { return x != 0.0f; });
+                    const bool sounds = std::any_of (block.begin(), block.end(), [] (float x) { return x != 0.0f; });
                     ASSERT_TRUE (start == 0 || sounds) << start;
                 }
             }

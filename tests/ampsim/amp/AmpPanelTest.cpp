@@ -22,20 +22,11 @@ juce::String summary (const nq::plugins::ui::Section& section)
     {
         switch (control.kind)
         {
-            case Control::parameter:
-                items.add (control.parameterId.fromFirstOccurrenceOf (".", false, false));
-                break;
-            case Control::display:
-                items.add ("[" + control.text + "]");
-                break;
-            case Control::button:
-                items.add ("<" + control.text + ">");
-                break;
-            case Control::status:
-                items.add ("status");
-                break;
-            default:
-                items.add ("?");
+            case Control::parameter: items.add (control.parameterId.fromFirstOccurrenceOf (".", false, false)); break;
+            case Control::display: items.add ("[" + control.text + "]"); break;
+            case Control::button: items.add ("<" + control.text + ">"); break;
+            case Control::status: items.add ("status"); break;
+            default: items.add ("?");
         }
     }
     return items.joinIntoString (" ");
@@ -54,11 +45,12 @@ TEST (AmpPanel, SectionsFollowTheSelectedModel)
         const char* power;
     };
     for (const auto& row : {
-             Row { 0, "quartz-100", "model channel [1 = Normal  2 = Bright  3 = Jumpered] <Amp Builder...>", "gain bass mid treble",
-                   "presence status powerEngine status" },
+             Row { 0, "quartz-100", "model channel [1 = Normal  2 = Bright  3 = Jumpered] <Amp Builder...>",
+                   "gain bass mid treble", "presence status powerEngine status" },
              Row { 0, "rectified", "model channel [1 = Clean  2 = Vintage  3 = Modern] rectifier <Amp Builder...>",
                    "gain bright bass mid treble", "presence master status powerEngine status" },
-             Row { 1, "nq-tight-modern-100", "model", "gain tight bass mid treble", "presence resonance master status powerEngine status" },
+             Row { 1, "nq-tight-modern-100", "model", "gain tight bass mid treble",
+                   "presence resonance master status powerEngine status" },
              Row { 1, "class-a-15", "model", "gain bright", "presence status powerEngine status" },
          })
     {
@@ -84,7 +76,8 @@ TEST (AmpPanel, SectionsFollowTheSelectedModel)
     EXPECT_EQ (panel.sections[3].controls.back().statusText(), "Power stage model: legacy");
     EXPECT_EQ (panel.sections[4].controls[0].statusText(),
                "Own design inspired by the sound of a well-known amp, not a copy of its circuit diagram");
-    EXPECT_EQ (panel.sections[4].controls[1].statusText(), amp.getModels()[(size_t)modelIndexOf (amp, "german-four")].description);
+    EXPECT_EQ (panel.sections[4].controls[1].statusText(),
+               amp.getModels()[(size_t)modelIndexOf (amp, "german-four")].description);
 
     // The builder button is only described: the editor finds it by its id and gives it its click.
     const auto& button = amp.describe().sections[1].controls.back();
@@ -139,7 +132,8 @@ TEST (AmpPanel, ToneCurve)
     host.raw ("amp.treble") = 5.0f;
     const auto& tweed = amp.getModels()[(size_t)modelIndexOf (amp, "tweed-59")].channels[0].toneStack;
     const auto analog = nq::dsp::filters::ToneStack::makeAnalog (tweed, (std::pow (81.0, 0.5) - 1.0) / 80.0, 0.5, 0.5);
-    EXPECT_NEAR (amp.getToneStackMagnitudeDb (400.0f), nq::dsp::filters::ToneStack::analogMagnitudeDb (analog, 400.0), 1e-4);
+    EXPECT_NEAR (amp.getToneStackMagnitudeDb (400.0f), nq::dsp::filters::ToneStack::analogMagnitudeDb (analog, 400.0),
+                 1e-4);
 
     host.raw ("amp.model") = (float)modelIndexOf (amp, "class-a-15");
     const double corner = 1.0 / (2.0 * juce::MathConstants<double>::pi * 1e6 * 1e-8);

@@ -20,7 +20,8 @@ juce::String record (int stages, const juce::String& channelKeys, const juce::St
     juce::StringArray list;
     for (int i = 0; i < stages; ++i)
         list.add ("{}");
-    return R"({"id": "test-amp", "name": "Test", "channels": [{"stages": [)" + list.joinIntoString (",") + "]" + (channelKeys.isEmpty() ? "" : ", " + channelKeys) + "}]" + (topKeys.isEmpty() ? "" : ", " + topKeys) + "}";
+    return R"({"id": "test-amp", "name": "Test", "channels": [{"stages": [)" + list.joinIntoString (",") + "]" +
+           (channelKeys.isEmpty() ? "" : ", " + channelKeys) + "}]" + (topKeys.isEmpty() ? "" : ", " + topKeys) + "}";
 }
 } // namespace
 
@@ -31,13 +32,15 @@ TEST (AmpRecordReader, StructuralFaultsFailWithTheirMessages)
         const char* json;
         const char* message;
     };
-    for (const auto& c : { Case { "[1, 2]", "Amp record is not a JSON object" }, Case { "{not json", "Amp record is not a JSON object" },
-                           Case { R"({"id": "x"})", "Amp record needs an id and a name" },
-                           Case { R"({"id": 5, "name": "X"})", "Amp record needs an id and a name" },
-                           Case { R"({"id": "solo", "name": "Solo"})", "Channel Channel 1 of solo has no stages" },
-                           Case { R"({"id": "solo", "name": "Solo", "channels": []})", "Channel Channel 1 of solo has no stages" },
-                           Case { R"({"id": "two", "name": "Two", "channels": [{"stages": [{}]}, {"name": "Lead"}]})",
-                                  "Channel Lead of two has no stages" } })
+    for (const auto& c :
+         { Case { "[1, 2]", "Amp record is not a JSON object" },
+           Case { "{not json", "Amp record is not a JSON object" },
+           Case { R"({"id": "x"})", "Amp record needs an id and a name" },
+           Case { R"({"id": 5, "name": "X"})", "Amp record needs an id and a name" },
+           Case { R"({"id": "solo", "name": "Solo"})", "Channel Channel 1 of solo has no stages" },
+           Case { R"({"id": "solo", "name": "Solo", "channels": []})", "Channel Channel 1 of solo has no stages" },
+           Case { R"({"id": "two", "name": "Two", "channels": [{"stages": [{}]}, {"name": "Lead"}]})",
+                  "Channel Lead of two has no stages" } })
     {
         const auto model = AmpModel::fromJson (c.json);
         ASSERT_FALSE (model.has_value()) << c.json;
@@ -46,7 +49,8 @@ TEST (AmpRecordReader, StructuralFaultsFailWithTheirMessages)
     }
 
     // Deeply nested text never reaches the parser.
-    const auto deep = R"({"id": "d", "name": "D", "x": )" + juce::String::repeatedString ("[", 5000) + juce::String::repeatedString ("]", 5000) + "}";
+    const auto deep = R"({"id": "d", "name": "D", "x": )" + juce::String::repeatedString ("[", 5000) +
+                      juce::String::repeatedString ("]", 5000) + "}";
     EXPECT_FALSE (AmpModel::fromJson (deep).has_value());
 }
 
@@ -159,10 +163,12 @@ TEST (AmpRecordReader, PowerTubesAndTheirDefaults)
     EXPECT_EQ (model.inverterInputNetwork.shuntOhms, 1e6);
 
     // Three deviations for two tubes are ignored; matching then decides.
-    model = read (record (1, {}, R"("powerAmp": {"tube": "EL84", "tubes": [{}, {}, {}], "matching": "matched", "toleranceSeed": 40})"));
+    model = read (record (
+        1, {}, R"("powerAmp": {"tube": "EL84", "tubes": [{}, {}, {}], "matching": "matched", "toleranceSeed": 40})"));
     EXPECT_EQ (model.powerAmp.powerStage.tubes,
                nq::dsp::nonlinear::makeTubeSet (40, 2, nq::dsp::nonlinear::TubeMatching::matched));
-    model = read (record (1, {}, R"("powerAmp": {"tube": "EL84", "tubes": [{"currentScale": 1.1}, {"muScale": 0.9}]})"));
+    model =
+        read (record (1, {}, R"("powerAmp": {"tube": "EL84", "tubes": [{"currentScale": 1.1}, {"muScale": 0.9}]})"));
     ASSERT_EQ (model.powerAmp.powerStage.tubes.size(), 2u);
     EXPECT_EQ (model.powerAmp.powerStage.tubes[0].currentScale, 1.1);
     EXPECT_EQ (model.powerAmp.powerStage.tubes[1].muScale, 0.9);
@@ -170,7 +176,8 @@ TEST (AmpRecordReader, PowerTubesAndTheirDefaults)
 
 TEST (AmpRecordReader, FaceControlsAndWrongTypes)
 {
-    const auto model = read (record (1, {}, R"("face": {"knob": "knob/skirt-gold", "lamp": 3, "labelColour": "ff2a2118"},
+    const auto model =
+        read (record (1, {}, R"("face": {"knob": "knob/skirt-gold", "lamp": 3, "labelColour": "ff2a2118"},
                                                "controls": {"bass": false, "resonance": true, "mid": "no"},
                                                "origin": "original", "gainTaper": "linear", "inputVolts": "loud")"));
     EXPECT_EQ (model.knobAsset, "knob/skirt-gold");

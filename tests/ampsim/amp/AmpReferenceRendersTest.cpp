@@ -77,10 +77,8 @@ TEST (AmpReferenceRenders, StayWithinFortyFiveDecibelsOfTheStoredRenders)
 {
     const bool record = juce::SystemStats::getEnvironmentVariable ("NQ_RECORD_AMP_RENDERS", {}) == "1";
     const Case cases[] = {
-        { "default", -1, 0, 5.0f, 5.0f, 0.3f },
-        { "plexi-crunch", 14, 0, 7.0f, 6.0f, 0.5f },
-        { "british-metal", 20, 1, 8.0f, 5.0f, 0.5f },
-        { "modern-metal", 23, 2, 8.0f, 5.5f, 0.5f },
+        { "default", -1, 0, 5.0f, 5.0f, 0.3f },        { "plexi-crunch", 14, 0, 7.0f, 6.0f, 0.5f },
+        { "british-metal", 20, 1, 8.0f, 5.0f, 0.5f },  { "modern-metal", 23, 2, 8.0f, 5.5f, 0.5f },
         { "jazz-clean-hot", 12, 0, 4.0f, 8.0f, 1.0f },
     };
     for (const auto& c : cases)

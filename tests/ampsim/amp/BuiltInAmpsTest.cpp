@@ -14,8 +14,8 @@ using nq::ampsim::AmpModel;
 TEST (BuiltInAmps, StudioCleanIsItsWorkedExample)
 {
     const auto models = AmpModel::loadBundled();
-    const auto found = std::find_if (models.begin(), models.end(), [] (const AmpModel& m)
-                                     { return m.id == "nq-studio-clean-40"; });
+    const auto found =
+        std::find_if (models.begin(), models.end(), [] (const AmpModel& m) { return m.id == "nq-studio-clean-40"; });
     ASSERT_NE (found, models.end());
     const auto& m = *found;
     EXPECT_EQ (m.name, "NQ Studio Clean 40");
@@ -38,7 +38,8 @@ TEST (BuiltInAmps, StudioCleanIsItsWorkedExample)
     EXPECT_EQ (clean.brightShelfDb, 3.0);
     EXPECT_TRUE (clean.brightSwitchable);
     EXPECT_EQ (clean.shape, AmpModel::Shape {});
-    EXPECT_EQ (clean.toneStack, (nq::dsp::filters::ToneStackComponents { 250000, 250000, 10000, 100000, 2.5e-10, 1e-07, 4.7e-08 }));
+    EXPECT_EQ (clean.toneStack,
+               (nq::dsp::filters::ToneStackComponents { 250000, 250000, 10000, 100000, 2.5e-10, 1e-07, 4.7e-08 }));
     ASSERT_EQ (clean.stages.size(), 2u);
     EXPECT_EQ (clean.stages[0].tube, AmpModel::tubeForName ("12AT7"));
     EXPECT_EQ (clean.stages[0].design.gridStopperOhms, 68000.0);
@@ -63,7 +64,8 @@ TEST (BuiltInAmps, StudioCleanIsItsWorkedExample)
     EXPECT_EQ (power.powerStage.screenVolts, 480.0);
     EXPECT_DOUBLE_EQ (power.phaseInverter.supplyVolts, 384.0);
     EXPECT_DOUBLE_EQ (m.outputImpedanceRatio, 22500.0 * 2.0 / 3800.0);
-    EXPECT_EQ (power.powerStage.tubes, nq::dsp::nonlinear::makeTubeSet (40, 2, nq::dsp::nonlinear::TubeMatching::matched));
+    EXPECT_EQ (power.powerStage.tubes,
+               nq::dsp::nonlinear::makeTubeSet (40, 2, nq::dsp::nonlinear::TubeMatching::matched));
     EXPECT_EQ (power.feedbackDb, 10.0);
     EXPECT_EQ (power.sagAmount, 0.08);
     EXPECT_EQ (power.transformerHighHz, 12000.0);
@@ -94,30 +96,56 @@ struct BuiltInRow
 };
 
 const BuiltInRow builtInRows[] = {
-    { "tweed-59", "Tweed 59", 0, "knob/pointer-cream", "lamp/jewel-red", 0xff2a2118, "bmtp", "Bright:12AY7,12AX7/Normal:12AY7,12AX7", "6L6GC", 2, 430, 6, 2, 0.75, 0, -3, 0 },
-    { "british-800", "British 800", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtpM", "Lead:12AX7,12AX7,12AX7", "EL34", 4, 470, 6, 3, -1, 0.044816, -4, 0 },
-    { "quartz-100", "Quartz 100", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtp", "Normal:12AX7,12AX7/Bright:12AX7,12AX7/Jumpered:12AX7,12AX7", "EL34", 4, 480, 6, 4, 0.8, 0, -4, 0 },
-    { "class-a-30", "Class A 30", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xff2a2118, "btp", "Normal:12AX7/Treble Boost:12AX7,12AX7", "EL84", 4, 320, 0, 5, 1, 0, -2.9, 0 },
-    { "rectified", "Rectified", 0, "knob/chrome-dome", "lamp/jewel-white", 0xff101010, "bmtpMR", "Clean:12AX7,12AX7,12AX7/Vintage:12AX7,12AX7,12AX7,12AX7/Modern:12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 472, 7.5, 1, -1, 0.027161, -3, 0 },
-    { "nq-studio-clean-40", "NQ Studio Clean 40", 2, "knob/nq-modern-amp", "lamp/nq-blue", 0xff1a1a1a, "bmtprM", "Clean:12AT7,12AX7", "6L6GC", 2, 480, 10, 40, -1, 0.1277, 9, 0 },
-    { "nq-brit-hot-50", "NQ Brit Hot 50", 2, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtpM", "Lead:12AX7,12AX7,12AX7,12AX7", "EL34", 2, 460, 5, 50, -1, 0.03138, -3, 0 },
-    { "nq-tight-modern-100", "NQ Tight Modern 100", 2, "knob/nq-modern-amp", "lamp/nq-blue", 0xffe8e8ea, "bmtprM", "Modern:12AX7,12AX7,12AX7,12AX7,12AX7", "KT88", 4, 500, 6, 100, -1, 0.025846, -3, 0 },
-    { "nq-doom-80", "NQ Doom 80", 2, "knob/chicken-head-black", "lamp/jewel-amber", 0xffd8c8a0, "bmtprMR", "Doom:12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 450, 2, 80, -1, 0.06551, -3, 0 },
-    { "american-650", "American 650", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xffe8e8ea, "bmtprM", "Lead:12AX7,12AX7,12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 480, 6, 650, -1, 0.0078898, -6, 0 },
-    { "blackface-lantern", "Blackface 22", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bt", "Vibrato:12AX7,12AX7", "6V6", 2, 415, 3.2, 63, 1, 0, -1, 0 },
-    { "blackface-harbour", "Blackface 100", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmt", "Vibrato:12AX7,12AX7", "6L6GC", 4, 460, 5.9, 64, 1, 0, 2, 0 },
-    { "blackface-cottage", "Blackface 12", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bt", "Instrument:12AX7,12AX7,12AX7", "6V6", 2, 410, 6, 65, 1, 0, 0, 0 },
-    { "california-lead", "California Lead", 0, "knob/chrome-dome", "lamp/jewel-red", 0xff101010, "bmtpM", "Overdrive:12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 497, 8, 100, -1, 0.024884, -6, 0 },
-    { "british-45", "British 45", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtp", "High treble:12AX7,12AX7/Normal:12AX7,12AX7", "KT66", 2, 450, 8, 45, 0.75, 0, -3, 0 },
-    { "british-custom-100", "British Custom 100", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtpM", "Normal:12AX7,12AX7/Brilliant:12AX7,12AX7", "EL34", 4, 480, 6, 103, -1, 0.029545, -4, 0 },
-    { "class-a-15", "Class A 15", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xff2a2118, "p", "Normal:EF86", "EL84", 2, 320, 0, 15, 1, 0, -3, 0 },
-    { "german-fire", "German Fire", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmtpM", "Lead:12AX7,12AX7,12AX7,12AX7/Ultra:12AX7,12AX7,12AX7,12AX7,12AX7", "6L6GC", 2, 450, 6, 625, -1, 0.022148, -6, 176400 },
-    { "german-granite", "German Wild", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmtpM", "Lead:12AX7,12AX7,12AX7,12AX7,12AX7,12AX7", "KT88", 2, 545, 6, 120, -1, 0.095599, -6, 176400 },
-    { "california-summit", "California Lead II", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xffe8e8ea, "bmtpM", "Lead:12AX7,12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 460, 6, 4, -1, 0.010331, -6, 0 },
-    { "british-modern", "British Modern", 0, "knob/skirt-gold", "lamp/jewel-red", 0xffc9a54a, "bmtprM", "OD1:12AX7,12AX7,12AX7,12AX7,12AX7", "EL34", 4, 460, 6, 410, -1, 0.16338, -6, 0 },
-    { "british-rocker", "British Rocker", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xff1a1a1a, "bmtM", "Dirty:12AX7,12AX7,12AX7,12AX7", "6V6", 4, 400, 4, 50, -1, 0.047382, -6, 0 },
-    { "german-four", "German Four", 1, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmtprM", "Mega:12AX7,12AX7,12AX7,12AX7,12AX7", "EL34", 4, 470, 6, 44, -1, 0.02632, -6, 176400 },
-    { "german-heavy", "German Heavy", 1, "knob/chicken-head-black", "lamp/jewel-red", 0xffe8e8ea, "bmtprM", "Lead:12AX7,12AX7,12AX7,12AX7", "EL34", 4, 480, 4, 66, -1, 0.019737, -6, 176400 },
+    { "tweed-59", "Tweed 59", 0, "knob/pointer-cream", "lamp/jewel-red", 0xff2a2118, "bmtp",
+      "Bright:12AY7,12AX7/Normal:12AY7,12AX7", "6L6GC", 2, 430, 6, 2, 0.75, 0, -3, 0 },
+    { "british-800", "British 800", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtpM",
+      "Lead:12AX7,12AX7,12AX7", "EL34", 4, 470, 6, 3, -1, 0.044816, -4, 0 },
+    { "quartz-100", "Quartz 100", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtp",
+      "Normal:12AX7,12AX7/Bright:12AX7,12AX7/Jumpered:12AX7,12AX7", "EL34", 4, 480, 6, 4, 0.8, 0, -4, 0 },
+    { "class-a-30", "Class A 30", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xff2a2118, "btp",
+      "Normal:12AX7/Treble Boost:12AX7,12AX7", "EL84", 4, 320, 0, 5, 1, 0, -2.9, 0 },
+    { "rectified", "Rectified", 0, "knob/chrome-dome", "lamp/jewel-white", 0xff101010, "bmtpMR",
+      "Clean:12AX7,12AX7,12AX7/Vintage:12AX7,12AX7,12AX7,12AX7/Modern:12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 472, 7.5, 1,
+      -1, 0.027161, -3, 0 },
+    { "nq-studio-clean-40", "NQ Studio Clean 40", 2, "knob/nq-modern-amp", "lamp/nq-blue", 0xff1a1a1a, "bmtprM",
+      "Clean:12AT7,12AX7", "6L6GC", 2, 480, 10, 40, -1, 0.1277, 9, 0 },
+    { "nq-brit-hot-50", "NQ Brit Hot 50", 2, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtpM",
+      "Lead:12AX7,12AX7,12AX7,12AX7", "EL34", 2, 460, 5, 50, -1, 0.03138, -3, 0 },
+    { "nq-tight-modern-100", "NQ Tight Modern 100", 2, "knob/nq-modern-amp", "lamp/nq-blue", 0xffe8e8ea, "bmtprM",
+      "Modern:12AX7,12AX7,12AX7,12AX7,12AX7", "KT88", 4, 500, 6, 100, -1, 0.025846, -3, 0 },
+    { "nq-doom-80", "NQ Doom 80", 2, "knob/chicken-head-black", "lamp/jewel-amber", 0xffd8c8a0, "bmtprMR",
+      "Doom:12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 450, 2, 80, -1, 0.06551, -3, 0 },
+    { "american-650", "American 650", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xffe8e8ea, "bmtprM",
+      "Lead:12AX7,12AX7,12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 480, 6, 650, -1, 0.0078898, -6, 0 },
+    { "blackface-lantern", "Blackface 22", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bt",
+      "Vibrato:12AX7,12AX7", "6V6", 2, 415, 3.2, 63, 1, 0, -1, 0 },
+    { "blackface-harbour", "Blackface 100", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmt",
+      "Vibrato:12AX7,12AX7", "6L6GC", 4, 460, 5.9, 64, 1, 0, 2, 0 },
+    { "blackface-cottage", "Blackface 12", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bt",
+      "Instrument:12AX7,12AX7,12AX7", "6V6", 2, 410, 6, 65, 1, 0, 0, 0 },
+    { "california-lead", "California Lead", 0, "knob/chrome-dome", "lamp/jewel-red", 0xff101010, "bmtpM",
+      "Overdrive:12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 497, 8, 100, -1, 0.024884, -6, 0 },
+    { "british-45", "British 45", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtp",
+      "High treble:12AX7,12AX7/Normal:12AX7,12AX7", "KT66", 2, 450, 8, 45, 0.75, 0, -3, 0 },
+    { "british-custom-100", "British Custom 100", 0, "knob/skirt-gold", "lamp/jewel-red", 0xff1a1a1a, "bmtpM",
+      "Normal:12AX7,12AX7/Brilliant:12AX7,12AX7", "EL34", 4, 480, 6, 103, -1, 0.029545, -4, 0 },
+    { "class-a-15", "Class A 15", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xff2a2118, "p", "Normal:EF86",
+      "EL84", 2, 320, 0, 15, 1, 0, -3, 0 },
+    { "german-fire", "German Fire", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmtpM",
+      "Lead:12AX7,12AX7,12AX7,12AX7/Ultra:12AX7,12AX7,12AX7,12AX7,12AX7", "6L6GC", 2, 450, 6, 625, -1, 0.022148, -6,
+      176400 },
+    { "german-granite", "German Wild", 0, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmtpM",
+      "Lead:12AX7,12AX7,12AX7,12AX7,12AX7,12AX7", "KT88", 2, 545, 6, 120, -1, 0.095599, -6, 176400 },
+    { "california-summit", "California Lead II", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xffe8e8ea, "bmtpM",
+      "Lead:12AX7,12AX7,12AX7,12AX7,12AX7", "6L6GC", 4, 460, 6, 4, -1, 0.010331, -6, 0 },
+    { "british-modern", "British Modern", 0, "knob/skirt-gold", "lamp/jewel-red", 0xffc9a54a, "bmtprM",
+      "OD1:12AX7,12AX7,12AX7,12AX7,12AX7", "EL34", 4, 460, 6, 410, -1, 0.16338, -6, 0 },
+    { "british-rocker", "British Rocker", 0, "knob/chicken-head-black", "lamp/jewel-red", 0xff1a1a1a, "bmtM",
+      "Dirty:12AX7,12AX7,12AX7,12AX7", "6V6", 4, 400, 4, 50, -1, 0.047382, -6, 0 },
+    { "german-four", "German Four", 1, "knob/dome-silver-top", "lamp/jewel-red", 0xffe8e8ea, "bmtprM",
+      "Mega:12AX7,12AX7,12AX7,12AX7,12AX7", "EL34", 4, 470, 6, 44, -1, 0.02632, -6, 176400 },
+    { "german-heavy", "German Heavy", 1, "knob/chicken-head-black", "lamp/jewel-red", 0xffe8e8ea, "bmtprM",
+      "Lead:12AX7,12AX7,12AX7,12AX7", "EL34", 4, 480, 4, 66, -1, 0.019737, -6, 176400 },
 };
 
 juce::String controlLetters (const AmpModel::Controls& c)
@@ -130,8 +158,7 @@ juce::String controlLetters (const AmpModel::Controls& c)
 
 const AmpModel& modelWithId (const std::vector<AmpModel>& models, const juce::String& id)
 {
-    const auto found = std::find_if (models.begin(), models.end(), [&] (const AmpModel& m)
-                                     { return m.id == id; });
+    const auto found = std::find_if (models.begin(), models.end(), [&] (const AmpModel& m) { return m.id == id; });
     if (found == models.end())
         throw std::runtime_error ("no built-in amp " + id.toStdString());
     return *found;
@@ -241,7 +268,8 @@ TEST (BuiltInAmps, ToneCircuitsSitWhereTheTablesPutThem)
     EXPECT_EQ (clean.outputTrimDb, 2.0);
     for (int c : { 1, 2 })
     {
-        EXPECT_EQ (rectified.channels[(size_t)c].toneStack, (ToneStackComponents { 250000, 1000000, 25000, 47000, 5e-10, 2e-08, 2e-08 }));
+        EXPECT_EQ (rectified.channels[(size_t)c].toneStack,
+                   (ToneStackComponents { 250000, 1000000, 25000, 47000, 5e-10, 2e-08, 2e-08 }));
         EXPECT_EQ (rectified.channels[(size_t)c].shape, (AmpModel::Shape { 900, 18, 12, 1500, 0, 8 }));
     }
     EXPECT_EQ (rectified.channels[1].feedbackDb, 7.5);
@@ -338,7 +366,8 @@ TEST (BuiltInAmps, StageValuesStayInsideTheBuilderRangesAndNetworksSolve)
                 EXPECT_TRUE (d.sourceOhms >= 0 && d.sourceOhms <= 500e3);
                 EXPECT_TRUE (d.biasShiftAmount >= 0 && d.biasShiftAmount <= 1);
                 EXPECT_TRUE (d.cathodeBypassHz == 0 || (d.cathodeBypassHz >= 10 && d.cathodeBypassHz <= 5000));
-                EXPECT_TRUE (d.followerHeadroomVolts == 0 || (d.followerHeadroomVolts >= 5 && d.followerHeadroomVolts <= 150));
+                EXPECT_TRUE (d.followerHeadroomVolts == 0 ||
+                             (d.followerHeadroomVolts >= 5 && d.followerHeadroomVolts <= 150));
             }
             if (!channel.toneNetwork)
                 continue;
@@ -364,15 +393,15 @@ TEST (BuiltInAmps, RecordsAreReadAgainAfterTheLanguageChanges)
         ++reads;
         return std::vector<juce::String> { juce::translate ("Channel 1") };
     };
-    auto load = [&]
-    { return nq::ampsim::cachedBundledContent<juce::String> (reader); };
+    auto load = [&] { return nq::ampsim::cachedBundledContent<juce::String> (reader); };
 
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     EXPECT_EQ (load(), std::vector<juce::String> { "Channel 1" });
     EXPECT_EQ (load(), std::vector<juce::String> { "Channel 1" });
     EXPECT_EQ (reads, 1) << "one read per language";
 
-    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("language: German\n\"Channel 1\" = \"Kanal 1\"\n", false));
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings ("language: German\n\"Channel 1\" = \"Kanal 1\"\n", false));
     EXPECT_EQ (load(), std::vector<juce::String> { "Kanal 1" });
     EXPECT_EQ (reads, 2);
     juce::LocalisedStrings::setCurrentMappings (nullptr);

@@ -58,7 +58,8 @@ TEST (CircuitEdits, JsonRoundTripSkipsMalformedEntries)
     back.fromVar (juce::JSON::parse (juce::JSON::toString (edits.toVar())));
     EXPECT_EQ (back, edits);
 
-    back.fromVar (juce::JSON::parse (R"({"a": [{"id": "x", "value": 2}, {"id": "", "value": 1}, {"id": "y", "value": "3"},
+    back.fromVar (
+        juce::JSON::parse (R"({"a": [{"id": "x", "value": 2}, {"id": "", "value": 1}, {"id": "y", "value": "3"},
                                             {"value": 4}, 5, {"id": "z", "value": 1.5}],
                                        "b": {"id": "x", "value": 1}, "c": []})"));
     ASSERT_EQ (back.forModel ("a").size(), 2u);
@@ -73,7 +74,12 @@ TEST (CircuitEdits, JsonRoundTripSkipsMalformedEntries)
 TEST (Schematic, ChannelOfAPartId)
 {
     using nq::ampsim::schematic::channelOf;
-    for (auto [id, channel] : std::vector<std::pair<std::string, int>> {
-             { "ch0.v1.rp", 0 }, { "ch2.tone.c1", 2 }, { "ch12.x", 12 }, { "chx.v1", 0 }, { "ch", 0 }, { "psu.sag", -1 }, { "nfb", -1 } })
+    for (auto [id, channel] : std::vector<std::pair<std::string, int>> { { "ch0.v1.rp", 0 },
+                                                                         { "ch2.tone.c1", 2 },
+                                                                         { "ch12.x", 12 },
+                                                                         { "chx.v1", 0 },
+                                                                         { "ch", 0 },
+                                                                         { "psu.sag", -1 },
+                                                                         { "nfb", -1 } })
         EXPECT_EQ (channelOf (id), channel) << id;
 }

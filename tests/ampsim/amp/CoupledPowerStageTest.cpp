@@ -86,7 +86,8 @@ TEST (CoupledPowerStage, StartsAtItsIdlePoint)
     EXPECT_GT (vb, 1.0);
     EXPECT_LT (vb, 200.0);
     const auto& tube = amp.powerStage.tube;
-    const double cathode = PowerTubeTransfer::plateCurrent (-vb, 1e12, amp.powerStage.screenVolts, tube, {}) + PowerTubeTransfer::screenCurrent (-vb, amp.powerStage.screenVolts, tube, {});
+    const double cathode = PowerTubeTransfer::plateCurrent (-vb, 1e12, amp.powerStage.screenVolts, tube, {}) +
+                           PowerTubeTransfer::screenCurrent (-vb, amp.powerStage.screenVolts, tube, {});
     EXPECT_NEAR (cathode, 0.04, 1e-4);
     EXPECT_GT (stage.getSecondaryPeakVolts(), amp.powerStage.plateVolts);
 
@@ -301,10 +302,8 @@ TEST (CoupledPowerStage, TablesInterpolateTheirEntriesAndHoldBothEnds)
         { 0.5, 1.0, 0.0 }, // on the first entry
         { 0.75, 2.0, 4.0 }, // half way up the first step
         { 1.0, 3.0, -2.0 }, // on an inner entry: the next step's slope
-        { 1.25, 2.5, -2.0 },
-        { 1.5, 2.0, 0.0 }, // on the last entry: held
-        { 9.0, 2.0, 0.0 },
-        { std::numeric_limits<double>::quiet_NaN(), 1.0, 0.0 },
+        { 1.25, 2.5, -2.0 }, { 1.5, 2.0, 0.0 }, // on the last entry: held
+        { 9.0, 2.0, 0.0 },   { std::numeric_limits<double>::quiet_NaN(), 1.0, 0.0 },
     };
     for (const auto& c : cases)
     {
@@ -489,7 +488,8 @@ TEST (CoupledPowerStage, PlaysFiniteAndQuietAtRest)
             // A small sine comes out with the same period and a level near its full-scale share.
             float peak = 0.0f;
             for (int i = 0; i < 9600; ++i)
-                peak = std::max (peak, std::abs (stage.processSample (0.02f * std::sin (2.0f * 3.14159265f * 440.0f * i / 96000.0f))));
+                peak = std::max (peak, std::abs (stage.processSample (
+                                           0.02f * std::sin (2.0f * 3.14159265f * 440.0f * i / 96000.0f))));
             EXPECT_GT (peak, 0.0f);
             EXPECT_LT (peak, 1.0f);
 

@@ -24,7 +24,11 @@ TEST (AmpStages, ProcessingAndControlChangesAllocateNothing)
     filters::ToneStack stack;
     stack.prepare (352800.0, filters::ToneStackComponents::british());
     filters::PassiveNetwork network;
-    network.prepare (352800.0, { 3, 1, 2, { { filters::PassiveElement::capacitor, 1, 2, 0, 10e-9, -1, 0 }, { filters::PassiveElement::pot, 0, 2, 0, 1e6, 0, 1 } } });
+    network.prepare (352800.0, { 3,
+                                 1,
+                                 2,
+                                 { { filters::PassiveElement::capacitor, 1, 2, 0, 10e-9, -1, 0 },
+                                   { filters::PassiveElement::pot, 0, 2, 0, 1e6, 0, 1 } } });
     nq::ampsim::PowerStageSpec spec;
     spec.design.tubeModel = true;
     spec.design.hasPhaseInverter = true;

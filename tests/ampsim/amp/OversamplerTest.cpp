@@ -18,7 +18,8 @@ TEST (Oversampler, StageDesignFollowsTheKaiserTable)
         int delay;
         double beta;
     };
-    for (const auto& c : std::vector<Case> { { 90, 0.1, 15, 8.95926 }, { 90, 0.25, 6, 8.95926 }, { 60, 0.1, 10, 5.65326 }, { 60, 0.25, 4, 5.65326 } })
+    for (const auto& c : std::vector<Case> {
+             { 90, 0.1, 15, 8.95926 }, { 90, 0.25, 6, 8.95926 }, { 60, 0.1, 10, 5.65326 }, { 60, 0.25, 4, 5.65326 } })
     {
         Oversampler::HalfBandStage stage;
         stage.design (c.width, c.attenuation);
@@ -64,7 +65,8 @@ TEST (Oversampler, ImpulsePeaksAtTheLatencyAndDcPassesUnchanged)
         double attenuation;
         int latency;
     };
-    for (const auto& c : std::vector<Case> { { 2, 90, 30 }, { 4, 90, 36 }, { 8, 90, 39 }, { 2, 60, 20 }, { 4, 60, 24 }, { 8, 60, 26 } })
+    for (const auto& c :
+         std::vector<Case> { { 2, 90, 30 }, { 4, 90, 36 }, { 8, 90, 39 }, { 2, 60, 20 }, { 4, 60, 24 }, { 8, 60, 26 } })
     {
         SCOPED_TRACE (testing::Message() << "factor " << c.factor << ", " << c.attenuation << " dB");
         Oversampler o;
@@ -75,8 +77,7 @@ TEST (Oversampler, ImpulsePeaksAtTheLatencyAndDcPassesUnchanged)
         impulse[0] = 1.0f;
         const auto response = roundTrip (o, impulse);
         const auto peak = std::max_element (response.begin(), response.end(),
-                                            [] (float a, float b)
-                                            { return std::abs (a) < std::abs (b); });
+                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
         if (c.attenuation == 90.0 || c.factor == 2)
             EXPECT_EQ (peak - response.begin(), c.latency);
         else
@@ -106,8 +107,7 @@ TEST (Oversampler, FactorOneCopiesAndSilenceStaysSilent)
     eight.prepare (8, 16, 60.0);
     eight.reset();
     const auto silent = roundTrip (eight, std::vector<float> (64, 0.0f));
-    EXPECT_TRUE (std::all_of (silent.begin(), silent.end(), [] (float v)
-                              { return v == 0.0f; }));
+    EXPECT_TRUE (std::all_of (silent.begin(), silent.end(), [] (float v) { return v == 0.0f; }));
 }
 
 TEST (Oversampler, FirstUpsampledSampleIsTheInputDelayedByTheStageDelay)

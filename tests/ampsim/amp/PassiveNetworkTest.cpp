@@ -11,17 +11,17 @@ using nq::dsp::filters::PassiveNetwork;
 
 namespace
 {
-PassiveElement resistor (int from, int to, double ohms) { return { PassiveElement::resistor, from, to, 0, ohms, -1, 0 }; }
+PassiveElement resistor (int from, int to, double ohms)
+{
+    return { PassiveElement::resistor, from, to, 0, ohms, -1, 0 };
+}
 PassiveElement capacitor (int from, int to, double farads)
 {
     return { PassiveElement::capacitor, from, to, 0, farads, -1, 0 };
 }
 
 /** Input at node 1, output at node 2: a 10 nF coupling capacitor into 1 MOhm. */
-PassiveNetwork::Topology highPass()
-{
-    return { 3, 1, 2, { capacitor (1, 2, 10e-9), resistor (2, 0, 1e6) } };
-}
+PassiveNetwork::Topology highPass() { return { 3, 1, 2, { capacitor (1, 2, 10e-9), resistor (2, 0, 1e6) } }; }
 
 /** A ladder of k RC low-pass sections from node 1 to node k + 1, each with its corner at 1.6 kHz and
     three times the impedance of the one before, so it loads that one lightly. */
@@ -44,7 +44,8 @@ double measuredDb (PassiveNetwork& network, double sampleRate, double hz)
     double peak = 0.0;
     for (int i = 0; i < length; ++i)
     {
-        const auto y = network.processSample (static_cast<float> (std::sin (2.0 * std::numbers::pi * hz * i / sampleRate)));
+        const auto y =
+            network.processSample (static_cast<float> (std::sin (2.0 * std::numbers::pi * hz * i / sampleRate)));
         if (i > length / 2)
             peak = std::max (peak, static_cast<double> (std::abs (y)));
     }
@@ -190,7 +191,8 @@ TEST (PassiveNetworkOrders, WideRowsGiveTheSameSamplesAsOneRowAtATime)
                 wide.setControls (moved);
                 baseline.setControls (moved);
             }
-            const auto x = static_cast<float> (std::sin (0.013 * i) + 0.5 * std::sin (0.71 * i) + (i % 97 == 0 ? 1.0 : 0.0));
+            const auto x =
+                static_cast<float> (std::sin (0.013 * i) + 0.5 * std::sin (0.71 * i) + (i % 97 == 0 ? 1.0 : 0.0));
             const float a = wide.processSample (x), b = baseline.processSample (x);
             differing += a != b ? 1 : 0;
             energy += static_cast<double> (a) * a;

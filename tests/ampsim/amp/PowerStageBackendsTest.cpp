@@ -18,8 +18,7 @@ TEST (PowerStageBackends, RegistryFindsAndIgnoresDuplicates)
     EXPECT_EQ (PowerStageBackends::find ("nothing"), nullptr);
 
     const auto size = PowerStageBackends::all().size();
-    PowerStageBackends::add ({ "legacy", 1, "Another", []
-                               { return std::unique_ptr<PowerStageBackend>(); } });
+    PowerStageBackends::add ({ "legacy", 1, "Another", [] { return std::unique_ptr<PowerStageBackend>(); } });
     EXPECT_EQ (PowerStageBackends::all().size(), size);
     EXPECT_EQ (PowerStageBackends::find ("legacy")->displayName, "Classic");
 
@@ -81,8 +80,7 @@ TEST (CoupledPowerBackend, RegisteredSecondAndModelsTheSpeaker)
     EXPECT_EQ (all[1].displayName, "Coupled (experimental)");
     EXPECT_EQ (PowerStageBackends::find ("coupled"), &all[1]);
     const auto size = all.size();
-    PowerStageBackends::add ({ "coupled", 1, "Other", []
-                               { return std::unique_ptr<PowerStageBackend>(); } });
+    PowerStageBackends::add ({ "coupled", 1, "Other", [] { return std::unique_ptr<PowerStageBackend>(); } });
     EXPECT_EQ (PowerStageBackends::all().size(), size);
 
     auto backend = all[1].factory();
@@ -134,7 +132,9 @@ TEST (CoupledPowerBackend, DesignFromTheSpec)
 
     spec.tubeRectifier = false;
     spec.highQuality = true;
-    spec.speakerLoads = { { 5.0, 1e-4, 80.0, 4.0, 0.5, 16.0 }, { 6.0, 2e-4, 90.0, 5.0, 0.6, 8.0 }, { 7.0, 3e-4, 95.0, 6.0, 0.7, 4.0 } };
+    spec.speakerLoads = { { 5.0, 1e-4, 80.0, 4.0, 0.5, 16.0 },
+                          { 6.0, 2e-4, 90.0, 5.0, 0.6, 8.0 },
+                          { 7.0, 3e-4, 95.0, 6.0, 0.7, 4.0 } };
     design = CoupledPowerBackend::designFor (spec);
     EXPECT_EQ (design.supply.rectifier, RectifierType::silicon);
     ASSERT_EQ (design.loads.size(), 2u);

@@ -32,7 +32,8 @@ float peakOf (PushPullStage& stage, float amplitude, int samples = 9600)
     float peak = 0.0f;
     for (int i = 0; i < samples; ++i)
     {
-        const float y = stage.processSample (amplitude * static_cast<float> (std::sin (2.0 * std::numbers::pi * 200.0 * i / rate)));
+        const float y =
+            stage.processSample (amplitude * static_cast<float> (std::sin (2.0 * std::numbers::pi * 200.0 * i / rate)));
         EXPECT_TRUE (std::isfinite (y));
         if (i > samples / 2)
             peak = std::max (peak, std::abs (y));
@@ -48,7 +49,8 @@ TEST (PowerTubeTransfer, IdleCurrentSetsTheBiasAndBiasIsAtLeastOneVolt)
     PowerTubeTransfer transfer;
     transfer.build (design);
     EXPECT_NE (transfer.getBiasVolts(), 45.0);
-    const double idle = PowerTubeTransfer::plateCurrent (-transfer.getBiasVolts(), 450.0, 440.0, design.tube, {}) + PowerTubeTransfer::screenCurrent (-transfer.getBiasVolts(), 440.0, design.tube, {});
+    const double idle = PowerTubeTransfer::plateCurrent (-transfer.getBiasVolts(), 450.0, 440.0, design.tube, {}) +
+                        PowerTubeTransfer::screenCurrent (-transfer.getBiasVolts(), 440.0, design.tube, {});
     EXPECT_NEAR (idle, 0.04, 1e-4);
 
     design.idleAmps = 0.0;
@@ -122,10 +124,11 @@ TEST (PushPullStage, EveryOutputModelStaysBoundedAndFinite)
     auto cathodeBiased = tubeDesign (false, 0.0);
     cathodeBiased.powerStage.cathodeBias = true;
 
-    for (const auto& c : { Case { "closed loop", tubeDesign (true, 6.0) }, Case { "tube model", tubeDesign (false, 0.0) },
-                           Case { "tube model with feedback", tubeDesign (false, 6.0) }, Case { "cathode bias", cathodeBiased },
-                           Case { "feedback saturator", feedbackSaturator }, Case { "plain saturator", PushPullDesign {} },
-                           Case { "inverter without tubes", inverterWithoutTubes } })
+    for (const auto& c :
+         { Case { "closed loop", tubeDesign (true, 6.0) }, Case { "tube model", tubeDesign (false, 0.0) },
+           Case { "tube model with feedback", tubeDesign (false, 6.0) }, Case { "cathode bias", cathodeBiased },
+           Case { "feedback saturator", feedbackSaturator }, Case { "plain saturator", PushPullDesign {} },
+           Case { "inverter without tubes", inverterWithoutTubes } })
     {
         SCOPED_TRACE (c.name);
         PushPullStage stage;

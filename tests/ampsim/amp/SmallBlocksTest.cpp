@@ -22,10 +22,10 @@ TEST (DiodeClipper, ForwardVoltsOfThePresets)
         nonlinear::DiodeParameters diode;
         double volts;
     };
-    for (const auto& c : { Case { nonlinear::DiodeParameters::silicon(), 0.5838 },
-                           Case { nonlinear::DiodeParameters::germanium(), 0.2089 },
-                           Case { nonlinear::DiodeParameters::led(), 1.5833 },
-                           Case { nonlinear::DiodeParameters::mosfet(), 0.9166 } })
+    for (const auto& c :
+         { Case { nonlinear::DiodeParameters::silicon(), 0.5838 },
+           Case { nonlinear::DiodeParameters::germanium(), 0.2089 }, Case { nonlinear::DiodeParameters::led(), 1.5833 },
+           Case { nonlinear::DiodeParameters::mosfet(), 0.9166 } })
     {
         EXPECT_NEAR (nonlinear::DiodeClipper::forwardVolts (c.diode, 1), c.volts, 5e-5);
         EXPECT_NEAR (nonlinear::DiodeClipper::forwardVolts (c.diode, 2), 2 * c.volts, 1e-4);
@@ -115,7 +115,8 @@ TEST (BucketBrigadeResidue, TheClockLeaksAsASineFadingOutTowardsHalfTheRate)
         double clockHz, amplitude;
     };
     // At 1 kHz: full up to 0.4 cycles a sample, half at 0.45, none from 0.5 on.
-    for (const auto& c : { Case { 37.0, 1.0 }, Case { 130.0, 1.0 }, Case { 399.0, 1.0 }, Case { 450.0, 0.5 }, Case { 500.0, 0.0 }, Case { 700.0, 0.0 } })
+    for (const auto& c : { Case { 37.0, 1.0 }, Case { 130.0, 1.0 }, Case { 399.0, 1.0 }, Case { 450.0, 0.5 },
+                           Case { 500.0, 0.0 }, Case { 700.0, 0.0 } })
     {
         delay::BucketBrigadeResidue residue;
         residue.prepare (1000.0, 0.0, 0.25);
@@ -123,7 +124,8 @@ TEST (BucketBrigadeResidue, TheClockLeaksAsASineFadingOutTowardsHalfTheRate)
         for (int n = 1; n <= 2000; ++n)
         {
             const double turn = std::fmod (n * ticks, 1.0);
-            ASSERT_NEAR (residue.next (c.clockHz), 0.25 * c.amplitude * std::sin (2.0 * std::numbers::pi * turn), 1.0e-9)
+            ASSERT_NEAR (residue.next (c.clockHz), 0.25 * c.amplitude * std::sin (2.0 * std::numbers::pi * turn),
+                         1.0e-9)
                 << c.clockHz << " Hz, sample " << n;
         }
     }
@@ -136,8 +138,9 @@ TEST (BucketBrigadeResidue, ARunGivesWhatSampleBySampleGivesToTheBit)
     // one, and both run on alike afterwards.
     std::vector<double> clockHz;
     for (int n = 0; n < 3000; ++n)
-        clockHz.push_back (n % 97 == 5 ? -20.0 : n % 89 == 7 ? std::nan ("")
-                                                             : 600.0 * std::sin (std::numbers::pi * n / 1500.0));
+        clockHz.push_back (n % 97 == 5   ? -20.0
+                           : n % 89 == 7 ? std::nan ("")
+                                         : 600.0 * std::sin (std::numbers::pi * n / 1500.0));
     for (const std::size_t run : { std::size_t { 1 }, std::size_t { 5 }, std::size_t { 16 }, std::size_t { 37 } })
     {
         delay::BucketBrigadeResidue bySample, byRun;
@@ -150,7 +153,8 @@ TEST (BucketBrigadeResidue, ARunGivesWhatSampleBySampleGivesToTheBit)
             byRun.next (std::span { clockHz }.subspan (at, n), std::span { out }.subspan (at, n));
         }
         for (std::size_t i = 0; i < clockHz.size(); ++i)
-            ASSERT_EQ (std::bit_cast<std::uint64_t> (out[i]), std::bit_cast<std::uint64_t> (bySample.next (clockHz[i]))) << "runs of " << run << ", sample " << i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (out[i]), std::bit_cast<std::uint64_t> (bySample.next (clockHz[i])))
+                << "runs of " << run << ", sample " << i;
         ASSERT_EQ (byRun.next (250.0), bySample.next (250.0)) << "runs of " << run;
     }
 }
@@ -176,8 +180,7 @@ TEST (BucketBrigade, OutputsAheadAndInputsBehindGiveWhatProcessGives)
     // the bit. A run that would tick as often as the ring has buckets is refused and, moving nothing,
     // goes through process.
     constexpr std::size_t samples = 600;
-    const auto clockAt = [] (std::size_t i)
-    { return 1500.0 + 1500.0 * std::sin (0.05 * static_cast<double> (i)); };
+    const auto clockAt = [] (std::size_t i) { return 1500.0 + 1500.0 * std::sin (0.05 * static_cast<double> (i)); };
     const auto inputFor = [] (std::size_t i, double lastOut)
     { return 4.5 + 3.0 * std::sin (0.3 * static_cast<double> (i)) + 0.9 * (lastOut - 4.5); };
     const auto prepared = []

@@ -34,7 +34,8 @@ double sineGainDb (TriodeStage& stage, double hz, double amplitude)
     double peak = 0.0;
     for (int i = 0; i < length; ++i)
     {
-        const float y = stage.processSample (static_cast<float> (amplitude * std::sin (2.0 * std::numbers::pi * hz * i / rate)));
+        const float y =
+            stage.processSample (static_cast<float> (amplitude * std::sin (2.0 * std::numbers::pi * hz * i / rate)));
         if (i > length / 2)
             peak = std::max (peak, static_cast<double> (std::abs (y)));
     }
@@ -73,8 +74,8 @@ TEST (TriodeStage, CathodeBypassModels)
         double bypassHz, bypassFarads;
         bool shelf, dynamic;
     };
-    for (const auto& c : { Case { 0.0, 0.0, false, false }, Case { 30.0, 22e-6, true, false }, Case { 0.0, 22e-6, false, true },
-                           Case { 30.0, 0.0, true, false } })
+    for (const auto& c : { Case { 0.0, 0.0, false, false }, Case { 30.0, 22e-6, true, false },
+                           Case { 0.0, 22e-6, false, true }, Case { 30.0, 0.0, true, false } })
     {
         auto design = preampStage();
         design.cathodeBypassed = true;
@@ -89,7 +90,8 @@ TEST (TriodeStage, CathodeBypassModels)
         {
             // The fixed cathode follows (Ig + Ip) Rk per sample.
             const float y = stage.processSample (0.0f);
-            const double plateAmps = (design.supplyVolts - (stage.getQuiescentPlateVolts() + y)) / design.plateResistorOhms;
+            const double plateAmps =
+                (design.supplyVolts - (stage.getQuiescentPlateVolts() + y)) / design.plateResistorOhms;
             EXPECT_NEAR (stage.getCathodeVolts(), plateAmps * design.cathodeResistorOhms, 1e-3);
         }
     }
@@ -265,12 +267,9 @@ TEST (TriodeStage, EveryConductingSampleBalancesTheGridNode)
         double (*volts) (int i);
     };
     const Drive drives[] = {
-        { "sine", [] (int i)
-          { return 20.0 * std::sin (2.0 * std::numbers::pi * 200.0 * i / rate); } },
-        { "square", [] (int i)
-          { return (i / 400) % 2 == 0 ? 30.0 : -30.0; } },
-        { "staircase", [] (int i)
-          { return -10.0 + 4.0 * ((i / 150) % 12); } },
+        { "sine", [] (int i) { return 20.0 * std::sin (2.0 * std::numbers::pi * 200.0 * i / rate); } },
+        { "square", [] (int i) { return (i / 400) % 2 == 0 ? 30.0 : -30.0; } },
+        { "staircase", [] (int i) { return -10.0 + 4.0 * ((i / 150) % 12); } },
     };
     auto design = preampStage();
     design.inputCouplingHz = 0.0; // the grid then sees the input through the divider alone
@@ -327,7 +326,8 @@ std::vector<float> solveTone (double volts)
 {
     std::vector<float> out (static_cast<std::size_t> (rate * 0.03));
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<float> (volts * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> (i) / rate));
+        out[i] =
+            static_cast<float> (volts * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> (i) / rate));
     return out;
 }
 

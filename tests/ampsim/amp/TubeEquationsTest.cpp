@@ -21,7 +21,8 @@ TEST (TubeSet, ReproducibleAndEmptyForNoTubes)
     ASSERT_EQ (a.size(), 4u);
 
     // Spreads scale with the matching; every draw is clamped to 2.5 standard deviations.
-    for (auto [matching, bias] : { std::pair { TubeMatching::matched, 0.3 }, std::pair { TubeMatching::unmatched, 3.0 } })
+    for (auto [matching, bias] :
+         { std::pair { TubeMatching::matched, 0.3 }, std::pair { TubeMatching::unmatched, 3.0 } })
         for (const auto& tube : makeTubeSet (7, 64, matching))
             EXPECT_LE (std::abs (tube.biasOffsetVolts), 2.5 * bias + 1e-12);
     // The first tube of a set does not depend on how many follow.

@@ -10,8 +10,9 @@ namespace
 {
 bool saveArtworkSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("snapshots");
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getChildFile ("snapshots");
     if (!folder.createDirectory())
         return false;
     // A grey backdrop so that transparent pictures are readable.
@@ -69,7 +70,8 @@ TEST (ArtworkSnapshot, GeneratedAssetsAreWrittenForViewing)
             for (int x = 0; x < image.getWidth() && !differs; x += 3)
                 differs = image.getPixelAt (x, y) != empty.getPixelAt (x, y);
         EXPECT_TRUE (differs) << id;
-        EXPECT_TRUE (saveArtworkSnapshot (image, juce::String (id).replaceCharacter ('/', '_') + (*state ? "-" : "") + state));
+        EXPECT_TRUE (
+            saveArtworkSnapshot (image, juce::String (id).replaceCharacter ('/', '_') + (*state ? "-" : "") + state));
     }
 
     // A pedal face with its planned guide, for the painter's view.

@@ -11,10 +11,7 @@ namespace nq::ampsim
 namespace
 {
 // The table beside this source: one line per asset and state, "<id> <state or -> <svg hash> <pixel hash>".
-juce::File hashTable()
-{
-    return juce::File (NQ_ARTWORK_TEST_DIR).getChildFile ("asset_hashes.txt");
-}
+juce::File hashTable() { return juce::File (NQ_ARTWORK_TEST_DIR).getChildFile ("asset_hashes.txt"); }
 
 juce::String pixelHash (const juce::Image& image)
 {
@@ -41,7 +38,9 @@ juce::StringArray currentHashes()
         for (const auto& state : states)
         {
             const auto svg = createAssetVector (store, id, state);
-            lines.add (id + " " + (state.isEmpty() ? juce::String ("-") : state) + " " + juce::String::toHexString (toSvgText (*svg).hashCode64()) + " " + pixelHash (store.getArtwork (id, state)));
+            lines.add (id + " " + (state.isEmpty() ? juce::String ("-") : state) + " " +
+                       juce::String::toHexString (toSvgText (*svg).hashCode64()) + " " +
+                       pixelHash (store.getArtwork (id, state)));
         }
     }
     return lines;
@@ -66,7 +65,9 @@ TEST (AssetHashes, GeneratedPicturesMatchTheRecordedTable)
     juce::StringArray changed;
     for (const auto& line : lines)
         if (!recorded.contains (line))
-            changed.add (line.upToFirstOccurrenceOf (" ", false, false) + " (" + line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false) + ")");
+            changed.add (line.upToFirstOccurrenceOf (" ", false, false) + " (" +
+                         line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false) +
+                         ")");
     EXPECT_EQ (recorded.size(), lines.size());
     EXPECT_TRUE (changed.isEmpty()) << "changed: " << changed.joinIntoString (", ").toStdString();
 }

@@ -62,7 +62,8 @@ juce::MemoryBlock hugeDeclaredPng()
     const std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     out.write (signature, sizeof (signature));
     const std::uint32_t side = 60000;
-    std::vector<std::uint8_t> header { (std::uint8_t) (side >> 24), (std::uint8_t) (side >> 16), (std::uint8_t) (side >> 8), (std::uint8_t)side };
+    std::vector<std::uint8_t> header { (std::uint8_t) (side >> 24), (std::uint8_t) (side >> 16),
+                                       (std::uint8_t) (side >> 8), (std::uint8_t)side };
     header.insert (header.end(), header.begin(), header.end());
     header.insert (header.end(), { 8, 6, 0, 0, 0 });
     appendChunk (out, "IHDR", header);
@@ -101,10 +102,7 @@ juce::MemoryBlock halfJpeg()
     return bytes;
 }
 
-juce::MemoryBlock text()
-{
-    return juce::MemoryBlock ("not an image at all\n", 20);
-}
+juce::MemoryBlock text() { return juce::MemoryBlock ("not an image at all\n", 20); }
 } // namespace
 
 TEST (AssetImageFiles, UnsetEmptyOrMissingFolderFindsNothing)
@@ -129,7 +127,8 @@ TEST (AssetImageFiles, PaintedPngInTheFolderIsHandedOnUnchanged)
     EXPECT_EQ (loadImageFile (knobFile), png);
     // Only a plain child of the folder is looked at.
     ASSERT_TRUE (folder.get().getChildFile ("sub").createDirectory());
-    ASSERT_TRUE (folder.get().getChildFile ("sub").getChildFile (knobFile).replaceWithData (png.getData(), png.getSize()));
+    ASSERT_TRUE (
+        folder.get().getChildFile ("sub").getChildFile (knobFile).replaceWithData (png.getData(), png.getSize()));
     EXPECT_TRUE (loadImageFile ("sub/" + knobFile).isEmpty());
     EXPECT_TRUE (loadImageFile ("../" + folder.get().getFileName() + "/" + knobFile).isEmpty());
 }

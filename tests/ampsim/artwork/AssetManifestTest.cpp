@@ -18,10 +18,7 @@ juce::var resourceJson (const char* name)
     return data != nullptr ? juce::JSON::parse (juce::String::fromUTF8 (data, size)) : juce::var();
 }
 
-juce::String nameOf (const juce::String& id)
-{
-    return id.fromFirstOccurrenceOf ("/", false, false);
-}
+juce::String nameOf (const juce::String& id) { return id.fromFirstOccurrenceOf ("/", false, false); }
 } // namespace
 
 TEST (AssetManifest, KindsHaveTheirSizesFlagsAndStates)
@@ -141,11 +138,8 @@ TEST (AssetManifest, StylesAreWellFormedAndRepeatedByTilesBacksAndShadows)
     }
 
     const std::pair<const char*, const char*> repeats[] = {
-        { "amp-thumb/", "amp-face/" },
-        { "amp-back/", "amp-face/" },
-        { "cab-thumb/", "cab-face/" },
-        { "knob-shadow/", "knob/" },
-        { "pedal-thumb/", "pedal-face/" },
+        { "amp-thumb/", "amp-face/" }, { "amp-back/", "amp-face/" },      { "cab-thumb/", "cab-face/" },
+        { "knob-shadow/", "knob/" },   { "pedal-thumb/", "pedal-face/" },
     };
     for (const auto& [copy, face] : repeats)
         for (const auto& id : store.getAssetIds())
@@ -166,7 +160,8 @@ TEST (AssetManifest, EveryAmpAndCabinetHasItsPictures)
     {
         for (const auto* kind : { "amp-face/", "amp-thumb/", "amp-back/" })
             EXPECT_TRUE (store.contains (kind + model.toString())) << model.toString();
-        const auto record = resourceJson ((("amps_" + model.toString().replaceCharacter ('-', '_')) + "_json").toRawUTF8());
+        const auto record =
+            resourceJson ((("amps_" + model.toString().replaceCharacter ('-', '_')) + "_json").toRawUTF8());
         for (const auto* control : { "knob", "lamp", "switch" })
             if (const auto asset = record["face"][control].toString(); asset.isNotEmpty())
             {

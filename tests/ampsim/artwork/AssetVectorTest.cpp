@@ -11,10 +11,7 @@ namespace
 using artworktest::elementsWith;
 using plugins::ui::FaceControl;
 
-std::unique_ptr<juce::XmlElement> reparsed (const juce::XmlElement& svg)
-{
-    return juce::parseXML (toSvgText (svg));
-}
+std::unique_ptr<juce::XmlElement> reparsed (const juce::XmlElement& svg) { return juce::parseXML (toSvgText (svg)); }
 
 const RigAssetStore& store()
 {

@@ -12,7 +12,8 @@ using artworktest::elementsNamed;
 
 Style styleOf (const char* colour, const char* accent, const char* form)
 {
-    return readStyle (juce::JSON::parse (juce::String ("{\"style\": {\"colour\": \"") + colour + "\", \"accent\": \"" + accent + "\", \"form\": \"" + form + "\"}}"));
+    return readStyle (juce::JSON::parse (juce::String ("{\"style\": {\"colour\": \"") + colour + "\", \"accent\": \"" +
+                                         accent + "\", \"form\": \"" + form + "\"}}"));
 }
 
 template <typename Draw>
@@ -29,21 +30,16 @@ juce::String pointerOf (const Style& style)
     Document doc (64, 64);
     drawKnob (doc, style);
     const auto lines = elementsNamed (*doc.body, "line");
-    return lines.empty() ? juce::String() : lines.back()->getStringAttribute ("y1") + ".." + lines.back()->getStringAttribute ("y2");
+    return lines.empty() ? juce::String()
+                         : lines.back()->getStringAttribute ("y1") + ".." + lines.back()->getStringAttribute ("y2");
 }
 } // namespace
 
 TEST (ControlArtwork, KnobFormsPickTheirCaps)
 {
     const std::pair<const char*, const char*> forms[] = {
-        { "chicken", "8..38" },
-        { "skirt", "15..26" },
-        { "ribbed", "6..28" },
-        { "machined", "6..18" },
-        { "dome", "6..18" },
-        { "pointer", "7..32" },
-        { "", "7..32" },
-        { "Chicken", "7..32" },
+        { "chicken", "8..38" }, { "skirt", "15..26" },  { "ribbed", "6..28" }, { "machined", "6..18" },
+        { "dome", "6..18" },    { "pointer", "7..32" }, { "", "7..32" },       { "Chicken", "7..32" },
     };
     for (const auto& [form, pointer] : forms)
         EXPECT_EQ (pointerOf (styleOf ("#161616", "#f2f2f2", form)), pointer) << form;
@@ -66,8 +62,7 @@ TEST (ControlArtwork, OnlyADarkDomeGetsALightTop)
 
 TEST (ControlArtwork, EveryKnobShadowIsTheSame)
 {
-    const auto shadow = drawn (64, 64, [] (Document& d)
-                               { drawKnobShadow (d); });
+    const auto shadow = drawn (64, 64, [] (Document& d) { drawKnobShadow (d); });
     Document doc (64, 64);
     drawKnobShadow (doc);
     const auto discs = elementsNamed (*doc.body, "circle");
@@ -75,32 +70,28 @@ TEST (ControlArtwork, EveryKnobShadowIsTheSame)
     EXPECT_EQ (discs.front()->getStringAttribute ("r"), "30");
     EXPECT_EQ (discs.back()->getStringAttribute ("r"), "20");
     EXPECT_EQ (discs.front()->getStringAttribute ("cx"), "35");
-    EXPECT_EQ (shadow, drawn (64, 64, [] (Document& d)
-                              { drawKnobShadow (d); }));
+    EXPECT_EQ (shadow, drawn (64, 64, [] (Document& d) { drawKnobShadow (d); }));
 }
 
 TEST (ControlArtwork, StatesAreMatchedExactly)
 {
     const auto lamp = styleOf ("#e5352b", "#ffffff", "jewel");
     const auto lampIn = [&] (const char* state)
-    { return drawn (32, 32, [&] (Document& d)
-                    { drawLamp (d, lamp, state); }); };
+    { return drawn (32, 32, [&] (Document& d) { drawLamp (d, lamp, state); }); };
     EXPECT_EQ (lampIn (""), lampIn ("off"));
     EXPECT_EQ (lampIn ("ON"), lampIn ("off"));
     EXPECT_NE (lampIn ("on"), lampIn ("off"));
 
     const auto toggle = styleOf ("#c9ccd0", "#ffffff", "toggle");
     const auto switchIn = [&] (const char* state)
-    { return drawn (24, 40, [&] (Document& d)
-                    { drawSwitch (d, toggle, state); }); };
+    { return drawn (24, 40, [&] (Document& d) { drawSwitch (d, toggle, state); }); };
     EXPECT_EQ (switchIn ("Down"), switchIn ("up"));
     EXPECT_EQ (switchIn ("bogus"), switchIn (""));
     EXPECT_NE (switchIn ("down"), switchIn ("up"));
 
     const auto foot = styleOf ("#c9ccd0", "#ffffff", "");
     const auto footIn = [&] (const char* state)
-    { return drawn (56, 56, [&] (Document& d)
-                    { drawFootswitch (d, foot, state); }); };
+    { return drawn (56, 56, [&] (Document& d) { drawFootswitch (d, foot, state); }); };
     EXPECT_EQ (footIn ("DOWN"), footIn ("up"));
     EXPECT_NE (footIn ("down"), footIn ("up"));
 }

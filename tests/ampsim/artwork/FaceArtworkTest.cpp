@@ -11,10 +11,7 @@ namespace
 using artworktest::elementsNamed;
 using artworktest::elementsWith;
 
-Style styleFrom (const juce::String& json)
-{
-    return readStyle (juce::JSON::parse ("{\"style\": " + json + "}"));
-}
+Style styleFrom (const juce::String& json) { return readStyle (juce::JSON::parse ("{\"style\": " + json + "}")); }
 
 // The body rectangle of a pedal face is the first rect at (6, 6).
 juce::String bodyCorner (const juce::String& kind, float w, float h, const Style& style)
@@ -32,7 +29,10 @@ size_t rectsIn (const juce::XmlElement& body, float top, float bottom)
 {
     size_t n = 0;
     for (const auto* e : elementsNamed (body, "rect"))
-        n += e->getDoubleAttribute ("y") >= top && e->getDoubleAttribute ("y") < bottom && e->getDoubleAttribute ("height") < 20 ? 1 : 0;
+        n += e->getDoubleAttribute ("y") >= top && e->getDoubleAttribute ("y") < bottom &&
+                     e->getDoubleAttribute ("height") < 20
+                 ? 1
+                 : 0;
     return n;
 }
 } // namespace

@@ -37,10 +37,7 @@ bool sameValue (float a, float b) { return a == b || (std::isnan (a) && std::isn
 class FaceBinding : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (nq::test::xDisplayAvailable());
-    }
+    void SetUp() override { ASSERT_TRUE (nq::test::xDisplayAvailable()); }
 
     artworktest::AssetFolderVariable noPaintings { nullptr };
     AmpSimProcessor processor;
@@ -55,8 +52,8 @@ protected:
         DeviceFaceView view (tree(), store, face);
         view.setSize (width, view.getHeightForWidth (width));
 
-        const auto withParameter = std::count_if (face.controls.begin(), face.controls.end(), [] (const auto& c)
-                                                  { return c.parameterId.isNotEmpty(); });
+        const auto withParameter = std::count_if (face.controls.begin(), face.controls.end(),
+                                                  [] (const auto& c) { return c.parameterId.isNotEmpty(); });
         EXPECT_EQ (view.getParts().size(), face.controls.size()) << face.assetId;
         EXPECT_EQ (view.getNumBoundControls(), (int)withParameter) << face.assetId;
 
@@ -107,8 +104,8 @@ protected:
             for (const auto& [id, value] : after)
                 if (id != c.parameterId && !sameValue (value, before[id]))
                     othersMoved.add (id);
-            EXPECT_TRUE (othersMoved.isEmpty()) << "only the control's own parameter moves: "
-                                                << othersMoved.joinIntoString (", ");
+            EXPECT_TRUE (othersMoved.isEmpty())
+                << "only the control's own parameter moves: " << othersMoved.joinIntoString (", ");
         }
 
         return image;

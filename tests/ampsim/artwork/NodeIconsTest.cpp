@@ -54,7 +54,8 @@ TEST (NodeIcons, TriodeGlassesAndBoards)
     EXPECT_EQ (glassOf ("triode-12at7"), "#b8d8f8");
     EXPECT_EQ (glassOf ("triode-5751"), "#d8e8f0");
 
-    EXPECT_EQ (potCentres ("tone-stack"), (std::vector<juce::String> { vectors::num (8 + 40.0f / 3), "48", vectors::num (8 + 200.0f / 3) }));
+    EXPECT_EQ (potCentres ("tone-stack"),
+               (std::vector<juce::String> { vectors::num (8 + 40.0f / 3), "48", vectors::num (8 + 200.0f / 3) }));
     EXPECT_EQ (potCentres ("tone-stack-kelby"), (std::vector<juce::String> { "28", "68" }));
     // The tone filter is a board, the other filters a screen with their curve.
     EXPECT_EQ (potCentres ("node-icon/fx/filter-tone"), (std::vector<juce::String> { "28", "68" }));
@@ -65,7 +66,8 @@ TEST (NodeIcons, TriodeGlassesAndBoards)
 
 TEST (NodeIcons, IconsWithTheirOwnElements)
 {
-    for (const auto* name : { "input", "speaker-load", "pitch-shift", "reverb-fdn", "mixer", "diode-led", "transistor-ge" })
+    for (const auto* name :
+         { "input", "speaker-load", "pitch-shift", "reverb-fdn", "mixer", "diode-led", "transistor-ge" })
     {
         const auto tree = iconTree (name);
         EXPECT_GT (tree->getChildByAttribute ("id", "body")->getNumChildElements(), 0) << name;

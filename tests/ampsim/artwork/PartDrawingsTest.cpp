@@ -41,10 +41,8 @@ TEST (PartDrawings, TubeGlassAndBaseFollowTheShape)
     };
     // cx 48, base 80, width 40 (hw 20), height 60.
     const Case cases[] = {
-        { "coke", "M32 80 L32 56", 0, true },
-        { "shoulder", "M28 80 L28 47", 0, true },
-        { "noval", "M28 80 L28 40", 5, false },
-        { "straight", "M28 80 L28 40", 0, true },
+        { "coke", "M32 80 L32 56", 0, true },   { "shoulder", "M28 80 L28 47", 0, true },
+        { "noval", "M28 80 L28 40", 5, false }, { "straight", "M28 80 L28 40", 0, true },
         { "Noval", "M28 80 L28 40", 0, true },
     };
     for (const auto& c : cases)
@@ -53,7 +51,8 @@ TEST (PartDrawings, TubeGlassAndBaseFollowTheShape)
         Parts (doc.bodyCanvas(), ink).tube (48, 80, 40, 60, c.shape, juce::Colour (0xffd8e8ff));
         const auto paths = elementsNamed (*doc.body, "path");
         ASSERT_EQ (paths.size(), 2u) << c.shape;
-        EXPECT_TRUE (paths[0]->getStringAttribute ("d").startsWith (c.start)) << c.shape << ": " << paths[0]->getStringAttribute ("d");
+        EXPECT_TRUE (paths[0]->getStringAttribute ("d").startsWith (c.start))
+            << c.shape << ": " << paths[0]->getStringAttribute ("d");
         EXPECT_EQ (paths[0]->getStringAttribute ("d"), paths[1]->getStringAttribute ("d"));
         EXPECT_EQ (elementsNamed (*doc.body, "line").size(), c.pins) << c.shape;
         EXPECT_EQ (elementsNamed (*doc.body, "rect").size(), c.socket ? 3u : 2u) << c.shape;

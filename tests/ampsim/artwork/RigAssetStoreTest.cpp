@@ -32,7 +32,8 @@ juce::MemoryBlock pngOf (const juce::Image& image)
 bool isGenerated (const RigAssetStore& store, const juce::String& id)
 {
     const auto artwork = store.getArtwork (id, {});
-    return !store.hasImage (id, {}) && artwork.isValid() && artwork.getWidth() == 2 * store.logicalSize (id).x && artwork.getHeight() == 2 * store.logicalSize (id).y;
+    return !store.hasImage (id, {}) && artwork.isValid() && artwork.getWidth() == 2 * store.logicalSize (id).x &&
+           artwork.getHeight() == 2 * store.logicalSize (id).y;
 }
 } // namespace
 
@@ -52,7 +53,8 @@ TEST (RigAssetStore, APaintedFileReplacesTheGeneratedKnob)
 {
     nq::test::ScratchFolder folder ("assets");
     const auto png = pngOf (paintedKnob());
-    ASSERT_TRUE ((folder / RigAssetStore::fileNameFor (chickenHead, "")).replaceWithData (png.getData(), png.getSize()));
+    ASSERT_TRUE (
+        (folder / RigAssetStore::fileNameFor (chickenHead, "")).replaceWithData (png.getData(), png.getSize()));
     AssetFolderVariable variable (folder.get().getFullPathName().toRawUTF8());
 
     RigAssetStore store;

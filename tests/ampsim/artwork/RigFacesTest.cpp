@@ -64,7 +64,8 @@ TEST (AmpFace, OneChannelWithEveryToneControlShowsSevenKnobsAndTheUnboundPilotLa
     const auto face = ampFace (model, "amp2");
 
     std::vector<Spot> expected;
-    const char* names[] = { "amp2.gain", "amp2.bass", "amp2.mid", "amp2.treble", "amp2.presence", "amp2.resonance", "amp2.master" };
+    const char* names[] = { "amp2.gain",     "amp2.bass",      "amp2.mid",   "amp2.treble",
+                            "amp2.presence", "amp2.resonance", "amp2.master" };
     for (int i = 0; i < 7; ++i)
         expected.push_back ({ Kind::knob, names[i], 300.0f + 850.0f / 14 + (float)i * 850.0f / 7, 170.0f, 80.0f });
     expected.push_back ({ Kind::lamp, "", 1170.0f, 170.0f, 32.0f });
@@ -92,8 +93,8 @@ TEST (AmpFace, EverySwitchJoinsTheRowInItsPlaceAndTheChannelNamesAreTranslated)
     model.channels[2].brightSwitchable = true;
     model.controls = { true, false, true, false, false, true, true };
 
-    juce::LocalisedStrings::setCurrentMappings (
-        new juce::LocalisedStrings ("language: German\n\"Channel 1\" = \"Kanal 1\"\n\"Channel 3\" = \"Kanal 3\"\n", false));
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: German\n\"Channel 1\" = \"Kanal 1\"\n\"Channel 3\" = \"Kanal 3\"\n", false));
     const auto face = ampFace (model, "amp");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 
@@ -253,12 +254,41 @@ TEST_F (PedalFace, GridsFollowTheFaceWidthAndDropWhatDoesNotFit)
         float width;
     };
     const Case cases[] = {
-        { "overdrive", 3, { { Kind::knob, "p.k0", 40, 80, 60 }, { Kind::knob, "p.k1", 100, 80, 60 }, { Kind::knob, "p.k2", 160, 80, 60 } }, 200 },
+        { "overdrive",
+          3,
+          { { Kind::knob, "p.k0", 40, 80, 60 },
+            { Kind::knob, "p.k1", 100, 80, 60 },
+            { Kind::knob, "p.k2", 160, 80, 60 } },
+          200 },
         { "overdrive", 1, { { Kind::knob, "p.k0", 100, 80, 60 } }, 200 },
         { "overdrive", 0, {}, 200 },
-        { "overdrive", 7, { { Kind::knob, "p.k0", 40, 48, 46 }, { Kind::knob, "p.k1", 100, 48, 46 }, { Kind::knob, "p.k2", 160, 48, 46 }, { Kind::knob, "p.k3", 40, 116, 46 }, { Kind::knob, "p.k4", 100, 116, 46 }, { Kind::knob, "p.k5", 160, 116, 46 } }, 200 },
-        { "delay", 4, { { Kind::knob, "p.k0", 45, 80, 60 }, { Kind::knob, "p.k1", 115, 80, 60 }, { Kind::knob, "p.k2", 185, 80, 60 }, { Kind::knob, "p.k3", 255, 80, 60 } }, 300 },
-        { "delay", 9, { { Kind::knob, "p.k0", 45, 48, 46 }, { Kind::knob, "p.k1", 115, 48, 46 }, { Kind::knob, "p.k2", 185, 48, 46 }, { Kind::knob, "p.k3", 255, 48, 46 }, { Kind::knob, "p.k4", 45, 116, 46 }, { Kind::knob, "p.k5", 115, 116, 46 }, { Kind::knob, "p.k6", 185, 116, 46 }, { Kind::knob, "p.k7", 255, 116, 46 } }, 300 },
+        { "overdrive",
+          7,
+          { { Kind::knob, "p.k0", 40, 48, 46 },
+            { Kind::knob, "p.k1", 100, 48, 46 },
+            { Kind::knob, "p.k2", 160, 48, 46 },
+            { Kind::knob, "p.k3", 40, 116, 46 },
+            { Kind::knob, "p.k4", 100, 116, 46 },
+            { Kind::knob, "p.k5", 160, 116, 46 } },
+          200 },
+        { "delay",
+          4,
+          { { Kind::knob, "p.k0", 45, 80, 60 },
+            { Kind::knob, "p.k1", 115, 80, 60 },
+            { Kind::knob, "p.k2", 185, 80, 60 },
+            { Kind::knob, "p.k3", 255, 80, 60 } },
+          300 },
+        { "delay",
+          9,
+          { { Kind::knob, "p.k0", 45, 48, 46 },
+            { Kind::knob, "p.k1", 115, 48, 46 },
+            { Kind::knob, "p.k2", 185, 48, 46 },
+            { Kind::knob, "p.k3", 255, 48, 46 },
+            { Kind::knob, "p.k4", 45, 116, 46 },
+            { Kind::knob, "p.k5", 115, 116, 46 },
+            { Kind::knob, "p.k6", 185, 116, 46 },
+            { Kind::knob, "p.k7", 255, 116, 46 } },
+          300 },
     };
     for (const auto& c : cases)
     {
@@ -278,8 +308,7 @@ TEST_F (PedalFace, OnlyParameterControlsOfTheTreeBecomeCandidatesAndChoicesAreSe
     panel.sections.resize (1);
     auto& controls = panel.sections[0].controls;
     controls.push_back (panelControl ("p.k0", "Drive"));
-    controls.push_back (ui::reductionMeter ([]
-                                            { return 0.0f; }));
+    controls.push_back (ui::reductionMeter ([] { return 0.0f; }));
     controls.push_back (panelControl ("", "No parameter"));
     controls.push_back (panelControl ("p.missing", "Missing"));
     auto display = panelControl ("p.k5", "Display");
@@ -297,11 +326,14 @@ TEST_F (PedalFace, OnlyParameterControlsOfTheTreeBecomeCandidatesAndChoicesAreSe
     EXPECT_EQ (face.controls[1].assetId, "switch/toggle-chrome");
     EXPECT_EQ (face.controls[1].label, "Voice");
 
-    const auto twoRows = faceOf ("overdrive", []
-                                 {
-        auto p = knobPanel (4);
-        p.sections[1].controls.insert (p.sections[1].controls.begin(), panelControl ("p.choice", "Voice"));
-        return p; }());
+    const auto twoRows =
+        faceOf ("overdrive",
+                []
+                {
+                    auto p = knobPanel (4);
+                    p.sections[1].controls.insert (p.sections[1].controls.begin(), panelControl ("p.choice", "Voice"));
+                    return p;
+                }());
     ASSERT_GE (twoRows.controls.size(), 4u);
     EXPECT_EQ (twoRows.controls[3].kind, Kind::selector);
     EXPECT_FLOAT_EQ (twoRows.controls[3].size, 20.0f) << "selectors keep their size in two rows";
@@ -338,7 +370,8 @@ TEST_F (PedalFace, TheFaceComesFromTheModuleThenItsKindThenItsIdAndAMissingOneGi
     PanelModule unnamed ("", "gate", knobPanel (2));
     EXPECT_EQ (pedalFace (store, unnamed, parameters.state).assetId, "pedal-face/gate");
 
-    for (const auto& [kind, faceId] : { std::pair { "no-such-pedal", "" }, { "overdrive", "pedal-face/no-such-face" }, { "knob", "" } })
+    for (const auto& [kind, faceId] :
+         { std::pair { "no-such-pedal", "" }, { "overdrive", "pedal-face/no-such-face" }, { "knob", "" } })
     {
         SCOPED_TRACE (juce::String (kind) + " " + faceId);
         const auto face = faceOf (kind, knobPanel (3), faceId);

@@ -12,7 +12,8 @@ using artworktest::elementsNamed;
 
 Style tileStyle (const char* pattern)
 {
-    return readStyle (juce::JSON::parse (juce::String (R"({"style": {"colour": "#1c1c1c", "accent": "#c8b89a", "pattern": ")") + pattern + "\"}}"));
+    return readStyle (juce::JSON::parse (
+        juce::String (R"({"style": {"colour": "#1c1c1c", "accent": "#c8b89a", "pattern": ")") + pattern + "\"}}"));
 }
 
 std::unique_ptr<juce::XmlElement> texture (const char* id, const char* pattern, float width = 512)
@@ -32,8 +33,10 @@ std::unique_ptr<juce::XmlElement> background (const char* pattern, float width =
 
 TEST (TileArtwork, TexturesAreSeamlessAndSeededById)
 {
-    EXPECT_EQ (toSvgText (*texture ("texture/tolex-black", "tolex")), toSvgText (*texture ("texture/tolex-black", "tolex")));
-    EXPECT_NE (toSvgText (*texture ("texture/tolex-black", "tolex")), toSvgText (*texture ("texture/tolex-cream", "tolex")));
+    EXPECT_EQ (toSvgText (*texture ("texture/tolex-black", "tolex")),
+               toSvgText (*texture ("texture/tolex-black", "tolex")));
+    EXPECT_NE (toSvgText (*texture ("texture/tolex-black", "tolex")),
+               toSvgText (*texture ("texture/tolex-cream", "tolex")));
 
     // Every dot that reaches an edge is repeated one tile away, so the copies differ by 512.
     const auto tolex = texture ("texture/tolex-black", "tolex");
@@ -43,13 +46,13 @@ TEST (TileArtwork, TexturesAreSeamlessAndSeededById)
     for (const auto* dot : dots)
     {
         const auto x = dot->getDoubleAttribute ("cx");
-        const auto shift = x > 0 && x < 3 ? 512.0 : x > 509 && x < 512 ? -512.0
-                                                                       : 0.0;
+        const auto shift = x > 0 && x < 3 ? 512.0 : x > 509 && x < 512 ? -512.0 : 0.0;
         if (shift == 0.0)
             continue;
         ++nearEdge;
         for (const auto* other : dots)
-            if (std::abs (other->getDoubleAttribute ("cx") - (x + shift)) < 0.02 && other->getStringAttribute ("cy") == dot->getStringAttribute ("cy"))
+            if (std::abs (other->getDoubleAttribute ("cx") - (x + shift)) < 0.02 &&
+                other->getStringAttribute ("cy") == dot->getStringAttribute ("cy"))
             {
                 ++repeated;
                 break;
@@ -67,7 +70,8 @@ TEST (TileArtwork, TexturesAreSeamlessAndSeededById)
         {
             int same = 0;
             for (const auto* other : dots)
-                same += other->getStringAttribute ("cx") == dot->getStringAttribute ("cx") && other->getStringAttribute ("cy") == dot->getStringAttribute ("cy")
+                same += other->getStringAttribute ("cx") == dot->getStringAttribute ("cx") &&
+                                other->getStringAttribute ("cy") == dot->getStringAttribute ("cy")
                             ? 1
                             : 0;
             distinct += same == 1 ? 1 : 0;

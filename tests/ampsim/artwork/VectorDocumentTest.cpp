@@ -8,16 +8,8 @@ namespace nq::ampsim::vectors
 TEST (VectorDocument, NumbersAreWrittenToHundredthsWithoutTrailingZeros)
 {
     const std::pair<float, const char*> cases[] = {
-        { -0.004f, "0" },
-        { 0.996f, "1" },
-        { 7.10f, "7.1" },
-        { 100.0f, "100" },
-        { 0.333f, "0.33" },
-        { 12.5f, "12.5" },
-        { 25.5f, "25.5" },
-        { 1200.0f, "1200" },
-        { -3.25f, "-3.25" },
-        { 0.005f, "0.01" },
+        { -0.004f, "0" },  { 0.996f, "1" },   { 7.10f, "7.1" },    { 100.0f, "100" },   { 0.333f, "0.33" },
+        { 12.5f, "12.5" }, { 25.5f, "25.5" }, { 1200.0f, "1200" }, { -3.25f, "-3.25" }, { 0.005f, "0.01" },
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ (num (value), text) << value;
@@ -44,11 +36,14 @@ TEST (VectorDocument, ShapesWriteTheirAttributesInOrder)
     EXPECT_FALSE (canvas.rect (1, 2, 3, 4, -1).get().hasAttribute ("ry"));
     EXPECT_EQ (canvas.rect (1, 2, 3, 4, 2.5f).get().getStringAttribute ("ry"), "2.5");
 
-    auto& strokedThenFilled = canvas.circle (5, 5, 2).stroke (juce::Colours::red, 1).fill (juce::Colour (0xff00ff00)).get();
+    auto& strokedThenFilled =
+        canvas.circle (5, 5, 2).stroke (juce::Colours::red, 1).fill (juce::Colour (0xff00ff00)).get();
     EXPECT_EQ (strokedThenFilled.getStringAttribute ("fill"), "#00ff00");
-    auto& filledThenStroked = canvas.circle (5, 5, 2).fill (juce::Colour (0xff00ff00)).stroke (juce::Colours::red, 1).get();
+    auto& filledThenStroked =
+        canvas.circle (5, 5, 2).fill (juce::Colour (0xff00ff00)).stroke (juce::Colours::red, 1).get();
     EXPECT_EQ (filledThenStroked.getStringAttribute ("fill"), "#00ff00");
-    auto& onlyStroked = canvas.line (0, 0, 1, 1).stroke (juce::Colours::black.withAlpha ((juce::uint8)0x80), 1.5f).get();
+    auto& onlyStroked =
+        canvas.line (0, 0, 1, 1).stroke (juce::Colours::black.withAlpha ((juce::uint8)0x80), 1.5f).get();
     EXPECT_EQ (onlyStroked.getStringAttribute ("fill"), "none");
     EXPECT_EQ (onlyStroked.getStringAttribute ("stroke-opacity"), "0.5");
 
@@ -79,8 +74,9 @@ TEST (VectorDocument, GradientsAreNumberedInDefs)
     EXPECT_EQ (doc.root->getStringAttribute ("viewBox"), "0 0 64 64");
     auto canvas = doc.bodyCanvas();
     EXPECT_EQ (canvas.linear ({ juce::Colours::red }, true), "url(#g0)");
-    EXPECT_EQ (canvas.linear ({ juce::Colours::red, juce::Colours::green, juce::Colours::blue.withAlpha (0.5f) }, false),
-               "url(#g1)");
+    EXPECT_EQ (
+        canvas.linear ({ juce::Colours::red, juce::Colours::green, juce::Colours::blue.withAlpha (0.5f) }, false),
+        "url(#g1)");
     EXPECT_EQ (canvas.radial ({}, 0.5f, 0.4f, 0.6f), "url(#g2)");
 
     ASSERT_EQ (doc.defs->getNumChildElements(), 3);

@@ -21,12 +21,14 @@ TEST (AmpCircuitCatalog, ListsTwelveTypesInPaletteOrderUnderFourCategories)
     juce::StringArray ids;
     for (const auto& type : circuit::catalog().getTypes())
         ids.add (type.id);
-    EXPECT_EQ (ids.joinIntoString (" "), "input triode cold-clipper cathode-follower gain-pot tone-stack divider master "
-                                         "phase-inverter power-amp output-transformer output");
+    EXPECT_EQ (ids.joinIntoString (" "),
+               "input triode cold-clipper cathode-follower gain-pot tone-stack divider master "
+               "phase-inverter power-amp output-transformer output");
     EXPECT_EQ (circuit::catalog().getCategories().joinIntoString ("|"), "Input and output|Preamp|Networks|Power amp");
     EXPECT_TRUE (circuit::catalog().find ("input")->findPort ("in") == nullptr);
     EXPECT_TRUE (circuit::catalog().find ("output")->findPort ("out") == nullptr);
-    EXPECT_EQ (circuit::catalog().find ("divider")->findParameter ("seriesOhms")->unit, juce::String::charToString (0x03a9));
+    EXPECT_EQ (circuit::catalog().find ("divider")->findParameter ("seriesOhms")->unit,
+               juce::String::charToString (0x03a9));
 }
 
 TEST (AmpCircuitCatalog, NewNodesCarryTheTableDefaults)
@@ -36,8 +38,10 @@ TEST (AmpCircuitCatalog, NewNodesCarryTheTableDefaults)
     const auto triode = d.addNode ("triode", {});
     const auto clipper = d.addNode ("cold-clipper", {});
     const auto power = d.addNode ("power-amp", {});
-    EXPECT_EQ (valuesOf (d, triode), (std::vector<double> { 0, 300, 100000, 1500, 1, 100, 20, 0, 0, 0, 0.2, 1, 1000000 }));
-    EXPECT_EQ (valuesOf (d, clipper), (std::vector<double> { 0, 300, 100000, 39000, 0, 100, 20, 0, 0, 0, 0.2, 1, 1000000 }));
+    EXPECT_EQ (valuesOf (d, triode),
+               (std::vector<double> { 0, 300, 100000, 1500, 1, 100, 20, 0, 0, 0, 0.2, 1, 1000000 }));
+    EXPECT_EQ (valuesOf (d, clipper),
+               (std::vector<double> { 0, 300, 100000, 39000, 0, 100, 20, 0, 0, 0, 0.2, 1, 1000000 }));
     EXPECT_EQ (valuesOf (d, power), (std::vector<double> { 0, 0, 2, 1, 0, 450, 6, 6, 0, 0, 0.25, 2, 1, 0, 0 }));
     const auto& spec = *circuit::catalog().find ("power-amp");
     EXPECT_EQ (spec.findParameter ("tube")->choices[0], "6L6GC");
@@ -50,8 +54,8 @@ TEST (AmpCircuitCatalog, NewNodesCarryTheTableDefaults)
 TEST (AmpCircuitCatalog, SingleTypesRefuseASecondNodeAndStagesRepeat)
 {
     BuilderDocument amp;
-    for (const char* type : { "input", "gain-pot", "tone-stack", "master", "phase-inverter", "power-amp",
-                              "output-transformer", "output" })
+    for (const char* type :
+         { "input", "gain-pot", "tone-stack", "master", "phase-inverter", "power-amp", "output-transformer", "output" })
     {
         EXPECT_TRUE (amp.document.addNode (type, {}).isNotEmpty()) << type;
         EXPECT_TRUE (amp.document.addNode (type, {}).isEmpty()) << type;
@@ -81,7 +85,11 @@ TEST (AmpCircuitCatalog, ExpertModeHidesTheFineParameters)
 
 TEST (AmpCircuitCatalog, RanksAndTubeStages)
 {
-    const std::pair<const char*, int> ranks[] = { { "input", 0 }, { "triode", 1 }, { "divider", 1 }, { "gain-pot", 1 }, { "master", 2 }, { "phase-inverter", 3 }, { "power-amp", 4 }, { "output-transformer", 5 }, { "output", 6 }, { "flux-capacitor", 1 } };
+    const std::pair<const char*, int> ranks[] = { { "input", 0 },     { "triode", 1 },
+                                                  { "divider", 1 },   { "gain-pot", 1 },
+                                                  { "master", 2 },    { "phase-inverter", 3 },
+                                                  { "power-amp", 4 }, { "output-transformer", 5 },
+                                                  { "output", 6 },    { "flux-capacitor", 1 } };
     for (const auto& [type, rank] : ranks)
         EXPECT_EQ (circuit::rankOf (type), rank) << type;
     EXPECT_TRUE (circuit::isTriode ("triode"));

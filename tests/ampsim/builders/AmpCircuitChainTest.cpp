@@ -7,24 +7,19 @@ namespace ampcircuitchaintest
 using namespace nq::ampsim;
 using test::BuilderDocument;
 
-const juce::StringArray fullChain { "input", "triode", "gain-pot", "triode", "master", "phase-inverter",
-                                    "power-amp", "output-transformer", "output" };
+const juce::StringArray fullChain { "input",          "triode",    "gain-pot",           "triode", "master",
+                                    "phase-inverter", "power-amp", "output-transformer", "output" };
 
 TEST (AmpCircuitChain, OffersOnlyThePositionsTheRulesAllow)
 {
     BuilderDocument empty;
     empty.chainOf ({ "input", "output" });
     const std::pair<const char*, std::vector<int>> emptyCases[] = {
-        { "triode", { 1 } },
-        { "gain-pot", {} },
-        { "tone-stack", {} },
-        { "cathode-follower", {} },
-        { "master", { 1 } },
-        { "phase-inverter", { 1 } },
-        { "power-amp", { 1 } },
-        { "output-transformer", { 1 } },
-        { "input", {} },
-        { "bogus", {} },
+        { "triode", { 1 } },    { "gain-pot", {} },
+        { "tone-stack", {} },   { "cathode-follower", {} },
+        { "master", { 1 } },    { "phase-inverter", { 1 } },
+        { "power-amp", { 1 } }, { "output-transformer", { 1 } },
+        { "input", {} },        { "bogus", {} },
     };
     for (const auto& [type, positions] : emptyCases)
         EXPECT_EQ (circuit::allowedPositions (empty.document, type), positions) << type;
@@ -71,7 +66,8 @@ TEST (AmpCircuitChain, InsertMoveAndRemoveAreOneUndoStepEachAndRelayTheColumn)
     const auto gain = circuit::insertAt (d, "gain-pot", 2);
     ASSERT_TRUE (gain.isNotEmpty());
     EXPECT_EQ (amp.chainTypes().joinIntoString (" "), "input triode gain-pot output");
-    for (const auto& [k, node] : std::vector<std::pair<int, juce::String>> { { 0, ids[0] }, { 1, triode }, { 2, gain }, { 3, ids[1] } })
+    for (const auto& [k, node] :
+         std::vector<std::pair<int, juce::String>> { { 0, ids[0] }, { 1, triode }, { 2, gain }, { 3, ids[1] } })
         EXPECT_EQ (d.findNode (node)->position, juce::Point<float> (60.0f, 30.0f + 120.0f * (float)k));
 
     EXPECT_FALSE (circuit::removeFromChain (d, triode)); // the gain pot would lose its stage
@@ -116,10 +112,11 @@ TEST (AmpCircuitChain, SectionsTieNodesToTheSchematic)
 {
     BuilderDocument amp;
     auto& d = amp.document;
-    const auto ids = amp.chainOf ({ "input", "triode", "cathode-follower", "divider", "triode", "gain-pot", "tone-stack",
-                                    "master", "phase-inverter", "power-amp", "output-transformer", "output" });
-    const char* sections[] = { "in", "ch0.s0", "ch0.s0", "ch0.s1", "ch0.s1", "ch0.gain", "ch0.tone",
-                               "master", "pi", "pa", "ot", "load" };
+    const auto ids =
+        amp.chainOf ({ "input", "triode", "cathode-follower", "divider", "triode", "gain-pot", "tone-stack", "master",
+                       "phase-inverter", "power-amp", "output-transformer", "output" });
+    const char* sections[] = { "in",       "ch0.s0", "ch0.s0", "ch0.s1", "ch0.s1", "ch0.gain",
+                               "ch0.tone", "master", "pi",     "pa",     "ot",     "load" };
     for (int i = 0; i < ids.size(); ++i)
         EXPECT_EQ (circuit::sectionFor (d, ids[i]), sections[i]) << i;
     const auto loose = d.addNode ("divider", {});
@@ -150,8 +147,10 @@ TEST (AmpCircuitChain, NodeSummaries)
     const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
     const auto ohm = juce::String::fromUTF8 ("\xce\xa9");
     EXPECT_EQ (circuit::describeNode (d, ids[0]), "12AX7" + dot + "100 k" + ohm + "\n1.50 k" + ohm + dot + "300 V");
-    EXPECT_EQ (circuit::describeNode (d, ids[1]), "470 k" + ohm + juce::String::fromUTF8 (" \xe2\x86\x92 ") + "470 k" + ohm);
-    EXPECT_EQ (circuit::describeNode (d, ids[2]), "4" + juce::String::fromUTF8 (" \xc3\x97 ") + "6L6GC\nPush-pull" + dot + "6.00 dB");
+    EXPECT_EQ (circuit::describeNode (d, ids[1]),
+               "470 k" + ohm + juce::String::fromUTF8 (" \xe2\x86\x92 ") + "470 k" + ohm);
+    EXPECT_EQ (circuit::describeNode (d, ids[2]),
+               "4" + juce::String::fromUTF8 (" \xc3\x97 ") + "6L6GC\nPush-pull" + dot + "6.00 dB");
     d.setParameter (ids[2], "topology", 1);
     EXPECT_TRUE (circuit::describeNode (d, ids[2]).contains ("Single-ended"));
     EXPECT_EQ (circuit::describeNode (d, ids[3]), "40.0 V");

@@ -40,25 +40,68 @@ TEST (AmpCircuitValidate, ReportsEachFindingInOrder)
 {
     const juce::StringArray valid { "input", "triode", "phase-inverter", "power-amp", "output" };
     const ValidateCase cases[] = {
-        { "no inverter", { "input", "triode", "power-amp", "output" }, {}, {}, { "2: A push-pull stage needs a phase inverter before it." } },
-        { "single-ended defaults", { "input", "triode", "power-amp", "output" }, { { 2, "topology", 1 } }, {}, { "2: A single-ended stage can only run in class A.", "2: Single-ended: one tube, or two in parallel." } },
-        { "single-ended class A, one tube", { "input", "triode", "power-amp", "output" }, { { 2, "topology", 1 }, { 2, "operatingClass", 0 }, { 2, "count", 0 } }, {}, {} },
-        { "single-ended class A, two tubes", { "input", "triode", "power-amp", "output" }, { { 2, "topology", 1 }, { 2, "operatingClass", 0 }, { 2, "count", 1 } }, {}, {} },
-        { "single-ended behind an inverter", valid, { { 3, "topology", 1 }, { 3, "operatingClass", 0 }, { 3, "count", 0 } }, {}, { "3: A single-ended stage has no phase inverter: remove it." } },
+        { "no inverter",
+          { "input", "triode", "power-amp", "output" },
+          {},
+          {},
+          { "2: A push-pull stage needs a phase inverter before it." } },
+        { "single-ended defaults",
+          { "input", "triode", "power-amp", "output" },
+          { { 2, "topology", 1 } },
+          {},
+          { "2: A single-ended stage can only run in class A.", "2: Single-ended: one tube, or two in parallel." } },
+        { "single-ended class A, one tube",
+          { "input", "triode", "power-amp", "output" },
+          { { 2, "topology", 1 }, { 2, "operatingClass", 0 }, { 2, "count", 0 } },
+          {},
+          {} },
+        { "single-ended class A, two tubes",
+          { "input", "triode", "power-amp", "output" },
+          { { 2, "topology", 1 }, { 2, "operatingClass", 0 }, { 2, "count", 1 } },
+          {},
+          {} },
+        { "single-ended behind an inverter",
+          valid,
+          { { 3, "topology", 1 }, { 3, "operatingClass", 0 }, { 3, "count", 0 } },
+          {},
+          { "3: A single-ended stage has no phase inverter: remove it." } },
         { "one push-pull tube", valid, { { 3, "count", 0 } }, {}, { "3: Push-pull needs an even number of tubes." } },
-        { "class B with cathode bias", valid, { { 3, "operatingClass", 2 }, { 3, "bias", 1 } }, {}, { "3: Class B does not work with cathode bias." } },
+        { "class B with cathode bias",
+          valid,
+          { { 3, "operatingClass", 2 }, { 3, "bias", 1 } },
+          {},
+          { "3: Class B does not work with cathode bias." } },
         { "divider before the master",
           { "input", "triode", "divider", "master", "phase-inverter", "power-amp", "output-transformer", "output" },
           {},
           {},
-          { "3: A voltage divider has to be followed by a tube stage.", "4: A voltage divider has to be followed by a tube stage.",
-            "5: A voltage divider has to be followed by a tube stage.", "6: A voltage divider has to be followed by a tube stage.",
+          { "3: A voltage divider has to be followed by a tube stage.",
+            "4: A voltage divider has to be followed by a tube stage.",
+            "5: A voltage divider has to be followed by a tube stage.",
+            "6: A voltage divider has to be followed by a tube stage.",
             "7: A voltage divider has to be followed by a tube stage." } },
         { "an unconnected node", valid, {}, { "triode" }, { "5: Not connected to the signal path." } },
-        { "a chain that ends", { "input", "triode", "phase-inverter", "power-amp" }, {}, { "output" }, { "3: The chain ends here: connect it on to the speaker output.", "4: Not connected to the signal path." } },
-        { "wrong places", { "input", "phase-inverter", "triode", "cathode-follower", "power-amp", "output" }, {}, {}, { "2: Wrong place: preamp, then master, phase inverter, power stage, transformer, output.", "3: Wrong place: preamp, then master, phase inverter, power stage, transformer, output." } },
-        { "follower and gain control out of place", { "input", "cathode-follower", "gain-pot", "triode", "phase-inverter", "power-amp", "output" }, {}, {}, { "1: A cathode follower has to sit directly behind a triode stage.", "2: Needs a tube stage before it." } },
-        { "only a power stage", { "input", "phase-inverter", "power-amp", "output" }, {}, {}, { "-: The preamp needs at least one tube stage." } },
+        { "a chain that ends",
+          { "input", "triode", "phase-inverter", "power-amp" },
+          {},
+          { "output" },
+          { "3: The chain ends here: connect it on to the speaker output.", "4: Not connected to the signal path." } },
+        { "wrong places",
+          { "input", "phase-inverter", "triode", "cathode-follower", "power-amp", "output" },
+          {},
+          {},
+          { "2: Wrong place: preamp, then master, phase inverter, power stage, transformer, output.",
+            "3: Wrong place: preamp, then master, phase inverter, power stage, transformer, output." } },
+        { "follower and gain control out of place",
+          { "input", "cathode-follower", "gain-pot", "triode", "phase-inverter", "power-amp", "output" },
+          {},
+          {},
+          { "1: A cathode follower has to sit directly behind a triode stage.", "2: Needs a tube stage before it." } },
+        { "only a power stage",
+          { "input", "phase-inverter", "power-amp", "output" },
+          {},
+          {},
+          { "-: The preamp needs at least one tube stage." } },
     };
     for (const auto& c : cases)
     {
@@ -72,7 +115,8 @@ TEST (AmpCircuitValidate, ReportsEachFindingInOrder)
         for (const auto& line : c.expected)
         {
             const auto index = line.upToFirstOccurrenceOf (":", false, false);
-            expected.add ((index == "-" ? juce::String() : ids[index.getIntValue()]) + ":" + line.fromFirstOccurrenceOf (":", false, false));
+            expected.add ((index == "-" ? juce::String() : ids[index.getIntValue()]) + ":" +
+                          line.fromFirstOccurrenceOf (":", false, false));
         }
         EXPECT_EQ (test::issueLines (circuit::validate (amp.document)), expected) << c.what;
     }
@@ -82,8 +126,9 @@ TEST (AmpCircuitValidate, DocumentWideFindings)
 {
     BuilderDocument empty;
     circuit::buildEmpty (empty.document);
-    EXPECT_EQ (test::messagesOf (circuit::validate (empty.document)),
-               juce::StringArray ({ "The amp needs exactly one power stage.", "The preamp needs at least one tube stage." }));
+    EXPECT_EQ (
+        test::messagesOf (circuit::validate (empty.document)),
+        juce::StringArray ({ "The amp needs exactly one power stage.", "The preamp needs at least one tube stage." }));
     const auto failed = circuit::compile (empty.document);
     ASSERT_FALSE (failed.has_value());
     EXPECT_EQ (failed.error().code, nq::core::ErrorCode::invalidRequest);
@@ -96,8 +141,9 @@ TEST (AmpCircuitValidate, DocumentWideFindings)
     addThroughFile (twoInputs.document, "n91", "flux-capacitor");
     const auto issues = circuit::validate (twoInputs.document);
     EXPECT_EQ (test::issueLines (issues),
-               juce::StringArray ({ ": The amp needs exactly one input.", "n91: Unknown component (made with a newer version?).",
-                                    "n90: Not connected to the signal path.", "n91: Not connected to the signal path." }));
+               juce::StringArray (
+                   { ": The amp needs exactly one input.", "n91: Unknown component (made with a newer version?).",
+                     "n90: Not connected to the signal path.", "n91: Not connected to the signal path." }));
 
     BuilderDocument ring;
     const auto ids = ring.chainOf ({ "input", "triode", "triode" });
@@ -110,7 +156,8 @@ TEST (AmpCircuitValidate, DocumentWideFindings)
     parsed["edges"].getArray()->add (juce::var (edge));
     ASSERT_TRUE (ring.document.loadJson (juce::JSON::toString (parsed)).has_value());
     const auto ringIssues = test::messagesOf (circuit::validate (ring.document));
-    EXPECT_TRUE (ringIssues.contains ("The signal path runs in a circle. Feedback is part of the power stage, not a connection."));
+    EXPECT_TRUE (ringIssues.contains (
+        "The signal path runs in a circle. Feedback is part of the power stage, not a connection."));
     EXPECT_FALSE (ringIssues.contains ("The chain ends here: connect it on to the speaker output."));
 }
 
@@ -118,8 +165,8 @@ TEST (AmpCircuitCompile, BuildsTheChannelAndPowerStageFromTheChain)
 {
     BuilderDocument amp;
     auto& d = amp.document;
-    const auto ids = amp.chainOf ({ "input", "triode", "gain-pot", "triode", "tone-stack", "phase-inverter", "power-amp",
-                                    "output-transformer", "output" });
+    const auto ids = amp.chainOf ({ "input", "triode", "gain-pot", "triode", "tone-stack", "phase-inverter",
+                                    "power-amp", "output-transformer", "output" });
     d.setName ("Bench amp");
     d.setParameter (ids[0], "inputVolts", 2.0);
     d.setParameter (ids[3], "tube", 4);
@@ -172,13 +219,15 @@ TEST (AmpCircuitCompile, StagesPowerStagesAndToneStackPlaces)
     const std::tuple<int, bool, double> bypasses[] = { { 2, true, 250.0 }, { 1, true, 0.0 }, { 0, false, 0.0 } };
     for (const auto& [choice, bypassed, hz] : bypasses)
     {
-        const auto model = draft ({ "input", "triode", "output" }, { { 1, "cathodeBypass", (double)choice }, { 1, "cathodeBypassHz", 250 } });
+        const auto model = draft ({ "input", "triode", "output" },
+                                  { { 1, "cathodeBypass", (double)choice }, { 1, "cathodeBypassHz", 250 } });
         EXPECT_EQ (model.channels[0].stages[0].design.cathodeBypassed, bypassed) << choice;
         EXPECT_EQ (model.channels[0].stages[0].design.cathodeBypassHz, hz) << choice;
     }
 
-    const auto single = draft ({ "input", "triode", "power-amp", "output" },
-                               { { 2, "topology", 1 }, { 2, "count", 0 }, { 2, "operatingClass", 0 }, { 2, "matching", 0 } });
+    const auto single =
+        draft ({ "input", "triode", "power-amp", "output" },
+               { { 2, "topology", 1 }, { 2, "count", 0 }, { 2, "operatingClass", 0 }, { 2, "matching", 0 } });
     EXPECT_EQ (single.powerAmp.powerStage.tubesPerSide, 1);
     EXPECT_DOUBLE_EQ (single.powerAmp.powerStage.plateLoadOhms, 2280.0);
     EXPECT_DOUBLE_EQ (single.powerAmp.powerStage.idleAmps, 0.07);

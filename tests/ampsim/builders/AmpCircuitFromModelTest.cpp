@@ -49,7 +49,8 @@ TEST (AmpCircuitFromModel, EmptyAmplifierIsAnInputWiredToTheOutput)
     EXPECT_EQ (nodes[0].position, juce::Point<float> (60, 30));
     EXPECT_EQ (nodes[1].type, "output");
     EXPECT_EQ (nodes[1].position, juce::Point<float> (60, 150));
-    EXPECT_EQ (amp.document.getEdges(), (std::vector<nq::plugins::graph::Edge> { { nodes[0].id, "out", nodes[1].id, "in" } }));
+    EXPECT_EQ (amp.document.getEdges(),
+               (std::vector<nq::plugins::graph::Edge> { { nodes[0].id, "out", nodes[1].id, "in" } }));
     EXPECT_TRUE (amp.undo.canUndo());
 
     // A model without channels gives the same, and reads nothing outside the channel list.
@@ -66,9 +67,10 @@ TEST (AmpCircuitFromModel, ChannelBecomesAChainInItsOrder)
     circuit::buildFromModel (amp.document, model, 7);
     EXPECT_EQ (amp.document.getName(), "Bench Lead");
     EXPECT_FALSE (amp.undo.canUndo());
-    EXPECT_EQ (amp.chainTypes().joinIntoString (" "),
-               "input triode divider gain-pot cold-clipper triode triode cathode-follower tone-stack master phase-inverter "
-               "power-amp output-transformer output");
+    EXPECT_EQ (
+        amp.chainTypes().joinIntoString (" "),
+        "input triode divider gain-pot cold-clipper triode triode cathode-follower tone-stack master phase-inverter "
+        "power-amp output-transformer output");
     const auto nodes = circuit::chain (amp.document);
     for (size_t k = 0; k < nodes.size(); ++k)
         EXPECT_EQ (nodes[k].position, juce::Point<float> (60.0f, 30.0f + 120.0f * (float)k));
@@ -120,8 +122,8 @@ TEST (AmpCircuitFromModel, EveryBuiltInChannelCompilesBackToItsStages)
             BuilderDocument amp;
             circuit::buildFromModel (amp.document, model, c);
             const auto context = model.id + " channel " + juce::String (c);
-            EXPECT_TRUE (circuit::validate (amp.document).empty()) << context << ": "
-                                                                   << test::messagesOf (circuit::validate (amp.document)).joinIntoString ("; ");
+            EXPECT_TRUE (circuit::validate (amp.document).empty())
+                << context << ": " << test::messagesOf (circuit::validate (amp.document)).joinIntoString ("; ");
             const auto compiled = circuit::compile (amp.document);
             ASSERT_TRUE (compiled.has_value()) << context;
             ASSERT_EQ (compiled->channels.size(), 1u);
@@ -139,11 +141,16 @@ TEST (AmpCircuitFromModel, EveryBuiltInChannelCompilesBackToItsStages)
                     EXPECT_EQ (built[s].tube.mu < 30, original[s].tube.mu < 30) << context << " stage " << s;
                 }
                 EXPECT_DOUBLE_EQ (b.supplyVolts, held (type, "supplyVolts", o.supplyVolts)) << context;
-                EXPECT_DOUBLE_EQ (b.plateResistorOhms, held (type, "plateResistorOhms", o.plateResistorOhms)) << context;
-                EXPECT_DOUBLE_EQ (b.cathodeResistorOhms, held (type, "cathodeResistorOhms", o.cathodeResistorOhms)) << context;
+                EXPECT_DOUBLE_EQ (b.plateResistorOhms, held (type, "plateResistorOhms", o.plateResistorOhms))
+                    << context;
+                EXPECT_DOUBLE_EQ (b.cathodeResistorOhms, held (type, "cathodeResistorOhms", o.cathodeResistorOhms))
+                    << context;
                 EXPECT_EQ (b.cathodeBypassed, o.cathodeBypassed) << context;
                 EXPECT_DOUBLE_EQ (b.couplingHz, held (type, "couplingHz", o.couplingHz)) << context;
-                EXPECT_DOUBLE_EQ (b.followerHeadroomVolts, o.followerHeadroomVolts > 0 ? held ("cathode-follower", "headroomVolts", o.followerHeadroomVolts) : 0.0)
+                EXPECT_DOUBLE_EQ (b.followerHeadroomVolts,
+                                  o.followerHeadroomVolts > 0
+                                      ? held ("cathode-follower", "headroomVolts", o.followerHeadroomVolts)
+                                      : 0.0)
                     << context;
             }
         }

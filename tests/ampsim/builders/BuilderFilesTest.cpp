@@ -51,8 +51,8 @@ TEST (BuilderFiles, TemplatesAndBuiltInChannelsSurviveAFile)
     {
         BuilderDocument board (false);
         pedal::buildTemplate (board.document, t);
-        roundTrip (board, false, folder / ("pedal " + juce::String (t) + ".json"), [] (const auto& d)
-                   { return *pedal::compile (d); });
+        roundTrip (board, false, folder / ("pedal " + juce::String (t) + ".json"),
+                   [] (const auto& d) { return *pedal::compile (d); });
     }
     int channels = 0;
     for (const auto& model : AmpModel::loadBundled())
@@ -60,16 +60,15 @@ TEST (BuilderFiles, TemplatesAndBuiltInChannelsSurviveAFile)
         {
             BuilderDocument amp;
             circuit::buildFromModel (amp.document, model, c);
-            roundTrip (amp, true, folder / ("amp " + juce::String (channels)), [] (const auto& d)
-                       { return *circuit::compile (d); });
+            roundTrip (amp, true, folder / ("amp " + juce::String (channels)),
+                       [] (const auto& d) { return *circuit::compile (d); });
         }
     EXPECT_GT (channels, 10);
 
     BuilderDocument named (false);
     pedal::buildTemplate (named.document, 4);
     named.document.setName (juce::String::fromUTF8 ("\xc3\x84rger \xce\xa9"));
-    roundTrip (named, false, folder / "named", [] (const auto& d)
-               { return *pedal::compile (d); });
+    roundTrip (named, false, folder / "named", [] (const auto& d) { return *pedal::compile (d); });
     BuilderDocument back (false);
     ASSERT_TRUE (builders::openBuilderFile (back.document, folder / "named.nqpedal").has_value());
     EXPECT_EQ (back.document.getName(), juce::String::fromUTF8 ("\xc3\x84rger \xce\xa9"));
@@ -100,7 +99,8 @@ TEST (BuilderFiles, BadFilesAreRefusedAndTheDocumentStaysAsItWas)
         { "truncated", goodJson.substring (0, goodJson.length() / 2), noObject },
         { "array", "[1, 2, 3]", noObject },
         { "other schema", ampDocument.document.toJson(), "The file is a nq.amp-circuit, expected nq.pedal-circuit" },
-        { "newer", goodJson.replace ("\"version\": 1", "\"version\": 2"), "The circuit was saved by a newer version of the program; please update" },
+        { "newer", goodJson.replace ("\"version\": 1", "\"version\": 2"),
+          "The circuit was saved by a newer version of the program; please update" },
         { "deep nesting", "{\"schema\":\"nq.pedal-circuit\",\"x\":" + deep + "}", noObject },
         { "huge counts", manyOutputs, "The file holds more nodes than allowed" },
         { "infinite number", goodJson.replace ("\"timeMs\": 380", "\"timeMs\": 1e999"), noObject },
@@ -149,7 +149,8 @@ TEST (BuilderFiles, AVeryLongChainFromAFileIsRefusedAndAForeignWritersIsTracedWh
         text += ",{\"id\":\"n" + std::to_string (i) + "\",\"type\":\"" + (i == count - 1 ? "output" : "tone") + "\"}";
     text += "],\"edges\":[";
     for (int i = 1; i < count; ++i)
-        text += std::string (i > 1 ? "," : "") + "{\"from\":\"n" + std::to_string (i - 1) + "\",\"fromPort\":\"out\",\"to\":\"n" + std::to_string (i) + "\",\"toPort\":\"in\"}";
+        text += std::string (i > 1 ? "," : "") + "{\"from\":\"n" + std::to_string (i - 1) +
+                "\",\"fromPort\":\"out\",\"to\":\"n" + std::to_string (i) + "\",\"toPort\":\"in\"}";
     text += "]}";
     const auto file = folder / "long.nqpedal";
     ASSERT_TRUE (file.replaceWithText (juce::String (text), false, false, "\n"));
@@ -167,7 +168,8 @@ TEST (BuilderFiles, AVeryLongChainFromAFileIsRefusedAndAForeignWritersIsTracedWh
     const auto trace = nq::plugins::graph::traceChain (foreign.document, "input", "output");
     EXPECT_TRUE (trace.complete);
     EXPECT_EQ (trace.nodes.size(), (size_t)count);
-    EXPECT_EQ (test::issueLines (pedal::validate (foreign.document)), juce::StringArray { ": The pedal holds more than 32 blocks." });
+    EXPECT_EQ (test::issueLines (pedal::validate (foreign.document)),
+               juce::StringArray { ": The pedal holds more than 32 blocks." });
 }
 
 TEST (BuilderFiles, AnUnwritableTargetKeepsWhatWasThereAndLeavesNoTemporaryFile)
@@ -180,14 +182,16 @@ TEST (BuilderFiles, AnUnwritableTargetKeepsWhatWasThereAndLeavesNoTemporaryFile)
     ASSERT_TRUE (blocker.replaceWithText ("keep me"));
     const auto underFile = builders::saveBuilderFile (amp.document, blocker.getChildFile ("amp.nqamp"));
     ASSERT_FALSE (underFile.has_value());
-    EXPECT_EQ (juce::String (underFile.error().message), "Could not save the file. (a part of the path is not a folder)");
+    EXPECT_EQ (juce::String (underFile.error().message),
+               "Could not save the file. (a part of the path is not a folder)");
     EXPECT_EQ (blocker.loadFileAsString(), "keep me");
 
     const auto folderTarget = folder / "taken.nqamp";
     ASSERT_TRUE (folderTarget.createDirectory());
     const auto intoFolder = builders::saveBuilderFile (amp.document, folder / "taken.txt");
     ASSERT_FALSE (intoFolder.has_value());
-    EXPECT_EQ (juce::String (intoFolder.error().message), "Could not save the file. (a folder of that name is in the way)");
+    EXPECT_EQ (juce::String (intoFolder.error().message),
+               "Could not save the file. (a folder of that name is in the way)");
     EXPECT_TRUE (folderTarget.isDirectory());
 
     juce::Array<juce::File> left;

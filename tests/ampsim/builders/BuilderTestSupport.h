@@ -9,14 +9,8 @@
 
 namespace juce
 {
-inline void PrintTo (const StringArray& array, std::ostream* os)
-{
-    *os << "[" << array.joinIntoString (" | ") << "]";
-}
-inline void PrintTo (const String& text, std::ostream* os)
-{
-    *os << '"' << text << '"';
-}
+inline void PrintTo (const StringArray& array, std::ostream* os) { *os << "[" << array.joinIntoString (" | ") << "]"; }
+inline void PrintTo (const String& text, std::ostream* os) { *os << '"' << text << '"'; }
 } // namespace juce
 
 namespace nq::ampsim::test

@@ -35,7 +35,8 @@ std::vector<float> render (juce::AudioPluginInstance& plugin, const juce::Memory
         {
             const int n = block * 256 + i;
             const float envelope = std::exp (-(float)(n % 24000) / 6000.0f);
-            const float x = 0.4f * envelope * std::sin (2.0f * juce::MathConstants<float>::pi * 196.0f * (float)n / 48000.0f);
+            const float x =
+                0.4f * envelope * std::sin (2.0f * juce::MathConstants<float>::pi * 196.0f * (float)n / 48000.0f);
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
         }
@@ -83,8 +84,8 @@ TEST (CustomPedalBundle, ABuiltPedalInTheStateIsHeardAndRestoresAlike)
     }
 
     for (const auto& output : outputs)
-        ASSERT_TRUE (std::all_of (output.begin(), output.end(), [] (float x)
-                                  { return std::isfinite (x) && std::abs (x) < 8.0f; }));
+        ASSERT_TRUE (std::all_of (output.begin(), output.end(),
+                                  [] (float x) { return std::isfinite (x) && std::abs (x) < 8.0f; }));
     // The two restored instances hold the same rig and play it alike, sample for sample.
     EXPECT_EQ (circuits[0], circuits[1]);
     EXPECT_EQ (outputs[0], outputs[1]);

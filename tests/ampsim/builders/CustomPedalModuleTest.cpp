@@ -57,7 +57,8 @@ juce::StringArray describeLines (CustomPedalModule& pedal)
     {
         lines.add ("section " + section.title);
         for (const auto& control : section.controls)
-            lines.add (juce::String ((int)control.kind) + " " + control.parameterId + " " + control.text + " " + control.tooltip);
+            lines.add (juce::String ((int)control.kind) + " " + control.parameterId + " " + control.text + " " +
+                       control.tooltip);
     }
     return lines;
 }
@@ -72,8 +73,8 @@ TEST (CustomPedalModule, PanelShowsTheModelsKnobsAndTheRestUnassigned)
     EXPECT_EQ (fresh.getModel().knobs.size(), 0u);
     auto lines = describeLines (fresh);
     juce::StringArray expected { "title Custom pedal", "section Controls",
-                                 "3  Build a pedal in the Effect Builder; its controls appear here. ", "4 open-builder Effect Builder... ",
-                                 "section Unassigned controls" };
+                                 "3  Build a pedal in the Effect Builder; its controls appear here. ",
+                                 "4 open-builder Effect Builder... ", "section Unassigned controls" };
     for (int k = 1; k <= 6; ++k)
         expected.add ("0 custom-pedal.knob" + juce::String (k) + "  Not used by this pedal");
     EXPECT_EQ (lines, expected);
@@ -116,7 +117,8 @@ TEST (CustomPedalModule, KnobParametersDriveTheEngineAndDefaultsAreWritten)
 
     Host written;
     written.pedal().setModel (levelPedal (-9.0, true), true);
-    EXPECT_NEAR (written.host.parameter ("custom-pedal.knob1")->convertFrom0to1 (written.host.parameter ("custom-pedal.knob1")->getValue()),
+    EXPECT_NEAR (written.host.parameter ("custom-pedal.knob1")
+                     ->convertFrom0to1 (written.host.parameter ("custom-pedal.knob1")->getValue()),
                  10.0 * 21.0 / 42.0, 0.05);
     written.pedal().setModel (levelPedal (6.0, true), false);
     EXPECT_NEAR (written.host.parameter ("custom-pedal.knob1")->getValue(), 0.5f, 0.01f);
@@ -127,8 +129,7 @@ TEST (CustomPedalModule, HandoverWaitsForTheAudioThreadToLeaveTheReplacedEngine)
     Host h;
     auto& pedal = h.pedal();
     std::vector<std::uint32_t> destroyed;
-    pedal.onEngineDestroyed = [&] (std::uint32_t serial)
-    { destroyed.push_back (serial); };
+    pedal.onEngineDestroyed = [&] (std::uint32_t serial) { destroyed.push_back (serial); };
     pedal.prepare (48000.0, 256); // engine 1 plays the default pedal
     h.dcThrough();
 
@@ -187,8 +188,8 @@ TEST (CustomPedalModule, AnImpulseLandsAtTheReportedLatencyAndAudioCallsDoNotAll
         pedal.reset();
         EXPECT_EQ (counter.count(), 0u);
     }
-    const auto peak = std::max_element (x.begin(), x.end(), [] (float a, float b)
-                                        { return std::abs (a) < std::abs (b); });
+    const auto peak =
+        std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
     EXPECT_EQ ((int)(peak - x.begin()), pedal.getLatencySamples());
 }
 
@@ -208,17 +209,19 @@ TEST (CustomPedalModule, ThousandModelsWhileARealAudioThreadPlays)
         if (inCall.load() && pedal.getSerialInUse() == serial)
             ++unsafe;
     };
-    std::thread audio ([&]
-                       {
-                           std::vector<float> x (64, 0.25f);
-                           float* channels[] = { x.data() };
-                           while (!stop.load())
-                           {
-                               inCall.store (true);
-                               pedal.process (juce::dsp::AudioBlock<float> (channels, 1, x.size()));
-                               inCall.store (false);
-                               calls.fetch_add (1);
-                           } });
+    std::thread audio (
+        [&]
+        {
+            std::vector<float> x (64, 0.25f);
+            float* channels[] = { x.data() };
+            while (!stop.load())
+            {
+                inCall.store (true);
+                pedal.process (juce::dsp::AudioBlock<float> (channels, 1, x.size()));
+                inCall.store (false);
+                calls.fetch_add (1);
+            }
+        });
     for (int i = 0; i < 1000; ++i)
     {
         pedal.setModel (levelPedal (-(double)(i % 30)), false);

@@ -26,13 +26,15 @@ TEST (FormatValue, PicksThePrefixThatKeepsTheNumberBelowAThousand)
         { 3.14159, "", "3.14" },
         { 2.5e-10, "F", "250 pF" },
         { 2.2e-8, "F", "22.0 nF" },
-        { 1e-6, "F", "1.00 \xc2\xb5"
-                     "F" },
+        { 1e-6, "F",
+          "1.00 \xc2\xb5"
+          "F" },
         { 1500000, "\xce\xa9", "1.50 M\xce\xa9" },
         { 1e-14, "F", "0.01 pF" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (NodeInspector::formatValue (c.value, juce::String::fromUTF8 (c.unit)), juce::String::fromUTF8 (c.text))
+        EXPECT_EQ (NodeInspector::formatValue (c.value, juce::String::fromUTF8 (c.unit)),
+                   juce::String::fromUTF8 (c.text))
             << c.value << " " << c.unit;
 }
 } // namespace formatvaluetest

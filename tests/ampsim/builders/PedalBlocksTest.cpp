@@ -16,13 +16,14 @@ constexpr double rate = 96000.0;
 
 /** A block of a type with the catalogue's defaults and any overrides, prepared at 96 kHz. */
 template <typename BlockType>
-BlockType& made (std::unique_ptr<PedalEngine::Block>& holder, const char* type, std::map<juce::String, double> overrides = {},
-                 int maximumBlock = 1024)
+BlockType& made (std::unique_ptr<PedalEngine::Block>& holder, const char* type,
+                 std::map<juce::String, double> overrides = {}, int maximumBlock = 1024)
 {
     holder = PedalEngine::makeBlock (type);
     const auto& parameters = pedal::catalog().find (type)->parameters;
     for (size_t i = 0; i < parameters.size(); ++i)
-        holder->setValue ((int)i, overrides.count (parameters[i].id) ? overrides[parameters[i].id] : parameters[i].defaultValue);
+        holder->setValue ((int)i, overrides.count (parameters[i].id) ? overrides[parameters[i].id]
+                                                                     : parameters[i].defaultValue);
     holder->prepare (rate, maximumBlock);
     return dynamic_cast<BlockType&> (*holder);
 }
@@ -59,7 +60,8 @@ TEST (PedalBlocks, ValuesOutsideTheEightSlotsChangeNothing)
 TEST (PedalBlocks, CoefficientsAndLimitsFollowTheirValues)
 {
     std::unique_ptr<PedalEngine::Block> holder;
-    EXPECT_EQ (made<OnePoleBlock> (holder, "input", { { "highPassHz", 60000.0 } }).filter.g, coefficientFor (0.49 * rate, rate));
+    EXPECT_EQ (made<OnePoleBlock> (holder, "input", { { "highPassHz", 60000.0 } }).filter.g,
+               coefficientFor (0.49 * rate, rate));
     EXPECT_EQ (made<OnePoleBlock> (holder, "input", { { "highPassHz", 0.0 } }).filter.g, coefficientFor (1.0, rate));
 
     std::vector<float> one { 0.0f };
@@ -71,7 +73,8 @@ TEST (PedalBlocks, CoefficientsAndLimitsFollowTheirValues)
         EXPECT_FLOAT_EQ (transistor.negativeLimit, negative);
     }
     // A silicon stage at unity gain: the coupling high-pass passes a step's first sample whole.
-    for (const auto& [u, expected] : { std::pair { 2.0f, 4.5f * std::tanh (2.0f / 4.5f) }, std::pair { -2.0f, -4.5f * std::tanh (1.3f * 2.0f / 4.5f) } })
+    for (const auto& [u, expected] : { std::pair { 2.0f, 4.5f * std::tanh (2.0f / 4.5f) },
+                                       std::pair { -2.0f, -4.5f * std::tanh (1.3f * 2.0f / 4.5f) } })
     {
         auto& transistor = made<TransistorBlock> (holder, "transistor", { { "gainDb", 0.0 }, { "couplingHz", 10.0 } });
         std::vector<float> x { u };
@@ -100,8 +103,7 @@ TEST (PedalBlocks, LevelsBlendsAndQuietCases)
 
     auto silent = input;
     made<OutputBlock> (holder, "output", { { "levelDb", -100.0 } }).process (silent, input);
-    EXPECT_TRUE (std::all_of (silent.begin(), silent.end(), [] (float x)
-                              { return x == 0.0f; }));
+    EXPECT_TRUE (std::all_of (silent.begin(), silent.end(), [] (float x) { return x == 0.0f; }));
 
     auto dry = input;
     made<ReverbBlock> (holder, "reverb", { { "mix", 0.0 } }).process (dry, input);
@@ -122,8 +124,7 @@ TEST (PedalBlocks, LevelsBlendsAndQuietCases)
     tremolo.process (none, none);
     EXPECT_EQ (tremolo.lfo.phase, 0.0f);
     tremolo.process (ones, ones);
-    const auto quiet = std::count_if (ones.begin(), ones.end(), [] (float x)
-                                      { return x < 0.1f; });
+    const auto quiet = std::count_if (ones.begin(), ones.end(), [] (float x) { return x < 0.1f; });
     EXPECT_NEAR ((double)quiet / 9600.0, 0.5, 0.06);
 }
 
@@ -179,14 +180,15 @@ TEST (PedalBlocks, EveryBlockStaysFiniteOnHardInput)
                     for (size_t i = 0; i < x.size(); ++i)
                     {
                         const double t = (double)(b * 1024 + (int)i) / sampleRate;
-                        x[i] = signal == 0 ? 0.0f : signal == 1 ? 1.0f
-                                                : signal == 2   ? full (random)
-                                                                : (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t);
+                        x[i] = signal == 0   ? 0.0f
+                               : signal == 1 ? 1.0f
+                               : signal == 2 ? full (random)
+                                             : (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t);
                     }
                     const auto in = x;
                     block->process (x, in);
-                    finite = std::all_of (x.begin(), x.end(), [] (float v)
-                                          { return std::isfinite (v) && std::abs (v) < 1000.0f; });
+                    finite = std::all_of (x.begin(), x.end(),
+                                          [] (float v) { return std::isfinite (v) && std::abs (v) < 1000.0f; });
                 }
                 EXPECT_TRUE (finite) << type.id << " at " << sampleRate << " signal " << signal;
             }

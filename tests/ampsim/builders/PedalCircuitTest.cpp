@@ -16,14 +16,16 @@ using test::BuilderDocument;
 TEST (PedalCircuitCatalog, PaletteOrderColoursAndSummaries)
 {
     const auto& catalog = pedal::catalog();
-    EXPECT_EQ (catalog.getCategories().joinIntoString ("|"), "Input and output|Distortion|Filters|Dynamics|Modulation|Delay and reverb");
+    EXPECT_EQ (catalog.getCategories().joinIntoString ("|"),
+               "Input and output|Distortion|Filters|Dynamics|Modulation|Delay and reverb");
     juce::StringArray inOut, ids;
     for (const auto& type : catalog.getTypes())
     {
         ids.add (type.id);
         if (type.category == "Input and output")
             inOut.add (type.name);
-        EXPECT_EQ (type.maxCount, (type.id == "input" || type.id == "blend" || type.id == "output") ? 1 : -1) << type.id;
+        EXPECT_EQ (type.maxCount, (type.id == "input" || type.id == "blend" || type.id == "output") ? 1 : -1)
+            << type.id;
     }
     EXPECT_EQ (ids.joinIntoString (" "), "input opamp diodes transistor tone filter envelope-filter compressor gate "
                                          "modulated-delay tremolo phaser delay reverb blend output");
@@ -52,10 +54,12 @@ TEST (PedalCircuitTemplates, TenNamedChainsThatCompile)
     ASSERT_EQ (names.size(), 10);
     EXPECT_EQ (names[0], "Green overdrive");
     EXPECT_EQ (names[9], "NQ Tight Boost");
-    const char* chains[] = { "input opamp tone output", "input opamp diodes tone output", "input transistor transistor tone output",
-                             "input compressor output", "input modulated-delay output", "input delay output",
-                             "input envelope-filter output", "input tremolo output", "input delay reverb output",
-                             "input opamp filter output" };
+    const char* chains[] = {
+        "input opamp tone output",      "input opamp diodes tone output", "input transistor transistor tone output",
+        "input compressor output",      "input modulated-delay output",   "input delay output",
+        "input envelope-filter output", "input tremolo output",           "input delay reverb output",
+        "input opamp filter output"
+    };
     for (int i = 0; i < 10; ++i)
     {
         BuilderDocument board (false);
@@ -69,7 +73,8 @@ TEST (PedalCircuitTemplates, TenNamedChainsThatCompile)
         EXPECT_EQ (types.joinIntoString (" "), chains[i]) << i;
         EXPECT_EQ ((int)board.document.getNodes().size(), types.size()) << i;
         EXPECT_EQ (board.document.getNodes()[0].id, "n1");
-        EXPECT_EQ (board.document.getNodes().back().position, juce::Point<float> (60.0f, 30.0f + 120.0f * (float)(types.size() - 1)));
+        EXPECT_EQ (board.document.getNodes().back().position,
+                   juce::Point<float> (60.0f, 30.0f + 120.0f * (float)(types.size() - 1)));
         EXPECT_FALSE (board.undo.canUndo()) << i;
         EXPECT_TRUE (pedal::validate (board.document).empty()) << i;
         EXPECT_TRUE (pedal::compile (board.document).has_value()) << i;
@@ -116,12 +121,19 @@ TEST (PedalCircuitValidate, FindingsInOrder)
         std::function<void (BuilderDocument&)> build;
         juce::StringArray expected; // "node id: message"
     };
-    const auto edge = [] (const char* from, const char* to)
-    { return nq::plugins::graph::Edge { from, "out", to, "in" }; };
+    const auto edge = [] (const char* from, const char* to) {
+        return nq::plugins::graph::Edge { from, "out", to, "in" };
+    };
     const Case cases[] = {
-        { "empty", [] (BuilderDocument&) {}, { ": The pedal needs exactly one input buffer.", ": The pedal needs exactly one output level." } },
-        { "chain ends", [] (BuilderDocument& b)
-          { b.chainOf ({ "input", "opamp" }); b.document.addNode ("output", {}); },
+        { "empty",
+          [] (BuilderDocument&) {},
+          { ": The pedal needs exactly one input buffer.", ": The pedal needs exactly one output level." } },
+        { "chain ends",
+          [] (BuilderDocument& b)
+          {
+              b.chainOf ({ "input", "opamp" });
+              b.document.addNode ("output", {});
+          },
           { "n2: The chain ends here: connect it on to the output level.", "n3: Not connected to the signal path." } },
         { "branch",
           [&] (BuilderDocument& b)
@@ -130,7 +142,8 @@ TEST (PedalCircuitValidate, FindingsInOrder)
               b.document.addNode ("gate", {});
               b.document.connect (edge ("n1", "n4"));
           },
-          { ": A pedal runs as one chain; for parallel paths use the wet/dry blend.", "n4: Not connected to the signal path." } },
+          { ": A pedal runs as one chain; for parallel paths use the wet/dry blend.",
+            "n4: Not connected to the signal path." } },
         { "unknown type",
           [] (BuilderDocument& b)
           {
@@ -149,8 +162,8 @@ TEST (PedalCircuitValidate, FindingsInOrder)
               b.chainOf ({ "input", "tone", "gate" });
               auto parsed = juce::JSON::parse (b.document.toJson());
               auto* back = new juce::DynamicObject();
-              for (auto [key, value] : { std::pair { "from", "n3" }, std::pair { "fromPort", "out" }, std::pair { "to", "n2" },
-                                         std::pair { "toPort", "in" } })
+              for (auto [key, value] : { std::pair { "from", "n3" }, std::pair { "fromPort", "out" },
+                                         std::pair { "to", "n2" }, std::pair { "toPort", "in" } })
                   back->setProperty (key, value);
               parsed["edges"].getArray()->add (juce::var (back));
               ASSERT_TRUE (b.document.loadJson (juce::JSON::toString (parsed)).has_value());
@@ -218,7 +231,8 @@ TEST (PedalCircuitValidate, APedalBeyondItsBlocksOrItsMemoryIsRefusedWithAClearM
         types.add ("output");
         return types;
     };
-    const juce::String memory = ": The pedal needs more memory than one pedal may take (64 MB). Use fewer delay lines and reverbs.";
+    const juce::String memory =
+        ": The pedal needs more memory than one pedal may take (64 MB). Use fewer delay lines and reverbs.";
     const struct
     {
         const char* what;
@@ -242,7 +256,9 @@ TEST (PedalCircuitValidate, APedalBeyondItsBlocksOrItsMemoryIsRefusedWithAClearM
         {
             ASSERT_TRUE (compiled.has_value()) << compiled.error().message;
             EXPECT_EQ (compiled->blocks.size(), (size_t)c.types.size());
-            EXPECT_LE (PedalEngine::bytesHeldBy (*compiled, PedalModel::highestEngineRate, PedalModel::largestEngineBlock), PedalModel::maxBytes);
+            EXPECT_LE (
+                PedalEngine::bytesHeldBy (*compiled, PedalModel::highestEngineRate, PedalModel::largestEngineBlock),
+                PedalModel::maxBytes);
             continue;
         }
         EXPECT_EQ (test::issueLines (pedal::validate (board.document)), juce::StringArray { c.finding });

@@ -140,9 +140,10 @@ TEST (PedalEngine, EveryTemplatePlaysFiniteAndWithoutAllocating)
                 {
                     const int signal = b / 15;
                     const double time = (double)(b * 1024 + (int)i) / rate;
-                    x[i] = signal == 0 ? 0.0f : signal == 1 ? 1.0f
-                                            : signal == 2   ? hiss[i]
-                                                            : (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * time);
+                    x[i] = signal == 0   ? 0.0f
+                           : signal == 1 ? 1.0f
+                           : signal == 2 ? hiss[i]
+                                         : (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * time);
                 }
                 nq::test::AllocationCounter counter;
                 for (int k = 0; k < 6; ++k)
@@ -151,8 +152,8 @@ TEST (PedalEngine, EveryTemplatePlaysFiniteAndWithoutAllocating)
                 if (b == 30)
                     engine.reset();
                 allocations += counter.count();
-                finite = finite && std::all_of (x.begin(), x.end(), [] (float v)
-                                                { return std::isfinite (v) && std::abs (v) < 100.0f; });
+                finite = finite && std::all_of (x.begin(), x.end(),
+                                                [] (float v) { return std::isfinite (v) && std::abs (v) < 100.0f; });
             }
             EXPECT_TRUE (finite) << "template " << t << " at " << hostRate;
             EXPECT_EQ (allocations, 0u) << "template " << t;

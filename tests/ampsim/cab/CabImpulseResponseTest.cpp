@@ -114,7 +114,8 @@ TEST (CabImpulseResponses, UserFilesPlayAPipeKeepsTheSoundAVanishedFilePlaysTheR
     EXPECT_EQ (cab.getUserImpulseResponseStatus (0), "Mic 1: pipe.wav cannot be used: it is not a regular file");
 
     // A file that vanished plays the recipe too.
-    host.tree().state.setProperty ("cab.irFile1", folder.get().getChildFile ("vanished.wav").getFullPathName(), nullptr);
+    host.tree().state.setProperty ("cab.irFile1", folder.get().getChildFile ("vanished.wav").getFullPathName(),
+                                   nullptr);
     ASSERT_TRUE (cab.waitUntilRendered (20000));
     EXPECT_EQ (mic1Output (cab), recipe);
 }
@@ -130,19 +131,21 @@ TEST (CabImpulseResponses, AudioKeepsRunningWhileTheMessageThreadWaitsForRenders
     std::atomic<bool> stop { false };
     std::atomic<bool> finite { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-                       {
-        std::vector<float> left (128), right (128);
-        while (!stop.load())
+    std::thread audio (
+        [&]
         {
-            for (size_t i = 0; i < left.size(); ++i)
-                left[i] = 0.5f * std::sin (0.05f * (float)(i + (size_t)blocks.load() * 128));
-            run (cab, left, &right);
-            for (size_t i = 0; i < left.size(); ++i)
-                if (!std::isfinite (left[i]) || !std::isfinite (right[i]))
-                    finite.store (false);
-            ++blocks;
-        } });
+            std::vector<float> left (128), right (128);
+            while (!stop.load())
+            {
+                for (size_t i = 0; i < left.size(); ++i)
+                    left[i] = 0.5f * std::sin (0.05f * (float)(i + (size_t)blocks.load() * 128));
+                run (cab, left, &right);
+                for (size_t i = 0; i < left.size(); ++i)
+                    if (!std::isfinite (left[i]) || !std::isfinite (right[i]))
+                        finite.store (false);
+                ++blocks;
+            }
+        });
     int completed = 0;
     for (int i = 0; i < 200; ++i)
     {
@@ -197,20 +200,24 @@ TEST (CabImpulseResponses, AUserResponsePlaysTrimmedResampledAndNormalisedAsTheF
     ASSERT_TRUE (cab.setUserImpulseResponse (0, file).has_value());
     ASSERT_TRUE (cab.waitUntilRendered (20000));
     cab.reset();
-    const auto played = impulseThrough ([&] (float* x)
-                                        {
-        std::vector<float> left (x, x + block), right (block);
-        run (cab, left, &right);
-        std::copy (left.begin(), left.end(), x); });
+    const auto played = impulseThrough (
+        [&] (float* x)
+        {
+            std::vector<float> left (x, x + block), right (block);
+            run (cab, left, &right);
+            std::copy (left.begin(), left.end(), x);
+        });
 
     // Without responses both microphones play dry: 0.7 + 0.5 x 0.3 of the input at the default mix and width.
     CabModule lone (0);
     lone.prepare (48000.0, block);
-    auto filtered = impulseThrough ([&] (float* x)
-                                    {
-        std::vector<float> left (x, x + block), right (block);
-        run (lone, left, &right);
-        std::copy (left.begin(), left.end(), x); });
+    auto filtered = impulseThrough (
+        [&] (float* x)
+        {
+            std::vector<float> left (x, x + block), right (block);
+            run (lone, left, &right);
+            std::copy (left.begin(), left.end(), x);
+        });
     for (auto& v : filtered)
         v /= 0.85f;
 
@@ -226,10 +233,12 @@ TEST (CabImpulseResponses, AUserResponsePlaysTrimmedResampledAndNormalisedAsTheF
         framework.process (juce::dsp::ProcessContextReplacing<float> (audio));
     };
     // It builds on its own thread and fades in over 50 ms: wait for the response, then past the fade.
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-        processFramework (silence.data());
-        return framework.getCurrentIRSize() > 1; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            processFramework (silence.data());
+            return framework.getCurrentIRSize() > 1;
+        }));
     for (int b = 0; b < 20; ++b)
         processFramework (silence.data());
     framework.reset();
@@ -240,7 +249,8 @@ TEST (CabImpulseResponses, AUserResponsePlaysTrimmedResampledAndNormalisedAsTheF
     for (int i = 0; i < length; ++i)
     {
         power += (double)filtered[(size_t)i] * filtered[(size_t)i];
-        difference += ((double)played[(size_t)i] - filtered[(size_t)i]) * ((double)played[(size_t)i] - filtered[(size_t)i]);
+        difference +=
+            ((double)played[(size_t)i] - filtered[(size_t)i]) * ((double)played[(size_t)i] - filtered[(size_t)i]);
     }
     ASSERT_GT (power, 1e-6);
     EXPECT_LT (10.0 * std::log10 (std::max (difference, 1e-30) / power), -60.0);
@@ -268,8 +278,10 @@ std::vector<UnusableResponse> unusableResponses()
     return {
         { "1 Hz", monoWav (impulse, 1), "the sample rate of 1 Hz is outside 8 kHz to 384 kHz", true },
         { "100 Hz", monoWav (impulse, 100), "the sample rate of 100 Hz is outside 8 kHz to 384 kHz", true },
-        { "2 GHz", monoWav (impulse, 2000000000u), "the sample rate of 2000000000 Hz is outside 8 kHz to 384 kHz", true },
-        { "NaN and infinity", riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (broken) } }), "it holds samples that are not numbers", false },
+        { "2 GHz", monoWav (impulse, 2000000000u), "the sample rate of 2000000000 Hz is outside 8 kHz to 384 kHz",
+          true },
+        { "NaN and infinity", riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (broken) } }),
+          "it holds samples that are not numbers", false },
         { "all zero", monoWav (std::vector<float> (400, 0.0f), 48000), "it is silent", false },
         { "no samples", monoWav ({}, 48000), "the file holds no audio data", true },
         { "text", Bytes (100, 't'), "it is not an audio file of a known kind", true },
@@ -303,7 +315,9 @@ TEST (CabImpulseResponses, UnusableResponsesAreRefusedAndTheMicrophoneKeepsItsSo
         const auto refused = cab.setUserImpulseResponse (0, bad);
         ASSERT_FALSE (refused.has_value());
         EXPECT_EQ (refused.error().code, nq::core::ErrorCode::unsupportedContent);
-        EXPECT_EQ (juce::String (refused.error().message), c.unreadable ? juce::String ("Unreadable audio format: bad.wav") : panelLine.fromFirstOccurrenceOf ("Mic 1: ", false, false));
+        EXPECT_EQ (juce::String (refused.error().message),
+                   c.unreadable ? juce::String ("Unreadable audio format: bad.wav")
+                                : panelLine.fromFirstOccurrenceOf ("Mic 1: ", false, false));
         EXPECT_EQ (cab.getUserImpulseResponseName (0), "good.wav");
         EXPECT_EQ (cab.getUserImpulseResponseStatus (0), panelLine);
         ASSERT_TRUE (cab.waitUntilRendered (20000));

@@ -37,8 +37,7 @@ std::pair<std::vector<float>, std::vector<float>> play (CabModule& cab, size_t l
 
 double energy (const std::vector<float>& v)
 {
-    return std::accumulate (v.begin(), v.end(), 0.0, [] (double a, float b)
-                            { return a + (double)b * b; });
+    return std::accumulate (v.begin(), v.end(), 0.0, [] (double a, float b) { return a + (double)b * b; });
 }
 
 void prepareOffline (CabModule& cab, double rate = 48000.0, int block = 512)
@@ -52,8 +51,7 @@ struct HeldRender
 {
     explicit HeldRender (CabModule& heldCab) : cab (heldCab)
     {
-        cab.setRenderGateForTesting ([shared = release] (int)
-                                     { shared->wait (-1); });
+        cab.setRenderGateForTesting ([shared = release] (int) { shared->wait (-1); });
     }
     ~HeldRender() { letGo(); }
     void letGo()
@@ -89,12 +87,12 @@ TEST (CabModule, IdentityParametersAndDefaults)
         const char* id;
         float value;
     };
-    for (const auto& row : { Row { "cab2.model", 0 }, Row { "cab2.speaker", 0 }, Row { "cab2.mic1Type", 0 },
-                             Row { "cab2.mic2Type", 2 }, Row { "cab2.mic1Axis", 0.2f }, Row { "cab2.mic2Axis", -0.6f },
-                             Row { "cab2.mic1Distance", 3 }, Row { "cab2.mic2Distance", 20 }, Row { "cab2.mic2Angle", 0 },
-                             Row { "cab2.mix", 30 }, Row { "cab2.width", 50 }, Row { "cab2.phase", 0 },
-                             Row { "cab2.lowCut", 60 }, Row { "cab2.highCut", 12000 }, Row { "cab2.room", 0 },
-                             Row { "cab2.roomMix", 25 }, Row { "cab2.roomDistance", 2 } })
+    for (const auto& row :
+         { Row { "cab2.model", 0 }, Row { "cab2.speaker", 0 }, Row { "cab2.mic1Type", 0 }, Row { "cab2.mic2Type", 2 },
+           Row { "cab2.mic1Axis", 0.2f }, Row { "cab2.mic2Axis", -0.6f }, Row { "cab2.mic1Distance", 3 },
+           Row { "cab2.mic2Distance", 20 }, Row { "cab2.mic2Angle", 0 }, Row { "cab2.mix", 30 },
+           Row { "cab2.width", 50 }, Row { "cab2.phase", 0 }, Row { "cab2.lowCut", 60 }, Row { "cab2.highCut", 12000 },
+           Row { "cab2.room", 0 }, Row { "cab2.roomMix", 25 }, Row { "cab2.roomDistance", 2 } })
     {
         SCOPED_TRACE (row.id);
         ASSERT_NE (h.host.parameter (row.id), nullptr);
@@ -142,8 +140,7 @@ TEST (CabModule, BothCabinetsFollowTheFirstAmpsQuality)
     h.cab (1).setNonRealtime (true);
     EXPECT_EQ (h.cab (1).currentRequest().quality, 3);
 
-    h.cab().setSourceImpedance ([]
-                                { return 0.537; });
+    h.cab().setSourceImpedance ([] { return 0.537; });
     EXPECT_FLOAT_EQ (h.cab().currentRequest().sourceImpedance, 0.55f);
 }
 
@@ -331,22 +328,24 @@ TEST (CabModule, PlaysWhatItHadWhileBuildingThenFadesIntoTheNewResponseWithoutAJ
     EXPECT_EQ (out, kept);
 
     held.letGo();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-        block();
-        float difference = 0.0f;
-        for (size_t i = out.size() - 256; i < out.size(); ++i)
-            difference = std::max (difference, std::abs (out[i] - kept[i]));
-        return difference > 1.0e-3f; }))
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            block();
+            float difference = 0.0f;
+            for (size_t i = out.size() - 256; i < out.size(); ++i)
+                difference = std::max (difference, std::abs (out[i] - kept[i]));
+            return difference > 1.0e-3f;
+        }))
         << "the new response takes over";
     for (int b = 0; b < 40; ++b) // past the change-over
         block();
     // The renderer marks its work done just after the response it published starts playing.
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return cab.getRenderStatus() == "Cabinet calculated"; }))
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return cab.getRenderStatus() == "Cabinet calculated"; }))
         << cab.getRenderStatus();
 
     // The change from the old response to the new one is no larger a step than the steady sound on either side.
-    const auto steady = std::max (largestStep (out, 2048, heldLength), largestStep (out, out.size() - 2048, out.size()));
+    const auto steady =
+        std::max (largestStep (out, 2048, heldLength), largestStep (out, out.size() - 2048, out.size()));
     EXPECT_LE (largestStep (out, 2048, out.size()), 1.5f * steady);
 }

@@ -27,7 +27,8 @@ juce::String summary (const nq::plugins::ui::Section& section)
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return { source, position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time(), position, juce::Time(), 1, false };
+    return { source,     position,   {},           0.0f,     0.0f,         0.0f, 0.0f, 0.0f,
+             &component, &component, juce::Time(), position, juce::Time(), 1,    false };
 }
 } // namespace
 
@@ -40,7 +41,8 @@ TEST (CabPanel, SevenSectionsInOrder)
     nq::ampsim::addModuleViews (cab, panel, host.tree());
     EXPECT_EQ (panel.title, "Cab B");
     ASSERT_EQ (panel.sections.size(), 7u);
-    const char* titles[] { "Cab from above", "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Custom impulse responses" };
+    const char* titles[] { "Cab from above",          "Cab", "Microphone 1", "Microphone 2", "Room", "Mix",
+                           "Custom impulse responses" };
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ (panel.sections[i].title, titles[i]);
     EXPECT_EQ (panel.sections[0].customViewHeight, 200);

@@ -47,8 +47,9 @@ TEST (CabRecords, RecordsWithoutIdOrNameAreRejected)
         EXPECT_FALSE (MicModel::fromJson (text).has_value());
     }
     // Deep nesting never reaches the parser.
-    EXPECT_FALSE (SpeakerModel::fromJson (R"({"id": "a", "name": "b", "x": )" + juce::String::repeatedString ("[", 5000))
-                      .has_value());
+    EXPECT_FALSE (
+        SpeakerModel::fromJson (R"({"id": "a", "name": "b", "x": )" + juce::String::repeatedString ("[", 5000))
+            .has_value());
     // Nor does a whole number past 64 bits, which the parser would wrap (2^64 + 3 into 3 ohms).
     EXPECT_TRUE (SpeakerModel::fromJson (R"({"id": "a", "name": "b", "reOhms": 3})").has_value());
     EXPECT_FALSE (SpeakerModel::fromJson (R"({"id": "a", "name": "b", "reOhms": 18446744073709551619})").has_value());
@@ -100,7 +101,9 @@ TEST (CabRecords, BuiltInCabinetsInIndexOrder)
         EXPECT_FALSE (c.description.isEmpty());
     }
     // Four-speaker boxes list top left, top right, bottom left, bottom right.
-    const std::vector<std::pair<double, double>> four { { -0.17, 0.17 }, { 0.17, 0.17 }, { -0.17, -0.17 }, { 0.17, -0.17 } };
+    const std::vector<std::pair<double, double>> four {
+        { -0.17, 0.17 }, { 0.17, 0.17 }, { -0.17, -0.17 }, { 0.17, -0.17 }
+    };
     EXPECT_EQ (cabs[2].speakers, four);
 }
 
@@ -111,7 +114,14 @@ TEST (CabRecords, BuiltInSpeakersHaveTheirCurvesOnTheTwelfthOctaveGrid)
         const char* id;
         double resonance, cone, reOhms, mechanicalQ;
     };
-    const Row rows[] { { "brit-lead-60", 75, 0.125, 7.3, 5 }, { "brit-vardo-50", 75, 0.125, 6.4, 5 }, { "junior-8-20", 120, 0.084, 6.55, 5 }, { "brit-brevin-15", 75, 0.125, 6.4, 5 }, { "brit-rock-75", 85, 0.125, 6.77, 5 }, { "brit-green-25", 75, 0.125, 6.7, 5 }, { "brit-heavy-30", 85, 0.125, 6.7, 5 }, { "brit-classic-80", 85, 0.125, 6.9, 5 }, { "brit-power-100", 75, 0.125, 6.7, 5 }, { "brit-modern-80", 85, 0.125, 6.1, 5 }, { "brit-65", 85, 0.125, 6.9, 5 }, { "ten-vintage-60", 115, 0.106, 7.47, 5 }, { "ten-green-30", 98, 0.106, 6.4, 5 }, { "ten-30", 93.9, 0.106, 6.0, 5 }, { "bass-15-300", 48.1, 0.165, 3.15, 2.989 } };
+    const Row rows[] { { "brit-lead-60", 75, 0.125, 7.3, 5 },      { "brit-vardo-50", 75, 0.125, 6.4, 5 },
+                       { "junior-8-20", 120, 0.084, 6.55, 5 },     { "brit-brevin-15", 75, 0.125, 6.4, 5 },
+                       { "brit-rock-75", 85, 0.125, 6.77, 5 },     { "brit-green-25", 75, 0.125, 6.7, 5 },
+                       { "brit-heavy-30", 85, 0.125, 6.7, 5 },     { "brit-classic-80", 85, 0.125, 6.9, 5 },
+                       { "brit-power-100", 75, 0.125, 6.7, 5 },    { "brit-modern-80", 85, 0.125, 6.1, 5 },
+                       { "brit-65", 85, 0.125, 6.9, 5 },           { "ten-vintage-60", 115, 0.106, 7.47, 5 },
+                       { "ten-green-30", 98, 0.106, 6.4, 5 },      { "ten-30", 93.9, 0.106, 6.0, 5 },
+                       { "bass-15-300", 48.1, 0.165, 3.15, 2.989 } };
     const auto speakers = SpeakerModel::loadBundled();
     ASSERT_EQ (speakers.size(), std::size (rows));
     for (size_t i = 0; i < speakers.size(); ++i)
@@ -193,8 +203,9 @@ TEST (CabRecords, BuiltInMicrophonesAndRooms)
         EXPECT_EQ (rooms[i].room.present, i > 0);
     }
     const auto& booth = rooms[1].room;
-    EXPECT_EQ (std::vector<double> ({ booth.width, booth.height, booth.length, booth.wallLow, booth.wallMid, booth.wallHigh,
-                                      booth.floorLow, booth.floorMid, booth.floorHigh, booth.cabinetX, booth.rearWallToFront }),
+    EXPECT_EQ (std::vector<double> ({ booth.width, booth.height, booth.length, booth.wallLow, booth.wallMid,
+                                      booth.wallHigh, booth.floorLow, booth.floorMid, booth.floorHigh, booth.cabinetX,
+                                      booth.rearWallToFront }),
                std::vector<double> ({ 2, 2.4, 1.8, 0.4, 0.7, 0.8, 0.05, 0.25, 0.5, 1.0, 0.5 }));
     EXPECT_EQ (rooms[4].room.length, 30.0);
     EXPECT_EQ (rooms[4].room.rearWallToFront, 3.0);

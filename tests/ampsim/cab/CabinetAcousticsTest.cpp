@@ -134,7 +134,8 @@ TEST (CabinetAcoustics, SourceImpedanceRaisesTheBassPeak)
         settings.sourceImpedanceRatio = ratio;
         double highest = 0.0;
         for (double f = 30.0; f < 300.0; f *= 1.02)
-            highest = std::max (highest, cab.closeMagnitude (mic, at (0, 10), settings, f) / cab.closeMagnitude (mic, at (0, 10), settings, 800.0));
+            highest = std::max (highest, cab.closeMagnitude (mic, at (0, 10), settings, f) /
+                                             cab.closeMagnitude (mic, at (0, 10), settings, 800.0));
         return highest;
     };
     EXPECT_GT (peak (3.0), peak (0.0) * 1.3);

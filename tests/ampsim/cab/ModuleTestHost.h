@@ -16,11 +16,13 @@ namespace nq::ampsim::test
 class ModuleTestHost final : public nq::test::BareProcessor<>
 {
 public:
-    explicit ModuleTestHost (std::vector<std::unique_ptr<Module>> owned) : BareProcessor (BusesProperties()), modules (std::move (owned))
+    explicit ModuleTestHost (std::vector<std::unique_ptr<Module>> owned)
+        : BareProcessor (BusesProperties()), modules (std::move (owned))
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { AmpModule::qualityParameterId(), 1 },
-                                                                  "Quality", juce::StringArray { "Eco", "Standard", "High" }, 1));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID { AmpModule::qualityParameterId(), 1 }, "Quality",
+            juce::StringArray { "Eco", "Standard", "High" }, 1));
         for (auto& module : modules)
             module->addParameters (layout);
         state = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "rig", std::move (layout));

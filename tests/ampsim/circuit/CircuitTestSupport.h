@@ -67,7 +67,11 @@ inline std::vector<double> step (std::size_t n, double level = 1.0) { return std
     4-5 over 22k, with a 100 nF across the second: both lit by one lamp drive (node 2). */
 inline Topology cellLadder()
 {
-    auto t = netlist (6, 5, { part (inputSource, 1, 0), part (inputSource, 2, 0), part (operationalAmplifier, 1, 3, 0.0, 3), part (photoresistor, 3, 4, 0.0, 2), part (resistor, 4, 0, 10e3), part (photoresistor, 4, 5, 0.0, 2), part (resistor, 5, 0, 22e3), part (capacitor, 5, 0, 100e-9) });
+    auto t =
+        netlist (6, 5,
+                 { part (inputSource, 1, 0), part (inputSource, 2, 0), part (operationalAmplifier, 1, 3, 0.0, 3),
+                   part (photoresistor, 3, 4, 0.0, 2), part (resistor, 4, 0, 10e3), part (photoresistor, 4, 5, 0.0, 2),
+                   part (resistor, 5, 0, 22e3), part (capacitor, 5, 0, 100e-9) });
     t.opamps = { OpAmpModel { 2.0e5, 3.0e6, 13.0e6, 75.0, 8.0, -8.0 } };
     t.photocells = { PhotocellModel { 1e6, 5e3, 0.0, 1.0, 0.0, 0.003, 0.03 } };
     return t;

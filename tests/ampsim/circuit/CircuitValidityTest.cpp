@@ -28,7 +28,12 @@ namespace
 /** A small netlist that uses every solved kind and every model list. */
 Topology everyKind()
 {
-    auto t = netlist (8, 3, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (capacitor, 2, 0, 1.0e-8), part (inductor, 2, 3, 0.01), part (resistor, 3, 0, 1000.0), part (potentiometer, 3, 0, 10000.0, 4, audioTaper), part (variableResistor, 4, 5, 5000.0), part (supply, 6, 0, 9.0), part (resistor, 6, 5, 10000.0), part (diode, 5, 0), part (voltageFollower, 7, 4, 1.0), part (transconductanceAmplifier, 7, 0, 0.0, 2) });
+    auto t = netlist (8, 3,
+                      { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (capacitor, 2, 0, 1.0e-8),
+                        part (inductor, 2, 3, 0.01), part (resistor, 3, 0, 1000.0),
+                        part (potentiometer, 3, 0, 10000.0, 4, audioTaper), part (variableResistor, 4, 5, 5000.0),
+                        part (supply, 6, 0, 9.0), part (resistor, 6, 5, 10000.0), part (diode, 5, 0),
+                        part (voltageFollower, 7, 4, 1.0), part (transconductanceAmplifier, 7, 0, 0.0, 2) });
     t.diodes = { { 1.0e-14, 1.0 } };
     t.otas = { biasedOta() };
     return t;
@@ -52,87 +57,68 @@ TEST (CircuitValidity, RefusedNetlistsAndRates)
         TopologyFault fault;
     };
     const Case cases[] = {
-        { "node index at node count", [] (Topology& t, double&)
-          { elementOfKind (t, resistor).b = 8; },
+        { "node index at node count", [] (Topology& t, double&) { elementOfKind (t, resistor).b = 8; },
           TopologyFault::nodeOutOfRange },
-        { "negative node index", [] (Topology& t, double&)
-          { elementOfKind (t, capacitor).a = -1; },
+        { "negative node index", [] (Topology& t, double&) { elementOfKind (t, capacitor).a = -1; },
           TopologyFault::nodeOutOfRange },
-        { "wiper outside", [] (Topology& t, double&)
-          { elementOfKind (t, potentiometer).c = 99; },
+        { "wiper outside", [] (Topology& t, double&) { elementOfKind (t, potentiometer).c = 99; },
           TopologyFault::nodeOutOfRange },
-        { "OTA output outside", [] (Topology& t, double&)
-          { elementOfKind (t, transconductanceAmplifier).c = 8; },
+        { "OTA output outside", [] (Topology& t, double&) { elementOfKind (t, transconductanceAmplifier).c = 8; },
           TopologyFault::nodeOutOfRange },
-        { "output node at node count", [] (Topology& t, double&)
-          { t.outputNode = 8; },
-          TopologyFault::badOutputNode },
-        { "output node negative", [] (Topology& t, double&)
-          { t.outputNode = -1; },
-          TopologyFault::badOutputNode },
-        { "probe node outside", [] (Topology& t, double&)
-          { t.probeNode = 8; },
-          TopologyFault::badProbeNode },
-        { "diode model outside", [] (Topology& t, double&)
-          { elementOfKind (t, diode).model = 1; },
+        { "output node at node count", [] (Topology& t, double&) { t.outputNode = 8; }, TopologyFault::badOutputNode },
+        { "output node negative", [] (Topology& t, double&) { t.outputNode = -1; }, TopologyFault::badOutputNode },
+        { "probe node outside", [] (Topology& t, double&) { t.probeNode = 8; }, TopologyFault::badProbeNode },
+        { "diode model outside", [] (Topology& t, double&) { elementOfKind (t, diode).model = 1; },
           TopologyFault::modelOutOfRange },
-        { "OTA model outside", [] (Topology& t, double&)
-          { elementOfKind (t, transconductanceAmplifier).model = -1; },
+        { "OTA model outside", [] (Topology& t, double&) { elementOfKind (t, transconductanceAmplifier).model = -1; },
           TopologyFault::modelOutOfRange },
-        { "too many nodes", [] (Topology& t, double&)
-          { t.nodeCount = maxNodes + 1; },
-          TopologyFault::badNodeCount },
-        { "only ground", [] (Topology& t, double&)
-          { t.nodeCount = 1; t.outputNode = 0; },
+        { "too many nodes", [] (Topology& t, double&) { t.nodeCount = maxNodes + 1; }, TopologyFault::badNodeCount },
+        { "only ground",
+          [] (Topology& t, double&)
+          {
+              t.nodeCount = 1;
+              t.outputNode = 0;
+          },
           TopologyFault::badNodeCount },
         { "too many elements",
-          [] (Topology& t, double&)
-          { t.elements.resize (maxElements + 1, part (resistor, 1, 0, 1000.0)); },
+          [] (Topology& t, double&) { t.elements.resize (maxElements + 1, part (resistor, 1, 0, 1000.0)); },
           TopologyFault::tooManyElements },
-        { "rate 0", [] (Topology&, double& rate)
-          { rate = 0.0; },
+        { "rate 0", [] (Topology&, double& rate) { rate = 0.0; }, TopologyFault::badSampleRate },
+        { "rate NaN", [] (Topology&, double& rate) { rate = std::numeric_limits<double>::quiet_NaN(); },
           TopologyFault::badSampleRate },
-        { "rate NaN", [] (Topology&, double& rate)
-          { rate = std::numeric_limits<double>::quiet_NaN(); },
-          TopologyFault::badSampleRate },
-        { "transistor without a model", [] (Topology& t, double&)
-          { t.elements.push_back (part (bipolarTransistor, 1, 2, 0.0, 3)); },
+        { "transistor without a model",
+          [] (Topology& t, double&) { t.elements.push_back (part (bipolarTransistor, 1, 2, 0.0, 3)); },
           TopologyFault::modelOutOfRange },
-        { "op-amp without a model", [] (Topology& t, double&)
-          { t.elements.push_back (part (operationalAmplifier, 1, 2, 0.0, 3)); },
+        { "op-amp without a model",
+          [] (Topology& t, double&) { t.elements.push_back (part (operationalAmplifier, 1, 2, 0.0, 3)); },
           TopologyFault::modelOutOfRange },
-        { "internal kind", [] (Topology& t, double&)
-          { t.elements.push_back (part (reservedKind13, 1, 2)); },
+        { "internal kind", [] (Topology& t, double&) { t.elements.push_back (part (reservedKind13, 1, 2)); },
           TopologyFault::unsupportedKind },
-        { "kind 16", [] (Topology& t, double&)
-          { t.elements.push_back (part (16, 1, 2)); },
+        { "kind 16", [] (Topology& t, double&) { t.elements.push_back (part (16, 1, 2)); },
           TopologyFault::unsupportedKind },
-        { "self-biased OTA without a bias junction", [] (Topology& t, double&)
+        { "self-biased OTA without a bias junction",
+          [] (Topology& t, double&)
           {
               t.otas[0].externalBias = false;
               t.otas[0].biasIs = 0.0;
           },
           TopologyFault::badValue },
-        { "zero-ohm resistor", [] (Topology& t, double&)
-          { elementOfKind (t, resistor).value = 0.0; },
+        { "zero-ohm resistor", [] (Topology& t, double&) { elementOfKind (t, resistor).value = 0.0; },
           TopologyFault::badValue },
-        { "infinite capacitor", [] (Topology& t, double&)
-          { elementOfKind (t, capacitor).value = std::numeric_limits<double>::infinity(); },
+        { "infinite capacitor",
+          [] (Topology& t, double&) { elementOfKind (t, capacitor).value = std::numeric_limits<double>::infinity(); },
           TopologyFault::badValue },
-        { "taper 4", [] (Topology& t, double&)
-          { elementOfKind (t, potentiometer).taper = 4; },
+        { "taper 4", [] (Topology& t, double&) { elementOfKind (t, potentiometer).taper = 4; },
           TopologyFault::badTaper },
-        { "floating node", [] (Topology& t, double&)
-          { t.nodeCount = 9; },
-          TopologyFault::singular },
-        { "node held by an OTA output alone", [] (Topology& t, double&)
+        { "floating node", [] (Topology& t, double&) { t.nodeCount = 9; }, TopologyFault::singular },
+        { "node held by an OTA output alone",
+          [] (Topology& t, double&)
           {
               t.nodeCount = 9;
               t.elements.push_back (part (transconductanceAmplifier, 1, 8, 0.0, 8));
           },
           TopologyFault::singular },
-        { "two sources on one node", [] (Topology& t, double&)
-          { t.elements.push_back (part (supply, 6, 0, 5.0)); },
+        { "two sources on one node", [] (Topology& t, double&) { t.elements.push_back (part (supply, 6, 0, 5.0)); },
           TopologyFault::singular },
     };
 
@@ -183,7 +169,10 @@ TEST (CircuitValidity, AnOperatingPointSearchThatCannotSettleIsRefusedWithinItsB
     // each cost far more.
     const auto hostile = [] (std::int32_t nodes)
     {
-        auto t = netlist (nodes, 1, { part (supply, 1, 0, 9.0), part (fieldEffectTransistor, 0, 1, 100.0, 0), part (fieldEffectTransistor, 0, 2, 1.0e6, 1), part (operationalAmplifier, 1, 1, 1.0, 2), part (capacitor, 0, 2, 1000.0) });
+        auto t = netlist (nodes, 1,
+                          { part (supply, 1, 0, 9.0), part (fieldEffectTransistor, 0, 1, 100.0, 0),
+                            part (fieldEffectTransistor, 0, 2, 1.0e6, 1), part (operationalAmplifier, 1, 1, 1.0, 2),
+                            part (capacitor, 0, 2, 1000.0) });
         t.jfets = { JfetModel {} };
         t.opamps = { OpAmpModel {} };
         for (std::int32_t n = 3; n < nodes; ++n)
@@ -208,7 +197,8 @@ TEST (CircuitValidity, AnOperatingPointSearchThatCannotSettleIsRefusedWithinItsB
 
     // A circuit that settles is untouched by the bound.
     NonlinearCircuit clipper;
-    auto t = netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (diode, 2, 0), part (diode, 0, 2) });
+    auto t = netlist (
+        3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (diode, 2, 0), part (diode, 0, 2) });
     t.diodes = { { 1.0e-14, 1.0 } };
     clipper.prepare (48000.0, t);
     EXPECT_TRUE (clipper.isValid());
@@ -240,7 +230,9 @@ TEST (CircuitValidity, NonFiniteInputReturnsZeroResetsAndIsCountedOnce)
 TEST (CircuitValidity, NonFiniteInputToALinearCircuitResetsToo)
 {
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (capacitor, 2, 0, 1.0e-6) }));
+    circuit.prepare (
+        48000.0,
+        netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (capacitor, 2, 0, 1.0e-6) }));
     run (circuit, step (100, 1.0));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ (circuit.processSample ({ &nan, 1 }), 0.0);
@@ -328,7 +320,8 @@ TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySi
         for (std::size_t i = 0; i < n; ++i)
         {
             EXPECT_NEAR (b[i], x[i], 1.0e-13) << "size " << n << ", unknown " << i;
-            EXPECT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (baselineAnswer[i])) << "size " << n << ", unknown " << i;
+            EXPECT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (baselineAnswer[i]))
+                << "size " << n << ", unknown " << i;
             EXPECT_NEAR (b[i], sparseAnswer[i], 1.0e-12) << "size " << n << ", unknown " << i;
         }
 
@@ -384,7 +377,8 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
             singular[(n - 1) * n + c] = singular[(n - 2) * n + c];
         EXPECT_FALSE (inverse.invert (singular)) << n;
         for (const std::size_t at : { std::size_t { 0 }, n * n - 1 })
-            for (const double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+            for (const double bad :
+                 { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
             {
                 auto broken = m;
                 broken[at] = bad;
@@ -404,7 +398,8 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
             auto next = m;
             for (std::size_t r = 0; r < n; ++r)
                 for (std::size_t c = 0; c < n; ++c)
-                    next[r * n + c] = m[(reversed ? n - 1 - r : r) * n + c] * (1.0 + 0.01 * static_cast<double> ((r + 2 * c) % 5));
+                    next[r * n + c] =
+                        m[(reversed ? n - 1 - r : r) * n + c] * (1.0 + 0.01 * static_cast<double> ((r + 2 * c) % 5));
             ASSERT_TRUE (inverse.invert (next)) << n;
             ASSERT_TRUE (lu.factor (next)) << n;
             std::vector<double> b (n), factored (n);
@@ -413,7 +408,8 @@ TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
             lu.solve (factored);
             inverse.solve (b);
             for (std::size_t i = 0; i < n; ++i)
-                EXPECT_NEAR (b[i], factored[i], 1.0e-13) << "size " << n << (reversed ? ", reversed" : "") << ", unknown " << i;
+                EXPECT_NEAR (b[i], factored[i], 1.0e-13)
+                    << "size " << n << (reversed ? ", reversed" : "") << ", unknown " << i;
         }
     }
 }
@@ -445,7 +441,9 @@ TEST (CircuitDenseInverse, TwoUnknownsInvertAsTheSizedKernelsToTheBit)
             case 6: m[0] = 1.0e-300, m[1] = huge, m[3] = 1.0e-300; break; // a result out of range
             default: break;
         }
-        const bool expected = kernels::invertInOrder<2> (m, columns, nq::dsp::circuit::DenseInverse::singularPivot, rowOrder) || kernels::invert<2> (m, columns, nq::dsp::circuit::DenseInverse::singularPivot, rowOrder);
+        const bool expected =
+            kernels::invertInOrder<2> (m, columns, nq::dsp::circuit::DenseInverse::singularPivot, rowOrder) ||
+            kernels::invert<2> (m, columns, nq::dsp::circuit::DenseInverse::singularPivot, rowOrder);
         ASSERT_EQ (inverse.invert (m), expected) << trial;
         refused += expected ? 0 : 1;
         swaps += rowOrder[0] != 0 ? 1 : 0;
@@ -456,7 +454,8 @@ TEST (CircuitDenseInverse, TwoUnknownsInvertAsTheSizedKernelsToTheBit)
             inverse.solve (b);
             kernels::multiply<2> (columns, sized);
             for (int i = 0; i < 2; ++i)
-                ASSERT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (sized[i])) << trial << " unknown " << i;
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (sized[i]))
+                    << trial << " unknown " << i;
         }
     }
     EXPECT_GT (refused, 400); // the refusals were met
@@ -543,8 +542,8 @@ TEST (PortKernels, LanesGiveTheGeneralLoopsResidualMeritAndJacobianToTheBitAtEve
         SCOPED_TRACE ("unknowns " + std::to_string (size));
         const PortKernelSystem s (size, random);
         std::vector<double> byLoops (s.n), byLanes (s.n, -1.0);
-        portkernels::residualPlain (s.v.data(), s.open.data(), s.gain.data(), s.current.data(), s.active.data(), s.actives,
-                                    byLoops.data(), s.n);
+        portkernels::residualPlain (s.v.data(), s.open.data(), s.gain.data(), s.current.data(), s.active.data(),
+                                    s.actives, byLoops.data(), s.n);
         double merit = 0.0;
         for (std::size_t r = 0; r < s.n; ++r)
             merit += s.weight[r] * byLoops[r] * byLoops[r];
@@ -552,9 +551,10 @@ TEST (PortKernels, LanesGiveTheGeneralLoopsResidualMeritAndJacobianToTheBitAtEve
         double laneMerit = 0.0;
         const auto sized = [&]<std::size_t n>() noexcept
         {
-            laneMerit = portkernels::residualLanes<n> (s.v.data(), s.open.data(), s.padded.data(), s.current.data(), s.active.data(),
-                                                       s.actives, s.weight.data(), byLanes.data());
-            portkernels::jacobianLanes<n> (s.terms.data(), s.terms.size(), s.slope.data(), s.padded.data(), jacobian.data());
+            laneMerit = portkernels::residualLanes<n> (s.v.data(), s.open.data(), s.padded.data(), s.current.data(),
+                                                       s.active.data(), s.actives, s.weight.data(), byLanes.data());
+            portkernels::jacobianLanes<n> (s.terms.data(), s.terms.size(), s.slope.data(), s.padded.data(),
+                                           jacobian.data());
         };
         ASSERT_TRUE (portkernels::forSize (s.n, sized));
         EXPECT_EQ (0, std::memcmp (byLoops.data(), byLanes.data(), s.n * sizeof (double)));
@@ -576,7 +576,8 @@ TEST (PortKernels, JunctionShareAndStepStopAreTheGeneralLoopsToTheBitAtEverySize
         for (std::size_t n = 1; n <= 16; ++n)
         {
             SCOPED_TRACE ("unknowns " + std::to_string (n) + ", round " + std::to_string (round));
-            const std::size_t stride = (n + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
+            const std::size_t stride =
+                (n + portkernels::laneWidth - 1) / portkernels::laneWidth * portkernels::laneWidth;
             std::vector<double> step (n), voltage (n), limits (4 * stride, 0.0);
             for (std::size_t r = 0; r < n; ++r)
             {
@@ -602,7 +603,8 @@ TEST (PortKernels, JunctionShareAndStepStopAreTheGeneralLoopsToTheBitAtEverySize
             double expected = 1.0;
             for (std::size_t r = 0; r < n; ++r)
             {
-                const double stepUp = limits[r], kneeUp = limits[stride + r], stepDown = limits[2 * stride + r], kneeDown = limits[3 * stride + r];
+                const double stepUp = limits[r], kneeUp = limits[stride + r], stepDown = limits[2 * stride + r],
+                             kneeDown = limits[3 * stride + r];
                 if (stepUp > 0.0 && step[r] > stepUp && voltage[r] + step[r] > kneeUp)
                     expected = std::min (expected, stepUp / step[r]);
                 if (stepDown > 0.0 && -step[r] > stepDown && -(voltage[r] + step[r]) > kneeDown)

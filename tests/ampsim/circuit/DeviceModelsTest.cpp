@@ -28,9 +28,10 @@ Element withModel (Element e, std::int32_t model)
 Topology commonEmitter (bool pnp)
 {
     const double volts = pnp ? -9.0 : 9.0;
-    auto t = netlist (5, 3,
-                      { part (supply, 1, 0, volts), part (resistor, 1, 2, 100e3), part (resistor, 2, 0, 22e3),
-                        part (resistor, 1, 3, 4.7e3), part (resistor, 4, 0, 1e3), part (bipolarTransistor, 3, 2, 0.0, 4) });
+    auto t =
+        netlist (5, 3,
+                 { part (supply, 1, 0, volts), part (resistor, 1, 2, 100e3), part (resistor, 2, 0, 22e3),
+                   part (resistor, 1, 3, 4.7e3), part (resistor, 4, 0, 1e3), part (bipolarTransistor, 3, 2, 0.0, 4) });
     t.transistors = { TransistorModel { pnp, 1.0e-14, 200.0, 2.0, 1.0, 0.0 } };
     return t;
 }
@@ -87,8 +88,8 @@ TEST (CircuitDevices, JfetPassesIdssAtZeroGateVoltageAndNothingPastPinchOff)
         {
             const double sign = p ? -1.0 : 1.0;
             auto t = netlist (4, 2,
-                              { part (supply, 1, 0, sign * 9.0), part (resistor, 1, 2, 100.0), part (supply, 3, 0, sign * gate),
-                                part (fieldEffectTransistor, 2, 3, 0.0, 0) });
+                              { part (supply, 1, 0, sign * 9.0), part (resistor, 1, 2, 100.0),
+                                part (supply, 3, 0, sign * gate), part (fieldEffectTransistor, 2, 3, 0.0, 0) });
             t.jfets = { JfetModel { p, 3e-3, 2.0, 0.0 } };
             NonlinearCircuit c;
             c.prepare (48000.0, t);
@@ -103,7 +104,9 @@ TEST (CircuitDevices, OpAmpGainOfTenIsFlatThenFallsAtTheBandwidthAndStaysInsideI
     // Non-inverting, 9k over 1k: node 1 input, 2 output, 3 inverting input.
     const auto amplifier = []
     {
-        auto t = netlist (4, 2, { part (inputSource, 1, 0), part (operationalAmplifier, 1, 3, 0.0, 2), part (resistor, 2, 3, 9e3), part (resistor, 3, 0, 1e3) });
+        auto t = netlist (4, 2,
+                          { part (inputSource, 1, 0), part (operationalAmplifier, 1, 3, 0.0, 2),
+                            part (resistor, 2, 3, 9e3), part (resistor, 3, 0, 1e3) });
         t.opamps = { OpAmpModel { 2e5, 3e6, 13e6, 75.0, 4.5, -4.5 } };
         return t;
     };
@@ -135,7 +138,9 @@ TEST (CircuitDevices, OpAmpGainOfTenIsFlatThenFallsAtTheBandwidthAndStaysInsideI
 TEST (CircuitDevices, PhotocellMovesBetweenDarkAndLitWithItsAttackAndReleaseTimes)
 {
     // Node 1 signal into the cell, node 2 its load, node 3 the lamp drive from a second input.
-    auto t = netlist (4, 2, { part (inputSource, 1, 0), part (inputSource, 3, 0), part (photoresistor, 1, 2, 0.0, 3), part (resistor, 2, 0, 10e3), part (resistor, 3, 0, 1e3) });
+    auto t = netlist (4, 2,
+                      { part (inputSource, 1, 0), part (inputSource, 3, 0), part (photoresistor, 1, 2, 0.0, 3),
+                        part (resistor, 2, 0, 10e3), part (resistor, 3, 0, 1e3) });
     t.photocells = { PhotocellModel { 1e6, 5e3, 0.0, 1.0, 0.0, 0.005, 0.1 } };
     const double rate = 48000.0;
     NonlinearCircuit c;
@@ -169,7 +174,10 @@ TEST (CircuitDevices, PhotocellMovesBetweenDarkAndLitWithItsAttackAndReleaseTime
 TEST (CircuitDevices, SelfBiasedOtaGainFollowsItsBiasCurrent)
 {
     // Node 1 signal, node 2 output into 10k, node 3 control, node 4 the bias pin behind 100k.
-    auto t = netlist (5, 2, { part (inputSource, 1, 0), part (inputSource, 3, 0), part (transconductanceAmplifier, 1, 0, 0.0, 2), part (resistor, 2, 0, 10e3), part (resistor, 3, 4, 100e3) });
+    auto t =
+        netlist (5, 2,
+                 { part (inputSource, 1, 0), part (inputSource, 3, 0), part (transconductanceAmplifier, 1, 0, 0.0, 2),
+                   part (resistor, 2, 0, 10e3), part (resistor, 3, 4, 100e3) });
     t.elements[2].d = 4;
     t.otas = { OtaModel { 5.9e-16, 1.0, false, 0.0, 0.0, false, 0.0, 0.0 } };
     double gains[2], bias[2];
@@ -195,14 +203,10 @@ TEST (CircuitDevices, SelfBiasedOtaGainFollowsItsBiasCurrent)
 TEST (CircuitDevices, KnobsMovePotsThroughTheirTapers)
 {
     const std::pair<std::int32_t, double (*) (double)> tapers[] = {
-        { linearTaper, [] (double x)
-          { return x; } },
-        { audioTaper, [] (double x)
-          { return (std::pow (81.0, x) - 1.0) / 80.0; } },
-        { reverseAudioTaper, [] (double x)
-          { return 1.0 - (std::pow (81.0, 1.0 - x) - 1.0) / 80.0; } },
-        { toggleTaper, [] (double x)
-          { return x < 0.5 ? 0.0 : 1.0; } },
+        { linearTaper, [] (double x) { return x; } },
+        { audioTaper, [] (double x) { return (std::pow (81.0, x) - 1.0) / 80.0; } },
+        { reverseAudioTaper, [] (double x) { return 1.0 - (std::pow (81.0, 1.0 - x) - 1.0) / 80.0; } },
+        { toggleTaper, [] (double x) { return x < 0.5 ? 0.0 : 1.0; } },
     };
     for (const auto& [taper, expected] : tapers)
     {
@@ -274,7 +278,8 @@ TEST (CircuitDevices, ReaderTakesTheNewModelListsAndNamesAMissingField)
     c.prepare (48000.0, *good);
     EXPECT_TRUE (c.isValid());
 
-    const auto bad = readNetlist (R"({ "nodes": 3, "output": 2, "elements": [ { "kind": "opamp", "a": 1, "b": 2, "c": 2 } ],
+    const auto bad =
+        readNetlist (R"({ "nodes": 3, "output": 2, "elements": [ { "kind": "opamp", "a": 1, "b": 2, "c": 2 } ],
         "opamps": [ { "gain": 1e5, "gainBandwidth": 1e6, "outputOhms": 50, "railHigh": 8, "railLow": 1 } ] })");
     ASSERT_FALSE (bad.has_value());
     EXPECT_EQ (bad.error().message, "Netlist: opamp 0: \"slewRate\" is missing");
@@ -300,16 +305,14 @@ TEST (CircuitDevices, CurrentsFollowTheirLawsToRoundingNearZeroAndFarOut)
         return d;
     };
     const Law laws[] = {
-        { "ota", device (DeviceType::ota, { 1.0e-3 }), [] (const Device& d, double v)
-          { return d.p[0] * std::tanh (v / (2.0 * thermalVoltage)); },
-          0.0 },
-        { "op-amp input", device (DeviceType::opampInput, { 0.2, 0.138 }), [] (const Device& d, double v)
-          { return d.p[1] * std::tanh (d.p[0] * v / d.p[1]); },
-          0.0 },
-        { "op-amp output", device (DeviceType::opampOutput, { 1.0 / 75.0, 4.5, 3.0 }), [] (const Device& d, double v)
-          { return d.p[0] * (d.p[1] + d.p[2] * std::tanh (v / d.p[2])); },
-          0.0 },
-        { "diode", device (DeviceType::diode, { 2.52e-9, 1.752 * thermalVoltage }), [] (const Device& d, double v)
+        { "ota", device (DeviceType::ota, { 1.0e-3 }),
+          [] (const Device& d, double v) { return d.p[0] * std::tanh (v / (2.0 * thermalVoltage)); }, 0.0 },
+        { "op-amp input", device (DeviceType::opampInput, { 0.2, 0.138 }),
+          [] (const Device& d, double v) { return d.p[1] * std::tanh (d.p[0] * v / d.p[1]); }, 0.0 },
+        { "op-amp output", device (DeviceType::opampOutput, { 1.0 / 75.0, 4.5, 3.0 }),
+          [] (const Device& d, double v) { return d.p[0] * (d.p[1] + d.p[2] * std::tanh (v / d.p[2])); }, 0.0 },
+        { "diode", device (DeviceType::diode, { 2.52e-9, 1.752 * thermalVoltage }),
+          [] (const Device& d, double v)
           {
               // Past 80 thermal voltages the law goes on as a straight line.
               const double x = v / d.p[1];
@@ -325,7 +328,8 @@ TEST (CircuitDevices, CurrentsFollowTheirLawsToRoundingNearZeroAndFarOut)
                 double current = 0.0, slopes[4] {};
                 evaluateDevice (law.device, &v, &current, slopes);
                 const double expected = law.current (law.device, v);
-                EXPECT_NEAR (current, expected, 5.0e-13 * std::abs (expected) + law.floor) << law.name << " at " << v << " V";
+                EXPECT_NEAR (current, expected, 5.0e-13 * std::abs (expected) + law.floor)
+                    << law.name << " at " << v << " V";
             }
 }
 
@@ -338,8 +342,7 @@ TEST (CircuitDevices, RailClampFollowsItsSoftplusAcrossBothKnees)
     clamp.type = DeviceType::railClamp;
     clamp.p[0] = 9.0;
     clamp.p[1] = -9.0;
-    const auto softPlus = [] (double x)
-    { return x > 30.0 ? x : std::log1p (std::exp (x)); };
+    const auto softPlus = [] (double x) { return x > 30.0 ? x : std::log1p (std::exp (x)); };
     const auto law = [&] (double v)
     { return 0.1 * 0.05 * (softPlus ((v - 9.0) / 0.05) - softPlus ((-9.0 - v) / 0.05)); };
     const double fromRail[] = { -3.0, -2.4, -1.9, -1.84, -1.8, -1.2, -0.6, -0.2, -0.03, 0.0, 0.02, 0.1, 0.5, 2.0 };
@@ -406,11 +409,16 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
     // pass), n- and p-channels, each pinched off, in its triode and saturated regions and with its
     // drain and source swapped, the lanes of a case in different regions.
     const std::vector<std::vector<double>> cases {
-        { 1.0e-7, 0.1, 0.1, 0.6, -3.0, 0.3, -0.3, 0.5, 1.0e-3, 1.0e-4, 0.55, -2.0e-3, 0.6, -0.5, 0.3, 0.2, -2.0, -3.5, 0.4, -0.3, 0.6 },
-        { 0.0862, 0.374, 0.374, 0.55, 0.45, -0.62, 0.62, -0.2, -6.4e-3, 6.5e-3, 0.5, -6.4e-3, 0.62, -2.5, 1.0, 0.0, 0.4, -1.0, 0.5, 0.5, -3.0 },
-        { -0.0866, -0.376, -0.376, 2.5, -20.0, 0.8, -0.7, 4.0, 0.02, 0.03, 0.58, -0.04, 2.5, -0.3, -0.25, -0.5, 0.0, 0.0, 5.0, 1.5, -0.2 },
-        { 3.0, 25.0, 25.0, -30.0, 2.4, 0.0, 0.0, 0.0, -0.5, 1.5, -0.3, -2.0, 0.0, 0.5, 4.0, 1.5, 0.5, -2.0, -1.0, 0.0, 0.0 },
-        { -1.0e-3, -9.2, -9.2, 0.0, 0.0, 2.0, -2.0, 0.65, 0.0, 0.0, 0.0, 0.02, -30.0, -2.0, 0.0, 0.0, 0.0, -1.5, 0.0, -1.0, -0.2 },
+        { 1.0e-7,  0.1, 0.1,  0.6, -3.0, 0.3,  -0.3, 0.5, 1.0e-3, 1.0e-4, 0.55,
+          -2.0e-3, 0.6, -0.5, 0.3, 0.2,  -2.0, -3.5, 0.4, -0.3,   0.6 },
+        { 0.0862,  0.374, 0.374, 0.55, 0.45, -0.62, 0.62, -0.2, -6.4e-3, 6.5e-3, 0.5,
+          -6.4e-3, 0.62,  -2.5,  1.0,  0.0,  0.4,   -1.0, 0.5,  0.5,     -3.0 },
+        { -0.0866, -0.376, -0.376, 2.5,   -20.0, 0.8, -0.7, 4.0, 0.02, 0.03, 0.58,
+          -0.04,   2.5,    -0.3,   -0.25, -0.5,  0.0, 0.0,  5.0, 1.5,  -0.2 },
+        { 3.0,  25.0, 25.0, -30.0, 2.4, 0.0, 0.0,  0.0,  -0.5, 1.5, -0.3,
+          -2.0, 0.0,  0.5,  4.0,   1.5, 0.5, -2.0, -1.0, 0.0,  0.0 },
+        { -1.0e-3, -9.2,  -9.2, 0.0, 0.0, 2.0, -2.0, 0.65, 0.0,  0.0, 0.0,
+          0.02,    -30.0, -2.0, 0.0, 0.0, 0.0, -1.5, 0.0,  -1.0, -0.2 },
     };
     for (std::size_t c = 0; c < cases.size(); ++c)
     {
@@ -430,9 +438,11 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
             double own[2] {}, ownSlopes[4] {};
             evaluateDevice (d, v.data() + first, own, ownSlopes);
             for (std::size_t k = 0; k < n; ++k)
-                EXPECT_DOUBLE_EQ (current[first + k], own[k]) << "case " << c << ", device " << static_cast<int> (d.type) << ", port " << k;
+                EXPECT_DOUBLE_EQ (current[first + k], own[k])
+                    << "case " << c << ", device " << static_cast<int> (d.type) << ", port " << k;
             for (std::size_t k = 0; k < n * n; ++k)
-                EXPECT_DOUBLE_EQ (slope[offset + k], ownSlopes[k]) << "case " << c << ", device " << static_cast<int> (d.type) << ", slope " << k;
+                EXPECT_DOUBLE_EQ (slope[offset + k], ownSlopes[k])
+                    << "case " << c << ", device " << static_cast<int> (d.type) << ", slope " << k;
         }
     }
 }
@@ -446,7 +456,8 @@ TEST (DevicePass, AnOutputStageWithItsClampGivesWhatTheDevicePassGives)
         placedDevice (DeviceType::opampOutput, 1, 0, 0, { 1.0 / 75.0, 4.5, 3.0 }),
         placedDevice (DeviceType::railClamp, 1, 1, 1, { 9.0, -9.0 }),
     };
-    for (const double v : { 0.0, 1.0e-7, 0.374, -0.376, 2.0, 6.4, 6.6, 8.7, 9.0, 9.04, 9.3, 10.6, 12.0, -6.6, -9.02, -9.5, -12.0, 30.0 })
+    for (const double v :
+         { 0.0, 1.0e-7, 0.374, -0.376, 2.0, 6.4, 6.6, 8.7, 9.0, 9.04, 9.3, 10.6, 12.0, -6.6, -9.02, -9.5, -12.0, 30.0 })
     {
         const double voltages[2] { v, v };
         double want[2] {}, wantSlopes[2] {};

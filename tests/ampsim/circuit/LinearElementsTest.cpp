@@ -35,7 +35,9 @@ TEST (CircuitLinearElements, ResistorCapacitorLowPassIsTheBilinearTransform)
         for (const auto& input : { impulse (2000), step (2000) })
         {
             NonlinearCircuit circuit;
-            circuit.prepare (rate, netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, r), part (capacitor, 2, 0, c) }));
+            circuit.prepare (
+                rate,
+                netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, r), part (capacitor, 2, 0, c) }));
             ASSERT_TRUE (circuit.isValid());
             expectSameSamples (run (circuit, input), firstOrder (b0, b0, a1, input), 1.0e-12);
             EXPECT_EQ (circuit.getUnconvergedSamples(), 0);
@@ -54,7 +56,8 @@ TEST (CircuitLinearElements, ResistorInductorHighPassIsTheBilinearTransform)
         for (const auto& input : { impulse (2000), step (2000) })
         {
             NonlinearCircuit circuit;
-            circuit.prepare (rate, netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, r), part (inductor, 2, 0, l) }));
+            circuit.prepare (
+                rate, netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, r), part (inductor, 2, 0, l) }));
             ASSERT_TRUE (circuit.isValid());
             expectSameSamples (run (circuit, input), firstOrder (b0, -b0, a1, input), 1.0e-12);
         }
@@ -66,7 +69,10 @@ TEST (CircuitLinearElements, SupplyDividerStartsAndStaysAtItsDcValue)
     // The capacitor across the lower resistor and the inductor in series with
     // the upper one only hold still if the start is the true operating point.
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, netlist (4, 3, { part (supply, 1, 0, 10.0), part (inductor, 1, 2, 0.5), part (resistor, 2, 3, 3000.0), part (resistor, 3, 0, 1000.0), part (capacitor, 3, 0, 1.0e-6) }));
+    circuit.prepare (48000.0,
+                     netlist (4, 3,
+                              { part (supply, 1, 0, 10.0), part (inductor, 1, 2, 0.5), part (resistor, 2, 3, 3000.0),
+                                part (resistor, 3, 0, 1000.0), part (capacitor, 3, 0, 1.0e-6) }));
     ASSERT_TRUE (circuit.isValid());
     EXPECT_NEAR (circuit.getNodeVoltage (3), 2.5, 1.0e-12);
     EXPECT_NEAR (circuit.getNodeVoltage (2), 10.0, 1.0e-12);
@@ -77,7 +83,9 @@ TEST (CircuitLinearElements, SupplyDividerStartsAndStaysAtItsDcValue)
 TEST (CircuitLinearElements, SupplyPointsFromItsSecondNodeToItsFirst)
 {
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, netlist (3, 2, { part (supply, 1, 2, 3.0), part (resistor, 1, 0, 1000.0), part (resistor, 2, 0, 1000.0) }));
+    circuit.prepare (
+        48000.0,
+        netlist (3, 2, { part (supply, 1, 2, 3.0), part (resistor, 1, 0, 1000.0), part (resistor, 2, 0, 1000.0) }));
     ASSERT_TRUE (circuit.isValid());
     EXPECT_NEAR (circuit.getNodeVoltage (1), 1.5, 1.0e-12);
     EXPECT_NEAR (circuit.getNodeVoltage (2), -1.5, 1.0e-12);
@@ -101,8 +109,12 @@ TEST (CircuitLinearElements, PotsAndVariableResistorsRestWhereTheirTaperPlacesAn
     {
         SCOPED_TRACE (c.taper);
         NonlinearCircuit pot, rheostat;
-        pot.prepare (48000.0, netlist (3, 2, { part (supply, 1, 0, 10.0), part (potentiometer, 1, 0, 10000.0, 2, c.taper) }));
-        rheostat.prepare (48000.0, netlist (3, 2, { part (supply, 1, 0, 10.0), part (variableResistor, 1, 2, 10000.0, 0, c.taper), part (resistor, 2, 0, 10000.0) }));
+        pot.prepare (48000.0,
+                     netlist (3, 2, { part (supply, 1, 0, 10.0), part (potentiometer, 1, 0, 10000.0, 2, c.taper) }));
+        rheostat.prepare (48000.0,
+                          netlist (3, 2,
+                                   { part (supply, 1, 0, 10.0), part (variableResistor, 1, 2, 10000.0, 0, c.taper),
+                                     part (resistor, 2, 0, 10000.0) }));
         ASSERT_TRUE (pot.isValid());
         ASSERT_TRUE (rheostat.isValid());
         EXPECT_NEAR (pot.processSample ({}), c.wiper, 1.0e-9);
@@ -115,7 +127,10 @@ TEST (CircuitLinearElements, FollowerScalesItsInputAndDrivesOnlyItsOwnNode)
     // The follower reads the middle of a divider and drives a 10-ohm load: the
     // divider must not feel the load.
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, netlist (4, 3, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (resistor, 2, 0, 1000.0), part (voltageFollower, 3, 2, 2.0), part (resistor, 3, 0, 10.0) }));
+    circuit.prepare (48000.0,
+                     netlist (4, 3,
+                              { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (resistor, 2, 0, 1000.0),
+                                part (voltageFollower, 3, 2, 2.0), part (resistor, 3, 0, 10.0) }));
     ASSERT_TRUE (circuit.isValid());
     for (int i = 0; i < 200; ++i)
     {
@@ -130,7 +145,9 @@ TEST (CircuitLinearElements, NodeReachedOnlyThroughCapacitorsStartsAtZeroAndPass
     // Two capacitors in series leave their middle node without a DC path; the
     // operating point still exists, and a step divides like a capacitive divider.
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, netlist (3, 2, { part (inputSource, 1, 0), part (capacitor, 1, 2, 1.0e-6), part (capacitor, 2, 0, 3.0e-6) }));
+    circuit.prepare (
+        48000.0,
+        netlist (3, 2, { part (inputSource, 1, 0), part (capacitor, 1, 2, 1.0e-6), part (capacitor, 2, 0, 3.0e-6) }));
     ASSERT_TRUE (circuit.isValid());
     const double x = 1.0;
     EXPECT_NEAR (circuit.processSample ({ &x, 1 }), 0.25, 1.0e-12);

@@ -39,7 +39,8 @@ CellRender renderNote (const Topology& topology, double rate, bool linear, doubl
         const double t = i / rate;
         if (biased)
             c.setExternalBias (0, i < samples / 2 ? 100e-6 : 30e-6);
-        const double in[] = { amplitude * std::sin (2.0 * std::numbers::pi * 220.0 * t), std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
+        const double in[] = { amplitude * std::sin (2.0 * std::numbers::pi * 220.0 * t),
+                              std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
         r.out.push_back (c.processSample (in));
         r.ohms.push_back (c.getPhotocellOhms (1));
         r.linearSamples += c.solvedWithLinearOpAmps() ? 1 : 0;
@@ -95,7 +96,11 @@ constexpr double formsRate = 96000.0;
     second follower (node 6) that stays far inside its rails. */
 Topology cellLadderWithBuffer()
 {
-    auto t = netlist (7, 6, { part (inputSource, 1, 0), part (inputSource, 2, 0), part (operationalAmplifier, 1, 3, 0.0, 3), part (photoresistor, 3, 4, 0.0, 2), part (resistor, 4, 0, 10e3), part (photoresistor, 4, 5, 0.0, 2), part (resistor, 5, 0, 22e3), part (capacitor, 5, 0, 100e-9), part (operationalAmplifier, 5, 6, 0.0, 6), part (resistor, 6, 0, 100e3) });
+    auto t = netlist (7, 6,
+                      { part (inputSource, 1, 0), part (inputSource, 2, 0), part (operationalAmplifier, 1, 3, 0.0, 3),
+                        part (photoresistor, 3, 4, 0.0, 2), part (resistor, 4, 0, 10e3),
+                        part (photoresistor, 4, 5, 0.0, 2), part (resistor, 5, 0, 22e3), part (capacitor, 5, 0, 100e-9),
+                        part (operationalAmplifier, 5, 6, 0.0, 6), part (resistor, 6, 0, 100e3) });
     t.opamps = { OpAmpModel { 2.0e5, 3.0e6, 13.0e6, 75.0, 8.0, -8.0 } };
     t.photocells = { PhotocellModel { 1e6, 5e3, 0.0, 1.0, 0.0, 0.003, 0.03 } };
     return t;
@@ -106,7 +111,12 @@ Topology cellLadderWithBuffer()
     (nodes 5, 6, 7, the output). */
 Topology otaAmongFourOpAmps()
 {
-    auto t = netlist (8, 7, { part (inputSource, 1, 0), part (operationalAmplifier, 1, 2, 0.0, 2), part (resistor, 2, 3, 100e3), part (resistor, 3, 0, 330.0), part (transconductanceAmplifier, 3, 0, 0.0, 4), part (resistor, 4, 0, 10e3), part (operationalAmplifier, 4, 5, 0.0, 5), part (operationalAmplifier, 5, 6, 0.0, 6), part (operationalAmplifier, 6, 7, 0.0, 7), part (resistor, 7, 0, 100e3) });
+    auto t = netlist (8, 7,
+                      { part (inputSource, 1, 0), part (operationalAmplifier, 1, 2, 0.0, 2),
+                        part (resistor, 2, 3, 100e3), part (resistor, 3, 0, 330.0),
+                        part (transconductanceAmplifier, 3, 0, 0.0, 4), part (resistor, 4, 0, 10e3),
+                        part (operationalAmplifier, 4, 5, 0.0, 5), part (operationalAmplifier, 5, 6, 0.0, 6),
+                        part (operationalAmplifier, 6, 7, 0.0, 7), part (resistor, 7, 0, 100e3) });
     t.opamps = { OpAmpModel { 2.0e5, 3.0e6, 13.0e6, 75.0, 8.0, -8.0 } };
     t.otas = { biasedOta() };
     return t;

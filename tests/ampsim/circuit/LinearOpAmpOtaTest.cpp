@@ -16,7 +16,10 @@ namespace
     current into 10k (node 3), and a second follower of that (node 4, the output). */
 Topology otaBetweenFollowers()
 {
-    auto t = netlist (5, 4, { part (inputSource, 1, 0), part (operationalAmplifier, 1, 2, 0.0, 2), part (transconductanceAmplifier, 2, 0, 0.0, 3), part (resistor, 3, 0, 10e3), part (operationalAmplifier, 3, 4, 0.0, 4), part (resistor, 4, 0, 100e3) });
+    auto t = netlist (5, 4,
+                      { part (inputSource, 1, 0), part (operationalAmplifier, 1, 2, 0.0, 2),
+                        part (transconductanceAmplifier, 2, 0, 0.0, 3), part (resistor, 3, 0, 10e3),
+                        part (operationalAmplifier, 3, 4, 0.0, 4), part (resistor, 4, 0, 100e3) });
     t.opamps = { OpAmpModel { 2.0e5, 3.0e6, 13.0e6, 75.0, 8.0, -8.0 } };
     t.otas = { biasedOta() };
     return t;

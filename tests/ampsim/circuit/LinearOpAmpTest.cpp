@@ -21,9 +21,10 @@ namespace
 Topology gainStage (bool diodes)
 {
     auto t = netlist (7, 5,
-                      { part (inputSource, 1, 0), part (supply, 2, 0, 4.5), part (capacitor, 1, 3, 1e-6), part (resistor, 2, 3, 100e3),
-                        part (operationalAmplifier, 3, 4, 0.0, 5), part (resistor, 5, 4, 100e3), part (capacitor, 5, 4, 1e-9),
-                        part (resistor, 4, 6, 4.7e3), part (capacitor, 6, 2, 1e-6) });
+                      { part (inputSource, 1, 0), part (supply, 2, 0, 4.5), part (capacitor, 1, 3, 1e-6),
+                        part (resistor, 2, 3, 100e3), part (operationalAmplifier, 3, 4, 0.0, 5),
+                        part (resistor, 5, 4, 100e3), part (capacitor, 5, 4, 1e-9), part (resistor, 4, 6, 4.7e3),
+                        part (capacitor, 6, 2, 1e-6) });
     if (diodes)
     {
         t.elements.push_back (part (diode, 5, 4));
@@ -41,7 +42,8 @@ Topology gainStageIntoFollower()
     auto t = gainStage (false);
     t.nodeCount = 9;
     t.outputNode = 8;
-    for (const auto& e : { part (resistor, 5, 7, 100e3), part (resistor, 7, 2, 50e3), part (operationalAmplifier, 7, 8, 0.0, 8) })
+    for (const auto& e :
+         { part (resistor, 5, 7, 100e3), part (resistor, 7, 2, 50e3), part (operationalAmplifier, 7, 8, 0.0, 8) })
         t.elements.push_back (e);
     return t;
 }
@@ -170,7 +172,11 @@ TEST (LinearOpAmps, DrivenFarPastItsInputTheFullModelHoldsAndHandsBackAsTheNoteD
     const auto t = gainStage (false);
     const auto full = render (t, false, 2.0, 25.0), linear = render (t, true, 2.0, 25.0);
     const auto share = [&linear] (std::size_t from, std::size_t to)
-    { return static_cast<double> (std::count (linear.linear.begin() + static_cast<std::ptrdiff_t> (from), linear.linear.begin() + static_cast<std::ptrdiff_t> (to), true)) / static_cast<double> (to - from); };
+    {
+        return static_cast<double> (std::count (linear.linear.begin() + static_cast<std::ptrdiff_t> (from),
+                                                linear.linear.begin() + static_cast<std::ptrdiff_t> (to), true)) /
+               static_cast<double> (to - from);
+    };
     const std::size_t samples = linear.out.size();
     EXPECT_LT (share (0, samples / 10), 0.5);
     EXPECT_GT (share (samples * 3 / 4, samples), 0.9);
@@ -200,7 +206,9 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
         std::vector<std::array<double, most>> side (samples);
         for (std::size_t i = 0; i < samples; ++i)
             for (std::size_t k = 0; k < inputs; ++k)
-                side[i][k] = in[k][i] = 0.2 / static_cast<double> (k + 1) * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> ((k + 1) * i) / 96000.0);
+                side[i][k] = in[k][i] =
+                    0.2 / static_cast<double> (k + 1) *
+                    std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> ((k + 1) * i) / 96000.0);
         const auto prepared = []
         {
             auto c = std::make_unique<NonlinearCircuit>();

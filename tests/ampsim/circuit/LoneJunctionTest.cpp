@@ -43,9 +43,11 @@ long double referenceCurrent (const JunctionLaw& law, long double v, bool straig
     return law.is * std::expm1 (std::max (x, -700.0L));
 }
 
-long double referenceResidual (const JunctionLaw& law, double own, double crossed, double open, long double v, bool straight)
+long double referenceResidual (const JunctionLaw& law, double own, double crossed, double open, long double v,
+                               bool straight)
 {
-    return v - open + own * referenceCurrent (law, v, straight) + (law.pair ? crossed * referenceCurrent (law, -v, straight) : 0.0L);
+    return v - open + own * referenceCurrent (law, v, straight) +
+           (law.pair ? crossed * referenceCurrent (law, -v, straight) : 0.0L);
 }
 
 /** The root by bisection between 0 and the open voltage, where it lies. */
@@ -70,7 +72,8 @@ std::vector<double> openVoltages (double peak)
 {
     std::vector<double> v;
     for (std::size_t n = 0; n < noteLength; ++n)
-        v.push_back (peak * std::min (1.0, n / 400.0) * std::sin (2.0 * std::numbers::pi * 440.0 * n / 96000.0) * (n < noteLength / 2 ? 1.0 : -1.0));
+        v.push_back (peak * std::min (1.0, n / 400.0) * std::sin (2.0 * std::numbers::pi * 440.0 * n / 96000.0) *
+                     (n < noteLength / 2 ? 1.0 : -1.0));
     for (double x : { 1.0e6, -1.0e6, 1.0e-12, -1.0e-12, 0.0, 3.0, -3.0, 1.0e-300, 40.0 })
         v.push_back (x);
     return v;
@@ -109,7 +112,12 @@ TEST (LoneJunction, TheTableGivesTheScaledDiodesRootWithinItsBoundAcrossItsRange
     // At a pedal's tolerance (some 1e-5 V against thermal voltages of 0.02 to 0.1 V) the table's
     // error must not count.
     EXPECT_LT (table.errorBound(), 1.0e-8);
-    std::vector<double> zs { -1.0e300, -1.0e6, -45.0, LoneJunctionTable::evenStart, LoneJunctionTable::evenEnd, std::ldexp (1.0, LoneJunctionTable::lastOctave) * (1.0 - 1.0e-16) };
+    std::vector<double> zs { -1.0e300,
+                             -1.0e6,
+                             -45.0,
+                             LoneJunctionTable::evenStart,
+                             LoneJunctionTable::evenEnd,
+                             std::ldexp (1.0, LoneJunctionTable::lastOctave) * (1.0 - 1.0e-16) };
     for (double z = -41.0; z < 40.0; z += 0.0123)
         zs.push_back (z);
     for (double z = 32.0; z < std::ldexp (1.0, LoneJunctionTable::lastOctave); z *= 1.0037)
@@ -122,7 +130,8 @@ TEST (LoneJunction, TheTableGivesTheScaledDiodesRootWithinItsBoundAcrossItsRange
         ASSERT_NEAR (t, expected, table.errorBound()) << "z " << z;
         ASSERT_NEAR (LoneJunctionTable::root (z), expected, 1.0e-14 * std::max (1.0, std::abs (expected))) << "z " << z;
     }
-    for (double z : { std::ldexp (1.0, LoneJunctionTable::lastOctave), 1.0e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+    for (double z : { std::ldexp (1.0, LoneJunctionTable::lastOctave), 1.0e300, std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN() })
     {
         double t = 7.0;
         EXPECT_FALSE (table.lookup (z, t)) << z;
@@ -138,7 +147,8 @@ TEST (LoneJunction, SolvesEachSampleToItsToleranceAcrossOpenVoltagesGainsAndLaws
     };
     // From no gain (the port is its open voltage) through the drives' feedback resistances to vast
     // ones, a pair's crossed gain equal and opposite or lopsided.
-    const Gains gains[] = { { 0.0, 0.0 }, { 1.0, -1.0 }, { 1.0e3, -1.0e3 }, { 5.0e4, -5.0e4 }, { 5.5e5, -5.4e5 }, { 1.0e7, -2.0e6 }, { 1.0e12, -1.0e12 } };
+    const Gains gains[] = { { 0.0, 0.0 },      { 1.0, -1.0 },     { 1.0e3, -1.0e3 },  { 5.0e4, -5.0e4 },
+                            { 5.5e5, -5.4e5 }, { 1.0e7, -2.0e6 }, { 1.0e12, -1.0e12 } };
     for (const auto& law : junctionLaws)
         for (const auto& g : gains)
             for (double tolerance : { 1.0e-5, 1.0e-8 })
@@ -154,15 +164,19 @@ TEST (LoneJunction, SolvesEachSampleToItsToleranceAcrossOpenVoltagesGainsAndLaws
                         if (n == noteLength)
                             noteSteps = steps;
                         const double open = opens[n];
-                        ASSERT_TRUE (junction.solve (open, tolerance, 100, steps)) << law.name << ", gain " << g.own << ", sample " << n;
+                        ASSERT_TRUE (junction.solve (open, tolerance, 100, steps))
+                            << law.name << ", gain " << g.own << ", sample " << n;
                         const double v = junction.voltage();
                         ASSERT_NEAR (v, referenceRoot (law, g.own, g.crossed, open), tolerance)
-                            << law.name << ", gain " << g.own << ", tolerance " << tolerance << ", sample " << n << ", open " << open;
+                            << law.name << ", gain " << g.own << ", tolerance " << tolerance << ", sample " << n
+                            << ", open " << open;
                         // The currents are those of the port's linear surroundings at that voltage.
                         const double crossedCurrent = law.pair ? g.crossed * junction.reverseCurrent() : 0.0;
-                        ASSERT_NEAR (v - open + g.own * junction.forwardCurrent() + crossedCurrent, 0.0, 1.0e-9 * (1.0 + std::abs (open)))
+                        ASSERT_NEAR (v - open + g.own * junction.forwardCurrent() + crossedCurrent, 0.0,
+                                     1.0e-9 * (1.0 + std::abs (open)))
                             << law.name << ", gain " << g.own << ", sample " << n;
-                        ASSERT_TRUE (std::isfinite (junction.forwardCurrent()) && std::isfinite (junction.reverseCurrent()));
+                        ASSERT_TRUE (std::isfinite (junction.forwardCurrent()) &&
+                                     std::isfinite (junction.reverseCurrent()));
                         if (!law.pair)
                         {
                             ASSERT_EQ (junction.reverseCurrent(), 0.0);

@@ -46,7 +46,8 @@ TEST (CircuitNetlistReader, ReadsEveryKindByItsRecordName)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto t = readNetlist (withElement (std::string (R"({ "kind": ")") + c.name + R"(", "a": 1, "b": 2, "c": 3, "d": 1, "value": 2.5 })"));
+        const auto t = readNetlist (withElement (std::string (R"({ "kind": ")") + c.name +
+                                                 R"(", "a": 1, "b": 2, "c": 3, "d": 1, "value": 2.5 })"));
         ASSERT_TRUE (t.has_value()) << t.error().message;
         ASSERT_EQ (t->elements.size(), 1u);
         EXPECT_EQ (t->elements[0].kind, c.kind);
@@ -120,8 +121,7 @@ TEST (CircuitNetlistReader, RefusesBadTextWithCodeOne)
         { R"({ "nodes": 3, "output": 2, "elements": [ )", "JSON" },
         { R"({ "nodes": 3, "output": 2, "elements": [] } trailing)", "JSON" },
         { R"({ "nodes": 3, "output": 2, "elements": [ { "kind": "R", "a": 1, "b": 2, "value": NaN } ] })", "JSON" },
-        { R"({ "nodes": 3, "output": 2, "elements": [ { "kind": "R", "a": 1, "b": 2, "value": 1e999 } ] })",
-          "JSON" },
+        { R"({ "nodes": 3, "output": 2, "elements": [ { "kind": "R", "a": 1, "b": 2, "value": 1e999 } ] })", "JSON" },
         { R"({ "output": 2, "elements": [] })", "\"nodes\" is missing" },
         { R"({ "nodes": 3, "elements": [] })", "\"output\" is missing" },
         { R"({ "nodes": 3, "output": 2 })", "\"elements\" is missing" },
@@ -142,7 +142,8 @@ TEST (CircuitNetlistReader, RefusesBadTextWithCodeOne)
         { withElement ("7"), "element 0 must be an object" },
         { R"({ "nodes": "3", "output": 2, "elements": [] })", "\"nodes\" must be a whole number" },
         { R"({ "nodes": 3, "output": 2, "elements": {} })", "\"elements\" must be a list" },
-        { R"({ "nodes": 3, "output": 2, "elements": [], "otas": [ { "biasIs": 1 } ] })", "\"biasEmission\" is missing" },
+        { R"({ "nodes": 3, "output": 2, "elements": [], "otas": [ { "biasIs": 1 } ] })",
+          "\"biasEmission\" is missing" },
         { R"({ "nodes": 3, "output": 2, "elements": [], "otas": [ { "biasIs": 1, "biasEmission": 1, "limitToRails": 0,
              "railHigh": 1, "railLow": 0, "externalBias": true, "cellOhms": 0, "cellAmps": 0 } ] })",
           "\"limitToRails\" must be true or false" },
@@ -236,7 +237,8 @@ TEST (CircuitNetlistReader, HostileNetlistsAreRefusedClearlyOrPlayFinite)
     // finite samples; nothing crashes or hangs.
     const auto with = [] (const std::string& elements, int nodes = 3, int output = 2)
     {
-        return R"({ "nodes": )" + std::to_string (nodes) + R"(, "output": )" + std::to_string (output) + R"(, "elements": [ { "kind": "input", "a": 1 }, )" + elements + " ] }";
+        return R"({ "nodes": )" + std::to_string (nodes) + R"(, "output": )" + std::to_string (output) +
+               R"(, "elements": [ { "kind": "input", "a": 1 }, )" + elements + " ] }";
     };
     const std::string divider = R"({ "kind": "R", "a": 1, "b": 2, "value": 1000 }, )";
     const struct
@@ -247,8 +249,11 @@ TEST (CircuitNetlistReader, HostileNetlistsAreRefusedClearlyOrPlayFinite)
         { "NaN as a number", with (R"({ "kind": "R", "a": 1, "b": 2, "value": NaN })") },
         { "NaN as text", with (R"({ "kind": "R", "a": 1, "b": 2, "value": "NaN" })") },
         { "a number beyond double", with (R"({ "kind": "R", "a": 1, "b": 2, "value": 1e309 })") },
-        { "a resistor of 1e308 ohms", with (R"({ "kind": "R", "a": 1, "b": 2, "value": 1e308 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
-        { "a resistor of 1e-308 ohms", with (R"({ "kind": "R", "a": 1, "b": 2, "value": 1e-308 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
+        { "a resistor of 1e308 ohms",
+          with (R"({ "kind": "R", "a": 1, "b": 2, "value": 1e308 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
+        { "a resistor of 1e-308 ohms",
+          with (
+              R"({ "kind": "R", "a": 1, "b": 2, "value": 1e-308 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
         { "a capacitor of 1e308 farads", with (divider + R"({ "kind": "C", "a": 2, "b": 0, "value": 1e308 })") },
         { "a capacitor of 1e-308 farads", with (divider + R"({ "kind": "C", "a": 2, "b": 0, "value": 1e-308 })") },
         { "an inductor of 1e308 henries", with (divider + R"({ "kind": "L", "a": 2, "b": 0, "value": 1e308 })") },
@@ -264,9 +269,16 @@ TEST (CircuitNetlistReader, HostileNetlistsAreRefusedClearlyOrPlayFinite)
         { "the output beyond the count", with (divider + R"({ "kind": "R", "a": 2, "b": 0, "value": 1000 })", 3, 9) },
         { "2^31 - 1 nodes", with (divider + R"({ "kind": "R", "a": 2, "b": 0, "value": 1000 })", 2147483647) },
         { "a node that nothing ties down", with (divider + R"({ "kind": "C", "a": 2, "b": 0, "value": 1e-9 })", 4, 3) },
-        { "an element from a node to itself", with (R"({ "kind": "R", "a": 1, "b": 1, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
-        { "two supplies in a circle", with (divider + R"({ "kind": "supply", "a": 2, "b": 0, "value": 1 }, { "kind": "supply", "a": 0, "b": 2, "value": 1 })") },
-        { "inductors in a circle", with (divider + R"({ "kind": "L", "a": 2, "b": 0, "value": 1e-3 }, { "kind": "L", "a": 0, "b": 2, "value": 1e-3 }, { "kind": "supply", "a": 2, "b": 0, "value": 1 })") },
+        { "an element from a node to itself",
+          with (R"({ "kind": "R", "a": 1, "b": 1, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
+        { "two supplies in a circle",
+          with (
+              divider +
+              R"({ "kind": "supply", "a": 2, "b": 0, "value": 1 }, { "kind": "supply", "a": 0, "b": 2, "value": 1 })") },
+        { "inductors in a circle",
+          with (
+              divider +
+              R"({ "kind": "L", "a": 2, "b": 0, "value": 1e-3 }, { "kind": "L", "a": 0, "b": 2, "value": 1e-3 }, { "kind": "supply", "a": 2, "b": 0, "value": 1 })") },
         { "a follower of itself", with (divider + R"({ "kind": "supply", "a": 2, "b": 2, "value": 1 })") },
     };
     for (const auto& c : cases)

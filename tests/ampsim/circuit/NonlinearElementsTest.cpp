@@ -14,7 +14,9 @@ constexpr double otaScale = 0.051704; // 2 VT
 /** An externally biased OTA charging a capacitor, its output fed back to its inverting input. */
 Topology otaOnePole (double farads)
 {
-    auto t = netlist (3, 2, { part (inputSource, 1, 0), part (transconductanceAmplifier, 1, 2, 0.0, 2), part (capacitor, 2, 0, farads) });
+    auto t = netlist (
+        3, 2,
+        { part (inputSource, 1, 0), part (transconductanceAmplifier, 1, 2, 0.0, 2), part (capacitor, 2, 0, farads) });
     t.otas = { biasedOta() };
     return t;
 }
@@ -42,7 +44,9 @@ TEST (CircuitOta, SmallSignalsSeeAOnePoleWithTheCornerOfTheBiasCurrent)
     {
         double rate, bias, farads;
     };
-    const Case cases[] = { { 48000.0, 1.0e-6, 1.0e-9 }, { 44100.0, 3.5517874681230834e-5, 2.4e-10 }, { 96000.0, 2.0e-4, 1.0e-8 } };
+    const Case cases[] = { { 48000.0, 1.0e-6, 1.0e-9 },
+                           { 44100.0, 3.5517874681230834e-5, 2.4e-10 },
+                           { 96000.0, 2.0e-4, 1.0e-8 } };
     const double amplitude = 1.0e-6; // far inside the tanh's linear range
     for (const auto& c : cases)
     {
@@ -133,7 +137,9 @@ TEST (CircuitDiode, ForwardBiasedDiodeMeetsItsResistor)
     for (double volts : { 0.2, 5.0, 50.0 })
     {
         SCOPED_TRACE (volts);
-        auto t = netlist (3, 2, { part (supply, 1, 0, volts), part (resistor, 1, 2, 1000.0), part (diode, 2, 0, 0.0, 0, linearTaper, 0) });
+        auto t = netlist (
+            3, 2,
+            { part (supply, 1, 0, volts), part (resistor, 1, 2, 1000.0), part (diode, 2, 0, 0.0, 0, linearTaper, 0) });
         t.diodes = { { is, emission } };
         NonlinearCircuit circuit;
         circuit.prepare (48000.0, t);
@@ -147,7 +153,9 @@ TEST (CircuitDiode, ForwardBiasedDiodeMeetsItsResistor)
 
 TEST (CircuitDiode, ClipperHoldsLoudSignalsNearTheJunctionVoltage)
 {
-    auto t = netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, 4700.0), part (capacitor, 2, 0, 1.0e-9), part (diode, 2, 0), part (diode, 0, 2) });
+    auto t = netlist (3, 2,
+                      { part (inputSource, 1, 0), part (resistor, 1, 2, 4700.0), part (capacitor, 2, 0, 1.0e-9),
+                        part (diode, 2, 0), part (diode, 0, 2) });
     t.diodes = { { 2.52e-9, 1.752 } };
     NonlinearCircuit circuit;
     circuit.prepare (48000.0, t);

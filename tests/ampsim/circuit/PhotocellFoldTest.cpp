@@ -42,7 +42,8 @@ Render render (int interval, std::size_t samples, const Topology& ladder = cellL
     for (std::size_t i = 0; i < samples; ++i)
     {
         const double t = static_cast<double> (i) / rate;
-        const double in[] = { 0.5 * std::sin (2.0 * std::numbers::pi * 440.0 * t), std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
+        const double in[] = { 0.5 * std::sin (2.0 * std::numbers::pi * 440.0 * t),
+                              std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
         r.out.push_back (c.processSample (in));
         r.ohms.push_back (c.getPhotocellOhms (1));
         r.between.push_back (c.getNodeVoltage (4));
@@ -74,7 +75,8 @@ TEST (CircuitPhotocellFold, FoldedEverySampleTheCellsSolveAsTheirPorts)
         double largest = 0.0, swing = 0.0;
         for (std::size_t i = 0; i < ports.out.size(); ++i)
         {
-            largest = std::max ({ largest, std::abs (folded.out[i] - ports.out[i]), std::abs (folded.between[i] - ports.between[i]) });
+            largest = std::max (
+                { largest, std::abs (folded.out[i] - ports.out[i]), std::abs (folded.between[i] - ports.between[i]) });
             swing = std::max (swing, std::abs (ports.out[i]));
             ASSERT_NEAR (folded.ohms[i], ports.ohms[i], 1e-9 * ports.ohms[i]) << twoModels << " at " << i;
         }

@@ -33,8 +33,9 @@ schematic::Description circuit (int resistors, double value = 1000.0)
 
 juce::MouseEvent release (juce::Point<float> down, juce::Point<float> up)
 {
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), up, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, nullptr,
-                             juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, up != down);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), up, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             nullptr, nullptr, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
+                             up != down);
 }
 
 bool sameOrbit (const nq::plugins::ui3d::OrbitCamera& a, const nq::plugins::ui3d::OrbitCamera& b)
@@ -58,7 +59,8 @@ TEST (CircuitPanel, TextsShowNamesValuesChoicesAndHelp)
         double value;
         const char* shown;
     };
-    for (const auto& c : { Case { 4, 2.6, "D" }, Case { 3, 2.6, "C" }, Case { 4, 2.5, "C" }, Case { 4, 3.5, "D" }, Case { 4, -3.0, "A" } })
+    for (const auto& c : { Case { 4, 2.6, "D" }, Case { 3, 2.6, "C" }, Case { 4, 2.5, "C" }, Case { 4, 3.5, "D" },
+                           Case { 4, -3.0, "A" } })
     {
         auto copy = d;
         copy.components[2].choices.removeRange (c.choices, 4);
@@ -88,7 +90,8 @@ TEST (CircuitPanel, HeldActivityFallsBy18PercentPerCall)
     CircuitActivity lower;
     lower.sections["stage1"] = { 0.05f, 0.9f };
     panel.setActivity (lower);
-    EXPECT_NEAR (panel.getHeldActivity().sections.at ("stage1").level, std::pow (0.82f, 11.0f), 1e-5f) << "the higher held value stays";
+    EXPECT_NEAR (panel.getHeldActivity().sections.at ("stage1").level, std::pow (0.82f, 11.0f), 1e-5f)
+        << "the higher held value stays";
     EXPECT_NEAR (panel.getHeldActivity().sections.at ("stage1").drive, 0.9f, 1e-6f);
 }
 
@@ -105,7 +108,8 @@ TEST (CircuitPanel, ValueChangesKeepTheCameraAndStructureChangesResetIt)
     };
     auto renamedSection = circuit (3);
     renamedSection.sections[0].id = "stage2";
-    for (const auto& c : { Case { circuit (3, 4700.0), false }, Case { circuit (4), true }, Case { renamedSection, true } })
+    for (const auto& c :
+         { Case { circuit (3, 4700.0), false }, Case { circuit (4), true }, Case { renamedSection, true } })
     {
         panel.getView().setCamera (user, false);
         const auto before = panel.getView().getCamera();
@@ -119,8 +123,7 @@ TEST (CircuitPanel, ClicksSelectButDragsDoNot)
     CircuitPanel panel;
     panel.setDescription (circuit (2));
     juce::StringArray clicked;
-    panel.onPartClicked = [&clicked] (const juce::String& id)
-    { clicked.add (id); };
+    panel.onPartClicked = [&clicked] (const juce::String& id) { clicked.add (id); };
     for (const auto& [distance, selects] : { std::pair { 0.0f, true }, { 4.0f, true }, { 5.0f, false } })
     {
         clicked.clear();

@@ -52,7 +52,8 @@ schematic::Description describe (const std::vector<std::vector<schematic::Compon
 /** A preamp stage: tube, plate and cathode resistors, cathode and coupling capacitors. */
 std::vector<schematic::Component> stage (const juce::String& prefix)
 {
-    return { part (prefix + "V", PartKind::tube), part (prefix + "Ra", PartKind::resistor, PartPlace::plateResistor, 100e3),
+    return { part (prefix + "V", PartKind::tube),
+             part (prefix + "Ra", PartKind::resistor, PartPlace::plateResistor, 100e3),
              part (prefix + "Rk", PartKind::resistor, PartPlace::cathodeResistor, 1.5e3),
              part (prefix + "Ck", PartKind::capacitor, PartPlace::cathodeCapacitor, 22e-6),
              part (prefix + "Cc", PartKind::capacitor, PartPlace::couplingCapacitor, 22e-9) };
@@ -60,8 +61,8 @@ std::vector<schematic::Component> stage (const juce::String& prefix)
 
 int spotCount (const CircuitScene& scene, const juce::String& id)
 {
-    return static_cast<int> (std::count_if (scene.spots.begin(), scene.spots.end(), [&id] (const auto& s)
-                                            { return s.id == id; }));
+    return static_cast<int> (
+        std::count_if (scene.spots.begin(), scene.spots.end(), [&id] (const auto& s) { return s.id == id; }));
 }
 
 TEST (CircuitScene, AnEmptyDescriptionGivesTheBareChassis)
@@ -119,32 +120,23 @@ TEST (CircuitScene, TubesRectifiersAndTransformersFindTheirPlaces)
     gz34.id = "rect2";
     gz34.value = 0.0;
     CircuitScene scene;
-    scene.build (describe ({ { power }, { silicon, gz34 }, { part ("OT", PartKind::transformer), part ("OT2", PartKind::transformer) } }));
+    scene.build (describe (
+        { { power }, { silicon, gz34 }, { part ("OT", PartKind::transformer), part ("OT2", PartKind::transformer) } }));
     EXPECT_EQ (spotCount (scene, "V5"), 4);
     EXPECT_NEAR (scene.labels[0].anchor.x, 0.21f / 2.0f, 1e-5f) << "0.01 + 0.05 x 4 wide";
-    EXPECT_FLOAT_EQ (std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s)
-                                   { return s.id == "rect1"; })
-                         ->radius,
-                     0.008f)
+    EXPECT_FLOAT_EQ (
+        std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s) { return s.id == "rect1"; })->radius, 0.008f)
         << "a silicon rectifier is a diode on the board";
-    EXPECT_FLOAT_EQ (std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s)
-                                   { return s.id == "rect2"; })
-                         ->radius,
-                     0.03f)
+    EXPECT_FLOAT_EQ (
+        std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s) { return s.id == "rect2"; })->radius, 0.03f)
         << "a GZ34 is a power-size tube";
-    EXPECT_FLOAT_EQ (std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s)
-                                   { return s.id == "OT"; })
-                         ->radius,
-                     0.04f);
-    EXPECT_FLOAT_EQ (std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s)
-                                   { return s.id == "OT2"; })
-                         ->radius,
-                     0.009f);
+    EXPECT_FLOAT_EQ (
+        std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s) { return s.id == "OT"; })->radius, 0.04f);
+    EXPECT_FLOAT_EQ (
+        std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s) { return s.id == "OT2"; })->radius, 0.009f);
     // Each tube's glow link points at its heater and plates, the model's last two pieces.
-    const auto heater = ui3d::cachedMesh ("el-tube-power-heater", []
-                                          { return ui3d::MeshData {}; });
-    const auto plates = ui3d::cachedMesh ("el-tube-power-plates", []
-                                          { return ui3d::MeshData {}; });
+    const auto heater = ui3d::cachedMesh ("el-tube-power-heater", [] { return ui3d::MeshData {}; });
+    const auto plates = ui3d::cachedMesh ("el-tube-power-plates", [] { return ui3d::MeshData {}; });
     int links = 0;
     for (const auto& link : scene.glows)
         if (link.heaterNode >= 0)
@@ -186,7 +178,8 @@ TEST (CircuitScene, BuildingTwiceGivesTheSameNodes)
     ASSERT_EQ (first.scene.nodes.size(), second.scene.nodes.size());
     for (size_t i = 0; i < first.scene.nodes.size(); ++i)
     {
-        EXPECT_EQ (std::memcmp (first.scene.nodes[i].world.m, second.scene.nodes[i].world.m, sizeof (float) * 16), 0) << i;
+        EXPECT_EQ (std::memcmp (first.scene.nodes[i].world.m, second.scene.nodes[i].world.m, sizeof (float) * 16), 0)
+            << i;
         EXPECT_EQ (first.scene.nodes[i].material.baseColour, second.scene.nodes[i].material.baseColour) << i;
     }
 }
@@ -198,8 +191,7 @@ TEST (CircuitScene, SelectionTintsOpaqueNodesAndReportsChanges)
     EXPECT_FALSE (scene.setSelected ({}));
     EXPECT_TRUE (scene.setSelected ("aV"));
     EXPECT_FALSE (scene.setSelected ("aV"));
-    const auto& spot = *std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s)
-                                      { return s.id == "aV"; });
+    const auto& spot = *std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s) { return s.id == "aV"; });
     int tinted = 0, glass = 0;
     for (int i = spot.firstNode; i < spot.firstNode + spot.nodeCount; ++i)
     {
@@ -222,8 +214,7 @@ TEST (CircuitScene, SelectionTintsOpaqueNodesAndReportsChanges)
     scene.setSelected ("aRa");
     scene.build (describe ({ stage ("a") }));
     EXPECT_EQ (scene.selectedId, "aRa");
-    const auto& ra = *std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s)
-                                    { return s.id == "aRa"; });
+    const auto& ra = *std::find_if (scene.spots.begin(), scene.spots.end(), [] (auto& s) { return s.id == "aRa"; });
     EXPECT_NEAR (scene.scene.nodes[static_cast<size_t> (ra.firstNode)].material.emissive.x, 0.55f, 1e-6f);
 }
 
@@ -231,12 +222,10 @@ TEST (CircuitScene, ActivityStepsAndASelectedTubeNeverGlowsNegative)
 {
     CircuitScene scene;
     scene.build (describe ({ stage ("a"), stage ("b") }));
-    const auto& link = *std::find_if (scene.glows.begin(), scene.glows.end(), [] (auto& g)
-                                      { return g.heaterNode >= 0 && g.sectionId == "s1"; });
-    const auto heater = [&]
-    { return scene.scene.nodes[static_cast<size_t> (link.heaterNode)].material.emissive; };
-    const auto plate = [&]
-    { return scene.scene.nodes[static_cast<size_t> (link.plateNode)].material.emissive; };
+    const auto& link = *std::find_if (scene.glows.begin(), scene.glows.end(),
+                                      [] (auto& g) { return g.heaterNode >= 0 && g.sectionId == "s1"; });
+    const auto heater = [&] { return scene.scene.nodes[static_cast<size_t> (link.heaterNode)].material.emissive; };
+    const auto plate = [&] { return scene.scene.nodes[static_cast<size_t> (link.plateNode)].material.emissive; };
 
     CircuitActivity activity;
     EXPECT_FALSE (scene.setActivity (activity)) << "all at rest after a build";
@@ -245,7 +234,8 @@ TEST (CircuitScene, ActivityStepsAndASelectedTubeNeverGlowsNegative)
         float level, drive;
         float heaterX, plateX;
     };
-    for (const auto& c : { Case { 1.7f, 0.5f, 5.2f, 1.6f * 0.4f }, Case { -0.2f, 1.2f, 1.2f, 1.6f }, Case { 0.35f, 0.1f, 1.2f + 1.6f, 0.0f } })
+    for (const auto& c : { Case { 1.7f, 0.5f, 5.2f, 1.6f * 0.4f }, Case { -0.2f, 1.2f, 1.2f, 1.6f },
+                           Case { 0.35f, 0.1f, 1.2f + 1.6f, 0.0f } })
     {
         activity.sections["s1"] = { c.level, c.drive };
         EXPECT_TRUE (scene.setActivity (activity));
@@ -295,8 +285,11 @@ TEST (CircuitScene, FramingLimitsAndPicking)
     EXPECT_NEAR (scene.getCameraLimits().minTarget.z, -0.13f, 1e-6f);
     EXPECT_NEAR (scene.getCameraLimits().maxTarget.x, 0.35f, 1e-6f);
 
-    scene.spots = { { "far", { 0, 0, -1.0f }, 0.5f, 0, 0 }, { "near", { 0.009f, 0, -0.5f }, 0.01f, 0, 0 }, { "tie", { 0.009f, 0, -0.5f }, 0.01f, 0, 0 } };
-    EXPECT_EQ (scene.componentAt ({ {}, { 0, 0, -1 } }), "near") << "nearer along the ray, though further from it; ties keep the first";
+    scene.spots = { { "far", { 0, 0, -1.0f }, 0.5f, 0, 0 },
+                    { "near", { 0.009f, 0, -0.5f }, 0.01f, 0, 0 },
+                    { "tie", { 0.009f, 0, -0.5f }, 0.01f, 0, 0 } };
+    EXPECT_EQ (scene.componentAt ({ {}, { 0, 0, -1 } }), "near")
+        << "nearer along the ray, though further from it; ties keep the first";
     EXPECT_EQ (scene.componentAt ({ {}, { 0, 0, 1 } }), "");
     Vec3 position { 9, 9, 9 };
     EXPECT_FALSE (scene.getComponentPosition ("none", position));
@@ -342,8 +335,7 @@ TEST (Electronics, PieceCountsAndSharedMeshes)
         EXPECT_EQ (a[i].mesh, b[i].mesh) << i;
     const auto band = [] (const electronics::Pieces& r, int k)
     { return r[static_cast<size_t> (1 + k)].material.baseColour; };
-    const auto linear = [] (juce::uint32 argb)
-    { return ui3d::linearFromSrgb (argb & 0xffffffu); };
+    const auto linear = [] (juce::uint32 argb) { return ui3d::linearFromSrgb (argb & 0xffffffu); };
     EXPECT_EQ (band (a, 0), linear (0xfff2d21b)) << "yellow";
     EXPECT_EQ (band (a, 1), linear (0xff8a3fc0)) << "violet";
     EXPECT_EQ (band (a, 2), linear (0xffd0312d)) << "red";
@@ -354,9 +346,11 @@ TEST (Electronics, PieceCountsAndSharedMeshes)
     EXPECT_EQ (band (r995, 2), linear (0xffd0312d)) << "red";
 
     // Electrolytics by radius key; tubes end with heater then plates.
-    for (const auto& [farads, key] : { std::pair { 1e-6, "el-elko-449" }, { 100e-6, "el-elko-799" }, { 1e-3, "el-elko-949" }, { 1.0, "el-elko-949" } })
-        EXPECT_EQ (electronics::capacitor (farads)[0].mesh, ui3d::cachedMesh (key, []
-                                                                              { return ui3d::MeshData {}; }))
+    for (const auto& [farads, key] : { std::pair { 1e-6, "el-elko-449" },
+                                       { 100e-6, "el-elko-799" },
+                                       { 1e-3, "el-elko-949" },
+                                       { 1.0, "el-elko-949" } })
+        EXPECT_EQ (electronics::capacitor (farads)[0].mesh, ui3d::cachedMesh (key, [] { return ui3d::MeshData {}; }))
             << key;
     EXPECT_NEAR (electronics::capacitor (1e-6)[0].placement.translationPart().y, 0.0053f, 1e-6f);
     const auto elko = electronics::capacitor (100e-6);
@@ -367,18 +361,17 @@ TEST (Electronics, PieceCountsAndSharedMeshes)
     {
         const auto tube = electronics::tube (power);
         const std::string name = power ? "el-tube-power" : "el-tube-small";
-        EXPECT_EQ (tube[tube.size() - 2].mesh, ui3d::cachedMesh (name + "-heater", []
-                                                                 { return ui3d::MeshData {}; }));
-        EXPECT_EQ (tube.back().mesh, ui3d::cachedMesh (name + "-plates", []
-                                                       { return ui3d::MeshData {}; }));
+        EXPECT_EQ (tube[tube.size() - 2].mesh, ui3d::cachedMesh (name + "-heater", [] { return ui3d::MeshData {}; }));
+        EXPECT_EQ (tube.back().mesh, ui3d::cachedMesh (name + "-plates", [] { return ui3d::MeshData {}; }));
         const auto lower = tube[power ? 2u : 1u], upper = tube[power ? 3u : 2u];
         EXPECT_EQ (lower.mesh, upper.mesh);
         EXPECT_NEAR (lower.placement.translationPart().y, power ? 0.028f : 0.012f, 1e-6f);
         EXPECT_NEAR (upper.placement.translationPart().y, power ? 0.0655f : 0.0395f, 1e-6f);
     }
     // Every two-lead part's leads end on the turret tops.
-    for (const auto& pieces : { electronics::resistor (1), electronics::capacitor (1e-12), electronics::capacitor (1e-8),
-                                electronics::capacitor (47e-6), electronics::inductor(), electronics::diode() })
+    for (const auto& pieces :
+         { electronics::resistor (1), electronics::capacitor (1e-12), electronics::capacitor (1e-8),
+           electronics::capacitor (47e-6), electronics::inductor(), electronics::diode() })
     {
         ui3d::Vec3 lo, hi;
         pieces[pieces.size() - 2].mesh->bounds (lo, hi);

@@ -25,8 +25,7 @@ AmpModel modelWithId (const juce::String& id)
 /** Nodes whose mesh is the cached one under the key (the same shared object). */
 int countMesh (const DeviceScene& device, const std::string& key)
 {
-    const auto mesh = ui3d::cachedMesh (key, []
-                                        { return ui3d::MeshData {}; });
+    const auto mesh = ui3d::cachedMesh (key, [] { return ui3d::MeshData {}; });
     int count = 0;
     for (const auto& node : device.getScene().nodes)
         count += node.mesh == mesh ? 1 : 0;
@@ -45,13 +44,14 @@ TEST (AmpLooks, RowsOfTheTableAndTheDefaults)
         float height;
         juce::uint32 piping;
     };
-    for (const auto& c : { Case { "no-such-amp", false, AmpLook::head, "tolex", "plastic", 0.0f, 0 },
-                           Case { "no-such-amp", true, AmpLook::comboFront, "cloth", "plastic", 0.0f, 0 },
-                           Case { "nq-brit-hot-50", true, AmpLook::head, "tolex", "plastic", 0.0f, 0xffc9a54a },
-                           Case { "nq-doom-80", false, AmpLook::head, "cloth", "metal", 0.0f, 0xff8a9a6a },
-                           Case { "nq-studio-clean-40", false, AmpLook::comboFront, "cloth", "none", 0.46f, 0xffb08d57 },
-                           Case { "nq-tight-modern-100", false, AmpLook::head, "mesh", "metal", 0.0f, 0 },
-                           Case { "tweed-59", true, AmpLook::comboTop, "cloth", "none", 0.58f, 0 } })
+    for (const auto& c :
+         { Case { "no-such-amp", false, AmpLook::head, "tolex", "plastic", 0.0f, 0 },
+           Case { "no-such-amp", true, AmpLook::comboFront, "cloth", "plastic", 0.0f, 0 },
+           Case { "nq-brit-hot-50", true, AmpLook::head, "tolex", "plastic", 0.0f, 0xffc9a54a },
+           Case { "nq-doom-80", false, AmpLook::head, "cloth", "metal", 0.0f, 0xff8a9a6a },
+           Case { "nq-studio-clean-40", false, AmpLook::comboFront, "cloth", "none", 0.46f, 0xffb08d57 },
+           Case { "nq-tight-modern-100", false, AmpLook::head, "mesh", "metal", 0.0f, 0 },
+           Case { "tweed-59", true, AmpLook::comboTop, "cloth", "none", 0.58f, 0 } })
     {
         SCOPED_TRACE (c.id);
         const auto look = AmpLook::forModel (c.id, c.combo);
@@ -99,8 +99,7 @@ TEST (AmpBodies, ComboAndHeadHeightsFollowTheLook)
     EXPECT_NEAR (device.getPanelCentre().y, 0.243f + 0.0735f, 1e-6f) << "panel from 0.243 to 0.39";
     EXPECT_NEAR (device.getFraming (DeviceScene::View::whole).pitch, 0.16f, 1e-6f);
     // The cabinet's top (0.412) carries the handle; the front slab spans 0.034 to 0.229.
-    const auto handle = ui3d::cachedMesh ("amp-handle", []
-                                          { return ui3d::MeshData {}; });
+    const auto handle = ui3d::cachedMesh ("amp-handle", [] { return ui3d::MeshData {}; });
     bool foundHandle = false, foundFront = false;
     for (const auto& node : device.getScene().nodes)
     {
@@ -109,7 +108,8 @@ TEST (AmpBodies, ComboAndHeadHeightsFollowTheLook)
             foundHandle = true;
             EXPECT_NEAR (node.world.translationPart().y, 0.412f + 0.011f, 1e-6f);
         }
-        if (std::abs (node.world.translationPart().y - (0.034f + 0.229f) / 2.0f) < 1e-5f && std::abs (node.world.translationPart().z - (0.255f / 2.0f - 0.0115f)) < 1e-5f)
+        if (std::abs (node.world.translationPart().y - (0.034f + 0.229f) / 2.0f) < 1e-5f &&
+            std::abs (node.world.translationPart().z - (0.255f / 2.0f - 0.0115f)) < 1e-5f)
         {
             ui3d::Vec3 lo, hi;
             node.mesh->bounds (lo, hi);
@@ -150,7 +150,8 @@ TEST (AmpBodies, CornersAndPipingFollowTheLook)
     {
         int count = 0;
         for (const auto& node : device.getScene().nodes)
-            if (node.material.metallic == 1.0f && std::abs (node.material.roughness - 0.35f) < 1e-6f && node.mesh != nullptr && node.mesh->vertices.size() > 0)
+            if (node.material.metallic == 1.0f && std::abs (node.material.roughness - 0.35f) < 1e-6f &&
+                node.mesh != nullptr && node.mesh->vertices.size() > 0)
             {
                 ui3d::Vec3 lo, hi;
                 node.mesh->bounds (lo, hi);
@@ -173,8 +174,7 @@ TEST (AmpBodies, CornersAndPipingFollowTheLook)
         device.buildAmp (modelWithId (c.model), face ("amp-face/head", {}));
         const auto corners = countMesh (device, "amp-corner");
         EXPECT_EQ (corners, c.corners);
-        const auto corner = ui3d::cachedMesh ("amp-corner", []
-                                              { return ui3d::MeshData {}; });
+        const auto corner = ui3d::cachedMesh ("amp-corner", [] { return ui3d::MeshData {}; });
         for (const auto& node : device.getScene().nodes)
             EXPECT_TRUE (node.mesh != corner || node.material.metallic == (c.nickel ? 1.0f : 0.0f));
         EXPECT_EQ (pipingCount(), c.piping);
@@ -199,7 +199,8 @@ TEST (AmpBodies, EveryBuiltInModelBuildsOnItsOwnFace)
         EXPECT_EQ (device.getNumBoundControls(), bindable);
         EXPECT_FALSE (device.isFlat());
         ASSERT_GE (device.getPrintNode(), 0);
-        EXPECT_EQ (device.getScene().nodes[static_cast<size_t> (device.getPrintNode())].material.image, device.getPrintImage());
+        EXPECT_EQ (device.getScene().nodes[static_cast<size_t> (device.getPrintNode())].material.image,
+                   device.getPrintImage());
         ASSERT_NE (device.getPrintImage(), nullptr);
         EXPECT_EQ (device.getPrintImage()->width, 3600);
         EXPECT_EQ (device.getPrintImage()->height, 900);
@@ -212,7 +213,8 @@ TEST (PedalBodies, SizesFormsAndTint)
     Rig rig;
     const auto library = makeTestLibrary();
     DeviceScene device (rig.parameters, library);
-    for (const auto& [asset, radius] : { std::pair { "pedal-face/plain", 0.0021f }, { "pedal-face/compact", 0.00504f } })
+    for (const auto& [asset, radius] :
+         { std::pair { "pedal-face/plain", 0.0021f }, { "pedal-face/compact", 0.00504f } })
     {
         ASSERT_TRUE (device.buildPedal (face (asset, {})));
         EXPECT_NEAR (device.getFaceWidth() * device.getFaceScale(), 0.105f, 1e-6f);
@@ -233,14 +235,14 @@ TEST (PedalBodies, SizesFormsAndTint)
         EXPECT_NEAR (hi.x - flatEdge, radius, 2e-5f) << asset;
     }
 
-    const auto bodyColour = [&device]
-    { return device.getScene().nodes[0].material.baseColour; };
+    const auto bodyColour = [&device] { return device.getScene().nodes[0].material.baseColour; };
     auto tinted = face ("pedal-face/plain", {});
     ASSERT_TRUE (device.buildPedal (tinted));
     const auto plain = bodyColour();
     tinted.tint = juce::Colour (0xffff0000).withAlpha (0.5f);
     ASSERT_TRUE (device.buildPedal (tinted));
-    const auto half = ui3d::linearFromSrgb (juce::Colour (0xff204080).interpolatedWith (juce::Colour (0xffff0000), 0.5f).getARGB() & 0xffffffu);
+    const auto half = ui3d::linearFromSrgb (
+        juce::Colour (0xff204080).interpolatedWith (juce::Colour (0xffff0000), 0.5f).getARGB() & 0xffffffu);
     EXPECT_NEAR (bodyColour().x, half.x, 1e-3f);
     EXPECT_NEAR (bodyColour().z, half.z, 1e-3f);
     EXPECT_NE (bodyColour().x, plain.x);
@@ -270,13 +272,12 @@ TEST (RackBodies, PedalControlsAreReLaidOntoATwoUnitPanel)
     DeviceScene device (rig.parameters, library);
     auto treadle = control (Kind::treadle, "amp.treble", 150, 200, 0);
     treadle.bounds = { 40, 40, 220, 300 };
-    ASSERT_TRUE (device.buildRack (face ("pedal-face/plain", { control (Kind::knob, "amp.gain", 60, 60, 60),
-                                                               control (Kind::knob, "amp.bass", 120, 60, 200),
-                                                               control (Kind::knob, "amp.mid", 180, 60, 10),
-                                                               control (Kind::knob, "amp.master", 240, 60, 60),
-                                                               control (Kind::toggle, "amp.bright", 150, 120, 24),
-                                                               control (Kind::footswitch, "amp.bypass", 150, 330, 56),
-                                                               control (Kind::led, "amp.bright", 150, 20, 16) })));
+    ASSERT_TRUE (device.buildRack (face (
+        "pedal-face/plain",
+        { control (Kind::knob, "amp.gain", 60, 60, 60), control (Kind::knob, "amp.bass", 120, 60, 200),
+          control (Kind::knob, "amp.mid", 180, 60, 10), control (Kind::knob, "amp.master", 240, 60, 60),
+          control (Kind::toggle, "amp.bright", 150, 120, 24), control (Kind::footswitch, "amp.bypass", 150, 330, 56),
+          control (Kind::led, "amp.bright", 150, 20, 16) })));
     EXPECT_TRUE (device.isRack());
     EXPECT_NEAR (device.getFaceHeight(), 221.05263f, 1e-3f);
     ASSERT_EQ (device.getNumControls(), 7);
@@ -328,8 +329,9 @@ TEST (DeviceFramings, SmallDevicesAndAmpsFrameTheirViews)
         DeviceScene::View view;
         float yaw, pitch, margin;
     };
-    for (const auto& v : { View { DeviceScene::View::whole, 0.18f, 1.0f, 1.12f }, View { DeviceScene::View::front, 0.0f, 1.5f, 1.12f },
-                           View { DeviceScene::View::angled, 0.6f, 0.6f, 1.3f }, View { DeviceScene::View::panel, 0.0f, 1.2f, 1.12f } })
+    for (const auto& v :
+         { View { DeviceScene::View::whole, 0.18f, 1.0f, 1.12f }, View { DeviceScene::View::front, 0.0f, 1.5f, 1.12f },
+           View { DeviceScene::View::angled, 0.6f, 0.6f, 1.3f }, View { DeviceScene::View::panel, 0.0f, 1.2f, 1.12f } })
     {
         const auto f = device.getFraming (v.view);
         EXPECT_FLOAT_EQ (f.yaw, v.yaw);
@@ -340,9 +342,10 @@ TEST (DeviceFramings, SmallDevicesAndAmpsFrameTheirViews)
     }
 
     device.buildAmp (modelWithId ("british-800"), face ("amp-face/head", {}));
-    for (const auto& v : { View { DeviceScene::View::whole, 0.2f, 0.16f, 1.14f }, View { DeviceScene::View::front, 0.0f, 0.02f, 1.06f },
-                           View { DeviceScene::View::angled, 0.62f, 0.33f, 1.2f }, View { DeviceScene::View::panel, 0.0f, 0.1f, 1.0f },
-                           View { DeviceScene::View::rear, 2.8915927f, 0.14f, 1.14f } })
+    for (const auto& v :
+         { View { DeviceScene::View::whole, 0.2f, 0.16f, 1.14f }, View { DeviceScene::View::front, 0.0f, 0.02f, 1.06f },
+           View { DeviceScene::View::angled, 0.62f, 0.33f, 1.2f }, View { DeviceScene::View::panel, 0.0f, 0.1f, 1.0f },
+           View { DeviceScene::View::rear, 2.8915927f, 0.14f, 1.14f } })
     {
         const auto f = device.getFraming (v.view);
         EXPECT_FLOAT_EQ (f.yaw, v.yaw);

@@ -95,7 +95,8 @@ TEST (DeviceControls, DragsWheelAndDoubleClickMoveKnobs)
         s.device.releaseControl (0);
         EXPECT_FALSE (s.device.getControl (0).inGesture);
         // The parameter keeps only its own steps of what the drag sends.
-        EXPECT_NEAR (p.getValue(), p.convertTo0to1 (p.convertFrom0to1 (d.expected)), 1e-5f) << id << " " << d.dx << " " << d.fine;
+        EXPECT_NEAR (p.getValue(), p.convertTo0to1 (p.convertFrom0to1 (d.expected)), 1e-5f)
+            << id << " " << d.dx << " " << d.fine;
         EXPECT_NEAR (p.getValue(), d.expected, 0.003f) << id;
     }
 
@@ -108,7 +109,8 @@ TEST (DeviceControls, DragsWheelAndDoubleClickMoveKnobs)
 
 TEST (DeviceControls, ClicksStepSwitchesAndSelectorsButNotAfterADrag)
 {
-    PedalScene s ({ control (Kind::toggle, "amp.bright", 60, 100, 24), control (Kind::selector, "amp.channel", 150, 100, 24) });
+    PedalScene s (
+        { control (Kind::toggle, "amp.bright", 60, 100, 24), control (Kind::selector, "amp.channel", 150, 100, 24) });
     auto& bright = s.rig.parameter ("amp.bright");
     auto& channel = s.rig.parameter ("amp.channel");
 
@@ -131,11 +133,10 @@ TEST (DeviceControls, ClicksStepSwitchesAndSelectorsButNotAfterADrag)
 
 TEST (DeviceControls, LeversTiltToTheirSides)
 {
-    PedalScene s ({ control (Kind::toggle, "amp.bright", 60, 100, 24), control (Kind::selector, "amp.channel", 150, 100, 24) });
-    const auto tiltOf = [&s] (int index)
-    { return s.angleAbout (index, 0); };
-    const auto tiltFor = [] (int side)
-    { return nq::plugins::ui3d::parts::switchTilt ("", side); };
+    PedalScene s (
+        { control (Kind::toggle, "amp.bright", 60, 100, 24), control (Kind::selector, "amp.channel", 150, 100, 24) });
+    const auto tiltOf = [&s] (int index) { return s.angleAbout (index, 0); };
+    const auto tiltFor = [] (int side) { return nq::plugins::ui3d::parts::switchTilt ("", side); };
 
     setNormalised (s.rig.parameter ("amp.bright"), 0.0f);
     EXPECT_NEAR (tiltOf (0), tiltFor (-1), 1e-4f);
@@ -155,8 +156,7 @@ TEST (DeviceControls, FootswitchGoesDownOnPressAndTogglesOnReleaseOnly)
     auto& bypass = s.rig.parameter ("amp.bypass");
     const auto rest = s.movingWorld (0);
     int changes = 0;
-    s.device.onChange = [&changes]
-    { ++changes; };
+    s.device.onChange = [&changes] { ++changes; };
 
     for (const auto& [drag, toggles] : { std::pair { 0, true }, { 6, false } })
     {
@@ -231,18 +231,21 @@ TEST (DeviceControls, RaysPickTheNearerDiscAndTheEarlierOnATie)
     EXPECT_EQ (s.device.controlAt (down (1)), 1);
     EXPECT_EQ (s.device.controlAt (down (2)), -1) << "LEDs are never picked";
     EXPECT_EQ (s.device.controlAt ({ { 0, 1, 0 }, { 1, 0, 0 } }), -1) << "parallel to the face";
-    EXPECT_EQ (s.device.controlAt ({ down (0).origin - ui3d::Vec3 { 0, 2, 0 }, { 0, -1, 0 } }), -1) << "behind the origin";
+    EXPECT_EQ (s.device.controlAt ({ down (0).origin - ui3d::Vec3 { 0, 2, 0 }, { 0, -1, 0 } }), -1)
+        << "behind the origin";
 
     // A knob and a taller footswitch on one spot: from above the footswitch's disc is nearer,
     // from below the knob's, whatever their order on the face.
-    PedalScene stacked ({ control (Kind::knob, "amp.gain", 150, 150, 60), control (Kind::footswitch, "amp.bypass", 150, 150, 56) });
+    PedalScene stacked (
+        { control (Kind::knob, "amp.gain", 150, 150, 60), control (Kind::footswitch, "amp.bypass", 150, 150, 56) });
     ASSERT_LT (stacked.device.getControl (0).pickDepth, stacked.device.getControl (1).pickDepth);
     const auto spot = stacked.device.getControlCentre (0);
     EXPECT_EQ (stacked.device.controlAt ({ { spot.x, 1.0f, spot.z }, { 0, -1, 0 } }), 1);
     EXPECT_EQ (stacked.device.controlAt ({ { spot.x, -1.0f, spot.z }, { 0, 1, 0 } }), 0);
 
     // Two discs at the same place: the earlier in face order wins.
-    PedalScene twin ({ control (Kind::knob, "amp.gain", 150, 150, 60), control (Kind::knob, "amp.bass", 150, 150, 60) });
+    PedalScene twin (
+        { control (Kind::knob, "amp.gain", 150, 150, 60), control (Kind::knob, "amp.bass", 150, 150, 60) });
     const auto c = twin.device.getControlCentre (0);
     EXPECT_EQ (twin.device.controlAt ({ { c.x, 1.0f, c.z }, { 0, -1, 0 } }), 0);
 }
@@ -251,8 +254,7 @@ TEST (DeviceControls, AutomationMovesThePartAndCallsOnChangeOnce)
 {
     PedalScene s ({ control (Kind::knob, "amp.gain", 150, 150, 60) });
     int changes = 0;
-    s.device.onChange = [&changes]
-    { ++changes; };
+    s.device.onChange = [&changes] { ++changes; };
     const auto before = s.movingWorld (0);
     s.rig.parameter ("amp.gain").setValueNotifyingHost (0.9f);
     EXPECT_EQ (changes, 1);

@@ -49,7 +49,8 @@ TEST (DevicePrint, ASelectorsSecondLineFollowsItsParameterAndKnobsNeverRepaint)
     EXPECT_NE (device.getPrintImage(), first);
     EXPECT_EQ (device.printedLabels()[0].value, "DIODE");
     EXPECT_TRUE (device.getPrintKey().contains ("RECTIFIER=DIODE"));
-    EXPECT_EQ (device.getScene().nodes[static_cast<size_t> (device.getPrintNode())].material.image, device.getPrintImage());
+    EXPECT_EQ (device.getScene().nodes[static_cast<size_t> (device.getPrintNode())].material.image,
+               device.getPrintImage());
 }
 
 TEST (DevicePrint, LabelsShareTheRowAndShrinkNoFurtherThanSizeEight)
@@ -60,8 +61,9 @@ TEST (DevicePrint, LabelsShareTheRowAndShrinkNoFurtherThanSizeEight)
     auto crowded = control (Kind::knob, "amp.mid", 700, 150, 20);
     crowded.label = "A very long label text that cannot fit";
     auto neighbour = control (Kind::knob, "amp.treble", 712, 150, 20);
-    device.buildAmp (AmpModel {}, face ("amp-face/head", { control (Kind::knob, "amp.gain", 400, 150, 60),
-                                                           control (Kind::knob, "amp.bass", 460, 150, 60), crowded, neighbour }));
+    device.buildAmp (AmpModel {},
+                     face ("amp-face/head", { control (Kind::knob, "amp.gain", 400, 150, 60),
+                                              control (Kind::knob, "amp.bass", 460, 150, 60), crowded, neighbour }));
     const auto labels = device.printedLabels();
     ASSERT_EQ (labels.size(), 4u);
     EXPECT_FLOAT_EQ (labels[0].width, 54.0f) << "half the distance, 30, minus 3, doubled";
@@ -85,9 +87,7 @@ TEST (DevicePrint, AFaceWithoutTitleAreaPrintsItsTitleInTheDefaultBand)
     // The title (size 24 in the band 36 to 76) and the accent line at 112, nothing else.
     for (const auto row : rows)
         EXPECT_TRUE ((row >= 36 && row < 76) || (row >= 110 && row <= 113)) << row;
-    EXPECT_GT (std::count_if (rows.begin(), rows.end(), [] (int r)
-                              { return r < 76; }),
-               10);
+    EXPECT_GT (std::count_if (rows.begin(), rows.end(), [] (int r) { return r < 76; }), 10);
 }
 
 // A deferred print, drawn band by band, is the print drawn at once, pixel for pixel.
@@ -109,13 +109,13 @@ TEST (DevicePrint, APrintDrawnInStepsIsThePrintDrawnAtOnce)
         std::function<bool (DeviceScene&)> build;
     };
     const Case cases[] = {
-        { "amp", [&] (DeviceScene& d)
+        { "amp",
+          [&] (DeviceScene& d)
           {
               d.buildAmp (AmpModel {}, amp);
               return true;
           } },
-        { "pedal", [&] (DeviceScene& d)
-          { return d.buildPedal (tinted); } },
+        { "pedal", [&] (DeviceScene& d) { return d.buildPedal (tinted); } },
     };
     for (const auto& k : cases)
     {
@@ -125,7 +125,8 @@ TEST (DevicePrint, APrintDrawnInStepsIsThePrintDrawnAtOnce)
         ASSERT_TRUE (k.build (stepped)) << k.name;
         EXPECT_TRUE (stepped.hasPendingPrint()) << k.name;
         EXPECT_EQ (stepped.getPrintImage(), nullptr) << k.name;
-        EXPECT_EQ (stepped.getScene().nodes[static_cast<size_t> (stepped.getPrintNode())].material.image, nullptr) << k.name;
+        EXPECT_EQ (stepped.getScene().nodes[static_cast<size_t> (stepped.getPrintNode())].material.image, nullptr)
+            << k.name;
         int steps = 0;
         while (stepped.hasPendingPrint() && steps < 1000)
         {
@@ -135,7 +136,9 @@ TEST (DevicePrint, APrintDrawnInStepsIsThePrintDrawnAtOnce)
         ASSERT_FALSE (stepped.hasPendingPrint()) << k.name;
         EXPECT_GT (steps, 3) << k.name << ": the print is spread over several steps";
         ASSERT_NE (stepped.getPrintImage(), nullptr) << k.name;
-        EXPECT_EQ (stepped.getScene().nodes[static_cast<size_t> (stepped.getPrintNode())].material.image, stepped.getPrintImage()) << k.name;
+        EXPECT_EQ (stepped.getScene().nodes[static_cast<size_t> (stepped.getPrintNode())].material.image,
+                   stepped.getPrintImage())
+            << k.name;
         EXPECT_EQ (stepped.getPrintKey(), direct.getPrintKey()) << k.name;
         EXPECT_EQ (stepped.getPrintImage()->width, direct.getPrintImage()->width) << k.name;
         EXPECT_EQ (stepped.getPrintImage()->height, direct.getPrintImage()->height) << k.name;
@@ -149,12 +152,11 @@ TEST (DevicePrint, FloorAndWallsUnlessOmitted)
     Rig rig;
     const auto library = makeTestLibrary();
     DeviceScene device (rig.parameters, library);
-    const auto floor = ui3d::cachedMesh ("studio-floor", []
-                                         { return ui3d::MeshData {}; });
+    const auto floor = ui3d::cachedMesh ("studio-floor", [] { return ui3d::MeshData {}; });
     const auto countFloor = [&device, &floor]
     {
-        return std::count_if (device.getScene().nodes.begin(), device.getScene().nodes.end(), [&floor] (const auto& n)
-                              { return n.mesh == floor; });
+        return std::count_if (device.getScene().nodes.begin(), device.getScene().nodes.end(),
+                              [&floor] (const auto& n) { return n.mesh == floor; });
     };
     ASSERT_TRUE (device.buildPedal (face ("pedal-face/plain", {})));
     const auto withFloor = device.getScene().nodes.size();
@@ -180,8 +182,8 @@ TEST (DevicePanel, HeightForWidthAndTheButtonRow)
         bool deviceLevel;
         int height;
     };
-    for (const auto& c : { Case { 1000, true, 360 }, Case { 1000, false, 360 }, Case { 1500, true, 480 }, Case { 1500, false, 400 },
-                           Case { 600, true, 280 }, Case { 1250, true, 450 } })
+    for (const auto& c : { Case { 1000, true, 360 }, Case { 1000, false, 360 }, Case { 1500, true, 480 },
+                           Case { 1500, false, 400 }, Case { 600, true, 280 }, Case { 1250, true, 450 } })
         EXPECT_EQ (amp.heightForWidth (c.width, c.deviceLevel), c.height) << c.width << " " << c.deviceLevel;
 
     DevicePanel pedal (rig.parameters, library, nullptr, face ("pedal-face/plain", {}));
@@ -195,8 +197,7 @@ TEST (DevicePanel, HeightForWidthAndTheButtonRow)
     EXPECT_FALSE (broken.built);
 
     // Buttons 96 and 84 wide with 4 px gaps from x = 8, cut to the width that is left.
-    const auto bounds = [&amp] (DeviceScene::View v)
-    { return amp.getButton (v).getBounds(); };
+    const auto bounds = [&amp] (DeviceScene::View v) { return amp.getButton (v).getBounds(); };
     amp.setSize (800, 300);
     EXPECT_EQ (bounds (DeviceScene::View::whole), juce::Rectangle<int> (8, 270, 96, 22));
     EXPECT_EQ (bounds (DeviceScene::View::rear), juce::Rectangle<int> (8 + 100 + 3 * 88, 270, 84, 22));
@@ -214,7 +215,8 @@ TEST (DevicePanel, ItsPedalsPicksAreControlIdsOfItsView)
     Rig rig;
     const auto library = makeTestLibrary();
     DevicePanel amp (rig.parameters, library, nullptr,
-                     face ("pedal-face/plain", { control (Kind::knob, "amp.gain", 100, 150, 60), control (Kind::led, "amp.bright", 150, 300, 16),
+                     face ("pedal-face/plain", { control (Kind::knob, "amp.gain", 100, 150, 60),
+                                                 control (Kind::led, "amp.bright", 150, 300, 16),
                                                  control (Kind::knob, "amp.bass", 200, 150, 60) }));
     ASSERT_TRUE (amp.built);
     const auto& device = amp.getDevice();

@@ -31,7 +31,8 @@ TEST (StudioPanel, DistanceChangesKeepTheCameraAndCabOrRoomChangesGoHome)
         bool goesHome;
     };
     for (const auto& c : { Change { "cab.mic1Distance", 9.0f, false }, Change { "cab.model", 2.0f, true },
-                           Change { "cab.room", 3.0f, true }, Change { "cab.room", 2.0f, true }, Change { "cab.mic2Angle", 30.0f, false } })
+                           Change { "cab.room", 3.0f, true }, Change { "cab.room", 2.0f, true },
+                           Change { "cab.mic2Angle", 30.0f, false } })
     {
         SCOPED_TRACE (c.parameter);
         panel.getView().setCamera (userCamera, false);

@@ -66,7 +66,9 @@ TEST (StudioState, ReadsTheCabinetsParametersWithTheirFallbacks)
     setPlain (rig, "cab.mic2Distance", 12.0f);
     auto state = nq::ampsim::ui3d::readStudioState (rig.parameters, cab, assets, 0);
     EXPECT_EQ (state.cabId, models[0].id) << "the override wins over the parameter";
-    EXPECT_NEAR (state.mics[1].distance, rig.parameter ("cab.mic2Distance").convertFrom0to1 (rig.parameter ("cab.mic2Distance").getValue()), 1e-5f);
+    EXPECT_NEAR (state.mics[1].distance,
+                 rig.parameter ("cab.mic2Distance").convertFrom0to1 (rig.parameter ("cab.mic2Distance").getValue()),
+                 1e-5f);
     EXPECT_EQ (state.roomMicType, cab.getMics()[1].id);
     state = nq::ampsim::ui3d::readStudioState (rig.parameters, cab, assets, 1000);
     EXPECT_EQ (state.cabId, models.back().id) << "an override past the list takes the last cabinet";
@@ -74,7 +76,8 @@ TEST (StudioState, ReadsTheCabinetsParametersWithTheirFallbacks)
 
 TEST (StudioState, StyleColoursNeedSixDigits)
 {
-    const auto style = juce::JSON::parse (R"({ "a": "#c8a96a", "b": "c8a96a", "c": "#fff", "d": "#ffc8a96a", "e": "##c8a96a", "f": "" })");
+    const auto style = juce::JSON::parse (
+        R"({ "a": "#c8a96a", "b": "c8a96a", "c": "#fff", "d": "#ffc8a96a", "e": "##c8a96a", "f": "" })");
     const juce::Colour fallback (0xff010203);
     using nq::ampsim::ui3d::styleColour;
     EXPECT_EQ (styleColour (style, "a", fallback).getARGB(), 0xffc8a96au);
@@ -93,18 +96,12 @@ TEST (StudioState, SameGeometryIgnoresDampingAndSpeakerValuesButNotTheirCount)
     other.speakerPositions[0] = { 0.0, 0.0 };
     EXPECT_TRUE (base.sameGeometry (other));
     const std::function<void (StudioState&)> changes[] = {
-        [] (StudioState& s)
-        { s.speakerPositions.pop_back(); },
-        [] (StudioState& s)
-        { s.mics[1].distance = 4.0f; },
-        [] (StudioState& s)
-        { s.grille = false; },
-        [] (StudioState& s)
-        { s.room.length = 7.0; },
-        [] (StudioState& s)
-        { s.roomDistance = 3.0f; },
-        [] (StudioState& s)
-        { s.width = std::nan (""); },
+        [] (StudioState& s) { s.speakerPositions.pop_back(); },
+        [] (StudioState& s) { s.mics[1].distance = 4.0f; },
+        [] (StudioState& s) { s.grille = false; },
+        [] (StudioState& s) { s.room.length = 7.0; },
+        [] (StudioState& s) { s.roomDistance = 3.0f; },
+        [] (StudioState& s) { s.width = std::nan (""); },
     };
     for (size_t i = 0; i < std::size (changes); ++i)
     {
@@ -126,8 +123,7 @@ TEST (StudioScene, SpeakersKeepTheirPlacesOrFallBackToOneCentredSpeaker)
     // Four speakers share one cone, cap and magnet mesh.
     const auto cone = scene.scene.nodes[3].mesh;
     EXPECT_EQ (scene.scene.nodes[6].mesh, cone);
-    EXPECT_EQ (cone, ui3d::cachedMesh ("speaker-cone/0.122000/0.022000/0.040000", []
-                                       { return ui3d::MeshData {}; }));
+    EXPECT_EQ (cone, ui3d::cachedMesh ("speaker-cone/0.122000/0.022000/0.040000", [] { return ui3d::MeshData {}; }));
 
     auto close = fourByTwelve();
     close.speakerPositions = { { 0.0, 0.1 }, { 0.2, 0.1 } }; // 0.2 apart, less than 2.2 R
@@ -174,8 +170,7 @@ TEST (StudioScene, BordersBacksCoveringAndGrille)
     open.openBack = true;
     open.openFraction = 0.05;
     scene.build (open);
-    const auto plate = ui3d::cachedMesh ("cab-jack-plate", []
-                                         { return ui3d::MeshData {}; });
+    const auto plate = ui3d::cachedMesh ("cab-jack-plate", [] { return ui3d::MeshData {}; });
     const auto plateY = [&scene, &plate]
     {
         for (const auto& node : scene.scene.nodes)
@@ -249,9 +244,11 @@ TEST (StudioScene, MicrophonesStandWhereTheirParametersPutThem)
         float offset; // x from the speaker centre in cone radii
     };
     const float s60 = std::sin (juce::degreesToRadians (60.0f)), c60 = 0.5f;
-    for (const auto& c : { Case { 0.0f, 20.0f, 0.0f, { 0, 0, -1 }, 0.0f }, Case { 0.5f, 5.0f, 60.0f, { -s60, 0, -c60 }, 0.5f },
-                           Case { -0.5f, 5.0f, 60.0f, { s60, 0, -c60 }, -0.5f }, Case { 0.0f, 0.0f, 120.0f, { -0.9998477f, 0, -0.0174524f }, 0.0f },
-                           Case { 0.0f, 3.0f, -10.0f, { 0, 0, -1 }, 0.0f } })
+    for (const auto& c :
+         { Case { 0.0f, 20.0f, 0.0f, { 0, 0, -1 }, 0.0f }, Case { 0.5f, 5.0f, 60.0f, { -s60, 0, -c60 }, 0.5f },
+           Case { -0.5f, 5.0f, 60.0f, { s60, 0, -c60 }, -0.5f },
+           Case { 0.0f, 0.0f, 120.0f, { -0.9998477f, 0, -0.0174524f }, 0.0f },
+           Case { 0.0f, 3.0f, -10.0f, { 0, 0, -1 }, 0.0f } })
     {
         auto state = fourByTwelve();
         state.mics[0] = { "dynamic", c.axis, c.distance, c.angle };
@@ -298,7 +295,14 @@ TEST (StudioScene, RoomsGetTheirMaterialsAndLimits)
         const auto& spec = rooms[static_cast<size_t> (c.room)].room;
         auto state = fourByTwelve();
         state.roomEnabled = true;
-        state.room = { true, spec.width, spec.height, spec.length, { spec.wallLow, spec.wallMid, spec.wallHigh }, { spec.floorLow, spec.floorMid, spec.floorHigh }, spec.cabinetX, spec.rearWallToFront };
+        state.room = { true,
+                       spec.width,
+                       spec.height,
+                       spec.length,
+                       { spec.wallLow, spec.wallMid, spec.wallHigh },
+                       { spec.floorLow, spec.floorMid, spec.floorHigh },
+                       spec.cabinetX,
+                       spec.rearWallToFront };
         StudioScene scene;
         scene.build (state);
         // Cabinet, microphones, then floor, ceiling and four walls, then the two room microphones.
@@ -337,16 +341,20 @@ TEST (StudioScene, AddMicBuildsBodyRingAndStand)
         bool ring;
         size_t nodes;
     };
-    for (const auto& c : { Case { "condenser", false, 2 + 5 }, Case { "condenser", true, 3 + 5 }, Case { "measurement", true, 1 + 1 + 5 },
-                           Case { "broadcast", false, 2 + 5 } })
+    for (const auto& c : { Case { "condenser", false, 2 + 5 }, Case { "condenser", true, 3 + 5 },
+                           Case { "measurement", true, 1 + 1 + 5 }, Case { "broadcast", false, 2 + 5 } })
     {
         StudioScene scene;
-        scene.addMic (c.type, { 0, 1, 0.2f }, { 0, 0, -1 }, c.ring ? juce::Colours::red : juce::Colours::transparentBlack, -1.0f);
+        scene.addMic (c.type, { 0, 1, 0.2f }, { 0, 0, -1 },
+                      c.ring ? juce::Colours::red : juce::Colours::transparentBlack, -1.0f);
         EXPECT_EQ (scene.scene.nodes.size(), c.nodes) << c.type << c.ring;
     }
 
     // Types and their cable points; "broadcast" is the large dynamic, unknown ids the small one.
-    for (const auto& [type, cable] : { std::pair { "", Vec3 { 0, 0, 0.157f } }, { "no-such", Vec3 { 0, 0, 0.157f } }, { "broadcast", Vec3 { 0, 0, 0.17f } }, { "dynamic-supercardioid", Vec3 { 0, 0.075f, 0.012f } } })
+    for (const auto& [type, cable] : { std::pair { "", Vec3 { 0, 0, 0.157f } },
+                                       { "no-such", Vec3 { 0, 0, 0.157f } },
+                                       { "broadcast", Vec3 { 0, 0, 0.17f } },
+                                       { "dynamic-supercardioid", Vec3 { 0, 0.075f, 0.012f } } })
     {
         StudioScene scene;
         scene.addMic (type, { 0, 1, 0 }, { 0, 0, -1 }, juce::Colours::transparentBlack, 1.0f);
@@ -359,8 +367,7 @@ TEST (StudioScene, AddMicBuildsBodyRingAndStand)
     {
         StudioScene scene;
         scene.addMic ("dynamic", position, direction, juce::Colours::transparentBlack, side);
-        const auto joint = ui3d::cachedMesh ("stand-joint", []
-                                             { return ui3d::MeshData {}; });
+        const auto joint = ui3d::cachedMesh ("stand-joint", [] { return ui3d::MeshData {}; });
         for (const auto& node : scene.scene.nodes)
             if (node.mesh == joint)
                 return node.world.translationPart();

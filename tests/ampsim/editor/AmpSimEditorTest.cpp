@@ -22,10 +22,7 @@ using namespace nq::ampsim;
 using editortest::EditorFixture;
 using editortest::mouseAt;
 
-void pump()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-}
+void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); }
 
 juce::StringArray tileIds (nq::plugins::ui::ChainView& view)
 {
@@ -72,13 +69,12 @@ TEST (AmpSimEditor, ShowsTheRowAndThePanelOfTheSelectedDevice)
     ASSERT_NE (editor.getDetailView(), nullptr);
     EXPECT_NE (editor.getDetailView()->findControl ("gate.threshold"), nullptr);
     EXPECT_EQ (editor.getDetailView()->findControl ("amp.gain"), nullptr);
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return row.getTile ("gate") != nullptr && row.getTile ("gate")->getItem().selected; }));
+    EXPECT_TRUE (nq::test::waitUntil (
+        [&] { return row.getTile ("gate") != nullptr && row.getTile ("gate")->getItem().selected; }));
 
     // A routing change shows in the row.
     f.chain().setStomps ({ "wah" });
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return tileIds (row).contains ("wah"); }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return tileIds (row).contains ("wah"); }));
     EXPECT_FALSE (tileIds (row).contains ("gate"));
 
     // Closing leaves no callback into the window behind.
@@ -93,8 +89,7 @@ TEST (AmpSimEditor, SizesItsWindowFromTheLevelTheRecorderAndThePresentation)
     EditorFixture f;
     auto& editor = *f.editor;
     ASSERT_EQ (editor.maximumHeight(), 1073741823) << "no window, no limit";
-    const auto fixed = [&]
-    { return editor.getHeight() - std::max (60, editor.contentHeight (editor.getWidth())); };
+    const auto fixed = [&] { return editor.getHeight() - std::max (60, editor.contentHeight (editor.getWidth())); };
     EXPECT_EQ (editor.getWidth(), 900);
     EXPECT_EQ (fixed(), 78 + 100 + 8) << "header and closed recorder, the row, a gap";
     EXPECT_EQ (editor.getChainView().getHeight(), 100 - 8);
@@ -103,8 +98,7 @@ TEST (AmpSimEditor, SizesItsWindowFromTheLevelTheRecorderAndThePresentation)
     EXPECT_EQ (fixed(), 196 + 100 + 8);
     editor.getNodesButton().triggerClick();
     pump();
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor.isRoutingShown(); }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return editor.isRoutingShown(); }));
     EXPECT_EQ (fixed(), 196 + 330 + 8);
     EXPECT_EQ (editor.getRoutingView().getHeight(), 330 - 8);
     snapshot (editor, "editor-rig-level-nodes");
@@ -144,7 +138,8 @@ TEST (AmpSimEditor, ABranchingRoutingOpensOnTheGraphWithTheRowDisabled)
     EXPECT_TRUE (editor.getRoutingView().isVisible());
     EXPECT_FALSE (editor.getChainView().isVisible());
     EXPECT_FALSE (editor.getRowButton().isEnabled());
-    EXPECT_EQ (editor.getRowButton().getTooltip(), "The signal path branches: use the graph (the row needs a simple chain)");
+    EXPECT_EQ (editor.getRowButton().getTooltip(),
+               "The signal path branches: use the graph (the row needs a simple chain)");
     EXPECT_TRUE (editor.getNodesButton().getToggleState());
     snapshot (editor, "editor-branching");
 
@@ -174,12 +169,12 @@ TEST (AmpSimEditor, AFailedRoomFallsBackToTheRowAndKeepsItsButton)
     const auto pid = nq::test::startChildProcess (
         { "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24",
           juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString(),
-          "--gtest_filter=AmpSimEditorChild.DISABLED_AFailedRoomFallsBackToTheRowAndKeepsItsButton", "--gtest_also_run_disabled_tests" },
+          "--gtest_filter=AmpSimEditorChild.DISABLED_AFailedRoomFallsBackToTheRowAndKeepsItsButton",
+          "--gtest_also_run_disabled_tests" },
         false);
     ASSERT_GT (pid, 0);
     int status = -1;
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return waitpid (pid, &status, WNOHANG) == pid; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return waitpid (pid, &status, WNOHANG) == pid; }));
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the child's case failed (its output is above)";
 }
 
@@ -201,23 +196,20 @@ TEST (AmpSimEditorChild, DISABLED_AFailedRoomFallsBackToTheRowAndKeepsItsButton)
     EXPECT_EQ (editor.getOpenDeviceButton().getButtonText(), "Open device") << "a cab opens its front panel";
     f.chain().selectChainItem ("amp");
 
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor.getRoomPanel() == nullptr; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return editor.getRoomPanel() == nullptr; }));
     EXPECT_FALSE (editor.isRoomShown());
     EXPECT_TRUE (editor.getRoomButton().isVisible());
     EXPECT_TRUE (editor.getChainView().isVisible());
     EXPECT_NE (editor.getFaceView(), nullptr) << "leaving the room brings the face back";
     EXPECT_EQ (editor.getOpenDeviceButton().getButtonText(), "Open device");
     // The failed 3D device view went too; the 2D face stays.
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor.getDevicePanel() == nullptr; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return editor.getDevicePanel() == nullptr; }));
     EXPECT_TRUE (editor.getFaceView()->isVisible());
 
     // The room can be tried again.
     editor.getRoomButton().onClick();
     EXPECT_NE (editor.getRoomPanel(), nullptr);
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor.getRoomPanel() == nullptr && !editor.isRoomShown(); }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return editor.getRoomPanel() == nullptr && !editor.isRoomShown(); }));
 }
 
 TEST (AmpSimEditor, WalksTheLevelsAndKeepsTheTrail)
@@ -238,7 +230,8 @@ TEST (AmpSimEditor, WalksTheLevelsAndKeepsTheTrail)
     snapshot (editor, "editor-device-level");
 
     // Ctrl + wheel: forward into the circuit.
-    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier), editortest::wheel (0.5f));
+    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier),
+                           editortest::wheel (0.5f));
     EXPECT_EQ (editor.getView(), AmpSimEditor::circuitLevel);
     ASSERT_NE (editor.getCircuitView(), nullptr);
     EXPECT_EQ (editor.getDeviceBar().getTrail()[2], "Circuit");
@@ -258,14 +251,15 @@ TEST (AmpSimEditor, WalksTheLevelsAndKeepsTheTrail)
     EXPECT_EQ (editor.getView(), AmpSimEditor::circuitLevel);
     editor.navigate (1);
     EXPECT_EQ (editor.getView(), AmpSimEditor::deviceLevel);
-    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier), editortest::wheel (-0.5f));
+    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier),
+                           editortest::wheel (-0.5f));
     EXPECT_EQ (editor.getView(), AmpSimEditor::rigLevel);
-    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier), editortest::wheel (0.5f));
+    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier),
+                           editortest::wheel (0.5f));
     EXPECT_EQ (editor.getView(), AmpSimEditor::rigLevel) << "nothing special at the rig level";
     editor.openDevice ("gate", false);
     editor.getDeviceBar().getBackButton().triggerClick();
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor.getView() == AmpSimEditor::rigLevel; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return editor.getView() == AmpSimEditor::rigLevel; }));
 
     // The input is no device: nothing opens.
     editor.openDevice ("input", false);
@@ -285,7 +279,8 @@ TEST (AmpSimEditor, AnimatesLevelChangesButReturnsAtOnceWhenTheDeviceVanishes)
     // Ctrl + wheel waits while a zoom runs.
     editor.openDevice ("amp", false);
     ASSERT_TRUE (editor.getZoomTransition().isRunning());
-    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier), editortest::wheel (0.5f));
+    editor.mouseWheelMove (mouseAt (editor, { 400.0f, 400.0f }, juce::ModifierKeys::ctrlModifier),
+                           editortest::wheel (0.5f));
     EXPECT_EQ (editor.getView(), AmpSimEditor::deviceLevel);
     editor.getZoomTransition().finish();
 
@@ -315,8 +310,7 @@ TEST (AmpSimEditor, OpensAndClosesTheBuilders)
     f.chain().selectChainItem ("gate");
     EXPECT_NE (editor.getBuilder(), nullptr);
     editor.getBuilder()->backButton.triggerClick();
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor.getBuilder() == nullptr; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return editor.getBuilder() == nullptr; }));
     ASSERT_NE (editor.getDetailView(), nullptr);
     EXPECT_NE (editor.getDetailView()->findControl ("gate.threshold"), nullptr);
 
@@ -336,7 +330,8 @@ TEST (AmpSimEditor, OpensAndClosesTheBuilders)
 TEST (AmpSimEditor, DrawsTheThumbnailsOfAmpAndCab)
 {
     EditorFixture f;
-    for (const auto& [id, drawn] : { std::pair { "amp", true }, std::pair { "cab", true }, std::pair { "no-such-module", false } })
+    for (const auto& [id, drawn] :
+         { std::pair { "amp", true }, std::pair { "cab", true }, std::pair { "no-such-module", false } })
     {
         juce::Image image (juce::Image::ARGB, 80, 60, true);
         {
@@ -427,8 +422,8 @@ TEST (AmpSimEditor, AnotherAmpModelRebuildsTheFaceAndTheTrail)
     auto* model = f.processor.getParameterState().getParameter ("amp.model");
     ASSERT_NE (model, nullptr);
     model->setValueNotifyingHost (model->getValue() < 0.5f ? 1.0f : 0.0f);
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return editor.getFaceView() != nullptr && editor.getFaceView()->getDescription().assetId != before; }));
+    EXPECT_TRUE (nq::test::waitUntil (
+        [&] { return editor.getFaceView() != nullptr && editor.getFaceView()->getDescription().assetId != before; }));
     auto* amp = dynamic_cast<AmpModule*> (f.chain().findModule ("amp"));
     EXPECT_EQ (editor.getDeviceBar().getTrail()[1], amp->getModels()[(size_t)amp->getSelectedModelIndex()].name);
     EXPECT_EQ (editor.getView(), AmpSimEditor::deviceLevel);

@@ -23,9 +23,15 @@ struct RecordingModel : ChainModel
 
     std::vector<ChainItem> getChainItems() const override { return items; }
     std::vector<ChainOption> getChainOptions (const juce::String&) const override { return options; }
-    void addChainItem (const juce::String& slot, const juce::String& id) override { calls.add ("add " + slot + " " + id); }
+    void addChainItem (const juce::String& slot, const juce::String& id) override
+    {
+        calls.add ("add " + slot + " " + id);
+    }
     void removeChainItem (const juce::String& id) override { calls.add ("remove " + id); }
-    void moveChainItem (const juce::String& id, int index) override { calls.add ("move " + id + " " + juce::String (index)); }
+    void moveChainItem (const juce::String& id, int index) override
+    {
+        calls.add ("move " + id + " " + juce::String (index));
+    }
     void selectChainItem (const juce::String& id) override { calls.add ("select " + id); }
 };
 
@@ -126,7 +132,9 @@ TEST (ChainView, DragsATileToItsDropIndex)
         juce::StringArray calls;
     };
     // Past the third tile's centre (x 200 + 46) the first of four lands on index 2; a few pixels move nothing.
-    const Case cases[] = { { 200, true, { "select a", "move a 2" } }, { 5, true, { "select a" } }, { 200, false, { "select a" } } };
+    const Case cases[] = { { 200, true, { "select a", "move a 2" } },
+                           { 5, true, { "select a" } },
+                           { 200, false, { "select a" } } };
     for (const auto& c : cases)
     {
         RecordingModel model;
@@ -140,9 +148,7 @@ TEST (ChainView, DragsATileToItsDropIndex)
             continue;
         // Every release of a dragged tile rebuilds the row at the next turn of the message loop.
         model.items = { device ("z") };
-        EXPECT_TRUE (nq::test::waitUntil ([&]
-                                          { return view.getNumTiles() == 1; }))
-            << c.dx;
+        EXPECT_TRUE (nq::test::waitUntil ([&] { return view.getNumTiles() == 1; })) << c.dx;
     }
 }
 
@@ -182,8 +188,7 @@ TEST (ChainView, PowerButtonFollowsBypassAndDimsTheTile)
 
     power->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    nq::test::waitUntil ([&]
-                         { return bypass.get(); });
+    nq::test::waitUntil ([&] { return bypass.get(); });
     EXPECT_TRUE (bypass.get());
     EXPECT_TRUE (view.getTileAt (0)->isDimmed());
     image = nq::ampsim::editortest::paintImage (view);

@@ -21,8 +21,7 @@ TEST (DeviceBar, KeepsTheTrailUpToTheFirstEmptyEntryAndLeavesTheLastInert)
     DeviceBar bar;
     bar.setSize (900, 36);
     juce::StringArray clicks;
-    bar.onTrailClick = [&] (int index)
-    { clicks.add (juce::String (index)); };
+    bar.onTrailClick = [&] (int index) { clicks.add (juce::String (index)); };
 
     bar.setTrail ({ "Plexi", "Circuit", "", "Part" });
     EXPECT_EQ (bar.getTrail(), (juce::StringArray { "Rig", "Plexi", "Circuit" }));
@@ -39,8 +38,7 @@ TEST (DeviceBar, KeepsTheTrailUpToTheFirstEmptyEntryAndLeavesTheLastInert)
     bar.mouseUp (mouseAt (bar, bar.getCrumbBounds (1).getCentre().toFloat()));
     bar.getBackButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return clicks.size() == 2; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return clicks.size() == 2; }));
     EXPECT_EQ (clicks, (juce::StringArray { "1", "0" }));
 
     // An empty trail leaves "Rig" alone, bold in the primary text colour and not clickable.
@@ -69,7 +67,9 @@ TEST (DeviceBar, ANarrowBarGivesWidthToTheBackButtonThenTheTabsThenTheTrail)
     {
         int width, back, circuit, front;
     };
-    const Case cases[] = { { 16 + 20, 20, 0, 0 }, { 16 + 28 + 6 + 30, 28, 30, 0 }, { 16 + 28 + 6 + circuitWidth + 4 + 10, 28, circuitWidth, 10 } };
+    const Case cases[] = { { 16 + 20, 20, 0, 0 },
+                           { 16 + 28 + 6 + 30, 28, 30, 0 },
+                           { 16 + 28 + 6 + circuitWidth + 4 + 10, 28, circuitWidth, 10 } };
     for (const auto& c : cases)
     {
         bar.setSize (c.width, 36);
@@ -122,8 +122,7 @@ TEST (ZoomTransition, PaintsOnlyItsBackgroundWithoutImagesAndHidesAfterItsTime)
     const auto image = editortest::paintImage (zoom);
     EXPECT_TRUE (near (image.getPixelAt (150, 150), theme::backgroundBase));
     EXPECT_TRUE (zoom.isRunning());
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return !zoom.isRunning(); }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return !zoom.isRunning(); }));
     EXPECT_FALSE (zoom.isVisible());
     EXPECT_EQ (zoom.getProgress(), 1.0);
 }

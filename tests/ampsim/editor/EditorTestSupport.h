@@ -21,8 +21,8 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
                                  juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                             &component, now, at, now, clicks, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, at, now, clicks, false);
 }
 
 inline juce::MouseWheelDetails wheel (float deltaY)
@@ -34,7 +34,8 @@ inline juce::MouseWheelDetails wheel (float deltaY)
 
 inline juce::Image paintImage (juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
+    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()),
+                       true);
     juce::Graphics g (image);
     component.paintEntireComponent (g, false);
     return image;
@@ -42,7 +43,8 @@ inline juce::Image paintImage (juce::Component& component)
 
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 /** The rig's processor prepared at 48 kHz. */

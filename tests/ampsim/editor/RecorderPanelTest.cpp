@@ -19,8 +19,7 @@ struct Strip : editortest::PreparedRig
     {
         panel.setSize (900, RecorderPanel::openHeight);
         panel.setOpen (true);
-        panel.dialogs.tell = [this] (const juce::String& text)
-        { told.add (text); };
+        panel.dialogs.tell = [this] (const juce::String& text) { told.add (text); };
         panel.dialogs.ask = [this] (const juce::String& question, std::function<void (bool)> answer)
         {
             asked.add (question);
@@ -122,7 +121,9 @@ TEST (RecorderPanel, AFreshTakeWithLoopOnAndNoRegionLoopsItsWholeBars)
         int loopEnd;
     };
     // 5 s are 2.5 bars of 2 s: ties go to the even count; a short take still loops one bar.
-    const Case cases[] = { { 5.0, false, 2 * 96000 }, { 7.2, false, 4 * 96000 }, { 0.3, false, 96000 }, { 5.0, true, 3 * 96000 } };
+    const Case cases[] = {
+        { 5.0, false, 2 * 96000 }, { 7.2, false, 4 * 96000 }, { 0.3, false, 96000 }, { 5.0, true, 3 * 96000 }
+    };
     for (const auto& c : cases)
     {
         Strip s;
@@ -165,7 +166,8 @@ TEST (RecorderPanel, WritesTimesAndTapeNames)
         double seconds;
         const char* text;
     };
-    for (const auto& c : { Case { 65.7, "1:05" }, Case { -3.0, "0:00" }, Case { 600.0, "10:00" }, Case { 9.99, "0:09" } })
+    for (const auto& c :
+         { Case { 65.7, "1:05" }, Case { -3.0, "0:00" }, Case { 600.0, "10:00" }, Case { 9.99, "0:09" } })
         EXPECT_EQ (RecorderPanel::timeText (c.seconds), c.text);
     EXPECT_EQ (RecorderPanel::tapeFileName (0), "Brasko Tape A.wav");
     EXPECT_EQ (RecorderPanel::tapeFileName (1), "Brasko Tape B.wav");

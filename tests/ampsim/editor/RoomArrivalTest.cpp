@@ -41,12 +41,12 @@ TEST (RoomArrival, TheEditorShowsBeforeTheRoomIsBuiltAndTheRoomArrivesAfter)
     nq::test::saveSnapshot (first, "room-placeholder");
     EXPECT_TRUE (room->getScene().getItems().empty()) << "the placeholder is painted before any device is built";
     EXPECT_FALSE (room->hasArrived());
-    for (const auto at : { juce::Point<int> (20, 60), juce::Point<int> (room->getWidth() / 2 - 120, 60), juce::Point<int> (room->getWidth() - 20, 200) })
+    for (const auto at : { juce::Point<int> (20, 60), juce::Point<int> (room->getWidth() / 2 - 120, 60),
+                           juce::Point<int> (room->getWidth() - 20, 200) })
         EXPECT_TRUE (editortest::near (first.getPixelAt (at.x, at.y), juce::Colour (0xFF0B0C0F))) << at.toString();
 
     // The room arrives by itself, with one item per routing node.
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return room->hasArrived(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return room->hasArrived(); }));
     EXPECT_TRUE (showingAtArrival);
     const auto nodes = f.chain().getRoutingDocument().getNodes().size();
     EXPECT_EQ (itemsAtArrival, nodes);
@@ -58,8 +58,7 @@ TEST (RoomArrival, TheEditorShowsBeforeTheRoomIsBuiltAndTheRoomArrivesAfter)
     // From now on the room follows the chain as a room built at once does.
     f.chain().selectChainItem ("cab");
     EXPECT_EQ (room->getScene().getSelectedItem(), room->getScene().findItemForModule ("cab"));
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return room->isRoomOnScreen(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return room->isRoomOnScreen(); }));
     nq::test::saveSnapshot (editortest::paintImage (editor), "editor-room-arrived");
     nq::test::saveSnapshot (editortest::paintImage (*room), "room-arrived");
     editor.removeFromDesktop();
@@ -81,8 +80,7 @@ TEST (RoomArrival, ARoomOnItsWayLandsWithTheChainAsItIsThen)
     editor.addToDesktop (0);
     editor.setVisible (true);
     editortest::paintImage (editor);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return room->hasArrived(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return room->hasArrived(); }));
     const auto& nodes = f.chain().getRoutingDocument().getNodes();
     ASSERT_EQ (room->getScene().getItems().size(), nodes.size());
     for (const auto& node : nodes)

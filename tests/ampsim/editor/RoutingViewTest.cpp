@@ -34,7 +34,10 @@ struct Routing : editortest::PreparedRig
     {
         return onScreen (view.portPosition (info (nodeId), portId));
     }
-    juce::Point<float> centre (const juce::String& nodeId) { return onScreen (RoutingView::nodeBounds (info (nodeId)).getCentre()); }
+    juce::Point<float> centre (const juce::String& nodeId)
+    {
+        return onScreen (RoutingView::nodeBounds (info (nodeId)).getCentre());
+    }
 
     void press (juce::Point<float> at) { view.mouseDown (mouseAt (view, at)); }
     void dragTo (juce::Point<float> at) { view.mouseDrag (mouseAt (view, at)); }
@@ -98,11 +101,11 @@ TEST (RoutingView, AtTheLargestZoomTheWheelOpensADeviceButNotASplit)
 {
     Routing r;
     juce::StringArray opened;
-    r.view.onOpenDevice = [&] (const juce::String& id)
-    { opened.add (id); };
+    r.view.onOpenDevice = [&] (const juce::String& id) { opened.add (id); };
     const auto split = r.chain().addRoutingNode ("split", { 40.0f, 400.0f });
     ASSERT_TRUE (split.isNotEmpty());
-    for (const auto& [nodeId, expected] : { std::pair { r.node ("amp"), juce::StringArray { "amp" } }, std::pair { split, juce::StringArray() } })
+    for (const auto& [nodeId, expected] :
+         { std::pair { r.node ("amp"), juce::StringArray { "amp" } }, std::pair { split, juce::StringArray() } })
     {
         opened.clear();
         const auto at = r.info (nodeId).position + juce::Point<float> (60.0f, 40.0f);
@@ -162,8 +165,7 @@ TEST (RoutingView, StatusLineTellsWhetherTheSignalPathPlaysAsDrawn)
     r.view.showMessage ("Hello");
     EXPECT_EQ (r.view.getStatusText(), "Hello");
     // Ten ticks of the 2 Hz timer later the line tells the routing state again.
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return r.view.getMessage().isEmpty(); }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return r.view.getMessage().isEmpty(); }));
     EXPECT_TRUE (r.view.getStatusText().startsWith ("Not playing yet: "));
 }
 
@@ -330,7 +332,8 @@ TEST (RoutingView, KeepsInputAndOutputAndMovesPedalsOntoCables)
     EXPECT_TRUE (r.cable ("input", "gate"));
     EXPECT_TRUE (r.cable ("gate", "overdrive"));
     EXPECT_TRUE (r.cable ("cab", "output"));
-    EXPECT_EQ (r.info (r.node ("gate")).position, gateCentre - juce::Point<float> (66.0f, 32.0f)) << "one step, moves included";
+    EXPECT_EQ (r.info (r.node ("gate")).position, gateCentre - juce::Point<float> (66.0f, 32.0f))
+        << "one step, moves included";
 
     // Dropped anywhere on the output's box: in front of the output.
     const auto outputBox = RoutingView::nodeBounds (r.info (r.node ("output")));

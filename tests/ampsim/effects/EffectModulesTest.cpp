@@ -108,7 +108,8 @@ TEST (CompressorModule, SustainAndLevelSetThresholdAndMakeUp)
         host.raw ("compressor.level") = row.level;
         // Far below the threshold only the make-up acts; 12 dB above it a 4:1 ratio removes 9 dB.
         EXPECT_NEAR (settledLevelDb (compressor, -70.0f), -70.0f + row.makeup, 0.05f);
-        EXPECT_NEAR (settledLevelDb (compressor, row.threshold - 12.0f + 24.0f) - (row.threshold + 12.0f) - row.makeup, -9.0f, 0.1f);
+        EXPECT_NEAR (settledLevelDb (compressor, row.threshold - 12.0f + 24.0f) - (row.threshold + 12.0f) - row.makeup,
+                     -9.0f, 0.1f);
     }
 }
 

@@ -52,14 +52,12 @@ std::unique_ptr<juce::Drawable> solidDrawable (juce::Colour colour, float w, flo
     return drawable;
 }
 
-juce::Image canvas (int w, int h)
-{
-    return juce::Image (juce::Image::ARGB, w, h, true);
-}
+juce::Image canvas (int w, int h) { return juce::Image (juce::Image::ARGB, w, h, true); }
 
 bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 } // namespace assetlibrarytest
 using namespace assetlibrarytest;
@@ -72,8 +70,9 @@ TEST (AssetLibrary, FileNamesReplaceEverySlashAndAppendOnlyANonEmptyState)
         const char* state;
         const char* expected;
     };
-    for (const auto& c : { Case { "led/red", "on", "led_red-on@2x.png" }, Case { "led/red-on", "", "led_red-on@2x.png" },
-                           Case { "a/b/c", "", "a_b_c@2x.png" }, Case { "knob", "down", "knob-down@2x.png" } })
+    for (const auto& c :
+         { Case { "led/red", "on", "led_red-on@2x.png" }, Case { "led/red-on", "", "led_red-on@2x.png" },
+           Case { "a/b/c", "", "a_b_c@2x.png" }, Case { "knob", "down", "knob-down@2x.png" } })
         EXPECT_EQ (AssetLibrary::fileNameFor (c.id, c.state), c.expected) << c.id << " / " << c.state;
 }
 
@@ -104,7 +103,8 @@ TEST (AssetLibrary, ReadsKindsAndKeepsTheLaterOfTwoEntries)
 
 TEST (AssetLibrary, ManifestsWithoutKindsOrAssetsGiveAnEmptyLibrary)
 {
-    for (const char* text : { "", "not json {", "[1, 2]", R"({"kinds": 3, "assets": {}})", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[" })
+    for (const char* text :
+         { "", "not json {", "[1, 2]", R"({"kinds": 3, "assets": {}})", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[" })
     {
         const AssetLibrary library (text, {}, {});
         EXPECT_TRUE (library.getAssetIds().isEmpty()) << text;
@@ -122,7 +122,8 @@ TEST (AssetLibrary, TheLoadersBitmapWinsAndTheVectorMakerIsNeverAsked)
         [&] (const juce::String& fileName)
         {
             asked.add (fileName);
-            return fileName == "led_red-on@2x.png" ? pngOf (juce::Colours::red, juce::Colours::blue) : juce::MemoryBlock();
+            return fileName == "led_red-on@2x.png" ? pngOf (juce::Colours::red, juce::Colours::blue)
+                                                   : juce::MemoryBlock();
         },
         [&] (const juce::String&, const juce::String&)
         {
@@ -182,9 +183,7 @@ TEST (AssetLibrary, FailuresAreCachedAndUnsizedAssetsSkipTheVectorMaker)
 TEST (AssetLibrary, DrawStretchesTheArtworkAndTurnsItAboutTheAreasCentre)
 {
     const AssetLibrary library (
-        manifest, [] (const juce::String&)
-        { return pngOf (juce::Colours::red, juce::Colours::blue); },
-        {});
+        manifest, [] (const juce::String&) { return pngOf (juce::Colours::red, juce::Colours::blue); }, {});
 
     struct Case
     {

@@ -38,16 +38,18 @@ const juce::Colour faceGreen { 0xff2f6b3a };
 /** Generated artwork for the faces only, so the controls show their placeholders. */
 AssetLibrary makeLibrary()
 {
-    return AssetLibrary (faceManifest, {}, [] (const juce::String& id, const juce::String&) -> std::unique_ptr<juce::Drawable>
+    return AssetLibrary (faceManifest, {},
+                         [] (const juce::String& id, const juce::String&) -> std::unique_ptr<juce::Drawable>
                          {
-        if (!id.startsWith ("pedal-face/"))
-            return nullptr;
-        auto drawable = std::make_unique<juce::DrawablePath>();
-        juce::Path path;
-        path.addRectangle (0.0f, 0.0f, 200.0f, 340.0f);
-        drawable->setPath (path);
-        drawable->setFill (faceGreen);
-        return drawable; });
+                             if (!id.startsWith ("pedal-face/"))
+                                 return nullptr;
+                             auto drawable = std::make_unique<juce::DrawablePath>();
+                             juce::Path path;
+                             path.addRectangle (0.0f, 0.0f, 200.0f, 340.0f);
+                             drawable->setPath (path);
+                             drawable->setFill (faceGreen);
+                             return drawable;
+                         });
 }
 
 class FacePedal : public nq::plugins::InternalPlugin
@@ -58,9 +60,11 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout params;
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "drive", 1 }, "Drive amount control",
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "drive", 1 },
+                                                                 "Drive amount control",
                                                                  juce::NormalisableRange<float> (0.0f, 10.0f), 5.0f));
-        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level amount control",
+        params.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 },
+                                                                 "Level amount control",
                                                                  juce::NormalisableRange<float> (0.0f, 10.0f), 5.0f));
         params.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bright", 1 }, "Bright", false));
         params.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "voice", 1 }, "Voice",
@@ -114,7 +118,8 @@ juce::Image paintView (juce::Component& view)
 
 bool looksLike (juce::Colour a, juce::Colour b, int tolerance = 6)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 class DeviceFace : public testing::Test

@@ -19,8 +19,18 @@ namespace theme = nq::plugins::ui::theme;
 NodeCatalog makeCatalog()
 {
     NodeCatalog catalog;
-    catalog.add (NodeType { "stage", "Stage", "Amp", "A gain stage", "node-icon/stage", { { "in", "In", true }, { "out", "Out", false } } });
-    catalog.add (NodeType { "mixer", "Mixer", "Amp", "", "node-icon/mixer", { { "a", "A", true }, { "b", "B", true }, { "out", "Out", false } } });
+    catalog.add (NodeType { "stage",
+                            "Stage",
+                            "Amp",
+                            "A gain stage",
+                            "node-icon/stage",
+                            { { "in", "In", true }, { "out", "Out", false } } });
+    catalog.add (NodeType { "mixer",
+                            "Mixer",
+                            "Amp",
+                            "",
+                            "node-icon/mixer",
+                            { { "a", "A", true }, { "b", "B", true }, { "out", "Out", false } } });
     return catalog;
 }
 
@@ -52,7 +62,8 @@ juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> at, juc
 
 bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 4)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 class Board : public testing::Test
@@ -63,8 +74,7 @@ protected:
         parent.setSize (400, 300);
         parent.addAndMakeVisible (canvas);
         canvas.setSize (400, 300);
-        canvas.onSelectionChanged = [this]
-        { ++selectionChanges; };
+        canvas.onSelectionChanged = [this] { ++selectionChanges; };
     }
 
     juce::String add (const char* type, float x, float y)
@@ -212,13 +222,11 @@ TEST_F (Board, FollowsTheDocumentSelectionAndGrowsAroundItsNodes)
 {
     const auto id = add ("stage", 900, 700);
     canvas.selectNode (id);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return canvas.getWidth() != 400; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return canvas.getWidth() != 400; }));
     EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1170, 904));
 
     undo.undo();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return canvas.getSelectedNode().isEmpty(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return canvas.getSelectedNode().isEmpty(); }));
     EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 400, 300)) << "back to the parent's size";
 
     EXPECT_EQ (canvas.freePosition(), juce::Point<float> (40, 40));
@@ -267,8 +275,7 @@ TEST (BoardBackground, TilesItsArtworkAndFallsBackWhenTheArtHasNoWidth)
     juce::ScopedJuceInitialiser_GUI gui;
     const auto catalog = makeCatalog();
     GraphDocument document ("nq.amp-circuit", catalog, nullptr);
-    const nq::plugins::ui::AssetLibrary library (boardManifest, [] (const juce::String&)
-                                                 { return pngOf (boardBrown); },
+    const nq::plugins::ui::AssetLibrary library (boardManifest, [] (const juce::String&) { return pngOf (boardBrown); },
                                                  {});
 
     for (const auto* asset : { "builder-background/grid", "flat-background/none" })

@@ -23,7 +23,8 @@ NodeCatalog makeCatalog()
     tube.choices = { "12AX7", "12AT7", "12AU7" };
 
     NodeCatalog catalog;
-    catalog.add (NodeType { "stage", "Stage", "Preamp", "A gain stage", "node-icon/stage", {}, { resistance, bias, tube } });
+    catalog.add (
+        NodeType { "stage", "Stage", "Preamp", "A gain stage", "node-icon/stage", {}, { resistance, bias, tube } });
     catalog.add (NodeType { "tone", "Tone stack", "Tone", "", "node-icon/tone" });
     catalog.add (NodeType { "input", "Input", "Preamp", "The jack", "" });
     catalog.add (NodeType { "mid", "Mid", "Tone", "Mid boost", "" });
@@ -68,8 +69,7 @@ TEST (NodePalette, GroupsEntriesUnderTheirHeadings)
     EXPECT_EQ (palette.getItems()[0]->getTooltip(), "A gain stage");
 
     juce::StringArray doubleClicked;
-    palette.onTypeDoubleClicked = [&] (const juce::String& id)
-    { doubleClicked.add (id); };
+    palette.onTypeDoubleClicked = [&] (const juce::String& id) { doubleClicked.add (id); };
     auto& pad = *palette.getItems()[2];
     pad.mouseDoubleClick (mouseEvent (pad, { 10, 10 }, { 10, 10 }, 2));
     EXPECT_EQ (doubleClicked, juce::StringArray ({ "pad" }));
@@ -92,7 +92,10 @@ protected:
         inspector.setSize (240, 400);
     }
 
-    juce::Slider& slider (size_t index) { return dynamic_cast<juce::Slider&> (*inspector.getValueEditors().at (index)); }
+    juce::Slider& slider (size_t index)
+    {
+        return dynamic_cast<juce::Slider&> (*inspector.getValueEditors().at (index));
+    }
 
     juce::ScopedJuceInitialiser_GUI gui;
     NodeCatalog catalog = makeCatalog();
@@ -175,7 +178,8 @@ TEST_F (Inspector, ASliderDragIsOneUndoStepAndEachChoiceIsOne)
 
     auto& box = dynamic_cast<juce::ComboBox&> (*inspector.getValueEditors()[1]);
     box.setSelectedItemIndex (2, juce::sendNotificationSync);
-    dynamic_cast<juce::ComboBox&> (*inspector.getValueEditors()[1]).setSelectedItemIndex (0, juce::sendNotificationSync);
+    dynamic_cast<juce::ComboBox&> (*inspector.getValueEditors()[1])
+        .setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_EQ (document.getParameter (node, "tube"), 0.0);
     undo.undo();
     EXPECT_EQ (document.getParameter (node, "tube"), 2.0) << "one step per choice";
@@ -190,12 +194,13 @@ TEST (ValueParser, ReadsEngineeringText)
         const char* text;
         double value;
     };
-    for (const auto& c : { Case { "4,7k", 4700.0 }, Case { "100 nF", 1e-7 }, Case { "2.2 \xc2\xb5"
-                                                                                    "F",
-                                                                                    2.2e-6 },
-                           Case { "2.2 uF", 2.2e-6 }, Case { "1e3", 1000.0 }, Case { "ohms", 0.0 },
-                           Case { " 3 dB ", 3.0 }, Case { "1.5M", 1.5e6 }, Case { "22p", 22e-12 },
-                           Case { "4.7 V", 4.7 }, Case { "-2m", -2e-3 } })
+    for (const auto& c :
+         { Case { "4,7k", 4700.0 }, Case { "100 nF", 1e-7 },
+           Case { "2.2 \xc2\xb5"
+                  "F",
+                  2.2e-6 },
+           Case { "2.2 uF", 2.2e-6 }, Case { "1e3", 1000.0 }, Case { "ohms", 0.0 }, Case { " 3 dB ", 3.0 },
+           Case { "1.5M", 1.5e6 }, Case { "22p", 22e-12 }, Case { "4.7 V", 4.7 }, Case { "-2m", -2e-3 } })
         EXPECT_NEAR (NodeInspector::parseValue (juce::String::fromUTF8 (c.text)), c.value, std::abs (c.value) * 1e-9)
             << c.text;
 }

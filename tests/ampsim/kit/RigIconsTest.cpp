@@ -100,9 +100,10 @@ TEST (RigIcons, SnapshotOfTheSet)
         for (const auto& icon : icons)
         {
             auto path = icon.make();
-            path.applyTransform (juce::AffineTransform::scale (32.0f).translated (static_cast<float> ((i % 8) * cell + 8),
-                                                                                  static_cast<float> ((i / 8) * cell + 8)));
-            g.strokePath (path, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            path.applyTransform (juce::AffineTransform::scale (32.0f).translated (
+                static_cast<float> ((i % 8) * cell + 8), static_cast<float> ((i / 8) * cell + 8)));
+            g.strokePath (path,
+                          juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             ++i;
         }
     }

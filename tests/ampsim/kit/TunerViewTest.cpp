@@ -15,7 +15,8 @@ namespace theme = nq::plugins::ui::theme;
 
 bool sameColour (juce::Colour a, juce::Colour b)
 {
-    return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3 && std::abs (a.getBlue() - b.getBlue()) <= 3;
+    return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3 &&
+           std::abs (a.getBlue() - b.getBlue()) <= 3;
 }
 
 juce::Image paintView (TunerView& view)
@@ -26,10 +27,7 @@ juce::Image paintView (TunerView& view)
     return image;
 }
 
-Pitch reading (int note, float cents)
-{
-    return { 440.0f, note, cents };
-}
+Pitch reading (int note, float cents) { return { 440.0f, note, cents }; }
 
 TEST (TunerView, NamesNotesWithSharpsAndOctaves)
 {
@@ -38,7 +36,8 @@ TEST (TunerView, NamesNotesWithSharpsAndOctaves)
         int note;
         const char* name;
     };
-    for (const auto& c : { Case { 60, "C3" }, Case { 69, "A3" }, Case { 61, "C#3" }, Case { 23, "B-1" }, Case { 127, "G8" }, Case { -1, "B-3" } })
+    for (const auto& c : { Case { 60, "C3" }, Case { 69, "A3" }, Case { 61, "C#3" }, Case { 23, "B-1" },
+                           Case { 127, "G8" }, Case { -1, "B-3" } })
         EXPECT_EQ (TunerView::noteName (c.note), c.name) << c.note;
 }
 
@@ -52,7 +51,9 @@ TEST (TunerView, RepaintsOnlyForMoreThanHalfACentOrANewNote)
         std::optional<Pitch> reading;
         bool repaints;
     };
-    const Step steps[] = { { reading (64, 3.0f), true }, { reading (64, 3.5f), false }, { reading (64, 2.6f), false }, { reading (64, 3.6f), true }, { reading (65, 3.6f), true }, { std::nullopt, true }, { std::nullopt, false } };
+    const Step steps[] = { { reading (64, 3.0f), true }, { reading (64, 3.5f), false }, { reading (64, 2.6f), false },
+                           { reading (64, 3.6f), true }, { reading (65, 3.6f), true },  { std::nullopt, true },
+                           { std::nullopt, false } };
     int i = 0;
     for (const auto& step : steps)
         EXPECT_EQ (view.applyReading (step.reading), step.repaints) << "step " << i++;

@@ -57,7 +57,9 @@ TEST (InputOutput, IdentitiesParametersAndPanels)
     EXPECT_EQ (ends.output().getInfo().type, ModuleInfo::Type::output);
     EXPECT_FALSE (ends.input().getInfo().hasBypass());
     EXPECT_FALSE (ends.output().getInfo().hasBypass());
-    EXPECT_FLOAT_EQ (ends.host.parameter ("output.gain")->convertFrom0to1 (ends.host.parameter ("output.gain")->getDefaultValue()), -3.0f);
+    EXPECT_FLOAT_EQ (
+        ends.host.parameter ("output.gain")->convertFrom0to1 (ends.host.parameter ("output.gain")->getDefaultValue()),
+        -3.0f);
     EXPECT_EQ (ends.host.parameter ("output.limiter")->getDefaultValue(), 1.0f);
     EXPECT_EQ (ends.host.parameter ("input.mute")->getDefaultValue(), 0.0f);
 

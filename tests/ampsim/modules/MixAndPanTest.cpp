@@ -55,7 +55,8 @@ TEST (MixAndPan, IdentitiesAndParameters)
         const char* id;
         const char* name;
     };
-    const Row rows[] { { 0, "mix", "Mixer" }, { 1, "mix2", "Mixer B" }, { 2, "mix3", "Mixer C" }, { 3, "pan", "Pan" }, { 4, "pan2", "Pan B" }, { 6, "pan4", "Pan D" } };
+    const Row rows[] { { 0, "mix", "Mixer" }, { 1, "mix2", "Mixer B" }, { 2, "mix3", "Mixer C" },
+                       { 3, "pan", "Pan" },   { 4, "pan2", "Pan B" },   { 6, "pan4", "Pan D" } };
     for (const auto& row : rows)
     {
         const auto& info = routing.host.module<Module> (row.module).getInfo();
@@ -80,7 +81,8 @@ TEST (MixAndPan, IdentitiesAndParameters)
     EXPECT_EQ (panel.sections[1].title, "Input B");
     ASSERT_EQ (panel.sections[1].controls.size(), 3u);
     EXPECT_EQ (panel.sections[1].controls[1].parameterId, "mix.bPan");
-    EXPECT_EQ (panel.sections[1].controls[0].tooltip, "Level of this path. Two equal signals in the centre add up to +3 dB");
+    EXPECT_EQ (panel.sections[1].controls[0].tooltip,
+               "Level of this path. Two equal signals in the centre add up to +3 dB");
     EXPECT_EQ (routing.panner().describe().sections.at (0).controls.at (0).parameterId, "pan.pan");
 }
 
@@ -111,7 +113,8 @@ TEST (MixAndPan, MixerSumsByThePanLaw)
         const auto left = ramp (300), right = ramp (300, -0.5f);
         std::vector<float> outLeft (300, 9.0f), outRight (300, 9.0f);
         const MixModule::Source source { left.data(), row.stereo ? right.data() : nullptr };
-        routing.mixer().mix (source, row.twoInputs ? source : MixModule::Source {}, outLeft.data(), outRight.data(), 300);
+        routing.mixer().mix (source, row.twoInputs ? source : MixModule::Source {}, outLeft.data(), outRight.data(),
+                             300);
         for (size_t i = 0; i < 300; ++i)
         {
             const float r = row.stereo ? right[i] : 0.0f;
@@ -241,7 +244,8 @@ TEST (MixAndPan, LongBlockIsOneSeamlessRampAndOutputsMayAliasInputA)
         routing.mixer (0).mix ({ aLeft.data(), aRight.data() }, { b.data(), nullptr }, outL.data(), outR.data(), 1000);
         aliasL = aLeft;
         aliasR = aRight;
-        routing.mixer (1).mix ({ aliasL.data(), aliasR.data() }, { b.data(), nullptr }, aliasL.data(), aliasR.data(), 1000);
+        routing.mixer (1).mix ({ aliasL.data(), aliasR.data() }, { b.data(), nullptr }, aliasL.data(), aliasR.data(),
+                               1000);
         EXPECT_EQ (aliasL, outL);
         EXPECT_EQ (aliasR, outR);
         for (const char* id : { "mix", "mix2" })

@@ -30,7 +30,8 @@ std::vector<float> render (Module& module)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const double t = i / 48000.0;
-        const auto x = (float)(0.4 * std::sin (2.0 * std::numbers::pi * 196.0 * t) + 0.2 * std::sin (2.0 * std::numbers::pi * 2900.0 * t));
+        const auto x = (float)(0.4 * std::sin (2.0 * std::numbers::pi * 196.0 * t) +
+                               0.2 * std::sin (2.0 * std::numbers::pi * 2900.0 * t));
         buffer.setSample (0, i, x);
         buffer.setSample (1, i, 0.7f * x);
     }
@@ -57,7 +58,25 @@ std::vector<float> render (Module& module)
 TEST (ParameterTables, AModuleBeforeItsTreePlaysExactlyItsDefaults)
 {
     // The second amp: the host holds the rig's one quality choice, which the first amp would add again.
-    const std::pair<const char*, int> kinds[] { { "input", 0 }, { "output", 0 }, { "gate", 0 }, { "compressor", 0 }, { "wah", 0 }, { "chorus", 0 }, { "phaser", 0 }, { "eq", 0 }, { "delay", 0 }, { "reverb", 0 }, { "mix", 0 }, { "pan", 0 }, { "amp", 1 }, { "cab", 0 }, { "overdrive", 0 }, { "fuzz", 0 }, { "vintage-phaser", 0 }, { "tremolo", 0 }, { "custom-pedal", 0 } };
+    const std::pair<const char*, int> kinds[] { { "input", 0 },
+                                                { "output", 0 },
+                                                { "gate", 0 },
+                                                { "compressor", 0 },
+                                                { "wah", 0 },
+                                                { "chorus", 0 },
+                                                { "phaser", 0 },
+                                                { "eq", 0 },
+                                                { "delay", 0 },
+                                                { "reverb", 0 },
+                                                { "mix", 0 },
+                                                { "pan", 0 },
+                                                { "amp", 1 },
+                                                { "cab", 0 },
+                                                { "overdrive", 0 },
+                                                { "fuzz", 0 },
+                                                { "vintage-phaser", 0 },
+                                                { "tremolo", 0 },
+                                                { "custom-pedal", 0 } };
     for (const auto& [id, index] : kinds)
     {
         auto loose = createModule (id, index);

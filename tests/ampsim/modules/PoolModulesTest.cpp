@@ -149,8 +149,8 @@ TEST (PoolModules, FactoryBuildsTheWholePoolWithItsIdentities)
 
 TEST (PoolModules, TheChainsPoolOrderIsMadeWholeAndItsMixersAndPansAreWhatThePlanCalls)
 {
-    const auto modules = buildModulePool ([] (const juce::String& kind, int index)
-                                          { return createModule (kind, index); });
+    const auto modules =
+        buildModulePool ([] (const juce::String& kind, int index) { return createModule (kind, index); });
     ASSERT_EQ (modules.size(), rigPoolOrder().size());
     for (size_t i = 0; i < modules.size(); ++i)
     {
@@ -171,23 +171,31 @@ TEST (PoolModules, FactoryRefusesIdsOutsideThePool)
         EXPECT_EQ (createModule (id), nullptr) << id;
 
     // By kind and copy index, as the chain's pool order names them.
-    const std::tuple<const char*, int, const char*> kinds[] { { "gate", 1, "gate2" }, { "mix", 2, "mix3" }, { "pan", 3, "pan4" }, { "custom-pedal", 0, "custom-pedal" }, { "input", 0, "input" }, { "vintage-vibe", 1, "vintage-vibe2" }, { "gate", 2, nullptr }, { "custom-pedal", 1, nullptr }, { "output", 1, nullptr }, { "mix", -1, nullptr }, { "gate2", 0, nullptr } };
+    const std::tuple<const char*, int, const char*> kinds[] {
+        { "gate", 1, "gate2" },   { "mix", 2, "mix3" },
+        { "pan", 3, "pan4" },     { "custom-pedal", 0, "custom-pedal" },
+        { "input", 0, "input" },  { "vintage-vibe", 1, "vintage-vibe2" },
+        { "gate", 2, nullptr },   { "custom-pedal", 1, nullptr },
+        { "output", 1, nullptr }, { "mix", -1, nullptr },
+        { "gate2", 0, nullptr }
+    };
     for (const auto& [kind, index, id] : kinds)
     {
         const auto module = createModule (juce::String (kind), index);
-        EXPECT_EQ (module != nullptr ? module->getInfo().id : juce::String(), juce::String (id)) << kind << " " << index;
+        EXPECT_EQ (module != nullptr ? module->getInfo().id : juce::String(), juce::String (id))
+            << kind << " " << index;
     }
 }
 
 TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
 {
     using Setup = CircuitPedalModule::Setup;
-    Setup (*const setups[])() { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup,
-                                &CircuitPedalModule::fuzzSetup, &CircuitPedalModule::muffSetup,
-                                &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::tremoloSetup,
-                                &CircuitPedalModule::vintageCompSetup, &CircuitPedalModule::vintageChorusSetup,
+    Setup (*const setups[])() { &CircuitPedalModule::overdriveSetup,      &CircuitPedalModule::distortionSetup,
+                                &CircuitPedalModule::fuzzSetup,           &CircuitPedalModule::muffSetup,
+                                &CircuitPedalModule::vintagePhaserSetup,  &CircuitPedalModule::tremoloSetup,
+                                &CircuitPedalModule::vintageCompSetup,    &CircuitPedalModule::vintageChorusSetup,
                                 &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup,
-                                &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageVibeSetup };
+                                &CircuitPedalModule::vintageOctaveSetup,  &CircuitPedalModule::vintageVibeSetup };
     for (size_t i = 0; i < std::size (setups); ++i)
     {
         CircuitPedalModule second (setups[i](), 1);
@@ -271,18 +279,9 @@ TEST (PoolModules, StudioEffectParametersHoldThePresetValues)
     ModuleTestHost host (makeModules (std::make_unique<NoiseGateModule> (0), std::make_unique<DelayModule> (0),
                                       std::make_unique<ReverbModule> (0), std::make_unique<GraphicEqModule> (1)));
     const std::pair<const char*, float> values[] {
-        { "gate.threshold", -55.0f },
-        { "gate.release", 80.0f },
-        { "reverb.mode", 0.0f },
-        { "reverb.mode", 1.0f },
-        { "reverb.size", 4.0f },
-        { "reverb.damping", 5.0f },
-        { "reverb.mix", 18.0f },
-        { "delay.time", 120.0f },
-        { "delay.feedback", 25.0f },
-        { "delay.mode", 1.0f },
-        { "delay.pingPong", 1.0f },
-        { "eq2.band1", -3.5f },
+        { "gate.threshold", -55.0f }, { "gate.release", 80.0f },  { "reverb.mode", 0.0f },    { "reverb.mode", 1.0f },
+        { "reverb.size", 4.0f },      { "reverb.damping", 5.0f }, { "reverb.mix", 18.0f },    { "delay.time", 120.0f },
+        { "delay.feedback", 25.0f },  { "delay.mode", 1.0f },     { "delay.pingPong", 1.0f }, { "eq2.band1", -3.5f },
         { "eq2.band10", 6.0f },
     };
     for (const auto& [id, value] : values)

@@ -167,7 +167,8 @@ TEST (TapeRecorder, TrackControlsAndTransportRules)
     EXPECT_FALSE (recorder.clearTrack (0));
     EXPECT_TRUE (recorder.hasAudio (0));
     recorder.stop();
-    EXPECT_FALSE (recorder.saveTrack (1, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("never.wav")));
+    EXPECT_FALSE (
+        recorder.saveTrack (1, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("never.wav")));
     EXPECT_TRUE (recorder.clearTrack (0));
     EXPECT_FALSE (recorder.hasAudio (0));
 
@@ -234,7 +235,8 @@ TEST (TapeRecorder, SavedTakeIsStereo24BitForJuceAndSox)
     nq::test::ScratchFolder folder;
     const auto file = folder.get().getChildFile ("take B.wav");
     ASSERT_TRUE (recorder.saveTrack (1, file));
-    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // no temporary file left behind
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories),
+               1); // no temporary file left behind
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
@@ -246,7 +248,8 @@ TEST (TapeRecorder, SavedTakeIsStereo24BitForJuceAndSox)
 
     const juce::File soxi ("/usr/bin/soxi");
     ASSERT_TRUE (soxi.existsAsFile()) << "soxi (Debian sox, in tools/packages.txt) is not installed";
-    for (const auto& [option, expected] : { std::pair { "-b", "24" }, std::pair { "-c", "2" }, std::pair { "-s", "3000" } })
+    for (const auto& [option, expected] :
+         { std::pair { "-b", "24" }, std::pair { "-c", "2" }, std::pair { "-s", "3000" } })
     {
         juce::ChildProcess process;
         ASSERT_TRUE (process.start (juce::StringArray { soxi.getFullPathName(), option, file.getFullPathName() }));

@@ -125,8 +125,8 @@ TEST_P (BucketBrigades, TheLfoKeepsTheDelayInsideTheRecordsLimits)
     EXPECT_LT (rms (signal, 48000, signal.size()), 3.0) << "full repeats stay bounded";
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, BucketBrigades, ::testing::ValuesIn (bbdRows), [] (const auto& row)
-                          { return bbdRowName (row.param.id); });
+INSTANTIATE_TEST_SUITE_P (Records, BucketBrigades, ::testing::ValuesIn (bbdRows),
+                          [] (const auto& row) { return bbdRowName (row.param.id); });
 
 TEST (BucketBrigades, FullRegenLiftsTheFlangersCombPeaksBySixDecibels)
 {
@@ -145,7 +145,8 @@ TEST (BucketBrigades, FullRegenLiftsTheFlangersCombPeaksBySixDecibels)
             {
                 std::complex<double> sum;
                 for (std::size_t i = 24000; i < out.size(); ++i)
-                    sum += static_cast<double> (out[i]) * std::polar (1.0, -2.0 * std::numbers::pi * hz * static_cast<double> (i - 24000) / 48000.0);
+                    sum += static_cast<double> (out[i]) *
+                           std::polar (1.0, -2.0 * std::numbers::pi * hz * static_cast<double> (i - 24000) / 48000.0);
                 peak[regen] = std::max (peak[regen], std::abs (sum));
             }
         }

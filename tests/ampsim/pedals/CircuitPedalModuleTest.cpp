@@ -83,21 +83,24 @@ TEST (CircuitPedalModule, LatencyFollowsTheOversamplingAndABypassedImpulseArrive
             pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
             channels[0] = impulse.data() + 512;
             pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
-            const auto peak = std::max_element (impulse.begin(), impulse.end(), [] (float a, float b)
-                                                { return std::abs (a) < std::abs (b); });
+            const auto peak = std::max_element (impulse.begin(), impulse.end(),
+                                                [] (float a, float b) { return std::abs (a) < std::abs (b); });
             EXPECT_EQ (peak - impulse.begin(), row.latency) << where;
         }
 }
 
 TEST (CircuitPedalModule, OnlyRecordsThatClipInTheirBucketBrigadeAloneSkipTheOversampling)
 {
-    for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
-                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::tremoloSetup,
-                         &CircuitPedalModule::vintageCompSetup, &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup,
-                         &CircuitPedalModule::vintageDelaySetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageVibeSetup })
+    for (auto* setup :
+         { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
+           &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::tremoloSetup,
+           &CircuitPedalModule::vintageCompSetup, &CircuitPedalModule::vintageChorusSetup,
+           &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup,
+           &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageVibeSetup })
     {
         const auto family = setup();
-        const bool bucketBrigade = family.kind == "vintage-chorus" || family.kind == "vintage-flanger" || family.kind == "vintage-delay";
+        const bool bucketBrigade =
+            family.kind == "vintage-chorus" || family.kind == "vintage-flanger" || family.kind == "vintage-delay";
         for (const auto& id : family.records)
         {
             const auto record = bundledCircuitPedal (id);
@@ -121,8 +124,10 @@ TEST (CircuitPedalModule, OnlyRecordsThatClipInTheirBucketBrigadeAloneSkipTheOve
         double rate;
         int factor;
     };
-    for (const auto& row : { Row { 1, 48000.0, 2 }, Row { 3, 48000.0, 2 }, Row { 1, 44100.0, 4 }, Row { 1, 96000.0, 1 }, Row { 0, 48000.0, 1 } })
-        EXPECT_EQ (CircuitPedalModule::oversamplingFor (delay, row.quality, row.rate), row.factor) << row.quality << " " << row.rate;
+    for (const auto& row : { Row { 1, 48000.0, 2 }, Row { 3, 48000.0, 2 }, Row { 1, 44100.0, 4 }, Row { 1, 96000.0, 1 },
+                             Row { 0, 48000.0, 1 } })
+        EXPECT_EQ (CircuitPedalModule::oversamplingFor (delay, row.quality, row.rate), row.factor)
+            << row.quality << " " << row.rate;
     delay.minimumInnerRate = 0.0;
     EXPECT_EQ (CircuitPedalModule::oversamplingFor (delay, 3, 44100.0), 1);
     const auto drive = *bundledCircuitPedal ("green-drive");
@@ -132,7 +137,8 @@ TEST (CircuitPedalModule, OnlyRecordsThatClipInTheirBucketBrigadeAloneSkipTheOve
 
 TEST (CircuitPedalModule, HostileInputGivesFiniteOutputAndTheToneComesBack)
 {
-    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f, -1e30f })
+    for (const float bad :
+         { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f, -1e30f })
     {
         PedalHost host (CircuitPedalModule::overdriveSetup());
         auto signal = sine (0.3, 440.0, 0.1);
@@ -179,12 +185,13 @@ TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
         CircuitPedalModule::Setup (*setup)();
         int model;
     };
-    for (const auto& c : { Case { &CircuitPedalModule::overdriveSetup, 0 }, Case { &CircuitPedalModule::overdriveSetup, 2 },
-                           Case { &CircuitPedalModule::tremoloSetup, 0 }, Case { &CircuitPedalModule::vintageVibeSetup, 0 },
-                           Case { &CircuitPedalModule::vintagePhaserSetup, 1 }, Case { &CircuitPedalModule::vintageCompSetup, 0 },
-                           Case { &CircuitPedalModule::vintageDelaySetup, 0 }, Case { &CircuitPedalModule::vintageOctaveSetup, 1 },
-                           Case { &CircuitPedalModule::fuzzSetup, 0 }, Case { &CircuitPedalModule::fuzzSetup, 2 },
-                           Case { &CircuitPedalModule::distortionSetup, 0 } })
+    for (const auto& c :
+         { Case { &CircuitPedalModule::overdriveSetup, 0 }, Case { &CircuitPedalModule::overdriveSetup, 2 },
+           Case { &CircuitPedalModule::tremoloSetup, 0 }, Case { &CircuitPedalModule::vintageVibeSetup, 0 },
+           Case { &CircuitPedalModule::vintagePhaserSetup, 1 }, Case { &CircuitPedalModule::vintageCompSetup, 0 },
+           Case { &CircuitPedalModule::vintageDelaySetup, 0 }, Case { &CircuitPedalModule::vintageOctaveSetup, 1 },
+           Case { &CircuitPedalModule::fuzzSetup, 0 }, Case { &CircuitPedalModule::fuzzSetup, 2 },
+           Case { &CircuitPedalModule::distortionSetup, 0 } })
     {
         PedalHost host (c.setup(), 48000.0, c.model);
         auto& pedal = host.pedal();
@@ -230,12 +237,14 @@ TEST (CircuitPedalModule, ThousandChangesAgainstAnAudioThreadFreeNoEngineInReach
             ++freedInReach;
     };
     std::atomic<bool> running { true };
-    std::thread audio ([&]
-                       {
-                           std::vector<float> buffer (64, 0.01f);
-                           float* channels[] = { buffer.data() };
-                           while (running.load())
-                               pedal.process (juce::dsp::AudioBlock<float> (channels, 1, buffer.size())); });
+    std::thread audio (
+        [&]
+        {
+            std::vector<float> buffer (64, 0.01f);
+            float* channels[] = { buffer.data() };
+            while (running.load())
+                pedal.process (juce::dsp::AudioBlock<float> (channels, 1, buffer.size()));
+        });
     int changes = 0;
     for (long i = 0; changes < 1000 && i < 500'000'000L; ++i)
     {
@@ -300,8 +309,8 @@ TEST (CircuitPedalModule, EditsPlayUnderTheRecordIdAndCompareFallsBackToTheFacto
 
     const auto description = pedal.describeCircuit();
     EXPECT_EQ (description.title, "Green Drive");
-    const auto part = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
-                                    { return p.id == "e13"; });
+    const auto part = std::find_if (description.components.begin(), description.components.end(),
+                                    [] (const auto& p) { return p.id == "e13"; });
     ASSERT_NE (part, description.components.end());
     EXPECT_EQ (part->name, "R5");
     EXPECT_TRUE (part->changed);

@@ -77,14 +77,11 @@ TEST (Compander, TheCompressorHalvesAndTheExpanderDoublesTheLevelInDecibels)
     {
         const double level = std::pow (10.0, -k / 2.0);
         auto compressor = preparedCompander();
-        compressed[k] = toneThrough (level, [&] (double x)
-                                     { return compressor.compress (x); });
+        compressed[k] = toneThrough (level, [&] (double x) { return compressor.compress (x); });
         auto expander = preparedCompander();
-        expanded[k] = toneThrough (level, [&] (double x)
-                                   { return expander.expand (x); });
+        expanded[k] = toneThrough (level, [&] (double x) { return expander.expand (x); });
         auto both = preparedCompander();
-        const double back = toneThrough (level, [&] (double x)
-                                         { return both.expand (both.compress (x)); });
+        const double back = toneThrough (level, [&] (double x) { return both.expand (both.compress (x)); });
         EXPECT_NEAR (test::db (back / level), 0.0, 0.3) << k;
         if (k == 0)
             continue;
@@ -96,24 +93,17 @@ TEST (Compander, TheCompressorHalvesAndTheExpanderDoublesTheLevelInDecibels)
     }
     // Far under the range the compressor lifts by the range and no more, and the expander cuts by it.
     auto c = preparedCompander();
-    EXPECT_NEAR (test::db (toneThrough (1.0e-6, [&] (double x)
-                                        { return c.compress (x); }) /
-                           1.0e-6),
-                 30.0, 0.05);
+    EXPECT_NEAR (test::db (toneThrough (1.0e-6, [&] (double x) { return c.compress (x); }) / 1.0e-6), 30.0, 0.05);
     auto e = preparedCompander();
-    EXPECT_NEAR (test::db (toneThrough (1.0e-6, [&] (double x)
-                                        { return e.expand (x); }) /
-                           1.0e-6),
-                 -30.0, 0.05);
+    EXPECT_NEAR (test::db (toneThrough (1.0e-6, [&] (double x) { return e.expand (x); }) / 1.0e-6), -30.0, 0.05);
 }
 
 TEST (Compander, HostileSamplesGiveFiniteOutputAndTheGainsComeBack)
 {
-    const double hostile[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0e30, 1.0e300,
-                               -std::numeric_limits<double>::max() };
+    const double hostile[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -1.0e30, 1.0e300, -std::numeric_limits<double>::max() };
     auto reference = preparedCompander();
-    const double steady = toneThrough (0.1, [&] (double x)
-                                       { return reference.expand (reference.compress (x)); });
+    const double steady = toneThrough (0.1, [&] (double x) { return reference.expand (reference.compress (x)); });
     for (const double bad : hostile)
     {
         auto c = preparedCompander();
@@ -123,8 +113,7 @@ TEST (Compander, HostileSamplesGiveFiniteOutputAndTheGainsComeBack)
             ASSERT_TRUE (std::isfinite (c.expand (bad))) << bad;
         }
         // The capacitors recover like after any loud burst.
-        const double after = toneThrough (0.1, [&] (double x)
-                                          { return c.expand (c.compress (x)); });
+        const double after = toneThrough (0.1, [&] (double x) { return c.expand (c.compress (x)); });
         EXPECT_NEAR (test::db (after / steady), 0.0, 0.5) << bad;
     }
 }
@@ -183,9 +172,10 @@ TEST (Compander, TheReaderTakesTheCompanderAndTheResidueAndRefusesBadValues)
 {
     auto text = [] (const std::string& delayKeys)
     {
-        const std::string netlist = R"("nodes": 3, "output": 2, "elements": [ { "kind": "input", "a": 1 }, { "kind": "R", "a": 1, "b": 2, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 } ])";
-        return R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist + R"( }, "mixer": { )" + netlist +
-               R"( }, "clock": {} )" + delayKeys + " }, " + netlist + " }";
+        const std::string netlist =
+            R"("nodes": 3, "output": 2, "elements": [ { "kind": "input", "a": 1 }, { "kind": "R", "a": 1, "b": 2, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 } ])";
+        return R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist +
+               R"( }, "mixer": { )" + netlist + R"( }, "clock": {} )" + delayKeys + " }, " + netlist + " }";
     };
     const auto plain = readCircuitPedal (text (""));
     ASSERT_TRUE (plain.has_value()) << plain.error().message;
@@ -193,7 +183,8 @@ TEST (Compander, TheReaderTakesTheCompanderAndTheResidueAndRefusesBadValues)
     EXPECT_EQ (plain->delay.noise, 0.0);
     EXPECT_EQ (plain->delay.leakage, 0.0);
 
-    const auto full = readCircuitPedal (text (R"(, "noise": 0.001, "leakage": 0.002, "compander": { "reference": 0.5, "attack": 0.01, "release": 0.1, "range": 24 })"));
+    const auto full = readCircuitPedal (text (
+        R"(, "noise": 0.001, "leakage": 0.002, "compander": { "reference": 0.5, "attack": 0.01, "release": 0.1, "range": 24 })"));
     ASSERT_TRUE (full.has_value()) << full.error().message;
     const auto& k = full->delay.compander;
     EXPECT_TRUE (k.present);
@@ -211,8 +202,10 @@ TEST (Compander, TheReaderTakesTheCompanderAndTheResidueAndRefusesBadValues)
     };
     const Case cases[] = {
         { R"(, "compander": 3)", "Pedal record: delay: \"compander\" must be an object" },
-        { R"(, "compander": { "range": 90 })", "Pedal record: delay: compander: \"range\" must be a number from 0 to 60" },
-        { R"(, "compander": { "reference": 0 })", "Pedal record: delay: compander: \"reference\" must be a number from 0.001 to 10" },
+        { R"(, "compander": { "range": 90 })",
+          "Pedal record: delay: compander: \"range\" must be a number from 0 to 60" },
+        { R"(, "compander": { "reference": 0 })",
+          "Pedal record: delay: compander: \"reference\" must be a number from 0.001 to 10" },
         { R"(, "compander": { "attack": "fast" })", "Pedal record: delay: compander: \"attack\" must be a number" },
         { R"(, "compander": { "release": -1 })", "Pedal record: delay: compander: \"release\" must be a number" },
         { R"(, "noise": -0.1)", "Pedal record: delay: \"noise\" must be a number from 0 to 1" },

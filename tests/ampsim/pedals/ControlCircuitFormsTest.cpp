@@ -88,8 +88,9 @@ TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
             double worst = 0.0;
             for (std::size_t i = 0; i < full.out.size(); ++i)
                 worst = std::max (worst, std::abs (full.out[i] - mixed.out[i]));
-            std::printf ("%-16s %.0f speed %.1f linear %.3f evaluations %.4f period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed,
-                         (double)mixed.linearSamples / (double)mixed.out.size(), (double)mixed.evaluations / (double)mixed.out.size(), period,
+            std::printf ("%-16s %.0f speed %.1f linear %.3f evaluations %.4f period %.3f %.3f worst %.3g of %.3g\n",
+                         GetParam().id, rate, speed, (double)mixed.linearSamples / (double)mixed.out.size(),
+                         (double)mixed.evaluations / (double)mixed.out.size(), period,
                          meanPeriod (mixed.out, static_cast<std::size_t> (rate)), worst, *high - *low);
             // Five seconds on, the waveform still lies on the full model's within a thousandth of its swing.
             EXPECT_LT (worst, 1e-3 * (*high - *low));
@@ -97,11 +98,13 @@ TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, ControlCircuitForms, ::testing::ValuesIn (nq::ampsim::test::lfoRecords), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, ControlCircuitForms, ::testing::ValuesIn (nq::ampsim::test::lfoRecords),
+                          [] (const auto& row)
                           {
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');
-                              return name; });
+                              return name;
+                          });
 
 TEST (ControlCircuitForms, AnOutputBoundSetAfterPrepareActsAsOneSetBefore)
 {

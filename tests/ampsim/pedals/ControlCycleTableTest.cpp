@@ -112,8 +112,7 @@ TEST_P (ControlCycleTables, PlayTheCircuitsPeriodAndWaveformAtEverySpeed)
         for (const double speed : { 0.0, 0.3, 0.5, 0.7, 0.97, 1.0 })
         {
             SCOPED_TRACE (::testing::Message() << rate << " Hz, speed " << speed);
-            const Speed still = [speed] (double)
-            { return speed; };
+            const Speed still = [speed] (double) { return speed; };
             const auto run = play (*record, rate, control, still, table);
             const auto& circuit = run.circuit;
             const auto& played = run.table;
@@ -123,8 +122,8 @@ TEST_P (ControlCycleTables, PlayTheCircuitsPeriodAndWaveformAtEverySpeed)
             const bool simulated = speed >= slowestSimulated;
             // Only the slowest LFOs at their slowest speed do not turn within five seconds.
             EXPECT_TRUE (run.tookOver || speed == 0.0);
-            std::printf ("%-16s %.0f speed %.2f %s period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed, simulated ? "simulated" : "from slope",
-                         period, tabled, d.worst, d.swing);
+            std::printf ("%-16s %.0f speed %.2f %s period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed,
+                         simulated ? "simulated" : "from slope", period, tabled, d.worst, d.swing);
             EXPECT_TRUE (speed < 1.0 || period > 0.0);
             if (period > 0.0)
             {
@@ -155,9 +154,7 @@ TEST_P (ControlCycleGlides, FollowASpeedGlideAsTheCircuitDoes)
     // steps as the engine glides them, and back up at once.
     const Speed glide = [] (double t)
     {
-        const double knob = t < 0.5 ? 1.0 : t < 1.5 ? 1.0 - 0.0625 * (t - 0.5)
-                                        : t < 3.0   ? 0.9375
-                                                    : 1.0;
+        const double knob = t < 0.5 ? 1.0 : t < 1.5 ? 1.0 - 0.0625 * (t - 0.5) : t < 3.0 ? 0.9375 : 1.0;
         return std::round (knob * 4096.0) / 4096.0;
     };
     const auto run = play (*record, rate, control, glide, table);
@@ -167,18 +164,25 @@ TEST_P (ControlCycleGlides, FollowASpeedGlideAsTheCircuitDoes)
     EXPECT_LT (d.worst, 2e-3 * d.swing);
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, ControlCycleTables, ::testing::ValuesIn (nq::ampsim::test::lfoRecords), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, ControlCycleTables, ::testing::ValuesIn (nq::ampsim::test::lfoRecords),
+                          [] (const auto& row)
                           {
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');
-                              return name; });
+                              return name;
+                          });
 
 // The records with a speed pot: all but the two delays at the end.
-INSTANTIATE_TEST_SUITE_P (Records, ControlCycleGlides, ::testing::ValuesIn (nq::ampsim::test::lfoRecords, nq::ampsim::test::lfoRecords + std::size (nq::ampsim::test::lfoRecords) - 2), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, ControlCycleGlides,
+                          ::testing::ValuesIn (nq::ampsim::test::lfoRecords,
+                                               nq::ampsim::test::lfoRecords + std::size (nq::ampsim::test::lfoRecords) -
+                                                   2),
+                          [] (const auto& row)
                           {
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');
-                              return name; });
+                              return name;
+                          });
 
 // An export made twice: each record with an LFO, through the circuit's start and then its table, with
 // its knobs turned halfway, plays the same samples on a fresh engine and on one prepared again.

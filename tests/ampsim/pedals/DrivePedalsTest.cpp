@@ -105,7 +105,8 @@ TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStanda
             host.setKnob (0, 10.0f);
             offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 1490.0, 0.3)), 1490.0, 0.5);
         }
-        EXPECT_LT (offHarmonics[1], offHarmonics[0] - 6.0) << "Standard " << offHarmonics[0] << " dB, High " << offHarmonics[1] << " dB";
+        EXPECT_LT (offHarmonics[1], offHarmonics[0] - 6.0)
+            << "Standard " << offHarmonics[0] << " dB, High " << offHarmonics[1] << " dB";
     }
 }
 

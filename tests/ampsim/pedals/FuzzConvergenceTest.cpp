@@ -24,11 +24,9 @@ struct FuzzRow
 const FuzzRow fuzzRows[] = {
     // A line search in the residual's valleys once took about 20 evaluations on the first three.
     { "round-fuzz", 0.8f, 0.6f, 0.0, 4.0 }, // "Fuzz Lead"
-    { "round-fuzz", 0.5f, 0.5f, 0.0, 4.0 },
-    { "mk-fuzz", 0.7f, 0.4f, 0.0, 4.0 }, // "NQ Doom"
+    { "round-fuzz", 0.5f, 0.5f, 0.0, 4.0 }, { "mk-fuzz", 0.7f, 0.4f, 0.0, 4.0 }, // "NQ Doom"
     { "mk-fuzz", 1.0f, 0.5f, 0.0, 40.0 }, // stalls now and then, and walks its sources there
-    { "round-fuzz", 1.0f, 0.5f, 0.0, 4.0 },
-    { "muff", 1.0f, 0.5f, 0.0, 4.0 },
+    { "round-fuzz", 1.0f, 0.5f, 0.0, 4.0 }, { "muff", 1.0f, 0.5f, 0.0, 4.0 },
 };
 } // namespace
 
@@ -53,7 +51,8 @@ TEST (FuzzConvergence, AtAGuitarsLevelWithItsHissEverySampleTakesFewSteps)
         const double innerSamples = static_cast<double> (signal.size() / block * block * factor);
         EXPECT_LE (static_cast<double> (engine.getUnconvergedSamples()), row.unconvergedShare * innerSamples);
         EXPECT_LT (static_cast<double> (engine.getIterationCount() - stepsBefore) / innerSamples, 12.0);
-        EXPECT_LT (static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / innerSamples, row.evaluations);
+        EXPECT_LT (static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / innerSamples,
+                   row.evaluations);
         for (const float y : signal)
             ASSERT_TRUE (std::isfinite (y));
     }

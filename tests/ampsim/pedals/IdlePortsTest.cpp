@@ -29,7 +29,8 @@ TEST (IdlePorts, AReversedDetectorDiodeEndsSamplesOnTheHeldStepWhereEveryNodeLan
         for (auto* c : { &idle, &judged, &tight })
         {
             c->setTangentStart (true);
-            c->setToleranceScale (c == &tight ? 1.0 : CircuitPedalEngine::signalToleranceFor (*record), c == &tight ? 1.0 : CircuitPedalEngine::chordToleranceScale);
+            c->setToleranceScale (c == &tight ? 1.0 : CircuitPedalEngine::signalToleranceFor (*record),
+                                  c == &tight ? 1.0 : CircuitPedalEngine::chordToleranceScale);
             c->setLinearOpAmps (true);
             c->prepare (rate, record->netlist);
             ASSERT_TRUE (c->isValid());

@@ -13,9 +13,22 @@ using namespace nq::ampsim;
 
 namespace
 {
-const std::vector<double> awkward = { 0.0, -0.0, 0.25, -3.5, 10.0, -10.0, 10.000001, -12.0, 1.0e300, -1.0e-310,
-                                      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                      std::nan (""), 7.0, -std::nan (""), 9.999999 };
+const std::vector<double> awkward = { 0.0,
+                                      -0.0,
+                                      0.25,
+                                      -3.5,
+                                      10.0,
+                                      -10.0,
+                                      10.000001,
+                                      -12.0,
+                                      1.0e300,
+                                      -1.0e-310,
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      std::nan (""),
+                                      7.0,
+                                      -std::nan (""),
+                                      9.999999 };
 constexpr double limit = 10.0;
 } // namespace
 
@@ -29,7 +42,9 @@ TEST (InnerSampleLimits, ARunLimitsEachSampleAsItIsLimitedAlone)
         std::vector<double> cleaned (length, 99.0);
         cleanInnerInputs (in, cleaned, limit);
         for (std::size_t i = 0; i < length; ++i)
-            ASSERT_EQ (std::bit_cast<std::uint64_t> (cleaned[i]), std::bit_cast<std::uint64_t> (cleanInnerInput (in[i], limit))) << "length " << length << ", sample " << i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (cleaned[i]),
+                       std::bit_cast<std::uint64_t> (cleanInnerInput (in[i], limit)))
+                << "length " << length << ", sample " << i;
 
         const std::vector<double> out (awkward.begin(), awkward.begin() + static_cast<std::ptrdiff_t> (length));
         std::vector<float> kept (length, 99.0f);
@@ -38,7 +53,8 @@ TEST (InnerSampleLimits, ARunLimitsEachSampleAsItIsLimitedAlone)
         for (std::size_t i = 0; i < length; ++i)
         {
             const float alone = keptInnerOutput (out[i], limit);
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (kept[i]), std::bit_cast<std::uint32_t> (alone)) << "length " << length << ", sample " << i;
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (kept[i]), std::bit_cast<std::uint32_t> (alone))
+                << "length " << length << ", sample " << i;
             expectedPeak = std::max (expectedPeak, std::abs (alone));
         }
         EXPECT_EQ (peak, expectedPeak) << "length " << length;

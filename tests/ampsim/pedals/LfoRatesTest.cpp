@@ -49,11 +49,15 @@ TEST_P (LfoRates, FollowTheSpeedKnobWithinFivePercentOfTheCircuitsFigure)
     ASSERT_TRUE (record.has_value()) << record.error().message;
     ASSERT_TRUE (record->hasControl);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR (lfoRate (*record, GetParam().control, 0.5 * i, 3.0 / GetParam().hz[i]), GetParam().hz[i], 0.05 * GetParam().hz[i]) << "knob " << 5 * i;
+        EXPECT_NEAR (lfoRate (*record, GetParam().control, 0.5 * i, 3.0 / GetParam().hz[i]), GetParam().hz[i],
+                     0.05 * GetParam().hz[i])
+            << "knob " << 5 * i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, LfoRates, ::testing::ValuesIn (lfoRows), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, LfoRates, ::testing::ValuesIn (lfoRows),
+                          [] (const auto& row)
                           {
                               std::string name = row.param.id;
                               std::replace (name.begin(), name.end(), '-', '_');
-                              return name; });
+                              return name;
+                          });

@@ -60,7 +60,8 @@ TEST (LoneJunctionForm, GivesTheFormsOwnSampleToTheBitOnEveryDrive)
         bool pair = false;
         for (auto& d : m)
             d.stamps.build (record->netlist, rate, false, true);
-        if (m[0].stamps.opAmpCount() != 1 || !m[0].stamps.loneJunction (is, thermal, pair) || m[0].stamps.portCount() != (pair ? 2u : 1u))
+        if (m[0].stamps.opAmpCount() != 1 || !m[0].stamps.loneJunction (is, thermal, pair) ||
+            m[0].stamps.portCount() != (pair ? 2u : 1u))
             continue;
         nq::dsp::circuit::DenseLu lu;
         lu.setSize (m[0].stamps.size());
@@ -85,14 +86,17 @@ TEST (LoneJunctionForm, GivesTheFormsOwnSampleToTheBitOnEveryDrive)
         const LoneJunctionForm::Limits bounded { tolerance, 100, o.transconductance, 0.1 * o.limit, 0.5 * o.halfSwing };
         LoneJunctionForm::Limits open = bounded;
         open.driveLimit = open.outputLimit = std::numeric_limits<double>::max();
-        const auto general = [&] (LoneFormDriveCopy& d, const LoneJunctionForm::Limits& limits, double input, double& output)
+        const auto general =
+            [&] (LoneFormDriveCopy& d, const LoneJunctionForm::Limits& limits, double input, double& output)
         {
             const double in[1] = { input };
             double volts[2] {};
             d.form.begin (d.stamps, in, std::span<double> (volts, d.stamps.portCount()));
-            if (!d.junction.solve (volts[0], limits.tolerance, limits.maxSteps, d.steps) || !d.form.complete (d.junction.currentsAtPorts()))
+            if (!d.junction.solve (volts[0], limits.tolerance, limits.maxSteps, d.steps) ||
+                !d.form.complete (d.junction.currentsAtPorts()))
                 return false;
-            if (!(std::abs (limits.transconductance * d.form.watchedValue (0)) <= limits.driveLimit && std::abs (d.form.watchedValue (1)) <= limits.outputLimit))
+            if (!(std::abs (limits.transconductance * d.form.watchedValue (0)) <= limits.driveLimit &&
+                  std::abs (d.form.watchedValue (1)) <= limits.outputLimit))
                 return false;
             output = d.form.advance (d.stamps);
             return true;
@@ -102,7 +106,8 @@ TEST (LoneJunctionForm, GivesTheFormsOwnSampleToTheBitOnEveryDrive)
         {
             double output[2] = { -1.0, -1.0 };
             const bool ok[2] = { general (m[0], limits, input, output[0]),
-                                 kernel (m[1].form, m[1].stamps, m[1].junction, limits, input, m[1].steps, output[1]) == LoneJunctionForm::End::done };
+                                 kernel (m[1].form, m[1].stamps, m[1].junction, limits, input, m[1].steps, output[1]) ==
+                                     LoneJunctionForm::End::done };
             ASSERT_EQ (ok[0], ok[1]) << id << " at " << at;
             refused += ok[0] ? 0 : 1;
             ASSERT_TRUE (loneFormSameBits (output[0], output[1])) << id << " at " << at;
@@ -110,8 +115,10 @@ TEST (LoneJunctionForm, GivesTheFormsOwnSampleToTheBitOnEveryDrive)
             ASSERT_EQ (m[0].steps, m[1].steps) << id << " at " << at;
             for (std::size_t u = 0; u < m[0].stamps.size(); ++u)
             {
-                ASSERT_TRUE (loneFormSameBits (m[0].form.unknownValue (u), m[1].form.unknownValue (u))) << id << " unknown " << u << " at " << at;
-                ASSERT_TRUE (loneFormSameBits (m[0].form.acceptedValue (u), m[1].form.acceptedValue (u))) << id << " unknown " << u << " at " << at;
+                ASSERT_TRUE (loneFormSameBits (m[0].form.unknownValue (u), m[1].form.unknownValue (u)))
+                    << id << " unknown " << u << " at " << at;
+                ASSERT_TRUE (loneFormSameBits (m[0].form.acceptedValue (u), m[1].form.acceptedValue (u)))
+                    << id << " unknown " << u << " at " << at;
             }
         };
         std::size_t at = 0;
@@ -153,13 +160,16 @@ TEST (LoneJunctionForm, EveryDrivesLinearFormPlaysTheGeneralSamplesOwnIntoItsRai
         const auto record = bundledCircuitPedal (id);
         ASSERT_TRUE (record.has_value()) << id;
         nq::dsp::circuit::NonlinearCircuit circuit[3];
-        if (!prepareGeneralAndFast (*record, rate, circuit, [] (const nq::dsp::circuit::NonlinearCircuit& c)
+        if (!prepareGeneralAndFast (*record, rate, circuit,
+                                    [] (const nq::dsp::circuit::NonlinearCircuit& c)
                                     { return c.takesLoneFormSamples(); }))
             continue;
         covered.push_back (id);
         const auto input = solverWorkout (rate, { { 0.3, 0.05 }, { 0.3, 2.0 }, { 0.25, 4.0 }, { 0.2, 0.02 } });
-        ASSERT_NO_FATAL_FAILURE (expectTheGeneralSamplesOwn (*record, id, input, circuit, [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
-                                                             { return c.processLoneFormSample (in); }));
+        ASSERT_NO_FATAL_FAILURE (
+            expectTheGeneralSamplesOwn (*record, id, input, circuit,
+                                        [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
+                                        { return c.processLoneFormSample (in); }));
         // The op-amps' clipping forms solved some samples through their ports.
         for (int k = 1; k < 3; ++k)
             EXPECT_GT (circuit[k].getEvaluationCount(), 1000) << id << " circuit " << k;

@@ -21,23 +21,15 @@ struct LfoRecord
 
 /** Every record with an LFO; the two delays, which have no speed pot, come last. */
 inline constexpr LfoRecord lfoRecords[] = {
-    { "tremolo", 0 },
-    { "harmonic-tremolo", 0 },
-    { "vintage-phaser", 0 },
-    { "phase-stone", 0 },
-    { "vintage-vibe", 0 },
-    { "deep-vibe", 0 },
-    { "vintage-chorus", 0 },
-    { "blue-chorus", 0 },
-    { "vintage-flanger", 2 },
-    { "violet-flanger", 2 },
-    { "vintage-delay", -1 },
-    { "pink-delay", -1 },
+    { "tremolo", 0 },         { "harmonic-tremolo", 0 }, { "vintage-phaser", 0 }, { "phase-stone", 0 },
+    { "vintage-vibe", 0 },    { "deep-vibe", 0 },        { "vintage-chorus", 0 }, { "blue-chorus", 0 },
+    { "vintage-flanger", 2 }, { "violet-flanger", 2 },   { "vintage-delay", -1 }, { "pink-delay", -1 },
 };
 
 /** The rate of a record's control circuit (its LFO) with the knob of `control` at a position (0 to 1),
     from the rising crossings of the middle of its swing over `seconds` after a second of settling. */
-inline double lfoRate (const CircuitPedal& record, int control, double position, double seconds = 12.0, double innerRate = 96000.0)
+inline double lfoRate (const CircuitPedal& record, int control, double position, double seconds = 12.0,
+                       double innerRate = 96000.0)
 {
     nq::dsp::circuit::NonlinearCircuit lfo;
     lfo.prepare (innerRate, record.control);
@@ -75,7 +67,8 @@ inline double meanPeriod (const std::vector<double>& v, std::size_t skip)
 }
 
 /** The amplitude of one frequency in consecutive windows. */
-inline std::vector<double> envelopeAt (const std::vector<float>& v, std::size_t from, std::size_t window, double hz, double rate = 48000.0)
+inline std::vector<double> envelopeAt (const std::vector<float>& v, std::size_t from, std::size_t window, double hz,
+                                       double rate = 48000.0)
 {
     std::vector<double> e;
     for (std::size_t start = from; start + window <= v.size(); start += window)
@@ -126,7 +119,8 @@ inline std::vector<float> multitone (double seconds, double rate = 48000.0)
         seed = seed * 1664525u + 1013904223u;
         const double phase = 2.0 * std::numbers::pi * (seed >> 8) / 16777216.0;
         for (std::size_t i = 0; i < v.size(); ++i)
-            v[i] += static_cast<float> (0.005 * std::sin (2.0 * std::numbers::pi * 50.0 * k * static_cast<double> (i) / rate + phase));
+            v[i] += static_cast<float> (
+                0.005 * std::sin (2.0 * std::numbers::pi * 50.0 * k * static_cast<double> (i) / rate + phase));
     }
     return v;
 }
@@ -149,7 +143,8 @@ inline std::vector<std::vector<double>> toneAmplitudes (const std::vector<float>
 
 /** The notches of each 20 ms window of a multitone's output: tones that are the lowest of their
     seven neighbours and under `depth` of the loudest of their thirteen. */
-inline std::vector<std::vector<double>> notchesPerWindow (const std::vector<float>& v, std::size_t from, double depth = 0.3)
+inline std::vector<std::vector<double>> notchesPerWindow (const std::vector<float>& v, std::size_t from,
+                                                          double depth = 0.3)
 {
     std::vector<std::vector<double>> windows;
     for (const auto& a : toneAmplitudes (v, from))
@@ -178,7 +173,8 @@ inline std::size_t bestLag (const std::vector<double>& series, std::size_t short
     double bestScore = -2.0;
     for (std::size_t lag = shortest; lag <= longest && lag < series.size() / 2; ++lag)
     {
-        const std::vector<double> a (series.begin(), series.end() - (std::ptrdiff_t)lag), b (series.begin() + (std::ptrdiff_t)lag, series.end());
+        const std::vector<double> a (series.begin(), series.end() - (std::ptrdiff_t)lag),
+            b (series.begin() + (std::ptrdiff_t)lag, series.end());
         const double score = correlation (a, b);
         if (score > bestScore)
             bestScore = score, best = lag;

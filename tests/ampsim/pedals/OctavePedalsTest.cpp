@@ -30,7 +30,8 @@ std::vector<float> octaveVoices (int model)
 TEST (OctavePedals, TheRectifierDoublesTheNote)
 {
     const auto out = octaveVoices (vintageOctave);
-    const double fundamental = nq::ampsim::test::amplitudeAt (out, 0, out.size(), 220.0), octave = nq::ampsim::test::amplitudeAt (out, 0, out.size(), 440.0);
+    const double fundamental = nq::ampsim::test::amplitudeAt (out, 0, out.size(), 220.0),
+                 octave = nq::ampsim::test::amplitudeAt (out, 0, out.size(), 440.0);
     EXPECT_GT (octave, 2.0 * fundamental) << octave << " " << fundamental;
     EXPECT_GT (octave, 0.01);
 }

@@ -31,8 +31,8 @@ int impulseArrival (CircuitPedalEngine& engine, bool bypassed)
         else
             engine.render (part, knobs);
     }
-    const auto peak = std::max_element (samples.begin(), samples.end(), [] (float a, float b)
-                                        { return std::abs (a) < std::abs (b); });
+    const auto peak = std::max_element (samples.begin(), samples.end(),
+                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
     return static_cast<int> (peak - samples.begin()) - 3;
 }
 } // namespace
@@ -48,12 +48,8 @@ TEST (OversamplingDivisor, TheCircuitsRunSlowerWhileTheLatencyStaysTheQualitys)
         int innerFactor;
     };
     const Row rows[] = {
-        { 2, 2, 0.0, false, 1 },
-        { 4, 2, 0.0, false, 2 },
-        { 4, 4, 0.0, false, 1 },
-        { 8, 2, 0.0, false, 4 },
-        { 1, 4, 0.0, false, 1 },
-        { 4, 4, 96000.0, false, 2 }, // never under the record's lowest rate
+        { 2, 2, 0.0, false, 1 }, { 4, 2, 0.0, false, 2 },     { 4, 4, 0.0, false, 1 }, { 8, 2, 0.0, false, 4 },
+        { 1, 4, 0.0, false, 1 }, { 4, 4, 96000.0, false, 2 }, // never under the record's lowest rate
         { 2, 2, 0.0, true, 2 }, // the reference solve keeps the quality's rate
         { 4, 1, 0.0, false, 4 },
     };
@@ -62,7 +58,8 @@ TEST (OversamplingDivisor, TheCircuitsRunSlowerWhileTheLatencyStaysTheQualitys)
     const std::vector<float> knobs (record->knobs.size(), 0.5f);
     for (const auto& row : rows)
     {
-        SCOPED_TRACE ("x" + std::to_string (row.factor) + " / " + std::to_string (row.divisor) + (row.reference ? " reference" : ""));
+        SCOPED_TRACE ("x" + std::to_string (row.factor) + " / " + std::to_string (row.divisor) +
+                      (row.reference ? " reference" : ""));
         record->oversamplingDivisor = 1;
         record->minimumInnerRate = 0.0;
         CircuitPedalEngine full;

@@ -62,7 +62,9 @@ TEST_P (Families, HostileKnobsAndInputGiveFiniteOutputWithoutAllocating)
     auto signal = fresh;
     float* channels[] = { signal.data() };
     const juce::dsp::AudioBlock<float> block (channels, 1, signal.size());
-    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 0.0f, 10.0f };
+    const float hostile[] = {
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 0.0f, 10.0f
+    };
     std::array<std::atomic<float>*, 8> knobs {};
     for (int k = 0; k < knobCount; ++k)
         knobs[(std::size_t)k] = &host.tree().raw (pedal.getKnobParameterId (k));
@@ -80,5 +82,5 @@ TEST_P (Families, HostileKnobsAndInputGiveFiniteOutputWithoutAllocating)
     EXPECT_EQ (counter.count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, Families, ::testing::ValuesIn (models), [] (const auto& row)
-                          { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Records, Families, ::testing::ValuesIn (models),
+                          [] (const auto& row) { return std::string (row.param.name); });

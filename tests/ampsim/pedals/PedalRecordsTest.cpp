@@ -45,14 +45,16 @@ TEST_P (PedalRecords, ReadsPreparesAtEachRateAndSolvesPluckedNotesAtEveryKnobSet
             probe.prepare (rate * 2.0, record->netlist);
             ASSERT_TRUE (probe.isValid()) << rate << " fault " << static_cast<int> (probe.getFault());
         }
-        ASSERT_TRUE (engine.prepare (*record, rate, 256, CircuitPedalModule::oversamplingFor (*record, 1, rate), knobs)) << rate;
+        ASSERT_TRUE (engine.prepare (*record, rate, 256, CircuitPedalModule::oversamplingFor (*record, 1, rate), knobs))
+            << rate;
     }
     for (const float knob : { 0.0f, 0.5f, 1.0f })
     {
         CircuitPedalEngine engine;
         const float knobs[] = { knob, knob, knob, knob };
         // At the factor the module plays it at (Standard).
-        ASSERT_TRUE (engine.prepare (*record, 48000.0, 256, CircuitPedalModule::oversamplingFor (*record, 1, 48000.0), knobs));
+        ASSERT_TRUE (
+            engine.prepare (*record, 48000.0, 256, CircuitPedalModule::oversamplingFor (*record, 1, 48000.0), knobs));
         auto notes = pluckedNotes (2.0, 1.0);
         for (std::size_t start = 0; start < notes.size(); start += 256)
             engine.render ({ notes.data() + start, std::min<std::size_t> (256, notes.size() - start) }, knobs);
@@ -73,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P (BuiltIn, PedalRecords, ::testing::ValuesIn (allRecordI
 
 TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
 {
-    const std::string netlist = R"("nodes": 3, "output": 2, "elements": [ { "kind": "input", "a": 1 }, { "kind": "R", "a": 1, "b": 2, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 } ])";
+    const std::string netlist =
+        R"("nodes": 3, "output": 2, "elements": [ { "kind": "input", "a": 1 }, { "kind": "R", "a": 1, "b": 2, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 } ])";
     const auto good = readCircuitPedal (R"({ "id": "p", "name": "P", "origin": "inspired", "face": "pedal-face/p",
         "knobs": [ { "control": 0, "label": "Drive" } ], "linearOutputShare": 0.8, "idlePortsByCurrent": true, "schematic": { "width": 10 }, "control": { )" +
                                         netlist + " }, " + netlist + " }");
@@ -92,12 +95,14 @@ TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
     };
     const Case cases[] = {
         { "[1]", "Pedal record: the text is not a JSON object" },
-        { std::string (R"({ "id": "p", "name": "P)") + "\xC3" + R"(", "face": "f", "knobs": [] })", "Pedal record: the text is not UTF-8" },
+        { std::string (R"({ "id": "p", "name": "P)") + "\xC3" + R"(", "face": "f", "knobs": [] })",
+          "Pedal record: the text is not UTF-8" },
         { R"({ "name": "P", "face": "f", "knobs": [] })", "Pedal record: \"id\" is missing" },
         { R"({ "id": 3, "name": "P", "face": "f", "knobs": [] })", "Pedal record: \"id\" must be a text" },
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [ { "control": -1, "label": "x" } ] })",
           "Pedal record: knob 0 needs a \"control\" from 0 to 64 and a \"label\" text" },
-        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "nodes": 3 })", "Pedal record: Netlist: \"output\" is missing" },
+        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "nodes": 3 })",
+          "Pedal record: Netlist: \"output\" is missing" },
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "minimumInnerRate": -4, )" + netlist + " }",
           "Pedal record: \"minimumInnerRate\" must be a rate from 0 to 10 MHz" },
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "oversamplingDivisor": 3, )" + netlist + " }",
@@ -113,9 +118,12 @@ TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "control": 4, )" + netlist + " }",
           "Pedal record: \"control\" must be a netlist object" },
         { std::string (40, '['), "Pedal record: not readable as JSON" },
-        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist + R"( }, "mixer": { )" + netlist + R"( }, "stages": 2.5, "clock": {} }, )" + netlist + " }",
+        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist +
+              R"( }, "mixer": { )" + netlist + R"( }, "stages": 2.5, "clock": {} }, )" + netlist + " }",
           "Pedal record: delay: \"stages\" must be a whole number" },
-        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist + R"( }, "mixer": { )" + netlist + R"( }, "clock": { "shortest": 0.5, "longest": 0.1 } }, )" + netlist + " }",
+        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist +
+              R"( }, "mixer": { )" + netlist + R"( }, "clock": { "shortest": 0.5, "longest": 0.1 } }, )" + netlist +
+              " }",
           "Pedal record: delay: clock: \"shortest\" is longer than \"longest\"" },
     };
     for (const auto& c : cases)

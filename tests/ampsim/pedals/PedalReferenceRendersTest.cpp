@@ -23,12 +23,10 @@ constexpr int length = 38 * block; // about a fifth of a second
 
 // One 32-bit float WAV per record beside this source. To record them after an intended change of
 // sound, run with NQ_RECORD_PEDAL_RENDERS=1 and commit the files.
-juce::File renderFile (const std::string& id)
-{
-    return juce::File (NQ_PEDAL_RENDERS_DIR).getChildFile (id + ".wav");
-}
+juce::File renderFile (const std::string& id) { return juce::File (NQ_PEDAL_RENDERS_DIR).getChildFile (id + ".wav"); }
 
-std::vector<float> render (const CircuitPedal& record, float knob = 0.7f, int factor = 2, bool reference = false, int blocks = length / block)
+std::vector<float> render (const CircuitPedal& record, float knob = 0.7f, int factor = 2, bool reference = false,
+                           int blocks = length / block)
 {
     std::vector<float> knobs (record.knobs.size(), knob);
     CircuitPedalEngine engine;
@@ -68,8 +66,7 @@ TEST (PedalReferenceRenders, TheFastSolveSoundsAsTheReferenceSolveAtEveryKnobEnd
                 SCOPED_TRACE (id + " x" + std::to_string (factor) + " knobs " + std::to_string (knob));
                 const auto now = render (*pedal, knob, factor, false, blocks);
                 const auto reference = render (*pedal, knob, factor, true, blocks);
-                ASSERT_TRUE (std::all_of (now.begin(), now.end(), [] (float x)
-                                          { return std::isfinite (x); }));
+                ASSERT_TRUE (std::all_of (now.begin(), now.end(), [] (float x) { return std::isfinite (x); }));
                 const double db = differenceDb (now, reference);
                 std::printf ("%-18s x%d knobs %4.1f %8.1f dB\n", id.c_str(), factor, 10.0 * knob, db);
                 EXPECT_LT (db, -45.0);

@@ -87,10 +87,12 @@ private:
 inline std::vector<std::string> allRecordIds()
 {
     std::vector<std::string> ids;
-    for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
-                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup,
-                         &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::vintageVibeSetup,
-                         &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup })
+    for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup,
+                         &CircuitPedalModule::fuzzSetup, &CircuitPedalModule::muffSetup,
+                         &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup,
+                         &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup,
+                         &CircuitPedalModule::vintageVibeSetup, &CircuitPedalModule::vintageChorusSetup,
+                         &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup })
         for (const auto& id : setup().records)
             ids.push_back (id);
     return ids;
@@ -105,7 +107,8 @@ inline std::vector<float> sine (double seconds, double hz, double amplitude, dou
 }
 
 /** The amplitude of one frequency over [from, from + length). */
-inline double amplitudeAt (const std::vector<float>& v, std::size_t from, std::size_t length, double hz, double rate = 48000.0)
+inline double amplitudeAt (const std::vector<float>& v, std::size_t from, std::size_t length, double hz,
+                           double rate = 48000.0)
 {
     double re = 0.0, im = 0.0;
     for (std::size_t i = 0; i < length; ++i)
@@ -150,10 +153,7 @@ inline double offHarmonicsDb (const std::vector<float>& v, double hz, double sec
 }
 
 /** A ratio of levels in decibels; silence reads -240 dB rather than minus infinity. */
-inline double db (double ratio)
-{
-    return 20.0 * std::log10 (std::max (ratio, 1e-12));
-}
+inline double db (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1e-12)); }
 
 inline double rms (const std::vector<float>& v, std::size_t from, std::size_t to)
 {
@@ -191,7 +191,9 @@ inline std::vector<float> pluckedNotes (double seconds, double peak, double rate
         const auto n = std::min<std::size_t> (i / noteLength, 7);
         const double t = static_cast<double> (i - n * noteLength) / rate;
         const double hz = notes[n];
-        v[i] = static_cast<float> (peak * std::exp (-3.0 * t) * (0.7 * std::sin (2.0 * std::numbers::pi * hz * t) + 0.3 * std::sin (4.0 * std::numbers::pi * hz * t)));
+        v[i] = static_cast<float> (
+            peak * std::exp (-3.0 * t) *
+            (0.7 * std::sin (2.0 * std::numbers::pi * hz * t) + 0.3 * std::sin (4.0 * std::numbers::pi * hz * t)));
     }
     return v;
 }
@@ -210,7 +212,8 @@ inline std::vector<float> notesWithTheirHiss (double seconds, double rate)
 
 /** Sets a circuit up as the pedal engine sets a signal circuit up (under a record's stop, where the
     engine gives it one of its own), and prepares it on a netlist. */
-inline void prepareAsASignalCircuit (nq::dsp::circuit::NonlinearCircuit& c, double rate, const nq::dsp::circuit::Topology& netlist,
+inline void prepareAsASignalCircuit (nq::dsp::circuit::NonlinearCircuit& c, double rate,
+                                     const nq::dsp::circuit::Topology& netlist,
                                      double toleranceScale = CircuitPedalEngine::signalToleranceScale)
 {
     c.setTangentStart (true);
@@ -237,7 +240,8 @@ inline std::vector<float> solverWorkout (double rate, std::initializer_list<std:
 
 /** Expects a fast path's circuit to have solved as the general path's did: as many iterations,
     evaluations, factorisations and unconverged samples. */
-inline void expectTheSameSolving (const nq::dsp::circuit::NonlinearCircuit& general, const nq::dsp::circuit::NonlinearCircuit& fast, const std::string& what)
+inline void expectTheSameSolving (const nq::dsp::circuit::NonlinearCircuit& general,
+                                  const nq::dsp::circuit::NonlinearCircuit& fast, const std::string& what)
 {
     EXPECT_EQ (general.getIterationCount(), fast.getIterationCount()) << what;
     EXPECT_EQ (general.getEvaluationCount(), fast.getEvaluationCount()) << what;
@@ -249,7 +253,8 @@ inline void expectTheSameSolving (const nq::dsp::circuit::NonlinearCircuit& gene
     without the linear forms' one-pass samples: the general sample the others are held to. Whether
     the other two take the one pass `takes` asks of a circuit (expected of both or neither). */
 template <typename Takes>
-bool prepareGeneralAndFast (const CircuitPedal& record, double rate, nq::dsp::circuit::NonlinearCircuit (&circuit)[3], Takes takes)
+bool prepareGeneralAndFast (const CircuitPedal& record, double rate, nq::dsp::circuit::NonlinearCircuit (&circuit)[3],
+                            Takes takes)
 {
     for (auto& c : circuit)
     {
@@ -281,16 +286,20 @@ void expectTheGeneralSamplesOwn (const CircuitPedal& record, const std::string& 
         if (i % 3000 == 0)
             for (auto& c : circuit)
                 for (int k = 0; k < static_cast<int> (record.knobs.size()); ++k)
-                    c.setControl (record.knobs[static_cast<std::size_t> (k)].control, 0.3 + 0.7 * static_cast<double> ((i / 3000 + static_cast<std::size_t> (k)) % 5) / 4.0);
+                    c.setControl (record.knobs[static_cast<std::size_t> (k)].control,
+                                  0.3 +
+                                      0.7 * static_cast<double> ((i / 3000 + static_cast<std::size_t> (k)) % 5) / 4.0);
         const double in[3] = { input[i], 0.0, 0.0 };
         const double a = circuit[0].processSample (in);
         const double b[2] = { circuit[1].processSample (in), entry (circuit[2], std::span<const double> (in)) };
         for (int k = 1; k < 3; ++k)
         {
-            ASSERT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b[k - 1])) << id << " circuit " << k << " at " << i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b[k - 1]))
+                << id << " circuit " << k << " at " << i;
             for (int node = 1; i % 97 == 0 && node < record.netlist.nodeCount; ++node)
             {
-                ASSERT_EQ (std::bit_cast<std::uint64_t> (circuit[0].getNodeVoltage (node)), std::bit_cast<std::uint64_t> (circuit[k].getNodeVoltage (node)))
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (circuit[0].getNodeVoltage (node)),
+                           std::bit_cast<std::uint64_t> (circuit[k].getNodeVoltage (node)))
                     << id << " circuit " << k << " node " << node << " at " << i;
             }
         }

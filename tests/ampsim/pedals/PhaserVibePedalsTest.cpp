@@ -66,12 +66,13 @@ TEST_P (Sweeps, TwoNotchesMoveAtTheLfosPeriod)
     EXPECT_GT (*high, 2.0 * std::max (*low, 50.0)) << *low << " " << *high;
     const double windowSeconds = static_cast<double> (toneWindow) / 48000.0;
     const auto expected = period / windowSeconds;
-    const auto lag = bestLag (lowest, static_cast<std::size_t> (0.6 * expected), static_cast<std::size_t> (1.4 * expected));
+    const auto lag =
+        bestLag (lowest, static_cast<std::size_t> (0.6 * expected), static_cast<std::size_t> (1.4 * expected));
     EXPECT_NEAR (static_cast<double> (lag) * windowSeconds, period, 0.1 * period);
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, Sweeps, ::testing::ValuesIn (sweepRows), [] (const auto& row)
-                          { return sweepRowName (row.param.id); });
+INSTANTIATE_TEST_SUITE_P (Records, Sweeps, ::testing::ValuesIn (sweepRows),
+                          [] (const auto& row) { return sweepRowName (row.param.id); });
 
 TEST (Vibes, TheCellLightsFasterThanItDarksAndVibratoHasNoNotches)
 {

@@ -48,14 +48,16 @@ TEST (PortFormSample, EveryCircuitOfTransistorsAlonePlaysProcessSamplesOwnToTheB
             if (i % 3000 == 0)
                 for (auto& c : circuit)
                     for (int k = 0; k < static_cast<int> (record->knobs.size()); ++k)
-                        c.setControl (record->knobs[static_cast<std::size_t> (k)].control, 0.3 + 0.7 * static_cast<double> (i) / static_cast<double> (input.size()));
+                        c.setControl (record->knobs[static_cast<std::size_t> (k)].control,
+                                      0.3 + 0.7 * static_cast<double> (i) / static_cast<double> (input.size()));
             const double in[3] = { input[i], 0.0, 0.0 };
             const double a = circuit[0].processSample (in);
             const double b = circuit[1].processPortFormSample (in);
             ASSERT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b)) << id << " at " << i;
             for (int node = 1; i % 97 == 0 && node < record->netlist.nodeCount; ++node)
             {
-                ASSERT_EQ (std::bit_cast<std::uint64_t> (circuit[0].getNodeVoltage (node)), std::bit_cast<std::uint64_t> (circuit[1].getNodeVoltage (node)))
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (circuit[0].getNodeVoltage (node)),
+                           std::bit_cast<std::uint64_t> (circuit[1].getNodeVoltage (node)))
                     << id << " node " << node << " at " << i;
             }
         }

@@ -28,10 +28,7 @@ constexpr double historyRate = 96000.0;
 constexpr int historyFoldInterval = 16;
 
 /** Currents that move with the port voltages, as a device's would (the same law on both sides). */
-double historyPortCurrent (double volts)
-{
-    return 1.0e-4 * std::tanh (volts);
-}
+double historyPortCurrent (double volts) { return 1.0e-4 * std::tanh (volts); }
 
 /** One sample solved on every node: the transient matrix with the folded cells' conductance beyond
     their dark one, the stamps' right-hand side, the ports' currents at the open voltages. */
@@ -72,8 +69,7 @@ struct FullSample
         stamps.fillRightHandSide (rhs, inputs, false, 1.0);
         x = rhs;
         lu.solve (x);
-        const auto volts = [&x] (CircuitStamps::Index i)
-        { return i < 0 ? 0.0 : x[static_cast<std::size_t> (i)]; };
+        const auto volts = [&x] (CircuitStamps::Index i) { return i < 0 ? 0.0 : x[static_cast<std::size_t> (i)]; };
         for (std::size_t j = 0; j < stamps.portCount(); ++j)
         {
             const auto p = stamps.port (j);
@@ -140,7 +136,8 @@ HistoryParting historyParting (const nq::dsp::circuit::Topology& netlist, bool l
             const double out = form.advance (stamps);
             for (std::size_t u = 0; u < n; ++u)
                 fromForm[u] = form.unknownValue (u);
-            parting.largest = std::max (parting.largest, std::abs (out - x[outputUnknown]) / (1.0 + std::abs (x[outputUnknown])));
+            parting.largest =
+                std::max (parting.largest, std::abs (out - x[outputUnknown]) / (1.0 + std::abs (x[outputUnknown])));
         }
         for (std::size_t u = 0; u < n; ++u)
         {
@@ -177,7 +174,9 @@ TEST (ReducedFormHistory, AnInductorsHistoryMovesOnAsItsOwn)
 {
     // No record has an inductor: a resonant tank behind a clipping diode.
     using namespace nq::test::circuit;
-    auto tank = netlist (4, 3, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (inductor, 2, 3, 0.1), part (capacitor, 3, 0, 1.0e-7), part (resistor, 3, 0, 10000.0), part (diode, 3, 0) });
+    auto tank = netlist (4, 3,
+                         { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (inductor, 2, 3, 0.1),
+                           part (capacitor, 3, 0, 1.0e-7), part (resistor, 3, 0, 10000.0), part (diode, 3, 0) });
     tank.diodes = { { 2.52e-9, 1.752 } };
     const auto parting = historyParting (tank, false);
     EXPECT_LT (parting.largest, 1e-8);

@@ -71,7 +71,8 @@ TEST (ReducedFormKernels, WideAndBaselineProductsAgreeToTheBitOnEveryRecord)
             }
             ASSERT_TRUE (same (output[0], output[1])) << id << " at " << i;
             for (std::size_t u = 0; u < stamps[0].size(); ++u)
-                ASSERT_TRUE (same (form[0].unknownValue (u), form[1].unknownValue (u))) << id << " unknown " << u << " at " << i;
+                ASSERT_TRUE (same (form[0].unknownValue (u), form[1].unknownValue (u)))
+                    << id << " unknown " << u << " at " << i;
         }
         // A value not finite in an input or a port's current fails the sample on both.
         const double nan = std::nan ("");
@@ -84,7 +85,8 @@ TEST (ReducedFormKernels, WideAndBaselineProductsAgreeToTheBitOnEveryRecord)
             for (int k = 0; k < 2; ++k)
             {
                 form[k].begin (stamps[k], in, open[k]);
-                EXPECT_FALSE (form[k].complete (currents)) << id << (inInput ? " input" : " current") << (k == 1 ? " wide" : "");
+                EXPECT_FALSE (form[k].complete (currents))
+                    << id << (inInput ? " input" : " current") << (k == 1 ? " wide" : "");
             }
         }
     }
@@ -133,7 +135,8 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
             }
             if (!form[0].runsAlone())
             {
-                EXPECT_FALSE (stamps[0].isLinear() && stamps[0].probeCount() == stamps[0].capacitorCount()) << id << " could run alone";
+                EXPECT_FALSE (stamps[0].isLinear() && stamps[0].probeCount() == stamps[0].capacitorCount())
+                    << id << " could run alone";
                 continue;
             }
             if (watched.size() < 2)
@@ -156,7 +159,8 @@ TEST (ReducedFormKernels, AWholeSampleOfALinearCircuitGivesWhatItsStepsGiveToThe
                 {
                     ASSERT_TRUE (same (output[0], output[k])) << id << " at " << i;
                     for (std::size_t u = 0; u < stamps[0].size(); ++u)
-                        ASSERT_TRUE (same (form[0].unknownValue (u), form[k].unknownValue (u))) << id << " unknown " << u << " at " << i;
+                        ASSERT_TRUE (same (form[0].unknownValue (u), form[k].unknownValue (u)))
+                            << id << " unknown " << u << " at " << i;
                 }
             }
             // Fewer inputs than the netlist has: the rest read 0, as begin reads them.

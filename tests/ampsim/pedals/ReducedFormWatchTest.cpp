@@ -73,8 +73,10 @@ TEST (ReducedFormWatch, PairsInsideAnswersAsThePairByPairCheckOnEveryRecord)
             // One of the pairs, in turn, is the one a bound is moved on: one step under its value
             // (under 0 where that is 0, and past the subnormals, which the processor may read as 0).
             const std::size_t moved = i % opAmps;
-            const auto under = [] (double v)
-            { return v >= std::numeric_limits<double>::min() ? std::nextafter (v, 0.0) : -std::numeric_limits<double>::min(); };
+            const auto under = [] (double v) {
+                return v >= std::numeric_limits<double>::min() ? std::nextafter (v, 0.0)
+                                                               : -std::numeric_limits<double>::min();
+            };
             for (int bounds = 0; bounds < 5; ++bounds)
             {
                 SCOPED_TRACE (id + " at " + std::to_string (i) + " bounds " + std::to_string (bounds));

@@ -25,16 +25,14 @@ using nq::dsp::circuit::ReducedForm;
 
 namespace
 {
-bool same (double a, double b)
-{
-    return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b);
-}
+bool same (double a, double b) { return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b); }
 
 /** Whether every op-amp keeps to its bounds in the form's last completed sample, read value by value. */
 bool insideBounds (const ReducedForm& form, const std::vector<ReducedForm::WatchedBounds>& bounds)
 {
     for (std::size_t k = 0; k < bounds.size(); ++k)
-        if (!(std::abs (bounds[k].driveScale * form.watchedValue (2 * k)) <= bounds[k].driveLimit && std::abs (form.watchedValue (2 * k + 1)) <= bounds[k].innerLimit))
+        if (!(std::abs (bounds[k].driveScale * form.watchedValue (2 * k)) <= bounds[k].driveLimit &&
+              std::abs (form.watchedValue (2 * k + 1)) <= bounds[k].innerLimit))
             return false;
     return true;
 }
@@ -139,9 +137,11 @@ TEST (ReducedFormWatched, AWholeSampleGivesWhatItsStepsGiveToTheBitAndRefusesWha
             {
                 ASSERT_TRUE (same (output[0], output[k])) << id << " at " << i;
                 for (std::size_t u = 0; u < stamps[0].size(); ++u)
-                    ASSERT_TRUE (same (form[0].unknownValue (u), form[k].unknownValue (u))) << id << " unknown " << u << " at " << i;
+                    ASSERT_TRUE (same (form[0].unknownValue (u), form[k].unknownValue (u)))
+                        << id << " unknown " << u << " at " << i;
                 for (std::size_t c = 0; c < stamps[0].foldedCellCount(); ++c)
-                    ASSERT_TRUE (same (stamps[0].photocellOhms (c), stamps[k].photocellOhms (c))) << id << " cell " << c << " at " << i;
+                    ASSERT_TRUE (same (stamps[0].photocellOhms (c), stamps[k].photocellOhms (c)))
+                        << id << " cell " << c << " at " << i;
             }
         }
         EXPECT_GT (kept, 500u) << id;

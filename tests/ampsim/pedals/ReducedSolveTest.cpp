@@ -77,23 +77,20 @@ std::string testName (const ::testing::TestParamInfo<const char*>& row)
 }
 } // namespace
 
-TEST_P (ReducedSolve, AgreesWithTheFullSolveOnEveryNode)
-{
-    EXPECT_LT (worstDifference (false), 1e-9);
-}
+TEST_P (ReducedSolve, AgreesWithTheFullSolveOnEveryNode) { EXPECT_LT (worstDifference (false), 1e-9); }
 
-TEST_P (ReducedSolveWhileAKnobGlides, AgreesWithTheFullSolveOnEveryNode)
-{
-    EXPECT_LT (worstDifference (true), 1e-9);
-}
+TEST_P (ReducedSolveWhileAKnobGlides, AgreesWithTheFullSolveOnEveryNode) { EXPECT_LT (worstDifference (true), 1e-9); }
 
 INSTANTIATE_TEST_SUITE_P (Records, ReducedSolve,
-                          ::testing::Values ("green-drive", "yellow-drive", "blues-drive", "clear-drive", "treble-booster", "vintage-comp", "red-comp",
-                                             "grey-comp", "tremolo", "harmonic-tremolo", "vintage-phaser", "phase-stone", "vintage-vibe", "deep-vibe",
-                                             "vintage-chorus"),
+                          ::testing::Values ("green-drive", "yellow-drive", "blues-drive", "clear-drive",
+                                             "treble-booster", "vintage-comp", "red-comp", "grey-comp", "tremolo",
+                                             "harmonic-tremolo", "vintage-phaser", "phase-stone", "vintage-vibe",
+                                             "deep-vibe", "vintage-chorus"),
                           testName);
 
 INSTANTIATE_TEST_SUITE_P (Records, ReducedSolveWhileAKnobGlides,
-                          ::testing::Values ("green-drive", "yellow-drive", "blues-drive", "clear-drive", "treble-booster", "red-comp", "tremolo",
-                                             "harmonic-tremolo", "vintage-phaser", "phase-stone", "vintage-vibe", "deep-vibe", "vintage-chorus"),
+                          ::testing::Values ("green-drive", "yellow-drive", "blues-drive", "clear-drive",
+                                             "treble-booster", "red-comp", "tremolo", "harmonic-tremolo",
+                                             "vintage-phaser", "phase-stone", "vintage-vibe", "deep-vibe",
+                                             "vintage-chorus"),
                           testName);

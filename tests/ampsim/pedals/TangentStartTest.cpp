@@ -58,6 +58,6 @@ TEST_P (TangentStart, LandsWhereTheExtrapolatedStartDoesWithFewerEvaluations)
 }
 
 INSTANTIATE_TEST_SUITE_P (Records, TangentStart,
-                          ::testing::Values ("green-drive", "yellow-drive", "blues-drive", "clear-drive", "treble-booster", "opamp-distortion",
-                                             "orange-distortion", "muff"),
+                          ::testing::Values ("green-drive", "yellow-drive", "blues-drive", "clear-drive",
+                                             "treble-booster", "opamp-distortion", "orange-distortion", "muff"),
                           tangentRowName);

@@ -47,11 +47,13 @@ TEST_P (TremoloModels, AtTheDefaultsASineStaysNearTheBypassedLevel)
     EXPECT_LT (ratio, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, TremoloModels, ::testing::ValuesIn (tremoloModels), [] (const auto& row)
+INSTANTIATE_TEST_SUITE_P (Records, TremoloModels, ::testing::ValuesIn (tremoloModels),
+                          [] (const auto& row)
                           {
                               std::string name = row.param;
                               std::replace (name.begin(), name.end(), '-', '_');
-                              return name; });
+                              return name;
+                          });
 
 TEST (TremoloModels, TheHarmonicTremolosBandsMoveInOppositePhase)
 {

@@ -29,7 +29,8 @@ TEST (FiniteGuard, ClearsEveryNonFiniteSampleWhereverItLies)
         EXPECT_TRUE (clearNonFinite (buffer)) << c.channel << ", " << c.index;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < length; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), ch == c.channel && i == c.index ? 0.0f : 0.001f * (float)(i - 100 * ch))
+                ASSERT_EQ (buffer.getSample (ch, i),
+                           ch == c.channel && i == c.index ? 0.0f : 0.001f * (float)(i - 100 * ch))
                     << c.channel << ", " << c.index << ": " << ch << ", " << i;
     }
 }
@@ -41,7 +42,8 @@ TEST (FiniteGuard, LeavesAFiniteBlockAsItIs)
     for (int i = 0; i < 100; ++i)
     {
         buffer.setSample (0, i, i % 2 == 0 ? std::numeric_limits<float>::max() : -0.5f);
-        buffer.setSample (1, i, i % 3 == 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::denorm_min());
+        buffer.setSample (1, i,
+                          i % 3 == 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::denorm_min());
     }
     juce::AudioBuffer<float> copy (buffer);
     EXPECT_FALSE (clearNonFinite (buffer));

@@ -73,8 +73,9 @@ TEST (RigPedals, PresetsWithAnOverdriveOrFuzzChooseItsModel)
         const char* module;
         const char* record;
     };
-    for (const auto& row : { Row { "Blues Drive", "overdrive", "blues-drive" }, Row { "Fuzz Lead", "fuzz", "round-fuzz" },
-                             Row { "NQ Doom", "fuzz", "mk-fuzz" }, Row { "Dual Crystal Clean", "overdrive", "clear-drive" } })
+    for (const auto& row :
+         { Row { "Blues Drive", "overdrive", "blues-drive" }, Row { "Fuzz Lead", "fuzz", "round-fuzz" },
+           Row { "NQ Doom", "fuzz", "mk-fuzz" }, Row { "Dual Crystal Clean", "overdrive", "clear-drive" } })
     {
         ASSERT_TRUE (processor.getPresetManager()->load (indexOf (row.preset)).has_value()) << row.preset;
         upkeep (processor);

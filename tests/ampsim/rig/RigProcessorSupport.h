@@ -33,7 +33,8 @@ inline void fillTone (juce::AudioBuffer<float>& buffer, int start, double rate, 
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, level * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * (start + i) / rate));
+            buffer.setSample (
+                ch, i, level * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * (start + i) / rate));
 }
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)

@@ -99,10 +99,12 @@ struct HeldRenders
     explicit HeldRenders (std::initializer_list<CabModule*> held) : cabs (held)
     {
         for (auto* cab : cabs)
-            cab->setRenderGateForTesting ([shared = gate] (int)
-                                          {
-                ++shared->started;
-                shared->release.wait (-1); });
+            cab->setRenderGateForTesting (
+                [shared = gate] (int)
+                {
+                    ++shared->started;
+                    shared->release.wait (-1);
+                });
     }
     ~HeldRenders() { letGo(); }
     void letGo()
@@ -146,15 +148,16 @@ TEST (RigProcessor, PrepareNeverWaitsForTheCabinetsRoomsWhileTheCloseMicrophones
     EXPECT_TRUE (allFinite (buffer));
 
     // A second prepare while the first renders are held outdates them: they are dropped, not joined.
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return held.started() == 2; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return held.started() == 2; }));
     processor.prepareToPlay (44100.0, 512);
     held.letGo();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-        runBlocks (processor, 1, 512, 44100.0);
-        return first.isReady() && second.isReady() && first.getRenderStatus() == "Cabinet calculated"
-               && second.getRenderStatus() == "Cabinet calculated"; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            runBlocks (processor, 1, 512, 44100.0);
+            return first.isReady() && second.isReady() && first.getRenderStatus() == "Cabinet calculated" &&
+                   second.getRenderStatus() == "Cabinet calculated";
+        }));
     for (auto* cab : { &first, &second })
     {
         // Each preparation rendered the close microphones; of the rooms only the one for the rate now
@@ -181,10 +184,22 @@ TEST (RigProcessor, ReportsTheTailOfItsChain)
         { "amp and cab only", {}, {}, 0.0, 0.5 },
         { "delay of 500 ms at 50 %", { "delay" }, { { "delay.time", 500.0f }, { "delay.feedback", 50.0f } }, 5.0, 7.0 },
         { "reverb at full size", { "reverb" }, { { "reverb.size", 10.0f } }, 5.0, 10.0 },
-        { "delay into reverb", { "delay", "reverb" }, { { "delay.time", 500.0f }, { "delay.feedback", 50.0f }, { "reverb.size", 10.0f } }, 10.0, 17.0 },
-        { "a bypassed delay", { "delay" }, { { "delay.time", 2000.0f }, { "delay.feedback", 90.0f }, { "delay.bypass", 1.0f } }, 0.0, 0.5 },
+        { "delay into reverb",
+          { "delay", "reverb" },
+          { { "delay.time", 500.0f }, { "delay.feedback", 50.0f }, { "reverb.size", 10.0f } },
+          10.0,
+          17.0 },
+        { "a bypassed delay",
+          { "delay" },
+          { { "delay.time", 2000.0f }, { "delay.feedback", 90.0f }, { "delay.bypass", 1.0f } },
+          0.0,
+          0.5 },
         { "a reverb mixed out", { "reverb" }, { { "reverb.size", 10.0f }, { "reverb.mix", 0.0f } }, 0.0, 0.5 },
-        { "the longest echo, capped", { "delay" }, { { "delay.time", 2000.0f }, { "delay.feedback", 95.0f } }, 20.0, 60.0 },
+        { "the longest echo, capped",
+          { "delay" },
+          { { "delay.time", 2000.0f }, { "delay.feedback", 95.0f } },
+          20.0,
+          60.0 },
         { "a room around the cabinet", {}, { { "cab.room", 2.0f }, { "cab.roomMix", 50.0f } }, 0.3, 10.0, true },
     };
     for (const auto& c : cases)

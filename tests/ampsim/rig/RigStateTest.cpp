@@ -71,7 +71,8 @@ TEST (RigState, AStateWithoutThePowerStageChoicePlaysTheClassicStage)
     AmpSimProcessor source;
     setPlain (source, "amp.powerEngine", 1.0f);
     setPlain (source, "amp2.powerEngine", 1.0f);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (savedState (source).getData(), (int)savedState (source).getSize());
+    auto xml =
+        juce::AudioProcessor::getXmlFromBinary (savedState (source).getData(), (int)savedState (source).getSize());
     ASSERT_NE (xml, nullptr);
 
     // With the choice saved it stays.
@@ -118,7 +119,8 @@ TEST (RigState, RoutingsBeyondTheRigsCountsAreRefusedAndTheRigKept)
     }
 
     // A routing within the counts is still taken.
-    std::vector<juce::String> largest { "input", "fx:gate", "fx:gate", "fx:delay", "fx:delay", "amp", "amp", "cab", "output" };
+    std::vector<juce::String> largest { "input", "fx:gate", "fx:gate", "fx:delay", "fx:delay",
+                                        "amp",   "amp",     "cab",     "output" };
     restore (processor, stateWith (routingText (largest)));
     EXPECT_NE (property (processor, "routing"), routing);
     EXPECT_EQ (processor.getChain()->getRoutingDocument().getNodes().size(), largest.size());
@@ -209,11 +211,13 @@ TEST (RigCircuits, PedalStatesOfThousandsOfBlocksAreRefusedAndThePedalKept)
             json << R"(,{"id":"n)" << i << R"(","type":")" << type << R"("})";
         json << R"(,{"id":"n)" << (count + 2) << R"(","type":"output"}],"edges":[)";
         for (int i = 1; i <= count + 1; ++i)
-            json << (i > 1 ? "," : "") << R"({"from":"n)" << i << R"(","fromPort":"out","to":"n)" << (i + 1) << R"(","toPort":"in"})";
+            json << (i > 1 ? "," : "") << R"({"from":"n)" << i << R"(","fromPort":"out","to":"n)" << (i + 1)
+                 << R"(","toPort":"in"})";
         json << "]}";
         return json.toString();
     };
-    for (const auto& [type, count] : { std::pair { "opamp", 2500 }, std::pair { "opamp", 10000 }, std::pair { "reverb", 5000 } })
+    for (const auto& [type, count] :
+         { std::pair { "opamp", 2500 }, std::pair { "opamp", 10000 }, std::pair { "reverb", 5000 } })
     {
         SCOPED_TRACE (type);
         auto state = *xml;

@@ -14,8 +14,12 @@ using nq::plugins::ui3d::Surface;
 /** Nodes facing sideways at half the box's height: the pieces of the jacks. */
 int jackPieces (const Scene& scene, float halfHeight)
 {
-    return (int)std::count_if (scene.nodes.begin(), scene.nodes.end(), [&] (const auto& node)
-                               { return std::abs (node.world.m[13] - halfHeight) < 1e-5f && std::abs (node.world.transformDirection ({ 0, 0, 1 }).x) > 0.99f; });
+    return (int)std::count_if (scene.nodes.begin(), scene.nodes.end(),
+                               [&] (const auto& node)
+                               {
+                                   return std::abs (node.world.m[13] - halfHeight) < 1e-5f &&
+                                          std::abs (node.world.transformDirection ({ 0, 0, 1 }).x) > 0.99f;
+                               });
 }
 
 TEST (RoomBoxes, ASplitBoxIsGreyWithANearBlackLabelAnAmberLedAndThreeJacks)
@@ -42,7 +46,8 @@ TEST (RoomBoxes, ASplitBoxIsGreyWithANearBlackLabelAnAmberLedAndThreeJacks)
     EXPECT_EQ (jacks % 3, 0) << "three jacks of equal pieces";
     std::vector<float> jackZ;
     for (const auto& node : scene.nodes)
-        if (std::abs (node.world.m[13] - 0.018f) < 1e-5f && node.world.m[12] > 0.0f && std::abs (node.world.transformDirection ({ 0, 0, 1 }).x) > 0.99f)
+        if (std::abs (node.world.m[13] - 0.018f) < 1e-5f && node.world.m[12] > 0.0f &&
+            std::abs (node.world.transformDirection ({ 0, 0, 1 }).x) > 0.99f)
             jackZ.push_back (node.world.m[14]);
     ASSERT_FALSE (jackZ.empty());
     EXPECT_NEAR (*std::min_element (jackZ.begin(), jackZ.end()), -0.22f * 0.118f, 1e-5);
@@ -100,7 +105,14 @@ RoomScene::Item cabinetIn (const char* roomName, float distance)
         if (room.name == roomName)
         {
             const auto& r = room.room;
-            item.studioState.room = { r.present, r.width, r.height, r.length, { r.wallLow, r.wallMid, r.wallHigh }, { r.floorLow, r.floorMid, r.floorHigh }, r.cabinetX, r.rearWallToFront };
+            item.studioState.room = { r.present,
+                                      r.width,
+                                      r.height,
+                                      r.length,
+                                      { r.wallLow, r.wallMid, r.wallHigh },
+                                      { r.floorLow, r.floorMid, r.floorHigh },
+                                      r.cabinetX,
+                                      r.rearWallToFront };
         }
     item.studioState.roomDistance = distance;
     return item;

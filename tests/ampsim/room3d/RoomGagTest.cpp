@@ -16,18 +16,15 @@ namespace mesh = nq::plugins::ui3d::mesh;
 
 std::shared_ptr<const nq::plugins::ui3d::MeshData> spark()
 {
-    return nq::plugins::ui3d::cachedMesh ("gag-spark", []
-                                          { return mesh::sphere (0.006f, 8); });
+    return nq::plugins::ui3d::cachedMesh ("gag-spark", [] { return mesh::sphere (0.006f, 8); });
 }
 std::shared_ptr<const nq::plugins::ui3d::MeshData> smoke()
 {
-    return nq::plugins::ui3d::cachedMesh ("gag-smoke", []
-                                          { return mesh::sphere (1.0f, 14); });
+    return nq::plugins::ui3d::cachedMesh ("gag-smoke", [] { return mesh::sphere (1.0f, 14); });
 }
 std::shared_ptr<const nq::plugins::ui3d::MeshData> film()
 {
-    return nq::plugins::ui3d::cachedMesh ("gag-film", []
-                                          { return mesh::cylinder (1.0f, 0.0f, 0.0005f, 28, 0.0004f); });
+    return nq::plugins::ui3d::cachedMesh ("gag-film", [] { return mesh::cylinder (1.0f, 0.0f, 0.0005f, 28, 0.0004f); });
 }
 
 RoomScene::Item amp (const char* nodeId, int drink)
@@ -51,14 +48,12 @@ std::vector<Node> spillAt (const RoomScene::Item& item, float t)
 
 int count (const std::vector<Node>& nodes, const std::shared_ptr<const nq::plugins::ui3d::MeshData>& mesh)
 {
-    return (int)std::count_if (nodes.begin(), nodes.end(), [&] (const Node& n)
-                               { return n.mesh == mesh; });
+    return (int)std::count_if (nodes.begin(), nodes.end(), [&] (const Node& n) { return n.mesh == mesh; });
 }
 
 TEST (DrinksGag, TheVesselTipsOverInAThirdOfASecond)
 {
-    const auto degrees = [] (float t)
-    { return juce::radiansToDegrees (roomgag::tipAngle (t)); };
+    const auto degrees = [] (float t) { return juce::radiansToDegrees (roomgag::tipAngle (t)); };
     EXPECT_FLOAT_EQ (degrees (-1.0f), 0.0f);
     EXPECT_FLOAT_EQ (degrees (0.0f), 0.0f);
     EXPECT_NEAR (degrees (0.175f), 45.0f, 1e-3);
@@ -77,8 +72,9 @@ TEST (DrinksGag, SpillSparksAndSmokeKeepTheirTimeline)
         int sparks; // 9 while sparking
         int puffs;
     };
-    for (const auto& c : { Case { 0.0f, false, 0, 0 }, Case { 0.14f, false, 0, 0 }, Case { 0.2f, true, 0, 0 }, Case { 0.31f, true, 9, 0 },
-                           Case { 1.29f, true, 9, 12 }, Case { 1.31f, true, 0, 12 }, Case { 600.0f, true, 0, 12 } })
+    for (const auto& c : { Case { 0.0f, false, 0, 0 }, Case { 0.14f, false, 0, 0 }, Case { 0.2f, true, 0, 0 },
+                           Case { 0.31f, true, 9, 0 }, Case { 1.29f, true, 9, 12 }, Case { 1.31f, true, 0, 12 },
+                           Case { 600.0f, true, 0, 12 } })
     {
         SCOPED_TRACE (c.t);
         const auto nodes = spillAt (beer, c.t);
@@ -121,8 +117,7 @@ TEST_F (DrinksOnAmps, ADrinkIsPickedWithinItsGrowingTargetAndNotOnceGone)
     RoomSceneProbe (room).placeDrink (index, 2);
     const auto& a = *room.getItems()[(size_t)index];
     const auto c = a.placement().transformPoint (RoomSceneProbe (room).drinkSpot (a) + Vec3 { 0, 0.06f, 0 });
-    const auto from = [&] (float beside)
-    { return Ray { c + Vec3 { beside, 0, 1.0f }, { 0, 0, -1 } }; };
+    const auto from = [&] (float beside) { return Ray { c + Vec3 { beside, 0, 1.0f }, { 0, 0, -1 } }; };
     EXPECT_EQ (room.drinkAt (from (0.078f)), index) << "0.075 + 0.004 at one metre";
     EXPECT_EQ (room.drinkAt (from (0.08f)), -1);
     room.putDrinkAway (index);
@@ -135,8 +130,12 @@ TEST_F (DrinksOnAmps, ADrinkIsPickedWithinItsGrowingTargetAndNotOnceGone)
 
 TEST_F (DrinksOnAmps, BanningKeepsABlownSpillAndTheSignTakesClicks)
 {
-    const auto ids = route ({ "input", "split", "amp", "amp", "mix", "output" },
-                            { { 0, "out", 1, "in" }, { 1, "a", 2, "in" }, { 1, "b", 3, "in" }, { 2, "out", 4, "a" }, { 3, "out", 4, "b" }, { 4, "out", 5, "in" } });
+    const auto ids = route ({ "input", "split", "amp", "amp", "mix", "output" }, { { 0, "out", 1, "in" },
+                                                                                   { 1, "a", 2, "in" },
+                                                                                   { 1, "b", 3, "in" },
+                                                                                   { 2, "out", 4, "a" },
+                                                                                   { 3, "out", 4, "b" },
+                                                                                   { 4, "out", 5, "in" } });
     const auto blown = room.findItem (ids[2]), whole = room.findItem (ids[3]);
     RoomSceneProbe (room).placeDrink (blown, 2);
     RoomSceneProbe (room).placeDrink (whole, 1);
@@ -148,11 +147,10 @@ TEST_F (DrinksOnAmps, BanningKeepsABlownSpillAndTheSignTakesClicks)
     ASSERT_NE (RoomSceneProbe (room).signImage(), nullptr);
     EXPECT_EQ (RoomSceneProbe (room).signImage()->width, 552);
     EXPECT_EQ (RoomSceneProbe (room).signImage()->height, 408);
-    const auto bottle = nq::plugins::ui3d::cachedMesh ("gag-bottle", []
-                                                       { return nq::plugins::ui3d::MeshData {}; });
-    const auto cup = nq::plugins::ui3d::cachedMesh ("gag-cup", []
-                                                    { return nq::plugins::ui3d::MeshData {}; });
-    const std::vector<Node> tail (room.getComposed().nodes.begin() + RoomSceneProbe (room).baseNodeCount(), room.getComposed().nodes.end());
+    const auto bottle = nq::plugins::ui3d::cachedMesh ("gag-bottle", [] { return nq::plugins::ui3d::MeshData {}; });
+    const auto cup = nq::plugins::ui3d::cachedMesh ("gag-cup", [] { return nq::plugins::ui3d::MeshData {}; });
+    const std::vector<Node> tail (room.getComposed().nodes.begin() + RoomSceneProbe (room).baseNodeCount(),
+                                  room.getComposed().nodes.end());
     EXPECT_EQ (count (tail, bottle), 1) << "the knocked-over bottle stays";
     EXPECT_EQ (count (tail, cup), 0) << "the standing mug is taken away";
     EXPECT_GT (count (tail, film()), 0);

@@ -21,8 +21,7 @@ TEST (RoomGearCardsGl, TheShownCardsOfTheStripGetTheirPictures)
     panel.setSize (1100, 640);
     panel.addToDesktop (0);
     panel.setVisible (true);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.getView().isReady() || panel.getView().hasFailed(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return panel.getView().isReady() || panel.getView().hasFailed(); }));
     ASSERT_FALSE (panel.getView().hasFailed()) << panel.getView().getFailureMessage();
 
     // Nobody asks for them but the strip itself: each shown amp card gets its rendered preview.
@@ -32,15 +31,18 @@ TEST (RoomGearCardsGl, TheShownCardsOfTheStripGetTheirPictures)
         if (panel.getBrowser().cardBounds (i).intersects (panel.getBrowser().stripBounds()))
             shown.push_back (i);
     ASSERT_GE (shown.size(), 3u);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-                                          for (const int i : shown)
-                                              if (panel.getBrowser().isWaitingFor (entries[(size_t)i].key))
-                                                  return false;
-                                          return true; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            for (const int i : shown)
+                if (panel.getBrowser().isWaitingFor (entries[(size_t)i].key))
+                    return false;
+            return true;
+        }));
     for (const int i : shown)
         EXPECT_TRUE (GearBrowser::getThumbnail (entries[(size_t)i].key).isValid()) << entries[(size_t)i].title;
-    nq::test::saveSnapshot (panel.getBrowser().createComponentSnapshot (panel.getBrowser().getLocalBounds()), "room3d-gear-strip");
+    nq::test::saveSnapshot (panel.getBrowser().createComponentSnapshot (panel.getBrowser().getLocalBounds()),
+                            "room3d-gear-strip");
     panel.removeFromDesktop();
 }
 } // namespace

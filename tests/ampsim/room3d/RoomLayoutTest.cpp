@@ -14,8 +14,12 @@ constexpr float slot = 0.0889f;
 /** Where the layout puts rack slot i of a rack with its origin, yaw and height. */
 Vec3 rackSlot (const RoomScene& room, int i, const RoomScene::Item& unit)
 {
-    const auto r = Mat4::translation (RoomSceneProbe (room).rackOrigin()) * Mat4::rotationY (RoomSceneProbe (room).rackYaw());
-    return r.transformPoint ({ 0.0f, RoomSceneProbe (room).rackHeight() - 0.02f - slot * ((float)i + 0.5f) + (unit.boundsMin.z + unit.boundsMax.z) / 2, 0.0f });
+    const auto r =
+        Mat4::translation (RoomSceneProbe (room).rackOrigin()) * Mat4::rotationY (RoomSceneProbe (room).rackYaw());
+    return r.transformPoint ({ 0.0f,
+                               RoomSceneProbe (room).rackHeight() - 0.02f - slot * ((float)i + 0.5f) +
+                                   (unit.boundsMin.z + unit.boundsMax.z) / 2,
+                               0.0f });
 }
 
 using RoomLayout = RoomFixture;
@@ -34,7 +38,8 @@ TEST_F (RoomLayout, ASimpleChainPutsPedalsInColumnsOnTheBoardAndTheOutputInTheRa
     EXPECT_NEAR (RoomSceneProbe (room).boardWidth(), 2 * column, 1e-5);
     EXPECT_NEAR (first.position.x, -column / 2, 1e-5);
     EXPECT_NEAR (second.position.x, column / 2, 1e-5);
-    EXPECT_NEAR (item (ids[0]).position.x, -RoomSceneProbe (room).boardWidth() / 2 - 0.26f, 1e-5) << "the input box beside the board";
+    EXPECT_NEAR (item (ids[0]).position.x, -RoomSceneProbe (room).boardWidth() / 2 - 0.26f, 1e-5)
+        << "the input box beside the board";
 
     auto& output = item (ids[5]);
     EXPECT_TRUE (output.inRack);
@@ -47,7 +52,8 @@ TEST_F (RoomLayout, ASimpleChainPutsPedalsInColumnsOnTheBoardAndTheOutputInTheRa
     EXPECT_NEAR (RoomSceneProbe (room).rackUsedBottom(), RoomSceneProbe (room).rackHeight() - 0.02f - 3 * slot, 1e-5);
     const auto& head = item (ids[3]);
     const auto lineStart = -(head.boundsMax.x - head.boundsMin.x) / 2;
-    expectNear (RoomSceneProbe (room).rackOrigin(), { lineStart > -0.35f ? 0.9783f : 0.36f - lineStart + 0.2683f, 0.0f, 0.42f });
+    expectNear (RoomSceneProbe (room).rackOrigin(),
+                { lineStart > -0.35f ? 0.9783f : 0.36f - lineStart + 0.2683f, 0.0f, 0.42f });
     for (const auto& i : room.getItems())
         EXPECT_EQ (i->lane, -1) << i->nodeId;
 
@@ -61,7 +67,15 @@ TEST_F (RoomLayout, ASimpleChainPutsPedalsInColumnsOnTheBoardAndTheOutputInTheRa
 TEST_F (RoomLayout, TwoAmpsAfterASplitGiveTwoBoardRowsAndOneAmpWithTwoCabsOnlyCabinetLanes)
 {
     const auto ids = route ({ "input", "fx:overdrive", "split", "fx:fuzz", "fx:muff", "amp", "amp", "mix", "output" },
-                            { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "a", 3, "in" }, { 2, "b", 4, "in" }, { 3, "out", 5, "in" }, { 4, "out", 6, "in" }, { 5, "out", 7, "a" }, { 6, "out", 7, "b" }, { 7, "out", 8, "in" } });
+                            { { 0, "out", 1, "in" },
+                              { 1, "out", 2, "in" },
+                              { 2, "a", 3, "in" },
+                              { 2, "b", 4, "in" },
+                              { 3, "out", 5, "in" },
+                              { 4, "out", 6, "in" },
+                              { 5, "out", 7, "a" },
+                              { 6, "out", 7, "b" },
+                              { 7, "out", 8, "in" } });
     struct Expect
     {
         int node, lane;
@@ -76,11 +90,19 @@ TEST_F (RoomLayout, TwoAmpsAfterASplitGiveTwoBoardRowsAndOneAmpWithTwoCabsOnlyCa
     EXPECT_EQ (item (ids[5]).lane, 0);
     EXPECT_EQ (item (ids[6]).lane, 1);
     const auto& lanePedal = item (ids[3]);
-    EXPECT_NEAR (RoomSceneProbe (room).boardHalfDepth(), (lanePedal.boundsMax.z - lanePedal.boundsMin.z) / 2 + 0.1f + 0.03f, 1e-5);
+    EXPECT_NEAR (RoomSceneProbe (room).boardHalfDepth(),
+                 (lanePedal.boundsMax.z - lanePedal.boundsMin.z) / 2 + 0.1f + 0.03f, 1e-5);
     EXPECT_TRUE (item (ids[7]).post) << "the mixer behind both amps goes to the rack";
 
-    const auto cabs = route ({ "input", "fx:overdrive", "amp", "split", "cab", "cab", "mix", "output" },
-                             { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "a", 4, "in" }, { 3, "b", 5, "in" }, { 4, "out", 6, "a" }, { 5, "out", 6, "b" }, { 6, "out", 7, "in" } });
+    const auto cabs =
+        route ({ "input", "fx:overdrive", "amp", "split", "cab", "cab", "mix", "output" }, { { 0, "out", 1, "in" },
+                                                                                             { 1, "out", 2, "in" },
+                                                                                             { 2, "out", 3, "in" },
+                                                                                             { 3, "a", 4, "in" },
+                                                                                             { 3, "b", 5, "in" },
+                                                                                             { 4, "out", 6, "a" },
+                                                                                             { 5, "out", 6, "b" },
+                                                                                             { 6, "out", 7, "in" } });
     EXPECT_EQ (item (cabs[4]).lane, 0);
     EXPECT_EQ (item (cabs[5]).lane, 1);
     EXPECT_EQ (item (cabs[1]).lane, -1);
@@ -99,12 +121,41 @@ TEST_F (RoomLayout, EffectsBehindTheAmpsGoToTheRack)
         bool post;
     };
     const std::vector<Case> cases {
-        { "after the cabinet", { "input", "amp", "cab", "fx:reverb", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } }, 3, true },
-        { "after an amp without cabinet", { "input", "amp", "fx:reverb", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" } }, 2, true },
-        { "on a branch around the amp", { "input", "split", "amp", "fx:reverb", "mix", "output" }, { { 0, "out", 1, "in" }, { 1, "a", 2, "in" }, { 1, "b", 3, "in" }, { 2, "out", 4, "a" }, { 3, "out", 4, "b" }, { 4, "out", 5, "in" } }, 3, true },
-        { "before the amp", { "input", "fx:reverb", "amp", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" } }, 1, false },
-        { "with no amp at all", { "input", "fx:reverb", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" } }, 1, false },
-        { "behind the amp, not reaching the output", { "input", "amp", "fx:reverb", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 1, "out", 3, "in" } }, 2, false },
+        { "after the cabinet",
+          { "input", "amp", "cab", "fx:reverb", "output" },
+          { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } },
+          3,
+          true },
+        { "after an amp without cabinet",
+          { "input", "amp", "fx:reverb", "output" },
+          { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" } },
+          2,
+          true },
+        { "on a branch around the amp",
+          { "input", "split", "amp", "fx:reverb", "mix", "output" },
+          { { 0, "out", 1, "in" },
+            { 1, "a", 2, "in" },
+            { 1, "b", 3, "in" },
+            { 2, "out", 4, "a" },
+            { 3, "out", 4, "b" },
+            { 4, "out", 5, "in" } },
+          3,
+          true },
+        { "before the amp",
+          { "input", "fx:reverb", "amp", "output" },
+          { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" } },
+          1,
+          false },
+        { "with no amp at all",
+          { "input", "fx:reverb", "output" },
+          { { 0, "out", 1, "in" }, { 1, "out", 2, "in" } },
+          1,
+          false },
+        { "behind the amp, not reaching the output",
+          { "input", "amp", "fx:reverb", "output" },
+          { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 1, "out", 3, "in" } },
+          2,
+          false },
     };
     for (const auto& c : cases)
     {
@@ -140,7 +191,8 @@ TEST_F (RoomLayout, TheRackGrowsPastSixSlotsAndItsUsedBottomCountsAtLeastThree)
         const auto ids = route (types, links);
         const auto rackItems = c.units + 1;
         EXPECT_NEAR (RoomSceneProbe (room).rackHeight(), (float)c.slots * slot + 0.16f, 1e-5);
-        EXPECT_NEAR (RoomSceneProbe (room).rackUsedBottom(), RoomSceneProbe (room).rackHeight() - 0.02f - slot * (float)rackItems, 1e-5);
+        EXPECT_NEAR (RoomSceneProbe (room).rackUsedBottom(),
+                     RoomSceneProbe (room).rackHeight() - 0.02f - slot * (float)rackItems, 1e-5);
         for (int i = 0; i < rackItems; ++i)
             expectNear (item (ids[(size_t)(3 + i)]).position, rackSlot (room, i, item (ids[(size_t)(3 + i)])));
     }
@@ -171,11 +223,13 @@ TEST_F (RoomLayout, TheCabinetsRoomSetsTheBackWallsOpeningAndNoBuiltInRoomLeaves
         const char* room;
         float width, height; // of the cabinet's little room
     };
-    for (const auto& c : { Case { "Vocal booth", 2.0f, 2.4f }, Case { "Hall", 4.6f, 3.3f }, Case { "No room", 2.6f, 2.4f } })
+    for (const auto& c :
+         { Case { "Vocal booth", 2.0f, 2.4f }, Case { "Hall", 4.6f, 3.3f }, Case { "No room", 2.6f, 2.4f } })
     {
         SCOPED_TRACE (c.room);
         const auto& rooms = nq::ampsim::RoomModel::all();
-        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterState().getParameter ("cab.room"));
+        auto* choice =
+            dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterState().getParameter ("cab.room"));
         for (size_t i = 0; i < rooms.size(); ++i)
             if (rooms[i].name == c.room)
                 *choice = (int)i;
@@ -220,7 +274,8 @@ TEST_F (RoomLayout, LayingOutTwiceGivesTheSameRoomAndTheBoundsCoverTheRig)
     }
 
     room.setDrinksAllowed (false, "No drinks");
-    EXPECT_LE (RoomSceneProbe (room).rigMin().x, RoomSceneProbe (room).signPosition().x - 0.3f + 1e-5f) << "the sign counts once it hangs";
+    EXPECT_LE (RoomSceneProbe (room).rigMin().x, RoomSceneProbe (room).signPosition().x - 0.3f + 1e-5f)
+        << "the sign counts once it hangs";
     EXPECT_GE (RoomSceneProbe (room).rigMax().y, RoomSceneProbe (room).signPosition().y + 0.2f - 1e-5f);
 }
 } // namespace roomlayouttest

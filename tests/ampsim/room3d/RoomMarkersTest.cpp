@@ -17,8 +17,7 @@ using RoomMarkers = RoomFixture;
 
 std::shared_ptr<const nq::plugins::ui3d::MeshData> cached (const char* key)
 {
-    return nq::plugins::ui3d::cachedMesh (key, []
-                                          { return nq::plugins::ui3d::MeshData {}; });
+    return nq::plugins::ui3d::cachedMesh (key, [] { return nq::plugins::ui3d::MeshData {}; });
 }
 
 std::vector<const Node*> nodesWith (const RoomScene& room, const char* key)
@@ -72,7 +71,8 @@ TEST_F (RoomMarkers, TheDeskLightsItsKeysAndLampForEachRecorderState)
         std::vector<std::pair<int, Vec3>> keys; // key and its light colour
         std::optional<Vec3> lamp;
     };
-    const Vec3 red { 1.0f, 0.06f, 0.04f }, amber { 1.0f, 0.55f, 0.05f }, green { 0.1f, 1.0f, 0.25f }, blue { 0.15f, 0.45f, 1.0f };
+    const Vec3 red { 1.0f, 0.06f, 0.04f }, amber { 1.0f, 0.55f, 0.05f }, green { 0.1f, 1.0f, 0.25f },
+        blue { 0.15f, 0.45f, 1.0f };
     const std::vector<Case> cases {
         { 2, 1, false, { { 1, red } }, Vec3 { 1.0f, 0.08f, 0.05f } },
         { 3, 0, true, { { 0, amber }, { 4, blue } }, amber },
@@ -88,7 +88,8 @@ TEST_F (RoomMarkers, TheDeskLightsItsKeysAndLampForEachRecorderState)
         ASSERT_EQ (keys.size(), c.keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
         {
-            const auto at = RoomSceneProbe (room).recorderPlacement().transformPoint ({ -0.07f + 0.035f * (float)c.keys[i].first, 0.0562f, 0.092f });
+            const auto at = RoomSceneProbe (room).recorderPlacement().transformPoint (
+                { -0.07f + 0.035f * (float)c.keys[i].first, 0.0562f, 0.092f });
             expectNear (keys[i]->world.translationPart(), at);
             expectNear (keys[i]->material.emissive, c.keys[i].second * 3.0f);
         }
@@ -139,11 +140,13 @@ TEST_F (RoomMarkers, PortMarkersGlowBrighterWhenADirectionIsShown)
 
     room.setPortsShown (pedal, true);
     markers = nodesWith (room, "room-port-marker");
-    const auto inputs = std::count_if (room.getPorts().begin(), room.getPorts().end(), [] (const auto& p)
-                                       { return p.isInput; });
+    const auto inputs =
+        std::count_if (room.getPorts().begin(), room.getPorts().end(), [] (const auto& p) { return p.isInput; });
     EXPECT_EQ ((long)markers.size(), inputs + 1) << "every input and the pedal's output";
     for (const auto* marker : markers)
-        EXPECT_NEAR (std::max ({ marker->material.emissive.x, marker->material.emissive.y, marker->material.emissive.z }), 5.0f, 1e-4);
+        EXPECT_NEAR (
+            std::max ({ marker->material.emissive.x, marker->material.emissive.y, marker->material.emissive.z }), 5.0f,
+            1e-4);
 
     room.setPortsShown (-1, std::nullopt);
     EXPECT_TRUE (nodesWith (room, "room-port-marker").empty());
@@ -158,7 +161,8 @@ TEST_F (RoomMarkers, TheDeskTakesRaysFromTheFrontWithinItsMarginOnly)
     const Vec3 out { std::sin (RoomSceneProbe (room).rackYaw()), 0, std::cos (RoomSceneProbe (room).rackYaw()) };
     const auto front = [&] (float sideways, float height)
     {
-        const auto target = RoomSceneProbe (room).rackOrigin() + across * sideways + out * 0.03f + Vec3 { 0, height, 0 };
+        const auto target =
+            RoomSceneProbe (room).rackOrigin() + across * sideways + out * 0.03f + Vec3 { 0, height, 0 };
         return Ray { target + out * 2.0f, -out };
     };
     const auto half = 0.5f * RoomSceneProbe (room).rackWidth();

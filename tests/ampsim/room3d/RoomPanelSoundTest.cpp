@@ -51,8 +51,7 @@ protected:
         }
         panel = std::make_unique<RoomPanel> (*withRoom.getChain(), withRoom.getParameterState(), store);
         panel->setSize (1000, 700);
-        panel->onAmpBlown = [this] (bool blown)
-        { withRoom.setAmpsBlown (blown); };
+        panel->onAmpBlown = [this] (bool blown) { withRoom.setAmpsBlown (blown); };
     }
 
     void TearDown() override
@@ -101,8 +100,7 @@ TEST_F (RoomPanelSoundTest, OnlyAKnockedOverDrinkChangesTheSoundAndRepairOrClosi
         if (panel == nullptr)
         {
             panel = std::make_unique<RoomPanel> (*withRoom.getChain(), withRoom.getParameterState(), store);
-            panel->onAmpBlown = [this] (bool blown)
-            { withRoom.setAmpsBlown (blown); };
+            panel->onAmpBlown = [this] (bool blown) { withRoom.setAmpsBlown (blown); };
         }
         // Standing drinks and the room's own timer change nothing.
         const int amp = firstAmp();
@@ -127,8 +125,7 @@ TEST_F (RoomPanelSoundTest, OnlyAKnockedOverDrinkChangesTheSoundAndRepairOrClosi
 TEST_F (RoomPanelSoundTest, UndoingTheBlownSecondAmpTakesTheBlownSoundAway)
 {
     auto& chain = *withRoom.getChain();
-    chain.onRoutingChanged = [this]
-    { panel->graphChanged(); };
+    chain.onRoutingChanged = [this] { panel->graphChanged(); };
     EXPECT_EQ (render (10), 0.0f);
     ASSERT_TRUE (panel->addSecondAmp (-1));
     int second = -1;

@@ -58,10 +58,8 @@ protected:
         juce::Random::getSystemRandom().setSeed (51);
         panel = std::make_unique<RoomPanel> (chain, processor.getParameterState(), store);
         panel->setSize (1280, 720);
-        chain.onRoutingChanged = [this]
-        { panel->graphChanged(); };
-        chain.onSelectionChanged = [this]
-        { panel->selectionChanged(); };
+        chain.onRoutingChanged = [this] { panel->graphChanged(); };
+        chain.onSelectionChanged = [this] { panel->selectionChanged(); };
         panel->onAmpBlown = [this] (bool blown)
         {
             blownReports.push_back (blown);
@@ -89,7 +87,8 @@ protected:
             for (size_t i = 0; i < types.size(); ++i)
                 ids.push_back (chain.addRoutingNode (types[i], { 100.0f * (float)i, 0.0f }));
             for (const auto& link : links)
-                ASSERT_TRUE (document.connect ({ ids[(size_t)link.from], link.fromPort, ids[(size_t)link.to], link.toPort }));
+                ASSERT_TRUE (
+                    document.connect ({ ids[(size_t)link.from], link.fromPort, ids[(size_t)link.to], link.toPort }));
         }
         chain.getRoutingUndo().beginNewTransaction();
         panel->graphChanged();
@@ -106,7 +105,8 @@ protected:
     /** input, overdrive (loose), amp, cab, output. */
     void basicRig()
     {
-        route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+        route ({ "input", "fx:overdrive", "amp", "cab", "output" },
+               { { 0, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
     }
 
     std::vector<Edge> edges() { return chain.getRoutingDocument().getEdges(); }
@@ -134,9 +134,16 @@ protected:
     }
 
     /** A point of the view over bare floor, far from every jack. */
-    juce::Point<float> floorSpot() { return pixelOf ({ RoomSceneProbe (panel->getScene()).rigMax().x + 0.6f, 0.0f, RoomSceneProbe (panel->getScene()).rigMax().z + 0.3f }); }
+    juce::Point<float> floorSpot()
+    {
+        return pixelOf ({ RoomSceneProbe (panel->getScene()).rigMax().x + 0.6f, 0.0f,
+                          RoomSceneProbe (panel->getScene()).rigMax().z + 0.3f });
+    }
 
-    static bool hasEdge (const std::vector<Edge>& list, const Edge& edge) { return std::find (list.begin(), list.end(), edge) != list.end(); }
+    static bool hasEdge (const std::vector<Edge>& list, const Edge& edge)
+    {
+        return std::find (list.begin(), list.end(), edge) != list.end();
+    }
 };
 
 TEST_F (RoomPanelTest, IdsFollowThePickingOrder)
@@ -146,18 +153,22 @@ TEST_F (RoomPanelTest, IdsFollowThePickingOrder)
     const int amp = item (2);
     RoomSceneProbe (scene).placeDrink (amp, 1);
     const auto& it = *scene.getItems()[(size_t)amp];
-    const auto drink = it.placement().transformPoint ({ it.boundsMax.x - 0.09f, it.boundsMax.y + 0.06f, it.boundsMin.z + 0.07f });
-    EXPECT_EQ (interactionOf (*panel).controlAt (panel->getView().rayAt (pixelOf (drink))), RoomGestures::drinkBase + amp);
+    const auto drink =
+        it.placement().transformPoint ({ it.boundsMax.x - 0.09f, it.boundsMax.y + 0.06f, it.boundsMin.z + 0.07f });
+    EXPECT_EQ (interactionOf (*panel).controlAt (panel->getView().rayAt (pixelOf (drink))),
+               RoomGestures::drinkBase + amp);
     scene.putDrinkAway (amp);
 
     // Far away the amp is one device; close enough its knobs are picked.
     const auto centre = it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f });
-    EXPECT_EQ (interactionOf (*panel).controlAt (panel->getView().rayAt (pixelOf (centre))), RoomGestures::itemBase + amp);
+    EXPECT_EQ (interactionOf (*panel).controlAt (panel->getView().rayAt (pixelOf (centre))),
+               RoomGestures::itemBase + amp);
     panel->getView().showFraming (scene.getItemFraming (amp), false);
     int knobs = 0;
     for (int y = 0; y < panel->getView().getHeight(); y += 8)
         for (int x = 0; x < panel->getView().getWidth(); x += 8)
-            if (const int id = interactionOf (*panel).controlAt (panel->getView().rayAt ({ (float)x, (float)y })); id >= 0 && id < RoomGestures::itemBase)
+            if (const int id = interactionOf (*panel).controlAt (panel->getView().rayAt ({ (float)x, (float)y }));
+                id >= 0 && id < RoomGestures::itemBase)
             {
                 EXPECT_EQ (id >> 8, amp);
                 EXPECT_TRUE (interactionOf (*panel).controlTakesWheel (id));
@@ -188,7 +199,8 @@ TEST_F (RoomPanelTest, CableGesturesPlugAndRefuseCircles)
     // The cab's output into the pedal would close a circle: refused, the cab keeps its cable to the output.
     panel->simulateDrag (jack (1, "in", true), jack (3, "out", false));
     EXPECT_EQ (edges(), plugged);
-    EXPECT_EQ (panel->getMessage().getText(), "Not connected: this cable would close a circle (feedback loops are not possible)");
+    EXPECT_EQ (panel->getMessage().getText(),
+               "Not connected: this cable would close a circle (feedback loops are not possible)");
 
     // The plug was one undo step.
     chain.undoRouting();
@@ -197,14 +209,16 @@ TEST_F (RoomPanelTest, CableGesturesPlugAndRefuseCircles)
 
 TEST_F (RoomPanelTest, GrabbedCableReplugsOrUnplugs)
 {
-    route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    route ({ "input", "fx:overdrive", "amp", "cab", "output" },
+           { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
     const auto original = edges();
     const Edge ampToCab { ids[2], "out", ids[3], "in" };
 
     // The amp's cable, taken off the cab and pushed into the pedal before the amp, would loop: it goes back.
     panel->simulateDrag (jack (3, "in", true), jack (1, "in", true));
     EXPECT_EQ (edges(), original);
-    EXPECT_EQ (panel->getMessage().getText(), "Not connected: this cable would close a circle (feedback loops are not possible)");
+    EXPECT_EQ (panel->getMessage().getText(),
+               "Not connected: this cable would close a circle (feedback loops are not possible)");
 
     // A press without moving, or a drop back on its own jack, changes nothing.
     panel->simulateDrag (jack (3, "in", true), jack (3, "in", true));
@@ -262,7 +276,8 @@ TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
     EXPECT_EQ (panel->getMessage().getText(), "No free device of this kind left");
 
     // Removing a device between two others reconnects them.
-    route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    route ({ "input", "fx:overdrive", "amp", "cab", "output" },
+           { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
     EXPECT_TRUE (panel->removeNode (ids[1]));
     EXPECT_TRUE (hasEdge (edges(), { ids[0], "out", ids[2], "in" }));
 }
@@ -334,7 +349,8 @@ TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
         ASSERT_TRUE (panel->addSecondAmp (-1));
         int second = -1;
         for (int i = 0; i < (int)panel->getScene().getItems().size(); ++i)
-            if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp && panel->getScene().getItems()[(size_t)i]->nodeId != ids[2])
+            if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp &&
+                panel->getScene().getItems()[(size_t)i]->nodeId != ids[2])
                 second = i;
         ASSERT_GE (second, 0);
         RoomSceneProbe (panel->getScene()).placeDrink (second, 1);
@@ -364,7 +380,8 @@ namespace nq::ampsim::roompaneltest
 {
 TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
 {
-    route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    route ({ "input", "fx:overdrive", "amp", "cab", "output" },
+           { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
     const bool room = panel->getScene().getItems()[(size_t)item (3)]->studioState.roomEnabled;
     juce::StringArray expected { "Rig", "Pedalboard", "Amp", "Cab" };
     if (room)
@@ -376,7 +393,9 @@ TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
 
     ASSERT_TRUE (panel->addSecondAmp (-1));
     const auto names = panel->getQuickViewNames();
-    EXPECT_TRUE (names.contains ("Amp A") && names.contains ("Amp B") && names.contains ("Cab A") && names.contains ("Cab B")) << names.joinIntoString (", ");
+    EXPECT_TRUE (names.contains ("Amp A") && names.contains ("Amp B") && names.contains ("Cab A") &&
+                 names.contains ("Cab B"))
+        << names.joinIntoString (", ");
     EXPECT_FALSE (names.contains ("Amp"));
 
     // The leftmost amp is "Amp A"; its quick view selects it.
@@ -404,12 +423,14 @@ TEST_F (RoomPanelTest, DockGroupsACabsParameters)
     ASSERT_NE (panel->getDock(), nullptr);
     const auto& cab = *panel->getScene().getItems()[(size_t)item (3)];
     EXPECT_EQ (panel->getDock()->titleLabel.getText(), cab.title);
-    EXPECT_EQ (panel->getDock()->getGroupTitles(), juce::StringArray ({ "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Filter" }));
+    EXPECT_EQ (panel->getDock()->getGroupTitles(),
+               juce::StringArray ({ "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Filter" }));
 
     // Every parameter of the cab but its bypass has a row; microphone names lose their prefix.
     int expected = 0;
     for (auto* each : processor.getParameters())
-        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (each); p != nullptr && p->getParameterID().startsWith (cab.moduleId + "."))
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (each);
+            p != nullptr && p->getParameterID().startsWith (cab.moduleId + "."))
             expected += p->getParameterID().endsWith (".bypass") ? 0 : 1;
     EXPECT_EQ (panel->getDock()->getNumParameterRows(), expected);
     for (const auto& name : panel->getDock()->getRowNames())
@@ -427,8 +448,11 @@ namespace nq::ampsim::roompaneltest
 {
 TEST_F (RoomPanelTest, PedalSlidAlongItsRowReordersTheChain)
 {
-    route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "output" },
-           { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" }, { 4, "out", 5, "in" } });
+    route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "output" }, { { 0, "out", 1, "in" },
+                                                                             { 1, "out", 2, "in" },
+                                                                             { 2, "out", 3, "in" },
+                                                                             { 3, "out", 4, "in" },
+                                                                             { 4, "out", 5, "in" } });
     const auto original = edges();
     auto& scene = panel->getScene();
     Vec3 along, across, up;
@@ -507,8 +531,8 @@ TEST_F (RoomPanelTest, BrowserListsTheCurrentGearPerCategory)
     // Effects as pedals, routing nodes whether or not they have modules, none current.
     panel->getBrowser().setCategory (2);
     const auto& effects = panel->getBrowser().getEntries();
-    EXPECT_TRUE (std::any_of (effects.begin(), effects.end(), [] (const auto& e)
-                              { return e.key == "node|fx:overdrive"; }));
+    EXPECT_TRUE (
+        std::any_of (effects.begin(), effects.end(), [] (const auto& e) { return e.key == "node|fx:overdrive"; }));
     panel->getBrowser().setCategory (4);
     juce::StringArray routing;
     for (const auto& e : panel->getBrowser().getEntries())
@@ -537,7 +561,8 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
     panel->getBrowser().setCategory (5);
     const auto mic = panel->getBrowser().getEntries().back();
     panel->choose (mic, {}, false);
-    EXPECT_EQ ((int)processor.getParameterState().getRawParameterValue (cabId + ".mic2Type")->load(), (int)panel->getBrowser().getEntries().size() - 1);
+    EXPECT_EQ ((int)processor.getParameterState().getRawParameterValue (cabId + ".mic2Type")->load(),
+               (int)panel->getBrowser().getEntries().size() - 1);
     EXPECT_TRUE (panel->getMessage().getText().startsWith ("Microphone 2: "));
     EXPECT_TRUE (panel->getBrowser().getEntries().back().current);
 
@@ -549,7 +574,8 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
     EXPECT_EQ (edges(), before);
 
     // Drag-and-drop takes gear cards only.
-    juce::DragAndDropTarget::SourceDetails gear { "brasko-gear|node|fx:fuzz", nullptr, {} }, other { "something", nullptr, {} };
+    juce::DragAndDropTarget::SourceDetails gear { "brasko-gear|node|fx:fuzz", nullptr, {} },
+        other { "something", nullptr, {} };
     EXPECT_TRUE (dropTargetOf (*panel).isInterestedInDragSource (gear));
     EXPECT_FALSE (dropTargetOf (*panel).isInterestedInDragSource (other));
 }
@@ -561,14 +587,16 @@ TEST_F (RoomPanelTest, TheStripAsksForEveryShownCardAndAClickChooses)
     for (int category = 0; category < panel->getBrowser().getNumTabs(); ++category)
     {
         panel->getBrowser().setCategory (category);
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          {
-                                              const auto& entries = panel->getBrowser().getEntries();
-                                              for (int i = 0; i < (int)entries.size(); ++i)
-                                                  if (panel->getBrowser().cardBounds (i).intersects (panel->getBrowser().stripBounds())
-                                                      && panel->getBrowser().isWaitingFor (entries[(size_t)i].key))
-                                                      return false;
-                                              return true; }))
+        ASSERT_TRUE (nq::test::waitUntil (
+            [&]
+            {
+                const auto& entries = panel->getBrowser().getEntries();
+                for (int i = 0; i < (int)entries.size(); ++i)
+                    if (panel->getBrowser().cardBounds (i).intersects (panel->getBrowser().stripBounds()) &&
+                        panel->getBrowser().isWaitingFor (entries[(size_t)i].key))
+                        return false;
+                return true;
+            }))
             << category;
     }
 
@@ -598,8 +626,7 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
 {
     basicRig();
     std::set<int> held;
-    panel->getCameraMoves().setKeyState ([&held] (int key)
-                                         { return held.count (key) > 0; });
+    panel->getCameraMoves().setKeyState ([&held] (int key) { return held.count (key) > 0; });
     panel->addToDesktop (0);
     panel->setVisible (true);
     ASSERT_TRUE (nq::test::takeKeyboardFocus (*panel));
@@ -631,7 +658,8 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
         timerOf (*panel).timerCallback();
         const auto after = panel->getView().getCamera();
         const auto step = (before.distance * 0.9f + 0.6f) / 60.0f;
-        const auto moved = -((after.target.x - before.target.x) * std::sin (before.yaw) + (after.target.z - before.target.z) * std::cos (before.yaw));
+        const auto moved = -((after.target.x - before.target.x) * std::sin (before.yaw) +
+                             (after.target.z - before.target.z) * std::cos (before.yaw));
         EXPECT_NEAR (moved, c.forward * step, 1e-4f);
         EXPECT_NEAR (after.yaw - before.yaw, c.turn, 1e-5f);
     }
@@ -672,7 +700,11 @@ TEST_F (RoomPanelTest, AMicrophoneCardDroppedOnTheOtherCabsSecondMicrophoneSetsT
     const auto card = panel->getBrowser().getEntries().back();
     const int type = (int)panel->getBrowser().getEntries().size() - 1;
     auto typeOf = [this] (const juce::String& cab, int mic)
-    { return (int)processor.getParameterState().getRawParameterValue (cab + ".mic" + juce::String (mic) + "Type")->load(); };
+    {
+        return (int)processor.getParameterState()
+            .getRawParameterValue (cab + ".mic" + juce::String (mic) + "Type")
+            ->load();
+    };
     ASSERT_NE (typeOf (otherCab, 2), type);
     const int untouched[] { typeOf (firstCab, 1), typeOf (firstCab, 2), typeOf (otherCab, 1) };
 
@@ -697,15 +729,17 @@ TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGo
     // The cable from the cab to the output, aimed at half way along it.
     int aimed = -1;
     for (int c = 0; c < (int)panel->getScene().getCables().size(); ++c)
-        if (panel->getScene().getCables()[(size_t)c].from == ids[3] && panel->getScene().getCables()[(size_t)c].to == ids[4])
+        if (panel->getScene().getCables()[(size_t)c].from == ids[3] &&
+            panel->getScene().getCables()[(size_t)c].to == ids[4])
             aimed = c;
     ASSERT_GE (aimed, 0);
     const auto& path = panel->getScene().getCables()[(size_t)aimed].path;
     ASSERT_FALSE (path.empty());
     const auto inPanel = (pixelOf (path[path.size() / 2]) + panel->getView().getPosition().toFloat()).toInt();
     ASSERT_TRUE (panel->getView().getBounds().contains (inPanel));
-    const auto drag = [&] (const juce::String& key, juce::Point<int> at)
-    { dropTargetOf (*panel).itemDragMove ({ "brasko-gear|" + key, nullptr, at }); };
+    const auto drag = [&] (const juce::String& key, juce::Point<int> at) {
+        dropTargetOf (*panel).itemDragMove ({ "brasko-gear|" + key, nullptr, at });
+    };
 
     drag ("node|fx:fuzz", inPanel);
     EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), aimed);
@@ -727,7 +761,8 @@ TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGo
     // A drop outside the view only takes the highlight away.
     const auto before = edges();
     drag ("node|fx:fuzz", inPanel);
-    dropTargetOf (*panel).itemDropped ({ "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->getView().getBottom() + 5 } });
+    dropTargetOf (*panel).itemDropped (
+        { "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->getView().getBottom() + 5 } });
     EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1);
     EXPECT_EQ (edges(), before);
 }

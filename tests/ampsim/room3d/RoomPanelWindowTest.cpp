@@ -35,15 +35,15 @@ int levels (const juce::Image& image)
 juce::Image framesAfter (RoomPanel& panel)
 {
     const auto start = panel.getView().getFrameCount();
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.getView().getFrameCount() >= start + 2; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return panel.getView().getFrameCount() >= start + 2; }));
     return panel.getView().getImage();
 }
 
 TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
 {
     ASSERT_TRUE (nq::test::hasXDisplay()) << "needs an X display";
-    ASSERT_TRUE (nq::plugins::ui3d::SceneView::isAllowedByEnvironment()) << "the 3D views are turned off in this environment";
+    ASSERT_TRUE (nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
+        << "the 3D views are turned off in this environment";
     AmpSimProcessor processor;
     RigAssetStore store;
     // The size the editor gives the room in its window.
@@ -51,11 +51,9 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
     panel.setSize (1100, 640);
     panel.addToDesktop (0);
     panel.setVisible (true);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.getView().isReady() || panel.getView().hasFailed(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return panel.getView().isReady() || panel.getView().hasFailed(); }));
     ASSERT_FALSE (panel.getView().hasFailed()) << panel.getView().getFailureMessage();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.getView().getFrameCount() > 1; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return panel.getView().getFrameCount() > 1; }));
 
     const auto picture = panel.createComponentSnapshot (panel.getLocalBounds());
     nq::test::saveSnapshot (picture, "room3d-panel");
@@ -66,8 +64,8 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
     ASSERT_FALSE (panel.getBrowser().getEntries().empty());
     const auto entry = panel.getBrowser().getEntries().front();
     panel.makeThumbnail (entry);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return nq::plugins::ui::GearBrowser::getThumbnail (entry.key).isValid(); }));
+    ASSERT_TRUE (
+        nq::test::waitUntil ([&] { return nq::plugins::ui::GearBrowser::getThumbnail (entry.key).isValid(); }));
     const auto card = nq::plugins::ui::GearBrowser::getThumbnail (entry.key);
     nq::test::saveSnapshot (card, "room3d-amp-card");
     EXPECT_EQ (card.getWidth(), 264);
@@ -90,13 +88,15 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
     nq::test::saveSnapshot (knocked, "room3d-knocked-over");
     const auto& item = *panel.getScene().getItems()[(size_t)amp];
     juce::Point<float> top;
-    ASSERT_TRUE (panel.getView().project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), top));
+    ASSERT_TRUE (
+        panel.getView().project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), top));
     double difference = 0.0;
     int n = 0;
     for (int y = (int)top.y - 40; y < (int)top.y + 20; ++y)
         for (int x = (int)top.x - 80; x < (int)top.x + 80; ++x, ++n)
             if (x >= 0 && y >= 0 && x < knocked.getWidth() && y < knocked.getHeight())
-                difference += std::abs (knocked.getPixelAt (x, y).getPerceivedBrightness() - standing.getPixelAt (x, y).getPerceivedBrightness());
+                difference += std::abs (knocked.getPixelAt (x, y).getPerceivedBrightness() -
+                                        standing.getPixelAt (x, y).getPerceivedBrightness());
     EXPECT_GT (difference / juce::jmax (n, 1), 0.01) << "the amp's top looks as before";
     panel.repairAmps();
     panel.removeFromDesktop();

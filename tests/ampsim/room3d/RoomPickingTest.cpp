@@ -66,7 +66,9 @@ TEST_F (RoomPicking, HeightsAreMetWithinTwentyMetresOrThreeMetresAlong)
 
 TEST_F (RoomPicking, RackUnitsRunDownTheRackAndControlsAreReachableFromNearby)
 {
-    const auto ids = route ({ "input", "amp", "cab", "fx:reverb", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    const auto ids =
+        route ({ "input", "amp", "cab", "fx:reverb", "output" },
+               { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
     const auto unit = room.findItem (ids[3]);
     ASSERT_TRUE (room.getItems()[(size_t)unit]->inRack);
     Vec3 along, across, up;
@@ -95,7 +97,8 @@ TEST_F (RoomPicking, RackUnitsRunDownTheRackAndControlsAreReachableFromNearby)
     EXPECT_FALSE (room.controlsReachable (amp, cameraAt (centreOf (amp), 2.2f)));
     EXPECT_FALSE (room.controlsReachable (unit, cameraAt (centreOf (unit), 1.0f)));
     EXPECT_TRUE (room.controlsReachable (unit, cameraAt (centreOf (unit), 0.9f)));
-    EXPECT_FALSE (room.controlsReachable (room.findItem (ids[0]), cameraAt (centreOf (room.findItem (ids[0])), 0.1f))) << "a box has no controls";
+    EXPECT_FALSE (room.controlsReachable (room.findItem (ids[0]), cameraAt (centreOf (room.findItem (ids[0])), 0.1f)))
+        << "a box has no controls";
 }
 
 TEST_F (RoomPicking, FramingsKeepTheirMinimaAndTheCameraStaysInTheRoom)
@@ -122,7 +125,9 @@ TEST_F (RoomPicking, FramingsKeepTheirMinimaAndTheCameraStaysInTheRoom)
     EXPECT_FLOAT_EQ (room.getCameraLimits().maxTarget.z, 4.6f);
 
     const auto rack = room.getRackFraming();
-    EXPECT_NEAR (rack.height, 1.25f * (RoomSceneProbe (room).rackHeight() - RoomSceneProbe (room).rackUsedBottom()) + 0.04f, 1e-5);
-    EXPECT_NEAR (rack.centre.y, (RoomSceneProbe (room).rackHeight() + RoomSceneProbe (room).rackUsedBottom()) / 2, 1e-5);
+    EXPECT_NEAR (rack.height,
+                 1.25f * (RoomSceneProbe (room).rackHeight() - RoomSceneProbe (room).rackUsedBottom()) + 0.04f, 1e-5);
+    EXPECT_NEAR (rack.centre.y, (RoomSceneProbe (room).rackHeight() + RoomSceneProbe (room).rackUsedBottom()) / 2,
+                 1e-5);
 }
 } // namespace roompickingtest

@@ -39,14 +39,16 @@ TEST_F (RoomPorts, JacksSitOnTheSidesOfPedalsAndOnTheBackOfTheRack)
     const auto jack = room.findPort (outputItem, "in", true);
     ASSERT_GE (jack, 0);
     const auto ow = output.boundsMax.x - output.boundsMin.x;
-    expectNear (room.getPorts()[(size_t)jack].position, output.placement().transformPoint ({ -0.3f * ow, -0.41f, 0.0f }));
+    expectNear (room.getPorts()[(size_t)jack].position,
+                output.placement().transformPoint ({ -0.3f * ow, -0.41f, 0.0f }));
     EXPECT_LT (room.getPorts()[(size_t)jack].facing.z, -0.9f) << "facing the back of the rack";
     EXPECT_EQ (room.getPorts()[(size_t)jack].lead.size(), 3u);
 }
 
 TEST_F (RoomPorts, SplitsAndMixersListTheirJacksInOrderAndFindPortKeepsDirections)
 {
-    const auto ids = route ({ "input", "split", "mix", "output" }, { { 0, "out", 1, "in" }, { 1, "a", 2, "a" }, { 1, "b", 2, "b" }, { 2, "out", 3, "in" } });
+    const auto ids = route ({ "input", "split", "mix", "output" },
+                            { { 0, "out", 1, "in" }, { 1, "a", 2, "a" }, { 1, "b", 2, "b" }, { 2, "out", 3, "in" } });
     const auto split = room.findItem (ids[1]), mix = room.findItem (ids[2]);
     EXPECT_EQ (portNames (room, split), (std::vector<juce::String> { "in<", "a>", "b>" }));
     EXPECT_EQ (portNames (room, mix), (std::vector<juce::String> { "a<", "b<", "out>" }));
@@ -65,16 +67,13 @@ TEST_F (RoomPorts, NeighbouringPedalsSagBetweenTheirJacksAndLongerRunsLieOnTheFl
     const auto& pedals = room.getCables()[1]; // overdrive to fuzz, neighbouring columns
     EXPECT_EQ (pedals.from, ids[1]);
     EXPECT_EQ (pedals.path.size(), 4u * 6u + 1u) << "five points: jack, lead, sag, lead, jack";
-    EXPECT_GT (std::min_element (pedals.path.begin(), pedals.path.end(), [] (Vec3 a, Vec3 b)
-                                 { return a.y < b.y; })
-                   ->y,
+    EXPECT_GT (std::min_element (pedals.path.begin(), pedals.path.end(), [] (Vec3 a, Vec3 b) { return a.y < b.y; })->y,
                0.01f)
         << "it does not touch the floor";
 
     const auto& toRack = room.getCables()[4]; // cabinet to the output in the rack
     EXPECT_GT (toRack.path.size(), 25u);
-    EXPECT_TRUE (std::any_of (toRack.path.begin(), toRack.path.end(), [] (Vec3 p)
-                              { return p.y < 0.0037f; }));
+    EXPECT_TRUE (std::any_of (toRack.path.begin(), toRack.path.end(), [] (Vec3 p) { return p.y < 0.0037f; }));
     EXPECT_EQ (toRack.kind, 2) << "a cabinet's cable is stereo";
     EXPECT_EQ (room.getCables()[0].kind, 1);
 }
@@ -133,7 +132,8 @@ TEST_F (RoomPorts, RaysPickJacksCablesAndMicrophones)
     const Ray down { c + Vec3 { 0.0f, 1.0f, 0.0f }, { 0.0f, -1.0f, 0.0f } };
     EXPECT_EQ (room.portAt (down, 0.01f, 0.0f), 0);
     EXPECT_EQ (room.portAt ({ down.origin + Vec3 { 0.02f, 0, 0 }, down.direction }, 0.01f, 0.0f), -1);
-    EXPECT_EQ (room.portAt ({ down.origin + Vec3 { 0.02f, 0, 0 }, down.direction }, 0.01f, 0.011f), 0) << "the target grows with distance";
+    EXPECT_EQ (room.portAt ({ down.origin + Vec3 { 0.02f, 0, 0 }, down.direction }, 0.01f, 0.011f), 0)
+        << "the target grows with distance";
     EXPECT_EQ (room.portAt ({ c - Vec3 { 0.0f, 1.0f, 0.0f }, down.direction }, 0.01f, 0.0f), -1) << "behind the ray";
 
     const auto& cable = room.getCables()[2];
@@ -143,8 +143,7 @@ TEST_F (RoomPorts, RaysPickJacksCablesAndMicrophones)
 
     RoomSceneProbe (room).micHandles() = { { 0, 2, { 0.0f, 1.5f, 0.0f } }, { 0, 0, { 3.0f, 1.5f, 0.0f } } };
     const Ray towardsBack { { 0.0f, 1.5f, 5.0f }, { 0.0f, 0.0f, -1.0f } };
-    const auto beside = [&] (float x)
-    { return Ray { towardsBack.origin + Vec3 { x, 0, 0 }, towardsBack.direction }; };
+    const auto beside = [&] (float x) { return Ray { towardsBack.origin + Vec3 { x, 0, 0 }, towardsBack.direction }; };
     EXPECT_EQ (room.micAt (beside (0.35f)), 0) << "the room pair within 0.36 + 0.008 t";
     EXPECT_EQ (room.micAt (beside (0.41f)), -1);
     EXPECT_EQ (room.micAt (beside (3.0f + 0.07f)), 1);

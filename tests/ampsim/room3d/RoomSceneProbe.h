@@ -41,7 +41,10 @@ public:
     void placeDrink (int item, int kind) { room.placeDrink (item, kind); }
     void addCabRoom (RoomScene::Item& item) { room.addCabRoom (item); }
     void buildItem (RoomScene::Item& item) { room.buildItem (item); }
-    static std::vector<Vec3> smooth (const std::vector<Vec3>& points, int samples) { return RoomScene::smooth (points, samples); }
+    static std::vector<Vec3> smooth (const std::vector<Vec3>& points, int samples)
+    {
+        return RoomScene::smooth (points, samples);
+    }
     static std::vector<Vec3> looseCablePath (Vec3 a, Vec3 b) { return RoomScene::looseCablePath (a, b); }
 
 private:

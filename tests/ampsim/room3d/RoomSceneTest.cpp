@@ -28,7 +28,8 @@ std::vector<bool> rebuilt (const RoomScene& room)
 {
     std::vector<bool> built;
     for (const auto& item : room.getItems())
-        built.push_back (item->device != nullptr ? item->device->onChange != nullptr : item->nodes.empty() || item->nodes.back().mesh != nullptr);
+        built.push_back (item->device != nullptr ? item->device->onChange != nullptr
+                                                 : item->nodes.empty() || item->nodes.back().mesh != nullptr);
     return built;
 }
 
@@ -130,7 +131,8 @@ TEST_F (RoomItems, APreviewMovesItemsHidesTheirCablesAndRestoresThem)
     expectNear (room.getItems()[0]->position, { 1, 0, 1 }, 0.0f);
     expectNear (room.getItems()[2]->position, { 2, 0, 2 }, 0.0f);
     EXPECT_EQ (RoomSceneProbe (room).previewSaved().size(), 2u) << "the index past the list is ignored";
-    EXPECT_EQ (room.getComposed().nodes.size() - (size_t)RoomSceneProbe (room).baseNodeCount(), withAllCables - 3) << "three cables touch the moved items";
+    EXPECT_EQ (room.getComposed().nodes.size() - (size_t)RoomSceneProbe (room).baseNodeCount(), withAllCables - 3)
+        << "three cables touch the moved items";
 
     room.setPreviewPositions ({});
     expectNear (room.getItems()[0]->position, p0, 0.0f);
@@ -176,10 +178,10 @@ TEST_F (RoomItems, ACabinetGetsItsStudioAStageBoxAJackAndTwoMicrophoneCables)
     EXPECT_EQ (cab.device, nullptr);
     const auto x0 = cab.boundsMin.x - 0.15f;
 
-    const auto stageBox = nq::plugins::ui3d::cachedMesh ("room-stagebox", []
-                                                         { return nq::plugins::ui3d::mesh::roundedBox (0.1f, 0.055f, 0.085f, 0.006f, 3); });
-    const auto box = std::find_if (cab.nodes.begin(), cab.nodes.end(), [&] (const auto& n)
-                                   { return n.mesh == stageBox; });
+    const auto stageBox = nq::plugins::ui3d::cachedMesh (
+        "room-stagebox", [] { return nq::plugins::ui3d::mesh::roundedBox (0.1f, 0.055f, 0.085f, 0.006f, 3); });
+    const auto box =
+        std::find_if (cab.nodes.begin(), cab.nodes.end(), [&] (const auto& n) { return n.mesh == stageBox; });
     ASSERT_NE (box, cab.nodes.end());
     expectNear (box->world.translationPart(), { x0, 0.0275f, 0.3f });
     const auto jack = box + 1;
@@ -202,8 +204,10 @@ TEST_F (RoomItems, ACabinetGetsItsStudioAStageBoxAJackAndTwoMicrophoneCables)
             handles.push_back (handle.position);
     ASSERT_EQ (handles.size(), cab.studioState.roomEnabled ? 3u : 2u);
     for (int slot = 0; slot < 2; ++slot)
-        expectNear (handles[(size_t)slot], cab.placement().transformPoint (cab.studio->micPositions[(size_t)slot] + Vec3 { 0, 0, 0.07f }));
-    expectNear (cab.cabJack, { juce::jmin (juce::jmax (0.0f, cab.cabRoomMin.x + 0.3f), cab.cabRoomMax.x - 0.3f), 0.17f, cab.cabRoomMax.z + 0.055f });
+        expectNear (handles[(size_t)slot],
+                    cab.placement().transformPoint (cab.studio->micPositions[(size_t)slot] + Vec3 { 0, 0, 0.07f }));
+    expectNear (cab.cabJack, { juce::jmin (juce::jmax (0.0f, cab.cabRoomMin.x + 0.3f), cab.cabRoomMax.x - 0.3f), 0.17f,
+                               cab.cabRoomMax.z + 0.055f });
 }
 
 TEST_F (RoomItems, AHeadStandsOnAStandAndAComboOnTheFloor)
@@ -223,8 +227,9 @@ TEST_F (RoomItems, AHeadStandsOnAStandAndAComboOnTheFloor)
         EXPECT_FLOAT_EQ (amp.position.y, head ? 0.34f : 0.0f);
         const auto w = amp.boundsMax.x - amp.boundsMin.x;
         const auto cz = amp.position.z + (amp.boundsMin.z + amp.boundsMax.z) / 2;
-        const auto top = std::find_if (RoomSceneProbe (room).layoutNodes().begin(), RoomSceneProbe (room).layoutNodes().end(), [&] (const auto& n)
-                                       { return std::abs (n.world.m[13] - 0.328f) < 1e-5f; });
+        const auto top =
+            std::find_if (RoomSceneProbe (room).layoutNodes().begin(), RoomSceneProbe (room).layoutNodes().end(),
+                          [&] (const auto& n) { return std::abs (n.world.m[13] - 0.328f) < 1e-5f; });
         EXPECT_EQ (top != RoomSceneProbe (room).layoutNodes().end(), head) << "the stand's top board";
         if (head && top != RoomSceneProbe (room).layoutNodes().end())
         {

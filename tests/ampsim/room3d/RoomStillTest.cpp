@@ -45,17 +45,17 @@ protected:
         view.addToDesktop (0);
         view.setVisible (true);
         view.setScene (room.getComposed(), true);
-        EXPECT_TRUE (nq::test::waitUntil ([&]
-                                          { return view.isReady() || view.hasFailed(); }));
+        EXPECT_TRUE (nq::test::waitUntil ([&] { return view.isReady() || view.hasFailed(); }));
         EXPECT_FALSE (view.hasFailed()) << view.getFailureMessage();
         juce::Image still;
         bool delivered = false;
-        view.renderStill (room.getComposed(), view.cameraFor (framing), 960, 450, [&] (juce::Image image)
+        view.renderStill (room.getComposed(), view.cameraFor (framing), 960, 450,
+                          [&] (juce::Image image)
                           {
                               still = image;
-                              delivered = true; });
-        EXPECT_TRUE (nq::test::waitUntil ([&]
-                                          { return delivered || view.hasFailed(); }));
+                              delivered = true;
+                          });
+        EXPECT_TRUE (nq::test::waitUntil ([&] { return delivered || view.hasFailed(); }));
         view.removeFromDesktop();
         return still;
     }
@@ -63,8 +63,13 @@ protected:
 
 TEST_F (RoomStillGl, TheDefaultRigShowsItsRoomFromTheHomeFraming)
 {
-    const auto ids = route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "fx:reverb", "output" },
-                            { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" }, { 4, "out", 5, "in" }, { 5, "out", 6, "in" } });
+    const auto ids =
+        route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "fx:reverb", "output" }, { { 0, "out", 1, "in" },
+                                                                                              { 1, "out", 2, "in" },
+                                                                                              { 2, "out", 3, "in" },
+                                                                                              { 3, "out", 4, "in" },
+                                                                                              { 4, "out", 5, "in" },
+                                                                                              { 5, "out", 6, "in" } });
     RoomSceneProbe (room).placeDrink (room.findItem (ids[3]), 2);
     room.setRecorderState (1, -1, true);
     const auto whole = render (room.getHomeFraming());

@@ -46,8 +46,7 @@ protected:
 
     void SetUp() override
     {
-        room.onChanged = [this] (bool geometry)
-        { ++(geometry ? geometryChanges : markerChanges); };
+        room.onChanged = [this] (bool geometry) { ++(geometry ? geometryChanges : markerChanges); };
     }
 
     /** Replaces the routing by nodes of these types (first free module of each) and these cables,
@@ -66,7 +65,8 @@ protected:
                 EXPECT_TRUE (ids.back().isNotEmpty()) << types[i];
             }
             for (const auto& link : links)
-                EXPECT_TRUE (document.connect ({ ids[(size_t)link.from], link.fromPort, ids[(size_t)link.to], link.toPort }))
+                EXPECT_TRUE (
+                    document.connect ({ ids[(size_t)link.from], link.fromPort, ids[(size_t)link.to], link.toPort }))
                     << link.from << " " << link.fromPort << " > " << link.to << " " << link.toPort;
         }
         room.rebuild();
@@ -83,8 +83,11 @@ protected:
     /** The default rig: input, two pedals, amp, cab, output. */
     std::vector<juce::String> simpleChain()
     {
-        return route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "output" },
-                      { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" }, { 4, "out", 5, "in" } });
+        return route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "output" }, { { 0, "out", 1, "in" },
+                                                                                        { 1, "out", 2, "in" },
+                                                                                        { 2, "out", 3, "in" },
+                                                                                        { 3, "out", 4, "in" },
+                                                                                        { 4, "out", 5, "in" } });
     }
 };
 } // namespace nq::ampsim::roomtest

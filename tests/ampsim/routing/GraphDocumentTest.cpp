@@ -11,9 +11,23 @@ NodeCatalog testCatalog()
 {
     NodeCatalog catalog;
     NodeType source { "source", "Source", "Ends", "", "", { { "out", "Out", false } }, {}, -1 };
-    NodeType joiner { "joiner", "Joiner", "Middle", "", "", { { "in", "In", true }, { "b", "B", true }, { "out", "Out", false } }, { { "gain", "Gain", "dB", 0.0, 1.0, 0.5 }, { "mode", "Mode", "", 0.0, 3.0, 2.0 } }, -1 };
+    NodeType joiner { "joiner",
+                      "Joiner",
+                      "Middle",
+                      "",
+                      "",
+                      { { "in", "In", true }, { "b", "B", true }, { "out", "Out", false } },
+                      { { "gain", "Gain", "dB", 0.0, 1.0, 0.5 }, { "mode", "Mode", "", 0.0, 3.0, 2.0 } },
+                      -1 };
     NodeType sink { "sink", "Sink", "Ends", "", "", { { "in", "In", true } }, {}, -1 };
-    NodeType single { "single", "Single", "Middle", "", "", { { "in", "In", true }, { "out", "Out", false } }, { { "mode", "Mode", "", 0.0, 5.0, 4.0 } }, 1 };
+    NodeType single { "single",
+                      "Single",
+                      "Middle",
+                      "",
+                      "",
+                      { { "in", "In", true }, { "out", "Out", false } },
+                      { { "mode", "Mode", "", 0.0, 5.0, 4.0 } },
+                      1 };
     NodeType never { "never", "Never", "Middle", "", "", {}, {}, 0 };
     for (auto* type : { &source, &joiner, &sink, &single, &never })
         catalog.add (*type);
@@ -68,9 +82,10 @@ TEST_F (Documents, MaximumCountsAreKept)
 
 TEST_F (Documents, ConnectRefusesWrongEdgesAndReplacesAFedInput)
 {
-    const auto a = document.addNode ("source", {}), b = document.addNode ("source", {}), j = document.addNode ("joiner", {}),
-               s = document.addNode ("sink", {});
-    const Edge refused[] = { { j, "in", s, "in" }, { a, "out", j, "out" }, { j, "out", j, "in" }, { a, "nothing", j, "in" }, { a, "out", "n99", "in" }, { a, "out", j, "c" } };
+    const auto a = document.addNode ("source", {}), b = document.addNode ("source", {}),
+               j = document.addNode ("joiner", {}), s = document.addNode ("sink", {});
+    const Edge refused[] = { { j, "in", s, "in" },      { a, "out", j, "out" },    { j, "out", j, "in" },
+                             { a, "nothing", j, "in" }, { a, "out", "n99", "in" }, { a, "out", j, "c" } };
     for (auto& edge : refused)
         EXPECT_FALSE (document.connect (edge)) << edge.fromPort << " " << edge.toPort;
     EXPECT_TRUE (document.getEdges().empty());
@@ -109,7 +124,8 @@ TEST_F (Documents, ParametersAreClampedAndDefaulted)
 
 TEST_F (Documents, ReplaceKeepsWhatTheNewTypeCanTake)
 {
-    const auto a = document.addNode ("source", {}), j = document.addNode ("joiner", {}), s = document.addNode ("sink", {});
+    const auto a = document.addNode ("source", {}), j = document.addNode ("joiner", {}),
+               s = document.addNode ("sink", {});
     document.connect ({ a, "out", j, "b" });
     document.connect ({ a, "out", j, "in" });
     document.connect ({ j, "out", s, "in" });
@@ -126,7 +142,8 @@ TEST_F (Documents, ReplaceKeepsWhatTheNewTypeCanTake)
 
 TEST_F (Documents, RemovingANodeTakesItsEdges)
 {
-    const auto a = document.addNode ("source", {}), j = document.addNode ("joiner", {}), s = document.addNode ("sink", {});
+    const auto a = document.addNode ("source", {}), j = document.addNode ("joiner", {}),
+               s = document.addNode ("sink", {});
     document.connect ({ a, "out", j, "in" });
     document.connect ({ j, "out", s, "in" });
     document.removeNode (j);
@@ -223,7 +240,14 @@ TEST_F (Documents, ADocumentBeyondTheCatalogueCountsIsRefusedBeforeItIsBuilt)
     // When every type has a maximum, they bound the whole document: its nodes and the edges into their inputs.
     NodeCatalog bounded;
     bounded.add ({ "source", "Source", "Ends", "", "", { { "out", "Out", false } }, {}, 2 });
-    bounded.add ({ "joiner", "Joiner", "Middle", "", "", { { "in", "In", true }, { "b", "B", true }, { "out", "Out", false } }, {}, 1 });
+    bounded.add ({ "joiner",
+                   "Joiner",
+                   "Middle",
+                   "",
+                   "",
+                   { { "in", "In", true }, { "b", "B", true }, { "out", "Out", false } },
+                   {},
+                   1 });
     GraphDocument small ("nq.test", bounded, nullptr);
     const auto smallKept = small.addNode ("source", {});
     const struct
@@ -254,8 +278,9 @@ TEST_F (Documents, TheCataloguesTotalIsCountedInTheTextBeforeTheParserRuns)
     const auto kept = document.addNode ("source", {});
     const auto withNodes = [] (const juce::String& nodes, const juce::String& rest = R"("edges":[])")
     { return R"({"schema":"nq.test","nodes":[)" + nodes + "]," + rest + "}"; };
-    const juce::String tricky = R"({"id":"n1","type":"source","name":"a,b]\"[{,"},{"id":"n2","type":"joiner","name":"}},,"},)"
-                                R"({"id":"n3","type":"sink","parameters":{"nodes":[1,2,3,4,5,6,7,8]}})";
+    const juce::String tricky =
+        R"({"id":"n1","type":"source","name":"a,b]\"[{,"},{"id":"n2","type":"joiner","name":"}},,"},)"
+        R"({"id":"n3","type":"sink","parameters":{"nodes":[1,2,3,4,5,6,7,8]}})";
     const auto edge = juce::String (R"({"from":"n1","fromPort":"out","to":"n2","toPort":"in"})");
     const struct
     {
@@ -264,9 +289,16 @@ TEST_F (Documents, TheCataloguesTotalIsCountedInTheTextBeforeTheParserRuns)
         const char* refusal; // empty when taken
     } cases[] = {
         { "three nodes whose names hold brackets, commas and quotes", withNodes (tricky), "" },
-        { "four nodes, then text the parser would refuse", withNodes ("{},{},{},{}", R"("edges":[],"x":nope)"), "The file holds more nodes than allowed" },
-        { "six edges into three nodes of at most two inputs", withNodes (tricky, R"("edges":[)" + juce::StringArray { edge, edge, edge, edge, edge, edge }.joinIntoString (",") + "]"), "" },
-        { "seven edges", withNodes (tricky, R"("edges":[)" + juce::StringArray { edge, edge, edge, edge, edge, edge, edge }.joinIntoString (",") + R"(],"x":nope)"),
+        { "four nodes, then text the parser would refuse", withNodes ("{},{},{},{}", R"("edges":[],"x":nope)"),
+          "The file holds more nodes than allowed" },
+        { "six edges into three nodes of at most two inputs",
+          withNodes (tricky, R"("edges":[)" +
+                                 juce::StringArray { edge, edge, edge, edge, edge, edge }.joinIntoString (",") + "]"),
+          "" },
+        { "seven edges",
+          withNodes (tricky, R"("edges":[)" +
+                                 juce::StringArray { edge, edge, edge, edge, edge, edge, edge }.joinIntoString (",") +
+                                 R"(],"x":nope)"),
           "The file holds more connections than allowed" },
     };
     for (const auto& c : cases)
@@ -341,8 +373,8 @@ TEST_F (Documents, LoadingSetsTheCounterAndClearsTheHistory)
 TEST_F (Documents, TraceFollowsTheFirstEdge)
 {
     EXPECT_TRUE (traceChain (document, "source", "sink").nodes.empty());
-    const auto a = document.addNode ("source", {}), j = document.addNode ("joiner", {}), k = document.addNode ("joiner", {}),
-               s = document.addNode ("sink", {});
+    const auto a = document.addNode ("source", {}), j = document.addNode ("joiner", {}),
+               k = document.addNode ("joiner", {}), s = document.addNode ("sink", {});
     document.connect ({ a, "out", j, "in" });
     document.connect ({ j, "out", s, "in" });
     document.connect ({ j, "out", k, "in" });

@@ -31,7 +31,8 @@ struct Runner
         return step;
     }
 
-    static std::unique_ptr<RoutingPlan> plan (std::initializer_list<PlanStep> steps, std::initializer_list<Module*> modules)
+    static std::unique_ptr<RoutingPlan> plan (std::initializer_list<PlanStep> steps,
+                                              std::initializer_list<Module*> modules)
     {
         auto p = std::make_unique<RoutingPlan>();
         for (auto& step : steps)
@@ -44,7 +45,8 @@ struct Runner
     /** input, amp, output: one step each. */
     std::unique_ptr<RoutingPlan> simplePlan()
     {
-        return plan ({ process (*input, 1), process (*amp, 1), process (*output) }, { input.get(), amp.get(), output.get() });
+        return plan ({ process (*input, 1), process (*amp, 1), process (*output) },
+                     { input.get(), amp.get(), output.get() });
     }
 };
 
@@ -85,8 +87,9 @@ TEST (PlanExecution, TheFirstPlanDoesNotFadeAndResetsOnlyEffects)
 {
     Runner r;
     r.executor.prepare (48000.0, 256);
-    r.executor.publish (Runner::plan ({ Runner::process (*r.input, 1), Runner::process (*r.amp, 1), Runner::process (*r.effect) },
-                                      { r.input.get(), r.amp.get(), r.effect.get() }));
+    r.executor.publish (
+        Runner::plan ({ Runner::process (*r.input, 1), Runner::process (*r.amp, 1), Runner::process (*r.effect) },
+                      { r.input.get(), r.amp.get(), r.effect.get() }));
     auto buffer = constant (256, 0.5f);
     r.executor.process (buffer);
     EXPECT_EQ (buffer.getSample (0, 0), 0.5f);
@@ -95,8 +98,9 @@ TEST (PlanExecution, TheFirstPlanDoesNotFadeAndResetsOnlyEffects)
     EXPECT_EQ (r.device (r.input).resets, 0);
 
     // A later plan resets only the devices that enter the signal path.
-    r.executor.publish (Runner::plan ({ Runner::process (*r.amp, 1), Runner::process (*r.cab), Runner::process (*r.effect) },
-                                      { r.amp.get(), r.cab.get(), r.effect.get() }));
+    r.executor.publish (
+        Runner::plan ({ Runner::process (*r.amp, 1), Runner::process (*r.cab), Runner::process (*r.effect) },
+                      { r.amp.get(), r.cab.get(), r.effect.get() }));
     r.executor.process (buffer);
     EXPECT_EQ (r.device (r.cab).resets, 1);
     EXPECT_EQ (r.device (r.effect).resets, 1);

@@ -27,8 +27,7 @@ struct Counts : private juce::ValueTree::Listener
 {
     explicit Counts (RigHost& host) : state (host.tree().state)
     {
-        host.rig().onRoutingChanged = [this]
-        { ++rebuilds; };
+        host.rig().onRoutingChanged = [this] { ++rebuilds; };
         state.addListener (this);
     }
     ~Counts() override { state.removeListener (this); }
@@ -43,12 +42,14 @@ struct Counts : private juce::ValueTree::Listener
 
 RigHost withState (const char* stomps, const char* post)
 {
-    return RigHost ([=] (juce::ValueTree& state)
-                    {
-        if (stomps != nullptr)
-            state.setProperty ("stomps", stomps, nullptr);
-        if (post != nullptr)
-            state.setProperty ("post", post, nullptr); });
+    return RigHost (
+        [=] (juce::ValueTree& state)
+        {
+            if (stomps != nullptr)
+                state.setProperty ("stomps", stomps, nullptr);
+            if (post != nullptr)
+                state.setProperty ("post", post, nullptr);
+        });
 }
 } // namespace
 
@@ -113,17 +114,21 @@ TEST (RigChainLists, AStoredRoutingWinsAndABrokenOneFallsBackToTheLists)
         first.rig().setStomps ({ "wah" });
         stored = first.property ("routing");
     }
-    auto restored = RigHost ([&] (juce::ValueTree& state)
-                             {
-        state.setProperty ("routing", stored, nullptr);
-        state.setProperty ("stomps", "gate", nullptr); });
+    auto restored = RigHost (
+        [&] (juce::ValueTree& state)
+        {
+            state.setProperty ("routing", stored, nullptr);
+            state.setProperty ("stomps", "gate", nullptr);
+        });
     EXPECT_EQ (walk (restored.rig()), "input wah amp cab output");
     EXPECT_FALSE (restored.rig().getRoutingUndo().canUndo());
 
-    auto broken = RigHost ([] (juce::ValueTree& state)
-                           {
-        state.setProperty ("routing", R"({"schema":"nq.pedal-circuit"})", nullptr);
-        state.setProperty ("stomps", "gate", nullptr); });
+    auto broken = RigHost (
+        [] (juce::ValueTree& state)
+        {
+            state.setProperty ("routing", R"({"schema":"nq.pedal-circuit"})", nullptr);
+            state.setProperty ("stomps", "gate", nullptr);
+        });
     EXPECT_EQ (walk (broken.rig()), "input gate amp cab output");
     EXPECT_TRUE (broken.property ("routing").contains ("brasko-routing")); // rewritten by the next store
 }
@@ -250,8 +255,7 @@ TEST (RigChainRow, OptionsAddRemoveMoveAndSelect)
     EXPECT_FALSE (optionIds ("+stomps").contains ("wah"));
 
     int selections = 0;
-    rig.onSelectionChanged = [&]
-    { ++selections; };
+    rig.onSelectionChanged = [&] { ++selections; };
     rig.addChainItem ("+post", "reverb");
     EXPECT_EQ (walk (rig), "input gate wah amp cab delay reverb output");
     EXPECT_EQ (rig.getSelectedModuleId(), "reverb");
@@ -343,12 +347,14 @@ TEST (RigChainProcessing, AParameterChangeWakesAPausedRig)
 TEST (RigChainProcessing, MixAndPanStepsNeedRoutingModules)
 {
     // A pool whose "mix" is an ordinary device: the plan is refused and the old one keeps playing.
-    RigHost host ({}, [] (const juce::String& kind, int index) -> std::unique_ptr<Module>
+    RigHost host ({},
+                  [] (const juce::String& kind, int index) -> std::unique_ptr<Module>
                   {
-        if (kind == "mix")
-            return std::make_unique<TestModule> (
-                ModuleInfo::forCopy ("mix", index, "Mixer", "", ModuleInfo::Type::routing, true));
-        return makeTestModule (kind, index); });
+                      if (kind == "mix")
+                          return std::make_unique<TestModule> (
+                              ModuleInfo::forCopy ("mix", index, "Mixer", "", ModuleInfo::Type::routing, true));
+                      return makeTestModule (kind, index);
+                  });
     auto& chain = host.rig();
     const auto* simple = chain.plans().getLivePlan();
     ASSERT_NE (simple, nullptr);
@@ -387,11 +393,14 @@ TEST (RigPool, FiftyFourDevicesInPoolOrderWithUniqueIds)
     for (auto& module : host.rig().getModules())
         ids.add (module->getInfo().id);
     EXPECT_EQ (ids.size(), 54);
-    const juce::String firsts = "gate compressor wah overdrive distortion fuzz muff vintage-phaser tremolo vintage-comp "
-                                "vintage-chorus vintage-flanger vintage-delay vintage-octave vintage-vibe eq";
-    EXPECT_EQ (ids.joinIntoString (" "),
-               "input " + firsts + " custom-pedal chorus phaser delay reverb amp cab output " + juce::StringArray::fromTokens (firsts, false).joinIntoString ("2 ") + "2 chorus2 phaser2 delay2 "
-                                                                                                                                                                      "reverb2 amp2 cab2 mix mix2 mix3 pan pan2 pan3 pan4");
+    const juce::String firsts =
+        "gate compressor wah overdrive distortion fuzz muff vintage-phaser tremolo vintage-comp "
+        "vintage-chorus vintage-flanger vintage-delay vintage-octave vintage-vibe eq";
+    EXPECT_EQ (ids.joinIntoString (" "), "input " + firsts +
+                                             " custom-pedal chorus phaser delay reverb amp cab output " +
+                                             juce::StringArray::fromTokens (firsts, false).joinIntoString ("2 ") +
+                                             "2 chorus2 phaser2 delay2 "
+                                             "reverb2 amp2 cab2 mix mix2 mix3 pan pan2 pan3 pan4");
     auto unique = ids;
     unique.removeDuplicates (false);
     EXPECT_EQ (unique.size(), ids.size());

@@ -67,7 +67,10 @@ private:
 class TestMixer final : public routing::MixingModule
 {
 public:
-    explicit TestMixer (int index) : info (ModuleInfo::forCopy ("mix", index, "Mixer", "", ModuleInfo::Type::routing, true)) {}
+    explicit TestMixer (int index)
+        : info (ModuleInfo::forCopy ("mix", index, "Mixer", "", ModuleInfo::Type::routing, true))
+    {
+    }
     const ModuleInfo& getInfo() const override { return info; }
     void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout&) override {}
     void attach (juce::AudioProcessorValueTreeState&) override {}
@@ -101,7 +104,10 @@ private:
 class TestPanner final : public routing::PanningModule
 {
 public:
-    explicit TestPanner (int index) : info (ModuleInfo::forCopy ("pan", index, "Pan", "", ModuleInfo::Type::routing, true)) {}
+    explicit TestPanner (int index)
+        : info (ModuleInfo::forCopy ("pan", index, "Pan", "", ModuleInfo::Type::routing, true))
+    {
+    }
     const ModuleInfo& getInfo() const override { return info; }
     void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout&) override {}
     void attach (juce::AudioProcessorValueTreeState&) override {}
@@ -138,8 +144,7 @@ inline std::unique_ptr<Module> makeTestModule (const juce::String& kind, int ind
         type = Type::cab;
     const bool stereo = juce::StringArray { "chorus", "phaser", "delay", "reverb", "eq" }.contains (kind);
     const auto name = kind.substring (0, 1).toUpperCase() + kind.substring (1);
-    return std::make_unique<TestModule> (
-        ModuleInfo::forCopy (kind, index, name.toRawUTF8(), "A device", type, stereo));
+    return std::make_unique<TestModule> (ModuleInfo::forCopy (kind, index, name.toRawUTF8(), "A device", type, stereo));
 }
 
 /** A bare processor owning a rig chain over test modules and its parameter tree. */

@@ -46,10 +46,8 @@ struct Graph
                     return m.get();
             return nullptr;
         };
-        access.bypassFor = [] (const Module&)
-        { return nullptr; };
-        access.isStereo = [] (const Module& m)
-        { return m.getInfo().isStereoCapable(); };
+        access.bypassFor = [] (const Module&) { return nullptr; };
+        access.isStereo = [] (const Module& m) { return m.getInfo().isStereoCapable(); };
     }
 
     static std::vector<std::unique_ptr<Module>> pool()
@@ -79,7 +77,8 @@ struct Graph
         return id;
     }
 
-    void wire (const juce::String& from, const juce::String& fromPort, const juce::String& to, const juce::String& toPort)
+    void wire (const juce::String& from, const juce::String& fromPort, const juce::String& to,
+               const juce::String& toPort)
     {
         document.connect ({ from, fromPort, to, toPort });
     }
@@ -95,16 +94,10 @@ struct Graph
         }
     }
 
-    TestModule& device (const juce::String& id)
-    {
-        return dynamic_cast<TestModule&> (*access.findModule (id));
-    }
+    TestModule& device (const juce::String& id) { return dynamic_cast<TestModule&> (*access.findModule (id)); }
 };
 
-juce::String idOf (const Module* module)
-{
-    return module != nullptr ? module->getInfo().id : juce::String ("none");
-}
+juce::String idOf (const Module* module) { return module != nullptr ? module->getInfo().id : juce::String ("none"); }
 
 /** A plan as text: one step per entry. */
 juce::String describePlan (const RoutingPlan& plan)
@@ -113,8 +106,7 @@ juce::String describePlan (const RoutingPlan& plan)
     for (int i = 0; i < plan.stepCount; ++i)
     {
         const auto& s = plan.steps[(size_t)i];
-        const auto at = [] (int bus, int channels)
-        { return juce::String (bus) + "/" + juce::String (channels); };
+        const auto at = [] (int bus, int channels) { return juce::String (bus) + "/" + juce::String (channels); };
         switch (s.kind)
         {
             case StepKind::inputFold: steps.add ("inputFold " + at (s.bus, s.channels)); break;
@@ -122,14 +114,17 @@ juce::String describePlan (const RoutingPlan& plan)
             case StepKind::monoFold: steps.add ("monoFold " + at (s.bus, s.channels)); break;
             case StepKind::copyLeftToRight: steps.add ("copyLR " + juce::String (s.bus)); break;
             case StepKind::copyBus:
-                steps.add ("copy " + juce::String (s.bus) + ">" + juce::String (s.bus2) + "/" + juce::String (s.channels));
+                steps.add ("copy " + juce::String (s.bus) + ">" + juce::String (s.bus2) + "/" +
+                           juce::String (s.channels));
                 break;
             case StepKind::mix:
-                steps.add ("mix " + idOf (s.module) + " " + at (s.bus, s.channels) + " " + at (s.bus2, s.channels2) + ">" + juce::String (s.outBus));
+                steps.add ("mix " + idOf (s.module) + " " + at (s.bus, s.channels) + " " + at (s.bus2, s.channels2) +
+                           ">" + juce::String (s.outBus));
                 break;
             case StepKind::pan: steps.add ("pan " + idOf (s.module) + " " + at (s.bus, s.channels)); break;
             case StepKind::delay:
-                steps.add ("delay " + at (s.bus, s.channels) + " line" + juce::String (s.delayLine) + " " + juce::String (s.delaySamples));
+                steps.add ("delay " + at (s.bus, s.channels) + " line" + juce::String (s.delayLine) + " " +
+                           juce::String (s.delaySamples));
                 break;
         }
     }
@@ -273,8 +268,7 @@ const CompileCase compileCases[] = {
           g.wire (amp, "out", out, "in");
       },
       "", "inputFold 0/2; process input 0/1; process amp 0/1; copyLR 0; process output 0/2",
-      [] (Graph& g, const CompileResult& r)
-      { EXPECT_EQ (namesOf (g, r.idleNodes), "gate"); } },
+      [] (Graph& g, const CompileResult& r) { EXPECT_EQ (namesOf (g, r.idleNodes), "gate"); } },
     { "ThreeEdgesFromOnePort",
       [] (Graph& g)
       {
@@ -317,8 +311,7 @@ const CompileCase compileCases[] = {
           g.wire (d, "out", c, "in");
       },
       "gate: Feedback loops are not possible: this connection closes a circle", "-",
-      [] (Graph&, const CompileResult& r)
-      { EXPECT_TRUE (r.hasCycle); } },
+      [] (Graph&, const CompileResult& r) { EXPECT_TRUE (r.hasCycle); } },
     { "AlignmentOf8191Samples",
       [] (Graph& g)
       {
@@ -347,9 +340,7 @@ const CompileCase compileCases[] = {
           g.wire (mix, "out", out, "in");
       },
       "mix: The paths differ too much in latency to be aligned", "-" },
-    { "SixAlignments", [] (Graph& g)
-      { nestedSplits (g, 6, 10); },
-      "", nullptr,
+    { "SixAlignments", [] (Graph& g) { nestedSplits (g, 6, 10); }, "", nullptr,
       [] (Graph&, const CompileResult& r)
       {
           int delays = 0;
@@ -357,18 +348,16 @@ const CompileCase compileCases[] = {
               delays += r.plan->steps[(size_t)i].kind == StepKind::delay ? 1 : 0;
           EXPECT_EQ (delays, 6);
       } },
-    { "SeventhAlignmentIsRefused", [] (Graph& g)
-      { nestedSplits (g, 7, 10); },
+    { "SeventhAlignmentIsRefused", [] (Graph& g) { nestedSplits (g, 7, 10); },
       "m1: The paths differ too much in latency to be aligned", "-" },
-    { "EightParallelPaths", [] (Graph& g)
-      { nestedSplits (g, 8, 0); },
-      "", nullptr },
-    { "NinthPathIsRefused", [] (Graph& g)
-      { nestedSplits (g, 9, 0); },
-      "s9: Too many parallel paths", "-" },
+    { "EightParallelPaths", [] (Graph& g) { nestedSplits (g, 8, 0); }, "", nullptr },
+    { "NinthPathIsRefused", [] (Graph& g) { nestedSplits (g, 9, 0); }, "s9: Too many parallel paths", "-" },
     { "InstanceIsTruncated",
       [] (Graph& g)
-      { g.line ({ g.node ("input", "in"), g.node ("amp", "amp", 1.7), g.node ("fx:gate", "gate", -1.0), g.node ("output", "out") }); },
+      {
+          g.line ({ g.node ("input", "in"), g.node ("amp", "amp", 1.7), g.node ("fx:gate", "gate", -1.0),
+                    g.node ("output", "out") });
+      },
       "", "inputFold 0/2; process input 0/1; process amp2 0/1; process gate 0/1; copyLR 0; process output 0/2" },
     { "UnavailableDeviceWinsOverSharedDevice",
       [] (Graph& g)
@@ -378,8 +367,10 @@ const CompileCase compileCases[] = {
       },
       "first: This device is not available | second: This device is not available", "-" },
     { "SharedDevice",
-      [] (Graph& g)
-      { g.line ({ g.node ("input", "in"), g.node ("amp", "first"), g.node ("amp", "second"), g.node ("output", "out") }); },
+      [] (Graph& g) {
+          g.line (
+              { g.node ("input", "in"), g.node ("amp", "first"), g.node ("amp", "second"), g.node ("output", "out") });
+      },
       "second: Two nodes use the same device", "-" },
     { "NodeWithoutInput",
       [] (Graph& g)
@@ -425,8 +416,12 @@ const CompileCase compileCases[] = {
       "graph: The routing has too many nodes", "-" },
     { "StereoPathIntoTheAmpIsFolded",
       [] (Graph& g)
-      { g.line ({ g.node ("input", "in"), g.node ("pan", "pan"), g.node ("fx:delay", "delay"), g.node ("amp", "amp"), g.node ("output", "out") }); },
-      "", "inputFold 0/2; process input 0/1; pan pan 0/1; process delay 0/2; monoFold 0/2; process amp 0/1; copyLR 0; process output 0/2" },
+      {
+          g.line ({ g.node ("input", "in"), g.node ("pan", "pan"), g.node ("fx:delay", "delay"), g.node ("amp", "amp"),
+                    g.node ("output", "out") });
+      },
+      "",
+      "inputFold 0/2; process input 0/1; pan pan 0/1; process delay 0/2; monoFold 0/2; process amp 0/1; copyLR 0; process output 0/2" },
 };
 
 class RoutingCompile : public ::testing::TestWithParam<CompileCase>
@@ -458,8 +453,7 @@ TEST_P (RoutingCompile, GivesItsIssuesAndSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P (Graphs, RoutingCompile, ::testing::ValuesIn (compileCases),
-                          [] (const auto& test)
-                          { return std::string (test.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 } // namespace
 
 TEST (RoutingCompile, ALineOfTenThousandNodesCompilesWithoutRecursion)
@@ -473,7 +467,8 @@ TEST (RoutingCompile, ALineOfTenThousandNodesCompilesWithoutRecursion)
     json += ",{\"id\":\"n" + std::to_string (count) + "\",\"type\":\"output\"}],\"edges\":[";
     json += R"({"from":"n0","fromPort":"out","to":"n1","toPort":"in"})";
     for (int i = 1; i < count; ++i)
-        json += ",{\"from\":\"n" + std::to_string (i) + "\",\"fromPort\":\"a\",\"to\":\"n" + std::to_string (i + 1) + "\",\"toPort\":\"in\"}";
+        json += ",{\"from\":\"n" + std::to_string (i) + "\",\"fromPort\":\"a\",\"to\":\"n" + std::to_string (i + 1) +
+                "\",\"toPort\":\"in\"}";
     json += "]}";
     ASSERT_TRUE (graph.document.loadJson (juce::String (json)));
 
@@ -500,7 +495,14 @@ TEST (RoutingCompile, ModuleIdsFollowTypeAndInstance)
     {
         ModuleInfo::Type type;
         const char* expected;
-    } types[] = { { ModuleInfo::Type::input, "input" }, { ModuleInfo::Type::effect, "fx:gate" }, { ModuleInfo::Type::amp, "amp" }, { ModuleInfo::Type::cab, "cab" }, { ModuleInfo::Type::postEffect, "fx:gate" }, { ModuleInfo::Type::output, "output" }, { ModuleInfo::Type::routing, "gate" }, { (ModuleInfo::Type)17, "fx:gate" } };
+    } types[] = { { ModuleInfo::Type::input, "input" },
+                  { ModuleInfo::Type::effect, "fx:gate" },
+                  { ModuleInfo::Type::amp, "amp" },
+                  { ModuleInfo::Type::cab, "cab" },
+                  { ModuleInfo::Type::postEffect, "fx:gate" },
+                  { ModuleInfo::Type::output, "output" },
+                  { ModuleInfo::Type::routing, "gate" },
+                  { (ModuleInfo::Type)17, "fx:gate" } };
     for (auto& t : types)
     {
         auto info = ModuleInfo::forCopy ("gate", 0, "Gate", "", t.type);
@@ -511,8 +513,9 @@ TEST (RoutingCompile, ModuleIdsFollowTypeAndInstance)
 TEST (RoutingCompile, EdgesDescribeTheirChannels)
 {
     Graph graph;
-    const auto in = graph.node ("input", "in"), pan = graph.node ("pan", "pan"), chorus = graph.node ("fx:chorus", "chorus"),
-               cab = graph.node ("cab", "cab"), amp = graph.node ("amp", "amp"), lonely = graph.node ("fx:delay", "delay");
+    const auto in = graph.node ("input", "in"), pan = graph.node ("pan", "pan"),
+               chorus = graph.node ("fx:chorus", "chorus"), cab = graph.node ("cab", "cab"),
+               amp = graph.node ("amp", "amp"), lonely = graph.node ("fx:delay", "delay");
     graph.line ({ in, pan, chorus, cab, amp });
     const struct
     {

@@ -46,7 +46,13 @@ TEST_F (Edits, ASecondAmpRunsInParallelAndOneUndoTakesItBack)
     EXPECT_EQ (at (newCab), at (cab) + juce::Point<float> (0.0f, 110.0f));
     EXPECT_EQ (at (splitNode), at (amp) + juce::Point<float> (-150.0f, 55.0f));
     EXPECT_EQ (at (mix), at (cab) + juce::Point<float> (150.0f, 55.0f));
-    for (auto& edge : std::vector<Edge> { { reverb, "out", splitNode, "in" }, { splitNode, "a", amp, "in" }, { splitNode, "b", newAmp, "in" }, { newAmp, "out", newCab, "in" }, { cab, "out", mix, "a" }, { newCab, "out", mix, "b" }, { mix, "out", output, "in" } })
+    for (auto& edge : std::vector<Edge> { { reverb, "out", splitNode, "in" },
+                                          { splitNode, "a", amp, "in" },
+                                          { splitNode, "b", newAmp, "in" },
+                                          { newAmp, "out", newCab, "in" },
+                                          { cab, "out", mix, "a" },
+                                          { newCab, "out", mix, "b" },
+                                          { mix, "out", output, "in" } })
         EXPECT_TRUE (has (edge)) << edge.from << edge.fromPort << ">" << edge.to << edge.toPort;
     EXPECT_EQ (document.getEdges().size(), 12u);
     EXPECT_TRUE (rig.getRoutingIssues().empty());
@@ -168,7 +174,11 @@ TEST_F (Edits, WrapParallelAddsADryPath)
         if (node.type == "split")
             split = node.id;
     const auto mix = nodeOf ("mix");
-    for (auto& edge : std::vector<Edge> { { overdrive, "out", split, "in" }, { split, "a", delay, "in" }, { split, "b", mix, "b" }, { delay, "out", mix, "a" }, { mix, "out", reverb, "in" } })
+    for (auto& edge : std::vector<Edge> { { overdrive, "out", split, "in" },
+                                          { split, "a", delay, "in" },
+                                          { split, "b", mix, "b" },
+                                          { delay, "out", mix, "a" },
+                                          { mix, "out", reverb, "in" } })
         EXPECT_TRUE (has (edge)) << edge.from << edge.fromPort << ">" << edge.to << edge.toPort;
     EXPECT_EQ (at (split), at (delay) + juce::Point<float> (-150.0f, 40.0f));
     EXPECT_TRUE (rig.getRoutingIssues().empty());

@@ -41,7 +41,8 @@ juce::String layout (const GraphDocument& document)
 {
     juce::StringArray placed;
     for (auto& node : document.getNodes())
-        placed.add (node.type + "@" + juce::String (juce::roundToInt (node.position.x)) + "," + juce::String (juce::roundToInt (node.position.y)));
+        placed.add (node.type + "@" + juce::String (juce::roundToInt (node.position.x)) + "," +
+                    juce::String (juce::roundToInt (node.position.y)));
     return placed.joinIntoString (" ");
 }
 
@@ -69,14 +70,10 @@ TEST (RoutingCatalog, HoldsOneTypePerKindThenSplit)
         const char* ports; // id:direction
         int maxCount;
     } cases[] = {
-        { "input", "Routing", "out:o", 1 },
-        { "fx:gate", "Effects", "in:i out:o", 2 },
-        { "amp", "Amp and cab", "in:i out:o", 2 },
-        { "cab", "Amp and cab", "in:i out:o", 2 },
-        { "output", "Routing", "in:i", 1 },
-        { "mix", "Routing", "a:i b:i out:o", 3 },
-        { "pan", "Routing", "in:i out:o", 4 },
-        { "split", "Routing", "in:i a:o b:o", 4 },
+        { "input", "Routing", "out:o", 1 },        { "fx:gate", "Effects", "in:i out:o", 2 },
+        { "amp", "Amp and cab", "in:i out:o", 2 }, { "cab", "Amp and cab", "in:i out:o", 2 },
+        { "output", "Routing", "in:i", 1 },        { "mix", "Routing", "a:i b:i out:o", 3 },
+        { "pan", "Routing", "in:i out:o", 4 },     { "split", "Routing", "in:i a:o b:o", 4 },
     };
     for (auto& c : cases)
     {
@@ -111,7 +108,8 @@ TEST_F (Layout, ASimpleChainIsBuiltInOneRowWithoutUndo)
     const auto nodes = document.getNodes();
     ASSERT_EQ (document.getEdges().size(), nodes.size() - 1);
     for (size_t i = 1; i < nodes.size(); ++i)
-        EXPECT_EQ (document.getEdges()[i - 1], (nq::plugins::graph::Edge { nodes[i - 1].id, "out", nodes[i].id, "in" }));
+        EXPECT_EQ (document.getEdges()[i - 1],
+                   (nq::plugins::graph::Edge { nodes[i - 1].id, "out", nodes[i].id, "in" }));
     EXPECT_FALSE (undo.canUndo());
 
     buildSimpleChain (document, { "gate", "unknown", "overdrive" }, {});
@@ -123,7 +121,8 @@ TEST_F (Layout, OnlyOneLineOfFirstDevicesIsASimpleChain)
     const auto chainOf = [&]
     {
         const auto chain = asSimpleChain (document);
-        return chain ? chain->stomps.joinIntoString (",") + "|" + chain->post.joinIntoString (",") : juce::String ("none");
+        return chain ? chain->stomps.joinIntoString (",") + "|" + chain->post.joinIntoString (",")
+                     : juce::String ("none");
     };
     buildSimpleChain (document, { "gate", "overdrive" }, { "delay" });
     EXPECT_EQ (chainOf(), "gate,overdrive|delay");
@@ -161,8 +160,8 @@ TEST_F (Layout, OnlyOneLineOfFirstDevicesIsASimpleChain)
 
     // Amp and cab in the wrong order.
     document.clear();
-    const auto in = document.addNode ("input", {}), cab = document.addNode ("cab", {}), amp = document.addNode ("amp", {}),
-               out = document.addNode ("output", {});
+    const auto in = document.addNode ("input", {}), cab = document.addNode ("cab", {}),
+               amp = document.addNode ("amp", {}), out = document.addNode ("output", {});
     document.connect ({ in, "out", cab, "in" });
     document.connect ({ cab, "out", amp, "in" });
     document.connect ({ amp, "out", out, "in" });
@@ -171,8 +170,9 @@ TEST_F (Layout, OnlyOneLineOfFirstDevicesIsASimpleChain)
 
 TEST_F (Layout, ArrangePlacesColumnsAlongTheSignal)
 {
-    const auto in = document.addNode ("input", {}), split = document.addNode ("split", {}), amp = document.addNode ("amp", {}),
-               fx = document.addNode ("fx:delay", {}), mix = document.addNode ("mix", {}), out = document.addNode ("output", {});
+    const auto in = document.addNode ("input", {}), split = document.addNode ("split", {}),
+               amp = document.addNode ("amp", {}), fx = document.addNode ("fx:delay", {}),
+               mix = document.addNode ("mix", {}), out = document.addNode ("output", {});
     document.connect ({ in, "out", split, "in" });
     document.connect ({ split, "a", amp, "in" });
     document.connect ({ amp, "out", mix, "a" });

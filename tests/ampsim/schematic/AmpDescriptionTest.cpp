@@ -66,22 +66,21 @@ TEST (AmpDescription, SectionOrderFollowsTheChannelAndTheAmp)
     };
     const std::vector<Case> cases {
         { "plain", [] (AmpModel&) {}, 0, "in ch0.s0 ch0.gain ch0.s1 ch0.tone master pi pa psu ot load" },
-        { "no master", [] (AmpModel& m)
-          { m.controls.master = false; },
-          0, "in ch0.s0 ch0.gain ch0.s1 ch0.tone pi pa psu ot load" },
-        { "drivers", [] (AmpModel& m)
-          { m.driverStages = { plainStage(), plainStage() }; },
+        { "no master", [] (AmpModel& m) { m.controls.master = false; }, 0,
+          "in ch0.s0 ch0.gain ch0.s1 ch0.tone pi pa psu ot load" },
+        { "drivers",
+          [] (AmpModel& m) {
+              m.driverStages = { plainStage(), plainStage() };
+          },
           0, "in ch0.s0 ch0.gain ch0.s1 ch0.tone master drv.s0 drv.s1 pi pa psu ot load" },
-        { "tone after the first", [] (AmpModel& m)
-          { m.channels[0].toneStackAfterStage = 0; },
-          0, "in ch0.s0 ch0.gain ch0.tone ch0.s1 master pi pa psu ot load" },
-        { "tone beyond the last", [] (AmpModel& m)
-          { m.channels[0].toneStackAfterStage = 5; },
-          0, "in ch0.s0 ch0.gain ch0.s1 master pi pa psu ot load" },
-        { "no tone stack", [] (AmpModel& m)
-          { m.channels[0].hasToneStack = false; },
-          0, "in ch0.s0 ch0.gain ch0.s1 master pi pa psu ot load" },
-        { "second channel, index too large", [] (AmpModel& m)
+        { "tone after the first", [] (AmpModel& m) { m.channels[0].toneStackAfterStage = 0; }, 0,
+          "in ch0.s0 ch0.gain ch0.tone ch0.s1 master pi pa psu ot load" },
+        { "tone beyond the last", [] (AmpModel& m) { m.channels[0].toneStackAfterStage = 5; }, 0,
+          "in ch0.s0 ch0.gain ch0.s1 master pi pa psu ot load" },
+        { "no tone stack", [] (AmpModel& m) { m.channels[0].hasToneStack = false; }, 0,
+          "in ch0.s0 ch0.gain ch0.s1 master pi pa psu ot load" },
+        { "second channel, index too large",
+          [] (AmpModel& m)
           {
               m.channels.push_back (m.channels[0]);
               m.channels[1].stages.pop_back();
@@ -129,22 +128,27 @@ TEST (AmpDescription, StagePartsFollowWhatTheStageHas)
     };
     const std::vector<Case> cases {
         { "minimal", [] (AmpModel::Stage&) {}, "rg tube ra rk ckOn vb cc" },
-        { "bypassed", [] (AmpModel::Stage& s)
+        { "bypassed",
+          [] (AmpModel::Stage& s)
           {
               s.design.cathodeBypassed = true;
               s.design.cathodeBypassFarads = 2.2e-5;
           },
           "rg tube ra rk ckOn ck vb cc" },
-        { "divider to ground", [] (AmpModel::Stage& s)
-          { s.network = { 470000.0, 4.7e-10, 1e6, 1e-10 }; },
+        { "divider to ground",
+          [] (AmpModel::Stage& s) {
+              s.network = { 470000.0, 4.7e-10, 1e6, 1e-10 };
+          },
           "net.rs net.rp net.cs net.cp tube ra rk ckOn vb cc" },
-        { "divider into the gain pot", [] (AmpModel::Stage& s)
+        { "divider into the gain pot",
+          [] (AmpModel::Stage& s)
           {
               s.network = { 470000.0, 0.0, 1e6, 0.0 };
               s.intoGainPot = true;
           },
           "net.rs rg tube ra rk ckOn vb cc" },
-        { "everything", [] (AmpModel::Stage& s)
+        { "everything",
+          [] (AmpModel::Stage& s)
           {
               s.design.gridStopperOhms = 68000.0;
               s.design.plateBypassFarads = 1e-9;
@@ -174,28 +178,30 @@ TEST (AmpDescription, GainAndToneParts)
     };
     const std::vector<Case> cases {
         { "plain", [] (AmpModel::Channel&) {}, "", "c1 r4 c2 c3 r1 r2 r3" },
-        { "bright capacitor", [] (AmpModel::Channel& c)
-          { c.brightFarads = 1.2e-10; },
-          "bright.c", "c1 r4 c2 c3 r1 r2 r3" },
-        { "bright capacitor and resistor, shelf too", [] (AmpModel::Channel& c)
+        { "bright capacitor", [] (AmpModel::Channel& c) { c.brightFarads = 1.2e-10; }, "bright.c",
+          "c1 r4 c2 c3 r1 r2 r3" },
+        { "bright capacitor and resistor, shelf too",
+          [] (AmpModel::Channel& c)
           {
               c.brightFarads = 1.2e-10;
               c.brightShuntOhms = 1e6;
               c.brightShelfDb = 4.0;
           },
           "bright.c bright.r", "c1 r4 c2 c3 r1 r2 r3" },
-        { "resistor without capacitor", [] (AmpModel::Channel& c)
-          { c.brightShuntOhms = 1e6; },
-          "", "c1 r4 c2 c3 r1 r2 r3" },
-        { "shelf", [] (AmpModel::Channel& c)
-          { c.brightShelfDb = 4.0; },
-          "bright.shelf", "c1 r4 c2 c3 r1 r2 r3" },
-        { "network", [] (AmpModel::Channel& c)
+        { "resistor without capacitor", [] (AmpModel::Channel& c) { c.brightShuntOhms = 1e6; }, "",
+          "c1 r4 c2 c3 r1 r2 r3" },
+        { "shelf", [] (AmpModel::Channel& c) { c.brightShelfDb = 4.0; }, "bright.shelf", "c1 r4 c2 c3 r1 r2 r3" },
+        { "network",
+          [] (AmpModel::Channel& c)
           {
               using E = nq::dsp::filters::PassiveElement;
               nq::dsp::filters::PassiveNetwork::Topology t;
               t.nodeCount = 5;
-              t.elements = { { E::resistor, 1, 2, 0, 1e5 }, { E::capacitor, 2, 3, 0, 1e-8 }, { E::pot, 3, 0, 4, 25e3, 1 }, { E::resistor, 4, 0, 0, 1e4 }, { E::capacitor, 1, 4, 0, 2.2e-8 } };
+              t.elements = { { E::resistor, 1, 2, 0, 1e5 },
+                             { E::capacitor, 2, 3, 0, 1e-8 },
+                             { E::pot, 3, 0, 4, 25e3, 1 },
+                             { E::resistor, 4, 0, 0, 1e4 },
+                             { E::capacitor, 1, 4, 0, 2.2e-8 } };
               c.toneNetwork = t;
           },
           "", "e0 e1 e2 e3 e4" },
@@ -238,14 +244,17 @@ TEST (AmpDescription, InverterAndSupplyParts)
     };
     const std::vector<Case> cases {
         { "computed gain", [] (AmpModel&) {}, false, "gain", "rect sag" },
-        { "pair with network, coupled", [] (AmpModel& m)
+        { "pair with network, coupled",
+          [] (AmpModel& m)
           {
               m.powerAmp.hasPhaseInverter = true;
               m.inverterInputNetwork = { 220000.0, 0.0, 470000.0, 0.0 };
           },
           true, "net.rs net.rp tube ra rk rt rl vb", "rect rw c1 sag" },
-        { "network and computed gain", [] (AmpModel& m)
-          { m.inverterInputNetwork = { 220000.0, 0.0, 470000.0, 0.0 }; },
+        { "network and computed gain",
+          [] (AmpModel& m) {
+              m.inverterInputNetwork = { 220000.0, 0.0, 470000.0, 0.0 };
+          },
           false, "net.rs net.rp gain", "rect sag" },
     };
     for (const auto& c : cases)
@@ -326,21 +335,29 @@ TEST (AmpDescription, RefusedWritesNameTheReasonAndChangeNothing)
     };
     using nq::core::ErrorCode;
     const auto octal = testAmp();
-    for (const auto& c : {
-             Case { &octal, "ch0.s0.ra", NAN, ErrorCode::invalidRequest, "Not a number" },
-             Case { &octal, "psu.sag", INFINITY, ErrorCode::invalidRequest, "Not a number" },
-             Case { &octal, "ch0.s0.ra", 9999.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
-             Case { &octal, "ch0.s0.ra", 1000001.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
-             Case { &octal, "pa.tube", 2.0, ErrorCode::invalidRequest, "EL84 has a nine-pin Noval base and stands at most about 350 V: it does not fit this octal socket and supply." },
-             Case { &el84, "pa.tube", 0.0, ErrorCode::invalidRequest, "This amp has nine-pin Noval sockets and the supply of an EL84: an octal tube does not fit." },
-             Case { &octal, "pa.tube", 6.0, ErrorCode::invalidRequest, "No such choice" },
-             Case { &octal, "pa.tube", -0.6, ErrorCode::invalidRequest, "No such choice" },
-             Case { &octal, "ch0.s0.tube", 3.5, ErrorCode::invalidRequest, "A pentode needs a screen grid supply and a different socket wiring; this stage is wired for a triode." },
-             Case { &pentode, "ch0.s0.tube", 1.0, ErrorCode::invalidRequest, "This stage is wired for a pentode (screen grid resistor, other socket); a triode does not fit." },
-             Case { &pair, "pi.tube", 4.0, ErrorCode::invalidRequest, "A long-tailed pair needs a double triode; a pentode does not fit this socket." },
-             Case { &octal, "ch0.s7.ra", 1e5, ErrorCode::notFound, "This circuit has no such part" },
-             Case { &octal, "pa.swing", 40.0, ErrorCode::notFound, "This circuit has no such part" },
-         })
+    for (
+        const auto& c : {
+            Case { &octal, "ch0.s0.ra", NAN, ErrorCode::invalidRequest, "Not a number" },
+            Case { &octal, "psu.sag", INFINITY, ErrorCode::invalidRequest, "Not a number" },
+            Case { &octal, "ch0.s0.ra", 9999.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
+            Case { &octal, "ch0.s0.ra", 1000001.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
+            Case {
+                &octal, "pa.tube", 2.0, ErrorCode::invalidRequest,
+                "EL84 has a nine-pin Noval base and stands at most about 350 V: it does not fit this octal socket and supply." },
+            Case { &el84, "pa.tube", 0.0, ErrorCode::invalidRequest,
+                   "This amp has nine-pin Noval sockets and the supply of an EL84: an octal tube does not fit." },
+            Case { &octal, "pa.tube", 6.0, ErrorCode::invalidRequest, "No such choice" },
+            Case { &octal, "pa.tube", -0.6, ErrorCode::invalidRequest, "No such choice" },
+            Case {
+                &octal, "ch0.s0.tube", 3.5, ErrorCode::invalidRequest,
+                "A pentode needs a screen grid supply and a different socket wiring; this stage is wired for a triode." },
+            Case { &pentode, "ch0.s0.tube", 1.0, ErrorCode::invalidRequest,
+                   "This stage is wired for a pentode (screen grid resistor, other socket); a triode does not fit." },
+            Case { &pair, "pi.tube", 4.0, ErrorCode::invalidRequest,
+                   "A long-tailed pair needs a double triode; a pentode does not fit this socket." },
+            Case { &octal, "ch0.s7.ra", 1e5, ErrorCode::notFound, "This circuit has no such part" },
+            Case { &octal, "pa.swing", 40.0, ErrorCode::notFound, "This circuit has no such part" },
+        })
     {
         auto model = *c.model;
         const auto result = write (model, 0, c.part, c.value);
@@ -426,8 +443,9 @@ TEST (AmpDescription, DependentValuesKeepWhatTheUserDidNotChange)
 
     // The inverter's parts move the driver gain.
     model.powerAmp.hasPhaseInverter = true;
-    for (const auto& [part, value] : { std::pair { "pi.ra", 150000.0 }, std::pair { "pi.rk", 470.0 }, std::pair { "pi.rt", 22000.0 },
-                                       std::pair { "pi.rl", 100000.0 }, std::pair { "pi.vb", 400.0 }, std::pair { "pi.tube", 1.0 } })
+    for (const auto& [part, value] :
+         { std::pair { "pi.ra", 150000.0 }, std::pair { "pi.rk", 470.0 }, std::pair { "pi.rt", 22000.0 },
+           std::pair { "pi.rl", 100000.0 }, std::pair { "pi.vb", 400.0 }, std::pair { "pi.tube", 1.0 } })
     {
         const double before = model.powerAmp.driverGain;
         ASSERT_TRUE (write (model, 0, part, value)) << part;
@@ -452,7 +470,8 @@ TEST (AmpDescription, EveryBuiltInPartWritesBackItsOwnValue)
                 const auto written = write (model, c, part.id, value);
                 if (!written)
                 {
-                    EXPECT_TRUE (juce::String (written.error().message).contains (" must be between ")) << stock.id << " " << part.id << ": " << written.error().message;
+                    EXPECT_TRUE (juce::String (written.error().message).contains (" must be between "))
+                        << stock.id << " " << part.id << ": " << written.error().message;
                     refused.addIfNotAlreadyThere (stock.id + " " + part.id + " " + juce::String (value));
                     EXPECT_TRUE (model == stock);
                     continue;
@@ -460,7 +479,8 @@ TEST (AmpDescription, EveryBuiltInPartWritesBackItsOwnValue)
                 for (const auto& other : d.components)
                 {
                     const double before = other.get (stock), after = other.get (model);
-                    EXPECT_NEAR (after, before, std::abs (before) * 1e-9) << stock.id << " " << part.id << " moved " << other.id;
+                    EXPECT_NEAR (after, before, std::abs (before) * 1e-9)
+                        << stock.id << " " << part.id << " moved " << other.id;
                 }
             }
         }

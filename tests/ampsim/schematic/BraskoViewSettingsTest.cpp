@@ -41,10 +41,8 @@ TEST (BraskoViewSettings, SwitchesReadBackAtOnceAndTheCircuitFollowsTheMainSwitc
     {
         bool enabled, circuit, drinks, circuitRead;
     };
-    for (const auto& c : { Case { true, true, true, true },
-                           Case { true, false, true, false },
-                           Case { false, true, false, false },
-                           Case { false, false, true, false } })
+    for (const auto& c : { Case { true, true, true, true }, Case { true, false, true, false },
+                           Case { false, true, false, false }, Case { false, false, true, false } })
     {
         SCOPED_TRACE (juce::String (int (c.enabled)) + juce::String (int (c.circuit)) + juce::String (int (c.drinks)));
         ViewSettings::setEnabled (c.enabled);

@@ -76,14 +76,12 @@ TEST_F (BoardFixture, ABurstOfChangesIsValidatedOnceAndAppliedAtMostOnce)
     EXPECT_EQ (view->getTemplateBox().getTextWhenNothingSelected(), "Start from...");
     EXPECT_EQ (view->getNameEditor().getText(), "Green overdrive");
     EXPECT_FALSE (view->getDomain().undo().canUndo());
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return counting->applies > 0; }))
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return counting->applies > 0; }))
         << view->getStatusText() << " " << counting->validations;
     const int validations = counting->validations, applies = counting->applies;
     for (int i = 0; i < 5; ++i)
         view->getDomain().document().setName ("Burst " + juce::String (i));
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return counting->validations > validations; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return counting->validations > validations; }));
     settle();
     EXPECT_EQ (counting->validations, validations + 1);
     EXPECT_EQ (counting->applies, applies + 1);
@@ -92,14 +90,12 @@ TEST_F (BoardFixture, ABurstOfChangesIsValidatedOnceAndAppliedAtMostOnce)
     // Live off: changes are only validated; switching live back on applies what is pending.
     view->setLive (false);
     view->getDomain().document().setName ("Quiet");
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return counting->validations > validations + 1; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return counting->validations > validations + 1; }));
     EXPECT_EQ (view->getStatusText(), "Circuit is valid: press play to hear it in the rig.");
     EXPECT_EQ (view->getStatusColour(), theme::meterLow);
     EXPECT_EQ (counting->applies, applies + 1);
     view->setLive (true);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return counting->applies == applies + 2; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return counting->applies == applies + 2; }));
     view->setLive (false);
     view->setLive (true);
     settle();
@@ -113,7 +109,8 @@ TEST_F (BoardFixture, TheStatusCountsProblemsAndNamesTheFirstNode)
     view->validateNow();
     const auto issues = view->getDomain().validate();
     ASSERT_FALSE (issues.empty());
-    const auto expected = juce::String (issues.size() == 1 ? "1 problem" : juce::String ((int)issues.size()) + " problems") + ": ";
+    const auto expected =
+        juce::String (issues.size() == 1 ? "1 problem" : juce::String ((int)issues.size()) + " problems") + ": ";
     EXPECT_TRUE (view->getStatusText().startsWith (expected)) << view->getStatusText();
     EXPECT_TRUE (view->getStatusText().endsWith (issues.front().message));
     EXPECT_EQ (view->getStatusColour(), theme::meterHigh);
@@ -171,11 +168,12 @@ TEST_F (BoardFixture, SavedFilesOpenAgainAndRefusedFilesChangeNothing)
         const char* text;
         const char* message;
     };
-    for (const auto& r : { Refused { "broken.nqpedal", "not json", "The file is not a valid circuit (no JSON object)" },
-                           Refused { "amp.nqpedal", R"({"schema":"nq.amp-circuit","version":1,"nodes":[],"edges":[]})",
-                                     "The file is a nq.amp-circuit, expected nq.pedal-circuit" },
-                           Refused { "newer.nqpedal", R"({"schema":"nq.pedal-circuit","version":2,"nodes":[],"edges":[]})",
-                                     "The circuit was saved by a newer version of the program; please update" } })
+    for (const auto& r :
+         { Refused { "broken.nqpedal", "not json", "The file is not a valid circuit (no JSON object)" },
+           Refused { "amp.nqpedal", R"({"schema":"nq.amp-circuit","version":1,"nodes":[],"edges":[]})",
+                     "The file is a nq.amp-circuit, expected nq.pedal-circuit" },
+           Refused { "newer.nqpedal", R"({"schema":"nq.pedal-circuit","version":2,"nodes":[],"edges":[]})",
+                     "The circuit was saved by a newer version of the program; please update" } })
     {
         const auto file = scratch / r.name;
         ASSERT_TRUE (file.replaceWithText (r.text));

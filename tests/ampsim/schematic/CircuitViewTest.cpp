@@ -39,8 +39,14 @@ struct CircuitViewFixture : ::testing::Test
         return view;
     }
 
-    AmpModule& amp (const char* id = "amp") { return *dynamic_cast<AmpModule*> (processor.getChain()->findModule (id)); }
-    float model (const char* parameterId = "amp.model") { return processor.getParameterState().getParameter (parameterId)->getValue(); }
+    AmpModule& amp (const char* id = "amp")
+    {
+        return *dynamic_cast<AmpModule*> (processor.getChain()->findModule (id));
+    }
+    float model (const char* parameterId = "amp.model")
+    {
+        return processor.getParameterState().getParameter (parameterId)->getValue();
+    }
 
     bool circuitWas = ui3d::ViewSettings::settingsFile().getFlag ("circuit", true);
     AmpSimProcessor processor;
@@ -163,8 +169,9 @@ TEST_F (CircuitViewFixture, AStructureEditMakesTheCustomAmpAndUndoBringsTheFacto
     const auto gaps = view->armBlock ("triode");
     ASSERT_FALSE (gaps.isEmpty());
     ASSERT_TRUE (view->placeBlock ("triode", gaps[0]));
-    EXPECT_EQ (view->getStatusText(),
-               "This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it.");
+    EXPECT_EQ (
+        view->getStatusText(),
+        "This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it.");
     EXPECT_EQ (amp().requestedModelIndex(), amp().getCustomModelIndex());
     const float customModel = model();
     const auto customJson = processor.getAmpCircuit()->toJson();
@@ -207,7 +214,8 @@ TEST_F (CircuitViewFixture, AnUnfinishedAmpSurvivesReopeningAndGoesWithAModelCha
         auto view = open ("amp");
         view->startFromZero();
         EXPECT_TRUE (view->isUnfinished());
-        EXPECT_TRUE (view->getDescription().note.startsWith ("Not playable yet. You still hear the last complete amp."));
+        EXPECT_TRUE (
+            view->getDescription().note.startsWith ("Not playable yet. You still hear the last complete amp."));
         EXPECT_EQ (view->getDescription().title, "My amp");
         EXPECT_FALSE (processor.benchJson.isEmpty());
         EXPECT_NE (amp().requestedModelIndex(), amp().getCustomModelIndex());
@@ -282,7 +290,8 @@ TEST_F (CircuitViewFixture, ResetAllDiscardsAnUnfinishedAmpOrTheEdits)
     EXPECT_TRUE (amp().hasCircuitEdits());
 
     view->startFromZero();
-    EXPECT_EQ (view->getToolBar().get (CircuitToolBar::resetAll).getTooltip(), "Discard the unfinished amp and go back to the amp that plays");
+    EXPECT_EQ (view->getToolBar().get (CircuitToolBar::resetAll).getTooltip(),
+               "Discard the unfinished amp and go back to the amp that plays");
     view->resetAll();
     EXPECT_EQ (view->getStatusText(), "Unfinished amp discarded. Undo brings it back.");
     EXPECT_FALSE (view->isUnfinished());
@@ -343,8 +352,7 @@ TEST_F (CircuitViewFixture, The3dModeTakesOverOnceItsViewIsReady)
     EXPECT_TRUE (view->getToolBar().get3dButton().getToggleState());
     view->addToDesktop (0);
     view->setVisible (true);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return view->getPanel3d() == nullptr || !view->getCanvas().isVisible(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return view->getPanel3d() == nullptr || !view->getCanvas().isVisible(); }));
     ASSERT_NE (view->getPanel3d(), nullptr) << "the 3D view failed";
     EXPECT_TRUE (view->getPanel3d()->getView().isReady());
     EXPECT_TRUE (view->shows3d());
@@ -353,8 +361,8 @@ TEST_F (CircuitViewFixture, The3dModeTakesOverOnceItsViewIsReady)
     EXPECT_TRUE (ui3d::ViewSettings::isCircuitEnabled());
     // The click arrives as a message.
     view->getToolBar().getVectorButton().triggerClick();
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return view->getPanel3d() == nullptr && !ui3d::ViewSettings::isCircuitEnabled(); }));
+    EXPECT_TRUE (
+        nq::test::waitUntil ([&] { return view->getPanel3d() == nullptr && !ui3d::ViewSettings::isCircuitEnabled(); }));
     EXPECT_TRUE (view->getCanvas().isVisible());
     view->removeFromDesktop();
 }
@@ -379,8 +387,7 @@ TEST_F (CircuitViewFixture, AFailed3dModeFallsBackToTheDrawnView)
     ASSERT_TRUE (scene.hasFailed());
     EXPECT_NE (view->getPanel3d(), nullptr) << "the fallback is posted, not made inside the view's call";
     EXPECT_FALSE (view->shows3d());
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return view->getPanel3d() == nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return view->getPanel3d() == nullptr; }));
     EXPECT_TRUE (view->getCanvas().isVisible());
     EXPECT_TRUE (view->getToolBar().getVectorButton().getToggleState());
     EXPECT_FALSE (view->getToolBar().get3dButton().getToggleState());

@@ -22,11 +22,15 @@ public:
     const ModuleInfo& getInfo() const override { return info; }
     void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override
     {
-        const auto whole = [] (float v, int)
-        { return juce::String (juce::roundToInt (v)); };
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "fx.time", 1 }, "Delay time of the echo", juce::NormalisableRange<float> (1.0f, 1000.0f), 250.0f, juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (whole)));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "fx.mix", 1 }, "Mix", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f, juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int)
-                                                                                                                                                                                                                                 { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; })));
+        const auto whole = [] (float v, int) { return juce::String (juce::roundToInt (v)); };
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "fx.time", 1 }, "Delay time of the echo",
+            juce::NormalisableRange<float> (1.0f, 1000.0f), 250.0f,
+            juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (whole)));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "fx.mix", 1 }, "Mix", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                [] (float v, int) { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; })));
     }
     void attach (juce::AudioProcessorValueTreeState&) override {}
     void prepare (double, int) override {}
@@ -39,7 +43,8 @@ private:
     nq::plugins::ui::PanelDescription panel;
 };
 
-Control control (const char* id, const char* text = "", const char* tooltip = "", Control::Kind kind = Control::parameter)
+Control control (const char* id, const char* text = "", const char* tooltip = "",
+                 Control::Kind kind = Control::parameter)
 {
     Control c;
     c.kind = kind;
@@ -53,7 +58,8 @@ TEST (FunctionBlocks, PanelSectionsBecomeReadOnlyBlocks)
 {
     nq::plugins::ui::PanelDescription panel;
     panel.sections.push_back ({ "", { control ("fx.time"), control ("fx.unknown") } });
-    panel.sections.push_back ({ "Meters", { control ("", "Level", "", Control::meter), control ("", "Go", "", Control::button) } });
+    panel.sections.push_back (
+        { "Meters", { control ("", "Level", "", Control::meter), control ("", "Go", "", Control::button) } });
     panel.sections.push_back ({ "Output", { control ("fx.mix", "Blend", "Dry against wet") } });
     test::ModuleTestHost host (test::makeModules (std::make_unique<PanelModule> (panel)));
     auto& module = host.module<PanelModule>();

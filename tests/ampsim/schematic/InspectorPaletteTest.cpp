@@ -54,18 +54,18 @@ TEST (CircuitInspector, ChoiceButtonsAreRebuiltOnlyWhenTheirChoicesOrEditability
         std::function<void (Description&)> change;
         bool rebuilt;
     };
-    for (const auto& step : { Step { "value only", [] (Description& x)
-                                     { x.components[0].value = 1.0; },
+    for (const auto& step : { Step { "value only", [] (Description& x) { x.components[0].value = 1.0; }, false },
+                              Step { "details only",
+                                     [] (Description& x) {
+                                         x.components[0].choiceDetails = { "x", "y", "z" };
+                                     },
                                      false },
-                              Step { "details only", [] (Description& x)
-                                     { x.components[0].choiceDetails = { "x", "y", "z" }; },
-                                     false },
-                              Step { "warnings", [] (Description& x)
-                                     { x.components[0].choiceWarnings = { "", "", "no" }; },
+                              Step { "warnings",
+                                     [] (Description& x) {
+                                         x.components[0].choiceWarnings = { "", "", "no" };
+                                     },
                                      true },
-                              Step { "editable", [] (Description& x)
-                                     { x.components[0].editable = false; },
-                                     true } })
+                              Step { "editable", [] (Description& x) { x.components[0].editable = false; }, true } })
     {
         const auto* before = inspector.getChoiceButtons()[0].get();
         step.change (d);
@@ -81,10 +81,8 @@ TEST (CircuitInspector, ChoiceButtonsAreRebuiltOnlyWhenTheirChoicesOrEditability
     inspector.show (d, "ch0.s0.tube", {});
     juce::StringArray messages;
     std::vector<double> values;
-    inspector.onMessage = [&] (const juce::String& m)
-    { messages.add (m); };
-    inspector.onValue = [&] (double v)
-    { values.push_back (v); };
+    inspector.onMessage = [&] (const juce::String& m) { messages.add (m); };
+    inspector.onValue = [&] (double v) { values.push_back (v); };
     inspector.getChoiceButtons()[2]->triggerClick();
     inspector.getChoiceButtons()[1]->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
@@ -119,10 +117,8 @@ TEST (CircuitInspector, TypedValuesAndTheOverview)
     auto d = withTube (true);
     std::vector<double> values;
     juce::StringArray messages;
-    inspector.onValue = [&] (double v)
-    { values.push_back (v); };
-    inspector.onMessage = [&] (const juce::String& m)
-    { messages.add (m); };
+    inspector.onValue = [&] (double v) { values.push_back (v); };
+    inspector.onMessage = [&] (const juce::String& m) { messages.add (m); };
     inspector.show (d, "ch0.s0.ra", {});
     EXPECT_TRUE (inspector.valueEditor.isVisible());
     EXPECT_FALSE (inspector.resetButton.isEnabled());
@@ -173,7 +169,9 @@ TEST (CircuitPalette, OffersTheBuilderBlocksInRowsOf30To52)
     juce::StringArray types;
     for (const auto& e : palette.entries)
         types.add (e.type);
-    EXPECT_EQ (types.joinIntoString (" "), "triode cold-clipper cathode-follower gain-pot tone-stack divider master phase-inverter power-amp output-transformer");
+    EXPECT_EQ (
+        types.joinIntoString (" "),
+        "triode cold-clipper cathode-follower gain-pot tone-stack divider master phase-inverter power-amp output-transformer");
     EXPECT_EQ (CircuitView::Palette::rowHeightFor (300, 10), 30);
     EXPECT_EQ (CircuitView::Palette::rowHeightFor (800, 10), 52);
     EXPECT_EQ (CircuitView::Palette::rowHeightFor (596, 10), 52);
@@ -185,25 +183,25 @@ TEST (CircuitPalette, ADragNeverAlsoClicksAndBlocksWithoutAPlaceOnlyExplain)
     CircuitView::Palette palette;
     palette.setBounds (0, 0, 156, 600);
     juce::StringArray clicked, dragged, messages;
-    palette.onBlockClicked = [&] (const juce::String& t)
-    { clicked.add (t); };
-    palette.onBlockDragged = [&] (const juce::String& t)
-    { dragged.add (t); };
-    palette.onMessage = [&] (const juce::String& m)
-    { messages.add (m); };
+    palette.onBlockClicked = [&] (const juce::String& t) { clicked.add (t); };
+    palette.onBlockDragged = [&] (const juce::String& t) { dragged.add (t); };
+    palette.onMessage = [&] (const juce::String& m) { messages.add (m); };
     palette.entries[1].fits = false;
-    const auto centre = [&] (int i)
-    { return palette.entries[(size_t)i].bounds.getCentre().toFloat(); };
+    const auto centre = [&] (int i) { return palette.entries[(size_t)i].bounds.getCentre().toFloat(); };
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto event = [&] (juce::Point<float> at, juce::Point<float> down, bool moved)
-    { return juce::MouseEvent (source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &palette, &palette, juce::Time(), down, juce::Time(), 1, moved); };
+    {
+        return juce::MouseEvent (source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &palette, &palette, juce::Time(), down,
+                                 juce::Time(), 1, moved);
+    };
     const auto gesture = [&] (int from, juce::Point<float> offset, int to)
     {
         const auto down = centre (from);
         palette.mouseDown (event (down, down, false));
         if (offset != juce::Point<float>())
             palette.mouseDrag (event (down + offset, down, true));
-        palette.mouseUp (event (centre (to) + (from == to ? offset : juce::Point<float>()), down, offset != juce::Point<float>()));
+        palette.mouseUp (
+            event (centre (to) + (from == to ? offset : juce::Point<float>()), down, offset != juce::Point<float>()));
     };
     gesture (0, {}, 0); // a click
     gesture (0, { 3.0f, 0.0f }, 0); // 4 px or less: still a click

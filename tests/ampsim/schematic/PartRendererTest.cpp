@@ -20,18 +20,20 @@ TEST (PartRenderer, ResistorBandsFollowTheColourCode)
         double ohms;
         std::array<Colour, 4> bands;
     };
-    for (const auto& row : { Row { 4.7, { yellow, violet, gold, gold } }, Row { 100.0, { brown, black, brown, gold } },
-                             Row { 99.7, { brown, black, brown, gold } }, Row { 0.47, { yellow, violet, silver, gold } },
-                             Row { 68000.0, { blue, grey, orange, gold } }, Row { 0.047, { yellow, violet, black, gold } },
-                             Row { 1e12, { brown, black, white, gold } }, Row { 0.0, { black, black, black, gold } },
-                             Row { -10.0, { black, black, black, gold } } })
+    for (const auto& row :
+         { Row { 4.7, { yellow, violet, gold, gold } }, Row { 100.0, { brown, black, brown, gold } },
+           Row { 99.7, { brown, black, brown, gold } }, Row { 0.47, { yellow, violet, silver, gold } },
+           Row { 68000.0, { blue, grey, orange, gold } }, Row { 0.047, { yellow, violet, black, gold } },
+           Row { 1e12, { brown, black, white, gold } }, Row { 0.0, { black, black, black, gold } },
+           Row { -10.0, { black, black, black, gold } } })
         EXPECT_EQ (parts::resistorBands (row.ohms), row.bands) << row.ohms;
 }
 
 TEST (PartRenderer, CapacitorStyles)
 {
-    for (const auto& [farads, style] : { std::pair { 1e-6, 2 }, std::pair { 0.99e-6, 1 }, std::pair { 1e-9, 1 }, std::pair { 0.99e-9, 0 },
-                                         std::pair { 0.0, 0 }, std::pair { -1e-3, 0 }, std::pair { (double)NAN, 0 }, std::pair { 4.7e-4, 2 } })
+    for (const auto& [farads, style] :
+         { std::pair { 1e-6, 2 }, std::pair { 0.99e-6, 1 }, std::pair { 1e-9, 1 }, std::pair { 0.99e-9, 0 },
+           std::pair { 0.0, 0 }, std::pair { -1e-3, 0 }, std::pair { (double)NAN, 0 }, std::pair { 4.7e-4, 2 } })
         EXPECT_EQ (parts::capacitorStyleFor (farads), style) << farads;
     EXPECT_FLOAT_EQ (parts::bodyLength (20.0f, 0.68f, 34.0f), 13.6f);
     EXPECT_FLOAT_EQ (parts::bodyLength (100.0f, 0.68f, 34.0f), 34.0f);
@@ -60,11 +62,9 @@ TEST (PartRenderer, MarksGlowAndActivityShowOnlyWhereTheyBelong)
     // A resistor from (10, 40) to (110, 40): body 34 long from x 43, top at 34.5; the dot sits at (78, 29.5) + 3.
     parts::Look changed;
     changed.changed = true;
-    const auto marked = paint ([&] (juce::Graphics& g)
-                               { parts::resistor (g, { 10, 40 }, { 110, 40 }, 1e5, changed); });
+    const auto marked = paint ([&] (juce::Graphics& g) { parts::resistor (g, { 10, 40 }, { 110, 40 }, 1e5, changed); });
     EXPECT_EQ (marked.getPixelAt (81, 32), nq::plugins::ui::theme::solo);
-    const auto plain = paint ([&] (juce::Graphics& g)
-                              { parts::resistor (g, { 10, 40 }, { 110, 40 }, 1e5, {}); });
+    const auto plain = paint ([&] (juce::Graphics& g) { parts::resistor (g, { 10, 40 }, { 110, 40 }, 1e5, {}); });
     EXPECT_EQ (plain.getPixelAt (81, 32), Colour (juce::Colours::black));
 
     // An LED glows around its body only above a drive of 0.02.
@@ -72,24 +72,27 @@ TEST (PartRenderer, MarksGlowAndActivityShowOnlyWhereTheyBelong)
     {
         parts::Look look;
         look.drive = drive;
-        const auto led = paint ([&] (juce::Graphics& g)
-                                { parts::diode (g, { 30, 40 }, { 90, 40 }, true, look); });
+        const auto led = paint ([&] (juce::Graphics& g) { parts::diode (g, { 30, 40 }, { 90, 40 }, true, look); });
         EXPECT_EQ (led.getPixelAt (60, 25) != Colour (juce::Colours::black), glows) << drive;
     }
 
     // Only a signal wire shows activity; a supply wire looks the same at any activity.
-    const auto wire = [] (parts::WireKind kind, float activity)
-    { return paint ([=] (juce::Graphics& g)
-                    { parts::wire (g, { 10, 40 }, { 110, 40 }, kind, activity); }); };
+    const auto wire = [] (parts::WireKind kind, float activity) {
+        return paint ([=] (juce::Graphics& g) { parts::wire (g, { 10, 40 }, { 110, 40 }, kind, activity); });
+    };
     EXPECT_TRUE (sameImage (wire (parts::WireKind::supply, 0.0f), wire (parts::WireKind::supply, 1.0f)));
     EXPECT_TRUE (sameImage (wire (parts::WireKind::signal, 0.0f), wire (parts::WireKind::signal, 0.01f)));
     EXPECT_FALSE (sameImage (wire (parts::WireKind::signal, 0.0f), wire (parts::WireKind::signal, 1.0f)));
 
     // Two points closer than 1 paint nothing; a toggle still paints its two joints.
     const auto empty = paint ([] (juce::Graphics&) {});
-    EXPECT_TRUE (sameImage (empty, paint ([] (juce::Graphics& g)
-                                          { parts::resistor (g, { 50, 40 }, { 50.5f, 40 }, 1e3, {}); })));
-    EXPECT_FALSE (sameImage (empty, paint ([] (juce::Graphics& g)
-                                           { parts::toggle (g, { 50, 40 }, { 50.5f, 40 }, true, {}); })));
+    EXPECT_TRUE (sameImage (empty, paint (
+                                       [] (juce::Graphics& g) {
+                                           parts::resistor (g, { 50, 40 }, { 50.5f, 40 }, 1e3, {});
+                                       })));
+    EXPECT_FALSE (sameImage (empty, paint (
+                                        [] (juce::Graphics& g) {
+                                            parts::toggle (g, { 50, 40 }, { 50.5f, 40 }, true, {});
+                                        })));
 }
 } // namespace

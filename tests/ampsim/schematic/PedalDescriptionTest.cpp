@@ -51,10 +51,12 @@ CircuitPedal recordOf (const std::vector<Part>& parts)
 
 bool sameRecord (const CircuitPedal& a, const CircuitPedal& b)
 {
-    if (a.netlist.elements.size() != b.netlist.elements.size() || a.netlist.diodes.size() != b.netlist.diodes.size() || a.netlist.transistors.size() != b.netlist.transistors.size())
+    if (a.netlist.elements.size() != b.netlist.elements.size() || a.netlist.diodes.size() != b.netlist.diodes.size() ||
+        a.netlist.transistors.size() != b.netlist.transistors.size())
         return false;
     for (size_t i = 0; i < a.netlist.elements.size(); ++i)
-        if (a.netlist.elements[i].value != b.netlist.elements[i].value || a.netlist.elements[i].model != b.netlist.elements[i].model)
+        if (a.netlist.elements[i].value != b.netlist.elements[i].value ||
+            a.netlist.elements[i].model != b.netlist.elements[i].model)
             return false;
     for (size_t i = 0; i < a.netlist.transistors.size(); ++i)
         if (a.netlist.transistors[i].betaF != b.netlist.transistors[i].betaF)
@@ -70,7 +72,8 @@ juce::String sections (const Description& d)
         juce::StringArray ids;
         for (const int i : section.components)
             ids.add (d.components[(size_t)i].id);
-        s.add (section.id + "[" + section.title + "]" + (ids.isEmpty() ? juce::String() : ":" + ids.joinIntoString (",")));
+        s.add (section.id + "[" + section.title + "]" +
+               (ids.isEmpty() ? juce::String() : ":" + ids.joinIntoString (",")));
     }
     return s.joinIntoString (" ");
 }
@@ -85,7 +88,14 @@ TEST (PedalDescription, StagesFormAroundEachActiveDeviceAndSuppliesGoToTheSupply
     };
     const std::vector<Case> cases {
         { "labelled devices",
-          { { dc::resistor, 1e4 }, { dc::capacitor, 1e-8 }, { dc::bipolarTransistor, 0, "Q1 2N3904" }, { dc::resistor, 1e5 }, { dc::operationalAmplifier, 0, "A1 TL072" }, { dc::supply, 9.0 }, { dc::bipolarTransistor, 0, "Q2 BC109" }, { dc::resistor, 470 } },
+          { { dc::resistor, 1e4 },
+            { dc::capacitor, 1e-8 },
+            { dc::bipolarTransistor, 0, "Q1 2N3904" },
+            { dc::resistor, 1e5 },
+            { dc::operationalAmplifier, 0, "A1 TL072" },
+            { dc::supply, 9.0 },
+            { dc::bipolarTransistor, 0, "Q2 BC109" },
+            { dc::resistor, 470 } },
           "in[Input] stage0[Q1 2N3904]:e0,e1,e2.hfe,e3 stage1[A1 TL072]:e4 stage2[Q2 BC109]:e6.hfe,e7 supply[Power supply]:e5 out[Output]" },
         { "unlabelled devices",
           { { dc::bipolarTransistor }, { dc::fieldEffectTransistor }, { dc::transconductanceAmplifier } },
@@ -106,7 +116,17 @@ TEST (PedalDescription, StagesFormAroundEachActiveDeviceAndSuppliesGoToTheSupply
 
 TEST (PedalDescription, NamesCountPerLetterAndLabelsBecomeNotes)
 {
-    auto record = recordOf ({ { dc::supply, 9.0 }, { dc::resistor, 1e4, "R5 output" }, { dc::resistor, 1e4, "gain" }, { dc::resistor, 1e4 }, { dc::potentiometer, 1e5, "Level 100K B", 2 }, { dc::potentiometer, 1e5, "", 5 }, { dc::variableResistor, 1e5, "Bright", 3, dc::toggleTaper }, { dc::diode, 0, "D7 1N914", -1, 0, 0 }, { dc::diode, 0, "", -1, 0, 1 }, { dc::operationalAmplifier, 0, "IC1 JRC4558" }, { dc::photoresistor, 0, "LDR" } });
+    auto record = recordOf ({ { dc::supply, 9.0 },
+                              { dc::resistor, 1e4, "R5 output" },
+                              { dc::resistor, 1e4, "gain" },
+                              { dc::resistor, 1e4 },
+                              { dc::potentiometer, 1e5, "Level 100K B", 2 },
+                              { dc::potentiometer, 1e5, "", 5 },
+                              { dc::variableResistor, 1e5, "Bright", 3, dc::toggleTaper },
+                              { dc::diode, 0, "D7 1N914", -1, 0, 0 },
+                              { dc::diode, 0, "", -1, 0, 1 },
+                              { dc::operationalAmplifier, 0, "IC1 JRC4558" },
+                              { dc::photoresistor, 0, "LDR" } });
     record.knobs = { { 2, "Level" }, { 5, "Volume" }, { 3, "Bright" } };
     const auto d = describe (record, record);
     struct Row
@@ -117,17 +137,19 @@ TEST (PedalDescription, NamesCountPerLetterAndLabelsBecomeNotes)
         bool editable;
         const char* notePrefix;
     };
-    for (const auto& row : { Row { "e0", "U1", "Supply voltage", true, "Between nodes 1 and 2" },
-                             Row { "e1", "R5", "Resistor", true, "R5 output. Between nodes 2 and 3" },
-                             Row { "e2", "R1", "Resistor", true, "gain. Between nodes 3 and 4" },
-                             Row { "e3", "R2", "Resistor", true, "Between nodes 4 and 5" },
-                             Row { "e4", "P1", "Pot (Level)", true, "Level 100K B. Nodes 5, 6, 7 of the circuit (0 = ground)." },
-                             Row { "e5", "P2", "Pot (Guitar volume)", true, "Nodes 6, 7, 8" },
-                             Row { "e6", "P3", "Switch (Bright)", false, "Between nodes 7 and 8" },
-                             Row { "e7.type", "D7", "Diode", true, "D7 1N914. Between nodes 8 and 9" },
-                             Row { "e8.type", "D1", "Diode", true, "Between nodes 9 and 10" },
-                             Row { "e9", "IC1", "Op-amp", false, "Shown, but not swappable: the record has one model for this part. Nodes 10, 11, 12" },
-                             Row { "e10", "X1", "Photoresistor", false, "Shown, but not swappable" } })
+    for (const auto& row :
+         { Row { "e0", "U1", "Supply voltage", true, "Between nodes 1 and 2" },
+           Row { "e1", "R5", "Resistor", true, "R5 output. Between nodes 2 and 3" },
+           Row { "e2", "R1", "Resistor", true, "gain. Between nodes 3 and 4" },
+           Row { "e3", "R2", "Resistor", true, "Between nodes 4 and 5" },
+           Row { "e4", "P1", "Pot (Level)", true, "Level 100K B. Nodes 5, 6, 7 of the circuit (0 = ground)." },
+           Row { "e5", "P2", "Pot (Guitar volume)", true, "Nodes 6, 7, 8" },
+           Row { "e6", "P3", "Switch (Bright)", false, "Between nodes 7 and 8" },
+           Row { "e7.type", "D7", "Diode", true, "D7 1N914. Between nodes 8 and 9" },
+           Row { "e8.type", "D1", "Diode", true, "Between nodes 9 and 10" },
+           Row { "e9", "IC1", "Op-amp", false,
+                 "Shown, but not swappable: the record has one model for this part. Nodes 10, 11, 12" },
+           Row { "e10", "X1", "Photoresistor", false, "Shown, but not swappable" } })
     {
         const auto* part = d.find (row.id);
         ASSERT_NE (part, nullptr) << row.id;
@@ -147,7 +169,8 @@ TEST (PedalDescription, NamesCountPerLetterAndLabelsBecomeNotes)
 
 TEST (PedalDescription, DiodesOfferTheTypesAndTheRecordsOwnModel)
 {
-    auto record = recordOf ({ { dc::resistor, 1e4 }, { dc::diode, 0, "", -1, 0, 0 }, { dc::diode, 0, "D2 odd", -1, 0, 1 } });
+    auto record =
+        recordOf ({ { dc::resistor, 1e4 }, { dc::diode, 0, "", -1, 0, 0 }, { dc::diode, 0, "D2 odd", -1, 0, 1 } });
     const auto d = describe (record, record);
     const auto* known = d.find ("e1.type");
     EXPECT_EQ (known->choices, juce::StringArray ({ "1N4148", "1N34A", "LED", "1N4001" }));
@@ -195,7 +218,13 @@ TEST (PedalDescription, TransistorGainsGetModelsOfTheirOwn)
 
 TEST (PedalDescription, RefusedWritesLeaveBothRecordsAsTheyWere)
 {
-    auto record = recordOf ({ { dc::resistor, 1e3 }, { dc::capacitor, 1e-8 }, { dc::diode }, { dc::resistor, 1e4 }, { dc::bipolarTransistor }, { dc::operationalAmplifier }, { dc::inputSource } });
+    auto record = recordOf ({ { dc::resistor, 1e3 },
+                              { dc::capacitor, 1e-8 },
+                              { dc::diode },
+                              { dc::resistor, 1e4 },
+                              { dc::bipolarTransistor },
+                              { dc::operationalAmplifier },
+                              { dc::inputSource } });
     auto noModels = recordOf ({ { dc::diode }, { dc::bipolarTransistor } });
     noModels.netlist.diodes.clear();
     noModels.netlist.transistors.clear();
@@ -279,7 +308,10 @@ TEST (PedalDescription, TheFixedDrawingIsReadFromTheRecord)
         LabelSide side;
         juce::Point<float> labelAt;
     };
-    const std::vector<Row> rows { { "e0", LabelSide::above, {} }, { "e2", LabelSide::below, {} }, { "e3.type", LabelSide::at, {} }, { "e2", LabelSide::right, {} }, { "e2", LabelSide::top, {} }, { "e2", LabelSide::above, {} }, { "e3.type", LabelSide::at, { 5, 6 } } };
+    const std::vector<Row> rows { { "e0", LabelSide::above, {} },        { "e2", LabelSide::below, {} },
+                                  { "e3.type", LabelSide::at, {} },      { "e2", LabelSide::right, {} },
+                                  { "e2", LabelSide::top, {} },          { "e2", LabelSide::above, {} },
+                                  { "e3.type", LabelSide::at, { 5, 6 } } };
     ASSERT_EQ (d.placements.size(), rows.size()); // the input element has no part: its entry is dropped
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -305,17 +337,19 @@ TEST (PedalDescription, SubCircuitsShowAsBlocks)
     record.divider.present = true;
     record.origin = false;
     const auto d = describe (record, record);
-    EXPECT_EQ (sections (d), "in[Input] stage0[Input]:e0 control[Control circuit (LFO)] send[Delay line: input filter] "
-                             "mixer[Mixer] detector[Octave divider: detector] voice[Octave divider: voices] out[Output]");
+    EXPECT_EQ (sections (d),
+               "in[Input] stage0[Input]:e0 control[Control circuit (LFO)] send[Delay line: input filter] "
+               "mixer[Mixer] detector[Octave divider: detector] voice[Octave divider: voices] out[Output]");
     EXPECT_EQ (d.findSection ("control")->subtitle, "3 parts, computed as a circuit; not editable yet");
     EXPECT_EQ (d.subtitle, "Inspired by a known circuit");
 }
 
 TEST (PedalDescription, Designators)
 {
-    for (const auto& [label, designator] : { std::pair { "Q1 2N3904", "Q1" }, std::pair { "IC12", "IC12" }, std::pair { "VR3 x", "VR3" },
-                                             std::pair { "Rb", "" }, std::pair { "9V", "" }, std::pair { "R1a", "" },
-                                             std::pair { "Drive", "" }, std::pair { "ABCDE1", "" }, std::pair { "q1", "" } })
+    for (const auto& [label, designator] :
+         { std::pair { "Q1 2N3904", "Q1" }, std::pair { "IC12", "IC12" }, std::pair { "VR3 x", "VR3" },
+           std::pair { "Rb", "" }, std::pair { "9V", "" }, std::pair { "R1a", "" }, std::pair { "Drive", "" },
+           std::pair { "ABCDE1", "" }, std::pair { "q1", "" } })
         EXPECT_EQ (designatorFrom (label), designator) << label;
 }
 } // namespace

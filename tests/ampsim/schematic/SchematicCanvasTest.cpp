@@ -49,8 +49,10 @@ std::vector<Component> groupParts (int n)
 Description stageDescription (bool follower, bool cathodeSwitch, bool cathodeCapacitor)
 {
     Description d;
-    std::vector<Component> parts { part ("s.tube", Kind::tube, Place::tube), part ("s.ra", Kind::resistor, Place::plateResistor),
-                                   part ("s.rk", Kind::resistor, Place::cathodeResistor), part ("s.ca", Kind::capacitor, Place::plateCapacitor) };
+    std::vector<Component> parts { part ("s.tube", Kind::tube, Place::tube),
+                                   part ("s.ra", Kind::resistor, Place::plateResistor),
+                                   part ("s.rk", Kind::resistor, Place::cathodeResistor),
+                                   part ("s.ca", Kind::capacitor, Place::plateCapacitor) };
     if (follower)
         parts.push_back (part ("s.cf", Kind::setting, Place::follower));
     if (cathodeSwitch)
@@ -70,7 +72,8 @@ TEST (SchematicCanvas, SectionWidthsFollowTheirPainters)
         float width;
     };
     auto tone = Description {};
-    addSection (tone, "ch0.tone", Section::Type::toneStack, { part ("ch0.tone.c1", Kind::capacitor), part ("ch0.tone.r1", Kind::potentiometer) });
+    addSection (tone, "ch0.tone", Section::Type::toneStack,
+                { part ("ch0.tone.c1", Kind::capacitor), part ("ch0.tone.r1", Kind::potentiometer) });
     auto network = Description {};
     addSection (network, "ch0.tone", Section::Type::toneStack, { part ("ch0.tone.e0", Kind::resistor) });
     auto stageWithoutPlate = Description {};
@@ -81,11 +84,12 @@ TEST (SchematicCanvas, SectionWidthsFollowTheirPainters)
         addSection (d, "g", Section::Type::gain, groupParts (n));
         return d;
     };
-    for (const auto& c : { Case { "empty group", group (0), 84.0f }, Case { "five", group (5), 258.0f }, Case { "six", group (6), 426.0f },
-                           Case { "stage", stageDescription (false, true, true), 262.0f },
-                           Case { "stage with follower", stageDescription (true, true, true), 392.0f },
-                           Case { "tone stack", tone, 272.0f }, Case { "tone network", network, 84.0f + 168.0f + 6.0f },
-                           Case { "stage without plate resistor", stageWithoutPlate, 258.0f } })
+    for (const auto& c :
+         { Case { "empty group", group (0), 84.0f }, Case { "five", group (5), 258.0f },
+           Case { "six", group (6), 426.0f }, Case { "stage", stageDescription (false, true, true), 262.0f },
+           Case { "stage with follower", stageDescription (true, true, true), 392.0f },
+           Case { "tone stack", tone, 272.0f }, Case { "tone network", network, 84.0f + 168.0f + 6.0f },
+           Case { "stage without plate resistor", stageWithoutPlate, 258.0f } })
     {
         SchematicCanvas canvas;
         canvas.setDescription (c.description);
@@ -149,10 +153,11 @@ juce::MouseWheelDetails wheel (float deltaY)
     return w;
 }
 
-juce::MouseEvent eventAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods, juce::Point<float> down = {}, bool dragged = false)
+juce::MouseEvent eventAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods,
+                          juce::Point<float> down = {}, bool dragged = false)
 {
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             juce::Time(), down, juce::Time(), 1, dragged);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, juce::Time(), down, juce::Time(), 1, dragged);
 }
 
 TEST (SchematicCanvas, CtrlWheelZoomsAroundTheMouseAndLeavesAtTheMinimum)
@@ -185,8 +190,7 @@ TEST (SchematicCanvas, CtrlWheelZoomsAroundTheMouseAndLeavesAtTheMinimum)
     }
 
     int leaves = 0;
-    canvas.onZoomOutAtMinimum = [&]
-    { ++leaves; };
+    canvas.onZoomOutAtMinimum = [&] { ++leaves; };
     canvas.zoom = SchematicCanvas::minimumZoom;
     canvas.clampOffset();
     const auto offset = canvas.offset;
@@ -214,8 +218,7 @@ TEST (SchematicCanvas, ClicksSelectDragsPanAndSectionDragsNeedGaps)
     canvas.zoom = 1.0f;
     canvas.offset = { 0.0f, 0.0f };
     juce::StringArray selected;
-    canvas.onSelect = [&] (const juce::String& p, const juce::String& s)
-    { selected.add (p + "|" + s); };
+    canvas.onSelect = [&] (const juce::String& p, const juce::String& s) { selected.add (p + "|" + s); };
     const juce::ModifierKeys none;
     const auto press = [&] (juce::Point<float> at, juce::Point<float> to)
     {
@@ -233,12 +236,11 @@ TEST (SchematicCanvas, ClicksSelectDragsPanAndSectionDragsNeedGaps)
     // A press on a header with gaps to offer starts a section drag; released anywhere, the nearest gap.
     juce::StringArray moves;
     int ended = 0;
-    canvas.gapsForSection = [] (const juce::String& id)
-    { return id == "w2" ? juce::StringArray { "w0", "w1" } : juce::StringArray {}; };
-    canvas.onSectionMoved = [&] (const juce::String& s, const juce::String& gap)
-    { moves.add (s + ">" + gap); };
-    canvas.onSectionDragEnded = [&]
-    { ++ended; };
+    canvas.gapsForSection = [] (const juce::String& id) {
+        return id == "w2" ? juce::StringArray { "w0", "w1" } : juce::StringArray {};
+    };
+    canvas.onSectionMoved = [&] (const juce::String& s, const juce::String& gap) { moves.add (s + ">" + gap); };
+    canvas.onSectionDragEnded = [&] { ++ended; };
     const float x2 = canvas.getSectionAreas()[2].bounds.getX();
     press ({ x2 + 20.0f, 20.0f }, { 900.0f, 300.0f });
     EXPECT_EQ (moves, juce::StringArray ({ "w2>w1" }));
@@ -270,8 +272,7 @@ TEST (SchematicCanvas, DropGapsWidenTheSpacingAndTakeBlocks)
     EXPECT_TRUE (canvas.gapArea ("w0").isEmpty());
 
     juce::StringArray drops;
-    canvas.onBlockDropped = [&] (const juce::String& type, const juce::String& gap)
-    { drops.add (type + "@" + gap); };
+    canvas.onBlockDropped = [&] (const juce::String& type, const juce::String& gap) { drops.add (type + "@" + gap); };
     juce::Component source;
     const auto at = [&] (const char* text, float contentX)
     {
@@ -286,8 +287,7 @@ TEST (SchematicCanvas, DropGapsWidenTheSpacingAndTakeBlocks)
 
     // A click near a gap goes to onGapClicked instead of selecting.
     juce::StringArray clicked;
-    canvas.onGapClicked = [&] (const juce::String& gap)
-    { clicked.add (gap); };
+    canvas.onGapClicked = [&] (const juce::String& gap) { clicked.add (gap); };
     const auto p = juce::Point<float> (104.0f, 100.0f).transformedBy (canvas.toScreen());
     canvas.mouseDown (eventAt (canvas, p, {}, p));
     canvas.mouseUp (eventAt (canvas, p, {}, p));

@@ -33,7 +33,8 @@ TEST (SchematicTranslations, EveryPartTextHasAGermanEntry)
                     missing.addIfNotAlreadyThere (text);
         }
         for (const auto& s : d.sections)
-            if (s.type != schematic::Section::Type::stage && s.type != schematic::Section::Type::pedalStage && !mappings.containsKey (s.title))
+            if (s.type != schematic::Section::Type::stage && s.type != schematic::Section::Type::pedalStage &&
+                !mappings.containsKey (s.title))
                 missing.addIfNotAlreadyThere (s.title);
     };
     for (const auto& model : AmpModel::loadBundled())

@@ -70,8 +70,8 @@ protected:
     /** With `stepped` the test drives every frame step itself. */
     void show (int width = 640, int height = 360, bool stepped = false)
     {
-        view = std::make_unique<ui3d::Kit3DView> (processor->getParameterState(), [this] (Piece piece)
-                                                  { return processor->getKit().readHit (piece); });
+        view = std::make_unique<ui3d::Kit3DView> (processor->getParameterState(),
+                                                  [this] (Piece piece) { return processor->getKit().readHit (piece); });
         view->onAudition = [this] (int note, float velocity)
         {
             auditions.emplace_back (note, velocity);
@@ -86,8 +86,8 @@ protected:
         view->addToDesktop (0);
         view->setVisible (true);
         view->requestRender();
-        ASSERT_TRUE (nq::test::waitUntil ([this]
-                                          { return view->getSceneView().isReady() || view->getSceneView().hasFailed(); }));
+        ASSERT_TRUE (nq::test::waitUntil (
+            [this] { return view->getSceneView().isReady() || view->getSceneView().hasFailed(); }));
         ASSERT_FALSE (view->getSceneView().hasFailed()) << view->getSceneView().getFailureMessage();
     }
 
@@ -96,10 +96,12 @@ protected:
     {
         // Frames come only on request; keep asking until two more have arrived.
         const int from = view->getSceneView().getFrameCount();
-        EXPECT_TRUE (nq::test::waitUntil ([this, from]
-                                          {
-                                              view->requestRender();
-                                              return view->getSceneView().getFrameCount() >= from + 2; }));
+        EXPECT_TRUE (nq::test::waitUntil (
+            [this, from]
+            {
+                view->requestRender();
+                return view->getSceneView().getFrameCount() >= from + 2;
+            }));
         return view->getSceneView().getImage();
     }
 
@@ -121,8 +123,8 @@ void expectStudioPicture (const juce::Image& image, const StudioPicture& expecte
     ASSERT_TRUE (image.isValid()) << expected.name;
     nq::drums::test::saveImage (image, expected.name);
     const auto s = measure (image);
-    std::cout << expected.name << ": mean " << s.mean << ", deviation " << s.deviation << ", brightest cell row " << s.brightestRow
-              << " column " << s.brightestColumn << std::endl;
+    std::cout << expected.name << ": mean " << s.mean << ", deviation " << s.deviation << ", brightest cell row "
+              << s.brightestRow << " column " << s.brightestColumn << std::endl;
     // Close enough for the renderer's rounding, closer than any two cameras or rooms lie.
     EXPECT_NEAR (s.mean, expected.mean, 0.003) << expected.name;
     EXPECT_NEAR (s.deviation, expected.deviation, 0.003) << expected.name;
@@ -151,10 +153,8 @@ TEST_F (Kit3DViewGl, EveryCameraAndEveryRoomRenders)
     auto* room = processor->getParameterState().getParameter ("room.type");
     ASSERT_NE (room, nullptr);
     const StudioPicture rooms[] {
-        { "kettavo_3d_room_0", 0.2839, 0.1503, 2, 0 },
-        { "kettavo_3d_room_1", 0.4089, 0.1638, 0, 0 },
-        { "kettavo_3d_room_2", 0.4336, 0.1654, 0, 0 },
-        { "kettavo_3d_room_3", 0.3580, 0.2644, 1, 1 },
+        { "kettavo_3d_room_0", 0.2839, 0.1503, 2, 0 }, { "kettavo_3d_room_1", 0.4089, 0.1638, 0, 0 },
+        { "kettavo_3d_room_2", 0.4336, 0.1654, 0, 0 }, { "kettavo_3d_room_3", 0.3580, 0.2644, 1, 1 },
         { "kettavo_3d_room_4", 0.3485, 0.1753, 1, 1 },
     };
     for (int type = 0; type < 5; ++type)
@@ -175,14 +175,16 @@ TEST_F (Kit3DViewGl, TheStudioWithAPosedMicrophoneDockAndBrowser)
     view->advance (0.0);
     (void)freshImage();
     // Every visible card's picture, made one per frame step.
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      {
-                                          const auto& entries = view->browser.getEntries();
-                                          for (std::size_t i = 0; i < entries.size(); ++i)
-                                              if (view->browser.cardBounds (static_cast<int> (i)).intersects (view->browser.stripBounds())
-                                                  && !nq::plugins::ui::GearBrowser::getThumbnail (entries[i].key).isValid())
-                                                  return false;
-                                          return true; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [this]
+        {
+            const auto& entries = view->browser.getEntries();
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (view->browser.cardBounds (static_cast<int> (i)).intersects (view->browser.stripBounds()) &&
+                    !nq::plugins::ui::GearBrowser::getThumbnail (entries[i].key).isValid())
+                    return false;
+            return true;
+        }));
     // Shown as the editor shows it: the studio over its browser.
     juce::Image picture (juce::Image::RGB, 1000, 512, true);
     {
@@ -204,8 +206,8 @@ TEST_F (Kit3DViewGl, EachBrowserCategoryGetsItsThumbnails)
         view->rebuildBrowser();
         ASSERT_FALSE (browser.getEntries().empty()) << category;
         const auto key = browser.getEntries().front().key;
-        ASSERT_TRUE (nq::test::waitUntil ([&key]
-                                          { return nq::plugins::ui::GearBrowser::getThumbnail (key).isValid(); }))
+        ASSERT_TRUE (
+            nq::test::waitUntil ([&key] { return nq::plugins::ui::GearBrowser::getThumbnail (key).isValid(); }))
             << key;
         const auto image = nq::plugins::ui::GearBrowser::getThumbnail (key);
         EXPECT_EQ (image.getWidth(), 264);
@@ -243,8 +245,7 @@ TEST_F (Kit3DViewGl, ASnapshotRunWritesEveryShotAndLeavesTheMessageLoopRunning)
         // Strip pages: each step takes the next thumbnail once the last one is done.
         if (index >= 26)
         {
-            EXPECT_TRUE (nq::test::waitUntil ([this]
-                                              { return view->getSceneView().getNumPendingStills() == 0; }));
+            EXPECT_TRUE (nq::test::waitUntil ([this] { return view->getSceneView().getNumPendingStills() == 0; }));
         }
     }
     EXPECT_EQ (steps, 1040);
@@ -264,8 +265,9 @@ TEST_F (Kit3DViewGl, ASnapshotRunWritesEveryShotAndLeavesTheMessageLoopRunning)
     }
     std::cout << lines[0] << std::endl;
     for (const auto* name : { "12_overview_playing", "05_detail_snare", "browser_kick", "browser_mic" })
-        nq::drums::test::saveImage (juce::PNGImageFormat::loadFrom (shots.get().getChildFile (juce::String (name) + ".png")),
-                                    "kettavo_3d_shot_" + juce::String (name));
+        nq::drums::test::saveImage (
+            juce::PNGImageFormat::loadFrom (shots.get().getChildFile (juce::String (name) + ".png")),
+            "kettavo_3d_shot_" + juce::String (name));
 
     std::vector<std::pair<int, float>> expected;
     for (const Piece piece : { Piece::crash1, Piece::ride, Piece::kick, Piece::hihat, Piece::crash2, Piece::fx })
@@ -274,10 +276,8 @@ TEST_F (Kit3DViewGl, ASnapshotRunWritesEveryShotAndLeavesTheMessageLoopRunning)
 
     // The run asked for no quit inside this host: posted calls still run.
     bool ran = false;
-    juce::MessageManager::callAsync ([&ran]
-                                     { ran = true; });
-    EXPECT_TRUE (nq::test::waitUntil ([&ran]
-                                      { return ran; }));
+    juce::MessageManager::callAsync ([&ran] { ran = true; });
+    EXPECT_TRUE (nq::test::waitUntil ([&ran] { return ran; }));
 }
 } // namespace
 
@@ -290,21 +290,26 @@ TEST_F (Kit3DViewGl, TheEditorShowsTheStudioOnTheKitAndRoomPages)
     editor->addToDesktop (0);
     editor->setVisible (true);
     auto& studio = editor->getKit3DView();
-    ASSERT_TRUE (nq::test::waitUntil ([&studio]
-                                      { return studio.getSceneView().isReady() || studio.getSceneView().hasFailed(); }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&studio] { return studio.getSceneView().isReady() || studio.getSceneView().hasFailed(); }));
     ASSERT_TRUE (editor->isShowing3D()) << studio.getSceneView().getFailureMessage();
     for (const auto& [page, name] : { std::pair { DrumsEditor::Page::kitPage, "kettavo_editor_3d_kit" },
                                       std::pair { DrumsEditor::Page::roomPage, "kettavo_editor_3d_room" } })
     {
         editor->showPage (page);
         const int from = studio.getSceneView().getFrameCount();
-        ASSERT_TRUE (nq::test::waitUntil ([&studio, from]
-                                          {
-                                              studio.requestRender();
-                                              return studio.getSceneView().getFrameCount() >= from + 3; }));
+        ASSERT_TRUE (nq::test::waitUntil (
+            [&studio, from]
+            {
+                studio.requestRender();
+                return studio.getSceneView().getFrameCount() >= from + 3;
+            }));
         // Let the browser's pictures arrive before the picture is taken.
-        nq::test::waitUntil ([&studio]
-                             { return studio.getStills().getThumbnailQueue().isEmpty() && studio.getSceneView().getNumPendingStills() == 0; });
+        nq::test::waitUntil (
+            [&studio] {
+                return studio.getStills().getThumbnailQueue().isEmpty() &&
+                       studio.getSceneView().getNumPendingStills() == 0;
+            });
         const auto image = nq::drums::test::snapshot (*editor, name);
         EXPECT_GT (nq::drums::test::distinctColours (image), 200) << name;
     }

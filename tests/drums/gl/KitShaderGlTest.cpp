@@ -24,8 +24,7 @@ TEST (KitShaderGl, CompilesAndDrawsTheStudio)
         juce::Image image;
         juce::String error;
         bool ok = false;
-        host->run ([&]
-                   { ok = host->renderer().render (shared, ++revision, camera, 480, 270, quality, image, error); });
+        host->run ([&] { ok = host->renderer().render (shared, ++revision, camera, 480, 270, quality, image, error); });
         ASSERT_TRUE (ok) << error;
         ASSERT_TRUE (image.isValid());
         const auto name = quality == ui3d::Quality::low ? "kettavo_studio_taps5" : "kettavo_studio_taps12";

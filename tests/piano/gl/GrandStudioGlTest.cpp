@@ -72,8 +72,12 @@ protected:
         juce::Image image;
         juce::String error;
         bool ok = false;
-        host->run ([&]
-                   { ok = host->renderer().render (scene.scene, ++revision, cameraFor (scene.getFraming (view)), stillWidth, stillHeight, kit::Quality::medium, image, error); });
+        host->run (
+            [&]
+            {
+                ok = host->renderer().render (scene.scene, ++revision, cameraFor (scene.getFraming (view)), stillWidth,
+                                              stillHeight, kit::Quality::medium, image, error);
+            });
         EXPECT_TRUE (ok) << error.toStdString();
         return image;
     }
@@ -82,8 +86,10 @@ protected:
     std::uint64_t revision = 7000;
 };
 
-const char* modelName (ModelKind model) { return model == ModelKind::Upright ? "upright" : model == ModelKind::ConcertGrand ? "concert"
-                                                                                                                            : "small"; }
+const char* modelName (ModelKind model)
+{
+    return model == ModelKind::Upright ? "upright" : model == ModelKind::ConcertGrand ? "concert" : "small";
+}
 } // namespace
 
 TEST_F (GrandStudioGl, EveryModelShowsItsFiveViews)
@@ -118,7 +124,8 @@ TEST_F (GrandStudioGl, EveryModelShowsItsFiveViews)
             {
                 if (lid == 0.0f && view != GrandScene::View::Overview && view != GrandScene::View::Inside)
                     continue;
-                const auto label = juce::String ("sostavo-3d-") + modelName (model) + "-" + name + (lid > 0.0f ? "" : "-closed");
+                const auto label =
+                    juce::String ("sostavo-3d-") + modelName (model) + "-" + name + (lid > 0.0f ? "" : "-closed");
                 SCOPED_TRACE (label.toStdString());
                 const auto image = still (scene, view);
                 ASSERT_TRUE (image.isValid());
@@ -127,7 +134,8 @@ TEST_F (GrandStudioGl, EveryModelShowsItsFiveViews)
                 EXPECT_GT (stats.distinct, 40) << "not a uniform picture";
                 EXPECT_GT (stats.meanLuminance, 0.03);
                 EXPECT_LT (stats.meanLuminance, 0.7);
-                std::cout << label << ": mean luminance " << stats.meanLuminance << ", light keys " << stats.lightNeutral << std::endl;
+                std::cout << label << ": mean luminance " << stats.meanLuminance << ", light keys "
+                          << stats.lightNeutral << std::endl;
                 if (view == GrandScene::View::Keyboard)
                 {
                     EXPECT_GT (stats.lightNeutral, stillWidth * stillHeight / 50) << "the ivory keys show";
@@ -144,11 +152,9 @@ TEST_F (GrandStudioGl, TheLiveStudioShowsTheLegendOnlyWithTheLidMoreThanHalfOpen
     panel.setSize (900, 440);
     panel.addToDesktop (0);
     panel.setVisible (true);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.getView().isReady() || panel.getView().hasFailed(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return panel.getView().isReady() || panel.getView().hasFailed(); }));
     ASSERT_TRUE (panel.getView().isReady()) << panel.getView().getFailureMessage();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.getView().getImage().isValid(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return panel.getView().getImage().isValid(); }));
     nq::test::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()), "sostavo-3d-studio");
 
     const auto dotAt = [&] (float lid)
@@ -179,15 +185,16 @@ TEST_F (GrandStudioGl, TheEditorOpensWithTheStudioAboveThePanel)
     editor->setVisible (true);
     ASSERT_NE (editor->getStudioPanel(), nullptr);
     // A failed view gives way to the drawing, which deletes the panel: look it up after waiting.
-    nq::test::waitUntil ([&]
-                         {
-                             auto* panel = editor->getStudioPanel();
-                             return panel == nullptr || panel->getView().isReady() || panel->getView().hasFailed(); });
+    nq::test::waitUntil (
+        [&]
+        {
+            auto* panel = editor->getStudioPanel();
+            return panel == nullptr || panel->getView().isReady() || panel->getView().hasFailed();
+        });
     auto* studio = editor->getStudioPanel();
     ASSERT_NE (studio, nullptr) << "the studio failed and gave way to the drawing";
     ASSERT_TRUE (studio->getView().isReady()) << studio->getView().getFailureMessage();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return studio->getView().getImage().isValid(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return studio->getView().getImage().isValid(); }));
     EXPECT_TRUE (editor->isStudioShown());
     EXPECT_TRUE (editor->getStudioButton().getToggleState());
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());

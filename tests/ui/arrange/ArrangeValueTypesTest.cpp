@@ -37,18 +37,16 @@ struct TimeToX
 
 TEST (TimeMappingTest, TimeToXTruncatesTowardZero)
 {
-    const std::vector<TimeToX> cases {
-        { 20.0, 0.0, 1.5, 30 },
-        { 20.0, 0.0, -0.04, 0 }, // 0.8 px left of the start is still x 0, not -1
-        { 20.0, 0.0, -0.1, -2 },
-        { 20.0, 5.0, 4.96, 0 },
-        { 20.0, 5.0, 4.9, -2 }, // 0.1 s before a start other than 0
-        { 20.0, 0.3, 0.6, 6 },
-        { 20.0, 0.0, 1.59, 31 },
-        { 40.0, 0.0, 1.0, 40 },
-        { 2000.0, 10.0, 10.0005, 1 },
-        { 2.0, 100.0, 3700.0, 7200 },
-    };
+    const std::
+        vector<TimeToX>
+            cases {
+                { 20.0, 0.0, 1.5, 30 },       { 20.0, 0.0, -0.04, 0 }, // 0.8 px left of the start is still x 0, not -1
+                { 20.0, 0.0, -0.1, -2 },      { 20.0, 5.0, 4.96, 0 },
+                { 20.0, 5.0, 4.9, -2 }, // 0.1 s before a start other than 0
+                { 20.0, 0.3, 0.6, 6 },        { 20.0, 0.0, 1.59, 31 },
+                { 40.0, 0.0, 1.0, 40 },       { 2000.0, 10.0, 10.0005, 1 },
+                { 2.0, 100.0, 3700.0, 7200 },
+            };
     for (const auto& c : cases)
     {
         const TimeMapping mapping { c.pixelsPerSecond, c.startSeconds };
@@ -99,21 +97,21 @@ TEST (TimeMappingTest, ASpanFillsTheWidthAndOffsetsScaleWithTheZoom)
         double x, seconds; // the x (from the view's left edge) and the time that lie on each other
     };
     const std::vector<Span> cases {
-        { 0.0, 100.0, 1000, 0.0, 0.0 },
-        { 0.0, 100.0, 1000, 1000.0, 100.0 }, // the right edge is the span's end
-        { 0.0, 100.0, 1000, 250.0, 25.0 },
-        { 12.5, 10.0, 500, 100.0, 14.5 }, // scrolled: x 0 is the span's start
+        { 0.0, 100.0, 1000, 0.0, 0.0 },    { 0.0, 100.0, 1000, 1000.0, 100.0 }, // the right edge is the span's end
+        { 0.0, 100.0, 1000, 250.0, 25.0 }, { 12.5, 10.0, 500, 100.0, 14.5 }, // scrolled: x 0 is the span's start
         { 12.5, 10.0, 500, -50.0, 11.5 }, // left of the view lies before the start
-        { 2.0, 0.5, 200, 200.0, 2.5 },
-        { 3.0, 4.0, 0, 1.0, 7.0 }, // no width yet: taken as one pixel, still finite
+        { 2.0, 0.5, 200, 200.0, 2.5 },     { 3.0, 4.0, 0, 1.0, 7.0 }, // no width yet: taken as one pixel, still finite
         { 3.0, 4.0, -5, 0.5, 5.0 },
     };
     for (const auto& c : cases)
     {
         const auto mapping = TimeMapping::spanning (c.start, c.length, c.width);
-        EXPECT_DOUBLE_EQ (mapping.xToSeconds (c.x), c.seconds) << c.length << " s from " << c.start << " on " << c.width << " px";
-        EXPECT_DOUBLE_EQ (mapping.secondsToExactX (c.seconds), c.x) << c.length << " s from " << c.start << " on " << c.width << " px";
-        EXPECT_EQ (mapping.secondsToX (c.seconds), (int)c.x) << c.length << " s from " << c.start << " on " << c.width << " px";
+        EXPECT_DOUBLE_EQ (mapping.xToSeconds (c.x), c.seconds)
+            << c.length << " s from " << c.start << " on " << c.width << " px";
+        EXPECT_DOUBLE_EQ (mapping.secondsToExactX (c.seconds), c.x)
+            << c.length << " s from " << c.start << " on " << c.width << " px";
+        EXPECT_EQ (mapping.secondsToX (c.seconds), (int)c.x)
+            << c.length << " s from " << c.start << " on " << c.width << " px";
         // An offset does not depend on where the view starts.
         EXPECT_DOUBLE_EQ (mapping.secondsForPixels (c.x), c.seconds - c.start);
     }
@@ -174,41 +172,29 @@ TEST (ClipSelectionTest, ClicksAndBandsFollowTheModifierKeys)
         juce::StringArray expected; // from a selection of "b" and "d"
     };
     const std::vector<Gesture> gestures {
-        { "click", [] (ClipSelection& s)
-          { s.click ("c", false, false); },
-          { "c" } },
-        { "click on a selected clip", [] (ClipSelection& s)
-          { s.click ("b", false, false); },
-          { "b" } },
-        { "ctrl-click adds", [] (ClipSelection& s)
-          { s.click ("c", true, false); },
-          { "b", "c", "d" } },
-        { "ctrl-click removes", [] (ClipSelection& s)
-          { s.click ("d", true, false); },
-          { "b" } },
-        { "ctrl wins over shift", [] (ClipSelection& s)
-          { s.click ("d", true, true); },
-          { "b" } },
-        { "shift-click adds", [] (ClipSelection& s)
-          { s.click ("a", false, true); },
-          { "a", "b", "d" } },
-        { "shift-click keeps", [] (ClipSelection& s)
-          { s.click ("b", false, true); },
-          { "b", "d" } },
-        { "band", [] (ClipSelection& s)
-          { s.band ({ "e", "a" }, false, false); },
+        { "click", [] (ClipSelection& s) { s.click ("c", false, false); }, { "c" } },
+        { "click on a selected clip", [] (ClipSelection& s) { s.click ("b", false, false); }, { "b" } },
+        { "ctrl-click adds", [] (ClipSelection& s) { s.click ("c", true, false); }, { "b", "c", "d" } },
+        { "ctrl-click removes", [] (ClipSelection& s) { s.click ("d", true, false); }, { "b" } },
+        { "ctrl wins over shift", [] (ClipSelection& s) { s.click ("d", true, true); }, { "b" } },
+        { "shift-click adds", [] (ClipSelection& s) { s.click ("a", false, true); }, { "a", "b", "d" } },
+        { "shift-click keeps", [] (ClipSelection& s) { s.click ("b", false, true); }, { "b", "d" } },
+        { "band",
+          [] (ClipSelection& s) {
+              s.band ({ "e", "a" }, false, false);
+          },
           { "a", "e" } },
-        { "band catching nothing", [] (ClipSelection& s)
-          { s.band ({}, false, false); },
-          {} },
-        { "band with ctrl", [] (ClipSelection& s)
-          { s.band ({ "d", "e" }, true, false); },
+        { "band catching nothing", [] (ClipSelection& s) { s.band ({}, false, false); }, {} },
+        { "band with ctrl",
+          [] (ClipSelection& s) {
+              s.band ({ "d", "e" }, true, false);
+          },
           { "b", "d", "e" } },
-        { "band with shift", [] (ClipSelection& s)
-          { s.band ({ "a" }, false, true); },
-          { "a", "b", "d" } },
-        { "exactly", [] (ClipSelection& s)
-          { s.selectExactly ({ "z", "y" }); },
+        { "band with shift", [] (ClipSelection& s) { s.band ({ "a" }, false, true); }, { "a", "b", "d" } },
+        { "exactly",
+          [] (ClipSelection& s) {
+              s.selectExactly ({ "z", "y" });
+          },
           { "y", "z" } },
     };
     for (const auto& gesture : gestures)

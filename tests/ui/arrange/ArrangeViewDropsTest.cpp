@@ -10,7 +10,8 @@ using nq::ui::ArrangeView;
 
 TEST (ArrangeDragTextTest, OnlyTheMediaBrowsersTextCarriesFiles)
 {
-    EXPECT_EQ (ArrangeDrops::filesFromDragDescription ("nq-media:/a/b.wav\n\n/c/d.mid"), juce::StringArray ({ "/a/b.wav", "/c/d.mid" }));
+    EXPECT_EQ (ArrangeDrops::filesFromDragDescription ("nq-media:/a/b.wav\n\n/c/d.mid"),
+               juce::StringArray ({ "/a/b.wav", "/c/d.mid" }));
     EXPECT_EQ (ArrangeDrops::filesFromDragDescription ("nq-media:/a/b.wav\r\n   \r\n/c/d e.mid\n"),
                juce::StringArray ({ "/a/b.wav", "/c/d e.mid" }));
     EXPECT_TRUE (ArrangeDrops::filesFromDragDescription ("files:/a/b.wav").isEmpty());
@@ -18,21 +19,10 @@ TEST (ArrangeDragTextTest, OnlyTheMediaBrowsersTextCarriesFiles)
     EXPECT_TRUE (ArrangeDrops::filesFromDragDescription (juce::var()).isEmpty());
 
     const std::pair<const char*, bool> files[] = {
-        { "/x/Loop.WAV", true },
-        { "/x/a.aif", true },
-        { "/x/a.aiff", true },
-        { "/x/a.flac", true },
-        { "/x/a.ogg", true },
-        { "/x/a.mp3", true },
-        { "/x/a.aifc", true },
-        { "/x/a.w64", true },
-        { "/x/a.RF64", true },
-        { "/x/a.opus", true },
-        { "/x/a.caf", true },
-        { "/x/a.MID", true },
-        { "/x/a.midi", true },
-        { "/x/a.txt", false },
-        { "/x/wav", false },
+        { "/x/Loop.WAV", true }, { "/x/a.aif", true },  { "/x/a.aiff", true }, { "/x/a.flac", true },
+        { "/x/a.ogg", true },    { "/x/a.mp3", true },  { "/x/a.aifc", true }, { "/x/a.w64", true },
+        { "/x/a.RF64", true },   { "/x/a.opus", true }, { "/x/a.caf", true },  { "/x/a.MID", true },
+        { "/x/a.midi", true },   { "/x/a.txt", false }, { "/x/wav", false },
     };
 
     const auto patterns = juce::StringArray::fromTokens (ArrangeDrops::importPatterns(), ";", {});
@@ -70,8 +60,8 @@ protected:
     juce::String wav (const juce::String& name, double seconds = 1.0)
     {
         const auto file = folder / name;
-        nq::test::writeWav (file, seconds, 48000.0, 1, [] (int, int sample)
-                            { return 0.2f * std::sin ((float)sample * 0.03f); });
+        nq::test::writeWav (file, seconds, 48000.0, 1,
+                            [] (int, int sample) { return 0.2f * std::sin ((float)sample * 0.03f); });
         return file.getFullPathName();
     }
 
@@ -114,7 +104,8 @@ protected:
     /** A point below the last row, inside the rows' area. */
     juce::Point<int> belowTheRows (double seconds)
     {
-        return { nq::ui::ArrangeViewProbe::headerWidth + view->getTimeMapping().secondsToX (seconds), view->getHeight() - 40 };
+        return { nq::ui::ArrangeViewProbe::headerWidth + view->getTimeMapping().secondsToX (seconds),
+                 view->getHeight() - 40 };
     }
 
     juce::StringArray createdInstrumentTracks;
@@ -312,8 +303,7 @@ TEST_F (ArrangeDropTest, FilesImportedAtThePlayPositionGoOntoTheSelectedTrack)
     settle();
     auto onOne = tracks->getClips (one);
     ASSERT_EQ (onOne.size(), 3);
-    std::sort (onOne.begin(), onOne.end(), [] (const auto& a, const auto& b)
-               { return a.start < b.start; });
+    std::sort (onOne.begin(), onOne.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
     EXPECT_DOUBLE_EQ (onOne[0].start, 2.0);
     EXPECT_NEAR (onOne[1].start, 3.0, 1e-6);
     EXPECT_NEAR (onOne[2].start, 4.5, 1e-6);
@@ -336,10 +326,10 @@ TEST_F (ArrangeDropTest, ADroppedFileOfSixChannelsSaysItIsMixedDown)
 {
     auto& v = open();
     juce::StringArray notices;
-    v.onNotice = [&notices] (const juce::String& message)
-    { notices.add (message); };
+    v.onNotice = [&notices] (const juce::String& message) { notices.add (message); };
     const auto six = folder / "six.wav";
-    nq::test::writeWav (six, 0.5, 48000.0, 6, [] (int channel, int sample)
+    nq::test::writeWav (six, 0.5, 48000.0, 6,
+                        [] (int channel, int sample)
                         { return 0.05f * (float)(channel + 1) * std::sin ((float)sample * 0.03f); });
     const juce::StringArray files { six.getFullPathName(), wav ("plain.wav") };
     const auto at = belowTheRows (1.0);
@@ -347,6 +337,9 @@ TEST_F (ArrangeDropTest, ADroppedFileOfSixChannelsSaysItIsMixedDown)
     settle();
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("|");
     EXPECT_EQ (trackNames(), juce::StringArray ({ "six", "plain" }));
-    EXPECT_EQ (notices, juce::StringArray ({ "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." }));
+    EXPECT_EQ (
+        notices,
+        juce::StringArray (
+            { "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." }));
 }
 } // namespace

@@ -51,8 +51,7 @@ TEST_F (ArrangeRecordingTest, TheTickShowsTheRecordingOnTheArmedTracksLaneOnly)
     transport->record();
     ASSERT_TRUE (transport->isRecording());
     const auto start = transport->getRecordStartSeconds();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return transport->getPositionSeconds() >= start + 1.0; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return transport->getPositionSeconds() >= start + 1.0; }));
     view->timerCallback();
 
     // The span from the record start to the play position of this tick, in the record colour.
@@ -60,7 +59,9 @@ TEST_F (ArrangeRecordingTest, TheTickShowsTheRecordingOnTheArmedTracksLaneOnly)
     auto filledAt = [&] (int rowIndex, double seconds)
     {
         const auto image = nq::test::paintComponent (*row (rowIndex).lane);
-        return nq::test::nearlySame (image.getPixelAt (view->getTimeMapping().secondsToX (seconds), row (rowIndex).lane->getHeight() - 10), fill);
+        return nq::test::nearlySame (
+            image.getPixelAt (view->getTimeMapping().secondsToX (seconds), row (rowIndex).lane->getHeight() - 10),
+            fill);
     };
     EXPECT_TRUE (filledAt (1, start + 0.27));
     EXPECT_FALSE (filledAt (1, start - 0.07));
@@ -69,7 +70,6 @@ TEST_F (ArrangeRecordingTest, TheTickShowsTheRecordingOnTheArmedTracksLaneOnly)
     transport->stop();
     view->timerCallback();
     EXPECT_FALSE (filledAt (1, start + 0.27));
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return !tracks->getClips (armed).isEmpty(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return !tracks->getClips (armed).isEmpty(); }));
 }
 } // namespace

@@ -205,8 +205,7 @@ TEST_F (ArrangeViewTest, TracksDeletedWhileTheTimerRunsLeaveNoRowBehind)
             [] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
             {
                 const int id = menuItemIdOf (menu, TRANS ("Delete track"));
-                juce::MessageManager::callAsync ([reply, id]
-                                                 { reply (id); });
+                juce::MessageManager::callAsync ([reply, id] { reply (id); });
             });
         nq::test::ArrangePeerMouse mouse (*view);
         auto* label = childOfType<juce::Label> (*row (0).header);

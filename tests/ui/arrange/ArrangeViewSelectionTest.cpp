@@ -56,13 +56,8 @@ TEST_F (ArrangeSelectionTest, ClicksWithCtrlToggleAndPlainClicksSelectOnlyTheCli
     };
 
     const Step steps[] = {
-        { 1.5, noKeys, { 1 } },
-        { 3.5, ctrl, { 1, 2 } },
-        { 1.5, ctrl, { 2 } },
-        { 1.5, ctrl, { 1, 2 } },
-        { 3.5, ctrl, { 1 } },
-        { 3.5, noKeys, { 2 } },
-        { 1.5, shift, { 1, 2 } },
+        { 1.5, noKeys, { 1 } }, { 3.5, ctrl, { 1, 2 } }, { 1.5, ctrl, { 2 } },     { 1.5, ctrl, { 1, 2 } },
+        { 3.5, ctrl, { 1 } },   { 3.5, noKeys, { 2 } },  { 1.5, shift, { 1, 2 } },
     };
 
     for (const auto& step : steps)
@@ -238,10 +233,12 @@ TEST_F (ArrangeSelectionTest, TheRangeMenuWithoutARangeShowsItsItemsDisabledAndW
 {
     std::vector<juce::PopupMenu> menus;
     int answer = 0;
-    nq::ui::ScopedMenuHandler handler ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                       {
-                                           menus.push_back (menu);
-                                           reply (answer); });
+    nq::ui::ScopedMenuHandler handler (
+        [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+        {
+            menus.push_back (menu);
+            reply (answer);
+        });
 
     probe().showRangeMenu ({ 400, 200 });
     ASSERT_EQ (menus.size(), 1u);
@@ -258,7 +255,8 @@ TEST_F (ArrangeSelectionTest, TheRangeMenuWithoutARangeShowsItsItemsDisabledAndW
     }
 
     EXPECT_EQ (header, "No range: drag one with the range tool");
-    EXPECT_EQ (items, (std::vector<std::pair<int, bool>> { { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 6, false } }));
+    EXPECT_EQ (items, (std::vector<std::pair<int, bool>> {
+                          { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 6, false } }));
 
     // With a range, item 5 loops it.
     view->setTool (Tool::range);
@@ -310,11 +308,8 @@ TEST_F (ArrangeReorderTest, AHeaderDroppedInAFolderHeadersMiddleHalfGoesIntoIt)
     };
 
     const Case cases[] = {
-        { 0, false, box },
-        { 7, false, box },
-        { 8, true, nullptr },
-        { 25, true, nullptr },
-        { 26, false, inner }, // the lower quarter: past the folder's middle, before the next row
+        { 0, false, box },     { 7, false, box },    { 8, true, nullptr },
+        { 25, true, nullptr }, { 26, false, inner }, // the lower quarter: past the folder's middle, before the next row
         { 33, false, inner },
     };
 

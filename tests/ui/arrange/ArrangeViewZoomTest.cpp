@@ -27,7 +27,9 @@ TEST_F (ArrangeViewTest, ZoomStaysWithinItsLimitsAndNeverStartsBeforeZero)
         double expected;
     };
 
-    const Case cases[] = { { 2000.0, true, 2000.0 }, { 2.0, false, 2.0 }, { 100.0, true, 160.0 }, { 100.0, false, 62.5 } };
+    const Case cases[] = {
+        { 2000.0, true, 2000.0 }, { 2.0, false, 2.0 }, { 100.0, true, 160.0 }, { 100.0, false, 62.5 }
+    };
 
     for (const auto& c : cases)
     {
@@ -199,14 +201,18 @@ TEST_F (ArrangeViewTest, TheRulerNumbersBarsAtEveryZoomWithoutCrowdingThem)
         for (const auto& text : nq::test::textsDrawnBy (*ruler))
             if (text.containsOnly ("0123456789"))
                 numbers.add (text.getIntValue());
-        ASSERT_GE (numbers.size(), c.atLeast) << c.pixelsPerSecond << " px/s: " << nq::test::textsDrawnBy (*ruler).joinIntoString ("|").toStdString() << " width " << ruler->getWidth();
+        ASSERT_GE (numbers.size(), c.atLeast)
+            << c.pixelsPerSecond << " px/s: " << nq::test::textsDrawnBy (*ruler).joinIntoString ("|").toStdString()
+            << " width " << ruler->getWidth();
         EXPECT_EQ (numbers.getFirst(), 1) << c.pixelsPerSecond;
         for (int i = 1; i < numbers.size(); ++i)
         {
             const int step = numbers[i] - numbers[i - 1];
-            EXPECT_TRUE (c.everyBar ? step == 1 : step > 1 && step == numbers[1] - numbers[0]) << c.pixelsPerSecond << " px/s: " << numbers[i - 1] << " then " << numbers[i];
+            EXPECT_TRUE (c.everyBar ? step == 1 : step > 1 && step == numbers[1] - numbers[0])
+                << c.pixelsPerSecond << " px/s: " << numbers[i - 1] << " then " << numbers[i];
         }
-        nq::test::saveSnapshot (nq::test::paintComponent (*ruler), "ruler-" + juce::String (c.pixelsPerSecond) + "-px-per-second");
+        nq::test::saveSnapshot (nq::test::paintComponent (*ruler),
+                                "ruler-" + juce::String (c.pixelsPerSecond) + "-px-per-second");
     }
 }
 
@@ -262,7 +268,8 @@ TEST_F (ArrangeViewTest, PaintsThePlayCursorTheRangeAndTheNewTrackBand)
     EXPECT_EQ (probe().getDropPreview()->label, "New audio track");
     const auto image = view->createComponentSnapshot (view->getLocalBounds());
     EXPECT_TRUE (nearlySame (image.getPixelAt (420, 500 - 12 - 40), theme::meterLow));
-    EXPECT_TRUE (nearlySame (image.getPixelAt (700, 500 - 12 - 5), bandPlain.interpolatedWith (theme::meterLow, 0.18f)));
+    EXPECT_TRUE (
+        nearlySame (image.getPixelAt (700, 500 - 12 - 5), bandPlain.interpolatedWith (theme::meterLow, 0.18f)));
     EXPECT_TRUE (nearlySame (image.getPixelAt (700, 500 - 12 - 80), abovePlain));
 
     int labelPixels = 0;
@@ -343,10 +350,12 @@ TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
     };
     ASSERT_EQ (row (4).track->getName(), "Bus");
     const auto drumsClip = stretchOf (0), emptyLane = stretchOf (4);
-    EXPECT_GT (nq::test::countChangedPixels (drumsClip, emptyLane, drumsClip.getBounds()), drumsClip.getWidth() * drumsClip.getHeight() / 2)
+    EXPECT_GT (nq::test::countChangedPixels (drumsClip, emptyLane, drumsClip.getBounds()),
+               drumsClip.getWidth() * drumsClip.getHeight() / 2)
         << "a clip's body stands out from its lane";
     const int cursorX = inLane (0, 3.0).x;
-    EXPECT_TRUE (nq::test::hasColourNear (shot, { cursorX, 0, 1, shot.getHeight() }, theme::accent, 2)) << "the play cursor";
+    EXPECT_TRUE (nq::test::hasColourNear (shot, { cursorX, 0, 1, shot.getHeight() }, theme::accent, 2))
+        << "the play cursor";
 }
 } // namespace
 

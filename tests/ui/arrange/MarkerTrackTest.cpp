@@ -15,10 +15,7 @@ namespace theme = nq::plugins::ui::theme;
 using nq::test::PeerMouse;
 
 /** The x of a time at 40 px a second from time 0; y 10 is the strip's middle. */
-juce::Point<int> markerPoint (double seconds)
-{
-    return { 220 + (int)(seconds * 40.0), 10 };
-}
+juce::Point<int> markerPoint (double seconds) { return { 220 + (int)(seconds * 40.0), 10 }; }
 
 /** A marker track 620 x 20 px in a window of its own over real services at 120 BPM in 4/4,
     40 px a second from time 0 with snapping to beats (half a second); errors are collected. */
@@ -34,8 +31,7 @@ protected:
         timeline->setTempoBpm (120.0);
         track = std::make_unique<nq::ui::MarkerTrack> (*markers, *transport, *timeline);
         track->setSize (620, 20);
-        track->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        track->onError = [this] (const juce::String& message) { errors.add (message); };
         window = std::make_unique<nq::test::MapsWindow> (*track);
         mouse = std::make_unique<PeerMouse> (*track);
     }
@@ -93,8 +89,7 @@ protected:
         if (setText)
             window->getTextEditor ("name")->setText (text);
         window->exitModalState (result);
-        ASSERT_TRUE (nq::test::waitUntil ([]
-                                          { return nameWindow() == nullptr; }));
+        ASSERT_TRUE (nq::test::waitUntil ([] { return nameWindow() == nullptr; }));
         settle();
     }
 
@@ -118,14 +113,8 @@ TEST_F (MarkerTrackTest, MovingThreePixelsIsAClickThatJumpsAndFourPixelsMoveTheM
 
     // Without snapping every pixel is a fortieth of a second.
     const Case cases[] = {
-        { 0, 0, true, 2.0 },
-        { 3, 0, true, 2.0 },
-        { -3, 0, true, 2.0 },
-        { 0, 3, true, 2.0 },
-        { 4, 0, false, 2.1 },
-        { -4, 0, false, 1.9 },
-        { 40, 0, false, 3.0 },
-        { 3, 3, false, 2.075 },
+        { 0, 0, true, 2.0 },  { 3, 0, true, 2.0 },   { -3, 0, true, 2.0 },  { 0, 3, true, 2.0 },
+        { 4, 0, false, 2.1 }, { -4, 0, false, 1.9 }, { 40, 0, false, 3.0 }, { 3, 3, false, 2.075 },
     };
 
     setSnap (false);
@@ -154,7 +143,8 @@ TEST_F (MarkerTrackTest, ShiftMovesAMarkerFreelyWhileSnapping)
     const auto id = add (2.0);
 
     // 46 px right of 2 s is 3.15 s, which snaps to the beat at 3 s.
-    for (const auto& [keys, expected] : { std::pair { 0, 3.0 }, std::pair { (int)juce::ModifierKeys::shiftModifier, 3.15 } })
+    for (const auto& [keys, expected] :
+         { std::pair { 0, 3.0 }, std::pair { (int)juce::ModifierKeys::shiftModifier, 3.15 } })
     {
         SCOPED_TRACE (keys);
         ASSERT_TRUE (markers->moveMarker (id, 2.0));
@@ -177,7 +167,8 @@ TEST_F (MarkerTrackTest, AClickPicksTheLaterOfOverlappingMarkersAndNothingBeside
     };
 
     // The first marker reaches from x 297 to 409, the second from 337 to 449.
-    const Case cases[] = { { 345, 3.0 }, { 320, 2.0 }, { 297, 2.0 }, { 296, 7.0 }, { 449, 3.0 }, { 450, 7.0 }, { 100, 7.0 } };
+    const Case cases[] = { { 345, 3.0 }, { 320, 2.0 }, { 297, 2.0 }, { 296, 7.0 },
+                           { 449, 3.0 }, { 450, 7.0 }, { 100, 7.0 } };
 
     for (const auto& c : cases)
     {
@@ -220,17 +211,19 @@ TEST_F (MarkerTrackTest, TheMarkerMenuJumpsLoopsTheSectionAndDeletes)
     add (6.0, "Chorus");
 
     juce::String answer, header;
-    const nq::ui::ScopedMenuHandler menus ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                           {
-        int chosen = 0;
-        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    const nq::ui::ScopedMenuHandler menus (
+        [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
         {
-            if (items.getItem().isSectionHeader)
-                header = items.getItem().text;
-            else if (items.getItem().text == answer)
-                chosen = items.getItem().itemID;
-        }
-        reply (chosen); });
+            int chosen = 0;
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            {
+                if (items.getItem().isSectionHeader)
+                    header = items.getItem().text;
+                else if (items.getItem().text == answer)
+                    chosen = items.getItem().itemID;
+            }
+            reply (chosen);
+        });
 
     transport->setPositionSeconds (9.0);
     timeline->setLooping (false);
@@ -264,12 +257,14 @@ TEST_F (MarkerTrackTest, TheMarkerMenuJumpsLoopsTheSectionAndDeletes)
 TEST_F (MarkerTrackTest, RenamingAsksForTheNameAndAnEmptyNameIsRefused)
 {
     add (2.0);
-    const nq::ui::ScopedMenuHandler menus ([] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                           {
-        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
-            if (items.getItem().text == "Rename...")
-                return reply (items.getItem().itemID);
-        reply (0); });
+    const nq::ui::ScopedMenuHandler menus (
+        [] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+        {
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+                if (items.getItem().text == "Rename...")
+                    return reply (items.getItem().itemID);
+            reply (0);
+        });
     const auto before = undoNames();
 
     mouse->doubleClick (markerPoint (2.0));
@@ -289,8 +284,7 @@ TEST_F (MarkerTrackTest, RenamingAsksForTheNameAndAnEmptyNameIsRefused)
         juce::StringArray errors;
     };
     const Case cases[] = {
-        { "", 1, { "The marker needs a name." } },
-        { "Bridge", 0, {} }, // cancelled
+        { "", 1, { "The marker needs a name." } }, { "Bridge", 0, {} }, // cancelled
     };
 
     for (const auto& c : cases)

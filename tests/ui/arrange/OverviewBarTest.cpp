@@ -22,8 +22,7 @@ struct Overview
         bar.setSize (400, 30);
         bar.setContent ({}, 40.0);
         bar.setVisibleRange (10.0, 20.0);
-        bar.onVisibleRangeChanged = [this] (double start, double end)
-        { reports.push_back ({ start, end }); };
+        bar.onVisibleRangeChanged = [this] (double start, double end) { reports.push_back ({ start, end }); };
     }
 
     OverviewBar bar;
@@ -48,7 +47,9 @@ TEST (OverviewBar, MapsTheWholeProjectOntoTheWidth)
 
 TEST (OverviewBar, SetVisibleRangeKeepsAThousandthOfASecondAndReportsNothing)
 {
-    const std::tuple<double, double, double> cases[] = { { 5.0, 5.0, 5.001 }, { 5.0, 3.0, 5.001 }, { 5.0, 5.0005, 5.001 }, { 2.0, 9.0, 9.0 } };
+    const std::tuple<double, double, double> cases[] = {
+        { 5.0, 5.0, 5.001 }, { 5.0, 3.0, 5.001 }, { 5.0, 5.0005, 5.001 }, { 2.0, 9.0, 9.0 }
+    };
 
     for (auto [start, end, expectedEnd] : cases)
     {
@@ -146,8 +147,8 @@ TEST (OverviewBar, AClickBesideTheFrameCentresItThereAndTheDragMovesIt)
         gesture.releaseAt (c.pressX + 40.0f);
 
         // The press is over: moving the mouse is not a drag any more.
-        o.bar.mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 15.0f }, {}, 0.0f,
-                                           0.0f, 0.0f, 0.0f, 0.0f, &o.bar, &o.bar, juce::Time(), { 0.0f, 15.0f },
+        o.bar.mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 15.0f }, {},
+                                           0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &o.bar, &o.bar, juce::Time(), { 0.0f, 15.0f },
                                            juce::Time(), 1, true));
         EXPECT_EQ (o.reports.size(), 2u);
     }
@@ -164,16 +165,11 @@ TEST (OverviewBar, DraggingTheFrameOrItsEdgesScrollsAndZoomsWithinLimits)
 
     // The frame is 10 s to 20 s, x 100 to 200.
     const Case cases[] = {
-        { "body right", 150.0f, 230.0f, 18.0, 28.0 },
-        { "body left", 150.0f, 100.0f, 5.0, 15.0 },
-        { "body before 0", 150.0f, 20.0f, 0.0, 10.0 },
-        { "body far past the end", 150.0f, 900.0f, 85.0, 95.0 },
-        { "left edge in", 100.0f, 140.0f, 14.0, 20.0 },
-        { "left edge out", 100.0f, 30.0f, 3.0, 20.0 },
-        { "left edge before 0", 100.0f, -80.0f, 0.0, 20.0 },
-        { "left edge past the right", 100.0f, 260.0f, 19.5, 20.0 },
-        { "right edge out", 200.0f, 320.0f, 10.0, 32.0 },
-        { "right edge past the left", 200.0f, 40.0f, 10.0, 10.5 },
+        { "body right", 150.0f, 230.0f, 18.0, 28.0 },        { "body left", 150.0f, 100.0f, 5.0, 15.0 },
+        { "body before 0", 150.0f, 20.0f, 0.0, 10.0 },       { "body far past the end", 150.0f, 900.0f, 85.0, 95.0 },
+        { "left edge in", 100.0f, 140.0f, 14.0, 20.0 },      { "left edge out", 100.0f, 30.0f, 3.0, 20.0 },
+        { "left edge before 0", 100.0f, -80.0f, 0.0, 20.0 }, { "left edge past the right", 100.0f, 260.0f, 19.5, 20.0 },
+        { "right edge out", 200.0f, 320.0f, 10.0, 32.0 },    { "right edge past the left", 200.0f, 40.0f, 10.0, 10.5 },
     };
 
     for (const auto& c : cases)
@@ -307,7 +303,8 @@ TEST (OverviewBar, Snapshot)
     o.bar.setVisibleRange (10.0, 20.0);
     const auto image = nq::test::paintComponent (o.bar);
     EXPECT_EQ (rowsInColumn (image, 300, juce::Colour (0xFF30C060)).size(), 5u);
-    EXPECT_TRUE (nq::test::saveSnapshot (image.rescaled (1200, 60, juce::Graphics::lowResamplingQuality), "OverviewBar"));
+    EXPECT_TRUE (
+        nq::test::saveSnapshot (image.rescaled (1200, 60, juce::Graphics::lowResamplingQuality), "OverviewBar"));
 }
 
 } // namespace

@@ -20,10 +20,7 @@ constexpr int signatureLaneY = 27;
 constexpr int keyLaneY = 45;
 
 /** The x of a time at 40 px a second from time 0. */
-int xOfSeconds (double seconds)
-{
-    return 220 + (int)(seconds * 40.0);
-}
+int xOfSeconds (double seconds) { return 220 + (int)(seconds * 40.0); }
 
 /** The centre of a tempo dot, with the tempo lane's scale running from low to high. */
 juce::Point<int> dotOf (double seconds, double bpm, double low = 40.0, double high = 200.0)
@@ -70,8 +67,7 @@ protected:
         if (auto* box = chooser())
         {
             box->dismiss();
-            ASSERT_TRUE (nq::test::waitUntil ([]
-                                              { return chooser() == nullptr; }));
+            ASSERT_TRUE (nq::test::waitUntil ([] { return chooser() == nullptr; }));
         }
     }
 
@@ -149,8 +145,20 @@ TEST_F (SignatureTrackTest, DraggingAPointWritesItsTempoAndMovesOnlyALaterPoint)
     // Both points play 120 BPM: their dots lie at y 9; y 4 is the scale's top (200), y 14 its bottom (40).
     const Case cases[] = {
         { "the first point keeps its time", 0, dotOf (0.0, 120.0), { 300, 4 }, 200.0, 0.0, { "Change tempo" } },
-        { "a later point moves on the grid", 1, dotOf (4.0, 120.0), { 462, 4 }, 200.0, 6.0, { "Change tempo", "Move tempo point" } },
-        { "a point dragged at its own time is not moved", 1, dotOf (4.0, 120.0), { 380, 14 }, 40.0, 4.0, { "Change tempo" } },
+        { "a later point moves on the grid",
+          1,
+          dotOf (4.0, 120.0),
+          { 462, 4 },
+          200.0,
+          6.0,
+          { "Change tempo", "Move tempo point" } },
+        { "a point dragged at its own time is not moved",
+          1,
+          dotOf (4.0, 120.0),
+          { 380, 14 },
+          40.0,
+          4.0,
+          { "Change tempo" } },
         { "a press without moving writes nothing", 1, dotOf (4.0, 120.0), dotOf (4.0, 120.0), 120.0, 4.0, {} },
     };
 
@@ -215,10 +223,12 @@ TEST_F (SignatureTrackTest, ADoubleClickOnAPointTogglesBetweenJumpAndRamp)
 TEST_F (SignatureTrackTest, RightClicksRemoveEveryChangeButTheFirstAndTheHeaderColumnIgnoresPresses)
 {
     int menusAsked = 0;
-    const nq::ui::ScopedMenuHandler menus ([&] (juce::PopupMenu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                           {
-        ++menusAsked;
-        reply (0); });
+    const nq::ui::ScopedMenuHandler menus (
+        [&] (juce::PopupMenu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+        {
+            ++menusAsked;
+            reply (0);
+        });
 
     // Two tempo points 4 px apart: a press on both picks the later one.
     ASSERT_TRUE (signatures->insertTempoPoint (4.0, 120.0, false));
@@ -267,24 +277,27 @@ TEST_F (SignatureTrackTest, TheTimeSignatureMenuInsertsBesideTheChangesAndChange
 {
     juce::StringArray shown;
     juce::String answer;
-    const nq::ui::ScopedMenuHandler menus ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                           {
-        shown.clear();
-        int chosen = 0;
-        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    const nq::ui::ScopedMenuHandler menus (
+        [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
         {
-            shown.add (items.getItem().text);
-            EXPECT_FALSE (items.getItem().isTicked);
-            if (items.getItem().text == answer)
-                chosen = items.getItem().itemID;
-        }
-        reply (chosen); });
+            shown.clear();
+            int chosen = 0;
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            {
+                shown.add (items.getItem().text);
+                EXPECT_FALSE (items.getItem().isTicked);
+                if (items.getItem().text == answer)
+                    chosen = items.getItem().itemID;
+            }
+            reply (chosen);
+        });
 
     const auto expectSignatures = [this] (juce::StringArray expected)
     {
         juce::StringArray now;
         for (const auto& point : signatures->getTimeSignaturePoints())
-            now.add (juce::String (point.startSeconds) + " " + juce::String (point.numerator) + "/" + juce::String (point.denominator));
+            now.add (juce::String (point.startSeconds) + " " + juce::String (point.numerator) + "/" +
+                     juce::String (point.denominator));
         EXPECT_EQ (now, expected);
     };
 
@@ -362,8 +375,8 @@ TEST_F (SignatureTrackTest, AKeyLaneClickBesideTheKeysInsertsACopyAndOpensTheCho
 
 TEST_F (SignatureTrackTest, RefusalsAreOnlyLogged)
 {
-    const nq::ui::ScopedMenuHandler menus ([] (juce::PopupMenu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                           { reply (2); });
+    const nq::ui::ScopedMenuHandler menus (
+        [] (juce::PopupMenu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply) { reply (2); });
     nq::test::MapsLogCapture log;
     closeProject();
     settle();

@@ -139,8 +139,7 @@ TEST_F (TimeRulerTest, AClickMovesThePlayPositionToTheNearestGridTimeWhileSnappi
         { true, barGrid, 0.0, 34.0f, 0.0 }, // 0.85 s
         { true, barGrid, 0.0, 50.0f, 2.0 }, // 1.25 s
         { true, beatGrid, 10.0, 9.0f, 10.0 }, // 10.225 s
-        { false, beatGrid, 0.0, 34.0f, 0.85 },
-        { false, beatGrid, 0.0, 18.0f, 0.45 },
+        { false, beatGrid, 0.0, 34.0f, 0.85 },  { false, beatGrid, 0.0, 18.0f, 0.45 },
         { false, barGrid, 10.0, 9.0f, 10.225 },
     };
 
@@ -196,7 +195,8 @@ TEST_F (TimeRulerTest, TheLoopFillsTheTopThirdInAccentWhileLoopingAndInTheStrong
 
         const auto image = nq::test::paintComponent (*ruler);
         // 1 s to 3 s are x 40 to 119; the top third is y 0 to 7.
-        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (80, 2), c.fill)) << image.getPixelAt (80, 2).toDisplayString (true);
+        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (80, 2), c.fill))
+            << image.getPixelAt (80, 2).toDisplayString (true);
         EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (40, 7), c.fill));
         EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (119, 0), c.fill));
         EXPECT_EQ (image.getPixelAt (39, 2), theme::backgroundPanel);
@@ -233,7 +233,8 @@ bool hasText (const juce::Image& image)
 {
     for (int y = image.getHeight() / 3; y < image.getHeight() - 1; ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (const auto c = image.getPixelAt (x, y); c != theme::backgroundPanel && c != theme::gridBar && c != theme::gridBeat)
+            if (const auto c = image.getPixelAt (x, y);
+                c != theme::backgroundPanel && c != theme::gridBar && c != theme::gridBeat)
                 return true;
 
     return false;
@@ -280,7 +281,8 @@ TEST_F (TimeRulerTest, SnapshotsAtTwoZooms)
     timeline->setLooping (true);
     ruler->setSize (600, 24);
 
-    for (auto [pixelsPerSecond, name] : { std::pair { 40.0, "TimeRuler_40pps" }, std::pair { 15.0, "TimeRuler_15pps" } })
+    for (auto [pixelsPerSecond, name] :
+         { std::pair { 40.0, "TimeRuler_40pps" }, std::pair { 15.0, "TimeRuler_15pps" } })
     {
         setMapping (pixelsPerSecond, 0.5);
         const auto image = nq::test::paintComponent (*ruler);

@@ -20,7 +20,11 @@ protected:
         clearStoredPresets();
     }
     // the engine's settings outlive each test
-    void clearStoredPresets() { context->getEngine().getPropertyStorage().setPropertyItem (nq::te::SettingID::invalid, "nqZoomPresets", juce::String()); }
+    void clearStoredPresets()
+    {
+        context->getEngine().getPropertyStorage().setPropertyItem (nq::te::SettingID::invalid, "nqZoomPresets",
+                                                                   juce::String());
+    }
     void TearDown() override
     {
         nq::test::dismissAlerts ("Save zoom");
@@ -59,11 +63,13 @@ TEST (ZoomPresetName, RoundsHalvesToTheEvenNeighbour)
 TEST_F (ZoomMenuTest, MenuShowsKeysBarsAndPresetsOrThePlaceholder)
 {
     EXPECT_EQ (nq::test::outlineOf (nq::ui::buildZoomMenu (keys, {})),
-               (juce::StringArray { "Whole project\tShift+F #1", "To selection\tAlt+S #2", "Zoom in\tH #3", "Zoom out\tG #4", "[Bars]", "1 bar #100",
-                                    "4 bars #101", "16 bars #102", "64 bars #103", "[Custom presets]",
-                                    "(none yet, \"Save current zoom\" creates one) #-1 off", "---", "Save current zoom... #5" }));
+               (juce::StringArray {
+                   "Whole project\tShift+F #1", "To selection\tAlt+S #2", "Zoom in\tH #3", "Zoom out\tG #4", "[Bars]",
+                   "1 bar #100", "4 bars #101", "16 bars #102", "64 bars #103", "[Custom presets]",
+                   "(none yet, \"Save current zoom\" creates one) #-1 off", "---", "Save current zoom... #5" }));
     keys.setKeys (nq::ui::Command::zoomIn, {});
-    const auto withPresets = nq::test::outlineOf (nq::ui::buildZoomMenu (keys, presetList ({ { "Close", 4.0 }, { "Wide", 30.0 } })));
+    const auto withPresets =
+        nq::test::outlineOf (nq::ui::buildZoomMenu (keys, presetList ({ { "Close", 4.0 }, { "Wide", 30.0 } })));
     EXPECT_EQ (withPresets[2], "Zoom in #3");
     EXPECT_EQ (withPresets.joinIntoString ("|").fromFirstOccurrenceOf ("[Custom presets]|", false, false),
                "Close #200|Wide #201|---|Save current zoom... #5|> Delete preset|  Close #300|  Wide #301");
@@ -125,10 +131,12 @@ TEST_F (ZoomMenuTest, SavingAsksForANameAndRefusesABlankOne)
 
     // the pop-up offers nothing without a project
     int shown = 0;
-    nq::ui::ScopedMenuHandler handler ([&] (juce::PopupMenu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                       {
-        ++shown;
-        reply (0); });
+    nq::ui::ScopedMenuHandler handler (
+        [&] (juce::PopupMenu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+        {
+            ++shown;
+            reply (0);
+        });
     juce::TextButton button;
     nq::ui::showZoomMenu (services, *view, keys, button, showError);
     EXPECT_EQ (shown, 1);
@@ -170,7 +178,9 @@ TEST_F (ZoomMenuTest, StoredPresetsThatAreMalformedReadSafelyInWidthOrder)
         store (c.text);
         EXPECT_EQ (names(), c.expected) << c.text.substring (0, 60);
     }
-    EXPECT_EQ (nq::test::outlineOf (nq::ui::buildZoomMenu (keys, rest->timeline.getZoomPresets())).joinIntoString ("|").fromFirstOccurrenceOf ("[Custom presets]|", false, false),
+    EXPECT_EQ (nq::test::outlineOf (nq::ui::buildZoomMenu (keys, rest->timeline.getZoomPresets()))
+                   .joinIntoString ("|")
+                   .fromFirstOccurrenceOf ("[Custom presets]|", false, false),
                "Close #200|Wide #201|---|Save current zoom... #5|> Delete preset|  Close #300|  Wide #301");
 }
 } // namespace zoomMenuTests

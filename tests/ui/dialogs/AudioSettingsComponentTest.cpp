@@ -67,8 +67,7 @@ TEST_F (AudioSettingsComponentTest, OneSwitchPerMidiInputAndTheBlockSizedToThem)
         auto& toggle = settings.getInputToggle (0);
         const bool was = inputs[0].enabled;
         toggle.triggerClick();
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return midi->getInputDevices()[0].enabled != was; }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return midi->getInputDevices()[0].enabled != was; }));
         midi->setInputDeviceEnabled (inputs[0].id, was);
     }
 
@@ -101,16 +100,14 @@ TEST_F (AudioSettingsComponentTest, TheToneButtonPlaysTheToneThroughTheComponent
     EXPECT_EQ (peakOfBlock(), 0.0f);
 
     settings.getTestToneButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return settings.getTestToneButton().getToggleState(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return settings.getTestToneButton().getToggleState(); }));
     EXPECT_NEAR (peakOfBlock(), nq::engine::TestToneSource::amplitude, 0.01f);
 
     settings.getFrequencySlider().setValue (1000.0, juce::sendNotificationSync);
     EXPECT_NEAR (peakOfBlock(), nq::engine::TestToneSource::amplitude, 0.01f);
 
     settings.getTestToneButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return !settings.getTestToneButton().getToggleState(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return !settings.getTestToneButton().getToggleState(); }));
     EXPECT_EQ (peakOfBlock(), 0.0f);
     player.audioDeviceStopped();
 }
@@ -125,8 +122,7 @@ TEST_F (AudioSettingsOnARunningDevice, OpeningAndClosingWithTheTonePlayingLeaves
     {
         auto settings = std::make_unique<AudioSettingsComponent> (*context, midi);
         settings->getTestToneButton().triggerClick();
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return settings->getTestToneButton().getToggleState(); }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return settings->getTestToneButton().getToggleState(); }));
         settings.reset(); // the device's thread may be inside the tone right now
     }
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
@@ -137,7 +133,8 @@ namespace
 {
 TEST_F (AudioSettingsComponentTest, WithNoDeviceOpenTheTypeChoiceSaysSo)
 {
-    ASSERT_TRUE (context->getAudioDeviceManager().getCurrentAudioDeviceType().isEmpty()) << "no device of any type is open here";
+    ASSERT_TRUE (context->getAudioDeviceManager().getCurrentAudioDeviceType().isEmpty())
+        << "no device of any type is open here";
     AudioSettingsComponent settings (*context, *midi);
     juce::ComboBox* typeBox = nullptr;
     for (auto* child : settings.getChildren())

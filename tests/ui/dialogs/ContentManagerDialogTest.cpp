@@ -28,7 +28,8 @@ juce::MemoryBlock instrumentArchive()
 {
     juce::ZipFile::Builder builder;
     const juce::String sfz = "<region> sample=a.wav\n";
-    builder.addEntry (new juce::MemoryInputStream (sfz.toRawUTF8(), sfz.getNumBytesAsUTF8(), true), 6, "Piano/Piano.sfz", juce::Time::getCurrentTime());
+    builder.addEntry (new juce::MemoryInputStream (sfz.toRawUTF8(), sfz.getNumBytesAsUTF8(), true), 6,
+                      "Piano/Piano.sfz", juce::Time::getCurrentTime());
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
     return out.getMemoryBlock();
@@ -53,18 +54,18 @@ protected:
     /** Packages "keys" and "drums" at the given addresses. */
     ContentService& serviceWith (const juce::String& keysUrl, const juce::String& drumsUrl)
     {
-        content = std::make_unique<ContentService> (contentFolder(), std::vector<ContentPackage> {
-                                                                         { "keys", "Keys", "Piano samples", keysUrl, "CC0", 4096 },
-                                                                         { "drums", "Drums", "Drum samples", drumsUrl, "CC-BY 4.0", 1 << 20 },
-                                                                     });
+        content = std::make_unique<ContentService> (
+            contentFolder(), std::vector<ContentPackage> {
+                                 { "keys", "Keys", "Piano samples", keysUrl, "CC0", 4096 },
+                                 { "drums", "Drums", "Drum samples", drumsUrl, "CC-BY 4.0", 1 << 20 },
+                             });
         return *content;
     }
 
     std::unique_ptr<ContentManagerDialog> makeDialog()
     {
         auto dialog = std::make_unique<ContentManagerDialog> (*content, keeper);
-        dialog->onChanged = [this]
-        { ++changes; };
+        dialog->onChanged = [this] { ++changes; };
         return dialog;
     }
 
@@ -78,8 +79,7 @@ protected:
 
     static bool finishes (ContentManagerDialog& dialog)
     {
-        return nq::test::waitUntil ([&dialog]
-                                    { return !dialog.isDownloading(); });
+        return nq::test::waitUntil ([&dialog] { return !dialog.isDownloading(); });
     }
 
     nq::test::ScratchFolder scratch;
@@ -96,7 +96,8 @@ TEST_F (ContentManagerDialogTest, InstallsAndRemovesAPackageWithoutAsking)
     auto dialog = makeDialog();
     auto& keys = dialog->getPackageRow (0);
     EXPECT_EQ (keys.nameLabel.getText(), "Keys");
-    EXPECT_EQ (keys.detailsLabel.getText(), juce::String::fromUTF8 ("Piano samples\nCC0 \xc2\xb7 approx. ") + juce::File::descriptionOfSizeInBytes (4096));
+    EXPECT_EQ (keys.detailsLabel.getText(), juce::String::fromUTF8 ("Piano samples\nCC0 \xc2\xb7 approx. ") +
+                                                juce::File::descriptionOfSizeInBytes (4096));
     EXPECT_EQ (keys.statusLabel.getText(), "not installed");
     EXPECT_EQ (keys.actionButton.getLabel(), "Install");
     EXPECT_FALSE (dialog->getProgressBar().isVisible());
@@ -139,8 +140,7 @@ TEST_F (ContentManagerDialogTest, WhileDownloadingOnlyItsButtonWorksAndCancellin
     auto dialog = makeDialog();
     dialog->startInstall ("keys");
     dialog->startInstall ("drums"); // one download at a time
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return stalling.hasStalled(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return stalling.hasStalled(); }));
     EXPECT_EQ (dialog->getPackageRow (0).statusLabel.getText(), "downloading ...");
     EXPECT_EQ (dialog->getPackageRow (1).statusLabel.getText(), "not installed");
     EXPECT_TRUE (dialog->getPackageRow (0).actionButton.isEnabled());
@@ -174,8 +174,7 @@ TEST_F (ContentManagerDialogTest, ClosingDuringAStalledReadHandsTheWorkerToTheKe
     serviceWith (stalling.urlFor ("/keys.zip"), server.urlFor ("/drums.zip"));
     auto dialog = makeDialog();
     dialog->startInstall ("keys");
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return stalling.hasStalled() && content->getDownloadReadsBegun() > 0; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return stalling.hasStalled() && content->getDownloadReadsBegun() > 0; }));
     EXPECT_TRUE (contentFolder().getChildFile ("keys.download.zip").exists());
 
     // The worker is past its cancel check and in a read that blocks (the stalled body is far less
@@ -187,8 +186,7 @@ TEST_F (ContentManagerDialogTest, ClosingDuringAStalledReadHandsTheWorkerToTheKe
     EXPECT_EQ (keeper.getNumKept(), 1) << "the read still blocks";
 
     stalling.finish (false); // the server hangs up: the read gives up
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return keeper.getNumKept() == 0; }));
+    ASSERT_TRUE (nq::test::waitUntil ([this] { return keeper.getNumKept() == 0; }));
     EXPECT_FALSE (contentFolder().getChildFile ("keys.download.zip").exists());
     EXPECT_FALSE (content->getPackageFolder ("keys").exists());
     EXPECT_FALSE (content->isInstalled ("keys"));
@@ -220,10 +218,12 @@ TEST_F (ContentManagerDialogTest, OwnFoldersSizeTheDialogAndAMissingOneCanStillB
 
     // the chooser's answer adds the folder; the content folder itself is refused
     juce::File answer = contentFolder();
-    nq::ui::ScopedFileChooserHandler chooser ([&answer] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
-                                              {
-                                                  EXPECT_EQ (request.title, "Folder with your own SFZ libraries");
-                                                  reply ({ answer }); });
+    nq::ui::ScopedFileChooserHandler chooser (
+        [&answer] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
+        {
+            EXPECT_EQ (request.title, "Folder with your own SFZ libraries");
+            reply ({ answer });
+        });
     contentFolder().createDirectory();
     dialog->getAddButton().triggerClick();
     nq::test::deliverPendingMessages();
@@ -311,8 +311,7 @@ TEST (ThreadKeeper, DeletesAKeptThreadOnceItEndsAndWaitsForItWhenDestroyed)
         keeper.keep (std::move (thread));
         EXPECT_EQ (keeper.getNumKept(), 1);
         release.signal();
-        ASSERT_TRUE (nq::test::waitUntil ([&keeper]
-                                          { return keeper.getNumKept() == 0; }));
+        ASSERT_TRUE (nq::test::waitUntil ([&keeper] { return keeper.getNumKept() == 0; }));
         EXPECT_TRUE (ended.load());
 
         ended = false;
@@ -330,7 +329,8 @@ namespace
 juce::DialogWindow* dialogWindowTitled (const juce::String& title)
 {
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); window != nullptr && window->getName() == title)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+            window != nullptr && window->getName() == title)
             return window;
     return nullptr;
 }
@@ -338,8 +338,7 @@ juce::DialogWindow* dialogWindowTitled (const juce::String& title)
 TEST_F (ContentManagerDialogTest, ShowOpensAWindowThatFollowsTheDialogAndCloseAllClosesIt)
 {
     serviceWith (server.urlFor ("/keys.zip"), server.urlFor ("/drums.zip"));
-    ContentManagerDialog::show (*content, keeper, [this]
-                                { ++changes; });
+    ContentManagerDialog::show (*content, keeper, [this] { ++changes; });
     auto* window = dialogWindowTitled ("Content Manager");
     ASSERT_NE (window, nullptr);
     auto* dialog = dynamic_cast<ContentManagerDialog*> (window->getContentComponent());

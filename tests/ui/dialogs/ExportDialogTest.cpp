@@ -57,7 +57,8 @@ protected:
 
     std::unique_ptr<ExportDialog> makeDialog()
     {
-        return std::make_unique<ExportDialog> (ExportDialog::Services { *exporter, *projectService, *settings, *tracks });
+        return std::make_unique<ExportDialog> (
+            ExportDialog::Services { *exporter, *projectService, *settings, *tracks });
     }
 
     /** A clip of a constant value, one second long, at the position. */
@@ -65,8 +66,7 @@ protected:
     {
         const auto file = folder / ("tone" + juce::String (value) + ".wav");
         if (!file.existsAsFile())
-            nq::test::writeWav (file, 1.0, 48000.0, 1, [value] (int, int)
-                                { return value; });
+            nq::test::writeWav (file, 1.0, 48000.0, 1, [value] (int, int) { return value; });
         ASSERT_NE (track.insertWaveClip ("tone", file, nq::te::ClipPosition { { at, at + 1.0 }, 0.0 }, false), nullptr);
     }
 
@@ -75,8 +75,7 @@ protected:
     /** The text of the one box titled "Export", once it shows. */
     juce::String waitForOutcome()
     {
-        if (!nq::test::waitUntil ([]
-                                  { return !nq::test::alertsTitled ("Export").isEmpty(); }))
+        if (!nq::test::waitUntil ([] { return !nq::test::alertsTitled ("Export").isEmpty(); }))
             return "(no box)";
         return nq::test::alertText (*nq::test::alertsTitled ("Export").getFirst());
     }
@@ -104,21 +103,19 @@ TEST_F (ExportDialogTest, TargetAndFormatSetTheFileAndTheRowsShown)
     const auto folderFile = exportFolder();
     const Step steps[] = {
         { "opened", [] (auto&) {}, folderFile.getChildFile ("Song.wav"), true, true, false, false },
-        { "stems", [] (auto& d)
-          { d.setTarget (Target::stems); },
-          folderFile.getChildFile ("Stems"), true, true, false, true },
-        { "back to mixdown", [] (auto& d)
-          { d.setTarget (Target::mixdown); },
-          folderFile.getChildFile ("Song.wav"), true, true, false, false },
-        { "FLAC", [] (auto& d)
-          { d.getFormatBox().setSelectedId ((int)ExportFormat::flac + 1, juce::sendNotificationSync); },
+        { "stems", [] (auto& d) { d.setTarget (Target::stems); }, folderFile.getChildFile ("Stems"), true, true, false,
+          true },
+        { "back to mixdown", [] (auto& d) { d.setTarget (Target::mixdown); }, folderFile.getChildFile ("Song.wav"),
+          true, true, false, false },
+        { "FLAC",
+          [] (auto& d) { d.getFormatBox().setSelectedId ((int)ExportFormat::flac + 1, juce::sendNotificationSync); },
           folderFile.getChildFile ("Song.flac"), true, true, false, false },
-        { "OGG", [] (auto& d)
+        { "OGG",
+          [] (auto& d)
           { d.getFormatBox().setSelectedId ((int)ExportFormat::oggVorbis + 1, juce::sendNotificationSync); },
           folderFile.getChildFile ("Song.ogg"), true, false, true, false },
-        { "MIDI", [] (auto& d)
-          { d.setTarget (Target::midiFile); },
-          folderFile.getChildFile ("Song.mid"), false, false, false, false },
+        { "MIDI", [] (auto& d) { d.setTarget (Target::midiFile); }, folderFile.getChildFile ("Song.mid"), false, false,
+          false, false },
     };
     for (const auto& step : steps)
     {
@@ -143,10 +140,12 @@ TEST_F (ExportDialogTest, AChosenFileStaysInTheExportFolderOnlyForAMixdown)
     auto dialog = makeDialog();
     juce::Array<nq::ui::FileChooserRequest> asked;
     juce::File answer = exportFolder().getChildFile ("Mine.wav");
-    nq::ui::ScopedFileChooserHandler chooser ([&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
-                                              {
-                                                  asked.add (request);
-                                                  reply ({ answer }); });
+    nq::ui::ScopedFileChooserHandler chooser (
+        [&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
+        {
+            asked.add (request);
+            reply ({ answer });
+        });
     dialog->getChangeButton().triggerClick();
     nq::test::deliverPendingMessages();
     ASSERT_EQ (asked.size(), 1);
@@ -156,13 +155,15 @@ TEST_F (ExportDialogTest, AChosenFileStaysInTheExportFolderOnlyForAMixdown)
     EXPECT_EQ (dialog->getTargetFile(), answer);
 
     dialog->getFormatBox().setSelectedId ((int)ExportFormat::aiff + 1, juce::sendNotificationSync);
-    EXPECT_EQ (dialog->getTargetFile(), exportFolder().getChildFile ("Mine.aiff")) << "kept, with the format's extension";
+    EXPECT_EQ (dialog->getTargetFile(), exportFolder().getChildFile ("Mine.aiff"))
+        << "kept, with the format's extension";
 
     answer = (folder / "Elsewhere.aiff");
     dialog->chooseFile();
     EXPECT_EQ (dialog->getTargetFile(), answer);
     dialog->getFormatBox().setSelectedId ((int)ExportFormat::wav + 1, juce::sendNotificationSync);
-    EXPECT_EQ (dialog->getTargetFile(), exportFolder().getChildFile ("Song.wav")) << "a file elsewhere gives way to the default";
+    EXPECT_EQ (dialog->getTargetFile(), exportFolder().getChildFile ("Song.wav"))
+        << "a file elsewhere gives way to the default";
 
     dialog->setTarget (Target::stems);
     answer = (folder / "MyStems");
@@ -203,9 +204,11 @@ TEST_F (ExportDialogTest, LossyFormatsShowTheirDefaultQualityAndMp3NeedsLame)
     nq::te::LAMEManager::setProgramPath ({});
     auto dialog = makeDialog();
     EXPECT_FALSE (dialog->getFormatBox().isItemEnabled ((int)ExportFormat::mp3 + 1));
-    EXPECT_EQ (dialog->getNoteLabel().getText(), "MP3 is off: the libmp3lame library is missing (install the package libmp3lame0).");
+    EXPECT_EQ (dialog->getNoteLabel().getText(),
+               "MP3 is off: the libmp3lame library is missing (install the package libmp3lame0).");
     dialog->setTarget (Target::stems);
-    EXPECT_TRUE (dialog->getNoteLabel().getText().startsWith ("Each selected track is rendered on its own")) << "the stems note wins";
+    EXPECT_TRUE (dialog->getNoteLabel().getText().startsWith ("Each selected track is rendered on its own"))
+        << "the stems note wins";
 }
 
 TEST_F (ExportDialogTest, CollectsTheOptionsAnd32BitTurnsDitherOff)
@@ -242,7 +245,8 @@ TEST_F (ExportDialogTest, CollectsTheOptionsAnd32BitTurnsDitherOff)
     EXPECT_EQ (o.sampleRate, 96000.0);
     EXPECT_FALSE (o.renderTail);
 
-    const std::tuple<int, int, float> normalise[] = { { 1, 0, 0.0f }, { 2, 1, 0.0f }, { 3, 1, -1.0f }, { 4, 2, -14.0f }, { 5, 2, -16.0f }, { 6, 2, -23.0f } };
+    const std::tuple<int, int, float> normalise[] = { { 1, 0, 0.0f },   { 2, 1, 0.0f },   { 3, 1, -1.0f },
+                                                      { 4, 2, -14.0f }, { 5, 2, -16.0f }, { 6, 2, -23.0f } };
     for (auto [id, mode, level] : normalise)
     {
         dialog->getNormaliseBox().setSelectedId (id);
@@ -298,9 +302,9 @@ TEST_F (ExportDialogTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
     for (const auto* answer : { "Cancel", "Replace" })
     {
         dialog->getExportButton().triggerClick();
-        ASSERT_TRUE (nq::test::waitUntil ([]
-                                          { return nq::test::alertsTitled ("Replace file?").size() == 1; }));
-        EXPECT_EQ (nq::test::alertText (*nq::test::alertsTitled ("Replace file?").getFirst()), "\"" + file.getFileName() + "\" already exists. Replace it?");
+        ASSERT_TRUE (nq::test::waitUntil ([] { return nq::test::alertsTitled ("Replace file?").size() == 1; }));
+        EXPECT_EQ (nq::test::alertText (*nq::test::alertsTitled ("Replace file?").getFirst()),
+                   "\"" + file.getFileName() + "\" already exists. Replace it?");
         EXPECT_TRUE (nq::test::alertsTitled ("Exporting...").isEmpty()) << "nothing starts before the answer";
         nq::test::alertsTitled ("Replace file?").getFirst()->triggerButtonClick (answer);
         nq::test::deliverPendingMessages();
@@ -332,8 +336,7 @@ TEST_F (ExportDialogTest, StemsWrittenBeforeAreReplacedOnlyWhenTheUserAgrees)
     for (const auto* answer : { "Cancel", "Replace" })
     {
         dialog->getExportButton().triggerClick();
-        ASSERT_TRUE (nq::test::waitUntil ([]
-                                          { return nq::test::alertsTitled ("Replace files?").size() == 1; }));
+        ASSERT_TRUE (nq::test::waitUntil ([] { return nq::test::alertsTitled ("Replace files?").size() == 1; }));
         EXPECT_EQ (nq::test::alertText (*nq::test::alertsTitled ("Replace files?").getFirst()),
                    "2 stems already exist in \"" + dialog->getTargetFile().getFileName() + "\". Replace them?");
         EXPECT_TRUE (nq::test::alertsTitled ("Exporting...").isEmpty()) << "nothing starts before the answer";
@@ -372,18 +375,12 @@ TEST_F (ExportDialogTest, LaysOutItsRowsFromTheTop)
     dialog->setTarget (Target::stems);
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> expected[] = {
-        { &dialog->getTargetBox(), R (126, 16, 418, 26) },
-        { &dialog->getPathLabel(), R (126, 46, 324, 26) },
-        { &dialog->getChangeButton(), R (454, 46, 90, 26) },
-        { &dialog->getFormatBox(), R (126, 76, 418, 26) },
-        { &dialog->getNormaliseBox(), R (126, 196, 418, 26) },
-        { &dialog->getDitherToggle(), R (126, 226, 120, 26) },
-        { &dialog->getTailToggle(), R (246, 226, 200, 26) },
-        { &dialog->getTracksLabel(), R (16, 256, 110, 26) },
-        { &dialog->getAllButton(), R (126, 256, 70, 26) },
-        { &dialog->getNoneButton(), R (200, 256, 70, 26) },
-        { &dialog->getStemViewport(), R (126, 286, 418, 200) },
-        { &dialog->getNoteLabel(), R (16, 486, 528, 66) },
+        { &dialog->getTargetBox(), R (126, 16, 418, 26) },      { &dialog->getPathLabel(), R (126, 46, 324, 26) },
+        { &dialog->getChangeButton(), R (454, 46, 90, 26) },    { &dialog->getFormatBox(), R (126, 76, 418, 26) },
+        { &dialog->getNormaliseBox(), R (126, 196, 418, 26) },  { &dialog->getDitherToggle(), R (126, 226, 120, 26) },
+        { &dialog->getTailToggle(), R (246, 226, 200, 26) },    { &dialog->getTracksLabel(), R (16, 256, 110, 26) },
+        { &dialog->getAllButton(), R (126, 256, 70, 26) },      { &dialog->getNoneButton(), R (200, 256, 70, 26) },
+        { &dialog->getStemViewport(), R (126, 286, 418, 200) }, { &dialog->getNoteLabel(), R (16, 486, 528, 66) },
         { &dialog->getExportButton(), R (394, 552, 150, 32) },
     };
     for (auto& [component, bounds] : expected)
@@ -475,13 +472,14 @@ TEST_F (ExportDialogTest, CancellingAStemRenderWithASidechainSourceEndsAtOnceAnd
     nq::test::LogCapture log;
     dialog->getExportButton().triggerClick();
     // the side-chain source is muted and the render writes its file
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return tracks->getTrackInfo (kick).muted && stems.getNumberOfChildFiles (juce::File::findFiles) > 0; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&] { return tracks->getTrackInfo (kick).muted && stems.getNumberOfChildFiles (juce::File::findFiles) > 0; }));
     auto progress = nq::test::alertsTitled ("Exporting...");
     ASSERT_EQ (progress.size(), 1);
     juce::Button* cancel = nullptr;
     for (auto* child : progress[0]->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Cancel")
+        if (auto* button = dynamic_cast<juce::Button*> (child);
+            button != nullptr && button->getButtonText() == "Cancel")
             cancel = button;
     ASSERT_NE (cancel, nullptr);
 
@@ -510,7 +508,8 @@ TEST_F (ExportDialogTest, ShowOpensAFixedSizeWindowTitledExport)
     ExportDialog::show ({ *exporter, *projectService, *settings, *tracks });
     juce::DialogWindow* window = nullptr;
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); w != nullptr && w->getName() == "Export")
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+            w != nullptr && w->getName() == "Export")
             window = w;
     ASSERT_NE (window, nullptr);
     EXPECT_NE (dynamic_cast<ExportDialog*> (window->getContentComponent()), nullptr);
@@ -520,7 +519,9 @@ TEST_F (ExportDialogTest, ShowOpensAFixedSizeWindowTitledExport)
     EXPECT_TRUE (nq::test::saveSnapshot (shot, "export-dialog-window"));
     auto* content = window->getContentComponent();
     const auto contentArea = window->getLocalArea (content, content->getLocalBounds());
-    EXPECT_GT (nq::test::shareDiffering (shot, contentArea, shot.getPixelAt (contentArea.getX() + 1, contentArea.getY() + 1)), 0.05)
+    EXPECT_GT (
+        nq::test::shareDiffering (shot, contentArea, shot.getPixelAt (contentArea.getX() + 1, contentArea.getY() + 1)),
+        0.05)
         << "the dialog's rows are drawn";
     delete window; // it owns itself through its modal state, which lets go of it
     nq::test::deliverPendingMessages();

@@ -71,7 +71,8 @@ TEST_F (ProjectSettingsDialogTest, TheFormatOffersItsDepthsAndKeepsTheChosenOneW
 {
     store (48000.0, RecordFormat::wav, 32);
     ProjectSettingsDialog dialog (*settings, *autosave);
-    EXPECT_EQ (itemTexts (dialog.getBitDepthBox()), juce::StringArray ({ "16 bit#16", "24 bit#24", "32 bit float#32" }));
+    EXPECT_EQ (itemTexts (dialog.getBitDepthBox()),
+               juce::StringArray ({ "16 bit#16", "24 bit#24", "32 bit float#32" }));
     EXPECT_EQ (dialog.getBitDepthBox().getSelectedId(), 32);
 
     dialog.getFormatBox().setSelectedId ((int)RecordFormat::flac + 1, juce::sendNotificationSync);
@@ -89,7 +90,8 @@ TEST_F (ProjectSettingsDialogTest, TheFormatOffersItsDepthsAndKeepsTheChosenOneW
     dialog.getAudioRecordingBox().setSelectedId (2, juce::sendNotificationSync);
     dialog.getMidiRecordingBox().setSelectedId (3, juce::sendNotificationSync);
     dialog.getTimecodeBox().setSelectedId (30, juce::sendNotificationSync);
-    dialog.getCrossfadeToggle().setToggleState (!dialog.getCrossfadeToggle().getToggleState(), juce::sendNotificationSync);
+    dialog.getCrossfadeToggle().setToggleState (!dialog.getCrossfadeToggle().getToggleState(),
+                                                juce::sendNotificationSync);
     const auto s = settings->getSettings();
     EXPECT_EQ (s.audioRecordMode, 1);
     EXPECT_EQ (s.midiRecordMode, 2);
@@ -177,13 +179,11 @@ TEST_F (ProjectSettingsAgainstADevice, ADifferingDeviceIsShownAndARefusedSwitchE
 
     // a JACK server keeps its own rate
     dialog.switchDeviceRate();
-    ASSERT_TRUE (nq::test::waitUntil ([]
-                                      { return alertTitles().contains ("Sample rate"); }));
+    ASSERT_TRUE (nq::test::waitUntil ([] { return alertTitles().contains ("Sample rate"); }));
     for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
         if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
             alert->exitModalState (0);
-    EXPECT_TRUE (nq::test::waitUntil ([]
-                                      { return alertTitles().isEmpty(); }));
+    EXPECT_TRUE (nq::test::waitUntil ([] { return alertTitles().isEmpty(); }));
 
     // a project at the device's rate matches
     dialog.getSampleRateBox().setSelectedId (44100, juce::sendNotificationSync);

@@ -14,18 +14,16 @@ namespace nq::test
 namespace
 {
 /** Sets the project's rate outside the check and answers the question that follows with the button. */
-juce::AlertWindow* askAbout (services::ProjectService& project, services::ProjectSettingsService& settings, double projectRate,
-                             juce::Component& owner)
+juce::AlertWindow* askAbout (services::ProjectService& project, services::ProjectSettingsService& settings,
+                             double projectRate, juce::Component& owner)
 {
     auto stored = settings.getSettings();
     stored.sampleRate = projectRate;
     EXPECT_TRUE (settings.setSettings (stored));
     ui::SampleRateCheck check;
-    check.check (project, settings, owner, [] (const juce::String& e)
-                 { ADD_FAILURE() << e; });
+    check.check (project, settings, owner, [] (const juce::String& e) { ADD_FAILURE() << e; });
     juce::AlertWindow* box = nullptr;
-    EXPECT_TRUE (waitUntil ([&]
-                            { return (box = alertsTitled ("Sample rate").getFirst()) != nullptr; }));
+    EXPECT_TRUE (waitUntil ([&] { return (box = alertsTitled ("Sample rate").getFirst()) != nullptr; }));
     // The same edit file is not asked about twice in a row.
     check.check (project, settings, owner, {});
     deliverPendingMessages();
@@ -43,12 +41,12 @@ TEST_F (SampleRateOnJack, ADeviceTheServerRunsOffersToSwitchTheProjectInOneStep)
     juce::Component owner;
     auto* box = askAbout (*projectService, settings, 48000.0, owner);
     ASSERT_NE (box, nullptr);
-    EXPECT_TRUE (alertText (*box).startsWith ("The project runs at 48000 Hz, the audio device at 44100 Hz. The device cannot be switched"));
+    EXPECT_TRUE (alertText (*box).startsWith (
+        "The project runs at 48000 Hz, the audio device at 44100 Hz. The device cannot be switched"));
     EXPECT_TRUE (alertText (*box).contains ("Switch the project to 44100 Hz?"));
     const auto steps = undoNames().size();
     box->triggerButtonClick ("Switch project");
-    ASSERT_TRUE (waitUntil ([&]
-                            { return settings.getSettings().sampleRate == 44100.0; }));
+    ASSERT_TRUE (waitUntil ([&] { return settings.getSettings().sampleRate == 44100.0; }));
     EXPECT_EQ (undoNames().size(), steps + 1);
     EXPECT_DOUBLE_EQ (settings.getDeviceSampleRate(), 44100.0);
 }
@@ -81,10 +79,10 @@ TEST_F (SampleRateOnFakeDevice, ADeviceWithBothRatesOffersToSwitchTheDevice)
     juce::Component owner;
     auto* box = askAbout (*projectService, settings, 48000.0, owner);
     ASSERT_NE (box, nullptr);
-    EXPECT_TRUE (alertText (*box).startsWith ("The project runs at 48000 Hz, the audio device at 44100 Hz.\n\nSwitch the audio device?"));
+    EXPECT_TRUE (alertText (*box).startsWith (
+        "The project runs at 48000 Hz, the audio device at 44100 Hz.\n\nSwitch the audio device?"));
     box->triggerButtonClick ("Switch device");
-    ASSERT_TRUE (waitUntil ([&]
-                            { return settings.getDeviceSampleRate() == 48000.0; }));
+    ASSERT_TRUE (waitUntil ([&] { return settings.getDeviceSampleRate() == 48000.0; }));
     EXPECT_DOUBLE_EQ (settings.getSettings().sampleRate, 48000.0);
 }
 
@@ -97,8 +95,7 @@ TEST_F (SampleRateOnFakeDevice, LeavingItAsItIsOrAClosedWindowChangesNothing)
     ASSERT_NE (box, nullptr);
     owner.reset();
     box->triggerButtonClick ("Switch device");
-    ASSERT_TRUE (waitUntil ([]
-                            { return alertsTitled ("Sample rate").isEmpty(); }));
+    ASSERT_TRUE (waitUntil ([] { return alertsTitled ("Sample rate").isEmpty(); }));
     deliverPendingMessages();
     EXPECT_DOUBLE_EQ (settings.getDeviceSampleRate(), 44100.0);
 }
@@ -116,8 +113,7 @@ TEST_F (PluginManagerSlot, OneManagerAtATimeAndANewOneAfterClosing)
     EXPECT_EQ (slot.get(), first);
 
     first->closeButtonPressed();
-    ASSERT_TRUE (waitUntil ([&]
-                            { return slot == nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return slot == nullptr; }));
     ui::showPluginManager (slot, plugins);
     EXPECT_NE (slot, nullptr);
     slot.reset();

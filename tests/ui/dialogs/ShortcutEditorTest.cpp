@@ -61,14 +61,10 @@ TEST_F (ShortcutEditorTest, OpensWithEveryCommandPlaySelectedAndItsLayout)
         juce::Component& child;
         juce::Rectangle<int> bounds;
     } layout[] {
-        { editor->getSearchField(), { 16, 16, 412, 28 } },
-        { editor->getCommandList(), { 16, 48, 412, 428 } },
-        { editor->getTitleLabel(), { 444, 16, 260, 28 } },
-        { editor->getKeyList(), { 444, 44, 260, 110 } },
-        { editor->getAddKeyButton(), { 444, 158, 260, 28 } },
-        { editor->getRemoveKeyButton(), { 444, 190, 260, 28 } },
-        { editor->getDefaultButton(), { 444, 222, 260, 28 } },
-        { editor->getStatusLabel(), { 444, 254, 260, 222 } },
+        { editor->getSearchField(), { 16, 16, 412, 28 } },      { editor->getCommandList(), { 16, 48, 412, 428 } },
+        { editor->getTitleLabel(), { 444, 16, 260, 28 } },      { editor->getKeyList(), { 444, 44, 260, 110 } },
+        { editor->getAddKeyButton(), { 444, 158, 260, 28 } },   { editor->getRemoveKeyButton(), { 444, 190, 260, 28 } },
+        { editor->getDefaultButton(), { 444, 222, 260, 28 } },  { editor->getStatusLabel(), { 444, 254, 260, 222 } },
         { editor->getResetAllButton(), { 504, 476, 200, 28 } },
     };
     for (const auto& expected : layout)
@@ -83,11 +79,13 @@ TEST_F (ShortcutEditorTest, RecordingAKeyTakesItFromItsOwnerAndReportsBoth)
     EXPECT_EQ (editor->getAddKeyButton().getButtonText(), "Press a key... (Esc cancels)");
     EXPECT_EQ (status(), "Now press the key, with Ctrl, Alt or Shift if you like.");
     // the recorded key carries no text character and no mouse button
-    EXPECT_TRUE (editor->keyPressed (KeyPress ('S', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier | ModifierKeys::leftButtonModifier, 'S')));
+    EXPECT_TRUE (editor->keyPressed (KeyPress (
+        'S', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier | ModifierKeys::leftButtonModifier, 'S')));
 
     EXPECT_FALSE (editor->isCapturing());
     EXPECT_EQ (editor->getAddKeyButton().getButtonText(), "Add Key...");
-    EXPECT_EQ (status(), juce::String::fromUTF8 ("Ctrl+Shift+S \xe2\x86\x92 Export Project.\nPreviously on \"Save As\", removed there."));
+    EXPECT_EQ (status(), juce::String::fromUTF8 (
+                             "Ctrl+Shift+S \xe2\x86\x92 Export Project.\nPreviously on \"Save As\", removed there."));
     EXPECT_EQ (bindings.shortcutText (Command::exportProject), "Ctrl+Shift+S");
     EXPECT_TRUE (bindings.keysFor (Command::saveAs).isEmpty());
     EXPECT_FALSE (bindings.isDefault (Command::saveAs));
@@ -130,7 +128,8 @@ TEST_F (ShortcutEditorTest, SearchFiltersByNameCategoryAndKeyText)
         const char* search;
         std::vector<Command> expected;
     } cases[] {
-        { "Zoom", { Command::toolZoom, Command::zoomIn, Command::zoomOut, Command::zoomProject, Command::zoomSelection } },
+        { "Zoom",
+          { Command::toolZoom, Command::zoomIn, Command::zoomOut, Command::zoomProject, Command::zoomSelection } },
         { "ctrl+d", { Command::duplicate } },
         { "  marker ", { Command::addMarker, Command::previousMarker, Command::nextMarker } },
         { "no such thing", {} },
@@ -169,7 +168,8 @@ TEST_F (ShortcutEditorTest, RemovingKeysAndResettingAll)
     editor->removeSelectedKey();
     EXPECT_TRUE (bindings.keysFor (Command::redo).isEmpty());
     EXPECT_FALSE (editor->getRemoveKeyButton().isEnabled());
-    const auto stored = juce::JSON::parse (settings.getPropertyItem (nq::te::SettingID::invalid, "nqShortcuts").toString());
+    const auto stored =
+        juce::JSON::parse (settings.getPropertyItem (nq::te::SettingID::invalid, "nqShortcuts").toString());
     ASSERT_NE (stored.getDynamicObject(), nullptr);
     ASSERT_TRUE (stored["redo"].isArray());
     EXPECT_EQ (stored["redo"].size(), 0);
@@ -216,6 +216,7 @@ TEST_F (ShortcutEditorTest, Snapshot)
     // What the snapshot shows is drawn: the status of the key taken from the selected command.
     const auto drawn = nq::test::textsDrawnBy (*editor).joinIntoString (" ").removeCharacters (" ");
     ASSERT_TRUE (status().isNotEmpty());
-    EXPECT_TRUE (drawn.contains (status().fromLastOccurrenceOf ("\n", false, false).removeCharacters (" "))) << status() << " in " << drawn;
+    EXPECT_TRUE (drawn.contains (status().fromLastOccurrenceOf ("\n", false, false).removeCharacters (" ")))
+        << status() << " in " << drawn;
 }
 } // namespace shortcutEditorTests

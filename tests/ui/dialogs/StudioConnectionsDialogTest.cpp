@@ -92,8 +92,7 @@ TEST_F (StudioConnectionsJackTest, AnAliasAppliesOnReturnAndOnLeavingAndAnEmptyO
 {
     StudioConnectionsDialog dialog (*tracks);
     auto& row = dialog.getInputRow (0);
-    const auto aliasOfFirstInput = [this]
-    { return tracks->getStudioPorts()[0].alias; };
+    const auto aliasOfFirstInput = [this] { return tracks->getStudioPorts()[0].alias; };
 
     row.aliasEditor.setText ("Guitar DI", false);
     pressReturn (row.aliasEditor);
@@ -156,12 +155,14 @@ TEST_F (StudioConnectionsJackTest, ShowOpensAResizableWindowTitledStudioConnecti
     StudioConnectionsDialog::show (*tracks);
     juce::DialogWindow* window = nullptr;
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); w != nullptr && w->getName() == "Studio Connections")
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+            w != nullptr && w->getName() == "Studio Connections")
             window = w;
     ASSERT_NE (window, nullptr);
     EXPECT_NE (dynamic_cast<StudioConnectionsDialog*> (window->getContentComponent()), nullptr);
     EXPECT_TRUE (window->isResizable());
-    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "studio-connections-window"));
+    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()),
+                                         "studio-connections-window"));
     delete window;
     nq::test::deliverPendingMessages();
 }

@@ -16,7 +16,9 @@ ExpressionMap threeArticulations()
     ExpressionMap map;
     map.id = "strings";
     map.name = "Strings";
-    map.articulations = { { "leg", "Legato", "", {} }, { "stc", "Staccato", juce::String::fromUTF8 ("·"), {} }, { "piz", "Pizzicato", "pz", {} } };
+    map.articulations = { { "leg", "Legato", "", {} },
+                          { "stc", "Staccato", juce::String::fromUTF8 ("·"), {} },
+                          { "piz", "Pizzicato", "pz", {} } };
     return map;
 }
 
@@ -25,7 +27,10 @@ MidiClipInfo fourNotes()
 {
     MidiClipInfo clip;
     clip.clipId = "c";
-    clip.notes = { { 0, 60, 0.0, 1.0, 100, "stc" }, { 1, 62, 1.0, 1.0, 100, "stc" }, { 2, 64, 2.0, 1.0, 100, "leg" }, { 3, 40, 2.5, 1.0, 100, {} } };
+    clip.notes = { { 0, 60, 0.0, 1.0, 100, "stc" },
+                   { 1, 62, 1.0, 1.0, 100, "stc" },
+                   { 2, 64, 2.0, 1.0, 100, "leg" },
+                   { 3, 40, 2.5, 1.0, 100, {} } };
     return clip;
 }
 
@@ -78,8 +83,9 @@ TEST (ArticulationLane, AClickSetsTheRowsArticulationOnTheHitNoteOrTheWholeSelec
         lane.setClip (fourNotes());
         lane.setSelectedNotes (c.selected);
         std::optional<Call> got;
-        lane.onSetArticulation = [&got] (const std::vector<int>& notes, const juce::String& id)
-        { got = Call { notes, id }; };
+        lane.onSetArticulation = [&got] (const std::vector<int>& notes, const juce::String& id) {
+            got = Call { notes, id };
+        };
         nq::test::LaneMouse (lane).click (c.at);
         EXPECT_EQ (got.has_value(), c.expected.has_value()) << c.what;
         if (got && c.expected)
@@ -93,8 +99,7 @@ TEST (ArticulationLane, AClickSetsTheRowsArticulationOnTheHitNoteOrTheWholeSelec
     withoutClip.setSize (400, 44);
     withoutClip.setMap (threeArticulations());
     bool called = false;
-    withoutClip.onSetArticulation = [&called] (const std::vector<int>&, const juce::String&)
-    { called = true; };
+    withoutClip.onSetArticulation = [&called] (const std::vector<int>&, const juce::String&) { called = true; };
     nq::test::LaneMouse (withoutClip).click ({ 80, 5 });
     EXPECT_FALSE (called);
 }
@@ -111,8 +116,10 @@ TEST (ArticulationLane, SelectedBarsAreBrighterAndTheHeaderNamesEachRow)
     EXPECT_TRUE (nq::test::saveSnapshot (selected, "articulation-lane"));
 
     const juce::Point<int> first (56 + 20, 14 + 7), second (56 + 60, 14 + 7);
-    EXPECT_EQ (plain.getPixelAt (first.x, first.y), plain.getPixelAt (second.x, second.y)) << "no selection: one colour";
+    EXPECT_EQ (plain.getPixelAt (first.x, first.y), plain.getPixelAt (second.x, second.y))
+        << "no selection: one colour";
     EXPECT_EQ (selected.getPixelAt (first.x, first.y), plain.getPixelAt (first.x, first.y));
-    EXPECT_GT (selected.getPixelAt (second.x, second.y).getRed(), plain.getPixelAt (second.x, second.y).getRed()) << "brighter";
+    EXPECT_GT (selected.getPixelAt (second.x, second.y).getRed(), plain.getPixelAt (second.x, second.y).getRed())
+        << "brighter";
 }
 } // namespace

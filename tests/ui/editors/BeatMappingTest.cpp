@@ -21,8 +21,7 @@ TEST (BeatMappingTest, BeatsLandOnTheNearestPixelFromTheOriginAndComeBack)
         int x;
     };
     const Case cases[] {
-        { 64.0, 0, 1.5, 96 },
-        { 80.0, 0, 1.0 / 32.0, 3 }, // 2.5 px: halves go away from the origin
+        { 64.0, 0, 1.5, 96 },        { 80.0, 0, 1.0 / 32.0, 3 }, // 2.5 px: halves go away from the origin
         { 50.0, 56, 0.25, 69 }, // behind a 56 px header: 12.5 px rounds to 13
         { 50.0, 56 - 120, 3.0, 86 }, // scrolled 120 px
         { 40.0, 0, -0.0125, -1 }, // left of beat 0: -0.5 px goes to -1, not 0
@@ -54,7 +53,8 @@ TEST_F (KeyEditorTest, TheGridTheLanesTheRulerAndTheDrumGridPutEveryBeatOnOneX)
     for (int i = 0; i < 6; ++i)
         notes.push_back ({ 0, 60 + i * 2, 0.25 + i * 0.6, 1.0 / 3.0, 50 + i * 12, {} });
     ASSERT_TRUE (clips->addNotes (clipId, notes, "Setup"));
-    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.85, 127 }, { 2.05, 0 }, { 3.25, 127 } }));
+    ASSERT_TRUE (
+        controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.85, 127 }, { 2.05, 0 }, { 3.25, 127 } }));
     makeEditor();
     editor->setClip (clipId);
     editor->addControllerLane (64);

@@ -50,7 +50,8 @@ protected:
 
 TEST_F (ControllerLaneTest, AFastDrawFillsEveryGridStepAndReplacesTheDrawnRange)
 {
-    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.6, 10 }, { 2.2, 20 }, { 2.25, 30 } }));
+    ASSERT_TRUE (
+        controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.6, 10 }, { 2.2, 20 }, { 2.25, 30 } }));
     ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 1, 0.0, 4.0, { { 1.0, 99 } }));
     lane->setClip (snapshot());
 
@@ -60,7 +61,16 @@ TEST_F (ControllerLaneTest, AFastDrawFillsEveryGridStepAndReplacesTheDrawnRange)
     EXPECT_TRUE (lane->isGestureRunning());
     mouse.release (at (2.1, 64));
 
-    EXPECT_EQ (events (64), (Points { { 0.0, 127 }, { 0.25, 64 }, { 0.5, 64 }, { 0.75, 64 }, { 1.0, 64 }, { 1.25, 64 }, { 1.5, 64 }, { 1.75, 64 }, { 2.0, 64 }, { 2.25, 30 } }))
+    EXPECT_EQ (events (64), (Points { { 0.0, 127 },
+                                      { 0.25, 64 },
+                                      { 0.5, 64 },
+                                      { 0.75, 64 },
+                                      { 1.0, 64 },
+                                      { 1.25, 64 },
+                                      { 1.5, 64 },
+                                      { 1.75, 64 },
+                                      { 2.0, 64 },
+                                      { 2.25, 30 } }))
         << "nine points; the event at 2.25 lies outside [0, 2.25)";
     EXPECT_EQ (events (1), (Points { { 1.0, 99 } })) << "other types stay";
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Draw controller");
@@ -155,8 +165,7 @@ TEST_F (ControllerLaneTest, AFailedEditIsLoggedAndReported)
 {
     nq::test::LogCapture log;
     juce::StringArray errors;
-    lane->onError = [&errors] (const juce::String& m)
-    { errors.add (m); };
+    lane->onError = [&errors] (const juce::String& m) { errors.add (m); };
     auto stale = snapshot();
     stale.clipId = "gone";
     lane->setClip (stale);
@@ -167,24 +176,28 @@ TEST_F (ControllerLaneTest, AFailedEditIsLoggedAndReported)
 
 TEST_F (ControllerLaneTest, SnapshotShowsAStepCurve)
 {
-    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.5, 100 }, { 2.0, 20 }, { 3.0, 127 } }));
+    ASSERT_TRUE (
+        controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.5, 100 }, { 2.0, 20 }, { 3.0, 127 } }));
     lane->setClip (snapshot());
     const auto curve = nq::test::paintComponent (*lane);
     EXPECT_TRUE (nq::test::saveSnapshot (curve, "controller-lane"));
     // (The first point, near the top, lies under the type chooser.)
     for (auto [beat, value] : { std::pair { 2.0, 20 }, std::pair { 3.0, 127 } })
-        EXPECT_TRUE (nq::test::hasColourNear (curve, { lane->xForBeat (beat) - 1, lane->yForValue (value) - 1, 3, 3 }, theme::accent, 2))
+        EXPECT_TRUE (nq::test::hasColourNear (curve, { lane->xForBeat (beat) - 1, lane->yForValue (value) - 1, 3, 3 },
+                                              theme::accent, 2))
             << "a point at beat " << beat;
     // The step holds 20 from its point to the next, not a slope.
     const int between = (lane->xForBeat (2.0) + lane->xForBeat (3.0)) / 2;
-    EXPECT_GT (nq::test::shareDiffering (curve, { between, lane->yForValue (20) - 1, 1, 3 }, theme::backgroundInput), 0.0);
+    EXPECT_GT (nq::test::shareDiffering (curve, { between, lane->yForValue (20) - 1, 1, 3 }, theme::backgroundInput),
+               0.0);
     EXPECT_FALSE (nq::test::hasColourNear (curve, { between, lane->yForValue (70) - 1, 1, 3 }, theme::accent, 40));
 
     lane->setClip (std::nullopt);
     const auto empty = nq::test::paintComponent (*lane);
     EXPECT_TRUE (nq::test::saveSnapshot (empty, "controller-lane-no-clip"));
     const auto plot = lane->plotArea();
-    EXPECT_GT (nq::test::shareDiffering (empty, plot.withSizeKeepingCentre (40, 10), theme::backgroundInput), 0.05) << "says there is no clip";
+    EXPECT_GT (nq::test::shareDiffering (empty, plot.withSizeKeepingCentre (40, 10), theme::backgroundInput), 0.05)
+        << "says there is no clip";
     EXPECT_FALSE (nq::test::hasColourNear (empty, plot, theme::accent, 40)) << "and draws no curve";
 }
 } // namespace

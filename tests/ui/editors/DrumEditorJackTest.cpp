@@ -40,8 +40,7 @@ protected:
         // The new plan reaches the audio thread with a later block; a preview sent before it is lost.
         auto& devices = context->getDeviceManager();
         const auto streamed = devices.getSamplesStreamed();
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return devices.getSamplesStreamed() > streamed + 4 * 256; }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return devices.getSamplesStreamed() > streamed + 4 * 256; }));
         {
             const std::scoped_lock lock (LoggingInstrument::logLock);
             LoggingInstrument::log.clear();
@@ -89,9 +88,13 @@ protected:
     /** A click on the grid's empty place, or on a name, of the note's row. */
     void clickGrid (int note, double beats)
     {
-        nq::test::DrumGridPress (editor->getGrid(), { editor->getGrid().xForBeats (beats), rowOf (note) * 22 + 11 }).release();
+        nq::test::DrumGridPress (editor->getGrid(), { editor->getGrid().xForBeats (beats), rowOf (note) * 22 + 11 })
+            .release();
     }
-    void clickName (int note) { nq::test::DrumGridPress (editor->getNames(), { 40, rowOf (note) * 22 + 11 }).release(); }
+    void clickName (int note)
+    {
+        nq::test::DrumGridPress (editor->getNames(), { 40, rowOf (note) * 22 + 11 }).release();
+    }
 
     std::unique_ptr<nq::test::DrumEditorServices> services;
     std::unique_ptr<nq::ui::DrumEditor> editor;
@@ -106,11 +109,9 @@ TEST_F (DrumEditorJackTest, GridAndNameClicksSoundTheRowsInstrumentOnlyWithAudit
     editor->getVelocityBox().setSelectedId (80, juce::sendNotificationSync);
 
     clickGrid (36, 2.0);
-    ASSERT_TRUE (nq::test::waitUntil ([]
-                                      { return hasPlayed ("Kit on 36 80 ch1"); }));
+    ASSERT_TRUE (nq::test::waitUntil ([] { return hasPlayed ("Kit on 36 80 ch1"); }));
     clickName (42);
-    ASSERT_TRUE (nq::test::waitUntil ([]
-                                      { return hasPlayed ("Kit on 42 80 ch1"); }));
+    ASSERT_TRUE (nq::test::waitUntil ([] { return hasPlayed ("Kit on 42 80 ch1"); }));
 
     editor->getAuditionButton().setToggleState (false, juce::sendNotificationSync);
     clickGrid (49, 3.0);
@@ -118,8 +119,7 @@ TEST_F (DrumEditorJackTest, GridAndNameClicksSoundTheRowsInstrumentOnlyWithAudit
     editor->getAuditionButton().setToggleState (true, juce::sendNotificationSync);
     clickName (46);
     // The previews take one path in order, so once the last has sounded the silent ones would have.
-    ASSERT_TRUE (nq::test::waitUntil ([]
-                                      { return hasPlayed ("Kit on 46 80 ch1"); }));
+    ASSERT_TRUE (nq::test::waitUntil ([] { return hasPlayed ("Kit on 46 80 ch1"); }));
     EXPECT_FALSE (hasPlayed ("Kit on 49 80 ch1"));
     EXPECT_FALSE (hasPlayed ("Kit on 51 80 ch1"));
     for (const auto& line : played())
@@ -137,16 +137,11 @@ TEST_F (DrumEditorJackTest, ThePlayHeadShowsOnlyWhileTheTransportIsInsideTheClip
     EXPECT_EQ (grid.getPlayheadBeats(), std::nullopt) << "not on screen";
 
     window = std::make_unique<nq::test::MapsWindow> (*editor);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return grid.getPlayheadBeats() == std::optional (2.0); }))
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return grid.getPlayheadBeats() == std::optional (2.0); }))
         << "the timer follows the transport";
 
     const std::pair<double, std::optional<double>> cases[] {
-        { 0.5, std::nullopt },
-        { 1.0, 0.0 },
-        { 3.0, 4.0 },
-        { 3.01, std::nullopt },
-        { 1.25, 0.5 },
+        { 0.5, std::nullopt }, { 1.0, 0.0 }, { 3.0, 4.0 }, { 3.01, std::nullopt }, { 1.25, 0.5 },
     };
     for (auto [seconds, expected] : cases)
     {

@@ -27,8 +27,7 @@ protected:
         services = std::make_unique<nq::test::DrumEditorServices> (*context, *projectService, folder / "DrumMaps");
         editor = std::make_unique<nq::ui::DrumEditor> (services->forEditor());
         editor->setSize (900, 400);
-        editor->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        editor->onError = [this] (const juce::String& message) { errors.add (message); };
     }
 
     void TearDown() override
@@ -129,7 +128,8 @@ TEST_F (DrumEditorTest, WithoutADrumMapTheRowsAreTheUsedNotesAndNoneStoresADash)
     const auto clip = addClip (plain, { 38, 36, 38 });
     editor->setClip (clip);
     EXPECT_EQ (editor->getTitleLabel().getText(), juce::String::fromUTF8 ("Beat \xc2\xb7 no drum map"));
-    EXPECT_EQ (rowNames (editor->getRows()), (juce::StringArray { "36 C1 (not in the map)", "38 D1 (not in the map)" }));
+    EXPECT_EQ (rowNames (editor->getRows()),
+               (juce::StringArray { "36 C1 (not in the map)", "38 D1 (not in the map)" }));
     EXPECT_EQ (editor->getMapBox().getSelectedId(), 1) << "automatic";
 
     auto& drums = addTrack ("Kit");
@@ -163,7 +163,8 @@ TEST_F (DrumEditorTest, EachGridEditIsOneNamedUndoStepAndReloadsThroughTheServic
     ASSERT_EQ (editor->getRows().size(), 1u);
     auto& grid = editor->getGrid();
 
-    editor->getGridBox().setSelectedId (10, juce::sendNotificationSync); // plain, dotted and triplet per division: 1/8 is the tenth
+    editor->getGridBox().setSelectedId (
+        10, juce::sendNotificationSync); // plain, dotted and triplet per division: 1/8 is the tenth
     ASSERT_EQ (editor->getGridBox().getText(), "1/8");
     EXPECT_DOUBLE_EQ (grid.getGridBeats(), 0.5);
     editor->getVelocityBox().setSelectedId (80, juce::sendNotificationSync);
@@ -247,7 +248,8 @@ TEST_F (DrumEditorTest, AClickAnywhereInACellAddsTheHitAtThatCellsStartAndASecon
     EXPECT_GT (viewport.getViewPositionX(), 300);
     EXPECT_EQ (starts(), (std::vector<double> { 0.0, 1.25, 2.0, 2.5, 3.0 }));
     clickCell (3.0, 0.7);
-    EXPECT_EQ (starts(), (std::vector<double> { 0.0, 1.25, 2.0, 2.5 })) << "the second click in the cell deletes its hit";
+    EXPECT_EQ (starts(), (std::vector<double> { 0.0, 1.25, 2.0, 2.5 }))
+        << "the second click in the cell deletes its hit";
     EXPECT_TRUE (errors.isEmpty());
 }
 
@@ -314,7 +316,8 @@ TEST_F (DrumEditorTest, SampleDropsAssignTheFileToTheRowAtTheDropHeight)
     EXPECT_EQ (stepsSince (before), (juce::StringArray { "Assign sample", "Assign sample" }));
 
     EXPECT_FALSE (editor->isInterestedInDragSource ({ juce::var (kick), nullptr, { 0, 0 } })) << "no media prefix";
-    EXPECT_FALSE (editor->isInterestedInDragSource ({ juce::var ("nq-media:\n  \nSamples/kick.wav"), nullptr, { 0, 0 } }))
+    EXPECT_FALSE (
+        editor->isInterestedInDragSource ({ juce::var ("nq-media:\n  \nSamples/kick.wav"), nullptr, { 0, 0 } }))
         << "relative paths are no paths";
     editor->filesDropped ({ kick }, 500, body + 3 * 22 + 1);
     editor->filesDropped ({ kick }, 500, body - 22);
@@ -341,7 +344,8 @@ TEST_F (DrumEditorTest, ADropOnATrackWithoutSamplePlayerShowsTheServicesMessage)
     editor->setClip (addClip (track, { 36 }));
     editor->setShowUsedOnly (true);
     editor->filesDropped ({ (folder / "kick.wav").getFullPathName() }, 400, editor->getViewport().getY() + 4);
-    EXPECT_EQ (errors, juce::StringArray ("Samples can be dropped on tracks with Plendra. Track > Sampler track creates one."));
+    EXPECT_EQ (errors,
+               juce::StringArray ("Samples can be dropped on tracks with Plendra. Track > Sampler track creates one."));
 }
 
 TEST_F (DrumEditorTest, CtrlWheelZoomsTheGridAndNamesScrollWithIt)
@@ -354,8 +358,9 @@ TEST_F (DrumEditorTest, CtrlWheelZoomsTheGridAndNamesScrollWithIt)
     {
         const auto now = juce::Time::getCurrentTime();
         juce::MouseWheelDetails details { 0.0f, delta, false, false, false };
-        editor->mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 400.0f, 200.0f }, mods, 0.0f, 0.0f,
-                                                  0.0f, 0.0f, 0.0f, editor.get(), editor.get(), now, { 400.0f, 200.0f }, now, 0, false),
+        editor->mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 400.0f, 200.0f },
+                                                  mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), now,
+                                                  { 400.0f, 200.0f }, now, 0, false),
                                 details);
     };
     wheel (0.1f, juce::ModifierKeys::ctrlModifier);

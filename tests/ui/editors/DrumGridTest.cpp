@@ -22,11 +22,12 @@ class DrumGridTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        grid.setRows ({ { 36, "Kick", "Drums", true, {} }, { 38, "Snare", "Drums", true, {} }, { 42, "Hi-hat", "Cymbals", true, {} } });
+        grid.setRows ({ { 36, "Kick", "Drums", true, {} },
+                        { 38, "Snare", "Drums", true, {} },
+                        { 42, "Hi-hat", "Cymbals", true, {} } });
         grid.onAddHit = [this] (int note, double beats)
         { calls.add ("add " + juce::String (note) + " " + juce::String (beats, 3)); };
-        grid.onRemoveHit = [this] (int index)
-        { calls.add ("remove " + juce::String (index)); };
+        grid.onRemoveHit = [this] (int index) { calls.add ("remove " + juce::String (index)); };
         grid.onVelocityChange = [this] (int index, int velocity)
         { calls.add ("velocity " + juce::String (index) + " " + juce::String (velocity)); };
         grid.onAudition = [this] (int note, int velocity)
@@ -51,18 +52,20 @@ TEST_F (DrumGridTest, SnappingKeepsNewHitsOnTheGridInsideTheClip)
     {
         double length, gridStep, beats, expected;
     };
-    const Case cases[] {
-        { 4.0, 0.25, 3.9, 3.75 }, // the latest start, not the clip end
-        { 4.0, 4.0 / 16.0, 4.3, 3.75 },
-        { 4.0, 0.25, 0.12, 0.0 },
-        { 4.0, 0.25, 0.13, 0.0 }, // the cell that holds the beat, not the nearest line
-        { 4.0, 0.25, 0.24, 0.0 },
-        { 4.0, 0.25, 0.25, 0.25 },
-        { 4.0, 0.25, -0.6, 0.0 },
-        { 4.0, 0.5, 2.2, 2.0 },
-        { 4.0, 0.5, 2.45, 2.0 },
-        { 0.25, 1.0, 0.7, 0.0 }, // a step longer than the clip: everything at the start
-    };
+    const Case
+        cases
+            [] {
+                { 4.0, 0.25, 3.9, 3.75 }, // the latest start, not the clip end
+                { 4.0, 4.0 / 16.0, 4.3, 3.75 },
+                { 4.0, 0.25, 0.12, 0.0 },
+                { 4.0, 0.25, 0.13, 0.0 }, // the cell that holds the beat, not the nearest line
+                { 4.0, 0.25, 0.24, 0.0 },
+                { 4.0, 0.25, 0.25, 0.25 },
+                { 4.0, 0.25, -0.6, 0.0 },
+                { 4.0, 0.5, 2.2, 2.0 },
+                { 4.0, 0.5, 2.45, 2.0 },
+                { 0.25, 1.0, 0.7, 0.0 }, // a step longer than the clip: everything at the start
+            };
     for (const auto& c : cases)
     {
         grid.setLengthBeats (c.length);
@@ -162,7 +165,8 @@ TEST_F (DrumGridTest, PaintingTintsOddRowsAndDrawsHitsOnTheirRowsOnly)
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (50, 11), base)) << "row 0 is never tinted";
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (50, 33), tinted));
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (50, 55), base));
-    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (50, 44), drumTheme::borderStrong)) << "the group changes there";
+    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (50, 44), drumTheme::borderStrong))
+        << "the group changes there";
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (120, 5), drumTheme::record)) << "play head";
 
     const auto loud = base.overlaidWith (drumTheme::accent);
@@ -176,7 +180,8 @@ TEST_F (DrumGridTest, PaintingTintsOddRowsAndDrawsHitsOnTheirRowsOnly)
 
     grid.setPlayheadBeats (std::numeric_limits<double>::quiet_NaN());
     ASSERT_TRUE (grid.getPlayheadBeats().has_value()) << "a NaN counts as a change";
-    EXPECT_TRUE (nq::test::nearlySame (nq::test::paintComponent (grid).getPixelAt (120, 5), base.overlaidWith (drumTheme::gridBeat.withAlpha (0.5f))))
+    EXPECT_TRUE (nq::test::nearlySame (nq::test::paintComponent (grid).getPixelAt (120, 5),
+                                       base.overlaidWith (drumTheme::gridBeat.withAlpha (0.5f))))
         << "and is not drawn";
 
     grid.setRows ({});
@@ -184,19 +189,21 @@ TEST_F (DrumGridTest, PaintingTintsOddRowsAndDrawsHitsOnTheirRowsOnly)
     const auto empty = nq::test::paintComponent (grid);
     EXPECT_TRUE (nq::test::nearlySame (empty.getPixelAt (82, 11), base)) << "no rows, no hits";
     EXPECT_TRUE (nq::test::nearlySame (empty.getPixelAt (80, 11), drumTheme::gridBar));
-    EXPECT_TRUE (nq::test::nearlySame (empty.getPixelAt (100, 11), base.overlaidWith (drumTheme::gridBeat.withAlpha (0.5f))));
+    EXPECT_TRUE (
+        nq::test::nearlySame (empty.getPixelAt (100, 11), base.overlaidWith (drumTheme::gridBeat.withAlpha (0.5f))));
 }
 
 TEST (DrumNamesTest, NamesShowTheirNoteInOctaveThreeAndReportClicks)
 {
     nq::ui::DrumNames names;
-    names.setRows ({ { 36, "Kick", "Drums", true, {} }, { 38, "Snare", "Drums", true, "Snare Tight" }, { 61, "61 (not in the map)", "?", false, {} } });
+    names.setRows ({ { 36, "Kick", "Drums", true, {} },
+                     { 38, "Snare", "Drums", true, "Snare Tight" },
+                     { 61, "61 (not in the map)", "?", false, {} } });
     EXPECT_EQ (names.getWidth(), 170);
     EXPECT_EQ (names.getHeight(), 66);
 
     juce::Array<int> clicked;
-    names.onNameClicked = [&] (int note)
-    { clicked.add (note); };
+    names.onNameClicked = [&] (int note) { clicked.add (note); };
     for (int y : { 5, 30, 60, 70, -30 })
         nq::test::DrumGridPress (names, { 20, y }).release();
     EXPECT_EQ (clicked, (juce::Array<int> { 36, 38, 61 }));
@@ -212,14 +219,13 @@ TEST (DrumNamesTest, NamesShowTheirNoteInOctaveThreeAndReportClicks)
                 most = std::max (most, measure (image.getPixelAt (x, y)));
         return most;
     };
-    auto blueTint = [] (juce::Colour c)
-    { return c.getBlue() - c.getRed(); };
-    auto brightness = [] (juce::Colour c)
-    { return (int)c.getRed(); };
+    auto blueTint = [] (juce::Colour c) { return c.getBlue() - c.getRed(); };
+    auto brightness = [] (juce::Colour c) { return (int)c.getRed(); };
     EXPECT_GT (strongest ({ 6, 22 + 12, 60, 10 }, blueTint), 60) << "the sample name under the snare, in the accent";
     EXPECT_LT (strongest ({ 6, 0, 120, 22 }, blueTint), 20);
     EXPECT_GT (strongest ({ 6, 0, 120, 22 }, brightness), 0xc0);
-    EXPECT_LE (strongest ({ 6, 45, 120, 21 }, brightness), drumTheme::textSecondary.getRed() + 1) << "unmapped rows are secondary";
+    EXPECT_LE (strongest ({ 6, 45, 120, 21 }, brightness), drumTheme::textSecondary.getRed() + 1)
+        << "unmapped rows are secondary";
     EXPECT_GT (strongest ({ 136, 0, 32, 22 }, brightness), 0x60) << "the note name at the right";
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (80, 44), drumTheme::borderStrong)) << "group separator";
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (169, 10), drumTheme::borderStrong));

@@ -21,8 +21,7 @@ TEST_F (KeyEditorLanguagesTest, TheKeyEditorSpeaksTheInterfaceLanguage)
 
 TEST_F (SampleEditorLanguagesTest, TheSampleEditorSpeaksTheInterfaceLanguage)
 {
-    const auto clipId = importClip ("take.wav", 1.0, [] (int, int)
-                                    { return 0.25f; });
+    const auto clipId = importClip ("take.wav", 1.0, [] (int, int) { return 0.25f; });
     nq::test::expectBothLanguagesClean (
         [&, this]() -> juce::Component&
         {

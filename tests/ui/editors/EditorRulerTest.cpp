@@ -52,10 +52,8 @@ protected:
 
     void map (double startSeconds, double secondsPerPixel)
     {
-        ruler->xToSeconds = [=] (double x)
-        { return startSeconds + x * secondsPerPixel; };
-        ruler->secondsToX = [=] (double s)
-        { return (s - startSeconds) / secondsPerPixel; };
+        ruler->xToSeconds = [=] (double x) { return startSeconds + x * secondsPerPixel; };
+        ruler->secondsToX = [=] (double s) { return (s - startSeconds) / secondsPerPixel; };
     }
 
     std::unique_ptr<nq::services::TransportService> transport;
@@ -73,9 +71,7 @@ TEST (EditorRulerLabels, TheStepIsTheFirstSixtyFourPixelsWideAndTheLabelFollowsI
     };
     const Case cases[] = {
         { 0.005, 0.5, 2.5, "0:02.5" }, // 0.2 s would be only 40 px
-        { 0.0001, 0.01, 7.25, "0:07.25" },
-        { 1.0, 120.0, 120.0, "2:00" },
-        { 0.05, 5.0, 65.0, "1:05" },
+        { 0.0001, 0.01, 7.25, "0:07.25" },       { 1.0, 120.0, 120.0, "2:00" }, { 0.05, 5.0, 65.0, "1:05" },
         { 300.0 / 63.9, 600.0, 600.0, "10:00" }, // even 300 s is too close: the fallback
         { 100.0, 600.0, 1200.0, "20:00" },
     };
@@ -142,7 +138,8 @@ TEST_F (EditorRulerTest, BarsAndTimeLabelsStartAtZeroAndWithoutAProjectOnlyTimeI
     const auto image = nq::test::paintComponent (*ruler);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "editor-ruler"));
     for (int x = 0; x < 99; ++x)
-        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (x, 3), theme::backgroundPanel)) << "nothing before time 0, x " << x;
+        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (x, 3), theme::backgroundPanel))
+            << "nothing before time 0, x " << x;
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (100, 3), theme::gridBar)) << "bar 1 at time 0";
 
     closeProject();

@@ -15,11 +15,12 @@ TEST (KeyEditorChordStart, TheChordGoesToTheFirstBarLineAtOrAfterTheLastNote)
         double end, barBeats, start;
     };
     const Case cases[] = {
-        { 5.0, 4.0, 8.0 }, { 8.0, 4.0, 8.0 }, { 0.0, 4.0, 0.0 }, { 3.5, 3.0, 6.0 }, // 6/8: bars of 3 beats
+        { 5.0, 4.0, 8.0 },         { 8.0, 4.0, 8.0 }, { 0.0, 4.0, 0.0 }, { 3.5, 3.0, 6.0 }, // 6/8: bars of 3 beats
         { 8.0 + 1e-12, 4.0, 8.0 }, // a hair after the line counts as on it
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ (KeyEditor::chordStartBeats (c.end, c.barBeats), c.start) << c.end << " in bars of " << c.barBeats;
+        EXPECT_DOUBLE_EQ (KeyEditor::chordStartBeats (c.end, c.barBeats), c.start)
+            << c.end << " in bars of " << c.barBeats;
 }
 
 TEST (KeyEditorStepStart, StepInputStartsAtTheGridStepNearestThePlayHeadInsideTheClip)
@@ -55,7 +56,8 @@ TEST_F (KeyEditorTest, TheChordButtonAppendsTheChosenDegreeAtTheNextBar)
         if (n.pitch != 50)
             chord.emplace_back (n.pitch, n.startBeats, n.lengthBeats, n.velocity);
     std::sort (chord.begin(), chord.end());
-    EXPECT_EQ (chord, (std::vector<std::tuple<int, double, double, int>> { { 67, 8.0, 4.0, 100 }, { 71, 8.0, 4.0, 100 }, { 74, 8.0, 4.0, 100 } }))
+    EXPECT_EQ (chord, (std::vector<std::tuple<int, double, double, int>> {
+                          { 67, 8.0, 4.0, 100 }, { 71, 8.0, 4.0, 100 }, { 74, 8.0, 4.0, 100 } }))
         << "G major at beat 8, one bar long";
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Insert chord");
 }
@@ -117,7 +119,8 @@ TEST_F (KeyEditorTest, NoArticulationsHidesTheLaneAndClearsTheGridsSymbols)
 
     nq::test::LaneMouse (probe().getArticulationLane()).click ({ 56 + 10, 14 + 5 });
     nq::test::deliverPendingMessages();
-    EXPECT_EQ (snapshot().notes[0].articulation, strings.articulations[1].id) << "the lane's click goes through the service";
+    EXPECT_EQ (snapshot().notes[0].articulation, strings.articulations[1].id)
+        << "the lane's click goes through the service";
     ASSERT_TRUE (clips->setArticulation (clipId, { 0 }, strings.articulations[2].id));
     nq::test::deliverPendingMessages();
 

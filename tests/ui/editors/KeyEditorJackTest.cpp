@@ -33,8 +33,7 @@ protected:
         // The new plan reaches the audio thread with a later block; notes sent before it would be lost.
         auto& devices = context->getDeviceManager();
         const auto streamed = devices.getSamplesStreamed();
-        ASSERT_TRUE (waitUntil ([&]
-                                { return devices.getSamplesStreamed() > streamed + 4 * 256; }));
+        ASSERT_TRUE (waitUntil ([&] { return devices.getSamplesStreamed() > streamed + 4 * 256; }));
         makeEditor();
         window = std::make_unique<nq::test::MapsWindow> (*editor);
         clearLog();
@@ -93,15 +92,18 @@ TEST_F (KeyEditorJackTest, TheGridShowsThePlayHeadOnlyInsideTheClipAndTheRulerAl
         double seconds;
         int column;
     };
-    const Case cases[] = { { 3.5, -1 }, { 4.0, 0 }, { 5.0, (int)(2 * ppb) }, { 6.0, (int)(4 * ppb) }, { 6.5, -1 }, { 0.0, -1 } };
+    const Case cases[] = { { 3.5, -1 }, { 4.0, 0 }, { 5.0, (int)(2 * ppb) }, { 6.0, (int)(4 * ppb) },
+                           { 6.5, -1 }, { 0.0, -1 } };
     for (const auto& c : cases)
     {
         transport->setPositionSeconds (c.seconds);
-        ASSERT_TRUE (waitUntil ([&]
-                                {
-                                    const auto shown = probe().getRuler().getPlayheadSeconds();
-                                    return shown && std::abs (*shown - transport->getPositionSeconds()) < 1e-9
-                                           && std::abs (*shown - c.seconds) < 1e-6; }))
+        ASSERT_TRUE (waitUntil (
+            [&]
+            {
+                const auto shown = probe().getRuler().getPlayheadSeconds();
+                return shown && std::abs (*shown - transport->getPositionSeconds()) < 1e-9 &&
+                       std::abs (*shown - c.seconds) < 1e-6;
+            }))
             << "the ruler always has the position, " << c.seconds;
         EXPECT_EQ (playheadColumn(), c.column) << c.seconds;
     }
@@ -116,20 +118,17 @@ TEST_F (KeyEditorJackTest, AKeyDragSoundsOneNoteAtATimeAndNothingSoundsWithAudit
     keys.dragTo (keyOf (61));
     keys.dragTo (keyOf (63));
     keys.release (keyOf (63));
-    const std::vector<juce::String> expected { "Keys on 60 100 ch1", "Keys off 60 0 ch1", "Keys on 61 100 ch1",
-                                               "Keys off 61 0 ch1", "Keys on 63 100 ch1", "Keys off 63 0 ch1" };
-    ASSERT_TRUE (waitUntil ([&]
-                            { return logged().size() >= expected.size(); }));
+    const std::vector<juce::String> expected { "Keys on 60 100 ch1", "Keys off 60 0 ch1",  "Keys on 61 100 ch1",
+                                               "Keys off 61 0 ch1",  "Keys on 63 100 ch1", "Keys off 63 0 ch1" };
+    ASSERT_TRUE (waitUntil ([&] { return logged().size() >= expected.size(); }));
     EXPECT_EQ (logged(), expected);
 
     // Switching audition off while a note sounds stops it.
     editor->previewNote (65, 100);
-    ASSERT_TRUE (waitUntil ([&]
-                            { return hasLogged ("Keys on 65 100 ch1"); }));
+    ASSERT_TRUE (waitUntil ([&] { return hasLogged ("Keys on 65 100 ch1"); }));
     nq::test::PeerMouse (probe().getAuditionButton()).click ({ 5, 5 });
     ASSERT_FALSE (probe().getAuditionButton().getToggleState());
-    ASSERT_TRUE (waitUntil ([&]
-                            { return hasLogged ("Keys off 65 0 ch1"); }));
+    ASSERT_TRUE (waitUntil ([&] { return hasLogged ("Keys off 65 0 ch1"); }));
     keys.release (keyOf (65));
     clearLog();
 
@@ -144,8 +143,7 @@ TEST_F (KeyEditorJackTest, AKeyDragSoundsOneNoteAtATimeAndNothingSoundsWithAudit
     // A marker note after audition comes back: everything before it would have been logged first.
     nq::test::PeerMouse (probe().getAuditionButton()).click ({ 5, 5 });
     keys.press (keyOf (72));
-    ASSERT_TRUE (waitUntil ([&]
-                            { return hasLogged ("Keys on 72 100 ch1"); }));
+    ASSERT_TRUE (waitUntil ([&] { return hasLogged ("Keys on 72 100 ch1"); }));
     keys.release (keyOf (72));
     EXPECT_EQ (logged().front(), "Keys on 72 100 ch1") << "nothing sounded with audition off";
 }

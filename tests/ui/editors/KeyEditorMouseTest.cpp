@@ -57,12 +57,8 @@ TEST_F (KeyEditorMouseTest, PencilClicksAndDragsLandOnTheRowAndCellUnderThePoint
         double expectedLength;
     };
     const Case cases[] = {
-        { 72, 0.0, 0.5f, 0, 0.25 },
-        { 71, 0.5, 0.9f, 0, 0.25 },
-        { 67, 1.0, 0.5f, 3, 0.75 },
-        { 65, 1.25, 0.1f, 5, 1.25 },
-        { 60, 2.0, 0.5f, 2, 0.5 },
-        { 62, 2.75, 0.75f, 4, 1.0 },
+        { 72, 0.0, 0.5f, 0, 0.25 },  { 71, 0.5, 0.9f, 0, 0.25 }, { 67, 1.0, 0.5f, 3, 0.75 },
+        { 65, 1.25, 0.1f, 5, 1.25 }, { 60, 2.0, 0.5f, 2, 0.5 },  { 62, 2.75, 0.75f, 4, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -87,8 +83,7 @@ TEST_F (KeyEditorMouseTest, PencilClicksAndDragsLandOnTheRowAndCellUnderThePoint
 
         const auto now = notes();
         ASSERT_EQ (now.size(), before + 1);
-        const auto added = std::find_if (now.begin(), now.end(), [&] (const auto& n)
-                                         { return n.pitch == c.pitch; });
+        const auto added = std::find_if (now.begin(), now.end(), [&] (const auto& n) { return n.pitch == c.pitch; });
         ASSERT_NE (added, now.end());
         EXPECT_NEAR (added->startBeats, c.cellBeats, 1e-6);
         EXPECT_NEAR (added->lengthBeats, c.expectedLength, 1e-6);
@@ -109,8 +104,7 @@ TEST_F (KeyEditorMouseTest, ANoteDrawnWhileTheProjectChangesStillLandsUnderThePr
 
     const auto now = notes();
     ASSERT_EQ (now.size(), 2u);
-    const auto drawn = std::find_if (now.begin(), now.end(), [] (const auto& n)
-                                     { return n.pitch == 67; });
+    const auto drawn = std::find_if (now.begin(), now.end(), [] (const auto& n) { return n.pitch == 67; });
     ASSERT_NE (drawn, now.end());
     EXPECT_NEAR (drawn->startBeats, 1.0, 1e-6);
     EXPECT_NEAR (drawn->lengthBeats, 1.0, 1e-6);
@@ -169,8 +163,10 @@ TEST_F (KeyEditorMouseTest, AfterAHorizontalScrollTheKeysStayAtTheLeftEdgeAndDra
     EXPECT_TRUE (nq::test::saveSnapshot (drawn, "key-editor-scrolled"));
     // The note shows where it was drawn, and the keys beside it stay as they were.
     const auto cell = juce::Rectangle<int> (juce::roundToInt (at.x) - 10, juce::roundToInt (at.y) - 3, 20, 6);
-    EXPECT_GT (nq::test::countChangedPixels (before, drawn, cell), cell.getWidth() * cell.getHeight() / 2) << "the new note in view";
-    const auto keyArea = juce::Rectangle<int> (viewport.getX(), juce::roundToInt (at.y) - 3, nq::ui::KeyEditor::keyColumnWidth - 2, 6);
+    EXPECT_GT (nq::test::countChangedPixels (before, drawn, cell), cell.getWidth() * cell.getHeight() / 2)
+        << "the new note in view";
+    const auto keyArea =
+        juce::Rectangle<int> (viewport.getX(), juce::roundToInt (at.y) - 3, nq::ui::KeyEditor::keyColumnWidth - 2, 6);
     EXPECT_EQ (nq::test::countChangedPixels (before, drawn, keyArea), 0) << "and not over the keys";
 }
 } // namespace

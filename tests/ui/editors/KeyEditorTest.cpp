@@ -67,8 +67,9 @@ TEST_F (KeyEditorTest, OpeningAClipShowsNote72AtTheTopAndLaysThePartsOutInOrder)
     auto wheel = [&] (float dx, float dy)
     {
         juce::MouseWheelDetails details { dx, dy, false, false, false };
-        editor->mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::commandModifier, 0.0f,
-                                                  0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), now, {}, now, 0, false),
+        editor->mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
+                                                  juce::ModifierKeys::commandModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                  editor.get(), editor.get(), now, {}, now, 0, false),
                                 details);
     };
     wheel (0.0f, 0.5f);
@@ -172,8 +173,10 @@ TEST_F (KeyEditorTest, SnapshotWithNotesAndLanes)
     for (int i = 0; i < 8; ++i)
         notes.push_back ({ 0, 60 + (i * 5) % 14, i * 0.5, 0.5, 40 + i * 12, {} });
     ASSERT_TRUE (clips->addNotes (clipId, notes, "Setup"));
-    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.0, 127 }, { 1.5, 0 }, { 2.0, 127 } }));
-    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 4101, 0.0, 4.0, { { 0.0, 8192 }, { 1.0, 12000 }, { 2.5, 3000 } }));
+    ASSERT_TRUE (
+        controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.0, 127 }, { 1.5, 0 }, { 2.0, 127 } }));
+    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 4101, 0.0, 4.0,
+                                                       { { 0.0, 8192 }, { 1.0, 12000 }, { 2.5, 3000 } }));
     makeEditor();
     editor->setSize (1100, 640);
     editor->setClip (clipId);
@@ -189,10 +192,12 @@ TEST_F (KeyEditorTest, SnapshotWithNotesAndLanes)
     const auto firstNote = editor->getLocalArea (&grid, grid.rectForNote (notes[1])).reduced (2);
     ASSERT_TRUE (editor->getLocalBounds().contains (firstNote));
     grid.getEditing().setSelection ({});
-    EXPECT_GT (nq::test::countChangedPixels (shot, nq::test::paintComponent (*editor), firstNote), 0) << "a selected note in view";
+    EXPECT_GT (nq::test::countChangedPixels (shot, nq::test::paintComponent (*editor), firstNote), 0)
+        << "a selected note in view";
     ASSERT_EQ (probe().getControllerLanes().size(), 2u);
     auto& sustain = *probe().getControllerLanes()[0];
-    const auto firstPoint = editor->getLocalArea (&sustain, juce::Rectangle<int> (sustain.xForBeat (0.0) - 1, sustain.yForValue (127) - 1, 3, 3));
+    const auto firstPoint = editor->getLocalArea (
+        &sustain, juce::Rectangle<int> (sustain.xForBeat (0.0) - 1, sustain.yForValue (127) - 1, 3, 3));
     EXPECT_TRUE (nq::test::hasColourNear (shot, firstPoint, theme::accent, 2)) << "the sustain lane's first point";
 }
 } // namespace

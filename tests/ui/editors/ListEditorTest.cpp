@@ -34,8 +34,7 @@ protected:
         midiClips->findClip (clipId)->setName ("Riff");
         editor = std::make_unique<ListEditor> (*midiClips, *timeline);
         editor->setSize (600, 300);
-        editor->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        editor->onError = [this] (const juce::String& message) { errors.add (message); };
     }
 
     void TearDown() override
@@ -80,15 +79,18 @@ TEST_F (ListEditorTest, RowsAreSortedByStartThenPitchAndTheTitleCountsTheNotes)
     nq::test::deliverPendingMessages();
     EXPECT_EQ (editor->getTitleLabel().getText(), juce::String::fromUTF8 ("Riff \xc2\xb7 1 note"));
 
-    for (auto [pitch, start, velocity] : { std::tuple { 60, 1.0, 90 }, { 72, 0.0, 80 }, { 60, 1.0, 70 }, { 48, 2.25, 60 } })
+    for (auto [pitch, start, velocity] :
+         { std::tuple { 60, 1.0, 90 }, { 72, 0.0, 80 }, { 60, 1.0, 70 }, { 48, 2.25, 60 } })
         ASSERT_TRUE (midiClips->addNote (clipId, pitch, start, 0.25, velocity));
     nq::test::deliverPendingMessages();
     EXPECT_EQ (editor->getTitleLabel().getText(), juce::String::fromUTF8 ("Riff \xc2\xb7 5 notes"));
     EXPECT_EQ (editor->getTable().getNumRows(), 5);
-    EXPECT_EQ (column (ListEditor::noteColumn), (juce::StringArray { "C4 (72)", "C3 (60)", "C3 (60)", "E3 (64)", "C2 (48)" }));
+    EXPECT_EQ (column (ListEditor::noteColumn),
+               (juce::StringArray { "C4 (72)", "C3 (60)", "C3 (60)", "E3 (64)", "C2 (48)" }));
     EXPECT_EQ (column (ListEditor::velocityColumn), (juce::StringArray { "80", "90", "70", "100", "60" }))
         << "equal start and pitch keep the clip's order";
-    EXPECT_EQ (column (ListEditor::positionColumn), (juce::StringArray { "001.03.000", "001.04.000", "001.04.000", "001.04.000", "002.01.120" }))
+    EXPECT_EQ (column (ListEditor::positionColumn),
+               (juce::StringArray { "001.03.000", "001.04.000", "001.04.000", "001.04.000", "002.01.120" }))
         << "project time: the clip starts on beat 3";
     EXPECT_EQ (column (ListEditor::lengthColumn)[0], "0.250");
     EXPECT_EQ (editor->getCellText (5, ListEditor::noteColumn), "");
@@ -266,7 +268,9 @@ TEST_F (ListEditorTest, CellsAreLabelsThatSelectTheirRowAndPutRefusedTextBack)
     EXPECT_TRUE (nq::test::saveSnapshot (image, "ListEditor"));
     const auto cellArea = editor->getLocalArea (cell, cell->getLocalBounds());
     ASSERT_TRUE (editor->getLocalBounds().contains (cellArea));
-    EXPECT_GT (nq::test::shareDiffering (image, cellArea, image.getPixelAt (cellArea.getRight() - 2, cellArea.getY() + 1)), 0.02)
+    EXPECT_GT (
+        nq::test::shareDiffering (image, cellArea, image.getPixelAt (cellArea.getRight() - 2, cellArea.getY() + 1)),
+        0.02)
         << "the changed velocity is written in its cell";
 }
 } // namespace

@@ -52,14 +52,29 @@ TEST (NoteDragTest, MoveSnapsTheAnchorAndClampsTheGroup)
         std::vector<std::pair<int, double>> expected; // pitch, start per note in index order
     };
     const Case cases[] = {
-        { "snaps the anchor, keeps distances", { { 0, 60, 1.1, 1, 100, {} }, { 1, 64, 1.6, 1, 100, {} } }, { 20, 0 }, { { 60, 1.5 }, { 64, 2.0 } } },
+        { "snaps the anchor, keeps distances",
+          { { 0, 60, 1.1, 1, 100, {} }, { 1, 64, 1.6, 1, 100, {} } },
+          { 20, 0 },
+          { { 60, 1.5 }, { 64, 2.0 } } },
         { "up 11 px: no transpose", { { 0, 60, 1.0, 1, 100, {} } }, { 0, -11 }, { { 60, 1.0 } } },
         { "up 12 px: one semitone", { { 0, 60, 1.0, 1, 100, {} } }, { 0, -12 }, { { 61, 1.0 } } },
         { "down 12 px: minus one", { { 0, 60, 1.0, 1, 100, {} } }, { 0, 12 }, { { 59, 1.0 } } },
-        { "earliest at 0 stays in time, pitch follows", { { 0, 60, 0.0, 1, 100, {} }, { 1, 62, 1.0, 1, 100, {} } }, { -200, -24 }, { { 62, 0.0 }, { 64, 1.0 } } },
-        { "top note 127 cannot go up", { { 0, 120, 1.0, 1, 100, {} }, { 1, 127, 1.0, 1, 100, {} } }, { 0, -36 }, { { 120, 1.0 }, { 127, 1.0 } } },
-        { "top note 127 still goes down", { { 0, 120, 1.0, 1, 100, {} }, { 1, 127, 1.0, 1, 100, {} } }, { 0, 24 }, { { 118, 1.0 }, { 125, 1.0 } } },
-        { "bottom note 0 cannot go down", { { 0, 0, 1.0, 1, 100, {} }, { 1, 5, 1.0, 1, 100, {} } }, { 0, 60 }, { { 0, 1.0 }, { 5, 1.0 } } },
+        { "earliest at 0 stays in time, pitch follows",
+          { { 0, 60, 0.0, 1, 100, {} }, { 1, 62, 1.0, 1, 100, {} } },
+          { -200, -24 },
+          { { 62, 0.0 }, { 64, 1.0 } } },
+        { "top note 127 cannot go up",
+          { { 0, 120, 1.0, 1, 100, {} }, { 1, 127, 1.0, 1, 100, {} } },
+          { 0, -36 },
+          { { 120, 1.0 }, { 127, 1.0 } } },
+        { "top note 127 still goes down",
+          { { 0, 120, 1.0, 1, 100, {} }, { 1, 127, 1.0, 1, 100, {} } },
+          { 0, 24 },
+          { { 118, 1.0 }, { 125, 1.0 } } },
+        { "bottom note 0 cannot go down",
+          { { 0, 0, 1.0, 1, 100, {} }, { 1, 5, 1.0, 1, 100, {} } },
+          { 0, 60 },
+          { { 0, 1.0 }, { 5, 1.0 } } },
     };
 
     for (const auto& c : cases)
@@ -122,7 +137,8 @@ TEST (NoteDragTest, TrimsKeepTheirLimits)
 
 TEST (NoteDragTest, VelocityFollowsTwoPixelsAStepWithinOneTo127)
 {
-    const std::pair<int, int> cases[] = { { 1, 100 }, { -1, 100 }, { -2, 101 }, { 2, 99 }, { 1000, 1 }, { 198, 1 }, { -1000, 127 } };
+    const std::pair<int, int> cases[] = { { 1, 100 },  { -1, 100 }, { -2, 101 },   { 2, 99 },
+                                          { 1000, 1 }, { 198, 1 },  { -1000, 127 } };
 
     for (auto [offsetY, velocity] : cases)
     {

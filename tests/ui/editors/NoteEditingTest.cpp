@@ -19,10 +19,8 @@ protected:
         clips = std::make_unique<nq::services::MidiClipService> (*projectService);
         clipId = *clips->createEmptyClip (addTrack ("Keys"), 0.0, 2.0);
         model = std::make_unique<NoteEditing> (*clips);
-        model->onSelectionChanged = [this]
-        { ++selectionCalls; };
-        model->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        model->onSelectionChanged = [this] { ++selectionCalls; };
+        model->onError = [this] (const juce::String& message) { errors.add (message); };
     }
 
     void TearDown() override
@@ -67,42 +65,11 @@ TEST_F (NoteEditingTest, SelectionCallsBackOnlyWhenItChanges)
         int calls;
     };
     const Step steps[] = {
-        { [&]
-          { model->selectOnly (1); },
-          { 1 },
-          1 },
-        { [&]
-          { model->setSelection ({ 1 }); },
-          { 1 },
-          0 },
-        { [&]
-          { model->add (2); },
-          { 1, 2 },
-          1 },
-        { [&]
-          { model->add (2); },
-          { 1, 2 },
-          0 },
-        { [&]
-          { model->toggle (1); },
-          { 2 },
-          1 },
-        { [&]
-          { model->toggle (0); },
-          { 0, 2 },
-          1 },
-        { [&]
-          { model->selectAll(); },
-          { 0, 1, 2 },
-          1 },
-        { [&]
-          { model->setClip (std::nullopt); },
-          {},
-          1 },
-        { [&]
-          { model->selectAll(); },
-          {},
-          0 },
+        { [&] { model->selectOnly (1); }, { 1 }, 1 },    { [&] { model->setSelection ({ 1 }); }, { 1 }, 0 },
+        { [&] { model->add (2); }, { 1, 2 }, 1 },        { [&] { model->add (2); }, { 1, 2 }, 0 },
+        { [&] { model->toggle (1); }, { 2 }, 1 },        { [&] { model->toggle (0); }, { 0, 2 }, 1 },
+        { [&] { model->selectAll(); }, { 0, 1, 2 }, 1 }, { [&] { model->setClip (std::nullopt); }, {}, 1 },
+        { [&] { model->selectAll(); }, {}, 0 },
     };
 
     for (size_t i = 0; i < std::size (steps); ++i)
@@ -128,9 +95,7 @@ TEST_F (NoteEditingTest, EditedNotesAreReselectedAfterTheReloadEvenWhenReordered
 {
     setUpNotes ({ { 0, 60, 1.0, 1, 100, {} }, { 0, 62, 2.0, 1, 100, {} } });
     model->selectOnly (1);
-    model->changeSelection ([] (EditableNote& n)
-                            { n.startBeats = 3.0; },
-                            "Move notes");
+    model->changeSelection ([] (EditableNote& n) { n.startBeats = 3.0; }, "Move notes");
     reload();
     EXPECT_EQ (selected(), (std::vector<std::pair<int, double>> { { 62, 3.0 } }));
     EXPECT_EQ (nq::test::lastOf (undoNames()), "Move notes");
@@ -158,7 +123,9 @@ TEST_F (NoteEditingTest, ReselectionMatchesEachPendingNoteOnce)
         { "two identical notes both come back, each once",
           { { -1, 70, 2.0, 1, 100, {} }, { -1, 70, 2.0, 1, 90, {} } },
           { { 70, 2.0 }, { 70, 2.0 } } },
-        { "a start clamped to 0 finds no partner", { { -1, 72, -1.0, 1, 100, {} }, { -1, 74, 0.5, 1, 100, {} } }, { { 74, 0.5 } } },
+        { "a start clamped to 0 finds no partner",
+          { { -1, 72, -1.0, 1, 100, {} }, { -1, 74, 0.5, 1, 100, {} } },
+          { { 74, 0.5 } } },
         { "a length raised to 1/48 finds no partner", { { -1, 76, 1.0, 0.0, 100, {} } }, {} },
     };
 
@@ -212,9 +179,7 @@ TEST_F (NoteEditingTest, EmptyCallsSendNothingAndMakeNoUndoStep)
 
     model->addNotes ({}, "Paste notes");
     model->updateNotes ({}, "Move notes");
-    model->changeSelection ([] (EditableNote& n)
-                            { n.pitch = 0; },
-                            "Transpose");
+    model->changeSelection ([] (EditableNote& n) { n.pitch = 0; }, "Transpose");
     EXPECT_FALSE (model->removeNotes ({}));
     EXPECT_FALSE (model->removeSelection());
 

@@ -121,5 +121,6 @@ TEST (NoteGridBackgroundTest, PaintsLinesAndClipEndOnlyWithAClip)
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (320, y), theme::borderStrong));
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (336, y), theme::backgroundInput));
 
-    EXPECT_TRUE (nq::test::saveSnapshot (image.getClippedImage ({ 0, 12 * (127 - 84), 400, 12 * 36 }), "NoteGridBackground"));
+    EXPECT_TRUE (
+        nq::test::saveSnapshot (image.getClippedImage ({ 0, 12 * (127 - 84), 400, 12 * 36 }), "NoteGridBackground"));
 }

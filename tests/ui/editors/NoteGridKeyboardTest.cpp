@@ -70,7 +70,8 @@ TEST_F (NoteGridKeyboardTest, ArrowsTransposeAndMoveTheSelectionWithinTheirLimit
     }
 
     grid->getEditing().setSelection ({});
-    for (auto code : { juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey })
+    for (auto code :
+         { juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey })
         press (key (code), {});
 }
 

@@ -48,7 +48,8 @@ TEST_F (NoteGridEditTest, GeometryFollowsZoomAndGrid)
     EXPECT_EQ (grid->rectForNote ({ 0, 127, 1.5, 0.5, 100, {} }), juce::Rectangle<int> (96, 0, 32, 12));
     EXPECT_EQ (grid->rectForNote ({ 0, 0, 0.0, 0.01, 100, {} }), juce::Rectangle<int> (0, 1524, 3, 12));
 
-    const std::pair<int, int> rows[] = { { 0, 127 }, { 11, 127 }, { 12, 126 }, { 1535, 0 }, { -5, 127 }, { -40, 127 }, { 2000, 0 } };
+    const std::pair<int, int> rows[] = { { 0, 127 },  { 11, 127 },  { 12, 126 }, { 1535, 0 },
+                                         { -5, 127 }, { -40, 127 }, { 2000, 0 } };
     for (auto [y, note] : rows)
         EXPECT_EQ (grid->noteNumberAt (y), note) << y;
 
@@ -112,23 +113,19 @@ TEST_F (NoteGridEditTest, PencilClickInsertsAtTheGridLineLeftOfTheClickAndSelect
         previewed = pitch;
         EXPECT_EQ (velocity, 100);
     };
-    grid->onPreviewStop = [&]
-    { ++stops; };
+    grid->onPreviewStop = [&] { ++stops; };
     grid->setNoteLengthBeats (0.5);
 
-    expectOneStep ("Insert note", [&]
-                   { mouse->click (pointAt (1.45, 64)); });
+    expectOneStep ("Insert note", [&] { mouse->click (pointAt (1.45, 64)); });
     EXPECT_EQ (notes(), (Notes { { 64, 1.25, 0.5, 100 } }));
     EXPECT_EQ (selectedNotes(), notes());
     EXPECT_EQ (previewed, 64);
     EXPECT_EQ (stops, 1);
 
     // Dragging extends to the nearest grid line, never below the chosen length.
-    expectOneStep ("Insert note", [&]
-                   { mouse->drag (pointAt (2.0, 70), pointAt (2.9, 75)); });
+    expectOneStep ("Insert note", [&] { mouse->drag (pointAt (2.0, 70), pointAt (2.9, 75)); });
     EXPECT_EQ (selectedNotes(), (Notes { { 70, 2.0, 1.0, 100 } }));
-    expectOneStep ("Insert note", [&]
-                   { mouse->drag (pointAt (3.0, 72), pointAt (0.5, 72)); });
+    expectOneStep ("Insert note", [&] { mouse->drag (pointAt (3.0, 72), pointAt (0.5, 72)); });
     EXPECT_EQ (selectedNotes(), (Notes { { 72, 3.0, 0.5, 100 } }));
 }
 
@@ -138,8 +135,7 @@ TEST_F (NoteGridEditTest, ClicksSelectByModifier)
     grid->setTool (Tool::select);
     const auto steps = undoNames();
     int previews = 0;
-    grid->onPreviewNote = [&] (int, int)
-    { ++previews; };
+    grid->onPreviewNote = [&] (int, int) { ++previews; };
     const auto a = centreOf (60, 0.0), b = centreOf (62, 1.0), c = centreOf (64, 2.0);
 
     mouse->click (a);
@@ -174,8 +170,8 @@ TEST_F (NoteGridEditTest, DraggingOneOfThreeMovesAllAndReselectsThem)
     ASSERT_EQ (selectedNotes(), (Notes { { 60, 0.0, 1, 100 }, { 62, 1.0, 1, 100 }, { 64, 2.5, 0.5, 100 } }));
 
     // 2 beats right (128 px) and two semitones up.
-    expectOneStep ("Move notes", [&]
-                   { mouse->drag (centreOf (60, 0.0), centreOf (60, 0.0) + juce::Point<int> (128, -24)); });
+    expectOneStep ("Move notes",
+                   [&] { mouse->drag (centreOf (60, 0.0), centreOf (60, 0.0) + juce::Point<int> (128, -24)); });
     EXPECT_EQ (selectedNotes(), (Notes { { 62, 2.0, 1, 100 }, { 64, 3.0, 1, 100 }, { 66, 4.5, 0.5, 100 } }));
     EXPECT_FALSE (grid->getEditing().isSelected (indexOf (40, 1.5)));
 }
@@ -188,8 +184,7 @@ TEST_F (NoteGridEditTest, AltDragCopiesAndPaintsTheCopiesFainter)
     const auto from = centreOf (60, 0.0);
 
     // Released without moving: nothing.
-    expectNoStep ([&]
-                  { mouse->click (from, DirectMouse::alt); });
+    expectNoStep ([&] { mouse->click (from, DirectMouse::alt); });
 
     mouse->press (from, DirectMouse::alt);
     mouse->dragTo (from + juce::Point<int> (64, 0));
@@ -198,8 +193,7 @@ TEST_F (NoteGridEditTest, AltDragCopiesAndPaintsTheCopiesFainter)
     // The original stays where it was at full strength, the copy lies a beat later, fainter.
     const auto original = image.getPixelAt (from.x + 3, from.y), copy = image.getPixelAt (from.x + 67, from.y);
     EXPECT_GT (original.getBrightness(), copy.getBrightness());
-    expectOneStep ("Copy notes", [&]
-                   { mouse->release (from + juce::Point<int> (64, 0)); });
+    expectOneStep ("Copy notes", [&] { mouse->release (from + juce::Point<int> (64, 0)); });
     EXPECT_EQ (notes(), (Notes { { 60, 0.0, 1, 100 }, { 60, 1.0, 1, 100 }, { 67, 0.0, 1, 100 }, { 67, 1.0, 1, 100 } }));
     EXPECT_EQ (selectedNotes(), (Notes { { 60, 1.0, 1, 100 }, { 67, 1.0, 1, 100 } }));
 }
@@ -209,17 +203,17 @@ TEST_F (NoteGridEditTest, EdgesTrimEvenWithAltAndCtrlShiftChangesVelocity)
     addNotes ({ { 0, 60, 1.0, 1, 100, {} } });
     const int y = pointAt (1.0, 60).y;
 
-    expectOneStep ("Trim notes", [&]
-                   { mouse->drag ({ 126, y }, { 158, y }, DirectMouse::alt); });
+    expectOneStep ("Trim notes", [&] { mouse->drag ({ 126, y }, { 158, y }, DirectMouse::alt); });
     EXPECT_EQ (notes(), (Notes { { 60, 1.0, 1.5, 100 } }));
     EXPECT_EQ (selectedNotes(), notes());
 
-    expectOneStep ("Trim notes", [&]
-                   { mouse->drag ({ 65, y }, { 97, y }); });
+    expectOneStep ("Trim notes", [&] { mouse->drag ({ 65, y }, { 97, y }); });
     EXPECT_EQ (notes(), (Notes { { 60, 1.5, 1.0, 100 } }));
 
-    expectOneStep ("Change velocity", [&]
-                   { mouse->drag ({ 128, y }, { 128, y - 20 }, DirectMouse::ctrl | DirectMouse::shift); });
+    expectOneStep ("Change velocity",
+                   [&] {
+                       mouse->drag ({ 128, y }, { 128, y - 20 }, DirectMouse::ctrl | DirectMouse::shift);
+                   });
     EXPECT_EQ (notes(), (Notes { { 60, 1.5, 1.0, 110 } }));
     EXPECT_EQ (selectedNotes(), notes());
 }
@@ -229,10 +223,8 @@ TEST_F (NoteGridEditTest, MovePreviewsEachNewPitchAndStopsOnRelease)
     addNotes ({ { 0, 60, 1.0, 1, 90, {} } });
     std::vector<std::pair<int, int>> previews;
     int stops = 0;
-    grid->onPreviewNote = [&] (int pitch, int velocity)
-    { previews.emplace_back (pitch, velocity); };
-    grid->onPreviewStop = [&]
-    { ++stops; };
+    grid->onPreviewNote = [&] (int pitch, int velocity) { previews.emplace_back (pitch, velocity); };
+    grid->onPreviewStop = [&] { ++stops; };
     const auto from = centreOf (60, 1.0);
 
     mouse->press (from);
@@ -268,24 +260,24 @@ TEST_F (NoteGridEditTest, LassoAddsToWhatWasSelectedAtThePress)
 
 TEST_F (NoteGridEditTest, GridDeletesLeaveNothingSelected)
 {
-    addNotes ({ { 0, 60, 0.0, 1, 100, {} }, { 0, 62, 1.0, 1, 100, {} }, { 0, 64, 2.0, 1, 100, {} }, { 0, 66, 3.0, 1, 100, {} } });
+    addNotes ({ { 0, 60, 0.0, 1, 100, {} },
+                { 0, 62, 1.0, 1, 100, {} },
+                { 0, 64, 2.0, 1, 100, {} },
+                { 0, 66, 3.0, 1, 100, {} } });
     grid->setTool (Tool::erase);
 
     // The eraser on an unselected note takes only that note.
     grid->getEditing().selectOnly (indexOf (66, 3.0));
-    expectOneStep ("Delete note", [&]
-                   { mouse->click (centreOf (60, 0.0)); });
+    expectOneStep ("Delete note", [&] { mouse->click (centreOf (60, 0.0)); });
     EXPECT_EQ (notes(), (Notes { { 62, 1.0, 1, 100 }, { 64, 2.0, 1, 100 }, { 66, 3.0, 1, 100 } }));
     EXPECT_TRUE (grid->getSelectedNotes().empty());
 
     // On a selected note it takes the whole selection.
     grid->getEditing().setSelection ({ indexOf (62, 1.0), indexOf (66, 3.0) });
-    expectOneStep ("Delete notes", [&]
-                   { mouse->click (centreOf (66, 3.0)); });
+    expectOneStep ("Delete notes", [&] { mouse->click (centreOf (66, 3.0)); });
     EXPECT_EQ (notes(), (Notes { { 64, 2.0, 1, 100 } }));
     EXPECT_TRUE (grid->getSelectedNotes().empty());
-    expectNoStep ([&]
-                  { mouse->click (pointAt (0.5, 30)); });
+    expectNoStep ([&] { mouse->click (pointAt (0.5, 30)); });
 }
 
 TEST_F (NoteGridEditTest, DoubleClickWithTheSelectToolDeletesOrInserts)
@@ -294,21 +286,20 @@ TEST_F (NoteGridEditTest, DoubleClickWithTheSelectToolDeletesOrInserts)
     grid->setTool (Tool::select);
     grid->setNoteLengthBeats (0.75);
 
-    expectOneStep ("Delete note", [&]
-                   { mouse->doubleClick (centreOf (60, 0.0)); });
+    expectOneStep ("Delete note", [&] { mouse->doubleClick (centreOf (60, 0.0)); });
     EXPECT_EQ (notes(), (Notes { { 62, 1.0, 1, 100 } }));
     // The remaining note moved to index 0; the old selection must not land on it.
     EXPECT_TRUE (grid->getSelectedNotes().empty());
 
-    expectOneStep ("Insert note", [&]
-                   { mouse->doubleClick (pointAt (2.6, 50)); });
+    expectOneStep ("Insert note", [&] { mouse->doubleClick (pointAt (2.6, 50)); });
     EXPECT_EQ (notes(), (Notes { { 50, 2.5, 0.75, 100 }, { 62, 1.0, 1, 100 } }));
     EXPECT_EQ (selectedNotes(), (Notes { { 50, 2.5, 0.75, 100 } }));
 
     grid->setTool (Tool::draw);
     const auto before = notes();
-    grid->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centreOf (62, 1.0).toFloat(), {},
-                                              1.0f, 0.0f, 0.0f, 0.0f, 0.0f, grid.get(), grid.get(), juce::Time(), {}, juce::Time(), 2, false));
+    grid->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                              centreOf (62, 1.0).toFloat(), {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                              grid.get(), grid.get(), juce::Time(), {}, juce::Time(), 2, false));
     settle();
     EXPECT_EQ (notes(), before);
 }
@@ -320,8 +311,7 @@ TEST_F (NoteGridEditTest, AltClickWithThePencilPlacesTheChosenChordOnTheNearestG
     const auto expected = nq::services::SignatureService::getChordNotes (2, nq::services::ScaleKind::Major, 5,
                                                                          nq::services::ChordKind::Triad, 0, 4);
 
-    expectOneStep ("Insert chord", [&]
-                   { mouse->click (pointAt (1.4, 62), DirectMouse::alt); });
+    expectOneStep ("Insert chord", [&] { mouse->click (pointAt (1.4, 62), DirectMouse::alt); });
     Notes chord;
     for (auto pitch : expected)
         chord.emplace_back (pitch, 1.5, 4.0, 100);
@@ -337,8 +327,7 @@ TEST_F (NoteGridEditTest, AFailedEditIsReportedOnceAndTheGestureEnds)
     grid->setClip (stale);
     nq::test::LogCapture log;
 
-    expectNoStep ([&]
-                  { mouse->drag (centreOf (60, 0.0), centreOf (60, 0.0) + juce::Point<int> (64, 0)); });
+    expectNoStep ([&] { mouse->drag (centreOf (60, 0.0), centreOf (60, 0.0) + juce::Point<int> (64, 0)); });
     EXPECT_EQ (errors, juce::StringArray ("MIDI clip not found."));
     EXPECT_EQ (log.take(), "Key Editor: MIDI clip not found.\n");
     EXPECT_EQ (grid->getDrag().mode, NoteDrag::Mode::None);
@@ -347,8 +336,7 @@ TEST_F (NoteGridEditTest, AFailedEditIsReportedOnceAndTheGestureEnds)
 TEST_F (NoteGridEditTest, WithoutAClipMouseAndKeysDoNothing)
 {
     grid->setClip (std::nullopt);
-    expectNoStep ([&]
-                  { mouse->click (pointAt (1.0, 60)); });
+    expectNoStep ([&] { mouse->click (pointAt (1.0, 60)); });
     EXPECT_EQ (grid->getDrag().mode, NoteDrag::Mode::None);
     EXPECT_FALSE (grid->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_FALSE (grid->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
@@ -387,11 +375,11 @@ TEST_F (NoteGridEditTest, SnapshotShowsNotesSelectionAndLasso)
     const auto image = paintGrid();
     EXPECT_TRUE (nq::test::saveSnapshot (image, "NoteGrid"));
 
-    auto shown = [top] (juce::Rectangle<int> r)
-    { return r.translated (0, -top) * 2; };
+    auto shown = [top] (juce::Rectangle<int> r) { return r.translated (0, -top) * 2; };
     const auto lassoEdge = shown ({ pointAt (0.4, 71).x, pointAt (0.4, 71).y - 4, 1, 8 });
     EXPECT_TRUE (nq::test::hasColourNear (image, lassoEdge.expanded (1, 0), theme::accent, 2)) << "the lasso's outline";
-    EXPECT_FALSE (nq::test::hasColourNear (image, lassoEdge.translated (-20, 0), theme::accent, 2)) << "only on the lasso";
+    EXPECT_FALSE (nq::test::hasColourNear (image, lassoEdge.translated (-20, 0), theme::accent, 2))
+        << "only on the lasso";
     // The press of the lasso leaves nothing selected while it is drawn; released, the notes it covers are
     // selected and drawn brighter, in the text colour's outline.
     mouse->release (pointAt (1.6, 65));
@@ -409,18 +397,19 @@ TEST_F (NoteGridEditTest, InAWindowTheMouseReachesTheGridThroughItsBackground)
     nq::test::MapsWindow window (*grid);
     nq::test::PeerMouse peer (*grid);
 
-    expectOneStep ("Insert note", [&]
-                   { peer.click (pointAt (1.1, 60)); });
+    expectOneStep ("Insert note", [&] { peer.click (pointAt (1.1, 60)); });
     EXPECT_EQ (notes(), (Notes { { 60, 1.0, 0.25, 100 } }));
     EXPECT_TRUE (grid->hasKeyboardFocus (false));
 
-    expectOneStep ("Copy notes", [&]
-                   { peer.drag (centreOf (60, 1.0), centreOf (60, 1.0) + juce::Point<int> (64, -12), juce::ModifierKeys::altModifier); });
+    expectOneStep ("Copy notes",
+                   [&] {
+                       peer.drag (centreOf (60, 1.0), centreOf (60, 1.0) + juce::Point<int> (64, -12),
+                                  juce::ModifierKeys::altModifier);
+                   });
     EXPECT_EQ (selectedNotes(), (Notes { { 61, 2.0, 0.25, 100 } }));
 
     grid->setTool (Tool::select);
-    expectOneStep ("Delete note", [&]
-                   { peer.doubleClick (centreOf (61, 2.0)); });
+    expectOneStep ("Delete note", [&] { peer.doubleClick (centreOf (61, 2.0)); });
     EXPECT_EQ (notes(), (Notes { { 60, 1.0, 0.25, 100 } }));
     EXPECT_TRUE (grid->getSelectedNotes().empty());
 }
@@ -428,8 +417,7 @@ TEST_F (NoteGridEditTest, InAWindowTheMouseReachesTheGridThroughItsBackground)
 TEST_F (NoteGridEditTest, ThePlayHeadRepaintsOnlyItsOldAndNewStrips)
 {
     nq::test::RepaintRecorder window (*grid);
-    const auto strip = [&] (int x)
-    { return juce::Rectangle<int> (x, 0, 5, grid->getHeight()); };
+    const auto strip = [&] (int x) { return juce::Rectangle<int> (x, 0, 5, grid->getHeight()); };
 
     // 64 px a beat: the strip is five pixels around the head's pixel.
     struct Step
@@ -437,7 +425,9 @@ TEST_F (NoteGridEditTest, ThePlayHeadRepaintsOnlyItsOldAndNewStrips)
         std::optional<double> beats;
         std::vector<juce::Rectangle<int>> repainted;
     };
-    const Step steps[] { { 1.0, { strip (62) } }, { 1.0, {} }, { std::nullopt, { strip (62) } }, { std::nullopt, {} }, { 5.0, { strip (318) } }, { 6.5, { strip (318), strip (414) } } };
+    const Step steps[] { { 1.0, { strip (62) } },          { 1.0, {} },
+                         { std::nullopt, { strip (62) } }, { std::nullopt, {} },
+                         { 5.0, { strip (318) } },         { 6.5, { strip (318), strip (414) } } };
     for (const auto& step : steps)
     {
         window.clear();

@@ -37,7 +37,8 @@ TEST_F (NoteNamesTest, TheKeyEditorsKeysLabelEachCWithMiddleCAsC3)
 TEST_F (NoteNamesTest, TheDrumNamesAndTheOnScreenKeyboardReadTheSameOctaves)
 {
     nq::ui::DrumNames names;
-    names.setRows ({ { 36, "Kick", "Kit", true, {} }, { 48, "Tom", "Kit", true, {} }, { 60, "Bongo", "Kit", true, {} } });
+    names.setRows (
+        { { 36, "Kick", "Kit", true, {} }, { 48, "Tom", "Kit", true, {} }, { 60, "Bongo", "Kit", true, {} } });
     const auto drumTexts = nq::test::textsDrawnBy (names);
     for (const auto* name : { "C1", "C2", "C3" })
         EXPECT_TRUE (drumTexts.contains (name)) << name << ": " << drumTexts.joinIntoString (" ");
@@ -49,7 +50,8 @@ TEST_F (NoteNamesTest, TheDrumNamesAndTheOnScreenKeyboardReadTheSameOctaves)
     keyboard.updateRangeLabel();
     EXPECT_EQ (keyboard.getRangeLabel().getText(), "C2");
     const auto keyTexts = nq::test::textsDrawnBy (keyboard.getKeyboard());
-    EXPECT_TRUE (keyTexts.contains ("C2")) << "the keys' own labels agree with the range label: " << keyTexts.joinIntoString (" ");
+    EXPECT_TRUE (keyTexts.contains ("C2"))
+        << "the keys' own labels agree with the range label: " << keyTexts.joinIntoString (" ");
     EXPECT_FALSE (keyTexts.contains ("C8")) << "108, the highest key, is C7";
 }
 } // namespace

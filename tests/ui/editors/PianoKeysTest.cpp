@@ -24,7 +24,8 @@ TEST (NoteNameTest, NamesMiddleCAsC3)
         int note;
         const char* name;
     };
-    const Case cases[] = { { 60, "C3" }, { 48, "C2" }, { 36, "C1" }, { 24, "C0" }, { 0, "C-2" }, { 11, "B-2" }, { 127, "G8" }, { 61, "C#3" }, { 70, "A#3" }, { 69, "A3" }, { -1, "B-3" } };
+    const Case cases[] = { { 60, "C3" },  { 48, "C2" },  { 36, "C1" },  { 24, "C0" }, { 0, "C-2" }, { 11, "B-2" },
+                           { 127, "G8" }, { 61, "C#3" }, { 70, "A#3" }, { 69, "A3" }, { -1, "B-3" } };
     for (const auto& c : cases)
         EXPECT_EQ (nq::plugins::i18n::noteName (c.note), c.name) << c.note;
 }
@@ -32,7 +33,9 @@ TEST (NoteNameTest, NamesMiddleCAsC3)
 TEST (PianoKeysTest, RowsMapToNotesAndClampOutside)
 {
     PianoKeys keys;
-    const std::pair<int, int> cases[] = { { 0, 127 }, { 11, 127 }, { 12, 126 }, { 1524, 0 }, { 1535, 0 }, { -1, 127 }, { -11, 127 }, { -13, 127 }, { -500, 127 }, { 1536, 0 }, { 5000, 0 } };
+    const std::pair<int, int> cases[] = { { 0, 127 },    { 11, 127 }, { 12, 126 },  { 1524, 0 },
+                                          { 1535, 0 },   { -1, 127 }, { -11, 127 }, { -13, 127 },
+                                          { -500, 127 }, { 1536, 0 }, { 5000, 0 } };
     for (auto [y, note] : cases)
         EXPECT_EQ (keys.noteNumberAt (y), note) << y;
 }
@@ -43,10 +46,8 @@ TEST (PianoKeysTest, EachKeyReachedCallsOnceAndReleaseEnds)
     keys.setBounds (0, 0, 56, 1536);
     std::vector<int> downs;
     int ups = 0;
-    keys.onNoteDown = [&] (int note)
-    { downs.push_back (note); };
-    keys.onNoteUp = [&]
-    { ++ups; };
+    keys.onNoteDown = [&] (int note) { downs.push_back (note); };
+    keys.onNoteUp = [&] { ++ups; };
     DirectMouse mouse (keys);
 
     mouse.click ({ 20, 12 * 67 + 4 });
@@ -112,8 +113,7 @@ protected:
         // The new plan reaches the audio thread with a later block; notes sent before it would be lost.
         auto& devices = context->getDeviceManager();
         const auto streamed = devices.getSamplesStreamed();
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return devices.getSamplesStreamed() > streamed + 4 * 256; }));
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return devices.getSamplesStreamed() > streamed + 4 * 256; }));
         preview = std::make_unique<nq::services::NotePreviewService> (*projectService);
         keys.setBounds (0, 0, 56, 1536);
         keys.onNoteDown = [this] (int note)
@@ -121,8 +121,7 @@ protected:
             preview->stopAll();
             preview->startNote (clipId, note, 100);
         };
-        keys.onNoteUp = [this]
-        { preview->stopAll(); };
+        keys.onNoteUp = [this] { preview->stopAll(); };
         clearLog();
     }
 
@@ -159,10 +158,9 @@ TEST_F (PianoKeysAuditionTest, ADragAcrossTheKeysSoundsOneNoteAtATime)
     mouse.dragTo ({ 20, 12 * 64 + 4 }); // 63
     mouse.release ({ 20, 12 * 64 + 4 });
 
-    const std::vector<juce::String> expected { "Piano on 60 100 ch1", "Piano off 60 0 ch1", "Piano on 61 100 ch1",
-                                               "Piano off 61 0 ch1", "Piano on 63 100 ch1", "Piano off 63 0 ch1" };
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return logged().size() >= expected.size(); }));
+    const std::vector<juce::String> expected { "Piano on 60 100 ch1", "Piano off 60 0 ch1",  "Piano on 61 100 ch1",
+                                               "Piano off 61 0 ch1",  "Piano on 63 100 ch1", "Piano off 63 0 ch1" };
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return logged().size() >= expected.size(); }));
     EXPECT_EQ (logged(), expected);
     EXPECT_TRUE (preview->getSounding().empty());
 }

@@ -26,8 +26,7 @@ protected:
         clipId = importClip ("Line.wav", 1.5, fixtures::melody, 2.0);
         editor = std::make_unique<SampleEditor> (services->forEditor());
         editor->setSize (1008, 400);
-        editor->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        editor->onError = [this] (const juce::String& message) { errors.add (message); };
         window = std::make_unique<nq::test::MapsWindow> (*editor);
     }
 
@@ -41,7 +40,8 @@ protected:
         JackServicesTest::TearDown();
     }
 
-    juce::String importClip (const juce::String& fileName, double seconds, std::function<float (int, int)> samples, double start)
+    juce::String importClip (const juce::String& fileName, double seconds, std::function<float (int, int)> samples,
+                             double start)
     {
         const auto file = folder / ("outside/" + fileName);
         nq::test::writeWav (file, seconds, fixtures::rate, 1, std::move (samples));
@@ -99,8 +99,7 @@ TEST_F (SampleEditorJackTest, AuditionOfANoteEndsWithTheNoteAndTheButtonStopsItA
     EditorPress (*editor, probe().pitch().getNoteBounds (0).getCentre()).release();
     ASSERT_TRUE (services->preview.isPlaying());
     ASSERT_NE (probe().pitch().getAuditionStopMs(), 0u);
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return probe().pitch().getAuditionStopMs() == 0; }));
+    ASSERT_TRUE (nq::test::waitUntil ([this] { return probe().pitch().getAuditionStopMs() == 0; }));
     EXPECT_FALSE (services->preview.isPlaying());
     EXPECT_LT (services->preview.getPositionSeconds(), 1.0);
 
@@ -122,8 +121,8 @@ TEST_F (SampleEditorJackTest, ALongNoteIsAuditionedForFiveSecondsAtMost)
 {
     editor->setMode (SampleEditor::Mode::Pitch);
     show (importClip (
-        "Long.wav", 7.0, [] (int channel, int i)
-        { return i < 6.5 * fixtures::rate ? fixtures::melody (channel, i % 19200) : 0.0f; },
+        "Long.wav", 7.0,
+        [] (int channel, int i) { return i < 6.5 * fixtures::rate ? fixtures::melody (channel, i % 19200) : 0.0f; },
         10.0));
     ASSERT_GE (probe().pitch().getNumNotes(), 1);
     ASSERT_TRUE (probe().pitch().getNoteBounds (0).getWidth() > 0);

@@ -104,7 +104,8 @@ TEST_F (SampleEditorPitchTest, MelodyShowsThreeNotesAndADragWritesTheShiftedFile
     ASSERT_EQ (stored().size(), 3u);
     EXPECT_FLOAT_EQ (stored()[1].shiftSemitones, 1.0f);
     EXPECT_FLOAT_EQ (stored()[0].shiftSemitones, 0.0f);
-    EXPECT_TRUE (editor->currentClip()->file.getFileName().endsWith (" Tonhoehe.wav")) << editor->currentClip()->file.getFileName();
+    EXPECT_TRUE (editor->currentClip()->file.getFileName().endsWith (" Tonhoehe.wav"))
+        << editor->currentClip()->file.getFileName();
     EXPECT_NEAR (probe().pitch().getNoteLevels()[1], 60.0f, 0.2f) << "the box follows the corrected curve";
     EXPECT_EQ (probe().pitch().getSelectedNotes(), (std::set<size_t> { 1 })) << "the reload keeps the selection";
 
@@ -152,7 +153,8 @@ TEST_F (SampleEditorPitchTest, ClicksShiftClicksAndRangesSelectNotes)
     EditorPress (*editor, centreOf (1), juce::ModifierKeys::shiftModifier).release();
     EXPECT_EQ (probe().pitch().getSelectedNotes(), (std::set<size_t> { 2 })) << "Shift-click deselects";
     EditorPress (*editor, { 600, empty }, juce::ModifierKeys::shiftModifier).release();
-    EXPECT_EQ (probe().pitch().getSelectedNotes(), (std::set<size_t> { 2 })) << "Shift-click beside the notes keeps the selection";
+    EXPECT_EQ (probe().pitch().getSelectedNotes(), (std::set<size_t> { 2 }))
+        << "Shift-click beside the notes keeps the selection";
     {
         EditorPress press (*editor, { centreOf (0).x, empty }, juce::ModifierKeys::shiftModifier);
         press.dragTo ({ centreOf (0).x + 20, empty });
@@ -198,8 +200,7 @@ TEST_F (SampleEditorPitchTest, SlidersEditTheNotesToEditAndResetRemovesThePitchE
 
 TEST_F (SampleEditorPitchTest, SilenceShowsTheNoNotesMessageAndDisablesTheControls)
 {
-    show (importClip ("Silence.wav", 1.0, [] (int, int)
-                      { return 0.0f; }));
+    show (importClip ("Silence.wav", 1.0, [] (int, int) { return 0.0f; }));
     EXPECT_EQ (probe().pitch().getNumNotes(), 0);
     const juce::String message ("No notes found. Pitch editing needs a single voice or instrument, not chords.");
     EXPECT_EQ (probe().pitch().getMessage(), message);
@@ -213,12 +214,13 @@ TEST_F (SampleEditorPitchTest, PitchModeSnapshot)
     probe().pitch().getSlider (1).setValue (50.0, juce::sendNotificationSync);
     EditorPress (*editor, centreOf (1)).release();
     // The faint waveform comes from a thumbnail that loads in the background.
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return probe().hasWaveform(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([this] { return probe().hasWaveform(); }));
     auto image = nq::test::paintComponent (*editor);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "SampleEditorPitch"));
-    const auto selected = image.getPixelAt (probe().pitch().getNoteBounds (1).getX() + 8, probe().pitch().getNoteBounds (1).getY() + 3);
-    const auto other = image.getPixelAt (probe().pitch().getNoteBounds (0).getX() + 8, probe().pitch().getNoteBounds (0).getY() + 3);
+    const auto selected =
+        image.getPixelAt (probe().pitch().getNoteBounds (1).getX() + 8, probe().pitch().getNoteBounds (1).getY() + 3);
+    const auto other =
+        image.getPixelAt (probe().pitch().getNoteBounds (0).getX() + 8, probe().pitch().getNoteBounds (0).getY() + 3);
     EXPECT_GT (selected.getFloatBlue(), other.getFloatBlue()) << "a selected note is drawn stronger";
 }
 } // namespace

@@ -91,8 +91,9 @@ TEST_F (SampleEditorEditTest, WheelScrollsByThirtyPercentAndCtrlWheelZoomsAround
     {
         juce::MouseWheelDetails details {};
         details.deltaY = delta;
-        editor->mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                  editor.get(), editor.get(), juce::Time::getCurrentTime(), at.toFloat(),
+        editor->mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), mods,
+                                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(),
+                                                  juce::Time::getCurrentTime(), at.toFloat(),
                                                   juce::Time::getCurrentTime(), 0, false),
                                 details);
     };
@@ -147,7 +148,8 @@ TEST_F (SampleEditorEditTest, InformationLineShowsLengthAndSelectionWithThreeDec
     show (id);
     const auto clip = *editor->currentClip();
     const auto head = clip.name + "  |  " + clip.file.getFileName() + "  |  Length 10.000 s  |  ";
-    EXPECT_EQ (probe().getInfoLabel().getText(), head + "Drag to select a section; without a selection everything applies to the whole clip");
+    EXPECT_EQ (probe().getInfoLabel().getText(),
+               head + "Drag to select a section; without a selection everything applies to the whole clip");
 
     // 1000 px for 10 s: x 154 is 1.5 s, x 229 is 2.25 s.
     EditorPress press (*editor, { 229, 200 });
@@ -190,10 +192,12 @@ TEST_F (SampleEditorEditTest, GainMenuOffersSevenGainsAndAppliesTheChosenOneToTh
     show (id);
     juce::StringArray outline;
     int answer = 7;
-    nq::ui::ScopedMenuHandler handler ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                       {
-                                           outline = nq::test::outlineOf (menu);
-                                           reply (answer); });
+    nq::ui::ScopedMenuHandler handler (
+        [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+        {
+            outline = nq::test::outlineOf (menu);
+            reply (answer);
+        });
     const auto original = editor->currentClip()->file;
 
     // 0.1 s to 0.3 s: inside the first note; the second stays as it was.
@@ -202,7 +206,8 @@ TEST_F (SampleEditorEditTest, GainMenuOffersSevenGainsAndAppliesTheChosenOneToTh
     press.release();
     probe().getAmplifyButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (outline, juce::StringArray ({ "[Amplify section]", "+6 dB #1", "+3 dB #2", "+1 dB #3", "-1 dB #4", "-3 dB #5", "-6 dB #6", "-12 dB #7" }));
+    EXPECT_EQ (outline, juce::StringArray ({ "[Amplify section]", "+6 dB #1", "+3 dB #2", "+1 dB #3", "-1 dB #4",
+                                             "-3 dB #5", "-6 dB #6", "-12 dB #7" }));
     EXPECT_EQ (undoNames().strings.getLast(), "Amplify");
     const auto processed = editor->currentClip()->file;
     ASSERT_NE (processed, original) << "the editor re-read the clip after the service's notification";
@@ -211,8 +216,9 @@ TEST_F (SampleEditorEditTest, GainMenuOffersSevenGainsAndAppliesTheChosenOneToTh
     EXPECT_NEAR (peakOf (processed, 0.6, 0.8), peakOf (original, 0.6, 0.8), 0.001f);
 
     // Without a selection the whole clip; a dismissed menu does nothing.
-    editor->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 200.0f }, juce::ModifierKeys::leftButtonModifier,
-                                         0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), juce::Time::getCurrentTime(), { 300.0f, 200.0f },
+    editor->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 200.0f },
+                                         juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                         editor.get(), editor.get(), juce::Time::getCurrentTime(), { 300.0f, 200.0f },
                                          juce::Time::getCurrentTime(), 1, false));
     ASSERT_FALSE (probe().hasRangeSelection());
     const auto steps = undoNames().size();
@@ -285,7 +291,10 @@ TEST_F (SampleEditorEditTest, EveryProcessIsOneNamedUndoStepAndFailuresOnlyReach
     const auto id = importClip ("Ten.wav", 2.0, fixtures::tone);
     show (id);
     nq::test::LogCapture log;
-    const std::pair<int, juce::String> buttons[] { { 0, "Silence" }, { 2, "Normalize section" }, { 3, "Fade-in" }, { 4, "Fade-out" }, { 5, "Reverse section" }, { 6, "Invert phase" } };
+    const std::pair<int, juce::String> buttons[] {
+        { 0, "Silence" },  { 2, "Normalize section" }, { 3, "Fade-in" },
+        { 4, "Fade-out" }, { 5, "Reverse section" },   { 6, "Invert phase" }
+    };
     for (const auto& [button, name] : buttons)
     {
         const auto steps = undoNames().size();
@@ -345,13 +354,17 @@ TEST_F (SampleEditorEditTest, EditModeSnapshot)
     // The thumbnail loads in the background and repaints the editor when ready.
     juce::Image image;
     const auto area = editor->waveformArea();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-                                          image = nq::test::paintComponent (*editor);
-                                          return nq::test::hasColourNear (image, { area.getX() + 50, area.getCentreY() - 30, 30, 20 }, nq::plugins::ui::theme::accent); }))
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            image = nq::test::paintComponent (*editor);
+            return nq::test::hasColourNear (image, { area.getX() + 50, area.getCentreY() - 30, 30, 20 },
+                                            nq::plugins::ui::theme::accent);
+        }))
         << "the first click at 0.25 s is drawn in the accent colour";
     EXPECT_TRUE (nq::test::saveSnapshot (image, "SampleEditorEdit"));
     // The selection band tints the waveform area's background.
-    EXPECT_NE (image.getPixelAt (area.getX() + 400, area.getY() + 20), image.getPixelAt (area.getX() + 700, area.getY() + 20));
+    EXPECT_NE (image.getPixelAt (area.getX() + 400, area.getY() + 20),
+               image.getPixelAt (area.getX() + 700, area.getY() + 20));
 }
 } // namespace

@@ -48,7 +48,8 @@ TEST (SampleEditorWarpLimits, BothNeighbouringSectionsKeepTheirStretchLimits)
 
 TEST (SampleEditorWarpLimits, GridOffsetFallsOnTheProjectsBeats)
 {
-    EXPECT_NEAR (SampleWarpMode::quantizeGridOffset (0.3, 1.0, 4.0, 0.125), 0.05, 1e-12); // -3.7 modulo 0.125, plus 0.125
+    EXPECT_NEAR (SampleWarpMode::quantizeGridOffset (0.3, 1.0, 4.0, 0.125), 0.05,
+                 1e-12); // -3.7 modulo 0.125, plus 0.125
     EXPECT_NEAR (SampleWarpMode::quantizeGridOffset (0.0, 2.0, 0.1, 0.5), 0.3, 1e-12);
     EXPECT_NEAR (SampleWarpMode::quantizeGridOffset (0.25, 1.0, 0.0, 0.125), 0.0, 1e-12);
     const double beats[] { 1.0, 0.5, 0.25, 0.125, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 6.0 };
@@ -61,7 +62,8 @@ TEST_F (SampleEditorWarpTest, DoubleClickTakesAnAttackNearerThanSevenPixels)
     probe().warp().getFindAttacksButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_GE (probe().warp().getOnsets().size(), 3u);
-    EXPECT_TRUE (probe().getInfoLabel().getText().contains ("Attacks found: " + juce::String ((int)probe().warp().getOnsets().size())));
+    EXPECT_TRUE (probe().getInfoLabel().getText().contains ("Attacks found: " +
+                                                            juce::String ((int)probe().warp().getOnsets().size())));
     const double attack = probe().warp().getOnsets()[1];
     const int x = editor->xForSeconds (editor->clipTimeOfSource (attack));
 
@@ -174,7 +176,8 @@ TEST_F (SampleEditorWarpTest, QuantizeWritesMarkersAndShowsTheAttacks)
     EXPECT_FALSE (probe().warp().getMarkers().empty());
     EXPECT_FALSE (probe().warp().getOnsets().empty());
     for (const auto& marker : probe().warp().getMarkers())
-        EXPECT_NEAR (marker.warpedSeconds, std::round (marker.warpedSeconds / 0.25) * 0.25, 1e-6) << marker.sourceSeconds << " pulled onto the grid";
+        EXPECT_NEAR (marker.warpedSeconds, std::round (marker.warpedSeconds / 0.25) * 0.25, 1e-6)
+            << marker.sourceSeconds << " pulled onto the grid";
 }
 
 TEST_F (SampleEditorWarpTest, StretchLabelsOnlyOnWideSectionsColouredByStretch)
@@ -186,10 +189,13 @@ TEST_F (SampleEditorWarpTest, StretchLabelsOnlyOnWideSectionsColouredByStretch)
     const auto area = editor->waveformArea();
     juce::Image image;
     // The thumbnail loads in the background: wait until the first click (0.25 s, x 129) is drawn.
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      {
-                                          image = nq::test::paintComponent (*editor);
-                                          return nq::test::hasColourNear (image, { area.getX() + 110, area.getCentreY() - 30, 30, 20 }, theme::accent); }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            image = nq::test::paintComponent (*editor);
+            return nq::test::hasColourNear (image, { area.getX() + 110, area.getCentreY() - 30, 30, 20 },
+                                            theme::accent);
+        }));
     EXPECT_TRUE (nq::test::saveSnapshot (image, "SampleEditorWarp"));
 
     // The most orange pixel of a label band between two x positions.

@@ -63,7 +63,8 @@ TEST_F (VelocityLaneTest, TheTopRowIs127TheBottomRow1AndAClickWritesIt)
     mouse.click ({ 3, 105 });
     EXPECT_EQ (velocities(), std::vector<int> { 1 });
     const auto names = undoNames();
-    EXPECT_EQ (names.joinIntoString ("|").fromFirstOccurrenceOf ("Setup|", false, false), "Change velocity|Change velocity");
+    EXPECT_EQ (names.joinIntoString ("|").fromFirstOccurrenceOf ("Setup|", false, false),
+               "Change velocity|Change velocity");
 
     mouse.click ({ 60, 10 });
     EXPECT_EQ (undoNames(), names) << "a press beside every bar writes nothing";
@@ -110,8 +111,7 @@ TEST_F (VelocityLaneTest, ANewSnapshotEndsAGestureWithoutWritingAndAFailureIsRep
 
     nq::test::LogCapture log;
     juce::StringArray errors;
-    lane->onError = [&errors] (const juce::String& m)
-    { errors.add (m); };
+    lane->onError = [&errors] (const juce::String& m) { errors.add (m); };
     auto stale = snapshot();
     stale.clipId = "no such clip";
     lane->setClip (stale);

@@ -45,8 +45,7 @@ protected:
         automation->addLane (*track, volumeId);
         lane = std::make_unique<nq::ui::AutomationLane> (*automation, *timeline, *track, 0, juce::Colours::orange);
         lane->setSize (400, 60);
-        lane->onPressed = [this]
-        { ++presses; };
+        lane->onPressed = [this] { ++presses; };
         setSnapping (false);
         mouse = std::make_unique<nq::test::AutomPeerMouse> (*lane);
     }
@@ -92,7 +91,8 @@ TEST_F (AutomationLaneTest, AClickSetsAPointWhereTheMarginsHoldTheExtremes)
         float value; // the volume runs from 0 to 1
     };
     // 60 pixels high: the range spans y 54 (minimum) up to y 6 (maximum).
-    const Case cases[] = { { 1.0f, 1.0f }, { 6.0f, 1.0f }, { 18.0f, 0.75f }, { 30.0f, 0.5f }, { 54.0f, 0.0f }, { 59.0f, 0.0f } };
+    const Case cases[] = { { 1.0f, 1.0f },  { 6.0f, 1.0f },  { 18.0f, 0.75f },
+                           { 30.0f, 0.5f }, { 54.0f, 0.0f }, { 59.0f, 0.0f } };
 
     for (const auto& c : cases)
     {
@@ -119,11 +119,8 @@ TEST_F (AutomationLaneTest, NewPointsFollowTheDragSnapToTheGridAndStopAtTimeZero
     };
     // At 120 BPM the beat grid is every half second, 20 pixels.
     const Case cases[] = {
-        { true, 107.0f, 107.0f, 2.5 },
-        { true, 107.0f, 165.0f, 4.0 },
-        { false, 107.0f, 171.0f, 171.0 / 40.0 },
-        { false, 100.0f, -60.0f, 0.0 },
-        { true, 100.0f, -60.0f, 0.0 },
+        { true, 107.0f, 107.0f, 2.5 },  { true, 107.0f, 165.0f, 4.0 }, { false, 107.0f, 171.0f, 171.0 / 40.0 },
+        { false, 100.0f, -60.0f, 0.0 }, { true, 100.0f, -60.0f, 0.0 },
     };
 
     for (const auto& c : cases)
@@ -269,8 +266,7 @@ protected:
         {
             headers[i] = std::make_unique<nq::ui::AutomationHeader> (*automation, *track, i);
             headers[i]->setSize (200, 60);
-            headers[i]->onPressed = [this]
-            { ++headerPresses; };
+            headers[i]->onPressed = [this] { ++headerPresses; };
         }
     }
 
@@ -281,10 +277,16 @@ protected:
         AutomationLaneTest::TearDown();
     }
 
-    juce::ComboBox& parameterBox (int lane) { return *dynamic_cast<juce::ComboBox*> (headers[lane]->getChildComponent (0)); }
+    juce::ComboBox& parameterBox (int lane)
+    {
+        return *dynamic_cast<juce::ComboBox*> (headers[lane]->getChildComponent (0));
+    }
     juce::ComboBox& modeBox (int lane) { return *dynamic_cast<juce::ComboBox*> (headers[lane]->getChildComponent (1)); }
     juce::Button& addButton (int lane) { return *dynamic_cast<juce::Button*> (headers[lane]->getChildComponent (2)); }
-    juce::Button& removeButton (int lane) { return *dynamic_cast<juce::Button*> (headers[lane]->getChildComponent (3)); }
+    juce::Button& removeButton (int lane)
+    {
+        return *dynamic_cast<juce::Button*> (headers[lane]->getChildComponent (3));
+    }
 
     /** Lane 0's header and lane side by side, as the arrangement shows an automation row. */
     juce::Image paintRow()
@@ -307,7 +309,8 @@ TEST_F (AutomationHeaderTest, ModeBoxOnlyOnTheFirstLaneSetsTheWholeTracksMode)
     EXPECT_TRUE (modeBox (0).isVisible());
     EXPECT_FALSE (modeBox (1).isVisible());
     EXPECT_EQ (modeBox (0).getSelectedId(), 1);
-    EXPECT_EQ (modeBox (0).getItemText (3), nq::services::AutomationService::getModeName (nq::services::AutomationMode::Write));
+    EXPECT_EQ (modeBox (0).getItemText (3),
+               nq::services::AutomationService::getModeName (nq::services::AutomationMode::Write));
 
     modeBox (0).setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (automation->getMode (*track), nq::services::AutomationMode::Latch);

@@ -21,14 +21,13 @@ protected:
         context->registerInternalPlugins();
         edit().setTempDirectory (folder / "temp");
         auto& r = *rest;
-        keyEditor = std::make_unique<nq::ui::KeyEditor> (
-            nq::ui::KeyEditor::Services { r.midiClips, r.controllers, r.notePreview, r.transport, r.timeline, r.signatures });
-        drumEditor = std::make_unique<nq::ui::DrumEditor> (
-            nq::ui::DrumEditor::Services { r.midiClips, r.notePreview, r.transport, r.timeline, r.drumMaps, r.tracks, r.sampler });
+        keyEditor = std::make_unique<nq::ui::KeyEditor> (nq::ui::KeyEditor::Services {
+            r.midiClips, r.controllers, r.notePreview, r.transport, r.timeline, r.signatures });
+        drumEditor = std::make_unique<nq::ui::DrumEditor> (nq::ui::DrumEditor::Services {
+            r.midiClips, r.notePreview, r.transport, r.timeline, r.drumMaps, r.tracks, r.sampler });
         listEditor = std::make_unique<nq::ui::ListEditor> (r.midiClips, r.timeline);
         editors = std::make_unique<nq::ui::MidiEditors> (
-            nq::ui::MidiEditors { *listEditor, *keyEditor, *drumEditor, [this] (int tab)
-                                  { tabs.push_back (tab); } });
+            nq::ui::MidiEditors { *listEditor, *keyEditor, *drumEditor, [this] (int tab) { tabs.push_back (tab); } });
     }
     void TearDown() override
     {
@@ -48,7 +47,10 @@ protected:
         return **created;
     }
 
-    nq::engine::NqUIBehaviour& behaviour() { return dynamic_cast<nq::engine::NqUIBehaviour&> (context->getEngine().getUIBehaviour()); }
+    nq::engine::NqUIBehaviour& behaviour()
+    {
+        return dynamic_cast<nq::engine::NqUIBehaviour&> (context->getEngine().getUIBehaviour());
+    }
 
     std::unique_ptr<nq::ui::KeyEditor> keyEditor;
     std::unique_ptr<nq::ui::DrumEditor> drumEditor;
@@ -62,7 +64,8 @@ TEST_F (ClipOpeningTest, BakeFailuresAreShownAndACancelledRenderIsNot)
     auto services = ui();
     auto& audio = addTrack ("Vocals");
     nq::ui::performBake (services, &audio, nq::ui::BakeAction::bakeTrack, -1, showError);
-    EXPECT_EQ (errors, juce::StringArray { "Bake Track is only available on instrument tracks. On audio tracks, use Bake Inserts." });
+    EXPECT_EQ (errors, juce::StringArray {
+                           "Bake Track is only available on instrument tracks. On audio tracks, use Bake Inserts." });
     nq::ui::performBake (services, &audio, nq::ui::BakeAction::unbake, -1, showError);
     nq::ui::performBake (services, nullptr, nq::ui::BakeAction::bakeTrack, -1, showError);
     nq::ui::performBake (services, &audio, static_cast<nq::ui::BakeAction> (7), -1, showError);
@@ -115,7 +118,8 @@ TEST_F (ClipOpeningTest, InsertingAnEmptyClipNeedsAnInstrumentOrMidiTrack)
         view->selectTrack (selected);
         nq::ui::insertMidiClipAtCursor (services, *view, *editors, showError);
     }
-    EXPECT_EQ (errors, juce::StringArray ({ "Please select an instrument or MIDI track first.", "Please select an instrument or MIDI track first.",
+    EXPECT_EQ (errors, juce::StringArray ({ "Please select an instrument or MIDI track first.",
+                                            "Please select an instrument or MIDI track first.",
                                             "Please select an instrument or MIDI track first." }));
     EXPECT_TRUE (tabs.empty());
 

@@ -59,8 +59,7 @@ protected:
         ASSERT_TRUE (id) << nq::test::messageOf (id);
         clipId = *id;
         panel = std::make_unique<nq::ui::ClipStretchPanel> (*clips, *tracks, *track, clipId);
-        panel->onError = [this] (const juce::String& message)
-        { errors.add (message); };
+        panel->onError = [this] (const juce::String& message) { errors.add (message); };
     }
 
     juce::ToggleButton& followSwitch() { return *dynamic_cast<juce::ToggleButton*> (panel->getChildComponent (0)); }
@@ -196,7 +195,10 @@ TEST_F (ClipStretchPanelTest, PitchAppliesOncePerMouseGestureAndAtOnceWhenTyped)
     nq::test::AutomPeerMouse mouse (*panel);
     auto& slider = pitchSlider();
     auto at = [&slider] (double value)
-    { return slider.getBounds().toFloat().getTopLeft() + juce::Point<float> (slider.getPositionOfValue (value), slider.getHeight() / 2.0f); };
+    {
+        return slider.getBounds().toFloat().getTopLeft() +
+               juce::Point<float> (slider.getPositionOfValue (value), slider.getHeight() / 2.0f);
+    };
 
     const int before = countOf ("Pitch");
     mouse.press (at (0.0));
@@ -243,7 +245,8 @@ TEST_F (ClipStretchPanelTest, PaintedInBothStates)
             juce::Graphics g (image);
             panel->paintEntireComponent (g, false);
         }
-        EXPECT_TRUE (nq::test::saveSnapshot (image, following ? "ClipStretchPanelFollowing" : "ClipStretchPanelOriginal"));
+        EXPECT_TRUE (
+            nq::test::saveSnapshot (image, following ? "ClipStretchPanelFollowing" : "ClipStretchPanelOriginal"));
     }
 }
 } // namespace

@@ -80,35 +80,16 @@ TEST_F (ClipViewTest, TheLabelShowsMuteTakeTempoLengthAndPitch)
     const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
     const Case cases[] = {
         { [] (ClipInfo&) {}, "Loop" },
-        { [] (ClipInfo& c)
-          { c.muted = true; },
-          "[muted] Loop" },
-        { [] (ClipInfo& c)
-          { c.numTakes = 3, c.currentTake = 1; },
-          "Loop\xc2\xb7 Take 2/3" },
-        { [] (ClipInfo& c)
-          { c.numTakes = 1; },
-          "Loop" },
-        { [] (ClipInfo& c)
-          { c.autoTempo = true, c.bpm = 99.6, c.speedRatio = 0.8; },
-          "Loop\xc2\xb7 Tempo 100 BPM" },
-        { [] (ClipInfo& c)
-          { c.speedRatio = 0.5; },
-          "Loop\xc2\xb7 200 % length" },
-        { [] (ClipInfo& c)
-          { c.speedRatio = 1.0005; },
-          "Loop" },
-        { [] (ClipInfo& c)
-          { c.pitchChange = -2.0f; },
-          "Loop\xc2\xb7 -2.0 st" },
-        { [] (ClipInfo& c)
-          { c.pitchChange = 1.5f; },
-          "Loop\xc2\xb7 +1.5 st" },
-        { [] (ClipInfo& c)
-          { c.pitchChange = 0.005f; },
-          "Loop" },
-        { [] (ClipInfo& c)
-          { c.muted = true, c.numTakes = 2, c.speedRatio = 2.0, c.pitchChange = 12.0f; },
+        { [] (ClipInfo& c) { c.muted = true; }, "[muted] Loop" },
+        { [] (ClipInfo& c) { c.numTakes = 3, c.currentTake = 1; }, "Loop\xc2\xb7 Take 2/3" },
+        { [] (ClipInfo& c) { c.numTakes = 1; }, "Loop" },
+        { [] (ClipInfo& c) { c.autoTempo = true, c.bpm = 99.6, c.speedRatio = 0.8; }, "Loop\xc2\xb7 Tempo 100 BPM" },
+        { [] (ClipInfo& c) { c.speedRatio = 0.5; }, "Loop\xc2\xb7 200 % length" },
+        { [] (ClipInfo& c) { c.speedRatio = 1.0005; }, "Loop" },
+        { [] (ClipInfo& c) { c.pitchChange = -2.0f; }, "Loop\xc2\xb7 -2.0 st" },
+        { [] (ClipInfo& c) { c.pitchChange = 1.5f; }, "Loop\xc2\xb7 +1.5 st" },
+        { [] (ClipInfo& c) { c.pitchChange = 0.005f; }, "Loop" },
+        { [] (ClipInfo& c) { c.muted = true, c.numTakes = 2, c.speedRatio = 2.0, c.pitchChange = 12.0f; },
           "[muted] Loop\xc2\xb7 Take 1/2\xc2\xb7 50 % length\xc2\xb7 +12.0 st" },
     };
 
@@ -146,7 +127,8 @@ TEST_F (ClipViewTest, MutedClipsUseTheDisabledTextColourAndOthersTheTrackColour)
         const auto base = muted ? theme::textDisabled : clipTrackColour;
         const auto body = theme::backgroundInput.overlaidWith (base.withAlpha (muted ? 0.35f : 0.7f));
 
-        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (100, 40), body)) << image.getPixelAt (100, 40).toDisplayString (true);
+        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (100, 40), body))
+            << image.getPixelAt (100, 40).toDisplayString (true);
         EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (190, 3), base.darker (0.4f))) << "the name bar";
         EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (0, 40), clipTrackColour.brighter (0.2f))) << "the outline";
     }
@@ -165,8 +147,7 @@ TEST_F (ClipViewTest, NotesUseAtLeastTwelveRowsAndStayVisibleWhenTiny)
     const auto body = theme::backgroundInput.overlaidWith (clipTrackColour.withAlpha (0.7f));
     const auto note = body.overlaidWith (theme::textPrimary.withAlpha (0.85f));
 
-    auto isNote = [&] (int x, int y)
-    { return nq::test::nearlySame (image.getPixelAt (x, y), note); };
+    auto isNote = [&] (int x, int y) { return nq::test::nearlySame (image.getPixelAt (x, y), note); };
     EXPECT_TRUE (isNote (10, 61) && isNote (10, 63) && isNote (49, 62));
     EXPECT_FALSE (isNote (10, 60) || isNote (10, 64) || isNote (52, 62));
     EXPECT_TRUE (isNote (100, 49) && isNote (101, 51));
@@ -212,7 +193,8 @@ TEST_F (ClipViewTest, FadeHandlesSitOnTheFadeEndsAndAudioClipsOnlyDrawThemAndThe
     info.fadeIn = 1.0; // the veil reaches from (0, 0) and (100, 0) down to (0, 66)
     auto image = paint (info);
     const auto body = theme::backgroundInput.overlaidWith (clipTrackColour.withAlpha (0.7f));
-    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (20, 30), body.overlaidWith (theme::backgroundBase.withAlpha (0.45f))));
+    EXPECT_TRUE (
+        nq::test::nearlySame (image.getPixelAt (20, 30), body.overlaidWith (theme::backgroundBase.withAlpha (0.45f))));
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (120, 30), body));
     EXPECT_EQ (image.getPixelAt (98, 2), theme::textPrimary) << "the fade-in handle";
     EXPECT_EQ (image.getPixelAt (197, 6), theme::textPrimary) << "the fade-out handle";
@@ -226,7 +208,8 @@ TEST_F (ClipViewTest, FadeHandlesSitOnTheFadeEndsAndAudioClipsOnlyDrawThemAndThe
                 ink += painted.getPixelAt (x, y) != painted.getPixelAt (149, 13) ? 1 : 0;
         return ink;
     };
-    for (auto [gain, midiClip, shows] : { std::tuple { 3.0f, false, true }, { -3.0f, false, true }, { 0.04f, false, false }, { 3.0f, true, false } })
+    for (auto [gain, midiClip, shows] :
+         { std::tuple { 3.0f, false, true }, { -3.0f, false, true }, { 0.04f, false, false }, { 3.0f, true, false } })
     {
         SCOPED_TRACE (juce::String (gain) + (midiClip ? " MIDI" : ""));
         auto clip = midiClip ? midiInfo() : audioInfo();
@@ -237,8 +220,8 @@ TEST_F (ClipViewTest, FadeHandlesSitOnTheFadeEndsAndAudioClipsOnlyDrawThemAndThe
 
 TEST_F (ClipViewTest, AudioClipsDrawTheirWaveformOnceItHasLoaded)
 {
-    nq::test::writeWav (folder / "sine.wav", 2.0, 48000.0, 1, [] (int, int i)
-                        { return 0.9f * std::sin ((float)i * 0.5f); });
+    nq::test::writeWav (folder / "sine.wav", 2.0, 48000.0, 1,
+                        [] (int, int i) { return 0.9f * std::sin ((float)i * 0.5f); });
     auto info = audioInfo();
     info.fadeIn = 0.3;
     info.fadeOut = 0.5;
@@ -257,8 +240,7 @@ TEST_F (ClipViewTest, AudioClipsDrawTheirWaveformOnceItHasLoaded)
             count += nq::test::nearlySame (image.getPixelAt (x, 48), wave) ? 1 : 0;
         return count;
     };
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return waveformPixels() > 50; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return waveformPixels() > 50; }));
 
     // Changes that keep the file keep the waveform; a MIDI clip has none.
     info.gainDb = 0.0f;
@@ -268,8 +250,7 @@ TEST_F (ClipViewTest, AudioClipsDrawTheirWaveformOnceItHasLoaded)
     view.setClipInfo (midiInfo());
     EXPECT_FALSE (view.hasThumbnail());
     view.setClipInfo (info);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return waveformPixels() > 50; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return waveformPixels() > 50; }));
 
     // Stretched to twice its length, the clip shows its two seconds of source across its width.
     info.length = 4.0;

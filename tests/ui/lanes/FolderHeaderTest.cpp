@@ -66,9 +66,15 @@ protected:
         ASSERT_TRUE (added) << nq::test::messageOf (added);
     }
 
-    static nq::ui::IconButton& collapseButtonOf (FolderHeader& header) { return *nq::test::findChild<nq::ui::IconButton> (header); }
+    static nq::ui::IconButton& collapseButtonOf (FolderHeader& header)
+    {
+        return *nq::test::findChild<nq::ui::IconButton> (header);
+    }
     static juce::Label& labelOf (FolderHeader& header) { return *nq::test::findChild<juce::Label> (header); }
-    static juce::TextButton& textButton (FolderHeader& header, const char* text) { return *nq::test::findTextButton (header, text); }
+    static juce::TextButton& textButton (FolderHeader& header, const char* text)
+    {
+        return *nq::test::findTextButton (header, text);
+    }
     static juce::Point<int> centreOf (juce::Component& c) { return c.getBounds().getCentre(); }
 
     std::unique_ptr<nq::services::TrackService> tracks;
@@ -208,8 +214,9 @@ TEST_F (FolderRowTest, OnlyARightPressOnTheNameOrBackgroundOpensTheMenuWhoseColo
     }
 
     const auto& items = menus.menus[0];
-    EXPECT_EQ (nq::test::textsOf (items), juce::StringArray ({ "Rename", "Color", "Collapse", "---", "Move up", "Move down", "---",
-                                                               "Dissolve folder (tracks stay)", "Delete folder with all tracks" }));
+    EXPECT_EQ (nq::test::textsOf (items),
+               juce::StringArray ({ "Rename", "Color", "Collapse", "---", "Move up", "Move down", "---",
+                                    "Dissolve folder (tracks stay)", "Delete folder with all tracks" }));
 
     for (const auto& item : items)
         EXPECT_TRUE (item.enabled) << item.text;
@@ -238,8 +245,7 @@ TEST_F (FolderRowTest, EachMenuItemIsOneNamedStepAndRemovingTheFolderRemovesItsH
     auto& header = makeHeader (band);
     MenuRecorder menus;
     juce::StringArray errors;
-    header.onError = [&] (const juce::String& message)
-    { errors.add (message); };
+    header.onError = [&] (const juce::String& message) { errors.add (message); };
     const auto& palette = nq::services::trackPalette();
 
     PeerWindow window (header);
@@ -258,19 +264,13 @@ TEST_F (FolderRowTest, EachMenuItemIsOneNamedStepAndRemovingTheFolderRemovesItsH
     };
 
     const Case cases[] = {
-        { 107, { "Folder color" }, [&]
-          { EXPECT_EQ (tracks->getFolderInfo (band).colour, palette[7]); } },
+        { 107, { "Folder color" }, [&] { EXPECT_EQ (tracks->getFolderInfo (band).colour, palette[7]); } },
         { 107, {}, [] {} }, // the same colour again: nothing to undo
-        { 2, {}, [&]
-          { EXPECT_TRUE (tracks->getFolderInfo (band).collapsed); } },
-        { 2, {}, [&]
-          { EXPECT_FALSE (tracks->getFolderInfo (band).collapsed); } },
-        { 3, { "Move track" }, [&]
-          { EXPECT_EQ (tracks->getTrackList()[0].folder, &band); } },
-        { 4, { "Move track" }, [&]
-          { EXPECT_EQ (tracks->getTrackList()[0].folder, &first); } },
-        { 1, {}, [&]
-          { EXPECT_NE (labelOf (header).getCurrentTextEditor(), nullptr); } },
+        { 2, {}, [&] { EXPECT_TRUE (tracks->getFolderInfo (band).collapsed); } },
+        { 2, {}, [&] { EXPECT_FALSE (tracks->getFolderInfo (band).collapsed); } },
+        { 3, { "Move track" }, [&] { EXPECT_EQ (tracks->getTrackList()[0].folder, &band); } },
+        { 4, { "Move track" }, [&] { EXPECT_EQ (tracks->getTrackList()[0].folder, &first); } },
+        { 1, {}, [&] { EXPECT_NE (labelOf (header).getCurrentTextEditor(), nullptr); } },
     };
 
     for (const auto& c : cases)
@@ -323,10 +323,8 @@ TEST_F (FolderRowTest, ADragOfMoreThanFivePixelsOnTheNameOrBackgroundMovesTheRow
     auto& header = makeHeader (folder);
     PeerWindow window (header);
     std::vector<int> hovers, drops;
-    header.onReorderHover = [&] (int y)
-    { hovers.push_back (y); };
-    header.onReorderDrop = [&] (int y)
-    { drops.push_back (y); };
+    header.onReorderHover = [&] (int y) { hovers.push_back (y); };
+    header.onReorderDrop = [&] (int y) { drops.push_back (y); };
 
     struct Case
     {

@@ -15,10 +15,12 @@ protected:
     juce::PopupMenu answerMenu (int answer, const std::function<void()>& open)
     {
         juce::PopupMenu shown;
-        nq::ui::ScopedMenuHandler handler ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                           {
-            shown = std::move (menu);
-            reply (answer); });
+        nq::ui::ScopedMenuHandler handler (
+            [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+            {
+                shown = std::move (menu);
+                reply (answer);
+            });
         open();
         return shown;
     }
@@ -30,14 +32,15 @@ TEST_F (TrackActionsTest, NewTracksAreNamedByTheCountsAtTheMomentOfChoosing)
 {
     auto services = ui();
     // empty project: stereo "Audio 1" from the tool bar's pop-up, shown ticked with "Show all" off
-    const auto audioMenu = answerMenu (2, [&]
-                                       { nq::ui::showAddTrackMenu (services, button, showError); });
-    EXPECT_EQ (nq::test::outlineOf (audioMenu), (juce::StringArray { "Audio track mono (one input channel) #1", "Audio track stereo (channel pair) #2" }));
+    const auto audioMenu = answerMenu (2, [&] { nq::ui::showAddTrackMenu (services, button, showError); });
+    EXPECT_EQ (nq::test::outlineOf (audioMenu), (juce::StringArray { "Audio track mono (one input channel) #1",
+                                                                     "Audio track stereo (channel pair) #2" }));
     ASSERT_EQ (trackNames(), juce::StringArray { "Audio 1" });
     EXPECT_EQ (rest->tracks.getTrackInfo (*rest->tracks.getAudioTracks()[0]).channels, 2);
-    const auto visibility = answerMenu (0, [&]
-                                        { nq::ui::showTrackVisibilityMenu (services, button, [] (int) {}); });
-    EXPECT_EQ (nq::test::outlineOf (visibility), (juce::StringArray { "[Visible tracks (tick = visible)]", "Audio 1 #4000 ticked", "---", "Show all #28 off" }));
+    const auto visibility = answerMenu (0, [&] { nq::ui::showTrackVisibilityMenu (services, button, [] (int) {}); });
+    EXPECT_EQ (
+        nq::test::outlineOf (visibility),
+        (juce::StringArray { "[Visible tracks (tick = visible)]", "Audio 1 #4000 ticked", "---", "Show all #28 off" }));
 
     // a second audio track and a group: the next of each counts every audio track
     EXPECT_TRUE (nq::ui::performTrackMenuItem (services, *view, 65, showError));
@@ -72,16 +75,14 @@ TEST_F (TrackActionsTest, InstrumentMenusListInstrumentsOnlyAndStaleIndexesDoNot
         nq::ui::addAudioTrack (services, 2, showError);
     if (!instruments.isEmpty())
     {
-        answerMenu (1, [&]
-                    { nq::ui::showAddInstrumentMenu (services, button, showError); });
+        answerMenu (1, [&] { nq::ui::showAddInstrumentMenu (services, button, showError); });
         EXPECT_EQ (trackNames()[4], instruments[0].name + " 5");
         EXPECT_TRUE (rest->tracks.getTrackInfo (*rest->tracks.getAudioTracks()[4]).isInstrument);
     }
     const auto before = trackNames();
     for (const int stale : { 1000 + instruments.size(), 1500 + instruments.size(), 10000, 4000 + before.size() })
         EXPECT_TRUE (nq::ui::performTrackMenuItem (services, *view, stale, showError)) << stale;
-    answerMenu (0, [&]
-                { nq::ui::showAddInstrumentMenu (services, button, showError); });
+    answerMenu (0, [&] { nq::ui::showAddInstrumentMenu (services, button, showError); });
     EXPECT_EQ (trackNames(), before);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
@@ -98,15 +99,14 @@ TEST_F (TrackActionsTest, HidingShowingAndShowAllOneStepPerTrack)
     // the Track menu's "Hide track" hides the arrangement's selected track
     view->selectTrack (tracks[1]);
     EXPECT_TRUE (nq::ui::performTrackMenuItem (services, *view, 27, showError));
-    EXPECT_EQ (nq::test::outlineOf (answerMenu (0, [&]
-                                                { nq::ui::showTrackVisibilityMenu (services, button, [] (int) {}); })),
-               (juce::StringArray { "[Visible tracks (tick = visible)]", "Audio 1 #4000", "Audio 2 #4001", "Audio 3 #4002", "---", "Show all #28" }));
+    EXPECT_EQ (
+        nq::test::outlineOf (answerMenu (0, [&] { nq::ui::showTrackVisibilityMenu (services, button, [] (int) {}); })),
+        (juce::StringArray { "[Visible tracks (tick = visible)]", "Audio 1 #4000", "Audio 2 #4001", "Audio 3 #4002",
+                             "---", "Show all #28" }));
 
     // choosing the same entry again shows it again; through the pop-up the id reaches the dispatch
     int chosen = 0;
-    answerMenu (4002, [&]
-                { nq::ui::showTrackVisibilityMenu (services, button, [&] (int id)
-                                                   { chosen = id; }); });
+    answerMenu (4002, [&] { nq::ui::showTrackVisibilityMenu (services, button, [&] (int id) { chosen = id; }); });
     EXPECT_EQ (chosen, 4002);
     nq::ui::toggleTrackVisibility (services, chosen);
     EXPECT_FALSE (rest->tracks.getTrackInfo (*tracks[2]).hidden);
@@ -131,10 +131,12 @@ TEST_F (TrackActionsTest, SamplerTrackFromAFileOrCancelledAndFailuresReported)
     auto services = ui();
     nq::ui::FileChooserRequest asked;
     juce::Array<juce::File> answer;
-    nq::ui::ScopedFileChooserHandler chooser ([&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
-                                              {
-        asked = request;
-        reply (answer); });
+    nq::ui::ScopedFileChooserHandler chooser (
+        [&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
+        {
+            asked = request;
+            reply (answer);
+        });
     EXPECT_TRUE (nq::ui::performTrackMenuItem (services, *view, 37, showError));
     EXPECT_EQ (asked.title, "Sample for the sampler track");
     EXPECT_EQ (asked.filePatterns, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");

@@ -47,9 +47,10 @@ TEST_F (TrackHeaderMenuTest, TheContextMenuFollowsTheTrackAndTheFolders)
     chooseFromContextMenu (header, menus, 0);
     ASSERT_EQ (menus.menus.size(), 1u);
     const auto& top = menus.menus[0];
-    EXPECT_EQ (nq::test::textsOf (top),
-               juce::StringArray ({ "Rename", "Color", "Duplicate", "---", "Move up", "Move down", "Move to folder",
-                                    "Take out of folder", "Hide (toolbar: eye to show again)", "---", "Delete track" }));
+    EXPECT_EQ (
+        nq::test::textsOf (top),
+        juce::StringArray ({ "Rename", "Color", "Duplicate", "---", "Move up", "Move down", "Move to folder",
+                             "Take out of folder", "Hide (toolbar: eye to show again)", "---", "Delete track" }));
     EXPECT_FALSE (entry (top, "Take out of folder").enabled);
 
     const auto& colours = entry (top, "Color").subMenu;
@@ -64,7 +65,8 @@ TEST_F (TrackHeaderMenuTest, TheContextMenuFollowsTheTrackAndTheFolders)
     }
 
     // Without folders there is nothing to separate the new folder from.
-    EXPECT_EQ (nq::test::textsOf (entry (top, "Move to folder").subMenu), juce::StringArray ({ "New folder with this track" }));
+    EXPECT_EQ (nq::test::textsOf (entry (top, "Move to folder").subMenu),
+               juce::StringArray ({ "New folder with this track" }));
 
     auto& drums = **tracks->createFolderTrack ("Drums");
     auto& keys = **tracks->createFolderTrack ("Keys");
@@ -75,7 +77,8 @@ TEST_F (TrackHeaderMenuTest, TheContextMenuFollowsTheTrackAndTheFolders)
     chooseFromContextMenu (header, menus, 0);
     ASSERT_EQ (menus.menus.size(), 2u);
     const auto& folders = entry (menus.menus[1], "Move to folder").subMenu;
-    ASSERT_EQ (nq::test::textsOf (folders), juce::StringArray ({ "Drums", "Keys", "---", "New folder with this track" }));
+    ASSERT_EQ (nq::test::textsOf (folders),
+               juce::StringArray ({ "Drums", "Keys", "---", "New folder with this track" }));
     EXPECT_EQ (folders[0].id, 200);
     EXPECT_TRUE (folders[0].enabled);
     EXPECT_FALSE (folders[0].ticked);
@@ -94,8 +97,7 @@ TEST_F (TrackHeaderMenuTest, EachItemIsOneNamedStepOfTheTrackService)
     auto& header = makeHeader (guitar);
     MenuRecorder menus;
     juce::StringArray errors;
-    header.onError = [&] (const juce::String& message)
-    { errors.add (message); };
+    header.onError = [&] (const juce::String& message) { errors.add (message); };
     const auto& palette = nq::services::trackPalette();
     int rowBefore = -1;
 
@@ -107,31 +109,25 @@ TEST_F (TrackHeaderMenuTest, EachItemIsOneNamedStepOfTheTrackService)
     };
 
     const Case cases[] = {
-        { 103, { "Track color" }, [&]
-          { EXPECT_EQ (guitar.getColour(), palette[3]); } },
-        { 121, { "Track color" }, [&]
-          { EXPECT_EQ (guitar.getColour(), palette[5]); } }, // 121 - 100 is 5 modulo 16
-        { 4, { "Move track" }, [&]
-          { EXPECT_EQ (&trackAt (0), &bass); } },
-        { 3, { "Move track" }, [&]
-          { EXPECT_EQ (&trackAt (0), &guitar); } },
-        { 200, { "Move into folder" }, [&]
-          { EXPECT_EQ (tracks->getParentFolder (guitar), &folder); } },
-        { 8, { "Move out of folder" }, [&]
-          { EXPECT_EQ (tracks->getParentFolder (guitar), nullptr); } },
-        { 7, { "Add folder track", "Move track", "Move into folder" }, [&]
+        { 103, { "Track color" }, [&] { EXPECT_EQ (guitar.getColour(), palette[3]); } },
+        { 121, { "Track color" }, [&] { EXPECT_EQ (guitar.getColour(), palette[5]); } }, // 121 - 100 is 5 modulo 16
+        { 4, { "Move track" }, [&] { EXPECT_EQ (&trackAt (0), &bass); } },
+        { 3, { "Move track" }, [&] { EXPECT_EQ (&trackAt (0), &guitar); } },
+        { 200, { "Move into folder" }, [&] { EXPECT_EQ (tracks->getParentFolder (guitar), &folder); } },
+        { 8, { "Move out of folder" }, [&] { EXPECT_EQ (tracks->getParentFolder (guitar), nullptr); } },
+        { 7,
+          { "Add folder track", "Move track", "Move into folder" },
+          [&]
           {
               auto* created = tracks->getParentFolder (guitar);
               ASSERT_NE (created, nullptr);
               EXPECT_EQ (tracks->getFolderInfo (*created).name, "Folder");
-              EXPECT_EQ (tracks->getTrackList()[rowBefore].folder, created) << "the new folder stands where the track stood";
+              EXPECT_EQ (tracks->getTrackList()[rowBefore].folder, created)
+                  << "the new folder stands where the track stood";
           } },
-        { 2, { "Duplicate track" }, [&]
-          { EXPECT_EQ (tracks->getAudioTracks().size(), 3); } },
-        { 5, { "Hide track" }, [&]
-          { EXPECT_TRUE (tracks->getTrackInfo (guitar).hidden); } },
-        { 1, {}, [&]
-          { EXPECT_NE (labelOf (header).getCurrentTextEditor(), nullptr); } },
+        { 2, { "Duplicate track" }, [&] { EXPECT_EQ (tracks->getAudioTracks().size(), 3); } },
+        { 5, { "Hide track" }, [&] { EXPECT_TRUE (tracks->getTrackInfo (guitar).hidden); } },
+        { 1, {}, [&] { EXPECT_NE (labelOf (header).getCurrentTextEditor(), nullptr); } },
         { 0, {}, [] {} },
         { 250, {}, [] {} }, // no folder of that index
     };
@@ -181,8 +177,7 @@ TEST_F (TrackHeaderMenuTest, AFailedActionIsReportedAndTheRestStaysAsItWas)
     auto& header = makeHeader (track);
     MenuRecorder menus;
     juce::StringArray errors;
-    header.onError = [&] (const juce::String& message)
-    { errors.add (message); };
+    header.onError = [&] (const juce::String& message) { errors.add (message); };
 
     const auto before = undoNames();
     chooseFromContextMenu (header, menus, 2);
@@ -198,8 +193,7 @@ TEST_F (TrackHeaderMenuTest, DeletingTheTrackFromItsOwnMenuDeletesTheHeaderOnThe
     auto& header = makeHeader (track);
     MenuRecorder menus;
     int errors = 0;
-    header.onError = [&] (const juce::String&)
-    { ++errors; };
+    header.onError = [&] (const juce::String&) { ++errors; };
 
     nq::test::HeaderRowRebuilder rebuilder;
     rebuilder.rebuild = [&]
@@ -269,10 +263,27 @@ TEST_F (TrackHeaderMenuTest, TheBakeMenuOffersWhatTheKindCanBake)
     const juce::String unbake = "Unbake: live and editable again";
     const juce::String slots = "Choose individual insert slots: in the Inspector (mark at the slot)";
     const Case cases[] = {
-        { "instrument", synth, { "Bake Track: instrument to audio (inserts stay live)", "Bake Inserts: instrument and all inserts", "---", unbake, "---", slots }, { 1, 2, 0, 3, 0, -1 }, false },
-        { "group", trackOfKind (TrackKind::group, "Bus"), { "Bake group (with all feeding tracks)", "---", unbake, "---", slots }, { 2, 0, 3, 0, -1 }, false },
-        { "audio", trackOfKind (TrackKind::audio, "Audio"), { "Bake Inserts: clips through all inserts", "---", unbake, "---", slots }, { 2, 0, 3, 0, -1 }, false },
-        { "baked audio", baked, { "Bake Inserts: clips through all inserts", "---", unbake, "---", slots }, { 2, 0, 3, 0, -1 }, true },
+        { "instrument",
+          synth,
+          { "Bake Track: instrument to audio (inserts stay live)", "Bake Inserts: instrument and all inserts", "---",
+            unbake, "---", slots },
+          { 1, 2, 0, 3, 0, -1 },
+          false },
+        { "group",
+          trackOfKind (TrackKind::group, "Bus"),
+          { "Bake group (with all feeding tracks)", "---", unbake, "---", slots },
+          { 2, 0, 3, 0, -1 },
+          false },
+        { "audio",
+          trackOfKind (TrackKind::audio, "Audio"),
+          { "Bake Inserts: clips through all inserts", "---", unbake, "---", slots },
+          { 2, 0, 3, 0, -1 },
+          false },
+        { "baked audio",
+          baked,
+          { "Bake Inserts: clips through all inserts", "---", unbake, "---", slots },
+          { 2, 0, 3, 0, -1 },
+          true },
     };
 
     for (const auto& c : cases)
@@ -282,8 +293,7 @@ TEST_F (TrackHeaderMenuTest, TheBakeMenuOffersWhatTheKindCanBake)
         auto& bake = iconButton (header, nq::ui::Icon::bake);
         ASSERT_TRUE (bake.isVisible());
         std::vector<BakeAction> chosen;
-        header.onBake = [&] (BakeAction action)
-        { chosen.push_back (action); };
+        header.onBake = [&] (BakeAction action) { chosen.push_back (action); };
 
         MenuRecorder menus;
         menus.answerNext (3);
@@ -316,8 +326,7 @@ TEST_F (TrackHeaderMenuTest, TheBakeMenuOffersWhatTheKindCanBake)
     // The first two ids are the two bake actions; a dismissed menu reports nothing.
     auto& header = makeHeader (synth);
     std::vector<BakeAction> chosen;
-    header.onBake = [&] (BakeAction action)
-    { chosen.push_back (action); };
+    header.onBake = [&] (BakeAction action) { chosen.push_back (action); };
     MenuRecorder menus;
 
     for (int id : { 1, 2, 0 })
@@ -334,8 +343,7 @@ TEST_F (TrackHeaderMenuTest, TheBakeMenuOffersWhatTheKindCanBake)
     EXPECT_TRUE (open.isVisible());
     EXPECT_EQ (open.getTooltip(), "Open instrument: NQ Synth");
     int opened = 0;
-    header.onOpenInstrument = [&]
-    { ++opened; };
+    header.onOpenInstrument = [&] { ++opened; };
     open.triggerClick();
     nq::test::deliverPendingMessages();
     EXPECT_EQ (opened, 1);

@@ -38,8 +38,7 @@ TEST_F (TrackHeaderTest, EveryPressSelectsAndOnlyTheNameAndTheBackgroundOpenTheC
     MenuRecorder menus;
 
     int selects = 0;
-    header.onSelect = [&]
-    { ++selects; };
+    header.onSelect = [&] { ++selects; };
 
     struct Case
     {
@@ -91,10 +90,8 @@ TEST_F (TrackHeaderTest, ADragOfMoreThanFivePixelsOnTheNameOrBackgroundMovesTheR
     MenuRecorder menus;
 
     std::vector<int> hovers, drops;
-    header.onReorderHover = [&] (int y)
-    { hovers.push_back (y); };
-    header.onReorderDrop = [&] (int y)
-    { drops.push_back (y); };
+    header.onReorderHover = [&] (int y) { hovers.push_back (y); };
+    header.onReorderDrop = [&] (int y) { drops.push_back (y); };
 
     struct Case
     {
@@ -166,24 +163,14 @@ TEST_F (TrackHeaderTest, EachKindShowsTheControlsItTakes)
     };
 
     const Case cases[] = {
-        { "audio", [&]() -> nq::te::AudioTrack&
-          { return trackOfKind (TrackKind::audio, "Audio"); },
-          true, true, true },
-        { "group", [&]() -> nq::te::AudioTrack&
-          { return trackOfKind (TrackKind::group, "Bus"); },
-          false, false, true },
-        { "FX", [&]() -> nq::te::AudioTrack&
-          { return trackOfKind (TrackKind::fx, "Reverb"); },
-          false, false, false },
-        { "external MIDI", [&]() -> nq::te::AudioTrack&
-          { return trackOfKind (TrackKind::externalMidi, "Synth"); },
+        { "audio", [&]() -> nq::te::AudioTrack& { return trackOfKind (TrackKind::audio, "Audio"); }, true, true, true },
+        { "group", [&]() -> nq::te::AudioTrack& { return trackOfKind (TrackKind::group, "Bus"); }, false, false, true },
+        { "FX", [&]() -> nq::te::AudioTrack& { return trackOfKind (TrackKind::fx, "Reverb"); }, false, false, false },
+        { "external MIDI", [&]() -> nq::te::AudioTrack& { return trackOfKind (TrackKind::externalMidi, "Synth"); },
           true, true, false },
-        { "rack output", [&]() -> nq::te::AudioTrack&
-          { return trackOfKind (TrackKind::rackOutput, "Out 1"); },
-          false, false, false },
-        { "rack part", [&]() -> nq::te::AudioTrack&
-          { return rackPart ("Part"); },
-          true, true, false },
+        { "rack output", [&]() -> nq::te::AudioTrack& { return trackOfKind (TrackKind::rackOutput, "Out 1"); }, false,
+          false, false },
+        { "rack part", [&]() -> nq::te::AudioTrack& { return rackPart ("Part"); }, true, true, false },
     };
 
     for (const auto& c : cases)
@@ -216,12 +203,8 @@ TEST_F (TrackHeaderTest, TheInputBoxNeedsSixtyFourPixelsOfHeightAndSeventyOfWidt
 
     // The box runs from x 136 to x width - 20.
     const Case cases[] = {
-        { 300, 63, false },
-        { 300, 64, true },
-        { 226, 64, true },
-        { 225, 64, false },
-        { 220, 200, false },
-        { 100, 64, false },
+        { 300, 63, false }, { 300, 64, true },   { 226, 64, true },
+        { 225, 64, false }, { 220, 200, false }, { 100, 64, false },
     };
 
     auto& fxHeader = makeHeader (track);
@@ -307,8 +290,7 @@ TEST_F (TrackHeaderTest, AFailedInputChoiceIsOnlyLogged)
     auto& header = makeHeader (track, 300, 64);
     auto& box = boxOf (header);
     int errors = 0;
-    header.onError = [&] (const juce::String&)
-    { ++errors; };
+    header.onError = [&] (const juce::String&) { ++errors; };
 
     int pairId = 0;
 
@@ -389,8 +371,7 @@ TEST_F (TrackHeaderTest, TheButtonsSetTheTrackWithoutUndoStepsAndTheAutomationBu
     nq::test::PeerWindow window (header);
 
     std::vector<bool> toggles;
-    header.onAutomationToggled = [&] (bool shown)
-    { toggles.push_back (shown); };
+    header.onAutomationToggled = [&] (bool shown) { toggles.push_back (shown); };
 
     const auto before = undoNames();
 
@@ -430,7 +411,8 @@ TEST_F (TrackHeaderTest, ADoubleClickOnTheNameRenamesAndASingleClickDoesNot)
     nq::test::PeerWindow window (header);
     auto& label = labelOf (header);
     EXPECT_EQ (label.getText(), "Vocals");
-    EXPECT_EQ (label.getTooltip(), "Double-click: rename. Drag: move track. Right-click: color, duplicate, hide, delete");
+    EXPECT_EQ (label.getTooltip(),
+               "Double-click: rename. Drag: move track. Right-click: color, duplicate, hide, delete");
 
     window.click (centreOf (label));
     EXPECT_EQ (label.getCurrentTextEditor(), nullptr);

@@ -52,8 +52,7 @@ void closeClipCallOuts()
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
             box->dismiss();
-    EXPECT_TRUE (nq::test::waitUntil ([]
-                                      { return findInClipCallOut<juce::Component>() == nullptr; }));
+    EXPECT_TRUE (nq::test::waitUntil ([] { return findInClipCallOut<juce::Component>() == nullptr; }));
 }
 
 class TrackLaneClipMenuTest : public nq::test::TrackLaneTest
@@ -145,8 +144,7 @@ TEST_F (TrackLaneClipMenuTest, ARightClickSelectsAnUnselectedClipAloneAndTheRang
     const auto id = importWav (track, 1.0, 1.0);
     showLane (track);
     int rangeMenus = 0;
-    lane->onRangeMenu = [&] (juce::Point<int>)
-    { ++rangeMenus; };
+    lane->onRangeMenu = [&] (juce::Point<int>) { ++rangeMenus; };
 
     EXPECT_TRUE (rightClickAnswering ({ 150, 40 }, 0).has_value());
     EXPECT_EQ (selections, juce::StringArray (id)) << "selected without modifiers";
@@ -173,8 +171,7 @@ TEST_F (TrackLaneClipMenuTest, AnswersReachTheOwnerOrTheClipServiceAsOneUndoStep
     ASSERT_TRUE (clips->setFades (id, 0.2, 0.3));
     showLane (track);
     std::vector<ClipAction> actions;
-    lane->onClipAction = [&] (ClipAction action)
-    { actions.push_back (action); };
+    lane->onClipAction = [&] (ClipAction action) { actions.push_back (action); };
 
     for (int answer = 10; answer <= 19; ++answer)
         rightClickAnswering ({ 150, 40 }, answer);
@@ -295,7 +292,6 @@ TEST_F (TrackLaneClipMenuTest, TheStretchCallOutShowsItsErrorsThroughTheLane)
 
     // The panel holds the track, so it closes with the lane (which goes with its track).
     lane.reset();
-    EXPECT_TRUE (nq::test::waitUntil ([]
-                                      { return findInClipCallOut<nq::ui::ClipStretchPanel>() == nullptr; }));
+    EXPECT_TRUE (nq::test::waitUntil ([] { return findInClipCallOut<nq::ui::ClipStretchPanel>() == nullptr; }));
 }
 } // namespace

@@ -50,14 +50,17 @@ TEST_F (TrackLaneGestureTest, EdgeZonesAreAThirdOfTheClipUpToSixPixelsAndNarrowC
         int x;
         bool trims;
     };
-    const Case cases[] = { { 100, true }, { 103, true }, { 104, false }, { 107, false }, { 108, true }, { 111, true }, { 300, true }, { 305, true }, { 306, false }, { 323, false }, { 324, true }, { 329, true }, { 500, false }, { 501, false } };
+    const Case cases[] = { { 100, true }, { 103, true }, { 104, false }, { 107, false }, { 108, true },
+                           { 111, true }, { 300, true }, { 305, true },  { 306, false }, { 323, false },
+                           { 324, true }, { 329, true }, { 500, false }, { 501, false } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.x);
         mouse.moveTo ({ c.x, 40 });
         EXPECT_EQ (lane->getTooltip(), c.trims ? trimTip : moveTip);
-        EXPECT_TRUE (lane->getMouseCursor() == juce::MouseCursor (c.trims ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::DraggingHandCursor));
+        EXPECT_TRUE (lane->getMouseCursor() == juce::MouseCursor (c.trims ? juce::MouseCursor::LeftRightResizeCursor
+                                                                          : juce::MouseCursor::DraggingHandCursor));
     }
 
     // Empty space, other tools and the zones of a narrow clip when trimmed by the mouse.
@@ -84,7 +87,8 @@ TEST_F (TrackLaneGestureTest, TheTopLeftCornerGrabsTheFadeHandleOfAnAudioClipAnd
 
         mouse.moveTo ({ 100, 4 });
         EXPECT_EQ (lane->getTooltip(), midi ? trimTip : moveTip);
-        EXPECT_TRUE (lane->getMouseCursor() == juce::MouseCursor (midi ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor));
+        EXPECT_TRUE (lane->getMouseCursor() == juce::MouseCursor (midi ? juce::MouseCursor::LeftRightResizeCursor
+                                                                       : juce::MouseCursor::NormalCursor));
 
         dragFromTo ({ 100, 4 }, { 150, 4 });
         const auto info = infoOf (track, id);
@@ -106,12 +110,9 @@ TEST_F (TrackLaneGestureTest, APressThatMovesTwoPixelsCommitsNothingAndThreeDo)
         const char* committed; // the undo step, none for a click
     };
     const Case cases[] = {
-        { { 200, 40 }, { 0, 0 }, nullptr },
-        { { 200, 40 }, { 2, 2 }, nullptr },
-        { { 200, 40 }, { -2, 0 }, nullptr },
-        { { 298, 40 }, { -2, 1 }, nullptr },
-        { { 101, 4 }, { 2, 0 }, nullptr },
-        { { 200, 40 }, { 3, 0 }, "Move clip" },
+        { { 200, 40 }, { 0, 0 }, nullptr },      { { 200, 40 }, { 2, 2 }, nullptr },
+        { { 200, 40 }, { -2, 0 }, nullptr },     { { 298, 40 }, { -2, 1 }, nullptr },
+        { { 101, 4 }, { 2, 0 }, nullptr },       { { 200, 40 }, { 3, 0 }, "Move clip" },
         { { 298, 40 }, { -3, 0 }, "Trim clip" },
     };
 
@@ -298,7 +299,9 @@ TEST_F (TrackLaneGestureTest, ThePencilDrawsEitherWayAClickMakesOneBarAndAnAudio
     EXPECT_TRUE (tracks->getClips (audio).isEmpty());
     EXPECT_EQ (undoNames(), before);
     ASSERT_EQ (messages.size(), 1);
-    EXPECT_EQ (messages[0], "The pencil creates MIDI clips and needs an instrument track for that. Create an \"Instrument\" track above.");
+    EXPECT_EQ (
+        messages[0],
+        "The pencil creates MIDI clips and needs an instrument track for that. Create an \"Instrument\" track above.");
 }
 
 TEST_F (TrackLaneGestureTest, DoubleClicksOpenTheClipsEditorsOrDrawOnInstrumentTracks)
@@ -308,10 +311,8 @@ TEST_F (TrackLaneGestureTest, DoubleClicksOpenTheClipsEditorsOrDrawOnInstrumentT
     const auto audio = importWav (keys, 3.0, 1.0);
     showLane (keys);
     juce::StringArray opened;
-    lane->onOpenMidiClip = [&] (const juce::String& id)
-    { opened.add ("midi " + id); };
-    lane->onOpenAudioClip = [&] (const juce::String& id)
-    { opened.add ("audio " + id); };
+    lane->onOpenMidiClip = [&] (const juce::String& id) { opened.add ("midi " + id); };
+    lane->onOpenAudioClip = [&] (const juce::String& id) { opened.add ("audio " + id); };
 
     for (int x : { 150, 350, 600 })
     {
@@ -365,12 +366,9 @@ TEST_F (TrackLaneGestureTest, ClicksOfTheOneClipTools)
         int clipsAfter;
     };
     const Case cases[] = {
-        { Tool::split, {}, "Split clip", 2 },
-        { Tool::erase, {}, "Delete clip", 0 },
-        { Tool::mute, {}, "Mute clips", 1 },
-        { Tool::select, {}, nullptr, 1 },
-        { Tool::zoom, {}, nullptr, 1 },
-        { Tool::zoom, altKey, nullptr, 1 },
+        { Tool::split, {}, "Split clip", 2 }, { Tool::erase, {}, "Delete clip", 0 },
+        { Tool::mute, {}, "Mute clips", 1 },  { Tool::select, {}, nullptr, 1 },
+        { Tool::zoom, {}, nullptr, 1 },       { Tool::zoom, altKey, nullptr, 1 },
         { Tool::range, {}, nullptr, 1 },
     };
 
@@ -382,8 +380,7 @@ TEST_F (TrackLaneGestureTest, ClicksOfTheOneClipTools)
         showLane (track);
         setTool (c.tool);
         std::vector<std::pair<double, bool>> zooms;
-        lane->onZoomAt = [&] (double t, bool in)
-        { zooms.emplace_back (t, in); };
+        lane->onZoomAt = [&] (double t, bool in) { zooms.emplace_back (t, in); };
         const auto before = undoNames();
 
         mouse.click ({ 150, 40 }, c.keys);
@@ -419,27 +416,24 @@ TEST_F (TrackLaneGestureTest, SelectPressesKeepAMultipleSelectionAndEmptySpaceCl
     const auto id = importWav (track, 1.0, 2.0);
     showLane (track);
     juce::StringArray calls;
-    lane->onPressed = [&]
-    { calls.add ("pressed"); };
-    lane->onClearSelection = [&]
-    { calls.add ("clear"); };
-    lane->onMarqueeStart = [&] (juce::Point<int>, juce::ModifierKeys)
-    { calls.add ("start"); };
-    lane->onMarqueeDrag = [&] (juce::Point<int>, juce::ModifierKeys)
-    { calls.add ("drag"); };
-    lane->onMarqueeEnd = [&] (juce::Point<int>, juce::ModifierKeys)
-    { calls.add ("end"); };
+    lane->onPressed = [&] { calls.add ("pressed"); };
+    lane->onClearSelection = [&] { calls.add ("clear"); };
+    lane->onMarqueeStart = [&] (juce::Point<int>, juce::ModifierKeys) { calls.add ("start"); };
+    lane->onMarqueeDrag = [&] (juce::Point<int>, juce::ModifierKeys) { calls.add ("drag"); };
+    lane->onMarqueeEnd = [&] (juce::Point<int>, juce::ModifierKeys) { calls.add ("end"); };
 
     mouse.click ({ 150, 40 });
     lane->setSelectedClips ({ id });
     mouse.click ({ 150, 40 });
     mouse.click ({ 150, 40 }, ctrlKey);
-    EXPECT_EQ (selections, juce::StringArray (id, id + " ctrl")) << "a plain press on a selected clip keeps the selection";
+    EXPECT_EQ (selections, juce::StringArray (id, id + " ctrl"))
+        << "a plain press on a selected clip keeps the selection";
 
     calls.clear();
     dragFromTo ({ 600, 40 }, { 700, 60 });
     mouse.click ({ 600, 40 }, ctrlKey);
-    EXPECT_EQ (calls, juce::StringArray ({ "pressed", "clear", "start", "drag", "drag", "end", "pressed", "start", "end" }));
+    EXPECT_EQ (calls,
+               juce::StringArray ({ "pressed", "clear", "start", "drag", "drag", "end", "pressed", "start", "end" }));
 }
 
 TEST_F (TrackLaneGestureTest, ARefusedStretchAndASplitOnABakedTrackShowTheServicesTextOnceAndLogIt)
@@ -450,7 +444,8 @@ TEST_F (TrackLaneGestureTest, ARefusedStretchAndASplitOnABakedTrackShowTheServic
     showLane (track);
 
     dragFromTo ({ 398, 40 }, { 598, 40 }, altKey);
-    const juce::String refused = "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.";
+    const juce::String refused =
+        "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.";
     EXPECT_EQ (messages, juce::StringArray (refused));
     EXPECT_TRUE (log.lines.contains ("Clip-Aktion fehlgeschlagen: " + refused)) << log.lines.joinIntoString ("|");
     EXPECT_EQ (viewOf (id)->getWidth(), 200) << "snapped back to its real length";
@@ -480,10 +475,8 @@ TEST_F (TrackLaneGestureTest, MovesGoToTheOwnerWhenItListensAndToTheClipServiceO
     EXPECT_EQ (undoNames().strings.getLast(), "Move clip");
 
     refreshLane();
-    lane->onMovePreview = [&] (double start, int)
-    { previews.push_back (start); };
-    lane->onMoveClips = [&] (const juce::String& clip, double delta, int)
-    { moves.emplace_back (clip, delta); };
+    lane->onMovePreview = [&] (double start, int) { previews.push_back (start); };
+    lane->onMoveClips = [&] (const juce::String& clip, double delta, int) { moves.emplace_back (clip, delta); };
     const auto before = undoNames();
     dragFromTo ({ 100, 40 }, { 250, 40 });
     EXPECT_EQ (previews, (std::vector<double> { 0.75, 1.5 }));

@@ -61,7 +61,8 @@ TEST_F (TrackLanePaintTest, TheRecordingSpanIsFilledFromItsStartToItsEnd)
     const auto image = paintLane();
     const auto fill = theme::backgroundInput.overlaidWith (theme::record.withAlpha (0.35f));
     for (int x : { 110, 175, 290 })
-        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (x, 60), fill)) << x << " " << image.getPixelAt (x, 60).toDisplayString (true);
+        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (x, 60), fill))
+            << x << " " << image.getPixelAt (x, 60).toDisplayString (true);
     EXPECT_EQ (image.getPixelAt (95, 60), theme::backgroundInput);
     EXPECT_EQ (image.getPixelAt (305, 60), theme::backgroundInput);
     EXPECT_EQ (image.getPixelAt (175, 78), theme::backgroundInput) << "4 px free at the bottom";
@@ -74,11 +75,11 @@ TEST_F (TrackLanePaintTest, ABakedTrackIsVeiledAndStillTakesPresses)
     nq::te::setFrozen (track, true, nq::te::FreezeType::individualFreeze, nullptr);
     showLane (track);
     int presses = 0;
-    lane->onPressed = [&]
-    { ++presses; };
+    lane->onPressed = [&] { ++presses; };
 
     const auto image = paintLane();
-    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (475, 30), theme::backgroundInput.overlaidWith (theme::backgroundBase.withAlpha (0.45f))));
+    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (475, 30),
+                                       theme::backgroundInput.overlaidWith (theme::backgroundBase.withAlpha (0.45f))));
     mouse.click ({ 150, 40 });
     EXPECT_EQ (presses, 1);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "TrackLane_baked"));
@@ -99,7 +100,8 @@ TEST_F (TrackLanePaintTest, TakeRowsTheCompSpanAndThePencilBandArePaintedWhileDr
 
     // Rows at y 80 and 98: the current one in the track colour, the other in the panel colour.
     auto image = paintLane();
-    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (280, 88), theme::backgroundInput.overlaidWith (colour.withAlpha (0.35f))));
+    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (280, 88),
+                                       theme::backgroundInput.overlaidWith (colour.withAlpha (0.35f))));
     EXPECT_EQ (image.getPixelAt (280, 106), theme::backgroundPanel);
 
     // Comping on the second row from 1.2 s to 1.7 s.
@@ -117,7 +119,8 @@ TEST_F (TrackLanePaintTest, TakeRowsTheCompSpanAndThePencilBandArePaintedWhileDr
     mouse.dragTo ({ 600, 40 });
     image = paintLane();
     const auto band = theme::backgroundInput.overlaidWith (colour.withAlpha (0.45f));
-    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (625, 40), band)) << image.getPixelAt (625, 40).toDisplayString (true);
+    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (625, 40), band))
+        << image.getPixelAt (625, 40).toDisplayString (true);
     EXPECT_EQ (image.getPixelAt (705, 40), theme::backgroundInput);
     mouse.release ({ 600, 40 });
 }
@@ -146,7 +149,8 @@ TEST_F (TrackLanePaintTest, SnapshotOfALaneWithItsKindsOfClips)
     auto& track = addTrack ("A");
     timeline->setTempoBpm (120.0);
     const auto notes = midiClip (track, 0.2, 1.6);
-    for (auto [pitch, beat] : { std::pair { 60, 0.0 }, { 64, 0.5 }, { 67, 1.0 }, { 72, 1.5 }, { 62, 2.0 }, { 65, 2.5 } })
+    for (auto [pitch, beat] :
+         { std::pair { 60, 0.0 }, { 64, 0.5 }, { 67, 1.0 }, { 72, 1.5 }, { 62, 2.0 }, { 65, 2.5 } })
         ASSERT_TRUE (midiClips->addNote (notes, pitch, beat, 0.5, 100));
     const auto muted = midiClip (track, 2.0, 1.0);
     ASSERT_TRUE (clips->setClipsMuted ({ muted }, true));

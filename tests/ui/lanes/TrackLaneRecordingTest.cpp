@@ -75,7 +75,8 @@ TEST_F (TrackLaneRecordingTest, TheLaneShowsTheSpanFromTheRecordStartToThePlayPo
 {
     auto& track = addTrack ("Gitarre");
     armFirstInput (track);
-    lane = std::make_unique<nq::ui::TrackLane> (*tracks, *clips, *midiClips, *timeline, *waveforms, track, juce::Colour (0xff4f8cff));
+    lane = std::make_unique<nq::ui::TrackLane> (*tracks, *clips, *midiClips, *timeline, *waveforms, track,
+                                                juce::Colour (0xff4f8cff));
     nq::ui::LaneSettings settings;
     settings.mapping.pixelsPerSecond = 100.0;
     lane->setSettings (settings);
@@ -85,8 +86,7 @@ TEST_F (TrackLaneRecordingTest, TheLaneShowsTheSpanFromTheRecordStartToThePlayPo
     transport->record();
     ASSERT_TRUE (transport->isRecording());
     const auto start = transport->getRecordStartSeconds();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return transport->getPositionSeconds() >= start + 1.0; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return transport->getPositionSeconds() >= start + 1.0; }));
     const auto position = transport->getPositionSeconds();
 
     lane->setRecordingPreview (std::pair { start, position });
@@ -95,16 +95,14 @@ TEST_F (TrackLaneRecordingTest, TheLaneShowsTheSpanFromTheRecordStartToThePlayPo
     const int x1 = (int)(start * 100.0);
     const int x2 = (int)(position * 100.0);
     // Clear of the grid lines, which lie every 50 px at 120 BPM.
-    auto filled = [&] (int x)
-    { return nq::test::nearlySame (image.getPixelAt (x, 60), fill); };
+    auto filled = [&] (int x) { return nq::test::nearlySame (image.getPixelAt (x, 60), fill); };
     EXPECT_FALSE (filled (x1 - 3));
     EXPECT_TRUE (filled (x1 + 3));
     EXPECT_TRUE (filled (x2 - 3) || (x2 - 3) % 50 == 0);
     EXPECT_FALSE (filled (x2 + 3));
 
     transport->stop();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return !tracks->getClips (track).isEmpty(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return !tracks->getClips (track).isEmpty(); }));
     lane->setRecordingPreview (std::nullopt);
     lane->refresh();
     const auto taken = tracks->getClips (track);

@@ -12,7 +12,8 @@ TEST (AlertBoxLook, TheIconLiesInsideTheBoxLeftOfTheText)
     nq::ui::NqLookAndFeel look;
     for (const auto type : { juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::InfoIcon })
     {
-        juce::AlertWindow box ("Error", "Could not read the project file: /home/user/notes.txt (it is not a Tolvane project)", type);
+        juce::AlertWindow box (
+            "Error", "Could not read the project file: /home/user/notes.txt (it is not a Tolvane project)", type);
         box.setLookAndFeel (&look);
         box.addButton ("OK", 1);
         const auto image = nq::test::paintComponent (box);
@@ -22,7 +23,8 @@ TEST (AlertBoxLook, TheIconLiesInsideTheBoxLeftOfTheText)
         EXPECT_EQ (shareDiffering (image, { 3, 3, 74, 8 }, background), 0.0) << "nothing runs past the box's top edge";
         EXPECT_GT (shareDiffering (image, { 14, 22, 52, 52 }, background), 0.2) << "the icon is there";
         EXPECT_EQ (shareDiffering (image, { 70, 4, 10, 16 }, background), 0.0) << "and ends before the text column";
-        nq::test::saveSnapshot (image, type == juce::MessageBoxIconType::WarningIcon ? "alert-box-warning" : "alert-box-info");
+        nq::test::saveSnapshot (image,
+                                type == juce::MessageBoxIconType::WarningIcon ? "alert-box-warning" : "alert-box-info");
         box.setLookAndFeel (nullptr);
     }
 }

@@ -22,7 +22,8 @@ juce::Image paintButton (IconButton& button)
 
 bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 3)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 /** Centre of the pixels painted in (nearly) the colour, or nothing when there are none. */
@@ -72,7 +73,8 @@ TEST (IconButton, BackgroundFollowsToggleThenPressThenHoverAndFadesWhenDisabled)
     const auto onColour = juce::Colour (0xFF22AA55);
     const Case cases[] = {
         { false, juce::Button::buttonNormal, true, theme::backgroundElevated, theme::textPrimary, "normal" },
-        { false, juce::Button::buttonOver, true, theme::backgroundElevated.brighter (0.15f), theme::textPrimary, "hover" },
+        { false, juce::Button::buttonOver, true, theme::backgroundElevated.brighter (0.15f), theme::textPrimary,
+          "hover" },
         { false, juce::Button::buttonDown, true, theme::borderStrong, theme::textPrimary, "pressed" },
         { true, juce::Button::buttonNormal, true, onColour, theme::textPrimary, "on" },
         { true, juce::Button::buttonOver, true, onColour, theme::textPrimary, "on, hover" },
@@ -97,8 +99,10 @@ TEST (IconButton, BackgroundFollowsToggleThenPressThenHoverAndFadesWhenDisabled)
 
         const auto image = paintButton (button);
         // The stop square fills the middle; the background shows near the left edge.
-        EXPECT_TRUE (sameColour (image.getPixelAt (4, 20), c.background)) << c.what << ": " << image.getPixelAt (4, 20).toDisplayString (true);
-        EXPECT_TRUE (sameColour (image.getPixelAt (20, 20), c.icon)) << c.what << ": " << image.getPixelAt (20, 20).toDisplayString (true);
+        EXPECT_TRUE (sameColour (image.getPixelAt (4, 20), c.background))
+            << c.what << ": " << image.getPixelAt (4, 20).toDisplayString (true);
+        EXPECT_TRUE (sameColour (image.getPixelAt (20, 20), c.icon))
+            << c.what << ": " << image.getPixelAt (20, 20).toDisplayString (true);
 
         sheet.drawImageAt (image, 40 * (int)i, 0);
     }
@@ -143,7 +147,8 @@ TEST (IconButton, IconAloneIsCentredAndALabelSitsBesideIt)
         EXPECT_NEAR (centre->x, c.iconCentre.x, 0.6f);
         EXPECT_NEAR (centre->y, c.iconCentre.y, 0.6f);
 
-        const auto textArea = juce::Rectangle<int> (26, 0, 94, 24).getIntersection (juce::Rectangle<int> (120, 24).withLeft (c.textShown ? 26 : 74));
+        const auto textArea = juce::Rectangle<int> (26, 0, 94, 24)
+                                  .getIntersection (juce::Rectangle<int> (120, 24).withLeft (c.textShown ? 26 : 74));
         EXPECT_EQ (centreOf (image, theme::textPrimary, textArea).has_value(), c.textShown);
 
         sheet.drawImageAt (image, 0, 24 * (int)i);
@@ -185,28 +190,14 @@ TEST (IconButton, RepaintsOnEveryChangeButNotForTheSameCompactMode)
         return counter->repaints - before;
     };
 
-    EXPECT_EQ (repaintsOf ([&]
-                           { button.setCompact (false); }),
-               0);
-    EXPECT_EQ (repaintsOf ([&]
-                           { button.setCompact (true); }),
-               1);
+    EXPECT_EQ (repaintsOf ([&] { button.setCompact (false); }), 0);
+    EXPECT_EQ (repaintsOf ([&] { button.setCompact (true); }), 1);
     EXPECT_TRUE (button.isCompact());
-    EXPECT_EQ (repaintsOf ([&]
-                           { button.setCompact (true); }),
-               0);
-    EXPECT_EQ (repaintsOf ([&]
-                           { button.setCompact (false); }),
-               1);
-    EXPECT_EQ (repaintsOf ([&]
-                           { button.setIcon (Icon::play); }),
-               1);
-    EXPECT_EQ (repaintsOf ([&]
-                           { button.setLabel ("Play"); }),
-               1);
-    EXPECT_EQ (repaintsOf ([&]
-                           { button.setOnColour (theme::accent); }),
-               1);
+    EXPECT_EQ (repaintsOf ([&] { button.setCompact (true); }), 0);
+    EXPECT_EQ (repaintsOf ([&] { button.setCompact (false); }), 1);
+    EXPECT_EQ (repaintsOf ([&] { button.setIcon (Icon::play); }), 1);
+    EXPECT_EQ (repaintsOf ([&] { button.setLabel ("Play"); }), 1);
+    EXPECT_EQ (repaintsOf ([&] { button.setOnColour (theme::accent); }), 1);
     EXPECT_EQ (button.getIcon(), Icon::play);
     EXPECT_EQ (button.getLabel(), "Play");
 }

@@ -20,10 +20,7 @@ juce::Image paintIcon (Icon icon, int width, int height, juce::Rectangle<float> 
     return image;
 }
 
-juce::Image paintIcon (Icon icon, int size)
-{
-    return paintIcon (icon, size, size, { (float)size, (float)size });
-}
+juce::Image paintIcon (Icon icon, int size) { return paintIcon (icon, size, size, { (float)size, (float)size }); }
 
 /** Total coverage (sum of alpha / 255), centroid and widest row / tallest column of what was painted. */
 struct Coverage
@@ -87,8 +84,8 @@ juce::Image makeIconSheet (int cell)
 
     for (int i = 0; i < nq::ui::numIcons; ++i)
     {
-        const juce::Rectangle<float> area ((float)(margin + (i % columns) * pitch), (float)(margin + (i / columns) * pitch),
-                                           (float)cell, (float)cell);
+        const juce::Rectangle<float> area ((float)(margin + (i % columns) * pitch),
+                                           (float)(margin + (i / columns) * pitch), (float)cell, (float)cell);
         g.setColour (nq::plugins::ui::theme::backgroundElevated);
         g.fillRect (area);
         nq::ui::drawIcon (g, static_cast<Icon> (i), area, nq::plugins::ui::theme::textPrimary);
@@ -114,7 +111,8 @@ TEST (Icons, EveryIconDrawsSomethingAndNoTwoLookAlike)
 
     for (size_t i = 0; i < images.size(); ++i)
         for (size_t j = i + 1; j < images.size(); ++j)
-            EXPECT_GT (countDifferentPixels (images[i], images[j], { size, size }), 12) << "icons " << i << " and " << j;
+            EXPECT_GT (countDifferentPixels (images[i], images[j], { size, size }), 12)
+                << "icons " << i << " and " << j;
 
     const auto small = makeIconSheet (20);
     EXPECT_TRUE (nq::test::saveSnapshot (small, "icons-20px"));
@@ -272,7 +270,9 @@ TEST (Icons, AutomationModesDifferOnlyInTheirMarkAtTheLowerRight)
         EXPECT_GT (countDifferentPixels (plain, marked, mark), 50);
     }
 
-    EXPECT_GT (countDifferentPixels (paintIcon (Icon::automationRead, size), paintIcon (Icon::automationWrite, size), mark), 50);
+    EXPECT_GT (
+        countDifferentPixels (paintIcon (Icon::automationRead, size), paintIcon (Icon::automationWrite, size), mark),
+        50);
 }
 
 } // namespace

@@ -43,8 +43,7 @@ protected:
     {
         auto strip = std::make_unique<ChannelStrip> (*tracks, *mixer, *plugins, *sends, track, juce::Colours::orange);
         strip->setSize (width, height);
-        strip->onError = [this] (const juce::String& message)
-        { shown.add (message); };
+        strip->onError = [this] (const juce::String& message) { shown.add (message); };
         return strip;
     }
 
@@ -73,18 +72,12 @@ TEST_F (ChannelStripTest, LaysOutItsPartsFromTheTopAndTheBottom)
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> expected[] = {
-        { &strip->getNameLabel(), R (4, 8, 82, 20) },
-        { &strip->getInsertSlot (0), R (4, 32, 82, 20) },
-        { &strip->getInsertSlot (3), R (4, 98, 82, 20) },
-        { &strip->getSendRow (0), R (4, 120, 82, 20) },
-        { &strip->getTrimKnob(), R (19, 146, 24, 24) },
-        { &strip->getPhaseButton(), R (47, 146, 24, 24) },
-        { &strip->getPanKnob(), R (25, 174, 40, 40) },
-        { &strip->getOutputSelector(), R (4, 476, 82, 20) },
-        { &strip->getMuteButton(), R (5, 450, 39, 22) },
-        { &strip->getSoloButton(), R (46, 450, 39, 22) },
-        { &strip->getLevelMeter(), R (72, 218, 14, 206) },
-        { &strip->getFader(), R (4, 218, 64, 228) },
+        { &strip->getNameLabel(), R (4, 8, 82, 20) },      { &strip->getInsertSlot (0), R (4, 32, 82, 20) },
+        { &strip->getInsertSlot (3), R (4, 98, 82, 20) },  { &strip->getSendRow (0), R (4, 120, 82, 20) },
+        { &strip->getTrimKnob(), R (19, 146, 24, 24) },    { &strip->getPhaseButton(), R (47, 146, 24, 24) },
+        { &strip->getPanKnob(), R (25, 174, 40, 40) },     { &strip->getOutputSelector(), R (4, 476, 82, 20) },
+        { &strip->getMuteButton(), R (5, 450, 39, 22) },   { &strip->getSoloButton(), R (46, 450, 39, 22) },
+        { &strip->getLevelMeter(), R (72, 218, 14, 206) }, { &strip->getFader(), R (4, 218, 64, 228) },
     };
     for (auto& [component, bounds] : expected)
         EXPECT_EQ (component->getBounds(), bounds) << component->getName() << " " << component->getBounds().toString();
@@ -125,8 +118,9 @@ TEST_F (ChannelStripTest, TheFaderBottomIsSilenceAndTheTrimSendsOneChangePerGest
 
     // a double-click puts it back to 0 dB at once
     const auto now = juce::Time::getCurrentTime();
-    trim.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 12.0f }, {}, 0.0f, 0.0f,
-                                             0.0f, 0.0f, 0.0f, &trim, &trim, now, { 12.0f, 12.0f }, now, 2, false));
+    trim.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 12.0f }, {},
+                                             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &trim, &trim, now, { 12.0f, 12.0f }, now, 2,
+                                             false));
     EXPECT_FLOAT_EQ (mixer->getTrimDb (track), 0.0f);
 }
 
@@ -140,15 +134,15 @@ TEST_F (ChannelStripTest, ShowsTheFirstFourOfSixInserts)
 
     auto strip = stripFor (track);
     juce::StringArray opened;
-    strip->onOpenInsert = [&opened] (const juce::String& id)
-    { opened.add (id); };
+    strip->onOpenInsert = [&opened] (const juce::String& id) { opened.add (id); };
     for (int i = 0; i < ChannelStrip::numInsertSlots; ++i)
     {
         ASSERT_TRUE (strip->getInsertSlot (i).getInsert().has_value());
         EXPECT_EQ (strip->getInsertSlot (i).getInsert()->id, inserts[i].id);
         strip->getInsertSlot (i).onOpenEditor();
     }
-    EXPECT_EQ (opened.joinIntoString (","), inserts[0].id + "," + inserts[1].id + "," + inserts[2].id + "," + inserts[3].id);
+    EXPECT_EQ (opened.joinIntoString (","),
+               inserts[0].id + "," + inserts[1].id + "," + inserts[2].id + "," + inserts[3].id);
 
     // an emptied slot drops the insert's callbacks
     ASSERT_TRUE (plugins->removeInsert (inserts[0].id));

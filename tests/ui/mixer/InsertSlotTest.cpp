@@ -28,8 +28,8 @@ void releaseAt (juce::Component& c, int x, int y, juce::ModifierKeys mods = juce
 {
     const auto now = juce::Time::getCurrentTime();
     const juce::Point<float> at ((float)x, (float)y);
-    c.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                                 now, at, now, 1, false));
+    c.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &c, &c, now, at, now, 1, false));
 }
 
 /** Records which of the slot's callbacks ran, and every menu the slot shows (answered with `answer`). */
@@ -37,22 +37,18 @@ struct Recorder
 {
     explicit Recorder (InsertSlot& slot)
     {
-        slot.onChoosePlugin = [this]
-        { calls.add ("choose"); };
-        slot.onOpenEditor = [this]
-        { calls.add ("open"); };
-        slot.onSetEnabled = [this] (bool on)
-        { calls.add (on ? "enable" : "bypass"); };
-        slot.onRemove = [this]
-        { calls.add ("remove"); };
-        slot.onSidechainChosen = [this] (const juce::String& id)
-        { calls.add ("sidechain '" + id + "'"); };
+        slot.onChoosePlugin = [this] { calls.add ("choose"); };
+        slot.onOpenEditor = [this] { calls.add ("open"); };
+        slot.onSetEnabled = [this] (bool on) { calls.add (on ? "enable" : "bypass"); };
+        slot.onRemove = [this] { calls.add ("remove"); };
+        slot.onSidechainChosen = [this] (const juce::String& id) { calls.add ("sidechain '" + id + "'"); };
     }
 
     juce::StringArray calls;
     juce::StringArray menu;
     nq::ui::MenuReply pending;
-    nq::ui::ScopedMenuHandler handler { [this] (juce::PopupMenu m, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+    nq::ui::ScopedMenuHandler handler { [this] (juce::PopupMenu m, const juce::PopupMenu::Options&,
+                                                nq::ui::MenuReply reply)
                                         {
                                             menu = nq::test::outlineOf (m);
                                             pending = std::move (reply);
@@ -76,8 +72,7 @@ TEST (InsertSlot, ClicksGoToTheirCallbacksAndAnEmptySlotHasNoMenu)
     EXPECT_EQ (r.calls.joinIntoString (","), "choose,open");
 
     // the bake mark takes clicks in it and 2 px around it
-    slot.onBakeMarkClick = [&r]
-    { r.calls.add ("bake"); };
+    slot.onBakeMarkClick = [&r] { r.calls.add ("bake"); };
     EXPECT_EQ (slot.bakeMarkArea(), juce::Rectangle<int> (2, 2, 10, 16));
     releaseAt (slot, 13, 10);
     releaseAt (slot, 15, 10);
@@ -113,7 +108,8 @@ TEST (InsertSlot, TheMenuActsOnTheShownInsertAndNothingOnceTheSlotIsGone)
     };
 
     slot->showContextMenu();
-    const juce::StringArray expected { "Bypass #1", "Remove #2", "---", "> Sidechain source", "  None #100", "  Kick #101", "  Bass #102 ticked" };
+    const juce::StringArray expected { "Bypass #1",   "Remove #2",         "---", "> Sidechain source", "  None #100",
+                                       "  Kick #101", "  Bass #102 ticked" };
     EXPECT_EQ (r.menu.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 
     for (int answer : { 1, 100, 102, 150, 0, 2 })
@@ -142,7 +138,8 @@ int pixelsLike (const juce::Image& image, int y, juce::Colour colour)
     for (int x = 0; x < image.getWidth(); ++x)
     {
         const auto p = image.getPixelAt (x, y);
-        n += std::abs (p.getRed() - colour.getRed()) < 24 && std::abs (p.getGreen() - colour.getGreen()) < 24 && std::abs (p.getBlue() - colour.getBlue()) < 24;
+        n += std::abs (p.getRed() - colour.getRed()) < 24 && std::abs (p.getGreen() - colour.getGreen()) < 24 &&
+             std::abs (p.getBlue() - colour.getBlue()) < 24;
     }
     return n;
 }
@@ -156,7 +153,11 @@ TEST (InsertSlot, TheGainReductionBarGrowsLeftOnlyOnAnActiveInsert)
         int minPixels, maxPixels;
     };
     // 120 px wide: the whole bar is 111 px, 4 px in from the right edge
-    const Case cases[] = { { true, -30.0f, 108, 112 }, { true, -10.0f, 53, 58 }, { true, 1.0f, 0, 0 }, { false, -30.0f, 0, 0 }, { true, std::nullopt, 0, 0 } };
+    const Case cases[] = { { true, -30.0f, 108, 112 },
+                           { true, -10.0f, 53, 58 },
+                           { true, 1.0f, 0, 0 },
+                           { false, -30.0f, 0, 0 },
+                           { true, std::nullopt, 0, 0 } };
     for (const auto& c : cases)
     {
         InsertSlot slot;
@@ -207,7 +208,8 @@ TEST (InsertSlot, ALockedInsertShowsItsLockAndGreyName)
             for (int x = x0; x < x1; ++x)
             {
                 const auto p = image.getPixelAt (x, y);
-                n += std::abs (p.getRed() - colour.getRed()) < 30 && std::abs (p.getGreen() - colour.getGreen()) < 30 && std::abs (p.getBlue() - colour.getBlue()) < 30;
+                n += std::abs (p.getRed() - colour.getRed()) < 30 && std::abs (p.getGreen() - colour.getGreen()) < 30 &&
+                     std::abs (p.getBlue() - colour.getBlue()) < 30;
             }
         return n;
     };

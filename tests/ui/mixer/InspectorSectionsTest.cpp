@@ -50,12 +50,9 @@ TEST_F (InspectorTest, BakeMarksCountFromTheFirstSlotAndGoWithTheBakeCommand)
 
     using Call = decltype (bakes)::value_type;
     const std::vector<Call> expected = {
-        { track, BakeAction::bakeInserts, -1 },
-        { track, BakeAction::bakeTrack, -1 },
-        { track, BakeAction::bakeInserts, 3 },
-        { track, BakeAction::bakeInserts, 1 },
-        { track, BakeAction::bakeInserts, -1 },
-        { track, BakeAction::unbake, -1 },
+        { track, BakeAction::bakeInserts, -1 }, { track, BakeAction::bakeTrack, -1 },
+        { track, BakeAction::bakeInserts, 3 },  { track, BakeAction::bakeInserts, 1 },
+        { track, BakeAction::bakeInserts, -1 }, { track, BakeAction::unbake, -1 },
     };
     EXPECT_TRUE (bakes == expected);
 
@@ -88,12 +85,9 @@ TEST_F (InspectorTest, TheBakeSectionFitsTheKindOfTrack)
         bool section, bakeTrack;
         const char* insertsLabel;
     } cases[] = {
-        { *synth, true, true, "Inserts" },
-        { &audio, true, false, "Inserts" },
-        { *group, true, false, "Group" },
-        { *fx, false, false, "Inserts" },
-        { *external, false, false, "Inserts" },
-        { *rackMidi, false, false, "Inserts" },
+        { *synth, true, true, "Inserts" },      { &audio, true, false, "Inserts" },
+        { *group, true, false, "Group" },       { *fx, false, false, "Inserts" },
+        { *external, false, false, "Inserts" }, { *rackMidi, false, false, "Inserts" },
     };
     for (const auto& c : cases)
     {
@@ -158,7 +152,8 @@ TEST_F (InspectorTest, InsertSlotsShowTheFirstEightAndActOnTheirInsert)
     openedInserts.clear();
     probe (panel).getInsertSlot (0).onOpenEditor();
     EXPECT_TRUE (openedInserts.isEmpty());
-    EXPECT_EQ (shown, juce::StringArray ({ "This insert is baked. To edit it, first use \"Unbake\" (Inspector or track header)." }));
+    EXPECT_EQ (shown, juce::StringArray (
+                          { "This insert is baked. To edit it, first use \"Unbake\" (Inspector or track header)." }));
     frozen->state.setProperty ("frozen", false, nullptr);
 }
 
@@ -240,12 +235,7 @@ TEST_F (InspectorTest, AnExternalMidiTrackShowsItsDeviceProgramAndBank)
     EXPECT_EQ (externalMidi->getSettings (**external)->channel, 5);
 
     const std::pair<const char*, int> typed[] = {
-        { "Bank 12", 12 },
-        { "1a2", 12 },
-        { "", -1 },
-        { "no bank", -1 },
-        { "0", 0 },
-        { "99999999999999999999", 16383 },
+        { "Bank 12", 12 }, { "1a2", 12 }, { "", -1 }, { "no bank", -1 }, { "0", 0 }, { "99999999999999999999", 16383 },
     };
     for (auto [text, bank] : typed)
         EXPECT_EQ (probe (panel).getBankField().getValueFromText (text), bank) << text;
@@ -305,8 +295,9 @@ TEST_F (InspectorTest, ARackShowsItsChannelAndSwitchesItsOutputs)
     // a plain track shows none of the block
     auto& plain = addTrack ("Plain");
     panel.setTrack (&plain);
-    for (auto* part : std::initializer_list<juce::Component*> { &probe (panel).getRackLabel(), &probe (panel).getChannelBox(), &probe (panel).getMidiTrackButton(),
-                                                                &probe (panel).getOutputsButton(), &probe (panel).getProgramBox(), &probe (panel).getBankField() })
+    for (auto* part : std::initializer_list<juce::Component*> {
+             &probe (panel).getRackLabel(), &probe (panel).getChannelBox(), &probe (panel).getMidiTrackButton(),
+             &probe (panel).getOutputsButton(), &probe (panel).getProgramBox(), &probe (panel).getBankField() })
         EXPECT_FALSE (part->isVisible());
 }
 

@@ -30,7 +30,9 @@ TEST_F (InspectorTest, WithoutATrackOnlyTheHintShowsAndTheMeterRests)
     const auto empty = nq::test::paintComponent (panel);
     EXPECT_TRUE (nq::test::saveSnapshot (empty, "inspector-empty"));
     auto& meter = probe (panel).getLevelMeter();
-    EXPECT_FALSE (nq::test::hasColourNear (empty, panel.getLocalArea (&meter, meter.getLocalBounds()), theme::meterLow, 2)) << "a resting meter is dark";
+    EXPECT_FALSE (
+        nq::test::hasColourNear (empty, panel.getLocalArea (&meter, meter.getLocalBounds()), theme::meterLow, 2))
+        << "a resting meter is dark";
 }
 
 TEST_F (InspectorTest, ShowsEachKindOfTrackWithTheInputItTakes)
@@ -42,7 +44,8 @@ TEST_F (InspectorTest, ShowsEachKindOfTrackWithTheInputItTakes)
     auto fx = sends->createFxTrack ("Reverb");
     auto external = externalMidi->createMidiTrack ("Hardware");
     auto rackMidi = racks->createRackInstrument (rackInstrumentId(), "Drums");
-    for (auto ok : { mono.has_value(), synth.has_value(), group.has_value(), fx.has_value(), external.has_value(), rackMidi.has_value() })
+    for (auto ok : { mono.has_value(), synth.has_value(), group.has_value(), fx.has_value(), external.has_value(),
+                     rackMidi.has_value() })
         ASSERT_TRUE (ok);
     auto* rackOutput = racks->findOutputTrack (racks->getRole (**rackMidi)->rackId, 0);
     ASSERT_NE (rackOutput, nullptr);
@@ -94,7 +97,9 @@ TEST_F (InspectorTest, ShowsEachKindOfTrackWithTheInputItTakes)
     const auto shot = nq::test::paintComponent (panel);
     EXPECT_TRUE (nq::test::saveSnapshot (shot, "inspector-instrument-track"));
     auto& meter = probe (panel).getLevelMeter();
-    EXPECT_TRUE (nq::test::hasColourNear (shot, panel.getLocalArea (&meter, meter.getLocalBounds()), theme::meterLow, 2)) << "the meter lights at its level";
+    EXPECT_TRUE (
+        nq::test::hasColourNear (shot, panel.getLocalArea (&meter, meter.getLocalBounds()), theme::meterLow, 2))
+        << "the meter lights at its level";
     auto& name = probe (panel).getNameLabel();
     const auto nameArea = panel.getLocalArea (&name, name.getLocalBounds());
     const auto behindName = shot.getPixelAt (nameArea.getX() + 1, nameArea.getY() + 1);
@@ -192,8 +197,9 @@ TEST_F (InspectorTest, TheTrimAppliesEachWheelStepADragOnceAndADoubleClickZero)
     {
         const auto when = juce::Time (1000 + step); // each wheel event a time of its own
         juce::MouseWheelDetails details { 0.0f, delta, false, false, false };
-        trim.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 0.0f, 0.0f,
-                                               0.0f, 0.0f, 0.0f, &trim, &trim, when, { 5.0f, 5.0f }, when, 0, false),
+        trim.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {},
+                                               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &trim, &trim, when, { 5.0f, 5.0f }, when,
+                                               0, false),
                              details);
     };
     wheel (0.2f, 1);
@@ -204,8 +210,9 @@ TEST_F (InspectorTest, TheTrimAppliesEachWheelStepADragOnceAndADoubleClickZero)
     EXPECT_GT (mixer->getTrimDb (track), first) << "every step applies at once";
 
     const auto now = juce::Time::getCurrentTime();
-    trim.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 12.0f }, {}, 0.0f, 0.0f,
-                                             0.0f, 0.0f, 0.0f, &trim, &trim, now, { 12.0f, 12.0f }, now, 2, false));
+    trim.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 12.0f }, {},
+                                             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &trim, &trim, now, { 12.0f, 12.0f }, now, 2,
+                                             false));
     EXPECT_FLOAT_EQ (mixer->getTrimDb (track), 0.0f);
 
     probe (panel).getPhaseButton().triggerClick();
@@ -252,7 +259,8 @@ TEST_F (InspectorTest, LaysOutRowsFromTheTopAndTheChannelControlsFromTheBottom)
     for (auto& [component, bounds] : expected)
         EXPECT_EQ (component->getBounds(), bounds) << component->getBounds().toString();
     EXPECT_TRUE (probe (panel).getSendsHeader().isVisible());
-    EXPECT_FALSE (probe (panel).getBakeTrackButton().isVisible()) << "an audio track bakes no instrument, the place stays";
+    EXPECT_FALSE (probe (panel).getBakeTrackButton().isVisible())
+        << "an audio track bakes no instrument, the place stays";
 
     // an instrument track has its instrument row first
     auto synth = tracks->createInstrumentTrack ("Synth", builtInInstrument());
@@ -303,7 +311,10 @@ TEST_F (InspectorTest, RenamesTheTrackAndOpensTheInstrumentOnADoubleClick)
 class Reselection : private nq::services::TrackService::Listener
 {
 public:
-    Reselection (nq::services::TrackService& t, nq::ui::Inspector& i) : tracks (t), inspector (i) { tracks.addListener (*this); }
+    Reselection (nq::services::TrackService& t, nq::ui::Inspector& i) : tracks (t), inspector (i)
+    {
+        tracks.addListener (*this);
+    }
     ~Reselection() override { tracks.removeListener (*this); }
 
     void select (nq::te::AudioTrack* track)

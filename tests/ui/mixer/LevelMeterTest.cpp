@@ -15,7 +15,9 @@ using nq::ui::LevelMeter;
 
 TEST (LevelMeter, ProportionMapsMinusSixtyToZeroDecibelsOntoTheColumn)
 {
-    const std::pair<float, float> cases[] = { { -100.0f, 0.0f }, { -60.0f, 0.0f }, { -30.0f, 0.5f }, { -6.0f, 0.9f }, { 0.0f, 1.0f }, { 6.0f, 1.0f }, { std::nanf (""), 0.0f } };
+    const std::pair<float, float> cases[] = { { -100.0f, 0.0f },       { -60.0f, 0.0f }, { -30.0f, 0.5f },
+                                              { -6.0f, 0.9f },         { 0.0f, 1.0f },   { 6.0f, 1.0f },
+                                              { std::nanf (""), 0.0f } };
 
     for (auto [db, proportion] : cases)
         EXPECT_NEAR (LevelMeter::proportionForDb (db), proportion, 1.0e-6f) << db;
@@ -134,12 +136,9 @@ TEST (LevelMeter, NothingShowsAtOrBelowSixtyDecibelsAndAFullScalePeakIsMarkedAsC
     };
 
     const Case cases[] = {
-        { { -70.0f, -100.0f }, false, false },
-        { { -70.0f, -60.0f }, false, false },
-        { { -100.0f, -59.0f }, true, false },
-        { { -100.0f, 0.0f }, true, true },
-        { { -100.0f, 3.0f }, true, true },
-        { { -100.0f, -0.1f }, true, false },
+        { { -70.0f, -100.0f }, false, false }, { { -70.0f, -60.0f }, false, false },
+        { { -100.0f, -59.0f }, true, false },  { { -100.0f, 0.0f }, true, true },
+        { { -100.0f, 3.0f }, true, true },     { { -100.0f, -0.1f }, true, false },
     };
 
     for (const auto& c : cases)
@@ -178,7 +177,9 @@ TEST (LevelMeter, PaintsLeftAndRightColumnsWithAGapBetween)
     EXPECT_EQ (image.getPixelAt (3, 0), theme::backgroundInput);
 
     // A row of meters for a person to look at: silence, quiet, loud, clipped peaks, one falling peak.
-    const std::pair<float, float> states[] = { { -100.0f, -100.0f }, { -30.0f, -36.0f }, { -10.0f, -4.0f }, { 0.0f, 2.0f }, { -2.0f, -14.0f } };
+    const std::pair<float, float> states[] = {
+        { -100.0f, -100.0f }, { -30.0f, -36.0f }, { -10.0f, -4.0f }, { 0.0f, 2.0f }, { -2.0f, -14.0f }
+    };
     auto sheet = nq::test::makeBackdrop (20 * (int)std::size (states) + 6, 132, theme::backgroundPanel);
     juce::Graphics g (sheet);
 

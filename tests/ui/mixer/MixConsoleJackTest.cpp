@@ -20,8 +20,7 @@ TEST_F (MixConsoleJackTest, MetersAndGainReductionMoveWhileThePlaybackRuns)
 {
     auto& track = addTrack ("Drums");
     const auto clip = folder / "loud.wav";
-    nq::test::writeWav (clip, 4.0, 48000.0, 1, [] (int, int i)
-                        { return 0.5f * (float)std::sin (i * 0.05); });
+    nq::test::writeWav (clip, 4.0, 48000.0, 1, [] (int, int i) { return 0.5f * (float)std::sin (i * 0.05); });
     track.insertWaveClip ("loud", clip, nq::te::ClipPosition { { 0.0, 4.0 }, 0.0 }, false);
     insert (track, builtIn ("NQ Compressor")); // its default threshold lies below the clip's level
     nq::test::deliverPendingMessages();
@@ -32,19 +31,18 @@ TEST_F (MixConsoleJackTest, MetersAndGainReductionMoveWhileThePlaybackRuns)
     ASSERT_EQ (console.getNumStrips(), 1);
     EXPECT_EQ (console.getStrip (0).getLevelMeter().getChannel (0).level, -100.0f);
     // any later notification may rebuild the strips: each look takes the strip afresh
-    const auto strip = [&console]() -> nq::ui::ChannelStrip&
-    { return console.getStrip (0); };
+    const auto strip = [&console]() -> nq::ui::ChannelStrip& { return console.getStrip (0); };
 
     transport->play();
     ASSERT_TRUE (transport->isPlaying());
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return strip().getLevelMeter().getChannel (0).level > -100.0f; }));
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return console.getMasterMeter().getChannel (1).level > -100.0f; }));
-    EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      {
-                                          const auto reduction = strip().getInsertSlot (0).getMeterDb();
-                                          return reduction.has_value() && *reduction < -0.5f; }))
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return strip().getLevelMeter().getChannel (0).level > -100.0f; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&] { return console.getMasterMeter().getChannel (1).level > -100.0f; }));
+    EXPECT_TRUE (nq::test::waitUntil (
+        [&]
+        {
+            const auto reduction = strip().getInsertSlot (0).getMeterDb();
+            return reduction.has_value() && *reduction < -0.5f;
+        }))
         << "reduction " << strip().getInsertSlot (0).getMeterDb().value_or (99.0f);
     transport->stop();
 }

@@ -24,8 +24,7 @@ protected:
     {
         auto console = std::make_unique<MixConsole> (*projectService, *tracks, *mixer, *plugins, *sends);
         console->setSize (width, height);
-        console->onError = [this] (const juce::String& message)
-        { shown.add (message); };
+        console->onError = [this] (const juce::String& message) { shown.add (message); };
         return console;
     }
 
@@ -41,12 +40,9 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> expected[] = {
-        { &console->getViewport(), R (0, 1, 480, 399) },
-        { &console->getStripContainer(), R (0, 0, 312, 399) },
-        { &console->getStrip (0), R (0, 0, 104, 399) },
-        { &console->getStrip (2), R (208, 0, 104, 399) },
-        { &console->getMasterLabel(), R (488, 9, 104, 20) },
-        { &console->getMasterMeter(), R (578, 33, 14, 337) },
+        { &console->getViewport(), R (0, 1, 480, 399) },      { &console->getStripContainer(), R (0, 0, 312, 399) },
+        { &console->getStrip (0), R (0, 0, 104, 399) },       { &console->getStrip (2), R (208, 0, 104, 399) },
+        { &console->getMasterLabel(), R (488, 9, 104, 20) },  { &console->getMasterMeter(), R (578, 33, 14, 337) },
         { &console->getMasterFader(), R (488, 33, 86, 359) },
     };
     for (auto& [component, bounds] : expected)
@@ -65,11 +61,11 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
     console->getMasterMeter().setLevels (-6.0f, -5.0f);
     auto shot = nq::test::paintComponent (*console);
     EXPECT_TRUE (nq::test::saveSnapshot (shot, "mix-console"));
-    auto meterArea = [&] (juce::Component& meter)
-    { return console->getLocalArea (&meter, meter.getLocalBounds()); };
+    auto meterArea = [&] (juce::Component& meter) { return console->getLocalArea (&meter, meter.getLocalBounds()); };
     EXPECT_TRUE (nq::test::hasColourNear (shot, meterArea (console->getStrip (0).getLevelMeter()), theme::meterLow, 2))
         << "a strip's meter lights at its level";
-    EXPECT_TRUE (nq::test::hasColourNear (shot, meterArea (console->getMasterMeter()), theme::meterLow, 2)) << "and the master's";
+    EXPECT_TRUE (nq::test::hasColourNear (shot, meterArea (console->getMasterMeter()), theme::meterLow, 2))
+        << "and the master's";
     EXPECT_FALSE (nq::test::hasColourNear (shot, meterArea (console->getStrip (2).getLevelMeter()), theme::meterLow, 2))
         << "a silent strip's stays dark";
 
@@ -85,8 +81,9 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
     {
         console->setSize (width, height);
         EXPECT_EQ (console->getViewport().getWidth(), 0) << width;
-        for (auto* child : std::initializer_list<juce::Component*> { &console->getMasterLabel(), &console->getMasterFader(), &console->getMasterMeter(),
-                                                                     &console->getViewport(), &console->getStrip (0) })
+        for (auto* child : std::initializer_list<juce::Component*> {
+                 &console->getMasterLabel(), &console->getMasterFader(), &console->getMasterMeter(),
+                 &console->getViewport(), &console->getStrip (0) })
         {
             EXPECT_GE (child->getWidth(), 0);
             EXPECT_GE (child->getHeight(), 0);
@@ -218,7 +215,8 @@ TEST_F (MixConsoleTest, APluginWindowOpensInsideTheUserAreaWithItsTitleBarAndFra
     EXPECT_GT (frame.getTop(), 0) << "room for a title bar, reported or not";
     const auto outer = frame.addedTo (window->getScreenBounds());
     EXPECT_TRUE (display->userArea.contains (outer)) << outer.toString() << " in " << display->userArea.toString();
-    EXPECT_EQ (window->getContentComponent()->getHeight(), window->getEditor()->getHeight()) << "nothing of the editor cut off";
+    EXPECT_EQ (window->getContentComponent()->getHeight(), window->getEditor()->getHeight())
+        << "nothing of the editor cut off";
     EXPECT_GT (window->getHeight(), display->userArea.getHeight() / 2) << "it did size itself to the display";
 
     const auto screen = nq::test::captureScreen();
@@ -228,7 +226,8 @@ TEST_F (MixConsoleTest, APluginWindowOpensInsideTheUserAreaWithItsTitleBarAndFra
         for (int y = 0; y < screen.height; ++y)
             for (int x = 0; x < screen.width; ++x)
                 image.setPixelAt (x, y, juce::Colour (screen.argb[static_cast<size_t> (y * screen.width + x)]));
-        nq::test::saveSnapshot (image, "plugin-window-" + juce::String (screen.width) + "x" + juce::String (screen.height));
+        nq::test::saveSnapshot (image,
+                                "plugin-window-" + juce::String (screen.width) + "x" + juce::String (screen.height));
     }
     EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
 }
@@ -268,8 +267,7 @@ TEST_F (MixConsoleTest, ClickingAStripsNameSelectsItsTrackAndASlotsMenuOpensAtTh
     auto& bass = addTrack ("Bass");
     auto console = makeConsole (800, 600);
     nq::te::AudioTrack* selected = nullptr;
-    console->onTrackSelected = [&selected] (nq::te::AudioTrack& track)
-    { selected = &track; };
+    console->onTrackSelected = [&selected] (nq::te::AudioTrack& track) { selected = &track; };
     console->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     console->setVisible (true);
     nq::test::deliverPendingMessages();
@@ -279,16 +277,20 @@ TEST_F (MixConsoleTest, ClickingAStripsNameSelectsItsTrackAndASlotsMenuOpensAtTh
     ASSERT_EQ (strip.getNameLabel().getText(), "Bass");
     const auto at = console->getLocalPoint (&strip, strip.getNameLabel().getBounds().getCentre()).toFloat();
     const auto time = juce::Time::currentTimeMillis();
-    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                          juce::ModifierKeys::leftButtonModifier,
                                           juce::MouseInputSource::defaultPressure, 0.0f, time);
-    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, time + 10);
+    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                          juce::MouseInputSource::defaultPressure, 0.0f, time + 10);
     EXPECT_EQ (selected, &bass);
 
     const juce::Component* target = nullptr;
-    nq::ui::ScopedMenuHandler menus ([&target] (juce::PopupMenu, const juce::PopupMenu::Options& options, nq::ui::MenuReply reply)
-                                     {
-        target = options.getTargetComponent();
-        reply (0); });
+    nq::ui::ScopedMenuHandler menus (
+        [&target] (juce::PopupMenu, const juce::PopupMenu::Options& options, nq::ui::MenuReply reply)
+        {
+            target = options.getTargetComponent();
+            reply (0);
+        });
     auto& slot = strip.getInsertSlot (2);
     nq::test::MouseGesture (slot, 10.0f).releaseAt (10.0f);
     EXPECT_EQ (target, &slot) << "the menu hangs from the clicked slot, not from the strip";

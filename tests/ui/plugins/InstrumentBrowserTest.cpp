@@ -30,8 +30,10 @@ protected:
         tracks = std::make_unique<nq::services::TrackService> (*projectService);
         plugins = std::make_unique<nq::services::PluginService> (*context, *projectService);
         sampler = std::make_unique<nq::services::SamplerService> (*projectService, *tracks, *plugins);
-        content = std::make_unique<nq::services::ContentService> (folder / "Content", std::vector<nq::services::ContentPackage> {});
-        library = std::make_unique<nq::services::LibraryService> (*plugins, *content, *sampler, *tracks, folder / "data/Bibliothek.json");
+        content = std::make_unique<nq::services::ContentService> (folder / "Content",
+                                                                  std::vector<nq::services::ContentPackage> {});
+        library = std::make_unique<nq::services::LibraryService> (*plugins, *content, *sampler, *tracks,
+                                                                  folder / "data/Bibliothek.json");
         for (auto* path : { "Mine/Grand Piano.sfz", "Mine/Cello.sfz" })
         {
             (folder / path).getParentDirectory().createDirectory();
@@ -41,8 +43,7 @@ protected:
         ASSERT_TRUE (content->addUserFolder (folder / "Mine"));
         browser = std::make_unique<InstrumentBrowser> (*library);
         browser->setSize (700, 300);
-        browser->onError = [this] (const juce::String& m)
-        { errors.add (m); };
+        browser->onError = [this] (const juce::String& m) { errors.add (m); };
     }
     void TearDown() override
     {
@@ -65,8 +66,9 @@ protected:
     juce::MouseEvent clickAt (int x, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { (float)x, 10.0f }, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 browser.get(), browser.get(), now, { (float)x, 10.0f }, now, 1, false);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { (float)x, 10.0f }, mods, 0.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, browser.get(), browser.get(), now, { (float)x, 10.0f }, now, 1,
+                                 false);
     }
 
     std::unique_ptr<nq::services::TrackService> tracks;
@@ -111,8 +113,7 @@ TEST_F (InstrumentBrowserTest, TheStarTogglesTheFavouriteAndADoubleClickMakesATr
 
     browser->getList().deselectAllRows();
     browser->getNewTrackButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return !errors.isEmpty(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([this] { return !errors.isEmpty(); }));
     EXPECT_EQ (errors, juce::StringArray ("Select an entry in the list first."));
 }
 
@@ -120,10 +121,12 @@ TEST_F (InstrumentBrowserTest, TheMenuTagsAndUntagsAndTheFilterFallsBackWhenItsT
 {
     juce::StringArray menu;
     nq::ui::MenuReply reply;
-    nq::ui::ScopedMenuHandler handler ([&] (juce::PopupMenu m, const juce::PopupMenu::Options&, nq::ui::MenuReply r)
-                                       {
-                                           menu = nq::test::outlineOf (m);
-                                           reply = std::move (r); });
+    nq::ui::ScopedMenuHandler handler (
+        [&] (juce::PopupMenu m, const juce::PopupMenu::Options&, nq::ui::MenuReply r)
+        {
+            menu = nq::test::outlineOf (m);
+            reply = std::move (r);
+        });
     ASSERT_TRUE (library->addTag (browser->getItems()[(size_t)rowOf ("Grand Piano")].id, "warm"));
     browser->setTagFilter ("warm");
     ASSERT_EQ (browser->getNumRows(), 1);
@@ -164,21 +167,17 @@ TEST_F (InstrumentBrowserTest, ATagPromptAddsTheTagOrNothingWhenCancelled)
         return (juce::AlertWindow*)nullptr;
     };
     browser->askForTag (row);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return prompt() != nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return prompt() != nullptr; }));
     prompt()->getTextEditor ("tag")->setText ("dark");
     prompt()->exitModalState (0);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return prompt() == nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return prompt() == nullptr; }));
     EXPECT_FALSE (library->getAllTags().contains ("dark"));
 
     browser->askForTag (row);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return prompt() != nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return prompt() != nullptr; }));
     prompt()->getTextEditor ("tag")->setText ("dark");
     prompt()->exitModalState (1);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return prompt() == nullptr; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return prompt() == nullptr; }));
     EXPECT_TRUE (library->getAllTags().contains ("dark"));
     EXPECT_TRUE (browser->getItems()[(size_t)rowOf ("Cello")].tags.contains ("dark"));
 }

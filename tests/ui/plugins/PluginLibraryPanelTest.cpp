@@ -44,8 +44,8 @@ protected:
     {
         const auto now = juce::Time::getCurrentTime();
         panel->cellClicked (row, column,
-                            juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, panel.get(),
-                                              panel.get(), now, {}, now, 1, false));
+                            juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                                              0.0f, 0.0f, 0.0f, panel.get(), panel.get(), now, {}, now, 1, false));
     }
 
     std::unique_ptr<nq::services::PluginService> plugins;
@@ -65,7 +65,8 @@ TEST_F (PluginLibraryPanelTest, SearchMatchesNamesVendorsFormatsAndTheStoredCate
     // the display text is no key: only a name, vendor or format holding it would match
     panel->setSearchText ("Dynamics");
     for (const auto& row : panel->getRows())
-        EXPECT_TRUE (row.name.containsIgnoreCase ("Dynamics") || row.manufacturer.containsIgnoreCase ("Dynamics") || row.format.containsIgnoreCase ("Dynamics"));
+        EXPECT_TRUE (row.name.containsIgnoreCase ("Dynamics") || row.manufacturer.containsIgnoreCase ("Dynamics") ||
+                     row.format.containsIgnoreCase ("Dynamics"));
 
     panel->setSearchText ("NQ Gain");
     ASSERT_EQ (panel->getRows().size(), 1);
@@ -137,7 +138,8 @@ TEST_F (PluginLibraryPanelTest, TheCategoryBoxShowsTheEffectiveCategoryAndAutoma
     const auto& keys = nq::services::PluginService::getGroupNames();
     ASSERT_NE (automaticGroup, "Sonstige");
 
-    std::unique_ptr<juce::Component> cell (panel->refreshComponentForCell (0, PluginLibraryPanel::categoryColumn, false, nullptr));
+    std::unique_ptr<juce::Component> cell (
+        panel->refreshComponentForCell (0, PluginLibraryPanel::categoryColumn, false, nullptr));
     auto* box = dynamic_cast<juce::ComboBox*> (cell.get());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getNumItems(), 11);
@@ -146,8 +148,8 @@ TEST_F (PluginLibraryPanelTest, TheCategoryBoxShowsTheEffectiveCategoryAndAutoma
 
     box->setSelectedId (keys.indexOf ("Sonstige") + 2, juce::sendNotificationSync);
     EXPECT_EQ (groupOf ("NQ Gain"), "Sonstige");
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return panel->getRows().size() == 1 && panel->getRows()[0].group == "Sonstige"; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [this] { return panel->getRows().size() == 1 && panel->getRows()[0].group == "Sonstige"; }));
 
     // the same box again for its row: a stored category shows as itself
     EXPECT_EQ (panel->refreshComponentForCell (0, PluginLibraryPanel::categoryColumn, false, cell.get()), cell.get());
@@ -165,7 +167,8 @@ TEST_F (PluginLibraryPanelTest, LaysOutSearchTableAndHintAndAnEmptyCatalogueGive
     EXPECT_EQ (panel->getTable().getBounds(), juce::Rectangle<int> (8, 40, 784, 416));
     EXPECT_EQ (panel->getHint().getBounds(), juce::Rectangle<int> (8, 456, 784, 36));
     panel->setSize (10, 20);
-    for (auto* c : { (juce::Component*)&panel->getSearchBox(), (juce::Component*)&panel->getTable(), (juce::Component*)&panel->getHint() })
+    for (auto* c : { (juce::Component*)&panel->getSearchBox(), (juce::Component*)&panel->getTable(),
+                     (juce::Component*)&panel->getHint() })
         EXPECT_TRUE (c->getWidth() >= 0 && c->getHeight() >= 0);
 
     plugins->getKnownPluginList().clear();
@@ -179,8 +182,7 @@ TEST_F (PluginLibraryPanelTest, TheManagerWindowShowsBothTabsAndLeavesClosingToI
 {
     nq::ui::PluginManagerWindow window (*plugins);
     int closes = 0;
-    window.onClose = [&closes]
-    { ++closes; };
+    window.onClose = [&closes] { ++closes; };
     EXPECT_TRUE (window.isVisible());
     EXPECT_EQ (window.getName(), "Plugin Manager");
     EXPECT_EQ (window.getContentComponent()->getBounds().getWidth(), 820);
@@ -191,6 +193,8 @@ TEST_F (PluginLibraryPanelTest, TheManagerWindowShowsBothTabsAndLeavesClosingToI
     EXPECT_EQ (closes, 1);
     EXPECT_TRUE (window.isVisible()); // the owner decides
 
-    nq::test::saveSnapshot (window.getContentComponent()->createComponentSnapshot (window.getContentComponent()->getLocalBounds()), "plugin-manager");
+    nq::test::saveSnapshot (
+        window.getContentComponent()->createComponentSnapshot (window.getContentComponent()->getLocalBounds()),
+        "plugin-manager");
 }
 } // namespace

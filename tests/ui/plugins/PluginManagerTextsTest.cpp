@@ -21,6 +21,7 @@ TEST_F (PluginManagerTextsTest, TheScanListsVersionColumnIsTitledVersion)
     EXPECT_FALSE (header.contains ("Description")) << "the column holds versions";
 
     const auto cells = nq::test::textsDrawnBy (table);
-    EXPECT_TRUE (cells.contains ("1.0")) << "the built-ins' version, under that title: " << cells.joinIntoString (" | ");
+    EXPECT_TRUE (cells.contains ("1.0")) << "the built-ins' version, under that title: "
+                                         << cells.joinIntoString (" | ");
 }
 } // namespace

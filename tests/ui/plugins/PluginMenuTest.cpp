@@ -9,7 +9,8 @@ namespace
 using nq::services::PluginInfo;
 using nq::test::outlineOf;
 
-PluginInfo plugin (juce::String name, juce::String vendor, juce::String format = "VST3", juce::String group = "Sonstige")
+PluginInfo plugin (juce::String name, juce::String vendor, juce::String format = "VST3",
+                   juce::String group = "Sonstige")
 {
     PluginInfo p;
     p.name = name;
@@ -32,14 +33,12 @@ PluginInfo favourite (PluginInfo p)
     return p;
 }
 
-juce::String joined (const juce::StringArray& lines)
-{
-    return lines.joinIntoString ("\n");
-}
+juce::String joined (const juce::StringArray& lines) { return lines.joinIntoString ("\n"); }
 
 TEST (PluginMenu, AnEmptyListGivesOneDisabledItem)
 {
-    EXPECT_EQ (joined (outlineOf (nq::ui::buildPluginMenu ({}, 1))), "No plugins found (Plugin Manager: Search and Scan) #-1 off");
+    EXPECT_EQ (joined (outlineOf (nq::ui::buildPluginMenu ({}, 1))),
+               "No plugins found (Plugin Manager: Search and Scan) #-1 off");
 }
 
 TEST (PluginMenu, FavouritesProductsCategoriesAndVendorsInTheirOrder)
@@ -110,7 +109,8 @@ TEST (PluginMenu, TheHighestVersionOfAProductIsOfferedAndTheFirstOfEqualOnes)
     };
     for (const auto& c : cases)
     {
-        const juce::Array<PluginInfo> list { withVersion (plugin ("Ondrel", "Ulmora"), c.first), withVersion (plugin ("Ondrel", "Ulmora"), c.second) };
+        const juce::Array<PluginInfo> list { withVersion (plugin ("Ondrel", "Ulmora"), c.first),
+                                             withVersion (plugin ("Ondrel", "Ulmora"), c.second) };
         const auto lines = outlineOf (nq::ui::buildPluginMenu (list, 1));
         ASSERT_GE (lines.size(), 2);
         EXPECT_EQ (lines[0], "> NQ Plugins");
@@ -120,8 +120,8 @@ TEST (PluginMenu, TheHighestVersionOfAProductIsOfferedAndTheFirstOfEqualOnes)
 
 TEST (PluginMenu, OnlyNamedProductsInTheirOwnOrder)
 {
-    const juce::Array<PluginInfo> list { plugin ("Ondrel", "Ulmora"), plugin ("Kettavo", "Ulmora"), plugin ("brasko", "Ulmora"),
-                                         plugin ("Sostavo Lite", "Ulmora") };
+    const juce::Array<PluginInfo> list { plugin ("Ondrel", "Ulmora"), plugin ("Kettavo", "Ulmora"),
+                                         plugin ("brasko", "Ulmora"), plugin ("Sostavo Lite", "Ulmora") };
     const auto lines = outlineOf (nq::ui::buildPluginMenu (list, 1));
     ASSERT_GE (lines.size(), 3);
     EXPECT_EQ (lines[1], "  Kettavo #2");

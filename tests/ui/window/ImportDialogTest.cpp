@@ -28,7 +28,9 @@ TEST (ImportDialog, TheFrameworksDialogTakesATypedPathAndTheDesktopsChoosesSever
 
     // The framework's dialog, as the import shows it without a desktop dialog: the typed path is the choice.
     juce::WildcardFileFilter filter (nq::ui::ArrangeDrops::importPatterns(), "*", {});
-    juce::FileBrowserComponent browser (nq::ui::importChooserFlags (false), juce::File::getSpecialLocation (juce::File::userHomeDirectory), &filter, nullptr);
+    juce::FileBrowserComponent browser (nq::ui::importChooserFlags (false),
+                                        juce::File::getSpecialLocation (juce::File::userHomeDirectory), &filter,
+                                        nullptr);
     auto* field = fileField (browser);
     ASSERT_NE (field, nullptr);
     EXPECT_FALSE (field->isReadOnly());
@@ -50,10 +52,12 @@ TEST_F (ImportDialogWindowTest, StartsInTheFolderOfTheLastImportAndOffersEveryRe
     ASSERT_TRUE (takes.createDirectory());
     const auto chosen = takes.getChildFile ("riff.wav");
     nq::test::writeWav (chosen, 0.25);
-    nq::ui::ScopedFileChooserHandler handler ([&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
-                                              {
-        requests.add (request);
-        reply ({ chosen }); });
+    nq::ui::ScopedFileChooserHandler handler (
+        [&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
+        {
+            requests.add (request);
+            reply ({ chosen });
+        });
 
     content().importAudioFile();
     content().importAudioFile();

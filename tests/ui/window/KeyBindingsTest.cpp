@@ -21,8 +21,14 @@ protected:
     nq::te::PropertyStorage settings { temporary / "Settings.xml", temporary.get() };
     nq::services::ShortcutService service { settings };
 
-    juce::String storedText() const { return settings.getPropertyItem (nq::te::SettingID::invalid, "nqShortcuts").toString(); }
-    void storeText (const juce::String& text) { settings.setPropertyItem (nq::te::SettingID::invalid, "nqShortcuts", text); }
+    juce::String storedText() const
+    {
+        return settings.getPropertyItem (nq::te::SettingID::invalid, "nqShortcuts").toString();
+    }
+    void storeText (const juce::String& text)
+    {
+        settings.setPropertyItem (nq::te::SettingID::invalid, "nqShortcuts", text);
+    }
 
     // The stored object read back as JSON: property name to the key descriptions.
     std::map<juce::String, juce::StringArray> stored() const
@@ -42,10 +48,7 @@ protected:
     }
 };
 
-KeyPress key (const char* description)
-{
-    return KeyPress::createFromDescription (description);
-}
+KeyPress key (const char* description) { return KeyPress::createFromDescription (description); }
 
 constexpr int ctrl = ModifierKeys::ctrlModifier;
 constexpr int shift = ModifierKeys::shiftModifier;
@@ -130,17 +133,18 @@ TEST_F (KeyBindingsTest, SettingKeysTakesThemFromOthersStoresDifferencesAndReset
 {
     KeyBindings bindings { service };
     int changes = 0;
-    bindings.onChange = [&]
-    { ++changes; };
+    bindings.onChange = [&] { ++changes; };
 
     // Ctrl+Shift+S moves from saveAs to exportProject.
-    EXPECT_EQ (bindings.setKeys (Command::exportProject, { KeyPress ('S', ctrl | shift, 0) }), std::vector<Command> { Command::saveAs });
+    EXPECT_EQ (bindings.setKeys (Command::exportProject, { KeyPress ('S', ctrl | shift, 0) }),
+               std::vector<Command> { Command::saveAs });
     EXPECT_EQ (changes, 1);
     EXPECT_TRUE (bindings.keysFor (Command::saveAs).isEmpty());
     EXPECT_EQ (bindings.shortcutText (Command::saveAs), "");
     EXPECT_EQ (bindings.menuText ("Save as...", Command::saveAs), "Save as...");
     EXPECT_EQ (bindings.menuText ("Save", Command::save), "Save\tCtrl+S");
-    EXPECT_EQ (stored(), (std::map<juce::String, juce::StringArray> { { "exportProject", { "ctrl + shift + S" } }, { "saveAs", {} } }));
+    EXPECT_EQ (stored(), (std::map<juce::String, juce::StringArray> { { "exportProject", { "ctrl + shift + S" } },
+                                                                      { "saveAs", {} } }));
 
     // The defaults remove an override; the same keys in another order keep one.
     bindings.setKeys (Command::redo, { key ("ctrl + shift + Z"), key ("ctrl + Y") });
@@ -187,7 +191,8 @@ TEST_F (KeyBindingsTest, StoredValuesThatAreMalformedFallBackSafely)
         { R"({"play": [5]})", "5", "Ctrl+S" }, // used through its string form
         { R"({"Play": ["F5"], "unknownCommand": ["F6"]})", "Space", "Ctrl+S" },
         { R"({"save": [null, "ctrl + F1"]})", "Space", "Ctrl+F1" },
-        { "{\"play\": " + juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000) + "}", "Space", "Ctrl+S" },
+        { "{\"play\": " + juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000) + "}",
+          "Space", "Ctrl+S" },
     };
     for (const auto& c : cases)
     {

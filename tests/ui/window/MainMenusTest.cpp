@@ -88,8 +88,10 @@ TEST_F (MainMenusTest, WithoutAProjectOnlyWhatNeedsNoneIsEnabled)
         ASSERT_NE (sub, nullptr) << title;
         EXPECT_TRUE (sub->isEnabled);
     }
-    EXPECT_EQ (nq::test::outlineOf (*findSubMenu (file, "Recently opened")->subMenu), juce::StringArray { "No projects yet #-1 off" });
-    EXPECT_EQ (nq::test::outlineOf (*findSubMenu (file, "New from template")->subMenu), juce::StringArray { "No templates yet #-1 off" });
+    EXPECT_EQ (nq::test::outlineOf (*findSubMenu (file, "Recently opened")->subMenu),
+               juce::StringArray { "No projects yet #-1 off" });
+    EXPECT_EQ (nq::test::outlineOf (*findSubMenu (file, "New from template")->subMenu),
+               juce::StringArray { "No templates yet #-1 off" });
     EXPECT_FALSE (findSubMenu (nq::ui::buildMainMenu (2, state), "Show/hide tracks")->isEnabled);
 
     // undo follows the undo state alone
@@ -103,7 +105,8 @@ TEST_F (MainMenusTest, WithoutAProjectOnlyWhatNeedsNoneIsEnabled)
     EXPECT_FALSE (findItem (help, 87)->isEnabled);
     EXPECT_EQ (nq::ui::buildMainMenu (7, state).getNumItems(), 0);
     EXPECT_EQ (nq::ui::buildMainMenu (-1, state).getNumItems(), 0);
-    EXPECT_EQ (nq::ui::mainMenuNames(), (juce::StringArray { "File", "Edit", "Track", "View", "Transport", "Studio", "Help" }));
+    EXPECT_EQ (nq::ui::mainMenuNames(),
+               (juce::StringArray { "File", "Edit", "Track", "View", "Transport", "Studio", "Help" }));
 }
 
 TEST_F (MainMenusTest, WithAProjectItemsShowTheBoundKeysTicksAndIcons)
@@ -112,8 +115,7 @@ TEST_F (MainMenusTest, WithAProjectItemsShowTheBoundKeysTicksAndIcons)
     keys.setKeys (Command::saveAs, {});
     MenuState state { keys };
     state.projectOpen = true;
-    state.canPerformClipAction = [] (nq::ui::ClipAction action)
-    { return action == nq::ui::ClipAction::copy; };
+    state.canPerformClipAction = [] (nq::ui::ClipAction action) { return action == nq::ui::ClipAction::copy; };
     state.punchEnabled = true;
     state.writeAutomation = true;
     state.language = nq::plugins::i18n::Language::German;
@@ -181,14 +183,14 @@ TEST_F (MainMenusTest, ListsAreNumberedByTheirIndexes)
 {
     MenuState state { keys };
     state.projectOpen = true;
-    state.recentProjects = { juce::File ("/home/u/Music/Song/Song.tracktionedit"), juce::File ("/srv/b/Demo/Demo.tracktionedit") };
+    state.recentProjects = { juce::File ("/home/u/Music/Song/Song.tracktionedit"),
+                             juce::File ("/srv/b/Demo/Demo.tracktionedit") };
     state.templates = { juce::File ("/t/Band.tracktionedit") };
-    const auto library = [] (const char* id, const char* title, const char* group, const char* name)
-    {
+    const auto library = [] (const char* id, const char* title, const char* group, const char* name) {
         return nq::services::ContentInstrument { name, group, id, juce::File ("/lib/x.sfz"), title };
     };
-    state.libraryInstruments = { library ("a", "Alpha", "Drums", "Kit 1"), library ("a", "Alpha", "", "Piano"), library ("b", "Beta", "", "Strings"),
-                                 library ("a", "Alpha", "", "Bass") };
+    state.libraryInstruments = { library ("a", "Alpha", "Drums", "Kit 1"), library ("a", "Alpha", "", "Piano"),
+                                 library ("b", "Beta", "", "Strings"), library ("a", "Alpha", "", "Bass") };
     nq::services::PluginInfo synth;
     synth.name = "NQ Synth";
     synth.identifier = "nq-synth";
@@ -200,11 +202,13 @@ TEST_F (MainMenusTest, ListsAreNumberedByTheirIndexes)
     const auto file = nq::ui::buildMainMenu (0, state);
     EXPECT_EQ (nq::test::outlineOf (*findSubMenu (file, "Recently opened")->subMenu),
                (juce::StringArray { "Song   (/home/u/Music) #2000", "Demo   (/srv/b) #2001" }));
-    EXPECT_EQ (nq::test::outlineOf (*findSubMenu (file, "New from template")->subMenu), juce::StringArray { "Band #3000" });
+    EXPECT_EQ (nq::test::outlineOf (*findSubMenu (file, "New from template")->subMenu),
+               juce::StringArray { "Band #3000" });
 
     const auto track = nq::ui::buildMainMenu (2, state);
     EXPECT_EQ (nq::test::outlineOf (*findSubMenu (track, "Instrument from library")->subMenu),
-               (juce::StringArray { "> Alpha", "  Drums / Kit 1 #10000", "  Piano #10001", "> Beta", "  Strings #10002", "> Alpha", "  Bass #10003" }));
+               (juce::StringArray { "> Alpha", "  Drums / Kit 1 #10000", "  Piano #10001", "> Beta", "  Strings #10002",
+                                    "> Alpha", "  Bass #10003" }));
     EXPECT_EQ (nq::test::outlineOf (*findSubMenu (track, "Show/hide tracks")->subMenu),
                (juce::StringArray { "Audio 1 #4000 ticked", "Keys #4001", "---", "Show all #28" }));
     EXPECT_NE (findItem (*findSubMenu (track, "Instrument track")->subMenu, 1000), nullptr);
@@ -215,8 +219,9 @@ TEST_F (MainMenusTest, ListsAreNumberedByTheirIndexes)
     EXPECT_EQ (findItem (*rack->subMenu, 1000), nullptr);
 
     state.libraryInstruments.clear();
-    EXPECT_EQ (nq::test::outlineOf (*findSubMenu (nq::ui::buildMainMenu (2, state), "Instrument from library")->subMenu),
-               juce::StringArray { "No library installed yet (Studio > Content Manager) #-1 off" });
+    EXPECT_EQ (
+        nq::test::outlineOf (*findSubMenu (nq::ui::buildMainMenu (2, state), "Instrument from library")->subMenu),
+        juce::StringArray { "No library installed yet (Studio > Content Manager) #-1 off" });
 }
 
 class MenuStateTest : public nq::test::WindowActionsTest
@@ -282,20 +287,21 @@ juce::Array<juce::Component*> menuWindows()
 juce::Component* waitForMenuWindow()
 {
     juce::Component* shown = nullptr;
-    nq::test::waitUntil ([&shown]
-                         {
-                             for (auto* c : menuWindows())
-                                 if (c->isShowing() && !c->getBounds().isEmpty())
-                                     shown = c;
-                             return shown != nullptr; });
+    nq::test::waitUntil (
+        [&shown]
+        {
+            for (auto* c : menuWindows())
+                if (c->isShowing() && !c->getBounds().isEmpty())
+                    shown = c;
+            return shown != nullptr;
+        });
     return shown;
 }
 
 bool closeMenus()
 {
     PopupMenu::dismissAllActiveMenus();
-    return nq::test::waitUntil ([]
-                                { return menuWindows().isEmpty(); });
+    return nq::test::waitUntil ([] { return menuWindows().isEmpty(); });
 }
 
 TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
@@ -305,8 +311,7 @@ TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
     MenuState state { keys };
     state.projectOpen = true;
     state.canUndo = true;
-    state.canPerformClipAction = [] (nq::ui::ClipAction action)
-    { return action != nq::ui::ClipAction::paste; };
+    state.canPerformClipAction = [] (nq::ui::ClipAction action) { return action != nq::ui::ClipAction::paste; };
 
     nq::ui::NqLookAndFeel lookAndFeel;
     juce::Component host;
@@ -336,7 +341,8 @@ TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
     file.showMenuAsync (PopupMenu::Options().withTargetComponent (&host));
     auto* fileWindow = waitForMenuWindow();
     ASSERT_NE (fileWindow, nullptr);
-    EXPECT_TRUE (nq::test::saveSnapshot (fileWindow->createComponentSnapshot (fileWindow->getLocalBounds()), "file-menu"));
+    EXPECT_TRUE (
+        nq::test::saveSnapshot (fileWindow->createComponentSnapshot (fileWindow->getLocalBounds()), "file-menu"));
     EXPECT_TRUE (closeMenus());
 }
 } // namespace mainMenusTests

@@ -57,8 +57,10 @@ TEST_F (MainWindowStateTest, TheLowerZoneComesBackAsHighAsItWasDragged)
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from, {}, pressure, 0.0f, time);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from, left, pressure, 0.0f, time += 10);
     for (int step = 1; step <= 4; ++step)
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from.translated (0.0f, -30.0f * (float)step), left, pressure, 0.0f, time += 10);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from.translated (0.0f, -120.0f), {}, pressure, 0.0f, time += 10);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                from.translated (0.0f, -30.0f * (float)step), left, pressure, 0.0f, time += 10);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from.translated (0.0f, -120.0f), {},
+                            pressure, 0.0f, time += 10);
     const auto dragged = content().getLowerZoneHeight();
     ASSERT_EQ (dragged, before + 120);
 
@@ -70,7 +72,8 @@ TEST_F (MainWindowStateTest, TheLowerZoneComesBackAsHighAsItWasDragged)
     for (const char* damaged : { "-5", "lots", "99999999999" })
     {
         window.reset();
-        storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::ProjectWindow::lowerZoneHeightItem, juce::String (damaged));
+        storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::ProjectWindow::lowerZoneHeightItem,
+                                 juce::String (damaged));
         window = std::make_unique<nq::ui::ProjectWindow> ("Tolvane", windowServices->ui());
         window->getStartCard().close();
         EXPECT_EQ (content().getLowerZoneHeight(), nq::ui::ProjectComponent::defaultLowerZoneHeight) << damaged;
@@ -82,8 +85,7 @@ TEST_F (MainWindowStateTest, AWindowLeftOnALargerDisplayComesBackInsideASmallerO
     window->setBounds (0, 19, 1920, 1061); // as it was left at 1920 x 1080
     nq::test::deliverPendingMessages();
     const juce::Rectangle<int> laptop { 0, 27, 1366, 741 }; // 1366 x 768 below a panel
-    nq::ui::ScopedWorkArea smaller ([laptop] (juce::Rectangle<int>)
-                                    { return laptop; });
+    nq::ui::ScopedWorkArea smaller ([laptop] (juce::Rectangle<int>) { return laptop; });
     reopen();
 
     const auto outer = nq::ui::frameOf (*window).addedTo (window->getBounds());
@@ -91,7 +93,8 @@ TEST_F (MainWindowStateTest, AWindowLeftOnALargerDisplayComesBackInsideASmallerO
     EXPECT_GT (window->getWidth(), 1300) << "as large as the display leaves room for";
     auto& transportBar = content().getTransportBar();
     EXPECT_TRUE (laptop.contains (transportBar.getScreenBounds())) << "the transport bar is on the screen";
-    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "main-window-restored-1366x768"));
+    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()),
+                                         "main-window-restored-1366x768"));
 
     // a plug-in window opens inside the smaller display too
     context->registerInternalPlugins();
@@ -101,8 +104,7 @@ TEST_F (MainWindowStateTest, AWindowLeftOnALargerDisplayComesBackInsideASmallerO
             compressor = *all().plugins.insertPlugin (addTrack ("Bass"), type.identifier);
     ASSERT_TRUE (compressor.isNotEmpty());
     const juce::Rectangle<int> tiny { 100, 50, 420, 300 };
-    nq::ui::ScopedWorkArea tinier ([tiny] (juce::Rectangle<int>)
-                                   { return tiny; });
+    nq::ui::ScopedWorkArea tinier ([tiny] (juce::Rectangle<int>) { return tiny; });
     content().getMixConsole().openInsertEditor (compressor);
     auto* pluginWindow = content().getMixConsole().findPluginWindow (compressor);
     ASSERT_NE (pluginWindow, nullptr);

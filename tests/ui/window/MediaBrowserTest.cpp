@@ -23,9 +23,11 @@ protected:
         ServicesTest::SetUp();
         media = folder.get().getChildFile ("Media");
         for (auto name : { "a.wav", "b.wav", "c.wav" })
-            nq::test::writeWav (media.getChildFile (name), 1.5, 48000.0, 1, [] (int, int i)
-                                { return 0.5f * std::sin (0.05f * (float)i); });
-        nq::test::writeMidiFile (media.getChildFile ("song.MID"), { { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) }, { 480, juce::MidiMessage::noteOff (1, 60) } } });
+            nq::test::writeWav (media.getChildFile (name), 1.5, 48000.0, 1,
+                                [] (int, int i) { return 0.5f * std::sin (0.05f * (float)i); });
+        nq::test::writeMidiFile (media.getChildFile ("song.MID"),
+                                 { { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100) },
+                                     { 480, juce::MidiMessage::noteOff (1, 60) } } });
         media.getChildFile ("Sub").createDirectory();
 
         preview = std::make_unique<nq::services::PreviewService> (*context);
@@ -33,8 +35,9 @@ protected:
         browser = std::make_unique<MediaBrowser> (*preview, *waveforms);
         browser->setSize (600, 300);
         browser->setRoot (media);
-        ASSERT_TRUE (nq::test::waitUntil ([this]
-                                          { return !browser->getDirectoryList().isStillLoading() && browser->getTree().getNumRowsInTree() == 5; }));
+        ASSERT_TRUE (nq::test::waitUntil (
+            [this]
+            { return !browser->getDirectoryList().isStillLoading() && browser->getTree().getNumRowsInTree() == 5; }));
     }
     void TearDown() override
     {
@@ -50,7 +53,8 @@ protected:
         tree.clearSelectedItems();
         for (auto name : names)
             for (int row = 0; row < tree.getNumRowsInTree(); ++row)
-                if (auto* item = tree.getItemOnRow (row); item != nullptr && item->getUniqueName().endsWith (juce::String ("/") + name))
+                if (auto* item = tree.getItemOnRow (row);
+                    item != nullptr && item->getUniqueName().endsWith (juce::String ("/") + name))
                     item->setSelected (true, false);
     }
     juce::String path (const char* name) const { return media.getChildFile (name).getFullPathName(); }
@@ -64,18 +68,18 @@ protected:
 TEST_F (MediaBrowserTest, ThreeFilesShowTheFirstWithACountAndDragAsThreeLines)
 {
     select ({ "a.wav", "b.wav", "c.wav" });
-    EXPECT_EQ (browser->getSelectedAudioFiles().joinIntoString ("|"), path ("a.wav") + "|" + path ("b.wav") + "|" + path ("c.wav"));
-    EXPECT_EQ (browser->getTree().getDragAndDropDescription(), "nq-media:" + path ("a.wav") + "\n" + path ("b.wav") + "\n" + path ("c.wav"));
+    EXPECT_EQ (browser->getSelectedAudioFiles().joinIntoString ("|"),
+               path ("a.wav") + "|" + path ("b.wav") + "|" + path ("c.wav"));
+    EXPECT_EQ (browser->getTree().getDragAndDropDescription(),
+               "nq-media:" + path ("a.wav") + "\n" + path ("b.wav") + "\n" + path ("c.wav"));
     EXPECT_EQ (browser->getInfo().getText(), "a.wav   1.5 s   (+2 more)");
     EXPECT_NE (browser->getThumbnail(), nullptr);
     EXPECT_TRUE (browser->getAuditionButton().isEnabled());
 
     juce::StringArray inserted;
-    browser->onInsertFiles = [&inserted] (const juce::StringArray& paths)
-    { inserted = paths; };
+    browser->onInsertFiles = [&inserted] (const juce::StringArray& paths) { inserted = paths; };
     browser->getInsertButton().triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return inserted.size() == 3; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return inserted.size() == 3; }));
     browser->fileDoubleClicked (media.getChildFile ("b.wav"));
     EXPECT_EQ (inserted, juce::StringArray (path ("b.wav")));
     browser->fileDoubleClicked (media.getChildFile ("Sub")); // a folder inserts nothing
@@ -104,7 +108,8 @@ TEST_F (MediaBrowserTest, AMidiFileInCapitalsHasNoWaveformAndNoAudition)
 TEST_F (MediaBrowserTest, AMissingStartFolderShowsHome)
 {
     browser->setRoot (folder.get().getChildFile ("no such folder"));
-    EXPECT_EQ (browser->getDirectoryList().getDirectory(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    EXPECT_EQ (browser->getDirectoryList().getDirectory(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 }
 
 TEST_F (MediaBrowserTest, TheAuditionButtonStopsWhatPlaysWhateverIsSelected)
@@ -135,8 +140,8 @@ TEST_F (MediaBrowserTest, TheLayoutGivesTheStripsTheirPlacesAndNothingNegativeWh
     EXPECT_EQ (browser->getWaveformBox(), R (64, 232, 528, 64));
 
     select ({ "a.wav" });
-    ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return browser->getThumbnail() != nullptr && browser->getThumbnail()->getTotalLength() > 0.0; }));
+    ASSERT_TRUE (nq::test::waitUntil (
+        [this] { return browser->getThumbnail() != nullptr && browser->getThumbnail()->getTotalLength() > 0.0; }));
     nq::test::saveSnapshot (nq::test::paintComponent (*browser), "media-browser");
 
     for (auto [w, h] : { std::pair { 10, 300 }, std::pair { 600, 10 }, std::pair { 0, 0 } })

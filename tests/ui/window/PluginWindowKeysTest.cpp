@@ -24,7 +24,8 @@ std::ostream& operator<< (std::ostream& out, const WindowUnderTest& under) { ret
 
 /** The main window and one plug-in window; keys go to the X window that the click gave the
     focus, as the keyboard sends them, and the main window's commands must answer. */
-class PluginWindowKeysTest : public nq::test::WindowTest
+class PluginWindowKeysTest
+    : public nq::test::WindowTest
     , public ::testing::WithParamInterface<WindowUnderTest>
 {
 protected:
@@ -85,7 +86,11 @@ protected:
         if (peer == nullptr)
             return {};
         auto& editor = *shown->getContentComponent();
-        const auto at = shown->getLocalPoint (&editor, juce::Point<float> (GetParam().clickX * (float)editor.getWidth(), GetParam().clickY * (float)editor.getHeight())).toInt();
+        const auto at =
+            shown
+                ->getLocalPoint (&editor, juce::Point<float> (GetParam().clickX * (float)editor.getWidth(),
+                                                              GetParam().clickY * (float)editor.getHeight()))
+                .toInt();
         const auto target = xwindow::deepestWindowAt ({ (std::uintptr_t)peer->getNativeHandle(), at.x, at.y });
         xwindow::click (target.window, target.x, target.y);
         nq::test::deliverPendingMessages();
@@ -103,29 +108,24 @@ TEST_P (PluginWindowKeysTest, SpaceHomeAndCtrlSReachTheMainWindow)
 
     ASSERT_TRUE (projectService->isModified()) << "the insert changed the project";
     ASSERT_TRUE (xwindow::typeKey (focused, keyS, true));
-    EXPECT_TRUE (nq::test::waitUntil ([this]
-                                      { return !projectService->isModified(); }))
-        << "Ctrl+S saved";
+    EXPECT_TRUE (nq::test::waitUntil ([this] { return !projectService->isModified(); })) << "Ctrl+S saved";
 
     all().transport.setPositionSeconds (5.0);
     ASSERT_TRUE (xwindow::typeKey (focused, keyHome, false));
-    EXPECT_TRUE (nq::test::waitUntil ([this]
-                                      { return all().transport.getPositionSeconds() == 0.0; }))
+    EXPECT_TRUE (nq::test::waitUntil ([this] { return all().transport.getPositionSeconds() == 0.0; }))
         << "Home went to the start";
 
     ASSERT_FALSE (all().transport.isPlaying());
     ASSERT_TRUE (xwindow::typeKey (focused, keySpace, false));
-    EXPECT_TRUE (nq::test::waitUntil ([this]
-                                      { return all().transport.isPlaying(); }))
-        << "Space started playback";
+    EXPECT_TRUE (nq::test::waitUntil ([this] { return all().transport.isPlaying(); })) << "Space started playback";
     all().transport.stop();
 }
 
 // Ondrel's click lands on its on-screen keyboard, which wants the keys for its notes.
-INSTANTIATE_TEST_SUITE_P (ProductsAndABuiltIn, PluginWindowKeysTest,
-                          ::testing::Values (WindowUnderTest { "Ondrel", 0.5f, 0.97f }, WindowUnderTest { "Brasko", 0.5f, 0.5f },
-                                             WindowUnderTest { "Kettavo", 0.5f, 0.5f }, WindowUnderTest { "Sostavo", 0.5f, 0.5f },
-                                             WindowUnderTest { "NQ Compressor", 0.5f, 0.5f }),
-                          [] (const auto& named)
-                          { return juce::String (named.param.plugin).removeCharacters (" ").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (
+    ProductsAndABuiltIn, PluginWindowKeysTest,
+    ::testing::Values (WindowUnderTest { "Ondrel", 0.5f, 0.97f }, WindowUnderTest { "Brasko", 0.5f, 0.5f },
+                       WindowUnderTest { "Kettavo", 0.5f, 0.5f }, WindowUnderTest { "Sostavo", 0.5f, 0.5f },
+                       WindowUnderTest { "NQ Compressor", 0.5f, 0.5f }),
+    [] (const auto& named) { return juce::String (named.param.plugin).removeCharacters (" ").toStdString(); });
 } // namespace

@@ -89,10 +89,12 @@ TEST (PluginWindowPlaces, ADamagedSettingOpensTheWindowCentred)
     for (const char* damaged : { "", "[1,2]", "{\"NQ Compressor\": [1]}", "{\"NQ Compressor\": [\"a\", 2]}",
                                  "{\"NQ Compressor\": [1e300, 2]}", "{\"NQ Compressor\": 5}", "not json" })
     {
-        storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem, juce::String (damaged));
+        storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
+                                 juce::String (damaged));
         EXPECT_FALSE (places.find ("NQ Compressor").has_value()) << damaged;
     }
-    storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem, juce::String ("{\"NQ Compressor\": [40, -20]}"));
+    storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
+                             juce::String ("{\"NQ Compressor\": [40, -20]}"));
     EXPECT_EQ (places.find ("NQ Compressor"), juce::Point<int> (40, -20));
     EXPECT_FALSE (places.find ("Brasko").has_value());
 }

@@ -60,7 +60,8 @@ TEST_F (ProjectComponentLayoutTest, TheLowerZoneIsClampedBetween160AndTheRoomLes
     {
         int middle, wanted, zone;
     };
-    for (const auto& c : { Case { 600, 700, 480 }, Case { 200, 700, 160 }, Case { 800, 100, 160 }, Case { 800, 300, 300 } })
+    for (const auto& c :
+         { Case { 600, 700, 480 }, Case { 200, 700, 160 }, Case { 800, 100, 160 }, Case { 800, 300, 300 } })
     {
         SCOPED_TRACE (juce::String (c.middle) + " " + juce::String (c.wanted));
         layOut (1280, heightForMiddle (c.middle));

@@ -31,7 +31,8 @@ protected:
 
     void TearDown() override
     {
-        for (const auto* title : { "Error", "Project in use", "Changed on disk", "Damaged project", "Unsaved changes", "Save as" })
+        for (const auto* title :
+             { "Error", "Project in use", "Changed on disk", "Damaged project", "Unsaved changes", "Save as" })
             nq::test::dismissAlerts (title);
         WindowTest::TearDown();
     }
@@ -50,17 +51,14 @@ protected:
 
     juce::String textOf (const juce::String& title)
     {
-        waitUntil ([&]
-                   { return !alertsTitled (title).isEmpty(); });
+        waitUntil ([&] { return !alertsTitled (title).isEmpty(); });
         const auto found = alertsTitled (title);
         return found.isEmpty() ? juce::String() : nq::test::alertText (*found.getLast());
     }
 
     void press (const juce::String& title, const juce::String& button)
     {
-        ASSERT_TRUE (waitUntil ([&]
-                                { return alertsTitled (title).size() == 1; }))
-            << title;
+        ASSERT_TRUE (waitUntil ([&] { return alertsTitled (title).size() == 1; })) << title;
         alertsTitled (title).getFirst()->triggerButtonClick (button);
         nq::test::deliverPendingMessages();
     }
@@ -103,8 +101,9 @@ TEST_F (ProjectSafetyFlowsTest, AProjectInUseIsOfferedReadOnlyAndItsSaveIsRefuse
     const auto otherFile = projectService->getEditFile();
     projectService->closeProject();
     // Held by another instance on this computer: the test's parent process stands for it.
-    ASSERT_TRUE (nq::services::ProjectLock::lockFileFor (otherFile)
-                     .replaceWithText ("Tolvane project lock\nhost=" + nq::services::LockIdentity::thisProcess().host + "\npid=" + juce::String (::getppid()) + "\nstart=\nuser=colleague\n"));
+    ASSERT_TRUE (nq::services::ProjectLock::lockFileFor (otherFile).replaceWithText (
+        "Tolvane project lock\nhost=" + nq::services::LockIdentity::thisProcess().host +
+        "\npid=" + juce::String (::getppid()) + "\nstart=\nuser=colleague\n"));
     const auto lockText = nq::services::ProjectLock::lockFileFor (otherFile).loadFileAsString();
 
     content().openProjectFile (otherFile);
@@ -149,7 +148,8 @@ TEST_F (ProjectSafetyFlowsTest, ADamagedProjectOffersItsNewestReadableBackupAndR
     ASSERT_TRUE (songFile.replaceWithText ("<EDIT><TRACK"));
 
     content().openProjectFile (songFile);
-    EXPECT_TRUE (textOf ("Damaged project").contains ("it holds no readable project data")) << textOf ("Damaged project");
+    EXPECT_TRUE (textOf ("Damaged project").contains ("it holds no readable project data"))
+        << textOf ("Damaged project");
     press ("Damaged project", "Restore newest backup");
     ASSERT_EQ (projectService->getEditFile(), songFile);
     EXPECT_TRUE (ProjectService::checkProjectFile (songFile));
@@ -159,17 +159,21 @@ TEST_F (ProjectSafetyFlowsTest, ADamagedProjectOffersItsNewestReadableBackupAndR
     ASSERT_TRUE (songFile.replaceWithText ("cut"));
     projectService->closeProject();
     juce::String asked;
-    nq::ui::ScopedFileChooserHandler chooser ([&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
-                                              {
-        asked = request.title;
-        reply ({ backup }); });
+    nq::ui::ScopedFileChooserHandler chooser (
+        [&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
+        {
+            asked = request.title;
+            reply ({ backup });
+        });
     int enabledRestore = -1;
-    nq::ui::ScopedMenuHandler menus ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                     {
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().itemID == 5)
-                enabledRestore = it.getItem().isEnabled ? 1 : 0;
-        reply (5); });
+    nq::ui::ScopedMenuHandler menus (
+        [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                if (it.getItem().itemID == 5)
+                    enabledRestore = it.getItem().isEnabled ? 1 : 0;
+            reply (5);
+        });
     content().getToolbar().recentButton.triggerClick();
     nq::test::deliverPendingMessages();
     EXPECT_EQ (enabledRestore, 1) << "Restore backup is offered without a project";

@@ -20,17 +20,14 @@ struct Bar : juce::Component
 juce::StringArray labelledButtonsWithLabel (ProjectToolbar& t)
 {
     juce::StringArray names;
-    for (auto* b : { &t.newButton, &t.openButton, &t.saveButton, &t.exportButton, &t.addAudioButton, &t.addInstrumentButton,
-                     &t.addGroupButton, &t.addFxButton, &t.addFolderButton })
+    for (auto* b : { &t.newButton, &t.openButton, &t.saveButton, &t.exportButton, &t.addAudioButton,
+                     &t.addInstrumentButton, &t.addGroupButton, &t.addFxButton, &t.addFolderButton })
         if (!b->isCompact())
             names.add (b->getLabel());
     return names;
 }
 
-int rowOf (const juce::Component& c)
-{
-    return (c.getY() - 4) / 40;
-}
+int rowOf (const juce::Component& c) { return (c.getY() - 4) / 40; }
 } // namespace
 
 TEST (ProjectToolbarLayout, LabelsGiveWayLastGroupFirstBeforeTheControlsWrap)
@@ -99,8 +96,7 @@ TEST (ProjectToolbarLayout, AtTheInitialWidthTheSecondRowBeginsWithSnapAndHoldsT
         previous = &c;
     }
 
-    t.updateToolbar (true, "Song", [] (ClipAction)
-                     { return true; });
+    t.updateToolbar (true, "Song", [] (ClipAction) { return true; });
     t.layoutToolbar ({ 0, 0, 1280, 0 });
     bar.setSize (1280, 80);
     test::saveSnapshot (bar.createComponentSnapshot (bar.getLocalBounds()), "toolbar-1280");
@@ -116,7 +112,8 @@ TEST (ProjectToolbarLayout, TheMidiLearnHintTakesHalfTheRestUpTo320Pixels)
     auto& t = bar.toolbar;
     t.midiLearnLabel.setVisible (true);
     // Without compact buttons the controls need 2146 pixels of the width less 16.
-    for (const auto& [rest, hint, name] : { std::tuple { 500, 250, 250 }, std::tuple { 1000, 320, 680 }, std::tuple { 161, 80, 81 } })
+    for (const auto& [rest, hint, name] :
+         { std::tuple { 500, 250, 250 }, std::tuple { 1000, 320, 680 }, std::tuple { 161, 80, 81 } })
     {
         SCOPED_TRACE (rest);
         EXPECT_EQ (t.layoutToolbar ({ 0, 0, 2146 + 16 + rest, 0 }), 40);
@@ -134,8 +131,7 @@ TEST (ProjectToolbar, EnablesByProjectAndSelectionAndOffersTheGridChoices)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     ProjectToolbar t;
-    t.updateToolbar (false, "Song", [] (ClipAction)
-                     { return true; });
+    t.updateToolbar (false, "Song", [] (ClipAction) { return true; });
     EXPECT_FALSE (t.saveButton.isEnabled());
     EXPECT_FALSE (t.undoButton.isEnabled());
     EXPECT_FALSE (t.pasteButton.isEnabled());
@@ -145,15 +141,13 @@ TEST (ProjectToolbar, EnablesByProjectAndSelectionAndOffersTheGridChoices)
     EXPECT_EQ (t.projectLabel.getText(), "No project: New or Open");
 
     // Clipboard full, nothing selected: paste only.
-    t.updateToolbar (true, "Song", [] (ClipAction a)
-                     { return a == ClipAction::paste; });
+    t.updateToolbar (true, "Song", [] (ClipAction a) { return a == ClipAction::paste; });
     EXPECT_TRUE (t.saveButton.isEnabled());
     EXPECT_TRUE (t.pasteButton.isEnabled());
     EXPECT_FALSE (t.deleteButton.isEnabled());
     EXPECT_FALSE (t.nudgeRightButton.isEnabled());
     EXPECT_EQ (t.projectLabel.getText(), "Song");
-    t.updateToolbar (true, "Song", [] (ClipAction a)
-                     { return a == ClipAction::remove; });
+    t.updateToolbar (true, "Song", [] (ClipAction a) { return a == ClipAction::remove; });
     EXPECT_TRUE (t.deleteButton.isEnabled());
     EXPECT_TRUE (t.nudgeLeftButton.isEnabled());
     EXPECT_TRUE (t.nudgeRightButton.isEnabled());

@@ -28,7 +28,8 @@ protected:
         automation = std::make_unique<services::AutomationService> (*projectService);
         markers = std::make_unique<services::MarkerService> (*projectService);
         settings = std::make_unique<services::ProjectSettingsService> (*context, *projectService);
-        bar = std::make_unique<ui::TransportBar> (ui::TransportBar::Services { *transport, *timeline, *automation, *markers, *settings });
+        bar = std::make_unique<ui::TransportBar> (
+            ui::TransportBar::Services { *transport, *timeline, *automation, *markers, *settings });
     }
     void TearDown() override
     {
@@ -102,7 +103,8 @@ TEST_F (TransportBarTest, TempoAndSignatureEntriesSetOnlyWhatIsValid)
         const char* text;
         double bpm;
     };
-    for (const auto& c : { Case { "128,5", 128.5 }, Case { "abc", 128.5 }, Case { "0", 128.5 }, Case { "90 BPM", 90.0 } })
+    for (const auto& c :
+         { Case { "128,5", 128.5 }, Case { "abc", 128.5 }, Case { "0", 128.5 }, Case { "90 BPM", 90.0 } })
     {
         enter (bar->tempoLabel, c.text);
         EXPECT_DOUBLE_EQ (timeline->getTempoBpm(), c.bpm) << c.text;
@@ -114,21 +116,21 @@ TEST_F (TransportBarTest, TempoAndSignatureEntriesSetOnlyWhatIsValid)
         const char* text;
         int numerator, denominator;
     };
-    for (const auto& c : { Signature { " 6/8 ", 6, 8 }, Signature { "4", 6, 8 }, Signature { "4/0", 6, 8 }, Signature { "3 / 4", 3, 4 } })
+    for (const auto& c : { Signature { " 6/8 ", 6, 8 }, Signature { "4", 6, 8 }, Signature { "4/0", 6, 8 },
+                           Signature { "3 / 4", 3, 4 } })
     {
         enter (bar->signatureLabel, c.text);
         EXPECT_EQ (timeline->getTimeSignature(), (services::TimeSignature { c.numerator, c.denominator })) << c.text;
-        EXPECT_EQ (bar->signatureLabel.getText(), juce::String (c.numerator) + "/" + juce::String (c.denominator)) << c.text;
+        EXPECT_EQ (bar->signatureLabel.getText(), juce::String (c.numerator) + "/" + juce::String (c.denominator))
+            << c.text;
     }
 }
 
 TEST_F (TransportBarTest, LoadTextAndColourHoldTheOverloadWarningForTwoSeconds)
 {
     float load = 0.95f;
-    bar->readLoad = [&load]
-    { return load; };
-    auto colour = [this]
-    { return bar->loadLabel.findColour (juce::Label::textColourId); };
+    bar->readLoad = [&load] { return load; };
+    auto colour = [this] { return bar->loadLabel.findColour (juce::Label::textColourId); };
 
     bar->tick();
     EXPECT_EQ (bar->loadLabel.getText(), "DSP 95 %  Overload: sound muted");
@@ -144,9 +146,10 @@ TEST_F (TransportBarTest, LoadTextAndColourHoldTheOverloadWarningForTwoSeconds)
     load = 0.75f;
     bar->tick();
     EXPECT_EQ (bar->loadLabel.getText(), "DSP 75 %");
-    EXPECT_EQ (bar->loadLabel.getTooltip(),
-               "Audio load: share of the time the audio callback computes. From 98 % the engine mutes so nothing hangs. "
-               "Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build.");
+    EXPECT_EQ (
+        bar->loadLabel.getTooltip(),
+        "Audio load: share of the time the audio callback computes. From 98 % the engine mutes so nothing hangs. "
+        "Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build.");
     EXPECT_EQ (colour(), theme::solo);
 }
 
@@ -161,10 +164,12 @@ TEST_F (TransportBarTest, RollsLoopPunchAndLocators)
 
     juce::PopupMenu taken;
     int answer = 0;
-    ui::ScopedMenuHandler menus ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, ui::MenuReply reply)
-                                 {
-                                     taken = std::move (menu);
-                                     reply (answer); });
+    ui::ScopedMenuHandler menus (
+        [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, ui::MenuReply reply)
+        {
+            taken = std::move (menu);
+            reply (answer);
+        });
     bar->preRollButton.triggerClick();
     deliverPendingMessages();
     juce::StringArray ticked;
@@ -204,7 +209,8 @@ TEST_F (TransportBarTest, SpeaksTheInterfaceLanguage)
     nq::test::expectBothLanguagesClean (
         [this]() -> juce::Component&
         {
-            bar = std::make_unique<ui::TransportBar> (ui::TransportBar::Services { *transport, *timeline, *automation, *markers, *settings });
+            bar = std::make_unique<ui::TransportBar> (
+                ui::TransportBar::Services { *transport, *timeline, *automation, *markers, *settings });
             bar->setSize (1611, 96);
             return *bar;
         });

@@ -26,14 +26,15 @@ TEST (FileChooserSeamTest, ScriptedAnswerOrCancelReachesTheCaller)
     for (const auto& script : scripts)
     {
         std::optional<FileChooserRequest> asked;
-        const ScopedFileChooserHandler scope ([&] (const FileChooserRequest& request, FileChooserReply reply)
-                                              {
-            asked = request;
-            reply (script); });
+        const ScopedFileChooserHandler scope (
+            [&] (const FileChooserRequest& request, FileChooserReply reply)
+            {
+                asked = request;
+                reply (script);
+            });
 
         std::optional<juce::Array<juce::File>> answer;
-        chooseFiles (audioRequest(), [&] (juce::Array<juce::File> files)
-                     { answer = std::move (files); });
+        chooseFiles (audioRequest(), [&] (juce::Array<juce::File> files) { answer = std::move (files); });
 
         ASSERT_TRUE (asked.has_value());
         EXPECT_EQ (asked->title, "Import audio");
@@ -48,9 +49,7 @@ TEST (FileChooserSeamTest, EndingAScopeBringsBackTheHandlerBefore)
 {
     const test::ScratchFolder folder ("chooser");
     juce::Array<juce::File> answer;
-    const auto choose = [&]
-    { chooseFiles (audioRequest(), [&] (juce::Array<juce::File> files)
-                   { answer = files; }); };
+    const auto choose = [&] { chooseFiles (audioRequest(), [&] (juce::Array<juce::File> files) { answer = files; }); };
 
     const ScopedFileChooserHandler outer ([&] (const FileChooserRequest&, FileChooserReply reply)
                                           { reply ({ folder / "outer.wav" }); });
@@ -75,28 +74,25 @@ TEST (FileChooserSeamTest, FrameworkChooserIsBackWhenTheScopeEnds)
     const auto onPath = [] (const char* program)
     {
         juce::ChildProcess which;
-        return which.start (juce::StringArray { "which", program }) && which.waitForProcessToFinish (60000) && which.getExitCode() == 0;
+        return which.start (juce::StringArray { "which", program }) && which.waitForProcessToFinish (60000) &&
+               which.getExitCode() == 0;
     };
     ASSERT_TRUE (onPath ("which")) << "the framework's way of looking works";
     ASSERT_FALSE (onPath ("zenity"));
     ASSERT_FALSE (onPath ("kdialog"));
 
     {
-        const ScopedFileChooserHandler scope ([] (const FileChooserRequest&, FileChooserReply reply)
-                                              { reply ({}); });
+        const ScopedFileChooserHandler scope ([] (const FileChooserRequest&, FileChooserReply reply) { reply ({}); });
     }
     std::optional<juce::Array<juce::File>> answer;
-    chooseFiles (audioRequest(), [&] (juce::Array<juce::File> files)
-                 { answer = std::move (files); });
+    chooseFiles (audioRequest(), [&] (juce::Array<juce::File> files) { answer = std::move (files); });
     EXPECT_FALSE (answer.has_value());
 
-    ASSERT_TRUE (test::waitUntil ([]
-                                  { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    ASSERT_TRUE (test::waitUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
     auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (dialog, nullptr);
     dialog->exitModalState (0);
-    ASSERT_TRUE (test::waitUntil ([&]
-                                  { return answer.has_value(); }));
+    ASSERT_TRUE (test::waitUntil ([&] { return answer.has_value(); }));
     EXPECT_TRUE (answer->isEmpty());
 }
 
@@ -114,15 +110,16 @@ TEST (MenuSeamTest, ScriptedAnswerReachesTheCaller)
     // The script picks by the text it sees, as a user would.
     for (const auto* label : { "Copy", "Paste" })
     {
-        const ScopedMenuHandler scope ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, MenuReply reply)
-                                       {
-            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
-                if (items.getItem().text == label)
-                    return reply (items.getItem().itemID);
-            reply (0); });
+        const ScopedMenuHandler scope (
+            [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, MenuReply reply)
+            {
+                for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+                    if (items.getItem().text == label)
+                        return reply (items.getItem().itemID);
+                reply (0);
+            });
         std::optional<int> answer;
-        showMenu (clipMenu(), {}, [&] (int id)
-                  { answer = id; });
+        showMenu (clipMenu(), {}, [&] (int id) { answer = id; });
         ASSERT_TRUE (answer.has_value());
         EXPECT_EQ (*answer, juce::String (label) == "Copy" ? 11 : 12);
     }
@@ -136,12 +133,10 @@ TEST (MenuSeamTest, EndingAScopeBringsBackTheHandlerBefore)
     {
         const ScopedMenuHandler inner ([] (juce::PopupMenu, const juce::PopupMenu::Options&, MenuReply reply)
                                        { reply (0); });
-        showMenu (clipMenu(), {}, [&] (int id)
-                  { answer = id; });
+        showMenu (clipMenu(), {}, [&] (int id) { answer = id; });
         EXPECT_EQ (answer, 0);
     }
-    showMenu (clipMenu(), {}, [&] (int id)
-              { answer = id; });
+    showMenu (clipMenu(), {}, [&] (int id) { answer = id; });
     EXPECT_EQ (answer, 10);
 }
 
@@ -152,15 +147,12 @@ TEST (MenuSeamTest, FrameworkMenuIsBackWhenTheScopeEnds)
                                        { reply (11); });
     }
     std::optional<int> answer;
-    showMenu (clipMenu(), {}, [&] (int id)
-              { answer = id; });
+    showMenu (clipMenu(), {}, [&] (int id) { answer = id; });
     EXPECT_FALSE (answer.has_value());
 
     // The menu is open once there is one to dismiss; dismissing answers 0.
-    ASSERT_TRUE (test::waitUntil ([]
-                                  { return juce::PopupMenu::dismissAllActiveMenus(); }));
-    ASSERT_TRUE (test::waitUntil ([&]
-                                  { return answer.has_value(); }));
+    ASSERT_TRUE (test::waitUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    ASSERT_TRUE (test::waitUntil ([&] { return answer.has_value(); }));
     EXPECT_EQ (*answer, 0);
 }
 } // namespace

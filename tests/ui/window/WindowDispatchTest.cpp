@@ -31,7 +31,8 @@ protected:
         ASSERT_TRUE (bin.createDirectory());
         opened = folder / "opened.txt";
         const auto opener = bin.getChildFile ("xdg-open");
-        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.getFullPathName() + "'\n"));
+        ASSERT_TRUE (
+            opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.getFullPathName() + "'\n"));
         ASSERT_TRUE (opener.setExecutePermission (true));
         oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
         setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
@@ -58,7 +59,8 @@ protected:
             juce::Array<juce::Component*> others;
             auto& desktop = juce::Desktop::getInstance();
             for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (auto* c = desktop.getComponent (i); c != window.get() && !c->isCurrentlyBlockedByAnotherModalComponent())
+                if (auto* c = desktop.getComponent (i);
+                    c != window.get() && !c->isCurrentlyBlockedByAnotherModalComponent())
                     others.add (c);
             if (others.isEmpty())
                 return;
@@ -75,8 +77,7 @@ protected:
 
     juce::StringArray openedTargets()
     {
-        nq::test::waitUntil ([this]
-                             { return opened.existsAsFile(); });
+        nq::test::waitUntil ([this] { return opened.existsAsFile(); });
         return juce::StringArray::fromLines (opened.loadFileAsString().trim());
     }
 
@@ -132,10 +133,12 @@ TEST_F (WindowDispatchTest, ListIdsPastTheirListsAreIgnored)
     auto& c = content();
     const auto tracksBefore = all().tracks.getAudioTracks().size();
     int files = 0;
-    nq::ui::ScopedFileChooserHandler countFiles ([&] (const nq::ui::FileChooserRequest&, nq::ui::FileChooserReply reply)
-                                                 {
-        ++files;
-        reply ({}); });
+    nq::ui::ScopedFileChooserHandler countFiles (
+        [&] (const nq::ui::FileChooserRequest&, nq::ui::FileChooserReply reply)
+        {
+            ++files;
+            reply ({});
+        });
     for (const int id : { 1499, 1999, 2999, 3999, 8999, 99999 })
         c.menuItemSelected (id, 0);
     nq::test::deliverPendingMessages();
@@ -147,8 +150,7 @@ TEST_F (WindowDispatchTest, ListIdsPastTheirListsAreIgnored)
 TEST_F (WindowDispatchTest, ZoomToSelectionWithNothingSelectedSaysSo)
 {
     content().performCommand (Command::zoomSelection);
-    ASSERT_TRUE (nq::test::waitUntil ([]
-                                      { return !nq::test::alertsTitled ("Error").isEmpty(); }));
+    ASSERT_TRUE (nq::test::waitUntil ([] { return !nq::test::alertsTitled ("Error").isEmpty(); }));
     EXPECT_EQ (nq::test::alertText (*nq::test::alertsTitled ("Error").getFirst()),
                "Nothing selected: select clips or a range first.");
 }

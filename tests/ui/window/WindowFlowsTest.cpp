@@ -42,7 +42,8 @@ protected:
 
     void TearDown() override
     {
-        for (const auto* title : { "Unsaved changes", "Restore?", "Error", "Backups", "Diagnostic report", "Missing files and plug-ins" })
+        for (const auto* title :
+             { "Unsaved changes", "Restore?", "Error", "Backups", "Diagnostic report", "Missing files and plug-ins" })
             nq::test::dismissAlerts (title);
         WindowTest::TearDown();
     }
@@ -57,17 +58,14 @@ protected:
     /** Waits for the one box with the title and presses its button. */
     void press (const juce::String& title, const juce::String& button)
     {
-        ASSERT_TRUE (waitUntil ([&]
-                                { return alertsTitled (title).size() == 1; }))
-            << title;
+        ASSERT_TRUE (waitUntil ([&] { return alertsTitled (title).size() == 1; })) << title;
         alertsTitled (title).getFirst()->triggerButtonClick (button);
         nq::test::deliverPendingMessages();
     }
 
     juce::String errorText()
     {
-        waitUntil ([]
-                   { return !alertsTitled ("Error").isEmpty(); });
+        waitUntil ([] { return !alertsTitled ("Error").isEmpty(); });
         const auto boxes = alertsTitled ("Error");
         return boxes.isEmpty() ? juce::String() : nq::test::alertText (*boxes.getLast());
     }
@@ -75,10 +73,12 @@ protected:
     /** Every file dialog answers with the file; `requests` records the titles asked. */
     nq::ui::ScopedFileChooserHandler choose (const juce::File& file)
     {
-        return nq::ui::ScopedFileChooserHandler ([this, file] (const nq::ui::FileChooserRequest& r, nq::ui::FileChooserReply reply)
-                                                 {
-            requests.add (r);
-            reply (file == juce::File() ? juce::Array<juce::File>() : juce::Array<juce::File> { file }); });
+        return nq::ui::ScopedFileChooserHandler (
+            [this, file] (const nq::ui::FileChooserRequest& r, nq::ui::FileChooserReply reply)
+            {
+                requests.add (r);
+                reply (file == juce::File() ? juce::Array<juce::File>() : juce::Array<juce::File> { file });
+            });
     }
 
     juce::File songFile, otherFile;
@@ -93,8 +93,7 @@ TEST_F (WindowFlowsTest, TheUnsavedQuestionCancelsDiscardsOrSavesAndAFailingSave
 
     modify();
     c.openProjectFile (otherFile);
-    ASSERT_TRUE (waitUntil ([]
-                            { return alertsTitled ("Unsaved changes").size() == 1; }));
+    ASSERT_TRUE (waitUntil ([] { return alertsTitled ("Unsaved changes").size() == 1; }));
     EXPECT_EQ (nq::test::alertText (*alertsTitled ("Unsaved changes").getFirst()),
                "The project \"Song\" has unsaved changes. Save first?");
     press ("Unsaved changes", "Cancel");
@@ -136,7 +135,8 @@ TEST_F (WindowFlowsTest, AKnobTurnedInAPluginsOwnWindowIsAnUnsavedChangeThatTheQ
     auto* track = nq::te::getAudioTracks (edit).getFirst();
     ASSERT_NE (track, nullptr);
     const auto description = nq::plugins::PluginCatalog::getDescriptions().getFirst();
-    auto node = track->getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), description), 0);
+    auto node =
+        track->getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), description), 0);
     auto* plugin = dynamic_cast<nq::te::ExternalPlugin*> (edit.getPluginCache().getPluginFor (node).get());
     ASSERT_NE (plugin, nullptr);
     ASSERT_NE (plugin->getAudioPluginInstance(), nullptr) << plugin->getLoadError();
@@ -160,7 +160,8 @@ TEST_F (WindowFlowsTest, AKnobTurnedInAPluginsOwnWindowIsAnUnsavedChangeThatTheQ
     EXPECT_EQ (projectService->getEditFile(), otherFile);
     auto saved = nq::te::loadEditFromFile (context->getEngine(), songFile);
     ASSERT_NE (saved, nullptr);
-    auto* copy = dynamic_cast<nq::te::ExternalPlugin*> (nq::te::getAudioTracks (*saved).getFirst()->getPluginList().getPlugins().getFirst().get());
+    auto* copy = dynamic_cast<nq::te::ExternalPlugin*> (
+        nq::te::getAudioTracks (*saved).getFirst()->getPluginList().getPlugins().getFirst().get());
     ASSERT_NE (copy, nullptr);
     ASSERT_NE (copy->getAudioPluginInstance(), nullptr);
     EXPECT_NEAR (copy->getAudioPluginInstance()->getParameters()[index]->getValue(), turned, 1.0e-3f);
@@ -196,7 +197,8 @@ TEST_F (WindowFlowsTest, AFileThatIsNoProjectIsRefusedBeforeTheOpenProjectIsClos
         EXPECT_EQ (projectService->getEditFile(), songFile) << fileName;
         EXPECT_TRUE (projectService->isModified()) << fileName << ": the open project and its changes stay";
         if (auto boxes = alertsTitled ("Error"); !boxes.isEmpty() && fileName == cases[0].fileName)
-            nq::test::saveSnapshot (boxes.getLast()->createComponentSnapshot (boxes.getLast()->getLocalBounds()), "open-wrong-file-error");
+            nq::test::saveSnapshot (boxes.getLast()->createComponentSnapshot (boxes.getLast()->getLocalBounds()),
+                                    "open-wrong-file-error");
         nq::test::dismissAlerts ("Error");
     }
 }
@@ -209,15 +211,16 @@ TEST_F (WindowFlowsTest, ANewerAutosaveIsRestoredOrArchivedAsTheUserAnswers)
     {
         ASSERT_TRUE (autosave.getParentDirectory().createDirectory());
         ASSERT_TRUE (otherFile.copyFileTo (autosave));
-        ASSERT_TRUE (autosave.setLastModificationTime (otherFile.getLastModificationTime() + juce::RelativeTime::minutes (5)));
+        ASSERT_TRUE (
+            autosave.setLastModificationTime (otherFile.getLastModificationTime() + juce::RelativeTime::minutes (5)));
     };
 
     writeAutosave();
     c.openProjectFile (otherFile);
-    ASSERT_TRUE (waitUntil ([]
-                            { return alertsTitled ("Restore?").size() == 1; }));
+    ASSERT_TRUE (waitUntil ([] { return alertsTitled ("Restore?").size() == 1; }));
     const auto time = autosave.getLastModificationTime().toString (true, true, false, true);
-    EXPECT_TRUE (nq::test::alertText (*alertsTitled ("Restore?").getFirst()).contains ("automatic backup from " + time + ", newer"));
+    EXPECT_TRUE (nq::test::alertText (*alertsTitled ("Restore?").getFirst())
+                     .contains ("automatic backup from " + time + ", newer"));
     press ("Restore?", "Open saved version");
     EXPECT_EQ (projectService->getEditFile(), otherFile);
     EXPECT_FALSE (autosave.existsAsFile()) << "moved into the backups";
@@ -244,8 +247,7 @@ TEST_F (WindowFlowsTest, BackupsAreListedInAPopUpAndRestoredAfterTheCloseStep)
     for (const auto& backup : nq::services::ProjectService::getBackups (songFile))
         ASSERT_TRUE (backup.deleteFile());
     c.restoreBackup();
-    ASSERT_TRUE (waitUntil ([]
-                            { return alertsTitled ("Backups").size() == 1; }));
+    ASSERT_TRUE (waitUntil ([] { return alertsTitled ("Backups").size() == 1; }));
     EXPECT_EQ (nq::test::alertText (*alertsTitled ("Backups").getFirst()),
                "This project has no backups yet. Every save with changes creates one.");
     nq::test::dismissAlerts ("Backups");
@@ -258,10 +260,12 @@ TEST_F (WindowFlowsTest, BackupsAreListedInAPopUpAndRestoredAfterTheCloseStep)
     ASSERT_FALSE (backups.isEmpty());
 
     juce::PopupMenu shown;
-    nq::ui::ScopedMenuHandler menus ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
-                                     {
-        shown = menu;
-        reply (1); });
+    nq::ui::ScopedMenuHandler menus (
+        [&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+        {
+            shown = menu;
+            reply (1);
+        });
     modify();
     c.restoreBackup();
     juce::PopupMenu::MenuItemIterator items (shown);
@@ -288,7 +292,8 @@ TEST_F (WindowFlowsTest, NewProjectsComeEmptyOrFromTheTemplateCapturedWhenThePop
     ASSERT_EQ (requests.size(), 1);
     EXPECT_EQ (requests[0].title, "New project: name and location");
     EXPECT_EQ (requests[0].filePatterns, "*.tracktionedit");
-    EXPECT_EQ (projectService->getEditFile(), chosen.getParentDirectory().getChildFile ("Fresh").getChildFile ("Fresh.tracktionedit"));
+    EXPECT_EQ (projectService->getEditFile(),
+               chosen.getParentDirectory().getChildFile ("Fresh").getChildFile ("Fresh.tracktionedit"));
 
     // The same place again: the service refuses, and the old project stays closed.
     {
@@ -370,8 +375,7 @@ TEST_F (WindowFlowsTest, AProjectWhoseAudioFileWasMovedOpensAndSaysInOneMessageW
     for (const auto& file : used)
         ASSERT_TRUE (file.moveFileTo (moved.getChildFile (file.getFileName())));
     content().openProjectFile (songFile);
-    ASSERT_TRUE (waitUntil ([]
-                            { return alertsTitled ("Missing files and plug-ins").size() == 1; }));
+    ASSERT_TRUE (waitUntil ([] { return alertsTitled ("Missing files and plug-ins").size() == 1; }));
     const auto text = nq::test::alertText (*alertsTitled ("Missing files and plug-ins").getFirst());
     for (const auto& file : used)
     {
@@ -396,11 +400,12 @@ TEST (MissingContentNotice, NamesEachFileWithItsPathAndEachPlugInWithItsTrack)
         { true, "Keys", "Sostavo", {}, "not installed" },
         { false, "Guitar", "take.flac", juce::File ("/songs/Song/Audio/take.flac"), "damaged" },
     };
-    EXPECT_EQ (nq::ui::missingContentMessage (missing),
-               "The project is open, but some of what it uses is not there. Its clips and plug-ins stay silent until the "
-               "files are back in place and the project is opened again.\n\nAudio files:\n- riff.wav: expected at "
-               "/songs/Song/Audio/riff.wav\n- take.flac: unreadable at /songs/Song/Audio/take.flac (damaged)\n\nPlug-ins:\n- "
-               "Sostavo on the track \"Keys\"");
+    EXPECT_EQ (
+        nq::ui::missingContentMessage (missing),
+        "The project is open, but some of what it uses is not there. Its clips and plug-ins stay silent until the "
+        "files are back in place and the project is opened again.\n\nAudio files:\n- riff.wav: expected at "
+        "/songs/Song/Audio/riff.wav\n- take.flac: unreadable at /songs/Song/Audio/take.flac (damaged)\n\nPlug-ins:\n- "
+        "Sostavo on the track \"Keys\"");
     EXPECT_TRUE (nq::ui::missingContentMessage ({}).isEmpty());
 }
 } // namespace

@@ -26,8 +26,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE (all().tracks.createAudioTrack ("Guitar", 2));
-        ASSERT_TRUE (nq::test::waitUntil ([this]
-                                          { return nq::ui::ArrangeViewProbe (content().getArrangeView()).getTrackRows().size() == 1; }));
+        ASSERT_TRUE (nq::test::waitUntil (
+            [this] { return nq::ui::ArrangeViewProbe (content().getArrangeView()).getTrackRows().size() == 1; }));
         nq::test::deliverPendingMessages();
     }
 
@@ -62,13 +62,13 @@ TEST_F (WindowKeysTest, SpaceHomeAndUndoActWhereverTheUserClicked)
     auto& transport = all().transport;
     // Found again for every click: adding a track and undoing it rebuild the rows.
     const std::pair<const char*, std::function<juce::Component&()>> places[] = {
-        { "tool button", [&]() -> juce::Component&
-          { return c.getToolbar().rangeToolButton; } },
-        { "grid box", [&]() -> juce::Component&
-          { return c.getToolbar().gridBox; } },
-        { "lane", [&]() -> juce::Component&
+        { "tool button", [&]() -> juce::Component& { return c.getToolbar().rangeToolButton; } },
+        { "grid box", [&]() -> juce::Component& { return c.getToolbar().gridBox; } },
+        { "lane",
+          [&]() -> juce::Component&
           { return *nq::ui::ArrangeViewProbe (c.getArrangeView()).getTrackRows().front().lane; } },
-        { "track header", [&]() -> juce::Component&
+        { "track header",
+          [&]() -> juce::Component&
           { return *nq::ui::ArrangeViewProbe (c.getArrangeView()).getTrackRows().front().header; } },
     };
     for (const auto& [name, place] : places)
@@ -111,8 +111,10 @@ TEST_F (WindowKeysTest, SpaceTypesIntoAnOpenTempoEditorAndAKeyOfNoCommandTravels
     EXPECT_EQ (all().transport.isPlaying(), wasPlaying);
     tempo.hideEditor (true);
 
-    EXPECT_FALSE (content().keyPressed (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0)));
-    EXPECT_TRUE (content().keyPressed (keyOf (Command::nextMarker))) << "a command key answers true even with nothing done";
+    EXPECT_FALSE (content().keyPressed (
+        juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0)));
+    EXPECT_TRUE (content().keyPressed (keyOf (Command::nextMarker)))
+        << "a command key answers true even with nothing done";
 }
 
 TEST_F (WindowKeysTest, CommandsThatClickADisabledButtonDoNothing)
@@ -127,8 +129,7 @@ TEST_F (WindowKeysTest, CommandsThatClickADisabledButtonDoNothing)
 
     // The menu's Save is no button: without a project it says so.
     content().menuItemSelected (3, 0);
-    EXPECT_TRUE (nq::test::waitUntil ([]
-                                      { return !nq::test::alertsTitled ("Error").isEmpty(); }));
+    EXPECT_TRUE (nq::test::waitUntil ([] { return !nq::test::alertsTitled ("Error").isEmpty(); }));
     EXPECT_EQ (nq::test::alertText (*nq::test::alertsTitled ("Error").getFirst()), "No project is open.");
     nq::test::dismissAlerts ("Error");
 }

@@ -57,8 +57,7 @@ TEST_F (UndoHistoryPanelTest, ListsTheStepsAndJumpsToTheStateAfterAClickedOne)
     panel.jumpTo (1);
     panel.setSize (360, 120);
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
-    const auto rowColour = [&] (int row)
-    { return image.getPixelAt (2, row * 24 + 12); };
+    const auto rowColour = [&] (int row) { return image.getPixelAt (2, row * 24 + 12); };
     EXPECT_NE (rowColour (1), rowColour (0));
     EXPECT_EQ (rowColour (0), rowColour (2));
 }
@@ -83,7 +82,8 @@ protected:
         state.setProperty (te::IDs::name, "Lead", nullptr);
         track.getPluginList().insertPlugin (state, -1);
         for (int i = 0; i < count; ++i)
-            edit().getParameterControlMappings().addMapping ({ 0x10000 | (20 + i), 1, state[te::IDs::id].toString(), "p" + juce::String (i) });
+            edit().getParameterControlMappings().addMapping (
+                { 0x10000 | (20 + i), 1, state[te::IDs::id].toString(), "p" + juce::String (i) });
         context->getEngine().getMidiLearnState().assignmentChanged (te::MidiLearnState::ChangeType::added);
     }
     std::unique_ptr<services::MidiLearnService> learn;
@@ -102,7 +102,8 @@ TEST_F (MappingsListTest, TwelveMappingsShowNineLinesAndAStripAndRemoveAllEmptie
     ASSERT_EQ (rows.size(), 12u);
     EXPECT_FALSE (list.getHintLabel().isVisible());
     EXPECT_TRUE (list.getRemoveAllButton().isEnabled());
-    EXPECT_EQ (rows[0].label->getText(), learn->getMappings()[0].controller + juce::String::fromUTF8 ("  \xe2\x86\x92  ") + "Lead > p0");
+    EXPECT_EQ (rows[0].label->getText(),
+               learn->getMappings()[0].controller + juce::String::fromUTF8 ("  \xe2\x86\x92  ") + "Lead > p0");
     EXPECT_EQ (rows[0].label->getBounds(), juce::Rectangle<int> (16, 16, 398, 26));
     EXPECT_EQ (rows[0].removeButton->getBounds(), juce::Rectangle<int> (418, 16, 26, 26));
     EXPECT_EQ (rows[8].label->getBounds(), juce::Rectangle<int> (16, 16 + 8 * 28, 398, 26));

@@ -27,7 +27,8 @@ TEST (StartCardContent, LinksFollowTheLanguageCodeAndTheVersionLineHasFourParts)
         ASSERT_EQ (info.links.size(), 4u);
         EXPECT_EQ (info.links[0].url, site + "/" + code + "/daw/");
         EXPECT_EQ (info.links[1].url, site + "/" + code + "/changelog/daw/");
-        EXPECT_TRUE (info.links[2].url.startsWith ("mailto:" + products::maker::bugMail() + "?subject=Tolvane%20")) << info.links[2].url;
+        EXPECT_TRUE (info.links[2].url.startsWith ("mailto:" + products::maker::bugMail() + "?subject=Tolvane%20"))
+            << info.links[2].url;
         EXPECT_TRUE (info.links[2].url.endsWith ("linux-x64)")) << info.links[2].url;
         EXPECT_TRUE (info.links[3].url.startsWith ("https://"));
         ASSERT_EQ (info.members.size(), 5u);
@@ -65,8 +66,7 @@ TEST (LanguageChoice, WritesOnlyAChangeAndSaysItCountsFromTheNextStart)
     const auto file = plugins::i18n::SharedSettings::defaultFile();
     file.deleteFile();
     juce::StringArray errors;
-    auto sink = [&errors] (const juce::String& e)
-    { errors.add (e); };
+    auto sink = [&errors] (const juce::String& e) { errors.add (e); };
 
     // The test home's system language is English: choosing it writes nothing.
     if (ui::languageCode() == "en")

@@ -29,25 +29,23 @@ class WindowUpdateCheck : public ::testing::Test
 protected:
     services::UpdateService serviceFor (const LocalHttpServer& server) const
     {
-        return services::UpdateService (server.urlFor ("/v1/releases/?product=tolvane"), "0.0.1", folder / "Updates.txt", "linux-x64");
+        return services::UpdateService (server.urlFor ("/v1/releases/?product=tolvane"), "0.0.1",
+                                        folder / "Updates.txt", "linux-x64");
     }
     /** Runs one check and waits until its answer has been dealt with. */
     void check (const services::UpdateService& service, bool manual, bool atStart = false)
     {
         bool answered = false;
-        auto done = [&answered]
-        { answered = true; };
+        auto done = [&answered] { answered = true; };
         if (atStart)
             checks.startAtStart (service, owner, sink(), done);
         else
             checks.start (service, owner, manual, sink(), done);
-        ASSERT_TRUE (waitUntil ([&]
-                                { return answered; }));
+        ASSERT_TRUE (waitUntil ([&] { return answered; }));
     }
     ui::ErrorSink sink()
     {
-        return [this] (const juce::String& message)
-        { errors.add (message); };
+        return [this] (const juce::String& message) { errors.add (message); };
     }
     void TearDown() override
     {
@@ -80,8 +78,7 @@ TEST_F (WindowUpdateCheck, FailuresShowOnlyWhenAskedFor)
     // Switched off ("aus"): the start asks nothing, a manual check still does.
     services::UpdateService (service).setAutomaticCheckEnabled (false);
     ASSERT_EQ ((folder / "Updates.txt").loadFileAsString().trim(), "aus");
-    checks.startAtStart (service, owner, sink(), []
-                         { ADD_FAILURE() << "no check at start"; });
+    checks.startAtStart (service, owner, sink(), [] { ADD_FAILURE() << "no check at start"; });
     check (service, true);
     EXPECT_EQ (server.requestLines().size(), 3);
     EXPECT_EQ (errors.size(), 2);
@@ -94,11 +91,11 @@ TEST_F (WindowUpdateCheck, ANewerReleaseIsShownEvenUnaskedAndTheNewestOnlyWhenAs
         check (serviceFor (server), false);
         const auto boxes = alertsTitled ("New version");
         ASSERT_EQ (boxes.size(), 1);
-        EXPECT_EQ (alertText (*boxes[0]), "Tolvane 1.4.0 is available (from 2026-12-12). Installed version: " + juce::String (build::versionNumber()) + ".");
+        EXPECT_EQ (alertText (*boxes[0]), "Tolvane 1.4.0 is available (from 2026-12-12). Installed version: " +
+                                              juce::String (build::versionNumber()) + ".");
         EXPECT_EQ (boxes[0]->getNumButtons(), 2);
         boxes[0]->triggerButtonClick ("Later");
-        ASSERT_TRUE (waitUntil ([]
-                                { return alertsTitled ("New version").isEmpty(); }));
+        ASSERT_TRUE (waitUntil ([] { return alertsTitled ("New version").isEmpty(); }));
     }
     {
         LocalHttpServer server (200, sameRelease);
@@ -117,11 +114,9 @@ TEST_F (WindowUpdateCheck, AnAnswerAfterTheWindowClosedIsDropped)
     LocalHttpServer server (200, newerRelease);
     auto window = std::make_unique<juce::Component>();
     bool answered = false;
-    checks.start (serviceFor (server), *window, true, sink(), [&answered]
-                  { answered = true; });
+    checks.start (serviceFor (server), *window, true, sink(), [&answered] { answered = true; });
     window.reset();
-    ASSERT_TRUE (waitUntil ([&]
-                            { return answered; }));
+    ASSERT_TRUE (waitUntil ([&] { return answered; }));
     EXPECT_TRUE (alertsTitled ("New version").isEmpty());
     EXPECT_TRUE (errors.isEmpty());
 }
@@ -138,7 +133,8 @@ TEST_F (WindowUpdateCheck, ClosingTheWindowStopsACheckWaitingForASilentServerAnd
 {
     juce::StreamingSocket listener;
     ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
-    const services::UpdateService service ("http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/v1/releases/?product=tolvane",
+    const services::UpdateService service ("http://127.0.0.1:" + juce::String (listener.getBoundPort()) +
+                                               "/v1/releases/?product=tolvane",
                                            "0.0.1", folder / "Updates.txt", "linux-x64");
     std::signal (SIGPIPE, SIG_IGN);
 
@@ -153,7 +149,8 @@ TEST_F (WindowUpdateCheck, ClosingTheWindowStopsACheckWaitingForASilentServerAnd
             accepted = true;
             while (!stopping)
                 std::this_thread::yield();
-            const auto answer = juce::String ("HTTP/1.1 200 OK\r\nContent-Length: ") + juce::String ((int)std::strlen (newerRelease)) + "\r\n\r\n" + newerRelease;
+            const auto answer = juce::String ("HTTP/1.1 200 OK\r\nContent-Length: ") +
+                                juce::String ((int)std::strlen (newerRelease)) + "\r\n\r\n" + newerRelease;
             connection->write (answer.toRawUTF8(), (int)answer.getNumBytesAsUTF8());
             // The check has gone: what the socket reads now is its end.
             char byte = 0;
@@ -164,10 +161,8 @@ TEST_F (WindowUpdateCheck, ClosingTheWindowStopsACheckWaitingForASilentServerAnd
     bool answered = false;
     {
         auto windowChecks = std::make_unique<ui::UpdateChecks>();
-        windowChecks->start (service, owner, true, sink(), [&answered]
-                             { answered = true; });
-        EXPECT_TRUE (waitUntil ([&]
-                                { return accepted.load(); }));
+        windowChecks->start (service, owner, true, sink(), [&answered] { answered = true; });
+        EXPECT_TRUE (waitUntil ([&] { return accepted.load(); }));
         stopping = true;
         windowChecks.reset(); // the window goes: its checks stop and their workers end
     }
@@ -176,10 +171,8 @@ TEST_F (WindowUpdateCheck, ClosingTheWindowStopsACheckWaitingForASilentServerAnd
 
     // Anything the worker had posted is handled before this.
     bool flushed = false;
-    juce::MessageManager::callAsync ([&flushed]
-                                     { flushed = true; });
-    ASSERT_TRUE (waitUntil ([&]
-                            { return flushed; }));
+    juce::MessageManager::callAsync ([&flushed] { flushed = true; });
+    ASSERT_TRUE (waitUntil ([&] { return flushed; }));
     EXPECT_FALSE (answered) << "a stopped check never answers";
     EXPECT_TRUE (alertsTitled ("New version").isEmpty());
     EXPECT_TRUE (errors.isEmpty());

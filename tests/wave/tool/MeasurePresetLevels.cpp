@@ -12,7 +12,9 @@
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const char* given[] { "Init", "Init Mono Lead", "Acid Line", "Wide Pad", "Band Scream", "Sub Drop", "Filter Sings" };
+    const char* given[] {
+        "Init", "Init Mono Lead", "Acid Line", "Wide Pad", "Band Scream", "Sub Drop", "Filter Sings"
+    };
     double target = 0.0;
     for (const char* name : given)
         target += nq::test::wave::playPhrase (name).loudestLufs;
@@ -21,13 +23,13 @@ int main (int argc, char** argv)
 
     for (const auto& preset : nq::wave::presets::factoryPresets())
     {
-        if (argc > 1 && std::none_of (argv + 1, argv + argc, [&preset] (const char* name)
-                                      { return preset.name == name; }))
+        if (argc > 1 &&
+            std::none_of (argv + 1, argv + argc, [&preset] (const char* name) { return preset.name == name; }))
             continue;
         const float volume = preset.values.back().second;
         const auto r = nq::test::wave::playPhrase (preset.name);
-        std::printf ("%-22s %7.1f LUFS  peak %5.2f  volume %6.1f -> %6.1f\n", preset.name.c_str(), r.loudestLufs, r.peak, volume,
-                     volume + (target - r.loudestLufs));
+        std::printf ("%-22s %7.1f LUFS  peak %5.2f  volume %6.1f -> %6.1f\n", preset.name.c_str(), r.loudestLufs,
+                     r.peak, volume, volume + (target - r.loudestLufs));
     }
     return 0;
 }

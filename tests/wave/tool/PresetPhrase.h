@@ -41,7 +41,8 @@ inline std::vector<float> bandLevels (std::span<const float> left, std::span<con
     std::vector<std::complex<double>> x (8192);
     for (std::size_t n = 0; n < left.size() && n < x.size(); ++n)
     {
-        const double window = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979 * static_cast<double> (n) / static_cast<double> (left.size()));
+        const double window =
+            0.5 - 0.5 * std::cos (2.0 * 3.14159265358979 * static_cast<double> (n) / static_cast<double> (left.size()));
         x[n] = { 0.5 * (left[n] + right[n]) * window, 0.0 };
     }
     fft.forward (x);
@@ -50,7 +51,8 @@ inline std::vector<float> bandLevels (std::span<const float> left, std::span<con
     {
         const double centre = 50.0 * std::pow (2.0, b / 3.0);
         const auto low = static_cast<std::size_t> (centre * std::pow (2.0, -1.0 / 6.0) * 8192.0 / phraseRate);
-        const auto high = std::max (low + 1, static_cast<std::size_t> (centre * std::pow (2.0, 1.0 / 6.0) * 8192.0 / phraseRate));
+        const auto high =
+            std::max (low + 1, static_cast<std::size_t> (centre * std::pow (2.0, 1.0 / 6.0) * 8192.0 / phraseRate));
         double energy = 1e-12;
         for (std::size_t k = low; k < high && k < 4096; ++k)
             energy += std::norm (x[k]);

@@ -56,7 +56,8 @@ inline std::vector<float> render (const Reference& r)
     auto engine = std::make_unique<VoiceEngine>();
     engine->setSettings (r.settings);
     auto bank = compileFilterBank (nq::wave::circuit::characterComponents (0), 48000.0);
-    engine->prepare (48000.0, std::move (*bank), std::make_unique<OutputStage> (48000.0, OutputStageSpec { .mode = r.outputMode }));
+    engine->prepare (48000.0, std::move (*bank),
+                     std::make_unique<OutputStage> (48000.0, OutputStageSpec { .mode = r.outputMode }));
     std::vector<float> left (256), right (256), out;
     for (int block = 0; block < 47; ++block)
     {

@@ -17,7 +17,8 @@ int main (int argc, char** argv)
         const auto samples = nq::test::wave::render (r);
         const std::string path = std::string (argv[1]) + "/" + r.file;
         std::ofstream file (path, std::ios::binary | std::ios::trunc);
-        file.write (reinterpret_cast<const char*> (samples.data()), static_cast<std::streamsize> (samples.size() * sizeof (float)));
+        file.write (reinterpret_cast<const char*> (samples.data()),
+                    static_cast<std::streamsize> (samples.size() * sizeof (float)));
         if (!file)
         {
             std::fprintf (stderr, "cannot write %s\n", path.c_str());

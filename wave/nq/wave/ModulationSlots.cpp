@@ -72,7 +72,8 @@ std::vector<int> WaveProcessor::modulationsOf (engine::ModTarget target) const
     for (int i = 0; i < 16; ++i)
     {
         const auto& h = slots[static_cast<std::size_t> (i)];
-        if (juce::roundToInt (h.source.load()) > 0 && juce::roundToInt (h.target.load()) > 0 && getModulation (i).target == target)
+        if (juce::roundToInt (h.source.load()) > 0 && juce::roundToInt (h.target.load()) > 0 &&
+            getModulation (i).target == target)
             found.push_back (i);
     }
     return found;

@@ -36,8 +36,8 @@ std::vector<Built> buildAll (const juce::ValueTree& defaults)
         properties->setProperty ("presetMacros", joined (preset.macroNames));
         const auto state = plugins::presets::layPresetOverDefaults (defaults, parametersVar, propertiesVar);
         if (const auto xml = state.createXml())
-            built.push_back ({ juce::String::fromUTF8 (preset.name.c_str()), juce::String::fromUTF8 (preset.category.c_str()),
-                               xml->toString() });
+            built.push_back ({ juce::String::fromUTF8 (preset.name.c_str()),
+                               juce::String::fromUTF8 (preset.category.c_str()), xml->toString() });
     }
     return built;
 }

@@ -14,10 +14,7 @@ namespace
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using TextFunction = juce::String (*) (float value, int maximumLength);
 
-juce::String fixed (float value, int decimals)
-{
-    return juce::String (static_cast<double> (value), decimals);
-}
+juce::String fixed (float value, int decimals) { return juce::String (static_cast<double> (value), decimals); }
 
 juce::String asPercent (float value, int) { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; }
 juce::String asCents (float value, int) { return juce::String (juce::roundToInt (value)) + " ct"; }
@@ -62,8 +59,9 @@ std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& i
                                                            juce::NormalisableRange<float> range, float defaultValue,
                                                            TextFunction text)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
-                                                        juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, range, defaultValue,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
 }
 
 juce::NormalisableRange<float> linear (float low, float high, float interval = 0.0f)
@@ -90,11 +88,15 @@ juce::StringArray translated (std::initializer_list<const char*> texts)
 
 constexpr std::array<const char*, 6> targetControls { "Position", "Pitch", "Level", "Pan", "Detune", "Stereo" };
 constexpr std::array<const char*, 6> targetIds { "pos", "semi", "level", "pan", "detune", "spread" };
-constexpr std::array<const char*, 10> otherTargets { "Sub level", "Noise level", "Cutoff", "Resonance", "Drive",
-                                                     "Envelope amount", "Pitch", "Master", "LFO {number} rate", "LFO {number} rate" };
-constexpr std::array<const char*, 10> otherTargetIds { "sub.level", "noise.level", "vcf1.cutoff", "vcf1.resonance", "vcf1.drive",
-                                                       "vcf1.env", "voice.pitch", "master.volume", "lfo1.rate", "lfo2.rate" };
-constexpr std::array<const char*, 13> sourceShortNames { "", "E2", "L1", "L2", "VEL", "MW", "KEY", "RND", "E1", "M1", "M2", "M3", "M4" };
+constexpr std::array<const char*, 10> otherTargets {
+    "Sub level",       "Noise level", "Cutoff", "Resonance",         "Drive",
+    "Envelope amount", "Pitch",       "Master", "LFO {number} rate", "LFO {number} rate"
+};
+constexpr std::array<const char*, 10> otherTargetIds { "sub.level",  "noise.level", "vcf1.cutoff", "vcf1.resonance",
+                                                       "vcf1.drive", "vcf1.env",    "voice.pitch", "master.volume",
+                                                       "lfo1.rate",  "lfo2.rate" };
+constexpr std::array<const char*, 13> sourceShortNames { "",    "E2", "L1", "L2", "VEL", "MW", "KEY",
+                                                         "RND", "E1", "M1", "M2", "M3",  "M4" };
 } // namespace
 
 juce::String WaveProcessor::oscillatorId (int index, const char* control)
@@ -112,14 +114,12 @@ juce::String WaveProcessor::modulationId (int index, const char* field)
     return "mod" + juce::String (index + 1) + "." + field;
 }
 
-juce::String WaveProcessor::macroId (int index)
-{
-    return "macro" + juce::String (index + 1) + ".value";
-}
+juce::String WaveProcessor::macroId (int index) { return "macro" + juce::String (index + 1) + ".value"; }
 
 juce::String WaveProcessor::sourceName (engine::ModSource source)
 {
-    static constexpr std::array<const char*, 9> names { "None", "Envelope 2", "LFO 1", "LFO 2", "Velocity", "Mod wheel", "Key", "Random", "Envelope 1" };
+    static constexpr std::array<const char*, 9> names { "None",      "Envelope 2", "LFO 1",  "LFO 2",     "Velocity",
+                                                        "Mod wheel", "Key",        "Random", "Envelope 1" };
     const int s = engine::index (source);
     if (s < 0 || s > 12)
         return {};
@@ -140,9 +140,10 @@ juce::String WaveProcessor::targetName (engine::ModTarget target)
     if (t < 1 || t > 28)
         return juce::translate ("None");
     if (t <= 18)
-        return plugins::i18n::format (juce::translate ("Osc {number} {control}"),
-                                      { { "number", juce::String ((t - 1) / 6 + 1) },
-                                        { "control", juce::translate (targetControls[static_cast<std::size_t> ((t - 1) % 6)]) } });
+        return plugins::i18n::format (
+            juce::translate ("Osc {number} {control}"),
+            { { "number", juce::String ((t - 1) / 6 + 1) },
+              { "control", juce::translate (targetControls[static_cast<std::size_t> ((t - 1) % 6)]) } });
     if (t >= 27)
         return numbered ("LFO {number} rate", t - 26);
     return juce::translate (otherTargets[static_cast<std::size_t> (t - 19)]);
@@ -175,8 +176,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
 
     const auto oscName = [] (int number, const char* control)
     {
-        return plugins::i18n::format (juce::translate ("Osc {number} {control}"),
-                                      { { "number", juce::String (number) }, { "control", juce::translate (control) } });
+        return plugins::i18n::format (
+            juce::translate ("Osc {number} {control}"),
+            { { "number", juce::String (number) }, { "control", juce::translate (control) } });
     };
     for (int i = 0; i < 3; ++i)
     {
@@ -184,18 +186,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
         layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { oscillatorId (i, "table"), 1 },
                                                                   oscName (n, "Wavetable"), tables, 0));
         layout.add (floatParameter (oscillatorId (i, "pos"), oscName (n, "Position"), linear (0, 1), 0.4f, asPercent));
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { oscillatorId (i, "octave"), 1 }, oscName (n, "Octave"), -3, 3, 0));
-        layout.add (floatParameter (oscillatorId (i, "semi"), oscName (n, "Semitones"), linear (-12, 12, 1), 0.0f, asSemitones));
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { oscillatorId (i, "octave"), 1 },
+                                                               oscName (n, "Octave"), -3, 3, 0));
+        layout.add (floatParameter (oscillatorId (i, "semi"), oscName (n, "Semitones"), linear (-12, 12, 1), 0.0f,
+                                    asSemitones));
         layout.add (floatParameter (oscillatorId (i, "fine"), oscName (n, "Fine"), linear (-100, 100), 0.0f, asCents));
-        layout.add (floatParameter (oscillatorId (i, "level"), oscName (n, "Level"), linear (0, 1), i == 0 ? 0.8f : 0.0f, asPercent));
+        layout.add (floatParameter (oscillatorId (i, "level"), oscName (n, "Level"), linear (0, 1),
+                                    i == 0 ? 0.8f : 0.0f, asPercent));
         layout.add (floatParameter (oscillatorId (i, "pan"), oscName (n, "Pan"), linear (-1, 1), 0.0f, asPan));
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { oscillatorId (i, "unison"), 1 }, oscName (n, "Unison"), 1, 8, 1));
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { oscillatorId (i, "unison"), 1 },
+                                                               oscName (n, "Unison"), 1, 8, 1));
         layout.add (floatParameter (oscillatorId (i, "detune"), oscName (n, "Detune"), linear (0, 1), 0.2f, asPercent));
         layout.add (floatParameter (oscillatorId (i, "spread"), oscName (n, "Stereo"), linear (0, 1), 0.5f, asPercent));
     }
 
-    const auto tr = [] (const char* text)
-    { return juce::translate (text); };
+    const auto tr = [] (const char* text) { return juce::translate (text); };
     layout.add (floatParameter ("sub.level", tr ("Sub level"), linear (0, 1), 0.0f, asPercent));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "sub.shape", 1 }, tr ("Sub shape"),
                                                               translated ({ "Sine", "Square" }), 0));
@@ -225,9 +230,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
         const auto& row = envelopeRows[i];
         switch (i % 4)
         {
-            case 0: layout.add (floatParameter (row.id, tr (row.name), centred (0.5f, 8000, 200), row.defaultValue, asMilliseconds)); break;
-            case 2: layout.add (floatParameter (row.id, tr (row.name), linear (0, 1), row.defaultValue, asPercent)); break;
-            default: layout.add (floatParameter (row.id, tr (row.name), centred (5, 10000, 600), row.defaultValue, asMilliseconds)); break;
+            case 0:
+                layout.add (floatParameter (row.id, tr (row.name), centred (0.5f, 8000, 200), row.defaultValue,
+                                            asMilliseconds));
+                break;
+            case 2:
+                layout.add (floatParameter (row.id, tr (row.name), linear (0, 1), row.defaultValue, asPercent));
+                break;
+            default:
+                layout.add (
+                    floatParameter (row.id, tr (row.name), centred (5, 10000, 600), row.defaultValue, asMilliseconds));
+                break;
         }
     }
 
@@ -251,7 +264,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
                                                                   numbered ("Mod {number} source", i + 1), sources, 0));
         layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { modulationId (i, "target"), 1 },
                                                                   numbered ("Mod {number} target", i + 1), targets, 0));
-        layout.add (floatParameter (modulationId (i, "amount"), numbered ("Mod {number} amount", i + 1), linear (-1, 1), 0.0f, asPercent));
+        layout.add (floatParameter (modulationId (i, "amount"), numbered ("Mod {number} amount", i + 1), linear (-1, 1),
+                                    0.0f, asPercent));
     }
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "voice.mode", 1 }, tr ("Voice mode"),
@@ -267,25 +281,28 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
     layout.add (floatParameter ("delay.mix", tr ("Delay mix"), linear (0, 1), 0.0f, asPercent));
     layout.add (floatParameter ("delay.time", tr ("Delay time"), centred (20, 2000, 375), 375.0f, asMilliseconds));
     layout.add (floatParameter ("delay.feedback", tr ("Delay feedback"), linear (0, 0.9f), 0.35f, asPercent));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "delay.pingpong", 1 }, tr ("Ping-pong"), true));
+    layout.add (
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "delay.pingpong", 1 }, tr ("Ping-pong"), true));
     layout.add (floatParameter ("reverb.mix", tr ("Reverb mix"), linear (0, 1), 0.0f, asPercent));
     layout.add (floatParameter ("reverb.size", tr ("Reverb size"), linear (0, 1), 0.5f, asPercent));
     layout.add (floatParameter ("reverb.damping", tr ("Reverb damping"), linear (0, 1), 0.4f, asPercent));
     layout.add (floatParameter ("master.volume", tr ("Master"), linear (-48, 0), -12.0f, asDecibels));
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "master.voices", 1 }, tr ("Voices"), 1, 8, 8));
+    layout.add (
+        std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "master.voices", 1 }, tr ("Voices"), 1, 8, 8));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.mode", 1 }, tr ("Power amp"),
                                                               translated ({ "Digital", "Transistor", "Tube" }), 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.transistor", 1 }, tr ("Power transistor"),
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.transistor", 1 },
+                                                              tr ("Power transistor"),
                                                               translated ({ "Silicon", "Germanium", "MOSFET" }), 0));
     juce::StringArray tubes;
     for (const auto& t : circuit::tubeTypes())
         tubes.add (juce::String (t.name.data(), t.name.size()));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.tube", 1 }, tr ("Power tube"), tubes, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.tube", 1 }, tr ("Power tube"),
+                                                              tubes, 0));
     layout.add (floatParameter ("power.drive", tr ("Power drive"), linear (0, 36), 12.0f, asDecibels));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "vcf1.type", 1 }, tr ("Filter type"),
-                                                              juce::StringArray { "LP 24", "LP 12", "BP 12", "BP 24", "HP 12", "HP 24",
-                                                                                  juce::translate ("Notch") },
-                                                              0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "vcf1.type", 1 }, tr ("Filter type"),
+        juce::StringArray { "LP 24", "LP 12", "BP 12", "BP 24", "HP 12", "HP 24", juce::translate ("Notch") }, 0));
     layout.add (std::make_unique<juce::AudioParameterChoice> (
         juce::ParameterID { "vcf1.character", 1 }, tr ("Filter character"),
         translated ({ "Classic", "Spread", "Hot", "Open", "Deep", "Starved", "Vintage" }), 0));

@@ -10,15 +10,9 @@ namespace nq::wave
 {
 namespace
 {
-int rounded (const plugins::PlainValue& value) noexcept
-{
-    return juce::roundToInt (value.load());
-}
+int rounded (const plugins::PlainValue& value) noexcept { return juce::roundToInt (value.load()); }
 
-float plain (const plugins::PlainValue& value) noexcept
-{
-    return value.load();
-}
+float plain (const plugins::PlainValue& value) noexcept { return value.load(); }
 } // namespace
 
 WaveProcessor::WaveProcessor()
@@ -32,20 +26,11 @@ WaveProcessor::WaveProcessor()
     startTimer (200);
 }
 
-WaveProcessor::~WaveProcessor()
-{
-    stopTimer();
-}
+WaveProcessor::~WaveProcessor() { stopTimer(); }
 
-WaveProcessor::Info WaveProcessor::info()
-{
-    return { "Ondrel", "Instrument", 0x4E511002, true, false, 1, false };
-}
+WaveProcessor::Info WaveProcessor::info() { return { "Ondrel", "Instrument", 0x4E511002, true, false, 1, false }; }
 
-juce::File WaveProcessor::userPresetDirectory()
-{
-    return plugins::presets::PresetManager::userFolderFor ("Ondrel");
-}
+juce::File WaveProcessor::userPresetDirectory() { return plugins::presets::PresetManager::userFolderFor ("Ondrel"); }
 
 void WaveProcessor::lookUpParameters()
 {
@@ -58,9 +43,9 @@ void WaveProcessor::lookUpParameters()
     for (int i = 0; i < 3; ++i)
     {
         auto& o = oscillators[static_cast<std::size_t> (i)];
-        o = { find (oscillatorId (i, "table")), find (oscillatorId (i, "pos")), find (oscillatorId (i, "octave")),
-              find (oscillatorId (i, "semi")), find (oscillatorId (i, "fine")), find (oscillatorId (i, "level")),
-              find (oscillatorId (i, "pan")), find (oscillatorId (i, "unison")), find (oscillatorId (i, "detune")),
+        o = { find (oscillatorId (i, "table")), find (oscillatorId (i, "pos")),    find (oscillatorId (i, "octave")),
+              find (oscillatorId (i, "semi")),  find (oscillatorId (i, "fine")),   find (oscillatorId (i, "level")),
+              find (oscillatorId (i, "pan")),   find (oscillatorId (i, "unison")), find (oscillatorId (i, "detune")),
               find (oscillatorId (i, "spread")) };
     }
     subLevel = find ("sub.level");
@@ -77,8 +62,8 @@ void WaveProcessor::lookUpParameters()
     for (int e = 0; e < 2; ++e)
     {
         const juce::String prefix = "env" + juce::String (e + 1) + ".";
-        envelopes[static_cast<std::size_t> (e)] = { find (prefix + "attack"), find (prefix + "decay"), find (prefix + "sustain"),
-                                                    find (prefix + "release") };
+        envelopes[static_cast<std::size_t> (e)] = { find (prefix + "attack"), find (prefix + "decay"),
+                                                    find (prefix + "sustain"), find (prefix + "release") };
     }
     for (int i = 0; i < 2; ++i)
     {
@@ -172,15 +157,9 @@ void WaveProcessor::readSettings() noexcept
     settings.masterVolume = plain (masterVolume);
 }
 
-int WaveProcessor::wantedFilterCharacter() const noexcept
-{
-    return std::clamp (rounded (filterCharacter), 0, 6);
-}
+int WaveProcessor::wantedFilterCharacter() const noexcept { return std::clamp (rounded (filterCharacter), 0, 6); }
 
-int WaveProcessor::getPlayedFilterType() const noexcept
-{
-    return std::clamp (rounded (filterType), 0, 6);
-}
+int WaveProcessor::getPlayedFilterType() const noexcept { return std::clamp (rounded (filterType), 0, 6); }
 
 float WaveProcessor::getOutputStageLoad() const noexcept
 {
@@ -192,7 +171,8 @@ engine::OutputStageSpec WaveProcessor::getWantedOutputStage() const noexcept
 {
     engine::OutputStageSpec wanted;
     wanted.mode = std::clamp (rounded (powerMode), 0, 2);
-    wanted.transistorType = std::clamp (rounded (powerTransistor), 0, static_cast<int> (circuit::transistorTypes().size()) - 1);
+    wanted.transistorType =
+        std::clamp (rounded (powerTransistor), 0, static_cast<int> (circuit::transistorTypes().size()) - 1);
     wanted.tubeType = std::clamp (rounded (powerTube), 0, static_cast<int> (circuit::tubeTypes().size()) - 1);
     if (wanted.mode != 1)
         wanted.transistorType = outputStageSpec.transistorType;
@@ -223,10 +203,7 @@ void WaveProcessor::prepareToPlay (double rate, int)
     blockEvents.ensureSize (16384);
 }
 
-void WaveProcessor::releaseResources()
-{
-    sampleRate = 0.0;
-}
+void WaveProcessor::releaseResources() { sampleRate = 0.0; }
 
 void WaveProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -250,10 +227,13 @@ void WaveProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     products::renderBetweenEvents (
-        blockEvents, n, [this, left, right] (int start, int count)
-        { engine.render ({ left + start, static_cast<std::size_t> (count) }, { right + start, static_cast<std::size_t> (count) }); },
-        [this] (const juce::MidiMessage& message)
-        { handleMidi (message); });
+        blockEvents, n,
+        [this, left, right] (int start, int count)
+        {
+            engine.render ({ left + start, static_cast<std::size_t> (count) },
+                           { right + start, static_cast<std::size_t> (count) });
+        },
+        [this] (const juce::MidiMessage& message) { handleMidi (message); });
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 }
@@ -313,8 +293,5 @@ void WaveProcessor::refreshOutputStage()
     if (sampleRate > 0.0)
         engine.submit (std::make_unique<engine::OutputStage> (sampleRate, outputStageSpec));
 }
-juce::AudioProcessorEditor* WaveProcessor::createProductEditor()
-{
-    return new WaveEditor (*this);
-}
+juce::AudioProcessorEditor* WaveProcessor::createProductEditor() { return new WaveEditor (*this); }
 } // namespace nq::wave

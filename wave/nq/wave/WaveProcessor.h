@@ -19,7 +19,8 @@ namespace nq::wave
 /** Ondrel's processor: reads its 124 parameters into one settings record per block, feeds MIDI to the voice
     engine at each event's sample, and rebuilds the filter bank and output stage on a 200 ms message-thread
     timer when their choices change, so nothing is built on the audio thread. */
-class WaveProcessor : public products::ProductProcessor
+class WaveProcessor
+    : public products::ProductProcessor
     , private juce::Timer
 {
 public:

@@ -28,8 +28,5 @@ std::vector<AmpModel> readBundledAmps()
 }
 } // namespace
 
-std::vector<AmpModel> AmpModel::loadBundled()
-{
-    return cachedBundledContent<AmpModel> (readBundledAmps);
-}
+std::vector<AmpModel> AmpModel::loadBundled() { return cachedBundledContent<AmpModel> (readBundledAmps); }
 } // namespace nq::ampsim

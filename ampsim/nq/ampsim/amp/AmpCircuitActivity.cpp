@@ -13,10 +13,7 @@ float activityLevel (float peak) noexcept
     return peak < 0.0001f ? 0.0f : std::clamp ((20.0f * std::log10 (peak) + 10.0f) / 50.0f, 0.0f, 1.0f);
 }
 
-float powerStageDrive (float outputPeak) noexcept
-{
-    return std::clamp ((outputPeak - 0.75f) * 4.0f, 0.0f, 1.0f);
-}
+float powerStageDrive (float outputPeak) noexcept { return std::clamp ((outputPeak - 0.75f) * 4.0f, 0.0f, 1.0f); }
 
 CircuitActivity ampCircuitActivity (const AmpDiagnostics& d, const AmpModel& model, int channel)
 {
@@ -26,15 +23,16 @@ CircuitActivity ampCircuitActivity (const AmpDiagnostics& d, const AmpModel& mod
     const int preampStages = (int)model.channels[(size_t)channel].stages.size();
 
     const auto level = activityLevel;
-    auto clamp01 = [] (float x)
-    { return std::clamp (x, 0.0f, 1.0f); };
+    auto clamp01 = [] (float x) { return std::clamp (x, 0.0f, 1.0f); };
     const auto prefix = "ch" + std::to_string (channel);
 
     for (int k = 0; k < d.stageCount; ++k)
     {
         const auto& s = d.stages[(size_t)k];
-        const CircuitActivity::Level entry { level (s.peakOutput), clamp01 ((s.gridConductionShare + s.cutoffShare) * 3.0f) };
-        activity.sections[k < preampStages ? prefix + ".s" + std::to_string (k) : "drv.s" + std::to_string (k - preampStages)] = entry;
+        const CircuitActivity::Level entry { level (s.peakOutput),
+                                             clamp01 ((s.gridConductionShare + s.cutoffShare) * 3.0f) };
+        activity.sections[k < preampStages ? prefix + ".s" + std::to_string (k)
+                                           : "drv.s" + std::to_string (k - preampStages)] = entry;
     }
     const auto firstStage = prefix + ".s0";
     if (d.stageCount == 0)

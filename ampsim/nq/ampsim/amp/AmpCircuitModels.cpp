@@ -118,10 +118,7 @@ void AmpCircuitModels::reset (int m)
     rebuildPlayingModel (m);
 }
 
-bool AmpCircuitModels::hasEdits (int m) const
-{
-    return !edits.forModel (models[(size_t)m].id.toStdString()).empty();
-}
+bool AmpCircuitModels::hasEdits (int m) const { return !edits.forModel (models[(size_t)m].id.toStdString()).empty(); }
 
 void AmpCircuitModels::setCompare (bool newCompare)
 {

@@ -41,8 +41,9 @@ float AmpEngine::masterFor (float dial) const noexcept
     if (!modelHasMaster)
         return fixedMaster;
     const float position = dial / 10.0f;
-    return masterFullPot > 0.0f ? dsp::filters::applyTaper (1, position) * masterFullPot / 0.325f
-                                : dsp::filters::applyTaper (masterTaper, std::clamp (position * masterRange, 0.0f, 1.0f));
+    return masterFullPot > 0.0f
+               ? dsp::filters::applyTaper (1, position) * masterFullPot / 0.325f
+               : dsp::filters::applyTaper (masterTaper, std::clamp (position * masterRange, 0.0f, 1.0f));
 }
 
 void AmpEngine::setToneControls (float bass, float mid, float treble) noexcept
@@ -247,8 +248,10 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
     return peakPowerInput;
 }
 
-template float AmpEngine::processOversampled<false> (std::span<float>, float, float, bool, bool, AmpBlockMeasurement*) noexcept;
-template float AmpEngine::processOversampled<true> (std::span<float>, float, float, bool, bool, AmpBlockMeasurement*) noexcept;
+template float AmpEngine::processOversampled<false> (std::span<float>, float, float, bool, bool,
+                                                     AmpBlockMeasurement*) noexcept;
+template float AmpEngine::processOversampled<true> (std::span<float>, float, float, bool, bool,
+                                                    AmpBlockMeasurement*) noexcept;
 
 float AmpEngine::render (std::span<float> block, float pot, float master, bool brightOn, bool tightActive,
                          AmpBlockMeasurement* measurement) noexcept

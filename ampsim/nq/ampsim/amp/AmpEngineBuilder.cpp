@@ -36,8 +36,9 @@ void AmpEngineBuilder::prepareShape (AmpEngine& engine, const AmpModel::Shape& s
     const double gl = std::pow (10.0, -shape.lowPreDb / 20.0);
     const double gp = std::pow (10.0, -shape.lowPostDb / 20.0);
     const double gh = std::pow (10.0, -shape.highDb / 20.0);
-    auto set = [] (AmpEngine::FirstOrder& f, double b0, double b1, double a1, double norm)
-    { f = { (float)(b0 / norm), (float)(b1 / norm), (float)(a1 / norm), 0.0f }; };
+    auto set = [] (AmpEngine::FirstOrder& f, double b0, double b1, double a1, double norm) {
+        f = { (float)(b0 / norm), (float)(b1 / norm), (float)(a1 / norm), 0.0f };
+    };
     set (engine.lowPre, gl * wl + k, gl * wl - k, wl - k, wl + k);
     set (engine.highPre, wh + gh * k, wh - gh * k, wh - k, wh + k);
     set (engine.lowPost, wl + k, wl - k, gp * wl - k, gp * wl + k);
@@ -127,7 +128,8 @@ const dsp::nonlinear::TriodeStage& AmpEngineBuilder::preparedStage (double inner
 
 void AmpEngineBuilder::preparePower (double innerRate, int backendIndex, const PowerStageSpec& spec)
 {
-    if (power.backend != nullptr && power.innerRate == innerRate && power.backendIndex == backendIndex && power.spec == spec)
+    if (power.backend != nullptr && power.innerRate == innerRate && power.backendIndex == backendIndex &&
+        power.spec == spec)
         return;
 
     power.innerRate = innerRate;
@@ -158,7 +160,8 @@ std::unique_ptr<AmpEngine> AmpEngineBuilder::build (const AmpModel& model, const
 
     auto engine = std::make_unique<AmpEngine>();
     auto& e = *engine;
-    e.oversampler.prepare (factor, (unsigned)std::max (request.maximumBlockSize, 1), request.quality == 0 ? 60.0 : 90.0);
+    e.oversampler.prepare (factor, (unsigned)std::max (request.maximumBlockSize, 1),
+                           request.quality == 0 ? 60.0 : 90.0);
     e.key.modelIndex = request.modelIndex;
     e.key.channelIndex = request.channelIndex;
     e.key.tubeRectifier = request.tubeRectifier;
@@ -197,7 +200,8 @@ std::unique_ptr<AmpEngine> AmpEngineBuilder::build (const AmpModel& model, const
     e.preampStageCount = (int)channel.stages.size();
 
     const int channelStages = e.preampStageCount;
-    const bool tonePositionValid = channel.hasToneStack && channel.toneStackAfterStage >= 0 && channel.toneStackAfterStage + 1 < channelStages;
+    const bool tonePositionValid =
+        channel.hasToneStack && channel.toneStackAfterStage >= 0 && channel.toneStackAfterStage + 1 < channelStages;
 
     for (size_t j = 0; j < list.size(); ++j)
     {

@@ -16,15 +16,9 @@ void AmpEngineHandover::install (std::unique_ptr<AmpEngine> engine, int maximumB
     fadeBuffer.assign ((size_t)std::max (maximumBlockSize, 1), 0.0f);
 }
 
-void AmpEngineHandover::freeAcknowledged()
-{
-    engines.freeAcknowledged();
-}
+void AmpEngineHandover::freeAcknowledged() { engines.freeAcknowledged(); }
 
-void AmpEngineHandover::publish (std::unique_ptr<AmpEngine> engine)
-{
-    engines.publish (std::move (engine));
-}
+void AmpEngineHandover::publish (std::unique_ptr<AmpEngine> engine) { engines.publish (std::move (engine)); }
 
 bool AmpEngineHandover::enterBlock (AmpEngine& engine, double sampleRate) noexcept
 {

@@ -39,7 +39,12 @@ bool AmpModule::engineMatchesRequest (const Engine& engine) const noexcept
 {
     const int modelIndex = requestedModelIndex();
     const auto& key = engine.key;
-    return key.modelIndex == modelIndex && key.channelIndex == requestedChannelIndex (modelIndex) && key.tubeRectifier == requestedTubeRectifier() && key.quality == requestedQuality() && key.backendIndex == requestedBackendIndex() && (key.speakerLoadSerial == speakerLoadSerial || !engine.getBackend().modelsSpeakerLoad()) && (modelIndex != getCustomModelIndex() || key.customModelSerial == models.getCustomModelSerial()) && key.compareSerial == models.getCompareSerial() && key.playsEdits == models.playsEdits();
+    return key.modelIndex == modelIndex && key.channelIndex == requestedChannelIndex (modelIndex) &&
+           key.tubeRectifier == requestedTubeRectifier() && key.quality == requestedQuality() &&
+           key.backendIndex == requestedBackendIndex() &&
+           (key.speakerLoadSerial == speakerLoadSerial || !engine.getBackend().modelsSpeakerLoad()) &&
+           (modelIndex != getCustomModelIndex() || key.customModelSerial == models.getCustomModelSerial()) &&
+           key.compareSerial == models.getCompareSerial() && key.playsEdits == models.playsEdits();
 }
 
 void AmpModule::prepare (double newSampleRate, int newMaximumBlockSize)
@@ -75,7 +80,8 @@ void AmpModule::renderEngine (Engine& engine, std::span<float> samples, bool mea
     if (tightActive)
         engine.applyTight (tightDial);
 
-    const float peak = engine.render (samples, pot, master, brightOn, tightActive, measure ? &meter.beginBlock() : nullptr);
+    const float peak =
+        engine.render (samples, pot, master, brightOn, tightActive, measure ? &meter.beginBlock() : nullptr);
     if (measure)
         meter.endBlock (pot);
     const float drive = engine.getBackend().driveFor (peak);
@@ -125,8 +131,8 @@ void AmpModule::process (juce::dsp::AudioBlock<float> block) noexcept
 
 bool silenceRunaway (std::span<float> samples) noexcept
 {
-    const bool runaway = std::any_of (samples.begin(), samples.end(), [] (float x)
-                                      { return !std::isfinite (x) || std::abs (x) > 100.0f; });
+    const bool runaway = std::any_of (samples.begin(), samples.end(),
+                                      [] (float x) { return !std::isfinite (x) || std::abs (x) > 100.0f; });
     if (runaway)
         std::fill (samples.begin(), samples.end(), 0.0f);
     return runaway;

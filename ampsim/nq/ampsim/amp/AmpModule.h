@@ -31,7 +31,8 @@ bool silenceRunaway (std::span<float> samples) noexcept;
     into the playing engine, the stage readings and the tone curve. A change of engine crossfades over
     15 ms, and the old engine is destroyed on the message thread once the audio thread has moved past it.
 */
-class AmpModule final : public Module
+class AmpModule final
+    : public Module
     , public EditableCircuit
 {
 public:

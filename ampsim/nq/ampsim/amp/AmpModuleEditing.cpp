@@ -21,20 +21,11 @@ std::expected<void, core::Error> AmpModule::setCircuitValue (const std::string& 
     return models.setValue (m, requestedChannelIndex (m), partId, value);
 }
 
-void AmpModule::resetCircuitValue (const std::string& partId)
-{
-    models.resetValue (requestedModelIndex(), partId);
-}
+void AmpModule::resetCircuitValue (const std::string& partId) { models.resetValue (requestedModelIndex(), partId); }
 
-void AmpModule::resetCircuit()
-{
-    models.reset (requestedModelIndex());
-}
+void AmpModule::resetCircuit() { models.reset (requestedModelIndex()); }
 
-bool AmpModule::hasCircuitEdits() const
-{
-    return models.hasEdits (requestedModelIndex());
-}
+bool AmpModule::hasCircuitEdits() const { return models.hasEdits (requestedModelIndex()); }
 
 schematic::Description AmpModule::describeCircuit()
 {

@@ -30,7 +30,9 @@ plugins::ui::Control statusControl (std::function<juce::String()> text)
 
 juce::String powerDriveText (float drive)
 {
-    const auto percent = juce::String (std::isfinite (drive) ? (int)std::nearbyint (std::clamp (drive, -1.0e6f, 1.0e6f) * 100.0f) : 0) + " %";
+    const auto percent =
+        juce::String (std::isfinite (drive) ? (int)std::nearbyint (std::clamp (drive, -1.0e6f, 1.0e6f) * 100.0f) : 0) +
+        " %";
     const char* text = drive < 0.6f   ? "Power stage clean ({drive})"
                        : drive < 1.3f ? "Power stage breaking up ({drive})"
                                       : "Power stage saturating ({drive})";
@@ -41,8 +43,7 @@ plugins::ui::PanelDescription AmpModule::describe()
 {
     const int modelIndex = requestedModelIndex();
     const auto& model = getPlayingModel (modelIndex);
-    auto knob = [this] (const char* name)
-    { return plugins::ui::knob (parameterId (info.id, name)); };
+    auto knob = [this] (const char* name) { return plugins::ui::knob (parameterId (info.id, name)); };
 
     plugins::ui::PanelDescription panel;
     panel.title = info.name;
@@ -78,14 +79,13 @@ plugins::ui::PanelDescription AmpModule::describe()
     preamp.controls.push_back (knob ("gain"));
     const auto anyChannel = [&] (auto predicate)
     { return std::any_of (model.channels.begin(), model.channels.end(), predicate); };
-    if (anyChannel ([] (const AmpModel::Channel& c)
-                    { return c.brightSwitchable; }))
+    if (anyChannel ([] (const AmpModel::Channel& c) { return c.brightSwitchable; }))
         preamp.controls.push_back (knob ("bright"));
-    if (anyChannel ([] (const AmpModel::Channel& c)
-                    { return c.tightHz > 0.0; }))
+    if (anyChannel ([] (const AmpModel::Channel& c) { return c.tightHz > 0.0; }))
         preamp.controls.push_back (knob ("tight"));
-    for (const auto& [name, shown] : { std::pair { "bass", model.controls.bass }, std::pair { "mid", model.controls.mid },
-                                       std::pair { "treble", model.controls.treble } })
+    for (const auto& [name, shown] :
+         { std::pair { "bass", model.controls.bass }, std::pair { "mid", model.controls.mid },
+           std::pair { "treble", model.controls.treble } })
         if (shown)
             preamp.controls.push_back (knob (name));
     panel.sections.push_back (std::move (preamp));
@@ -100,8 +100,7 @@ plugins::ui::PanelDescription AmpModule::describe()
         power.controls.push_back (plugins::ui::knobWithTooltip (
             parameterId (info.id, "master"),
             "Master drives the power stage as on the original: from about 3 the power tubes start to saturate. Use the output level for loudness."));
-    power.controls.push_back (statusControl ([this]
-                                             { return powerDriveText (takePowerDrive()); }));
+    power.controls.push_back (statusControl ([this] { return powerDriveText (takePowerDrive()); }));
     power.controls.push_back (plugins::ui::knobWithTooltip (
         getPowerEngineParameterId(),
         "How the power stage is computed. Coupled (the default) computes power supply, transformer and speaker as one system; Classic is the earlier model."));
@@ -121,12 +120,13 @@ plugins::ui::PanelDescription AmpModule::describe()
         [this]
         {
             const int origin = getModels()[(size_t)requestedModelIndex()].origin;
-            return juce::translate (origin == 1   ? "Own design inspired by the sound of a well-known amp, not a copy of its circuit diagram"
-                                    : origin == 2 ? "Original NQ design"
-                                                  : "Built after the circuit diagram of the original");
+            return juce::translate (
+                origin == 1 ? "Own design inspired by the sound of a well-known amp, not a copy of its circuit diagram"
+                : origin == 2 ? "Original NQ design"
+                              : "Built after the circuit diagram of the original");
         }));
-    about.controls.push_back (statusControl ([this]
-                                             { return juce::translate (getModels()[(size_t)requestedModelIndex()].description); }));
+    about.controls.push_back (
+        statusControl ([this] { return juce::translate (getModels()[(size_t)requestedModelIndex()].description); }));
     panel.sections.push_back (std::move (about));
     return panel;
 }

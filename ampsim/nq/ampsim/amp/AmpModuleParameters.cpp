@@ -13,15 +13,9 @@ AmpModule::AmpModule (int index)
 
 AmpModule::~AmpModule() = default;
 
-void AmpModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    parameters.add (layout);
-}
+void AmpModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.add (layout); }
 
-void AmpModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    parameters.attach (state);
-}
+void AmpModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 AmpModule::Quality AmpModule::getActiveQuality() const noexcept
 {

@@ -32,9 +32,11 @@ std::vector<ParameterSpec> ampParameterSpecs (const ModuleInfo& info, const std:
         backends.add (juce::translate (juce::String (backend.displayName)));
     // In the order of AmpParameters::Entry.
     return { ParameterSpec::choice ("model", juce::translate ("Model"), modelNames, 0),
-             ParameterSpec::choice ("channel", juce::translate ("Channel"),
-                                    { juce::translate ("Channel 1"), juce::translate ("Channel 2"), juce::translate ("Channel 3") }, 0),
-             ParameterSpec::choice ("rectifier", juce::translate ("Rectifier"), { juce::translate ("Tube"), juce::translate ("Silicon") }, 0),
+             ParameterSpec::choice (
+                 "channel", juce::translate ("Channel"),
+                 { juce::translate ("Channel 1"), juce::translate ("Channel 2"), juce::translate ("Channel 3") }, 0),
+             ParameterSpec::choice ("rectifier", juce::translate ("Rectifier"),
+                                    { juce::translate ("Tube"), juce::translate ("Silicon") }, 0),
              ampDial ("gain", "Gain", 5.0f),
              ampDial ("bass", "Bass", 5.0f),
              ampDial ("mid", "Mid", 5.0f),
@@ -86,10 +88,7 @@ int AmpParameters::requestedBackendIndex() const noexcept
     return truncatedIndex (table.get (powerEngine), (int)PowerStageBackends::all().size());
 }
 
-bool AmpParameters::requestedTubeRectifier() const noexcept
-{
-    return !table.isOn (rectifier);
-}
+bool AmpParameters::requestedTubeRectifier() const noexcept { return !table.isOn (rectifier); }
 
 int AmpParameters::requestedModelIndex (int modelCount) const noexcept
 {

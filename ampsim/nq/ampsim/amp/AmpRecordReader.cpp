@@ -27,10 +27,7 @@ bool nestingWithin (const juce::String& text, int limit)
 }
 
 // The framework's isObject also holds for arrays; a record's objects must be real objects.
-bool isObject (const juce::var& value)
-{
-    return value.getDynamicObject() != nullptr;
-}
+bool isObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 
 juce::String text (const juce::var& object, const char* key, const juce::String& fallback)
 {
@@ -132,9 +129,7 @@ std::optional<dsp::filters::PassiveNetwork::Topology> toneNetworkFromJson (const
         e.wiper = integer (item, "wiper", 0);
         e.value = number (item, "value", 0.0);
         const auto control = text (item, "control", {});
-        e.control = control == "bass" ? 0 : control == "mid"  ? 1
-                                        : control == "treble" ? 2
-                                                              : -1;
+        e.control = control == "bass" ? 0 : control == "mid" ? 1 : control == "treble" ? 2 : -1;
         e.taper = text (item, "taper", {}) == "audio" ? 1 : 0;
         topology.elements.push_back (e);
     }
@@ -216,14 +211,14 @@ void readPowerAmp (const juce::var& object, AmpModel& model)
         model.inverterInputNetwork = dividerFromJson (inverter["inputNetwork"], model.inverterInputNetwork.shuntOhms);
     }
 
-    for (auto [key, field] : { std::pair { "supplyVolts", &amp.supplyVolts }, std::pair { "fullSwingVolts", &amp.fullSwingVolts },
-                               std::pair { "crossoverVolts", &amp.crossoverVolts }, std::pair { "sagAmount", &amp.sagAmount },
-                               std::pair { "sagAttackMs", &amp.sagAttackMs }, std::pair { "sagReleaseMs", &amp.sagReleaseMs },
-                               std::pair { "presenceHz", &amp.presenceHz }, std::pair { "presenceMaxDb", &amp.presenceMaxDb },
-                               std::pair { "resonanceHz", &amp.resonanceHz }, std::pair { "resonanceMaxDb", &amp.resonanceMaxDb },
-                               std::pair { "transformerLowHz", &amp.transformerLowHz },
-                               std::pair { "transformerHighHz", &amp.transformerHighHz },
-                               std::pair { "feedbackDb", &amp.feedbackDb } })
+    for (auto [key, field] :
+         { std::pair { "supplyVolts", &amp.supplyVolts }, std::pair { "fullSwingVolts", &amp.fullSwingVolts },
+           std::pair { "crossoverVolts", &amp.crossoverVolts }, std::pair { "sagAmount", &amp.sagAmount },
+           std::pair { "sagAttackMs", &amp.sagAttackMs }, std::pair { "sagReleaseMs", &amp.sagReleaseMs },
+           std::pair { "presenceHz", &amp.presenceHz }, std::pair { "presenceMaxDb", &amp.presenceMaxDb },
+           std::pair { "resonanceHz", &amp.resonanceHz }, std::pair { "resonanceMaxDb", &amp.resonanceMaxDb },
+           std::pair { "transformerLowHz", &amp.transformerLowHz },
+           std::pair { "transformerHighHz", &amp.transformerHighHz }, std::pair { "feedbackDb", &amp.feedbackDb } })
         *field = number (object, key, *field);
 
     model.rectifier = text (object["supply"], "rectifier", {});
@@ -280,8 +275,12 @@ void readPowerAmp (const juce::var& object, AmpModel& model)
 std::expected<AmpModel, core::Error> AmpModel::fromJson (const juce::String& source)
 {
     auto notAnObject = []
-    { return core::fail (core::ErrorCode::invalidRequest, juce::translate ("Amp record is not a JSON object").toStdString()); };
-    if (source.getNumBytesAsUTF8() > static_cast<size_t> (maximumRecordBytes) || !nestingWithin (source, maximumNesting))
+    {
+        return core::fail (core::ErrorCode::invalidRequest,
+                           juce::translate ("Amp record is not a JSON object").toStdString());
+    };
+    if (source.getNumBytesAsUTF8() > static_cast<size_t> (maximumRecordBytes) ||
+        !nestingWithin (source, maximumNesting))
         return notAnObject();
     const auto root = juce::JSON::parse (source);
     if (!isObject (root))
@@ -297,15 +296,15 @@ std::expected<AmpModel, core::Error> AmpModel::fromJson (const juce::String& sou
     model.minimumInnerRateHz = number (root, "minimumInnerRateHz", 0.0);
     model.gainPotOhms = number (root, "gainPotOhms", 1000000.0);
     const auto origin = text (root, "origin", "schematic");
-    model.origin = origin == "inspired" ? 1 : origin == "original" ? 2
-                                                                   : 0;
+    model.origin = origin == "inspired" ? 1 : origin == "original" ? 2 : 0;
     model.gainTaper = text (root, "gainTaper", "audio") == "linear" ? 0 : 1;
     model.gainCurve = std::clamp (number (root, "gainCurve", 1.0), 0.2, 5.0);
     model.masterTaper = text (root, "masterTaper", "audio") == "linear" ? 0 : 1;
     model.masterRange = std::clamp (number (root, "masterRange", 1.0), 0.05, 1.0);
     model.masterFullPot = std::clamp (number (root, "masterFullPot", 0.0), 0.0, 4.0);
     if (model.id.isEmpty() || model.name.isEmpty())
-        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("Amp record needs an id and a name").toStdString());
+        return core::fail (core::ErrorCode::invalidRequest,
+                           juce::translate ("Amp record needs an id and a name").toStdString());
 
     const auto& face = root["face"];
     model.knobAsset = text (face, "knob", model.knobAsset);
@@ -331,7 +330,8 @@ std::expected<AmpModel, core::Error> AmpModel::fromJson (const juce::String& sou
         for (int i = 0; i < channels->size(); ++i)
         {
             const auto& object = channels->getReference (i);
-            const auto name = plugins::i18n::format (juce::translate ("Channel {number}"), { { "number", juce::String (i + 1) } });
+            const auto name =
+                plugins::i18n::format (juce::translate ("Channel {number}"), { { "number", juce::String (i + 1) } });
             auto channel = channelFromJson (object, name, model);
             if (!channel)
                 return std::unexpected (channel.error());

@@ -28,7 +28,8 @@ float AmpToneCurve::magnitudeDb (const AmpModel& model, int channelIndex, float 
         network.setControls (controls);
         return (float)network.analogMagnitudeDb (hz);
     }
-    const auto analog = dsp::filters::ToneStack::makeAnalog (channel.toneStack, dsp::filters::applyTaper (1, std::clamp (bass, 0.0f, 1.0f)), mid, treble);
+    const auto analog = dsp::filters::ToneStack::makeAnalog (
+        channel.toneStack, dsp::filters::applyTaper (1, std::clamp (bass, 0.0f, 1.0f)), mid, treble);
     return (float)dsp::filters::ToneStack::analogMagnitudeDb (analog, hz);
 }
 } // namespace nq::ampsim

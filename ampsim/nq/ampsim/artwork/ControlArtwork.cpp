@@ -81,7 +81,8 @@ void drawKnob (Document& doc, const Style& style)
     }
     else
     {
-        canvas.circle (32, 32, 26).fill (canvas.radial ({ c.brighter (0.3f), c, c.darker (0.25f) }, 0.35f, 0.3f, 0.85f));
+        canvas.circle (32, 32, 26)
+            .fill (canvas.radial ({ c.brighter (0.3f), c, c.darker (0.25f) }, 0.35f, 0.3f, 0.85f));
         canvas.circle (32, 32, 26).stroke (c.darker (0.4f), 1.5f);
         pointer (canvas, 7, 32, a, 3);
     }
@@ -172,7 +173,8 @@ void drawFootswitch (Document& doc, const Style& style, const juce::String& stat
     canvas.circle (28, 28, 19).fill (black.withAlpha (0.35f));
     const auto r = pressed ? 15.0f : 17.0f;
     const auto cap = pressed ? c.darker (0.25f) : c;
-    canvas.circle (28, 28, r).fill (canvas.radial ({ cap.brighter (0.6f), cap, cap.darker (0.3f) }, 0.35f, 0.3f, 0.85f));
+    canvas.circle (28, 28, r).fill (
+        canvas.radial ({ cap.brighter (0.6f), cap, cap.darker (0.3f) }, 0.35f, 0.3f, 0.85f));
     canvas.circle (28, 28, r).stroke (black.withAlpha (0.3f), 1);
 }
 } // namespace nq::ampsim::vectors

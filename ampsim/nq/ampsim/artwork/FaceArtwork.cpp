@@ -7,10 +7,7 @@ namespace nq::ampsim::vectors
 namespace
 {
 
-juce::String covering (const Style& style)
-{
-    return style.pattern == "tweed" ? "tweed" : "tolex";
-}
+juce::String covering (const Style& style) { return style.pattern == "tweed" ? "tweed" : "tolex"; }
 
 void drawCloth (Canvas& canvas, const Style& style)
 {
@@ -26,9 +23,11 @@ void drawCloth (Canvas& canvas, const Style& style)
                     if (((i + k) % 2 == 1 ? cx : cy) + offset >= 556.0f)
                         continue;
                     if ((i + k) % 2 == 1)
-                        canvas.line (cx + offset, cy, cx + offset, juce::jmin (556.0f, cy + 24)).stroke (white.withAlpha (0.16f), 3);
+                        canvas.line (cx + offset, cy, cx + offset, juce::jmin (556.0f, cy + 24))
+                            .stroke (white.withAlpha (0.16f), 3);
                     else
-                        canvas.line (cx, cy + offset, juce::jmin (556.0f, cx + 24), cy + offset).stroke (white.withAlpha (0.16f), 3);
+                        canvas.line (cx, cy + offset, juce::jmin (556.0f, cx + 24), cy + offset)
+                            .stroke (white.withAlpha (0.16f), 3);
                 }
             }
         return;
@@ -51,7 +50,8 @@ void drawCloth (Canvas& canvas, const Style& style)
 
 void drawTreadle (Canvas& canvas, float W)
 {
-    canvas.rect (20, 40, W - 40, 300, 10).fill (canvas.linear ({ juce::Colour (0xffd8dadd), juce::Colour (0xff8e9296) }, true));
+    canvas.rect (20, 40, W - 40, 300, 10)
+        .fill (canvas.linear ({ juce::Colour (0xffd8dadd), juce::Colour (0xff8e9296) }, true));
     canvas.rect (32, 56, juce::jmax (0.0f, W - 64), 268, 6).fill (juce::Colour (0xff1c1c1c));
     for (float y = 64; y == 64 || y < 320; y += 10)
         canvas.line (38, y, W - 38, y).stroke (white.withAlpha (0.12f), 3).rounded();
@@ -81,7 +81,14 @@ void drawPattern (Canvas& canvas, juce::Rectangle<float> area, const Style& styl
             const auto cy = T + 6 + random.nextFloat() * (V - 12);
             const auto s = 1 + 2.5f * random.nextFloat();
             canvas
-                .polygon ({ { cx, cy - 2 * s }, { cx + 0.5f * s, cy - 0.5f * s }, { cx + 2 * s, cy }, { cx + 0.5f * s, cy + 0.5f * s }, { cx, cy + 2 * s }, { cx - 0.5f * s, cy + 0.5f * s }, { cx - 2 * s, cy }, { cx - 0.5f * s, cy - 0.5f * s } })
+                .polygon ({ { cx, cy - 2 * s },
+                            { cx + 0.5f * s, cy - 0.5f * s },
+                            { cx + 2 * s, cy },
+                            { cx + 0.5f * s, cy + 0.5f * s },
+                            { cx, cy + 2 * s },
+                            { cx - 0.5f * s, cy + 0.5f * s },
+                            { cx - 2 * s, cy },
+                            { cx - 0.5f * s, cy - 0.5f * s } })
                 .fill (A.withAlpha (0.75f));
         }
     }
@@ -95,7 +102,11 @@ void drawPattern (Canvas& canvas, juce::Rectangle<float> area, const Style& styl
     {
         for (const auto t : { T, T + V - 10 })
             for (auto xs = L; xs < L + Z; xs += 16)
-                canvas.polygon ({ { xs, t + 10 }, { xs + 8, t }, { juce::jmin (xs + 16, L + Z), t }, { juce::jmin (xs + 8, L + Z), t + 10 } })
+                canvas
+                    .polygon ({ { xs, t + 10 },
+                                { xs + 8, t },
+                                { juce::jmin (xs + 16, L + Z), t },
+                                { juce::jmin (xs + 8, L + Z), t + 10 } })
                     .fill (A);
     }
     else if (p == "wave")
@@ -124,13 +135,16 @@ void drawPattern (Canvas& canvas, juce::Rectangle<float> area, const Style& styl
     }
     else if (p == "window")
     {
-        canvas.rect (L + 14, T + 10, juce::jmax (0.0f, Z - 28), V - 20, 6).fill (style.colour.darker (0.25f)).stroke (A.withAlpha (0.8f), 2);
+        canvas.rect (L + 14, T + 10, juce::jmax (0.0f, Z - 28), V - 20, 6)
+            .fill (style.colour.darker (0.25f))
+            .stroke (A.withAlpha (0.8f), 2);
     }
     else if (p == "arrows")
     {
         const auto ym = T + V / 2;
         canvas.polygon ({ { L + 8, ym }, { L + 22, ym - 10 }, { L + 22, ym + 10 } }).fill (A.withAlpha (0.7f));
-        canvas.polygon ({ { L + Z - 8, ym }, { L + Z - 22, ym - 10 }, { L + Z - 22, ym + 10 } }).fill (A.withAlpha (0.7f));
+        canvas.polygon ({ { L + Z - 8, ym }, { L + Z - 22, ym - 10 }, { L + Z - 22, ym + 10 } })
+            .fill (A.withAlpha (0.7f));
     }
     else if (p == "round")
     {
@@ -178,12 +192,14 @@ void drawPedalThumb (Document& doc, const Style& style)
     canvas.rect (4, 4, 64, 88, 7).fill (style.colour);
     // A tile is too small for any other print to read.
     if (style.pattern == "gradient")
-        canvas.rect (4, 4, 64, 88, 7).fill (canvas.linear ({ style.accent.withAlpha (0.0f), style.accent.withAlpha (0.6f) }, true));
+        canvas.rect (4, 4, 64, 88, 7)
+            .fill (canvas.linear ({ style.accent.withAlpha (0.0f), style.accent.withAlpha (0.6f) }, true));
     for (const auto kx : { 18.0f, 36.0f, 54.0f })
         canvas.circle (kx, 22, 5.5f).fill (juce::Colour (0xff141414)).stroke (white.withAlpha (0.25f), 1);
     canvas.rect (12, 40, 48, 4, 2).fill (style.accent.withAlpha (0.85f));
     canvas.circle (36, 56, 2.5f).fill (juce::Colour (0xffff3030));
-    canvas.circle (36, 74, 9).fill (canvas.radial ({ juce::Colour (0xffe8eaee), juce::Colour (0xff6a6e74) }, 0.35f, 0.35f, 0.75f));
+    canvas.circle (36, 74, 9).fill (
+        canvas.radial ({ juce::Colour (0xffe8eaee), juce::Colour (0xff6a6e74) }, 0.35f, 0.35f, 0.75f));
     shade (canvas, { 4, 4, 64, 88 }, 7, 1);
 }
 
@@ -192,7 +208,8 @@ void drawCabFace (Document& doc, const Style& style, juce::Random& random)
     auto canvas = doc.bodyCanvas();
     const auto c = style.colour;
     canvas.rect (10, 10, 580, 580, 18).fill (c);
-    drawMaterial (canvas, { 12, 12, 576, 576 }, c.getPerceivedBrightness() > 0.5f ? "tweed" : "tolex", c, c.darker (0.4f), random);
+    drawMaterial (canvas, { 12, 12, 576, 576 }, c.getPerceivedBrightness() > 0.5f ? "tweed" : "tolex", c,
+                  c.darker (0.4f), random);
     canvas.rect (44, 44, 512, 512, 6).fill (style.panel);
     drawCloth (canvas, style);
     for (const auto& speaker : style.speakers)
@@ -217,9 +234,7 @@ void drawPedalFace (Document& doc, const juce::String& kind, const Style& style,
     const auto W = doc.width, H = doc.height;
     const auto w = W - 12, h = H - 12;
     const auto treadle = kind == "pedal-face-treadle";
-    const auto R = style.form == "round" ? w / 2 : style.form == "compact" ? 24.0f
-                                               : treadle                   ? 14.0f
-                                                                           : 10.0f;
+    const auto R = style.form == "round" ? w / 2 : style.form == "compact" ? 24.0f : treadle ? 14.0f : 10.0f;
     const auto c = style.colour;
 
     canvas.rect (8, 9, w, h, R).fill (black.withAlpha (0.35f));
@@ -233,7 +248,8 @@ void drawPedalFace (Document& doc, const juce::String& kind, const Style& style,
         canvas.rect (6, 6, w, h, R).fill (c);
     }
     if (style.material.isNotEmpty())
-        drawMaterial (canvas, { 6 + 0.6f * R, 6 + 0.6f * R, juce::jmax (0.0f, w - 1.2f * R), juce::jmax (0.0f, h - 1.2f * R) },
+        drawMaterial (canvas,
+                      { 6 + 0.6f * R, 6 + 0.6f * R, juce::jmax (0.0f, w - 1.2f * R), juce::jmax (0.0f, h - 1.2f * R) },
                       style.material, c, style.accent, random);
     if (style.form == "modern-bevel")
     {

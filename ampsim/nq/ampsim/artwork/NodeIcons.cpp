@@ -191,8 +191,10 @@ bool drawAmpHardwareIcon (Parts& parts, Canvas& canvas, const juce::String& name
     else if (name == "speaker-load")
     {
         canvas.circle (48, 48, 30).fill (juce::Colour (0xff2a2a2a)).stroke (ink, 1.2f);
-        canvas.circle (48, 48, 25).fill (canvas.radial ({ juce::Colour (0xff6a5a48), juce::Colour (0xff2a241c) }, 0.4f, 0.4f, 0.8f));
-        canvas.circle (48, 48, 8).fill (canvas.radial ({ juce::Colour (0xffb8bcc2), juce::Colour (0xff4a4d52) }, 0.35f, 0.35f, 0.8f));
+        canvas.circle (48, 48, 25)
+            .fill (canvas.radial ({ juce::Colour (0xff6a5a48), juce::Colour (0xff2a241c) }, 0.4f, 0.4f, 0.8f));
+        canvas.circle (48, 48, 8).fill (
+            canvas.radial ({ juce::Colour (0xffb8bcc2), juce::Colour (0xff4a4d52) }, 0.35f, 0.35f, 0.8f));
     }
     else if (name == "rectifier-silicon")
     {
@@ -244,7 +246,9 @@ bool drawSemiconductorIcon (Parts& parts, Canvas& canvas, const juce::String& na
     {
         canvas.line (44, 46, 44, 66).stroke (juce::Colour (0xffb8bcc2), 2);
         canvas.line (52, 46, 52, 62).stroke (juce::Colour (0xffb8bcc2), 2);
-        canvas.path ("M39 48 L39 34 A9 9 0 0 1 57 34 L57 48 Z").fill (juce::Colour (0xffff3030).withAlpha (0.8f)).stroke (ink, 1.2f);
+        canvas.path ("M39 48 L39 34 A9 9 0 0 1 57 34 L57 48 Z")
+            .fill (juce::Colour (0xffff3030).withAlpha (0.8f))
+            .stroke (ink, 1.2f);
     }
     else if (name == "diode-mosfet")
     {
@@ -360,7 +364,9 @@ void drawNodeIcon (Document& doc, const juce::String& assetId)
     const auto name = assetId.containsChar ('/') ? assetId.fromLastOccurrenceOf ("/", false, false) : assetId;
     auto canvas = doc.bodyCanvas();
     Parts parts (canvas, ink);
-    if (drawTubeIcon (parts, canvas, name) || drawPassiveIcon (parts, canvas, name) || drawAmpHardwareIcon (parts, canvas, name) || drawSemiconductorIcon (parts, canvas, name) || drawEffectIcon (parts, canvas, name))
+    if (drawTubeIcon (parts, canvas, name) || drawPassiveIcon (parts, canvas, name) ||
+        drawAmpHardwareIcon (parts, canvas, name) || drawSemiconductorIcon (parts, canvas, name) ||
+        drawEffectIcon (parts, canvas, name))
         return;
     // "opamp" and every unknown block show the same chip.
     parts.chip (48, 4, 34);

@@ -20,7 +20,8 @@ bool isSafePaintedImage (const void* data, size_t size)
     if (png_image_begin_read_from_memory (&image, data, size) == 0)
         return false;
 
-    if (image.width == 0 || image.height == 0 || image.width > (png_uint_32)maxPaintedImageSide || image.height > (png_uint_32)maxPaintedImageSide)
+    if (image.width == 0 || image.height == 0 || image.width > (png_uint_32)maxPaintedImageSide ||
+        image.height > (png_uint_32)maxPaintedImageSide)
     {
         png_image_free (&image);
         return false;

@@ -14,10 +14,7 @@ const juce::Colour darkMetal { 0xff6a6e74 };
 const juce::Colour darkerMetal { 0xff4a4d52 };
 const juce::Colour brass { 0xffc9a54a };
 
-juce::String point (float x, float y)
-{
-    return num (x) + " " + num (y);
-}
+juce::String point (float x, float y) { return num (x) + " " + num (y); }
 
 juce::String glassOutline (float cx, float yb, float hw, float H, const juce::String& shape)
 {
@@ -30,14 +27,15 @@ juce::String glassOutline (float cx, float yb, float hw, float H, const juce::St
           << point (cx + 1.1f * hw, top + 0.35f * H) << " " << point (cx + 0.8f * hw, top + 0.6f * H) << " L"
           << point (cx + 0.8f * hw, yb) << " Z";
     else if (shape == "shoulder")
-        d << "M" << point (cx - hw, yb) << " L" << point (cx - hw, top + 0.45f * H) << " L" << point (cx - 0.6f * hw, top + 0.3f * H)
-          << " L" << point (cx - 0.6f * hw, top + 0.08f * H) << " Q" << point (cx, top - 0.05f * H) << " "
-          << point (cx + 0.6f * hw, top + 0.08f * H) << " L" << point (cx + 0.6f * hw, top + 0.3f * H) << " L"
-          << point (cx + hw, top + 0.45f * H) << " L" << point (cx + hw, yb) << " Z";
+        d << "M" << point (cx - hw, yb) << " L" << point (cx - hw, top + 0.45f * H) << " L"
+          << point (cx - 0.6f * hw, top + 0.3f * H) << " L" << point (cx - 0.6f * hw, top + 0.08f * H) << " Q"
+          << point (cx, top - 0.05f * H) << " " << point (cx + 0.6f * hw, top + 0.08f * H) << " L"
+          << point (cx + 0.6f * hw, top + 0.3f * H) << " L" << point (cx + hw, top + 0.45f * H) << " L"
+          << point (cx + hw, yb) << " Z";
     else
         d << "M" << point (cx - hw, yb) << " L" << point (cx - hw, top + hw) << " Q" << point (cx - hw, top) << " "
-          << point (cx, top) << " Q" << point (cx + hw, top) << " " << point (cx + hw, top + hw) << " L" << point (cx + hw, yb)
-          << " Z";
+          << point (cx, top) << " Q" << point (cx + hw, top) << " " << point (cx + hw, top + hw) << " L"
+          << point (cx + hw, yb) << " Z";
     return d;
 }
 
@@ -87,7 +85,9 @@ void Parts::elko (float x, float y, float h, juce::Colour c)
     canvas.rect (x - 12, y - h / 2, 24, h, 5).fill (c).stroke (ink, 1.2f);
     canvas.rect (x + 4, y - h / 2, 5, h).fill (white.withAlpha (0.35f));
     const auto ty = y - h / 2 + 2;
-    canvas.path ("M" + point (x - 11, ty) + " A11 3.5 0 1 0 " + point (x + 11, ty) + " A11 3.5 0 1 0 " + point (x - 11, ty) + " Z")
+    canvas
+        .path ("M" + point (x - 11, ty) + " A11 3.5 0 1 0 " + point (x + 11, ty) + " A11 3.5 0 1 0 " +
+               point (x - 11, ty) + " Z")
         .fill (brightMetal);
 }
 
@@ -119,7 +119,9 @@ void Parts::to92 (float x, juce::Colour c)
 {
     for (const auto lx : { x - 6, x, x + 6 })
         canvas.line (lx, 48, lx, 64).stroke (lead, 2);
-    canvas.path ("M" + point (x - 12, 50) + " L" + point (x - 12, 36) + " A12 12 0 0 1 " + point (x + 12, 36) + " L" + point (x + 12, 50) + " Z")
+    canvas
+        .path ("M" + point (x - 12, 50) + " L" + point (x - 12, 36) + " A12 12 0 0 1 " + point (x + 12, 36) + " L" +
+               point (x + 12, 50) + " Z")
         .fill (c)
         .stroke (ink, 1.2f);
 }
@@ -163,8 +165,11 @@ void Parts::spring (float y)
 
 void Parts::screen (juce::Rectangle<float> a)
 {
-    canvas.rect (a.getX(), a.getY(), a.getWidth(), a.getHeight(), 6).fill (juce::Colour (0xff10161c)).stroke (ink, 1.2f);
-    canvas.rect (a.getX() + 2, a.getY() + 2, a.getWidth() - 4, a.getHeight() - 4, 5).stroke (white.withAlpha (0.12f), 1);
+    canvas.rect (a.getX(), a.getY(), a.getWidth(), a.getHeight(), 6)
+        .fill (juce::Colour (0xff10161c))
+        .stroke (ink, 1.2f);
+    canvas.rect (a.getX() + 2, a.getY() + 2, a.getWidth() - 4, a.getHeight() - 4, 5)
+        .stroke (white.withAlpha (0.12f), 1);
 }
 
 void Parts::wave (juce::Rectangle<float> a, const juce::String& curve, juce::Colour colour)
@@ -185,9 +190,10 @@ void Parts::arrow (float x1, float y1, float x2, float y2, juce::Colour c)
 {
     canvas.line (x1, y1, x2, y2).stroke (c, 4).rounded();
     const auto a = std::atan2 (y2 - y1, x2 - x1);
-    canvas.polygon ({ { x2, y2 },
-                      { x2 + 10 * std::cos (a + 2.6f), y2 + 10 * std::sin (a + 2.6f) },
-                      { x2 + 10 * std::cos (a - 2.6f), y2 + 10 * std::sin (a - 2.6f) } })
+    canvas
+        .polygon ({ { x2, y2 },
+                    { x2 + 10 * std::cos (a + 2.6f), y2 + 10 * std::sin (a + 2.6f) },
+                    { x2 + 10 * std::cos (a - 2.6f), y2 + 10 * std::sin (a - 2.6f) } })
         .fill (c);
 }
 } // namespace nq::ampsim::vectors

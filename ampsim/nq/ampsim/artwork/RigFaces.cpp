@@ -53,15 +53,15 @@ FaceDescription ampFace (const AmpModel& model, const juce::String& prefix)
             face.controls.back().choices.add (juce::translate (channel.name));
     }
     add (FaceControl::Kind::knob, "gain", 80.0f, model.knobAsset);
-    if (anyChannel ([] (const AmpModel::Channel& c)
-                    { return c.tightHz > 0.0; }))
+    if (anyChannel ([] (const AmpModel::Channel& c) { return c.tightHz > 0.0; }))
         add (FaceControl::Kind::knob, "tight", 80.0f, model.knobAsset);
-    if (anyChannel ([] (const AmpModel::Channel& c)
-                    { return c.brightSwitchable; }))
+    if (anyChannel ([] (const AmpModel::Channel& c) { return c.brightSwitchable; }))
         add (FaceControl::Kind::toggle, "bright", 24.0f, model.switchAsset);
 
     const auto& c = model.controls;
-    const std::pair<bool, const char*> tone[] = { { c.bass, "bass" }, { c.mid, "mid" }, { c.treble, "treble" }, { c.presence, "presence" }, { c.resonance, "resonance" }, { c.master, "master" } };
+    const std::pair<bool, const char*> tone[] = { { c.bass, "bass" },           { c.mid, "mid" },
+                                                  { c.treble, "treble" },       { c.presence, "presence" },
+                                                  { c.resonance, "resonance" }, { c.master, "master" } };
     for (const auto& [offered, name] : tone)
         if (offered)
             add (FaceControl::Kind::knob, name, 80.0f, model.knobAsset);
@@ -128,10 +128,9 @@ FaceDescription pedalFace (const plugins::ui::AssetLibrary& library, Module& mod
             if (choice != nullptr && choice->choices.size() < 2)
                 continue; // a switch with one position would do nothing
             const auto isChoice = choice != nullptr;
-            auto candidate = isChoice ? makeControl (FaceControl::Kind::selector, control.parameterId, 20.0f,
-                                                     "switch/toggle-chrome")
-                                      : makeControl (FaceControl::Kind::knob, control.parameterId, 0.0f,
-                                                     "knob/morrin-black");
+            auto candidate =
+                isChoice ? makeControl (FaceControl::Kind::selector, control.parameterId, 20.0f, "switch/toggle-chrome")
+                         : makeControl (FaceControl::Kind::knob, control.parameterId, 0.0f, "knob/morrin-black");
             candidate.label = control.text;
             candidates.push_back (candidate);
         }
@@ -167,8 +166,8 @@ FaceDescription pedalFace (const plugins::ui::AssetLibrary& library, Module& mod
     }
 
     face.controls.push_back (bypassLed (info.id, width / 2.0f, 258.0f));
-    auto footswitch = makeControl (FaceControl::Kind::footswitch, parameterId (info.id, "bypass"), 56.0f,
-                                   "footswitch/chrome");
+    auto footswitch =
+        makeControl (FaceControl::Kind::footswitch, parameterId (info.id, "bypass"), 56.0f, "footswitch/chrome");
     footswitch.x = width / 2.0f;
     footswitch.y = 300.0f;
     footswitch.inverted = true;

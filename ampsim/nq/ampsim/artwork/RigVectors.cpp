@@ -198,7 +198,8 @@ void drawGuide (Document& doc, const juce::String& kind, const Style& style, con
 
     if (guide.titleArea.getWidth() > 0 && guide.titleArea.getHeight() > 0)
         zone (canvas, guide.titleArea, "title",
-              "name lettering allowed: " + (guide.lettering.isNotEmpty() ? guide.lettering : juce::String ("name set by code")));
+              "name lettering allowed: " +
+                  (guide.lettering.isNotEmpty() ? guide.lettering : juce::String ("name set by code")));
 
     for (const auto& control : guide.controls)
     {
@@ -238,7 +239,8 @@ void drawGuide (Document& doc, const juce::String& kind, const Style& style, con
         }
         canvas.line (x - 4, y, x + 4, y).stroke (guideControl, 1);
         canvas.line (x, y - 4, x, y + 4).stroke (guideControl, 1);
-        if (control.kind == FaceControl::Kind::knob || control.kind == FaceControl::Kind::toggle || control.kind == FaceControl::Kind::selector)
+        if (control.kind == FaceControl::Kind::knob || control.kind == FaceControl::Kind::toggle ||
+            control.kind == FaceControl::Kind::selector)
             canvas.text (x, y + markHeight / 2 + 11, label, 9, guideControl, "middle");
     }
 }

@@ -36,7 +36,9 @@ void drawMaterial (Canvas& canvas, juce::Rectangle<float> area, const juce::Stri
         {
             auto xr = ((int)yr % 44) > 21 ? x + 19 : x + 8;
             for (int bar = 0; xr < x + w; xr += 22, ++bar)
-                canvas.rect (xr - 7, yr - 2, 14, 4, 2).fill (white.withAlpha (0.35f)).rotate (bar % 2 == 0 ? 45.0f : -45.0f, xr, yr);
+                canvas.rect (xr - 7, yr - 2, 14, 4, 2)
+                    .fill (white.withAlpha (0.35f))
+                    .rotate (bar % 2 == 0 ? 45.0f : -45.0f, xr, yr);
         }
     }
     else if (material == "mesh")
@@ -58,8 +60,8 @@ void drawMaterial (Canvas& canvas, juce::Rectangle<float> area, const juce::Stri
             juce::String d;
             d << "M" << num (x) << " " << num (yg);
             for (auto xs = x; xs <= x + w; xs += 60)
-                d << " Q" << num (xs + 30) << " " << num (yg + 6.0f * (random.nextFloat() - 0.5f)) << " " << num (xs + 60)
-                  << " " << num (yg);
+                d << " Q" << num (xs + 30) << " " << num (yg + 6.0f * (random.nextFloat() - 0.5f)) << " "
+                  << num (xs + 60) << " " << num (yg);
             canvas.path (d).stroke (c.darker (0.35f).withAlpha (0.35f), 1.2f);
         }
     }
@@ -91,8 +93,8 @@ void drawMaterial (Canvas& canvas, juce::Rectangle<float> area, const juce::Stri
 void shade (Canvas& canvas, juce::Rectangle<float> area, float corner, float strength)
 {
     canvas.rect (area.getX(), area.getY(), area.getWidth(), area.getHeight(), corner)
-        .fill (canvas.linear ({ white.withAlpha (0.16f * strength), white.withAlpha (0.0f), black.withAlpha (0.22f * strength) },
-                              true));
+        .fill (canvas.linear (
+            { white.withAlpha (0.16f * strength), white.withAlpha (0.0f), black.withAlpha (0.22f * strength) }, true));
 }
 
 void screw (Canvas& canvas, float x, float y, float radius)

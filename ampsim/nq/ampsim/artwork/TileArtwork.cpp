@@ -23,16 +23,16 @@ void dots (Canvas& canvas, float W, int count, juce::Random& random)
         const auto x = random.nextFloat() * W;
         const auto y = random.nextFloat() * W;
         const auto c = random.nextFloat();
-        wrapped (W, x, y, 3, [&] (float px, float py)
-                 { canvas.circle (px, py, 0.8f + 1.6f * c).fill (c > 0.5f ? white.withAlpha (0.06f) : black.withAlpha (0.14f)); });
+        wrapped (W, x, y, 3,
+                 [&] (float px, float py) {
+                     canvas.circle (px, py, 0.8f + 1.6f * c)
+                         .fill (c > 0.5f ? white.withAlpha (0.06f) : black.withAlpha (0.14f));
+                 });
     }
 }
 } // namespace
 
-juce::Random randomFor (const juce::String& assetId)
-{
-    return juce::Random (assetId.hashCode64() & 0x7fffffffffff);
-}
+juce::Random randomFor (const juce::String& assetId) { return juce::Random (assetId.hashCode64() & 0x7fffffffffff); }
 
 void drawTexture (Document& doc, const juce::String& assetId, const Style& style)
 {
@@ -54,10 +54,12 @@ void drawTexture (Document& doc, const juce::String& assetId, const Style& style
             const auto x = random.nextFloat() * W;
             const auto y = random.nextFloat() * W;
             const auto r = 8 + 14 * random.nextFloat();
-            wrapped (W, x, y, 24, [&] (float px, float py)
+            wrapped (W, x, y, 24,
+                     [&] (float px, float py)
                      {
                          canvas.circle (px, py, r).stroke (white.withAlpha (0.12f), 2);
-                         canvas.circle (px + 1.5f, py + 1.5f, r).stroke (black.withAlpha (0.12f), 2); });
+                         canvas.circle (px + 1.5f, py + 1.5f, r).stroke (black.withAlpha (0.12f), 2);
+                     });
         }
     }
     else if (p == "tweed")
@@ -94,7 +96,8 @@ void drawTexture (Document& doc, const juce::String& assetId, const Style& style
                 const auto vertical = ((int)(cy / 32) + (int)(cx / 32)) % 2 == 1;
                 for (const auto d : { 5.0f, 16.0f, 27.0f })
                 {
-                    auto strand = vertical ? canvas.line (cx + d, cy + 1, cx + d, cy + 31) : canvas.line (cx + 1, cy + d, cx + 31, cy + d);
+                    auto strand = vertical ? canvas.line (cx + d, cy + 1, cx + d, cy + 31)
+                                           : canvas.line (cx + 1, cy + d, cx + 31, cy + d);
                     strand.stroke (a.withAlpha (0.55f), 5).rounded();
                 }
             }

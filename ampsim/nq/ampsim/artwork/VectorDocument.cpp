@@ -18,10 +18,7 @@ juce::String num (float value)
     return text == "-0" ? juce::String ("0") : text;
 }
 
-juce::String colourText (juce::Colour colour)
-{
-    return "#" + colour.toDisplayString (false).toLowerCase();
-}
+juce::String colourText (juce::Colour colour) { return "#" + colour.toDisplayString (false).toLowerCase(); }
 
 juce::Colour parseColour (const juce::var& value, juce::Colour fallback)
 {
@@ -107,10 +104,7 @@ Shape& Shape::rounded()
     return *this;
 }
 
-Shape Canvas::append (const juce::String& tag)
-{
-    return Shape (*target->createNewChildElement (tag));
-}
+Shape Canvas::append (const juce::String& tag) { return Shape (*target->createNewChildElement (tag)); }
 
 Shape Canvas::path (const juce::String& data)
 {
@@ -203,7 +197,8 @@ Document::Document (float w, float h) : width (w), height (h), root (std::make_u
     root->setAttribute ("xmlns", "http://www.w3.org/2000/svg");
     root->setAttribute ("width", juce::String (juce::roundToInt (2.0f * w)));
     root->setAttribute ("height", juce::String (juce::roundToInt (2.0f * h)));
-    root->setAttribute ("viewBox", "0 0 " + juce::String (juce::roundToInt (w)) + " " + juce::String (juce::roundToInt (h)));
+    root->setAttribute ("viewBox",
+                        "0 0 " + juce::String (juce::roundToInt (w)) + " " + juce::String (juce::roundToInt (h)));
     defs = root->createNewChildElement ("defs");
     body = root->createNewChildElement ("g");
     body->setAttribute ("id", "body");

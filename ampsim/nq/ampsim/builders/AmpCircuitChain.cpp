@@ -53,10 +53,7 @@ juce::StringArray idsOf (const std::vector<NodeInfo>& nodes)
     return ids;
 }
 
-juce::String stageSection (int stage)
-{
-    return "ch0.s" + juce::String (stage);
-}
+juce::String stageSection (int stage) { return "ch0.s" + juce::String (stage); }
 
 /** The section of every chain node, in chain order. */
 juce::StringArray sectionsOf (const std::vector<NodeInfo>& nodes)
@@ -290,17 +287,23 @@ juce::String describeNode (const GraphDocument& document, const juce::String& no
         return {};
     const auto ohm = juce::String::charToString (0x03a9);
     const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
-    const auto get = [&] (const char* id)
-    { return builders::clampedParameter (document, nodeId, id); };
+    const auto get = [&] (const char* id) { return builders::clampedParameter (document, nodeId, id); };
     const auto pick = [&] (const char* id, int size)
     { return juce::jlimit (0, size - 1, builders::clampedChoice (document, nodeId, id)); };
 
     if (isTriode (node->type))
-        return triodeTubes[pick ("tube", triodeTubes.size())] + dot + NodeInspector::formatValue (get ("plateResistorOhms"), ohm) + "\n" + NodeInspector::formatValue (get ("cathodeResistorOhms"), ohm) + dot + NodeInspector::formatValue (get ("supplyVolts"), "V");
+        return triodeTubes[pick ("tube", triodeTubes.size())] + dot +
+               NodeInspector::formatValue (get ("plateResistorOhms"), ohm) + "\n" +
+               NodeInspector::formatValue (get ("cathodeResistorOhms"), ohm) + dot +
+               NodeInspector::formatValue (get ("supplyVolts"), "V");
     if (node->type == "divider")
-        return NodeInspector::formatValue (get ("seriesOhms"), ohm) + juce::String::fromUTF8 (" \xe2\x86\x92 ") + NodeInspector::formatValue (get ("shuntOhms"), ohm);
+        return NodeInspector::formatValue (get ("seriesOhms"), ohm) + juce::String::fromUTF8 (" \xe2\x86\x92 ") +
+               NodeInspector::formatValue (get ("shuntOhms"), ohm);
     if (node->type == "power-amp")
-        return tubeCounts[pick ("count", tubeCounts.size())] + juce::String::fromUTF8 (" \xc3\x97 ") + powerTubes[pick ("tube", powerTubes.size())] + "\n" + (pick ("topology", 2) == 1 ? juce::translate ("Single-ended") : juce::translate ("Push-pull")) + dot + NodeInspector::formatValue (get ("feedbackDb"), "dB");
+        return tubeCounts[pick ("count", tubeCounts.size())] + juce::String::fromUTF8 (" \xc3\x97 ") +
+               powerTubes[pick ("tube", powerTubes.size())] + "\n" +
+               (pick ("topology", 2) == 1 ? juce::translate ("Single-ended") : juce::translate ("Push-pull")) + dot +
+               NodeInspector::formatValue (get ("feedbackDb"), "dB");
     if (node->type == "cathode-follower")
         return NodeInspector::formatValue (get ("headroomVolts"), "V");
     return {};

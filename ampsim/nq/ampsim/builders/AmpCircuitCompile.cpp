@@ -13,15 +13,11 @@ namespace nq::ampsim::circuit
 {
 namespace
 {
-int countOf (const GraphDocument& document, const char* type)
-{
-    return document.countNodesOfType (type);
-}
+int countOf (const GraphDocument& document, const char* type) { return document.countNodesOfType (type); }
 
 AmpModel::Stage stageFrom (const builders::NodeValues& values, const dsp::filters::DividerComponents* divider)
 {
-    const auto get = [&] (const char* parameter)
-    { return values.get (parameter); };
+    const auto get = [&] (const char* parameter) { return values.get (parameter); };
     const int bypass = values.choice ("cathodeBypass");
 
     AmpModel::Stage stage;
@@ -52,8 +48,7 @@ AmpModel::Stage stageFrom (const builders::NodeValues& values, const dsp::filter
 
 void applyPowerStage (const builders::NodeValues& values, AmpModel& model, double inverterGain, bool cathodyne)
 {
-    const auto get = [&] (const char* parameter)
-    { return values.get (parameter); };
+    const auto get = [&] (const char* parameter) { return values.get (parameter); };
     const auto choice = [&] (const char* parameter, int size)
     { return juce::jlimit (0, size - 1, values.choice (parameter)); };
 
@@ -85,8 +80,7 @@ void applyPowerStage (const builders::NodeValues& values, AmpModel& model, doubl
     amp.presenceMaxDb = get ("presenceMaxDb");
     amp.resonanceMaxDb = get ("resonanceMaxDb");
     amp.sagAmount = get ("sagAmount") * (choice ("rectifier", 2) == 1 ? 0.3 : 1.0);
-    amp.driverGain = singleEnded ? 1.0 : cathodyne ? 0.95
-                                                   : inverterGain;
+    amp.driverGain = singleEnded ? 1.0 : cathodyne ? 0.95 : inverterGain;
     model.controls.presence = amp.presenceMaxDb > 0.0;
     model.controls.resonance = amp.resonanceMaxDb > 0.0;
 }
@@ -109,11 +103,14 @@ std::vector<Issue> validate (const GraphDocument& document)
 
     const auto trace = plugins::graph::traceChain (document, "input", "output");
     if (trace.looped)
-        issues.push_back (builders::issueAt ({}, "The signal path runs in a circle. Feedback is part of the power stage, not a connection."));
+        issues.push_back (builders::issueAt (
+            {}, "The signal path runs in a circle. Feedback is part of the power stage, not a connection."));
     if (trace.branched)
-        issues.push_back (builders::issueAt ({}, "An amp runs as one chain: a split signal path is not supported yet."));
+        issues.push_back (
+            builders::issueAt ({}, "An amp runs as one chain: a split signal path is not supported yet."));
     if (!trace.nodes.empty() && !trace.complete && !trace.looped)
-        issues.push_back (builders::issueAt (trace.nodes.back().id, "The chain ends here: connect it on to the speaker output."));
+        issues.push_back (
+            builders::issueAt (trace.nodes.back().id, "The chain ends here: connect it on to the speaker output."));
 
     std::set<juce::String> onChain;
     for (const auto& node : trace.nodes)
@@ -131,10 +128,12 @@ std::vector<Issue> validate (const GraphDocument& document)
     {
         const int rank = rankOf (node.type);
         if (rank < highest)
-            issues.push_back (builders::issueAt (node.id, "Wrong place: preamp, then master, phase inverter, power stage, transformer, output."));
+            issues.push_back (builders::issueAt (
+                node.id, "Wrong place: preamp, then master, phase inverter, power stage, transformer, output."));
         highest = std::max (highest, rank);
         if (node.type == "cathode-follower" && !isTriode (previous))
-            issues.push_back (builders::issueAt (node.id, "A cathode follower has to sit directly behind a triode stage."));
+            issues.push_back (
+                builders::issueAt (node.id, "A cathode follower has to sit directly behind a triode stage."));
         if ((node.type == "gain-pot" || node.type == "tone-stack") && stages == 0)
             issues.push_back (builders::issueAt (node.id, "Needs a tube stage before it."));
         if (isTriode (node.type))
@@ -158,7 +157,8 @@ std::vector<Issue> validate (const GraphDocument& document)
             const int operatingClass = choice ("operatingClass", 3);
             const bool cathodeBias = choice ("bias", 2) == 1;
             if (singleEnded && inverterPassed)
-                issues.push_back (builders::issueAt (node.id, "A single-ended stage has no phase inverter: remove it."));
+                issues.push_back (
+                    builders::issueAt (node.id, "A single-ended stage has no phase inverter: remove it."));
             if (!singleEnded && !inverterPassed)
                 issues.push_back (builders::issueAt (node.id, "A push-pull stage needs a phase inverter before it."));
             if (singleEnded && operatingClass != 0)
@@ -199,15 +199,13 @@ AmpModel compileDraft (const GraphDocument& document)
     bool cathodyne = false;
     dsp::filters::DividerComponents divider;
     bool dividerWaits = false;
-    const auto stagesSoFar = [&]
-    { return static_cast<int> (channel.stages.size()) - 1; };
+    const auto stagesSoFar = [&] { return static_cast<int> (channel.stages.size()) - 1; };
 
     const auto trees = builders::nodeTreesById (document);
     for (const auto& node : chain (document))
     {
         const builders::NodeValues values (document, trees.at (node.id));
-        const auto get = [&] (const char* parameter)
-        { return values.get (parameter); };
+        const auto get = [&] (const char* parameter) { return values.get (parameter); };
         const auto& type = node.type;
         if (type == "input")
             model.inputVolts = get ("inputVolts");
@@ -245,7 +243,8 @@ AmpModel compileDraft (const GraphDocument& document)
                 case 3: channel.toneStack = Components::classA(); break;
                 case 4: channel.toneStack = Components::boutique(); break;
                 default:
-                    channel.toneStack = { get ("r1"), get ("r2"), get ("r3"), get ("r4"), get ("c1"), get ("c2"), get ("c3") };
+                    channel.toneStack = { get ("r1"), get ("r2"), get ("r3"), get ("r4"),
+                                          get ("c1"), get ("c2"), get ("c3") };
             }
         }
         else if (type == "master")

@@ -21,7 +21,10 @@ public:
         return id;
     }
 
-    void set (const juce::String& id, const char* parameter, double value) { document.setParameter (id, parameter, value); }
+    void set (const juce::String& id, const char* parameter, double value)
+    {
+        document.setParameter (id, parameter, value);
+    }
 
 private:
     GraphDocument& document;
@@ -60,8 +63,7 @@ void addStage (ChainWriter& writer, const AmpModel::Stage& stage)
     writer.set (id, "supplyVolts", d.supplyVolts);
     writer.set (id, "plateResistorOhms", d.plateResistorOhms);
     writer.set (id, "cathodeResistorOhms", d.cathodeResistorOhms);
-    writer.set (id, "cathodeBypass", !d.cathodeBypassed ? 0.0 : d.cathodeBypassHz > 0.0 ? 2.0
-                                                                                        : 1.0);
+    writer.set (id, "cathodeBypass", !d.cathodeBypassed ? 0.0 : d.cathodeBypassHz > 0.0 ? 2.0 : 1.0);
     writer.set (id, "cathodeBypassHz", d.cathodeBypassHz > 0.0 ? d.cathodeBypassHz : 100.0);
     writer.set (id, "couplingHz", d.couplingHz);
     writer.set (id, "gridStopperOhms", d.gridStopperOhms);
@@ -77,9 +79,9 @@ void addToneStack (ChainWriter& writer, const AmpModel::Channel& channel)
     const auto id = writer.add ("tone-stack");
     const auto& c = channel.toneStack;
     writer.set (id, "preset", 0);
-    for (auto [parameter, value] : { std::pair { "r1", c.r1 }, std::pair { "r2", c.r2 }, std::pair { "r3", c.r3 },
-                                     std::pair { "r4", c.r4 }, std::pair { "c1", c.c1 }, std::pair { "c2", c.c2 },
-                                     std::pair { "c3", c.c3 } })
+    for (auto [parameter, value] :
+         { std::pair { "r1", c.r1 }, std::pair { "r2", c.r2 }, std::pair { "r3", c.r3 }, std::pair { "r4", c.r4 },
+           std::pair { "c1", c.c1 }, std::pair { "c2", c.c2 }, std::pair { "c3", c.c3 } })
         writer.set (id, parameter, value);
 }
 
@@ -91,12 +93,7 @@ void addGainPot (ChainWriter& writer, const AmpModel& model, const AmpModel::Cha
     writer.set (id, "brightSwitch", channel.brightSwitchable ? 1.0 : 0.0);
 }
 
-int countIndexFor (int tubes)
-{
-    return tubes <= 1 ? 0 : tubes <= 3 ? 1
-                        : tubes <= 5   ? 2
-                                       : 3;
-}
+int countIndexFor (int tubes) { return tubes <= 1 ? 0 : tubes <= 3 ? 1 : tubes <= 5 ? 2 : 3; }
 
 void addPowerStage (ChainWriter& writer, const AmpModel& model, const AmpModel::Channel& channel)
 {

@@ -22,8 +22,9 @@ core::Result<juce::String> saveBuilderFile (const plugins::graph::GraphDocument&
     const auto target = chosen.withFileExtension (fileExtensionFor (document));
     // A folder of that name is never replaced: the writer refuses it with its reason.
     if (auto written = files::writeText (target, document.toJson(), files::LineEnds::windows); !written)
-        return core::fail (core::ErrorCode::fileAccess,
-                           files::withReason (juce::translate ("Could not save the file."), written.error()).toStdString());
+        return core::fail (
+            core::ErrorCode::fileAccess,
+            files::withReason (juce::translate ("Could not save the file."), written.error()).toStdString());
     return plugins::i18n::format (juce::translate ("Saved: {file}"), { { "file", target.getFileName() } });
 }
 

@@ -20,7 +20,8 @@ ParameterSpec numberSpec (const char* id, const char* name, const juce::String& 
     return spec;
 }
 
-ParameterSpec choiceSpec (const char* id, const char* name, juce::StringArray choices, double defaultValue, bool literalChoices)
+ParameterSpec choiceSpec (const char* id, const char* name, juce::StringArray choices, double defaultValue,
+                          bool literalChoices)
 {
     ParameterSpec spec;
     spec.id = id;
@@ -54,7 +55,10 @@ plugins::graph::NodeType nodeType (const char* id, const char* name, const juce:
     return t;
 }
 
-plugins::graph::Issue issueAt (const juce::String& nodeId, const char* message) { return { nodeId, juce::translate (message) }; }
+plugins::graph::Issue issueAt (const juce::String& nodeId, const char* message)
+{
+    return { nodeId, juce::translate (message) };
+}
 
 core::Result<void> noIssues (const std::vector<plugins::graph::Issue>& issues)
 {

@@ -16,8 +16,8 @@ plugins::graph::ParameterSpec numberSpec (const char* id, const char* name, cons
                                           bool expert = false, const char* shortLabel = "");
 
 /** A choice a block offers (its value the 0-based index); the choices translated unless they are names. */
-plugins::graph::ParameterSpec choiceSpec (const char* id, const char* name, juce::StringArray choices, double defaultValue,
-                                          bool literalChoices = false);
+plugins::graph::ParameterSpec choiceSpec (const char* id, const char* name, juce::StringArray choices,
+                                          double defaultValue, bool literalChoices = false);
 
 /** A block type with an input and an output port unless left out; texts translated. */
 plugins::graph::NodeType nodeType (const char* id, const char* name, const juce::String& category, const char* icon,

@@ -26,7 +26,8 @@ struct Value
 
 ParameterSpec make (const Value& v)
 {
-    auto spec = builders::numberSpec (v.id, v.name, v.unit, v.minimum, v.maximum, v.defaultValue, v.logarithmic, v.expert, v.shortLabel);
+    auto spec = builders::numberSpec (v.id, v.name, v.unit, v.minimum, v.maximum, v.defaultValue, v.logarithmic,
+                                      v.expert, v.shortLabel);
     if (!v.choices.isEmpty())
     {
         spec.choices = builders::choiceSpec (v.id, v.name, v.choices, v.defaultValue, v.literalChoices).choices;
@@ -52,8 +53,9 @@ plugins::graph::NodeCatalog makeCatalog()
     const juce::StringArray diodeArrangement { "Symmetric", "Asymmetric (1 + 2)", "Two in series" };
 
     plugins::graph::NodeCatalog c;
-    const auto add = [&c] (const char* id, const char* name, const juce::String& category, const char* icon, int maxCount,
-                           const char* description, std::vector<Value> values, bool in = true, bool out = true)
+    const auto add = [&c] (const char* id, const char* name, const juce::String& category, const char* icon,
+                           int maxCount, const char* description, std::vector<Value> values, bool in = true,
+                           bool out = true)
     {
         std::vector<ParameterSpec> parameters;
         for (const auto& v : values)
@@ -63,25 +65,32 @@ plugins::graph::NodeCatalog makeCatalog()
 
     add ("input", "Input buffer", inOut, "node-icon/fx/input-buffer", 1, "Guitar input with a coupling high-pass.",
          { { "highPassHz", "Input high-pass", "Hz", 5, 1000, 20, true, true } }, false, true);
-    add ("opamp", "Op-amp gain stage", distortion, "node-icon/fx/opamp", -1,
-         "Non-inverting op-amp stage: gain with limited bandwidth, rails of a 9 V pedal, optional diodes in the feedback (soft overdrive).",
-         { { "gainDb", "Gain", "dB", 0, 60, 20, false, false, "Drive" },
-           choice ("feedbackDiodes", "Diodes in feedback", { "None", "Silicon", "Germanium", "LED", "MOSFET" }, 1),
-           choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
-           { "gainBandwidthHz", "Gain-bandwidth product", "Hz", 100000, 10000000, 1000000, true, true },
-           { "railVolts", "Rails", "V", 2, 15, 4.5, false, true } });
-    add ("diodes", "Diode clipper", distortion, "node-icon/fx/diode-si", -1,
-         "Diodes to ground behind a resistor: hard clipping. Silicon, germanium, LED or MOSFET, symmetric or asymmetric.",
-         { choice ("type", "Diodes", { "Silicon", "Germanium", "LED", "MOSFET" }, 0),
-           choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
-           { "driveDb", "Drive into the diodes", "dB", 0, 40, 12, false, false, "Distortion" },
-           { "seriesOhms", "Series resistor", ohm, 100, 100000, 1000, true, true } });
+    add (
+        "opamp", "Op-amp gain stage", distortion, "node-icon/fx/opamp", -1,
+        "Non-inverting op-amp stage: gain with limited bandwidth, rails of a 9 V pedal, optional diodes in the feedback (soft overdrive).",
+        { { "gainDb", "Gain", "dB", 0, 60, 20, false, false, "Drive" },
+          choice ("feedbackDiodes", "Diodes in feedback", { "None", "Silicon", "Germanium", "LED", "MOSFET" }, 1),
+          choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
+          { "gainBandwidthHz", "Gain-bandwidth product", "Hz", 100000, 10000000, 1000000, true, true },
+          { "railVolts", "Rails", "V", 2, 15, 4.5, false, true } });
+    add (
+        "diodes", "Diode clipper", distortion, "node-icon/fx/diode-si", -1,
+        "Diodes to ground behind a resistor: hard clipping. Silicon, germanium, LED or MOSFET, symmetric or asymmetric.",
+        { choice ("type", "Diodes", { "Silicon", "Germanium", "LED", "MOSFET" }, 0),
+          choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
+          { "driveDb", "Drive into the diodes", "dB", 0, 40, 12, false, false, "Distortion" },
+          { "seriesOhms", "Series resistor", ohm, 100, 100000, 1000, true, true } });
     add ("transistor", "Transistor stage", distortion, "node-icon/fx/transistor-si", -1,
          "Single transistor gain stage with asymmetric saturation; germanium is softer and warmer (fuzz).",
-         { choice ("type", "Transistor", { "Silicon", "Germanium" }, 0), { "gainDb", "Gain", "dB", 0, 50, 30, false, false, "Fuzz" }, { "bias", "Bias", "", -0.9, 0.9, 0, false, true }, { "couplingHz", "Coupling high-pass", "Hz", 10, 1000, 80, true, true } });
-    add ("tone", "Tone control", filters, "node-icon/fx/filter-tone", -1, "Passive treble roll-off as in most drive pedals.",
+         { choice ("type", "Transistor", { "Silicon", "Germanium" }, 0),
+           { "gainDb", "Gain", "dB", 0, 50, 30, false, false, "Fuzz" },
+           { "bias", "Bias", "", -0.9, 0.9, 0, false, true },
+           { "couplingHz", "Coupling high-pass", "Hz", 10, 1000, 80, true, true } });
+    add ("tone", "Tone control", filters, "node-icon/fx/filter-tone", -1,
+         "Passive treble roll-off as in most drive pedals.",
          { { "cutoffHz", "Cutoff", "Hz", 300, 12000, 3000, true, false, "Tone" } });
-    add ("filter", "Multimode filter", filters, "node-icon/fx/filter-bandpass", -1, "Low-pass, high-pass or band-pass with resonance.",
+    add ("filter", "Multimode filter", filters, "node-icon/fx/filter-bandpass", -1,
+         "Low-pass, high-pass or band-pass with resonance.",
          { choice ("mode", "Mode", { "Low-pass", "High-pass", "Band-pass" }, 0),
            { "cutoffHz", "Cutoff", "Hz", 40, 16000, 1000, true, false, "Filter" },
            { "resonance", "Resonance", "", 0, 0.95, 0.3 } });
@@ -93,7 +102,8 @@ plugins::graph::NodeCatalog makeCatalog()
            { "resonance", "Resonance", "", 0, 0.95, 0.7 } });
     add ("compressor", "Compressor cell", dynamics, "node-icon/fx/comp-opto", -1,
          "Opto (slow, smooth), FET (fast, punchy) or VCA (clean, precise) compression.",
-         { choice ("type", "Cell", { "Opto", "FET", "VCA" }, 0), { "sustain", "Sustain", "", 0, 1, 0.5, false, false, "Sustain" } });
+         { choice ("type", "Cell", { "Opto", "FET", "VCA" }, 0),
+           { "sustain", "Sustain", "", 0, 1, 0.5, false, false, "Sustain" } });
     add ("gate", "Noise gate", dynamics, "node-icon/fx/gate", -1, "Closes below the threshold.",
          { { "thresholdDb", "Threshold", "dB", -90, -20, -60, false, false, "Threshold" } });
     add ("modulated-delay", "Modulated delay", modulation, "node-icon/fx/modulated-delay", -1,
@@ -104,9 +114,14 @@ plugins::graph::NodeCatalog makeCatalog()
            { "feedback", "Feedback", "", -0.9, 0.9, 0 },
            { "mix", "Mix", "", 0, 1, 0.5 } });
     add ("tremolo", "Tremolo", modulation, "node-icon/fx/lfo", -1, "Volume modulated by an LFO.",
-         { { "rateHz", "Rate", "Hz", 0.5, 15, 5, true, false, "Speed" }, { "depth", "Depth", "", 0, 1, 0.6, false, false, "Intensity" }, choice ("wave", "Wave", { "Sine", "Triangle", "Square" }, 0) });
+         { { "rateHz", "Rate", "Hz", 0.5, 15, 5, true, false, "Speed" },
+           { "depth", "Depth", "", 0, 1, 0.6, false, false, "Intensity" },
+           choice ("wave", "Wave", { "Sine", "Triangle", "Square" }, 0) });
     add ("phaser", "Phaser", modulation, "node-icon/fx/allpass", -1, "Chain of all-pass stages swept by an LFO.",
-         { choice ("stages", "Stages", { "4", "6", "8" }, 0, true), { "rateHz", "Rate", "Hz", 0.05, 8, 0.5, true, false, "Speed" }, { "depth", "Depth", "", 0, 1, 0.7 }, { "feedback", "Feedback", "", 0, 0.9, 0.3 } });
+         { choice ("stages", "Stages", { "4", "6", "8" }, 0, true),
+           { "rateHz", "Rate", "Hz", 0.05, 8, 0.5, true, false, "Speed" },
+           { "depth", "Depth", "", 0, 1, 0.7 },
+           { "feedback", "Feedback", "", 0, 0.9, 0.3 } });
     add ("delay", "Delay line", delayReverb, "node-icon/fx/delay-bbd", -1,
          "Echo: digital (clean), bucket brigade (darker, saturating repeats) or tape (wow, warm).",
          { choice ("kind", "Type", { "Digital", "Bucket brigade", "Tape" }, 1),
@@ -118,11 +133,13 @@ plugins::graph::NodeCatalog makeCatalog()
          { choice ("kind", "Type", { "Room", "Hall", "Plate", "Spring" }, 1),
            { "decaySeconds", "Decay", "s", 0.2, 12, 2.5, true, false, "Decay" },
            { "mix", "Mix", "", 0, 1, 0.3, false, false, "Mix" } });
-    add ("blend", "Wet/dry blend", inOut, "node-icon/fx/wet-dry", 1, "Mixes the processed signal with the clean input of the pedal.",
+    add ("blend", "Wet/dry blend", inOut, "node-icon/fx/wet-dry", 1,
+         "Mixes the processed signal with the clean input of the pedal.",
          { { "mix", "Blend", "", 0, 1, 1, false, false, "Blend" } });
     add ("output", "Output level", inOut, "node-icon/fx/level", 1, "Output volume and enclosure colour.",
          { { "levelDb", "Level", "dB", -30, 12, 0, false, false, "Level" },
-           choice ("colour", "Enclosure colour", { "Blue", "Green", "Red", "Yellow", "Black", "White", "Purple", "Orange" }, 0) },
+           choice ("colour", "Enclosure colour",
+                   { "Blue", "Green", "Red", "Yellow", "Black", "White", "Purple", "Orange" }, 0) },
          true, false);
     // Each effect type is unlimited on its own; together they are bounded, so that a pedal file of
     // thousands of blocks is refused before one of them is built.
@@ -153,7 +170,8 @@ juce::String describeNode (const GraphDocument& document, const juce::String& no
     juce::StringArray lines;
     for (const auto& spec : type->parameters)
         if (spec.shortLabel.isNotEmpty())
-            lines.add (spec.shortLabel + " " + plugins::graph::NodeInspector::formatValue (document.getParameter (nodeId, spec.id), spec.unit));
+            lines.add (spec.shortLabel + " " +
+                       plugins::graph::NodeInspector::formatValue (document.getParameter (nodeId, spec.id), spec.unit));
     return lines.joinIntoString ("\n");
 }
 } // namespace nq::ampsim::pedal

@@ -40,11 +40,14 @@ std::vector<Issue> validate (const GraphDocument& document)
 
     const auto trace = plugins::graph::traceChain (document, "input", "output");
     if (trace.looped)
-        findings.push_back (builders::issueAt ({}, "The signal path runs in a circle. Feedback is part of the delay and modulation components."));
+        findings.push_back (builders::issueAt (
+            {}, "The signal path runs in a circle. Feedback is part of the delay and modulation components."));
     if (trace.branched)
-        findings.push_back (builders::issueAt ({}, "A pedal runs as one chain; for parallel paths use the wet/dry blend."));
+        findings.push_back (
+            builders::issueAt ({}, "A pedal runs as one chain; for parallel paths use the wet/dry blend."));
     if (!trace.nodes.empty() && !trace.complete && !trace.looped)
-        findings.push_back (builders::issueAt (trace.nodes.back().id, "The chain ends here: connect it on to the output level."));
+        findings.push_back (
+            builders::issueAt (trace.nodes.back().id, "The chain ends here: connect it on to the output level."));
 
     std::set<juce::String> onPath;
     for (const auto& node : trace.nodes)
@@ -58,9 +61,16 @@ std::vector<Issue> validate (const GraphDocument& document)
     for (const auto& node : trace.nodes)
         blocks.blocks.push_back ({ node.type, {} });
     if (all.size() > PedalModel::maxBlocks)
-        findings.push_back ({ {}, juce::translate ("The pedal holds more than {count} blocks.").replace ("{count}", juce::String (PedalModel::maxBlocks)) });
-    else if (PedalEngine::bytesHeldBy (blocks, PedalModel::highestEngineRate, PedalModel::largestEngineBlock) > PedalModel::maxBytes)
-        findings.push_back ({ {}, juce::translate ("The pedal needs more memory than one pedal may take ({count} MB). Use fewer delay lines and reverbs.").replace ("{count}", juce::String (PedalModel::maxBytes / (1024 * 1024))) });
+        findings.push_back ({ {},
+                              juce::translate ("The pedal holds more than {count} blocks.")
+                                  .replace ("{count}", juce::String (PedalModel::maxBlocks)) });
+    else if (PedalEngine::bytesHeldBy (blocks, PedalModel::highestEngineRate, PedalModel::largestEngineBlock) >
+             PedalModel::maxBytes)
+        findings.push_back (
+            { {},
+              juce::translate (
+                  "The pedal needs more memory than one pedal may take ({count} MB). Use fewer delay lines and reverbs.")
+                  .replace ("{count}", juce::String (PedalModel::maxBytes / (1024 * 1024))) });
     return findings;
 }
 

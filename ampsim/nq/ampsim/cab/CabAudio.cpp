@@ -12,7 +12,8 @@ void CabModule::updateFilters() noexcept
 {
     const double low = valueOf (cabLowCut);
     const double high = valueOf (cabHighCut);
-    const auto design = [this] (dsp::filters::FilterType type, double f, std::array<dsp::filters::Biquad<float>, 2>& pair)
+    const auto design =
+        [this] (dsp::filters::FilterType type, double f, std::array<dsp::filters::Biquad<float>, 2>& pair)
     {
         const auto coefficients = dsp::filters::toFloat (dsp::filters::designBiquad (type, sampleRate, f, 0.707));
         for (auto& section : pair)
@@ -34,7 +35,8 @@ void CabModule::runCutFilters (float* left, float* right, int count) noexcept
 {
     // The four sections run in one pass: their recurrences overlap instead of waiting for each other.
     const auto n = static_cast<std::size_t> (count);
-    dsp::filters::Biquad<float>::processCascadedPair (lowCut[0], highCut[0], { left, n }, lowCut[1], highCut[1], { right, n });
+    dsp::filters::Biquad<float>::processCascadedPair (lowCut[0], highCut[0], { left, n }, lowCut[1], highCut[1],
+                                                      { right, n });
 }
 
 void CabModule::clearCutFilters() noexcept

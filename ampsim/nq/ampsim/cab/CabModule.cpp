@@ -90,29 +90,35 @@ std::vector<ParameterSpec> CabModule::parameterSpecs() const
 
     // In the order of Entry.
     std::vector<ParameterSpec> specs { ParameterSpec::choice ("model", juce::translate ("Cab"), cabNames, 0),
-                                       ParameterSpec::choice ("speaker", juce::translate ("Speaker"), speakerNames, 0) };
+                                       ParameterSpec::choice ("speaker", juce::translate ("Speaker"), speakerNames,
+                                                              0) };
     const float axisDefaults[] { 0.2f, -0.6f };
     const float distanceDefaults[] { 3.0f, 20.0f };
     for (int mic = 0; mic < 2; ++mic)
     {
         const int number = mic + 1;
         const int typeDefault = mic == 0 ? 0 : std::min (2, (int)mics.size() - 1);
-        specs.push_back (ParameterSpec::choice (micName (mic, "type"), numbered ("Mic {number}", number), micNames, typeDefault));
-        specs.push_back (ParameterSpec::number (micName (mic, "axis"), numbered ("Mic {number} axis", number), { -1.0f, 1.0f, 0.01f },
-                                                axisDefaults[mic], {}));
+        specs.push_back (
+            ParameterSpec::choice (micName (mic, "type"), numbered ("Mic {number}", number), micNames, typeDefault));
+        specs.push_back (ParameterSpec::number (micName (mic, "axis"), numbered ("Mic {number} axis", number),
+                                                { -1.0f, 1.0f, 0.01f }, axisDefaults[mic], {}));
         specs.push_back (ParameterSpec::number (micName (mic, "distance"), numbered ("Mic {number} distance", number),
                                                 { 0.0f, 60.0f, 0.5f }, distanceDefaults[mic], "cm"));
-        specs.push_back (ParameterSpec::number (micName (mic, "angle"), numbered ("Mic {number} angle", number), { 0.0f, 60.0f, 1.0f },
-                                                0.0f, juce::String::fromUTF8 ("\xc2\xb0")));
+        specs.push_back (ParameterSpec::number (micName (mic, "angle"), numbered ("Mic {number} angle", number),
+                                                { 0.0f, 60.0f, 1.0f }, 0.0f, juce::String::fromUTF8 ("\xc2\xb0")));
     }
     specs.push_back (ParameterSpec::number ("mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 30.0f, "%"));
     specs.push_back (ParameterSpec::number ("width", juce::translate ("Width"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
     specs.push_back (ParameterSpec::toggle ("phase", juce::translate ("Phase"), false));
-    specs.push_back (ParameterSpec::number ("lowCut", juce::translate ("Low cut"), { 20.0f, 400.0f, 1.0f, 0.5f }, 60.0f, "Hz"));
-    specs.push_back (ParameterSpec::number ("highCut", juce::translate ("High cut"), { 2000.0f, 20000.0f, 1.0f, 0.5f }, 12000.0f, "Hz"));
+    specs.push_back (
+        ParameterSpec::number ("lowCut", juce::translate ("Low cut"), { 20.0f, 400.0f, 1.0f, 0.5f }, 60.0f, "Hz"));
+    specs.push_back (ParameterSpec::number ("highCut", juce::translate ("High cut"), { 2000.0f, 20000.0f, 1.0f, 0.5f },
+                                            12000.0f, "Hz"));
     specs.push_back (ParameterSpec::choice ("room", juce::translate ("Room"), roomNames, 0));
-    specs.push_back (ParameterSpec::number ("roomMix", juce::translate ("Room level"), { 0.0f, 100.0f, 1.0f }, 25.0f, "%"));
-    specs.push_back (ParameterSpec::number ("roomDistance", juce::translate ("Room mic distance"), { 0.5f, 6.0f, 0.1f }, 2.0f, "m"));
+    specs.push_back (
+        ParameterSpec::number ("roomMix", juce::translate ("Room level"), { 0.0f, 100.0f, 1.0f }, 25.0f, "%"));
+    specs.push_back (
+        ParameterSpec::number ("roomDistance", juce::translate ("Room mic distance"), { 0.5f, 6.0f, 0.1f }, 2.0f, "m"));
     return specs;
 }
 
@@ -147,10 +153,7 @@ int CabModule::speakerIndexFor (int cabIndex) const
     return 0;
 }
 
-juce::Identifier CabModule::irFileProperty (int mic) const
-{
-    return moduleId + ".irFile" + juce::String (mic + 1);
-}
+juce::Identifier CabModule::irFileProperty (int mic) const { return moduleId + ".irFile" + juce::String (mic + 1); }
 
 CabModule::Request CabModule::currentRequest() const
 {
@@ -161,7 +164,12 @@ CabModule::Request CabModule::currentRequest() const
     if (nonRealtime.load())
         request.quality = 3;
     else
-        request.quality = qualityValue == nullptr ? 1 : std::clamp ((int)std::clamp (finiteOr (qualityValue->load (std::memory_order_relaxed), 1.0f), -1.0f, 3.0f), 0, 2);
+        request.quality =
+            qualityValue == nullptr
+                ? 1
+                : std::clamp (
+                      (int)std::clamp (finiteOr (qualityValue->load (std::memory_order_relaxed), 1.0f), -1.0f, 3.0f), 0,
+                      2);
     if (sourceImpedanceFunction)
     {
         const double ratio = sourceImpedanceFunction();
@@ -214,24 +222,26 @@ CabModule::RenderCounts CabModule::getRenderCounts() const noexcept
 std::expected<void, core::Error> CabModule::setUserImpulseResponse (int mic, const juce::File& file)
 {
     if (tree == nullptr)
-        return std::unexpected (core::Error { core::ErrorCode::invalidRequest,
-                                              juce::translate ("Module not connected").toStdString() });
+        return std::unexpected (
+            core::Error { core::ErrorCode::invalidRequest, juce::translate ("Module not connected").toStdString() });
     if (file != juce::File())
     {
         if (!file.existsAsFile())
-            return std::unexpected (core::Error {
-                core::ErrorCode::notFound,
-                plugins::i18n::format (juce::translate ("File not found: {file}"), { { "file", file.getFullPathName() } })
-                    .toStdString() });
+            return std::unexpected (core::Error { core::ErrorCode::notFound,
+                                                  plugins::i18n::format (juce::translate ("File not found: {file}"),
+                                                                         { { "file", file.getFullPathName() } })
+                                                      .toStdString() });
         // Checked as the renderer will read it: a response it cannot use is refused here, so the
         // microphone keeps its sound and the panel says why.
-        const auto checked = readUserImpulseResponse (file, (juce::int64)std::floor (maxUserResponseSeconds * sampleRate));
+        const auto checked =
+            readUserImpulseResponse (file, (juce::int64)std::floor (maxUserResponseSeconds * sampleRate));
         if (!checked)
         {
             const auto problem = describeUserImpulseResponseRefusal (file, checked.error().reason);
             setUserImpulseResponseProblem (mic, problem);
             const auto message = checked.error().unreadable
-                                     ? plugins::i18n::format (juce::translate ("Unreadable audio format: {file}"), { { "file", file.getFileName() } })
+                                     ? plugins::i18n::format (juce::translate ("Unreadable audio format: {file}"),
+                                                              { { "file", file.getFileName() } })
                                      : problem;
             return std::unexpected (core::Error { core::ErrorCode::unsupportedContent, message.toStdString() });
         }

@@ -31,7 +31,8 @@ namespace nq::ampsim
     inside prepare at the highest quality, and a later change renders in the upkeep, which an offline
     render runs on its own thread before each block.
 */
-class CabModule final : public Module
+class CabModule final
+    : public Module
     , public TailingModule
 {
 public:

@@ -54,13 +54,13 @@ plugins::ui::PanelDescription CabModule::describe()
     plugins::ui::Section cab;
     cab.title = juce::translate ("Cab");
     cab.controls.push_back (knob (idOf ("model")));
-    cab.controls.push_back (knobWithTooltip (idOf ("speaker"), "Speaker in the cabinet. As built: the speaker the cabinet comes with."));
+    cab.controls.push_back (
+        knobWithTooltip (idOf ("speaker"), "Speaker in the cabinet. As built: the speaker the cabinet comes with."));
     cab.controls.push_back (knob (idOf ("lowCut")));
     cab.controls.push_back (knob (idOf ("highCut")));
-    cab.controls.push_back (status ([this]
-                                    { return juce::translate (speakers[(size_t)currentRequest().speaker].name); }));
-    cab.controls.push_back (status ([this]
-                                    { return getRenderStatus(); }));
+    cab.controls.push_back (
+        status ([this] { return juce::translate (speakers[(size_t)currentRequest().speaker].name); }));
+    cab.controls.push_back (status ([this] { return getRenderStatus(); }));
     panel.sections.push_back (std::move (cab));
 
     for (int mic = 0; mic < 2; ++mic)
@@ -74,11 +74,11 @@ plugins::ui::PanelDescription CabModule::describe()
         section.controls.push_back (knobWithTooltip (
             idOf (micName (mic, "distance")),
             "Distance from the grille cloth. Close: more proximity effect on directional microphones"));
-        section.controls.push_back (knobWithTooltip (
-            idOf (micName (mic, "angle")),
-            "Microphone turned towards the centre of the speaker (off-axis: softer highs)"));
-        section.controls.push_back (status ([this, mic]
-                                            { return juce::translate (mics[(size_t)currentRequest().mics[(size_t)mic].type].name); }));
+        section.controls.push_back (
+            knobWithTooltip (idOf (micName (mic, "angle")),
+                             "Microphone turned towards the centre of the speaker (off-axis: softer highs)"));
+        section.controls.push_back (status (
+            [this, mic] { return juce::translate (mics[(size_t)currentRequest().mics[(size_t)mic].type].name); }));
         panel.sections.push_back (std::move (section));
     }
 
@@ -103,16 +103,15 @@ plugins::ui::PanelDescription CabModule::describe()
     for (int mic = 0; mic < 2; ++mic)
     {
         responses.controls.push_back (
-            button (mic == 0 ? "Load IR 1..." : "Load IR 2...", [this, mic]
-                    { chooseImpulseResponse (mic); }));
-        responses.controls.push_back (
-            status ([this, mic]
-                    { return getUserImpulseResponseStatus (mic); }));
+            button (mic == 0 ? "Load IR 1..." : "Load IR 2...", [this, mic] { chooseImpulseResponse (mic); }));
+        responses.controls.push_back (status ([this, mic] { return getUserImpulseResponseStatus (mic); }));
     }
-    responses.controls.push_back (button ("Back to recipe", [this]
+    responses.controls.push_back (button ("Back to recipe",
+                                          [this]
                                           {
-        (void)setUserImpulseResponse (0, juce::File());
-        (void)setUserImpulseResponse (1, juce::File()); }));
+                                              (void)setUserImpulseResponse (0, juce::File());
+                                              (void)setUserImpulseResponse (1, juce::File());
+                                          }));
     panel.sections.push_back (std::move (responses));
     return panel;
 }

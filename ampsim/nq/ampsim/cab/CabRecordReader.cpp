@@ -20,10 +20,7 @@ bool nestingWithin (const juce::String& text, int limit)
     return core::checkJsonNesting (text.toStdString(), limit, "record").has_value();
 }
 
-bool isNumber (const juce::var& value)
-{
-    return value.isInt() || value.isInt64() || value.isDouble();
-}
+bool isNumber (const juce::var& value) { return value.isInt() || value.isInt64() || value.isDouble(); }
 
 void readNumber (const juce::var& object, const char* key, double& field)
 {
@@ -53,8 +50,7 @@ std::expected<juce::var, core::Error> parseRecord (const juce::String& text)
         return rejected();
     const auto& id = root["id"];
     const auto& name = root["name"];
-    const auto convertible = [] (const juce::var& v)
-    { return v.isString() || isNumber (v); };
+    const auto convertible = [] (const juce::var& v) { return v.isString() || isNumber (v); };
     if (!convertible (id) || !convertible (name) || id.toString().isEmpty() || name.toString().isEmpty())
         return rejected();
     return root;
@@ -72,8 +68,7 @@ std::vector<ResponsePoint> responseFromJson (const juce::var& value)
                     points.push_back ({ f, v });
             }
     std::stable_sort (points.begin(), points.end(),
-                      [] (const ResponsePoint& a, const ResponsePoint& b)
-                      { return a.frequency < b.frequency; });
+                      [] (const ResponsePoint& a, const ResponsePoint& b) { return a.frequency < b.frequency; });
     return points;
 }
 
@@ -171,18 +166,9 @@ template std::vector<CabModel> loadBundledContent<CabModel> (const juce::String&
 template std::vector<SpeakerModel> loadBundledContent<SpeakerModel> (const juce::String&);
 template std::vector<MicModel> loadBundledContent<MicModel> (const juce::String&);
 
-std::vector<CabModel> CabModel::loadBundled()
-{
-    return loadBundledContent<CabModel> ("cabs");
-}
+std::vector<CabModel> CabModel::loadBundled() { return loadBundledContent<CabModel> ("cabs"); }
 
-std::vector<SpeakerModel> SpeakerModel::loadBundled()
-{
-    return loadBundledContent<SpeakerModel> ("speakers");
-}
+std::vector<SpeakerModel> SpeakerModel::loadBundled() { return loadBundledContent<SpeakerModel> ("speakers"); }
 
-std::vector<MicModel> MicModel::loadBundled()
-{
-    return loadBundledContent<MicModel> ("mics");
-}
+std::vector<MicModel> MicModel::loadBundled() { return loadBundledContent<MicModel> ("mics"); }
 } // namespace nq::ampsim

@@ -155,12 +155,13 @@ void CabModule::renderUnlocked (const Request& request, int generation, bool wit
         hadInstalled = hasInstalled;
     }
     // Checked between the pieces, so a render that a prepare outdated stops early.
-    const auto cancel = [this]
-    { ++cancelledRenders; };
+    const auto cancel = [this] { ++cancelledRenders; };
     if (isOutdated (generation))
         return cancel();
 
-    const bool forceAll = !hadInstalled || request.cab != previous.cab || request.speaker != previous.speaker || request.room != previous.room || request.quality != previous.quality || request.sourceImpedance != previous.sourceImpedance;
+    const bool forceAll = !hadInstalled || request.cab != previous.cab || request.speaker != previous.speaker ||
+                          request.room != previous.room || request.quality != previous.quality ||
+                          request.sourceImpedance != previous.sourceImpedance;
 
     const auto& q = qualities[std::clamp (request.quality, 0, 3)];
     dsp::acoustics::RenderSettings settings;
@@ -187,7 +188,8 @@ void CabModule::renderUnlocked (const Request& request, int generation, bool wit
         if (isOutdated (generation))
             return cancel();
         Response response;
-        const auto user = mic.irFile.isEmpty() ? UserLoad::absent : loadUserResponse (response, mic.irFile, request.sampleRate, (int)m);
+        const auto user = mic.irFile.isEmpty() ? UserLoad::absent
+                                               : loadUserResponse (response, mic.irFile, request.sampleRate, (int)m);
         if (user == UserLoad::refused && hasSource (m))
             continue; // the microphone keeps what it played; the panel says why
         if (user != UserLoad::loaded)
@@ -198,7 +200,8 @@ void CabModule::renderUnlocked (const Request& request, int generation, bool wit
             placement.distance = mic.distance * 0.01;
             placement.angle = mic.angle;
             const auto& micModel = mics[(size_t)std::clamp (mic.type, 0, (int)mics.size() - 1)];
-            response = { toBuffer (acoustics.renderCloseMic (toSpec (micModel), placement, settings)), request.sampleRate, false };
+            response = { toBuffer (acoustics.renderCloseMic (toSpec (micModel), placement, settings)),
+                         request.sampleRate, false };
         }
         responses[m] = std::move (response);
     }
@@ -208,7 +211,8 @@ void CabModule::renderUnlocked (const Request& request, int generation, bool wit
         const juce::ScopedLock installing (installLock);
         pairPending = roomPairPending;
     }
-    const bool renderRoom = withRoomPair && roomIndex != 0 && (forceAll || pairPending || request.roomDistance != previous.roomDistance);
+    const bool renderRoom =
+        withRoomPair && roomIndex != 0 && (forceAll || pairPending || request.roomDistance != previous.roomDistance);
     if (renderRoom)
     {
         if (isOutdated (generation))

@@ -7,8 +7,7 @@ const std::vector<RoomModel>& RoomModel::all()
     static const std::vector<RoomModel> rooms = []
     {
         const auto room = [] (const char* name, bool present, double w, double h, double l, double wl, double wm,
-                              double wh, double fl, double fm, double fh, double x, double rear)
-        {
+                              double wh, double fl, double fm, double fh, double x, double rear) {
             return RoomModel { name, { present, w, h, l, wl, wm, wh, fl, fm, fh, x, rear } };
         };
         return std::vector<RoomModel> {
@@ -25,7 +24,7 @@ const std::vector<RoomModel>& RoomModel::all()
 dsp::acoustics::SpeakerSpec toSpec (const SpeakerModel& s)
 {
     return { s.coneRadius, s.dustCapRadius, s.coneDepth, s.decouplingHz, s.resonanceHz, s.totalQ,
-             s.vasLitres, s.reOhms, s.leHenry, s.mechanicalQ, s.response };
+             s.vasLitres,  s.reOhms,        s.leHenry,   s.mechanicalQ,  s.response };
 }
 
 dsp::acoustics::CabinetSpec toSpec (const CabModel& c)
@@ -33,8 +32,5 @@ dsp::acoustics::CabinetSpec toSpec (const CabModel& c)
     return { c.openBack, c.width, c.height, c.depth, c.openFraction, c.damping, c.speakers };
 }
 
-dsp::acoustics::MicSpec toSpec (const MicModel& m)
-{
-    return { m.pattern, m.proximity, m.diaphragmRadius, m.response };
-}
+dsp::acoustics::MicSpec toSpec (const MicModel& m) { return { m.pattern, m.proximity, m.diaphragmRadius, m.response }; }
 } // namespace nq::ampsim

@@ -10,10 +10,12 @@ namespace nq::ampsim
 {
 juce::String describeUserImpulseResponseRefusal (const juce::File& file, const juce::String& reason)
 {
-    return plugins::i18n::format (juce::translate ("{file} cannot be used: {reason}"), { { "file", file.getFileName() }, { "reason", reason } });
+    return plugins::i18n::format (juce::translate ("{file} cannot be used: {reason}"),
+                                  { { "file", file.getFileName() }, { "reason", reason } });
 }
 
-std::expected<UserImpulseResponse, UserImpulseResponseProblem> readUserImpulseResponse (const juce::File& file, juce::int64 maxSamples)
+std::expected<UserImpulseResponse, UserImpulseResponseProblem> readUserImpulseResponse (const juce::File& file,
+                                                                                        juce::int64 maxSamples)
 {
     auto reader = audioread::openAudioFile (file);
     if (!reader)
@@ -22,10 +24,13 @@ std::expected<UserImpulseResponse, UserImpulseResponseProblem> readUserImpulseRe
     const int length = (int)std::min (source.lengthInSamples, std::max<juce::int64> (1, maxSamples));
     UserImpulseResponse response { juce::AudioBuffer<float> (1, length), source.sampleRate };
     if (!source.read (&response.samples, 0, length, 0, true, false))
-        return std::unexpected (UserImpulseResponseProblem { juce::translate ("the file could not be read to its end"), true });
+        return std::unexpected (
+            UserImpulseResponseProblem { juce::translate ("the file could not be read to its end"), true });
     // The reader has made every sample finite; what it replaced says the file was broken.
-    if (auto* bounded = dynamic_cast<audioread::BoundedSampleReader*> (&source); bounded != nullptr && bounded->getNonFiniteSamplesRead() > 0)
-        return std::unexpected (UserImpulseResponseProblem { juce::translate ("it holds samples that are not numbers") });
+    if (auto* bounded = dynamic_cast<audioread::BoundedSampleReader*> (&source);
+        bounded != nullptr && bounded->getNonFiniteSamplesRead() > 0)
+        return std::unexpected (
+            UserImpulseResponseProblem { juce::translate ("it holds samples that are not numbers") });
     if (response.samples.getMagnitude (0, 0, length) <= 0.0f)
         return std::unexpected (UserImpulseResponseProblem { juce::translate ("it is silent") });
     return response;

@@ -28,7 +28,8 @@ struct UserImpulseResponseProblem
     checks what a response must be: a sample rate of 8 kHz to 384 kHz, samples there, every one
     a number, not all of them zero. A response that fails plays nothing useful (at 1 Hz or full of
     NaN the whole rig falls silent), so it is refused. Any thread but the audio thread; allocates. */
-std::expected<UserImpulseResponse, UserImpulseResponseProblem> readUserImpulseResponse (const juce::File& file, juce::int64 maxSamples);
+std::expected<UserImpulseResponse, UserImpulseResponseProblem> readUserImpulseResponse (const juce::File& file,
+                                                                                        juce::int64 maxSamples);
 } // namespace nq::ampsim
 
 namespace nq::ampsim

@@ -7,9 +7,7 @@ namespace nq::ampsim
 using plugins::ui::ChainItem;
 using plugins::ui::ChainOption;
 
-DeviceRow::DeviceRow (RigChain& owner) : chain (owner)
-{
-}
+DeviceRow::DeviceRow (RigChain& owner) : chain (owner) {}
 
 std::vector<Module*> DeviceRow::orderedModules() const
 {

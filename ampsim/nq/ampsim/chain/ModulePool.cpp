@@ -5,10 +5,29 @@ namespace nq::ampsim
 namespace
 {
 // The devices that come in two copies, in the order of both halves of the pool.
-constexpr const char* copiedKinds[] = { "gate", "compressor", "wah", "overdrive", "distortion", "fuzz", "muff",
-                                        "vintage-phaser", "tremolo", "vintage-comp", "vintage-chorus",
-                                        "vintage-flanger", "vintage-delay", "vintage-octave", "vintage-vibe", "eq",
-                                        "custom-pedal", "chorus", "phaser", "delay", "reverb", "amp", "cab" };
+constexpr const char* copiedKinds[] = { "gate",
+                                        "compressor",
+                                        "wah",
+                                        "overdrive",
+                                        "distortion",
+                                        "fuzz",
+                                        "muff",
+                                        "vintage-phaser",
+                                        "tremolo",
+                                        "vintage-comp",
+                                        "vintage-chorus",
+                                        "vintage-flanger",
+                                        "vintage-delay",
+                                        "vintage-octave",
+                                        "vintage-vibe",
+                                        "eq",
+                                        "custom-pedal",
+                                        "chorus",
+                                        "phaser",
+                                        "delay",
+                                        "reverb",
+                                        "amp",
+                                        "cab" };
 } // namespace
 
 const std::vector<PoolEntry>& rigPoolOrder()

@@ -19,10 +19,7 @@ plugins::graph::NodeCatalog catalogFor (const std::vector<std::unique_ptr<Module
 }
 } // namespace
 
-RigChain::Batch::Batch (RigChain& owner) : chain (owner)
-{
-    ++chain.batchDepth;
-}
+RigChain::Batch::Batch (RigChain& owner) : chain (owner) { ++chain.batchDepth; }
 
 RigChain::Batch::~Batch()
 {
@@ -41,13 +38,8 @@ const juce::StringArray& RigChain::defaultStomps()
 }
 
 RigChain::RigChain (std::vector<std::unique_ptr<Module>> modules)
-    : pool (std::move (modules)),
-      catalog (catalogFor (pool.getModules())),
-      document ("brasko-routing", catalog, &undo),
-      documentState (document.getState()),
-      lists (pool, document),
-      planner (pool, document),
-      row (*this)
+    : pool (std::move (modules)), catalog (catalogFor (pool.getModules())), document ("brasko-routing", catalog, &undo),
+      documentState (document.getState()), lists (pool, document), planner (pool, document), row (*this)
 {
     documentState.addListener (this);
 }
@@ -91,10 +83,7 @@ routing::EdgeDescription RigChain::describeEdge (const plugins::graph::Edge& edg
     return routing::describeEdge (document, pool.moduleAccess(), edge);
 }
 
-bool RigChain::isSimpleChain() const
-{
-    return routing::asSimpleChain (document).has_value();
-}
+bool RigChain::isSimpleChain() const { return routing::asSimpleChain (document).has_value(); }
 
 void RigChain::setStomps (const juce::StringArray& list)
 {
@@ -209,7 +198,8 @@ void RigChain::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
         return;
     if (property == routingProperty)
         loadFromState();
-    else if ((property == stompsProperty || property == postProperty) && (isSimpleChain() || document.getNodes().empty()))
+    else if ((property == stompsProperty || property == postProperty) &&
+             (isSimpleChain() || document.getNodes().empty()))
         rebuildSimpleChainFromState();
 }
 
@@ -235,15 +225,12 @@ void RigChain::valueTreeRedirected (juce::ValueTree& tree)
         return;
     loadFromState();
     const auto ordered = orderedModules();
-    if (std::none_of (ordered.begin(), ordered.end(), [this] (Module* m)
-                      { return m->getInfo().id == getSelectedModuleId(); }))
+    if (std::none_of (ordered.begin(), ordered.end(),
+                      [this] (Module* m) { return m->getInfo().id == getSelectedModuleId(); }))
         selectChainItem ("amp");
 }
 
-void RigChain::parameterValueChanged (int, float)
-{
-    planner.wakeFromSilence();
-}
+void RigChain::parameterValueChanged (int, float) { planner.wakeFromSilence(); }
 
 void RigChain::parameterGestureChanged (int, bool) {}
 

@@ -24,7 +24,8 @@ namespace nq::ampsim
     its parts: the pool (RigModules), the lists (SimpleChainLists), the plans (RigPlans) and the row
     (DeviceRow). Message thread, except process (audio thread) and the wake calls (any thread).
 */
-class RigChain : public plugins::ui::ChainModel
+class RigChain
+    : public plugins::ui::ChainModel
     , private juce::ValueTree::Listener
     , private juce::AudioProcessorParameter::Listener
 {
@@ -54,7 +55,10 @@ public:
     const std::vector<std::unique_ptr<Module>>& getModules() const noexcept { return pool.getModules(); }
     std::atomic<float>* bypassFor (const Module& module) const { return pool.bypassFor (module); }
     const routing::ModuleAccess& moduleAccess() const noexcept { return pool.moduleAccess(); }
-    juce::RangedAudioParameter* getBypassParameter (const juce::String& id) const { return pool.getBypassParameter (id); }
+    juce::RangedAudioParameter* getBypassParameter (const juce::String& id) const
+    {
+        return pool.getBypassParameter (id);
+    }
     Module* getAmpFor (const Module& cab) const { return planner.getAmpFor (cab); }
     std::vector<Module*> getCabsFor (const Module& amp) const { return planner.getCabsFor (amp); }
     juce::String nodeForModule (const juce::String& moduleId) const;
@@ -73,7 +77,10 @@ public:
     juce::StringArray readGroup (const juce::String& propertyName) const { return lists.readGroup (propertyName); }
     /** Keeps pool ids of first copies that fit the list (effects as stomps, stereo ones as post), once
         each, up to 8 stomps or 4 post effects, in order. */
-    juce::StringArray sanitised (const juce::StringArray& list, bool isPost) const { return lists.sanitised (list, isPost); }
+    juce::StringArray sanitised (const juce::StringArray& list, bool isPost) const
+    {
+        return lists.sanitised (list, isPost);
+    }
     juce::StringArray getStomps() const { return lists.getStomps(); }
     juce::StringArray getPost() const { return lists.getPost(); }
     /** Rebuild the simple chain with a new list; nothing while the routing is free. */
@@ -82,8 +89,14 @@ public:
 
     // The device row
     std::vector<plugins::ui::ChainItem> getChainItems() const override { return row.items(); }
-    std::vector<plugins::ui::ChainOption> getChainOptions (const juce::String& slotId) const override { return row.options (slotId); }
-    void addChainItem (const juce::String& slotId, const juce::String& moduleId) override { row.add (slotId, moduleId); }
+    std::vector<plugins::ui::ChainOption> getChainOptions (const juce::String& slotId) const override
+    {
+        return row.options (slotId);
+    }
+    void addChainItem (const juce::String& slotId, const juce::String& moduleId) override
+    {
+        row.add (slotId, moduleId);
+    }
     void removeChainItem (const juce::String& moduleId) override { row.remove (moduleId); }
     void moveChainItem (const juce::String& moduleId, int index) override { row.move (moduleId, index); }
     void selectChainItem (const juce::String& moduleId) override { row.select (moduleId); }

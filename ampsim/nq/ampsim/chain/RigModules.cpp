@@ -5,12 +5,9 @@ namespace nq::ampsim
 RigModules::RigModules (std::vector<std::unique_ptr<Module>> pool) : modules (std::move (pool))
 {
     bypassHandles.assign (modules.size(), nullptr);
-    access.findModule = [this] (const juce::String& id)
-    { return findModule (id); };
-    access.bypassFor = [this] (const Module& module)
-    { return bypassFor (module); };
-    access.isStereo = [] (const Module& module)
-    { return module.getInfo().isStereoCapable(); };
+    access.findModule = [this] (const juce::String& id) { return findModule (id); };
+    access.bypassFor = [this] (const Module& module) { return bypassFor (module); };
+    access.isStereo = [] (const Module& module) { return module.getInfo().isStereoCapable(); };
 }
 
 void RigModules::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)

@@ -24,7 +24,8 @@ bool stepsNameRoutingModules (const routing::RoutingPlan& plan)
 }
 } // namespace
 
-RigPlans::RigPlans (const RigModules& pool, const plugins::graph::GraphDocument& routing) : modules (pool), document (routing)
+RigPlans::RigPlans (const RigModules& pool, const plugins::graph::GraphDocument& routing)
+    : modules (pool), document (routing)
 {
 }
 

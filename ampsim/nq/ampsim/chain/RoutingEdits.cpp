@@ -88,8 +88,7 @@ std::optional<Edge> firstEdge (const std::vector<Edge>& edges, const juce::Strin
 int countEdges (const std::vector<Edge>& edges, const juce::String& nodeId, bool into)
 {
     return (int)std::count_if (edges.begin(), edges.end(),
-                               [&] (const Edge& e)
-                               { return (into ? e.to : e.from) == nodeId; });
+                               [&] (const Edge& e) { return (into ? e.to : e.from) == nodeId; });
 }
 } // namespace
 
@@ -190,10 +189,8 @@ bool insertOnEdge (GraphDocument& document, const juce::String& nodeId, const Ed
     const auto* type = node ? document.getCatalog().find (node->type) : nullptr;
     if (type == nullptr)
         return false;
-    const auto input = std::find_if (type->ports.begin(), type->ports.end(), [] (auto& p)
-                                     { return p.input; });
-    const auto output = std::find_if (type->ports.begin(), type->ports.end(), [] (auto& p)
-                                      { return !p.input; });
+    const auto input = std::find_if (type->ports.begin(), type->ports.end(), [] (auto& p) { return p.input; });
+    const auto output = std::find_if (type->ports.begin(), type->ports.end(), [] (auto& p) { return !p.input; });
     if (input == type->ports.end() || output == type->ports.end())
         return false;
 

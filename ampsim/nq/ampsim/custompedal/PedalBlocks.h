@@ -57,7 +57,8 @@ struct OnePole
 
     void setCutoff (double hz) noexcept
     {
-        const double t = std::tan (juce::MathConstants<double>::pi * std::min (0.49 * sampleRate, std::max (hz, 1.0)) / sampleRate);
+        const double t =
+            std::tan (juce::MathConstants<double>::pi * std::min (0.49 * sampleRate, std::max (hz, 1.0)) / sampleRate);
         g = (float)(t / (1.0 + t));
     }
     float process (float x) noexcept
@@ -160,7 +161,10 @@ public:
     void prepare (double rate, int maximumBlockSize) override;
     void reset() noexcept override { compressor.reset(); }
     void process (std::span<float> out, std::span<const float>) noexcept override;
-    std::size_t bytesHeldAt (double, int maximumBlockSize) const noexcept override { return sizeof (float) * (std::size_t)std::max (0, maximumBlockSize); }
+    std::size_t bytesHeldAt (double, int maximumBlockSize) const noexcept override
+    {
+        return sizeof (float) * (std::size_t)std::max (0, maximumBlockSize);
+    }
 
     dsp::dynamics::Compressor compressor;
     std::vector<float> scratch;
@@ -172,7 +176,10 @@ public:
     void prepare (double rate, int maximumBlockSize) override;
     void reset() noexcept override { gate.reset(); }
     void process (std::span<float> out, std::span<const float>) noexcept override;
-    std::size_t bytesHeldAt (double, int maximumBlockSize) const noexcept override { return sizeof (float) * (std::size_t)std::max (0, maximumBlockSize); }
+    std::size_t bytesHeldAt (double, int maximumBlockSize) const noexcept override
+    {
+        return sizeof (float) * (std::size_t)std::max (0, maximumBlockSize);
+    }
 
     dsp::dynamics::NoiseGate gate;
     std::vector<float> scratch;
@@ -243,7 +250,8 @@ public:
     void process (std::span<float> out, std::span<const float>) noexcept override;
     std::size_t bytesHeldAt (double rate, int maximumBlockSize) const noexcept override
     {
-        return sizeof (float) * (dsp::reverb::FdnReverb::samplesHeldAt (rate) + 2 * (std::size_t)std::max (0, maximumBlockSize));
+        return sizeof (float) *
+               (dsp::reverb::FdnReverb::samplesHeldAt (rate) + 2 * (std::size_t)std::max (0, maximumBlockSize));
     }
 
     dsp::reverb::FdnReverb reverb;

@@ -98,7 +98,8 @@ void PedalEngine::prepare (double sampleRate, int maximumBlockSize, const PedalM
         const int b = model.knobs[(size_t)k].block;
         if (b < 0 || b >= (int)model.blocks.size())
             continue;
-        bindings[(size_t)k] = { b, positionIn (catalog.find (model.blocks[(size_t)b].type), model.knobs[(size_t)k].parameter) };
+        bindings[(size_t)k] = { b, positionIn (catalog.find (model.blocks[(size_t)b].type),
+                                               model.knobs[(size_t)k].parameter) };
     }
 }
 

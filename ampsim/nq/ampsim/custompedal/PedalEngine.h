@@ -59,7 +59,9 @@ private:
     PedalModel model;
     std::vector<std::unique_ptr<Block>> blocks;
     std::vector<Block*> blockOfModelBlock; // per model block; null where its type made none
-    std::array<std::pair<int, int>, maxKnobs> bindings { { { -1, -1 }, { -1, -1 }, { -1, -1 }, { -1, -1 }, { -1, -1 }, { -1, -1 } } };
+    std::array<std::pair<int, int>, maxKnobs> bindings {
+        { { -1, -1 }, { -1, -1 }, { -1, -1 }, { -1, -1 }, { -1, -1 }, { -1, -1 } }
+    };
     std::array<float, maxKnobs> knobPositions {};
     std::vector<float> dry;
 };

@@ -87,8 +87,7 @@ void PhaserBlock::reset() noexcept
 void PhaserBlock::process (std::span<float> out, std::span<const float>) noexcept
 {
     const int choice = choiceOf (values[0]);
-    const int sections = choice <= 0 ? 4 : choice == 1 ? 6
-                                                       : 8;
+    const int sections = choice <= 0 ? 4 : choice == 1 ? 6 : 8;
     lfo.setRate (values[1], sampleRate);
     const auto depth = (float)values[2];
     const auto feedback = (float)values[3];
@@ -144,7 +143,8 @@ void DelayBlock::process (std::span<float> out, std::span<const float>) noexcept
     {
         // Digital repeats stay bright; bucket brigade and tape lose their top.
         const double toneHz = values[4];
-        tone.setCutoff (kind == 0 ? std::max (toneHz, 9000.0) : std::min (std::max (toneHz, 1.0), kind == 1 ? 3000.0 : 4500.0));
+        tone.setCutoff (kind == 0 ? std::max (toneHz, 9000.0)
+                                  : std::min (std::max (toneHz, 1.0), kind == 1 ? 3000.0 : 4500.0));
         dirty = false;
     }
     if (!(smoothedDelay > 0.0f))
@@ -181,7 +181,11 @@ void ReverbBlock::process (std::span<float> out, std::span<const float>) noexcep
         {
             float predelayMs, size, dampingHz, diffusion, modulation;
         };
-        static constexpr Kind kinds[] = { { 5, 0.6f, 7000, 0.7f, 0.3f }, { 25, 1.3f, 7000, 0.7f, 0.3f }, { 5, 0.9f, 10000, 0.9f, 0.3f }, { 5, 0.7f, 4500, 0.4f, 0.6f }, { 5, 0.7f, 7000, 0.7f, 0.3f } };
+        static constexpr Kind kinds[] = { { 5, 0.6f, 7000, 0.7f, 0.3f },
+                                          { 25, 1.3f, 7000, 0.7f, 0.3f },
+                                          { 5, 0.9f, 10000, 0.9f, 0.3f },
+                                          { 5, 0.7f, 4500, 0.4f, 0.6f },
+                                          { 5, 0.7f, 7000, 0.7f, 0.3f } };
         const int kind = choiceOf (values[0]);
         const auto& k = kinds[kind >= 0 && kind <= 3 ? kind : 4];
         dsp::reverb::FdnReverb::Settings settings;

@@ -10,15 +10,12 @@ dsp::nonlinear::DiodeParameters diodeOf (int kind, bool opAmpNumbering) noexcept
     using D = dsp::nonlinear::DiodeParameters;
     // The op-amp's choice list starts with "None", so its diodes count from 1.
     const int k = opAmpNumbering ? kind - 1 : kind;
-    return k == 1 ? D::germanium() : k == 2 ? D::led()
-                                 : k == 3   ? D::mosfet()
-                                            : D::silicon();
+    return k == 1 ? D::germanium() : k == 2 ? D::led() : k == 3 ? D::mosfet() : D::silicon();
 }
 
 void setCounts (dsp::nonlinear::DiodeClipper::Design& design, int arrangement) noexcept
 {
-    design.forwardDiodes = arrangement == 0 ? 1 : arrangement == 2 ? 2
-                                                                   : 1;
+    design.forwardDiodes = arrangement == 0 ? 1 : arrangement == 2 ? 2 : 1;
     design.reverseDiodes = arrangement == 0 ? 1 : 2;
 }
 } // namespace
@@ -137,8 +134,7 @@ void FilterBlock::process (std::span<float> out, std::span<const float>) noexcep
     if (dirty)
     {
         const int mode = choiceOf (values[0]);
-        filter.setMode (mode == 1 ? Mode::highPass : mode == 2 ? Mode::bandPass
-                                                               : Mode::lowPass);
+        filter.setMode (mode == 1 ? Mode::highPass : mode == 2 ? Mode::bandPass : Mode::lowPass);
         filter.setCutoff (values[1], (float)values[2]);
         dirty = false;
     }

@@ -23,25 +23,20 @@ namespace theme = plugins::ui::theme;
 
 namespace
 {
-bool allows3d()
-{
-    return plugins::ui3d::SceneView::isAllowedByEnvironment();
-}
+bool allows3d() { return plugins::ui3d::SceneView::isAllowedByEnvironment(); }
 } // namespace
 
-bool AmpSimEditor::insideStandaloneApp()
-{
-    return juce::JUCEApplicationBase::createInstance != nullptr;
-}
+bool AmpSimEditor::insideStandaloneApp() { return juce::JUCEApplicationBase::createInstance != nullptr; }
 
 AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), header (p), recorder (p.getRecorder(), p.getMetronome()),
       chainRow (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
                 { drawModuleIcon (id, g, area); }),
-      chainView (chainRow), routingView (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
-                                         { drawModuleIcon (id, g, area); }),
-      roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}),
-      nodesButton (TRANS ("Nodes"), {}), openDeviceButton (TRANS ("Open device"), {}), startCard (*this, p), stateNotice (p)
+      chainView (chainRow),
+      routingView (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
+                   { drawModuleIcon (id, g, area); }),
+      roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}), nodesButton (TRANS ("Nodes"), {}),
+      openDeviceButton (TRANS ("Open device"), {}), startCard (*this, p), stateNotice (p)
 {
     addChildComponent (stateNotice);
     auto& chain = *processor.getChain();
@@ -49,11 +44,9 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
     setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (header);
-    header.onLogoClicked = [this]
-    { startCard.show (false); };
+    header.onLogoClicked = [this] { startCard.show (false); };
     addAndMakeVisible (recorder);
-    recorder.onOpenChanged = [this]
-    { updateSize(); };
+    recorder.onOpenChanged = [this] { updateSize(); };
 
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false);
@@ -69,7 +62,8 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
     content.addChildComponent (openDeviceButton);
     content.addChildComponent (button3d);
 
-    openDeviceButton.setTooltip (TRANS ("Open this device: large front panel and its circuit (or double-click it in the signal path)"));
+    openDeviceButton.setTooltip (
+        TRANS ("Open this device: large front panel and its circuit (or double-click it in the signal path)"));
     openDeviceButton.setColour (juce::TextButton::buttonColourId, theme::accent.withAlpha (0.25f));
     openDeviceButton.setIcon (rigicons::inside());
     openDeviceButton.onClick = [this]
@@ -86,8 +80,7 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
         rebuildDetail();
     };
 
-    deviceBar.onTrailClick = [this] (int index)
-    { navigate (index); };
+    deviceBar.onTrailClick = [this] (int index) { navigate (index); };
     deviceBar.onShowCircuit = [this] (bool circuit)
     { openDevice (processor.getChain()->getSelectedModuleId(), circuit); };
     routingView.onOpenDevice = [this] (const juce::String& moduleId)
@@ -104,11 +97,11 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
     roomButton.setIcon (rigicons::cube());
     rowButton.setIcon (rigicons::row());
     nodesButton.setIcon (rigicons::routing());
-    setUpPresentationButton (roomButton, TRANS ("The whole rig in the room, in 3D: amps, cabs, microphones, pedals and cables"));
+    setUpPresentationButton (roomButton,
+                             TRANS ("The whole rig in the room, in 3D: amps, cabs, microphones, pedals and cables"));
     setUpPresentationButton (rowButton, TRANS ("Signal path as a row: input, pedals, amp, cab, output"));
     setUpPresentationButton (nodesButton, TRANS ("Signal path as a graph: split, two amps, two cabs, mix"));
-    roomButton.onClick = [this]
-    { setRoomShown (true); };
+    roomButton.onClick = [this] { setRoomShown (true); };
     rowButton.onClick = [this]
     {
         setRoomShown (false);
@@ -194,10 +187,7 @@ Module* AmpSimEditor::selectedModule() const
     return chain.findModule (chain.getSelectedModuleId());
 }
 
-void AmpSimEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundBase);
-}
+void AmpSimEditor::paint (juce::Graphics& g) { g.fillAll (theme::backgroundBase); }
 
 void AmpSimEditor::resized()
 {
@@ -207,7 +197,8 @@ void AmpSimEditor::resized()
 
     header.setBounds (area.removeFromTop (std::min (area.getHeight(), headerHeight)));
 
-    recorder.setBounds (area.removeFromTop (std::min (area.getHeight(), recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight)));
+    recorder.setBounds (area.removeFromTop (
+        std::min (area.getHeight(), recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight)));
 
     if (view == rigLevel)
     {
@@ -302,15 +293,9 @@ bool AmpSimEditor::showsStudio() const
     return studioPanel != nullptr && studioPanel->getView().isReady() && !studioPanel->getView().hasFailed();
 }
 
-int AmpSimEditor::studioHeight() const
-{
-    return showsStudio() ? 368 : 0;
-}
+int AmpSimEditor::studioHeight() const { return showsStudio() ? 368 : 0; }
 
-bool AmpSimEditor::inRoom() const noexcept
-{
-    return roomShown && roomPanel != nullptr && view == rigLevel;
-}
+bool AmpSimEditor::inRoom() const noexcept { return roomShown && roomPanel != nullptr && view == rigLevel; }
 
 int AmpSimEditor::signalPathHeight() const
 {
@@ -393,10 +378,7 @@ void AmpSimEditor::setRoutingShown (bool show)
         routingView.zoomToFit();
 }
 
-void AmpSimEditor::parameterChanged (const juce::String&, float)
-{
-    triggerAsyncUpdate();
-}
+void AmpSimEditor::parameterChanged (const juce::String&, float) { triggerAsyncUpdate(); }
 
 void AmpSimEditor::handleAsyncUpdate()
 {
@@ -462,7 +444,8 @@ void AmpSimEditor::drawModuleIcon (const juce::String& moduleId, juce::Graphics&
     else if (auto* cab = dynamic_cast<CabModule*> (module))
     {
         const auto& models = cab->getModels();
-        if (auto* value = processor.getParameterState().getRawParameterValue (moduleId + ".model"); value != nullptr && !models.empty())
+        if (auto* value = processor.getParameterState().getRawParameterValue (moduleId + ".model");
+            value != nullptr && !models.empty())
             model = models[(size_t)juce::jlimit (0, (int)models.size() - 1, (int)value->load())].id;
     }
     const auto kind = module != nullptr && module->getInfo().kind.isNotEmpty() ? module->getInfo().kind : moduleId;

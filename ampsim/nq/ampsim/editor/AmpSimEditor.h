@@ -48,7 +48,8 @@ class StudioPanel;
     rig changes only through the chain's callbacks, model-parameter listeners and its views'
     callbacks; it runs no timer. Message thread, except parameterChanged.
 */
-class AmpSimEditor : public juce::AudioProcessorEditor
+class AmpSimEditor
+    : public juce::AudioProcessorEditor
     , public juce::AudioProcessorValueTreeState::Listener
     , public juce::AsyncUpdater
 {

@@ -19,10 +19,7 @@ namespace nq::ampsim
 {
 namespace
 {
-bool environmentAllows3d()
-{
-    return plugins::ui3d::SceneView::isAllowedByEnvironment();
-}
+bool environmentAllows3d() { return plugins::ui3d::SceneView::isAllowedByEnvironment(); }
 
 /** Posts a call that runs only while the editor still exists. */
 void postToEditor (AmpSimEditor* editor, std::function<void (AmpSimEditor&)> call)
@@ -115,13 +112,9 @@ void AmpSimEditor::openDevice (const juce::String& moduleId, bool circuit)
 
 void AmpSimEditor::wireCircuitView()
 {
-    circuitView->onSelectionChanged = [this]
-    { updateTrail(); };
-    circuitView->onSavePreset = [this]
-    { header.getPresetBar().beginSave(); };
-    circuitView->onOpenBoard = [this]
-    { postToEditor (this, [] (AmpSimEditor& e)
-                    { e.openAmpBuilder(); }); };
+    circuitView->onSelectionChanged = [this] { updateTrail(); };
+    circuitView->onSavePreset = [this] { header.getPresetBar().beginSave(); };
+    circuitView->onOpenBoard = [this] { postToEditor (this, [] (AmpSimEditor& e) { e.openAmpBuilder(); }); };
     circuitView->onZoomOutAtMinimum = [this]
     {
         postToEditor (this,
@@ -133,10 +126,7 @@ void AmpSimEditor::wireCircuitView()
     };
 }
 
-void AmpSimEditor::destroyCircuitView()
-{
-    circuitView.reset();
-}
+void AmpSimEditor::destroyCircuitView() { circuitView.reset(); }
 
 void AmpSimEditor::changeLevel (bool zoomIn, std::function<juce::Rectangle<int>()> focus, std::function<void()> apply)
 {
@@ -163,8 +153,7 @@ void AmpSimEditor::showRig()
         return;
     const auto selected = processor.getChain()->getSelectedModuleId();
     changeLevel (
-        false, [this, selected]
-        { return moduleBoundsInSignalPath (selected); },
+        false, [this, selected] { return moduleBoundsInSignalPath (selected); },
         [this]
         {
             view = rigLevel;
@@ -208,12 +197,8 @@ void AmpSimEditor::navigate (int index)
 {
     switch (index)
     {
-        case 0:
-            showRig();
-            break;
-        case 1:
-            openDevice (processor.getChain()->getSelectedModuleId(), false);
-            break;
+        case 0: showRig(); break;
+        case 1: openDevice (processor.getChain()->getSelectedModuleId(), false); break;
         case 2:
             if (circuitView != nullptr)
                 circuitView->clearSelection();
@@ -222,8 +207,7 @@ void AmpSimEditor::navigate (int index)
             if (circuitView != nullptr)
                 circuitView->selectSection (circuitView->getSelectedSection());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -293,12 +277,12 @@ void AmpSimEditor::rebuildDetail()
             {
                 studioPanel = std::make_unique<ui3d::StudioPanel> (parameters, *assets, *cab);
                 studioPanel->onViewStateChanged = [this]
-                { postToEditor (this, [] (AmpSimEditor& e)
-                                { e.checkStudioPanel(); }); };
+                { postToEditor (this, [] (AmpSimEditor& e) { e.checkStudioPanel(); }); };
                 content.addAndMakeVisible (*studioPanel);
             }
         }
-        else if (const auto type = module->getInfo().type; type == ModuleInfo::Type::effect || type == ModuleInfo::Type::postEffect)
+        else if (const auto type = module->getInfo().type;
+                 type == ModuleInfo::Type::effect || type == ModuleInfo::Type::postEffect)
             face = pedalFace (*assets, *module, parameters);
 
         if (face.assetId.isNotEmpty() && !(room && devicePanel == nullptr))
@@ -312,8 +296,7 @@ void AmpSimEditor::rebuildDetail()
             if (devicePanel != nullptr)
             {
                 devicePanel->onViewStateChanged = [this]
-                { postToEditor (this, [] (AmpSimEditor& e)
-                                { e.checkDevicePanel(); }); };
+                { postToEditor (this, [] (AmpSimEditor& e) { e.checkDevicePanel(); }); };
                 content.addAndMakeVisible (*devicePanel);
             }
             if (!room)
@@ -327,11 +310,9 @@ void AmpSimEditor::rebuildDetail()
         const auto& id = module->getInfo().id;
         // The first amplifier's button opens its circuit, the custom pedal's the Effect Builder.
         if (id == "amp" && dynamic_cast<AmpModule*> (module) != nullptr)
-            wireBuilderButton (panel, [this]
-                               { openDevice ("amp", true); });
+            wireBuilderButton (panel, [this] { openDevice ("amp", true); });
         else if (id == "custom-pedal" && dynamic_cast<CustomPedalModule*> (module) != nullptr)
-            wireBuilderButton (panel, [this]
-                               { openPedalBuilder(); });
+            wireBuilderButton (panel, [this] { openPedalBuilder(); });
         detailView = std::make_unique<plugins::ui::PanelView> (parameters, std::move (panel));
         detailView->setJustified (true);
         content.addAndMakeVisible (*detailView);
@@ -395,7 +376,9 @@ void AmpSimEditor::applyView()
         if (!running)
             studioPanel->toBack();
     }
-    button3d.setVisible (view != circuitLevel && !inRoom() && builder == nullptr && module != nullptr && (faceView != nullptr || dynamic_cast<CabModule*> (module) != nullptr) && environmentAllows3d());
+    button3d.setVisible (view != circuitLevel && !inRoom() && builder == nullptr && module != nullptr &&
+                         (faceView != nullptr || dynamic_cast<CabModule*> (module) != nullptr) &&
+                         environmentAllows3d());
     if (detailView != nullptr)
         detailView->setVisible (true);
     if (circuitView != nullptr)
@@ -419,24 +402,16 @@ void AmpSimEditor::openBuilder (std::unique_ptr<BuilderDomain> domain)
     destroyDetail();
     builder.reset();
     builder = std::make_unique<CircuitBuilderView> (processor, std::move (domain), *assets);
-    builder->onClose = [this]
-    { postToEditor (this, [] (AmpSimEditor& e)
-                    { e.closeBuilder(); }); };
+    builder->onClose = [this] { postToEditor (this, [] (AmpSimEditor& e) { e.closeBuilder(); }); };
     content.addAndMakeVisible (*builder);
     openDeviceButton.setVisible (false);
     button3d.setVisible (false);
     updateSize();
 }
 
-void AmpSimEditor::openAmpBuilder()
-{
-    openBuilder (makeAmpBuilderDomain (processor));
-}
+void AmpSimEditor::openAmpBuilder() { openBuilder (makeAmpBuilderDomain (processor)); }
 
-void AmpSimEditor::openPedalBuilder()
-{
-    openBuilder (makePedalBuilderDomain (processor));
-}
+void AmpSimEditor::openPedalBuilder() { openBuilder (makePedalBuilderDomain (processor)); }
 
 void AmpSimEditor::closeBuilder()
 {
@@ -449,24 +424,17 @@ void AmpSimEditor::createRoom()
     auto& chain = *processor.getChain();
     roomPanel.reset();
     // The window shows at once with the room's placeholder; the room arrives after it.
-    roomPanel = std::make_unique<ui3d::RoomPanel> (chain, processor.getParameterState(), *assets, ui3d::RoomPanel::Arrival::afterShowing);
-    roomPanel->onSelectModule = [&chain] (const juce::String& id)
-    { chain.selectChainItem (id); };
+    roomPanel = std::make_unique<ui3d::RoomPanel> (chain, processor.getParameterState(), *assets,
+                                                   ui3d::RoomPanel::Arrival::afterShowing);
+    roomPanel->onSelectModule = [&chain] (const juce::String& id) { chain.selectChainItem (id); };
     roomPanel->onLookInside = [this] (const juce::String& id)
-    { postToEditor (this, [id] (AmpSimEditor& e)
-                    { e.openDevice (id, true); }); };
+    { postToEditor (this, [id] (AmpSimEditor& e) { e.openDevice (id, true); }); };
     // The room reports from its destructor too, when the editor may be half gone: hold the processor.
-    roomPanel->onAmpBlown = [&p = processor] (bool blown)
-    { p.setAmpsBlown (blown); };
-    roomPanel->onShowRecorder = [this]
-    { recorder.setOpen (true); };
-    roomPanel->onRecorderKey = [this] (int key)
-    { recorder.pressKey (key); };
-    roomPanel->getRecorderState = [&p = processor]
-    { return packRecorderState (p.getRecorder()); };
-    roomPanel->onViewStateChanged = [this]
-    { postToEditor (this, [] (AmpSimEditor& e)
-                    { e.checkRoom(); }); };
+    roomPanel->onAmpBlown = [&p = processor] (bool blown) { p.setAmpsBlown (blown); };
+    roomPanel->onShowRecorder = [this] { recorder.setOpen (true); };
+    roomPanel->onRecorderKey = [this] (int key) { recorder.pressKey (key); };
+    roomPanel->getRecorderState = [&p = processor] { return packRecorderState (p.getRecorder()); };
+    roomPanel->onViewStateChanged = [this] { postToEditor (this, [] (AmpSimEditor& e) { e.checkRoom(); }); };
     addChildComponent (*roomPanel);
     zoomTransition.toFront (false);
     startCard.getCard().toFront (false);

@@ -48,7 +48,8 @@ int AmpSimEditor::contentHeight (int width) const
 int AmpSimEditor::maximumHeight() const
 {
     auto* peer = getPeer();
-    const auto* display = peer != nullptr ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()) : nullptr;
+    const auto* display =
+        peer != nullptr ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()) : nullptr;
     if (peer == nullptr || display == nullptr || !display->userArea.intersects (getScreenBounds()))
         return unlimitedHeight;
     int height = display->userArea.getHeight();
@@ -96,13 +97,13 @@ void AmpSimEditor::keepWindowOnScreen()
         return;
     const auto user = display->userArea;
     const auto b = window->getBounds();
-    const int y = b.getY() < user.getY() ? user.getY() : std::max (user.getY(), std::min (b.getY(), user.getBottom() - b.getHeight()));
-    const int x = b.getX() < user.getX() ? user.getX() : std::max (user.getX(), std::min (b.getX(), user.getRight() - b.getWidth()));
+    const int y = b.getY() < user.getY()
+                      ? user.getY()
+                      : std::max (user.getY(), std::min (b.getY(), user.getBottom() - b.getHeight()));
+    const int x = b.getX() < user.getX() ? user.getX()
+                                         : std::max (user.getX(), std::min (b.getX(), user.getRight() - b.getWidth()));
     window->setBounds (x, y, std::min (user.getWidth(), b.getWidth()), std::min (user.getHeight(), b.getHeight()));
 }
 
-void AmpSimEditor::parentHierarchyChanged()
-{
-    updateSize();
-}
+void AmpSimEditor::parentHierarchyChanged() { updateSize(); }
 } // namespace nq::ampsim

@@ -2,7 +2,10 @@
 
 namespace nq::ampsim
 {
-ChainRowModel::ChainRowModel (plugins::ui::ChainModel& c, ModuleIconPainter painter) : chain (c), paintIcon (std::move (painter)) {}
+ChainRowModel::ChainRowModel (plugins::ui::ChainModel& c, ModuleIconPainter painter)
+    : chain (c), paintIcon (std::move (painter))
+{
+}
 
 std::vector<plugins::ui::ChainItem> ChainRowModel::getChainItems() const
 {

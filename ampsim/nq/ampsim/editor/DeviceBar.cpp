@@ -29,17 +29,16 @@ juce::Path frontIcon()
 juce::Path circuitIcon()
 {
     juce::Path p;
-    const float points[][2] = { { 0.02f, 0.5f }, { 0.2f, 0.5f }, { 0.27f, 0.28f }, { 0.39f, 0.72f }, { 0.51f, 0.28f }, { 0.63f, 0.72f }, { 0.73f, 0.28f }, { 0.8f, 0.5f }, { 0.98f, 0.5f } };
+    const float points[][2] = { { 0.02f, 0.5f },  { 0.2f, 0.5f },   { 0.27f, 0.28f },
+                                { 0.39f, 0.72f }, { 0.51f, 0.28f }, { 0.63f, 0.72f },
+                                { 0.73f, 0.28f }, { 0.8f, 0.5f },   { 0.98f, 0.5f } };
     p.startNewSubPath (points[0][0], points[0][1]);
     for (size_t i = 1; i < std::size (points); ++i)
         p.lineTo (points[i][0], points[i][1]);
     return p;
 }
 
-juce::Font crumbFont (bool bold)
-{
-    return juce::Font (13.5f, bold ? juce::Font::bold : juce::Font::plain);
-}
+juce::Font crumbFont (bool bold) { return juce::Font (13.5f, bold ? juce::Font::bold : juce::Font::plain); }
 
 int crumbTextWidth (const juce::Font& font, const juce::String& text)
 {
@@ -84,19 +83,20 @@ void DeviceBar::Tab::paintButton (juce::Graphics& g, bool highlighted, bool)
     }
     g.setColour (ink);
     const auto iconHeight = std::max (0.0f, box.getHeight() - 12.0f);
-    g.strokePath (icon,
-                  juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+    g.strokePath (icon, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   juce::AffineTransform::scale (16.0f, iconHeight).translated (box.getX() + 11.0f, box.getY() + 6.0f));
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.drawText (getButtonText(),
-                juce::Rectangle<float> (box.getX() + 34.0f, box.getY(), std::max (0.0f, box.getWidth() - 40.0f), box.getHeight()),
+                juce::Rectangle<float> (box.getX() + 34.0f, box.getY(), std::max (0.0f, box.getWidth() - 40.0f),
+                                        box.getHeight()),
                 juce::Justification::centredLeft, false);
 }
 
 DeviceBar::DeviceBar()
     : backButton (backIcon(), TRANS ("Back to the rig (Esc)"), false),
       frontTab (frontIcon(), TRANS ("Front panel"), TRANS ("Front panel: the device with its controls")),
-      circuitTab (circuitIcon(), TRANS ("Look inside"), TRANS ("Circuit: the parts inside the device; change them while you play"))
+      circuitTab (circuitIcon(), TRANS ("Look inside"),
+                  TRANS ("Circuit: the parts inside the device; change them while you play"))
 {
     backButton.onClick = [this]
     {

@@ -16,13 +16,13 @@ namespace
 using plugins::i18n::numbered;
 
 /** The tone control's response at the current knobs, refreshed ten times a second. */
-class ToneCurveScene final : public juce::Component
+class ToneCurveScene final
+    : public juce::Component
     , private juce::Timer
 {
 public:
     explicit ToneCurveScene (const AmpModule& ampToShow)
-        : amp (ampToShow), curve ([this] (float hz)
-                                  { return amp.getToneStackMagnitudeDb (hz); })
+        : amp (ampToShow), curve ([this] (float hz) { return amp.getToneStackMagnitudeDb (hz); })
     {
         addAndMakeVisible (curve);
         startTimerHz (10);
@@ -46,8 +46,8 @@ public:
         g.setFont (11.0f);
         auto area = getLocalBounds();
         area = area.withTrimmedLeft (8).withTrimmedRight (8).withTrimmedTop (4).withTrimmedBottom (4);
-        g.drawText (juce::translate ("Tone stack at the current control settings"), area.withWidth (juce::jmax (0, area.getWidth())),
-                    juce::Justification::topLeft, true);
+        g.drawText (juce::translate ("Tone stack at the current control settings"),
+                    area.withWidth (juce::jmax (0, area.getWidth())), juce::Justification::topLeft, true);
     }
 
 private:
@@ -90,10 +90,8 @@ void addModuleViews (Module& module, plugins::ui::PanelDescription& panel, juce:
         return;
     auto& first = panel.sections.front();
     if (auto* amp = dynamic_cast<AmpModule*> (&module))
-        first.customView = [amp]
-        { return std::make_unique<ToneCurveScene> (*amp); };
+        first.customView = [amp] { return std::make_unique<ToneCurveScene> (*amp); };
     else if (dynamic_cast<CabModule*> (&module) != nullptr)
-        first.customView = [state = &tree, id = module.getInfo().id]
-        { return makeStage (*state, id); };
+        first.customView = [state = &tree, id = module.getInfo().id] { return makeStage (*state, id); };
 }
 } // namespace nq::ampsim

@@ -19,39 +19,36 @@ struct OfferedSignature
 {
     int beats, unit;
 };
-constexpr OfferedSignature offeredSignatures[] = { { 4, 4 }, { 3, 4 }, { 2, 4 }, { 5, 4 }, { 6, 8 }, { 7, 8 }, { 12, 8 } };
+constexpr OfferedSignature offeredSignatures[] = {
+    { 4, 4 }, { 3, 4 }, { 2, 4 }, { 5, 4 }, { 6, 8 }, { 7, 8 }, { 12, 8 }
+};
 
 const char* const tapeNames[] = { "A", "B" };
 
 /** Nearest integer, ties to even. */
-int roundEven (double value)
-{
-    return (int)std::lrint (value);
-}
+int roundEven (double value) { return (int)std::lrint (value); }
 } // namespace
 
 RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome& clicks)
-    : dialogs (TapeSaving::Dialogs::messageBoxes()), tapeRecorder (recorder), metronome (clicks), saving (recorder, dialogs)
+    : dialogs (TapeSaving::Dialogs::messageBoxes()), tapeRecorder (recorder), metronome (clicks),
+      saving (recorder, dialogs)
 {
     recorderButton.setButtonText (TRANS ("Recorder"));
     recorderButton.setIcon (rigicons::cassette());
-    setUpButton (recorderButton, TRANS ("Two-track recorder for backing tracks: records what the rig plays and plays it "
-                                        "back behind the output. Click to show the tapes"));
-    recorderButton.onClick = [this]
-    { setOpen (!open); };
+    setUpButton (recorderButton,
+                 TRANS ("Two-track recorder for backing tracks: records what the rig plays and plays it "
+                        "back behind the output. Click to show the tapes"));
+    recorderButton.onClick = [this] { setOpen (!open); };
 
     playButton.setIcon (rigicons::play());
     setUpButton (playButton, TRANS ("Play the tapes"));
-    playButton.onClick = [this]
-    { pressKey (2); };
+    playButton.onClick = [this] { pressKey (2); };
     stopButton.setIcon (rigicons::stop());
     setUpButton (stopButton, TRANS ("Stop and rewind"));
-    stopButton.onClick = [this]
-    { pressKey (3); };
+    stopButton.onClick = [this] { pressKey (3); };
     loopButton.setIcon (rigicons::loop());
     setUpButton (loopButton, TRANS ("Repeat the tapes in a loop"));
-    loopButton.onClick = [this]
-    { pressKey (4); };
+    loopButton.onClick = [this] { pressKey (4); };
     metronomeButton.setIcon (rigicons::metronome());
     setUpButton (metronomeButton, TRANS ("Metronome. It is not recorded onto the tape"));
     metronomeButton.onClick = [this]
@@ -62,8 +59,7 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
     countInButton.setButtonText ("2");
     countInButton.setIcon (rigicons::metronome());
     setUpButton (countInButton, TRANS ("Count in two bars before a recording starts"));
-    countInButton.onClick = [this]
-    { setCountIn (!countIn); };
+    countInButton.onClick = [this] { setCountIn (!countIn); };
 
     tempoSlider.setSliderStyle (juce::Slider::IncDecButtons);
     tempoSlider.setRange (30.0, 300.0, 1.0);
@@ -71,8 +67,7 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
     tempoSlider.setTextValueSuffix (" bpm");
     tempoSlider.setTooltip (TRANS ("Tempo of the metronome. Inside a DAW its tempo is used"));
     tempoSlider.setValue (metronome.tempo.load(), juce::dontSendNotification);
-    tempoSlider.onValueChange = [this]
-    { metronome.tempo.store (juce::jlimit (30.0, 300.0, tempoSlider.getValue())); };
+    tempoSlider.onValueChange = [this] { metronome.tempo.store (juce::jlimit (30.0, 300.0, tempoSlider.getValue())); };
     addAndMakeVisible (tempoSlider);
 
     volumeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -85,7 +80,8 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
     addAndMakeVisible (volumeSlider);
 
     for (size_t i = 0; i < std::size (offeredSignatures); ++i)
-        signatureBox.addItem (juce::String (offeredSignatures[i].beats) + "/" + juce::String (offeredSignatures[i].unit), (int)i + 1);
+        signatureBox.addItem (
+            juce::String (offeredSignatures[i].beats) + "/" + juce::String (offeredSignatures[i].unit), (int)i + 1);
     signatureBox.setSelectedId (1, juce::dontSendNotification);
     signatureBox.setTooltip (TRANS ("Time signature of the metronome. Inside a DAW its time signature is used"));
     signatureBox.onChange = [this]
@@ -113,10 +109,10 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
         track.recordButton.setButtonText (name);
         track.recordButton.setIcon (rigicons::record());
         setUpButton (track.recordButton,
-                     TRANS ("Record onto tape {name}: from the start of the tape, the other tape plays along").replace ("{name}", name));
+                     TRANS ("Record onto tape {name}: from the start of the tape, the other tape plays along")
+                         .replace ("{name}", name));
         track.recordButton.setColour (juce::TextButton::buttonOnColourId, recordColour);
-        track.recordButton.onClick = [this, t]
-        { startRecording (t); };
+        track.recordButton.onClick = [this, t] { startRecording (t); };
         track.muteButton.setIcon (rigicons::mute());
         setUpButton (track.muteButton, TRANS ("Mute this tape"));
         track.muteButton.onClick = [this, t]
@@ -133,8 +129,7 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
         };
         track.saveButton.setIcon (rigicons::save());
         setUpButton (track.saveButton, TRANS ("Save this tape as a WAV file"));
-        track.saveButton.onClick = [this, t]
-        { saveTrack (t); };
+        track.saveButton.onClick = [this, t] { saveTrack (t); };
         track.volumeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
         track.volumeSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         track.volumeSlider.setRange (0.0, 1.5);
@@ -153,10 +148,7 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
     startTimerHz (15);
 }
 
-RecorderPanel::~RecorderPanel()
-{
-    stopTimer();
-}
+RecorderPanel::~RecorderPanel() { stopTimer(); }
 
 void RecorderPanel::setUpButton (plugins::ui::IconTextButton& button, const juce::String& tooltip)
 {
@@ -182,9 +174,7 @@ void RecorderPanel::pressKey (int key)
     switch (key)
     {
         case 0:
-        case 1:
-            startRecording (key);
-            break;
+        case 1: startRecording (key); break;
         case 2:
             tapeRecorder.play();
             metronome.resetRequested.store (true);
@@ -199,15 +189,15 @@ void RecorderPanel::pressKey (int key)
             tapeRecorder.setLoopEnabled (!tapeRecorder.isLoopEnabled());
             refresh();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void RecorderPanel::startRecording (int tape)
 {
     const auto state = tapeRecorder.getState();
-    if ((state == TapeRecorder::recording || state == TapeRecorder::countingIn) && tapeRecorder.getRecordTrack() == tape)
+    if ((state == TapeRecorder::recording || state == TapeRecorder::countingIn) &&
+        tapeRecorder.getRecordTrack() == tape)
     {
         tapeRecorder.play();
         refresh();
@@ -374,7 +364,8 @@ void RecorderPanel::refresh()
 
     if (lastRecordedTrack >= 0 && recordingTape < 0)
     {
-        if (tapeRecorder.getLoopEnd() <= tapeRecorder.getLoopStart() && tapeRecorder.isLoopEnabled() && tapeRecorder.hasAudio (lastRecordedTrack))
+        if (tapeRecorder.getLoopEnd() <= tapeRecorder.getLoopStart() && tapeRecorder.isLoopEnabled() &&
+            tapeRecorder.hasAudio (lastRecordedTrack))
         {
             const int bars = std::max (1, roundEven (tapeRecorder.getLengthSeconds (lastRecordedTrack) / barSeconds()));
             lastRecordedTrack = -1;
@@ -401,15 +392,18 @@ void RecorderPanel::refresh()
     if (state == TapeRecorder::countingIn)
         timeLabel.setText (TRANS ("Count-in"), juce::dontSendNotification);
     else
-        timeLabel.setText (timeText (tapeRecorder.getPositionSeconds()) + " / " + timeText (std::max (tapeRecorder.getLengthSeconds (0), tapeRecorder.getLengthSeconds (1))),
-                           juce::dontSendNotification);
+        timeLabel.setText (
+            timeText (tapeRecorder.getPositionSeconds()) + " / " +
+                timeText (std::max (tapeRecorder.getLengthSeconds (0), tapeRecorder.getLengthSeconds (1))),
+            juce::dontSendNotification);
 
     const bool hostTime = metronome.hostTimeInUse.load();
     if (hostTime)
     {
         tempoSlider.setValue (std::round (metronome.currentTempo.load()), juce::dontSendNotification);
         for (size_t i = 0; i < std::size (offeredSignatures); ++i)
-            if (offeredSignatures[i].beats == metronome.currentBeatsPerBar.load() && offeredSignatures[i].unit == metronome.currentBeatUnit.load())
+            if (offeredSignatures[i].beats == metronome.currentBeatsPerBar.load() &&
+                offeredSignatures[i].unit == metronome.currentBeatUnit.load())
                 signatureBox.setSelectedId ((int)i + 1, juce::dontSendNotification);
     }
     else if (hostTimeShown)
@@ -437,10 +431,7 @@ void RecorderPanel::refresh()
     repaint();
 }
 
-void RecorderPanel::timerCallback()
-{
-    refresh();
-}
+void RecorderPanel::timerCallback() { refresh(); }
 
 void RecorderPanel::saveTrack (int tape) { saving.offer (tape); }
 void RecorderPanel::saveChosenFile (int tape, const juce::File& chosen) { saving.saveChosenFile (tape, chosen); }
@@ -449,7 +440,8 @@ bool RecorderPanel::inLoopStrip (juce::Point<int> position) const
 {
     const auto strip = loopStripBounds();
     const int y = getLocalBounds().getY();
-    return open && position.x >= strip.getX() && position.x < strip.getRight() && position.y >= y + 37 && position.y < y + 59;
+    return open && position.x >= strip.getX() && position.x < strip.getRight() && position.y >= y + 37 &&
+           position.y < y + 59;
 }
 
 void RecorderPanel::mouseDown (const juce::MouseEvent& e)
@@ -529,7 +521,8 @@ void RecorderPanel::paint (juce::Graphics& g)
     }
     g.setColour (theme::textSecondary);
     g.setFont (11.0f);
-    g.drawText (TRANS ("Loop"), juce::Rectangle<int> (8, getLocalBounds().getY() + 40, 76, 16), juce::Justification::centredLeft, false);
+    g.drawText (TRANS ("Loop"), juce::Rectangle<int> (8, getLocalBounds().getY() + 40, 76, 16),
+                juce::Justification::centredLeft, false);
 
     const auto state = tapeRecorder.getState();
     const int recording = state == TapeRecorder::recording ? tapeRecorder.getRecordTrack() : -1;
@@ -549,7 +542,8 @@ void RecorderPanel::paintTape (juce::Graphics& g, int tape, int recording)
                   juce::AffineTransform::scale (16.0f).translated (9.0f, (float)r + 11.0f));
     g.setColour (theme::textPrimary);
     g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawText (TRANS ("Tape") + " " + tapeNames[tape], juce::Rectangle<int> (30, r, 56, 38), juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("Tape") + " " + tapeNames[tape], juce::Rectangle<int> (30, r, 56, 38),
+                juce::Justification::centredLeft, true);
     g.setColour (theme::backgroundInput);
     g.fillRoundedRectangle (overview, 4.0f);
 

@@ -19,7 +19,8 @@ namespace nq::ampsim
     metronome controls in a header row and, when open, a loop strip with a bar grid and a row per
     tape. It owns no audio state; a 15 Hz timer reads the recorder and the metronome back into the
     controls. Message thread only. */
-class RecorderPanel : public juce::Component
+class RecorderPanel
+    : public juce::Component
     , private juce::Timer
 {
 public:

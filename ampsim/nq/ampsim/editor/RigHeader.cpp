@@ -13,9 +13,7 @@ namespace theme = plugins::ui::theme;
 RigHeader::RigHeader (AmpSimProcessor& p)
     : logo ("brasko"), presetBar (*p.getPresetManager()), tuner (p.getInput()->getTuner()),
       inputMeter (
-          plugins::ui::Meter::Style::level, [&p]
-          { return p.getInput()->getLevelDb(); },
-          TRANS ("Input"))
+          plugins::ui::Meter::Style::level, [&p] { return p.getInput()->getLevelDb(); }, TRANS ("Input"))
 {
     addAndMakeVisible (logo);
     logo.onClick = [this]
@@ -25,7 +23,8 @@ RigHeader::RigHeader (AmpSimProcessor& p)
     };
 
     auto& parameters = p.getParameterState();
-    if (auto* quality = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (AmpModule::qualityParameterId())))
+    if (auto* quality =
+            dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (AmpModule::qualityParameterId())))
     {
         qualityLabel.setText (TRANS ("Quality"), juce::dontSendNotification);
         qualityLabel.setFont (juce::Font (12.0f));
@@ -33,9 +32,10 @@ RigHeader::RigHeader (AmpSimProcessor& p)
         qualityLabel.setJustificationType (juce::Justification::centredRight);
         addAndMakeVisible (qualityLabel);
         qualityBox.addItemList (quality->choices, 1);
-        qualityBox.setTooltip (TRANS ("Computing quality of the whole rig (all amps). Eco saves CPU, Standard is for playing, High is "
-                                      "finer and costs about twice as much. Render plays like High and is computed most exactly "
-                                      "when exporting."));
+        qualityBox.setTooltip (
+            TRANS ("Computing quality of the whole rig (all amps). Eco saves CPU, Standard is for playing, High is "
+                   "finer and costs about twice as much. Render plays like High and is computed most exactly "
+                   "when exporting."));
         addAndMakeVisible (qualityBox);
         qualityAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
             parameters, AmpModule::qualityParameterId(), qualityBox);
@@ -55,10 +55,8 @@ void RigHeader::paint (juce::Graphics& g)
 void RigHeader::resized()
 {
     auto row = juce::Rectangle<int> (16, 0, std::max (0, getWidth() - 32), getHeight());
-    auto takeLeft = [&row] (int width)
-    { return row.removeFromLeft (std::min (width, row.getWidth())); };
-    auto takeRight = [&row] (int width)
-    { return row.removeFromRight (std::min (width, row.getWidth())); };
+    auto takeLeft = [&row] (int width) { return row.removeFromLeft (std::min (width, row.getWidth())); };
+    auto takeRight = [&row] (int width) { return row.removeFromRight (std::min (width, row.getWidth())); };
     logo.setBounds (takeLeft (84));
     takeLeft (60);
     qualityLabel.setBounds (takeLeft (52));

@@ -18,10 +18,7 @@ void polyline (juce::Path& path, std::initializer_list<P> points, bool closed = 
         path.closeSubPath();
 }
 
-void line (juce::Path& path, P from, P to)
-{
-    polyline (path, { from, to });
-}
+void line (juce::Path& path, P from, P to) { polyline (path, { from, to }); }
 
 void circleAt (juce::Path& path, float cx, float cy, float diameter)
 {
@@ -174,9 +171,9 @@ juce::Path quality()
 juce::Path cube()
 {
     juce::Path p;
-    polyline (p,
-              { { 0.5f, 0.08f }, { 0.88f, 0.28f }, { 0.88f, 0.72f }, { 0.5f, 0.92f }, { 0.12f, 0.72f }, { 0.12f, 0.28f } },
-              true);
+    polyline (
+        p, { { 0.5f, 0.08f }, { 0.88f, 0.28f }, { 0.88f, 0.72f }, { 0.5f, 0.92f }, { 0.12f, 0.72f }, { 0.12f, 0.28f } },
+        true);
     polyline (p, { { 0.12f, 0.28f }, { 0.5f, 0.48f }, { 0.88f, 0.28f } });
     line (p, { 0.5f, 0.48f }, { 0.5f, 0.92f });
     return p;
@@ -328,9 +325,10 @@ juce::Path save()
 juce::Path mute()
 {
     juce::Path p;
-    polyline (p,
-              { { 0.14f, 0.38f }, { 0.32f, 0.38f }, { 0.54f, 0.18f }, { 0.54f, 0.82f }, { 0.32f, 0.62f }, { 0.14f, 0.62f } },
-              true);
+    polyline (
+        p,
+        { { 0.14f, 0.38f }, { 0.32f, 0.38f }, { 0.54f, 0.18f }, { 0.54f, 0.82f }, { 0.32f, 0.62f }, { 0.14f, 0.62f } },
+        true);
     line (p, { 0.66f, 0.38f }, { 0.88f, 0.62f });
     line (p, { 0.88f, 0.38f }, { 0.66f, 0.62f });
     return p;

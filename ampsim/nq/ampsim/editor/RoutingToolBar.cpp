@@ -117,8 +117,9 @@ RoutingToolBar::RoutingToolBar (std::array<std::function<void()>, toolCount> act
     twoAmpsButton.setTooltip (TRANS ("Second amp: adds a split, a second amp with its own cab and a mixer"));
     parallelButton.setButtonText (TRANS ("Parallel"));
     parallelButton.setIcon (rigicons::parallel());
-    parallelButton.setTooltip (TRANS ("Put the selected device on a parallel path: a split before it, a mixer behind it, the dry "
-                                      "signal runs past it"));
+    parallelButton.setTooltip (
+        TRANS ("Put the selected device on a parallel path: a split before it, a mixer behind it, the dry "
+               "signal runs past it"));
 }
 
 void RoutingToolBar::resized()

@@ -26,14 +26,14 @@ juce::Path powerSymbol()
 }
 } // namespace
 
-RoutingView::RoutingView (RigChain& rigChain, std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> painter)
-    : chain (rigChain), paintModuleIcon (std::move (painter)), document (rigChain.getRoutingDocument()), toolBar (toolActions())
+RoutingView::RoutingView (RigChain& rigChain,
+                          std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> painter)
+    : chain (rigChain), paintModuleIcon (std::move (painter)), document (rigChain.getRoutingDocument()),
+      toolBar (toolActions())
 {
     addAndMakeVisible (toolBar);
-    toolBar.getTwoAmpsButton().onClick = [this]
-    { addSecondAmp(); };
-    toolBar.getParallelButton().onClick = [this]
-    { wrapSelectionParallel(); };
+    toolBar.getTwoAmpsButton().onClick = [this] { addSecondAmp(); };
+    toolBar.getParallelButton().onClick = [this] { wrapSelectionParallel(); };
     document.getState().addListener (this);
     setWantsKeyboardFocus (true);
     startTimerHz (2);
@@ -50,7 +50,8 @@ RoutingView::~RoutingView()
 juce::Rectangle<float> RoutingView::canvasBounds() const
 {
     const auto b = getLocalBounds().toFloat();
-    return { b.getX(), b.getY() + toolBarHeight, b.getWidth(), std::max (0.0f, b.getHeight() - toolBarHeight - statusHeight) };
+    return { b.getX(), b.getY() + toolBarHeight, b.getWidth(),
+             std::max (0.0f, b.getHeight() - toolBarHeight - statusHeight) };
 }
 
 juce::AffineTransform RoutingView::toScreen() const
@@ -137,10 +138,7 @@ std::optional<RoutingView::PortHit> RoutingView::portAt (juce::Point<float> p) c
     return std::nullopt;
 }
 
-std::optional<RoutingView::Edge> RoutingView::edgeAt (juce::Point<float> p) const
-{
-    return edgeAtAvoiding (p, {});
-}
+std::optional<RoutingView::Edge> RoutingView::edgeAt (juce::Point<float> p) const { return edgeAtAvoiding (p, {}); }
 
 std::optional<RoutingView::Edge> RoutingView::edgeAtAvoiding (juce::Point<float> p, const juce::String& nodeId) const
 {
@@ -153,7 +151,8 @@ std::optional<RoutingView::Edge> RoutingView::edgeAtAvoiding (juce::Point<float>
         if (!from || !to)
             continue;
         juce::Path outline;
-        juce::PathStrokeType (10.0f).createStrokedPath (outline, edgePath (portPosition (*from, edge.fromPort), portPosition (*to, edge.toPort)));
+        juce::PathStrokeType (10.0f).createStrokedPath (
+            outline, edgePath (portPosition (*from, edge.fromPort), portPosition (*to, edge.toPort)));
         if (outline.contains (p))
             return edge;
     }
@@ -188,7 +187,8 @@ juce::Rectangle<int> RoutingView::getModuleBounds (const juce::String& moduleId)
     if (!node)
         return {};
     const auto r = nodeBounds (*node).transformedBy (toScreen());
-    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()) };
+    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), juce::roundToInt (r.getWidth()),
+             juce::roundToInt (r.getHeight()) };
 }
 
 void RoutingView::zoomToFit()
@@ -201,7 +201,8 @@ void RoutingView::zoomToFit()
     for (const auto& node : nodes)
         area = area.getUnion (nodeBounds (node));
     area = area.expanded (24.0f);
-    zoom = juce::jlimit (minimumZoom, 1.0f, std::min (canvas.getWidth() / area.getWidth(), canvas.getHeight() / area.getHeight()));
+    zoom = juce::jlimit (minimumZoom, 1.0f,
+                         std::min (canvas.getWidth() / area.getWidth(), canvas.getHeight() / area.getHeight()));
     pan = { (canvas.getWidth() - area.getWidth() * zoom) / 2.0f - area.getX() * zoom,
             (canvas.getHeight() - area.getHeight() * zoom) / 2.0f - area.getY() * zoom };
     repaint();
@@ -221,10 +222,7 @@ void RoutingView::refresh()
     repaint();
 }
 
-void RoutingView::selectNode (const juce::String& nodeId)
-{
-    setSelection (nodeId, std::nullopt);
-}
+void RoutingView::selectNode (const juce::String& nodeId) { setSelection (nodeId, std::nullopt); }
 
 void RoutingView::setSelection (const juce::String& nodeId, std::optional<Edge> edge)
 {
@@ -255,7 +253,8 @@ juce::String RoutingView::getStatusText() const
 
 juce::Colour RoutingView::getStatusColour() const
 {
-    return message.isNotEmpty() || !chain.getRoutingIssues().empty() ? issueColour.brighter (0.3f) : theme::textSecondary;
+    return message.isNotEmpty() || !chain.getRoutingIssues().empty() ? issueColour.brighter (0.3f)
+                                                                     : theme::textSecondary;
 }
 
 void RoutingView::timerCallback()
@@ -339,7 +338,8 @@ void RoutingView::paint (juce::Graphics& g)
             if (from && to)
             {
                 g.setColour (juce::Colours::white);
-                g.strokePath (edgePath (portPosition (*from, edgeDropTarget->fromPort), portPosition (*to, edgeDropTarget->toPort)),
+                g.strokePath (edgePath (portPosition (*from, edgeDropTarget->fromPort),
+                                        portPosition (*to, edgeDropTarget->toPort)),
                               juce::PathStrokeType (5.0f));
             }
         }
@@ -364,7 +364,8 @@ void RoutingView::paint (juce::Graphics& g)
 
     g.setColour (getStatusColour());
     g.setFont (11.0f);
-    g.drawText (getStatusText(), juce::Rectangle<int> (8, getHeight() - statusHeight, std::max (0, getWidth() - 16), statusHeight),
+    g.drawText (getStatusText(),
+                juce::Rectangle<int> (8, getHeight() - statusHeight, std::max (0, getWidth() - 16), statusHeight),
                 juce::Justification::centredLeft, true);
     paintLegend (g);
 }
@@ -373,8 +374,7 @@ void RoutingView::paintLegend (juce::Graphics& g)
 {
     auto area = juce::Rectangle<int> (getWidth() - 150, 0, 150, std::min (toolBarHeight, getHeight())).reduced (8, 0);
     g.setFont (10.0f);
-    auto slot = [&area] (int width)
-    { return area.removeFromLeft (std::min (width, area.getWidth())); };
+    auto slot = [&area] (int width) { return area.removeFromLeft (std::min (width, area.getWidth())); };
     const auto mono = slot (14);
     g.setColour (monoColour);
     g.fillRect (mono.withSizeKeepingCentre (mono.getWidth(), 2));
@@ -425,7 +425,8 @@ void RoutingView::paintNode (juce::Graphics& g, const NodeInfo& node)
     if (hasBypass)
     {
         g.setColour (bypassed ? theme::textDisabled : colour);
-        g.strokePath (powerSymbol(), juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+        g.strokePath (powerSymbol(),
+                      juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                       juce::AffineTransform::scale (14.0f).translated (x + 114.0f, y + 5.0f));
     }
 
@@ -469,7 +470,8 @@ void RoutingView::paintNode (juce::Graphics& g, const NodeInfo& node)
         {
             g.setColour (theme::textSecondary.withMultipliedAlpha (alpha));
             g.setFont (juce::Font (9.0f, juce::Font::bold));
-            g.drawText (port.name, circle.translated (port.input ? 12.0f : -12.0f, 0.0f), juce::Justification::centred, false);
+            g.drawText (port.name, circle.translated (port.input ? 12.0f : -12.0f, 0.0f), juce::Justification::centred,
+                        false);
         }
     }
 }
@@ -485,7 +487,8 @@ void RoutingView::paintEdge (juce::Graphics& g, const Edge& edge)
     const auto description = chain.describeEdge (edge);
     const bool idle = chain.getIdleNodes().contains (edge.from) || chain.getIdleNodes().contains (edge.to);
     const bool selected = selectedEdge && *selectedEdge == edge;
-    auto base = description.channels == 2 ? stereoColour : (description.channels == 1 ? monoColour : theme::textDisabled);
+    auto base =
+        description.channels == 2 ? stereoColour : (description.channels == 1 ? monoColour : theme::textDisabled);
     if (idle)
         base = base.withMultipliedAlpha (0.35f);
     const auto path = edgePath (a, b);

@@ -21,7 +21,8 @@ class RigChain;
     and stereo cables, bypassed devices) and edits the graph, one undo step of the chain's routing
     undo manager per user action. Message thread only.
 */
-class RoutingView : public juce::Component
+class RoutingView
+    : public juce::Component
     , public juce::SettableTooltipClient
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
@@ -53,7 +54,9 @@ public:
     std::function<void (const juce::String& moduleId)> onOpenDevice;
 
     /** Shows the chain's routing; device boxes carry the painter's icons when one is given. */
-    explicit RoutingView (RigChain& chain, std::function<void (const juce::String& moduleId, juce::Graphics&, juce::Rectangle<float>)> paintModuleIcon = {});
+    explicit RoutingView (RigChain& chain,
+                          std::function<void (const juce::String& moduleId, juce::Graphics&, juce::Rectangle<float>)>
+                              paintModuleIcon = {});
     ~RoutingView() override;
 
     void zoomToFit();

@@ -17,32 +17,19 @@ bool boxContains (juce::Rectangle<float> box, juce::Point<float> p)
 
 std::array<std::function<void()>, RoutingView::toolCount> RoutingView::toolActions()
 {
-    return { [this]
-             { showAddMenu(); },
-             [this]
-             { duplicateSelection(); },
-             [this]
-             { deleteSelection(); },
-             [this]
-             { chain.undoRouting(); },
-             [this]
-             { chain.redoRouting(); },
-             [this]
-             { arrangeAll(); },
-             [this]
-             { zoomToFit(); },
-             [this]
-             { setZoomAndPan (std::min (zoom * 1.2f, maximumZoom), pan); },
-             [this]
-             { setZoomAndPan (std::max (zoom / 1.2f, minimumZoom), pan); },
-             [this]
-             { resetToSimpleChain(); } };
+    return { [this] { showAddMenu(); },
+             [this] { duplicateSelection(); },
+             [this] { deleteSelection(); },
+             [this] { chain.undoRouting(); },
+             [this] { chain.redoRouting(); },
+             [this] { arrangeAll(); },
+             [this] { zoomToFit(); },
+             [this] { setZoomAndPan (std::min (zoom * 1.2f, maximumZoom), pan); },
+             [this] { setZoomAndPan (std::max (zoom / 1.2f, minimumZoom), pan); },
+             [this] { resetToSimpleChain(); } };
 }
 
-void RoutingView::resized()
-{
-    toolBar.setBounds (getLocalBounds().withHeight (std::min (toolBarHeight, getHeight())));
-}
+void RoutingView::resized() { toolBar.setBounds (getLocalBounds().withHeight (std::min (toolBarHeight, getHeight()))); }
 
 bool RoutingView::isEditableNode (const juce::String& nodeId) const
 {
@@ -269,8 +256,9 @@ bool RoutingView::wrapSelectionParallel()
         zoomToFit();
         return true;
     }
-    showMessage (result == 1 ? TRANS ("Parallel needs a device with one cable in and one out, and a free split and mixer")
-                             : TRANS ("This would close a circle"));
+    showMessage (result == 1
+                     ? TRANS ("Parallel needs a device with one cable in and one out, and a free split and mixer")
+                     : TRANS ("This would close a circle"));
     return false;
 }
 
@@ -285,7 +273,8 @@ bool RoutingView::addSecondAmp()
         selectNode (newAmp);
         return true;
     }
-    showMessage (result == 1 ? TRANS ("Both amps are already in the room") : TRANS ("The second amp could not be added"));
+    showMessage (result == 1 ? TRANS ("Both amps are already in the room")
+                             : TRANS ("The second amp could not be added"));
     return false;
 }
 
@@ -419,7 +408,8 @@ void RoutingView::mouseUp (const juce::MouseEvent& e)
             if (end->node == start.node)
                 showMessage (TRANS ("A node cannot feed itself"));
             else if (end->input == start.input)
-                showMessage (start.input ? TRANS ("Connect an input to an output") : TRANS ("Connect an output to an input"));
+                showMessage (start.input ? TRANS ("Connect an input to an output")
+                                         : TRANS ("Connect an output to an input"));
             else
             {
                 const auto& out = start.input ? *end : start;

@@ -22,8 +22,7 @@ TapeSaving::Dialogs TapeSaving::Dialogs::messageBoxes()
                                           .withMessage (question)
                                           .withButton (TRANS ("Replace"))
                                           .withButton (TRANS ("Cancel")),
-                                      [answer] (int result)
-                                      { answer (result == 1); });
+                                      [answer] (int result) { answer (result == 1); });
     };
     return boxes;
 }
@@ -40,10 +39,11 @@ void TapeSaving::offer (int tape)
     if (!tapeRecorder.hasAudio (tape))
         return;
     tapeRecorder.stop();
-    const auto initial = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-                             .getChildFile (tapeFileName (tape));
+    const auto initial =
+        juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (tapeFileName (tape));
     chooser = std::make_unique<juce::FileChooser> (TRANS ("Save tape as WAV"), initial, "*.wav", true);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
                           [weak = juce::WeakReference<TapeSaving> (this), tape] (const juce::FileChooser& fc)
                           {
                               if (auto* saving = weak.get())
@@ -59,12 +59,13 @@ void TapeSaving::saveChosenFile (int tape, const juce::File& chosen)
     // The dialog warned about the name typed only; a name it never showed must not be replaced unasked.
     if (target != chosen && target.exists())
     {
-        dialogs.ask (TRANS ("{file} already exists. Do you want to replace it?").replace ("{file}", target.getFullPathName()),
-                     [weak = juce::WeakReference<TapeSaving> (this), tape, target] (bool yes)
-                     {
-                         if (auto* saving = weak.get(); saving != nullptr && yes)
-                             saving->write (tape, target);
-                     });
+        dialogs.ask (
+            TRANS ("{file} already exists. Do you want to replace it?").replace ("{file}", target.getFullPathName()),
+            [weak = juce::WeakReference<TapeSaving> (this), tape, target] (bool yes)
+            {
+                if (auto* saving = weak.get(); saving != nullptr && yes)
+                    saving->write (tape, target);
+            });
         return;
     }
     write (tape, target);

@@ -20,7 +20,8 @@ juce::String TunerView::noteName (int midiNote) { return plugins::i18n::noteName
 
 bool TunerView::applyReading (const std::optional<dsp::analysis::Pitch>& reading)
 {
-    const auto changed = reading.has_value() != shown.has_value() || (reading && (std::abs (reading->cents - shown->cents) > 0.5f || reading->note != shown->note));
+    const auto changed = reading.has_value() != shown.has_value() ||
+                         (reading && (std::abs (reading->cents - shown->cents) > 0.5f || reading->note != shown->note));
     if (!changed)
         return false;
     shown = reading;
@@ -28,10 +29,7 @@ bool TunerView::applyReading (const std::optional<dsp::analysis::Pitch>& reading
     return true;
 }
 
-void TunerView::timerCallback()
-{
-    applyReading (inputTuner.update());
-}
+void TunerView::timerCallback() { applyReading (inputTuner.update()); }
 
 void TunerView::paint (juce::Graphics& g)
 {
@@ -43,8 +41,8 @@ void TunerView::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 16.0f, juce::Font::bold));
     g.setColour (shown ? theme::textPrimary : theme::textDisabled);
-    g.drawText (shown ? noteName (shown->note) : juce::String ("--"), juce::Rectangle<float> (x, y, juce::jmin (w, 44.0f), h),
-                juce::Justification::centred, true);
+    g.drawText (shown ? noteName (shown->note) : juce::String ("--"),
+                juce::Rectangle<float> (x, y, juce::jmin (w, 44.0f), h), juce::Justification::centred, true);
 
     const auto mw = juce::jmax (0.0f, juce::jmax (0.0f, w - 48) - 8);
     const auto mh = juce::jmax (0.0f, h - 16);
@@ -59,11 +57,9 @@ void TunerView::paint (juce::Graphics& g)
         return;
     const auto half = mw / 2 - 2;
     const auto c = shown->cents;
-    const auto centre = c < -50.0f ? m - half : c > 50.0f ? m + half
-                                                          : m + (c / 50.0f) * half;
+    const auto centre = c < -50.0f ? m - half : c > 50.0f ? m + half : m + (c / 50.0f) * half;
     const auto size = std::abs (c);
-    g.setColour (size < 5.0f ? theme::meterLow : size < 15.0f ? theme::meterMid
-                                                              : theme::meterHigh);
+    g.setColour (size < 5.0f ? theme::meterLow : size < 15.0f ? theme::meterMid : theme::meterHigh);
     g.fillRect (juce::Rectangle<float> (centre - 2, y + 9, 4, mh - 2));
 }
 } // namespace nq::ampsim

@@ -10,7 +10,8 @@ namespace nq::ampsim
 {
 /** The header's tuner display: the nearest note of the input and a needle for its cents, green when
     in tune. Polls the input's tuner 20 times a second; message thread only. */
-class TunerView : public juce::Component
+class TunerView
+    : public juce::Component
     , public juce::SettableTooltipClient
     , private juce::Timer
 {

@@ -11,8 +11,8 @@ ZoomTransition::ZoomTransition()
     setVisible (false);
 }
 
-void ZoomTransition::start (juce::Image before, juce::Image after, juce::Rectangle<int> bounds, juce::Rectangle<int> focusInParent,
-                            bool zoomingIn)
+void ZoomTransition::start (juce::Image before, juce::Image after, juce::Rectangle<int> bounds,
+                            juce::Rectangle<int> focusInParent, bool zoomingIn)
 {
     fromImage = std::move (before);
     toImage = std::move (after);
@@ -46,10 +46,7 @@ void ZoomTransition::setProgress (double newProgress)
     repaint();
 }
 
-void ZoomTransition::timerCallback()
-{
-    step (juce::Time::getMillisecondCounterHiRes() - startTime);
-}
+void ZoomTransition::timerCallback() { step (juce::Time::getMillisecondCounterHiRes() - startTime); }
 
 void ZoomTransition::step (double elapsedMs)
 {

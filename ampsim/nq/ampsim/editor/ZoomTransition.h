@@ -6,7 +6,8 @@ namespace nq::ampsim
 {
 /** The opaque overlay that zooms between two snapshots of the editor's content when the level
     changes, around the place where the device sits on the rig, for 280 ms. */
-class ZoomTransition : public juce::Component
+class ZoomTransition
+    : public juce::Component
     , private juce::Timer
 {
 public:
@@ -15,7 +16,8 @@ public:
     ZoomTransition();
 
     /** Bounds and focus in the parent's coordinates. */
-    void start (juce::Image before, juce::Image after, juce::Rectangle<int> bounds, juce::Rectangle<int> focus, bool zoomIn);
+    void start (juce::Image before, juce::Image after, juce::Rectangle<int> bounds, juce::Rectangle<int> focus,
+                bool zoomIn);
     void finish();
     bool isRunning() const { return isTimerRunning(); }
     double getProgress() const noexcept { return progress; }

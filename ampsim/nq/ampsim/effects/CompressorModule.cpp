@@ -25,7 +25,10 @@ CompressorModule::CompressorModule (int index)
 {
 }
 
-void CompressorModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void CompressorModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void CompressorModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void CompressorModule::prepare (double sampleRate, int maximumBlockSize)
@@ -39,10 +42,7 @@ void CompressorModule::prepare (double sampleRate, int maximumBlockSize)
     compressor.reset();
 }
 
-void CompressorModule::reset()
-{
-    compressor.reset();
-}
+void CompressorModule::reset() { compressor.reset(); }
 
 void CompressorModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
@@ -75,8 +75,7 @@ plugins::ui::PanelDescription CompressorModule::describe()
     section.title = juce::translate ("Compressor");
     for (size_t i = 0; i < parameters.getSpecs().size(); ++i)
         section.controls.push_back (plugins::ui::knob (parameters.idOf (i)));
-    section.controls.push_back (plugins::ui::reductionMeter ([this]
-                                                             { return getGainReductionDb(); }));
+    section.controls.push_back (plugins::ui::reductionMeter ([this] { return getGainReductionDb(); }));
     panel.sections.push_back (std::move (section));
     return panel;
 }

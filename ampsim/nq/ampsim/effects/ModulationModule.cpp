@@ -7,7 +7,8 @@ namespace
 std::vector<ParameterSpec> modulationParameters()
 {
     using P = ParameterSpec;
-    return { P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Chorus"), juce::translate ("Flanger") }, 0),
+    return { P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Chorus"), juce::translate ("Flanger") },
+                        0),
              P::number ("rate", juce::translate ("Rate"), { 0.05f, 8.0f, 0.01f, 0.5f }, 0.8f, "Hz"),
              P::number ("depth", juce::translate ("Depth"), { 0.0f, 100.0f, 1.0f }, 40.0f, "%"),
              P::number ("feedback", juce::translate ("Feedback"), { -90.0f, 90.0f, 1.0f }, 0.0f, "%"),
@@ -29,7 +30,10 @@ ModulationModule::Settings ModulationModule::settingsFor (bool flanger, float fe
     return flanger ? Settings { 2.0f, feedbackPercent * 0.01f } : Settings { 12.0f, 0.0f };
 }
 
-void ModulationModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void ModulationModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void ModulationModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void ModulationModule::prepare (double sampleRate, int maximumBlockSize)
@@ -39,10 +43,7 @@ void ModulationModule::prepare (double sampleRate, int maximumBlockSize)
     chorus.reset();
 }
 
-void ModulationModule::reset()
-{
-    chorus.reset();
-}
+void ModulationModule::reset() { chorus.reset(); }
 
 void ModulationModule::applySettings() noexcept
 {

@@ -23,7 +23,10 @@ PhaserModule::PhaserModule (int index)
 {
 }
 
-void PhaserModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void PhaserModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void PhaserModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void PhaserModule::prepare (double sampleRate, int maximumBlockSize)
@@ -33,10 +36,7 @@ void PhaserModule::prepare (double sampleRate, int maximumBlockSize)
     phaser.reset();
 }
 
-void PhaserModule::reset()
-{
-    phaser.reset();
-}
+void PhaserModule::reset() { phaser.reset(); }
 
 void PhaserModule::applySettings() noexcept
 {

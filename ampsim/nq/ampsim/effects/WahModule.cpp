@@ -25,12 +25,12 @@ WahModule::WahModule (int index)
 {
 }
 
-double WahModule::centreFor (double sweep) noexcept
-{
-    return 400.0 * std::pow (5.5, sweep);
-}
+double WahModule::centreFor (double sweep) noexcept { return 400.0 * std::pow (5.5, sweep); }
 
-void WahModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void WahModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void WahModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void WahModule::prepare (double sampleRate, int)

@@ -23,7 +23,10 @@ InputModule::InputModule() : parameters ("input", inputParameters())
     info.type = ModuleInfo::Type::input;
 }
 
-void InputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void InputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void InputModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void InputModule::prepare (double sampleRate, int)
@@ -81,8 +84,7 @@ plugins::ui::PanelDescription InputModule::describe()
     plugins::ui::Control meter;
     meter.kind = plugins::ui::Control::meter;
     meter.text = juce::translate ("Level");
-    meter.meterValue = [this]
-    { return getLevelDb(); };
+    meter.meterValue = [this] { return getLevelDb(); };
     section.controls.push_back (std::move (meter));
     section.controls.push_back (plugins::ui::knob ("input.mute"));
     panel.sections.push_back (std::move (section));

@@ -26,7 +26,10 @@ OutputModule::OutputModule() : parameters ("output", outputParameters())
     info.type = ModuleInfo::Type::output;
 }
 
-void OutputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void OutputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void OutputModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void OutputModule::prepare (double sampleRate, int)
@@ -78,13 +81,11 @@ plugins::ui::PanelDescription OutputModule::describe()
     section.title = juce::translate ("Output");
     section.controls.push_back (plugins::ui::knob ("output.gain"));
     section.controls.push_back (plugins::ui::knob ("output.limiter"));
-    section.controls.push_back (plugins::ui::reductionMeter ([this]
-                                                             { return getGainReductionDb(); }));
+    section.controls.push_back (plugins::ui::reductionMeter ([this] { return getGainReductionDb(); }));
     plugins::ui::Control meter;
     meter.kind = plugins::ui::Control::meter;
     meter.text = juce::translate ("Level");
-    meter.meterValue = [this]
-    { return getLevelDb(); };
+    meter.meterValue = [this] { return getLevelDb(); };
     section.controls.push_back (std::move (meter));
     panel.sections.push_back (std::move (section));
     return panel;

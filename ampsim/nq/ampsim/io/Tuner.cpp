@@ -27,10 +27,7 @@ void Tuner::push (const float* samples, int count) noexcept
     std::copy_n (samples + scope.blockSize1, scope.blockSize2, queue.data() + scope.startIndex2);
 }
 
-std::optional<dsp::analysis::Pitch> Tuner::update()
-{
-    return update (juce::Time::getMillisecondCounter());
-}
+std::optional<dsp::analysis::Pitch> Tuner::update() { return update (juce::Time::getMillisecondCounter()); }
 
 std::optional<dsp::analysis::Pitch> Tuner::update (std::uint32_t nowMs)
 {

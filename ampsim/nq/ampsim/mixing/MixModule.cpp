@@ -17,8 +17,10 @@ std::vector<ParameterSpec> mixParameters (const juce::String& name)
     {
         const auto prefix = name + " " + juce::String (letter).toUpperCase() + " ";
         const juce::String key (letter);
-        specs.push_back (ParameterSpec::number (key + "Level", prefix + juce::translate ("Level"), { -60.0f, 12.0f, 0.1f }, 0.0f, "dB"));
-        specs.push_back (ParameterSpec::number (key + "Pan", prefix + juce::translate ("Pan"), { -1.0f, 1.0f, 0.01f }, 0.0f, {}));
+        specs.push_back (ParameterSpec::number (key + "Level", prefix + juce::translate ("Level"),
+                                                { -60.0f, 12.0f, 0.1f }, 0.0f, "dB"));
+        specs.push_back (
+            ParameterSpec::number (key + "Pan", prefix + juce::translate ("Pan"), { -1.0f, 1.0f, 0.01f }, 0.0f, {}));
         specs.push_back (ParameterSpec::toggle (key + "Mute", prefix + juce::translate ("Mute"), false));
     }
     return specs;
@@ -32,13 +34,13 @@ MixModule::MixModule (int index)
 {
 }
 
-void MixModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void MixModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void MixModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
-void MixModule::prepare (double, int)
-{
-    reset();
-}
+void MixModule::prepare (double, int) { reset(); }
 
 void MixModule::reset()
 {
@@ -56,7 +58,8 @@ void MixModule::mix (Source a, Source b, float* outLeft, float* outRight, int nu
     {
         const size_t first = i * fieldCount;
         const float gain = pathGain (parameters.get (first + levelField), parameters.isOn (first + muteField));
-        inputs[i].ramp.begin (PanGains::make (gain, parameters.get (first + panField), sources[i].right != nullptr), numSamples);
+        inputs[i].ramp.begin (PanGains::make (gain, parameters.get (first + panField), sources[i].right != nullptr),
+                              numSamples);
     }
 
     float accumulatedLeft[pieceSize];

@@ -13,23 +13,21 @@ std::vector<ParameterSpec> panParameters (const juce::String& name)
 } // namespace
 
 PanModule::PanModule (int index)
-    : info (ModuleInfo::forCopy ("pan", index, "Pan", "Places a path in the stereo image", ModuleInfo::Type::routing, true)),
+    : info (ModuleInfo::forCopy ("pan", index, "Pan", "Places a path in the stereo image", ModuleInfo::Type::routing,
+                                 true)),
       parameters (info.id, panParameters (info.name))
 {
 }
 
-void PanModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void PanModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void PanModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
-void PanModule::prepare (double, int)
-{
-    ramp.rearm();
-}
+void PanModule::prepare (double, int) { ramp.rearm(); }
 
-void PanModule::reset()
-{
-    ramp.rearm();
-}
+void PanModule::reset() { ramp.rearm(); }
 
 void PanModule::pan (float* left, float* right, bool stereo, int numSamples) noexcept
 {
@@ -53,8 +51,8 @@ plugins::ui::PanelDescription PanModule::describe()
     panel.title = info.name;
     plugins::ui::Section section;
     section.title = juce::translate ("Pan");
-    section.controls.push_back (plugins::ui::knobWithTooltip (parameters.idOf (position),
-                                                              "Position in the stereo image: left, centre, right"));
+    section.controls.push_back (
+        plugins::ui::knobWithTooltip (parameters.idOf (position), "Position in the stereo image: left, centre, right"));
     section.controls.push_back (plugins::ui::knob (parameters.idOf (level)));
     panel.sections.push_back (std::move (section));
     return panel;

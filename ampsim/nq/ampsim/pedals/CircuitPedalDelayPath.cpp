@@ -87,8 +87,8 @@ namespace
     (and those std::clamp makes, a max then a min), so that each lane gives clockAt's value to the
     bit. Returns how many samples it took (whole sets of lanes), the delay of the last in `delay`. */
 template <typename Lanes, typename LaneBits>
-[[gnu::always_inline]] inline std::size_t clockLanes (const ClockLaw& law, const double* lfo, double* clockHz, std::size_t n,
-                                                      double& delay) noexcept
+[[gnu::always_inline]] inline std::size_t clockLanes (const ClockLaw& law, const double* lfo, double* clockHz,
+                                                      std::size_t n, double& delay) noexcept
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     // The law in locals: the stores of the clocks would otherwise read it again for each set.
@@ -122,8 +122,8 @@ std::size_t clockPairs (const ClockLaw& law, const double* lfo, double* clockHz,
 }
 
 // The same operations lane by lane (no fused multiply-add), four at a time.
-__attribute__ ((target ("avx2"))) std::size_t clockQuads (const ClockLaw& law, const double* lfo, double* clockHz, std::size_t n,
-                                                          double& delay) noexcept
+__attribute__ ((target ("avx2"))) std::size_t clockQuads (const ClockLaw& law, const double* lfo, double* clockHz,
+                                                          std::size_t n, double& delay) noexcept
 {
     return clockLanes<Quad, QuadBits> (law, lfo, clockHz, n, delay);
 }
@@ -136,9 +136,11 @@ const bool clocksRunAvx2 = []
 }();
 } // namespace
 
-void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo, std::span<double> clockHz) noexcept
+void CircuitPedalEngine::clocksAt (double base, double depth, std::span<const double> lfo,
+                                   std::span<double> clockHz) noexcept
 {
-    const ClockLaw law { base, depth, clock.lfoCentre, lfoScale, delayLawLog, clock.shortest, 0.5 / innerRate, 0.25 / innerRate, halfStages };
+    const ClockLaw law { base,           depth,           clock.lfoCentre,  lfoScale,  delayLawLog,
+                         clock.shortest, 0.5 / innerRate, 0.25 / innerRate, halfStages };
     const std::size_t n = std::min (lfo.size(), clockHz.size());
     std::size_t i = clocksRunAvx2 ? clockQuads (law, lfo.data(), clockHz.data(), n, delayNow) : 0;
     i += clockPairs (law, lfo.data() + i, clockHz.data() + i, n - i, delayNow);
@@ -224,7 +226,8 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
             const std::size_t m = std::min (stride, n - from);
             if (hasCompander)
                 compander.compress ({ bucket.data() + from, m }, sendRest);
-            mixer.processLinearSamples (Inputs { dry.data() + from, wetNow + from, lfo.data() + from }, output.subspan (from, m));
+            mixer.processLinearSamples (Inputs { dry.data() + from, wetNow + from, lfo.data() + from },
+                                        output.subspan (from, m));
         }
         addTwoAtATime ({ bucket.data(), n }, nullptr, trim);
         bucketBrigade.writeBehind ({ bucket.data(), n });

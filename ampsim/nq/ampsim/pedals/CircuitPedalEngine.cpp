@@ -50,10 +50,7 @@ int speedControlOf (const dsp::circuit::Topology& circuit) noexcept
     return found;
 }
 
-double cleanInput (float x) noexcept
-{
-    return cleanInnerInput (x, CircuitPedalEngine::inputLimitVolts);
-}
+double cleanInput (float x) noexcept { return cleanInnerInput (x, CircuitPedalEngine::inputLimitVolts); }
 } // namespace
 
 template <typename Fn>
@@ -100,8 +97,10 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         while (innerFactor < factor && 0.99 * record.minimumInnerRate > innerFactor * sampleRate)
             innerFactor *= 2;
     }
-    const double hostStageWidth = factor >= narrowStagesFromFactor ? narrowHostStageWidth : dsp::nonlinear::Oversampler::standardHostStageWidth;
-    oversampler.prepare (innerFactor, static_cast<unsigned> (std::max (maximumBlockSize, 1)), oversamplerAttenuationDb, hostStageWidth);
+    const double hostStageWidth =
+        factor >= narrowStagesFromFactor ? narrowHostStageWidth : dsp::nonlinear::Oversampler::standardHostStageWidth;
+    oversampler.prepare (innerFactor, static_cast<unsigned> (std::max (maximumBlockSize, 1)), oversamplerAttenuationDb,
+                         hostStageWidth);
     latencySamples = oversampler.getLatencySamples();
     if (innerFactor != factor)
     {
@@ -114,10 +113,14 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     innerRate = sampleRate * oversampler.getFactor();
     knobCount = static_cast<int> (std::min<std::size_t> (knobPositions.size(), maxKnobs));
     for (int k = 0; k < knobCount; ++k)
-        knobNow[(std::size_t)k] = knobTarget[(std::size_t)k] = std::clamp (static_cast<double> (knobPositions[(std::size_t)k]), 0.0, 1.0);
+        knobNow[(std::size_t)k] = knobTarget[(std::size_t)k] =
+            std::clamp (static_cast<double> (knobPositions[(std::size_t)k]), 0.0, 1.0);
 
     hasControl = record.hasControl;
-    controlSteps = innerRate > 0.0 ? std::max (1, static_cast<int> (std::ceil (std::min (0.99 * lowestControlRate / innerRate, 8.0)))) : 1;
+    controlSteps =
+        innerRate > 0.0
+            ? std::max (1, static_cast<int> (std::ceil (std::min (0.99 * lowestControlRate / innerRate, 8.0))))
+            : 1;
     hasDivider = record.divider.present;
     hasDelay = record.delay.present;
     hasPost = hasDelay && record.delay.hasPost;
@@ -137,28 +140,33 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         bucketBrigade.prepare (innerRate, { d.stages, 0.0, 9.0, d.gain });
         residue.prepare (innerRate, d.noise, d.leakage);
         if (hasCompander)
-            compander.prepare (innerRate, { d.compander.reference, d.compander.attack, d.compander.release, d.compander.range });
+            compander.prepare (innerRate,
+                               { d.compander.reference, d.compander.attack, d.compander.release, d.compander.range });
     }
     // The signal circuits start each sample along their slopes; the control circuits' comparators
     // snap between solutions, and keep the start that holds their phase and the tight stop. Both
     // solve their op-amps linear while inside (a control circuit's integrator beside its comparator
     // against a rail), except in the reference solve.
-    forEachCircuit ([this, &record] (dsp::circuit::NonlinearCircuit& circuit)
-                    {
-                        if (&circuit == &control)
-                        {
-                            setUpControlCircuit (circuit, referenceSolve);
-                            return;
-                        }
-                        circuit.setTangentStart (true);
-                        circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceFor (record), referenceSolve ? 1.0 : chordToleranceScale);
-                        circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
-                        circuit.setLinearOpAmps (!referenceSolve);
-                        circuit.setLinearOutputShare (record.linearOutputShare);
-                        circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent); });
+    forEachCircuit (
+        [this, &record] (dsp::circuit::NonlinearCircuit& circuit)
+        {
+            if (&circuit == &control)
+            {
+                setUpControlCircuit (circuit, referenceSolve);
+                return;
+            }
+            circuit.setTangentStart (true);
+            circuit.setToleranceScale (referenceSolve ? 1.0 : signalToleranceFor (record),
+                                       referenceSolve ? 1.0 : chordToleranceScale);
+            circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
+            circuit.setLinearOpAmps (!referenceSolve);
+            circuit.setLinearOutputShare (record.linearOutputShare);
+            circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent);
+        });
     // The control circuit's cycle as a table over a speed pot that is one of the knobs (or none).
     speedControl = hasControl ? speedControlOf (record.control) : -1;
-    const bool tabulated = hasControl && !referenceSolve && speedControl >= -1 && speedControl < knobCount && cycle.build (record.control, innerRate * controlSteps, controlSteps, speedControl);
+    const bool tabulated = hasControl && !referenceSolve && speedControl >= -1 && speedControl < knobCount &&
+                           cycle.build (record.control, innerRate * controlSteps, controlSteps, speedControl);
     if (!tabulated)
         cycle = {};
     const auto start = [&]
@@ -183,11 +191,13 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                 post.prepare (innerRate, record.delay.post);
         }
         divider.reset();
-        forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
-                        {
-                            for (int k = 0; k < knobCount; ++k)
-                                circuit.setControl (k, knobNow[(std::size_t)k]);
-                            circuit.setControl (CircuitPedal::guitarVolumeControl, 1.0); });
+        forEachCircuit (
+            [this] (dsp::circuit::NonlinearCircuit& circuit)
+            {
+                for (int k = 0; k < knobCount; ++k)
+                    circuit.setControl (k, knobNow[(std::size_t)k]);
+                circuit.setControl (CircuitPedal::guitarVolumeControl, 1.0);
+            });
         bool valid = true;
         forEachCircuit ([&valid] (const dsp::circuit::NonlinearCircuit& circuit)
                         { valid = valid && circuit.isValid(); });
@@ -326,8 +336,7 @@ void CircuitPedalEngine::moveKnobs (double step) noexcept
         now = std::abs (target - now) <= step ? target : now + std::copysign (step, target - now);
         if (k == speedControl)
             cycle.setSpeed (now);
-        forEachCircuit ([k, now] (dsp::circuit::NonlinearCircuit& circuit)
-                        { circuit.setControl (k, now); });
+        forEachCircuit ([k, now] (dsp::circuit::NonlinearCircuit& circuit) { circuit.setControl (k, now); });
     }
 }
 
@@ -336,7 +345,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     for (int k = 0; k < knobCount && (std::size_t)k < knobPositions.size(); ++k)
     {
         const float p = knobPositions[(std::size_t)k];
-        knobTarget[(std::size_t)k] = std::isfinite (p) ? std::clamp (static_cast<double> (p), 0.0, 1.0) : knobTarget[(std::size_t)k];
+        knobTarget[(std::size_t)k] =
+            std::isfinite (p) ? std::clamp (static_cast<double> (p), 0.0, 1.0) : knobTarget[(std::size_t)k];
     }
     const double step = static_cast<double> (knobChunk) / (knobGlideSeconds * innerRate);
 
@@ -405,30 +415,23 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     };
     // A pedal of one netlist and nothing beside it goes straight to it.
     if (dividedAlone)
-        run ([this] (double x)
-             { return processDivided (x); });
+        run ([this] (double x) { return processDivided (x); });
     else if (hasDelay && !hasDivider && !measure)
         runChunks();
     else if (hasDelay && !hasDivider)
-        run ([this] (double x)
-             { return processDelayed (x); });
+        run ([this] (double x) { return processDelayed (x); });
     else if (mainWatched && hasControl && !hasDivider && !hasDelay && !measure)
         runControlled();
     else if (!mainAlone)
-        run ([this] (double x)
-             { return processInner (x); });
+        run ([this] (double x) { return processInner (x); });
     else if (mainPortForm)
-        run ([this] (double x)
-             { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+        run ([this] (double x) { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else if (mainOtaForm)
-        run ([this] (double x)
-             { return main.processOtaFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+        run ([this] (double x) { return main.processOtaFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else if (mainLoneForm)
-        run ([this] (double x)
-             { return main.processLoneFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+        run ([this] (double x) { return main.processLoneFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else
-        run ([this] (double x)
-             { return main.processSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+        run ([this] (double x) { return main.processSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     oversampler.downsample (samples);
     waitOutTheLatency (samples);
     unconverged.fetch_add (unconvergedSoFar() - before, std::memory_order_relaxed);
@@ -449,6 +452,7 @@ CircuitPedalEngine::Activity CircuitPedalEngine::takeActivity() noexcept
 {
     const auto counted = countedSamples.exchange (0, std::memory_order_relaxed);
     const auto busy = busySamples.exchange (0, std::memory_order_relaxed);
-    return { peak.exchange (0.0f, std::memory_order_relaxed), counted > 0 ? static_cast<float> (busy) / static_cast<float> (counted) : 0.0f };
+    return { peak.exchange (0.0f, std::memory_order_relaxed),
+             counted > 0 ? static_cast<float> (busy) / static_cast<float> (counted) : 0.0f };
 }
 } // namespace nq::ampsim

@@ -166,10 +166,14 @@ private:
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
     bool mainAlone = true; // no control circuit, divider or delay path beside the netlist
     bool dividedAlone = false; // the divider beside the netlist, and no control circuit or delay path
-    bool mainWatched = false; // the netlist takes the linear form's one-pass sample (see NonlinearCircuit::processWatchedSample)
-    bool mainPortForm = false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
-    bool mainOtaForm = false; // the netlist takes a compressor's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
-    bool mainLoneForm = false; // the netlist takes a drive's linear form's one-pass sample (see NonlinearCircuit::processLoneFormSample)
+    bool mainWatched =
+        false; // the netlist takes the linear form's one-pass sample (see NonlinearCircuit::processWatchedSample)
+    bool mainPortForm =
+        false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
+    bool mainOtaForm =
+        false; // the netlist takes a compressor's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
+    bool mainLoneForm =
+        false; // the netlist takes a drive's linear form's one-pass sample (see NonlinearCircuit::processLoneFormSample)
     int controlSteps = 1; // control-circuit steps per inner sample
     ControlCycleTable cycle; // the control circuit's cycle, when it compiled into one
     int speedControl = -1; // the knob of the control circuit's speed pot, if it has one

@@ -5,7 +5,8 @@
 
 namespace nq::ampsim
 {
-void CircuitPedalEngineHandover::install (std::unique_ptr<CircuitPedalEngine> engine, double sampleRate, int maximumBlockSize)
+void CircuitPedalEngineHandover::install (std::unique_ptr<CircuitPedalEngine> engine, double sampleRate,
+                                          int maximumBlockSize)
 {
     for (auto& held : engines.takeAll())
         destroy (std::move (held));
@@ -26,10 +27,12 @@ void CircuitPedalEngineHandover::destroy (std::unique_ptr<CircuitPedalEngine> en
 
 void CircuitPedalEngineHandover::freeAcknowledged()
 {
-    engines.freeAcknowledged ([this] (const CircuitPedalEngine& engine)
-                              {
-                                  if (onFree)
-                                      onFree (engine); });
+    engines.freeAcknowledged (
+        [this] (const CircuitPedalEngine& engine)
+        {
+            if (onFree)
+                onFree (engine);
+        });
 }
 
 void CircuitPedalEngineHandover::publish (std::unique_ptr<CircuitPedalEngine> engine)
@@ -40,7 +43,8 @@ void CircuitPedalEngineHandover::publish (std::unique_ptr<CircuitPedalEngine> en
 
 bool CircuitPedalEngineHandover::isInReach (const CircuitPedalEngine* engine) const noexcept
 {
-    return engine != nullptr && (inUse[0].load (std::memory_order_acquire) == engine || inUse[1].load (std::memory_order_acquire) == engine);
+    return engine != nullptr &&
+           (inUse[0].load (std::memory_order_acquire) == engine || inUse[1].load (std::memory_order_acquire) == engine);
 }
 
 CircuitPedalEngine* CircuitPedalEngineHandover::enter() noexcept
@@ -86,7 +90,8 @@ void CircuitPedalEngineHandover::render (std::span<float> samples, std::span<con
         fading->render (old, knobs);
         for (std::size_t i = 0; i < samples.size(); ++i)
         {
-            const float g = fadeRemaining > 0 ? static_cast<float> (fadeRemaining) / static_cast<float> (fadeLength) : 0.0f;
+            const float g =
+                fadeRemaining > 0 ? static_cast<float> (fadeRemaining) / static_cast<float> (fadeLength) : 0.0f;
             samples[i] = samples[i] * (1.0f - g) + old[i] * g;
             fadeRemaining = std::max (0, fadeRemaining - 1);
         }

@@ -17,8 +17,8 @@ constexpr int renderQuality = 3;
 
 /** The model choice, the knobs and the switch, in that order; nothing for a family without records
     (it has nothing to choose or turn yet). */
-std::vector<ParameterSpec> circuitPedalSpecs (const CircuitPedalModule::Setup& setup, const std::vector<CircuitPedal>& records,
-                                              int knobs)
+std::vector<ParameterSpec> circuitPedalSpecs (const CircuitPedalModule::Setup& setup,
+                                              const std::vector<CircuitPedal>& records, int knobs)
 {
     if (records.empty())
         return {};
@@ -29,7 +29,8 @@ std::vector<ParameterSpec> circuitPedalSpecs (const CircuitPedalModule::Setup& s
     for (int k = 0; k < knobs; ++k)
     {
         const auto& knob = setup.knobs[(std::size_t)k];
-        specs.push_back (ParameterSpec::number (knob.name, juce::translate (knob.label), { 0.0f, 10.0f, 0.1f }, 5.0f, ""));
+        specs.push_back (
+            ParameterSpec::number (knob.name, juce::translate (knob.label), { 0.0f, 10.0f, 0.1f }, 5.0f, ""));
     }
     if (*setup.switchName != 0)
     {
@@ -104,7 +105,9 @@ CircuitPedalEngine::Key CircuitPedalModule::requestedKey() const noexcept
     key.modelIndex = getSelectedModelIndex();
     const float q = qualityValue != nullptr ? qualityValue->load (std::memory_order_relaxed) : standardQuality;
     // Render (3) is offered only while the host renders offline; realtime plays at most High.
-    key.quality = nonRealtime.load() ? renderQuality : std::clamp (std::isfinite (q) ? static_cast<int> (std::lround (q)) : standardQuality, 0, 2);
+    key.quality = nonRealtime.load()
+                      ? renderQuality
+                      : std::clamp (std::isfinite (q) ? static_cast<int> (std::lround (q)) : standardQuality, 0, 2);
     key.sampleRate = sampleRate;
     key.maximumBlockSize = maximumBlockSize;
     key.editSerial = editSerial;
@@ -174,7 +177,8 @@ void CircuitPedalModule::process (juce::dsp::AudioBlock<float> block) noexcept
     std::array<float, CircuitPedalEngine::maxKnobs> positions {};
     const int knobs = knobCount();
     readPositions (positions);
-    handover.render ({ block.getChannelPointer (0), block.getNumSamples() }, { positions.data(), (std::size_t)knobs + 1 });
+    handover.render ({ block.getChannelPointer (0), block.getNumSamples() },
+                     { positions.data(), (std::size_t)knobs + 1 });
 }
 
 void CircuitPedalModule::processBypassed (juce::dsp::AudioBlock<float> block)

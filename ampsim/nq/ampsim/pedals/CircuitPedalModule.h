@@ -20,7 +20,8 @@ namespace nq::ampsim
     thread whenever the model, the quality, the rate or the part edits change, and handed to the
     audio thread with a 10 ms crossfade.
 */
-class CircuitPedalModule final : public Module
+class CircuitPedalModule final
+    : public Module
     , public EditableCircuit
 {
 public:

@@ -12,8 +12,13 @@ namespace
 {
 bool holdsAClipper (const dsp::circuit::Topology& netlist) noexcept
 {
-    return std::any_of (netlist.elements.begin(), netlist.elements.end(), [] (const auto& e)
-                        { return e.kind == dsp::circuit::diode || e.kind == dsp::circuit::bipolarTransistor || e.kind == dsp::circuit::fieldEffectTransistor || e.kind == dsp::circuit::transconductanceAmplifier; });
+    return std::any_of (netlist.elements.begin(), netlist.elements.end(),
+                        [] (const auto& e)
+                        {
+                            return e.kind == dsp::circuit::diode || e.kind == dsp::circuit::bipolarTransistor ||
+                                   e.kind == dsp::circuit::fieldEffectTransistor ||
+                                   e.kind == dsp::circuit::transconductanceAmplifier;
+                        });
 }
 } // namespace
 
@@ -22,7 +27,8 @@ bool clipsOnlyInTheBucketBrigade (const CircuitPedal& pedal) noexcept
     if (!pedal.delay.present || pedal.divider.present)
         return false;
     const auto& d = pedal.delay;
-    return !holdsAClipper (pedal.netlist) && !holdsAClipper (d.send) && !holdsAClipper (d.mixer) && !(d.hasPost && holdsAClipper (d.post));
+    return !holdsAClipper (pedal.netlist) && !holdsAClipper (d.send) && !holdsAClipper (d.mixer) &&
+           !(d.hasPost && holdsAClipper (d.post));
 }
 
 int CircuitPedalModule::oversamplingFor (const CircuitPedal& record, int quality, double sampleRate) noexcept

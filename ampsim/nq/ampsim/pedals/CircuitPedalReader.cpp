@@ -51,22 +51,25 @@ std::expected<std::string, std::string> text (const JsonValue& root, std::string
 {
     const auto* v = root.find (key);
     if (v == nullptr)
-        return required ? std::expected<std::string, std::string> (std::unexpect, "\"" + std::string (key) + "\" is missing")
-                        : std::string();
+        return required
+                   ? std::expected<std::string, std::string> (std::unexpect, "\"" + std::string (key) + "\" is missing")
+                   : std::string();
     if (v->type != Type::string)
         return std::unexpected ("\"" + std::string (key) + "\" must be a text");
     return v->text;
 }
 
 // An optional number within [lowest, highest]; false with a message naming the key otherwise.
-bool numberAt (const JsonValue& object, std::string_view key, double lowest, double highest, double& value, std::string& error)
+bool numberAt (const JsonValue& object, std::string_view key, double lowest, double highest, double& value,
+               std::string& error)
 {
     const auto* v = object.find (key);
     if (v == nullptr)
         return true;
     if (v->type != Type::number || !(v->number >= lowest && v->number <= highest))
     {
-        error = "\"" + std::string (key) + "\" must be a number from " + juce::String (lowest).toStdString() + " to " + juce::String (highest).toStdString();
+        error = "\"" + std::string (key) + "\" must be a number from " + juce::String (lowest).toStdString() + " to " +
+                juce::String (highest).toStdString();
         return false;
     }
     value = v->number;
@@ -91,7 +94,10 @@ std::string readDelayDevice (const JsonValue& delay, CircuitPedal::Delay& d)
 {
     std::string error;
     double stages = d.stages;
-    if (!numberAt (delay, "stages", 1.0, 65536.0, stages, error) || !numberAt (delay, "gain", 0.0, 10.0, d.gain, error) || !numberAt (delay, "swing", 0.001, 9.0, d.swing, error) || !numberAt (delay, "trim", -9.0, 9.0, d.trim, error) || !numberAt (delay, "noise", 0.0, 1.0, d.noise, error) || !numberAt (delay, "leakage", 0.0, 1.0, d.leakage, error))
+    if (!numberAt (delay, "stages", 1.0, 65536.0, stages, error) ||
+        !numberAt (delay, "gain", 0.0, 10.0, d.gain, error) || !numberAt (delay, "swing", 0.001, 9.0, d.swing, error) ||
+        !numberAt (delay, "trim", -9.0, 9.0, d.trim, error) || !numberAt (delay, "noise", 0.0, 1.0, d.noise, error) ||
+        !numberAt (delay, "leakage", 0.0, 1.0, d.leakage, error))
         return error;
     if (stages != std::floor (stages))
         return "\"stages\" must be a whole number";
@@ -100,7 +106,11 @@ std::string readDelayDevice (const JsonValue& delay, CircuitPedal::Delay& d)
     if (clock == nullptr || clock->type != Type::object)
         return "\"clock\" must be an object";
     auto& c = d.clock;
-    if (!numberAt (*clock, "shortest", 1.0e-5, 4.0, c.shortest, error) || !numberAt (*clock, "longest", 1.0e-5, 4.0, c.longest, error) || !controlAt (*clock, "time", c.timeControl, error) || !controlAt (*clock, "depth", c.depthControl, error) || !numberAt (*clock, "centre", -20.0, 20.0, c.lfoCentre, error) || !numberAt (*clock, "lfoSwing", 0.001, 20.0, c.lfoSwing, error))
+    if (!numberAt (*clock, "shortest", 1.0e-5, 4.0, c.shortest, error) ||
+        !numberAt (*clock, "longest", 1.0e-5, 4.0, c.longest, error) ||
+        !controlAt (*clock, "time", c.timeControl, error) || !controlAt (*clock, "depth", c.depthControl, error) ||
+        !numberAt (*clock, "centre", -20.0, 20.0, c.lfoCentre, error) ||
+        !numberAt (*clock, "lfoSwing", 0.001, 20.0, c.lfoSwing, error))
         return "clock: " + error;
     if (c.shortest > c.longest)
         return "clock: \"shortest\" is longer than \"longest\"";
@@ -109,7 +119,10 @@ std::string readDelayDevice (const JsonValue& delay, CircuitPedal::Delay& d)
         if (compander->type != Type::object)
             return "\"compander\" must be an object";
         auto& k = d.compander;
-        if (!numberAt (*compander, "reference", 0.001, 10.0, k.reference, error) || !numberAt (*compander, "attack", 1.0e-4, 1.0, k.attack, error) || !numberAt (*compander, "release", 1.0e-4, 10.0, k.release, error) || !numberAt (*compander, "range", 0.0, 60.0, k.range, error))
+        if (!numberAt (*compander, "reference", 0.001, 10.0, k.reference, error) ||
+            !numberAt (*compander, "attack", 1.0e-4, 1.0, k.attack, error) ||
+            !numberAt (*compander, "release", 1.0e-4, 10.0, k.release, error) ||
+            !numberAt (*compander, "range", 0.0, 60.0, k.range, error))
             return "compander: " + error;
         k.present = true;
     }
@@ -131,7 +144,9 @@ std::expected<dsp::circuit::Topology, std::string> netlistAt (const JsonValue& r
 std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json)
 {
     // Its texts become the rig's strings, whose reader runs past the end of a broken sequence.
-    if (!juce::CharPointer_UTF8::isValidString (json.data(), static_cast<int> (std::min<std::size_t> (json.size(), static_cast<std::size_t> (std::numeric_limits<int>::max())))))
+    if (!juce::CharPointer_UTF8::isValidString (
+            json.data(), static_cast<int> (std::min<std::size_t> (
+                             json.size(), static_cast<std::size_t> (std::numeric_limits<int>::max())))))
         return refuse ("the text is not UTF-8");
     const auto parsed = dsp::circuit::parseJson (json);
     if (!parsed)
@@ -187,7 +202,9 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
         const auto& k = knobs->items[i];
         const auto* control = k.find ("control");
         const auto* label = k.find ("label");
-        if (k.type != Type::object || control == nullptr || control->type != Type::number || control->number != std::floor (control->number) || control->number < 0.0 || control->number > 64.0 || label == nullptr || label->type != Type::string)
+        if (k.type != Type::object || control == nullptr || control->type != Type::number ||
+            control->number != std::floor (control->number) || control->number < 0.0 || control->number > 64.0 ||
+            label == nullptr || label->type != Type::string)
             return refuse ("knob " + std::to_string (i) + " needs a \"control\" from 0 to 64 and a \"label\" text");
         pedal.knobs.push_back ({ static_cast<int> (control->number), juce::String::fromUTF8 (label->text.c_str()) });
     }
@@ -200,8 +217,9 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
         for (const auto& e : elements->items)
         {
             const auto* part = e.find ("part");
-            pedal.partLabels.push_back (part != nullptr && part->type == Type::string ? juce::String::fromUTF8 (part->text.c_str())
-                                                                                      : juce::String());
+            pedal.partLabels.push_back (part != nullptr && part->type == Type::string
+                                            ? juce::String::fromUTF8 (part->text.c_str())
+                                            : juce::String());
         }
 
     if (const auto* drawing = root.find ("schematic"); drawing != nullptr && drawing->type == Type::object)
@@ -239,8 +257,9 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
     }
     if (const auto* divider = root.find ("divider"))
     {
-        auto detector = divider->type == Type::object ? netlistAt (*divider, "detector")
-                                                      : std::expected<dsp::circuit::Topology, std::string> (std::unexpect, "must be an object");
+        auto detector = divider->type == Type::object
+                            ? netlistAt (*divider, "detector")
+                            : std::expected<dsp::circuit::Topology, std::string> (std::unexpect, "must be an object");
         auto voice = detector ? netlistAt (*divider, "voice") : detector;
         if (!voice)
             return refuse ("divider: " + voice.error());

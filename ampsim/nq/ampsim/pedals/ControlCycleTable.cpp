@@ -71,7 +71,8 @@ struct Run
 };
 } // namespace
 
-bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double stepRate, int stepsPerCall, int speedControl)
+bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double stepRate, int stepsPerCall,
+                               int speedControl)
 {
     ready = false;
     rate = stepRate > 0.0 ? stepRate : 1.0;
@@ -85,7 +86,8 @@ bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double ste
     troughs.assign (static_cast<std::size_t> (rows), 0);
     taper = dsp::circuit::linearTaper;
     for (const auto& e : circuit.elements)
-        if (e.control == speedControl && (e.kind == dsp::circuit::potentiometer || e.kind == dsp::circuit::variableResistor))
+        if (e.control == speedControl &&
+            (e.kind == dsp::circuit::potentiometer || e.kind == dsp::circuit::variableResistor))
         {
             taper = e.taper;
             break;
@@ -98,8 +100,7 @@ bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double ste
         restart();
         return done;
     };
-    const auto position = [this] (int row)
-    { return rows > 1 ? row / (rows - 1.0) : 1.0; };
+    const auto position = [this] (int row) { return rows > 1 ? row / (rows - 1.0) : 1.0; };
     fractions.resize (static_cast<std::size_t> (rows));
     for (int row = 0; row < rows; ++row)
         fractions[(std::size_t)row] = dsp::circuit::taperFraction (taper, position (row));
@@ -129,7 +130,8 @@ bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double ste
     for (int row = rows - 1; row >= 0; --row)
     {
         const auto r = static_cast<std::size_t> (row);
-        if (row < rows - 2 && run.now + std::exp (2.0 * logPeriods[r + 1] - logPeriods[r + 2]) > static_cast<double> (stepBudget))
+        if (row < rows - 2 &&
+            run.now + std::exp (2.0 * logPeriods[r + 1] - logPeriods[r + 2]) > static_cast<double> (stepBudget))
             break;
         if (speedControl >= 0)
             run.circuit.setControl (speedControl, position (row));
@@ -141,8 +143,7 @@ bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double ste
         for (int i = 0; i < points; ++i)
             out[i] = static_cast<float> (run.at (from + (to - from) * i / points));
         out[points] = out[0];
-        if (!std::all_of (out, out + points, [] (float x)
-                          { return std::isfinite (x); }))
+        if (!std::all_of (out, out + points, [] (float x) { return std::isfinite (x); }))
             break;
         logPeriods[r] = std::log (to - from);
         peaks[r] = static_cast<int> (std::max_element (out, out + points) - out);
@@ -174,8 +175,7 @@ bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double ste
         slope[(std::size_t)row] = direction * (run.sample (run.now) - start) / slopeSteps;
     }
     buildSteps = run.now;
-    if (!std::all_of (slope.begin(), slope.end(), [] (double s)
-                      { return s > 0.0 && std::isfinite (s); }))
+    if (!std::all_of (slope.begin(), slope.end(), [] (double s) { return s > 0.0 && std::isfinite (s); }))
         return finish (false);
     const auto b = static_cast<std::size_t> (rows - simulated);
     const double kb = std::exp (logPeriods[b]) * slope[b];
@@ -189,7 +189,8 @@ bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double ste
         logPeriods[r] = std::log (k / slope[r]);
         const float* slowest = table.data() + b * (points + 1);
         const float* next = simulated >= 2 ? slowest + (points + 1) : slowest;
-        const double share = simulated >= 2 && slope[b + 1] != slope[b] ? (slope[r] - slope[b]) / (slope[b + 1] - slope[b]) : 0.0;
+        const double share =
+            simulated >= 2 && slope[b + 1] != slope[b] ? (slope[r] - slope[b]) / (slope[b + 1] - slope[b]) : 0.0;
         float* out = table.data() + r * (points + 1);
         for (int i = 0; i <= points; ++i)
             out[i] = static_cast<float> (slowest[i] + share * (next[i] - slowest[i]));
@@ -217,7 +218,9 @@ void ControlCycleTable::setSpeed (double position) noexcept
         const int j = std::min (static_cast<int> (x), rows - 2);
         const auto r = static_cast<std::size_t> (j);
         const double span = fractions[r + 1] - fractions[r];
-        blend = std::abs (span) > 1.0e-12 ? std::clamp ((dsp::circuit::taperFraction (taper, p) - fractions[r]) / span, 0.0, 1.0) : x - j;
+        blend = std::abs (span) > 1.0e-12
+                    ? std::clamp ((dsp::circuit::taperFraction (taper, p) - fractions[r]) / span, 0.0, 1.0)
+                    : x - j;
         rowA = table.data() + r * (points + 1);
         rowB = rowA + (points + 1);
         nearestRow = blend < 0.5 ? j : j + 1;

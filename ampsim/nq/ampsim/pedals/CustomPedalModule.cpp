@@ -18,9 +18,10 @@ std::vector<ParameterSpec> customPedalKnobSpecs()
 {
     std::vector<ParameterSpec> specs;
     for (int n = 1; n <= 6; ++n)
-        specs.push_back (ParameterSpec::number ("knob" + juce::String (n),
-                                                plugins::i18n::format (juce::translate ("Knob {number}"), { { "number", juce::String (n) } }),
-                                                { 0.0f, 10.0f, 0.1f, 1.0f }, 5.0f, {}));
+        specs.push_back (ParameterSpec::number (
+            "knob" + juce::String (n),
+            plugins::i18n::format (juce::translate ("Knob {number}"), { { "number", juce::String (n) } }),
+            { 0.0f, 10.0f, 0.1f, 1.0f }, 5.0f, {}));
     return specs;
 }
 } // namespace
@@ -28,8 +29,7 @@ std::vector<ParameterSpec> customPedalKnobSpecs()
 CustomPedalModule::CustomPedalModule()
     : info (ModuleInfo::forCopy ("custom-pedal", 0, "Custom pedal", "Your own pedal from the Effect Builder",
                                  ModuleInfo::Type::effect, false)),
-      knobs ("custom-pedal", customPedalKnobSpecs()),
-      model (defaultPedal())
+      knobs ("custom-pedal", customPedalKnobSpecs()), model (defaultPedal())
 {
 }
 
@@ -133,10 +133,12 @@ void CustomPedalModule::setModel (PedalModel newModel, bool writeKnobDefaults)
 
 void CustomPedalModule::updateOnMessageThread()
 {
-    engines.freeAcknowledged ([this] (const Engine& engine)
-                              {
-                                  if (onEngineDestroyed)
-                                      onEngineDestroyed (engine.serial); });
+    engines.freeAcknowledged (
+        [this] (const Engine& engine)
+        {
+            if (onEngineDestroyed)
+                onEngineDestroyed (engine.serial);
+        });
     if (pendingEngine != nullptr && !engines.hasRetired())
         destroy (engines.publish (std::move (pendingEngine)));
 }

@@ -15,7 +15,8 @@ std::vector<ParameterSpec> delayParameters()
     using P = ParameterSpec;
     return { P::number ("time", juce::translate ("Time"), { 20.0f, 2000.0f, 1.0f, 0.5f }, 375.0f, "ms"),
              P::number ("feedback", juce::translate ("Feedback"), { 0.0f, 95.0f, 1.0f }, 35.0f, "%"),
-             P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Digital"), juce::translate ("Analog") }, 0),
+             P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Digital"), juce::translate ("Analog") },
+                        0),
              P::toggle ("pingPong", juce::translate ("Ping-pong"), false) };
 }
 
@@ -30,7 +31,10 @@ DelayModule::DelayModule (int index)
 {
 }
 
-void DelayModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void DelayModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void DelayModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 dsp::delay::StereoDelay::Settings DelayModule::settingsFor (float timeMs, float feedbackPercent, int mode,
@@ -54,10 +58,7 @@ void DelayModule::prepare (double sampleRate, int)
     reset();
 }
 
-void DelayModule::reset()
-{
-    delay.reset();
-}
+void DelayModule::reset() { delay.reset(); }
 
 void DelayModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {

@@ -12,7 +12,8 @@ namespace nq::ampsim
 {
 /** The rig's echo: time, feedback, a digital or darker analog voice and ping-pong, the echoes
     added to the dry signal. Stereo; a mono block gets the two sides' sum. */
-class DelayModule final : public Module
+class DelayModule final
+    : public Module
     , public TailingModule
 {
 public:
@@ -29,7 +30,8 @@ public:
     double getTailSeconds() const override;
 
     /** The engine's settings for the controls; a test hook. */
-    static dsp::delay::StereoDelay::Settings settingsFor (float timeMs, float feedbackPercent, int mode, bool pingPong) noexcept;
+    static dsp::delay::StereoDelay::Settings settingsFor (float timeMs, float feedbackPercent, int mode,
+                                                          bool pingPong) noexcept;
 
 private:
     /** Positions in the parameter table. */

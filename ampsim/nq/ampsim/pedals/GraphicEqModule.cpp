@@ -6,44 +6,41 @@ namespace nq::ampsim
 {
 namespace
 {
-juce::String bandName (size_t band)
-{
-    return "band" + juce::String ((int)band + 1);
-}
+juce::String bandName (size_t band) { return "band" + juce::String ((int)band + 1); }
 
 juce::String bandLabel (size_t band)
 {
     const float hz = dsp::filters::GraphicEq::centreFrequency (GraphicEqModule::bandCount, band);
-    return hz >= 1000.0f ? juce::String (juce::roundToInt (hz / 1000.0f)) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz";
+    return hz >= 1000.0f ? juce::String (juce::roundToInt (hz / 1000.0f)) + " kHz"
+                         : juce::String (juce::roundToInt (hz)) + " Hz";
 }
 
 std::vector<ParameterSpec> bandParameters()
 {
     std::vector<ParameterSpec> specs;
     for (size_t band = 0; band < GraphicEqModule::bandCount; ++band)
-        specs.push_back (ParameterSpec::number (bandName (band), bandLabel (band), { -12.0f, 12.0f, 0.1f }, 0.0f, "dB"));
+        specs.push_back (
+            ParameterSpec::number (bandName (band), bandLabel (band), { -12.0f, 12.0f, 0.1f }, 0.0f, "dB"));
     return specs;
 }
 } // namespace
 
 GraphicEqModule::GraphicEqModule (int index)
-    : info (ModuleInfo::forCopy ("eq", index, "EQ", "Graphic equaliser: ten octave bands", ModuleInfo::Type::effect, true)),
+    : info (ModuleInfo::forCopy ("eq", index, "EQ", "Graphic equaliser: ten octave bands", ModuleInfo::Type::effect,
+                                 true)),
       parameters (info.id, bandParameters())
 {
 }
 
-void GraphicEqModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void GraphicEqModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void GraphicEqModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
-void GraphicEqModule::prepare (double sampleRate, int)
-{
-    eq.prepare (sampleRate, bandCount);
-}
+void GraphicEqModule::prepare (double sampleRate, int) { eq.prepare (sampleRate, bandCount); }
 
-void GraphicEqModule::reset()
-{
-    eq.reset();
-}
+void GraphicEqModule::reset() { eq.reset(); }
 
 void GraphicEqModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
@@ -55,7 +52,8 @@ void GraphicEqModule::process (juce::dsp::AudioBlock<float> block) noexcept
 
     const auto n = block.getNumSamples();
     const std::span<float> left (block.getChannelPointer (0), n);
-    const std::span<float> right = channels > 1 ? std::span<float> (block.getChannelPointer (1), n) : std::span<float>();
+    const std::span<float> right =
+        channels > 1 ? std::span<float> (block.getChannelPointer (1), n) : std::span<float>();
     eq.process (left, right);
 }
 

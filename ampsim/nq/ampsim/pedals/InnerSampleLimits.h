@@ -43,7 +43,8 @@ inline void cleanInnerInputs (std::span<const float> in, std::span<double> out, 
     std::size_t i = 0;
     for (; i + 2 <= in.size(); i += 2)
     {
-        const __m128d x = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in.data() + i))));
+        const __m128d x =
+            _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in.data() + i))));
         _mm_storeu_pd (out.data() + i, innersamples::limited (x, lowest, highest));
     }
     if (i < in.size())

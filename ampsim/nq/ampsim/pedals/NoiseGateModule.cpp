@@ -23,18 +23,15 @@ NoiseGateModule::NoiseGateModule (int index)
 {
 }
 
-void NoiseGateModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void NoiseGateModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void NoiseGateModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
-void NoiseGateModule::prepare (double sampleRate, int)
-{
-    gate.prepare (sampleRate);
-}
+void NoiseGateModule::prepare (double sampleRate, int) { gate.prepare (sampleRate); }
 
-void NoiseGateModule::reset()
-{
-    gate.reset();
-}
+void NoiseGateModule::reset() { gate.reset(); }
 
 void NoiseGateModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
@@ -46,8 +43,5 @@ void NoiseGateModule::process (juce::dsp::AudioBlock<float> block) noexcept
     gate.process (audio, audio);
 }
 
-plugins::ui::PanelDescription NoiseGateModule::describe()
-{
-    return simplePanel (info, { "threshold", "release" });
-}
+plugins::ui::PanelDescription NoiseGateModule::describe() { return simplePanel (info, { "threshold", "release" }); }
 } // namespace nq::ampsim

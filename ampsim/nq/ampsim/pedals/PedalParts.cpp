@@ -45,9 +45,18 @@ std::vector<Part> editableParts (const CircuitPedal& factory)
         Part p { "e" + std::to_string (i), {}, i, 0.0, 0.0, f };
         switch (e.kind)
         {
-            case resistor: p.name = named ("R", resistors), p.minimum = std::max (f / 50.0, 1.0), p.maximum = std::min (f * 50.0, 1e8); break;
-            case capacitor: p.name = named ("C", capacitors), p.minimum = std::max (f / 50.0, 1e-12), p.maximum = std::min (f * 50.0, 1e-3); break;
-            case inductor: p.name = named ("L", inductors), p.minimum = std::max (f / 20.0, 1e-6), p.maximum = std::min (f * 20.0, 100.0); break;
+            case resistor:
+                p.name = named ("R", resistors), p.minimum = std::max (f / 50.0, 1.0),
+                p.maximum = std::min (f * 50.0, 1e8);
+                break;
+            case capacitor:
+                p.name = named ("C", capacitors), p.minimum = std::max (f / 50.0, 1e-12),
+                p.maximum = std::min (f * 50.0, 1e-3);
+                break;
+            case inductor:
+                p.name = named ("L", inductors), p.minimum = std::max (f / 20.0, 1e-6),
+                p.maximum = std::min (f * 20.0, 100.0);
+                break;
             case potentiometer:
             case variableResistor:
                 p.name = "P" + std::to_string (++pots);

@@ -28,13 +28,13 @@ ReverbModule::ReverbModule (int index)
 {
 }
 
-void ReverbModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void ReverbModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters.addTo (layout);
+}
 void ReverbModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
-float ReverbModule::decaySecondsFor (float size) noexcept
-{
-    return 0.4f + 0.56f * std::clamp (size, 0.0f, 10.0f);
-}
+float ReverbModule::decaySecondsFor (float size) noexcept { return 0.4f + 0.56f * std::clamp (size, 0.0f, 10.0f); }
 
 float ReverbModule::dampingHzFor (float damping) noexcept
 {

@@ -13,7 +13,8 @@ namespace nq::ampsim
 {
 /** The rig's reverb: a classic network or a room, with size, damping and mix. Stereo; a mono
     block gets the two sides' sum. */
-class ReverbModule final : public Module
+class ReverbModule final
+    : public Module
     , public TailingModule
 {
 public:

@@ -27,7 +27,8 @@ dsp::nonlinear::CoupledDesign CoupledPowerBackend::designFor (const PowerStageSp
     for (std::size_t i = 0; i < spec.speakerLoads.size() && i < 2; ++i)
     {
         const auto& s = spec.speakerLoads[i];
-        design.loads.push_back ({ s.reOhms, s.leHenry, s.resonanceHz, s.mechanicalQ, s.electricalQ, s.nominalOhms, 0.0 });
+        design.loads.push_back (
+            { s.reOhms, s.leHenry, s.resonanceHz, s.mechanicalQ, s.electricalQ, s.nominalOhms, 0.0 });
     }
     if (spec.highQuality)
     {

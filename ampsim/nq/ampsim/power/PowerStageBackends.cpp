@@ -13,25 +13,21 @@ std::deque<PowerStageBackendInfo>& registry()
 {
     // A function-local static: its construction is thread-safe on first use.
     static std::deque<PowerStageBackendInfo> list {
-        { "legacy", 1, "Classic", []
-          { return std::unique_ptr<PowerStageBackend> (std::make_unique<LegacyPowerStage>()); } },
-        { "coupled", 1, "Coupled (experimental)", []
-          { return std::unique_ptr<PowerStageBackend> (std::make_unique<CoupledPowerBackend>()); } },
+        { "legacy", 1, "Classic",
+          [] { return std::unique_ptr<PowerStageBackend> (std::make_unique<LegacyPowerStage>()); } },
+        { "coupled", 1, "Coupled (experimental)",
+          [] { return std::unique_ptr<PowerStageBackend> (std::make_unique<CoupledPowerBackend>()); } },
     };
     return list;
 }
 } // namespace
 
-const std::deque<PowerStageBackendInfo>& PowerStageBackends::all()
-{
-    return registry();
-}
+const std::deque<PowerStageBackendInfo>& PowerStageBackends::all() { return registry(); }
 
 const PowerStageBackendInfo* PowerStageBackends::find (const std::string& id)
 {
     const auto& list = registry();
-    const auto found = std::find_if (list.begin(), list.end(), [&] (const auto& info)
-                                     { return info.id == id; });
+    const auto found = std::find_if (list.begin(), list.end(), [&] (const auto& info) { return info.id == id; });
     return found != list.end() ? &*found : nullptr;
 }
 

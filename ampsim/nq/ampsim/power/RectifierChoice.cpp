@@ -11,8 +11,7 @@ dsp::nonlinear::RectifierType rectifierFor (const PowerStageSpec& spec)
         return *spec.tubeRectifier ? RectifierType::fiveU4 : RectifierType::silicon;
 
     const auto name = juce::String (spec.rectifier);
-    auto is = [&] (const char* a, const char* b)
-    { return name.equalsIgnoreCase (a) || name.equalsIgnoreCase (b); };
+    auto is = [&] (const char* a, const char* b) { return name.equalsIgnoreCase (a) || name.equalsIgnoreCase (b); };
     if (is ("GZ34", "5AR4"))
         return RectifierType::gz34;
     if (is ("5U4GB", "5U4"))

@@ -119,10 +119,7 @@ void TapeRecorder::setTrackMuted (int track, bool muted)
         tracks[(size_t)track].muted.store (muted);
 }
 
-double TapeRecorder::getLengthSeconds (int track) const noexcept
-{
-    return getLengthSamples (track) / sampleRate;
-}
+double TapeRecorder::getLengthSeconds (int track) const noexcept { return getLengthSamples (track) / sampleRate; }
 
 int TapeRecorder::getLengthSamples (int track) const noexcept
 {

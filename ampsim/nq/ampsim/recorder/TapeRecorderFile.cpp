@@ -16,7 +16,8 @@ bool readsBackAs (const juce::File& file, std::int64_t length)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    return reader != nullptr && reader->numChannels == 2 && reader->bitsPerSample == 24 && reader->lengthInSamples == length;
+    return reader != nullptr && reader->numChannels == 2 && reader->bitsPerSample == 24 &&
+           reader->lengthInSamples == length;
 }
 } // namespace
 

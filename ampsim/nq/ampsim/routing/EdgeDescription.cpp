@@ -41,8 +41,7 @@ EdgeDescription describeEdge (const GraphDocument& document, const ModuleAccess&
         else
         {
             // A stereo device carries whatever reaches it: follow the first cable into it.
-            const auto into = std::find_if (edges.begin(), edges.end(), [&] (const Edge& e)
-                                            { return e.to == nodeId; });
+            const auto into = std::find_if (edges.begin(), edges.end(), [&] (const Edge& e) { return e.to == nodeId; });
             if (into == edges.end())
                 break;
             nodeId = into->from;

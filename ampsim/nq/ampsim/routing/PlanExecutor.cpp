@@ -171,15 +171,10 @@ void PlanExecutor::runChunks (const RoutingPlan& plan, float* left, float* right
 void PlanExecutor::runSteps (const RoutingPlan& plan, float* mainLeft, float* mainRight, int numSamples) noexcept
 {
     const auto leftOf = [&] (std::uint8_t bus) noexcept
-    {
-        return bus == mainBus ? mainLeft : work.getWritePointer (2 * bus - 2);
-    };
+    { return bus == mainBus ? mainLeft : work.getWritePointer (2 * bus - 2); };
     const auto rightOf = [&] (std::uint8_t bus) noexcept
-    {
-        return bus == mainBus ? mainRight : work.getWritePointer (2 * bus - 1);
-    };
-    const auto validBus = [] (std::uint8_t bus) noexcept
-    { return bus <= scratchBusCount; };
+    { return bus == mainBus ? mainRight : work.getWritePointer (2 * bus - 1); };
+    const auto validBus = [] (std::uint8_t bus) noexcept { return bus <= scratchBusCount; };
 
     for (int s = 0; s < plan.stepCount; ++s)
     {
@@ -209,9 +204,7 @@ void PlanExecutor::runSteps (const RoutingPlan& plan, float* mainLeft, float* ma
                     step.module->process (block);
                 break;
             }
-            case StepKind::copyLeftToRight:
-                std::copy_n (leftOf (step.bus), numSamples, rightOf (step.bus));
-                break;
+            case StepKind::copyLeftToRight: std::copy_n (leftOf (step.bus), numSamples, rightOf (step.bus)); break;
             case StepKind::copyBus:
                 if (!validBus (step.bus2))
                     break;
@@ -263,8 +256,7 @@ void PlanExecutor::runSteps (const RoutingPlan& plan, float* mainLeft, float* ma
                 ringPositions[step.delayLine] = (start + numSamples) & ringMask;
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 

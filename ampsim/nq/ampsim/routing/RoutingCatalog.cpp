@@ -65,9 +65,7 @@ plugins::graph::NodeCatalog makeCatalog (const std::vector<const ModuleInfo*>& i
                     type.maxCount = 4;
                 }
                 break;
-            default:
-                type.maxCount = -1;
-                break;
+            default: type.maxCount = -1; break;
         }
         catalog.add (std::move (type));
     }

@@ -164,7 +164,8 @@ std::vector<int> Planner::visitUpstream (int outputNode, std::vector<std::uint8_
         if (state[(size_t)source] == 1)
         {
             if (!loopReported)
-                raise (nodes[(size_t)frame.node].id, "Feedback loops are not possible: this connection closes a circle");
+                raise (nodes[(size_t)frame.node].id,
+                       "Feedback loops are not possible: this connection closes a circle");
             loopReported = true;
             result.hasCycle = true;
         }
@@ -275,8 +276,7 @@ void Planner::planNode (int index, const std::vector<std::uint8_t>& state)
     const auto& node = nodes[(size_t)index];
     auto* module = bindings[(size_t)index];
     const auto s = signalInto (node.id, "in");
-    const auto latencyOf = [] (Module* m)
-    { return m != nullptr ? m->getLatencySamples() : 0; };
+    const auto latencyOf = [] (Module* m) { return m != nullptr ? m->getLatencySamples() : 0; };
 
     if (node.type == "input")
     {

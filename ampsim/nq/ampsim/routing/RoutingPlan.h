@@ -64,7 +64,9 @@ struct RoutingPlan
 /** Whether two steps do the same work (the bypass pointer is not compared). */
 inline bool sameWork (const PlanStep& a, const PlanStep& b) noexcept
 {
-    return a.kind == b.kind && a.module == b.module && a.bus == b.bus && a.bus2 == b.bus2 && a.outBus == b.outBus && a.channels == b.channels && a.channels2 == b.channels2 && a.delayLine == b.delayLine && a.delaySamples == b.delaySamples;
+    return a.kind == b.kind && a.module == b.module && a.bus == b.bus && a.bus2 == b.bus2 && a.outBus == b.outBus &&
+           a.channels == b.channels && a.channels2 == b.channels2 && a.delayLine == b.delayLine &&
+           a.delaySamples == b.delaySamples;
 }
 
 /** Whether a plan's steps equal another's, so that swapping them needs no fade. */

@@ -41,8 +41,7 @@ std::optional<SimpleChain> asSimpleChain (const GraphDocument& document)
 {
     const auto nodes = document.getNodes();
     const auto edges = document.getEdges();
-    const auto input = std::find_if (nodes.begin(), nodes.end(), [] (auto& node)
-                                     { return node.type == "input"; });
+    const auto input = std::find_if (nodes.begin(), nodes.end(), [] (auto& node) { return node.type == "input"; });
     if (input == nodes.end() || edges.size() + 1 != nodes.size())
         return std::nullopt;
 
@@ -59,12 +58,10 @@ std::optional<SimpleChain> asSimpleChain (const GraphDocument& document)
     size_t number = 1;
     for (;;)
     {
-        const auto next = std::find_if (edges.begin(), edges.end(), [&] (const Edge& e)
-                                        { return e.from == current; });
+        const auto next = std::find_if (edges.begin(), edges.end(), [&] (const Edge& e) { return e.from == current; });
         if (next == edges.end())
             break;
-        const auto node = std::find_if (nodes.begin(), nodes.end(), [&] (auto& n)
-                                        { return n.id == next->to; });
+        const auto node = std::find_if (nodes.begin(), nodes.end(), [&] (auto& n) { return n.id == next->to; });
         if (node == nodes.end())
             break;
         current = node->id;
@@ -123,16 +120,13 @@ void arrange (GraphDocument& document)
     }
 
     auto ordered = nodes;
-    std::stable_sort (ordered.begin(), ordered.end(),
-                      [&] (auto& a, auto& b)
-                      { return column[a.id] < column[b.id]; });
+    std::stable_sort (ordered.begin(), ordered.end(), [&] (auto& a, auto& b) { return column[a.id] < column[b.id]; });
     std::map<int, int> nextFreeRow;
     for (auto& node : ordered)
     {
         int preferred = 0;
         const auto first = std::find_if (edges.begin(), edges.end(),
-                                         [&] (const Edge& e)
-                                         { return e.to == node.id && e.toPort != "b"; });
+                                         [&] (const Edge& e) { return e.to == node.id && e.toPort != "b"; });
         if (first != edges.end())
         {
             const auto source = row.find (first->from);

@@ -133,7 +133,8 @@ void AmpBench::restore (const CircuitSnapshot& s)
     setModelValue (s.modelValue);
     modelValue = readModelValue();
     auto& playing = *processor.getAmpCircuit();
-    if (!s.unfinished && shown->requestedModelIndex() == shown->getCustomModelIndex() && playing.toJson() != s.circuitJson && playing.loadJson (s.circuitJson))
+    if (!s.unfinished && shown->requestedModelIndex() == shown->getCustomModelIndex() &&
+        playing.toJson() != s.circuitJson && playing.loadJson (s.circuitJson))
         (void)processor.applyAmpCircuit();
 }
 
@@ -148,7 +149,8 @@ schematic::Description AmpBench::describeDraft() const
             kept.push_back (std::move (s));
     d.sections = std::move (kept);
     const auto issues = circuit::validate (bench);
-    d.note = juce::translate ("Not playable yet. You still hear the last complete amp.") + (issues.empty() ? juce::String() : " " + issues.front().message);
+    d.note = juce::translate ("Not playable yet. You still hear the last complete amp.") +
+             (issues.empty() ? juce::String() : " " + issues.front().message);
     for (auto& c : d.components)
     {
         c.value = c.factoryValue = c.get ? c.get (model) : 0.0;
@@ -184,8 +186,8 @@ void AmpBench::sync()
     circuit::buildFromModel (bench, shown->getPlayingModel (m), shown->requestedChannelIndex (m));
 }
 
-juce::StringArray AmpBench::gapsFor (const std::vector<plugins::graph::NodeInfo>& chain, const std::vector<int>& positions,
-                                     std::map<juce::String, int>& gaps) const
+juce::StringArray AmpBench::gapsFor (const std::vector<plugins::graph::NodeInfo>& chain,
+                                     const std::vector<int>& positions, std::map<juce::String, int>& gaps) const
 {
     gaps.clear();
     juce::StringArray result;

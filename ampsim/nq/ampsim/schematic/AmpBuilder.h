@@ -37,10 +37,11 @@ class Builder
 public:
     Builder (const AmpModel& model, int channel, bool coupled);
 
-    void beginSection (const juce::String& id, Section::Type type, const juce::String& title, const juce::String& subtitle);
+    void beginSection (const juce::String& id, Section::Type type, const juce::String& title,
+                       const juce::String& subtitle);
     Component& add (Component component);
-    Component& addNumber (const juce::String& id, const juce::String& name, const juce::String& role, Kind kind, Place place,
-                          const juce::String& unit, double minimum, double maximum, Getter get, Setter set,
+    Component& addNumber (const juce::String& id, const juce::String& name, const juce::String& role, Kind kind,
+                          Place place, const juce::String& unit, double minimum, double maximum, Getter get, Setter set,
                           const juce::String& help);
 
     void addStage (StageRef ref, const juce::String& label, const juce::String& role);

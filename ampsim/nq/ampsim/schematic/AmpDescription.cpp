@@ -35,10 +35,7 @@ AmpModel::Stage* StageRef::in (AmpModel& model) const
     return list != nullptr && stage >= 0 && stage < (int)list->size() ? &(*list)[(size_t)stage] : nullptr;
 }
 
-const AmpModel::Stage* StageRef::in (const AmpModel& model) const
-{
-    return in (const_cast<AmpModel&> (model));
-}
+const AmpModel::Stage* StageRef::in (const AmpModel& model) const { return in (const_cast<AmpModel&> (model)); }
 
 const std::vector<AmpModel::Stage>* StageRef::listIn (const AmpModel& model) const
 {
@@ -49,7 +46,8 @@ const std::vector<AmpModel::Stage>* StageRef::listIn (const AmpModel& model) con
 
 Builder::Builder (const AmpModel& m, int c, bool coupledEngine) : model (m), channel (c), coupled (coupledEngine) {}
 
-void Builder::beginSection (const juce::String& id, Section::Type type, const juce::String& title, const juce::String& subtitle)
+void Builder::beginSection (const juce::String& id, Section::Type type, const juce::String& title,
+                            const juce::String& subtitle)
 {
     description.sections.push_back ({ id, type, title, subtitle, {} });
 }
@@ -64,8 +62,8 @@ Component& Builder::add (Component component)
 }
 
 Component& Builder::addNumber (const juce::String& id, const juce::String& name, const juce::String& role, Kind kind,
-                               Place place, const juce::String& unit, double minimum, double maximum, Getter get, Setter set,
-                               const juce::String& help)
+                               Place place, const juce::String& unit, double minimum, double maximum, Getter get,
+                               Setter set, const juce::String& help)
 {
     Component c;
     c.id = id;
@@ -105,8 +103,9 @@ void setPowerTube (AmpModel& m, double value)
     auto& stage = m.powerAmp.powerStage;
     stage.tube = entry.parameters;
     // Re-biased as a technician would: the new type at the same relative idle current.
-    stage.idleAmps = stage.idleAmps > 0.0 && current.idleAmps > 0.0 ? entry.idleAmps * (stage.idleAmps / current.idleAmps)
-                                                                    : entry.idleAmps;
+    stage.idleAmps = stage.idleAmps > 0.0 && current.idleAmps > 0.0
+                         ? entry.idleAmps * (stage.idleAmps / current.idleAmps)
+                         : entry.idleAmps;
     m.powerTube = entry.name;
 }
 } // namespace
@@ -120,21 +119,21 @@ void Builder::addPower()
                       juce::translate ("Normalised model without tube curves"));
         addNumber (
             "pa.swing", "PA", juce::translate ("Full drive voltage"), Kind::setting, Place::none, "V", 5.0, 120.0,
-            [] (const AmpModel& m)
-            { return m.powerAmp.fullSwingVolts; },
-            [] (AmpModel& m, double v)
-            { m.powerAmp.fullSwingVolts = v; },
+            [] (const AmpModel& m) { return m.powerAmp.fullSwingVolts; },
+            [] (AmpModel& m, double v) { m.powerAmp.fullSwingVolts = v; },
             juce::translate ("Grid voltage at which the power amp is fully driven."))
-            .note = juce::translate ("This amp has no power tube type in its record: the power amp is a normalised saturation, so there is no tube to swap.");
+            .note = juce::translate (
+            "This amp has no power tube type in its record: the power amp is a normalised saturation, so there is no tube to swap.");
         return;
     }
 
     const bool singleEnded = stage.topology == 1;
     const int perSide = std::max (1, stage.tubesPerSide);
     const int count = singleEnded ? perSide : 2 * perSide;
-    beginSection ("pa", Section::Type::powerAmp, juce::translate ("Power tubes"),
-                  format (juce::translate (singleEnded ? "{count} x {tube}, single-ended" : "{count} x {tube}, push-pull"),
-                          { { "count", juce::String (count) }, { "tube", model.powerTube } }));
+    beginSection (
+        "pa", Section::Type::powerAmp, juce::translate ("Power tubes"),
+        format (juce::translate (singleEnded ? "{count} x {tube}, single-ended" : "{count} x {tube}, push-pull"),
+                { { "count", juce::String (count) }, { "tube", model.powerTube } }));
 
     const auto& tubes = AmpModel::powerTubes();
     const bool isEl84 = AmpModel::powerTubeForName (model.powerTube).name.equalsIgnoreCase ("EL84");
@@ -151,89 +150,85 @@ void Builder::addPower()
     {
         const bool entryIsEl84 = entry.name.equalsIgnoreCase ("EL84");
         tube.choices.add (entry.name);
-        tube.choiceDetails.add (format (juce::translate ("{socket} socket, about {volts} V at the plate, {load} per pair{model}"),
-                                        { { "socket", juce::translate (entryIsEl84 ? "Noval" : "Octal") },
-                                          { "volts", juce::String (juce::roundToInt (entry.typicalPlateVolts)) },
-                                          { "load", formatValue (entry.loadOhms, ohm) },
-                                          { "model", entry.curvesMeasured ? juce::String() : ", " + juce::translate ("curves approximated") } }));
+        tube.choiceDetails.add (format (
+            juce::translate ("{socket} socket, about {volts} V at the plate, {load} per pair{model}"),
+            { { "socket", juce::translate (entryIsEl84 ? "Noval" : "Octal") },
+              { "volts", juce::String (juce::roundToInt (entry.typicalPlateVolts)) },
+              { "load", formatValue (entry.loadOhms, ohm) },
+              { "model", entry.curvesMeasured ? juce::String() : ", " + juce::translate ("curves approximated") } }));
         if (entryIsEl84 == isEl84)
             tube.choiceWarnings.add ({});
         else if (entryIsEl84)
-            tube.choiceWarnings.add (juce::translate ("EL84 has a nine-pin Noval base and stands at most about 350 V: it does not fit this octal socket and supply."));
+            tube.choiceWarnings.add (juce::translate (
+                "EL84 has a nine-pin Noval base and stands at most about 350 V: it does not fit this octal socket and supply."));
         else
-            tube.choiceWarnings.add (juce::translate ("This amp has nine-pin Noval sockets and the supply of an EL84: an octal tube does not fit."));
+            tube.choiceWarnings.add (juce::translate (
+                "This amp has nine-pin Noval sockets and the supply of an EL84: an octal tube does not fit."));
     }
-    tube.get = [] (const AmpModel& m)
-    { return (double)currentPowerTubeIndex (m); };
+    tube.get = [] (const AmpModel& m) { return (double)currentPowerTubeIndex (m); };
     tube.set = setPowerTube;
-    tube.help = juce::translate ("All power tubes are swapped together and re-biased to the usual idle current of the new type, as a technician would do.");
+    tube.help = juce::translate (
+        "All power tubes are swapped together and re-biased to the usual idle current of the new type, as a technician would do.");
     add (std::move (tube));
 
     if (stage.idleAmps > 0.0)
         addNumber (
             "pa.idle", "Bias", juce::translate ("Idle current per tube"), Kind::setting, Place::none, "A", 0.005, 0.09,
-            [] (const AmpModel& m)
-            { return m.powerAmp.powerStage.idleAmps; },
-            [] (AmpModel& m, double v)
-            { m.powerAmp.powerStage.idleAmps = v; },
-            juce::translate ("Bias setting. Lower (colder): more crossover distortion, harder edge; higher (hotter): smoother, earlier compression."));
+            [] (const AmpModel& m) { return m.powerAmp.powerStage.idleAmps; },
+            [] (AmpModel& m, double v) { m.powerAmp.powerStage.idleAmps = v; },
+            juce::translate (
+                "Bias setting. Lower (colder): more crossover distortion, harder edge; higher (hotter): smoother, earlier compression."));
     else
         addNumber (
             "pa.bias", "Bias", juce::translate ("Bias voltage (negative)"), Kind::setting, Place::none, "V", 5.0, 90.0,
-            [] (const AmpModel& m)
-            { return m.powerAmp.powerStage.biasVolts; },
-            [] (AmpModel& m, double v)
-            { m.powerAmp.powerStage.biasVolts = v; },
-            juce::translate ("Negative grid voltage. Larger (colder): more crossover distortion; smaller (hotter): smoother, earlier compression."));
+            [] (const AmpModel& m) { return m.powerAmp.powerStage.biasVolts; },
+            [] (AmpModel& m, double v) { m.powerAmp.powerStage.biasVolts = v; },
+            juce::translate (
+                "Negative grid voltage. Larger (colder): more crossover distortion; smaller (hotter): smoother, earlier compression."));
     addNumber (
         "pa.vb", "B+", juce::translate ("Plate voltage"), Kind::supply, Place::supply, "V", 200.0, 600.0,
-        [] (const AmpModel& m)
-        { return m.powerAmp.powerStage.plateVolts; },
-        [] (AmpModel& m, double v)
-        { m.powerAmp.powerStage.plateVolts = v; },
+        [] (const AmpModel& m) { return m.powerAmp.powerStage.plateVolts; },
+        [] (AmpModel& m, double v) { m.powerAmp.powerStage.plateVolts = v; },
         juce::translate ("Voltage at the transformer's centre tap. Higher: more power and headroom, harder clipping."));
     addNumber (
         "pa.vg2", "Ug2", juce::translate ("Screen grid voltage"), Kind::supply, Place::screen, "V", 150.0, 600.0,
-        [] (const AmpModel& m)
-        { return m.powerAmp.powerStage.screenVolts; },
-        [] (AmpModel& m, double v)
-        { m.powerAmp.powerStage.screenVolts = v; },
-        juce::translate ("Sets how much current the tubes can deliver. Lower: less power, earlier and softer saturation."));
+        [] (const AmpModel& m) { return m.powerAmp.powerStage.screenVolts; },
+        [] (AmpModel& m, double v) { m.powerAmp.powerStage.screenVolts = v; },
+        juce::translate (
+            "Sets how much current the tubes can deliver. Lower: less power, earlier and softer saturation."));
 }
 
 void Builder::addTransformer (const AmpModel::Channel& record)
 {
-    beginSection ("ot", Section::Type::transformer, juce::translate ("Output transformer"), juce::translate ("With negative feedback"));
+    beginSection ("ot", Section::Type::transformer, juce::translate ("Output transformer"),
+                  juce::translate ("With negative feedback"));
     if (model.powerTube.isNotEmpty())
         addNumber (
-            "ot.raa", "Raa", juce::translate ("Primary impedance"), Kind::transformer, Place::none, ohm, 1000.0, 12000.0,
-            [] (const AmpModel& m)
-            { return m.powerAmp.powerStage.plateLoadOhms; },
-            [] (AmpModel& m, double v)
-            { m.powerAmp.powerStage.plateLoadOhms = v; },
-            juce::translate ("Load the tubes see through the transformer. Lower: more current, more power, harder; higher: earlier, softer saturation."));
+            "ot.raa", "Raa", juce::translate ("Primary impedance"), Kind::transformer, Place::none, ohm, 1000.0,
+            12000.0, [] (const AmpModel& m) { return m.powerAmp.powerStage.plateLoadOhms; },
+            [] (AmpModel& m, double v) { m.powerAmp.powerStage.plateLoadOhms = v; },
+            juce::translate (
+                "Load the tubes see through the transformer. Lower: more current, more power, harder; higher: earlier, softer saturation."));
     addNumber (
-        "ot.low", "Lp", juce::translate ("Low corner of the transformer"), Kind::transformer, Place::none, "Hz", 10.0, 200.0,
-        [] (const AmpModel& m)
-        { return m.powerAmp.transformerLowHz; },
-        [] (AmpModel& m, double v)
-        { m.powerAmp.transformerLowHz = v; },
-        juce::translate ("From the primary inductance: a small transformer loses bass earlier. Higher: thinner, tighter low end."));
+        "ot.low", "Lp", juce::translate ("Low corner of the transformer"), Kind::transformer, Place::none, "Hz", 10.0,
+        200.0, [] (const AmpModel& m) { return m.powerAmp.transformerLowHz; },
+        [] (AmpModel& m, double v) { m.powerAmp.transformerLowHz = v; },
+        juce::translate (
+            "From the primary inductance: a small transformer loses bass earlier. Higher: thinner, tighter low end."));
     addNumber (
-        "ot.high", "Ls", juce::translate ("High corner of the transformer"), Kind::transformer, Place::none, "Hz", 2000.0, 20000.0,
-        [] (const AmpModel& m)
-        { return m.powerAmp.transformerHighHz; },
-        [] (AmpModel& m, double v)
-        { m.powerAmp.transformerHighHz = v; },
+        "ot.high", "Ls", juce::translate ("High corner of the transformer"), Kind::transformer, Place::none, "Hz",
+        2000.0, 20000.0, [] (const AmpModel& m) { return m.powerAmp.transformerHighHz; },
+        [] (AmpModel& m, double v) { m.powerAmp.transformerHighHz = v; },
         juce::translate ("From leakage inductance and winding capacitance. Lower: darker, smoother top end."));
 
-    const auto feedbackHelp = juce::translate ("From the speaker output back to the phase inverter. More: cleaner, tighter, flatter; none: raw, loose, the speaker's resonance comes through.");
+    const auto feedbackHelp = juce::translate (
+        "From the speaker output back to the phase inverter. More: cleaner, tighter, flatter; none: raw, loose, the speaker's resonance comes through.");
     const int c = channel;
     if (record.feedbackDb >= 0.0)
         addNumber (
-            "ch" + juce::String (c) + ".nfb", "NFB", juce::translate ("Negative feedback"), Kind::setting, Place::none, "dB", 0.0, 30.0,
-            [c] (const AmpModel& m)
-            { return c < (int)m.channels.size() ? m.channels[(size_t)c].feedbackDb : 0.0; },
+            "ch" + juce::String (c) + ".nfb", "NFB", juce::translate ("Negative feedback"), Kind::setting, Place::none,
+            "dB", 0.0, 30.0,
+            [c] (const AmpModel& m) { return c < (int)m.channels.size() ? m.channels[(size_t)c].feedbackDb : 0.0; },
             [c] (AmpModel& m, double v)
             {
                 if (c < (int)m.channels.size())
@@ -243,11 +238,8 @@ void Builder::addTransformer (const AmpModel::Channel& record)
     else
         addNumber (
             "ot.nfb", "NFB", juce::translate ("Negative feedback"), Kind::setting, Place::none, "dB", 0.0, 30.0,
-            [] (const AmpModel& m)
-            { return m.powerAmp.feedbackDb; },
-            [] (AmpModel& m, double v)
-            { m.powerAmp.feedbackDb = v; },
-            feedbackHelp);
+            [] (const AmpModel& m) { return m.powerAmp.feedbackDb; },
+            [] (AmpModel& m, double v) { m.powerAmp.feedbackDb = v; }, feedbackHelp);
 }
 
 Description describe (const AmpModel& model, int channel, bool coupled)
@@ -263,14 +255,16 @@ Description describe (const AmpModel& model, int channel, bool coupled)
     const int tonePosition = record.toneStackAfterStage < 0 ? n - 1 : record.toneStackAfterStage;
     for (int j = 0; j < n; ++j)
     {
-        builder.addStage ({ c, j }, "V" + juce::String (j + 1), juce::translate (j == 0 ? "Input stage" : "Gain stage"));
+        builder.addStage ({ c, j }, "V" + juce::String (j + 1),
+                          juce::translate (j == 0 ? "Input stage" : "Gain stage"));
         if (j == record.gainAfterStage)
             builder.addGain (record);
         if (record.hasToneStack && j == tonePosition)
             builder.addTone (record);
     }
     if (model.controls.master)
-        builder.beginSection ("master", Section::Type::master, juce::translate ("Master"), juce::translate ("Volume into the power amp"));
+        builder.beginSection ("master", Section::Type::master, juce::translate ("Master"),
+                              juce::translate ("Volume into the power amp"));
     const int d = (int)model.driverStages.size();
     for (int j = 0; j < d; ++j)
         builder.addStage ({ -1, j }, "V" + juce::String (n + j + 1), juce::translate ("Driver stage"));
@@ -278,7 +272,8 @@ Description describe (const AmpModel& model, int channel, bool coupled)
     builder.addPower();
     builder.addSupply();
     builder.addTransformer (record);
-    builder.beginSection ("load", Section::Type::load, juce::translate ("Speaker"), juce::translate ("Set at the cab in the rig"));
+    builder.beginSection ("load", Section::Type::load, juce::translate ("Speaker"),
+                          juce::translate ("Set at the cab in the rig"));
     return builder.take();
 }
 

@@ -36,22 +36,26 @@ public:
     std::vector<Template> templates() override
     {
         std::vector<Template> list;
-        forEachTemplate ([&] (const AmpModel& model, int channel)
-                         {
-                             list.push_back ({ model.name + " / " + juce::translate (model.channels[(size_t)channel].name) });
-                             return false; });
+        forEachTemplate (
+            [&] (const AmpModel& model, int channel)
+            {
+                list.push_back ({ model.name + " / " + juce::translate (model.channels[(size_t)channel].name) });
+                return false;
+            });
         return list;
     }
 
     void loadTemplate (int index) override
     {
         int i = 0;
-        forEachTemplate ([&] (const AmpModel& model, int channel)
-                         {
-                             if (i++ != index)
-                                 return false;
-                             circuit::buildFromModel (document(), model, channel);
-                             return true; });
+        forEachTemplate (
+            [&] (const AmpModel& model, int channel)
+            {
+                if (i++ != index)
+                    return false;
+                circuit::buildFromModel (document(), model, channel);
+                return true;
+            });
     }
 
     std::expected<void, juce::String> apply() override { return textResult (processor.applyAmpCircuit()); }
@@ -118,6 +122,12 @@ private:
 };
 } // namespace
 
-std::unique_ptr<BuilderDomain> makeAmpBuilderDomain (AmpSimProcessor& processor) { return std::make_unique<AmpDomain> (processor); }
-std::unique_ptr<BuilderDomain> makePedalBuilderDomain (AmpSimProcessor& processor) { return std::make_unique<PedalDomain> (processor); }
+std::unique_ptr<BuilderDomain> makeAmpBuilderDomain (AmpSimProcessor& processor)
+{
+    return std::make_unique<AmpDomain> (processor);
+}
+std::unique_ptr<BuilderDomain> makePedalBuilderDomain (AmpSimProcessor& processor)
+{
+    return std::make_unique<PedalDomain> (processor);
+}
 } // namespace nq::ampsim

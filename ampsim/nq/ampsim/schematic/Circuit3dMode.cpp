@@ -37,10 +37,12 @@ void Circuit3dMode::setShown (bool show)
                 // The scene reports from its own callbacks: look at it once the message loop is back.
                 panel->onViewStateChanged = [weak = juce::WeakReference<Circuit3dMode> (this)]
                 {
-                    juce::MessageManager::callAsync ([weak]
-                                                     {
-                                                         if (auto* mode = weak.get())
-                                                             mode->checkView(); });
+                    juce::MessageManager::callAsync (
+                        [weak]
+                        {
+                            if (auto* mode = weak.get())
+                                mode->checkView();
+                        });
                 };
                 view.addAndMakeVisible (*panel);
                 panel->setBounds (canvas.getBounds());

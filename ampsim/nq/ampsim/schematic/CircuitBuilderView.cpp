@@ -50,33 +50,31 @@ juce::Path liveIcon()
 {
     juce::Path p;
     p.addEllipse (0.4f, 0.4f, 0.2f, 0.2f);
-    for (const auto& [r, from, to] : { std::tuple { 0.28f, 0.6f, 2.54f }, std::tuple { 0.28f, 3.74f, 5.68f }, std::tuple { 0.44f, 0.7f, 2.44f },
-                                       std::tuple { 0.44f, 3.84f, 5.58f } })
+    for (const auto& [r, from, to] : { std::tuple { 0.28f, 0.6f, 2.54f }, std::tuple { 0.28f, 3.74f, 5.68f },
+                                       std::tuple { 0.44f, 0.7f, 2.44f }, std::tuple { 0.44f, 3.84f, 5.58f } })
         p.addCentredArc (0.5f, 0.5f, r, r, 0.0f, from, to, true);
     return p;
 }
 } // namespace
 
-CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<BuilderDomain> d, const plugins::ui::AssetLibrary& assets)
+CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<BuilderDomain> d,
+                                        const plugins::ui::AssetLibrary& assets)
     : backButton (backIcon(), juce::translate ("Back to the rig"), false),
       undoButton (rigicons::undo(), juce::translate ("Undo"), false),
       redoButton (rigicons::redo(), juce::translate ("Redo"), false),
       deleteButton (rigicons::remove(), juce::translate ("Delete the selected component or connection"), false),
       expertButton (expertIcon(), juce::translate ("Expert view: all component values"), true),
-      openButton (viewicons::folder(), d->openTooltip(), false),
-      saveButton (rigicons::save(), d->saveTooltip(), false),
+      openButton (viewicons::folder(), d->openTooltip(), false), saveButton (rigicons::save(), d->saveTooltip(), false),
       playButton (playIcon(), d->applyTooltip(), false),
-      liveButton (liveIcon(), juce::translate ("Live: every valid change plays in the rig at once (off: only with the play button)"), true),
-      processor (p),
-      domain (std::move (d)),
-      document (domain->document()),
-      undoManager (domain->undo()),
-      documentState (document.getState()),
-      palette (domain->catalog(), assets),
-      canvas (document, assets, domain->backgroundAssetId()),
-      inspector (document)
+      liveButton (
+          liveIcon(),
+          juce::translate ("Live: every valid change plays in the rig at once (off: only with the play button)"), true),
+      processor (p), domain (std::move (d)), document (domain->document()), undoManager (domain->undo()),
+      documentState (document.getState()), palette (domain->catalog(), assets),
+      canvas (document, assets, domain->backgroundAssetId()), inspector (document)
 {
-    for (auto* b : { &backButton, &undoButton, &redoButton, &deleteButton, &expertButton, &openButton, &saveButton, &playButton, &liveButton })
+    for (auto* b : { &backButton, &undoButton, &redoButton, &deleteButton, &expertButton, &openButton, &saveButton,
+                     &playButton, &liveButton })
         addAndMakeVisible (*b);
     nameLabel.setText (juce::translate ("Name"), juce::dontSendNotification);
     nameEditor.setTooltip (juce::translate ("Name"));
@@ -106,20 +104,13 @@ CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<Buil
         if (onClose)
             onClose();
     };
-    undoButton.onClick = [this]
-    { undoManager.undo(); };
-    redoButton.onClick = [this]
-    { undoManager.redo(); };
-    deleteButton.onClick = [this]
-    { canvas.deleteSelection(); };
-    expertButton.onClick = [this]
-    { inspector.setExpert (expertButton.getToggleState()); };
-    openButton.onClick = [this]
-    { openFile(); };
-    saveButton.onClick = [this]
-    { saveFile(); };
-    playButton.onClick = [this]
-    { apply(); };
+    undoButton.onClick = [this] { undoManager.undo(); };
+    redoButton.onClick = [this] { undoManager.redo(); };
+    deleteButton.onClick = [this] { canvas.deleteSelection(); };
+    expertButton.onClick = [this] { inspector.setExpert (expertButton.getToggleState()); };
+    openButton.onClick = [this] { openFile(); };
+    saveButton.onClick = [this] { saveFile(); };
+    playButton.onClick = [this] { apply(); };
     liveButton.onClick = [this]
     {
         if (liveButton.getToggleState() && pending)
@@ -135,8 +126,7 @@ CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<Buil
         inspector.showNode ({});
         templateBox.setSelectedId (0, juce::dontSendNotification);
     };
-    nameEditor.onTextChange = [this]
-    { document.setName (nameEditor.getText()); };
+    nameEditor.onTextChange = [this] { document.setName (nameEditor.getText()); };
     palette.onTypeDoubleClicked = [this] (const juce::String& type)
     {
         undoManager.beginNewTransaction (juce::translate ("Insert component"));
@@ -144,16 +134,15 @@ CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<Buil
         if (id.isNotEmpty())
             canvas.selectNode (id);
     };
-    canvas.nodeSummary = [this] (const plugins::graph::NodeInfo& node)
-    { return domain->describeNode (node.id); };
-    canvas.onSelectionChanged = [this]
-    { inspector.showNode (canvas.getSelectedNode()); };
+    canvas.nodeSummary = [this] (const plugins::graph::NodeInfo& node) { return domain->describeNode (node.id); };
+    canvas.onSelectionChanged = [this] { inspector.showNode (canvas.getSelectedNode()); };
 
-    askToReplace = [weak = juce::Component::SafePointer<CircuitBuilderView> (this)] (const juce::String& question, std::function<void (bool)> answer)
+    askToReplace = [weak = juce::Component::SafePointer<CircuitBuilderView> (this)] (const juce::String& question,
+                                                                                     std::function<void (bool)> answer)
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, juce::translate ("Save"), question, {}, {}, weak.getComponent(),
-                                            juce::ModalCallbackFunction::create ([answer] (int result)
-                                                                                 { answer (result != 0); }));
+        juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::QuestionIcon, juce::translate ("Save"), question, {}, {}, weak.getComponent(),
+            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
     };
 
     documentState.addListener (this);
@@ -231,7 +220,8 @@ void CircuitBuilderView::openFile()
 {
     const auto folder = domain->folder();
     (void)folder.createDirectory();
-    chooser = std::make_unique<juce::FileChooser> (juce::translate ("Open"), folder, "*" + domain->fileExtension(), true);
+    chooser =
+        std::make_unique<juce::FileChooser> (juce::translate ("Open"), folder, "*" + domain->fileExtension(), true);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [weak = juce::Component::SafePointer<CircuitBuilderView> (this)] (const juce::FileChooser& fc)
                           {
@@ -244,21 +234,25 @@ void CircuitBuilderView::openFile()
 void CircuitBuilderView::openChosenFile (const juce::File& file)
 {
     if (const auto opened = builders::openBuilderFile (document, file); !opened)
-        showStatus (juce::String::fromUTF8 (opened.error().message.c_str()), statusLabel.findColour (juce::Label::textColourId));
+        showStatus (juce::String::fromUTF8 (opened.error().message.c_str()),
+                    statusLabel.findColour (juce::Label::textColourId));
     nameEditor.setText (document.getName(), false);
     inspector.showNode ({});
 }
 
 juce::File CircuitBuilderView::proposedSaveFile() const
 {
-    return domain->folder().getChildFile (juce::File::createLegalFileName (document.getName()) + domain->fileExtension());
+    return domain->folder().getChildFile (juce::File::createLegalFileName (document.getName()) +
+                                          domain->fileExtension());
 }
 
 void CircuitBuilderView::saveFile()
 {
     (void)domain->folder().createDirectory();
-    chooser = std::make_unique<juce::FileChooser> (juce::translate ("Save"), proposedSaveFile(), "*" + domain->fileExtension(), true);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
+    chooser = std::make_unique<juce::FileChooser> (juce::translate ("Save"), proposedSaveFile(),
+                                                   "*" + domain->fileExtension(), true);
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
                           [weak = juce::Component::SafePointer<CircuitBuilderView> (this)] (const juce::FileChooser& fc)
                           {
                               const auto file = fc.getResult();
@@ -288,13 +282,18 @@ void CircuitBuilderView::writeFile (const juce::File& file)
 {
     const auto colour = statusLabel.findColour (juce::Label::textColourId);
     const auto saved = builders::saveBuilderFile (document, file);
-    statusLabel.setText (saved ? *saved : juce::String::fromUTF8 (saved.error().message.c_str()), juce::dontSendNotification);
+    statusLabel.setText (saved ? *saved : juce::String::fromUTF8 (saved.error().message.c_str()),
+                         juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, colour);
 }
 
 void CircuitBuilderView::resized()
 {
-    auto bar = getLocalBounds().removeFromTop (std::min (36, getHeight())).withTrimmedLeft (4).withTrimmedTop (4).withHeight (28);
+    auto bar = getLocalBounds()
+                   .removeFromTop (std::min (36, getHeight()))
+                   .withTrimmedLeft (4)
+                   .withTrimmedTop (4)
+                   .withHeight (28);
     bar.setRight (std::max (bar.getX(), getWidth() - 4));
     const auto place = [&bar] (juce::Component& c, int width, int gap)
     {
@@ -303,7 +302,8 @@ void CircuitBuilderView::resized()
     };
     place (backButton, 28, 8);
     place (templateBox, 220, 8);
-    for (auto* b : { &undoButton, &redoButton, &deleteButton, &expertButton, &openButton, &saveButton, &playButton, &liveButton })
+    for (auto* b :
+         { &undoButton, &redoButton, &deleteButton, &expertButton, &openButton, &saveButton, &playButton, &liveButton })
         place (*b, 28, 0);
     bar.removeFromLeft (std::min (8, bar.getWidth()));
     place (nameLabel, 44, 0);
@@ -315,7 +315,8 @@ void CircuitBuilderView::resized()
     inspector.setBounds (content.removeFromRight (std::min (content.getWidth(), 270)));
     canvasViewport.setBounds (content);
     palette.setSize (200 - paletteViewport.getScrollBarThickness(), palette.getContentHeight());
-    canvas.setSize (std::max ({ canvas.getWidth(), canvasViewport.getWidth() }), std::max ({ canvas.getHeight(), canvasViewport.getHeight() }));
+    canvas.setSize (std::max ({ canvas.getWidth(), canvasViewport.getWidth() }),
+                    std::max ({ canvas.getHeight(), canvasViewport.getHeight() }));
 }
 
 void CircuitBuilderView::paint (juce::Graphics& g) { g.fillAll (theme::backgroundPanel); }

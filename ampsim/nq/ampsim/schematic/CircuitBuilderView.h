@@ -26,7 +26,8 @@ class AmpSimProcessor;
     the play button), and opened and saved as a file. Everything that differs between amp and pedal is
     the domain's. Message thread.
 */
-class CircuitBuilderView : public juce::Component
+class CircuitBuilderView
+    : public juce::Component
     , public juce::DragAndDropContainer
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater

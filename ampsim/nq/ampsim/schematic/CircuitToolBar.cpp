@@ -34,8 +34,9 @@ juce::Path compareIcon()
 juce::Path fitIcon()
 {
     juce::Path p;
-    for (const auto& [x, y, dx, dy] : { std::tuple { 0.1f, 0.1f, 1.0f, 1.0f }, std::tuple { 0.9f, 0.1f, -1.0f, 1.0f },
-                                        std::tuple { 0.1f, 0.9f, 1.0f, -1.0f }, std::tuple { 0.9f, 0.9f, -1.0f, -1.0f } })
+    for (const auto& [x, y, dx, dy] :
+         { std::tuple { 0.1f, 0.1f, 1.0f, 1.0f }, std::tuple { 0.9f, 0.1f, -1.0f, 1.0f },
+           std::tuple { 0.1f, 0.9f, 1.0f, -1.0f }, std::tuple { 0.9f, 0.9f, -1.0f, -1.0f } })
     {
         p.startNewSubPath (x + 0.24f * dx, y);
         p.lineTo (x, y);
@@ -70,7 +71,8 @@ CircuitToolBar::CircuitToolBar (bool withAmpTools)
               tool (fitIcon(), "Show the whole circuit"),
               tool (zoomIcon (true), "Zoom in (Ctrl + wheel)"),
               tool (zoomIcon (false), "Zoom out (Ctrl + wheel)"),
-              tool (startFromZeroIcon(), "Start from zero: an empty chassis with only input and speaker output (undo brings the amp back)"),
+              tool (startFromZeroIcon(),
+                    "Start from zero: an empty chassis with only input and speaker output (undo brings the amp back)"),
               tool (rigicons::remove(), "Remove the selected block from the amp"),
               tool (viewicons::folder(), "Amp files: open or save your own amp as a file (opens the board view)") },
       ampTools (withAmpTools)
@@ -88,7 +90,8 @@ CircuitToolBar::CircuitToolBar (bool withAmpTools)
 
     button3d.setButtonText ("3D");
     button3d.setIcon (rigicons::cube());
-    button3d.setTooltip (juce::translate ("Show the circuit as a 3D view into the open chassis (off: the drawn view). Building the amp works in the drawn view."));
+    button3d.setTooltip (juce::translate (
+        "Show the circuit as a 3D view into the open chassis (off: the drawn view). Building the amp works in the drawn view."));
     button3d.setClickingTogglesState (true);
     vectorButton.setButtonText ("Vector");
     vectorButton.setIcon (rigicons::vector());

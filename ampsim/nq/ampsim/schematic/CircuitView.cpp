@@ -30,12 +30,8 @@ bool overridesActivity (EditableCircuit* circuit) { return circuit != nullptr; }
 } // namespace
 
 CircuitView::CircuitView (AmpSimProcessor& p, const juce::String& id)
-    : processor (p),
-      moduleId (id),
-      circuit (p.getEditableCircuit (id)),
-      ampBench (p, id),
-      toolBar (ampBench.amp() != nullptr),
-      canvas (std::make_unique<SchematicCanvas>()),
+    : processor (p), moduleId (id), circuit (p.getEditableCircuit (id)), ampBench (p, id),
+      toolBar (ampBench.amp() != nullptr), canvas (std::make_unique<SchematicCanvas>()),
       inspector (std::make_unique<Inspector>()),
       mode3d (*this, *canvas, toolBar.get3dButton(), toolBar.getVectorButton())
 {
@@ -49,16 +45,12 @@ CircuitView::CircuitView (AmpSimProcessor& p, const juce::String& id)
         palette = std::make_unique<Palette>();
         addAndMakeVisible (*palette);
         wirePalette();
-        canvas->onGapClicked = [this] (const juce::String& gap)
-        { placeBlock (armedType, gap); };
-        canvas->onBlockDropped = [this] (const juce::String& type, const juce::String& gap)
-        { placeBlock (type, gap); };
-        canvas->gapsForSection = [this] (const juce::String& section)
-        { return movesFor (section); };
+        canvas->onGapClicked = [this] (const juce::String& gap) { placeBlock (armedType, gap); };
+        canvas->onBlockDropped = [this] (const juce::String& type, const juce::String& gap) { placeBlock (type, gap); };
+        canvas->gapsForSection = [this] (const juce::String& section) { return movesFor (section); };
         canvas->onSectionMoved = [this] (const juce::String& section, const juce::String& gap)
         { moveSection (section, gap); };
-        canvas->onSectionDragEnded = [this]
-        { disarm(); };
+        canvas->onSectionDragEnded = [this] { disarm(); };
         ampBench.reopen();
     }
     if (overridesActivity (circuit))
@@ -67,8 +59,7 @@ CircuitView::CircuitView (AmpSimProcessor& p, const juce::String& id)
     wireToolBar();
     wireCanvas();
     wireInspector();
-    mode3d.onPartClicked = [this] (const juce::String& partId)
-    { selectComponent (partId); };
+    mode3d.onPartClicked = [this] (const juce::String& partId) { selectComponent (partId); };
 
     if (circuit != nullptr)
         toolBar.get (CircuitToolBar::compare).setToggleState (circuit->getCircuitCompare(), juce::dontSendNotification);
@@ -93,25 +84,18 @@ void CircuitView::wireToolBar()
 {
     using Tool = CircuitToolBar::Tool;
     auto& compare = toolBar.get (Tool::compare);
-    compare.onClick = [this, &compare]
-    { setCompare (compare.getToggleState()); };
-    toolBar.get (Tool::undo).onClick = [this]
-    { undo(); };
-    toolBar.get (Tool::redo).onClick = [this]
-    { redo(); };
-    toolBar.get (Tool::resetAll).onClick = [this]
-    { resetAll(); };
+    compare.onClick = [this, &compare] { setCompare (compare.getToggleState()); };
+    toolBar.get (Tool::undo).onClick = [this] { undo(); };
+    toolBar.get (Tool::redo).onClick = [this] { redo(); };
+    toolBar.get (Tool::resetAll).onClick = [this] { resetAll(); };
     toolBar.get (Tool::save).onClick = [this]
     {
         if (onSavePreset)
             onSavePreset();
     };
-    toolBar.get (Tool::fit).onClick = [this]
-    { canvas->zoomToFit(); };
-    toolBar.get (Tool::zoomIn).onClick = [this]
-    { canvas->zoomBy (1.25f); };
-    toolBar.get (Tool::zoomOut).onClick = [this]
-    { canvas->zoomBy (0.8f); };
+    toolBar.get (Tool::fit).onClick = [this] { canvas->zoomToFit(); };
+    toolBar.get (Tool::zoomIn).onClick = [this] { canvas->zoomBy (1.25f); };
+    toolBar.get (Tool::zoomOut).onClick = [this] { canvas->zoomBy (0.8f); };
     if (palette != nullptr)
     {
         toolBar.get (Tool::files).onClick = [this]
@@ -119,10 +103,8 @@ void CircuitView::wireToolBar()
             if (onOpenBoard)
                 onOpenBoard();
         };
-        toolBar.get (Tool::startFromZero).onClick = [this]
-        { startFromZero(); };
-        toolBar.get (Tool::remove).onClick = [this]
-        { removeSelected(); };
+        toolBar.get (Tool::startFromZero).onClick = [this] { startFromZero(); };
+        toolBar.get (Tool::remove).onClick = [this] { removeSelected(); };
     }
     auto& button3d = toolBar.get3dButton();
     button3d.onClick = [this, &button3d]
@@ -157,20 +139,13 @@ void CircuitView::wireCanvas()
 
 void CircuitView::wireInspector()
 {
-    inspector->onGestureStart = [this]
-    { rememberForUndo(); };
-    inspector->onDragValue = [this] (double v)
-    { liveValue (v); };
-    inspector->onValue = [this] (double v)
-    { setSelectedValue (v); };
-    inspector->onGestureEnd = [this]
-    { commit(); };
-    inspector->onReset = [this]
-    { resetSelected(); };
-    inspector->onShowPart = [this] (const juce::String& id)
-    { selectComponent (id); };
-    inspector->onMessage = [this] (const juce::String& text)
-    { showStatus (text, true); };
+    inspector->onGestureStart = [this] { rememberForUndo(); };
+    inspector->onDragValue = [this] (double v) { liveValue (v); };
+    inspector->onValue = [this] (double v) { setSelectedValue (v); };
+    inspector->onGestureEnd = [this] { commit(); };
+    inspector->onReset = [this] { resetSelected(); };
+    inspector->onShowPart = [this] (const juce::String& id) { selectComponent (id); };
+    inspector->onMessage = [this] (const juce::String& text) { showStatus (text, true); };
 }
 
 void CircuitView::wirePalette()
@@ -182,10 +157,8 @@ void CircuitView::wirePalette()
         else
             armBlock (type);
     };
-    palette->onBlockDragged = [this] (const juce::String& type)
-    { armBlock (type); };
-    palette->onMessage = [this] (const juce::String& text)
-    { showStatus (text, true); };
+    palette->onBlockDragged = [this] (const juce::String& type) { armBlock (type); };
+    palette->onMessage = [this] (const juce::String& text) { showStatus (text, true); };
 }
 
 // Queries
@@ -210,10 +183,7 @@ juce::String CircuitView::getSelectedSection() const { return canvas->selectedSe
 juce::String CircuitView::getStatusText() const { return toolBar.getStatusText(); }
 bool CircuitView::getCompare() const { return circuit != nullptr && circuit->getCircuitCompare(); }
 
-bool CircuitView::shows3d() const
-{
-    return mode3d.isOn();
-}
+bool CircuitView::shows3d() const { return mode3d.isOn(); }
 
 AmpModule* CircuitView::ampModule() const { return ampBench.amp(); }
 
@@ -238,7 +208,8 @@ void CircuitView::reload()
     for (const auto& s : d.sections)
         sections << s.id << " ";
     juce::String text;
-    text << d.title << "|" << d.subtitle << "|" << juce::String ((int)d.components.size()) << "|" << d.note << "|" << sections;
+    text << d.title << "|" << d.subtitle << "|" << juce::String ((int)d.components.size()) << "|" << d.note << "|"
+         << sections;
     for (const auto& c : d.components)
         text << "|" << juce::String (c.value, 9, false) << (c.choices.isEmpty() ? juce::String() : c.choices[0]);
     if (text == signature)
@@ -494,14 +465,16 @@ void CircuitView::updateButtons()
     auto& compareButton = toolBar.get (CircuitToolBar::compare);
     auto& resetAllButton = toolBar.get (CircuitToolBar::resetAll);
     compareButton.setEnabled (edited || comparing);
-    compareButton.setTooltip (edited || comparing ? juce::translate ("A/B: play the factory circuit to compare (your changes stay)")
-                                                  : juce::translate ("A/B compare: change a part first"));
+    compareButton.setTooltip (edited || comparing
+                                  ? juce::translate ("A/B: play the factory circuit to compare (your changes stay)")
+                                  : juce::translate ("A/B compare: change a part first"));
     toolBar.get (CircuitToolBar::undo).setEnabled (history.canUndo());
     toolBar.get (CircuitToolBar::redo).setEnabled (history.canRedo());
     resetAllButton.setEnabled (edited || unfinished);
-    resetAllButton.setTooltip (unfinished ? juce::translate ("Discard the unfinished amp and go back to the amp that plays")
-                               : edited   ? juce::translate ("Reset the whole circuit of this device to factory")
-                                          : juce::translate ("Nothing changed: the circuit is as from the factory"));
+    resetAllButton.setTooltip (unfinished
+                                   ? juce::translate ("Discard the unfinished amp and go back to the amp that plays")
+                               : edited ? juce::translate ("Reset the whole circuit of this device to factory")
+                                        : juce::translate ("Nothing changed: the circuit is as from the factory"));
     toolBar.get (CircuitToolBar::save).setEnabled (circuit != nullptr);
     if (palette != nullptr)
     {
@@ -518,7 +491,8 @@ void CircuitView::updateButtons()
 
 bool CircuitView::keyPressed (const juce::KeyPress& key)
 {
-    if (palette != nullptr && (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey) && canvas->selectedComponent.isEmpty() && canvas->selectedSection.isNotEmpty())
+    if (palette != nullptr && (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey) &&
+        canvas->selectedComponent.isEmpty() && canvas->selectedSection.isNotEmpty())
     {
         removeSelected();
         return true;
@@ -565,8 +539,5 @@ void CircuitView::resized()
         canvas->zoomToHeight();
 }
 
-void CircuitView::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundBase);
-}
+void CircuitView::paint (juce::Graphics& g) { g.fillAll (theme::backgroundBase); }
 } // namespace nq::ampsim

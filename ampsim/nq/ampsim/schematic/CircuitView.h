@@ -33,7 +33,8 @@ class CircuitPanel;
     circuit snapshots, compares with the factory circuit, and for an amplifier edits the structure on a
     private bench document. Message thread only.
 */
-class CircuitView : public juce::Component
+class CircuitView
+    : public juce::Component
     , public juce::DragAndDropContainer
     , private juce::Timer
 {

@@ -20,7 +20,8 @@ void readOnlyText (juce::TextEditor& editor, float size)
     editor.setCaretVisible (false);
     editor.setScrollbarsShown (true);
     editor.setFont (juce::Font (size));
-    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId })
+    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                           juce::TextEditor::focusedOutlineColourId })
         editor.setColour (id, juce::Colours::transparentBlack);
 }
 
@@ -54,8 +55,7 @@ CircuitView::Inspector::Inspector()
         juce::Component::unfocusAllComponents();
         refreshValue();
     };
-    valueEditor.onFocusLost = [this]
-    { refreshValue(); };
+    valueEditor.onFocusLost = [this] { refreshValue(); };
     valueEditor.onEscapeKey = [this]
     {
         refreshValue();
@@ -117,7 +117,8 @@ double CircuitView::Inspector::positionOf (const schematic::Component& part, dou
 
 double CircuitView::Inspector::valueAt (const schematic::Component& part, double p)
 {
-    double v = logarithmic (part) ? part.minimum * std::pow (part.maximum / part.minimum, p) : part.minimum + p * (part.maximum - part.minimum);
+    double v = logarithmic (part) ? part.minimum * std::pow (part.maximum / part.minimum, p)
+                                  : part.minimum + p * (part.maximum - part.minimum);
     if (v == 0.0 || !std::isfinite (v))
         return v == 0.0 ? 0.0 : part.minimum;
     const double step = std::pow (10.0, std::floor (std::log10 (std::abs (v))) - 2.0);
@@ -125,13 +126,15 @@ double CircuitView::Inspector::valueAt (const schematic::Component& part, double
     return std::clamp (v, part.minimum, part.maximum);
 }
 
-void CircuitView::Inspector::show (const schematic::Description& description, const juce::String& partId, const juce::String& sectionId)
+void CircuitView::Inspector::show (const schematic::Description& description, const juce::String& partId,
+                                   const juce::String& sectionId)
 {
     const auto* part = description.find (partId);
     bool rebuild = true;
     if (part != nullptr)
     {
-        rebuild = !current || current->id != part->id || current->choices != part->choices || current->choiceWarnings != part->choiceWarnings || current->editable != part->editable;
+        rebuild = !current || current->id != part->id || current->choices != part->choices ||
+                  current->choiceWarnings != part->choiceWarnings || current->editable != part->editable;
         current = *part;
     }
     else
@@ -167,7 +170,8 @@ void CircuitView::Inspector::show (const schematic::Description& description, co
     {
         auto factory = *current;
         factory.value = current->factoryValue;
-        factoryLabel.setText (plugins::i18n::format (juce::translate ("Factory: {value}"), { { "value", schematic::shownValue (factory) } }),
+        factoryLabel.setText (plugins::i18n::format (juce::translate ("Factory: {value}"),
+                                                     { { "value", schematic::shownValue (factory) } }),
                               juce::dontSendNotification);
         factoryLabel.setColour (juce::Label::textColourId, theme::solo);
     }
@@ -184,7 +188,8 @@ void CircuitView::Inspector::show (const schematic::Description& description, co
             buildChoices();
         else
             for (size_t j = 0; j < choiceButtons.size(); ++j)
-                choiceButtons[j]->setToggleState (juce::roundToInt (current->value) == (int)j, juce::dontSendNotification);
+                choiceButtons[j]->setToggleState (juce::roundToInt (current->value) == (int)j,
+                                                  juce::dontSendNotification);
     }
     else
         refreshValue();
@@ -209,7 +214,9 @@ void CircuitView::Inspector::showOverview (const schematic::Description& descrip
             continue;
         auto factory = part;
         factory.value = part.factoryValue;
-        auto row = std::make_unique<juce::TextButton> (part.name + ":  " + schematic::shownValue (factory) + juce::String::fromUTF8 ("  \xe2\x86\x92  ") + schematic::shownValue (part));
+        auto row = std::make_unique<juce::TextButton> (part.name + ":  " + schematic::shownValue (factory) +
+                                                       juce::String::fromUTF8 ("  \xe2\x86\x92  ") +
+                                                       schematic::shownValue (part));
         row->setTooltip (juce::translate ("Show this changed part"));
         row->onClick = [this, id = part.id]
         {
@@ -221,9 +228,13 @@ void CircuitView::Inspector::showOverview (const schematic::Description& descrip
     }
     juce::String help = description.note.isNotEmpty() ? description.note + "\n\n" : juce::String();
     if (!description.electrical)
-        help += juce::translate ("This effect is computed digitally. It has no electrical model, so there are no parts to change: the blocks show what it does, and its controls are on the front panel.");
+        help += juce::translate (
+            "This effect is computed digitally. It has no electrical model, so there are no parts to change: the blocks show what it does, and its controls are on the front panel.");
     else if (changedRows.empty())
-        help += juce::translate ("Click a part to see what it does and to change it. Every change acts on the amp you are playing right now.") + "\n\n" + juce::translate ("Drag the empty area to move, Ctrl + wheel to zoom.");
+        help +=
+            juce::translate (
+                "Click a part to see what it does and to change it. Every change acts on the amp you are playing right now.") +
+            "\n\n" + juce::translate ("Drag the empty area to move, Ctrl + wheel to zoom.");
     else
         help += juce::translate ("Changed parts are listed above and drawn in orange.");
     helpText.setText (help, false);
@@ -277,8 +288,7 @@ juce::Rectangle<int> CircuitView::Inspector::workArea() const { return getLocalB
 void CircuitView::Inspector::resized()
 {
     auto area = workArea();
-    const auto take = [&area] (int height)
-    { return area.removeFromTop (std::min (height, area.getHeight())); };
+    const auto take = [&area] (int height) { return area.removeFromTop (std::min (height, area.getHeight())); };
     take (60);
     if (valueEditor.isVisible())
     {
@@ -305,8 +315,7 @@ void CircuitView::Inspector::resized()
         take (3);
     }
     const int remaining = area.getHeight();
-    const int noteHeight = noteText.getText().isEmpty() ? 0 : remaining < 120 ? 40
-                                                                              : std::min (remaining / 3, 110);
+    const int noteHeight = noteText.getText().isEmpty() ? 0 : remaining < 120 ? 40 : std::min (remaining / 3, 110);
     noteText.setBounds (area.removeFromBottom (std::min (noteHeight, area.getHeight())));
     helpText.setBounds (area);
 }
@@ -348,21 +357,23 @@ void CircuitView::Inspector::ChoiceButton::paintButton (juce::Graphics& g, bool 
         g.setColour (highlighted ? theme::backgroundElevated.brighter (0.05f) : theme::backgroundElevated);
         g.fillRoundedRectangle (bounds, 5.0f);
     }
-    auto text = juce::Rectangle<float> (bounds.getX() + 10.0f, bounds.getY() + 4.0f, std::max (0.0f, bounds.getWidth() - 20.0f),
-                                        std::max (0.0f, bounds.getHeight() - 8.0f));
+    auto text =
+        juce::Rectangle<float> (bounds.getX() + 10.0f, bounds.getY() + 4.0f, std::max (0.0f, bounds.getWidth() - 20.0f),
+                                std::max (0.0f, bounds.getHeight() - 8.0f));
     if (unavailable)
     {
         const auto slot = text.removeFromRight (std::min (16.0f, text.getWidth()));
         juce::Path lock;
         lock.addRoundedRectangle (0.2f, 0.45f, 0.6f, 0.45f, 0.08f);
-        lock.addCentredArc (0.5f, 0.45f, 0.2f, 0.28f, 0.0f, juce::MathConstants<float>::pi * 1.5f, juce::MathConstants<float>::pi * 2.5f, true);
-        lock.applyTransform (juce::AffineTransform::scale (12.0f, 14.0f).translated (slot.getX() + 2.0f, text.getCentreY() - 7.0f));
+        lock.addCentredArc (0.5f, 0.45f, 0.2f, 0.28f, 0.0f, juce::MathConstants<float>::pi * 1.5f,
+                            juce::MathConstants<float>::pi * 2.5f, true);
+        lock.applyTransform (
+            juce::AffineTransform::scale (12.0f, 14.0f).translated (slot.getX() + 2.0f, text.getCentreY() - 7.0f));
         g.setColour (theme::textDisabled);
         g.strokePath (lock, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
     const auto label = text.removeFromTop (std::min (text.getHeight(), 17.0f));
-    g.setColour (unavailable ? theme::textDisabled : ticked ? theme::accent
-                                                            : theme::textPrimary);
+    g.setColour (unavailable ? theme::textDisabled : ticked ? theme::accent : theme::textPrimary);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.drawText (getName(), label, juce::Justification::centredLeft, true);
     g.setColour (unavailable ? theme::textDisabled : theme::textSecondary);

@@ -15,7 +15,10 @@ CircuitView::Palette::Palette()
             entries.push_back ({ type.id, type.name, type.description, true, {} });
 }
 
-int CircuitView::Palette::rowHeightFor (int height, int count) { return std::clamp ((height - 56) / std::max (count, 1), 30, 52); }
+int CircuitView::Palette::rowHeightFor (int height, int count)
+{
+    return std::clamp ((height - 56) / std::max (count, 1), 30, 52);
+}
 
 void CircuitView::Palette::resized()
 {
@@ -39,10 +42,12 @@ void CircuitView::Palette::paint (juce::Graphics& g)
     g.fillRect (getWidth() - 1, 0, 1, getHeight());
     g.setColour (theme::textPrimary);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (juce::translate ("Blocks"), juce::Rectangle<int> (10, 6, getWidth() - 16, 18), juce::Justification::centredLeft, true);
+    g.drawText (juce::translate ("Blocks"), juce::Rectangle<int> (10, 6, getWidth() - 16, 18),
+                juce::Justification::centredLeft, true);
     g.setColour (theme::textSecondary);
     g.setFont (juce::Font (10.0f));
-    g.drawFittedText (juce::translate ("Drag into the amp, or click and pick a place."), { 10, 23, getWidth() - 18, 24 }, juce::Justification::topLeft, 2);
+    g.drawFittedText (juce::translate ("Drag into the amp, or click and pick a place."),
+                      { 10, 23, getWidth() - 18, 24 }, juce::Justification::topLeft, 2);
     for (const auto& e : entries)
     {
         const auto r = e.bounds.toFloat();
@@ -80,7 +85,11 @@ void CircuitView::Palette::paint (juce::Graphics& g)
         }
         g.setColour (e.fits ? theme::textPrimary : theme::textSecondary.withAlpha (0.6f));
         g.setFont (juce::Font (11.5f, juce::Font::bold));
-        g.drawFittedText (e.name, juce::Rectangle<float> (r.getX() + 50.0f, r.getY(), std::max (0.0f, std::max (r.getWidth() - 50.0f, 0.0f) - 4.0f), r.getHeight()).toNearestInt(),
+        g.drawFittedText (e.name,
+                          juce::Rectangle<float> (r.getX() + 50.0f, r.getY(),
+                                                  std::max (0.0f, std::max (r.getWidth() - 50.0f, 0.0f) - 4.0f),
+                                                  r.getHeight())
+                              .toNearestInt(),
                           juce::Justification::centredLeft, 2);
     }
 }
@@ -94,7 +103,9 @@ void CircuitView::Palette::mouseMove (const juce::MouseEvent& e)
         setMouseCursor (juce::MouseCursor::NormalCursor);
         return;
     }
-    setTooltip (entry->description + (entry->fits ? juce::String() : "\n\n" + juce::translate ("There is no place for this block in the amp as it is now.")));
+    setTooltip (entry->description +
+                (entry->fits ? juce::String()
+                             : "\n\n" + juce::translate ("There is no place for this block in the amp as it is now.")));
     setMouseCursor (entry->fits ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
@@ -109,8 +120,8 @@ void CircuitView::Palette::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragging || pressedType.isEmpty() || e.getDistanceFromDragStart() <= 4)
         return;
-    const auto it = std::find_if (entries.begin(), entries.end(), [this] (const Entry& en)
-                                  { return en.type == pressedType; });
+    const auto it =
+        std::find_if (entries.begin(), entries.end(), [this] (const Entry& en) { return en.type == pressedType; });
     if (it == entries.end() || !it->fits)
         return;
     dragging = true;
@@ -119,7 +130,8 @@ void CircuitView::Palette::mouseDrag (const juce::MouseEvent& e)
     if (onBlockDragged)
         onBlockDragged (type);
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
-        container->startDragging ("block:" + type, this, juce::ScaledImage (createComponentSnapshot (bounds, true, 1.0f), 1.0), false);
+        container->startDragging ("block:" + type, this,
+                                  juce::ScaledImage (createComponentSnapshot (bounds, true, 1.0f), 1.0), false);
 }
 
 void CircuitView::Palette::mouseUp (const juce::MouseEvent& e)

@@ -6,7 +6,8 @@ namespace nq::ampsim
 {
 /** The circuit view's column of Amp Builder blocks: dragged onto the schematic, or clicked to arm
     and then placed on a marked gap. Blocks without a place in the amp are dimmed. */
-class CircuitView::Palette : public juce::Component
+class CircuitView::Palette
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

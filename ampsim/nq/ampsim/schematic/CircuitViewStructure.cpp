@@ -9,8 +9,8 @@
 
 namespace nq::ampsim
 {
-juce::StringArray CircuitView::gapsFor (const std::vector<plugins::graph::NodeInfo>& chain, const std::vector<int>& positions,
-                                        std::map<juce::String, int>& gaps)
+juce::StringArray CircuitView::gapsFor (const std::vector<plugins::graph::NodeInfo>& chain,
+                                        const std::vector<int>& positions, std::map<juce::String, int>& gaps)
 {
     return ampBench.gapsFor (chain, positions, gaps);
 }
@@ -22,7 +22,8 @@ juce::StringArray CircuitView::armBlock (const juce::String& type)
     set3dShown (false);
     syncBench();
     armedType = type;
-    const auto gaps = gapsFor (circuit::chain (ampBench.document()), circuit::allowedPositions (ampBench.document(), type), placeGaps);
+    const auto gaps = gapsFor (circuit::chain (ampBench.document()),
+                               circuit::allowedPositions (ampBench.document(), type), placeGaps);
     canvas->setDropGaps (gaps);
     if (!gaps.isEmpty())
         showStatus (juce::translate ("Choose one of the marked places."), false);
@@ -86,8 +87,7 @@ juce::StringArray CircuitView::movesFor (const juce::String& sectionId)
     if (movingNode.isEmpty())
         return {};
     auto chain = circuit::chain (ampBench.document());
-    const auto it = std::find_if (chain.begin(), chain.end(), [this] (const auto& n)
-                                  { return n.id == movingNode; });
+    const auto it = std::find_if (chain.begin(), chain.end(), [this] (const auto& n) { return n.id == movingNode; });
     if (it == chain.end())
         return {};
     // A stage takes its cathode follower along.
@@ -169,7 +169,8 @@ void CircuitView::removeSelected()
     menu.addItem (1, juce::translate ("Remove the whole stage"));
     int id = 2;
     for (const auto& a : attached)
-        menu.addItem (id++, juce::translate (a.type == "divider" ? "Remove only the voltage divider" : "Remove only the cathode follower"));
+        menu.addItem (id++, juce::translate (a.type == "divider" ? "Remove only the voltage divider"
+                                                                 : "Remove only the cathode follower"));
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toolBar.get (CircuitToolBar::remove)),
                         [weak = juce::Component::SafePointer<CircuitView> (this), section] (int result)
                         {
@@ -226,6 +227,9 @@ void CircuitView::structureChanged()
     if (outcome == AmpBench::Outcome::plays)
         showStatus (juce::translate ("The amp is complete and plays."), false);
     else if (outcome == AmpBench::Outcome::becameCustom)
-        showStatus (juce::translate ("This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it."), false);
+        showStatus (
+            juce::translate (
+                "This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it."),
+            false);
 }
 } // namespace nq::ampsim

@@ -167,7 +167,8 @@ struct Description
 juce::String formatValue (double value, const juce::String& unit);
 
 /** The refusal of a value outside a part's range: "{name} must be between {minimum} and {maximum}". */
-std::unexpected<core::Error> outOfRange (const juce::String& name, double minimum, double maximum, const juce::String& unit);
+std::unexpected<core::Error> outOfRange (const juce::String& name, double minimum, double maximum,
+                                         const juce::String& unit);
 
 /** The number a user typed ("4,7k", "100nF", "1 MΩ"), or none. */
 std::optional<double> parseValue (const juce::String& text);

@@ -19,7 +19,11 @@ schematic::Description describeAsBlocks (Module& module, juce::AudioProcessorVal
     for (const auto& panelSection : panel.sections)
     {
         // Every panel section takes a number, a dropped one too.
-        Section block { "block" + juce::String (counter++), Section::Type::block, panelSection.title.isNotEmpty() ? panelSection.title : name, juce::translate ("computed digitally"), {} };
+        Section block { "block" + juce::String (counter++),
+                        Section::Type::block,
+                        panelSection.title.isNotEmpty() ? panelSection.title : name,
+                        juce::translate ("computed digitally"),
+                        {} };
         for (const auto& control : panelSection.controls)
         {
             if (control.kind != plugins::ui::Control::parameter)
@@ -32,7 +36,9 @@ schematic::Description describeAsBlocks (Module& module, juce::AudioProcessorVal
             part.section = block.id;
             part.name = control.text.isNotEmpty() ? control.text : parameter->getName (40);
             part.role = juce::translate ("Control on the front panel");
-            part.help = control.tooltip.isNotEmpty() ? control.tooltip : juce::translate ("A control of this effect. Change it on the front panel.");
+            part.help = control.tooltip.isNotEmpty()
+                            ? control.tooltip
+                            : juce::translate ("A control of this effect. Change it on the front panel.");
             part.note = juce::translate ("Not a part: this effect is computed digitally, without an electrical model.");
             part.kind = schematic::Kind::setting;
             part.place = schematic::Place::none;

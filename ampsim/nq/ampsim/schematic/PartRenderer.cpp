@@ -17,21 +17,24 @@ const juce::Colour glowColour { 0xffff9a3c };
 
 juce::Colour bandColour (int digit)
 {
-    static const std::array<juce::Colour, 10> table { juce::Colour (0xff1a1a1a), juce::Colour (0xff7a4a1e), juce::Colour (0xffd0312d),
-                                                      juce::Colour (0xffef8a17), juce::Colour (0xfff2d21b), juce::Colour (0xff2e9e44),
-                                                      juce::Colour (0xff2a5fd0), juce::Colour (0xff8a3fc0), juce::Colour (0xff8a8a8a),
-                                                      juce::Colour (0xfff2f2f2) };
+    static const std::array<juce::Colour, 10> table { juce::Colour (0xff1a1a1a), juce::Colour (0xff7a4a1e),
+                                                      juce::Colour (0xffd0312d), juce::Colour (0xffef8a17),
+                                                      juce::Colour (0xfff2d21b), juce::Colour (0xff2e9e44),
+                                                      juce::Colour (0xff2a5fd0), juce::Colour (0xff8a3fc0),
+                                                      juce::Colour (0xff8a8a8a), juce::Colour (0xfff2f2f2) };
     return table[(size_t)std::clamp (digit, 0, 9)];
 }
 
 void shadedBody (juce::Graphics& g, Rect r, juce::Colour colour, float corner)
 {
-    g.setGradientFill (juce::ColourGradient (colour.brighter (0.35f), 0.0f, r.getY(), colour.darker (0.45f), 0.0f, r.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (colour.brighter (0.35f), 0.0f, r.getY(), colour.darker (0.45f), 0.0f,
+                                             r.getBottom(), false));
     g.fillRoundedRectangle (r, corner);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.drawRoundedRectangle (r, corner, 0.8f);
     g.setColour (juce::Colours::white.withAlpha (0.18f));
-    g.fillRoundedRectangle ({ r.getX() + 1.5f, r.getY() + 1.0f, std::max (0.0f, r.getWidth() - 3.0f), std::max (0.0f, 0.28f * r.getHeight()) },
+    g.fillRoundedRectangle ({ r.getX() + 1.5f, r.getY() + 1.0f, std::max (0.0f, r.getWidth() - 3.0f),
+                              std::max (0.0f, 0.28f * r.getHeight()) },
                             0.6f * corner);
 }
 
@@ -40,10 +43,12 @@ void marks (juce::Graphics& g, Rect r, const Look& look, float corner)
     if (look.selected)
     {
         g.setColour (theme::accent.withAlpha (0.35f));
-        g.fillRoundedRectangle ({ r.getX() - 5.0f, r.getY() - 5.0f, std::max (0.0f, r.getWidth() + 10.0f), std::max (0.0f, r.getHeight() + 10.0f) },
+        g.fillRoundedRectangle ({ r.getX() - 5.0f, r.getY() - 5.0f, std::max (0.0f, r.getWidth() + 10.0f),
+                                  std::max (0.0f, r.getHeight() + 10.0f) },
                                 corner + 5.0f);
         g.setColour (theme::accent);
-        g.drawRoundedRectangle ({ r.getX() - 3.0f, r.getY() - 3.0f, std::max (0.0f, r.getWidth() + 6.0f), std::max (0.0f, r.getHeight() + 6.0f) },
+        g.drawRoundedRectangle ({ r.getX() - 3.0f, r.getY() - 3.0f, std::max (0.0f, r.getWidth() + 6.0f),
+                                  std::max (0.0f, r.getHeight() + 6.0f) },
                                 corner + 3.0f, 1.6f);
     }
     if (look.changed)
@@ -96,8 +101,7 @@ std::array<juce::Colour, 4> resistorBands (double ohms)
         m = e;
         d /= 10;
     }
-    const auto multiplier = m == -1 ? gold : m == -2 ? silver
-                                                     : bandColour (m);
+    const auto multiplier = m == -1 ? gold : m == -2 ? silver : bandColour (m);
     return { bandColour ((int)(d / 10)), bandColour ((int)(d % 10)), multiplier, gold };
 }
 
@@ -114,7 +118,8 @@ float bodyLength (float length, float factor, float maximum) { return std::min (
 
 void chassis (juce::Graphics& g, Rect area)
 {
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b2d31), 0.0f, area.getY(), juce::Colour (0xff1c1d20), 0.0f, area.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b2d31), 0.0f, area.getY(), juce::Colour (0xff1c1d20),
+                                             0.0f, area.getBottom(), false));
     g.fillRect (area);
     g.setColour (juce::Colours::white.withAlpha (0.018f));
     for (float y = area.getY() + 3.0f; y < area.getBottom(); y += 5.0f)
@@ -126,10 +131,12 @@ void board (juce::Graphics& g, Rect area, juce::Colour tab, bool highlighted)
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.fillRoundedRectangle (area.translated (0.0f, 3.0f), 9.0f);
     const juce::Colour plate (0xff3a3027);
-    g.setGradientFill (juce::ColourGradient (plate.brighter (0.12f), 0.0f, area.getY(), plate.darker (0.25f), 0.0f, area.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (plate.brighter (0.12f), 0.0f, area.getY(), plate.darker (0.25f), 0.0f,
+                                             area.getBottom(), false));
     g.fillRoundedRectangle (area, 8.0f);
     g.setColour (highlighted ? theme::accent.withAlpha (0.8f) : juce::Colours::black.withAlpha (0.5f));
-    g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, std::max (0.0f, area.getWidth() - 1.0f), std::max (0.0f, area.getHeight() - 1.0f) },
+    g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, std::max (0.0f, area.getWidth() - 1.0f),
+                              std::max (0.0f, area.getHeight() - 1.0f) },
                             8.0f, highlighted ? 1.4f : 1.0f);
     g.setColour (tab.withAlpha (0.9f));
     g.fillRoundedRectangle (area.getX() + 10.0f, area.getY() + 9.0f, 3.0f, 14.0f, 1.5f);
@@ -145,8 +152,9 @@ void board (juce::Graphics& g, Rect area, juce::Colour tab, bool highlighted)
 
 void wire (juce::Graphics& g, Point from, Point to, WireKind kind, float activity)
 {
-    const auto c = kind == WireKind::signal ? juce::Colour (0xffc9a640) : kind == WireKind::supply ? juce::Colour (0xffb5332e)
-                                                                                                   : juce::Colour (0xff3d3f44);
+    const auto c = kind == WireKind::signal   ? juce::Colour (0xffc9a640)
+                   : kind == WireKind::supply ? juce::Colour (0xffb5332e)
+                                              : juce::Colour (0xff3d3f44);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.drawLine ({ from.translated (0.0f, 1.2f), to.translated (0.0f, 1.2f) }, 3.6f);
     g.setColour (c.darker (0.25f));
@@ -164,8 +172,8 @@ void solderJoint (juce::Graphics& g, Point c)
 {
     g.setColour (juce::Colours::black.withAlpha (0.4f));
     g.fillEllipse (c.x - 3.6f, c.y - 2.8f, 7.2f, 7.2f);
-    radialDisc (g, { c.x - 3.2f, c.y - 3.2f, 6.4f, 6.4f }, juce::Colour (0xffe6e8ec), { c.x - 1.5f, c.y - 2.0f }, juce::Colour (0xff7d8088),
-                { c.x + 2.5f, c.y + 3.0f });
+    radialDisc (g, { c.x - 3.2f, c.y - 3.2f, 6.4f, 6.4f }, juce::Colour (0xffe6e8ec), { c.x - 1.5f, c.y - 2.0f },
+                juce::Colour (0xff7d8088), { c.x + 2.5f, c.y + 3.0f });
 }
 
 void groundLug (juce::Graphics& g, Point p)
@@ -175,8 +183,8 @@ void groundLug (juce::Graphics& g, Point p)
     g.fillRoundedRectangle (tab, 2.0f);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawRoundedRectangle (tab, 2.0f, 0.8f);
-    radialDisc (g, { p.x - 2.6f, p.y + 0.4f, 5.2f, 5.2f }, juce::Colour (0xffd9dbe0), { p.x - 1.0f, p.y + 1.0f }, juce::Colour (0xff60636b),
-                { p.x + 2.0f, p.y + 6.0f });
+    radialDisc (g, { p.x - 2.6f, p.y + 0.4f, 5.2f, 5.2f }, juce::Colour (0xffd9dbe0), { p.x - 1.0f, p.y + 1.0f },
+                juce::Colour (0xff60636b), { p.x + 2.0f, p.y + 6.0f });
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.drawLine (p.x - 1.6f, p.y + 3.0f, p.x + 1.6f, p.y + 3.0f, 0.9f);
 }
@@ -191,7 +199,8 @@ void supplyTerminal (juce::Graphics& g, Point c, const Look& look)
 
 void resistor (juce::Graphics& g, Point a, Point b, double ohms, const Look& look)
 {
-    alongAxis (g, a, b, [&] (float length)
+    alongAxis (g, a, b,
+               [&] (float length)
                {
                    const float body = bodyLength (length, 0.68f, 34.0f), s = (length - body) / 2.0f;
                    leads (g, length, s, s + body);
@@ -202,14 +211,17 @@ void resistor (juce::Graphics& g, Point a, Point b, double ohms, const Look& loo
                    const float fractions[] = { 0.18f, 0.34f, 0.5f, 0.78f };
                    for (int i = 0; i < 4; ++i)
                    {
-                       g.setGradientFill (juce::ColourGradient (bands[(size_t)i].brighter (0.25f), 0.0f, -5.5f, bands[(size_t)i].darker (0.4f), 0.0f, 5.5f, false));
+                       g.setGradientFill (juce::ColourGradient (bands[(size_t)i].brighter (0.25f), 0.0f, -5.5f,
+                                                                bands[(size_t)i].darker (0.4f), 0.0f, 5.5f, false));
                        g.fillRect (Rect { s + fractions[i] * body, -4.9f, std::max (0.0f, 0.085f * body), 9.8f });
-                   } });
+                   }
+               });
 }
 
 void capacitor (juce::Graphics& g, Point a, Point b, double farads, const Look& look)
 {
-    alongAxis (g, a, b, [&] (float length)
+    alongAxis (g, a, b,
+               [&] (float length)
                {
                    const int style = capacitorStyleFor (farads);
                    if (style == 2)
@@ -241,15 +253,18 @@ void capacitor (juce::Graphics& g, Point a, Point b, double farads, const Look& 
                        leads (g, length, s + 2.0f, s + body - 2.0f);
                        const Rect r { s, -7.5f, body, 15.0f };
                        marks (g, r, look, 7.0f);
-                       radialDisc (g, r, juce::Colour (0xffe0b070), { s + body / 2.0f - 2.0f, -5.5f }, juce::Colour (0xff9a6a2e), { s + body, 7.5f });
+                       radialDisc (g, r, juce::Colour (0xffe0b070), { s + body / 2.0f - 2.0f, -5.5f },
+                                   juce::Colour (0xff9a6a2e), { s + body, 7.5f });
                        g.setColour (juce::Colours::black.withAlpha (0.45f));
                        g.drawEllipse (r, 0.8f);
-                   } });
+                   }
+               });
 }
 
 void inductor (juce::Graphics& g, Point a, Point b, const Look& look)
 {
-    alongAxis (g, a, b, [&] (float length)
+    alongAxis (g, a, b,
+               [&] (float length)
                {
                    const float body = bodyLength (length, 0.7f, 30.0f), s = (length - body) / 2.0f;
                    leads (g, length, s, s + body);
@@ -258,7 +273,8 @@ void inductor (juce::Graphics& g, Point a, Point b, const Look& look)
                    shadedBody (g, r, juce::Colour (0xff4a4a50), 4.0f);
                    g.setColour (juce::Colour (0xffc57a3a));
                    for (float x = s + 3.0f; x < s + body - 2.0f; x += 3.0f)
-                       g.fillRect (Rect { x, -6.0f, 1.6f, 12.0f }); });
+                       g.fillRect (Rect { x, -6.0f, 1.6f, 12.0f });
+               });
 }
 
 void potentiometer (juce::Graphics& g, Point a, Point b, const Look& look)
@@ -281,7 +297,8 @@ void potentiometer (juce::Graphics& g, Point a, Point b, const Look& look)
     g.drawLine ({ c, w }, 1.4f);
     const Rect square { c.x - r, c.y - r, 2.0f * r, 2.0f * r };
     marks (g, square, look, r);
-    radialDisc (g, square, juce::Colour (0xffc9ccd2), { c.x - 0.4f * r, c.y - 0.5f * r }, juce::Colour (0xff5e6168), { c.x + r, c.y + r });
+    radialDisc (g, square, juce::Colour (0xffc9ccd2), { c.x - 0.4f * r, c.y - 0.5f * r }, juce::Colour (0xff5e6168),
+                { c.x + r, c.y + r });
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawEllipse (square, 0.9f);
     g.setColour (juce::Colour (0xff3a3c41));
@@ -291,32 +308,37 @@ void potentiometer (juce::Graphics& g, Point a, Point b, const Look& look)
 
 void diode (juce::Graphics& g, Point a, Point b, bool led, const Look& look)
 {
-    alongAxis (g, a, b, [&] (float length)
-               {
-                   const float body = bodyLength (length, 0.6f, led ? 14.0f : 18.0f), s = (length - body) / 2.0f;
-                   leads (g, length, s, s + body);
-                   const Rect r = led ? Rect { s, -7.0f, body, 14.0f } : Rect { s, -4.0f, body, 8.0f };
-                   const float corner = led ? 7.0f : 4.0f;
-                   marks (g, r, look, corner);
-                   if (!led)
-                   {
-                       shadedBody (g, r, juce::Colour (0xffc9682a).interpolatedWith (glowColour, 0.6f * look.drive), corner);
-                       g.setColour (juce::Colour (0xff141414));
-                       g.fillRect (Rect { s + 0.74f * body, -4.0f, 0.13f * body, 8.0f });
-                       return;
-                   }
-                   if (look.drive > 0.02f)
-                   {
-                       g.setGradientFill (juce::ColourGradient (juce::Colour (0xffff5040).withAlpha (0.7f * look.drive), s + body / 2.0f, 0.0f,
-                                                                juce::Colours::transparentBlack, s + body / 2.0f + 22.0f, 0.0f, true));
-                       g.fillEllipse (s - 16.0f, -23.0f, std::max (0.0f, body + 32.0f), 46.0f);
-                   }
-                   shadedBody (g, r, juce::Colour (0xffc0302a).interpolatedWith (juce::Colour (0xffff7060), look.drive), 7.0f); });
+    alongAxis (
+        g, a, b,
+        [&] (float length)
+        {
+            const float body = bodyLength (length, 0.6f, led ? 14.0f : 18.0f), s = (length - body) / 2.0f;
+            leads (g, length, s, s + body);
+            const Rect r = led ? Rect { s, -7.0f, body, 14.0f } : Rect { s, -4.0f, body, 8.0f };
+            const float corner = led ? 7.0f : 4.0f;
+            marks (g, r, look, corner);
+            if (!led)
+            {
+                shadedBody (g, r, juce::Colour (0xffc9682a).interpolatedWith (glowColour, 0.6f * look.drive), corner);
+                g.setColour (juce::Colour (0xff141414));
+                g.fillRect (Rect { s + 0.74f * body, -4.0f, 0.13f * body, 8.0f });
+                return;
+            }
+            if (look.drive > 0.02f)
+            {
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0xffff5040).withAlpha (0.7f * look.drive),
+                                                         s + body / 2.0f, 0.0f, juce::Colours::transparentBlack,
+                                                         s + body / 2.0f + 22.0f, 0.0f, true));
+                g.fillEllipse (s - 16.0f, -23.0f, std::max (0.0f, body + 32.0f), 46.0f);
+            }
+            shadedBody (g, r, juce::Colour (0xffc0302a).interpolatedWith (juce::Colour (0xffff7060), look.drive), 7.0f);
+        });
 }
 
 void toggle (juce::Graphics& g, Point a, Point b, bool closed, const Look& look)
 {
-    alongAxis (g, a, b, [&] (float length)
+    alongAxis (g, a, b,
+               [&] (float length)
                {
                    marks (g, { 0.22f * length, -5.0f, 0.56f * length, 10.0f }, look, 3.0f);
                    g.setColour (lead);
@@ -325,7 +347,8 @@ void toggle (juce::Graphics& g, Point a, Point b, bool closed, const Look& look)
                    if (closed)
                        g.drawLine (0.25f * length, 0.0f, 0.75f * length, 0.0f, 1.8f);
                    else
-                       g.drawLine (0.25f * length, 0.0f, 0.7f * length, -7.0f, 1.8f); });
+                       g.drawLine (0.25f * length, 0.0f, 0.7f * length, -7.0f, 1.8f);
+               });
     solderJoint (g, a + (b - a) * 0.25f);
     solderJoint (g, a + (b - a) * 0.75f);
 }
@@ -345,7 +368,8 @@ void tube (juce::Graphics& g, Point c, float sz, bool power, bool pentode, const
         g.drawRoundedRectangle (left - 4.0f, top - 4.0f, w + 8.0f, h + 8.0f, w / 2.0f + 4.0f, 1.6f);
     }
     const float k = sz * (0.5f + 0.9f * heat);
-    g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.55f * heat), c.x, c.y + 0.2f * sz, juce::Colours::transparentBlack, c.x,
+    g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.55f * heat), c.x, c.y + 0.2f * sz,
+                                             juce::Colours::transparentBlack, c.x,
                                              c.y + 0.2f * sz - (1.6f + 1.2f * heat) * sz, true));
     g.fillEllipse (left - k, top - k, w + 2.0f * k, h + 2.0f * k);
     g.setColour (juce::Colour (0xff2a2b2f));
@@ -355,15 +379,18 @@ void tube (juce::Graphics& g, Point c, float sz, bool power, bool pentode, const
         g.fillRect (Rect { c.x + 0.16f * (float)j * w - 0.7f, bottom + 3.0f, 1.4f, 4.0f });
 
     juce::Path envelope;
-    envelope.addRoundedRectangle (left, top + 0.18f * sz, w, h - 0.18f * sz, w / 2.0f, w / 2.0f, true, true, false, false);
+    envelope.addRoundedRectangle (left, top + 0.18f * sz, w, h - 0.18f * sz, w / 2.0f, w / 2.0f, true, true, false,
+                                  false);
     envelope.addTriangle (c.x - 0.12f * w, top + 0.24f * sz, c.x + 0.12f * w, top + 0.24f * sz, c.x, top);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x33cfe4ff), left, top, juce::Colour (0x18101418), left + w, top + h, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x33cfe4ff), left, top, juce::Colour (0x18101418), left + w,
+                                             top + h, false));
     g.fillPath (envelope);
 
     const float py = c.y - 0.55f * sz, ph = 1.15f * sz;
     const Rect plate = power ? Rect { c.x - 0.26f * w, py, 0.52f * w, ph } : Rect { c.x - 0.2f * w, py, 0.4f * w, ph };
-    g.setGradientFill (juce::ColourGradient (power ? juce::Colour (0xff53565c) : juce::Colour (0xff8a8d94), plate.getTopLeft(),
-                                             power ? juce::Colour (0xff26282c) : juce::Colour (0xff484b52), plate.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (
+        power ? juce::Colour (0xff53565c) : juce::Colour (0xff8a8d94), plate.getTopLeft(),
+        power ? juce::Colour (0xff26282c) : juce::Colour (0xff484b52), plate.getBottomRight(), false));
     g.fillRoundedRectangle (plate, 2.0f);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawRoundedRectangle (plate, 2.0f, 0.7f);
@@ -436,8 +463,9 @@ void speaker (juce::Graphics& g, Rect area, const Look& look)
     const float r = std::min (area.getWidth(), area.getHeight()) / 2.0f;
     g.setColour (juce::Colour (0xff18191c));
     g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
-    radialDisc (g, { c.x - 0.86f * r, c.y - 0.86f * r, 1.72f * r, 1.72f * r }, juce::Colour (0xff4a4640).brighter (0.5f * look.level), c,
-                juce::Colour (0xff24231f), { c.x + r, c.y + r });
+    radialDisc (g, { c.x - 0.86f * r, c.y - 0.86f * r, 1.72f * r, 1.72f * r },
+                juce::Colour (0xff4a4640).brighter (0.5f * look.level), c, juce::Colour (0xff24231f),
+                { c.x + r, c.y + r });
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.drawEllipse (c.x - 0.6f * r, c.y - 0.6f * r, 1.2f * r, 1.2f * r, 0.8f);
     g.setColour (juce::Colour (0xff101012));
@@ -449,7 +477,8 @@ void speaker (juce::Graphics& g, Rect area, const Look& look)
 void jack (juce::Graphics& g, Point c)
 {
     const Rect r { c.x - 10.0f, c.y - 10.0f, 20.0f, 20.0f };
-    radialDisc (g, r, juce::Colour (0xffd5d8de), { c.x - 3.0f, c.y - 4.0f }, juce::Colour (0xff62656d), { c.x + 8.0f, c.y + 9.0f });
+    radialDisc (g, r, juce::Colour (0xffd5d8de), { c.x - 3.0f, c.y - 4.0f }, juce::Colour (0xff62656d),
+                { c.x + 8.0f, c.y + 9.0f });
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawEllipse (r, 0.9f);
     g.setColour (juce::Colour (0xff0e0e10));

@@ -17,12 +17,14 @@ const juce::String ohmUnit = juce::String::fromUTF8 ("\xce\xa9");
 
 bool isActive (int kind)
 {
-    return kind == bipolarTransistor || kind == fieldEffectTransistor || kind == operationalAmplifier || kind == transconductanceAmplifier;
+    return kind == bipolarTransistor || kind == fieldEffectTransistor || kind == operationalAmplifier ||
+           kind == transconductanceAmplifier;
 }
 
 bool makesNoPart (int kind)
 {
-    return kind == inputSource || kind == voltageFollower || kind == reservedKind13 || kind == reservedKind14 || kind < 0 || kind >= numElementKinds;
+    return kind == inputSource || kind == voltageFollower || kind == reservedKind13 || kind == reservedKind14 ||
+           kind < 0 || kind >= numElementKinds;
 }
 
 template <typename Model>
@@ -94,8 +96,9 @@ void readDrawing (Description& d, const juce::var& drawing)
         for (const auto& p : *parts)
         {
             const auto element = "e" + juce::String ((int)p["element"]);
-            const auto match = std::find_if (d.components.begin(), d.components.end(), [&] (const Component& c)
-                                             { return c.id == element || c.id.startsWith (element + "."); });
+            const auto match =
+                std::find_if (d.components.begin(), d.components.end(),
+                              [&] (const Component& c) { return c.id == element || c.id.startsWith (element + "."); });
             if (match == d.components.end())
                 continue;
             Placement placement;
@@ -144,8 +147,8 @@ struct Counters
 };
 
 /** The part of one element; false when the element makes none. */
-bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, const juce::String& label, Counters& counters,
-              int supplies, Component& part)
+bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, const juce::String& label,
+              Counters& counters, int supplies, Component& part)
 {
     const auto& fe = factory.netlist.elements[(size_t)i];
     const auto& pe = i < (int)played.netlist.elements.size() ? played.netlist.elements[(size_t)i] : fe;
@@ -168,7 +171,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
         part.choiceDetails = { label };
         part.choiceWarnings = { juce::String() };
         part.help = juce::translate ("Computed from its data sheet values as a model of the whole part.");
-        part.note = juce::translate ("Shown, but not swappable: the record has one model for this part.") + " " + nodeText (fe, true);
+        part.note = juce::translate ("Shown, but not swappable: the record has one model for this part.") + " " +
+                    nodeText (fe, true);
     };
     switch (fe.kind)
     {
@@ -179,7 +183,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.unit = ohmUnit;
             part.minimum = std::max (f / 50.0, 1.0);
             part.maximum = std::min (f * 50.0, 1e8);
-            part.help = juce::translate ("A resistor of this circuit. What it does depends on where it sits: gain, bias or a filter corner. Change it and listen.");
+            part.help = juce::translate (
+                "A resistor of this circuit. What it does depends on where it sits: gain, bias or a filter corner. Change it and listen.");
             part.note = nodeText (fe, false);
             break;
         case capacitor:
@@ -189,7 +194,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.unit = "F";
             part.minimum = std::max (f / 50.0, 1e-12);
             part.maximum = std::min (f * 50.0, 1e-3);
-            part.help = juce::translate ("A capacitor of this circuit. In the signal path a smaller value thins the bass; to ground or in a feedback loop a larger value takes away treble.");
+            part.help = juce::translate (
+                "A capacitor of this circuit. In the signal path a smaller value thins the bass; to ground or in a feedback loop a larger value takes away treble.");
             part.note = nodeText (fe, false);
             break;
         case inductor:
@@ -210,7 +216,9 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.note = nodeText (fe, fe.kind == potentiometer);
             if (fe.taper == toggleTaper)
             {
-                part.role = control.isEmpty() ? juce::translate ("Switch") : format (juce::translate ("Switch ({control})"), { { "control", control } });
+                part.role = control.isEmpty()
+                                ? juce::translate ("Switch")
+                                : format (juce::translate ("Switch ({control})"), { { "control", control } });
                 part.kind = Kind::switchPart;
                 part.minimum = part.maximum = part.value = part.factoryValue = 0.0;
                 part.editable = false;
@@ -221,12 +229,15 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             }
             else
             {
-                part.role = control.isEmpty() ? juce::translate ("Pot") : format (juce::translate ("Pot ({control})"), { { "control", control } });
+                part.role = control.isEmpty()
+                                ? juce::translate ("Pot")
+                                : format (juce::translate ("Pot ({control})"), { { "control", control } });
                 part.kind = Kind::potentiometer;
                 part.unit = ohmUnit;
                 part.minimum = std::max (f / 10.0, 1.0);
                 part.maximum = std::min (f * 10.0, 2.2e7);
-                part.help = juce::translate ("Total resistance of this control. A larger pot widens its range; where the knob stands, you set on the front panel.");
+                part.help = juce::translate (
+                    "Total resistance of this control. A larger pot widens its range; where the knob stands, you set on the front panel.");
             }
             break;
         }
@@ -237,7 +248,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.unit = "V";
             part.minimum = std::min (f * 0.5, f * 2.0);
             part.maximum = std::max (f * 0.5, f * 2.0);
-            part.help = juce::translate ("A supply voltage of the pedal. More volts give more headroom: later, harder clipping; a tired battery makes it sag and sputter.");
+            part.help = juce::translate (
+                "A supply voltage of the pedal. More volts give more headroom: later, harder clipping; a tired battery makes it sag and sputter.");
             part.note = nodeText (fe, false);
             break;
         case diode:
@@ -246,7 +258,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.name = named ("D", counters.d);
             part.role = juce::translate ("Diode");
             part.kind = Kind::diode;
-            part.help = juce::translate ("Clips the signal at its forward voltage. Different types on the two sides of a pair clip asymmetrically.");
+            part.help = juce::translate (
+                "Clips the signal at its forward voltage. Different types on the two sides of a pair clip asymmetrically.");
             part.note = nodeText (fe, false);
             const auto* factoryModel = modelAt (factory.netlist.diodes, fe.model);
             const auto* playedModel = modelAt (played.netlist.diodes, pe.model);
@@ -274,7 +287,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.minimum = 0.0;
             part.maximum = part.choices.size() - 1.0;
             part.factoryValue = match < 0 ? 0.0 : (double)match;
-            const bool same = std::abs (playedModel->is - factoryModel->is) <= factoryModel->is * 1e-9 && std::abs (playedModel->emission - factoryModel->emission) < 1e-9;
+            const bool same = std::abs (playedModel->is - factoryModel->is) <= factoryModel->is * 1e-9 &&
+                              std::abs (playedModel->emission - factoryModel->emission) < 1e-9;
             part.value = same ? part.factoryValue : (double)(std::max (0, matchingType (*playedModel)) + offset);
             break;
         }
@@ -284,7 +298,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.name = named ("Q", counters.q);
             part.role = juce::translate ("Transistor: current gain hFE");
             part.kind = Kind::transistor;
-            part.help = juce::translate ("Current gain of this transistor. In a fuzz it sets the bias and how much the circuit clips; low gain sounds softer and gated, high gain hot and saturated.");
+            part.help = juce::translate (
+                "Current gain of this transistor. In a fuzz it sets the bias and how much the circuit clips; low gain sounds softer and gated, high gain hot and saturated.");
             part.note = nodeText (fe, true) + (label.isNotEmpty() ? " " + label : juce::String());
             const auto* factoryModel = modelAt (factory.netlist.transistors, fe.model);
             const auto* playedModel = modelAt (played.netlist.transistors, pe.model);
@@ -347,7 +362,11 @@ Description describe (const CircuitPedal& played, const CircuitPedal& factory)
     d.subtitle = juce::translate (played.origin ? "Built after the circuit diagram" : "Inspired by a known circuit");
 
     std::vector<Section> stages { { "stage0", Section::Type::pedalStage, juce::translate ("Input"), {}, {} } };
-    Section supplySection { "supply", Section::Type::pedalStage, juce::translate ("Power supply"), juce::translate ("Battery or adapter and bias voltage"), {} };
+    Section supplySection { "supply",
+                            Section::Type::pedalStage,
+                            juce::translate ("Power supply"),
+                            juce::translate ("Battery or adapter and bias voltage"),
+                            {} };
     bool activeSeen = false;
     Counters counters;
     const auto& elements = factory.netlist.elements;
@@ -360,11 +379,19 @@ Description describe (const CircuitPedal& played, const CircuitPedal& factory)
         if (isActive (e.kind))
         {
             const auto titleFor = [&] (int number)
-            { return label.isNotEmpty() ? label : format (juce::translate ("Stage {number}"), { { "number", juce::String (number) } }); };
+            {
+                return label.isNotEmpty()
+                           ? label
+                           : format (juce::translate ("Stage {number}"), { { "number", juce::String (number) } });
+            };
             if (!activeSeen)
                 stages.back().title = titleFor ((int)stages.size());
             else
-                stages.push_back ({ "stage" + juce::String ((int)stages.size()), Section::Type::pedalStage, titleFor ((int)stages.size() + 1), {}, {} });
+                stages.push_back ({ "stage" + juce::String ((int)stages.size()),
+                                    Section::Type::pedalStage,
+                                    titleFor ((int)stages.size() + 1),
+                                    {},
+                                    {} });
             activeSeen = true;
         }
         Component part;
@@ -382,7 +409,12 @@ Description describe (const CircuitPedal& played, const CircuitPedal& factory)
             d.sections.push_back (std::move (s));
     const auto block = [&] (const char* id, const char* title, const Topology& netlist)
     {
-        d.sections.push_back ({ id, Section::Type::block, juce::translate (title), format (juce::translate ("{count} parts, computed as a circuit; not editable yet"), { { "count", juce::String ((int)netlist.elements.size()) } }), {} });
+        d.sections.push_back ({ id,
+                                Section::Type::block,
+                                juce::translate (title),
+                                format (juce::translate ("{count} parts, computed as a circuit; not editable yet"),
+                                        { { "count", juce::String ((int)netlist.elements.size()) } }),
+                                {} });
     };
     if (played.hasControl)
         block ("control", "Control circuit (LFO)", played.control);
@@ -400,7 +432,8 @@ Description describe (const CircuitPedal& played, const CircuitPedal& factory)
     }
     if (!supplySection.components.empty())
         d.sections.push_back (std::move (supplySection));
-    d.sections.push_back ({ "out", Section::Type::terminal, juce::translate ("Output"), juce::translate ("To the amp"), {} });
+    d.sections.push_back (
+        { "out", Section::Type::terminal, juce::translate ("Output"), juce::translate ("To the amp"), {} });
     readDrawing (d, factory.schematic);
     return d;
 }
@@ -412,11 +445,15 @@ double read (const CircuitPedal& played, const CircuitPedal& factory, const juce
     return part != nullptr ? part->value : 0.0;
 }
 
-std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal& factory, const juce::String& partId, double value)
+std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal& factory, const juce::String& partId,
+                                        double value)
 {
-    const auto indexText = partId.startsWith ("e") ? partId.substring (1).upToFirstOccurrenceOf (".", false, false) : juce::String();
+    const auto indexText =
+        partId.startsWith ("e") ? partId.substring (1).upToFirstOccurrenceOf (".", false, false) : juce::String();
     const auto suffix = partId.containsChar ('.') ? partId.fromFirstOccurrenceOf (".", false, false) : juce::String();
-    if (indexText.isEmpty() || !indexText.containsOnly ("0123456789") || indexText.length() > 9 || indexText.getIntValue() >= (int)played.netlist.elements.size() || indexText.getIntValue() >= (int)factory.netlist.elements.size())
+    if (indexText.isEmpty() || !indexText.containsOnly ("0123456789") || indexText.length() > 9 ||
+        indexText.getIntValue() >= (int)played.netlist.elements.size() ||
+        indexText.getIntValue() >= (int)factory.netlist.elements.size())
         return core::fail (core::ErrorCode::notFound, juce::translate ("This circuit has no such part").toStdString());
     const int index = indexText.getIntValue();
     if (!std::isfinite (value))
@@ -435,7 +472,8 @@ std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal
         const int offset = part->choices.size() - (int)diodeTypes().size();
         const int type = choice - offset;
         if (type < 0)
-            played.netlist.diodes.push_back (*modelAt (factory.netlist.diodes, factory.netlist.elements[(size_t)index].model));
+            played.netlist.diodes.push_back (
+                *modelAt (factory.netlist.diodes, factory.netlist.elements[(size_t)index].model));
         else
             played.netlist.diodes.push_back ({ diodeTypes()[(size_t)type].is, diodeTypes()[(size_t)type].emission });
         element.model = (int)played.netlist.diodes.size() - 1;

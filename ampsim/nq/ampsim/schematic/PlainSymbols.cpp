@@ -146,7 +146,8 @@ void plainTransformer (juce::Graphics& g, Rect r)
         juce::Path p;
         p.startNewSubPath (xm + 5.0f * s, r.getY());
         for (int k = 1; k <= 4; ++k)
-            p.quadraticTo (xm + 16.0f * s, r.getY() + ((float)k - 0.5f) * r.getHeight() / 4.0f, xm + 5.0f * s, r.getY() + (float)k * r.getHeight() / 4.0f);
+            p.quadraticTo (xm + 16.0f * s, r.getY() + ((float)k - 0.5f) * r.getHeight() / 4.0f, xm + 5.0f * s,
+                           r.getY() + (float)k * r.getHeight() / 4.0f);
         g.strokePath (p, juce::PathStrokeType (1.4f));
     }
     stroke (g, { xm - 1.5f, r.getY() }, { xm - 1.5f, r.getBottom() }, 1.0f);

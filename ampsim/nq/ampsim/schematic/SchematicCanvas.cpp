@@ -86,14 +86,15 @@ void SchematicCanvas::setDropGaps (const juce::StringArray& gaps)
 void SchematicCanvas::setActivity (const CircuitActivity& activity)
 {
     bool visible = false;
-    const auto settle = [] (float v)
-    { return v < 0.003f ? 0.0f : v; };
+    const auto settle = [] (float v) { return v < 0.003f ? 0.0f : v; };
     for (auto& [id, shown] : shownActivity)
     {
         const auto it = activity.sections.find (id.toStdString());
         const auto in = it != activity.sections.end() ? it->second : CircuitActivity::Level {};
-        const Shown next { settle (std::max (in.level, shown.level * 0.84f)), settle (std::max (in.drive, shown.drive * 0.84f)) };
-        visible = visible || std::abs (next.level - shown.level) > 0.004f || std::abs (next.drive - shown.drive) > 0.004f;
+        const Shown next { settle (std::max (in.level, shown.level * 0.84f)),
+                           settle (std::max (in.drive, shown.drive * 0.84f)) };
+        visible =
+            visible || std::abs (next.level - shown.level) > 0.004f || std::abs (next.drive - shown.drive) > 0.004f;
         shown = next;
     }
     for (const auto& [id, level] : activity.sections)
@@ -154,7 +155,8 @@ void fitOffsets (Point& offset, float zoom, float w, float h, Rect content)
 
 void SchematicCanvas::zoomToFit()
 {
-    const float w = (float)getWidth(), h = (float)getHeight(), cw = contentBounds.getWidth(), ch = contentBounds.getHeight();
+    const float w = (float)getWidth(), h = (float)getHeight(), cw = contentBounds.getWidth(),
+                ch = contentBounds.getHeight();
     if (cw <= 0.0f || ch <= 0.0f || w <= 0.0f)
         return;
     zoom = std::clamp (std::min ((h - 8.0f) / ch, (w - 16.0f) / cw), minimumZoom, 1.6f);
@@ -164,7 +166,8 @@ void SchematicCanvas::zoomToFit()
 
 void SchematicCanvas::zoomToHeight()
 {
-    const float w = (float)getWidth(), h = (float)getHeight(), cw = contentBounds.getWidth(), ch = contentBounds.getHeight();
+    const float w = (float)getWidth(), h = (float)getHeight(), cw = contentBounds.getWidth(),
+                ch = contentBounds.getHeight();
     if (cw <= 0.0f || ch <= 0.0f || h <= 0.0f)
         return;
     zoom = std::clamp ((h - 8.0f) / ch, 0.6f, 1.45f);
@@ -183,14 +186,18 @@ void SchematicCanvas::zoomBy (float factor)
     repaint();
 }
 
-juce::AffineTransform SchematicCanvas::toScreen() const { return juce::AffineTransform::scale (zoom).translated (offset); }
+juce::AffineTransform SchematicCanvas::toScreen() const
+{
+    return juce::AffineTransform::scale (zoom).translated (offset);
+}
 
 std::optional<SchematicCanvas::HitArea> SchematicCanvas::hitAt (Point viewPoint) const
 {
     const auto p = viewPoint.transformedBy (toScreen().inverted());
     std::optional<HitArea> best;
     for (const auto& hit : hitAreas)
-        if (hit.bounds.contains (p) && (!best || hit.bounds.getWidth() * hit.bounds.getHeight() < best->bounds.getWidth() * best->bounds.getHeight()))
+        if (hit.bounds.contains (p) && (!best || hit.bounds.getWidth() * hit.bounds.getHeight() <
+                                                     best->bounds.getWidth() * best->bounds.getHeight()))
             best = hit;
     return best;
 }
@@ -215,7 +222,8 @@ int SchematicCanvas::find (const Section& section, schematic::Place place) const
 juce::Rectangle<float> SchematicCanvas::getComponentBounds (const juce::String& partId) const
 {
     for (const auto& hit : hitAreas)
-        if (hit.index >= 0 && hit.index < (int)description.components.size() && description.components[(size_t)hit.index].id == partId)
+        if (hit.index >= 0 && hit.index < (int)description.components.size() &&
+            description.components[(size_t)hit.index].id == partId)
             return hit.bounds.transformedBy (toScreen());
     return {};
 }
@@ -266,7 +274,8 @@ juce::String SchematicCanvas::gapNear (Point viewPoint, float maximumDistance) c
 
 int SchematicCanvas::painterFor (const Section& section) const
 {
-    if (section.type == Section::Type::stage && find (section, schematic::Place::tube) >= 0 && find (section, schematic::Place::plateResistor) >= 0)
+    if (section.type == Section::Type::stage && find (section, schematic::Place::tube) >= 0 &&
+        find (section, schematic::Place::plateResistor) >= 0)
         return 1;
     if (section.type == Section::Type::toneStack && !section.components.empty())
     {
@@ -332,7 +341,8 @@ void SchematicCanvas::layout (juce::Graphics* g)
         }
     }
     if (g == nullptr)
-        contentBounds = { 0.0f, 0.0f, description.sections.empty() ? 1.0f : std::max (1.0f, x - spacing), contentHeight };
+        contentBounds = { 0.0f, 0.0f, description.sections.empty() ? 1.0f : std::max (1.0f, x - spacing),
+                          contentHeight };
 }
 
 void SchematicCanvas::paint (juce::Graphics& g)
@@ -345,7 +355,8 @@ void SchematicCanvas::paint (juce::Graphics& g)
     {
         g.setColour (theme::textSecondary);
         g.setFont (juce::Font (13.0f));
-        g.drawText (juce::translate ("This device has no circuit to show."), getLocalBounds(), juce::Justification::centred, true);
+        g.drawText (juce::translate ("This device has no circuit to show."), getLocalBounds(),
+                    juce::Justification::centred, true);
         return;
     }
     {
@@ -491,8 +502,7 @@ void SchematicCanvas::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
             onZoomOutAtMinimum();
             return;
         }
-        const float factor = d > 0.4f ? 1.4f : d < -0.4f ? 0.6f
-                                                         : 1.0f + d;
+        const float factor = d > 0.4f ? 1.4f : d < -0.4f ? 0.6f : 1.0f + d;
         const float next = std::clamp (zoom * factor, minimumZoom, maximumZoom);
         offset = e.position - (e.position - offset) * (next / zoom);
         zoom = next;

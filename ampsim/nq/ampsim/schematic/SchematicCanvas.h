@@ -14,7 +14,8 @@ namespace nq::ampsim
 /** A circuit description drawn as a schematic the user can pan, zoom and click. Sections sit left
     to right on one signal line in a band 330 content units high; content maps to pixels by `zoom`
     and then `offset`. Message thread only. */
-class SchematicCanvas : public juce::Component
+class SchematicCanvas
+    : public juce::Component
     , public juce::SettableTooltipClient
     , public juce::DragAndDropTarget
 {

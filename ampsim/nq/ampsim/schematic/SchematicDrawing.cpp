@@ -138,10 +138,13 @@ void SchematicCanvas::drawPanel (juce::Graphics& g, const Section& section, floa
     g.setColour (theme::textSecondary);
     g.setFont (font (10.0f, false));
     if (stage)
-        g.drawText (section.subtitle, Rect (x + 10.0f, 312.0f, std::max (0.0f, w - 16.0f), 20.0f), Just::centredLeft, true);
+        g.drawText (section.subtitle, Rect (x + 10.0f, 312.0f, std::max (0.0f, w - 16.0f), 20.0f), Just::centredLeft,
+                    true);
     else
-        g.drawFittedText (section.subtitle, juce::Rectangle<int> (juce::roundToInt (x + 10.0f), 36, (int)std::clamp (w - 14.0f, 70.0f, 150.0f), 24),
-                          Just::topLeft, 2);
+        g.drawFittedText (
+            section.subtitle,
+            juce::Rectangle<int> (juce::roundToInt (x + 10.0f), 36, (int)std::clamp (w - 14.0f, 70.0f, 150.0f), 24),
+            Just::topLeft, 2);
 }
 
 float SchematicCanvas::drawGroup (juce::Graphics* g, const Section& section, Point origin)
@@ -255,7 +258,8 @@ float SchematicCanvas::drawGroup (juce::Graphics* g, const Section& section, Poi
     }
     static const float rows[] = { 50.0f, 92.0f, 198.0f, 240.0f, 282.0f };
     for (int j = 0; j < n; ++j)
-        drawRow (g, section.components[(size_t)j], { X + 84.0f + 168.0f * (float)(j / 5), origin.y + rows[j % 5], 160.0f, 38.0f });
+        drawRow (g, section.components[(size_t)j],
+                 { X + 84.0f + 168.0f * (float)(j / 5), origin.y + rows[j % 5], 160.0f, 38.0f });
     return width;
 }
 
@@ -272,7 +276,8 @@ float SchematicCanvas::drawToneStack (juce::Graphics* g, const Section& section,
         return -1;
     };
     const float X = origin.x, Y = origin.y, S = Y + 170.0f;
-    const float x1 = X + 22.0f, x2 = X + 172.0f, x3 = X + 70.0f, x4 = X + 124.0f, T = Y + 88.0f, W = Y + 222.0f, M = Y + 272.0f;
+    const float x1 = X + 22.0f, x2 = X + 172.0f, x3 = X + 70.0f, x4 = X + 124.0f, T = Y + 88.0f, W = Y + 222.0f,
+                M = Y + 272.0f;
     line (g, { X, S }, { x1, S });
     dot (g, { x1, S });
     line (g, { x1, S }, { x1, T });
@@ -294,7 +299,8 @@ float SchematicCanvas::drawToneStack (juce::Graphics* g, const Section& section,
     drawPart (g, partWith (".c3"), { x3, M }, { x4, M }, { X + 64.0f, Y + 282.0f, 66.0f, 26.0f }, Just::centred);
     line (g, { x4, M }, { x2, M });
     dot (g, { x2, M });
-    drawPart (g, partWith (".r3"), { x2, Y + 316.0f }, { x2, M }, { x2 + 22.0f, Y + 282.0f, 76.0f, 26.0f }, Just::centredLeft);
+    drawPart (g, partWith (".r3"), { x2, Y + 316.0f }, { x2, M }, { x2 + 22.0f, Y + 282.0f, 76.0f, 26.0f },
+              Just::centredLeft);
     ground (g, { x2, Y + 318.0f });
     return 272.0f;
 }
@@ -305,8 +311,7 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
     context.level = shown.level;
     context.drive = shown.drive;
     const float X = origin.x, Y = origin.y, S = Y + 170.0f;
-    const auto at = [&] (Place p)
-    { return find (section, p); };
+    const auto at = [&] (Place p) { return find (section, p); };
     const int follower = at (Place::follower);
     const float width = follower >= 0 ? 392.0f : 262.0f;
     const Point P { X + 150.0f, S - 60.0f }, K { X + 150.0f, S + 40.0f };
@@ -319,16 +324,19 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
     {
         line (g, { X + 8.0f, S }, { X + 8.0f, S - 24.0f });
         line (g, { X + 56.0f, S }, { X + 56.0f, S - 24.0f });
-        drawPart (g, seriesCap, { X + 8.0f, S - 24.0f }, { X + 56.0f, S - 24.0f }, { X + 2.0f, S - 62.0f, 60.0f, 26.0f }, Just::centred);
+        drawPart (g, seriesCap, { X + 8.0f, S - 24.0f }, { X + 56.0f, S - 24.0f },
+                  { X + 2.0f, S - 62.0f, 60.0f, 26.0f }, Just::centred);
     }
     line (g, { X, S }, { X + 8.0f, S });
     drawPart (g, at (Place::seriesResistor), { X + 8.0f, S }, { X + 56.0f, S },
-              seriesCap >= 0 ? Rect { X + 2.0f, S + 8.0f, 58.0f, 26.0f } : Rect { X + 2.0f, S - 36.0f, 60.0f, 26.0f }, Just::centred);
+              seriesCap >= 0 ? Rect { X + 2.0f, S + 8.0f, 58.0f, 26.0f } : Rect { X + 2.0f, S - 36.0f, 60.0f, 26.0f },
+              Just::centred);
     line (g, { X + 56.0f, S }, { X + 72.0f, S });
     if (gridSide >= 0)
     {
         dot (g, { X + 64.0f, S });
-        drawPart (g, gridSide, { X + 64.0f, S + 34.0f }, { X + 64.0f, S + 86.0f }, { X + 4.0f, S + 48.0f, 52.0f, 26.0f }, Just::centredRight);
+        drawPart (g, gridSide, { X + 64.0f, S + 34.0f }, { X + 64.0f, S + 86.0f },
+                  { X + 4.0f, S + 48.0f, 52.0f, 26.0f }, Just::centredRight);
         line (g, { X + 64.0f, S }, { X + 64.0f, S + 34.0f });
         ground (g, { X + 64.0f, S + 88.0f });
         if (const int shuntCap = at (Place::shuntCapacitor); shuntCap >= 0)
@@ -336,19 +344,24 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
             dot (g, { X + 64.0f, S + 34.0f });
             line (g, { X + 64.0f, S + 34.0f }, { X + 30.0f, S + 34.0f });
             line (g, { X + 30.0f, S + 34.0f }, { X + 30.0f, S + 92.0f });
-            drawPart (g, shuntCap, { X + 30.0f, S + 92.0f }, { X + 30.0f, S + 122.0f }, { X + 4.0f, S + 128.0f, 60.0f, 26.0f }, Just::centredLeft);
+            drawPart (g, shuntCap, { X + 30.0f, S + 92.0f }, { X + 30.0f, S + 122.0f },
+                      { X + 4.0f, S + 128.0f, 60.0f, 26.0f }, Just::centredLeft);
             ground (g, { X + 30.0f, S + 122.0f });
         }
     }
     // Grid stopper and tube.
-    drawPart (g, at (Place::gridStopper), { X + 72.0f, S }, { X + 118.0f, S }, { X + 66.0f, S - 36.0f, 58.0f, 26.0f }, Just::centred);
+    drawPart (g, at (Place::gridStopper), { X + 72.0f, S }, { X + 118.0f, S }, { X + 66.0f, S - 36.0f, 58.0f, 26.0f },
+              Just::centred);
     line (g, { X + 118.0f, S }, { X + 124.0f, S });
-    drawPart (g, at (Place::tube), { X + 134.0f, S - 16.0f }, { X + 166.0f, S + 16.0f }, { X + 182.0f, S - 14.0f, 54.0f, 28.0f }, Just::centredLeft);
+    drawPart (g, at (Place::tube), { X + 134.0f, S - 16.0f }, { X + 166.0f, S + 16.0f },
+              { X + 182.0f, S - 14.0f, 54.0f, 28.0f }, Just::centredLeft);
     // Plate.
     line (g, P, { X + 150.0f, S - 26.0f });
     dot (g, P);
-    drawPart (g, at (Place::plateResistor), P, { X + 150.0f, S - 112.0f }, { X + 76.0f, S - 100.0f, 62.0f, 26.0f }, Just::centredRight);
-    drawPart (g, at (Place::supply), { X + 150.0f, S - 112.0f }, { X + 150.0f, S - 120.0f }, { X + 164.0f, S - 134.0f, 70.0f, 26.0f }, Just::centredLeft);
+    drawPart (g, at (Place::plateResistor), P, { X + 150.0f, S - 112.0f }, { X + 76.0f, S - 100.0f, 62.0f, 26.0f },
+              Just::centredRight);
+    drawPart (g, at (Place::supply), { X + 150.0f, S - 112.0f }, { X + 150.0f, S - 120.0f },
+              { X + 164.0f, S - 134.0f, 70.0f, 26.0f }, Just::centredLeft);
     if (const int plateCap = at (Place::plateCapacitor); plateCap >= 0)
     {
         dot (g, { X + 170.0f, S - 60.0f });
@@ -359,7 +372,8 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
     if (follower < 0)
     {
         line (g, P, { X + 186.0f, S - 60.0f });
-        drawPart (g, coupling, { X + 186.0f, S - 60.0f }, { X + 226.0f, S - 60.0f }, { X + 176.0f, S - 96.0f, 62.0f, 26.0f }, Just::centred);
+        drawPart (g, coupling, { X + 186.0f, S - 60.0f }, { X + 226.0f, S - 60.0f },
+                  { X + 176.0f, S - 96.0f, 62.0f, 26.0f }, Just::centred);
         line (g, { X + 226.0f, S - 60.0f }, { X + 244.0f, S - 60.0f });
         line (g, { X + 244.0f, S - 60.0f }, { X + 244.0f, S });
         line (g, { X + 244.0f, S }, { X + 262.0f, S });
@@ -383,7 +397,8 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
         else
             line (g, { X + 292.0f, S + 40.0f }, { X + 292.0f, S + 92.0f });
         ground (g, { X + 292.0f, S + 94.0f });
-        drawPart (g, follower, { X + 292.0f, S }, { X + 292.0f, S }, { X + 320.0f, S - 14.0f, 50.0f, 28.0f }, Just::centredLeft);
+        drawPart (g, follower, { X + 292.0f, S }, { X + 292.0f, S }, { X + 320.0f, S - 14.0f, 50.0f, 28.0f },
+                  Just::centredLeft);
         if (g != nullptr && context.board)
         {
             const auto& part = description.components[(size_t)follower];
@@ -395,7 +410,8 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
             parts::tube (*g, { X + 292.0f, S }, 22.0f, false, false, look);
         }
         line (g, { X + 292.0f, S + 40.0f }, { X + 330.0f, S + 40.0f });
-        drawPart (g, coupling, { X + 330.0f, S + 40.0f }, { X + 366.0f, S + 40.0f }, { X + 318.0f, S + 50.0f, 62.0f, 26.0f }, Just::centred);
+        drawPart (g, coupling, { X + 330.0f, S + 40.0f }, { X + 366.0f, S + 40.0f },
+                  { X + 318.0f, S + 50.0f, 62.0f, 26.0f }, Just::centred);
         line (g, { X + 366.0f, S + 40.0f }, { X + 380.0f, S + 40.0f });
         line (g, { X + 380.0f, S + 40.0f }, { X + 380.0f, S });
         line (g, { X + 380.0f, S }, { X + 392.0f, S });
@@ -403,11 +419,13 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
     if (const int screen = at (Place::screen); screen >= 0)
     {
         line (g, { X + 168.2f, S + 8.0f }, { X + 186.0f, S + 30.0f });
-        drawPart (g, screen, { X + 186.0f, S + 30.0f }, { X + 232.0f, S + 30.0f }, { X + 178.0f, S + 38.0f, 66.0f, 26.0f }, Just::centred);
+        drawPart (g, screen, { X + 186.0f, S + 30.0f }, { X + 232.0f, S + 30.0f },
+                  { X + 178.0f, S + 38.0f, 66.0f, 26.0f }, Just::centred);
     }
     // Cathode.
     line (g, K, { X + 150.0f, S + 26.0f });
-    drawPart (g, at (Place::cathodeResistor), K, { X + 150.0f, S + 92.0f }, { X + 76.0f, S + 52.0f, 62.0f, 26.0f }, Just::centredRight);
+    drawPart (g, at (Place::cathodeResistor), K, { X + 150.0f, S + 92.0f }, { X + 76.0f, S + 52.0f, 62.0f, 26.0f },
+              Just::centredRight);
     ground (g, { X + 150.0f, S + 94.0f });
     if (const int cathodeSwitch = at (Place::cathodeSwitch); cathodeSwitch >= 0)
     {
@@ -415,7 +433,8 @@ float SchematicCanvas::drawStage (juce::Graphics* g, const Section& section, Poi
         drawPart (g, cathodeSwitch, { X + 154.0f, S + 40.0f }, { X + 184.0f, S + 40.0f }, {}, Just::centred);
         line (g, { X + 184.0f, S + 40.0f }, { X + 190.0f, S + 40.0f });
         if (const int cathodeCap = at (Place::cathodeCapacitor); cathodeCap >= 0)
-            drawPart (g, cathodeCap, { X + 190.0f, S + 40.0f }, { X + 190.0f, S + 92.0f }, { X + 202.0f, S + 52.0f, 58.0f, 26.0f }, Just::centredLeft);
+            drawPart (g, cathodeCap, { X + 190.0f, S + 40.0f }, { X + 190.0f, S + 92.0f },
+                      { X + 202.0f, S + 52.0f, 58.0f, 26.0f }, Just::centredLeft);
         else if (g != nullptr)
         {
             const float dashes[] = { 3.0f, 3.0f };
@@ -461,7 +480,8 @@ void SchematicCanvas::drawLayout (juce::Graphics* g)
             stroke (*g, { rail.at.x - 9.0f, end }, { rail.at.x + 9.0f, end }, 2.2f);
             g->setColour (juce::Colour (0xffb08cff));
             g->setFont (font (10.0f, true));
-            g->drawText (rail.text, Rect (rail.at.x - 30.0f, rail.below ? end + 2.0f : end - 15.0f, 60.0f, 13.0f), Just::centred, false);
+            g->drawText (rail.text, Rect (rail.at.x - 30.0f, rail.below ? end + 2.0f : end - 15.0f, 60.0f, 13.0f),
+                         Just::centred, false);
         }
         for (const auto& [jackAt, text] : { std::pair { d.input, "Input" }, std::pair { d.output, "Output" } })
         {
@@ -474,7 +494,8 @@ void SchematicCanvas::drawLayout (juce::Graphics* g)
             }
             g->setColour (theme::textSecondary);
             g->setFont (font (10.0f, false));
-            g->drawText (juce::translate (text), Rect (jackAt.x - 30.0f, jackAt.y + 12.0f, 60.0f, 13.0f), Just::centred, false);
+            g->drawText (juce::translate (text), Rect (jackAt.x - 30.0f, jackAt.y + 12.0f, 60.0f, 13.0f), Just::centred,
+                         false);
         }
     }
     for (const auto& placement : d.placements)

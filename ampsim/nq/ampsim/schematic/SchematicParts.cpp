@@ -60,10 +60,18 @@ void SchematicCanvas::drawRow (juce::Graphics* g, int index, Rect cell)
     switch (part.kind)
     {
         case Kind::resistor: board ? parts::resistor (*g, pa, pb, part.value, look) : plainResistor (*g, pa, pb); break;
-        case Kind::capacitor: board ? parts::capacitor (*g, pa, pb, part.value, look) : plainCapacitor (*g, pa, pb); break;
-        case Kind::potentiometer: board ? parts::potentiometer (*g, pa, pb, look) : plainPotentiometer (*g, pa, pb); break;
-        case Kind::tube: board ? parts::tube (*g, centre, 10.0f, false, false, look) : plainTube (*g, centre, 11.0f, 1); break;
-        case Kind::powerTube: board ? parts::tube (*g, centre, 10.5f, true, true, look) : plainTube (*g, centre, 12.0f, 3); break;
+        case Kind::capacitor:
+            board ? parts::capacitor (*g, pa, pb, part.value, look) : plainCapacitor (*g, pa, pb);
+            break;
+        case Kind::potentiometer:
+            board ? parts::potentiometer (*g, pa, pb, look) : plainPotentiometer (*g, pa, pb);
+            break;
+        case Kind::tube:
+            board ? parts::tube (*g, centre, 10.0f, false, false, look) : plainTube (*g, centre, 11.0f, 1);
+            break;
+        case Kind::powerTube:
+            board ? parts::tube (*g, centre, 10.5f, true, true, look) : plainTube (*g, centre, 12.0f, 3);
+            break;
         case Kind::rectifier: board ? parts::diode (*g, pa, pb, false, look) : plainDiode (*g, pa, pb); break;
         case Kind::diode: board ? parts::diode (*g, pa, pb, isLed (part), look) : plainDiode (*g, pa, pb); break;
         case Kind::supply:
@@ -76,10 +84,15 @@ void SchematicCanvas::drawRow (juce::Graphics* g, int index, Rect cell)
             }
             break;
         case Kind::transformer:
-            board ? parts::transformer (*g, { x + 8.0f, cy - 9.0f, 26.0f, 18.0f }, look) : plainTransformer (*g, { x + 11.0f, cy - 11.0f, 20.0f, 22.0f });
+            board ? parts::transformer (*g, { x + 8.0f, cy - 9.0f, 26.0f, 18.0f }, look)
+                  : plainTransformer (*g, { x + 11.0f, cy - 11.0f, 20.0f, 22.0f });
             break;
-        case Kind::switchPart: board ? parts::toggle (*g, pa, pb, part.value > 0.5, look) : plainToggle (*g, pa, pb, part.value > 0.5); break;
-        case Kind::transistor: board ? parts::transistor (*g, centre, 11.0f, look) : plainTransistor (*g, centre, 10.0f); break;
+        case Kind::switchPart:
+            board ? parts::toggle (*g, pa, pb, part.value > 0.5, look) : plainToggle (*g, pa, pb, part.value > 0.5);
+            break;
+        case Kind::transistor:
+            board ? parts::transistor (*g, centre, 11.0f, look) : plainTransistor (*g, centre, 10.0f);
+            break;
         case Kind::amplifier: board ? parts::opAmp (*g, centre, 11.0f, look) : plainOpAmp (*g, centre, 10.0f); break;
         case Kind::inductor: board ? parts::inductor (*g, pa, pb, look) : plainInductor (*g, pa, pb); break;
         case Kind::setting:
@@ -99,15 +112,17 @@ void SchematicCanvas::drawRow (juce::Graphics* g, int index, Rect cell)
     const float vw = std::min (std::ceil (font (11.0f, false).getStringWidthFloat (value)) + 6.0f, 0.6f * tw);
     g->setColour (colour);
     g->setFont (font (11.0f, true));
-    g->drawText (part.name, Rect (x + 44.0f, y + 4.0f, std::max (0.0f, tw - 4.0f - vw), 15.0f), Just::centredLeft, true);
-    g->setColour (selected ? theme::accent : part.changed ? theme::solo
-                                                          : theme::textPrimary);
+    g->drawText (part.name, Rect (x + 44.0f, y + 4.0f, std::max (0.0f, tw - 4.0f - vw), 15.0f), Just::centredLeft,
+                 true);
+    g->setColour (selected ? theme::accent : part.changed ? theme::solo : theme::textPrimary);
     g->setFont (font (11.0f, false));
     const float valueWidth = std::min (std::max (0.0f, tw - 4.0f), vw);
-    g->drawText (value, Rect (x + 44.0f + std::max (0.0f, tw - 4.0f) - valueWidth, y + 4.0f, valueWidth, 15.0f), Just::centredRight, true);
+    g->drawText (value, Rect (x + 44.0f + std::max (0.0f, tw - 4.0f) - valueWidth, y + 4.0f, valueWidth, 15.0f),
+                 Just::centredRight, true);
     g->setColour (theme::textSecondary);
     g->setFont (font (9.5f, false));
-    g->drawText (part.role, Rect (x + 44.0f, y + 19.0f, std::max (0.0f, tw - 4.0f), std::max (0.0f, h - 23.0f)), Just::centredLeft, true);
+    g->drawText (part.role, Rect (x + 44.0f, y + 19.0f, std::max (0.0f, tw - 4.0f), std::max (0.0f, h - 23.0f)),
+                 Just::centredLeft, true);
 }
 
 void SchematicCanvas::drawPart (juce::Graphics* g, int index, Point a, Point b, Rect label, Just justification)
@@ -119,9 +134,9 @@ void SchematicCanvas::drawPart (juce::Graphics* g, int index, Point a, Point b, 
         return;
     }
     const float pad = a == b ? 21.0f : 10.0f;
-    const Rect box (std::min (a.x, b.x) - pad, std::min (a.y, b.y) - pad, std::abs (b.x - a.x) + 2.0f * pad, std::abs (b.y - a.y) + 2.0f * pad);
-    const Rect area = label.isEmpty() ? box : box.isEmpty() ? label
-                                                            : box.getUnion (label);
+    const Rect box (std::min (a.x, b.x) - pad, std::min (a.y, b.y) - pad, std::abs (b.x - a.x) + 2.0f * pad,
+                    std::abs (b.y - a.y) + 2.0f * pad);
+    const Rect area = label.isEmpty() ? box : box.isEmpty() ? label : box.getUnion (label);
     if (g == nullptr)
     {
         hitAreas.push_back ({ index, area });
@@ -148,8 +163,13 @@ void SchematicCanvas::drawPart (juce::Graphics* g, int index, Point a, Point b, 
         case Kind::resistor: board ? parts::resistor (*g, a, b, part.value, look) : plainResistor (*g, a, b); break;
         case Kind::capacitor: board ? parts::capacitor (*g, a, b, part.value, look) : plainCapacitor (*g, a, b); break;
         case Kind::potentiometer: board ? parts::potentiometer (*g, a, b, look) : plainPotentiometer (*g, a, b); break;
-        case Kind::tube: board ? parts::tube (*g, middle, 26.0f, false, isPentode (part), look) : plainTube (*g, middle, 26.0f, isPentode (part) ? 3 : 1); break;
-        case Kind::powerTube: board ? parts::tube (*g, middle, 28.0f, true, true, look) : plainTube (*g, middle, 26.0f, 3); break;
+        case Kind::tube:
+            board ? parts::tube (*g, middle, 26.0f, false, isPentode (part), look)
+                  : plainTube (*g, middle, 26.0f, isPentode (part) ? 3 : 1);
+            break;
+        case Kind::powerTube:
+            board ? parts::tube (*g, middle, 28.0f, true, true, look) : plainTube (*g, middle, 26.0f, 3);
+            break;
         case Kind::rectifier: board ? parts::diode (*g, a, b, false, look) : plainDiode (*g, a, b); break;
         case Kind::diode: board ? parts::diode (*g, a, b, isLed (part), look) : plainDiode (*g, a, b); break;
         case Kind::supply:
@@ -164,7 +184,9 @@ void SchematicCanvas::drawPart (juce::Graphics* g, int index, Point a, Point b, 
                 stroke (*g, a, b);
             }
             break;
-        case Kind::switchPart: board ? parts::toggle (*g, a, b, part.value > 0.5, look) : plainToggle (*g, a, b, part.value > 0.5); break;
+        case Kind::switchPart:
+            board ? parts::toggle (*g, a, b, part.value > 0.5, look) : plainToggle (*g, a, b, part.value > 0.5);
+            break;
         case Kind::transistor:
             if (a == b)
                 board ? parts::transistor (*g, a, 18.0f, look) : plainTransistor (*g, a, 18.0f);
@@ -185,8 +207,7 @@ void SchematicCanvas::drawPart (juce::Graphics* g, int index, Point a, Point b, 
     if (label.isEmpty())
         return;
     const auto value = schematic::shownValue (part);
-    const auto valueColour = selected ? theme::accent : part.changed ? theme::solo
-                                                                     : theme::textSecondary;
+    const auto valueColour = selected ? theme::accent : part.changed ? theme::solo : theme::textSecondary;
     if (label.getHeight() < 20.0f)
     {
         const float nw = std::ceil (font (10.5f, true).getStringWidthFloat (part.name)) + 5.0f;
@@ -198,7 +219,8 @@ void SchematicCanvas::drawPart (juce::Graphics* g, int index, Point a, Point b, 
         g->drawText (part.name, Rect (x0, label.getY(), nameWidth, label.getHeight()), Just::centredLeft, false);
         g->setColour (valueColour);
         g->setFont (font (10.5f, false));
-        g->drawText (value, Rect (x0 + nameWidth, label.getY(), total - nameWidth, label.getHeight()), Just::centredLeft, false);
+        g->drawText (value, Rect (x0 + nameWidth, label.getY(), total - nameWidth, label.getHeight()),
+                     Just::centredLeft, false);
         return;
     }
     g->setColour (colour);

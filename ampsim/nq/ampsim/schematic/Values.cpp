@@ -42,16 +42,14 @@ juce::String formatValue (double value, const juce::String& unit)
     const double magnitude = std::abs (value);
     if (unit.isEmpty() || unit == "dB")
     {
-        const int decimals = magnitude < 10.0 ? 2 : magnitude < 100.0 ? 1
-                                                                      : 0;
+        const int decimals = magnitude < 10.0 ? 2 : magnitude < 100.0 ? 1 : 0;
         auto text = juce::String (value, decimals).replace (".", ",");
         return unit.isEmpty() ? text : text + " dB";
     }
     const auto prefix = unit == "V" ? Prefix { "", 1.0 } : prefixFor (magnitude);
     const double scaled = value / prefix.scale;
     const double scaledMagnitude = std::abs (scaled);
-    const int decimals = scaledMagnitude >= 100.0 ? 0 : scaledMagnitude >= 10.0 ? 1
-                                                                                : 2;
+    const int decimals = scaledMagnitude >= 100.0 ? 0 : scaledMagnitude >= 10.0 ? 1 : 2;
     auto text = juce::String (scaled, decimals);
     if (text.containsChar ('.'))
         text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
@@ -98,7 +96,8 @@ juce::String shownValue (const Component& component)
     if (component.choices.isEmpty())
         return formatValue (component.value, component.unit);
     const auto last = component.choices.size() - 1;
-    const auto index = std::isfinite (component.value) ? (int)std::clamp (std::round (component.value), 0.0, (double)last) : 0;
+    const auto index =
+        std::isfinite (component.value) ? (int)std::clamp (std::round (component.value), 0.0, (double)last) : 0;
     return component.choices[index];
 }
 
@@ -122,11 +121,14 @@ const Section* Description::findSection (const juce::String& id) const
             return &s;
     return nullptr;
 }
-std::unexpected<core::Error> outOfRange (const juce::String& name, double minimum, double maximum, const juce::String& unit)
+std::unexpected<core::Error> outOfRange (const juce::String& name, double minimum, double maximum,
+                                         const juce::String& unit)
 {
     return core::fail (core::ErrorCode::invalidRequest,
                        plugins::i18n::format (juce::translate ("{name} must be between {minimum} and {maximum}"),
-                                              { { "name", name }, { "minimum", formatValue (minimum, unit) }, { "maximum", formatValue (maximum, unit) } })
+                                              { { "name", name },
+                                                { "minimum", formatValue (minimum, unit) },
+                                                { "maximum", formatValue (maximum, unit) } })
                            .toStdString());
 }
 } // namespace nq::ampsim::schematic

@@ -86,13 +86,15 @@ void DeviceScene::buildAmp (const AmpModel& model, const FaceDescription& descri
     panelHeight = 0.147f;
 
     const auto coveringColour = linearColour (styleColour (style, "colour", juce::Colour (0xff1b1b1b)));
-    const auto covering = style.isObject() && style["pattern"].toString() == "tweed" ? materials::tweed (coveringColour)
-                                                                                     : materials::tolex (coveringColour);
+    const auto covering = style.isObject() && style["pattern"].toString() == "tweed"
+                              ? materials::tweed (coveringColour)
+                              : materials::tolex (coveringColour);
 
     // Cabinet with its front and back openings.
     const mesh::Opening front { -0.35f, 0.35f, 0.034f - cy, size.openingTop - cy, 0.016f };
     const mesh::Opening back { -0.35f, 0.35f, 0.034f - cy, size.openingTop - cy, 0.014f };
-    appendNode (scene, ownMesh (mesh::cabinet (W, H, D, 0.012f, &front, &back, 5)), covering, Mat4::translation (bodyCentre));
+    appendNode (scene, ownMesh (mesh::cabinet (W, H, D, 0.012f, &front, &back, 5)), covering,
+                Mat4::translation (bodyCentre));
 
     // Rear: panel, chassis strip, jacks, mains inlet, fuse and screws.
     const float zb = 0.012f - D / 2.0f;
@@ -109,16 +111,19 @@ void DeviceScene::buildAmp (const AmpModel& model, const FaceDescription& descri
     for (const float x : { 0.22f, 0.17f, 0.12f })
         plugins::ui3d::addPart (scene, parts::jack(), Mat4::translation (x, strip, zb - 0.003f) * backwards);
     const auto darkPlastic = materials::plastic ({ 0.012f, 0.012f, 0.012f }, 0.4f);
-    appendNode (scene, cachedMesh ("amp-mains-inlet", []
-                                   { return mesh::roundedBox (0.03f, 0.024f, 0.006f, 0.002f, 3); }),
+    appendNode (scene,
+                cachedMesh ("amp-mains-inlet", [] { return mesh::roundedBox (0.03f, 0.024f, 0.006f, 0.002f, 3); }),
                 darkPlastic, Mat4::translation (-0.24f, strip, zb - 0.004f));
     auto fusePlastic = darkPlastic;
     fusePlastic.roughness = 0.35f;
-    appendNode (scene, cachedMesh ("amp-fuse", []
-                                   {
-                                       auto m = mesh::cylinder (0.0075f, 0.0f, 0.008f, 20, 0.001f);
-                                       m.transform (Mat4::rotationX (-pi / 2.0f));
-                                       return m; }),
+    appendNode (scene,
+                cachedMesh ("amp-fuse",
+                            []
+                            {
+                                auto m = mesh::cylinder (0.0075f, 0.0f, 0.008f, 20, 0.001f);
+                                m.transform (Mat4::rotationX (-pi / 2.0f));
+                                return m;
+                            }),
                 fusePlastic, Mat4::translation (-0.19f, strip, zb - 0.003f));
     for (const float x : { -0.338f, 0.338f })
         plugins::ui3d::addPart (scene, parts::screw (0.003f), Mat4::translation (x, strip, zb - 0.002f) * backwards);
@@ -127,8 +132,8 @@ void DeviceScene::buildAmp (const AmpModel& model, const FaceDescription& descri
     const auto panel = panelMaterial (style.isObject() ? style["material"].toString() : juce::String(),
                                       linearColour (styleColour (style, "panel", juce::Colour (0xff8e9296))));
     const bool piped = !look.piping.isTransparent();
-    const auto pipingMesh = piped ? ownMesh (mesh::tube ({ { -0.35f, 0.0f, 0.0f }, { 0.35f, 0.0f, 0.0f } }, 0.0013f, 8))
-                                  : nullptr;
+    const auto pipingMesh =
+        piped ? ownMesh (mesh::tube ({ { -0.35f, 0.0f, 0.0f }, { 0.35f, 0.0f, 0.0f } }, 0.0013f, 8)) : nullptr;
     const auto pipingMaterial = materials::metal (linearColour (look.piping), 0.35f);
     const auto addPiping = [&] (float y, float z)
     {
@@ -176,8 +181,8 @@ void DeviceScene::buildAmp (const AmpModel& model, const FaceDescription& descri
         }
         else if (look.front == "mesh")
         {
-            frontMaterial = withSurface (materials::metal (c * 6.0f + Vec3 { 0.02f, 0.02f, 0.02f }, 0.5f), Surface::cloth,
-                                         0.45f, 1.6f);
+            frontMaterial = withSurface (materials::metal (c * 6.0f + Vec3 { 0.02f, 0.02f, 0.02f }, 0.5f),
+                                         Surface::cloth, 0.45f, 1.6f);
         }
         appendNode (scene, ownMesh (mesh::roundedBox (0.7f, frontHeight, 0.004f, 0.0f, 4)), frontMaterial,
                     Mat4::translation (0.0f, frontBottom + frontHeight / 2.0f, D / 2.0f - 0.0115f));
@@ -186,17 +191,16 @@ void DeviceScene::buildAmp (const AmpModel& model, const FaceDescription& descri
     }
 
     // Feet, corners and handle.
-    const auto foot = cachedMesh ("amp-foot", []
-                                  { return mesh::cylinder (0.017f, 0.0f, 0.013f, 28, 0.002f); });
+    const auto foot = cachedMesh ("amp-foot", [] { return mesh::cylinder (0.017f, 0.0f, 0.013f, 28, 0.002f); });
     for (const float x : { -0.312f, 0.312f })
         for (const float z : { -(D / 2.0f - 0.045f), D / 2.0f - 0.045f })
             appendNode (scene, foot, materials::rubber(), Mat4::translation (x, 0.0f, z));
     if (look.corners != "none")
     {
-        const auto corner = cachedMesh ("amp-corner", []
-                                        { return mesh::roundedBox (0.03f, 0.03f, 0.03f, 0.0128f, 5); });
-        const auto cornerMaterial = look.corners == "metal" ? materials::nickel()
-                                                            : materials::plastic ({ 0.012f, 0.012f, 0.012f }, 0.32f);
+        const auto corner =
+            cachedMesh ("amp-corner", [] { return mesh::roundedBox (0.03f, 0.03f, 0.03f, 0.0128f, 5); });
+        const auto cornerMaterial =
+            look.corners == "metal" ? materials::nickel() : materials::plastic ({ 0.012f, 0.012f, 0.012f }, 0.32f);
         for (const float x : { -0.3582f, 0.3582f })
             for (const float y : { cy - (H / 2.0f - 0.0138f), cy + (H / 2.0f - 0.0138f) })
                 for (const float z : { -(D / 2.0f - 0.0138f), D / 2.0f - 0.0138f })
@@ -205,15 +209,15 @@ void DeviceScene::buildAmp (const AmpModel& model, const FaceDescription& descri
     const auto frame = look.layout == AmpLook::comboTop
                            ? Mat4::translation (0.372f, cy + 0.08f, 0.0f) * Mat4::rotationZ (-pi / 2.0f)
                            : Mat4::translation (0.0f, size.top, 0.0f);
-    appendNode (scene, cachedMesh ("amp-handle", []
-                                   { return mesh::roundedBox (0.2f, 0.008f, 0.026f, 0.0035f, 3); }),
+    appendNode (scene, cachedMesh ("amp-handle", [] { return mesh::roundedBox (0.2f, 0.008f, 0.026f, 0.0035f, 3); }),
                 materials::rubber(), frame * Mat4::translation (0.0f, 0.011f, 0.0f));
-    const auto handleEnd = cachedMesh ("amp-handle-end", []
-                                       { return mesh::roundedBox (0.03f, 0.014f, 0.036f, 0.004f, 3); });
+    const auto handleEnd =
+        cachedMesh ("amp-handle-end", [] { return mesh::roundedBox (0.03f, 0.014f, 0.036f, 0.004f, 3); });
     for (const float x : { -0.108f, 0.108f })
         appendNode (scene, handleEnd, materials::nickel(), frame * Mat4::translation (x, 0.006f, 0.0f));
 
-    for (const auto& [x, y] : { std::pair { 14.0f, 44.0f }, { 14.0f, 256.0f }, { 1186.0f, 44.0f }, { 1186.0f, 256.0f } })
+    for (const auto& [x, y] :
+         { std::pair { 14.0f, 44.0f }, { 14.0f, 256.0f }, { 1186.0f, 44.0f }, { 1186.0f, 256.0f } })
         plugins::ui3d::addPart (scene, parts::screw (5.0f * faceScale), onFace (x, y, 0.0f));
 
     addDecal (0.7f, 0.175f, 0.5f);

@@ -28,7 +28,8 @@ AmpLook AmpLook::forModel (const juce::String& modelId, bool combo)
         look.front = "cloth";
     }
     const auto& table = looksTable();
-    const auto row = table.isObject() ? table["amps"][juce::Identifier (modelId.isEmpty() ? "-" : modelId)] : juce::var();
+    const auto row =
+        table.isObject() ? table["amps"][juce::Identifier (modelId.isEmpty() ? "-" : modelId)] : juce::var();
     if (!row.isObject())
         return look;
 

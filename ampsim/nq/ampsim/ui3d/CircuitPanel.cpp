@@ -24,7 +24,12 @@ juce::String structureOf (const schematic::Description& description, juce::Strin
         key << "|" << section.id;
     return key;
 }
-const std::pair<juce::uint32, const char*> legendEntries[] = { { 0xffd23b3b, "supply" }, { 0xff3f6fe0, "anode" }, { 0xff3fae4c, "grid" }, { 0xffd8d8d0, "cathode" }, { 0xffd9814f, "ground (bare bus)" }, { 0xffe0b82e, "signal" } };
+const std::pair<juce::uint32, const char*> legendEntries[] = { { 0xffd23b3b, "supply" },
+                                                               { 0xff3f6fe0, "anode" },
+                                                               { 0xff3fae4c, "grid" },
+                                                               { 0xffd8d8d0, "cathode" },
+                                                               { 0xffd9814f, "ground (bare bus)" },
+                                                               { 0xffe0b82e, "signal" } };
 } // namespace
 
 CircuitPanel::CircuitPanel()
@@ -45,8 +50,7 @@ CircuitPanel::CircuitPanel()
 
     overlay = std::make_unique<Overlay> (*this);
     addAndMakeVisible (*overlay);
-    view.onFrame = [this]
-    { overlay->repaint(); };
+    view.onFrame = [this] { overlay->repaint(); };
 
     wholeButton.setTooltip (juce::translate ("Show the whole circuit (also: double-click the background)"));
     partButton.setTooltip (juce::translate ("Move close to the selected part"));
@@ -58,10 +62,8 @@ CircuitPanel::CircuitPanel()
         button->setBufferedToImage (true);
         addAndMakeVisible (*button);
     }
-    wholeButton.onClick = [this]
-    { view.showFraming (scene.getFraming (false), true); };
-    partButton.onClick = [this]
-    { view.showFraming (scene.getFramingFor (selectedPart), true); };
+    wholeButton.onClick = [this] { view.showFraming (scene.getFraming (false), true); };
+    partButton.onClick = [this] { view.showFraming (scene.getFramingFor (selectedPart), true); };
 }
 
 CircuitPanel::~CircuitPanel()
@@ -128,7 +130,8 @@ juce::String CircuitPanel::textFor (const juce::String& partId) const
         return {};
     juce::String value;
     if (!part->choices.isEmpty())
-        value = part->choices[juce::jlimit (0, part->choices.size() - 1, static_cast<int> (std::nearbyint (part->value)))];
+        value =
+            part->choices[juce::jlimit (0, part->choices.size() - 1, static_cast<int> (std::nearbyint (part->value)))];
     else
         value = schematic::formatValue (part->value, part->unit);
     return part->name + "  " + value;
@@ -191,8 +194,7 @@ void CircuitPanel::paintLabels (juce::Graphics& g)
     if (!view.isReady())
         return;
     const int w = getWidth(), h = getHeight();
-    const auto inside = [w, h] (juce::Point<float> p)
-    { return p.x >= 0.0f && p.y >= 0.0f && p.x < w && p.y < h; };
+    const auto inside = [w, h] (juce::Point<float> p) { return p.x >= 0.0f && p.y >= 0.0f && p.x < w && p.y < h; };
 
     const juce::Font labelFont (plugins::ui::FontOptions (11.0f, juce::Font::bold));
     g.setFont (labelFont);
@@ -211,7 +213,8 @@ void CircuitPanel::paintLabels (juce::Graphics& g)
 
     plugins::ui3d::Vec3 position;
     juce::Point<float> part;
-    if (selectedPart.isNotEmpty() && scene.getComponentPosition (selectedPart, position) && view.project (position, part))
+    if (selectedPart.isNotEmpty() && scene.getComponentPosition (selectedPart, position) &&
+        view.project (position, part))
     {
         const juce::Font font (plugins::ui::FontOptions (12.5f, juce::Font::bold));
         const auto text = textFor (selectedPart);

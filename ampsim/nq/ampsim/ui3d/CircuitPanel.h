@@ -11,7 +11,8 @@ namespace nq::ampsim::ui3d
 /** The circuit of an amp or pedal as a 3D open chassis inside the circuit view: two framing
     buttons, parts picked and selected by click, tooltips, section labels, a callout for the
     selected part, a legend of the wire colours and a peak-hold of the activity. Message thread. */
-class CircuitPanel : public juce::Component
+class CircuitPanel
+    : public juce::Component
     , public plugins::ui3d::SceneInteraction
 {
 public:

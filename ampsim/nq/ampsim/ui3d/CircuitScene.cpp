@@ -180,8 +180,8 @@ void CircuitScene::build (const schematic::Description& description)
                                                                              { 0, 0.0052f, false } },
                                                                            12, false);
                                                    });
-    const auto standoff = plugins::ui3d::cachedMesh ("el-standoff", []
-                                                     { return mesh::cylinder (0.0022f, 0.0f, 0.0081f, 10, 0.0f); });
+    const auto standoff =
+        plugins::ui3d::cachedMesh ("el-standoff", [] { return mesh::cylinder (0.0022f, 0.0f, 0.0081f, 10, 0.0f); });
     const auto addWire = [this] (const std::vector<Vec3>& path, Vec3 colour, float radius)
     {
         const auto piece = wire (path, colour, radius);
@@ -205,11 +205,13 @@ void CircuitScene::build (const schematic::Description& description)
         }
         else
             c = 0.1f;
-        appendNode (scene, ownMesh (mesh::box (length, 0.002f, 0.22f)), chassis, Mat4::translation (middle, -0.001f, -0.02f));
+        appendNode (scene, ownMesh (mesh::box (length, 0.002f, 0.22f)), chassis,
+                    Mat4::translation (middle, -0.001f, -0.02f));
         const auto wall = ownMesh (mesh::box (length, 0.05f, 0.002f));
         appendNode (scene, wall, chassis, Mat4::translation (middle, 0.023f, 0.09f));
         appendNode (scene, wall, chassis, Mat4::translation (middle, 0.023f, -0.13f));
-        appendNode (scene, ownMesh (mesh::rod ({ 0.004f, 0.0135f, 0.035f }, { c - 0.004f, 0.0135f, 0.035f }, 0.0009f, 8)),
+        appendNode (scene,
+                    ownMesh (mesh::rod ({ 0.004f, 0.0135f, 0.035f }, { c - 0.004f, 0.0135f, 0.035f }, 0.0009f, 8)),
                     copper, {});
         if (rowSupply)
         {
@@ -280,7 +282,9 @@ void CircuitScene::build (const schematic::Description& description)
         }
 
         // Rails: lugs of one net daisy-chained along the back, each net at its own height.
-        const std::pair<Net, float> rails[] = { { Net::plate, 0.006f }, { Net::grid, 0.010f }, { Net::cathode, 0.014f }, { Net::screen, 0.018f } };
+        const std::pair<Net, float> rails[] = {
+            { Net::plate, 0.006f }, { Net::grid, 0.010f }, { Net::cathode, 0.014f }, { Net::screen, 0.018f }
+        };
         for (const auto& [net, h] : rails)
         {
             const Lug* last = nullptr;
@@ -304,11 +308,15 @@ void CircuitScene::build (const schematic::Description& description)
         for (const auto& lug : front)
         {
             if (lug.net == Net::ground)
-                appendNode (scene, ownMesh (mesh::rod ({ lug.x, 0.0135f, 0.028f }, { lug.x, 0.0135f, 0.035f }, 0.0008f, 6)), copper,
-                            {});
+                appendNode (scene,
+                            ownMesh (mesh::rod ({ lug.x, 0.0135f, 0.028f }, { lug.x, 0.0135f, 0.035f }, 0.0008f, 6)),
+                            copper, {});
             else if (lug.net == Net::supply)
             {
-                addWire ({ { lug.x, 0.0147f, 0.028f }, { lug.x, 0.0227f, 0.032f }, { lug.x, 0.022f, 0.0555f }, { lug.x, 0.016f, 0.083f } },
+                addWire ({ { lug.x, 0.0147f, 0.028f },
+                           { lug.x, 0.0227f, 0.032f },
+                           { lug.x, 0.022f, 0.0555f },
+                           { lug.x, 0.016f, 0.083f } },
                          netColour (Net::supply), 0.0009f);
                 rowSupply = true;
             }
@@ -325,7 +333,8 @@ void CircuitScene::build (const schematic::Description& description)
         const auto* in = firstLug (Net::signalIn);
         const auto* out = firstLug (Net::signalOut);
         const Vec3 input = in != nullptr ? Vec3 { in->x, 0.0147f, 0.028f } : Vec3 { x0 + 0.008f, 0.0125f, 0.032f };
-        const Vec3 output = out != nullptr ? Vec3 { out->x, 0.0147f, 0.028f } : Vec3 { x0 + w - 0.008f, 0.0125f, 0.032f };
+        const Vec3 output =
+            out != nullptr ? Vec3 { out->x, 0.0147f, 0.028f } : Vec3 { x0 + w - 0.008f, 0.0125f, 0.032f };
         if (preceding)
         {
             const auto O = previousOutput, I = input;
@@ -346,7 +355,8 @@ void CircuitScene::build (const schematic::Description& description)
             const float x = x0 + (static_cast<float> (i) + 0.5f) * w / static_cast<float> (tubeCount);
             const auto model = electronics::tube (power);
             const auto first = static_cast<int> (scene.nodes.size());
-            place (part, model, Mat4::translation (x, 0.0f, -0.082f), { x, power ? 0.05f : 0.032f, -0.082f }, power ? 0.03f : 0.02f);
+            place (part, model, Mat4::translation (x, 0.0f, -0.082f), { x, power ? 0.05f : 0.032f, -0.082f },
+                   power ? 0.03f : 0.02f);
             const auto count = static_cast<int> (model.size());
             glows.push_back ({ section.id, first + count - 2, first + count - 1, -1 });
 
@@ -387,18 +397,21 @@ void CircuitScene::build (const schematic::Description& description)
         for (size_t i = 0; i < potCount; ++i)
         {
             const float x = x0 + (static_cast<float> (i) + 0.5f) * w / static_cast<float> (potCount);
-            place (*group.pots[i], electronics::potentiometer(), Mat4::translation (x, 0.028f, 0.089f), { x, 0.028f, 0.084f }, 0.017f);
+            place (*group.pots[i], electronics::potentiometer(), Mat4::translation (x, 0.028f, 0.089f),
+                   { x, 0.028f, 0.084f }, 0.017f);
             const Vec3 colours[] = { signalYellow, { 0.6f, 0.6f, 0.55f }, { 0.02f, 0.02f, 0.02f } };
             for (int k = 0; k < 3; ++k)
             {
                 const float xk = x + 0.006f * static_cast<float> (k - 1), xd = x + 0.0084f * static_cast<float> (k - 1);
-                addWire ({ { xk, 0.045f, 0.087f }, { xk, 0.05f, 0.0675f }, { xd, 0.03f, 0.04f }, { xd, 0.0135f, 0.028f } }, colours[k],
-                         0.0009f);
+                addWire (
+                    { { xk, 0.045f, 0.087f }, { xk, 0.05f, 0.0675f }, { xd, 0.03f, 0.04f }, { xd, 0.0135f, 0.028f } },
+                    colours[k], 0.0009f);
             }
         }
 
         if (group.transformer != nullptr)
-            place (*group.transformer, electronics::transformer(), Mat4::translation (xc, 0.0f, -0.082f), { xc, 0.03f, -0.082f }, 0.04f);
+            place (*group.transformer, electronics::transformer(), Mat4::translation (xc, 0.0f, -0.082f),
+                   { xc, 0.03f, -0.082f }, 0.04f);
 
         labels.push_back ({ section.title, { xc, 0.062f, 0.09f } });
         x0 += w + sectionGap;
@@ -415,15 +428,14 @@ void CircuitScene::build (const schematic::Description& description)
     bench.surface = plugins::ui3d::Surface::woodFloor;
     bench.surfaceScale = 0.1f;
     bench.castsShadow = false;
-    appendNode (scene, plugins::ui3d::cachedMesh ("bench", []
-                                                  { return mesh::floorPlane (6.0f, 6.0f); }),
-                bench,
+    appendNode (scene, plugins::ui3d::cachedMesh ("bench", [] { return mesh::floorPlane (6.0f, 6.0f); }), bench,
                 Mat4::translation (boardWidth / 2.0f, -0.0025f, 0.0f));
     scene.background = { 0.012f, 0.012f, 0.014f };
     scene.occlusionRadius = 0.006f;
     scene.bloomStrength = 0.7f;
     scene.shadowCentre = { boardWidth / 2.0f, 0.03f, (rowOffset * static_cast<float> (row) - 0.04f) / 2.0f };
-    scene.shadowRadius = 0.5f * std::sqrt (boardWidth * boardWidth + std::pow (0.27f * static_cast<float> (rowCount), 2.0f)) + 0.12f;
+    scene.shadowRadius =
+        0.5f * std::sqrt (boardWidth * boardWidth + std::pow (0.27f * static_cast<float> (rowCount), 2.0f)) + 0.12f;
 
     const auto selection = selectedId;
     selectedId = {};

@@ -13,8 +13,9 @@ DevicePanel::DevicePanel (juce::AudioProcessorValueTreeState& state, const plugi
 {
     const char* texts[] = { "Whole device", "Front", "Angled", "Panel", "Rear" };
     const char* tips[] = { "Show the whole device (also: double-click the background)",
-                           "Look straight at the control side of the device", "Look at the device from the side and above",
-                           "Move close to the controls", "Look at the rear of the device" };
+                           "Look straight at the control side of the device",
+                           "Look at the device from the side and above", "Move close to the controls",
+                           "Look at the rear of the device" };
 
     if (model != nullptr)
     {
@@ -32,8 +33,7 @@ DevicePanel::DevicePanel (juce::AudioProcessorValueTreeState& state, const plugi
     view.setScene (device.getScene(), true);
     view.setHomeFraming (device.getFraming (DeviceScene::View::whole), device.getCameraLimits(), true);
 
-    device.onChange = [this]
-    { view.setScene (device.getScene(), true); };
+    device.onChange = [this] { view.setScene (device.getScene(), true); };
     view.onStatusChanged = [this]
     {
         if (onViewStateChanged)

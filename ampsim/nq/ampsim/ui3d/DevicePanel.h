@@ -31,10 +31,7 @@ public:
     bool isBuilt() const noexcept { return built; }
     plugins::ui3d::SceneView& getView() noexcept { return view; }
     DeviceScene& getDevice() noexcept { return device; }
-    juce::TextButton& getButton (DeviceScene::View which) noexcept
-    {
-        return buttons[static_cast<size_t> (which)];
-    }
+    juce::TextButton& getButton (DeviceScene::View which) noexcept { return buttons[static_cast<size_t> (which)]; }
 
     void resized() override;
     void paint (juce::Graphics&) override;

@@ -65,7 +65,8 @@ std::vector<DeviceScene::PrintedLabel> DeviceScene::printedLabels() const
     {
         const auto& control = *pointer;
         const auto kind = control.control.kind;
-        const bool printed = kind == FaceControlKind::knob || kind == FaceControlKind::toggle || kind == FaceControlKind::selector;
+        const bool printed =
+            kind == FaceControlKind::knob || kind == FaceControlKind::toggle || kind == FaceControlKind::selector;
         if (!printed || !control.control.showLabel)
             continue;
         const float s = kind == FaceControlKind::knob ? control.control.size : control.control.size * 5.0f / 3.0f;
@@ -102,8 +103,8 @@ juce::String DeviceScene::printKeyFor (const std::vector<PrintedLabel>& labels) 
 
 juce::Image DeviceScene::blankPrint() const
 {
-    return juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (3.0f * faceWidth)), juce::jmax (1, juce::roundToInt (3.0f * faceHeight)),
-                        true);
+    return juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (3.0f * faceWidth)),
+                        juce::jmax (1, juce::roundToInt (3.0f * faceHeight)), true);
 }
 
 std::unique_ptr<juce::Drawable> DeviceScene::printArtwork() const
@@ -111,7 +112,8 @@ std::unique_ptr<juce::Drawable> DeviceScene::printArtwork() const
     return flat && !rack ? createAssetDrawable (assets, face.assetId, {}) : nullptr;
 }
 
-void DeviceScene::paintPrint (juce::Graphics& g, const std::vector<PrintedLabel>& labels, const juce::Drawable* artwork) const
+void DeviceScene::paintPrint (juce::Graphics& g, const std::vector<PrintedLabel>& labels,
+                              const juce::Drawable* artwork) const
 {
     g.addTransform (juce::AffineTransform::scale (3.0f));
 
@@ -154,7 +156,8 @@ void DeviceScene::paintPrint (juce::Graphics& g, const std::vector<PrintedLabel>
         {
             const float a = static_cast<float> (i) / 10.0f * 4.712389f - 2.3561945f;
             const float sa = std::sin (a), ca = std::cos (a);
-            g.drawLine (c.x + 0.86f * r * sa, c.y - 0.86f * r * ca, c.x + r * sa, c.y - r * ca, (i == 0 || i == 5 || i == 10) ? 1.6f : 1.0f);
+            g.drawLine (c.x + 0.86f * r * sa, c.y - 0.86f * r * ca, c.x + r * sa, c.y - r * ca,
+                        (i == 0 || i == 5 || i == 10) ? 1.6f : 1.0f);
         }
     }
 
@@ -163,9 +166,11 @@ void DeviceScene::paintPrint (juce::Graphics& g, const std::vector<PrintedLabel>
     {
         const float w = label.width, size = label.fontSize, line = size * 1.1f;
         g.setFont (labelFont (size));
-        g.drawText (label.name, juce::Rectangle<float> (label.x - w / 2.0f, label.y, w, line), juce::Justification::centred, false);
+        g.drawText (label.name, juce::Rectangle<float> (label.x - w / 2.0f, label.y, w, line),
+                    juce::Justification::centred, false);
         if (label.value.isNotEmpty())
-            g.drawText (label.value, juce::Rectangle<float> (label.x - w / 2.0f, label.y + line, w, line), juce::Justification::centred, false);
+            g.drawText (label.value, juce::Rectangle<float> (label.x - w / 2.0f, label.y + line, w, line),
+                        juce::Justification::centred, false);
     }
 }
 
@@ -251,9 +256,7 @@ void DeviceScene::addFloor()
     floor.roughness = 0.42f;
     floor.surface = plugins::ui3d::Surface::woodFloor;
     floor.castsShadow = false;
-    appendNode (scene, plugins::ui3d::cachedMesh ("studio-floor", []
-                                                  { return mesh::plane (8.0f, 8.0f); }),
-                floor,
+    appendNode (scene, plugins::ui3d::cachedMesh ("studio-floor", [] { return mesh::plane (8.0f, 8.0f); }), floor,
                 Mat4::rotationX (-1.5707963f));
 
     plugins::ui3d::Material wall;
@@ -262,8 +265,7 @@ void DeviceScene::addFloor()
     wall.surface = plugins::ui3d::Surface::plaster;
     wall.bump = 0.25f;
     wall.castsShadow = false;
-    const auto wallMesh = plugins::ui3d::cachedMesh ("studio-wall", []
-                                                     { return mesh::plane (8.0f, 4.0f); });
+    const auto wallMesh = plugins::ui3d::cachedMesh ("studio-wall", [] { return mesh::plane (8.0f, 4.0f); });
     appendNode (scene, wallMesh, wall, Mat4::translation (0.0f, 2.0f, -1.1f));
     appendNode (scene, wallMesh, wall, Mat4::translation (0.0f, 2.0f, 2.6f) * Mat4::rotationY (3.14159265f));
     scene.background = { 0.012f, 0.012f, 0.014f };

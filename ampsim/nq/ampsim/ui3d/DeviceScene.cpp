@@ -25,10 +25,7 @@ namespace parts = plugins::ui3d::parts;
 constexpr float knobSweep = 4.712389f; // 270 degrees
 constexpr float knobStart = -2.3561945f;
 
-bool takesDrags (FaceControlKind kind)
-{
-    return kind == FaceControlKind::knob || kind == FaceControlKind::treadle;
-}
+bool takesDrags (FaceControlKind kind) { return kind == FaceControlKind::knob || kind == FaceControlKind::treadle; }
 
 juce::String sixDecimals (float value) { return juce::String::formatted ("%f", static_cast<double> (value)); }
 } // namespace
@@ -52,7 +49,10 @@ void DeviceScene::usePickRanges (plugins::ui3d::PickRanges& viewRanges)
     pickRanges = &viewRanges;
 }
 
-int DeviceScene::indexOf (int id) const noexcept { return pickRanges->contains ("control", id) ? pickRanges->indexIn (id) : -1; }
+int DeviceScene::indexOf (int id) const noexcept
+{
+    return pickRanges->contains ("control", id) ? pickRanges->indexIn (id) : -1;
+}
 
 DeviceScene::~DeviceScene()
 {
@@ -174,23 +174,23 @@ void DeviceScene::addControl (const FaceControl& faceControl)
             control->placement = onFace (cx, cy, 0.016f);
             const auto base = "treadle/" + sixDecimals (w).toStdString() + "/" + sixDecimals (h).toStdString();
             plugins::ui3d::Piece plate, mat;
-            plate.mesh = plugins::ui3d::cachedMesh (base + "/plate", [w, h]
-                                                    { return mesh::roundedBox (w, h, 0.006f, 0.0025f, 3); });
+            plate.mesh = plugins::ui3d::cachedMesh (base + "/plate",
+                                                    [w, h] { return mesh::roundedBox (w, h, 0.006f, 0.0025f, 3); });
             plate.material = materials::metal ({ 0.62f, 0.63f, 0.65f }, 0.3f);
-            mat.mesh = plugins::ui3d::cachedMesh (base + "/mat", [w, h]
-                                                  { return mesh::roundedBox (w - 0.012f, h - 0.016f, 0.003f, 0.001f, 2); });
+            mat.mesh = plugins::ui3d::cachedMesh (
+                base + "/mat", [w, h] { return mesh::roundedBox (w - 0.012f, h - 0.016f, 0.003f, 0.001f, 2); });
             mat.material = materials::rubber();
             mat.placement = Mat4::translation (0.0f, 0.0f, 0.004f);
             control->movingPart = { plate, mat };
             control->firstNode = plugins::ui3d::addPart (scene, control->movingPart, control->placement);
             plugins::ui3d::Piece bearing;
-            bearing.mesh = plugins::ui3d::cachedMesh ("treadle/bearing",
-                                                      []
+            bearing.mesh = plugins::ui3d::cachedMesh ("treadle/bearing", []
                                                       { return mesh::roundedBox (0.006f, 0.014f, 0.016f, 0.002f, 2); });
             bearing.material = materials::metal ({ 0.3f, 0.3f, 0.32f }, 0.4f);
             for (const float side : { -1.0f, 1.0f })
                 plugins::ui3d::addPart (scene, { bearing },
-                                        onFace (cx, cy, 0.008f) * Mat4::translation (side * (w / 2.0f + 0.004f), 0.0f, 0.0f));
+                                        onFace (cx, cy, 0.008f) *
+                                            Mat4::translation (side * (w / 2.0f + 0.004f), 0.0f, 0.0f));
             control->pickRadius = 1.25f * std::min (w, h) / 2.0f;
             control->pickDepth = 0.02f;
             break;
@@ -235,13 +235,15 @@ void DeviceScene::updateControl (Control& control)
             const auto pivot = parts::switchPivot (control.form, control.partScale);
             const auto tilt = parts::switchTilt (control.form, side);
             plugins::ui3d::placePart (scene, control.firstNode, control.movingPart,
-                                      control.placement * Mat4::translation (0.0f, 0.0f, pivot) * Mat4::rotationX (tilt));
+                                      control.placement * Mat4::translation (0.0f, 0.0f, pivot) *
+                                          Mat4::rotationX (tilt));
             break;
         }
         case FaceControlKind::led:
         {
             const bool lit = (v >= 0.5f) != control.control.inverted;
-            const auto colour = linearColour (styleColour (styleOf (control.control.assetId), "colour", juce::Colour (0xffe5352b)));
+            const auto colour =
+                linearColour (styleColour (styleOf (control.control.assetId), "colour", juce::Colour (0xffe5352b)));
             const auto pieces = parts::led (colour, lit, control.partScale);
             if (!pieces.empty() && control.glowNode >= 0 && control.glowNode < static_cast<int> (scene.nodes.size()))
                 scene.nodes[static_cast<size_t> (control.glowNode)].material = pieces.back().material;
@@ -255,8 +257,7 @@ void DeviceScene::updateControl (Control& control)
             break;
         }
         case FaceControlKind::footswitch:
-        case FaceControlKind::lamp:
-            break;
+        case FaceControlKind::lamp: break;
     }
 }
 
@@ -291,9 +292,8 @@ juce::String DeviceScene::selectorValue (const Control& control) const
 
 int DeviceScene::getNumBoundControls() const noexcept
 {
-    return static_cast<int> (std::count_if (controls.begin(), controls.end(),
-                                            [] (const auto& c)
-                                            { return c->attachment != nullptr; }));
+    return static_cast<int> (
+        std::count_if (controls.begin(), controls.end(), [] (const auto& c) { return c->attachment != nullptr; }));
 }
 
 Vec3 DeviceScene::getControlCentre (int index) const { return getControl (index).placement.translationPart(); }
@@ -403,7 +403,8 @@ void DeviceScene::controlPressed (int id, const juce::MouseEvent&) { pressContro
 
 void DeviceScene::controlDragged (int id, const juce::MouseEvent& event)
 {
-    dragControl (indexOf (id), event.getDistanceFromDragStartX(), event.getDistanceFromDragStartY(), event.mods.isCtrlDown());
+    dragControl (indexOf (id), event.getDistanceFromDragStartX(), event.getDistanceFromDragStartY(),
+                 event.mods.isCtrlDown());
 }
 
 void DeviceScene::controlReleased (int id, const juce::MouseEvent&) { releaseControl (indexOf (id)); }
@@ -416,7 +417,8 @@ void DeviceScene::controlDoubleClicked (int id)
     auto& control = *controls[static_cast<size_t> (index)];
     if (!takesDrags (control.control.kind) || control.attachment == nullptr)
         return;
-    control.attachment->setValueAsCompleteGesture (control.parameter->convertFrom0to1 (control.parameter->getDefaultValue()));
+    control.attachment->setValueAsCompleteGesture (
+        control.parameter->convertFrom0to1 (control.parameter->getDefaultValue()));
 }
 
 void DeviceScene::controlWheel (int id, float delta)

@@ -210,7 +210,10 @@ struct DeviceScene::Control
     bool inGesture = false;
 };
 
-inline const DeviceScene::Control& DeviceScene::getControl (int index) const { return *controls[static_cast<size_t> (index)]; }
+inline const DeviceScene::Control& DeviceScene::getControl (int index) const
+{
+    return *controls[static_cast<size_t> (index)];
+}
 
 struct DeviceScene::PrintedLabel
 {

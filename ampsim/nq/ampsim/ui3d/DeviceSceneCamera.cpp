@@ -66,17 +66,13 @@ plugins::ui3d::Framing DeviceScene::getFraming (View view) const noexcept
             f.pitch = 1.0f;
             f.yaw = 0.18f;
             break;
-        case View::front:
-            f.pitch = 1.5f;
-            break;
+        case View::front: f.pitch = 1.5f; break;
         case View::angled:
             f.pitch = 0.6f;
             f.yaw = 0.6f;
             f.margin = 1.3f;
             break;
-        case View::panel:
-            f.pitch = 1.2f;
-            break;
+        case View::panel: f.pitch = 1.2f; break;
         case View::rear:
             f.pitch = 0.45f;
             f.yaw = 2.7415926f;

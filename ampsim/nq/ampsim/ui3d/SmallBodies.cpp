@@ -111,7 +111,8 @@ bool DeviceScene::buildPedal (const FaceDescription& description)
     appendNode (scene, ownMesh (mesh::roundedBox (bw, 0.034f, bd, radius, 5)), paint, Mat4::translation (bodyCentre));
     for (const float side : { -1.0f, 1.0f })
         plugins::ui3d::addPart (scene, parts::jack(),
-                                Mat4::translation (side * bw / 2.0f, 0.017f, -0.18f * bd) * Mat4::rotationY (side * halfPi));
+                                Mat4::translation (side * bw / 2.0f, 0.017f, -0.18f * bd) *
+                                    Mat4::rotationY (side * halfPi));
 
     addDecal (wm, hm, 0.36f);
     finishBuild (0.7f * plugins::ui3d::length (bodySize));
@@ -144,18 +145,19 @@ bool DeviceScene::buildRack (const FaceDescription& description)
     scene.occlusionRadius = 0.007f;
 
     faceTransform = Mat4::translation (-0.2413f, 0.034f, 0.04445f) * Mat4::rotationX (-halfPi);
-    appendNode (scene, ownMesh (mesh::box (0.4376f, 0.030f, 0.0809f)), materials::metal ({ 0.02f, 0.02f, 0.022f }, 0.5f),
-                Mat4::translation (0.0f, 0.015f, 0.0f));
+    appendNode (scene, ownMesh (mesh::box (0.4376f, 0.030f, 0.0809f)),
+                materials::metal ({ 0.02f, 0.02f, 0.022f }, 0.5f), Mat4::translation (0.0f, 0.015f, 0.0f));
     auto faceplate = materials::metal (plugins::ui3d::linearFromSrgb (bodyColour (style).getARGB() & 0xffffffu), 0.34f);
     faceplate.surface = plugins::ui3d::Surface::powder;
     faceplate.bump = 0.25f;
     appendNode (scene, ownMesh (mesh::roundedBox (0.4826f, 0.004f, 0.0869f, 0.0015f, 3)), faceplate,
                 Mat4::translation (0.0f, 0.032f, 0.0f));
-    const auto screw = plugins::ui3d::cachedMesh ("rack-screw", []
-                                                  { return mesh::cylinder (0.0042f, 0.0f, 0.0018f, 14, 0.0006f); });
+    const auto screw =
+        plugins::ui3d::cachedMesh ("rack-screw", [] { return mesh::cylinder (0.0042f, 0.0f, 0.0018f, 14, 0.0006f); });
     for (const float x : { -0.2303f, 0.2303f })
         for (const float z : { -0.03095f, 0.03095f })
-            appendNode (scene, screw, materials::metal ({ 0.55f, 0.56f, 0.58f }, 0.3f), Mat4::translation (x, 0.034f, z));
+            appendNode (scene, screw, materials::metal ({ 0.55f, 0.56f, 0.58f }, 0.3f),
+                        Mat4::translation (x, 0.034f, z));
 
     addDecal (0.4826f, 0.0889f, 0.36f);
     finishBuild (0.7f * plugins::ui3d::length (bodySize));

@@ -41,7 +41,11 @@ MeshData lathed (std::initializer_list<Point> points, int segments, bool turned)
 
 MeshData dynamicHead (float a)
 {
-    return lathed ({ { 0.98f * a, -0.034f }, { a, -0.03f, true }, { a, -0.006f, true }, { 0.8f * a, 0.0f, true }, { 0.0f, 0.001f } },
+    return lathed ({ { 0.98f * a, -0.034f },
+                     { a, -0.03f, true },
+                     { a, -0.006f, true },
+                     { 0.8f * a, 0.0f, true },
+                     { 0.0f, 0.001f } },
                    28, true);
 }
 
@@ -89,14 +93,29 @@ MicModelParts modelFor (const juce::String& type)
         model.sideAddress = true;
         model.cable = { 0.0f, -0.15f, -0.027f };
         model.body = {
-            { cachedMesh ("mic-condenser-head", []
-                          { return lathed ({ { 0.0f, -0.032f }, { 0.025f, -0.032f, true }, { 0.027f, 0.0f, true }, { 0.025f, 0.03f, true }, { 0.012f, 0.04f, true }, { 0.0f, 0.041f } },
-                                           32, false); }),
+            { cachedMesh ("mic-condenser-head",
+                          []
+                          {
+                              return lathed ({ { 0.0f, -0.032f },
+                                               { 0.025f, -0.032f, true },
+                                               { 0.027f, 0.0f, true },
+                                               { 0.025f, 0.03f, true },
+                                               { 0.012f, 0.04f, true },
+                                               { 0.0f, 0.041f } },
+                                             32, false);
+                          }),
               grille,
               { 0.0f, 0.0f, -0.027f } },
-            { cachedMesh ("mic-condenser-body", []
-                          { return lathed ({ { 0.0f, -0.15f }, { 0.02f, -0.15f, true }, { 0.026f, -0.14f, true }, { 0.026f, -0.034f }, { 0.0f, -0.034f } },
-                                           32, false); }),
+            { cachedMesh ("mic-condenser-body",
+                          []
+                          {
+                              return lathed ({ { 0.0f, -0.15f },
+                                               { 0.02f, -0.15f, true },
+                                               { 0.026f, -0.14f, true },
+                                               { 0.026f, -0.034f },
+                                               { 0.0f, -0.034f } },
+                                             32, false);
+                          }),
               materials::metal ({ 0.62f, 0.6f, 0.55f }, 0.3f),
               { 0.0f, 0.0f, -0.027f } },
         };
@@ -106,12 +125,10 @@ MicModelParts modelFor (const juce::String& type)
         model.sideAddress = true;
         model.cable = { 0.0f, -0.1f, -0.018f };
         model.body = {
-            { cachedMesh ("mic-ribbon", []
-                          { return mesh::roundedBox (0.05f, 0.15f, 0.034f, 0.014f, 4); }),
+            { cachedMesh ("mic-ribbon", [] { return mesh::roundedBox (0.05f, 0.15f, 0.034f, 0.014f, 4); }),
               grille,
               { 0.0f, -0.02f, -0.018f } },
-            { cachedMesh ("mic-ribbon-band", []
-                          { return mesh::roundedBox (0.052f, 0.03f, 0.036f, 0.012f, 3); }),
+            { cachedMesh ("mic-ribbon-band", [] { return mesh::roundedBox (0.052f, 0.03f, 0.036f, 0.012f, 3); }),
               darkMetal,
               { 0.0f, -0.085f, -0.018f } },
         };
@@ -121,12 +138,10 @@ MicModelParts modelFor (const juce::String& type)
         model.sideAddress = true;
         model.cable = { 0.0f, 0.075f, -0.012f };
         model.body = {
-            { cachedMesh ("mic-flat", []
-                          { return mesh::roundedBox (0.046f, 0.06f, 0.022f, 0.008f, 4); }),
+            { cachedMesh ("mic-flat", [] { return mesh::roundedBox (0.046f, 0.06f, 0.022f, 0.008f, 4); }),
               grille,
               { 0.0f, 0.0f, -0.012f } },
-            { cachedMesh ("mic-flat-stem", []
-                          { return mesh::roundedBox (0.03f, 0.05f, 0.02f, 0.007f, 3); }),
+            { cachedMesh ("mic-flat-stem", [] { return mesh::roundedBox (0.03f, 0.05f, 0.02f, 0.007f, 3); }),
               darkMetal,
               { 0.0f, 0.05f, -0.012f } },
         };
@@ -135,9 +150,17 @@ MicModelParts modelFor (const juce::String& type)
     {
         model.grip = 0.12f;
         model.cable = { 0.0f, 0.0f, -0.16f };
-        model.body = { { cachedMesh ("mic-pencil", []
-                                     { return lathed ({ { 0.0f, -0.16f }, { 0.0095f, -0.16f }, { 0.0095f, -0.06f, true }, { 0.0035f, -0.03f, true }, { 0.0035f, 0.0f }, { 0.0f, 0.0f } },
-                                                      20, true); }),
+        model.body = { { cachedMesh ("mic-pencil",
+                                     []
+                                     {
+                                         return lathed ({ { 0.0f, -0.16f },
+                                                          { 0.0095f, -0.16f },
+                                                          { 0.0095f, -0.06f, true },
+                                                          { 0.0035f, -0.03f, true },
+                                                          { 0.0035f, 0.0f },
+                                                          { 0.0f, 0.0f } },
+                                                        20, true);
+                                     }),
                          materials::metal ({ 0.7f, 0.7f, 0.72f }, 0.25f),
                          {} } };
     }
@@ -145,27 +168,19 @@ MicModelParts modelFor (const juce::String& type)
     {
         model.grip = 0.6f * 0.17f;
         model.cable = { 0.0f, 0.0f, -0.17f };
-        model.body = { { cachedMesh ("mic-dynamic-large-head", []
-                                     { return dynamicHead (0.026f); }),
-                         grille,
-                         {} },
-                       { cachedMesh ("mic-dynamic-large-body", []
-                                     { return dynamicBody (0.026f, 0.17f); }),
-                         darkMetal,
-                         {} } };
+        model.body = {
+            { cachedMesh ("mic-dynamic-large-head", [] { return dynamicHead (0.026f); }), grille, {} },
+            { cachedMesh ("mic-dynamic-large-body", [] { return dynamicBody (0.026f, 0.17f); }), darkMetal, {} }
+        };
     }
     else
     {
         model.grip = 0.6f * 0.157f;
         model.cable = { 0.0f, 0.0f, -0.157f };
-        model.body = { { cachedMesh ("mic-dynamic-head", []
-                                     { return dynamicHead (0.016f); }),
-                         grille,
-                         {} },
-                       { cachedMesh ("mic-dynamic-body", []
-                                     { return dynamicBody (0.016f, 0.157f); }),
-                         darkMetal,
-                         {} } };
+        model.body = {
+            { cachedMesh ("mic-dynamic-head", [] { return dynamicHead (0.016f); }), grille, {} },
+            { cachedMesh ("mic-dynamic-body", [] { return dynamicBody (0.016f, 0.157f); }), darkMetal, {} }
+        };
     }
     return model;
 }
@@ -187,35 +202,37 @@ void StudioScene::addMic (const juce::String& type, Vec3 position, Vec3 directio
         const auto c = plugins::ui3d::linearFromSrgb (colour.getARGB() & 0xffffffu);
         auto ring = materials::plastic (c, 0.4f);
         ring.emissive = c * 0.12f;
-        const auto local = model.sideAddress ? Mat4::translation (0.0f, -0.1f, -0.02f)
-                                             : Mat4::translation (0.0f, 0.0f, -0.75f * model.grip) * Mat4::rotationX (halfPi);
-        appendNode (scene, cachedMesh ("mic-ring", []
-                                       { return lathed ({ { 0.0f, -0.003f }, { 0.0215f, -0.003f }, { 0.0215f, 0.003f }, { 0.0f, 0.003f } },
-                                                        28, false); }),
-                    ring, M * local);
+        const auto local = model.sideAddress
+                               ? Mat4::translation (0.0f, -0.1f, -0.02f)
+                               : Mat4::translation (0.0f, 0.0f, -0.75f * model.grip) * Mat4::rotationX (halfPi);
+        appendNode (
+            scene,
+            cachedMesh ("mic-ring",
+                        [] {
+                            return lathed (
+                                { { 0.0f, -0.003f }, { 0.0215f, -0.003f }, { 0.0215f, 0.003f }, { 0.0f, 0.003f } }, 28,
+                                false);
+                        }),
+            ring, M * local);
     }
 
     // The stand: 0.32 m behind the microphone, its foot shifted to the given side.
     const auto standMetal = materials::metal ({ 0.06f, 0.06f, 0.065f }, 0.4f);
-    const auto clip = M.transformPoint (model.sideAddress ? Vec3 { 0.0f, -0.12f, -0.02f } : Vec3 { 0.0f, 0.0f, -model.grip });
+    const auto clip =
+        M.transformPoint (model.sideAddress ? Vec3 { 0.0f, -0.12f, -0.02f } : Vec3 { 0.0f, 0.0f, -model.grip });
     const float h = std::hypot (direction.x, direction.z);
     const float backX = h > 1e-12f ? -0.32f * direction.x / h : 0.0f;
     const float backZ = h > 1e-12f ? -0.32f * direction.z / h : 0.0f;
     const Vec3 foot { clip.x + backX + 0.1f * side, 0.0f, clip.z + backZ };
     const float top = std::max (0.25f, clip.y + 0.12f);
     const Vec3 poleTop { foot.x, top, foot.z };
-    appendNode (scene, cachedMesh ("stand-base", []
-                                   { return mesh::cylinder (0.125f, 0.0f, 0.014f, 40, 0.004f); }),
-                standMetal,
-                Mat4::translation (foot));
+    appendNode (scene, cachedMesh ("stand-base", [] { return mesh::cylinder (0.125f, 0.0f, 0.014f, 40, 0.004f); }),
+                standMetal, Mat4::translation (foot));
     appendNode (scene, ownMesh (mesh::tube ({ { foot.x, 0.01f, foot.z }, poleTop }, 0.009f, 12)), standMetal, {});
     appendNode (scene, ownMesh (mesh::tube ({ poleTop + (poleTop - clip) * 0.25f, clip }, 0.006f, 10)), standMetal, {});
-    appendNode (scene, cachedMesh ("stand-joint", []
-                                   { return mesh::sphere (0.016f, 16); }),
-                standMetal,
+    appendNode (scene, cachedMesh ("stand-joint", [] { return mesh::sphere (0.016f, 16); }), standMetal,
                 Mat4::translation (poleTop));
-    appendNode (scene, cachedMesh ("stand-clip", []
-                                   { return mesh::sphere (0.013f, 16); }),
-                standMetal, Mat4::translation (clip));
+    appendNode (scene, cachedMesh ("stand-clip", [] { return mesh::sphere (0.013f, 16); }), standMetal,
+                Mat4::translation (clip));
 }
 } // namespace nq::ampsim::ui3d

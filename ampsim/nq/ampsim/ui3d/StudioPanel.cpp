@@ -18,8 +18,7 @@ StudioPanel::StudioPanel (juce::AudioProcessorValueTreeState& tree, const plugin
             onViewStateChanged();
     };
     overlay = std::make_unique<Overlay> (*this);
-    view.onFrame = [this]
-    { overlay->repaint(); };
+    view.onFrame = [this] { overlay->repaint(); };
     setOpaque (true);
     addAndMakeVisible (view);
     addAndMakeVisible (*overlay);
@@ -54,8 +53,7 @@ StudioPanel::StudioPanel (juce::AudioProcessorValueTreeState& tree, const plugin
                                                                       { &mic2Button, StudioScene::View::mic2 },
                                                                       { &aboveButton, StudioScene::View::above } };
     for (const auto& [button, which] : views)
-        button->onClick = [this, which = which]
-        { showView (which, true); };
+        button->onClick = [this, which = which] { showView (which, true); };
     grilleButton.setClickingTogglesState (true);
     grilleButton.setToggleState (true, juce::dontSendNotification);
     grilleButton.onClick = [this]
@@ -83,7 +81,8 @@ void StudioPanel::refresh()
     const auto& old = scene.state;
     if (sceneBuilt && state.sameGeometry (old))
         return;
-    const bool resetCamera = !sceneBuilt || state.cabId != old.cabId || state.roomEnabled != old.roomEnabled || state.room.length != old.room.length;
+    const bool resetCamera = !sceneBuilt || state.cabId != old.cabId || state.roomEnabled != old.roomEnabled ||
+                             state.room.length != old.room.length;
     scene.build (state);
     view.setScene (scene.scene, true);
     if (resetCamera)
@@ -92,7 +91,10 @@ void StudioPanel::refresh()
     overlay->repaint();
 }
 
-void StudioPanel::showView (StudioScene::View which, bool animate) { view.showFraming (scene.getFraming (which), animate); }
+void StudioPanel::showView (StudioScene::View which, bool animate)
+{
+    view.showFraming (scene.getFraming (which), animate);
+}
 
 void StudioPanel::setGrilleVisible (bool visible)
 {
@@ -163,7 +165,8 @@ void StudioPanel::paintLabels (juce::Graphics& g)
     for (int k = 0; k < 2; ++k)
     {
         juce::Point<float> capsule, aim;
-        if (!view.project (scene.micPositions[static_cast<size_t> (k)], capsule) || !view.project (scene.micAims[static_cast<size_t> (k)], aim))
+        if (!view.project (scene.micPositions[static_cast<size_t> (k)], capsule) ||
+            !view.project (scene.micAims[static_cast<size_t> (k)], aim))
             continue;
         const auto colour = juce::Colour (k == 0 ? StudioScene::mic1Colour : StudioScene::mic2Colour);
         g.setColour (colour.withAlpha (0.9f));
@@ -174,7 +177,8 @@ void StudioPanel::paintLabels (juce::Graphics& g)
         const auto text = labelText (k);
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-        const int width = std::min (juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getWidth()) + 14, getWidth() - 8);
+        const int width =
+            std::min (juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getWidth()) + 14, getWidth() - 8);
         const int height = std::min (20, getHeight() - 8);
         if (width <= 0 || height <= 0)
             continue;

@@ -11,7 +11,8 @@ namespace nq::ampsim::ui3d
 /** A cabinet with its close microphones and the room pair in a small studio, with camera
     buttons and labels naming each microphone with its distance and angle. Reads the cabinet's
     state twelve times a second and rebuilds the scene when it changed. Message thread. */
-class StudioPanel : public juce::Component
+class StudioPanel
+    : public juce::Component
     , private juce::Timer
 {
 public:

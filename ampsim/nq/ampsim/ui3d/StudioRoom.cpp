@@ -44,9 +44,10 @@ void StudioScene::placeMicrophones()
         micAims[k] = aim;
         micPositions[k] = aim + Vec3 { 0.0f, 0.0f, std::max (0.002f, mic.distance * 0.01f) };
         const float a = juce::degreesToRadians (juce::jlimit (0.0f, 89.0f, mic.angle));
-        const Vec3 d = o >= 0.0f ? Vec3 { -std::sin (a), 0.0f, -std::cos (a) } : Vec3 { std::sin (a), 0.0f, -std::cos (a) };
-        addMic (mic.type, micPositions[k], plugins::ui3d::normalise (d), juce::Colour (k == 0 ? mic1Colour : mic2Colour),
-                k == 0 ? -1.0f : 1.0f);
+        const Vec3 d =
+            o >= 0.0f ? Vec3 { -std::sin (a), 0.0f, -std::cos (a) } : Vec3 { std::sin (a), 0.0f, -std::cos (a) };
+        addMic (mic.type, micPositions[k], plugins::ui3d::normalise (d),
+                juce::Colour (k == 0 ? mic1Colour : mic2Colour), k == 0 ? -1.0f : 1.0f);
         micCablePoints[k] = cablePoint;
     }
 }
@@ -76,19 +77,24 @@ void StudioScene::buildRoom()
         const auto across = ownMesh (mesh::plane (Wr, Lr));
         const auto endWall = ownMesh (mesh::plane (Wr, Hr));
         const auto sideWall = ownMesh (mesh::plane (Lr, Hr));
-        appendNode (scene, across, floor, Mat4::translation (Wr / 2.0f - cx, 0.0f, Lr / 2.0f - cz) * Mat4::rotationX (-pi / 2.0f));
-        appendNode (scene, across, ceiling, Mat4::translation (Wr / 2.0f - cx, Hr, Lr / 2.0f - cz) * Mat4::rotationX (pi / 2.0f));
+        appendNode (scene, across, floor,
+                    Mat4::translation (Wr / 2.0f - cx, 0.0f, Lr / 2.0f - cz) * Mat4::rotationX (-pi / 2.0f));
+        appendNode (scene, across, ceiling,
+                    Mat4::translation (Wr / 2.0f - cx, Hr, Lr / 2.0f - cz) * Mat4::rotationX (pi / 2.0f));
         appendNode (scene, endWall, wall, Mat4::translation (Wr / 2.0f - cx, Hr / 2.0f, -cz));
-        appendNode (scene, endWall, wall, Mat4::translation (Wr / 2.0f - cx, Hr / 2.0f, Lr - cz) * Mat4::rotationY (pi));
-        appendNode (scene, sideWall, wall, Mat4::translation (-cx, Hr / 2.0f, Lr / 2.0f - cz) * Mat4::rotationY (pi / 2.0f));
-        appendNode (scene, sideWall, wall, Mat4::translation (Wr - cx, Hr / 2.0f, Lr / 2.0f - cz) * Mat4::rotationY (-pi / 2.0f));
+        appendNode (scene, endWall, wall,
+                    Mat4::translation (Wr / 2.0f - cx, Hr / 2.0f, Lr - cz) * Mat4::rotationY (pi));
+        appendNode (scene, sideWall, wall,
+                    Mat4::translation (-cx, Hr / 2.0f, Lr / 2.0f - cz) * Mat4::rotationY (pi / 2.0f));
+        appendNode (scene, sideWall, wall,
+                    Mat4::translation (Wr - cx, Hr / 2.0f, Lr / 2.0f - cz) * Mat4::rotationY (-pi / 2.0f));
     }
     else if (!state.roomEnabled && !inRoom)
     {
         auto neutral = roomMaterial ({ 0.016f, 0.016f, 0.018f }, 0.55f, Surface::powder, 1.0f);
         neutral.surfaceScale = 6.0f;
-        appendNode (scene, plugins::ui3d::cachedMesh ("studio-neutral-floor", []
-                                                      { return mesh::plane (30.0f, 30.0f); }),
+        appendNode (scene,
+                    plugins::ui3d::cachedMesh ("studio-neutral-floor", [] { return mesh::plane (30.0f, 30.0f); }),
                     neutral, Mat4::rotationX (-pi / 2.0f));
     }
 
@@ -108,9 +114,9 @@ void StudioScene::setLighting()
     scene.background = { 0.012f, 0.012f, 0.014f };
     scene.occlusionRadius = 0.05f;
     scene.shadowCentre = { 0.0f, cabCentreY, 0.25f };
-    scene.shadowRadius = std::max (1.1f * std::max ({ W, H, 0.6f + state.mics[0].distance / 100.0f,
-                                                      0.6f + state.mics[1].distance / 100.0f }),
-                                   0.9f);
+    scene.shadowRadius = std::max (
+        1.1f * std::max ({ W, H, 0.6f + state.mics[0].distance / 100.0f, 0.6f + state.mics[1].distance / 100.0f }),
+        0.9f);
     if (state.roomEnabled)
         scene.shadowRadius += 0.5f * std::min (state.roomDistance, 3.0f);
 }
@@ -137,9 +143,7 @@ plugins::ui3d::Framing StudioScene::getFraming (View view) const noexcept
             else
                 set ({ 0.0f, cabCentreY, 0.25f }, W + 1.0f, H + 0.5f, 0.7f, 0.3f);
             break;
-        case View::cab:
-            set ({ 0.0f, cabCentreY, 0.0f }, W + 0.25f, H + 0.12f, 0.42f, 0.2f);
-            break;
+        case View::cab: set ({ 0.0f, cabCentreY, 0.0f }, W + 0.25f, H + 0.12f, 0.42f, 0.2f); break;
         case View::mic1:
         case View::mic2:
         {
@@ -148,12 +152,8 @@ plugins::ui3d::Framing StudioScene::getFraming (View view) const noexcept
             set ((a + b) * 0.5f, std::max (0.34f, 1.6f * plugins::ui3d::length (a - b)), 0.3f, 1.05f, 0.3f);
             break;
         }
-        case View::above:
-            set ({ 0.0f, cabCentreY, 0.2f }, W + 0.5f, 1.2f, 0.0f, 1.45f);
-            break;
-        default:
-            set ({}, 1.0f, 1.0f, 0.0f, 0.0f);
-            break;
+        case View::above: set ({ 0.0f, cabCentreY, 0.2f }, W + 0.5f, 1.2f, 0.0f, 1.45f); break;
+        default: set ({}, 1.0f, 1.0f, 0.0f, 0.0f); break;
     }
     return f;
 }

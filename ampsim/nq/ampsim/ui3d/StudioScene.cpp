@@ -44,8 +44,8 @@ MeshData placeOnCabinet (MeshData m, Vec3 offset, const CabinetSizes& c)
         {
             const float theta = std::atan (t * c.slope);
             const auto n = vertex.normal;
-            vertex.normal = plugins::ui3d::normalise (
-                { n.x, n.y * std::cos (theta) + n.z * std::sin (theta), n.z * std::cos (theta) - n.y * std::sin (theta) });
+            vertex.normal = plugins::ui3d::normalise ({ n.x, n.y * std::cos (theta) + n.z * std::sin (theta),
+                                                        n.z * std::cos (theta) - n.y * std::sin (theta) });
         }
         if (p.y > c.centreY)
             p.z -= (p.y - c.centreY) * c.slope * t;
@@ -92,7 +92,9 @@ MeshData capMesh (float C, float P)
 
 MeshData magnetMesh (float R, float P)
 {
-    const std::vector<ProfilePoint> profile { { 0.0f, -P - 0.06f, false }, { 0.42f * R, -P - 0.06f, false }, { 0.42f * R, -P - 0.03f, false }, { 0.3f * R, -P - 0.03f, false }, { 0.3f * R, -P - 0.012f, false }, { 0.98f * R, -0.004f, false } };
+    const std::vector<ProfilePoint> profile { { 0.0f, -P - 0.06f, false },      { 0.42f * R, -P - 0.06f, false },
+                                              { 0.42f * R, -P - 0.03f, false }, { 0.3f * R, -P - 0.03f, false },
+                                              { 0.3f * R, -P - 0.012f, false }, { 0.98f * R, -0.004f, false } };
     return turnedToFront (mesh::lathe (profile, 40, false));
 }
 } // namespace
@@ -146,7 +148,8 @@ void StudioScene::build (const StudioState& newState)
                                 juce::jlimit (-(baffleHalfHeight - m), baffleHalfHeight - m, static_cast<float> (y)));
     for (size_t i = 0; i < positions.size(); ++i)
         for (size_t j = i + 1; j < positions.size(); ++j)
-            if (std::hypot (positions[i].first - positions[j].first, positions[i].second - positions[j].second) < 2.0f * m)
+            if (std::hypot (positions[i].first - positions[j].first, positions[i].second - positions[j].second) <
+                2.0f * m)
             {
                 positions = { { 0.0f, 0.0f } };
                 i = positions.size();
@@ -172,12 +175,11 @@ void StudioScene::build (const StudioState& newState)
                 Mat4::translation (0.0f, cabCentreY, 0.05f - D));
 
     const float C = std::min (0.6f * R, state.dustCapRadius), P = state.coneDepth;
-    const auto cone = plugins::ui3d::cachedMesh (speakerKey ("speaker-cone", R, C, P), [=]
-                                                 { return coneMesh (R, C, P); });
-    const auto cap = plugins::ui3d::cachedMesh (speakerKey ("speaker-cap", R, C, P), [=]
-                                                { return capMesh (C, P); });
-    const auto magnet = plugins::ui3d::cachedMesh (speakerKey ("speaker-magnet", R, C, P), [=]
-                                                   { return magnetMesh (R, P); });
+    const auto cone =
+        plugins::ui3d::cachedMesh (speakerKey ("speaker-cone", R, C, P), [=] { return coneMesh (R, C, P); });
+    const auto cap = plugins::ui3d::cachedMesh (speakerKey ("speaker-cap", R, C, P), [=] { return capMesh (C, P); });
+    const auto magnet =
+        plugins::ui3d::cachedMesh (speakerKey ("speaker-magnet", R, C, P), [=] { return magnetMesh (R, P); });
     auto paper = materials::plastic ({ 0.035f, 0.033f, 0.031f }, 0.85f);
     paper.surface = Surface::paper;
     paper.doubleSided = true;
@@ -203,24 +205,28 @@ void StudioScene::build (const StudioState& newState)
     plugins::ui3d::Material cloth;
     cloth.baseColour = linearColour (state.clothColour) * 0.75f;
     cloth.roughness = 0.85f;
-    cloth.surface = (state.pattern == "basketweave" || state.pattern == "diamond") ? Surface::basketweave : Surface::cloth;
+    cloth.surface =
+        (state.pattern == "basketweave" || state.pattern == "diamond") ? Surface::basketweave : Surface::cloth;
     cloth.surfaceScale = state.pattern == "mesh" ? 0.6f : 1.0f;
-    const auto grille = appendNode (
-        scene, ownMesh (placeOnCabinet (mesh::roundedBox (W - 2.0f * b, H - 2.0f * b, 0.003f, 0.0f, 4), { 0.0f, cabCentreY, 0.012f }, c)),
-        cloth, {});
+    const auto grille =
+        appendNode (scene,
+                    ownMesh (placeOnCabinet (mesh::roundedBox (W - 2.0f * b, H - 2.0f * b, 0.003f, 0.0f, 4),
+                                             { 0.0f, cabCentreY, 0.012f }, c)),
+                    cloth, {});
     scene.nodes[static_cast<size_t> (grille)].visible = state.grille;
 
     // Feet and jack plate.
-    const auto foot = plugins::ui3d::cachedMesh ("cab-foot", []
-                                                 { return mesh::cylinder (0.02f, 0.0f, 0.013f, 28, 0.002f); });
+    const auto foot =
+        plugins::ui3d::cachedMesh ("cab-foot", [] { return mesh::cylinder (0.02f, 0.0f, 0.013f, 28, 0.002f); });
     for (const float x : { -W / 2.0f + 0.06f, W / 2.0f - 0.06f })
         for (const float z : { -0.03f, 0.07f - D })
             appendNode (scene, foot, materials::rubber(), Mat4::translation (x, 0.0f, z));
     const float plateY = c.backOpen ? cabCentreY - c.backHalf - ((H / 2.0f - b) - c.backHalf) / 2.0f : cabCentreY;
     const auto M = Mat4::translation (0.0f, plateY, 0.02f - D) * Mat4::rotationY (pi);
-    appendNode (scene, plugins::ui3d::cachedMesh ("cab-jack-plate", []
-                                                  { return mesh::roundedBox (0.09f, 0.06f, 0.003f, 0.001f, 2); }),
-                materials::metal ({ 0.3f, 0.3f, 0.32f }, 0.4f), M * Mat4::translation (0.0f, 0.0f, 0.0015f));
+    appendNode (
+        scene,
+        plugins::ui3d::cachedMesh ("cab-jack-plate", [] { return mesh::roundedBox (0.09f, 0.06f, 0.003f, 0.001f, 2); }),
+        materials::metal ({ 0.3f, 0.3f, 0.32f }, 0.4f), M * Mat4::translation (0.0f, 0.0f, 0.0015f));
     plugins::ui3d::addPart (scene, plugins::ui3d::parts::jack(), M * Mat4::translation (0.0f, 0.0f, 0.003f));
 
     placeMicrophones();

@@ -31,7 +31,8 @@ bool sameRoomValues (const StudioRoomValues& a, const StudioRoomValues& b)
     for (int i = 0; i < 3; ++i)
         if (a.wallAbsorption[i] != b.wallAbsorption[i] || a.floorAbsorption[i] != b.floorAbsorption[i])
             return false;
-    return a.width == b.width && a.height == b.height && a.length == b.length && a.cabinetX == b.cabinetX && a.cabinetZ == b.cabinetZ;
+    return a.width == b.width && a.height == b.height && a.length == b.length && a.cabinetX == b.cabinetX &&
+           a.cabinetZ == b.cabinetZ;
 }
 
 bool sameMic (const MicState& a, const MicState& b)
@@ -47,7 +48,13 @@ juce::String micParameter (const juce::String& cabId, int index, const char* suf
 
 bool StudioState::sameGeometry (const StudioState& o) const
 {
-    return cabId == o.cabId && openBack == o.openBack && width == o.width && height == o.height && depth == o.depth && openFraction == o.openFraction && speakerPositions.size() == o.speakerPositions.size() && coneRadius == o.coneRadius && dustCapRadius == o.dustCapRadius && coneDepth == o.coneDepth && sameMic (mics[0], o.mics[0]) && sameMic (mics[1], o.mics[1]) && roomEnabled == o.roomEnabled && sameRoomValues (room, o.room) && slant == o.slant && roomDistance == o.roomDistance && roomMicType == o.roomMicType && grille == o.grille && coveringColour == o.coveringColour && clothColour == o.clothColour && pattern == o.pattern;
+    return cabId == o.cabId && openBack == o.openBack && width == o.width && height == o.height && depth == o.depth &&
+           openFraction == o.openFraction && speakerPositions.size() == o.speakerPositions.size() &&
+           coneRadius == o.coneRadius && dustCapRadius == o.dustCapRadius && coneDepth == o.coneDepth &&
+           sameMic (mics[0], o.mics[0]) && sameMic (mics[1], o.mics[1]) && roomEnabled == o.roomEnabled &&
+           sameRoomValues (room, o.room) && slant == o.slant && roomDistance == o.roomDistance &&
+           roomMicType == o.roomMicType && grille == o.grille && coveringColour == o.coveringColour &&
+           clothColour == o.clothColour && pattern == o.pattern;
 }
 
 StudioState readStudioState (juce::AudioProcessorValueTreeState& parameters, const CabModule& cab,

@@ -12,20 +12,11 @@ namespace
 {
 constexpr double grilleGap = 0.015; // m from the grille cloth to the cone's rim
 
-double clamp01 (double v)
-{
-    return std::isfinite (v) ? std::clamp (v, 0.0, 1.0) : 0.0;
-}
+double clamp01 (double v) { return std::isfinite (v) ? std::clamp (v, 0.0, 1.0) : 0.0; }
 
-double positiveOr (double v, double fallback)
-{
-    return std::isfinite (v) && v > 0.0 ? v : fallback;
-}
+double positiveOr (double v, double fallback) { return std::isfinite (v) && v > 0.0 ? v : fallback; }
 
-double fromDb (double db)
-{
-    return std::pow (10.0, std::clamp (db, -60.0, 30.0) / 20.0);
-}
+double fromDb (double db) { return std::pow (10.0, std::clamp (db, -60.0, 30.0) / 20.0); }
 } // namespace
 
 double interpolateCurve (const std::vector<ResponsePoint>& curve, double hz, double fallback)
@@ -36,9 +27,8 @@ double interpolateCurve (const std::vector<ResponsePoint>& curve, double hz, dou
         return curve.front().value;
     if (hz >= curve.back().frequency)
         return curve.back().value;
-    const auto upper =
-        std::upper_bound (curve.begin(), curve.end(), hz, [] (double f, const ResponsePoint& p)
-                          { return f < p.frequency; });
+    const auto upper = std::upper_bound (curve.begin(), curve.end(), hz,
+                                         [] (double f, const ResponsePoint& p) { return f < p.frequency; });
     const auto& b = *upper;
     const auto& a = *(upper - 1);
     if (!(a.frequency > 0.0) || !(b.frequency > a.frequency))
@@ -77,8 +67,9 @@ ampsim::SpeakerLoadSpec CabinetAcoustics::electricalLoad() const
 
     const double nominals[] { 2.0, 4.0, 8.0, 16.0, 32.0 };
     const double target = std::max (speaker.reOhms, 0.1) / 0.8;
-    load.nominalOhms = *std::min_element (std::begin (nominals), std::end (nominals), [target] (double a, double b)
-                                          { return std::abs (std::log (a / target)) < std::abs (std::log (b / target)); });
+    load.nominalOhms = *std::min_element (
+        std::begin (nominals), std::end (nominals),
+        [target] (double a, double b) { return std::abs (std::log (a / target)) < std::abs (std::log (b / target)); });
     return load;
 }
 
@@ -123,7 +114,8 @@ double CabinetAcoustics::boxResponse (double hz, double sourceImpedanceRatio) co
     gain *= fromDb ((1.0 - clamp01 (cabinet.damping)) * 2.5 / (1.0 + detune * detune));
 
     // The voice coil's inductance takes the top off gently.
-    const double coil = 2.0 * std::numbers::pi * hz * std::max (0.0, speaker.leHenry) / positiveOr (speaker.reOhms, 6.7);
+    const double coil =
+        2.0 * std::numbers::pi * hz * std::max (0.0, speaker.leHenry) / positiveOr (speaker.reOhms, 6.7);
     return gain * std::pow (1.0 + coil * coil, -0.25);
 }
 
@@ -167,7 +159,8 @@ double CabinetAcoustics::closeMagnitude (const MicSpec& mic, const MicPlacement&
 {
     const double k = 2.0 * std::numbers::pi * hz / speedOfSound;
     const double pattern = clamp01 (interpolateCurve (mic.pattern, hz, 0.5));
-    const double theta = std::clamp (std::isfinite (placement.angle) ? placement.angle : 0.0, -90.0, 90.0) * std::numbers::pi / 180.0;
+    const double theta =
+        std::clamp (std::isfinite (placement.angle) ? placement.angle : 0.0, -90.0, 90.0) * std::numbers::pi / 180.0;
 
     // The gradient part of a directional microphone rises towards the bass close to the source.
     const double reach = std::max (0.0, placement.distance) + 0.02;
@@ -179,7 +172,8 @@ double CabinetAcoustics::closeMagnitude (const MicSpec& mic, const MicPlacement&
     const double offAxis = 1.0 / std::sqrt (1.0 + 4.0 * ka * ka);
     const double micResponse = fromDb (interpolateCurve (mic.response, hz, 0.0));
 
-    return speakerCurve (hz) * boxResponse (hz, settings.sourceImpedanceRatio) * coneSum (placement, settings, hz) * directional * offAxis * micResponse;
+    return speakerCurve (hz) * boxResponse (hz, settings.sourceImpedanceRatio) * coneSum (placement, settings, hz) *
+           directional * offAxis * micResponse;
 }
 
 std::vector<float> CabinetAcoustics::renderCloseMic (const MicSpec& mic, const MicPlacement& placement,
@@ -195,9 +189,7 @@ std::vector<float> CabinetAcoustics::renderCloseMic (const MicSpec& mic, const M
 
     const double path = std::sqrt (lateral * lateral + std::pow (distance + grilleGap + speaker.coneDepth, 2.0));
     const double delaySamples = path / speedOfSound * rate;
-    return minimumPhaseResponse ([&] (double hz)
-                                 { return closeMagnitude (mic, safe, settings, hz); },
-                                 rate,
+    return minimumPhaseResponse ([&] (double hz) { return closeMagnitude (mic, safe, settings, hz); }, rate,
                                  delaySamples, length);
 }
 } // namespace nq::dsp::acoustics

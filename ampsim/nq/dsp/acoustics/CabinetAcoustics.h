@@ -32,9 +32,8 @@ public:
                                        const RenderSettings& settings) const;
 
     /** Left and right responses, each at least the room's minimum length. */
-    std::pair<std::vector<float>, std::vector<float>> renderRoomPair (const MicSpec& mic, double distance,
-                                                                      double spacing,
-                                                                      const RenderSettings& settings) const;
+    std::pair<std::vector<float>, std::vector<float>>
+    renderRoomPair (const MicSpec& mic, double distance, double spacing, const RenderSettings& settings) const;
 
     /** The magnitude of the close response at a frequency, before minimum phase and delay. */
     double closeMagnitude (const MicSpec& mic, const MicPlacement& placement, const RenderSettings& settings,

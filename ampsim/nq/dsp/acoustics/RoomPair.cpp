@@ -64,21 +64,24 @@ double reverberationTime (const RoomSpec& room)
 {
     const double w = room.width, h = room.height, l = room.length;
     const double volume = w * h * l;
-    const double absorbing = w * l * std::clamp (room.floorMid, 0.0, 1.0) + (w * l + 2.0 * (w * h + l * h)) * std::clamp (room.wallMid, 0.0, 1.0);
+    const double absorbing = w * l * std::clamp (room.floorMid, 0.0, 1.0) +
+                             (w * l + 2.0 * (w * h + l * h)) * std::clamp (room.wallMid, 0.0, 1.0);
     return std::clamp (0.161 * volume / std::max (absorbing, 1.0e-3), 0.05, 4.0);
 }
 } // namespace
 
-std::pair<std::vector<float>, std::vector<float>> CabinetAcoustics::renderRoomPair (const MicSpec& mic, double distance,
-                                                                                    double spacing,
-                                                                                    const RenderSettings& settings) const
+std::pair<std::vector<float>, std::vector<float>>
+CabinetAcoustics::renderRoomPair (const MicSpec& mic, double distance, double spacing,
+                                  const RenderSettings& settings) const
 {
-    const double rate = std::isfinite (settings.sampleRate) && settings.sampleRate > 0.0 ? settings.sampleRate : 48000.0;
+    const double rate =
+        std::isfinite (settings.sampleRate) && settings.sampleRate > 0.0 ? settings.sampleRate : 48000.0;
     const double w = std::clamp (room.width, 1.0, 100.0);
     const double h = std::clamp (room.height, 1.0, 50.0);
     const double l = std::clamp (room.length, 1.0, 100.0);
     const double rt60 = room.present ? reverberationTime (room) : 0.0;
-    const double minimum = std::max (0.01, std::isfinite (settings.roomMinimumLength) ? settings.roomMinimumLength : 0.35);
+    const double minimum =
+        std::max (0.01, std::isfinite (settings.roomMinimumLength) ? settings.roomMinimumLength : 0.35);
     const double seconds = std::max (minimum, std::min (rt60, 4.0 * minimum));
     const auto length = (std::size_t)std::lround (seconds * rate);
     const int order = room.present ? std::clamp (settings.reflectionOrder, 0, 8) : 0;
@@ -97,8 +100,7 @@ std::pair<std::vector<float>, std::vector<float>> CabinetAcoustics::renderRoomPa
     MicPlacement far;
     far.distance = roomDistance;
     const auto heard = minimumPhaseSpectrum (
-        [&] (double hz)
-        {
+        [&] (double hz) {
             return closeMagnitude ({ { { 1000.0, 1.0 } }, 0.0, mic.diaphragmRadius, mic.response }, far, settings, hz);
         },
         rate, n);
@@ -121,7 +123,8 @@ std::pair<std::vector<float>, std::vector<float>> CabinetAcoustics::renderRoomPa
     for (int side = 0; side < 2; ++side)
     {
         const auto& m = mics[(size_t)side];
-        const double direct = std::sqrt (std::pow (m.x - source.x, 2) + std::pow (m.y - source.y, 2) + std::pow (m.z - source.z, 2));
+        const double direct =
+            std::sqrt (std::pow (m.x - source.x, 2) + std::pow (m.y - source.y, 2) + std::pow (m.z - source.z, 2));
         std::vector<std::complex<double>> spectrum (n);
         double firstOrderPeak = 0.0;
         double latestFirstOrder = direct;
@@ -134,7 +137,9 @@ std::pair<std::vector<float>, std::vector<float>> CabinetAcoustics::renderRoomPa
                     const auto ix = imageAlong (nx, w, source.x);
                     const auto iy = imageAlong (ny, h, source.y);
                     const auto iz = imageAlong (nz, l, source.z);
-                    const double r = std::max (0.05, std::sqrt (std::pow (ix.position - m.x, 2) + std::pow (iy.position - m.y, 2) + std::pow (iz.position - m.z, 2)));
+                    const double r =
+                        std::max (0.05, std::sqrt (std::pow (ix.position - m.x, 2) + std::pow (iy.position - m.y, 2) +
+                                                   std::pow (iz.position - m.z, 2)));
                     const double delay = r / speedOfSound * rate;
                     if (delay >= (double)length)
                         continue;

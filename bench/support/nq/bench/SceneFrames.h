@@ -26,8 +26,8 @@ inline void printSpread (const char* what, std::vector<double> values, const cha
     if (values.empty())
         return;
     std::sort (values.begin(), values.end());
-    std::printf ("%s: Median %.3f %s, schlechtester %.3f %s (%zu Werte)\n", what, values[values.size() / 2], unit, values.back(), unit,
-                 values.size());
+    std::printf ("%s: Median %.3f %s, schlechtester %.3f %s (%zu Werte)\n", what, values[values.size() / 2], unit,
+                 values.back(), unit, values.size());
 }
 
 /** Turns the view's camera a little 30 times, each time waiting for the new frame, and prints the
@@ -42,8 +42,7 @@ inline int printTurnedFrames (plugins::ui3d::SceneView& view)
         camera.yaw += 0.002f * static_cast<float> (frame % 2 == 0 ? 1 : -1);
         const int before = view.getFrameCount();
         view.setCamera (camera, false);
-        if (!pumpUntil ([&]
-                        { return view.getFrameCount() > before; }))
+        if (!pumpUntil ([&] { return view.getFrameCount() > before; }))
         {
             std::printf ("Kein neues Bild nach einer Drehung\n");
             return 1;

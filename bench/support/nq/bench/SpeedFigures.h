@@ -36,8 +36,8 @@ struct NamedSpeed
 /** Prints the rows as a table, slowest first. */
 inline void printSlowestFirst (std::vector<NamedSpeed> rows, const char* heading)
 {
-    std::sort (rows.begin(), rows.end(), [] (const NamedSpeed& a, const NamedSpeed& b)
-               { return a.figure.cpu < b.figure.cpu; });
+    std::sort (rows.begin(), rows.end(),
+               [] (const NamedSpeed& a, const NamedSpeed& b) { return a.figure.cpu < b.figure.cpu; });
     std::printf ("%-28s %10s %10s\n", heading, "x (CPU)", "x (wall)");
     for (const auto& r : rows)
         std::printf ("%-28s %10.1f %10.1f\n", r.name.c_str(), r.figure.cpu, r.figure.wall);

@@ -21,8 +21,7 @@ double microsecondsPerCall (int calls, Fn&& fn)
 inline void deliverPendingMessages()
 {
     bool delivered = false;
-    juce::MessageManager::callAsync ([&delivered]
-                                     { delivered = true; });
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
     while (!delivered)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }

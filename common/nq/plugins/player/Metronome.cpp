@@ -68,10 +68,7 @@ void Metronome::startClick (bool accent) noexcept
     envelope = 1.0f;
 }
 
-void Metronome::trigger (bool accent) noexcept
-{
-    startClick (accent);
-}
+void Metronome::trigger (bool accent) noexcept { startClick (accent); }
 
 void Metronome::process (juce::AudioBuffer<float>& buffer, int numSamples, const HostTime& host, bool running,
                          bool forced) noexcept

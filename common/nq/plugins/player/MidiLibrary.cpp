@@ -12,7 +12,8 @@ namespace
 {
 void sortByName (std::vector<juce::File>::iterator begin, std::vector<juce::File>::iterator end)
 {
-    std::stable_sort (begin, end, [] (const juce::File& a, const juce::File& b)
+    std::stable_sort (begin, end,
+                      [] (const juce::File& a, const juce::File& b)
                       { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
 }
 
@@ -29,10 +30,12 @@ juce::StringArray readList (const juce::var& json, const char* key)
 MidiLibrary::MidiLibrary (juce::File file) : settingsFile (std::move (file))
 {
     // A FIFO, a huge or a deeply nested file reads as an empty library.
-    if (const auto bytes = core::readRegularFile (settingsFile.getFullPathName().toStdString(), maxFileBytes, "MIDI library"))
+    if (const auto bytes =
+            core::readRegularFile (settingsFile.getFullPathName().toStdString(), maxFileBytes, "MIDI library"))
     {
         const auto text = juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
-        if (core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "MIDI library"))
+        if (core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
+                                    "MIDI library"))
         {
             const auto json = juce::JSON::parse (text);
             if (json.isObject())
@@ -72,7 +75,8 @@ void MidiLibrary::rescan()
         const auto first = songs.size();
         int found = 0;
         // Links are followed, but one leading back up the tree is not walked round forever.
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (path), true, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (path), true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::noCycles))
         {
             const auto file = entry.getFile();
             if (!isMidiFile (file) || !listed.insert (file.getFullPathName()).second)
@@ -101,8 +105,9 @@ core::Result<void> MidiLibrary::save() const
 
     (void)settingsFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
     if (auto written = nq::files::writeText (settingsFile, text, nq::files::LineEnds::windows); !written)
-        return core::fail (core::ErrorCode::fileAccess,
-                           nq::files::withReason (juce::translate ("Cannot save the MIDI library"), written.error()).toStdString());
+        return core::fail (
+            core::ErrorCode::fileAccess,
+            nq::files::withReason (juce::translate ("Cannot save the MIDI library"), written.error()).toStdString());
     return {};
 }
 

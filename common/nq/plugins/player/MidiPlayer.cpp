@@ -7,7 +7,10 @@ namespace nq::plugins::player
 {
 namespace
 {
-std::size_t channelIndex (const juce::MidiMessage& message) noexcept { return static_cast<std::size_t> (juce::jlimit (1, 16, message.getChannel()) - 1); }
+std::size_t channelIndex (const juce::MidiMessage& message) noexcept
+{
+    return static_cast<std::size_t> (juce::jlimit (1, 16, message.getChannel()) - 1);
+}
 } // namespace
 
 MidiPlayer::~MidiPlayer() = default;
@@ -89,21 +92,22 @@ void MidiPlayer::locate (double seconds) noexcept
     if (playingSong == nullptr)
         return;
     const auto& events = playingSong->events;
-    nextEvent = static_cast<std::size_t> (
-        std::lower_bound (events.begin(), events.end(), seconds, [] (const MidiSong::Event& e, double t)
-                          { return e.seconds < t; }) -
-        events.begin());
+    nextEvent =
+        static_cast<std::size_t> (std::lower_bound (events.begin(), events.end(), seconds,
+                                                    [] (const MidiSong::Event& e, double t) { return e.seconds < t; }) -
+                                  events.begin());
     const auto& beats = playingSong->beats;
-    nextBeat = static_cast<std::size_t> (
-        std::lower_bound (beats.begin(), beats.end(), seconds, [] (const MidiSong::Beat& b, double t)
-                          { return b.seconds < t; }) -
-        beats.begin());
+    nextBeat =
+        static_cast<std::size_t> (std::lower_bound (beats.begin(), beats.end(), seconds,
+                                                    [] (const MidiSong::Beat& b, double t) { return b.seconds < t; }) -
+                                  beats.begin());
 }
 
 int MidiPlayer::sampleOf (double seconds, int chunkStart, double step, int numSamples) const noexcept
 {
     const double offset = std::trunc ((seconds - position) / step);
-    return juce::jlimit (0, std::max (numSamples - 1, 0), chunkStart + static_cast<int> (juce::jlimit (-1.0e9, 1.0e9, offset)));
+    return juce::jlimit (0, std::max (numSamples - 1, 0),
+                         chunkStart + static_cast<int> (juce::jlimit (-1.0e9, 1.0e9, offset)));
 }
 
 void MidiPlayer::process (juce::MidiBuffer& buffer, int n) noexcept
@@ -165,7 +169,8 @@ void MidiPlayer::process (juce::MidiBuffer& buffer, int n) noexcept
         {
             const auto& beat = song.beats[nextBeat++];
             if (clickCount < static_cast<int> (clicks.size()))
-                clicks[static_cast<std::size_t> (clickCount++)] = { sampleOf (beat.seconds, chunkStart, step, n), beat.barStart };
+                clicks[static_cast<std::size_t> (clickCount++)] = { sampleOf (beat.seconds, chunkStart, step, n),
+                                                                    beat.barStart };
         }
         if (song.lengthSeconds > end || nextEvent < song.events.size())
         {

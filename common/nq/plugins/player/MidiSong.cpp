@@ -62,8 +62,8 @@ public:
         if (secondsPerTick > 0.0)
             return tick * secondsPerTick;
         // The last entry at or before the tick, else the first; the map is in tick order.
-        auto after = std::upper_bound (map.begin(), map.end(), tick, [] (double t, const TempoEntry& e)
-                                       { return t < e.tick; });
+        auto after =
+            std::upper_bound (map.begin(), map.end(), tick, [] (double t, const TempoEntry& e) { return t < e.tick; });
         const TempoEntry& entry = after == map.begin() ? map.front() : *std::prev (after);
         return entry.seconds + (tick - entry.tick) * entry.secondsPerQuarter / ticksPerQuarter;
     }
@@ -95,9 +95,12 @@ core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::
     song->title = file.getFileNameWithoutExtension();
     const TimeBase time (midi);
     if (!time.isValid())
-        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file sets a tempo of zero").toStdString());
+        return core::fail (core::ErrorCode::invalidRequest,
+                           juce::translate ("This MIDI file sets a tempo of zero").toStdString());
     if (!time.hasKnownFrames())
-        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file counts time in frames at a rate no MIDI file can").toStdString());
+        return core::fail (
+            core::ErrorCode::invalidRequest,
+            juce::translate ("This MIDI file counts time in frames at a rate no MIDI file can").toStdString());
     song->bpm = time.bpm();
 
     bool anyNote = false;
@@ -115,13 +118,16 @@ core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::
         }
     }
     if (!anyNote)
-        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file contains no notes").toStdString());
+        return core::fail (core::ErrorCode::invalidRequest,
+                           juce::translate ("This MIDI file contains no notes").toStdString());
 
-    std::stable_sort (song->events.begin(), song->events.end(), [] (const MidiSong::Event& a, const MidiSong::Event& b)
+    std::stable_sort (song->events.begin(), song->events.end(),
+                      [] (const MidiSong::Event& a, const MidiSong::Event& b)
                       {
-        if (a.seconds != b.seconds)
-            return a.seconds < b.seconds;
-        return isNoteOff (a.message) && !isNoteOff (b.message); });
+                          if (a.seconds != b.seconds)
+                              return a.seconds < b.seconds;
+                          return isNoteOff (a.message) && !isNoteOff (b.message);
+                      });
     song->lengthSeconds = time.toSeconds (latestTick);
 
     std::vector<Signature> signatures { { 0.0, 4, 4 } };

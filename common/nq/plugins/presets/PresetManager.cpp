@@ -39,24 +39,17 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterState
     rescanUserPresets();
 }
 
-juce::String PresetManager::getCurrentName() const
-{
-    return state.state.getProperty (presetNameProperty).toString();
-}
+juce::String PresetManager::getCurrentName() const { return state.state.getProperty (presetNameProperty).toString(); }
 
 int PresetManager::getCurrentIndex() const
 {
     const auto current = getCurrentName();
-    const auto found = std::find_if (presets.begin(), presets.end(),
-                                     [&current] (const PresetInfo& p)
-                                     { return p.name == current; });
+    const auto found =
+        std::find_if (presets.begin(), presets.end(), [&current] (const PresetInfo& p) { return p.name == current; });
     return found == presets.end() ? -1 : static_cast<int> (found - presets.begin());
 }
 
-void PresetManager::setInstanceParameters (juce::StringArray ids)
-{
-    instanceParameters = std::move (ids);
-}
+void PresetManager::setInstanceParameters (juce::StringArray ids) { instanceParameters = std::move (ids); }
 
 juce::String PresetManager::fileNameFor (const juce::String& name)
 {
@@ -69,10 +62,7 @@ void PresetManager::addListener (Listener* listener)
         listeners.push_back (listener);
 }
 
-void PresetManager::removeListener (Listener* listener)
-{
-    std::erase (listeners, listener);
-}
+void PresetManager::removeListener (Listener* listener) { std::erase (listeners, listener); }
 
 void PresetManager::notifyListeners()
 {
@@ -94,8 +84,7 @@ void PresetManager::rescanUserPresets()
         presets.push_back ({ file.getFileNameWithoutExtension(), userCategory, false, file, {} });
 
     std::stable_sort (presets.begin() + static_cast<std::ptrdiff_t> (firstUser), presets.end(),
-                      [] (const PresetInfo& a, const PresetInfo& b)
-                      { return a.name.compareIgnoreCase (b.name) < 0; });
+                      [] (const PresetInfo& a, const PresetInfo& b) { return a.name.compareIgnoreCase (b.name) < 0; });
 
     notifyListeners();
 }
@@ -200,7 +189,8 @@ core::Result<void> PresetManager::load (int index)
         return applyXml (preset.xml, preset.name);
 
     // A user preset may be anything by now: a FIFO, a device or a huge file is refused unread.
-    const auto bytes = core::readRegularFile (preset.file.getFullPathName().toStdString(), maxStoredStateSize, "Preset");
+    const auto bytes =
+        core::readRegularFile (preset.file.getFullPathName().toStdString(), maxStoredStateSize, "Preset");
     if (!bytes)
         return failure (core::ErrorCode::fileAccess, "Cannot read preset: {name}", "name", preset.name);
     return applyXml (juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size())), preset.name);

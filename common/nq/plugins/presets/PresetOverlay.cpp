@@ -2,7 +2,8 @@
 
 namespace nq::plugins::presets
 {
-juce::ValueTree layPresetOverDefaults (const juce::ValueTree& defaults, const juce::var& parameters, const juce::var& properties)
+juce::ValueTree layPresetOverDefaults (const juce::ValueTree& defaults, const juce::var& parameters,
+                                       const juce::var& properties)
 {
     auto tree = defaults.createCopy();
     if (auto* values = parameters.getDynamicObject())
@@ -12,7 +13,10 @@ juce::ValueTree layPresetOverDefaults (const juce::ValueTree& defaults, const ju
 
     if (auto* values = properties.getDynamicObject())
         for (const auto& member : values->getProperties())
-            tree.setProperty (member.name, member.value.isObject() ? juce::var (juce::JSON::toString (member.value, false, 15)) : member.value, nullptr);
+            tree.setProperty (member.name,
+                              member.value.isObject() ? juce::var (juce::JSON::toString (member.value, false, 15))
+                                                      : member.value,
+                              nullptr);
     return tree;
 }
 } // namespace nq::plugins::presets

@@ -10,5 +10,6 @@ namespace nq::plugins::presets
     matches no parameter is skipped, so a preset written for an older layout still loads. `properties` sets properties
     of the root; an object-valued one is stored as its JSON text. Either may be void. The defaults are not changed.
 */
-juce::ValueTree layPresetOverDefaults (const juce::ValueTree& defaults, const juce::var& parameters, const juce::var& properties = {});
+juce::ValueTree layPresetOverDefaults (const juce::ValueTree& defaults, const juce::var& parameters,
+                                       const juce::var& properties = {});
 } // namespace nq::plugins::presets

@@ -68,10 +68,7 @@ AssetLibrary::AssetLibrary (const juce::String& manifestJson, ImageLoader loader
     }
 }
 
-bool AssetLibrary::contains (const juce::String& assetId) const
-{
-    return assetKinds.count (assetId) > 0;
-}
+bool AssetLibrary::contains (const juce::String& assetId) const { return assetKinds.count (assetId) > 0; }
 
 const AssetKind* AssetLibrary::findKind (const juce::String& kindName) const
 {
@@ -91,10 +88,7 @@ juce::var AssetLibrary::getAssetInfo (const juce::String& assetId) const
     return found == assetInfo.end() ? juce::var() : found->second;
 }
 
-juce::StringArray AssetLibrary::getAssetIds() const
-{
-    return assetIds;
-}
+juce::StringArray AssetLibrary::getAssetIds() const { return assetIds; }
 
 juce::Point<int> AssetLibrary::logicalSize (const juce::String& assetId) const
 {
@@ -254,8 +248,8 @@ void AssetLibrary::drawPlaceholder (juce::Graphics& g, juce::Rectangle<float> ar
     juce::String sizeText;
     if (kind != nullptr)
         sizeText << kind->title << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-    sizeText << juce::String (size.x * 2) << juce::String (juce::CharPointer_UTF8 ("\xc3\x97")) << juce::String (size.y * 2)
-             << " px";
+    sizeText << juce::String (size.x * 2) << juce::String (juce::CharPointer_UTF8 ("\xc3\x97"))
+             << juce::String (size.y * 2) << " px";
     g.setFont (makeFont (0.9f * f));
     g.setColour (theme::textSecondary.withAlpha (0.8f));
     g.drawFittedText (sizeText, sizeLine.toNearestInt(), juce::Justification::bottomLeft, 1);

@@ -51,8 +51,7 @@ ChainView::Tile::Tile (ChainView& owner, ChainItem chainItem) : view (owner), it
     if (item.slot)
     {
         insertButton = std::make_unique<IconButton> (plusIcon(), TRANS ("Insert module"), false);
-        insertButton->onClick = [this]
-        { view.showAddMenu (item.id); };
+        insertButton->onClick = [this] { view.showAddMenu (item.id); };
         addAndMakeVisible (*insertButton);
         return;
     }
@@ -88,25 +87,13 @@ ChainView::Tile::Tile (ChainView& owner, ChainItem chainItem) : view (owner), it
 
 ChainView::Tile::~Tile() = default;
 
-bool ChainView::Tile::isDimmed() const
-{
-    return powerButton != nullptr && !powerButton->getToggleState();
-}
+bool ChainView::Tile::isDimmed() const { return powerButton != nullptr && !powerButton->getToggleState(); }
 
-void ChainView::Tile::mouseDown (const juce::MouseEvent& e)
-{
-    view.tileMouseDown (*this, e);
-}
+void ChainView::Tile::mouseDown (const juce::MouseEvent& e) { view.tileMouseDown (*this, e); }
 
-void ChainView::Tile::mouseDrag (const juce::MouseEvent& e)
-{
-    view.tileMouseDrag (*this, e);
-}
+void ChainView::Tile::mouseDrag (const juce::MouseEvent& e) { view.tileMouseDrag (*this, e); }
 
-void ChainView::Tile::mouseUp (const juce::MouseEvent& e)
-{
-    view.tileMouseUp (*this, e);
-}
+void ChainView::Tile::mouseUp (const juce::MouseEvent& e) { view.tileMouseUp (*this, e); }
 
 void ChainView::Tile::resized()
 {
@@ -147,7 +134,8 @@ void ChainView::Tile::paint (juce::Graphics& g)
     const int t = std::max (0, std::min (18, h - 8));
     g.setColour (dimmed ? theme::textDisabled : theme::textPrimary);
     g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawFittedText (item.name, juce::Rectangle<int> (4, 4, std::max (0, w - 8), t), juce::Justification::centredLeft, 1);
+    g.drawFittedText (item.name, juce::Rectangle<int> (4, 4, std::max (0, w - 8), t), juce::Justification::centredLeft,
+                      1);
 
     if (item.paintIcon)
     {
@@ -169,25 +157,13 @@ void ChainView::Tile::paint (juce::Graphics& g)
     }
 }
 
-ChainView::ChainView (ChainModel& chainModel) : model (chainModel)
-{
-    rebuildNow();
-}
+ChainView::ChainView (ChainModel& chainModel) : model (chainModel) { rebuildNow(); }
 
-ChainView::~ChainView()
-{
-    cancelPendingUpdate();
-}
+ChainView::~ChainView() { cancelPendingUpdate(); }
 
-void ChainView::refresh()
-{
-    triggerAsyncUpdate();
-}
+void ChainView::refresh() { triggerAsyncUpdate(); }
 
-void ChainView::handleAsyncUpdate()
-{
-    rebuildNow();
-}
+void ChainView::handleAsyncUpdate() { rebuildNow(); }
 
 void ChainView::rebuildNow()
 {
@@ -244,10 +220,7 @@ void ChainView::layOutTiles()
     }
 }
 
-void ChainView::resized()
-{
-    layOutTiles();
-}
+void ChainView::resized() { layOutTiles(); }
 
 int ChainView::dropIndexForCentre (int centre) const
 {
@@ -262,10 +235,7 @@ int ChainView::dropIndexForCentre (int centre) const
     return (int)tiles.size() - 1;
 }
 
-int ChainView::dropIndexForX (int x) const
-{
-    return dropIndexForCentre (x);
-}
+int ChainView::dropIndexForX (int x) const { return dropIndexForCentre (x); }
 
 void ChainView::tileMouseDown (Tile& tile, const juce::MouseEvent& e)
 {

@@ -13,11 +13,13 @@ namespace nq::plugins::ui
 /** A signal chain as one row of tiles over a signal line: devices to select, switch, remove and
     drag, and insertion slots that open a menu. Everything shown comes from the model and every
     edit is one model call followed by a rebuild. Message thread only. */
-class ChainView : public juce::Component
+class ChainView
+    : public juce::Component
     , private juce::AsyncUpdater
 {
 public:
-    class Tile : public juce::Component
+    class Tile
+        : public juce::Component
         , public juce::SettableTooltipClient
     {
     public:

@@ -14,11 +14,8 @@ void setUpPopup (juce::Slider& slider, juce::RangedAudioParameter& parameter)
 
 DeviceFaceView::Knob::Knob (FaceControl c, juce::RangedAudioParameter& parameter, const AssetLibrary& libraryToUse,
                             juce::Colour colour)
-    : Part (std::move (c)),
-      juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
-      library (libraryToUse),
-      labelColour (colour),
-      attachment (parameter, *this)
+    : Part (std::move (c)), juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
+      library (libraryToUse), labelColour (colour), attachment (parameter, *this)
 {
     setRotaryParameters (1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
     setUpPopup (*this, parameter);
@@ -35,7 +32,8 @@ void DeviceFaceView::Knob::paint (juce::Graphics& g)
     g.setColour (labelColour.withAlpha (0.7f));
     for (int i = 0; i <= 10; ++i)
     {
-        const auto a = (static_cast<float> (i) / 10.0f) * 1.5f * juce::MathConstants<float>::pi - 0.75f * juce::MathConstants<float>::pi;
+        const auto a = (static_cast<float> (i) / 10.0f) * 1.5f * juce::MathConstants<float>::pi -
+                       0.75f * juce::MathConstants<float>::pi;
         const auto dx = std::sin (a), dy = -std::cos (a);
         g.drawLine (centre.x + dx * 0.86f * r, centre.y + dy * 0.86f * r, centre.x + dx * r, centre.y + dy * r,
                     i % 5 == 0 ? 1.6f : 1.0f);
@@ -56,14 +54,14 @@ void DeviceFaceView::Knob::paint (juce::Graphics& g)
 
 DeviceFaceView::Toggle::Toggle (FaceControl c, juce::RangedAudioParameter& parameterToUse,
                                 const AssetLibrary& libraryToUse, std::function<void()> onChange)
-    : Part (std::move (c)),
-      parameter (parameterToUse),
-      library (libraryToUse),
-      attachment (parameterToUse, [this, onChange = std::move (onChange)] (float)
+    : Part (std::move (c)), parameter (parameterToUse), library (libraryToUse),
+      attachment (parameterToUse,
+                  [this, onChange = std::move (onChange)] (float)
                   {
-          repaint();
-          if (onChange)
-              onChange(); })
+                      repaint();
+                      if (onChange)
+                          onChange();
+                  })
 {
     setTooltip (parameter.getName (64));
     attachment.sendInitialUpdate();
@@ -100,18 +98,14 @@ void DeviceFaceView::Toggle::mouseUp (const juce::MouseEvent& e)
 {
     if (!getLocalBounds().contains (e.getPosition()))
         return;
-    const auto positions =
-        control.choices.isEmpty() ? juce::jmax (2, parameter.getNumSteps()) : control.choices.size();
+    const auto positions = control.choices.isEmpty() ? juce::jmax (2, parameter.getNumSteps()) : control.choices.size();
     attachment.setValueAsCompleteGesture (static_cast<float> ((currentPosition() + 1) % positions));
 }
 
 DeviceFaceView::Footswitch::Footswitch (FaceControl c, juce::RangedAudioParameter& parameterToUse,
                                         const AssetLibrary& libraryToUse)
-    : Part (std::move (c)),
-      parameter (parameterToUse),
-      library (libraryToUse),
-      attachment (parameterToUse, [this] (float)
-                  { repaint(); })
+    : Part (std::move (c)), parameter (parameterToUse), library (libraryToUse),
+      attachment (parameterToUse, [this] (float) { repaint(); })
 {
     setTooltip (TRANS ("On/off (bypass)"));
     attachment.sendInitialUpdate();
@@ -146,11 +140,13 @@ DeviceFaceView::Indicator::Indicator (FaceControl c, juce::RangedAudioParameter*
     setInterceptsMouseClicks (false, false);
     if (parameter == nullptr)
         return;
-    attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this, parameter] (float)
+    attachment = std::make_unique<juce::ParameterAttachment> (*parameter,
+                                                              [this, parameter] (float)
                                                               {
-        const auto v = parameter->getValue();
-        lit = control.inverted ? v < 0.5f : v >= 0.5f;
-        repaint(); });
+                                                                  const auto v = parameter->getValue();
+                                                                  lit = control.inverted ? v < 0.5f : v >= 0.5f;
+                                                                  repaint();
+                                                              });
     attachment->sendInitialUpdate();
 }
 
@@ -160,9 +156,7 @@ void DeviceFaceView::Indicator::paint (juce::Graphics& g)
 }
 
 DeviceFaceView::Treadle::Treadle (FaceControl c, juce::RangedAudioParameter& parameter, juce::Colour colour)
-    : Part (std::move (c)),
-      juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox),
-      labelColour (colour),
+    : Part (std::move (c)), juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox), labelColour (colour),
       attachment (parameter, *this)
 {
     setUpPopup (*this, parameter);

@@ -7,7 +7,8 @@
 namespace nq::plugins::ui
 {
 /** A rotary knob: a scale, the cap's shadow and the cap turned to the value. */
-class DeviceFaceView::Knob : public Part
+class DeviceFaceView::Knob
+    : public Part
     , public juce::Slider
 {
 public:
@@ -23,7 +24,8 @@ private:
 };
 
 /** A two-position switch or a multi-position selector; each click steps one position and wraps. */
-class DeviceFaceView::Toggle : public Part
+class DeviceFaceView::Toggle
+    : public Part
     , public juce::Component
     , public juce::SettableTooltipClient
 {
@@ -47,7 +49,8 @@ private:
 };
 
 /** The bypass footswitch: shows its press, toggles when released over it. */
-class DeviceFaceView::Footswitch : public Part
+class DeviceFaceView::Footswitch
+    : public Part
     , public juce::Component
     , public juce::SettableTooltipClient
 {
@@ -68,7 +71,8 @@ private:
 };
 
 /** An LED or lamp; without a parameter it stays lit. Clicks pass through it. */
-class DeviceFaceView::Indicator : public Part
+class DeviceFaceView::Indicator
+    : public Part
     , public juce::Component
 {
 public:
@@ -85,7 +89,8 @@ private:
 };
 
 /** An expression pedal's treadle: a vertical slider drawn as one bar. */
-class DeviceFaceView::Treadle : public Part
+class DeviceFaceView::Treadle
+    : public Part
     , public juce::Slider
 {
 public:

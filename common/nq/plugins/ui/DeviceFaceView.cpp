@@ -68,8 +68,7 @@ DeviceFaceView::DeviceFaceView (juce::AudioProcessorValueTreeState& parametersTo
                     break;
                 case FaceControl::Kind::toggle:
                 case FaceControl::Kind::selector:
-                    part = std::make_unique<Toggle> (control, *parameter, library, [this]
-                                                     { repaint(); });
+                    part = std::make_unique<Toggle> (control, *parameter, library, [this] { repaint(); });
                     break;
                 case FaceControl::Kind::footswitch:
                     part = std::make_unique<Footswitch> (control, *parameter, library);
@@ -77,8 +76,7 @@ DeviceFaceView::DeviceFaceView (juce::AudioProcessorValueTreeState& parametersTo
                 case FaceControl::Kind::treadle:
                     part = std::make_unique<Treadle> (control, *parameter, description.labelColour);
                     break;
-                default:
-                    break; // a kind this view does not know
+                default: break; // a kind this view does not know
             }
         }
 
@@ -98,8 +96,7 @@ int DeviceFaceView::getHeightForWidth (int width) const
 
 int DeviceFaceView::getNumBoundControls() const
 {
-    return static_cast<int> (std::count_if (parts.begin(), parts.end(), [] (const auto& p)
-                                            { return p->isBound(); }));
+    return static_cast<int> (std::count_if (parts.begin(), parts.end(), [] (const auto& p) { return p->isBound(); }));
 }
 
 float DeviceFaceView::scale() const
@@ -139,14 +136,16 @@ std::vector<DeviceFaceView::Label> DeviceFaceView::layoutLabels() const
     for (const auto& part : parts)
     {
         const auto& c = part->control;
-        const auto captioned = c.kind == FaceControl::Kind::knob || c.kind == FaceControl::Kind::toggle || c.kind == FaceControl::Kind::selector;
+        const auto captioned = c.kind == FaceControl::Kind::knob || c.kind == FaceControl::Kind::toggle ||
+                               c.kind == FaceControl::Kind::selector;
         if (!c.showLabel || !captioned)
             continue;
         auto name = c.label;
         if (name.isEmpty())
             if (auto* parameter = parameters.getParameter (c.parameterId))
                 name = parameter->getName (32);
-        entries.push_back ({ name.toUpperCase(), part->valueText().toUpperCase(), { c.x, c.y + controlHeight (c) / 2 + 4 } });
+        entries.push_back (
+            { name.toUpperCase(), part->valueText().toUpperCase(), { c.x, c.y + controlHeight (c) / 2 + 4 } });
     }
 
     const auto s = scale();
@@ -179,7 +178,8 @@ std::vector<DeviceFaceView::Label> DeviceFaceView::layoutLabels() const
         const auto width = juce::jmin (textWidth, maxWidth);
         auto p = entry.anchor;
         transform.transformPoint (p.x, p.y);
-        labels.push_back ({ entry.name, entry.value, { p.x - width / 2, p.y, width, fontSize * 1.1f * lines }, fontSize });
+        labels.push_back (
+            { entry.name, entry.value, { p.x - width / 2, p.y, width, fontSize * 1.1f * lines }, fontSize });
     }
     return labels;
 }
@@ -188,8 +188,9 @@ void DeviceFaceView::paint (juce::Graphics& g)
 {
     const auto transform = faceToComponent();
     const auto s = scale();
-    const auto faceArea = juce::Rectangle<float> (0, 0, static_cast<float> (faceSize.x), static_cast<float> (faceSize.y))
-                              .transformedBy (transform);
+    const auto faceArea =
+        juce::Rectangle<float> (0, 0, static_cast<float> (faceSize.x), static_cast<float> (faceSize.y))
+            .transformedBy (transform);
     library.draw (g, description.assetId, faceArea, {}, 0.0f);
 
     if (description.tint.getAlpha() != 0)

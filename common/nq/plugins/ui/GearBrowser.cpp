@@ -24,8 +24,10 @@ bool hasThumbnail (const juce::String& key) { return thumbnails().count (key) !=
 
 GearBrowser::GearBrowser()
 {
-    const std::pair<juce::TextButton*, const char*> buttons[] = { { &scrollLeftButton, "Scroll the previews to the left" },
-                                                                  { &scrollRightButton, "Scroll the previews to the right" } };
+    const std::pair<juce::TextButton*, const char*> buttons[] = {
+        { &scrollLeftButton, "Scroll the previews to the left" },
+        { &scrollRightButton, "Scroll the previews to the right" }
+    };
     for (const auto& [button, tip] : buttons)
     {
         button->setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.35f));
@@ -58,8 +60,7 @@ void GearBrowser::setCategories (const juce::StringArray& names, const std::vect
         tab->setClickingTogglesState (false);
         tab->setColour (juce::TextButton::buttonOnColourId, juce::Colour (theme::accent).withAlpha (0.6f));
         tab->setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.3f));
-        tab->onClick = [this, i]
-        { setCategory (i); };
+        tab->onClick = [this, i] { setCategory (i); };
         addAndMakeVisible (*tab);
         tabs.push_back (std::move (tab));
     }
@@ -129,7 +130,8 @@ juce::Rectangle<int> GearBrowser::stripBounds() const noexcept
 juce::Rectangle<int> GearBrowser::cardBounds (int index) const noexcept
 {
     const auto strip = stripBounds();
-    return { strip.getX() + cardPitch * index - juce::roundToInt (scroll), 4, cardWidth, std::max (0, getHeight() - 8) };
+    return { strip.getX() + cardPitch * index - juce::roundToInt (scroll), 4, cardWidth,
+             std::max (0, getHeight() - 8) };
 }
 
 int GearBrowser::cardAt (juce::Point<int> point) const noexcept
@@ -146,7 +148,8 @@ bool GearBrowser::isCardVisible (int index) const noexcept
 {
     const auto strip = stripBounds();
     const auto card = cardBounds (index);
-    return getHeight() > 8 && strip.getWidth() > 0 && strip.getX() < card.getX() + cardWidth && card.getX() < strip.getRight();
+    return getHeight() > 8 && strip.getWidth() > 0 && strip.getX() < card.getX() + cardWidth &&
+           card.getX() < strip.getRight();
 }
 
 bool GearBrowser::anyVisibleWithoutImage() const
@@ -165,10 +168,12 @@ void GearBrowser::resized()
     const int rows = count <= 4 ? std::max (1, count) : (count + 1) / 2;
     const int pitch = std::max (0, std::min (24, (h - 8) / rows));
     for (int j = 0; j < count; ++j)
-        tabs[static_cast<std::size_t> (j)]->setBounds ((j / rows) * 96 + 2, 5 + (j % rows) * pitch, 92, std::max (0, pitch - 2));
+        tabs[static_cast<std::size_t> (j)]->setBounds ((j / rows) * 96 + 2, 5 + (j % rows) * pitch, 92,
+                                                       std::max (0, pitch - 2));
 
     const int rest = std::max (0, w - side);
-    scrollLeftButton.setBounds (side + std::min (rest, 6) + 1, 18, std::max (0, std::min (rest - 6, 22) - 2), std::max (0, h - 36));
+    scrollLeftButton.setBounds (side + std::min (rest, 6) + 1, 18, std::max (0, std::min (rest - 6, 22) - 2),
+                                std::max (0, h - 36));
     const int u = std::min (rest - 28, 22);
     scrollRightButton.setBounds (w - u + 1, 18, std::max (0, u - 2), std::max (0, h - 36));
     setScroll (scroll);
@@ -271,16 +276,19 @@ void GearBrowser::paint (juce::Graphics& g)
             juce::Path arc;
             arc.addCentredArc (box.getCentreX(), box.getCentreY(), 9.0f, 9.0f, spinnerPhase, 0.0f, 4.4f, true);
             g.setColour (accent);
-            g.strokePath (arc, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (arc,
+                          juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
         g.setFont (juce::Font (11.5f, entry.current ? juce::Font::bold : juce::Font::plain));
-        g.setColour (entry.current ? accent : highlighted ? juce::Colours::white
-                                                          : juce::Colour (theme::textSecondary));
-        g.drawFittedText (entry.title, juce::Rectangle<float> (card.getX() + 4.0f, card.getBottom() - 20.0f, 128.0f, 20.0f).toNearestInt(),
-                          juce::Justification::centred, 1);
+        g.setColour (entry.current ? accent : highlighted ? juce::Colours::white : juce::Colour (theme::textSecondary));
+        g.drawFittedText (
+            entry.title,
+            juce::Rectangle<float> (card.getX() + 4.0f, card.getBottom() - 20.0f, 128.0f, 20.0f).toNearestInt(),
+            juce::Justification::centred, 1);
 
-        const juce::Rectangle<float> border (card.getX() + 0.5f, card.getY() + 0.5f, 135.0f, std::max (0.0f, card.getHeight() - 1.0f));
+        const juce::Rectangle<float> border (card.getX() + 0.5f, card.getY() + 0.5f, 135.0f,
+                                             std::max (0.0f, card.getHeight() - 1.0f));
         if (entry.current)
             g.setColour (accent);
         else
@@ -297,12 +305,14 @@ void GearBrowser::paintDrawnStill (juce::Graphics& g, juce::Rectangle<float> box
     ground.addRoundedRectangle (box, 4.0f);
     g.setColour (juce::Colour (0xff1a1c21));
     g.fillPath (ground);
-    const auto iconBox = box.withSizeKeepingCentre (std::min (box.getWidth(), box.getHeight()) * 0.55f, std::min (box.getWidth(), box.getHeight()) * 0.55f);
+    const auto iconBox = box.withSizeKeepingCentre (std::min (box.getWidth(), box.getHeight()) * 0.55f,
+                                                    std::min (box.getWidth(), box.getHeight()) * 0.55f);
     const auto index = static_cast<std::size_t> (category);
     if (index < tabs.size() && !tabs[index]->getIcon().isEmpty())
     {
         auto icon = tabs[index]->getIcon();
-        icon.applyTransform (juce::AffineTransform::scale (iconBox.getWidth(), iconBox.getHeight()).translated (iconBox.getX(), iconBox.getY()));
+        icon.applyTransform (juce::AffineTransform::scale (iconBox.getWidth(), iconBox.getHeight())
+                                 .translated (iconBox.getX(), iconBox.getY()));
         g.setColour (juce::Colour (theme::textSecondary).withAlpha (0.7f));
         g.strokePath (icon, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
@@ -353,13 +363,16 @@ void GearBrowser::startCardDrag (int index)
     auto preview = getThumbnail (entry.key);
     juce::ScaledImage image;
     if (preview.isValid())
-        image = juce::ScaledImage (preview.rescaled (cardWidth, std::max (1, juce::roundToInt (cardWidth * preview.getHeight() / static_cast<float> (preview.getWidth())))));
+        image = juce::ScaledImage (
+            preview.rescaled (cardWidth, std::max (1, juce::roundToInt (cardWidth * preview.getHeight() /
+                                                                        static_cast<float> (preview.getWidth())))));
     container->startDragging ("brasko-gear|" + entry.key, this, image, true);
 }
 
 void GearBrowser::mouseUp (const juce::MouseEvent& event)
 {
-    if (!dragStarted && !scrolling && pressedIndex >= 0 && cardAt (event.getPosition()) == pressedIndex && pressedIndex < static_cast<int> (entries.size()) && onChoose)
+    if (!dragStarted && !scrolling && pressedIndex >= 0 && cardAt (event.getPosition()) == pressedIndex &&
+        pressedIndex < static_cast<int> (entries.size()) && onChoose)
     {
         const auto chosen = entries[static_cast<std::size_t> (pressedIndex)];
         onChoose (chosen);

@@ -14,7 +14,8 @@ namespace nq::plugins::ui
     per category, renders the previews it asks for and hears which card was chosen. A card dragged
     upwards out of the strip becomes a drag-and-drop into the owner's view; a sideways drag scrolls.
     Message thread only. */
-class GearBrowser : public juce::Component
+class GearBrowser
+    : public juce::Component
     , private juce::Timer
 {
 public:

@@ -36,8 +36,8 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (theme::textSecondary);
 
     const auto area = iconArea (bounds);
-    const auto transform = juce::AffineTransform::scale (area.getWidth(), area.getHeight())
-                               .translated (area.getX(), area.getY());
+    const auto transform =
+        juce::AffineTransform::scale (area.getWidth(), area.getHeight()).translated (area.getX(), area.getY());
     g.strokePath (icon, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   transform);
 }

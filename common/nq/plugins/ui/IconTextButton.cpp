@@ -10,7 +10,10 @@ namespace
 juce::Font textFont (int height) { return juce::Font (std::min (15.0f, 0.58f * static_cast<float> (height))); }
 } // namespace
 
-IconTextButton::IconTextButton (const juce::String& text, juce::Path newIcon) : juce::TextButton (text), icon (std::move (newIcon)) {}
+IconTextButton::IconTextButton (const juce::String& text, juce::Path newIcon)
+    : juce::TextButton (text), icon (std::move (newIcon))
+{
+}
 
 void IconTextButton::setIcon (juce::Path newIcon)
 {
@@ -38,7 +41,8 @@ void IconTextButton::paintButton (juce::Graphics& g, bool highlighted, bool down
 
     const auto bounds = getLocalBounds().toFloat();
     const float areaHeight = std::max (0.0f, bounds.getHeight() - 6.0f);
-    auto area = juce::Rectangle<float> (bounds.getX() + 6.0f, bounds.getY() + 3.0f, std::max (0.0f, bounds.getWidth() - 12.0f), areaHeight);
+    auto area = juce::Rectangle<float> (bounds.getX() + 6.0f, bounds.getY() + 3.0f,
+                                        std::max (0.0f, bounds.getWidth() - 12.0f), areaHeight);
     const float iconSize = std::min (16.0f, 0.72f * areaHeight);
     const auto text = getButtonText();
 
@@ -57,7 +61,8 @@ void IconTextButton::paintButton (juce::Graphics& g, bool highlighted, bool down
         }
         const auto target = juce::Rectangle<float> (slot.getCentreX() - iconSize / 2.0f, top, iconSize, iconSize);
         juce::Path scaled (icon);
-        scaled.applyTransform (juce::AffineTransform::scale (iconSize, iconSize).translated (target.getX(), target.getY()));
+        scaled.applyTransform (
+            juce::AffineTransform::scale (iconSize, iconSize).translated (target.getX(), target.getY()));
         g.setColour (ink);
         g.strokePath (scaled, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
@@ -67,6 +72,7 @@ void IconTextButton::paintButton (juce::Graphics& g, bool highlighted, bool down
 
     g.setColour (ink);
     g.setFont (textFont (getHeight()));
-    g.drawFittedText (text, area.toNearestInt(), icon.isEmpty() ? juce::Justification::centred : juce::Justification::centredLeft, 1, 0.8f);
+    g.drawFittedText (text, area.toNearestInt(),
+                      icon.isEmpty() ? juce::Justification::centred : juce::Justification::centredLeft, 1, 0.8f);
 }
 } // namespace nq::plugins::ui

@@ -15,8 +15,7 @@ void addLine (juce::Path& path, Points points, bool closed) { addPolyline (path,
 
 juce::Path previousIcon (bool mirrored)
 {
-    const auto x = [mirrored] (float v)
-    { return mirrored ? 1.0f - v : v; };
+    const auto x = [mirrored] (float v) { return mirrored ? 1.0f - v : v; };
     juce::Path path;
     addLine (path, { { x (0.25f), 0.22f }, { x (0.25f), 0.78f } }, false);
     addLine (path, { { x (0.78f), 0.22f }, { x (0.38f), 0.5f }, { x (0.78f), 0.78f } }, true);
@@ -88,7 +87,8 @@ juce::Path addIcon()
 juce::Path folderIcon()
 {
     juce::Path path;
-    addLine (path, { { 0.1f, 0.25f }, { 0.4f, 0.25f }, { 0.5f, 0.35f }, { 0.9f, 0.35f }, { 0.9f, 0.8f }, { 0.1f, 0.8f } },
+    addLine (path,
+             { { 0.1f, 0.25f }, { 0.4f, 0.25f }, { 0.5f, 0.35f }, { 0.9f, 0.35f }, { 0.9f, 0.8f }, { 0.1f, 0.8f } },
              true);
     return path;
 }

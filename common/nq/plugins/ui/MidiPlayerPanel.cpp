@@ -27,10 +27,7 @@ void styleLabel (juce::Label& label, juce::Colour colour, juce::Justification ju
     label.setJustificationType (justification);
 }
 
-juce::Rectangle<int> slot (juce::Rectangle<int> area)
-{
-    return area.withSizeKeepingCentre (26, 26);
-}
+juce::Rectangle<int> slot (juce::Rectangle<int> area) { return area.withSizeKeepingCentre (26, 26); }
 } // namespace
 
 MidiPlayerPanel::MidiPlayerPanel (player::MidiPlayback& playbackToDrive)
@@ -45,36 +42,26 @@ MidiPlayerPanel::MidiPlayerPanel (player::MidiPlayback& playbackToDrive)
       metronomeButton (metronomeIcon(), juce::translate ("Metronome: clicks on the beats of the MIDI file"), true),
       addFilesButton (addIcon(), juce::translate ("Add MIDI files to the library..."), false),
       foldersButton (folderIcon(), juce::translate ("Library folders: add or remove a folder with MIDI files"), false),
-      removeButton (removeIcon(), juce::translate ("Remove the selected piece from the library (the file stays on disk)"),
-                    false)
+      removeButton (removeIcon(),
+                    juce::translate ("Remove the selected piece from the library (the file stays on disk)"), false)
 {
     auto& player = playback.player;
 
-    previousButton.onClick = [this]
-    { step (-1); };
-    playButton.onClick = [this]
-    { togglePlay(); };
-    pauseButton.onClick = [this]
-    { togglePlay(); };
+    previousButton.onClick = [this] { step (-1); };
+    playButton.onClick = [this] { togglePlay(); };
+    pauseButton.onClick = [this] { togglePlay(); };
     stopButton.onClick = [this]
     {
         playback.player.stop();
         refreshState();
     };
-    nextButton.onClick = [this]
-    { step (1); };
-    repeatButton.onClick = [this]
-    { playback.player.setLooping (repeatButton.getToggleState()); };
-    libraryButton.onClick = [this]
-    { setLibraryOpen (libraryButton.getToggleState()); };
-    metronomeButton.onClick = [this]
-    { playback.player.setMetronome (metronomeButton.getToggleState()); };
-    addFilesButton.onClick = [this]
-    { chooseFiles(); };
-    foldersButton.onClick = [this]
-    { showFolderMenu(); };
-    removeButton.onClick = [this]
-    { removeSelected(); };
+    nextButton.onClick = [this] { step (1); };
+    repeatButton.onClick = [this] { playback.player.setLooping (repeatButton.getToggleState()); };
+    libraryButton.onClick = [this] { setLibraryOpen (libraryButton.getToggleState()); };
+    metronomeButton.onClick = [this] { playback.player.setMetronome (metronomeButton.getToggleState()); };
+    addFilesButton.onClick = [this] { chooseFiles(); };
+    foldersButton.onClick = [this] { showFolderMenu(); };
+    removeButton.onClick = [this] { removeSelected(); };
 
     repeatButton.setToggleState (player.isLooping(), juce::dontSendNotification);
     metronomeButton.setToggleState (player.isMetronomeOn(), juce::dontSendNotification);
@@ -97,8 +84,7 @@ MidiPlayerPanel::MidiPlayerPanel (player::MidiPlayback& playbackToDrive)
     }
     positionSlider.setTooltip (juce::translate ("Position in the piece: drag or click to jump"));
     positionSlider.setRange (0.0, 1.0);
-    positionSlider.onDragEnd = [this]
-    { playback.player.seek (positionSlider.getValue()); };
+    positionSlider.onDragEnd = [this] { playback.player.seek (positionSlider.getValue()); };
 
     speedSlider.setTooltip (
         juce::translate ("Playback tempo in percent of the tempo in the file (double-click: 100 %)"));
@@ -217,8 +203,8 @@ void MidiPlayerPanel::resized()
     row2.removeFromRight (4);
     positionSlider.setBounds (row2);
 
-    for (auto* part : std::initializer_list<juce::Component*> { &songList, &addFilesButton, &foldersButton,
-                                                                &removeButton })
+    for (auto* part :
+         std::initializer_list<juce::Component*> { &songList, &addFilesButton, &foldersButton, &removeButton })
         part->setVisible (libraryOpen);
     if (!libraryOpen)
         return;
@@ -283,12 +269,13 @@ void MidiPlayerPanel::refreshState()
 
     auto tempo = juce::String (juce::roundToInt (speed * 100.0)) + " %";
     if (song != nullptr)
-        tempo << " " << juce::String::fromUTF8 ("\xc2\xb7") << " " << juce::String (juce::roundToInt (song->bpm * speed))
-              << " BPM";
+        tempo << " " << juce::String::fromUTF8 ("\xc2\xb7") << " "
+              << juce::String (juce::roundToInt (song->bpm * speed)) << " BPM";
     tempoLabel.setText (tempo, juce::dontSendNotification);
 
     const auto selected = songList.getSelectedRow();
-    removeButton.setEnabled (isValidRow (selected) && playback.library.isSingleFile (playback.library.getSongs()[(size_t)selected]));
+    removeButton.setEnabled (isValidRow (selected) &&
+                             playback.library.isSingleFile (playback.library.getSongs()[(size_t)selected]));
     emptyHint.setVisible (noSongs && libraryOpen);
 }
 
@@ -373,7 +360,8 @@ void MidiPlayerPanel::chooseFiles()
     chooser = std::make_unique<juce::FileChooser> (juce::translate ("Add MIDI files"),
                                                    juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                    "*.mid;*.midi;*.kar", true);
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                       juce::FileBrowserComponent::canSelectMultipleItems;
     chooser->launchAsync (flags,
                           [safe = juce::Component::SafePointer<MidiPlayerPanel> (this)] (const juce::FileChooser& fc)
                           {
@@ -518,10 +506,7 @@ void MidiPlayerPanel::filesDropped (const juce::StringArray& files, int, int)
     addPaths (kept);
 }
 
-int MidiPlayerPanel::getNumRows()
-{
-    return static_cast<int> (playback.library.getSongs().size());
-}
+int MidiPlayerPanel::getNumRows() { return static_cast<int> (playback.library.getSongs().size()); }
 
 void MidiPlayerPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
@@ -539,10 +524,7 @@ void MidiPlayerPanel::paintListBoxItem (int row, juce::Graphics& g, int width, i
                 juce::Justification::centredLeft, true);
 }
 
-void MidiPlayerPanel::selectedRowsChanged (int)
-{
-    refreshState();
-}
+void MidiPlayerPanel::selectedRowsChanged (int) { refreshState(); }
 
 void MidiPlayerPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {

@@ -15,7 +15,8 @@ namespace nq::plugins::ui
     position, tempo and metronome, and a library list that folds out below. Files and folders dropped
     on it go into the library. Message thread only; polls the player 15 times a second.
 */
-class MidiPlayerPanel : public juce::Component
+class MidiPlayerPanel
+    : public juce::Component
     , public juce::FileDragAndDropTarget
     , public juce::ListBoxModel
     , private juce::Timer

@@ -31,8 +31,7 @@ juce::Path disk()
 } // namespace
 
 PresetBar::PresetBar (presets::PresetManager& presetManager)
-    : manager (presetManager),
-      previousButton (chevron (0.65f, 0.3f), juce::translate ("Previous preset"), false),
+    : manager (presetManager), previousButton (chevron (0.65f, 0.3f), juce::translate ("Previous preset"), false),
       nextButton (chevron (0.35f, 0.7f), juce::translate ("Next preset"), false),
       saveButton (disk(), juce::translate ("Save as your own preset (enter a name, then Enter)"), false)
 {
@@ -46,30 +45,20 @@ PresetBar::PresetBar (presets::PresetManager& presetManager)
     addChildComponent (nameField);
 
     // A preset that cannot be read (cut short, emptied by a full disk) says so where its name stands.
-    previousButton.onClick = [this]
-    { showFailure (manager.loadPrevious()); };
-    nextButton.onClick = [this]
-    { showFailure (manager.loadNext()); };
-    saveButton.onClick = [this]
-    { beginSave(); };
-    nameButton.onClick = [this]
-    { showMenu(); };
-    nameField.onReturnKey = [this]
-    { commitSave(); };
-    nameField.onEscapeKey = [this]
-    { cancelSave(); };
-    nameField.onFocusLost = [this]
-    { cancelSave(); };
+    previousButton.onClick = [this] { showFailure (manager.loadPrevious()); };
+    nextButton.onClick = [this] { showFailure (manager.loadNext()); };
+    saveButton.onClick = [this] { beginSave(); };
+    nameButton.onClick = [this] { showMenu(); };
+    nameField.onReturnKey = [this] { commitSave(); };
+    nameField.onEscapeKey = [this] { cancelSave(); };
+    nameField.onFocusLost = [this] { cancelSave(); };
 
     manager.addListener (this);
     refresh();
     startTimerHz (4);
 }
 
-PresetBar::~PresetBar()
-{
-    manager.removeListener (this);
-}
+PresetBar::~PresetBar() { manager.removeListener (this); }
 
 void PresetBar::refresh()
 {
@@ -84,10 +73,7 @@ void PresetBar::refresh()
         nameButton.setButtonText (shownName);
 }
 
-void PresetBar::presetChanged()
-{
-    refresh();
-}
+void PresetBar::presetChanged() { refresh(); }
 
 void PresetBar::timerCallback()
 {
@@ -120,10 +106,7 @@ void PresetBar::showFailure (const core::Result<void>& result)
     nameButton.setTooltip (message);
 }
 
-void PresetBar::cancelSave()
-{
-    nameField.setVisible (false);
-}
+void PresetBar::cancelSave() { nameField.setVisible (false); }
 
 juce::PopupMenu PresetBar::buildMenu() const
 {
@@ -174,10 +157,12 @@ void PresetBar::handleMenuResult (int id)
 void PresetBar::showMenu()
 {
     juce::Component::SafePointer<PresetBar> self (this);
-    buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&nameButton), [self] (int id)
+    buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&nameButton),
+                               [self] (int id)
                                {
-        if (self != nullptr)
-            self->handleMenuResult(id); });
+                                   if (self != nullptr)
+                                       self->handleMenuResult (id);
+                               });
 }
 
 void PresetBar::resized()
@@ -187,7 +172,8 @@ void PresetBar::resized()
     saveButton.setBounds (area.removeFromRight (std::min (area.getWidth(), buttonWidth)));
     nextButton.setBounds (area.removeFromRight (std::min (area.getWidth(), buttonWidth)));
 
-    const auto nameWidth = std::max (0, getWidth() - previousButton.getWidth() - nextButton.getWidth() - saveButton.getWidth() - 2 * gap);
+    const auto nameWidth =
+        std::max (0, getWidth() - previousButton.getWidth() - nextButton.getWidth() - saveButton.getWidth() - 2 * gap);
     nameButton.setBounds (previousButton.getRight() + gap, 0, nameWidth, getHeight());
     nameField.setBounds (nameButton.getBounds());
 }

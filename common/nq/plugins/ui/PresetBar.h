@@ -11,7 +11,8 @@ namespace nq::plugins::ui
     The compact preset strip of a product window: previous, the current preset's name (opens the preset
     menu), next and save; a name field covers the name while a preset is being saved.
 */
-class PresetBar : public juce::Component
+class PresetBar
+    : public juce::Component
     , private presets::PresetManager::Listener
     , private juce::Timer
 {

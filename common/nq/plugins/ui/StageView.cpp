@@ -41,19 +41,25 @@ void StageView::addObject (const StageObject& object)
     if (object.xParameter != nullptr)
     {
         auto* parameter = object.xParameter;
-        raw->xAttachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this, raw, parameter] (float value)
+        raw->xAttachment = std::make_unique<juce::ParameterAttachment> (*parameter,
+                                                                        [this, raw, parameter] (float value)
                                                                         {
-            raw->current.x = parameter->convertTo0to1 (value);
-            repaint(); });
+                                                                            raw->current.x =
+                                                                                parameter->convertTo0to1 (value);
+                                                                            repaint();
+                                                                        });
         raw->xAttachment->sendInitialUpdate();
     }
     if (object.yParameter != nullptr)
     {
         auto* parameter = object.yParameter;
-        raw->yAttachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this, raw, parameter] (float value)
+        raw->yAttachment = std::make_unique<juce::ParameterAttachment> (*parameter,
+                                                                        [this, raw, parameter] (float value)
                                                                         {
-            raw->current.y = parameter->convertTo0to1 (value);
-            repaint(); });
+                                                                            raw->current.y =
+                                                                                parameter->convertTo0to1 (value);
+                                                                            repaint();
+                                                                        });
         raw->yAttachment->sendInitialUpdate();
     }
     objects.push_back (std::move (placed));
@@ -134,7 +140,8 @@ void StageView::paint (juce::Graphics& g)
     const auto area = getStageArea();
     g.setColour (theme::gridBeat);
     for (int j = 1; j <= 3; ++j)
-        g.drawHorizontalLine ((int)(area.getBottom() - area.getHeight() * (float)j / 4.0f), area.getX(), area.getRight());
+        g.drawHorizontalLine ((int)(area.getBottom() - area.getHeight() * (float)j / 4.0f), area.getX(),
+                              area.getRight());
     g.drawVerticalLine ((int)(area.getX() + area.getWidth() / 2.0f), area.getY(), area.getBottom());
 
     for (int i = 0; i < (int)objects.size(); ++i)

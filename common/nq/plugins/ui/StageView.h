@@ -25,7 +25,8 @@ struct StageObject
     dragged to change both at once and follows them when they change elsewhere. Objects without
     parameters are fixed scenery. Message thread only; the parameters must outlive the view.
 */
-class StageView final : public juce::Component
+class StageView final
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -59,8 +59,9 @@ MeasuredSignal residualFrom (const juce::var& value, float peak)
         for (const auto& row : *rows)
             residual.bands.push_back (floats (row, 0.1f));
     }
-    const bool matches = residual.bands.size() == residual.bandCentres.size() && std::all_of (residual.bands.begin(), residual.bands.end(), [&residual] (const auto& row)
-                                                                                              { return row.size() == residual.times.size(); });
+    const bool matches = residual.bands.size() == residual.bandCentres.size() &&
+                         std::all_of (residual.bands.begin(), residual.bands.end(),
+                                      [&residual] (const auto& row) { return row.size() == residual.times.size(); });
     if (!matches)
     {
         residual.bandCentres.clear();
@@ -80,7 +81,8 @@ std::optional<BodyExcitation> excitationFrom (const juce::var& value, std::size_
     excitation.bloom = floats (value["bloom"]);
     excitation.rise = floats (value["rise"]);
     excitation.phase = floats (value["phase"]);
-    for (const auto* list : { &excitation.amplitude, &excitation.earlyAmplitude, &excitation.bloom, &excitation.rise, &excitation.phase })
+    for (const auto* list :
+         { &excitation.amplitude, &excitation.earlyAmplitude, &excitation.bloom, &excitation.rise, &excitation.phase })
         if (list->size() != modeCount)
             return std::nullopt;
     excitation.peak = number (value["peak"], 1.0f);
@@ -148,7 +150,8 @@ float rawLevel (const BodyHit& hit, const std::vector<BodyMode>& modes)
             continue;
         const double w = 2.0 * juce::MathConstants<double>::pi * f / rate;
         const double lateStep = std::exp (-static_cast<double> (modes[m].decayPerSecond) / rate);
-        const double earlyStep = std::exp (-(modes[m].earlyDecay > 0.0f ? static_cast<double> (modes[m].earlyDecay) : 1000.0) / rate);
+        const double earlyStep =
+            std::exp (-(modes[m].earlyDecay > 0.0f ? static_cast<double> (modes[m].earlyDecay) : 1000.0) / rate);
         // Recurrences in double stay within rounding of the direct formula over 320 samples.
         std::complex<double> turn { 1.0, 0.0 };
         const std::complex<double> rotation { std::cos (w), std::sin (w) };
@@ -184,7 +187,10 @@ void setRelativeLevels (BodyZone& zone, const std::vector<BodyMode>& modes)
 
 void checkResidual (RangeCheck& check, const MeasuredSignal& residual)
 {
-    if (check.acceptCount ("centres", residual.bandCentres.size(), contentRanges::maxBands) && check.acceptCount ("times", residual.times.size(), contentRanges::maxTimes) && check.acceptAll ("centres", residual.bandCentres, contentRanges::frequency) && check.acceptAll ("times", residual.times, contentRanges::seconds))
+    if (check.acceptCount ("centres", residual.bandCentres.size(), contentRanges::maxBands) &&
+        check.acceptCount ("times", residual.times.size(), contentRanges::maxTimes) &&
+        check.acceptAll ("centres", residual.bandCentres, contentRanges::frequency) &&
+        check.acceptAll ("times", residual.times, contentRanges::seconds))
         for (const auto& row : residual.bands)
             if (!check.acceptAll ("bandsDeciDb", row, contentRanges::levelDb))
                 return;
@@ -193,7 +199,11 @@ void checkResidual (RangeCheck& check, const MeasuredSignal& residual)
 void checkExcitation (RangeCheck& check, const BodyExcitation& excitation)
 {
     using namespace contentRanges;
-    if (check.acceptAll ("amplitude", excitation.amplitude, amplitude) && check.acceptAll ("earlyAmplitude", excitation.earlyAmplitude, amplitude) && check.acceptAll ("bloom", excitation.bloom, amplitude) && check.acceptAll ("rise", excitation.rise, riseSeconds) && check.acceptAll ("phase", excitation.phase, phase) && check.accept ("peak", excitation.peak, peak))
+    if (check.acceptAll ("amplitude", excitation.amplitude, amplitude) &&
+        check.acceptAll ("earlyAmplitude", excitation.earlyAmplitude, amplitude) &&
+        check.acceptAll ("bloom", excitation.bloom, amplitude) &&
+        check.acceptAll ("rise", excitation.rise, riseSeconds) && check.acceptAll ("phase", excitation.phase, phase) &&
+        check.accept ("peak", excitation.peak, peak))
         checkResidual (check, excitation.residual);
 }
 
@@ -201,14 +211,18 @@ void checkExcitation (RangeCheck& check, const BodyExcitation& excitation)
 void checkRanges (RangeCheck& check, const BodyData& body)
 {
     using namespace contentRanges;
-    if (!check.accept ("sampleRate", body.sampleRate, sampleRate) || !check.accept ("beta", body.beta, nonlinearity) || !check.accept ("wander", body.wander, nonlinearity))
+    if (!check.accept ("sampleRate", body.sampleRate, sampleRate) || !check.accept ("beta", body.beta, nonlinearity) ||
+        !check.accept ("wander", body.wander, nonlinearity))
         return;
     for (const auto& mode : body.modes)
-        if (!check.accept ("frequency", mode.frequency, frequency) || !check.accept ("decayPerSecond", mode.decayPerSecond, decayRate) || !check.accept ("earlyDecay", mode.earlyDecay, decayRate))
+        if (!check.accept ("frequency", mode.frequency, frequency) ||
+            !check.accept ("decayPerSecond", mode.decayPerSecond, decayRate) ||
+            !check.accept ("earlyDecay", mode.earlyDecay, decayRate))
             return;
     for (const auto& zone : body.zones)
     {
-        if (!check.acceptCount ("notes", zone.notes.size(), maxNotes) || !check.acceptAll ("decayPerSecond", zone.decayPerSecond, decayRate))
+        if (!check.acceptCount ("notes", zone.notes.size(), maxNotes) ||
+            !check.acceptAll ("decayPerSecond", zone.decayPerSecond, decayRate))
             return;
         for (const auto note : zone.notes)
             if (!check.accept ("notes", note, contentRanges::note))
@@ -307,7 +321,8 @@ std::optional<BodyData> parseBody (const juce::String& text, juce::String& refus
     }
     body.modes.reserve (static_cast<std::size_t> (modes->size()));
     for (const auto& mode : *modes)
-        body.modes.push_back ({ number (mode["frequency"], 0.0f), number (mode["decayPerSecond"], 1.0f), number (mode["earlyDecay"], 0.0f) });
+        body.modes.push_back ({ number (mode["frequency"], 0.0f), number (mode["decayPerSecond"], 1.0f),
+                                number (mode["earlyDecay"], 0.0f) });
     const std::size_t modeCount = body.modes.size();
 
     const auto* zones = json["zones"].getArray();
@@ -360,8 +375,8 @@ std::optional<BodyData> parseBody (const juce::String& text, juce::String& refus
                 zone.hits.push_back (std::move (hit));
             }
         }
-        std::stable_sort (zone.hits.begin(), zone.hits.end(), [] (const BodyHit& a, const BodyHit& b)
-                          { return a.power < b.power; });
+        std::stable_sort (zone.hits.begin(), zone.hits.end(),
+                          [] (const BodyHit& a, const BodyHit& b) { return a.power < b.power; });
         if (!zone.hits.empty())
             body.zones.push_back (std::move (zone));
     }

@@ -20,7 +20,10 @@ struct Pair
     double frequency = 0.0, lnFrequency = 0.0, lnDecay = 0.0, lnLevel = 0.0, weight = 0.0;
 };
 
-double amplitudeOf (const dsp::modal::Mode& mode) noexcept { return std::abs (static_cast<double> (mode.gain) * mode.inputGain); }
+double amplitudeOf (const dsp::modal::Mode& mode) noexcept
+{
+    return std::abs (static_cast<double> (mode.gain) * mode.inputGain);
+}
 
 double shellStiffness (const DrumModel& model) noexcept
 {
@@ -40,9 +43,14 @@ MorphBuild BodyMorph::build (Family family, const DrumModel& model, const PieceS
 
 double BodyMorph::contactSeconds (const StickData& stick) noexcept { return ContactTime::contactSeconds (stick); }
 
-double BodyMorph::contactLevel (double frequency, double seconds) noexcept { return ContactTime::contactLevel (frequency, seconds); }
+double BodyMorph::contactLevel (double frequency, double seconds) noexcept
+{
+    return ContactTime::contactLevel (frequency, seconds);
+}
 
-float BodyMorph::compute (const MorphBuild& anchor, const MorphBuild& target, std::span<const BodyMode> modes, std::span<float> pitch, std::span<float> decay, std::span<float> level, Residual& residual) noexcept
+float BodyMorph::compute (const MorphBuild& anchor, const MorphBuild& target, std::span<const BodyMode> modes,
+                          std::span<float> pitch, std::span<float> decay, std::span<float> level,
+                          Residual& residual) noexcept
 {
     const MembraneModes anchorModes = computeMembraneModes (anchor.spec);
     const MembraneModes targetModes = computeMembraneModes (target.spec);
@@ -65,7 +73,8 @@ float BodyMorph::compute (const MorphBuild& anchor, const MorphBuild& target, st
             earlier += anchorModes.shapes[e].order == shape.order && anchorModes.shapes[e].zero == shape.zero ? 1 : 0;
         const dsp::modal::Mode* partner = nullptr;
         for (std::size_t t = 0; t < targetModes.count && partner == nullptr; ++t)
-            if (targetModes.shapes[t].order == shape.order && targetModes.shapes[t].zero == shape.zero && earlier-- == 0)
+            if (targetModes.shapes[t].order == shape.order && targetModes.shapes[t].zero == shape.zero &&
+                earlier-- == 0)
                 partner = &targetModes.modes[t];
         const auto& a = anchorModes.modes[i];
         if (partner == nullptr || a.frequency <= 0.0 || partner->frequency <= 0.0)
@@ -101,8 +110,10 @@ float BodyMorph::compute (const MorphBuild& anchor, const MorphBuild& target, st
         }
     highBand = highWeight > 0.0 ? highBand / highWeight : 0.0;
 
-    const double lnShell = std::clamp (std::log (shellStiffness (target.model) / shellStiffness (anchor.model)), -ln4, ln4);
-    const double lnQ = std::log (materialData (anchor.model.material).shellQ / materialData (target.model.material).shellQ);
+    const double lnShell =
+        std::clamp (std::log (shellStiffness (target.model) / shellStiffness (anchor.model)), -ln4, ln4);
+    const double lnQ =
+        std::log (materialData (anchor.model.material).shellQ / materialData (target.model.material).shellQ);
     const double lnShellLevel = std::log (shellVoice (target.model) / shellVoice (anchor.model));
     const double anchorContact = contactSeconds (anchor.stick), targetContact = contactSeconds (target.stick);
 
@@ -133,7 +144,8 @@ float BodyMorph::compute (const MorphBuild& anchor, const MorphBuild& target, st
         }
         // Above the paired modes the model knows only its shell and the stick: blend over two octaves.
         const double blend = pairCount > 0 ? std::clamp (0.5 * std::log2 (f / highest), 0.0, 1.0) : 1.0;
-        const double lnPhysical = std::log (std::max (0.01, batterDecayAt (target.spec, f)) / std::max (0.01, batterDecayAt (anchor.spec, f)));
+        const double lnPhysical = std::log (std::max (0.01, batterDecayAt (target.spec, f)) /
+                                            std::max (0.01, batterDecayAt (anchor.spec, f)));
         const double lnContact = std::log (contactLevel (f, targetContact) / contactLevel (f, anchorContact));
         const double lnFrequency = (1.0 - blend) * f0 + blend * 0.5 * (highBand + lnShell);
         const double lnDecay = (1.0 - blend) * d0 + blend * std::clamp (lnPhysical + 0.5 * lnQ, -ln8, ln8);
@@ -143,7 +155,9 @@ float BodyMorph::compute (const MorphBuild& anchor, const MorphBuild& target, st
         level[i] = static_cast<float> (std::exp (std::clamp (lnLevel, -ln6, ln6)));
     }
 
-    residual.level = static_cast<float> (std::clamp (contactLevel (3000.0, targetContact) / contactLevel (3000.0, anchorContact) * std::exp (0.5 * lnShellLevel), 0.4, 2.5));
+    residual.level = static_cast<float> (std::clamp (
+        contactLevel (3000.0, targetContact) / contactLevel (3000.0, anchorContact) * std::exp (0.5 * lnShellLevel),
+        0.4, 2.5));
     if (weightSum > 0.0)
     {
         residual.pitch = static_cast<float> (std::exp (frequencyMean / weightSum));

@@ -38,6 +38,8 @@ public:
     static double contactLevel (double frequency, double contactSeconds) noexcept;
 
     /** Fills the first n entries of the three lists, n the shortest of the four lengths; returns residual.decay. */
-    static float compute (const MorphBuild& anchor, const MorphBuild& target, std::span<const BodyMode> modes, std::span<float> pitch, std::span<float> decay, std::span<float> level, Residual& residual) noexcept;
+    static float compute (const MorphBuild& anchor, const MorphBuild& target, std::span<const BodyMode> modes,
+                          std::span<float> pitch, std::span<float> decay, std::span<float> level,
+                          Residual& residual) noexcept;
 };
 } // namespace nq::drums

@@ -21,7 +21,8 @@ void ModalBody::prepare (double newSampleRate)
     }
     earlyUsed.assign (maxModes, false);
     bloomUsed.assign (maxModes, false);
-    for (auto* table : { &outputGains, &tapGains, &detuneGather, &otherShare, &decayFloor, &modeDetune, &wanderFast, &wanderSlow })
+    for (auto* table :
+         { &outputGains, &tapGains, &detuneGather, &otherShare, &decayFloor, &modeDetune, &wanderFast, &wanderSlow })
         table->assign (maxModes, 0.0f);
     for (auto* table : { &measuredDecay, &extraWeight, &sustainWeight, &glideWeight })
         table->assign (maxModes, 1.0f);
@@ -275,13 +276,13 @@ void ModalBody::setExtraDamping (float perSecond) noexcept
     residualVoice.setExtraDamping (extraDamping);
 }
 
-void ModalBody::setMorph (std::span<const float> frequency, std::span<const float> decay, std::span<const float> gain, float level, float pitch, float damping) noexcept
+void ModalBody::setMorph (std::span<const float> frequency, std::span<const float> decay, std::span<const float> gain,
+                          float level, float pitch, float damping) noexcept
 {
     if (morphFrequency.size() != maxModes)
         return;
     const std::size_t n = std::min ({ frequency.size(), decay.size(), gain.size(), maxModes });
-    auto near = [] (float a, float b)
-    { return std::abs (a - b) <= 1.0e-6f; };
+    auto near = [] (float a, float b) { return std::abs (a - b) <= 1.0e-6f; };
     bool same = near (morphLevel, level) && near (morphPitch, pitch) && near (morphDamping, damping);
     for (std::size_t j = 0; same && j < n; ++j)
         same = near (frequency[j], morphFrequency[j]) && near (decay[j], morphDecay[j]) && near (gain[j], morphGain[j]);

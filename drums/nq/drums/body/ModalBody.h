@@ -52,7 +52,8 @@ public:
     void setShaping (float pitchFactor, float sustainFactor) noexcept;
     void setExtraDamping (float perSecond) noexcept;
     /** Per-mode frequency, decay and excitation factors and three overall ratios for the residual. */
-    void setMorph (std::span<const float> frequency, std::span<const float> decay, std::span<const float> gain, float level, float pitch, float damping) noexcept;
+    void setMorph (std::span<const float> frequency, std::span<const float> decay, std::span<const float> gain,
+                   float level, float pitch, float damping) noexcept;
     /** The list is viewed, not copied: it must stay alive and unchanged while it is set. */
     void setStrikeColour (std::span<const float> colour, float level) noexcept
     {
@@ -72,8 +73,14 @@ public:
     void setKernelPath (dsp::modal::KernelPath path) noexcept;
 
     /** What tests read. */
-    const std::vector<dsp::modal::Mode>& getBankModes (int bank) const noexcept { return bankModes[static_cast<std::size_t> (bank)]; }
-    const std::vector<std::size_t>& getBankIndex (int bank) const noexcept { return bankIndex[static_cast<std::size_t> (bank)]; }
+    const std::vector<dsp::modal::Mode>& getBankModes (int bank) const noexcept
+    {
+        return bankModes[static_cast<std::size_t> (bank)];
+    }
+    const std::vector<std::size_t>& getBankIndex (int bank) const noexcept
+    {
+        return bankIndex[static_cast<std::size_t> (bank)];
+    }
     const dsp::modal::ModalBank& getBank (int bank) const noexcept { return banks[static_cast<std::size_t> (bank)]; }
     std::int64_t getRemaining (int bank) const noexcept { return bankRemaining[static_cast<std::size_t> (bank)]; }
     const std::vector<float>& getZoneFarRatio() const noexcept { return zoneFarRatio; }
@@ -85,7 +92,10 @@ public:
     float getModeDetune (std::size_t mode) const noexcept { return modeDetune[mode]; }
     float getMainAmplitude (std::size_t mode) const noexcept { return exciteAmplitude[mainBank][mode]; }
     float getMainPhase (std::size_t mode) const noexcept { return excitePhase[mainBank][mode]; }
-    float getExciteAmplitude (int bank, std::size_t position) const noexcept { return exciteAmplitude[static_cast<std::size_t> (bank)][position]; }
+    float getExciteAmplitude (int bank, std::size_t position) const noexcept
+    {
+        return exciteAmplitude[static_cast<std::size_t> (bank)][position];
+    }
     float getOtherShare (std::size_t mode) const noexcept { return otherShare[mode]; }
     float getMeasuredDecay (std::size_t mode) const noexcept { return measuredDecay[mode]; }
     float getNoteLevel (int note) const noexcept { return noteLevel[static_cast<std::size_t> (note)]; }
@@ -104,7 +114,10 @@ public:
     int getRebuildCount() const noexcept { return rebuildCount; }
     int getNonlinearityCount() const noexcept { return nonlinearityCount; }
     /** The late decay rate of a mode as the decay model gives it now. */
-    double mainDecayOf (std::size_t mode) const noexcept { return static_cast<double> (tailRate (mode)) + extraFor (mode); }
+    double mainDecayOf (std::size_t mode) const noexcept
+    {
+        return static_cast<double> (tailRate (mode)) + extraFor (mode);
+    }
     /** The onset ramp of the last strike, in samples. */
     std::size_t getLastRamp() const noexcept { return lastRamp; }
 
@@ -124,9 +137,13 @@ private:
     void advanceNonlinearity() noexcept;
     void renderChunks (float* close, float* second, float* far, int count, bool withTap, bool threeWay) noexcept;
     float random() noexcept;
-    bool sounds (int bank) const noexcept { return bank == mainBank || bank == slowEarlyBank || bankRemaining[static_cast<std::size_t> (bank)] > 0; }
+    bool sounds (int bank) const noexcept
+    {
+        return bank == mainBank || bank == slowEarlyBank || bankRemaining[static_cast<std::size_t> (bank)] > 0;
+    }
     /** Amplitude, phase and the two gains of one mode seen by one or both microphones. */
-    void excite (float close, float other, float closePhase, float otherPhase, float share, float& amplitude, float& phase, dsp::modal::Mode& mode) const noexcept;
+    void excite (float close, float other, float closePhase, float otherPhase, float share, float& amplitude,
+                 float& phase, dsp::modal::Mode& mode) const noexcept;
 
     double sampleRate = 48000.0;
     const BodyData* body = nullptr;

@@ -56,9 +56,12 @@ void ModalBody::renderChunks (float* close, float* second, float* far, int count
         std::fill_n (blockTap.begin(), size, 0.0f);
         for (int k = 0; k < bankCount; ++k)
             if (sounds (k))
-                banks[static_cast<std::size_t> (k)].renderBlock ({ blockOutput.data(), size }, withTap ? std::span<float> (blockTap.data(), size) : std::span<float> {});
+                banks[static_cast<std::size_t> (k)].renderBlock ({ blockOutput.data(), size },
+                                                                 withTap ? std::span<float> (blockTap.data(), size)
+                                                                         : std::span<float> {});
         for (const auto k : { fastEarlyBank, bloomBank })
-            bankRemaining[static_cast<std::size_t> (k)] = std::max<std::int64_t> (0, bankRemaining[static_cast<std::size_t> (k)] - n);
+            bankRemaining[static_cast<std::size_t> (k)] =
+                std::max<std::int64_t> (0, bankRemaining[static_cast<std::size_t> (k)] - n);
 
         float* c = close + start;
         for (std::size_t i = 0; i < size; ++i)

@@ -28,7 +28,8 @@ float levelCorrection (float relative) noexcept
 }
 } // namespace
 
-void ModalBody::excite (float close, float other, float closePhase, float otherPhase, float share, float& amplitude, float& phase, dsp::modal::Mode& mode) const noexcept
+void ModalBody::excite (float close, float other, float closePhase, float otherPhase, float share, float& amplitude,
+                        float& phase, dsp::modal::Mode& mode) const noexcept
 {
     if (!twoMicExcitation)
     {
@@ -76,7 +77,8 @@ void ModalBody::strike (int note, float velocity, float variation) noexcept
         const std::ptrdiff_t lo = std::max<std::ptrdiff_t> (0, matched - spread);
         const std::ptrdiff_t hi = std::min (hitCount - 1, matched + spread);
         const float u = random() + 0.5f;
-        auto k = std::clamp (lo + static_cast<std::ptrdiff_t> (std::floor (static_cast<float> (hi - lo + 1) * u)), lo, hi);
+        auto k =
+            std::clamp (lo + static_cast<std::ptrdiff_t> (std::floor (static_cast<float> (hi - lo + 1) * u)), lo, hi);
         if (&zone.hits[static_cast<std::size_t> (k)] == lastHit)
             k = k < hi ? k + 1 : lo;
         hit = &zone.hits[static_cast<std::size_t> (k)];
@@ -135,9 +137,11 @@ void ModalBody::strike (int note, float velocity, float variation) noexcept
         const float a = close.amplitude[j] + close.bloom[j];
         const float total = a + close.earlyAmplitude[j];
         const float aOther = otherUsed ? rho * (other->amplitude[j] + other->bloom[j]) : 0.0f;
-        const float totalOther = otherUsed ? rho * (other->amplitude[j] + other->earlyAmplitude[j] + other->bloom[j]) : 0.0f;
+        const float totalOther =
+            otherUsed ? rho * (other->amplitude[j] + other->earlyAmplitude[j] + other->bloom[j]) : 0.0f;
         otherShare[j] = otherUsed && total > 1.0e-9f ? totalOther / total : 0.0f;
-        excite (a, aOther, close.phase[j], otherUsed ? other->phase[j] : 0.0f, otherShare[j], exciteAmplitude[mainBank][j], excitePhase[mainBank][j], mainModes[j]);
+        excite (a, aOther, close.phase[j], otherUsed ? other->phase[j] : 0.0f, otherShare[j],
+                exciteAmplitude[mainBank][j], excitePhase[mainBank][j], mainModes[j]);
     }
 
     for (const auto k : { fastEarlyBank, slowEarlyBank })
@@ -146,7 +150,8 @@ void ModalBody::strike (int note, float velocity, float variation) noexcept
             const std::size_t m = bankIndex[k][i];
             const float e = close.earlyAmplitude[m];
             const float eOther = otherUsed ? rho * other->earlyAmplitude[m] : 0.0f;
-            excite (e, eOther, close.phase[m], otherUsed ? other->phase[m] : 0.0f, otherShare[m], exciteAmplitude[k][i], excitePhase[k][i], bankModes[k][i]);
+            excite (e, eOther, close.phase[m], otherUsed ? other->phase[m] : 0.0f, otherShare[m], exciteAmplitude[k][i],
+                    excitePhase[k][i], bankModes[k][i]);
         }
 
     double bloomMinimum = 1.0e9;
@@ -156,12 +161,14 @@ void ModalBody::strike (int note, float velocity, float variation) noexcept
         const float b = close.bloom[m];
         const float bOther = otherUsed ? rho * other->bloom[m] : 0.0f;
         auto& mode = bankModes[bloomBank][i];
-        excite (b, bOther, close.phase[m], otherUsed ? other->phase[m] : 0.0f, otherShare[m], exciteAmplitude[bloomBank][i], excitePhase[bloomBank][i], mode);
+        excite (b, bOther, close.phase[m], otherUsed ? other->phase[m] : 0.0f, otherShare[m],
+                exciteAmplitude[bloomBank][i], excitePhase[bloomBank][i], mode);
         float rise = close.rise[m];
         if (twoMicExcitation && !(rise > 0.0f))
             rise = otherUsed ? other->rise[m] : 0.0f;
         // A bloom rising over t seconds falls 3/t per second faster than the mode's late part.
-        mode.decay = static_cast<double> (tailRate (m)) + (rise > 0.0f ? 3.0 / static_cast<double> (rise) : 1000.0) + static_cast<double> (extraFor (m));
+        mode.decay = static_cast<double> (tailRate (m)) + (rise > 0.0f ? 3.0 / static_cast<double> (rise) : 1000.0) +
+                     static_cast<double> (extraFor (m));
         bloomMinimum = std::min (bloomMinimum, mode.decay);
     }
     bankMinDecay[bloomBank] = bloomMinimum;
@@ -182,8 +189,7 @@ void ModalBody::strike (int note, float velocity, float variation) noexcept
     for (std::size_t i = 0; i < bankModes[bloomBank].size(); ++i)
         banks[bloomBank].setDecay (i, bankModes[bloomBank][i].decay);
 
-    auto colourOf = [this] (std::size_t m)
-    { return m < strikeColour.size() ? strikeColour[m] : 1.0f; };
+    auto colourOf = [this] (std::size_t m) { return m < strikeColour.size() ? strikeColour[m] : 1.0f; };
     float energy = 0.0f;
     for (std::size_t j = 0; j < n; ++j)
     {
@@ -215,14 +221,19 @@ void ModalBody::strike (int note, float velocity, float variation) noexcept
 
     // Until the slowest mode has fallen by about 100 dB.
     const double fall = 11.5 * sampleRate;
-    bankRemaining[fastEarlyBank] = static_cast<std::int64_t> (std::floor (fall / std::max (1.0, bankMinDecay[fastEarlyBank]))) + static_cast<std::int64_t> (ramp);
-    bankRemaining[bloomBank] = static_cast<std::int64_t> (std::floor (fall / std::max (1.0, bloomMinimum))) + static_cast<std::int64_t> (ramp);
+    bankRemaining[fastEarlyBank] =
+        static_cast<std::int64_t> (std::floor (fall / std::max (1.0, bankMinDecay[fastEarlyBank]))) +
+        static_cast<std::int64_t> (ramp);
+    bankRemaining[bloomBank] =
+        static_cast<std::int64_t> (std::floor (fall / std::max (1.0, bloomMinimum))) + static_cast<std::int64_t> (ramp);
 
     referenceEnergy = std::max (1.0e-9f, energy);
     glideDrive = std::pow (std::clamp (level, 0.001f, 1.0f), 0.65f);
 
-    const float residualLevel = g * morphLevel * colourLevel * residualGain * hit->peak / std::max (1.0e-6f, close.peak);
-    const float farGain = zone.cymbal && !secondMic && zoneIndex < zoneFarGain.size() ? farFactor * zoneFarGain[zoneIndex] : 1.0f;
+    const float residualLevel =
+        g * morphLevel * colourLevel * residualGain * hit->peak / std::max (1.0e-6f, close.peak);
+    const float farGain =
+        zone.cymbal && !secondMic && zoneIndex < zoneFarGain.size() ? farFactor * zoneFarGain[zoneIndex] : 1.0f;
     residualVoice.play (hit->residualHit, residualLevel, farGain);
 }
 } // namespace nq::drums

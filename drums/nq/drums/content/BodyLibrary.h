@@ -26,7 +26,8 @@ public:
     /** Reads one file, bypassing the cache: the folder's file when it exists (even when it is
         unreadable), else the archive's entry under "bodies/". A file with a number out of its
         sane range is refused with a log line. */
-    static std::shared_ptr<const BodyData> read (const juce::File& folder, const juce::String& fileName, const ContentArchive& archive);
+    static std::shared_ptr<const BodyData> read (const juce::File& folder, const juce::String& fileName,
+                                                 const ContentArchive& archive);
 
     /** The largest shipped body is about 10 MB of text. */
     static constexpr std::int64_t maxFileBytes = 64 << 20;

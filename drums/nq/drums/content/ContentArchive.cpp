@@ -5,7 +5,8 @@
 namespace nq::drums
 {
 ContentArchive::ContentArchive (const void* data, std::size_t size)
-    : stream (std::make_unique<juce::MemoryInputStream> (data, size, false)), zip (std::make_unique<juce::ZipFile> (*stream))
+    : stream (std::make_unique<juce::MemoryInputStream> (data, size, false)),
+      zip (std::make_unique<juce::ZipFile> (*stream))
 {
 }
 
@@ -54,7 +55,8 @@ juce::StringArray ContentArchive::paths() const
 
 const ContentArchive& EmbeddedContent::archive()
 {
-    static const ContentArchive embedded (KettavoContent::content_zip, static_cast<std::size_t> (KettavoContent::content_zipSize));
+    static const ContentArchive embedded (KettavoContent::content_zip,
+                                          static_cast<std::size_t> (KettavoContent::content_zipSize));
     return embedded;
 }
 

@@ -35,12 +35,14 @@ struct ContentText
 
 /** The folder's file when it exists (empty text when it is not a regular file or larger than the kind
     allows, never the archive's then), else the archive's entry. */
-ContentText readContentText (const ContentKind& kind, const juce::File& folder, const juce::String& name, const ContentArchive& archive);
+ContentText readContentText (const ContentKind& kind, const juce::File& folder, const juce::String& name,
+                             const ContentArchive& archive);
 
 /** Reads and parses one file, bypassing any cache: parse (text, refusal) gives the value or nothing, and a
     refusal is logged with the file's origin. Null when there is no text or nothing parsed. */
 template <typename T, typename Parse>
-std::shared_ptr<const T> readContentFile (const ContentKind& kind, const juce::File& folder, const juce::String& name, const ContentArchive& archive, Parse&& parse)
+std::shared_ptr<const T> readContentFile (const ContentKind& kind, const juce::File& folder, const juce::String& name,
+                                          const ContentArchive& archive, Parse&& parse)
 {
     const auto content = readContentText (kind, folder, name, archive);
     if (content.text.isEmpty())

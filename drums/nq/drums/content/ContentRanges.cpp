@@ -20,7 +20,8 @@ bool RangeCheck::accept (const char* key, double value, ContentRange range)
     if (value >= range.lowest && value <= range.highest)
         return true;
     if (!failed())
-        problem = juce::String ("\"") + key + "\" " + shortest (value) + " liegt nicht zwischen " + shortest (range.lowest) + " und " + shortest (range.highest);
+        problem = juce::String ("\"") + key + "\" " + shortest (value) + " liegt nicht zwischen " +
+                  shortest (range.lowest) + " und " + shortest (range.highest);
     return false;
 }
 
@@ -37,7 +38,9 @@ bool RangeCheck::acceptCount (const char* key, std::size_t count, std::size_t mo
     if (count <= most)
         return true;
     if (!failed())
-        problem = juce::String ("\"") + key + "\" hat " + juce::String (static_cast<juce::uint64> (count)) + juce::String::fromUTF8 (" Einträge, höchstens ") + juce::String (static_cast<juce::uint64> (most)) + " sind erlaubt";
+        problem = juce::String ("\"") + key + "\" hat " + juce::String (static_cast<juce::uint64> (count)) +
+                  juce::String::fromUTF8 (" Einträge, höchstens ") + juce::String (static_cast<juce::uint64> (most)) +
+                  " sind erlaubt";
     return false;
 }
 

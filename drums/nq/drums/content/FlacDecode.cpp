@@ -23,7 +23,8 @@ struct Decoding
     std::int64_t frames = 0;
 };
 
-FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[], void* client)
+FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                        const FLAC__int32* const buffer[], void* client)
 {
     auto& d = *static_cast<Decoding*> (client);
     const auto blockFrames = static_cast<std::int64_t> (frame->header.blocksize);
@@ -31,7 +32,8 @@ FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder*, const FLAC__
     const auto total = d.frames + blockFrames;
     if (total * d.channels * static_cast<std::int64_t> (sizeof (float)) > d.maxBytes)
         d.overBytes = true;
-    if (!d.sawInfo || static_cast<int> (frame->header.channels) != d.channels || bits < 4 || bits > 32 || total > d.maxFrames || d.overBytes)
+    if (!d.sawInfo || static_cast<int> (frame->header.channels) != d.channels || bits < 4 || bits > 32 ||
+        total > d.maxFrames || d.overBytes)
     {
         d.failed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
@@ -62,7 +64,10 @@ void onMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadat
         d.failed = d.overBytes = true;
 }
 
-void onError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) { static_cast<Decoding*> (client)->failed = true; }
+void onError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client)
+{
+    static_cast<Decoding*> (client)->failed = true;
+}
 
 struct DecoderDeleter
 {
@@ -74,8 +79,8 @@ struct DecoderDeleter
 };
 } // namespace
 
-std::optional<DecodedFlac> decodeFlac (const std::filesystem::path& file, int channels, std::int64_t maxFrames, std::int64_t maxBytes,
-                                       bool* exceededBytes)
+std::optional<DecodedFlac> decodeFlac (const std::filesystem::path& file, int channels, std::int64_t maxFrames,
+                                       std::int64_t maxBytes, bool* exceededBytes)
 {
     if (exceededBytes != nullptr)
         *exceededBytes = false;
@@ -91,7 +96,8 @@ std::optional<DecodedFlac> decodeFlac (const std::filesystem::path& file, int ch
     d.channels = channels;
     d.maxFrames = maxFrames;
     d.maxBytes = maxBytes;
-    if (FLAC__stream_decoder_init_file (decoder.get(), file.c_str(), onFrame, onMetadata, onError, &d) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    if (FLAC__stream_decoder_init_file (decoder.get(), file.c_str(), onFrame, onMetadata, onError, &d) !=
+        FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return std::nullopt;
 
     const auto refuse = [&d, exceededBytes]() -> std::optional<DecodedFlac>

@@ -20,6 +20,6 @@ struct DecodedFlac
     channel count, holds no frames, fails to decode, or would exceed maxFrames frames or
     maxBytes bytes of decoded float (its header's length is checked before anything is kept);
     exceededBytes then tells whether the byte bound was the reason. */
-std::optional<DecodedFlac> decodeFlac (const std::filesystem::path& file, int channels, std::int64_t maxFrames, std::int64_t maxBytes,
-                                       bool* exceededBytes = nullptr);
+std::optional<DecodedFlac> decodeFlac (const std::filesystem::path& file, int channels, std::int64_t maxFrames,
+                                       std::int64_t maxBytes, bool* exceededBytes = nullptr);
 } // namespace nq::drums

@@ -48,8 +48,9 @@ MeasuredSignal signalFrom (const juce::var& value)
         for (const auto& row : *rows)
             signal.bands.push_back (floats (row));
 
-    const bool valid = signal.bands.size() == signal.bandCentres.size() && std::all_of (signal.bands.begin(), signal.bands.end(), [&signal] (const auto& row)
-                                                                                        { return row.size() == signal.times.size(); });
+    const bool valid = signal.bands.size() == signal.bandCentres.size() &&
+                       std::all_of (signal.bands.begin(), signal.bands.end(),
+                                    [&signal] (const auto& row) { return row.size() == signal.times.size(); });
     if (!valid)
         signal.bands.clear();
     return signal;
@@ -58,10 +59,15 @@ MeasuredSignal signalFrom (const juce::var& value)
 void checkSignal (RangeCheck& check, const MeasuredSignal& signal)
 {
     using namespace contentRanges;
-    if (!check.accept ("peak", signal.peak, peak) || !check.acceptCount ("modes", signal.modes.size(), maxModes) || !check.acceptCount ("bandCentres", signal.bandCentres.size(), maxBands) || !check.acceptCount ("times", signal.times.size(), maxTimes) || !check.acceptAll ("bandCentres", signal.bandCentres, frequency) || !check.acceptAll ("times", signal.times, seconds))
+    if (!check.accept ("peak", signal.peak, peak) || !check.acceptCount ("modes", signal.modes.size(), maxModes) ||
+        !check.acceptCount ("bandCentres", signal.bandCentres.size(), maxBands) ||
+        !check.acceptCount ("times", signal.times.size(), maxTimes) ||
+        !check.acceptAll ("bandCentres", signal.bandCentres, frequency) ||
+        !check.acceptAll ("times", signal.times, seconds))
         return;
     for (const auto& mode : signal.modes)
-        if (!check.accept ("frequency", mode.frequency, frequency) || !check.accept ("t60", mode.t60, seconds) || !check.accept ("amplitude", mode.amplitude, amplitude))
+        if (!check.accept ("frequency", mode.frequency, frequency) || !check.accept ("t60", mode.t60, seconds) ||
+            !check.accept ("amplitude", mode.amplitude, amplitude))
             return;
     for (const auto& row : signal.bands)
         if (!check.acceptAll ("bands", row, levelDb))
@@ -106,7 +112,8 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce:
 {
     refusal.clear();
     RangeCheck check;
-    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Measured piece"))
+    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
+                                 "Measured piece"))
         return std::nullopt;
     juce::var json;
     if (juce::JSON::parse (text, json).failed() || !json.isObject() || json.isArray())
@@ -147,8 +154,8 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce:
             }
             if (zone.hits.empty())
                 continue;
-            std::stable_sort (zone.hits.begin(), zone.hits.end(), [] (const MeasuredHit& a, const MeasuredHit& b)
-                              { return a.velocity < b.velocity; });
+            std::stable_sort (zone.hits.begin(), zone.hits.end(),
+                              [] (const MeasuredHit& a, const MeasuredHit& b) { return a.velocity < b.velocity; });
             piece.zones.push_back (std::move (zone));
         }
     }

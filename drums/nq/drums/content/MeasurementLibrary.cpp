@@ -12,18 +12,18 @@ namespace
 std::array<std::weak_ptr<const MeasuredPiece>, pieceCount> measurements;
 std::mutex measurementsLock;
 
-constexpr ContentKind measuredKind { "", "Tolvane/Content/Kettavo/measured", "measured_*.json", "measured", MeasurementLibrary::maxFileBytes, "Measured piece" };
+constexpr ContentKind measuredKind { "",         "Tolvane/Content/Kettavo/measured", "measured_*.json",
+                                     "measured", MeasurementLibrary::maxFileBytes,   "Measured piece" };
 } // namespace
 
-juce::File MeasurementLibrary::folder()
-{
-    return findContentFolder (measuredKind);
-}
+juce::File MeasurementLibrary::folder() { return findContentFolder (measuredKind); }
 
-std::shared_ptr<const MeasuredPiece> MeasurementLibrary::read (const juce::File& where, Piece piece, const ContentArchive& archive)
+std::shared_ptr<const MeasuredPiece> MeasurementLibrary::read (const juce::File& where, Piece piece,
+                                                               const ContentArchive& archive)
 {
     const juce::String name = juce::String ("measured_") + pieceInfo (piece).id + ".json";
-    return readContentFile<MeasuredPiece> (measuredKind, where, name, archive, [] (const juce::String& text, juce::String& refusal)
+    return readContentFile<MeasuredPiece> (measuredKind, where, name, archive,
+                                           [] (const juce::String& text, juce::String& refusal)
                                            { return parseMeasuredPiece (text, refusal); });
 }
 
@@ -31,7 +31,6 @@ std::shared_ptr<const MeasuredPiece> MeasurementLibrary::load (Piece piece)
 {
     return sharedContent (
         measurementsLock, [piece]() -> auto& { return measurements[static_cast<std::size_t> (piece)]; },
-        [piece]
-        { return read (folder(), piece, EmbeddedContent::archive()); });
+        [piece] { return read (folder(), piece, EmbeddedContent::archive()); });
 }
 } // namespace nq::drums

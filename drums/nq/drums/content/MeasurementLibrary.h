@@ -23,7 +23,8 @@ public:
     /** Reads one piece, bypassing the cache: the folder's file when it exists (even when it is
         unreadable), else the archive's entry. A file with a number out of its sane range is
         refused with a log line. */
-    static std::shared_ptr<const MeasuredPiece> read (const juce::File& folder, Piece piece, const ContentArchive& archive);
+    static std::shared_ptr<const MeasuredPiece> read (const juce::File& folder, Piece piece,
+                                                      const ContentArchive& archive);
 
     /** Measured files are a few megabytes; anything far larger is not one. */
     static constexpr std::int64_t maxFileBytes = 64 << 20;

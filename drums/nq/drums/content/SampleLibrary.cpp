@@ -46,9 +46,12 @@ bool staysInside (const juce::String& path)
 std::vector<std::int32_t> readNotes (const juce::var& notes, RangeCheck& check)
 {
     std::vector<std::int32_t> result;
-    if (const auto* list = notes.getArray(); list != nullptr && check.acceptCount ("notes", static_cast<std::size_t> (list->size()), contentRanges::maxNotes))
+    if (const auto* list = notes.getArray();
+        list != nullptr &&
+        check.acceptCount ("notes", static_cast<std::size_t> (list->size()), contentRanges::maxNotes))
         for (const auto& element : *list)
-            if (const auto note = finiteNumber (element); note && check.accept ("notes", std::trunc (*note), contentRanges::note))
+            if (const auto note = finiteNumber (element);
+                note && check.accept ("notes", std::trunc (*note), contentRanges::note))
                 result.push_back (static_cast<std::int32_t> (*note));
     return result;
 }
@@ -68,7 +71,8 @@ juce::File SampleLibrary::folder()
         candidates.add (named (samples));
     if (const auto content = juce::SystemStats::getEnvironmentVariable ("KETTAVO_CONTENT", {}); content.isNotEmpty())
         candidates.add (named (content).getChildFile ("samples"));
-    candidates.add (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tolvane/Content/Kettavo/samples"));
+    candidates.add (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                        .getChildFile ("Tolvane/Content/Kettavo/samples"));
 
     for (const auto& candidate : candidates)
         if (holdsSampleFiles (candidate))
@@ -119,12 +123,15 @@ std::shared_ptr<const SamplePiece> SampleLibrary::read (const juce::File& where,
         logRefusedContent (file.getFullPathName(), check.getProblem());
         return nullptr;
     };
-    if (!check.accept ("sampleRate", *rate, contentRanges::sampleRate) || !check.acceptCount ("zones", static_cast<std::size_t> (zoneList->size()), contentRanges::maxZones))
+    if (!check.accept ("sampleRate", *rate, contentRanges::sampleRate) ||
+        !check.acceptCount ("zones", static_cast<std::size_t> (zoneList->size()), contentRanges::maxZones))
         return refuse();
     for (const auto& zoneValue : *zoneList)
     {
         readNotes (zoneValue.getProperty ("notes", {}), check);
-        if (const auto* hitList = zoneValue.getProperty ("hits", {}).getArray(); hitList != nullptr && check.acceptCount ("hits", static_cast<std::size_t> (hitList->size()), contentRanges::maxHits))
+        if (const auto* hitList = zoneValue.getProperty ("hits", {}).getArray();
+            hitList != nullptr &&
+            check.acceptCount ("hits", static_cast<std::size_t> (hitList->size()), contentRanges::maxHits))
             for (const auto& hitValue : *hitList)
             {
                 if (const auto power = finiteNumber (hitValue.getProperty ("power", {})))
@@ -152,13 +159,15 @@ std::shared_ptr<const SamplePiece> SampleLibrary::read (const juce::File& where,
                 const auto path = hitValue.getProperty ("file", {});
                 if (!path.isString() || !staysInside (path.toString()))
                     continue;
-                const auto power = hitValue.hasProperty ("power") ? finiteNumber (hitValue["power"]) : std::optional<double> (0.0);
-                const auto peak = hitValue.hasProperty ("peak") ? finiteNumber (hitValue["peak"]) : std::optional<double> (0.0);
+                const auto power =
+                    hitValue.hasProperty ("power") ? finiteNumber (hitValue["power"]) : std::optional<double> (0.0);
+                const auto peak =
+                    hitValue.hasProperty ("peak") ? finiteNumber (hitValue["peak"]) : std::optional<double> (0.0);
                 if (!power || !peak)
                     continue;
                 bool overBudget = false;
-                auto decoded = decodeFlac (where.getChildFile (path.toString()).getFullPathName().toStdString(), channels, maxFrames,
-                                           byteBudget - decodedBytes, &overBudget);
+                auto decoded = decodeFlac (where.getChildFile (path.toString()).getFullPathName().toStdString(),
+                                           channels, maxFrames, byteBudget - decodedBytes, &overBudget);
                 if (!decoded)
                 {
                     // The set keeps what it has once a recording would pass its memory bound.
@@ -178,8 +187,8 @@ std::shared_ptr<const SamplePiece> SampleLibrary::read (const juce::File& where,
         }
         if (zone.hits.empty() || zone.notes.empty())
             continue;
-        std::stable_sort (zone.hits.begin(), zone.hits.end(), [] (const SampleHit& a, const SampleHit& b)
-                          { return a.power < b.power; });
+        std::stable_sort (zone.hits.begin(), zone.hits.end(),
+                          [] (const SampleHit& a, const SampleHit& b) { return a.power < b.power; });
         const float largest = zone.hits.back().power;
         zone.level = largest < 1.0e-9f ? 3.1622778e-5f : std::sqrt (largest);
         set->zones.push_back (std::move (zone));

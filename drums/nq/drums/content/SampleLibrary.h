@@ -28,7 +28,8 @@ public:
         with a number or a count out of its sane range (ContentRanges.h) is refused whole, with a
         log line naming the file and the number. Recordings stop being added once the decoded set
         would pass byteBudget bytes. */
-    static std::shared_ptr<const SamplePiece> read (const juce::File& folder, Piece piece, std::int64_t byteBudget = maxSetBytes);
+    static std::shared_ptr<const SamplePiece> read (const juce::File& folder, Piece piece,
+                                                    std::int64_t byteBudget = maxSetBytes);
 
     /** A recording longer than this many seconds at the set's rate is skipped. */
     static constexpr double maxHitSeconds = 60.0;

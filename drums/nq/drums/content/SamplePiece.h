@@ -15,7 +15,10 @@ struct SampleHit
     std::int32_t frames = 0; ///< frames per channel, at least 1
     std::vector<float> samples; ///< channel after channel: frames of channel 0, then 1, then 2
 
-    const float* channel (int c) const noexcept { return samples.data() + static_cast<std::size_t> (c) * static_cast<std::size_t> (frames); }
+    const float* channel (int c) const noexcept
+    {
+        return samples.data() + static_cast<std::size_t> (c) * static_cast<std::size_t> (frames);
+    }
 };
 
 /** The notes a group of recordings answers to; hits sorted by ascending power. */

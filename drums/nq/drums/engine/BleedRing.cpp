@@ -28,10 +28,14 @@ void BleedRing::write (const float* samples, int n) noexcept
     std::copy (samples, samples + first, ring + writePosition);
     std::copy (samples + first, samples + n, ring);
     if (writePosition < maximumBlock)
-        std::copy (samples, samples + std::min (first, maximumBlock - writePosition), ring + ringLength + writePosition);
+        std::copy (samples, samples + std::min (first, maximumBlock - writePosition),
+                   ring + ringLength + writePosition);
     std::copy (samples + first, samples + n, ring + ringLength);
     writePosition = (writePosition + n) & (ringLength - 1);
 }
 
-const float* BleedRing::read (int delay, int n) const noexcept { return memory.data() + ((writePosition - delay - n) & (ringLength - 1)); }
+const float* BleedRing::read (int delay, int n) const noexcept
+{
+    return memory.data() + ((writePosition - delay - n) & (ringLength - 1));
+}
 } // namespace nq::drums

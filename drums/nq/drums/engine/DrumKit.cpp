@@ -34,7 +34,8 @@ DrumKit::DrumKit()
     // Recorded samples, when the user installed them, play the hi-hat and the crashes and ride.
     for (const Piece piece : { Piece::hihat, Piece::crash1, Piece::crash2, Piece::ride })
         if (auto samples = SampleLibrary::load (piece))
-            sampled[index (piece)] = std::make_unique<SampledCymbal> (piece, pieceInfo (piece).family, std::move (samples));
+            sampled[index (piece)] =
+                std::make_unique<SampledCymbal> (piece, pieceInfo (piece).family, std::move (samples));
 
     for (const Piece piece : allPieces)
     {
@@ -43,7 +44,9 @@ DrumKit::DrumKit()
         measuredData[p] = MeasurementLibrary::load (piece);
         if (measuredData[p] != nullptr)
             measured[p] = std::make_unique<MeasuredInstrument> (piece, *measuredData[p]);
-        current[p].store (measured[p] != nullptr && !bodyFlags[p] ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(), std::memory_order_relaxed);
+        current[p].store (measured[p] != nullptr && !bodyFlags[p] ? static_cast<KitInstrument*> (measured[p].get())
+                                                                  : models[p].get(),
+                          std::memory_order_relaxed);
     }
 }
 
@@ -91,7 +94,8 @@ void DrumKit::prepare (double newSampleRate, int blockSize)
     roomFeed.setSize (1, maximumBlockSize);
     sampledScratch.setSize (4, maximumBlockSize);
     sampledOverheads.setSize (2, maximumBlockSize);
-    for (auto* buffer : { &pieceBuffers, &microphones, &sympathy, &overheadFeed, &roomFeed, &sampledScratch, &sampledOverheads })
+    for (auto* buffer :
+         { &pieceBuffers, &microphones, &sympathy, &overheadFeed, &roomFeed, &sampledScratch, &sampledOverheads })
         buffer->clear();
 
     const int needed = maximumBlockSize + static_cast<int> (0.05 * sampleRate);
@@ -139,7 +143,8 @@ void DrumKit::setSettings (const KitSettings& next) noexcept
     {
         // The recording plays when the user prefers it and there is one; every instrument stays configured.
         const bool recording = measured[p] != nullptr && settings.pieces[p].preferMeasured && !bodyFlags[p];
-        current[p].store (recording ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(), std::memory_order_relaxed);
+        current[p].store (recording ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(),
+                          std::memory_order_relaxed);
         if (measured[p] != nullptr)
             measured[p]->configure (settings.pieces[p]);
         models[p]->setReference (settings.references[p]);
@@ -202,7 +207,8 @@ void DrumKit::strikeZone (const Zone& zone, float v) noexcept
     strike.note = zone.note;
     // Samples take every stroke of their piece; a recording takes the notes it has, the model the rest.
     const auto p = index (zone.piece);
-    const bool recorded = measured[p] != nullptr && current[p].load (std::memory_order_relaxed) == measured[p].get() && measuredData[p]->zoneFor (zone.note) != nullptr;
+    const bool recorded = measured[p] != nullptr && current[p].load (std::memory_order_relaxed) == measured[p].get() &&
+                          measuredData[p]->zoneFor (zone.note) != nullptr;
     if (sampled[p] != nullptr)
         sampled[p]->strike (strike);
     else if (recorded)

@@ -60,13 +60,22 @@ public:
     Mixer& getMixer() noexcept { return mixer; }
     RoomStage& getRoomStage() noexcept { return roomStage; }
     /** The instrument strokes normally go to: the model, or the measured recording the piece plays. */
-    KitInstrument& getInstrument (Piece piece) noexcept { return *current[index (piece)].load (std::memory_order_relaxed); }
+    KitInstrument& getInstrument (Piece piece) noexcept
+    {
+        return *current[index (piece)].load (std::memory_order_relaxed);
+    }
     bool hasMeasurement (Piece piece) const noexcept { return measuredData[index (piece)] != nullptr; }
     bool hasBodyFor (Piece piece) const noexcept { return bodyFlags[index (piece)]; }
     bool hasSamplesFor (Piece piece) const noexcept { return sampled[index (piece)] != nullptr; }
     /** The credit of the piece's recorded samples; empty when it plays none. */
-    juce::String samplesSource (Piece piece) const { return hasSamplesFor (piece) ? sampled[index (piece)]->bodySource() : juce::String(); }
-    juce::String measurementSource (Piece piece) const { return hasMeasurement (piece) ? measuredData[index (piece)]->source : juce::String(); }
+    juce::String samplesSource (Piece piece) const
+    {
+        return hasSamplesFor (piece) ? sampled[index (piece)]->bodySource() : juce::String();
+    }
+    juce::String measurementSource (Piece piece) const
+    {
+        return hasMeasurement (piece) ? measuredData[index (piece)]->source : juce::String();
+    }
     juce::String bodySource (Piece piece) const;
     /** The largest velocity struck since the last reading; clears it. Any thread. */
     float readHit (Piece piece) noexcept { return hits[index (piece)].exchange (0.0f); }
@@ -76,7 +85,10 @@ public:
     const CloseMic& getCloseMic (int channel) const noexcept { return closeMics[static_cast<std::size_t> (channel)]; }
 
     /** The close, second or far signal of a piece in the last chunk. */
-    const float* pieceBuffer (Piece piece, int which) const noexcept { return pieceBuffers.getReadPointer (3 * static_cast<int> (index (piece)) + which); }
+    const float* pieceBuffer (Piece piece, int which) const noexcept
+    {
+        return pieceBuffers.getReadPointer (3 * static_cast<int> (index (piece)) + which);
+    }
     /** A microphone channel of the last chunk after its colouring: 0-13 close, 14/15 overheads, 16/17 room. */
     const float* microphoneBuffer (int channel) const noexcept { return microphones.getReadPointer (channel); }
 
@@ -108,7 +120,8 @@ private:
     std::array<std::shared_ptr<const MeasuredPiece>, pieceCount> measuredData; ///< null when the piece has none
     std::array<std::unique_ptr<MeasuredInstrument>, pieceCount> measured; ///< present with measured data
     std::array<bool, pieceCount> bodyFlags {}; ///< a measured body file exists: the model plays, never the recording
-    std::array<std::atomic<KitInstrument*>, pieceCount> current {}; ///< the model or the measured instrument; the editor reads it
+    std::array<std::atomic<KitInstrument*>, pieceCount>
+        current {}; ///< the model or the measured instrument; the editor reads it
     std::array<Calibration, pieceCount> calibration {};
     std::array<int, pieceCount> silence {};
     std::array<std::atomic<float>, pieceCount> hits {};
@@ -126,7 +139,8 @@ private:
     double sampleRate = 48000.0;
     int maximumBlockSize = 64;
 
-    juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed, sampledScratch, sampledOverheads;
+    juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed, sampledScratch,
+        sampledOverheads;
     std::array<BleedRing, pieceCount> rings; ///< each piece's far signal, read by the microphones at their delays
     int ringLength = 0; ///< 0 until prepared
 };

@@ -9,8 +9,9 @@ namespace nq::drums
 namespace
 {
 // The snare follows the toms so its wires can answer them.
-constexpr std::array<Piece, pieceCount> renderOrder { Piece::kick, Piece::tom1, Piece::tom2, Piece::tom3, Piece::tom4, Piece::snare,
-                                                      Piece::hihat, Piece::crash1, Piece::crash2, Piece::fx, Piece::ride, Piece::perc };
+constexpr std::array<Piece, pieceCount> renderOrder { Piece::kick,   Piece::tom1,  Piece::tom2,  Piece::tom3,
+                                                      Piece::tom4,   Piece::snare, Piece::hihat, Piece::crash1,
+                                                      Piece::crash2, Piece::fx,    Piece::ride,  Piece::perc };
 
 /** Whether every sample is finite: x times 0 is 0 unless x is NaN or infinite. Eight sums
     side by side let the check run as vectors. */
@@ -35,7 +36,8 @@ typedef float BleedLanes __attribute__ ((vector_size (32)));
 /** out[k] += Σ gains[p] · sources[p][k], the pieces added one after another in their order, as
     repeated multiply-adds of whole blocks would add them, but each sample's sum built in a
     register: the microphone's block is read and written once instead of once per piece. */
-__attribute__ ((always_inline)) inline void addBleedLanes (float* out, const float* const* sources, const float* gains, std::size_t count, int n) noexcept
+__attribute__ ((always_inline)) inline void addBleedLanes (float* out, const float* const* sources, const float* gains,
+                                                           std::size_t count, int n) noexcept
 {
     int k = 0;
     for (; k + 8 <= n; k += 8)
@@ -66,7 +68,8 @@ void addBleedBaseline (float* out, const float* const* sources, const float* gai
 
 #if defined(__x86_64__) || defined(__i386__)
 // AVX without FMA: the products and sums stay unfused, as in the baseline.
-__attribute__ ((target ("avx"))) void addBleedAvx (float* out, const float* const* sources, const float* gains, std::size_t count, int n) noexcept
+__attribute__ ((target ("avx"))) void addBleedAvx (float* out, const float* const* sources, const float* gains,
+                                                   std::size_t count, int n) noexcept
 {
     addBleedLanes (out, sources, gains, count, n);
 }
@@ -85,8 +88,8 @@ void addBleed (float* out, const float* const* sources, const float* gains, std:
 
 bool allFinite (std::initializer_list<const float*> buffers, int n) noexcept
 {
-    return std::all_of (buffers.begin(), buffers.end(), [n] (const float* b)
-                        { return b == nullptr || allFinite (b, n); });
+    return std::all_of (buffers.begin(), buffers.end(),
+                        [n] (const float* b) { return b == nullptr || allFinite (b, n); });
 }
 } // namespace
 
@@ -110,7 +113,8 @@ void DrumKit::render (float* left, float* right, int n) noexcept
 
     std::array<ChainJob<7>, closeChannelCount> filters;
     for (int c = 0; c < closeChannelCount; ++c)
-        filters[static_cast<std::size_t> (c)] = closeMics[static_cast<std::size_t> (c)].filterJob (microphones.getWritePointer (c));
+        filters[static_cast<std::size_t> (c)] =
+            closeMics[static_cast<std::size_t> (c)].filterJob (microphones.getWritePointer (c));
     runChains (filters.data(), filters.size(), n);
     for (int c = 0; c < closeChannelCount; ++c)
     {
@@ -121,8 +125,9 @@ void DrumKit::render (float* left, float* right, int n) noexcept
     }
 
     const RoomStage::Mix mix { settings.ohAmbience, settings.roomCompression, settings.roomDistance };
-    roomStage.process (overheadFeed.getReadPointer (0), roomFeed.getReadPointer (0), microphones.getWritePointer (14), microphones.getWritePointer (15),
-                       microphones.getWritePointer (16), microphones.getWritePointer (17), n, mix);
+    roomStage.process (overheadFeed.getReadPointer (0), roomFeed.getReadPointer (0), microphones.getWritePointer (14),
+                       microphones.getWritePointer (15), microphones.getWritePointer (16),
+                       microphones.getWritePointer (17), n, mix);
 
     Mixer::Inputs inputs;
     for (int c = 0; c < 18; ++c)
@@ -151,7 +156,8 @@ void DrumKit::renderPieces (int n) noexcept
         const auto p = index (piece);
         const int base = 3 * static_cast<int> (p);
         float* close = pieceBuffers.getWritePointer (base);
-        float* second = piece == Piece::kick || piece == Piece::snare ? pieceBuffers.getWritePointer (base + 1) : nullptr;
+        float* second =
+            piece == Piece::kick || piece == Piece::snare ? pieceBuffers.getWritePointer (base + 1) : nullptr;
         float* far = pieceBuffers.getWritePointer (base + 2);
         PieceBuffers buffers { close, second, far, nullptr, nullptr, nullptr };
 
@@ -208,18 +214,22 @@ void DrumKit::renderPieces (int n) noexcept
         if (auto& recorded = sampled[p]; recorded != nullptr && recorded->isActive())
         {
             sampledScratch.clear (0, n);
-            recorded->render ({ sampledScratch.getWritePointer (0), nullptr, sampledScratch.getWritePointer (1), nullptr, sampledScratch.getWritePointer (2),
-                                sampledScratch.getWritePointer (3) },
+            recorded->render ({ sampledScratch.getWritePointer (0), nullptr, sampledScratch.getWritePointer (1),
+                                nullptr, sampledScratch.getWritePointer (2), sampledScratch.getWritePointer (3) },
                               n);
-            if (!allFinite ({ sampledScratch.getReadPointer (0), sampledScratch.getReadPointer (1), sampledScratch.getReadPointer (2), sampledScratch.getReadPointer (3) }, n))
+            if (!allFinite ({ sampledScratch.getReadPointer (0), sampledScratch.getReadPointer (1),
+                              sampledScratch.getReadPointer (2), sampledScratch.getReadPointer (3) },
+                            n))
             {
                 recorded->reset();
                 sampledScratch.clear (0, n);
             }
             juce::FloatVectorOperations::add (close, sampledScratch.getReadPointer (0), n);
-            juce::FloatVectorOperations::addWithMultiply (far, sampledScratch.getReadPointer (1), cal.sampledFarFactor, n);
+            juce::FloatVectorOperations::addWithMultiply (far, sampledScratch.getReadPointer (1), cal.sampledFarFactor,
+                                                          n);
             for (int side = 0; side < 2; ++side)
-                juce::FloatVectorOperations::add (sampledOverheads.getWritePointer (side), sampledScratch.getReadPointer (2 + side), n);
+                juce::FloatVectorOperations::add (sampledOverheads.getWritePointer (side),
+                                                  sampledScratch.getReadPointer (2 + side), n);
             sounded = true;
         }
 
@@ -277,7 +287,8 @@ void DrumKit::readPaths (int n) noexcept
     for (int side = 0; side < 2; ++side)
     {
         readInto (microphones.getWritePointer (14 + side), routing.overheads[static_cast<std::size_t> (side)], true);
-        juce::FloatVectorOperations::add (microphones.getWritePointer (14 + side), sampledOverheads.getReadPointer (side), n);
+        juce::FloatVectorOperations::add (microphones.getWritePointer (14 + side),
+                                          sampledOverheads.getReadPointer (side), n);
         readInto (microphones.getWritePointer (16 + side), routing.roomMics[static_cast<std::size_t> (side)], false);
     }
 }

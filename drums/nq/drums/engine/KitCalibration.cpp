@@ -113,11 +113,15 @@ PieceCalibration calibrationFor (Piece piece, bool hasBody, double rate) noexcep
         return calibration;
     switch (piece)
     {
-        case Piece::snare: setCascade (calibration, { peak (700.0, -6.0, 1.0, rate), highShelf (8000.0, 5.0, 0.707, rate) }); break;
+        case Piece::snare:
+            setCascade (calibration, { peak (700.0, -6.0, 1.0, rate), highShelf (8000.0, 5.0, 0.707, rate) });
+            break;
         case Piece::tom1: setCascade (calibration, { peak (1200.0, -7.0, 0.6, rate) }); break;
         case Piece::tom2: setCascade (calibration, { peak (1050.0, -7.0, 0.6, rate) }); break;
         case Piece::tom3: setCascade (calibration, { peak (700.0, -8.0, 0.8, rate) }); break;
-        case Piece::tom4: setCascade (calibration, { peak (80.0, 6.0, 1.0, rate), highShelf (5000.0, 8.0, 0.707, rate) }); break;
+        case Piece::tom4:
+            setCascade (calibration, { peak (80.0, 6.0, 1.0, rate), highShelf (5000.0, 8.0, 0.707, rate) });
+            break;
         default: break;
     }
     return calibration;

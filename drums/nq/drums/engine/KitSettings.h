@@ -36,7 +36,9 @@ struct EffectSettings
     bool eq = false;
     float eqLowCut = 20.0f;
     float eqHighCut = 20000.0f;
-    std::array<EqualizerBand, 4> bands { { { 100.0f, 0.0f, 0.71f }, { 400.0f, 0.0f, 1.0f }, { 2500.0f, 0.0f, 1.0f }, { 8000.0f, 0.0f, 0.71f } } };
+    std::array<EqualizerBand, 4> bands {
+        { { 100.0f, 0.0f, 0.71f }, { 400.0f, 0.0f, 1.0f }, { 2500.0f, 0.0f, 1.0f }, { 8000.0f, 0.0f, 0.71f } }
+    };
     bool comp = false;
     float compThreshold = -18.0f;
     float compRatio = 4.0f;

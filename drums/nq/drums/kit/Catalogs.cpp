@@ -111,14 +111,40 @@ constexpr std::array<CymbalModel, 4> hihats { {
 } };
 
 constexpr std::array<PercModel, 5> percs { {
-    { "Large Cowbell", 545, { 1, 1.49, 2.62, 3.17, 4.2 }, { 1, 0.7, 0.45, 0.35, 0.2 }, { 0.6, 0.45, 0.3, 0.25, 0.15 }, Stick::woodTip },
-    { "Small Cowbell", 820, { 1, 1.52, 2.7, 3.3, 4.4 }, { 1, 0.65, 0.4, 0.3, 0.15 }, { 0.4, 0.3, 0.2, 0.15, 0.1 }, Stick::woodTip },
-    { "Wood Block", 900, { 1, 2.68, 4.3, 6.1, 8.2 }, { 1, 0.5, 0.25, 0.1, 0.05 }, { 0.09, 0.05, 0.03, 0.02, 0.015 }, Stick::woodTip },
-    { "Claves", 2450, { 1, 2.76, 5.4, 8.93, 13.3 }, { 1, 0.3, 0.1, 0.05, 0.02 }, { 0.35, 0.15, 0.08, 0.05, 0.03 }, Stick::woodTip },
-    { "Agogo High", 1050, { 1, 2.32, 3.9, 5.6, 7.5 }, { 1, 0.55, 0.3, 0.15, 0.08 }, { 0.9, 0.5, 0.3, 0.2, 0.12 }, Stick::woodTip },
+    { "Large Cowbell",
+      545,
+      { 1, 1.49, 2.62, 3.17, 4.2 },
+      { 1, 0.7, 0.45, 0.35, 0.2 },
+      { 0.6, 0.45, 0.3, 0.25, 0.15 },
+      Stick::woodTip },
+    { "Small Cowbell",
+      820,
+      { 1, 1.52, 2.7, 3.3, 4.4 },
+      { 1, 0.65, 0.4, 0.3, 0.15 },
+      { 0.4, 0.3, 0.2, 0.15, 0.1 },
+      Stick::woodTip },
+    { "Wood Block",
+      900,
+      { 1, 2.68, 4.3, 6.1, 8.2 },
+      { 1, 0.5, 0.25, 0.1, 0.05 },
+      { 0.09, 0.05, 0.03, 0.02, 0.015 },
+      Stick::woodTip },
+    { "Claves",
+      2450,
+      { 1, 2.76, 5.4, 8.93, 13.3 },
+      { 1, 0.3, 0.1, 0.05, 0.02 },
+      { 0.35, 0.15, 0.08, 0.05, 0.03 },
+      Stick::woodTip },
+    { "Agogo High",
+      1050,
+      { 1, 2.32, 3.9, 5.6, 7.5 },
+      { 1, 0.55, 0.3, 0.15, 0.08 },
+      { 0.9, 0.5, 0.3, 0.2, 0.12 },
+      Stick::woodTip },
 } };
 
-constexpr std::array<HeadType, 5> selectable { H::clearSinglePly, H::coatedSinglePly, H::doublePly, H::oilFilledDoublePly, H::calfskin };
+constexpr std::array<HeadType, 5> selectable { H::clearSinglePly, H::coatedSinglePly, H::doublePly,
+                                               H::oilFilledDoublePly, H::calfskin };
 constexpr std::array<Stick, 4> hand { Stick::woodTip, Stick::nylonTip, Stick::rods, Stick::feltMallet };
 constexpr std::array<Stick, 3> beaters { Stick::feltBeater, Stick::woodBeater, Stick::plasticBeater };
 

@@ -64,18 +64,16 @@ std::optional<Piece> pieceForChannel (Channel channel) noexcept
     switch (channel)
     {
         case Channel::kickIn:
-        case Channel::kickOut:
-            return Piece::kick;
+        case Channel::kickOut: return Piece::kick;
         case Channel::snareTop:
-        case Channel::snareBottom:
-            return Piece::snare;
-        default:
-            break;
+        case Channel::snareBottom: return Piece::snare;
+        default: break;
     }
     // Channels 4 to 13 follow the pieces from tom1 to perc in the same order.
     const auto index = static_cast<std::int32_t> (channel);
     if (index >= static_cast<std::int32_t> (Channel::tom1) && index <= static_cast<std::int32_t> (Channel::perc))
-        return static_cast<Piece> (index - static_cast<std::int32_t> (Channel::tom1) + static_cast<std::int32_t> (Piece::tom1));
+        return static_cast<Piece> (index - static_cast<std::int32_t> (Channel::tom1) +
+                                   static_cast<std::int32_t> (Piece::tom1));
     return std::nullopt;
 }
 } // namespace nq::drums

@@ -72,9 +72,9 @@ struct ChannelInfo
     const char* name;
 };
 
-inline constexpr std::array<Piece, pieceCount> allPieces { Piece::kick, Piece::snare, Piece::tom1, Piece::tom2,
-                                                           Piece::tom3, Piece::tom4, Piece::hihat, Piece::crash1,
-                                                           Piece::crash2, Piece::fx, Piece::ride, Piece::perc };
+inline constexpr std::array<Piece, pieceCount> allPieces { Piece::kick,   Piece::snare, Piece::tom1,  Piece::tom2,
+                                                           Piece::tom3,   Piece::tom4,  Piece::hihat, Piece::crash1,
+                                                           Piece::crash2, Piece::fx,    Piece::ride,  Piece::perc };
 
 /** The piece's row; piece must be one of the twelve. Any thread. */
 const PieceInfo& pieceInfo (Piece piece) noexcept;

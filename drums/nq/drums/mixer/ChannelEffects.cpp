@@ -16,7 +16,10 @@ namespace
 bool lowCutRuns (const EffectSettings& s) noexcept { return s.eqLowCut > 21.0f; }
 bool highCutRuns (const EffectSettings& s) noexcept { return s.eqHighCut < 19900.0f; }
 
-float coefficientFor (double seconds, double sampleRate) noexcept { return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate))); }
+float coefficientFor (double seconds, double sampleRate) noexcept
+{
+    return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
+}
 
 } // namespace
 
@@ -119,8 +122,7 @@ void ChannelEffects::configure (const EffectSettings& next) noexcept
 
 ChannelEffects::EqualizerCurve ChannelEffects::makeEqualizerCurve (const EffectSettings& s, double rate) noexcept
 {
-    auto w = [rate] (double f)
-    { return cookbook::omega (std::clamp (f, 10.0, 0.45 * rate), rate); };
+    auto w = [rate] (double f) { return cookbook::omega (std::clamp (f, 10.0, 0.45 * rate), rate); };
     auto alphaQ = [] (double omega, float q)
     { return std::sin (omega) / (2.0 * (q <= 0.1f ? 0.1 : static_cast<double> (q))); };
     EqualizerCurve curve;
@@ -135,7 +137,8 @@ ChannelEffects::EqualizerCurve ChannelEffects::makeEqualizerCurve (const EffectS
     return curve;
 }
 
-float ChannelEffects::equalizerMagnitudeDb (const EqualizerCurve& curve, const EffectSettings& s, double frequency, double rate) noexcept
+float ChannelEffects::equalizerMagnitudeDb (const EqualizerCurve& curve, const EffectSettings& s, double frequency,
+                                            double rate) noexcept
 {
     const double w = cookbook::omega (frequency, rate);
     const std::complex<double> z1 = std::polar (1.0, -w), z2 = std::polar (1.0, -2.0 * w);
@@ -145,7 +148,8 @@ float ChannelEffects::equalizerMagnitudeDb (const EqualizerCurve& curve, const E
     for (std::size_t i = first; i <= last; ++i)
     {
         const auto& c = curve[i];
-        const double numerator = std::norm (static_cast<double> (c.b0) + static_cast<double> (c.b1) * z1 + static_cast<double> (c.b2) * z2);
+        const double numerator =
+            std::norm (static_cast<double> (c.b0) + static_cast<double> (c.b1) * z1 + static_cast<double> (c.b2) * z2);
         const double denominator = std::norm (1.0 + static_cast<double> (c.a1) * z1 + static_cast<double> (c.a2) * z2);
         sum += numerator <= 0.0 || denominator <= 0.0 ? -120.0 : 10.0 * std::log10 (numerator / denominator);
     }
@@ -262,29 +266,21 @@ void ChannelEffects::processSaturation (float* left, float* right, int numSample
         saturate (right, numSamples, satDrive, satOutput);
 }
 
-void ChannelEffects::processPlainTransientFour (const std::array<ChannelEffects*, 4>& strips, const std::array<float*, 4>& left,
-                                                const std::array<float*, 4>& right, int numSamples) noexcept
+void ChannelEffects::processPlainTransientFour (const std::array<ChannelEffects*, 4>& strips,
+                                                const std::array<float*, 4>& left, const std::array<float*, 4>& right,
+                                                int numSamples) noexcept
 {
     auto lanes = [&strips] (auto field)
     { return _mm_setr_ps (field (*strips[0]), field (*strips[1]), field (*strips[2]), field (*strips[3])); };
-    __m128 fast = lanes ([] (const ChannelEffects& e)
-                         { return e.fast; });
-    __m128 slowAttack = lanes ([] (const ChannelEffects& e)
-                               { return e.slowAttack; });
-    __m128 shortRelease = lanes ([] (const ChannelEffects& e)
-                                 { return e.shortRelease; });
-    __m128 gain = lanes ([] (const ChannelEffects& e)
-                         { return e.transientGain; });
-    const __m128 c1 = lanes ([] (const ChannelEffects& e)
-                             { return e.coefficient1ms; });
-    const __m128 c20 = lanes ([] (const ChannelEffects& e)
-                              { return e.coefficient20ms; });
-    const __m128 c40 = lanes ([] (const ChannelEffects& e)
-                              { return e.coefficient40ms; });
-    const __m128 c400 = lanes ([] (const ChannelEffects& e)
-                               { return e.coefficient400ms; });
-    const __m128 c2 = lanes ([] (const ChannelEffects& e)
-                             { return e.coefficient2ms; });
+    __m128 fast = lanes ([] (const ChannelEffects& e) { return e.fast; });
+    __m128 slowAttack = lanes ([] (const ChannelEffects& e) { return e.slowAttack; });
+    __m128 shortRelease = lanes ([] (const ChannelEffects& e) { return e.shortRelease; });
+    __m128 gain = lanes ([] (const ChannelEffects& e) { return e.transientGain; });
+    const __m128 c1 = lanes ([] (const ChannelEffects& e) { return e.coefficient1ms; });
+    const __m128 c20 = lanes ([] (const ChannelEffects& e) { return e.coefficient20ms; });
+    const __m128 c40 = lanes ([] (const ChannelEffects& e) { return e.coefficient40ms; });
+    const __m128 c400 = lanes ([] (const ChannelEffects& e) { return e.coefficient400ms; });
+    const __m128 c2 = lanes ([] (const ChannelEffects& e) { return e.coefficient2ms; });
     const __m128 one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
     // A mono lane reads its one channel twice: the larger of two equal levels is that level.
     std::array<float*, 4> second;
@@ -335,8 +331,7 @@ void ChannelEffects::processTransient (float* left, float* right, int numSamples
     const float s = 2.0f * settings.transSustain;
     const bool shaping = a != 0.0f || s != 0.0f;
     constexpr float maxOctaves = 18.0f / 6.0205999f; // 18 dB
-    auto follow = [] (float& e, float v, float rising, float falling)
-    { e = v + (e - v) * (e < v ? rising : falling); };
+    auto follow = [] (float& e, float v, float rising, float falling) { e = v + (e - v) * (e < v ? rising : falling); };
     for (int k = 0; k < numSamples; ++k)
     {
         float v = std::abs (left[k]);
@@ -351,7 +346,8 @@ void ChannelEffects::processTransient (float* left, float* right, int numSamples
         if (shaping)
         {
             const float f = std::max (fast, 1e-5f);
-            const float octaves = a * std::log2 (f / std::max (slowAttack, 1e-5f)) + s * std::log2 (f / std::max (shortRelease, 1e-5f));
+            const float octaves =
+                a * std::log2 (f / std::max (slowAttack, 1e-5f)) + s * std::log2 (f / std::max (shortRelease, 1e-5f));
             target = std::exp2 (std::clamp (octaves, -maxOctaves, maxOctaves));
         }
         transientGain = target + (transientGain - target) * coefficient2ms;

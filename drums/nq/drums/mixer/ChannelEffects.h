@@ -40,19 +40,27 @@ public:
     void processTransientStage (float* left, float* right, int numSamples) noexcept;
     void processSaturation (float* left, float* right, int numSamples) noexcept;
     /** The transient shaper runs, and with both amounts at zero: it only follows the levels. */
-    bool isPlainTransient() const noexcept { return settings.trans && settings.transAttack == 0.0f && settings.transSustain == 0.0f; }
+    bool isPlainTransient() const noexcept
+    {
+        return settings.trans && settings.transAttack == 0.0f && settings.transSustain == 0.0f;
+    }
     /** Four plain transient shapers (see isPlainTransient) side by side, each exactly as alone;
         a null right pointer means mono. */
-    static void processPlainTransientFour (const std::array<ChannelEffects*, 4>& strips, const std::array<float*, 4>& left,
-                                           const std::array<float*, 4>& right, int numSamples) noexcept;
+    static void processPlainTransientFour (const std::array<ChannelEffects*, 4>& strips,
+                                           const std::array<float*, 4>& left, const std::array<float*, 4>& right,
+                                           int numSamples) noexcept;
     int chunkLength() const noexcept { return static_cast<int> (scratch.size()); }
     /** The deepest gain reduction (dB, <= 0) since the last reading; clears it. Any thread. */
     float readGainReductionDb() noexcept { return gainReduction.exchange (0.0f); }
-    bool isActive() const noexcept { return settings.gate || settings.eq || settings.comp || settings.trans || settings.sat; }
+    bool isActive() const noexcept
+    {
+        return settings.gate || settings.eq || settings.comp || settings.trans || settings.sat;
+    }
 
     static EqualizerCurve makeEqualizerCurve (const EffectSettings& settings, double sampleRate) noexcept;
     /** The response of the sections the audio path runs, dB. */
-    static float equalizerMagnitudeDb (const EqualizerCurve& curve, const EffectSettings& settings, double frequency, double sampleRate) noexcept;
+    static float equalizerMagnitudeDb (const EqualizerCurve& curve, const EffectSettings& settings, double frequency,
+                                       double sampleRate) noexcept;
 
 private:
     void processTransient (float* left, float* right, int numSamples) noexcept;
@@ -68,7 +76,8 @@ private:
     dsp::dynamics::Compressor compressor;
     std::vector<float> scratch;
     float fast = 0.0f, slowAttack = 0.0f, shortRelease = 0.0f, transientGain = 1.0f;
-    float coefficient1ms = 0.0f, coefficient20ms = 0.0f, coefficient40ms = 0.0f, coefficient400ms = 0.0f, coefficient2ms = 0.0f;
+    float coefficient1ms = 0.0f, coefficient20ms = 0.0f, coefficient40ms = 0.0f, coefficient400ms = 0.0f,
+          coefficient2ms = 0.0f;
     float satDrive = 1.0f, satOutput = 1.0f;
     std::atomic<float> gainReduction { 0.0f };
 };

@@ -17,7 +17,8 @@ constexpr std::array<MicResponse, 5> types { {
     { "Ribbon", 25, 3000, -1, 0, 0, 7000, 1.0 },
 } };
 
-constexpr std::array<MicType, 5> order { MicType::dynamicSnareTom, MicType::dynamicKick, MicType::smallCondenser, MicType::largeCondenser, MicType::ribbon };
+constexpr std::array<MicType, 5> order { MicType::dynamicSnareTom, MicType::dynamicKick, MicType::smallCondenser,
+                                         MicType::largeCondenser, MicType::ribbon };
 
 const MicResponse& row (int type) noexcept { return types[static_cast<std::size_t> (std::clamp (type, 0, 4))]; }
 
@@ -39,10 +40,7 @@ void CloseMic::prepare (double newSampleRate) noexcept
     reset();
 }
 
-void CloseMic::reset() noexcept
-{
-    sections.reset();
-}
+void CloseMic::reset() noexcept { sections.reset(); }
 
 void CloseMic::configure (MicType type, double d, double reference) noexcept { apply (type, d, reference, -1); }
 
@@ -55,7 +53,8 @@ void CloseMic::apply (MicType micType, double distanceIn, double referenceDistan
 {
     const int type = std::clamp (static_cast<int> (micType), 0, 4);
     const double d = std::clamp (distanceIn, 0.01, 2.0);
-    if (type == lastType && referenceType == lastReferenceType && referenceDistance == lastReferenceDistance && std::abs (d - lastDistance) < 1e-4)
+    if (type == lastType && referenceType == lastReferenceType && referenceDistance == lastReferenceDistance &&
+        std::abs (d - lastDistance) < 1e-4)
         return;
     lastType = type;
     lastReferenceType = referenceType;
@@ -71,8 +70,7 @@ void CloseMic::apply (MicType micType, double distanceIn, double referenceDistan
     std::array<cookbook::Coefficients, 7> design;
     design.fill (identity);
     const double top = 0.45 * sampleRate;
-    auto w = [this] (double f)
-    { return cookbook::omega (f, sampleRate); };
+    auto w = [this] (double f) { return cookbook::omega (f, sampleRate); };
     if (std::abs (prox) >= 0.01)
         design[1] = cookbook::lowShelf (w (150.0), prox, std::sin (w (150.0)) / 1.414);
 
@@ -89,9 +87,11 @@ void CloseMic::apply (MicType micType, double distanceIn, double referenceDistan
         {
             const MicResponse& recorded = row (referenceType);
             const double recordedPresence = std::min (recorded.presenceHz, top);
-            design[5] = cookbook::peaking (w (recordedPresence), -recorded.presenceDb, 0.5 * std::sin (w (recordedPresence)));
+            design[5] =
+                cookbook::peaking (w (recordedPresence), -recorded.presenceDb, 0.5 * std::sin (w (recordedPresence)));
             if (recorded.dipHz > 0.0)
-                design[6] = cookbook::peaking (w (recorded.dipHz), -recorded.dipDb, std::sin (w (recorded.dipHz)) / 1.6);
+                design[6] =
+                    cookbook::peaking (w (recorded.dipHz), -recorded.dipDb, std::sin (w (recorded.dipHz)) / 1.6);
         }
     }
     // A pass-through section leaves every sample as it is: only the others run.

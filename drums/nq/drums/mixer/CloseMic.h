@@ -49,7 +49,10 @@ public:
     ChainJob<7> filterJob (float* samples) noexcept { return { &sections, running.data(), runningCount, samples }; }
     void applyGain (float* samples, int numSamples) const noexcept;
 
-    const dsp::filters::BiquadCoefficients<float>& section (int index) const noexcept { return sections.getCoefficients (static_cast<std::size_t> (index)); }
+    const dsp::filters::BiquadCoefficients<float>& section (int index) const noexcept
+    {
+        return sections.getCoefficients (static_cast<std::size_t> (index));
+    }
     float getGain() const noexcept { return gain; }
 
 private:

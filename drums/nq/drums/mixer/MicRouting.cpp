@@ -28,9 +28,13 @@ Position unit (double x, double y, double z) noexcept
     return { x / length, y / length, z / length };
 }
 
-Position towards (const Position& from, const Position& to) noexcept { return unit (to.x - from.x, to.y - from.y, to.z - from.z); }
+Position towards (const Position& from, const Position& to) noexcept
+{
+    return unit (to.x - from.x, to.y - from.y, to.z - from.z);
+}
 
-void fillPaths (MicPaths& paths, const Position& mic, const Position& axis, bool directional, double gain, double sampleRate, double delayOffset) noexcept
+void fillPaths (MicPaths& paths, const Position& mic, const Position& axis, bool directional, double gain,
+                double sampleRate, double delayOffset) noexcept
 {
     const int maxDelay = static_cast<int> (0.05 * sampleRate) - 1;
     for (const Piece piece : allPieces)
@@ -84,15 +88,9 @@ MicPlacement closeMicPlacement (Channel channel, double d) noexcept
     placement.mic = placement.target;
     switch (channel)
     {
-        case Channel::kickIn:
-            placement.mic.y -= 0.1;
-            break;
-        case Channel::kickOut:
-            placement.mic.y += 0.35;
-            break;
-        case Channel::snareBottom:
-            placement.mic.z -= 0.25;
-            break;
+        case Channel::kickIn: placement.mic.y -= 0.1; break;
+        case Channel::kickOut: placement.mic.y += 0.35; break;
+        case Channel::snareBottom: placement.mic.z -= 0.25; break;
         default:
             placement.mic.y -= 0.12;
             placement.mic.z += d + 0.02;
@@ -110,7 +108,8 @@ MicRouting computeRouting (const MicSetup& setup, double sampleRate) noexcept
         const double d = std::max (setup.closeDistances[static_cast<std::size_t> (c)], 0.02);
         const MicPlacement placement = closeMicPlacement (channel, d);
         MicPaths& paths = routing.closeMics[static_cast<std::size_t> (c)];
-        fillPaths (paths, placement.mic, towards (placement.mic, placement.target), true, d * setup.bleed, sampleRate, d / 343.0);
+        fillPaths (paths, placement.mic, towards (placement.mic, placement.target), true, d * setup.bleed, sampleRate,
+                   d / 343.0);
         const float scale = channel == Channel::kickIn ? 0.15f : (channel == Channel::snareBottom ? 0.5f : 1.0f);
         const auto own = static_cast<std::size_t> (*pieceForChannel (channel));
         for (std::size_t j = 0; j < pieceCount; ++j)
@@ -141,14 +140,9 @@ MicRouting computeRouting (const MicSetup& setup, double sampleRate) noexcept
             routing.overheadPositions = { left, right };
             break;
         }
-        case 1:
-            directionalPair (0.0, 45.0);
-            break;
-        case 2:
-            directionalPair (0.085, 55.0);
-            break;
-        default:
-            break;
+        case 1: directionalPair (0.0, 45.0); break;
+        case 2: directionalPair (0.085, 55.0); break;
+        default: break;
     }
 
     const double w = 1.0 + 0.25 * setup.roomDistance;

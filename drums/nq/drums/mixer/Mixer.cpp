@@ -27,7 +27,10 @@ void Mixer::setChannel (Channel channel, const ChannelSettings& settings) noexce
         channels[index] = settings;
 }
 
-void Mixer::setEffects (std::size_t strip, const EffectSettings& settings) noexcept { strips[std::min<std::size_t> (strip, channelCount)].configure (settings); }
+void Mixer::setEffects (std::size_t strip, const EffectSettings& settings) noexcept
+{
+    strips[std::min<std::size_t> (strip, channelCount)].configure (settings);
+}
 
 void Mixer::setMasterDb (float dB) noexcept { masterTarget = dB <= -60.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
 
@@ -87,8 +90,9 @@ __attribute__ ((always_inline)) inline Vector magnitudeOf (Vector v) noexcept
     at a time, each rounded as the plain loop rounds it; the peak is a maximum, so its order does
     not matter. */
 template <typename Vector, typename Bits>
-__attribute__ ((always_inline)) inline float addRampedLanes (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
-                                                             const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step, int n) noexcept
+__attribute__ ((always_inline)) inline float
+addRampedLanes (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
+                const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step, int n) noexcept
 {
     constexpr int width = static_cast<int> (sizeof (Vector) / sizeof (float));
     Vector peaks {}, lanes {};
@@ -126,29 +130,34 @@ __attribute__ ((always_inline)) inline float addRampedLanes (float* __restrict l
     return peak;
 }
 
-float addRampedFour (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
-                     float pr, float tr, float step, int n) noexcept
+float addRampedFour (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
+                     const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step,
+                     int n) noexcept
 {
     return addRampedLanes<Four, FourBits> (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // AVX without FMA, so the products and sums stay unfused as in the four-wide loop.
-__attribute__ ((target ("avx"))) float addRampedEight (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
-                                                       const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step, int n) noexcept
+__attribute__ ((target ("avx"))) float addRampedEight (float* __restrict left, float* __restrict right,
+                                                       const float* __restrict sourceLeft,
+                                                       const float* __restrict sourceRight, float pl, float tl,
+                                                       float pr, float tr, float step, int n) noexcept
 {
     return addRampedLanes<Eight, EightBits> (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
 }
 
-float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
-                 float pr, float tr, float step, int n) noexcept
+float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
+                 const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step,
+                 int n) noexcept
 {
     static const bool avx = __builtin_cpu_supports ("avx");
     return (avx ? addRampedEight : addRampedFour) (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
 }
 #else
-float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
-                 float pr, float tr, float step, int n) noexcept
+float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
+                 const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step,
+                 int n) noexcept
 {
     return addRampedFour (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
 }
@@ -162,8 +171,8 @@ void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcep
         std::fill (left, left + n, 0.0f);
         std::fill (right, right + n, 0.0f);
     }
-    const bool anySolo = std::any_of (channels.begin(), channels.end(), [] (const ChannelSettings& c)
-                                      { return c.solo; });
+    const bool anySolo =
+        std::any_of (channels.begin(), channels.end(), [] (const ChannelSettings& c) { return c.solo; });
     const float step = n < 1 ? 1.0f : 1.0f / static_cast<float> (n);
 
     // The channels' sources: close channels are mono, overheads and room stereo pairs.
@@ -178,8 +187,8 @@ void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcep
 
     // The strips run stage by stage across the channels, so the equalisers can go side by side;
     // each channel still meets its stages in order.
-    const bool staged = std::all_of (strips.begin(), strips.end(), [n] (const ChannelEffects& s)
-                                     { return n <= s.chunkLength(); });
+    const bool staged =
+        std::all_of (strips.begin(), strips.end(), [n] (const ChannelEffects& s) { return n <= s.chunkLength(); });
     if (staged)
     {
         std::array<ChainJob<6>, 2 * channelCount> jobs;
@@ -211,9 +220,13 @@ void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcep
             group[filled++] = c;
             if (filled == 4)
             {
-                ChannelEffects::processPlainTransientFour ({ &strips[group[0]], &strips[group[1]], &strips[group[2]], &strips[group[3]] },
-                                                           { sources[group[0]].first, sources[group[1]].first, sources[group[2]].first, sources[group[3]].first },
-                                                           { sources[group[0]].second, sources[group[1]].second, sources[group[2]].second, sources[group[3]].second }, n);
+                ChannelEffects::processPlainTransientFour (
+                    { &strips[group[0]], &strips[group[1]], &strips[group[2]], &strips[group[3]] },
+                    { sources[group[0]].first, sources[group[1]].first, sources[group[2]].first,
+                      sources[group[3]].first },
+                    { sources[group[0]].second, sources[group[1]].second, sources[group[2]].second,
+                      sources[group[3]].second },
+                    n);
                 filled = 0;
             }
         }
@@ -261,7 +274,13 @@ float Mixer::readPeakDb (Channel channel) noexcept
     return toDb (peaks[index].exchange (0.0f));
 }
 
-float Mixer::readMasterPeakDb (int side) noexcept { return toDb (masterPeaks[static_cast<std::size_t> (std::clamp (side, 0, 1))].exchange (0.0f)); }
+float Mixer::readMasterPeakDb (int side) noexcept
+{
+    return toDb (masterPeaks[static_cast<std::size_t> (std::clamp (side, 0, 1))].exchange (0.0f));
+}
 
-float Mixer::readGainReductionDb (std::size_t strip) noexcept { return strips[std::min<std::size_t> (strip, channelCount)].readGainReductionDb(); }
+float Mixer::readGainReductionDb (std::size_t strip) noexcept
+{
+    return strips[std::min<std::size_t> (strip, channelCount)].readGainReductionDb();
+}
 } // namespace nq::drums

@@ -23,8 +23,10 @@ __m128d tanhTwo (__m128d u) noexcept
     const __m128d n = _mm_sub_pd (shifted, shifter);
     __m128d r = _mm_sub_pd (z, _mm_mul_pd (n, _mm_set1_pd (6.93147180369123816490e-01)));
     r = _mm_sub_pd (r, _mm_mul_pd (n, _mm_set1_pd (1.90821492927058770002e-10)));
-    constexpr double inverseFactorials[] { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
-                                           1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
+    constexpr double inverseFactorials[] {
+        1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
+        1.0 / 120.0,      1.0 / 24.0,      1.0 / 6.0,      0.5,           1.0,          1.0
+    };
     __m128d p = _mm_set1_pd (inverseFactorials[0]);
     for (int i = 1; i < 12; ++i)
         p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (inverseFactorials[i]));
@@ -47,7 +49,8 @@ void saturate (float* samples, int numSamples, float drive, float output) noexce
     int k = 0;
     for (; k + 1 < numSamples; k += 2)
     {
-        const __m128d u = _mm_setr_pd (static_cast<double> (drive * samples[k]), static_cast<double> (drive * samples[k + 1]));
+        const __m128d u =
+            _mm_setr_pd (static_cast<double> (drive * samples[k]), static_cast<double> (drive * samples[k + 1]));
         alignas (16) double t[2];
         _mm_store_pd (t, tanhTwo (u));
         samples[k] = static_cast<float> (t[0]) * output;

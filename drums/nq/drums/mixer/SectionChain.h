@@ -116,7 +116,8 @@ typedef float EightLanes __attribute__ ((vector_size (32)));
     every finite sample as it is. Lanes beyond used run silence and write nothing. Element-wise
     products and sums round as the scalar ones do, and nothing here fuses them. */
 template <typename Vector, std::size_t Lanes, std::size_t N, std::size_t C>
-__attribute__ ((always_inline)) inline void runSideBySide (const ChainJob<C>* const* group, std::size_t used, int numSamples) noexcept
+__attribute__ ((always_inline)) inline void runSideBySide (const ChainJob<C>* const* group, std::size_t used,
+                                                           int numSamples) noexcept
 {
     struct Section
     {
@@ -173,7 +174,8 @@ void runFourSideBySide (const ChainJob<C>* const* group, std::size_t used, int n
 #if defined(__x86_64__) || defined(__i386__)
 // AVX without FMA, so the eight-wide products and sums stay unfused as in the scalar loop.
 template <std::size_t N, std::size_t C>
-__attribute__ ((target ("avx"))) void runEightSideBySide (const ChainJob<C>* const* group, std::size_t used, int numSamples) noexcept
+__attribute__ ((target ("avx"))) void runEightSideBySide (const ChainJob<C>* const* group, std::size_t used,
+                                                          int numSamples) noexcept
 {
     runSideBySide<EightLanes, 8, N> (group, used, numSamples);
 }
@@ -215,7 +217,8 @@ enum class SideBySide
 /** Runs every job, eight (or, without AVX, four) at a time side by side in order of their
     section counts; a lone job runs by itself. */
 template <std::size_t Capacity>
-void runChains (const ChainJob<Capacity>* jobs, std::size_t jobCount, int numSamples, SideBySide width = SideBySide::widest) noexcept
+void runChains (const ChainJob<Capacity>* jobs, std::size_t jobCount, int numSamples,
+                SideBySide width = SideBySide::widest) noexcept
 {
     constexpr std::size_t most = 32;
     std::array<const ChainJob<Capacity>*, most> sorted {};

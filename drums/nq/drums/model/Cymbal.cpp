@@ -17,7 +17,8 @@ using std::numbers::pi;
 
 bool sameCymbalSettings (const PieceSettings& a, const PieceSettings& b) noexcept
 {
-    return a.model == b.model && a.tune == b.tune && a.decay == b.decay && a.strike == b.strike && a.stick == b.stick && a.weight == b.weight && a.bloom == b.bloom && a.gap == b.gap && a.variation == b.variation;
+    return a.model == b.model && a.tune == b.tune && a.decay == b.decay && a.strike == b.strike && a.stick == b.stick &&
+           a.weight == b.weight && a.bloom == b.bloom && a.gap == b.gap && a.variation == b.variation;
 }
 } // namespace
 
@@ -25,9 +26,10 @@ Cymbal::Cymbal (Piece p, Family f) : piece (p), family (f), model (&modelFor (0)
 
 const CymbalModel& Cymbal::modelFor (int index) const noexcept
 {
-    auto list = piece == Piece::fx ? fxModels() : piece == Piece::ride ? rideModels()
-                                              : piece == Piece::hihat  ? hihatModels()
-                                                                       : crashModels();
+    auto list = piece == Piece::fx      ? fxModels()
+                : piece == Piece::ride  ? rideModels()
+                : piece == Piece::hihat ? hihatModels()
+                                        : crashModels();
     return list[clampIndex (index, list.size())];
 }
 
@@ -97,7 +99,8 @@ void Cymbal::configure (const PieceSettings& newSettings)
     denseSpec.highT60 = 0.35 + 0.4 * (1.0 - spec.highDamping);
     denseSpec.wanderDepth = 0.02 + 0.04 * spec.hammering;
     denseSpec.saturation = 0.6 + 0.3 * spec.trash;
-    denseSpec.seed = 7919 * (static_cast<int> (piece) + 1) + 104729 * (static_cast<int> (clampIndex (settings.model, 64)) + 1);
+    denseSpec.seed =
+        7919 * (static_cast<int> (piece) + 1) + 104729 * (static_cast<int> (clampIndex (settings.model, 64)) + 1);
     dense.configure (denseSpec);
 
     bellModes = computeBellModes (spec);
@@ -122,8 +125,8 @@ void Cymbal::configure (const PieceSettings& newSettings)
         const double norm = 1.0 + alpha;
         const float edge = static_cast<float> ((1.0 + c) / 2.0 / norm);
         for (auto& f : highPass)
-            f.setCoefficients ({ edge, static_cast<float> (-(1.0 + c) / norm), edge, static_cast<float> (-2.0 * c / norm),
-                                 static_cast<float> ((1.0 - alpha) / norm) });
+            f.setCoefficients ({ edge, static_cast<float> (-(1.0 + c) / norm), edge,
+                                 static_cast<float> (-2.0 * c / norm), static_cast<float> ((1.0 - alpha) / norm) });
     }
     {
         const double A = 1.333521432163324;
@@ -172,7 +175,8 @@ void Cymbal::applyDamping() noexcept
     appliedMid = mid;
     dense.setDecay (low, mid);
     if (body != nullptr)
-        modalBody.setExtraDamping (choked ? 30.0f : 20.0f * std::max (0.0f, static_cast<float> (f) - recordedClosedness * recordedClosedness));
+        modalBody.setExtraDamping (
+            choked ? 30.0f : 20.0f * std::max (0.0f, static_cast<float> (f) - recordedClosedness * recordedClosedness));
 
     bellModes = computeBellModes (spec);
     bellBank.setModes (std::span<const dsp::modal::Mode> (bellModes.modes.data(), bellModes.count));
@@ -220,9 +224,7 @@ void Cymbal::strike (const Strike& stroke)
 
     switch (stroke.articulation)
     {
-        case Articulation::edge:
-            edgeStick = true, t = 0.97f, resistance *= 0.718, positionRule = false;
-            break;
+        case Articulation::edge: edgeStick = true, t = 0.97f, resistance *= 0.718, positionRule = false; break;
         case Articulation::bell:
             t = 0.08f + 0.05f * s * random();
             resistance *= 5.0;
@@ -232,7 +234,8 @@ void Cymbal::strike (const Strike& stroke)
             resistance *= 2.0;
             break;
         case Articulation::closedEdge:
-            edgeStick = true, closednessOverride = std::max (0.88f, pedal), t = 0.97f, resistance *= 0.718, positionRule = false;
+            edgeStick = true, closednessOverride = std::max (0.88f, pedal), t = 0.97f, resistance *= 0.718,
+            positionRule = false;
             break;
         case Articulation::open:
             if (openness < 0.0f)
@@ -252,8 +255,7 @@ void Cymbal::strike (const Strike& stroke)
             closednessOverride = openness >= 0.0f ? std::clamp (1.0f - openness, 0.0f, 0.95f) : 0.15f;
             t = 0.95f, resistance *= 2.0 * 0.73, positionRule = false;
             break;
-        default:
-            break;
+        default: break;
     }
     if (edgeStick)
     {
@@ -273,7 +275,8 @@ void Cymbal::strike (const Strike& stroke)
     struck.resistance = resistance;
     contacts.start (strokeStick, struck, speed);
     if (family != Family::hihat)
-        swayDepth = std::min (swayDepth + static_cast<float> (std::min (speed / 10.0, 1.0)) * (t > 0.9f ? 0.35f : 0.12f), 0.5f);
+        swayDepth =
+            std::min (swayDepth + static_cast<float> (std::min (speed / 10.0, 1.0)) * (t > 0.9f ? 0.35f : 0.12f), 0.5f);
     active = true;
 }
 
@@ -380,7 +383,8 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
             }
         }
         const auto count = static_cast<std::size_t> (m);
-        dsp::filters::Biquad<float>::processCascadedPair (highPass[0], highShelf[0], std::span<float> (diffs[0], count), highPass[1], highShelf[1],
+        dsp::filters::Biquad<float>::processCascadedPair (highPass[0], highShelf[0], std::span<float> (diffs[0], count),
+                                                          highPass[1], highShelf[1],
                                                           std::span<float> (diffs[1], count));
         float* const close = buffers.close + offset;
         float* const far = buffers.far + offset;

@@ -87,7 +87,8 @@ private:
     ContactSurface surface {};
     StickData stick {};
     dsp::filters::Biquad<float> highPass[2], highShelf[2];
-    float denseInputGain = 0.0f, differentiatorScale = 1.0f, previous[2] {}, bellInputGain = 0.0f, outputGain = 1.0f, cascade = 0.0f;
+    float denseInputGain = 0.0f, differentiatorScale = 1.0f, previous[2] {}, bellInputGain = 0.0f, outputGain = 1.0f,
+          cascade = 0.0f;
     float swayRe = 1.0f, swayIm = 0.0f, swayCos = 1.0f, swaySin = 0.0f, swayDepth = 0.0f, swayDecay = 1.0f;
     float pedalClosedness = 0.0f, closednessOverride = -1.0f, lastClosedness = -1.0f;
     bool choked = false, chokeApplied = false;

@@ -23,7 +23,13 @@ void Cymbal::prepareBody()
     // Recorded hits differ in level by articulation; these even them out against the model's strokes.
     if (family == Family::hihat)
     {
-        for (const auto& [note, level] : { std::pair { 46, 0.53f }, { 25, 0.53f }, { 23, 0.5f }, { 24, 0.5f }, { 42, 0.56f }, { 44, 0.56f }, { 22, 0.79f } })
+        for (const auto& [note, level] : { std::pair { 46, 0.53f },
+                                           { 25, 0.53f },
+                                           { 23, 0.5f },
+                                           { 24, 0.5f },
+                                           { 42, 0.56f },
+                                           { 44, 0.56f },
+                                           { 22, 0.79f } })
             modalBody.setNoteLevel (note, level);
         for (const auto& [note, level] : { std::pair { 42, 0.36f }, { 44, 0.45f }, { 22, 0.56f } })
             modalBody.setNoteFarLevel (note, level);
@@ -93,8 +99,11 @@ void Cymbal::applyBodyRule() noexcept
         }
     }
 
-    const double high = std::clamp (BodyMorph::contactLevel (6000.0, tc / 2.0) / BodyMorph::contactLevel (6000.0, tr / 2.0) * std::pow (10.0, tilt / 20.0), 0.25, 2.5);
-    modalBody.setMorph ({ frequencyFactors.data(), count }, { decayFactors.data(), count }, { gainFactors.data(), count }, static_cast<float> (high), 1.0f, static_cast<float> (rh));
+    const double high = std::clamp (BodyMorph::contactLevel (6000.0, tc / 2.0) /
+                                        BodyMorph::contactLevel (6000.0, tr / 2.0) * std::pow (10.0, tilt / 20.0),
+                                    0.25, 2.5);
+    modalBody.setMorph ({ frequencyFactors.data(), count }, { decayFactors.data(), count },
+                        { gainFactors.data(), count }, static_cast<float> (high), 1.0f, static_cast<float> (rh));
     modalBody.setShaping (static_cast<float> (std::exp2 (settings.tune / 12.0) * p), settings.decay);
 }
 
@@ -103,17 +112,13 @@ void Cymbal::strikeBody (const Strike& stroke) noexcept
     switch (stroke.articulation)
     {
         case Articulation::closedTip:
-        case Articulation::closedEdge:
-            closednessOverride = std::max (0.9f, pedalClosedness);
-            break;
+        case Articulation::closedEdge: closednessOverride = std::max (0.9f, pedalClosedness); break;
         case Articulation::open:
-            closednessOverride = stroke.openness >= 0.0f ? std::clamp (1.0f - stroke.openness, 0.0f, 0.95f) : 1.0f - 0.9f;
+            closednessOverride =
+                stroke.openness >= 0.0f ? std::clamp (1.0f - stroke.openness, 0.0f, 0.95f) : 1.0f - 0.9f;
             break;
-        case Articulation::pedal:
-            closednessOverride = 1.0f;
-            break;
-        default:
-            break;
+        case Articulation::pedal: closednessOverride = 1.0f; break;
+        default: break;
     }
     const int note = stroke.note;
     recordedClosedness = family != Family::hihat                    ? 0.0f

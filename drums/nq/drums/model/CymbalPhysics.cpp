@@ -73,10 +73,14 @@ std::pair<double, double> cymbalDecay (const CymbalSpec& spec) noexcept
 double cascadeStrength (const CymbalSpec& spec, double bloom) noexcept
 {
     const double thin = 0.0009 / spec.thickness;
-    return bloom * 18.0 * thin * thin * (2.0 * spec.radius / 0.4064) * (1.0 + 1.5 * spec.trash) * (1.0 + 0.4 * spec.hammering);
+    return bloom * 18.0 * thin * thin * (2.0 * spec.radius / 0.4064) * (1.0 + 1.5 * spec.trash) *
+           (1.0 + 0.4 * spec.hammering);
 }
 
-double radiationCornerHz (const CymbalSpec& spec) noexcept { return std::clamp (343.0 / (4.0 * spec.radius), 250.0, 900.0); }
+double radiationCornerHz (const CymbalSpec& spec) noexcept
+{
+    return std::clamp (343.0 / (4.0 * spec.radius), 250.0, 900.0);
+}
 
 BellModes computeBellModes (const CymbalSpec& spec) noexcept
 {
@@ -88,7 +92,8 @@ BellModes computeBellModes (const CymbalSpec& spec) noexcept
         const double f = thicknessFactor * base * spec.pitch * r;
         if (f > 18000.0 || result.count == result.modes.size())
             break;
-        result.modes[result.count++] = { f, pi * f / 900.0 / std::max (0.05, spec.decayFactor), 1.0 / std::sqrt (r), static_cast<float> (2.0 * pi * f), 0.0f };
+        result.modes[result.count++] = { f, pi * f / 900.0 / std::max (0.05, spec.decayFactor), 1.0 / std::sqrt (r),
+                                         static_cast<float> (2.0 * pi * f), 0.0f };
     }
     return result;
 }

@@ -180,7 +180,10 @@ DenseOutput DenseResonator::process (float input, float damping) noexcept
     return result;
 }
 
-void DenseResonator::processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept { run (input, damping, nullptr, output, n); }
+void DenseResonator::processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept
+{
+    run (input, damping, nullptr, output, n);
+}
 
 void DenseResonator::processClashing (const float* input, DenseClash& clash, DenseOutput* output, int n) noexcept
 {
@@ -208,7 +211,9 @@ void DenseResonator::run (const float* input, float damping, DenseClash* clash, 
     int lastInput = -1;
     for (int k = 0; k < n; ++k)
         lastInput = input[k] != 0.0f ? k : lastInput;
-    samplesSinceInput = lastInput >= 0 ? static_cast<unsigned> (n - 1 - lastInput) : std::min (samplesSinceInput + static_cast<unsigned> (std::max (n, 0)), 1u << 30);
+    samplesSinceInput = lastInput >= 0
+                            ? static_cast<unsigned> (n - 1 - lastInput)
+                            : std::min (samplesSinceInput + static_cast<unsigned> (std::max (n, 0)), 1u << 30);
     for (int done = 0; done < n;)
     {
         // The wander moves every 32 samples, before the sample it is due on.
@@ -224,10 +229,7 @@ void DenseResonator::run (const float* input, float damping, DenseClash* clash, 
     }
 }
 
-bool DenseResonator::hasDiedAway() const noexcept
-{
-    return smoothedEnergy <= 1e-9f && samplesSinceInput > lineLength;
-}
+bool DenseResonator::hasDiedAway() const noexcept { return smoothedEnergy <= 1e-9f && samplesSinceInput > lineLength; }
 
 void DenseResonator::idle (int n) noexcept
 {
@@ -254,10 +256,8 @@ bool DenseResonator::isAvailable (LineLoop loop) noexcept
 {
     switch (loop)
     {
-        case LineLoop::baseline:
-            return true;
-        case LineLoop::eightWide:
-            return dsp::modal::detail::isAvailable (dsp::modal::KernelPath::avx2Fma);
+        case LineLoop::baseline: return true;
+        case LineLoop::eightWide: return dsp::modal::detail::isAvailable (dsp::modal::KernelPath::avx2Fma);
         case LineLoop::sixteenWide:
             return dsp::modal::detail::isAvailable (dsp::modal::KernelPath::avx2Fma) && hasWideVectors();
     }
@@ -268,7 +268,8 @@ void DenseResonator::setLineLoop (LineLoop loop) noexcept
 {
     lineLoop = isAvailable (loop) ? loop : LineLoop::baseline;
     kernelPath = lineLoop == LineLoop::baseline ? dsp::modal::KernelPath::baseline : dsp::modal::KernelPath::avx2Fma;
-    kernel = lineLoop == LineLoop::sixteenWide ? runAvx512 : (lineLoop == LineLoop::eightWide ? runAvx2Fma : runBaseline);
+    kernel =
+        lineLoop == LineLoop::sixteenWide ? runAvx512 : (lineLoop == LineLoop::eightWide ? runAvx2Fma : runBaseline);
 }
 
 // The line loop is compiled twice: for any x86-64 processor and for AVX2 with FMA, where the 16
@@ -303,7 +304,8 @@ __attribute__ ((always_inline)) inline void store (const Eight (&from)[2], std::
 
 __attribute__ ((always_inline)) inline Eight gather (const float* memory, const EightIndex& at) noexcept
 {
-    return Eight { memory[at[0]], memory[at[1]], memory[at[2]], memory[at[3]], memory[at[4]], memory[at[5]], memory[at[6]], memory[at[7]] };
+    return Eight { memory[at[0]], memory[at[1]], memory[at[2]], memory[at[3]],
+                   memory[at[4]], memory[at[5]], memory[at[6]], memory[at[7]] };
 }
 
 /** Sums of neighbouring pairs: a0+a1 a2+a3 b0+b1 b2+b3, and the same for the upper four lanes. */
@@ -322,7 +324,9 @@ __attribute__ ((always_inline)) inline Eight butterflies (Eight v, EightMask swa
 } // namespace
 
 template <bool clashing>
-__attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
+__attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseResonator& r, const float* input,
+                                                                      float feedback, DenseClash* clash,
+                                                                      DenseOutput* output, int n) noexcept
 {
     const unsigned mask = r.lineLength - 1;
     // The states live in locals for the chunk: the delay memory is float too, so the compiler
@@ -348,12 +352,15 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     load (r.tapGainsA, tapGainsA);
     load (r.tapGainsB, tapGainsB);
     const std::array<unsigned, lines> delays = r.delays;
-    const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient), nonlinearity = splat (r.nonlinearity),
-                saturationInverse = splat (r.saturationInverse), one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
+    const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient),
+                nonlinearity = splat (r.nonlinearity), saturationInverse = splat (r.saturationInverse),
+                one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
     const Eight steadyWriteGain = splat (feedback * 0.25f);
     DenseClash clashState = clashing ? *clash : DenseClash {};
-    const EightMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 }, swap4 { 4, 5, 6, 7, 0, 1, 2, 3 };
-    const EightMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 }, upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
+    const EightMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 },
+        swap4 { 4, 5, 6, 7, 0, 1, 2, 3 };
+    const EightMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 },
+        upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
     float smoothedEnergy = r.smoothedEnergy;
     unsigned writePosition = r.writePosition;
     float* const memory = r.memory.data();
@@ -361,7 +368,8 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     EightIndex readAt[2];
     for (unsigned j = 0; j < lines; ++j)
         readAt[j / 8][j % 8] = static_cast<int> ((((writePosition + r.lineLength - delays[j]) & mask) * lines) + j);
-    const EightIndex stepRead = EightIndex {} + static_cast<int> (lines), wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
+    const EightIndex stepRead = EightIndex {} + static_cast<int> (lines),
+                     wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
 
     // Each sample runs in three stages, a sample apart (runStaggered).
     struct Filtered
@@ -470,7 +478,8 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         *clash = clashState;
 }
 
-void DenseResonator::runBaseline (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
+void DenseResonator::runBaseline (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                                  DenseOutput* output, int n) noexcept
 {
     if (clash != nullptr)
         runLines<true> (r, input, feedback, clash, output, n);
@@ -479,7 +488,8 @@ void DenseResonator::runBaseline (DenseResonator& r, const float* input, float f
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+__attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input,
+                                                                       float feedback, DenseClash* clash,
                                                                        DenseOutput* output, int n) noexcept
 {
     if (clash != nullptr)
@@ -488,7 +498,8 @@ __attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseReso
         runLines<false> (r, input, feedback, clash, output, n);
 }
 #else
-void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
+void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                                 DenseOutput* output, int n) noexcept
 {
     runBaseline (r, input, feedback, clash, output, n);
 }

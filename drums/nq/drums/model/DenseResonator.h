@@ -50,8 +50,7 @@ struct DenseClash
         float kept = follower * coefficient;
 #if defined(__x86_64__) || defined(__i386__)
         // The product stays rounded on its own, also where the vector loop fuses products and sums.
-        asm(""
-            : "+x"(kept));
+        asm("" : "+x"(kept));
 #endif
         follower = kept + sum;
         const float over = std::abs (follower * gain) - threshold;
@@ -114,17 +113,26 @@ public:
     float inputGainOf (int line) const noexcept { return inputGains[static_cast<std::size_t> (line)]; }
 
 private:
-    using Kernel = void (*) (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
-    static void runBaseline (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
-    static void runAvx2Fma (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
-    static void runAvx512 (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    using Kernel = void (*) (DenseResonator&, const float* input, float feedback, DenseClash* clash,
+                             DenseOutput* output, int n) noexcept;
+    static void runBaseline (DenseResonator&, const float* input, float feedback, DenseClash* clash,
+                             DenseOutput* output, int n) noexcept;
+    static void runAvx2Fma (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output,
+                            int n) noexcept;
+    static void runAvx512 (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output,
+                           int n) noexcept;
     template <bool clashing>
-    static void runSixteen (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    static void runSixteen (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output,
+                            int n) noexcept;
     static bool hasWideVectors() noexcept;
     template <bool clashing>
-    static void runLines (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    static void runLines (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output,
+                          int n) noexcept;
     void run (const float* input, float damping, DenseClash* clash, DenseOutput* output, int n) noexcept;
-    static float feedbackFor (float damping) noexcept { return damping < 0.0f ? 1.0f : (damping > 0.5f ? 0.5f : 1.0f - damping); }
+    static float feedbackFor (float damping) noexcept
+    {
+        return damping < 0.0f ? 1.0f : (damping > 0.5f ? 0.5f : 1.0f - damping);
+    }
 
     void designLossFilters() noexcept;
     void wanderStep() noexcept;

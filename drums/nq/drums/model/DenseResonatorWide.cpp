@@ -22,10 +22,7 @@ typedef int SixteenMask __attribute__ ((vector_size (64)));
 
 #define NQ_WIDE_TARGET __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) inline
 
-NQ_WIDE_TARGET Sixteen splatWide (float v) noexcept
-{
-    return Sixteen {} + v;
-}
+NQ_WIDE_TARGET Sixteen splatWide (float v) noexcept { return Sixteen {} + v; }
 
 template <std::size_t lines>
 NQ_WIDE_TARGET Sixteen loadWide (const std::array<float, lines>& from) noexcept
@@ -60,23 +57,31 @@ NQ_WIDE_TARGET Sixteen butterfliesWide (Sixteen v, SixteenMask swap, SixteenMask
 } // namespace
 
 template <bool clashing>
-__attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) inline void DenseResonator::runSixteen (DenseResonator& r, const float* input, float feedback,
-                                                                                                                       DenseClash* clash, DenseOutput* output, int n) noexcept
+__attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) inline void
+DenseResonator::runSixteen (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                            DenseOutput* output, int n) noexcept
 {
     const unsigned mask = r.lineLength - 1;
-    Sixteen shelfInput = loadWide (r.shelfInput), shelfOutput = loadWide (r.shelfOutput), lowpassState = loadWide (r.lowpassState);
+    Sixteen shelfInput = loadWide (r.shelfInput), shelfOutput = loadWide (r.shelfOutput),
+            lowpassState = loadWide (r.lowpassState);
     Sixteen followerState = loadWide (r.followerState), allpassState = loadWide (r.allpassState);
-    const Sixteen shelfB0 = loadWide (r.shelfB0), shelfB1 = loadWide (r.shelfB1), wander = loadWide (r.wander), inputGains = loadWide (r.inputGains);
+    const Sixteen shelfB0 = loadWide (r.shelfB0), shelfB1 = loadWide (r.shelfB1), wander = loadWide (r.wander),
+                  inputGains = loadWide (r.inputGains);
     const Sixteen lowpassKeep = splatWide (1.0f) - loadWide (r.lowpassCoefficients);
     const Sixteen tapGainsA = loadWide (r.tapGainsA), tapGainsB = loadWide (r.tapGainsB);
-    const Sixteen shelfPole = splatWide (r.shelfPole), followerCoefficient = splatWide (r.followerCoefficient), nonlinearity = splatWide (r.nonlinearity),
-                  saturationInverse = splatWide (r.saturationInverse), one = splatWide (1.0f), two = splatWide (2.0f), limit = splatWide (0.9f), zero = splatWide (0.0f);
+    const Sixteen shelfPole = splatWide (r.shelfPole), followerCoefficient = splatWide (r.followerCoefficient),
+                  nonlinearity = splatWide (r.nonlinearity), saturationInverse = splatWide (r.saturationInverse),
+                  one = splatWide (1.0f), two = splatWide (2.0f), limit = splatWide (0.9f), zero = splatWide (0.0f);
     const Sixteen steadyWriteGain = splatWide (feedback * 0.25f);
     DenseClash clashState = clashing ? *clash : DenseClash {};
-    const SixteenMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13 };
-    const SixteenMask swap4 { 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11 }, swap8 { 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7 };
-    const SixteenMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1 };
-    const SixteenMask upper4 { 0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1 }, upper8 { 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1 };
+    const SixteenMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14 },
+        swap2 { 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13 };
+    const SixteenMask swap4 { 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11 },
+        swap8 { 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7 };
+    const SixteenMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1 },
+        upper2 { 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1 };
+    const SixteenMask upper4 { 0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1 },
+        upper8 { 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1 };
     float smoothedEnergy = r.smoothedEnergy;
     unsigned writePosition = r.writePosition;
     float* const memory = r.memory.data();
@@ -88,7 +93,8 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
             at[j] = static_cast<int> ((((writePosition + r.lineLength - r.delays[j]) & mask) * lines) + j);
         readAt = _mm512_load_si512 (at.data());
     }
-    const __m512i stepRead = _mm512_set1_epi32 (static_cast<int> (lines)), wrapRead = _mm512_set1_epi32 (static_cast<int> (r.lineLength * lines - 1));
+    const __m512i stepRead = _mm512_set1_epi32 (static_cast<int> (lines)),
+                  wrapRead = _mm512_set1_epi32 (static_cast<int> (r.lineLength * lines - 1));
 
     // The three stages a sample apart, as in the eight-wide loop.
     struct Filtered
@@ -103,7 +109,8 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
     {
         alignas (64) int at[16];
         _mm512_store_si512 (at, readAt);
-        const auto quad = [memory, &at](int q) __attribute__ ((always_inline, target ("avx2,fma,avx512f,avx512vl,avx512dq")))
+        const auto quad =
+            [memory, &at](int q) __attribute__ ((always_inline, target ("avx2,fma,avx512f,avx512vl,avx512dq")))
         {
             return _mm_set_ps (memory[at[4 * q + 3]], memory[at[4 * q + 2]], memory[at[4 * q + 1]], memory[at[4 * q]]);
         };
@@ -119,7 +126,8 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
         followerState += followerCoefficient * (f.l - followerState);
         f.follower = followerState;
     };
-    const auto rotation = [&](const Filtered& f, Rotation& o) __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq")))
+    const auto rotation = [&](const Filtered& f, Rotation& o)
+        __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq")))
     {
         const Sixteen b = nonlinearity * f.follower;
         const Sixteen magnitude = b < zero ? -b : b;
@@ -144,7 +152,8 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
         // The lower half taken as an extract at 0, which the compiler reads as the register
         // itself (its cast to 256 bits trips the compiler's uninitialised-value warning).
         const __m512 allLanes = reinterpret_cast<__m512> (all);
-        const __m256 halves = _mm256_add_ps (_mm512_extractf32x8_ps (allLanes, 0), _mm512_extractf32x8_ps (allLanes, 1));
+        const __m256 halves =
+            _mm256_add_ps (_mm512_extractf32x8_ps (allLanes, 0), _mm512_extractf32x8_ps (allLanes, 1));
         const __m128 quarters = _mm_add_ps (_mm256_castps256_ps128 (halves), _mm256_extractf128_ps (halves, 1));
         alignas (16) float sums[4];
         _mm_store_ps (sums, quarters);
@@ -157,7 +166,9 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
         }
         smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * sums[3];
 
-        out = butterfliesWide (butterfliesWide (butterfliesWide (butterfliesWide (out, swap1, upper1), swap2, upper2), swap4, upper4), swap8, upper8);
+        out = butterfliesWide (
+            butterfliesWide (butterfliesWide (butterfliesWide (out, swap1, upper1), swap2, upper2), swap4, upper4),
+            swap8, upper8);
         const Sixteen written = writeGain * out + splatWide (input[i]) * inputGains;
         std::memcpy (memory + lines * writePosition, &written, sizeof (Sixteen));
         writePosition = (writePosition + 1) & mask;
@@ -178,8 +189,9 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
 
 // Flattened: the stages are inlined once the shared stage loop sits inside this function, whose
 // processor they are compiled for (on their own they could not be inlined into that loop).
-__attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), flatten)) void DenseResonator::runAvx512 (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
-                                                                                                         DenseOutput* output, int n) noexcept
+__attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), flatten)) void
+DenseResonator::runAvx512 (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                           DenseOutput* output, int n) noexcept
 {
     if (clash != nullptr)
         runSixteen<true> (r, input, feedback, clash, output, n);
@@ -189,14 +201,16 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), flatten)) void De
 
 bool DenseResonator::hasWideVectors() noexcept
 {
-    static const bool available = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
+    static const bool available = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") &&
+                                  __builtin_cpu_supports ("avx512dq");
     return available;
 }
 } // namespace nq::drums
 #else
 namespace nq::drums
 {
-void DenseResonator::runAvx512 (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
+void DenseResonator::runAvx512 (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                                DenseOutput* output, int n) noexcept
 {
     runBaseline (r, input, feedback, clash, output, n);
 }

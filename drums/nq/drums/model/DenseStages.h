@@ -10,7 +10,8 @@ namespace nq::drums
     samples), so their long chains overlap. Filtered and Rotation carry a sample between stages.
     Always inlined, so each loop compiles it for its own processor. */
 template <typename Filtered, typename Rotation, typename Filter, typename Rotate, typename Mix>
-__attribute__ ((always_inline)) inline void runStaggered (int n, const Filter& filter, const Rotate& rotation, const Mix& mix) noexcept
+__attribute__ ((always_inline)) inline void runStaggered (int n, const Filter& filter, const Rotate& rotation,
+                                                          const Mix& mix) noexcept
 {
     Filtered filtered {};
     Rotation rotated {};

@@ -66,7 +66,8 @@ const MeasuredHit* MeasuredInstrument::chooseHit (const MeasuredZone& zone, floa
     {
         const auto index = static_cast<std::size_t> (static_cast<int> (random() * 3.0f) % 3);
         const auto* candidate = kept[index];
-        if (candidate != nullptr && distance[index] < distance[0] + 0.12f && candidate != recentHits[0] && candidate != recentHits[1])
+        if (candidate != nullptr && distance[index] < distance[0] + 0.12f && candidate != recentHits[0] &&
+            candidate != recentHits[1])
             chosen = candidate;
     }
     if (chosen == nullptr)
@@ -90,7 +91,10 @@ void MeasuredInstrument::strike (const Strike& stroke)
     voice.play (*hit, gain, 1.0f);
 }
 
-void MeasuredInstrument::render (const PieceBuffers& buffers, int numSamples) { voice.render (buffers.close, buffers.second, buffers.far, numSamples); }
+void MeasuredInstrument::render (const PieceBuffers& buffers, int numSamples)
+{
+    voice.render (buffers.close, buffers.second, buffers.far, numSamples);
+}
 
 void MeasuredInstrument::setPedal (float position)
 {

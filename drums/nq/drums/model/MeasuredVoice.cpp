@@ -38,8 +38,7 @@ void MeasuredVoice::reset() noexcept
 
 const MeasuredSignal& MeasuredVoice::signalOf (const MeasuredHit& hit, int microphone) noexcept
 {
-    return microphone == 0 ? hit.close : microphone == 1 ? hit.second
-                                                         : hit.far;
+    return microphone == 0 ? hit.close : microphone == 1 ? hit.second : hit.far;
 }
 
 void MeasuredVoice::play (const MeasuredHit& hit, float level, float farGain) noexcept
@@ -69,7 +68,8 @@ void MeasuredVoice::play (const MeasuredHit& hit, float level, float farGain) no
             const auto& record = modes[k];
             const double t60 = static_cast<double> (record.t60) * static_cast<double> (shaping.decayScale);
             loaded[k] = { static_cast<double> (shaping.pitch) * static_cast<double> (record.frequency),
-                          6.91 / t60 + static_cast<double> (shaping.extraDecay) + static_cast<double> (extraDamping), 0.0, 1.0f, 0.0f };
+                          6.91 / t60 + static_cast<double> (shaping.extraDecay) + static_cast<double> (extraDamping),
+                          0.0, 1.0f, 0.0f };
             amplitudes[k] = level * record.amplitude;
         }
         auto& bank = banks[static_cast<std::size_t> (m)];
@@ -85,7 +85,8 @@ void MeasuredVoice::configureBands (const MeasuredSignal& signal) noexcept
     const int n = std::min (maxBands, static_cast<int> (signal.bandCentres.size()));
     bool same = n == bandCount;
     for (int j = 0; same && j < n; ++j)
-        same = std::abs (shaping.pitch * signal.bandCentres[static_cast<std::size_t> (j)] - centre[static_cast<std::size_t> (j)]) <= 0.01f;
+        same = std::abs (shaping.pitch * signal.bandCentres[static_cast<std::size_t> (j)] -
+                         centre[static_cast<std::size_t> (j)]) <= 0.01f;
     if (same)
         return;
 
@@ -163,7 +164,8 @@ void MeasuredVoice::updateEnvelopes() noexcept
                     continue;
                 const double tau = timeConstant[i];
                 float level = std::pow (10.0f, envelopeDb (signalOf (*slot.hit, m), j, tau + slot.time) / 20.0f);
-                level *= (1.0f + static_cast<float> (std::exp (-slot.time / std::max (tau, 0.0001)))) * slot.level * slot.fade;
+                level *= (1.0f + static_cast<float> (std::exp (-slot.time / std::max (tau, 0.0001)))) * slot.level *
+                         slot.fade;
                 if (m == 2)
                     level *= slot.farGain;
                 sum += level * level;
@@ -181,7 +183,10 @@ void MeasuredVoice::updateEnvelopes() noexcept
         slot.time += delta;
         slot.fade *= g;
         const auto& times = slot.hit->close.times;
-        const double end = times.empty() ? 0.0 : (static_cast<double> (times.back()) - 0.015) * static_cast<double> (shaping.decayScale) + 0.015;
+        const double end =
+            times.empty()
+                ? 0.0
+                : (static_cast<double> (times.back()) - 0.015) * static_cast<double> (shaping.decayScale) + 0.015;
         if (slot.time > end || slot.fade < 0.0001f)
             slot = {};
         else
@@ -229,7 +234,8 @@ void MeasuredVoice::render (float* close, float* second, float* far, int numSamp
 
 // The 32 bands are compiled twice: for any x86-64 processor and for AVX2 with FMA, four groups of
 // eight lanes. Summing the bands last, in band order, keeps the paths apart by rounding only.
-__attribute__ ((always_inline)) inline float MeasuredVoice::runBands (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept
+__attribute__ ((always_inline)) inline float MeasuredVoice::runBands (const BandFilters& f, Microphone& mic,
+                                                                      const float* noiseValues) noexcept
 {
     alignas (32) Lanes z {};
     // The coefficients and the states never overlap.
@@ -252,10 +258,14 @@ __attribute__ ((always_inline)) inline float MeasuredVoice::runBands (const Band
     return sum;
 }
 
-float MeasuredVoice::bandsBaseline (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept { return runBands (f, mic, noiseValues); }
+float MeasuredVoice::bandsBaseline (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept
+{
+    return runBands (f, mic, noiseValues);
+}
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2,fma"))) float MeasuredVoice::bandsAvx2Fma (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept
+__attribute__ ((target ("avx2,fma"))) float MeasuredVoice::bandsAvx2Fma (const BandFilters& f, Microphone& mic,
+                                                                         const float* noiseValues) noexcept
 {
     return runBands (f, mic, noiseValues);
 }
@@ -278,7 +288,7 @@ bool MeasuredVoice::isActive() const noexcept
 {
     if (silenceTime < 0.1f)
         return true;
-    return std::any_of (banks.begin(), banks.end(), [] (const auto& bank)
-                        { return bank.size() > 0 && bank.outputEnergy() > 1.0e-12f; });
+    return std::any_of (banks.begin(), banks.end(),
+                        [] (const auto& bank) { return bank.size() > 0 && bank.outputEnergy() > 1.0e-12f; });
 }
 } // namespace nq::drums

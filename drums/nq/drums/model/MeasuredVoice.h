@@ -99,6 +99,7 @@ private:
     float silenceTime = 1.0e9f;
     std::uint32_t noiseState = 0x7F4A7C15u;
     RandomStart randomStart;
-    BandKernel bandKernel = dsp::modal::detail::bestAvailablePath() == dsp::modal::KernelPath::avx2Fma ? bandsAvx2Fma : bandsBaseline;
+    BandKernel bandKernel =
+        dsp::modal::detail::bestAvailablePath() == dsp::modal::KernelPath::avx2Fma ? bandsAvx2Fma : bandsBaseline;
 };
 } // namespace nq::drums

@@ -23,7 +23,12 @@ const ContactSurface rimSurface { 5e6, 0.5, 60.0 };
 
 bool sameSettings (const PieceSettings& a, const PieceSettings& b) noexcept
 {
-    return a.model == b.model && a.tune == b.tune && a.resoTune == b.resoTune && a.head == b.head && a.muffling == b.muffling && a.decay == b.decay && a.strike == b.strike && a.stick == b.stick && a.glide == b.glide && a.wires == b.wires && a.wireTension == b.wireTension && a.sympathy == b.sympathy && a.port == b.port && a.portSize == b.portSize && a.weight == b.weight && a.bloom == b.bloom && a.gap == b.gap && a.micPosition == b.micPosition && a.micDistance == b.micDistance && a.variation == b.variation && a.preferMeasured == b.preferMeasured;
+    return a.model == b.model && a.tune == b.tune && a.resoTune == b.resoTune && a.head == b.head &&
+           a.muffling == b.muffling && a.decay == b.decay && a.strike == b.strike && a.stick == b.stick &&
+           a.glide == b.glide && a.wires == b.wires && a.wireTension == b.wireTension && a.sympathy == b.sympathy &&
+           a.port == b.port && a.portSize == b.portSize && a.weight == b.weight && a.bloom == b.bloom &&
+           a.gap == b.gap && a.micPosition == b.micPosition && a.micDistance == b.micDistance &&
+           a.variation == b.variation && a.preferMeasured == b.preferMeasured;
 }
 
 bool isMetal (ShellMaterial material) noexcept
@@ -32,10 +37,14 @@ bool isMetal (ShellMaterial material) noexcept
 }
 } // namespace
 
-MembraneDrum::MembraneDrum (Family f, int index) : family (f), tomIndex (f == Family::tom ? std::clamp (index, 0, 3) : 0)
+MembraneDrum::MembraneDrum (Family f, int index)
+    : family (f), tomIndex (f == Family::tom ? std::clamp (index, 0, 3) : 0)
 {
     model = modelFor (0);
-    const Piece piece = family == Family::kick ? Piece::kick : (family == Family::snare ? Piece::snare : static_cast<Piece> (static_cast<int> (Piece::tom1) + tomIndex));
+    const Piece piece =
+        family == Family::kick
+            ? Piece::kick
+            : (family == Family::snare ? Piece::snare : static_cast<Piece> (static_cast<int> (Piece::tom1) + tomIndex));
     bodyData = BodyLibrary::load (piece);
     if (family == Family::kick)
         secondBodyData = BodyLibrary::load (piece, "mirvale");
@@ -45,12 +54,9 @@ DrumModel MembraneDrum::modelFor (int index) const noexcept
 {
     switch (family)
     {
-        case Family::kick:
-            return kickModels()[clampIndex (index, kickModels().size())];
-        case Family::snare:
-            return snareModels()[clampIndex (index, snareModels().size())];
-        default:
-            return tomModel (index, tomIndex);
+        case Family::kick: return kickModels()[clampIndex (index, kickModels().size())];
+        case Family::snare: return snareModels()[clampIndex (index, snareModels().size())];
+        default: return tomModel (index, tomIndex);
     }
 }
 
@@ -104,12 +110,14 @@ void MembraneDrum::configure (const PieceSettings& newSettings)
 
     double tapSum = 0.0;
     for (std::size_t i = 0; i < modes.count; ++i)
-        tapSum += std::abs (static_cast<double> (modes.modes[i].tapGain) * modes.modes[i].inputGain) / (2.0 * pi * modes.modes[i].frequency);
+        tapSum += std::abs (static_cast<double> (modes.modes[i].tapGain) * modes.modes[i].inputGain) /
+                  (2.0 * pi * modes.modes[i].frequency);
     wireDrive = tapSum > 0.0 ? static_cast<float> (1.0 / (0.12 * tapSum)) : 0.0f;
 
     DenseSpec denseSpec;
     const double radius = spec.radius;
-    denseSpec.totalDelay = std::min (0.45, 6000.0 * pi * pi * radius * radius * spec.batterDensity / spec.batterTension);
+    denseSpec.totalDelay =
+        std::min (0.45, 6000.0 * pi * pi * radius * radius * spec.batterDensity / spec.batterTension);
     auto decayTime = [this] (double frequency, double floor)
     {
         const double d = batterDecayAt (spec, frequency);
@@ -131,11 +139,13 @@ void MembraneDrum::configure (const PieceSettings& newSettings)
     const double cosW = std::cos (w0);
     const auto edge = static_cast<float> ((1.0 + cosW) / 2.0 / (1.0 + alpha));
     denseHighPass.setCoefficients ({ edge, static_cast<float> (-(1.0 + cosW) / (1.0 + alpha)), edge,
-                                     static_cast<float> (-2.0 * cosW / (1.0 + alpha)), static_cast<float> ((1.0 - alpha) / (1.0 + alpha)) });
+                                     static_cast<float> (-2.0 * cosW / (1.0 + alpha)),
+                                     static_cast<float> ((1.0 - alpha) / (1.0 + alpha)) });
 
     driveScale = static_cast<float> (1.0 / std::sqrt (400.0 * std::sqrt (spec.batterTension * spec.batterDensity)));
     const double brightGain = 0.6 + 0.6 * model.brightness;
-    denseGain = static_cast<float> (brightGain * (family == Family::kick ? 8.0 : (family == Family::snare ? 2.0 : 1.8)));
+    denseGain =
+        static_cast<float> (brightGain * (family == Family::kick ? 8.0 : (family == Family::snare ? 2.0 : 1.8)));
 
     membraneBank.setModes (std::span<const dsp::modal::Mode> (modes.modes.data(), modes.count));
 
@@ -179,7 +189,8 @@ void MembraneDrum::rebuildShell (double strength) noexcept
     for (int n = 2; n <= 7; ++n)
     {
         const double f = k * n * (n * n - 1) / std::sqrt (n * n + 1.0);
-        shellModes[count++] = { f, (pi * f / material.shellQ + 12.0) / decayDivisor, 1.0 / n, static_cast<float> (material.shellLevel * std::sqrt (f / 1000.0)), 0.0f };
+        shellModes[count++] = { f, (pi * f / material.shellQ + 12.0) / decayDivisor, 1.0 / n,
+                                static_cast<float> (material.shellLevel * std::sqrt (f / 1000.0)), 0.0f };
     }
     if (family != Family::kick)
     {
@@ -188,7 +199,8 @@ void MembraneDrum::rebuildShell (double strength) noexcept
         for (int j = 0; j < 5; ++j)
         {
             const double f = hoopModesHz[j] * scale;
-            shellModes[count++] = { f, pi * f / q, strength / (j + 1), static_cast<float> (std::pow (f / 1000.0, 0.6)), 0.0f };
+            shellModes[count++] = { f, pi * f / q, strength / (j + 1), static_cast<float> (std::pow (f / 1000.0, 0.6)),
+                                    0.0f };
         }
     }
     double sum = 0.0;
@@ -336,7 +348,9 @@ void MembraneDrum::render (const PieceBuffers& buffers, int numSamples)
     if (secondBody.isActive())
         secondBody.render (buffers.close, buffers.second, buffers.far, numSamples);
     const bool bodiesActive = body.isActive() || secondBody.isActive();
-    const bool modelQuiet = !headContact.isActive() && !rimContact.isActive() && !(withWires && wires.isActive()) && dense.energy() <= denseRetireEnergy && membraneBank.outputEnergy() + shellBank.outputEnergy() <= 1e-12f;
+    const bool modelQuiet = !headContact.isActive() && !rimContact.isActive() && !(withWires && wires.isActive()) &&
+                            dense.energy() <= denseRetireEnergy &&
+                            membraneBank.outputEnergy() + shellBank.outputEnergy() <= 1e-12f;
     if (bodyData != nullptr && !driven && modelQuiet)
     {
         active = bodiesActive;
@@ -346,10 +360,13 @@ void MembraneDrum::render (const PieceBuffers& buffers, int numSamples)
     for (int offset = 0; offset < numSamples; offset += 32)
         renderModel (buffers, offset, std::min (32, numSamples - offset), driveGain, secondWeight, withWires, driven);
 
-    active = membraneBank.outputEnergy() + shellBank.outputEnergy() > 1e-12f || headContact.isActive() || rimContact.isActive() || (withWires && wires.isActive()) || dense.energy() > denseRetireEnergy || body.isActive() || secondBody.isActive();
+    active = membraneBank.outputEnergy() + shellBank.outputEnergy() > 1e-12f || headContact.isActive() ||
+             rimContact.isActive() || (withWires && wires.isActive()) || dense.energy() > denseRetireEnergy ||
+             body.isActive() || secondBody.isActive();
 }
 
-void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight, bool withWires, bool driven) noexcept
+void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight,
+                                bool withWires, bool driven) noexcept
 {
     applyGlide();
     // Most chunks are 32 samples long: their decay is worked out once.

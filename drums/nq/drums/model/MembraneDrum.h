@@ -71,7 +71,8 @@ private:
     void applyGlide() noexcept;
     void applyPress() noexcept;
     float random() noexcept;
-    void renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight, bool withWires, bool driven) noexcept;
+    void renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight,
+                      bool withWires, bool driven) noexcept;
 
     Family family;
     int tomIndex;

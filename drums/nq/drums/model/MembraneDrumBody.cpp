@@ -11,7 +11,9 @@ namespace
 /** The settings a body morph depends on; the others reach the body as shaping or not at all. */
 bool sameMorphFields (const PieceSettings& a, const PieceSettings& b) noexcept
 {
-    return a.model == b.model && a.head == b.head && a.resoTune == b.resoTune && a.wires == b.wires && a.wireTension == b.wireTension && a.port == b.port && a.portSize == b.portSize && a.strike == b.strike && a.micPosition == b.micPosition && a.micDistance == b.micDistance && a.stick == b.stick;
+    return a.model == b.model && a.head == b.head && a.resoTune == b.resoTune && a.wires == b.wires &&
+           a.wireTension == b.wireTension && a.port == b.port && a.portSize == b.portSize && a.strike == b.strike &&
+           a.micPosition == b.micPosition && a.micDistance == b.micDistance && a.stick == b.stick;
 }
 
 /** The close excitation of the loudest hit of the body's first zone, which keeps its energy under a morph. */
@@ -67,10 +69,10 @@ void MembraneDrum::prepareBodies()
             basePosition = zone.position;
             continue;
         }
-        const auto near = [&zone] (float position)
-        { return std::abs (position - zone.position) <= 0.001f; };
-        if (near (basePosition) || used == colourSlots.size() || std::any_of (colourSlots.begin(), colourSlots.begin() + static_cast<std::ptrdiff_t> (used), [&near] (const ColourSlot& s)
-                                                                              { return near (s.position); }))
+        const auto near = [&zone] (float position) { return std::abs (position - zone.position) <= 0.001f; };
+        if (near (basePosition) || used == colourSlots.size() ||
+            std::any_of (colourSlots.begin(), colourSlots.begin() + static_cast<std::ptrdiff_t> (used),
+                         [&near] (const ColourSlot& s) { return near (s.position); }))
             continue;
         colourSlots[used].position = zone.position;
         colourSlots[used].gain = 1.0f;
@@ -160,7 +162,8 @@ void MembraneDrum::applyMorph() noexcept
         PieceSettings moved = settings;
         moved.strike = std::clamp (slot.position + settings.strike - basePosition, 0.0f, 1.0f);
         BodyMorph::Residual slotResidual;
-        BodyMorph::compute (anchor, BodyMorph::build (family, modelFor (moved.model), moved), data.modes, scratchPitch, scratchDecay, slot.levels, slotResidual);
+        BodyMorph::compute (anchor, BodyMorph::build (family, modelFor (moved.model), moved), data.modes, scratchPitch,
+                            scratchDecay, slot.levels, slotResidual);
         slot.gain = slotResidual.level / std::max (0.001f, residual.level);
         // The colour is relative to the morph at the base position, at the loudest hit's energy.
         double morphed = 0.0, coloured = 0.0;
@@ -188,7 +191,8 @@ void MembraneDrum::applyMorph() noexcept
         for (std::size_t j = 0; j < n; ++j)
             levelRatios[j] *= normal;
     }
-    playing().setMorph ({ pitchRatios.data(), n }, { decayRatios.data(), n }, { levelRatios.data(), n }, residual.level, residual.pitch, residual.decay);
+    playing().setMorph ({ pitchRatios.data(), n }, { decayRatios.data(), n }, { levelRatios.data(), n }, residual.level,
+                        residual.pitch, residual.decay);
 }
 
 void MembraneDrum::strikeBody (const Strike& stroke) noexcept

@@ -15,14 +15,9 @@ constexpr int zeros = 3;
 constexpr int samples = 33;
 
 constexpr double besselZeros[orders][zeros] = {
-    { 2.4048, 5.5201, 8.6537 },
-    { 3.8317, 7.0156, 10.1735 },
-    { 5.1356, 8.4172, 11.6198 },
-    { 6.3802, 9.761, 13.0152 },
-    { 7.5883, 11.0647, 14.3725 },
-    { 8.7715, 12.3386, 15.7002 },
-    { 9.9361, 13.5893, 17.0038 },
-    { 11.0864, 14.8213, 18.2876 },
+    { 2.4048, 5.5201, 8.6537 },   { 3.8317, 7.0156, 10.1735 },   { 5.1356, 8.4172, 11.6198 },
+    { 6.3802, 9.761, 13.0152 },   { 7.5883, 11.0647, 14.3725 },  { 8.7715, 12.3386, 15.7002 },
+    { 9.9361, 13.5893, 17.0038 }, { 11.0864, 14.8213, 18.2876 },
 };
 
 struct BesselTable
@@ -62,7 +57,8 @@ void prepareBesselTable() noexcept
         {
             const double zero = besselZeros[m][n];
             for (int k = 0; k < samples; ++k)
-                table.shapes[m][n][k] = static_cast<float> (std::cyl_bessel_j (static_cast<double> (m), k * (1.0 / 32.0) * zero));
+                table.shapes[m][n][k] =
+                    static_cast<float> (std::cyl_bessel_j (static_cast<double> (m), k * (1.0 / 32.0) * zero));
             const double j = std::cyl_bessel_j (static_cast<double> (m + 1), zero);
             table.norms[m][n] = (m == 0 ? pi : 0.5 * pi) * j * j;
             if (m == 0)
@@ -144,7 +140,9 @@ MembraneModes computeMembraneModes (const MembraneSpec& spec) noexcept
                 const double x2 = y / std::sqrt (m2l);
 
                 const double kf = f / 1000.0;
-                const double z = x * x * (pi * spec.batterLoss * f + spec.batterHighLoss * kf * kf) + y * y * (pi * spec.resonantLoss * f + spec.resonantHighLoss * kf * kf + spec.wireDamping);
+                const double z =
+                    x * x * (pi * spec.batterLoss * f + spec.batterHighLoss * kf * kf) +
+                    y * y * (pi * spec.resonantLoss * f + spec.resonantHighLoss * kf * kf + spec.wireDamping);
                 double radiation = 0.0;
                 if (m >= 1)
                 {
@@ -158,10 +156,13 @@ MembraneModes computeMembraneModes (const MembraneSpec& spec) noexcept
 
                 auto& mode = result.modes[result.count];
                 mode.frequency = f;
-                mode.decay = ((5.0 + 3.0 * m + 0.003 * f) * spec.damping * (x * x + 0.5 * y * y) + radiation) / decayDivisor;
+                mode.decay =
+                    ((5.0 + 3.0 * m + 0.003 * f) * spec.damping * (x * x + 0.5 * y * y) + radiation) / decayDivisor;
                 mode.inputGain = x1 * shapeAt (m, n, spec.strikePosition);
-                const auto g1 = static_cast<float> (omega * omega * x1 * shapeAt (m, n, spec.batterMicPosition) * std::exp (-k * spec.batterMicDistance));
-                const auto g2 = static_cast<float> (omega * omega * x2 * shapeAt (m, n, spec.resonantMicPosition) * std::exp (-k * spec.resonantMicDistance));
+                const auto g1 = static_cast<float> (omega * omega * x1 * shapeAt (m, n, spec.batterMicPosition) *
+                                                    std::exp (-k * spec.batterMicDistance));
+                const auto g2 = static_cast<float> (omega * omega * x2 * shapeAt (m, n, spec.resonantMicPosition) *
+                                                    std::exp (-k * spec.resonantMicDistance));
                 mode.gain = g1 * static_cast<float> (std::cos (m * outputAngle));
                 mode.tapGain = g2 * static_cast<float> (std::cos (m * tapAngle));
                 result.shapes[result.count] = { m, n, x1, g1, g2 };
@@ -241,6 +242,8 @@ double tensionForFundamental (double fundamental, double radius, double density)
 double batterDecayAt (const MembraneSpec& spec, double frequency) noexcept
 {
     const double k = frequency / 1000.0;
-    return ((10.0 + 0.004 * frequency) * spec.damping + pi * spec.batterLoss * frequency + spec.batterHighLoss * k * k) / std::max (0.05, spec.decay);
+    return ((10.0 + 0.004 * frequency) * spec.damping + pi * spec.batterLoss * frequency +
+            spec.batterHighLoss * k * k) /
+           std::max (0.05, spec.decay);
 }
 } // namespace nq::drums

@@ -5,10 +5,13 @@
 
 namespace nq::drums
 {
-MembraneSpec membraneSpecFor (Family family, const DrumModel& model, const PieceSettings& settings, bool untuned) noexcept
+MembraneSpec membraneSpecFor (Family family, const DrumModel& model, const PieceSettings& settings,
+                              bool untuned) noexcept
 {
     MembraneSpec spec;
-    const HeadData& batter = headData (settings.head < 0 ? model.batterHead : selectableHeads()[static_cast<std::size_t> (std::min (settings.head, 4))]);
+    const HeadData& batter =
+        headData (settings.head < 0 ? model.batterHead
+                                    : selectableHeads()[static_cast<std::size_t> (std::min (settings.head, 4))]);
     const HeadData& resonant = headData (model.resonantHead);
 
     spec.radius = 0.5 * model.diameter * 0.0254;

@@ -40,7 +40,8 @@ void Percussion::reset()
 
 void Percussion::configure (const PieceSettings& s)
 {
-    if (configured && s.model == settings.model && s.tune == settings.tune && s.decay == settings.decay && s.strike == settings.strike && s.variation == settings.variation)
+    if (configured && s.model == settings.model && s.tune == settings.tune && s.decay == settings.decay &&
+        s.strike == settings.strike && s.variation == settings.variation)
         return;
     settings = s;
     configured = true;
@@ -55,7 +56,8 @@ void Percussion::rebuild (double position) noexcept
     for (std::size_t k = 0; k < modes.size(); ++k)
     {
         const double f = model->fundamental * model->ratios[k] * pitch;
-        modes[k] = { f, 6.91 / (settings.decay * model->decays[k]), (1.0 + 0.3 * static_cast<double> (k) * position) * model->amplitudes[k],
+        modes[k] = { f, 6.91 / (settings.decay * model->decays[k]),
+                     (1.0 + 0.3 * static_cast<double> (k) * position) * model->amplitudes[k],
                      static_cast<float> (std::sqrt (f / 1000.0)), 0.0f };
         sum += std::abs (modes[k].gain * modes[k].inputGain) / (twoPi * f);
     }

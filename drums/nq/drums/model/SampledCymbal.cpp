@@ -35,7 +35,8 @@ const CymbalModel& rowAt (std::span<const CymbalModel> catalog, int model) noexc
 double stickLevelAt6k (int stick) noexcept
 {
     const auto sticks = handSticks();
-    const auto& data = stickData (sticks[static_cast<std::size_t> (std::clamp (stick, 0, static_cast<int> (sticks.size()) - 1))]);
+    const auto& data =
+        stickData (sticks[static_cast<std::size_t> (std::clamp (stick, 0, static_cast<int> (sticks.size()) - 1))]);
     return ContactTime::contactLevel (6000.0, 0.5 * ContactTime::contactSeconds (data));
 }
 
@@ -108,7 +109,9 @@ void SampledCymbal::configure (const PieceSettings& settings)
     damping = static_cast<float> (compensation + decaySetting);
     variation = settings.variation;
 
-    const double tilt = 20.0 * std::log10 (std::max (0.001, stickLevelAt6k (settings.stick) / stickLevelAt6k (reference.stick))) - 5.0 * (currentRow.hammering - referenceRow.hammering) - 3.0 * (currentRow.lathing - referenceRow.lathing);
+    const double tilt =
+        20.0 * std::log10 (std::max (0.001, stickLevelAt6k (settings.stick) / stickLevelAt6k (reference.stick))) -
+        5.0 * (currentRow.hammering - referenceRow.hammering) - 3.0 * (currentRow.lathing - referenceRow.lathing);
     setTilt (static_cast<float> (tilt));
 }
 
@@ -181,13 +184,15 @@ void SampledCymbal::strike (const Strike& stroke)
     int best = 0;
     float bestDistance = std::abs (hitLevel (hits[0], *zone) - stroke.level);
     for (int h = 1; h < n; ++h)
-        if (const float distance = std::abs (hitLevel (hits[static_cast<std::size_t> (h)], *zone) - stroke.level); distance < bestDistance)
+        if (const float distance = std::abs (hitLevel (hits[static_cast<std::size_t> (h)], *zone) - stroke.level);
+            distance < bestDistance)
         {
             best = h;
             bestDistance = distance;
         }
     const auto& nearest = hits[static_cast<std::size_t> (best)];
-    const float target = nearest.peak * std::clamp (stroke.level / std::max (0.001f, hitLevel (nearest, *zone)), 0.5f, 2.0f);
+    const float target =
+        nearest.peak * std::clamp (stroke.level / std::max (0.001f, hitLevel (nearest, *zone)), 0.5f, 2.0f);
 
     int chosen = best;
     if (n >= 3)
@@ -257,7 +262,8 @@ float SampledCymbal::interpolate (const float* x, int i, int frames, float t) no
     const float x0 = x[i];
     const float x1 = i + 1 < frames ? x[i + 1] : 0.0f;
     const float x2 = i + 2 < frames ? x[i + 2] : 0.0f;
-    return x0 + t * (0.5f * (x1 - xm1) + t * ((xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2) + t * 0.5f * (3.0f * (x0 - x1) + x2 - xm1)));
+    return x0 + t * (0.5f * (x1 - xm1) +
+                     t * ((xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2) + t * 0.5f * (3.0f * (x0 - x1) + x2 - xm1)));
 }
 
 void SampledCymbal::render (const PieceBuffers& buffers, int numSamples)
@@ -277,7 +283,9 @@ void SampledCymbal::render (const PieceBuffers& buffers, int numSamples)
             const float* left = hit.channel (leftChannel);
             const float* right = hit.channel (leftChannel + 1);
             const float* close = three ? hit.channel (0) : nullptr;
-            const float factor = voice.damping > 0.0f ? static_cast<float> (std::exp (-static_cast<double> (voice.damping) / sampleRate)) : 1.0f;
+            const float factor = voice.damping > 0.0f
+                                     ? static_cast<float> (std::exp (-static_cast<double> (voice.damping) / sampleRate))
+                                     : 1.0f;
             for (int k = 0; k < n; ++k)
             {
                 // Compared before the cast: a position past any int would wrap to a negative index.
@@ -349,7 +357,6 @@ void SampledCymbal::choke()
 
 bool SampledCymbal::isActive() const
 {
-    return std::any_of (voices.begin(), voices.end(), [] (const Voice& voice)
-                        { return voice.hit != nullptr; });
+    return std::any_of (voices.begin(), voices.end(), [] (const Voice& voice) { return voice.hit != nullptr; });
 }
 } // namespace nq::drums

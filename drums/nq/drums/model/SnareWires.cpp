@@ -89,7 +89,8 @@ float SnareWires::process (float input) noexcept
         d[g] = _mm_loadu_ps (damping.data() + 4 * g);
         o[g] = _mm_loadu_ps (offset.data() + 4 * g);
     }
-    const __m128 driven = _mm_set1_ps (drive), stiffness = _mm_set1_ps (contactStiffness), h = _mm_set1_ps (step), zero = _mm_setzero_ps();
+    const __m128 driven = _mm_set1_ps (drive), stiffness = _mm_set1_ps (contactStiffness), h = _mm_set1_ps (step),
+                 zero = _mm_setzero_ps();
 #pragma GCC unroll 4
     for (int sub = 0; sub < 4; ++sub)
 #pragma GCC unroll 4
@@ -100,7 +101,8 @@ float SnareWires::process (float input) noexcept
             const __m128 penetration = _mm_andnot_ps (_mm_cmplt_ps (difference, zero), difference);
             f[g] = _mm_mul_ps (_mm_mul_ps (stiffness, penetration), _mm_sqrt_ps (penetration));
             const __m128 restoring = _mm_mul_ps (k[g], _mm_add_ps (p[g], o[g]));
-            v[g] = _mm_add_ps (v[g], _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (f[g], restoring), _mm_mul_ps (d[g], v[g]))));
+            v[g] =
+                _mm_add_ps (v[g], _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (f[g], restoring), _mm_mul_ps (d[g], v[g]))));
             p[g] = _mm_add_ps (p[g], _mm_mul_ps (h, v[g]));
         }
     // Each wire's buzz filter, four wires to a vector; the sums over the wires come last.
@@ -111,9 +113,12 @@ float SnareWires::process (float input) noexcept
     {
         _mm_storeu_ps (position.data() + 4 * g, p[g]);
         _mm_storeu_ps (velocity.data() + 4 * g, v[g]);
-        const __m128 previous = _mm_loadu_ps (previousForce.data() + 4 * g), last = _mm_loadu_ps (y1.data() + 4 * g), beforeLast = _mm_loadu_ps (y2.data() + 4 * g);
-        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (b0.data() + 4 * g), _mm_sub_ps (f[g], previous)), _mm_mul_ps (_mm_loadu_ps (a1.data() + 4 * g), last)),
-                                     _mm_mul_ps (_mm_loadu_ps (a2.data() + 4 * g), beforeLast));
+        const __m128 previous = _mm_loadu_ps (previousForce.data() + 4 * g), last = _mm_loadu_ps (y1.data() + 4 * g),
+                     beforeLast = _mm_loadu_ps (y2.data() + 4 * g);
+        const __m128 y =
+            _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (b0.data() + 4 * g), _mm_sub_ps (f[g], previous)),
+                                    _mm_mul_ps (_mm_loadu_ps (a1.data() + 4 * g), last)),
+                        _mm_mul_ps (_mm_loadu_ps (a2.data() + 4 * g), beforeLast));
         _mm_storeu_ps (previousForce.data() + 4 * g, f[g]);
         _mm_storeu_ps (y2.data() + 4 * g, last);
         _mm_storeu_ps (y1.data() + 4 * g, y);

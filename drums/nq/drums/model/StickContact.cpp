@@ -50,7 +50,8 @@ float StickContact::step() noexcept
             previousCompression = 0.0;
         }
         // Semi-implicit in the resistance, so a stiff resistance cannot blow up.
-        surfaceVelocity = (surfaceVelocity + dt * (force - surface.stiffness * surfacePosition) / surface.mass) / (1.0 + dt * surface.resistance / surface.mass);
+        surfaceVelocity = (surfaceVelocity + dt * (force - surface.stiffness * surfacePosition) / surface.mass) /
+                          (1.0 + dt * surface.resistance / surface.mass);
         surfacePosition += dt * surfaceVelocity;
         stickVelocity -= dt * force / stick.mass;
         stickPosition += dt * stickVelocity;
@@ -102,8 +103,7 @@ float ContactPool::step() noexcept
 
 bool ContactPool::isActive() const noexcept
 {
-    return std::any_of (contacts.begin(), contacts.end(), [] (const StickContact& c)
-                        { return c.isActive(); });
+    return std::any_of (contacts.begin(), contacts.end(), [] (const StickContact& c) { return c.isActive(); });
 }
 
 void StickResonance::prepare (double sampleRate)
@@ -138,8 +138,9 @@ void StickResonance::rebuild (double a, double b) noexcept
     constexpr double twoPi = 6.283185307179586;
     std::array<dsp::modal::Mode, 8> modes {};
     std::size_t count = 0;
-    auto add = [&] (double frequency, double decayRate, double inputGain)
-    { modes[count++] = { frequency, decayRate, inputGain, static_cast<float> (twoPi * frequency), 0.0f }; };
+    auto add = [&] (double frequency, double decayRate, double inputGain) {
+        modes[count++] = { frequency, decayRate, inputGain, static_cast<float> (twoPi * frequency), 0.0f };
+    };
 
     if (stick == Stick::woodTip || stick == Stick::nylonTip)
     {
@@ -173,8 +174,7 @@ float StickResonance::process (float force) noexcept
 void StickResonance::processBlock (const float* force, float* output, int n) noexcept
 {
     // The ring lasts some tens of milliseconds; between strokes it rests.
-    const bool forced = std::any_of (force, force + std::max (n, 0), [] (float f)
-                                     { return f != 0.0f; });
+    const bool forced = std::any_of (force, force + std::max (n, 0), [] (float f) { return f != 0.0f; });
     if (!rest.mustRender (forced))
     {
         std::fill (output, output + std::max (n, 0), 0.0f);

@@ -18,7 +18,8 @@ juce::var parseResource (const ResourceLookup& lookup, const juce::String& name)
 }
 } // namespace
 
-void registerFactoryKits (plugins::presets::PresetManager& presets, const juce::ValueTree& defaultState, const ResourceLookup& lookup)
+void registerFactoryKits (plugins::presets::PresetManager& presets, const juce::ValueTree& defaultState,
+                          const ResourceLookup& lookup)
 {
     const juce::var index = parseResource (lookup, "index_json");
     if (!index.isArray())
@@ -30,17 +31,18 @@ void registerFactoryKits (plugins::presets::PresetManager& presets, const juce::
         if (object == nullptr)
             continue;
 
-        const juce::ValueTree tree = plugins::presets::layPresetOverDefaults (defaultState, object->getProperty ("parameters"));
+        const juce::ValueTree tree =
+            plugins::presets::layPresetOverDefaults (defaultState, object->getProperty ("parameters"));
         const auto xml = tree.createXml();
         if (xml == nullptr)
             continue;
-        presets.addFactoryPreset (object->getProperty ("name").toString(), object->getProperty ("category").toString(), xml->toString());
+        presets.addFactoryPreset (object->getProperty ("name").toString(), object->getProperty ("category").toString(),
+                                  xml->toString());
     }
 }
 
 ResourceLookup builtInKits()
 {
-    return [] (const char* name, int& size)
-    { return KettavoKits::getNamedResource (name, size); };
+    return [] (const char* name, int& size) { return KettavoKits::getNamedResource (name, size); };
 }
 } // namespace nq::drums

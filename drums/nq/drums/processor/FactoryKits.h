@@ -13,7 +13,8 @@ using ResourceLookup = std::function<const char*(const char* name, int& size)>;
 
 /** Turns the kit list and kit files into factory presets: each kit is the default tree with the
     kit's values set. Missing or malformed entries are skipped; the rest still register. */
-void registerFactoryKits (plugins::presets::PresetManager& presets, const juce::ValueTree& defaultState, const ResourceLookup& lookup);
+void registerFactoryKits (plugins::presets::PresetManager& presets, const juce::ValueTree& defaultState,
+                          const ResourceLookup& lookup);
 
 /** The kits compiled into the plug-in. */
 ResourceLookup builtInKits();

@@ -18,7 +18,8 @@ constexpr std::array<EqualizerPoint, 4> points { {
     { "eqHigh", "High", "H", 8000.0f, 0.71f },
 } };
 
-constexpr std::array<const char*, pieceCount> prefixes { "BD", "SN", "T1", "T2", "T3", "T4", "HH", "CR1", "CR2", "FX", "RD", "PC" };
+constexpr std::array<const char*, pieceCount> prefixes { "BD", "SN",  "T1",  "T2", "T3", "T4",
+                                                         "HH", "CR1", "CR2", "FX", "RD", "PC" };
 
 using numberText::fixed;
 using numberText::general;
@@ -29,7 +30,10 @@ namespace parameterIds
 {
 juce::String piece (Piece piece, const char* name) { return juce::String (pieceInfo (piece).id) + "." + name; }
 
-juce::String channel (Channel channel, const char* name) { return juce::String ("mix.") + channelId (channel) + "." + name; }
+juce::String channel (Channel channel, const char* name)
+{
+    return juce::String ("mix.") + channelId (channel) + "." + name;
+}
 
 juce::String effect (std::size_t strip, const char* name)
 {
@@ -54,18 +58,12 @@ float defaultMicDistanceCm (Piece piece) noexcept
 {
     switch (pieceInfo (piece).family)
     {
-        case Family::kick:
-            return 10.0f;
-        case Family::snare:
-            return 4.0f;
-        case Family::tom:
-            return 5.0f;
-        case Family::hihat:
-            return 12.0f;
-        case Family::cymbal:
-            return piece == Piece::ride ? 20.0f : 25.0f;
-        case Family::perc:
-            return 15.0f;
+        case Family::kick: return 10.0f;
+        case Family::snare: return 4.0f;
+        case Family::tom: return 5.0f;
+        case Family::hihat: return 12.0f;
+        case Family::cymbal: return piece == Piece::ride ? 20.0f : 25.0f;
+        case Family::perc: return 15.0f;
     }
     return 5.0f;
 }
@@ -97,7 +95,10 @@ juce::String decibels (float value)
 
 juce::String factor (float value) { return fixed (value, 2) + "x"; }
 
-juce::String semitones (float value) { return (value > 0.0f ? "+" : "") + fixed (value, 1) + " " + juce::translate ("st"); }
+juce::String semitones (float value)
+{
+    return (value > 0.0f ? "+" : "") + fixed (value, 1) + " " + juce::translate ("st");
+}
 
 juce::String frequency (float value)
 {

@@ -9,10 +9,11 @@ namespace nq::drums
 {
 namespace
 {
-constexpr std::array<const char*, SettingsReader::pieceSlotCount> pieceWords { "source", "model", "tune", "decay", "strike", "stick", "head",
-                                                                               "resoTune", "muffling", "glide", "micPosition", "wires", "wireTension",
-                                                                               "sympathy", "port", "portSize", "weight", "bloom", "gap", "micType",
-                                                                               "micDistance" };
+constexpr std::array<const char*, SettingsReader::pieceSlotCount> pieceWords {
+    "source",   "model",    "tune",   "decay",       "strike", "stick",       "head",
+    "resoTune", "muffling", "glide",  "micPosition", "wires",  "wireTension", "sympathy",
+    "port",     "portSize", "weight", "bloom",       "gap",    "micType",     "micDistance"
+};
 enum PieceWord
 {
     source,
@@ -38,10 +39,13 @@ enum PieceWord
     micDistance
 };
 
-constexpr std::array<const char*, SettingsReader::channelSlotCount> channelWords { "level", "pan", "mute", "solo", "phase" };
-constexpr std::array<const char*, SettingsReader::globalSlotCount> globalIds { "kit.variation", "kit.velocityCurve", "room.type", "room.size",
-                                                                               "room.damping", "room.ohAmbience", "room.distance", "room.compression",
-                                                                               "oh.pattern", "oh.height", "oh.spacing", "mics.bleed", "master.volume" };
+constexpr std::array<const char*, SettingsReader::channelSlotCount> channelWords { "level", "pan", "mute", "solo",
+                                                                                   "phase" };
+constexpr std::array<const char*, SettingsReader::globalSlotCount> globalIds {
+    "kit.variation",   "kit.velocityCurve", "room.type",        "room.size",  "room.damping",
+    "room.ohAmbience", "room.distance",     "room.compression", "oh.pattern", "oh.height",
+    "oh.spacing",      "mics.bleed",        "master.volume"
+};
 enum Global
 {
     variation,
@@ -68,8 +72,8 @@ std::array<juce::String, SettingsReader::stripSlotCount> stripWords()
     for (const EqualizerPoint& point : equalizerPoints())
         for (const char* suffix : { "Freq", "Gain", "Q" })
             words[i++] = juce::String (point.id) + suffix;
-    for (const char* word : { "comp", "compThreshold", "compRatio", "compAttack", "compRelease", "compMakeup", "trans", "transAttack", "transSustain", "sat",
-                              "satDrive" })
+    for (const char* word : { "comp", "compThreshold", "compRatio", "compAttack", "compRelease", "compMakeup", "trans",
+                              "transAttack", "transSustain", "sat", "satDrive" })
         words[i++] = word;
     return words;
 }
@@ -85,7 +89,8 @@ SettingsReader::SettingsReader (juce::AudioProcessorValueTreeState& s) : state (
             pieceSlots[static_cast<std::size_t> (piece)][w] = find (parameterIds::piece (piece, pieceWords[w]));
     for (int c = 0; c < channelCount; ++c)
         for (std::size_t w = 0; w < channelWords.size(); ++w)
-            channelSlots[static_cast<std::size_t> (c)][w] = find (parameterIds::channel (static_cast<Channel> (c), channelWords[w]));
+            channelSlots[static_cast<std::size_t> (c)][w] =
+                find (parameterIds::channel (static_cast<Channel> (c), channelWords[w]));
     const auto words = stripWords();
     for (std::size_t strip = 0; strip < stripSlots.size(); ++strip)
         for (std::size_t w = 0; w < words.size(); ++w)
@@ -100,7 +105,8 @@ SettingsReader::Slot SettingsReader::find (const juce::String& id) const
     if (parameter == nullptr)
         return {};
     auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-    const float fallback = ranged != nullptr ? ranged->convertFrom0to1 (ranged->getDefaultValue()) : parameter->getDefaultValue();
+    const float fallback =
+        ranged != nullptr ? ranged->convertFrom0to1 (ranged->getDefaultValue()) : parameter->getDefaultValue();
     const auto range = ranged != nullptr ? ranged->getNormalisableRange().getRange() : juce::Range<float> (0.0f, 1.0f);
     return { state.getRawParameterValue (id), fallback, range.getStart(), range.getEnd() };
 }
@@ -119,10 +125,8 @@ float SettingsReader::get (const Slot& slot, bool useDefault) noexcept
 PieceSettings SettingsReader::readPiece (int piece, float kitVariation, bool reference) const noexcept
 {
     const auto& slots = pieceSlots[static_cast<std::size_t> (std::clamp (piece, 0, pieceCount - 1))];
-    auto value = [&] (PieceWord word)
-    { return get (slots[static_cast<std::size_t> (word)], reference); };
-    auto has = [&] (PieceWord word)
-    { return slots[static_cast<std::size_t> (word)].value != nullptr; };
+    auto value = [&] (PieceWord word) { return get (slots[static_cast<std::size_t> (word)], reference); };
+    auto has = [&] (PieceWord word) { return slots[static_cast<std::size_t> (word)].value != nullptr; };
     PieceSettings s;
     s.model = toIndex (value (model));
     s.tune = value (tune);
@@ -152,8 +156,7 @@ EffectSettings SettingsReader::readEffects (std::size_t strip) const noexcept
 {
     const auto& slots = stripSlots[std::min<std::size_t> (strip, channelCount)];
     std::size_t i = 0;
-    auto next = [&]
-    { return get (slots[i++], false); };
+    auto next = [&] { return get (slots[i++], false); };
     EffectSettings e;
     e.gate = toBool (next());
     e.gateThreshold = next();
@@ -185,7 +188,8 @@ RoomShape SettingsReader::readRoom() const noexcept
 {
     const auto rooms = roomDefinitions();
     const int type = std::clamp (toIndex (get (globalSlots[roomType], false)), 0, static_cast<int> (rooms.size()) - 1);
-    return RoomShape (rooms[static_cast<std::size_t> (type)], get (globalSlots[roomSize], false), get (globalSlots[roomDamping], false));
+    return RoomShape (rooms[static_cast<std::size_t> (type)], get (globalSlots[roomSize], false),
+                      get (globalSlots[roomDamping], false));
 }
 
 MicSetup SettingsReader::readMicSetup() const noexcept

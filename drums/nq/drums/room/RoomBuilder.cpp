@@ -12,10 +12,12 @@ RoomImpulses RoomBuilder::synthesise (const RoomRequest& request, const std::ato
     const auto routing = computeRouting (request.setup, request.sampleRate);
     const Position source = kitCentre();
     RoomImpulses impulses;
-    impulses.overheads = synthesiseRoomResponse (request.room, source, routing.overheadPositions[0], routing.overheadPositions[1], request.setup.pattern != 0,
-                                                 request.sampleRate, 4711, &cancelled);
+    impulses.overheads =
+        synthesiseRoomResponse (request.room, source, routing.overheadPositions[0], routing.overheadPositions[1],
+                                request.setup.pattern != 0, request.sampleRate, 4711, &cancelled);
     if (!cancelled.load())
-        impulses.room = synthesiseRoomResponse (request.room, source, routing.roomPositions[0], routing.roomPositions[1], false, request.sampleRate, 1848, &cancelled);
+        impulses.room = synthesiseRoomResponse (request.room, source, routing.roomPositions[0],
+                                                routing.roomPositions[1], false, request.sampleRate, 1848, &cancelled);
     return impulses;
 }
 
@@ -48,8 +50,7 @@ void RoomBuilder::request (const RoomRequest& next)
     }
     wake.notify_one();
     if (!worker.joinable())
-        worker = std::thread ([this]
-                              { run(); });
+        worker = std::thread ([this] { run(); });
 }
 
 void RoomBuilder::cancel()
@@ -108,8 +109,7 @@ void RoomBuilder::run()
     std::unique_lock guard (lock);
     for (;;)
     {
-        wake.wait (guard, [this]
-                   { return stopping || queued.has_value(); });
+        wake.wait (guard, [this] { return stopping || queued.has_value(); });
         if (stopping)
             return;
         const RoomRequest request = *queued;

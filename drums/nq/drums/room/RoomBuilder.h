@@ -79,7 +79,8 @@ public:
 private:
     void run();
 
-    std::mutex lock; ///< guards queued, generation, stopping and the publishing side of built; never held during a build
+    std::mutex
+        lock; ///< guards queued, generation, stopping and the publishing side of built; never held during a build
     std::condition_variable wake;
     std::optional<RoomRequest> queued;
     std::uint64_t generation = 0; ///< raised by every request and cancel: an older build is outdated

@@ -20,7 +20,10 @@ int largestPartitionFor (int length) noexcept
     return largest;
 }
 
-float tap (const std::vector<float>& response, std::size_t i) noexcept { return i < response.size() ? response[i] : 0.0f; }
+float tap (const std::vector<float>& response, std::size_t i) noexcept
+{
+    return i < response.size() ? response[i] : 0.0f;
+}
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float Eight __attribute__ ((vector_size (32)));
@@ -35,7 +38,8 @@ __attribute__ ((always_inline)) inline Eight loadEight (const float* p) noexcept
 /** sum = Σ x[p] · h[p] over the partitions, n split complex values each (real parts, then the
     imaginary parts n further on), eight bins at a time. Each partition streams through once, in
     chunks short enough that the chunk's sums stay in the first-level cache. */
-__attribute__ ((always_inline)) inline void productsOf (float* sumRe, float* sumIm, const float* const* x, const float* const* h, int partitions, std::size_t n) noexcept
+__attribute__ ((always_inline)) inline void productsOf (float* sumRe, float* sumIm, const float* const* x,
+                                                        const float* const* h, int partitions, std::size_t n) noexcept
 {
     constexpr std::size_t chunk = 512;
     for (std::size_t from = 0; from < n; from += chunk)
@@ -47,7 +51,8 @@ __attribute__ ((always_inline)) inline void productsOf (float* sumRe, float* sum
             const float* const hp = h[p];
             for (std::size_t k = from; k < to; k += 8)
             {
-                const Eight xr = loadEight (xp + k), xi = loadEight (xp + n + k), hr = loadEight (hp + k), hi = loadEight (hp + n + k);
+                const Eight xr = loadEight (xp + k), xi = loadEight (xp + n + k), hr = loadEight (hp + k),
+                            hi = loadEight (hp + n + k);
                 Eight re = xr * hr - xi * hi, im = xr * hi + xi * hr;
                 if (p > 0)
                 {
@@ -61,19 +66,23 @@ __attribute__ ((always_inline)) inline void productsOf (float* sumRe, float* sum
     }
 }
 
-void productsBaseline (float* sumRe, float* sumIm, const float* const* x, const float* const* h, int partitions, std::size_t n) noexcept
+void productsBaseline (float* sumRe, float* sumIm, const float* const* x, const float* const* h, int partitions,
+                       std::size_t n) noexcept
 {
     productsOf (sumRe, sumIm, x, h, partitions, n);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2,fma"))) void productsAvx2Fma (float* sumRe, float* sumIm, const float* const* x, const float* const* h, int partitions, std::size_t n) noexcept
+__attribute__ ((target ("avx2,fma"))) void productsAvx2Fma (float* sumRe, float* sumIm, const float* const* x,
+                                                            const float* const* h, int partitions,
+                                                            std::size_t n) noexcept
 {
     productsOf (sumRe, sumIm, x, h, partitions, n);
 }
 
 using Products = void (*) (float*, float*, const float* const*, const float* const*, int, std::size_t) noexcept;
-const Products products = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? productsAvx2Fma : productsBaseline;
+const Products products =
+    __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? productsAvx2Fma : productsBaseline;
 #else
 constexpr auto products = productsBaseline;
 #endif
@@ -318,7 +327,8 @@ void RoomConvolver::process (const float* feedA, const float* feedB, std::array<
         if (!levels.empty())
             m = std::min (m, levels.front()->size - levels.front()->position);
         m = std::min (m, headLength);
-        const std::array<float*, 4> chunk { outputs[0] + done, outputs[1] + done, outputs[2] + done, outputs[3] + done };
+        const std::array<float*, 4> chunk { outputs[0] + done, outputs[1] + done, outputs[2] + done,
+                                            outputs[3] + done };
         processHead (feedA + done, feedB + done, chunk, m);
         for (auto& level : levels)
             level->run (feedA + done, feedB + done, chunk, m);

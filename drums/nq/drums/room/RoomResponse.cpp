@@ -21,17 +21,20 @@ using dsp::filters::FilterType;
 Position inRoom (const RoomShape& room, const Position& p) noexcept
 {
     const Position origin = room.kitOrigin();
-    auto limit = [] (double v, double top)
-    { return std::min (std::max (v, 0.1), top - 0.1); };
-    return { limit (origin.x + p.x, room.scaledWidth()), limit (origin.y + p.y, room.scaledLength()), limit (origin.z + p.z, room.scaledHeight()) };
+    auto limit = [] (double v, double top) { return std::min (std::max (v, 0.1), top - 0.1); };
+    return { limit (origin.x + p.x, room.scaledWidth()), limit (origin.y + p.y, room.scaledLength()),
+             limit (origin.z + p.z, room.scaledHeight()) };
 }
 
 bool isOdd (int n) noexcept { return (n % 2) != 0; }
 
-bool isCancelled (const std::atomic<bool>* cancelled) noexcept { return cancelled != nullptr && cancelled->load (std::memory_order_relaxed); }
+bool isCancelled (const std::atomic<bool>* cancelled) noexcept
+{
+    return cancelled != nullptr && cancelled->load (std::memory_order_relaxed);
+}
 
-std::vector<float> channel (const RoomShape& room, const Position& s, const Position& m, bool directional, double rate, std::size_t n, unsigned int seed,
-                            const std::atomic<bool>* cancelled)
+std::vector<float> channel (const RoomShape& room, const Position& s, const Position& m, bool directional, double rate,
+                            std::size_t n, unsigned int seed, const std::atomic<bool>* cancelled)
 {
     std::vector<std::vector<double>> bands (3, std::vector<double> (n, 0.0));
     dsp::generators::MinimalStandard random (seed);
@@ -46,7 +49,8 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
                 const int order = std::abs (nx) + std::abs (ny) + std::abs (nz);
                 if (order < 1 || order > 3)
                     continue;
-                const Position image { nx * w + (isOdd (nx) ? w - s.x : s.x), ny * l + (isOdd (ny) ? l - s.y : s.y), nz * h + (isOdd (nz) ? h - s.z : s.z) };
+                const Position image { nx * w + (isOdd (nx) ? w - s.x : s.x), ny * l + (isOdd (ny) ? l - s.y : s.y),
+                                       nz * h + (isOdd (nz) ? h - s.z : s.z) };
                 const double dx = image.x - m.x, dy = image.y - m.y, dz = image.z - m.z;
                 double d = std::sqrt (dx * dx + dy * dy + dz * dz);
                 double t = d / 343.0;
@@ -67,7 +71,10 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
                     std::swap (floorHits, ceilingHits);
                 for (std::size_t b = 0; b < 3; ++b)
                 {
-                    const double a = std::pow (1.0 - room.absorption (room.walls, b), wallHits / 2.0) * std::pow (1.0 - room.absorption (room.floor, b), floorHits / 2.0) * std::pow (1.0 - room.absorption (room.ceiling, b), ceilingHits / 2.0) / d * pickup * std::exp (-0.5 * air[b] * d);
+                    const double a = std::pow (1.0 - room.absorption (room.walls, b), wallHits / 2.0) *
+                                     std::pow (1.0 - room.absorption (room.floor, b), floorHits / 2.0) *
+                                     std::pow (1.0 - room.absorption (room.ceiling, b), ceilingHits / 2.0) / d *
+                                     pickup * std::exp (-0.5 * air[b] * d);
                     bands[b][k] += a * (1.0 - 0.5 * room.scattering);
                     for (int tap = 0; tap < 4; ++tap)
                     {
@@ -112,8 +119,9 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
 }
 } // namespace
 
-StereoImpulse synthesiseRoomResponse (const RoomShape& room, const Position& source, const Position& leftMic, const Position& rightMic, bool directional,
-                                      double sampleRate, unsigned int seed, const std::atomic<bool>* cancelled)
+StereoImpulse synthesiseRoomResponse (const RoomShape& room, const Position& source, const Position& leftMic,
+                                      const Position& rightMic, bool directional, double sampleRate, unsigned int seed,
+                                      const std::atomic<bool>* cancelled)
 {
     const double longest = std::max ({ room.reverbTime (0), room.reverbTime (1), room.reverbTime (2) });
     const auto n = static_cast<std::size_t> (std::min (1.2 * longest + 0.08, 6.0) * sampleRate);

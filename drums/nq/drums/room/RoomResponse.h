@@ -18,6 +18,7 @@ struct StereoImpulse
     copies, then a noise tail decaying with the room's band reverberation times. Deterministic
     for equal arguments. Allocates; any thread but the audio thread. Once cancelled turns true it
     stops early and returns what it has (the caller drops it). */
-StereoImpulse synthesiseRoomResponse (const RoomShape& room, const Position& source, const Position& leftMic, const Position& rightMic,
-                                      bool directional, double sampleRate, unsigned int seed, const std::atomic<bool>* cancelled = nullptr);
+StereoImpulse synthesiseRoomResponse (const RoomShape& room, const Position& source, const Position& leftMic,
+                                      const Position& rightMic, bool directional, double sampleRate, unsigned int seed,
+                                      const std::atomic<bool>* cancelled = nullptr);
 } // namespace nq::drums

@@ -34,10 +34,15 @@ double RoomShape::absorption (const std::array<double, 3>& coefficients, std::si
 double RoomShape::meanAbsorption (std::size_t band) const noexcept
 {
     const double l = scaledLength(), w = scaledWidth(), h = scaledHeight();
-    return (l * w * absorption (floor, band) + l * w * absorption (ceiling, band) + 2.0 * (l + w) * h * absorption (walls, band)) / surface();
+    return (l * w * absorption (floor, band) + l * w * absorption (ceiling, band) +
+            2.0 * (l + w) * h * absorption (walls, band)) /
+           surface();
 }
 
-double RoomShape::absorptionArea (std::size_t band) const noexcept { return -surface() * std::log (1.0 - meanAbsorption (band)); }
+double RoomShape::absorptionArea (std::size_t band) const noexcept
+{
+    return -surface() * std::log (1.0 - meanAbsorption (band));
+}
 
 double RoomShape::reverbTime (std::size_t band) const noexcept
 {

@@ -81,7 +81,10 @@ void RoomStage::reset() noexcept
 
 juce::String RoomStage::keyFor (const RoomShape& room, const MicSetup& setup) const
 {
-    return juce::String (room.name) + "|" + juce::String (room.size, 2) + "|" + juce::String (room.damping, 2) + "|" + juce::String (setup.pattern) + "|" + juce::String (setup.overheadHeight, 2) + "|" + juce::String (setup.overheadSpacing, 2) + "|" + juce::String (setup.roomDistance, 1) + "|" + juce::String (juce::roundToInt (sampleRate));
+    return juce::String (room.name) + "|" + juce::String (room.size, 2) + "|" + juce::String (room.damping, 2) + "|" +
+           juce::String (setup.pattern) + "|" + juce::String (setup.overheadHeight, 2) + "|" +
+           juce::String (setup.overheadSpacing, 2) + "|" + juce::String (setup.roomDistance, 1) + "|" +
+           juce::String (juce::roundToInt (sampleRate));
 }
 
 void RoomStage::setNonRealtime (bool shouldBeOffline)
@@ -129,10 +132,7 @@ void RoomStage::buildResponsesNow (const RoomShape& room, const MicSetup& setup)
     builder.freeAcknowledged();
 }
 
-void RoomStage::acknowledge() noexcept
-{
-    builder.acknowledge (fading != nullptr ? fadingVersion : activeVersion);
-}
+void RoomStage::acknowledge() noexcept { builder.acknowledge (fading != nullptr ? fadingVersion : activeVersion); }
 
 void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
 {
@@ -179,7 +179,8 @@ void RoomStage::convolve (const float* overheadFeed, const float* roomFeed, int 
     if (fadeRemaining <= 0)
         return;
     if (fading != nullptr)
-        fading->process (overheadFeed, roomFeed, { fadingWet[0].data(), fadingWet[1].data(), fadingWet[2].data(), fadingWet[3].data() }, n);
+        fading->process (overheadFeed, roomFeed,
+                         { fadingWet[0].data(), fadingWet[1].data(), fadingWet[2].data(), fadingWet[3].data() }, n);
     const float step = 1.0f / static_cast<float> (fadeLength);
     const int done = fadeLength - fadeRemaining;
     const int m = std::min (n, fadeRemaining);
@@ -195,8 +196,8 @@ void RoomStage::convolve (const float* overheadFeed, const float* roomFeed, int 
         fading = nullptr;
 }
 
-void RoomStage::process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight, float* roomLeft, float* roomRight,
-                         int n, const Mix& mix) noexcept
+void RoomStage::process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight,
+                         float* roomLeft, float* roomRight, int n, const Mix& mix) noexcept
 {
     if (n <= 0 || n > blockSize)
         return;
@@ -253,7 +254,8 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
             compressor.setMakeupGainDb (14.0f * c);
             lastCompression = c;
         }
-        compressor.process (std::span<float> (roomLeft, static_cast<std::size_t> (n)), std::span<float> (roomRight, static_cast<std::size_t> (n)));
+        compressor.process (std::span<float> (roomLeft, static_cast<std::size_t> (n)),
+                            std::span<float> (roomRight, static_cast<std::size_t> (n)));
     }
 }
 } // namespace nq::drums

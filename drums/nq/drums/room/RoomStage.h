@@ -58,8 +58,8 @@ public:
     /** Message thread, before the first update: how the responses are made (tests hold builds with it). */
     void setSynthesis (RoomBuilder::Synthesis synthesis) { builder.setSynthesis (std::move (synthesis)); }
     /** Adds the ambience into the four outputs, then filters and compresses the room pair. Audio thread. */
-    void process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight, float* roomLeft, float* roomRight,
-                  int numSamples, const Mix& mix) noexcept;
+    void process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight,
+                  float* roomLeft, float* roomRight, int numSamples, const Mix& mix) noexcept;
 
     /** Number of rebuilds so far, for tests of the key logic. */
     int rebuildCount() const noexcept { return rebuilds; }

@@ -11,7 +11,8 @@ namespace theme = plugins::ui::theme;
 /** Double-click (or Alt-click) puts the control back to the parameter's factory value. */
 void resetOnDoubleClick (juce::Slider& slider, juce::RangedAudioParameter& parameter)
 {
-    slider.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()), juce::ModifierKeys::altModifier);
+    slider.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()),
+                                      juce::ModifierKeys::altModifier);
 }
 } // namespace
 
@@ -53,7 +54,8 @@ ChannelStrip::ChannelStrip (Bindings b) : meter (std::move (b.meter))
         setUpButton (soloButton, theme::solo, juce::translate ("Solo: only this channel (several possible)"));
         if (b.solo != nullptr)
             soloAttachment = std::make_unique<juce::ButtonParameterAttachment> (*b.solo, soloButton);
-        setUpButton (phaseButton, theme::accent, juce::translate ("Invert polarity (Snare Bottom is out of phase with the top)"));
+        setUpButton (phaseButton, theme::accent,
+                     juce::translate ("Invert polarity (Snare Bottom is out of phase with the top)"));
         if (b.phase != nullptr)
             phaseAttachment = std::make_unique<juce::ButtonParameterAttachment> (*b.phase, phaseButton);
     }
@@ -62,8 +64,8 @@ ChannelStrip::ChannelStrip (Bindings b) : meter (std::move (b.meter))
     {
         hasEffects = true;
         effectsActive = std::move (b.effectsActive);
-        effectsButton.setTooltip (
-            juce::translate ("Effects of this channel: gate, EQ, compressor, transients, saturation. Lit when one is on."));
+        effectsButton.setTooltip (juce::translate (
+            "Effects of this channel: gate, EQ, compressor, transients, saturation. Lit when one is on."));
         effectsButton.setColour (juce::TextButton::buttonOnColourId, theme::accent);
         effectsButton.onClick = std::move (b.onEffects);
         addAndMakeVisible (effectsButton);
@@ -90,7 +92,10 @@ void ChannelStrip::setEffectsShown (bool shown)
     repaint();
 }
 
-void ChannelStrip::timerCallback() { effectsButton.setToggleState (effectsActive && effectsActive(), juce::dontSendNotification); }
+void ChannelStrip::timerCallback()
+{
+    effectsButton.setToggleState (effectsActive && effectsActive(), juce::dontSendNotification);
+}
 
 void ChannelStrip::paint (juce::Graphics& g)
 {
@@ -106,7 +111,10 @@ void ChannelStrip::resized()
     auto content = getLocalBounds().reduced (3);
     const int w = content.getWidth();
     const auto take = [] (juce::Rectangle<int>& from, int height, bool top)
-    { return top ? from.removeFromTop (std::min (height, from.getHeight())) : from.removeFromBottom (std::min (height, from.getHeight())); };
+    {
+        return top ? from.removeFromTop (std::min (height, from.getHeight()))
+                   : from.removeFromBottom (std::min (height, from.getHeight()));
+    };
 
     nameLabel.setBounds (take (content, 18, true));
     if (hasEffects)
@@ -129,7 +137,8 @@ void ChannelStrip::resized()
     }
     const int rest = content.getHeight();
     auto column = content.removeFromRight (std::min (w, 12));
-    meter.setBounds (column.getX() + 1, column.getY() + 4, std::max (0, column.getWidth() - 2), std::max (0, std::max (0, rest - 20) - 4));
+    meter.setBounds (column.getX() + 1, column.getY() + 4, std::max (0, column.getWidth() - 2),
+                     std::max (0, std::max (0, rest - 20) - 4));
     fader.setBounds (content);
 }
 } // namespace nq::drums

@@ -11,7 +11,8 @@ namespace nq::drums
 {
 /** One mixer channel on screen: name, fader with meter, pan, mute, solo, polarity and an "FX" button
     lit while any of the channel's effects is on. Everything comes in through its bindings. */
-class ChannelStrip : public juce::Component
+class ChannelStrip
+    : public juce::Component
     , private juce::Timer
 {
 public:

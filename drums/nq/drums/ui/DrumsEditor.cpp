@@ -12,8 +12,8 @@ namespace
 {
 namespace theme = plugins::ui::theme;
 
-constexpr std::array<const char*, pieceCount> shortNames { "Kick", "Snare", "Tom 1", "Tom 2", "Tom 3", "Tom 4",
-                                                           "Hi-Hat", "Crash 1", "Crash 2", "FX", "Ride", "Perc" };
+constexpr std::array<const char*, pieceCount> shortNames { "Kick",   "Snare",   "Tom 1",   "Tom 2", "Tom 3", "Tom 4",
+                                                           "Hi-Hat", "Crash 1", "Crash 2", "FX",    "Ride",  "Perc" };
 
 juce::Path kitIcon()
 {
@@ -44,10 +44,7 @@ juce::Path mixerIcon()
     return p;
 }
 
-void setUpViewport (juce::Viewport& viewport)
-{
-    viewport.setScrollBarsShown (true, false);
-}
+void setUpViewport (juce::Viewport& viewport) { viewport.setScrollBarsShown (true, false); }
 
 /** Sizes a panel inside its viewport: the viewport's width (less the scroll bar) or its own, if wider. */
 void sizePanel (plugins::ui::PanelView* panel, const juce::Viewport& viewport)
@@ -63,27 +60,16 @@ void sizePanel (plugins::ui::PanelView* panel, const juce::Viewport& viewport)
 } // namespace
 
 DrumsEditor::DrumsEditor (DrumsProcessor& owner)
-    : juce::AudioProcessorEditor (owner),
-      processor (owner),
-      midiPlayer (owner.getMidiPlayback()),
-      presetBar (owner.getPresetManager()),
-      kitView (owner.getParameterState(), [this] (Piece piece)
-               { return show3D ? 0.0f : processor.getKit().readHit (piece); }),
-      kit3DView (owner.getParameterState(), [this] (Piece piece)
-                 { return show3D ? processor.getKit().readHit (piece) : 0.0f; }),
+    : juce::AudioProcessorEditor (owner), processor (owner), midiPlayer (owner.getMidiPlayback()),
+      presetBar (owner.getPresetManager()), kitView (owner.getParameterState(), [this] (Piece piece)
+                                                     { return show3D ? 0.0f : processor.getKit().readHit (piece); }),
+      kit3DView (owner.getParameterState(),
+                 [this] (Piece piece) { return show3D ? processor.getKit().readHit (piece) : 0.0f; }),
       mixerView (
-          owner.getParameterState(), [this] (Channel c)
-          { return levelDb (c); },
-          [this]
-          { return levels[16]; },
-          [this] (std::size_t strip)
-          { showEffects (strip); },
-          [this] (std::size_t strip)
-          { return processor.hasActiveEffects (strip); }),
-      roomView ([this]
-                { return processor.getEffectiveRoom(); },
-                [this]
-                { return processor.getEffectiveMicSetup(); }),
+          owner.getParameterState(), [this] (Channel c) { return levelDb (c); }, [this] { return levels[16]; },
+          [this] (std::size_t strip) { showEffects (strip); },
+          [this] (std::size_t strip) { return processor.hasActiveEffects (strip); }),
+      roomView ([this] { return processor.getEffectiveRoom(); }, [this] { return processor.getEffectiveMicSetup(); }),
       startCard (*this, owner), stateNotice (owner)
 {
     addChildComponent (stateNotice);
@@ -93,10 +79,8 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
     addAndMakeVisible (logo);
     addAndMakeVisible (midiPlayer);
     addAndMakeVisible (presetBar);
-    logo.onClick = [this]
-    { startCard.show (false); };
-    midiPlayer.onPreferredHeightChanged = [this]
-    { updateSize(); };
+    logo.onClick = [this] { startCard.show (false); };
+    midiPlayer.onPreferredHeightChanged = [this] { updateSize(); };
 
     const char* tabTexts[] = { "Kit", "Mixer", "Room" };
     const char* tabTips[] = { "Drum kit: choose pieces, audition and adjust", "All microphone channels and the master",
@@ -121,15 +105,11 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
     }
 
     addAndMakeVisible (kitView);
-    kitView.onPieceSelected = [this] (Piece piece)
-    { selectPiece (piece); };
-    kitView.onAudition = [this] (int note, float velocity)
-    { processor.audition (note, velocity); };
+    kitView.onPieceSelected = [this] (Piece piece) { selectPiece (piece); };
+    kitView.onAudition = [this] (int note, float velocity) { processor.audition (note, velocity); };
 
-    kit3DView.onPieceSelected = [this] (Piece piece)
-    { selectPiece (piece); };
-    kit3DView.onAudition = [this] (int note, float velocity)
-    { processor.audition (note, velocity); };
+    kit3DView.onPieceSelected = [this] (Piece piece) { selectPiece (piece); };
+    kit3DView.onAudition = [this] (int note, float velocity) { processor.audition (note, velocity); };
     kit3DView.onFailed = [this]
     {
         // For good, and without touching the settings: the next editor tries 3D again.
@@ -155,8 +135,7 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
     addChildComponent (toggle3D);
 
     loadViewSettings();
-    kit3DView.onViewChanged = [this]
-    { saveViewSettings(); };
+    kit3DView.onViewChanged = [this] { saveViewSettings(); };
     // 3D switched off for this process ("NQ_UI3D" = "0"): the drawn kit, as after a view that
     // cannot render, with the settings left for an editor that can.
     if (!plugins::ui3d::SceneView::isAllowedByEnvironment())
@@ -239,7 +218,8 @@ void DrumsEditor::updateSize()
 {
     const int a = midiPlayer.getPreferredHeight() + 40;
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Displays::Display* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    const juce::Displays::Display* display =
+        isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
     const int usable = display != nullptr ? static_cast<int> (display->userArea.getHeight() - 60) : a + 892;
     setSize (1180, std::max (a + 500, std::min (a + 892, usable)));
     resized();
@@ -306,7 +286,8 @@ void DrumsEditor::layoutKitPage (juce::Rectangle<int> area)
     const int h = area.getHeight();
     auto strips = area.removeFromRight (std::min (area.getWidth(), static_cast<int> (pieceStrips.size()) * 70 + 8));
     for (auto& strip : pieceStrips)
-        strip->setBounds (strips.removeFromLeft (std::min (70, strips.getWidth())).reduced (2, 0).withHeight (std::max (0, h - 8)));
+        strip->setBounds (
+            strips.removeFromLeft (std::min (70, strips.getWidth())).reduced (2, 0).withHeight (std::max (0, h - 8)));
     inspectorViewport.setBounds (area.reduced (8, 0));
     sizePanel (inspector.get(), inspectorViewport);
 }
@@ -390,8 +371,9 @@ void DrumsEditor::showPage (Page p)
     inspectorViewport.setVisible (kit);
     for (auto& strip : pieceStrips)
         strip->setVisible (kit);
-    for (juce::Component* c : { static_cast<juce::Component*> (&mixerView), static_cast<juce::Component*> (&effectsLabel),
-                                static_cast<juce::Component*> (&effectsViewport), static_cast<juce::Component*> (&equalizerSwitch) })
+    for (juce::Component* c :
+         { static_cast<juce::Component*> (&mixerView), static_cast<juce::Component*> (&effectsLabel),
+           static_cast<juce::Component*> (&effectsViewport), static_cast<juce::Component*> (&equalizerSwitch) })
         c->setVisible (mixer);
     if (equalizerCurve != nullptr)
         equalizerCurve->setVisible (mixer);
@@ -431,12 +413,9 @@ void DrumsEditor::selectPiece (Piece p)
         if (pieceForChannel (channel) != p)
             continue;
         auto strip = MixerView::makeStrip (
-            processor.getParameterState(), channel, [this] (Channel ch)
-            { return levelDb (ch); },
-            [this] (std::size_t index)
-            { showEffects (index); },
-            [this] (std::size_t index)
-            { return processor.hasActiveEffects (index); });
+            processor.getParameterState(), channel, [this] (Channel ch) { return levelDb (ch); },
+            [this] (std::size_t index) { showEffects (index); },
+            [this] (std::size_t index) { return processor.hasActiveEffects (index); });
         addChildComponent (*strip);
         strip->setVisible (page == Page::kitPage);
         pieceStrips.push_back (std::move (strip));
@@ -449,7 +428,8 @@ void DrumsEditor::setEffectsStrip (std::size_t strip)
     effectsStrip = std::min<std::size_t> (strip, 16);
 
     effectsViewport.setViewedComponent (nullptr, false);
-    auto next = std::make_unique<plugins::ui::PanelView> (processor.getParameterState(), processor.describeEffects (effectsStrip));
+    auto next = std::make_unique<plugins::ui::PanelView> (processor.getParameterState(),
+                                                          processor.describeEffects (effectsStrip));
     std::swap (effectsPanel, next);
     next.reset();
     effectsPanel->setJustified (true);
@@ -459,14 +439,15 @@ void DrumsEditor::setEffectsStrip (std::size_t strip)
     if (auto* eq = processor.getParameterState().getParameter (parameterIds::effect (effectsStrip, "eq")))
         equalizerAttachment = std::make_unique<juce::ButtonParameterAttachment> (*eq, equalizerSwitch);
 
-    auto curve = std::make_unique<EqCurve> (processor.getParameterState(), effectsStrip, [this]
-                                            { return processor.getSampleRate(); });
+    auto curve = std::make_unique<EqCurve> (processor.getParameterState(), effectsStrip,
+                                            [this] { return processor.getSampleRate(); });
     std::swap (equalizerCurve, curve);
     curve.reset();
     addChildComponent (*equalizerCurve);
     equalizerCurve->setVisible (page == Page::mixerPage);
 
-    effectsLabel.setText (juce::translate ("Effects") + ": " + effectStripName (effectsStrip), juce::dontSendNotification);
+    effectsLabel.setText (juce::translate ("Effects") + ": " + effectStripName (effectsStrip),
+                          juce::dontSendNotification);
     mixerView.setEffectsShown (effectsStrip);
     resized();
 }
@@ -478,7 +459,10 @@ void DrumsEditor::showEffects (std::size_t strip)
         showPage (Page::mixerPage);
 }
 
-bool DrumsEditor::isInterestedInFileDrag (const juce::StringArray& files) { return midiPlayer.isInterestedInFileDrag (files); }
+bool DrumsEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return midiPlayer.isInterestedInFileDrag (files);
+}
 
 void DrumsEditor::filesDropped (const juce::StringArray& files, int x, int y) { midiPlayer.filesDropped (files, x, y); }
 
@@ -494,9 +478,10 @@ void DrumsEditor::loadViewSettings()
 
 void DrumsEditor::saveViewSettings() const
 {
-    const auto written = writeViewSettings (viewSettingsFile(),
-                                            { show3D, static_cast<int> (kit3DView.getQuality()), static_cast<int> (kit3DView.getCameraPreset()) });
+    const auto written = writeViewSettings (viewSettingsFile(), { show3D, static_cast<int> (kit3DView.getQuality()),
+                                                                  static_cast<int> (kit3DView.getCameraPreset()) });
     if (!written)
-        juce::Logger::writeToLog ("Ansichtseinstellungen nicht gespeichert: " + juce::String::fromUTF8 (written.error().message.c_str()));
+        juce::Logger::writeToLog ("Ansichtseinstellungen nicht gespeichert: " +
+                                  juce::String::fromUTF8 (written.error().message.c_str()));
 }
 } // namespace nq::drums

@@ -32,7 +32,8 @@ class DrumsProcessor;
 /** Kettavo's window: a top bar with logo, page tabs and presets, the MIDI player, and the Kit,
     Mixer and Room pages. Owns every view, polls the channel meters at 30 Hz and routes selections
     between the views; reaches the processor only through its parameters and its own calls. */
-class DrumsEditor : public juce::AudioProcessorEditor
+class DrumsEditor
+    : public juce::AudioProcessorEditor
     , public juce::FileDragAndDropTarget
     , private juce::Timer
 {

@@ -23,8 +23,7 @@ juce::String asHertz (float hz)
 }
 
 EqCurve::EqCurve (juce::AudioProcessorValueTreeState& state, std::size_t strip, std::function<double()> rate)
-    : sampleRate (std::move (rate)), curve ([this] (float hz)
-                                            { return getMagnitudeDb (hz); })
+    : sampleRate (std::move (rate)), curve ([this] (float hz) { return getMagnitudeDb (hz); })
 {
     scale.minDb = -18.0f;
     scale.maxDb = 18.0f;
@@ -37,7 +36,8 @@ EqCurve::EqCurve (juce::AudioProcessorValueTreeState& state, std::size_t strip, 
     lowCut = param ("eqLowCut");
     highCut = param ("eqHighCut");
 
-    static const std::array<juce::Colour, 4> colours { theme::accent, theme::meterLow, theme::meterMid, theme::meterHigh };
+    static const std::array<juce::Colour, 4> colours { theme::accent, theme::meterLow, theme::meterMid,
+                                                       theme::meterHigh };
     if (lowCut != nullptr)
         handles.addHandle (*lowCut, nullptr, nullptr, theme::textSecondary, "HP");
     const auto points = equalizerPoints();
@@ -51,10 +51,9 @@ EqCurve::EqCurve (juce::AudioProcessorValueTreeState& state, std::size_t strip, 
     if (highCut != nullptr)
         handles.addHandle (*highCut, nullptr, nullptr, theme::textSecondary, "LP");
 
-    handles.setTooltip (
-        juce::translate ("Drag a point: frequency and gain. Mouse wheel: Q. Double-click: gain to 0 dB. HP and LP: low cut and high cut."));
-    handles.onChange = [this]
-    { refresh(); };
+    handles.setTooltip (juce::translate (
+        "Drag a point: frequency and gain. Mouse wheel: Q. Double-click: gain to 0 dB. HP and LP: low cut and high cut."));
+    handles.onChange = [this] { refresh(); };
     refresh();
     startTimerHz (8);
 }
@@ -114,7 +113,9 @@ std::array<juce::String, 6> EqCurve::headerTexts() const
     for (std::size_t i = 0; i < 4; ++i)
     {
         const auto& band = settings.bands[i];
-        texts[i + 1] = juce::String (points[i].shortName) + " " + asHertz (band.freq) + " " + (band.gain > 0.0f ? "+" : "") + juce::String (band.gain, 1) + " dB Q " + juce::String (band.q, 2);
+        texts[i + 1] = juce::String (points[i].shortName) + " " + asHertz (band.freq) + " " +
+                       (band.gain > 0.0f ? "+" : "") + juce::String (band.gain, 1) + " dB Q " +
+                       juce::String (band.q, 2);
     }
     texts[5] = "LP " + (settings.eqHighCut < 19900.0f ? asHertz (settings.eqHighCut) : juce::translate ("off"));
     return texts;
@@ -138,7 +139,8 @@ void EqCurve::paint (juce::Graphics& g)
         {
             const int left = 6 + column * columnWidth;
             const int width = column == 2 ? std::min (columnWidth, std::max (0, getWidth() - 6 - left)) : columnWidth;
-            g.drawText (texts[static_cast<std::size_t> (row * 3 + column)], left, top, width, height, juce::Justification::centredLeft, true);
+            g.drawText (texts[static_cast<std::size_t> (row * 3 + column)], left, top, width, height,
+                        juce::Justification::centredLeft, true);
         }
     }
 
@@ -150,8 +152,10 @@ void EqCurve::paint (juce::Graphics& g)
         g.setColour (theme::borderSubtle);
         g.drawVerticalLine (juce::roundToInt (x), plot.getY(), plot.getBottom());
         g.setColour (theme::textSecondary);
-        const auto label = f >= 1000.0f ? juce::String (juce::roundToInt (f / 1000.0f)) + "k" : juce::String (juce::roundToInt (f));
-        g.drawText (label, juce::Rectangle<float> (x + 2.0f, plot.getBottom() - 11.0f, 30.0f, 10.0f), juce::Justification::centredLeft, false);
+        const auto label =
+            f >= 1000.0f ? juce::String (juce::roundToInt (f / 1000.0f)) + "k" : juce::String (juce::roundToInt (f));
+        g.drawText (label, juce::Rectangle<float> (x + 2.0f, plot.getBottom() - 11.0f, 30.0f, 10.0f),
+                    juce::Justification::centredLeft, false);
     }
     for (const float db : { -12.0f, -6.0f, 0.0f, 6.0f, 12.0f })
     {

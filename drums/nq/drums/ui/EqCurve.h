@@ -19,7 +19,8 @@ juce::String asHertz (float hz);
 
 /** One strip's equaliser as a response plot with draggable handles; the response is the audio
     path's own, and the curve follows the parameters by polling at 8 Hz. */
-class EqCurve : public juce::Component
+class EqCurve
+    : public juce::Component
     , private juce::Timer
 {
 public:

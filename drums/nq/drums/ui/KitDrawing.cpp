@@ -92,9 +92,12 @@ void drawDrum (juce::Graphics& g, Piece piece, juce::Rectangle<float> r, const P
     g.fillEllipse (shrunk (x, y, w, e));
     const bool narrow = w - 4.0f <= 0.0f;
     g.setColour (headColour (head));
-    g.fillEllipse (narrow ? juce::Rectangle<float> (x + 2.0f, y + 2.0f, 0.0f, 0.0f) : shrunk (x + 2.0f, y + 2.0f, w - 4.0f, e - 4.0f));
+    g.fillEllipse (narrow ? juce::Rectangle<float> (x + 2.0f, y + 2.0f, 0.0f, 0.0f)
+                          : shrunk (x + 2.0f, y + 2.0f, w - 4.0f, e - 4.0f));
     g.setColour (argb (0xffc9ced6));
-    g.drawEllipse (narrow ? juce::Rectangle<float> (x + 1.0f, y + 1.0f, 0.0f, 0.0f) : shrunk (x + 1.0f, y + 1.0f, w - 2.0f, e - 2.0f), 2.0f);
+    g.drawEllipse (narrow ? juce::Rectangle<float> (x + 1.0f, y + 1.0f, 0.0f, 0.0f)
+                          : shrunk (x + 1.0f, y + 1.0f, w - 2.0f, e - 2.0f),
+                   2.0f);
 
     if (piece == Piece::snare)
     {

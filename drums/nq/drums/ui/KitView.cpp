@@ -57,7 +57,8 @@ bool inRect (juce::Rectangle<float> r, juce::Point<float> p) noexcept
 }
 } // namespace
 
-KitView::KitView (juce::AudioProcessorValueTreeState& treeState, HitLevel hitLevelSource) : state (treeState), hitLevel (std::move (hitLevelSource))
+KitView::KitView (juce::AudioProcessorValueTreeState& treeState, HitLevel hitLevelSource)
+    : state (treeState), hitLevel (std::move (hitLevelSource))
 {
     startTimerHz (30);
 }
@@ -105,16 +106,19 @@ void KitView::layoutPieces()
         {
             const auto model = drumModelFor (piece, m);
             const float f = unitsPerInch * static_cast<float> (model.diameter);
-            design = { at.x - 0.5f * f, at.y - 0.14f * f, f, 0.28f * f + 0.75f * unitsPerInch * static_cast<float> (model.depth) };
+            design = { at.x - 0.5f * f, at.y - 0.14f * f, f,
+                       0.28f * f + 0.75f * unitsPerInch * static_cast<float> (model.depth) };
         }
-        pieceBounds[index (piece)] = { offset.x + s * design.getX(), offset.y + s * design.getY(), s * design.getWidth(), s * design.getHeight() };
+        pieceBounds[index (piece)] = { offset.x + s * design.getX(), offset.y + s * design.getY(),
+                                       s * design.getWidth(), s * design.getHeight() };
     }
 }
 
 std::optional<Piece> KitView::pieceAt (juce::Point<float> point) const
 {
-    static constexpr std::array<Piece, pieceCount> order { Piece::perc, Piece::snare, Piece::tom1, Piece::tom2, Piece::hihat, Piece::tom3,
-                                                           Piece::tom4, Piece::crash1, Piece::crash2, Piece::ride, Piece::fx, Piece::kick };
+    static constexpr std::array<Piece, pieceCount> order { Piece::perc,   Piece::snare, Piece::tom1, Piece::tom2,
+                                                           Piece::hihat,  Piece::tom3,  Piece::tom4, Piece::crash1,
+                                                           Piece::crash2, Piece::ride,  Piece::fx,   Piece::kick };
     for (const Piece piece : order)
     {
         const auto r = pieceBounds[index (piece)];
@@ -153,8 +157,7 @@ std::optional<Zone> KitView::zoneAt (Piece piece, juce::Point<float> point, juce
                 const float d = ellipseDistance (band, point);
                 if (d > 0.9f)
                     return find (Articulation::rimshot);
-                return find (Articulation::hit, d < 0.35f ? 0.12f : d < 0.7f ? 0.45f
-                                                                             : 0.8f);
+                return find (Articulation::hit, d < 0.35f ? 0.12f : d < 0.7f ? 0.45f : 0.8f);
             }
             if (family == Family::tom)
                 return find (Articulation::rimshot);
@@ -174,8 +177,7 @@ std::optional<Zone> KitView::zoneAt (Piece piece, juce::Point<float> point, juce
             if (modifiers.isRightButtonDown())
                 return find (Articulation::choke);
             const float d = ellipseDistance (r, point);
-            return find (d < 0.22f ? Articulation::bell : d > 0.85f ? Articulation::edge
-                                                                    : Articulation::hit);
+            return find (d < 0.22f ? Articulation::bell : d > 0.85f ? Articulation::edge : Articulation::hit);
         }
         case Family::perc: return find (modifiers.isRightButtonDown() ? Articulation::muted : Articulation::hit);
     }
@@ -196,8 +198,11 @@ void KitView::mouseMove (const juce::MouseEvent& event)
     hoveredNote = note;
     if (zone)
         setTooltip (plugins::i18n::format (
-            juce::translate ("{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, right-click mutes, hi-hat: Shift open, +Ctrl half"),
-            { { "piece", juce::translate (pieceInfo (*piece).name) }, { "zone", juce::translate (zone->name) }, { "note", juce::String (note) } }));
+            juce::translate (
+                "{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, right-click mutes, hi-hat: Shift open, +Ctrl half"),
+            { { "piece", juce::translate (pieceInfo (*piece).name) },
+              { "zone", juce::translate (zone->name) },
+              { "note", juce::String (note) } }));
     else
         setTooltip ({});
     repaint();
@@ -262,20 +267,25 @@ void KitView::drawHighlight (juce::Graphics& g, Piece piece) const
     if (!isSelected && hovered != piece)
         return;
     g.setColour (isSelected ? theme::accent : theme::textSecondary);
-    g.drawRoundedRectangle (r.getX() - 4.0f, r.getY() - 4.0f, r.getWidth() + 8.0f, r.getHeight() + 8.0f, 6.0f, isSelected ? 2.0f : 1.0f);
+    g.drawRoundedRectangle (r.getX() - 4.0f, r.getY() - 4.0f, r.getWidth() + 8.0f, r.getHeight() + 8.0f, 6.0f,
+                            isSelected ? 2.0f : 1.0f);
     g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawText (juce::translate (pieceInfo (piece).name), juce::Rectangle<float> (r.getX() - 4.0f, r.getY() - 22.0f, r.getWidth() + 8.0f, 16.0f),
+    g.drawText (juce::translate (pieceInfo (piece).name),
+                juce::Rectangle<float> (r.getX() - 4.0f, r.getY() - 22.0f, r.getWidth() + 8.0f, 16.0f),
                 juce::Justification::centred, true);
 }
 
 void KitView::paint (juce::Graphics& g)
 {
-    static constexpr std::array<Piece, pieceCount> paintOrder { Piece::fx, Piece::crash2, Piece::crash1, Piece::ride, Piece::tom4, Piece::tom3,
-                                                                Piece::kick, Piece::tom1, Piece::tom2, Piece::perc, Piece::snare, Piece::hihat };
+    static constexpr std::array<Piece, pieceCount> paintOrder {
+        Piece::fx,   Piece::crash2, Piece::crash1, Piece::ride, Piece::tom4,  Piece::tom3,
+        Piece::kick, Piece::tom1,   Piece::tom2,   Piece::perc, Piece::snare, Piece::hihat
+    };
     g.fillAll (theme::backgroundInput);
     const auto b = getLocalBounds().toFloat();
     g.setColour (juce::Colour (0xff2b2024));
-    g.fillEllipse (b.getX() + 0.5f * b.getWidth() - 0.42f * b.getWidth(), b.getY() + b.getHeight() - 70.0f, 0.84f * b.getWidth(), 90.0f);
+    g.fillEllipse (b.getX() + 0.5f * b.getWidth() - 0.42f * b.getWidth(), b.getY() + b.getHeight() - 70.0f,
+                   0.84f * b.getWidth(), 90.0f);
 
     for (const Piece piece : paintOrder)
     {

@@ -13,7 +13,8 @@ namespace nq::drums
 {
 /** The flat drawing of the kit: pieces sized by their models, flashing when hit; a click selects a
     piece and plays the zone under the pointer. Reads the parameters, never changes one. */
-class KitView : public juce::Component
+class KitView
+    : public juce::Component
     , public juce::SettableTooltipClient
     , private juce::Timer
 {

@@ -39,17 +39,17 @@ void LevelBar::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
-    const auto f = [] (float v)
-    { return std::clamp ((v + 60.0f) / 66.0f, 0.0f, 1.0f); };
+    const auto f = [] (float v) { return std::clamp ((v + 60.0f) / 66.0f, 0.0f, 1.0f); };
 
     g.setColour (theme::backgroundInput);
     g.fillRoundedRectangle (b, 2.0f);
 
     if (level > -60.0f)
     {
-        g.setColour (level > 0.0f ? theme::meterClip : level > -6.0f ? theme::meterHigh
-                                                   : level > -18.0f  ? theme::meterMid
-                                                                     : theme::meterLow);
+        g.setColour (level > 0.0f     ? theme::meterClip
+                     : level > -6.0f  ? theme::meterHigh
+                     : level > -18.0f ? theme::meterMid
+                                      : theme::meterLow);
         g.fillRoundedRectangle (x, y + h - f (level) * h, w, f (level) * h, 2.0f);
     }
     if (peak > -60.0f)

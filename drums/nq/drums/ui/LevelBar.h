@@ -8,7 +8,8 @@ namespace nq::drums
 {
 /** A vertical peak meter from -60 to +6 dB: the bar falls 24 dB/s, the marker holds 1 s then falls
     36 dB/s, never below the bar. Polls its source 30 times a second. */
-class LevelBar : public juce::Component
+class LevelBar
+    : public juce::Component
     , public juce::SettableTooltipClient
     , private juce::Timer
 {

@@ -30,8 +30,9 @@ juce::RangedAudioParameter* parameter (juce::AudioProcessorValueTreeState& state
 }
 } // namespace
 
-std::unique_ptr<ChannelStrip> MixerView::makeStrip (juce::AudioProcessorValueTreeState& state, Channel channel, ChannelLevel level,
-                                                    ShowEffects showEffects, EffectsActive effectsActive)
+std::unique_ptr<ChannelStrip> MixerView::makeStrip (juce::AudioProcessorValueTreeState& state, Channel channel,
+                                                    ChannelLevel level, ShowEffects showEffects,
+                                                    EffectsActive effectsActive)
 {
     ChannelStrip::Bindings b;
     b.name = juce::translate (channelName (channel));
@@ -40,22 +41,20 @@ std::unique_ptr<ChannelStrip> MixerView::makeStrip (juce::AudioProcessorValueTre
     b.mute = parameter (state, channel, "mute");
     b.solo = parameter (state, channel, "solo");
     b.phase = parameter (state, channel, "phase");
-    b.meter = [level = std::move (level), channel]
-    { return level (channel); };
+    b.meter = [level = std::move (level), channel] { return level (channel); };
     b.tooltip = juce::translate (tooltipFor (channel));
     if (showEffects)
     {
         const auto strip = static_cast<std::size_t> (channel);
-        b.onEffects = [showEffects, strip]
-        { showEffects (strip); };
+        b.onEffects = [showEffects, strip] { showEffects (strip); };
         b.effectsActive = [effectsActive = std::move (effectsActive), strip]
         { return effectsActive ? effectsActive (strip) : false; };
     }
     return std::make_unique<ChannelStrip> (std::move (b));
 }
 
-MixerView::MixerView (juce::AudioProcessorValueTreeState& state, ChannelLevel level, std::function<float()> masterLevel, ShowEffects showEffects,
-                      EffectsActive effectsActive)
+MixerView::MixerView (juce::AudioProcessorValueTreeState& state, ChannelLevel level, std::function<float()> masterLevel,
+                      ShowEffects showEffects, EffectsActive effectsActive)
 {
     for (int c = 0; c < channelCount; ++c)
     {
@@ -70,10 +69,8 @@ MixerView::MixerView (juce::AudioProcessorValueTreeState& state, ChannelLevel le
     master.tooltip = juce::translate ("Stereo master of all channels");
     if (showEffects)
     {
-        master.onEffects = [showEffects]
-        { showEffects (16); };
-        master.effectsActive = [effectsActive]
-        { return effectsActive ? effectsActive (16) : false; };
+        master.onEffects = [showEffects] { showEffects (16); };
+        master.effectsActive = [effectsActive] { return effectsActive ? effectsActive (16) : false; };
     }
     strips.push_back (std::make_unique<ChannelStrip> (std::move (master)));
     addAndMakeVisible (*strips.back());

@@ -20,12 +20,13 @@ public:
     using ShowEffects = std::function<void (std::size_t strip)>;
     using EffectsActive = std::function<bool (std::size_t strip)>;
 
-    MixerView (juce::AudioProcessorValueTreeState& state, ChannelLevel level, std::function<float()> masterLevel, ShowEffects showEffects,
-               EffectsActive effectsActive);
+    MixerView (juce::AudioProcessorValueTreeState& state, ChannelLevel level, std::function<float()> masterLevel,
+               ShowEffects showEffects, EffectsActive effectsActive);
 
     /** A microphone channel's strip bound to its parameters; without showEffects it has no "FX" button. */
-    static std::unique_ptr<ChannelStrip> makeStrip (juce::AudioProcessorValueTreeState& state, Channel channel, ChannelLevel level,
-                                                    ShowEffects showEffects, EffectsActive effectsActive);
+    static std::unique_ptr<ChannelStrip> makeStrip (juce::AudioProcessorValueTreeState& state, Channel channel,
+                                                    ChannelLevel level, ShowEffects showEffects,
+                                                    EffectsActive effectsActive);
 
     std::size_t getNumStrips() const noexcept { return strips.size(); }
     ChannelStrip& getStrip (std::size_t index) const noexcept { return *strips[std::min (index, strips.size() - 1)]; }

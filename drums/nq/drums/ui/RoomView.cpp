@@ -26,7 +26,8 @@ void drawMic (juce::Graphics& g, juce::Point<float> at, juce::Colour colour, con
     if (label.isNotEmpty())
     {
         g.setFont (juce::Font (10.5f));
-        g.drawText (label, juce::Rectangle<float> (at.x - 30.0f, at.y + labelDy, 60.0f, 12.0f), juce::Justification::centred, false);
+        g.drawText (label, juce::Rectangle<float> (at.x - 30.0f, at.y + labelDy, 60.0f, 12.0f),
+                    juce::Justification::centred, false);
     }
 }
 } // namespace
@@ -52,7 +53,9 @@ void RoomView::timerCallback()
 {
     room = roomSource();
     mics = micSource();
-    const juce::String key = juce::String (room.name) + juce::String (room.size) + juce::String (room.damping) + juce::String (mics.pattern) + juce::String (mics.overheadHeight) + juce::String (mics.overheadSpacing) + juce::String (mics.roomDistance);
+    const juce::String key = juce::String (room.name) + juce::String (room.size) + juce::String (room.damping) +
+                             juce::String (mics.pattern) + juce::String (mics.overheadHeight) +
+                             juce::String (mics.overheadSpacing) + juce::String (mics.roomDistance);
     if (key != drawnKey)
     {
         drawnKey = key;
@@ -69,14 +72,16 @@ juce::StringArray RoomView::textLines() const
                    .replace ("%2", juce::String (room.scaledWidth(), 1))
                    .replace ("%3", juce::String (room.scaledHeight(), 1))
                    .replace ("%4", juce::String (juce::roundToInt (room.volume()))));
-    lines.add (plugins::i18n::format (juce::translate ("Mean absorption {percent} %"),
-                                      { { "percent", juce::String (juce::roundToInt (100.0 * room.meanAbsorption (1))) } }));
+    lines.add (
+        plugins::i18n::format (juce::translate ("Mean absorption {percent} %"),
+                               { { "percent", juce::String (juce::roundToInt (100.0 * room.meanAbsorption (1))) } }));
     lines.add (juce::translate ("Reverberation time T60 (Eyring)"));
     const char* bands[] = { "low (< 300 Hz)", "mid", "high (> 3 kHz)" };
     for (std::size_t band = 0; band < 3; ++band)
         lines.add (juce::translate (bands[band]) + ": " + juce::String (room.reverbTime (band), 2) + " s");
-    lines.add (plugins::i18n::format (juce::translate ("Critical distance {distance} m"),
-                                      { { "distance", juce::String (criticalDistance (room.volume(), room.reverbTime (1)), 2) } }));
+    lines.add (plugins::i18n::format (
+        juce::translate ("Critical distance {distance} m"),
+        { { "distance", juce::String (criticalDistance (room.volume(), room.reverbTime (1)), 2) } }));
     lines.add (plugins::i18n::format (juce::translate ("Room mics {distance} m in front of the kick"),
                                       { { "distance", juce::String (mics.roomDistance, 1) } }));
     return lines;
@@ -107,7 +112,12 @@ void RoomView::paint (juce::Graphics& g)
         float font;
         bool bold;
     };
-    const Line layout[] = { { 0, 24, true, 16.0f, true }, { 1, 18, false, 12.5f, false }, { 2, 18, false, 12.5f, false }, { -1, 8, false, 0, false }, { 3, 18, true, 12.5f, false }, { 4, 18, false, 12.5f, false }, { 5, 18, false, 12.5f, false }, { 6, 18, false, 12.5f, false }, { -1, 8, false, 0, false }, { 7, 18, false, 12.5f, false }, { 8, 18, false, 12.5f, false } };
+    const Line layout[] = { { 0, 24, true, 16.0f, true },   { 1, 18, false, 12.5f, false },
+                            { 2, 18, false, 12.5f, false }, { -1, 8, false, 0, false },
+                            { 3, 18, true, 12.5f, false },  { 4, 18, false, 12.5f, false },
+                            { 5, 18, false, 12.5f, false }, { 6, 18, false, 12.5f, false },
+                            { -1, 8, false, 0, false },     { 7, 18, false, 12.5f, false },
+                            { 8, 18, false, 12.5f, false } };
     float y = y0, remaining = ha;
     for (const auto& line : layout)
     {
@@ -116,7 +126,8 @@ void RoomView::paint (juce::Graphics& g)
         {
             g.setColour (line.primary ? theme::textPrimary : theme::textSecondary);
             g.setFont (juce::Font (line.font, line.bold ? juce::Font::bold : juce::Font::plain));
-            g.drawText (lines[line.text], juce::Rectangle<float> (x0, y, cw, height), juce::Justification::centredLeft, true);
+            g.drawText (lines[line.text], juce::Rectangle<float> (x0, y, cw, height), juce::Justification::centredLeft,
+                        true);
         }
         y += height;
         remaining -= height;
@@ -137,16 +148,20 @@ void RoomView::paint (juce::Graphics& g)
     const float t = std::min (ha, 14.0f);
     g.setColour (theme::textSecondary);
     g.setFont (juce::Font (11.0f));
-    g.drawText (juce::translate ("Floor plan"), juce::Rectangle<float> (xp, y0, p, t), juce::Justification::centred, true);
-    g.drawText (juce::translate ("Section (side)"), juce::Rectangle<float> (xs, y0, s, t), juce::Justification::centred, true);
+    g.drawText (juce::translate ("Floor plan"), juce::Rectangle<float> (xp, y0, p, t), juce::Justification::centred,
+                true);
+    g.drawText (juce::translate ("Section (side)"), juce::Rectangle<float> (xs, y0, s, t), juce::Justification::centred,
+                true);
     const float hr = ha - t, yt = y0 + t, cy = yt + hr / 2.0f;
 
     const auto length = static_cast<float> (room.scaledLength()), width = static_cast<float> (room.scaledWidth()),
                height = static_cast<float> (room.scaledHeight());
     const float sp = std::min (hr / length, p / width);
-    const juce::Rectangle<float> plan (xp + p / 2.0f - width * sp / 2.0f, cy - length * sp / 2.0f, width * sp, length * sp);
+    const juce::Rectangle<float> plan (xp + p / 2.0f - width * sp / 2.0f, cy - length * sp / 2.0f, width * sp,
+                                       length * sp);
     const float ss = std::min (hr / height, s / length);
-    const juce::Rectangle<float> section (xs + s / 2.0f - length * ss / 2.0f, cy - height * ss / 2.0f, length * ss, height * ss);
+    const juce::Rectangle<float> section (xs + s / 2.0f - length * ss / 2.0f, cy - height * ss / 2.0f, length * ss,
+                                          height * ss);
     for (const auto& r : { plan, section })
     {
         g.setColour (theme::backgroundPanel);
@@ -157,7 +172,8 @@ void RoomView::paint (juce::Graphics& g)
 
     const auto onPlan = [&] (const Position& m)
     {
-        return juce::Point<float> (plan.getX() + sp * static_cast<float> (origin.x + m.x), plan.getBottom() - sp * static_cast<float> (origin.y + m.y));
+        return juce::Point<float> (plan.getX() + sp * static_cast<float> (origin.x + m.x),
+                                   plan.getBottom() - sp * static_cast<float> (origin.y + m.y));
     };
     const auto onSection = [&] (const Position& m)
     {

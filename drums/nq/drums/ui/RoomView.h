@@ -14,7 +14,8 @@ double criticalDistance (double volume, double reverbTime) noexcept;
 
 /** The room on the Room page: its figures in a text column and, unless compact, a floor plan and a
     side section with the pieces and microphones to scale. Displays only; polls at 5 Hz. */
-class RoomView : public juce::Component
+class RoomView
+    : public juce::Component
     , private juce::Timer
 {
 public:

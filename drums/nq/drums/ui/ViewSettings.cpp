@@ -58,10 +58,12 @@ core::Result<void> writeViewSettings (const juce::File& file, const ViewSettings
     const auto text = juce::JSON::toString (juce::var (object.release()), false, 15);
     (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
     if (auto written = files::writeText (file, text, files::LineEnds::windows); !written)
-        return core::fail (core::ErrorCode::fileAccess,
-                           files::withReason (juce::translate ("Could not save the view settings: {file}").replace ("{file}", file.getFullPathName()),
-                                              written.error())
-                               .toStdString());
+        return core::fail (
+            core::ErrorCode::fileAccess,
+            files::withReason (
+                juce::translate ("Could not save the view settings: {file}").replace ("{file}", file.getFullPathName()),
+                written.error())
+                .toStdString());
     return {};
 }
 } // namespace nq::drums

@@ -25,7 +25,8 @@ MeshData lugBody (float a, float b)
     std::vector<ProfilePoint> profile;
     for (int k = 0; k <= 5; ++k)
     {
-        const float t = -juce::MathConstants<float>::pi / 2.0f + static_cast<float> (k) * (juce::MathConstants<float>::pi / 2.0f) / 5.0f;
+        const float t = -juce::MathConstants<float>::pi / 2.0f +
+                        static_cast<float> (k) * (juce::MathConstants<float>::pi / 2.0f) / 5.0f;
         profile.push_back (point (a * std::cos (t), a * std::sin (t) - h, true));
     }
     for (int k = 0; k <= 5; ++k)
@@ -71,15 +72,15 @@ std::vector<ProfilePoint> hoopProfile (const DrumSpec& spec)
 {
     const float r = spec.radius;
     if (spec.woodHoops && !spec.kick)
-        return { point (r + 0.02f, -0.022f), point (r + 0.02f, 0.016f), point (r + 0.006f, 0.016f), point (r + 0.006f, -0.022f),
-                 point (r + 0.02f, -0.022f) };
+        return { point (r + 0.02f, -0.022f), point (r + 0.02f, 0.016f), point (r + 0.006f, 0.016f),
+                 point (r + 0.006f, -0.022f), point (r + 0.02f, -0.022f) };
     if (spec.kick)
-        return { point (r + 0.019f, -0.03f), point (r + 0.019f, 0.011f), point (r + 0.004f, 0.011f), point (r + 0.004f, -0.03f),
-                 point (r + 0.019f, -0.03f) };
+        return { point (r + 0.019f, -0.03f), point (r + 0.019f, 0.011f), point (r + 0.004f, 0.011f),
+                 point (r + 0.004f, -0.03f), point (r + 0.019f, -0.03f) };
     const float t = spec.heavyHoops ? 0.0045f : 0.0025f;
-    return { point (r + 0.0165f, -0.017f), point (r + 0.0165f, -0.014f), point (r + 0.0065f + t, -0.014f),
+    return { point (r + 0.0165f, -0.017f),    point (r + 0.0165f, -0.014f),   point (r + 0.0065f + t, -0.014f),
              point (r + 0.0065f + t, 0.011f), point (r + 0.01f + t, 0.0135f), point (r + 0.01f + t, 0.015f),
-             point (r + 0.006f, 0.015f), point (r + 0.006f, -0.017f), point (r + 0.0165f, -0.017f) };
+             point (r + 0.006f, 0.015f),      point (r + 0.006f, -0.017f),    point (r + 0.0165f, -0.017f) };
 }
 
 void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
@@ -90,8 +91,11 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
     const auto& hw = spec.hardware;
     const auto identity = Mat4::identity();
 
-    body.add (spec.shell, mesh::lathe ({ point (r, -h), point (r, 0), point (r - 0.007f, 0), point (r - 0.007f, -h), point (r, -h) }, segs, false),
-              identity);
+    body.add (
+        spec.shell,
+        mesh::lathe ({ point (r, -h), point (r, 0), point (r - 0.007f, 0), point (r - 0.007f, -h), point (r, -h) },
+                     segs, false),
+        identity);
 
     auto profile = hoopProfile (spec);
     body.add (hoop, mesh::lathe (profile, segs, false), identity);
@@ -104,8 +108,8 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
     if (spec.centreBead)
     {
         body.add (spec.shell,
-                  mesh::lathe ({ point (r, -h / 2 - 0.01f), point (r + 0.0045f, -h / 2 - 0.004f, true), point (r + 0.0045f, -h / 2 + 0.004f, true),
-                                 point (r, -h / 2 + 0.01f) },
+                  mesh::lathe ({ point (r, -h / 2 - 0.01f), point (r + 0.0045f, -h / 2 - 0.004f, true),
+                                 point (r + 0.0045f, -h / 2 + 0.004f, true), point (r, -h / 2 + 0.01f) },
                                segs, false),
                   identity);
         badgeOffset = 0.0046f;
@@ -115,16 +119,19 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
     badge.name = "badge";
     badge.baseColour = { 0.72f, 0.58f, 0.30f };
     badge.roughness = 0.3f;
-    body.add (badge, mesh::cylinder (0.017f, 0.0f, 0.002f, 16, 0.0f), azimuth (0.16f) * placed (r + badgeOffset, -h / 2, 0) * Mat4::rotationZ (-juce::MathConstants<float>::pi / 2));
+    body.add (badge, mesh::cylinder (0.017f, 0.0f, 0.002f, 16, 0.0f),
+              azimuth (0.16f) * placed (r + badgeOffset, -h / 2, 0) *
+                  Mat4::rotationZ (-juce::MathConstants<float>::pi / 2));
 
-    std::vector<ProfilePoint> batter { point (r + 0.0055f, -0.012f), point (r + 0.0045f, 0.0005f, true), point (r + 0.001f, 0.003f, true) };
+    std::vector<ProfilePoint> batter { point (r + 0.0055f, -0.012f), point (r + 0.0045f, 0.0005f, true),
+                                       point (r + 0.001f, 0.003f, true) };
     for (int k = 11; k >= 0; --k)
         batter.push_back (point (static_cast<float> (k) * r / 12.0f, 0.003f, true));
     heads.add (spec.batter, mesh::scaleExtra (mesh::lathe (batter, segs, false), r), identity);
 
     body.add (spec.resonant,
-              mesh::lathe ({ point (0, -h - 0.003f), point (r + 0.001f, -h - 0.003f, true), point (r + 0.0045f, -h - 0.0005f, true),
-                             point (r + 0.0055f, -h + 0.012f) },
+              mesh::lathe ({ point (0, -h - 0.003f), point (r + 0.001f, -h - 0.003f, true),
+                             point (r + 0.0045f, -h - 0.0005f, true), point (r + 0.0055f, -h + 0.012f) },
                            segs, true),
               identity);
 
@@ -143,14 +150,16 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
     }
     else if (spec.lugStyle == 2)
     {
-        lug = merged (mesh::box (0.017f, length, 0.024f), identity, mesh::box (0.021f, 0.45f * length, 0.018f), identity);
+        lug =
+            merged (mesh::box (0.017f, length, 0.024f), identity, mesh::box (0.021f, 0.45f * length, 0.018f), identity);
     }
     const auto rodEnd = mesh::cylinder (0.0052f, 0.0f, 0.008f, 8, 0.0f);
     const auto claw = mesh::box (0.016f, 0.05f, 0.014f);
 
     for (int i = 0; i < spec.lugCount; ++i)
     {
-        const auto turn = azimuth ((static_cast<float> (i) + 0.5f) * 2.0f * juce::MathConstants<float>::pi / static_cast<float> (spec.lugCount));
+        const auto turn = azimuth ((static_cast<float> (i) + 0.5f) * 2.0f * juce::MathConstants<float>::pi /
+                                   static_cast<float> (spec.lugCount));
         body.add (hw, lug, turn * placed (lugR, yTop, 0));
         body.add (hw, plate, turn * placed (r + 0.004f, yTop, 0));
         if (twin)
@@ -182,7 +191,8 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
 
     if (spec.snare)
     {
-        const auto left = azimuth (-juce::MathConstants<float>::pi / 2), right = azimuth (juce::MathConstants<float>::pi / 2);
+        const auto left = azimuth (-juce::MathConstants<float>::pi / 2),
+                   right = azimuth (juce::MathConstants<float>::pi / 2);
         const float ys = -0.55f * h;
         body.add (hw, mesh::box (0.02f, std::min (0.7f * h, 0.075f), 0.032f), left * placed (r + 0.012f, ys, 0));
         body.add (hw, mesh::rod ({ r + 0.022f, ys, 0 }, { r + 0.04f, ys + 0.045f, 0 }, 0.004f, 8), left);

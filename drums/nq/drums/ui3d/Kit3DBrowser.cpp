@@ -56,7 +56,8 @@ void Kit3DView::choose (const KitBrowser::Entry& entry)
     if (parameter == nullptr)
         return;
     const int count = parameter->getAllValueStrings().size();
-    const float value = static_cast<float> (tokens[tokens.size() - 2].getIntValue()) / static_cast<float> (std::max (1, count - 1));
+    const float value =
+        static_cast<float> (tokens[tokens.size() - 2].getIntValue()) / static_cast<float> (std::max (1, count - 1));
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
     parameter->endChangeGesture();
@@ -122,7 +123,8 @@ void Kit3DView::makeThumbnail (const juce::String& key)
     else if (kind == "mic")
     {
         const auto pose = micPose (static_cast<int> (piece), kit);
-        camera = { pose.position + 0.06f * pose.direction, kick ? 1.0471976f : 2.617994f, 0.3141593f, 0.42f, 0.5235988f };
+        camera = { pose.position + 0.06f * pose.direction, kick ? 1.0471976f : 2.617994f, 0.3141593f, 0.42f,
+                   0.5235988f };
     }
     else if (kind == "oh")
     {
@@ -130,7 +132,8 @@ void Kit3DView::makeThumbnail (const juce::String& key)
         const auto left = micPose (14, kit), right = micPose (15, kit);
         stills.setThumbnailPattern (-1);
         const Vec3 middle = 0.5f * (left.position + right.position) - Vec3 { 0.0f, 0.02f, 0.0f };
-        camera = { middle, 0.0f, -0.0523599f, std::abs (right.position.x - left.position.x) * 1.5f + 0.75f, 0.5235988f };
+        camera = { middle, 0.0f, -0.0523599f, std::abs (right.position.x - left.position.x) * 1.5f + 0.75f,
+                   0.5235988f };
     }
     else if (kind == "room")
         camera = roomOrbit (kit);

@@ -37,7 +37,8 @@ Kit3DView::Orbit Kit3DView::roomOrbit (const Scene& kit) noexcept
     const float width = kit.roomHigh.x - kit.roomLow.x;
     const float m = std::max (depth, width);
     o.distance = m > 14.0f ? 13.3f : 0.95f * m;
-    o.target = { 0.0f, std::min (0.3f * (kit.roomHigh.y - kit.roomLow.y), 1.1f), kit.boundsCentre.z + std::min (0.22f * depth, 1.6f) };
+    o.target = { 0.0f, std::min (0.3f * (kit.roomHigh.y - kit.roomLow.y), 1.1f),
+                 kit.boundsCentre.z + std::min (0.22f * depth, 1.6f) };
     o.yaw = 0.5585054f;
     o.pitch = 0.4188790f;
     o.fieldOfView = 0.8028514f;

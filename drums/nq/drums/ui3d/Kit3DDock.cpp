@@ -46,14 +46,16 @@ public:
                 for (int i = 0; i < strings.size(); ++i)
                     row->choice.addItem (juce::translate (strings[i]), i + 1);
                 addAndMakeVisible (row->choice);
-                row->choiceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, row->choice);
+                row->choiceAttachment =
+                    std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, row->choice);
             }
             else
             {
                 row->value.setSliderStyle (juce::Slider::LinearHorizontal);
                 row->value.setTextBoxStyle (juce::Slider::TextBoxRight, false, 58, 18);
                 addAndMakeVisible (row->value);
-                row->valueAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, id, row->value);
+                row->valueAttachment =
+                    std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, id, row->value);
             }
             rows.push_back (std::move (row));
         }
@@ -126,18 +128,27 @@ void Kit3DView::openDock (int target)
     {
         const auto piece = static_cast<Piece> (target);
         content = { micName (target),
-                    { parameterIds::piece (piece, "micType"), parameterIds::piece (piece, "micDistance"), parameterIds::piece (piece, "micPosition"),
+                    { parameterIds::piece (piece, "micType"), parameterIds::piece (piece, "micDistance"),
+                      parameterIds::piece (piece, "micPosition"),
                       parameterIds::channel (pieceInfo (piece).channel, "level"), "mics.bleed" },
                     1,
                     target };
     }
     else if (target == 12 || target == 13)
-        content = { micName (target), channelIds (target == 12 ? Channel::kickOut : Channel::snareBottom, { "level", "pan", "phase", "mute" }), 1, target };
+        content = { micName (target),
+                    channelIds (target == 12 ? Channel::kickOut : Channel::snareBottom,
+                                { "level", "pan", "phase", "mute" }),
+                    1, target };
     else if (target == 14 || target == 15)
-        content = { micName (target), { "oh.pattern", "oh.height", "oh.spacing", "room.ohAmbience", parameterIds::channel (Channel::overheads, "level") }, 2, 14 };
+        content = { micName (target),
+                    { "oh.pattern", "oh.height", "oh.spacing", "room.ohAmbience",
+                      parameterIds::channel (Channel::overheads, "level") },
+                    2,
+                    14 };
     else
         content = { juce::translate ("Room"),
-                    { "room.type", "room.size", "room.damping", "room.distance", "room.compression", parameterIds::channel (Channel::room, "level") },
+                    { "room.type", "room.size", "room.damping", "room.distance", "room.compression",
+                      parameterIds::channel (Channel::room, "level") },
                     3,
                     target == 1000 ? 1000 : 16 };
     browser.setCategory (content.category);
@@ -146,10 +157,12 @@ void Kit3DView::openDock (int target)
     next->closeButton.onClick = [this]
     {
         // Deleting the dock from its own button's click: defer, the button is still in use.
-        juce::MessageManager::callAsync ([weak = juce::WeakReference<Kit3DView> (this)]
-                                         {
-                                             if (weak != nullptr)
-                                                 weak->closeDock(); });
+        juce::MessageManager::callAsync (
+            [weak = juce::WeakReference<Kit3DView> (this)]
+            {
+                if (weak != nullptr)
+                    weak->closeDock();
+            });
     };
     const int rows = next->rowCount();
     docked.show (*this, content.stored, std::move (next), std::min (rows * 30 + 44, std::max (60, getHeight() - 54)));

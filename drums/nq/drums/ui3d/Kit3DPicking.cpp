@@ -124,23 +124,22 @@ std::optional<Zone> Kit3DView::zoneFor (const Hit& hit, juce::ModifierKeys mods)
     const bool face = hit.surface != 1;
     switch (family)
     {
-        case Family::kick:
-            return find (right ? Articulation::press : Articulation::hit);
+        case Family::kick: return find (right ? Articulation::press : Articulation::hit);
         case Family::snare:
         case Family::tom:
             if (hit.surface == 0)
             {
                 if (hit.radial > 0.9f)
                     return find (Articulation::rimshot);
-                return find (Articulation::hit, hit.radial < 0.35f ? 0.12f : hit.radial < 0.7f ? 0.45f
-                                                                                               : 0.8f);
+                return find (Articulation::hit, hit.radial < 0.35f ? 0.12f : hit.radial < 0.7f ? 0.45f : 0.8f);
             }
             if (family == Family::tom)
                 return find (Articulation::rimshot);
             return find (shift ? Articulation::hoop : Articulation::crossStick);
         case Family::hihat:
         {
-            const float travel = kitScene != nullptr ? kitScene->pieces[static_cast<std::size_t> (hit.piece)].travel : 0.0f;
+            const float travel =
+                kitScene != nullptr ? kitScene->pieces[static_cast<std::size_t> (hit.piece)].travel : 0.0f;
             if (hit.surface == 2 || (hit.surface == 1 && hit.axial < -0.6f * travel))
                 return find (Articulation::pedal);
             if (shift)
@@ -157,15 +156,15 @@ std::optional<Zone> Kit3DView::zoneFor (const Hit& hit, juce::ModifierKeys mods)
             if (face && hit.radial < 0.22f)
                 return find (Articulation::bell);
             return find (Articulation::hit, hit.radial);
-        case Family::perc:
-            return find (right ? Articulation::muted : Articulation::hit);
+        case Family::perc: return find (right ? Articulation::muted : Articulation::hit);
     }
     return std::nullopt;
 }
 
 namespace
 {
-std::optional<juce::Point<float>> projectPoint (const Kit3DView& view, const Kit3DView::Orbit& orbit, Vec3 world) noexcept
+std::optional<juce::Point<float>> projectPoint (const Kit3DView& view, const Kit3DView::Orbit& orbit,
+                                                Vec3 world) noexcept
 {
     const auto viewMatrix = plugins::ui3d::Mat4::lookAt (orbit.eye(), orbit.target, { 0.0f, 1.0f, 0.0f });
     const auto clip = view.projectionMatrix() * viewMatrix;
@@ -174,7 +173,8 @@ std::optional<juce::Point<float>> projectPoint (const Kit3DView& view, const Kit
     const float w = clip.m[3] * world.x + clip.m[7] * world.y + clip.m[11] * world.z + clip.m[15];
     if (!(w > 1e-4f))
         return std::nullopt;
-    return juce::Point<float> ((0.5f + 0.5f * x / w) * static_cast<float> (view.getWidth()), (0.5f - 0.5f * y / w) * static_cast<float> (view.getHeight()));
+    return juce::Point<float> ((0.5f + 0.5f * x / w) * static_cast<float> (view.getWidth()),
+                               (0.5f - 0.5f * y / w) * static_cast<float> (view.getHeight()));
 }
 } // namespace
 
@@ -205,8 +205,7 @@ MicPose Kit3DView::micPose (int slot, const Scene& kit) const noexcept
         auto* value = state.getRawParameterValue (id);
         return value != nullptr ? value->load() : fallback;
     };
-    const auto shapeOf = [&kit] (Piece p) -> const PieceShape&
-    { return kit.pieces[static_cast<std::size_t> (p)]; };
+    const auto shapeOf = [&kit] (Piece p) -> const PieceShape& { return kit.pieces[static_cast<std::size_t> (p)]; };
     MicPose pose;
     if (slot >= 0 && slot < pieceCount)
     {
@@ -238,13 +237,15 @@ MicPose Kit3DView::micPose (int slot, const Scene& kit) const noexcept
         if (!s.present)
             return {};
         const Vec3 out = outwards (s, kit.drummerEye);
-        return { s.centre - (0.06f + s.depth) * s.axis + (0.45f * s.radius) * out, normalise (0.85f * out - 0.55f * s.axis), true };
+        return { s.centre - (0.06f + s.depth) * s.axis + (0.45f * s.radius) * out,
+                 normalise (0.85f * out - 0.55f * s.axis), true };
     }
     if (slot == 14 || slot == 15)
     {
-        const int pattern = stills.getThumbnailPattern() >= 0 ? stills.getThumbnailPattern() : static_cast<int> (std::lround (raw ("oh.pattern", 0.0f)));
-        const float spacing = pattern == 0 ? raw ("oh.spacing", 0.9f) : pattern == 1 ? 0.05f
-                                                                                     : 0.17f;
+        const int pattern = stills.getThumbnailPattern() >= 0
+                                ? stills.getThumbnailPattern()
+                                : static_cast<int> (std::lround (raw ("oh.pattern", 0.0f)));
+        const float spacing = pattern == 0 ? raw ("oh.spacing", 0.9f) : pattern == 1 ? 0.05f : 0.17f;
         const bool left = slot == 14;
         const float x = kit.boundsCentre.x + (left ? -0.5f : 0.5f) * spacing;
         const float y = std::min (kit.roomHigh.y - 0.25f, raw ("oh.height", 0.9f) + 1.15f);
@@ -279,7 +280,8 @@ int Kit3DView::micAt (juce::Point<float> point) const noexcept
         const Vec3 p = pose.position + 0.05f * pose.direction;
         const float t = plugins::ui3d::dot (p - ray.origin, ray.direction);
         const float reach = (slot < 14 ? 0.055f : 0.08f) + 0.012f * t;
-        if (t > 0.0f && plugins::ui3d::length (p - (ray.origin + t * ray.direction)) <= reach && (best < 0 || t < bestT))
+        if (t > 0.0f && plugins::ui3d::length (p - (ray.origin + t * ray.direction)) <= reach &&
+            (best < 0 || t < bestT))
         {
             best = slot;
             bestT = t;
@@ -318,7 +320,8 @@ juce::RangedAudioParameter* Kit3DView::micDragParameter (int slot) const
 void Kit3DView::mouseDown (const juce::MouseEvent& event)
 {
     camera.press();
-    pointer.press (event.position, event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown() ? micAt (event.position) : -1);
+    pointer.press (event.position,
+                   event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown() ? micAt (event.position) : -1);
 }
 
 void Kit3DView::mouseMove (const juce::MouseEvent& event)
@@ -329,7 +332,8 @@ void Kit3DView::mouseMove (const juce::MouseEvent& event)
         needsPublish = true;
         setMouseCursor (m >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         if (m >= 0)
-            setTooltip (plugins::i18n::format (juce::translate ("{mic}: click to set up, drag up or down to move it"), { { "mic", micName (m) } }));
+            setTooltip (plugins::i18n::format (juce::translate ("{mic}: click to set up, drag up or down to move it"),
+                                               { { "mic", micName (m) } }));
         else
             setTooltip ({});
     }
@@ -345,8 +349,11 @@ void Kit3DView::mouseMove (const juce::MouseEvent& event)
     needsPublish = true;
     if (zone)
         setTooltip (plugins::i18n::format (
-            juce::translate ("{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, right-click mutes, hi-hat: Shift open, +Ctrl half"),
-            { { "piece", juce::translate (pieceInfo (hit->piece).name) }, { "zone", juce::translate (zone->name) }, { "note", juce::String (note) } }));
+            juce::translate (
+                "{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, right-click mutes, hi-hat: Shift open, +Ctrl half"),
+            { { "piece", juce::translate (pieceInfo (hit->piece).name) },
+              { "zone", juce::translate (zone->name) },
+              { "note", juce::String (note) } }));
     else
         setTooltip ({});
 }

@@ -34,7 +34,8 @@ Mat4 rotationAbout (Vec3 axis, float angle) noexcept
 {
     const float c = std::cos (angle), s = std::sin (angle), k = 1.0f - c;
     const float x = axis.x, y = axis.y, z = axis.z;
-    return withColumns ({ c + k * x * x, k * x * y + s * z, k * x * z - s * y }, { k * x * y - s * z, c + k * y * y, k * y * z + s * x },
+    return withColumns ({ c + k * x * x, k * x * y + s * z, k * x * z - s * y },
+                        { k * x * y - s * z, c + k * y * y, k * y * z + s * x },
                         { k * x * z + s * y, k * y * z - s * x, c + k * z * z }, {});
 }
 
@@ -54,7 +55,8 @@ Mat4 tiltOf (const Mat4& built, Vec3 drummerEye, const PieceMotion& m) noexcept
         dz = -1.0f;
     }
     const Vec3 d { dx, 0.0f, dz }, e { dz, 0.0f, -dx };
-    const Vec3 cx { built.m[0], built.m[1], built.m[2] }, cy { built.m[4], built.m[5], built.m[6] }, cz { built.m[8], built.m[9], built.m[10] };
+    const Vec3 cx { built.m[0], built.m[1], built.m[2] }, cy { built.m[4], built.m[5], built.m[6] },
+        cz { built.m[8], built.m[9], built.m[10] };
     const Vec3 dl = normalise ({ dot (d, cx), dot (d, cy), dot (d, cz) });
     const Vec3 el = normalise ({ dot (e, cx), dot (e, cy), dot (e, cz) });
     return rotationAbout (el, m.swingA) * rotationAbout (dl, m.swingB);
@@ -116,7 +118,8 @@ Mat4 Kit3DView::micNodeMatrix (const Scene& kit, const Node& node) const noexcep
         {
             const Vec3 v = pose.position - shape.centre;
             const Vec3 r = v - dot (v, shape.axis) * shape.axis;
-            const Vec3 n = plugins::ui3d::length (r) > 1e-4f ? r / plugins::ui3d::length (r) : Vec3 { 0.0f, 0.0f, 1.0f };
+            const Vec3 n =
+                plugins::ui3d::length (r) > 1e-4f ? r / plugins::ui3d::length (r) : Vec3 { 0.0f, 0.0f, 1.0f };
             const float off = slot == 13 ? shape.depth - 0.012f : 0.012f;
             base = shape.centre + (shape.radius + 0.004f) * n - off * shape.axis;
             armFrom = base;
@@ -209,26 +212,19 @@ bool Kit3DView::poseShared (const Scene& kit, plugins::ui3d::Scene& out, bool st
             const Mat4& M = node.transform;
             switch (static_cast<Role> (node.role))
             {
-                case Role::heads:
-                    flex = still ? 0.0f : getMotion (piece);
-                    break;
-                case Role::cymbal:
-                    world = M * tiltOf (M, kit.drummerEye, m);
-                    break;
+                case Role::heads: flex = still ? 0.0f : getMotion (piece); break;
+                case Role::cymbal: world = M * tiltOf (M, kit.drummerEye, m); break;
                 case Role::hatTop:
                     world = M * Mat4::translation (0.0f, gap, 0.0f) * tiltOf (M, kit.drummerEye, m);
                     break;
-                case Role::beater:
-                    world = M * Mat4::rotationX (-0.6632251f + 0.7504916f * m.beater);
-                    break;
+                case Role::beater: world = M * Mat4::rotationX (-0.6632251f + 0.7504916f * m.beater); break;
                 case Role::footboard:
                     if (piece == Piece::hihat)
                         world = M * Mat4::rotationX (-0.2094395f * (0.4f + 0.6f * gap / 0.014f));
                     else
                         world = M * Mat4::rotationX (-0.2443461f + 0.1745329f * m.beater);
                     break;
-                default:
-                    break;
+                default: break;
             }
             if (!still)
             {

@@ -39,7 +39,11 @@ struct Strip
     int category;
 };
 
-constexpr Strip strips[] = { { "browser_kick", Piece::kick, 0 }, { "browser_snare", Piece::snare, 0 }, { "browser_tom", Piece::tom1, 0 }, { "browser_hihat", Piece::hihat, 0 }, { "browser_crash", Piece::crash1, 0 }, { "browser_ride", Piece::ride, 0 }, { "browser_fx", Piece::fx, 0 }, { "browser_mic", Piece::snare, 1 }, { "browser_overheads", Piece::snare, 2 }, { "browser_room", Piece::snare, 3 } };
+constexpr Strip strips[] = { { "browser_kick", Piece::kick, 0 },       { "browser_snare", Piece::snare, 0 },
+                             { "browser_tom", Piece::tom1, 0 },        { "browser_hihat", Piece::hihat, 0 },
+                             { "browser_crash", Piece::crash1, 0 },    { "browser_ride", Piece::ride, 0 },
+                             { "browser_fx", Piece::fx, 0 },           { "browser_mic", Piece::snare, 1 },
+                             { "browser_overheads", Piece::snare, 2 }, { "browser_room", Piece::snare, 3 } };
 
 constexpr int shotCount = static_cast<int> (std::size (shots));
 constexpr int stripCount = static_cast<int> (std::size (strips));
@@ -75,7 +79,8 @@ void Kit3DView::runSnapshots()
             stills.waitFor (8);
             if (shot.plays && onAudition)
             {
-                for (const Piece piece : { Piece::crash1, Piece::ride, Piece::kick, Piece::hihat, Piece::crash2, Piece::fx })
+                for (const Piece piece :
+                     { Piece::crash1, Piece::ride, Piece::kick, Piece::hihat, Piece::crash2, Piece::fx })
                     onAudition (auditionNote (piece), 1.0f);
                 stills.waitFor (14);
             }
@@ -85,7 +90,13 @@ void Kit3DView::runSnapshots()
             const auto file = stills.shotFile (shot.name);
             const auto image = sceneView.getImage();
             writePng (image, file);
-            const auto line = file.getFileName() + ": " + sceneView.getDeviceDescription() + ", " + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()) + ", " + juce::String (sceneView.getLastFrameMilliseconds(), 2) + " ms, Prozessor " + juce::String (sceneView.getLastFrameCpuMilliseconds(), 2) + " ms, Anzeigen " + juce::String (sceneView.getLastPaintMilliseconds(), 2) + " ms, " + juce::String (sceneView.getLastDrawCalls()) + " Zeichenaufrufe, " + juce::String (static_cast<int> (shared.nodes.size())) + " Knoten\r\n";
+            const auto line = file.getFileName() + ": " + sceneView.getDeviceDescription() + ", " +
+                              juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()) + ", " +
+                              juce::String (sceneView.getLastFrameMilliseconds(), 2) + " ms, Prozessor " +
+                              juce::String (sceneView.getLastFrameCpuMilliseconds(), 2) + " ms, Anzeigen " +
+                              juce::String (sceneView.getLastPaintMilliseconds(), 2) + " ms, " +
+                              juce::String (sceneView.getLastDrawCalls()) + " Zeichenaufrufe, " +
+                              juce::String (static_cast<int> (shared.nodes.size())) + " Knoten\r\n";
             (void)file.getSiblingFile ("info.txt").appendText (line, false, false, nullptr);
             stills.waitFor (10);
         }
@@ -105,14 +116,16 @@ void Kit3DView::runSnapshots()
             stills.waitFor (75);
         }
         else if (browser.getWidth() > 0)
-            writePng (browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f), stills.shotFile (strip.name));
+            writePng (browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f),
+                      stills.shotFile (strip.name));
         stills.nextShot();
         return;
     }
     stills.endRun();
     // Quitting stops the message loop for good; inside a host that loop is the host's, and every
     // timer and repaint of the plug-in would stop while the host runs on.
-    if (juce::SystemStats::getEnvironmentVariable ("KETTAVO_3D_SHOT_QUIT", {}).isNotEmpty() && juce::JUCEApplicationBase::isStandaloneApp())
+    if (juce::SystemStats::getEnvironmentVariable ("KETTAVO_3D_SHOT_QUIT", {}).isNotEmpty() &&
+        juce::JUCEApplicationBase::isStandaloneApp())
         juce::JUCEApplicationBase::quit();
 }
 } // namespace nq::drums::ui3d

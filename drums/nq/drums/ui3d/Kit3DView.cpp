@@ -68,7 +68,8 @@ juce::Path modelIcon()
 {
     juce::Path p;
     p.startNewSubPath (0.5f, 0.08f);
-    for (const auto& [x, y] : { std::pair { 0.88f, 0.28f }, { 0.88f, 0.72f }, { 0.5f, 0.92f }, { 0.12f, 0.72f }, { 0.12f, 0.28f } })
+    for (const auto& [x, y] :
+         { std::pair { 0.88f, 0.28f }, { 0.88f, 0.72f }, { 0.5f, 0.92f }, { 0.12f, 0.72f }, { 0.12f, 0.28f } })
         p.lineTo (x, y);
     p.closeSubPath();
     p.startNewSubPath (0.12f, 0.28f);
@@ -100,12 +101,20 @@ bool benchmarkRequested()
 }
 } // namespace
 
-Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel levels) : state (parameters), hitLevel (std::move (levels))
+Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel levels)
+    : state (parameters), hitLevel (std::move (levels))
 {
     setOpaque (true);
     sceneView.setInterceptsMouseClicks (false, false);
     sceneView.setMaximumFrameRate (40);
-    sceneView.setCameraLimits ({ 0.05f, 100.0f, -1.6f, 1.6f, -1000000.0f, 1000000.0f, { -100.0f, -100.0f, -100.0f }, { 100.0f, 100.0f, 100.0f } });
+    sceneView.setCameraLimits ({ 0.05f,
+                                 100.0f,
+                                 -1.6f,
+                                 1.6f,
+                                 -1000000.0f,
+                                 1000000.0f,
+                                 { -100.0f, -100.0f, -100.0f },
+                                 { 100.0f, 100.0f, 100.0f } });
     addAndMakeVisible (sceneView);
 
     const char* texts[] = { "Overview", "Drummer", "Front", "Top", "Detail", "Room" };
@@ -123,14 +132,13 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
         button.setIcon (icons[i]);
         button.setTooltip (juce::translate (tips[i]));
         button.setBufferedToImage (true);
-        button.onClick = [this, i]
-        { setCameraPreset (static_cast<CameraPreset> (i), true); };
+        button.onClick = [this, i] { setCameraPreset (static_cast<CameraPreset> (i), true); };
         addAndMakeVisible (button);
     }
 
-    buttons.getQualityButton().setTooltip (juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
-    buttons.getQualityButton().onClick = [this]
-    { setQuality (plugins::ui3d::Quality::medium); };
+    buttons.getQualityButton().setTooltip (
+        juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
+    buttons.getQualityButton().onClick = [this] { setQuality (plugins::ui3d::Quality::medium); };
     buttons.getQualityButton().setBufferedToImage (true);
     addChildComponent (buttons.getQualityButton());
 
@@ -143,17 +151,16 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     buttons.getTwoDButton().setBufferedToImage (true);
     addAndMakeVisible (buttons.getTwoDButton());
 
-    browser.setCategories ({ juce::translate ("Model"), juce::translate ("Microphone"), juce::translate ("Overheads"), juce::translate ("Room") },
+    browser.setCategories ({ juce::translate ("Model"), juce::translate ("Microphone"), juce::translate ("Overheads"),
+                             juce::translate ("Room") },
                            { modelIcon(), microphoneIcon(), topIcon(), roomIcon() });
     browser.onCategoryChanged = [this] (int)
     {
         browserSignature.clear();
         rebuildBrowser();
     };
-    browser.onChoose = [this] (const KitBrowser::Entry& entry)
-    { choose (entry); };
-    browser.onThumbnailNeeded = [this] (const KitBrowser::Entry& entry)
-    { stills.queueThumbnail (entry.key); };
+    browser.onChoose = [this] (const KitBrowser::Entry& entry) { choose (entry); };
+    browser.onThumbnailNeeded = [this] (const KitBrowser::Entry& entry) { stills.queueThumbnail (entry.key); };
 
     rebuildSceneIfNeeded();
 
@@ -184,10 +191,7 @@ Kit3DView::~Kit3DView()
     docked.close();
 }
 
-void Kit3DView::finishDrag()
-{
-    pointer.letGo();
-}
+void Kit3DView::finishDrag() { pointer.letGo(); }
 
 KitLook Kit3DView::readLook() const { return readKitLook (state); }
 
@@ -336,7 +340,8 @@ void Kit3DView::mouseDrag (const juce::MouseEvent& event)
         const Vec3 f = plugins::ui3d::normalise (pressOrbit.target - eye);
         const Vec3 r = plugins::ui3d::normalise (plugins::ui3d::cross (f, { 0.0f, 1.0f, 0.0f }));
         const Vec3 u = plugins::ui3d::cross (r, f);
-        const float k = pressOrbit.distance * 2.0f * std::tan (pressOrbit.fieldOfView / 2.0f) / std::max (1.0f, static_cast<float> (getHeight()));
+        const float k = pressOrbit.distance * 2.0f * std::tan (pressOrbit.fieldOfView / 2.0f) /
+                        std::max (1.0f, static_cast<float> (getHeight()));
         next.target = pressOrbit.target - r * (k * d.x) + u * (k * d.y);
     }
     constrain (next);
@@ -355,8 +360,7 @@ void Kit3DView::mouseUp (const juce::MouseEvent& event)
     {
         if (mic <= 13)
         {
-            selected = mic == 12 ? Piece::kick : mic == 13 ? Piece::snare
-                                                           : static_cast<Piece> (mic);
+            selected = mic == 12 ? Piece::kick : mic == 13 ? Piece::snare : static_cast<Piece> (mic);
             if (onPieceSelected)
                 onPieceSelected (selected);
         }

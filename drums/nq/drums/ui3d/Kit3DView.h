@@ -46,7 +46,8 @@ struct MicPose
     timer drives the animation; everything here runs on the message thread. The camera, the
     pointer state, the button row, the dock, the stills it renders and the pieces' motion are
     parts of their own. */
-class Kit3DView : public juce::Component
+class Kit3DView
+    : public juce::Component
     , public juce::SettableTooltipClient
     , public juce::Timer
 {

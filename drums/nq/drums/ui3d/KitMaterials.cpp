@@ -11,8 +11,8 @@ namespace
 {
 using plugins::ui3d::linearFromSrgb;
 
-Material make (const char* name, Vec3 colour, float metallic, float roughness, float clearcoat, float opacity, std::int32_t custom,
-               std::array<float, 4> parameter = {})
+Material make (const char* name, Vec3 colour, float metallic, float roughness, float clearcoat, float opacity,
+               std::int32_t custom, std::array<float, 4> parameter = {})
 {
     Material m;
     m.name = name;
@@ -110,8 +110,9 @@ void Part::flush (Scene& scene)
 
 Material headMaterial (HeadType head, float radius, const char* name)
 {
-    const auto with = [&] (Vec3 colour, float roughness, float opacity, float kind)
-    { return make (name, colour, 0.0f, roughness, 0.0f, opacity, 3, { kind, radius, 0, 0 }); };
+    const auto with = [&] (Vec3 colour, float roughness, float opacity, float kind) {
+        return make (name, colour, 0.0f, roughness, 0.0f, opacity, 3, { kind, radius, 0, 0 });
+    };
     switch (head)
     {
         case HeadType::clearSinglePly: return with ({ 0.85f, 0.88f, 0.92f }, 0.07f, 0.30f, 1);
@@ -136,7 +137,8 @@ Material cymbalMaterial (const CymbalModel& model, float radius, float bellRadiu
         m.roughness = 0.5f;
         pull (c, { 0.16f, 0.10f, 0.045f }, 0.6f);
     }
-    else if (nameContains (model.name, "Bright") || nameContains (model.name, "Rock") || nameContains (model.name, "Heavy"))
+    else if (nameContains (model.name, "Bright") || nameContains (model.name, "Rock") ||
+             nameContains (model.name, "Heavy"))
     {
         m.roughness = 0.13f;
         c = c * 1.12f;
@@ -159,14 +161,18 @@ DrumFinish finishFor (Family family, std::int32_t modelIndex, const DrumModel& m
     f.shell = shellLook (model, radius);
     f.hoop = make ("hoop", linearFromSrgb (0xD9B27C) * 0.8f, 0.0f, 0.38f, 0.8f, 1.0f, 1, { radius, 0.35f, 0, 0 });
 
-    const auto pearl = [&]
-    { return make ("shell", { 0.84f, 0.82f, 0.76f }, 0.0f, 0.22f, 1.0f, 1.0f, 12, { radius, 0, 0, 0 }); };
-    const auto wine = [&]
-    { return make ("shell", linearFromSrgb (0x7A1420), 0.0f, 0.32f, 1.0f, 1.0f, 1, { radius, 0.55f, 0, 0 }); };
-    const auto sparkle = [&]
-    { return make ("shell", { 0.8f, 0.66f, 0.4f }, 0.55f, 0.34f, 1.0f, 1.0f, 11, { radius, 0, 0, 0 }); };
-    const auto blackMetal = [] (const char* name)
-    { return make (name, { 0.045f, 0.043f, 0.048f }, 1.0f, 0.16f, 0.0f, 1.0f, 0); };
+    const auto pearl = [&] {
+        return make ("shell", { 0.84f, 0.82f, 0.76f }, 0.0f, 0.22f, 1.0f, 1.0f, 12, { radius, 0, 0, 0 });
+    };
+    const auto wine = [&] {
+        return make ("shell", linearFromSrgb (0x7A1420), 0.0f, 0.32f, 1.0f, 1.0f, 1, { radius, 0.55f, 0, 0 });
+    };
+    const auto sparkle = [&] {
+        return make ("shell", { 0.8f, 0.66f, 0.4f }, 0.55f, 0.34f, 1.0f, 1.0f, 11, { radius, 0, 0, 0 });
+    };
+    const auto blackMetal = [] (const char* name) {
+        return make (name, { 0.045f, 0.043f, 0.048f }, 1.0f, 0.16f, 0.0f, 1.0f, 0);
+    };
 
     if (family == Family::kick)
     {
@@ -191,7 +197,8 @@ DrumFinish finishFor (Family family, std::int32_t modelIndex, const DrumModel& m
                 f.lugStyle = 0;
                 break;
             default:
-                f.shell = make ("shell", { 0.012f, 0.012f, 0.014f }, 0.0f, 0.515f, 0.35f, 1.0f, 1, { radius, 0.15f, 0, 0 });
+                f.shell =
+                    make ("shell", { 0.012f, 0.012f, 0.014f }, 0.0f, 0.515f, 0.35f, 1.0f, 1, { radius, 0.15f, 0, 0 });
                 f.hoop = asHoop (f.shell, 1.0f);
                 f.hardware = blackMetal ("blackNickel");
                 f.lugStyle = 2;
@@ -225,7 +232,8 @@ DrumFinish finishFor (Family family, std::int32_t modelIndex, const DrumModel& m
                 f.lugStyle = 1;
                 break;
             default:
-                f.shell = make ("shell", linearFromSrgb (0x6E2C1C), 0.0f, 0.485f, 0.45f, 1.0f, 1, { radius, 0.8f, 0, 0 });
+                f.shell =
+                    make ("shell", linearFromSrgb (0x6E2C1C), 0.0f, 0.485f, 0.45f, 1.0f, 1, { radius, 0.8f, 0, 0 });
                 f.hoop.baseColour = linearFromSrgb (0xD9B27C);
                 f.hoop.roughness = 0.41f;
                 f.hoop.clearcoat = 0.70f;
@@ -257,7 +265,8 @@ DrumFinish finishFor (Family family, std::int32_t modelIndex, const DrumModel& m
     return f;
 }
 
-Material plainMaterial (const char* name, Vec3 colour, float metallic, float roughness, std::int32_t custom, std::array<float, 4> parameter)
+Material plainMaterial (const char* name, Vec3 colour, float metallic, float roughness, std::int32_t custom,
+                        std::array<float, 4> parameter)
 {
     Material m;
     m.name = name;

@@ -52,7 +52,8 @@ void advanceSwing (Piece piece, PieceMotion& m, float level, double seconds, boo
     {
         m.swingAVelocity += h * (-s * s * m.swingA - c.damping * s * m.swingAVelocity);
         m.swingA += h * m.swingAVelocity;
-        m.swingBVelocity += h * (-rollStiffness * rollStiffness * m.swingB - c.damping * rollStiffness * m.swingBVelocity);
+        m.swingBVelocity +=
+            h * (-rollStiffness * rollStiffness * m.swingB - c.damping * rollStiffness * m.swingBVelocity);
         m.swingB += h * m.swingBVelocity;
     }
     const float clampedA = std::clamp (m.swingA, -0.4f, 0.4f);
@@ -60,7 +61,8 @@ void advanceSwing (Piece piece, PieceMotion& m, float level, double seconds, boo
     m.swingA = clampedA;
     m.swingB = std::clamp (m.swingB, -0.3f, 0.3f);
     bool pieceMoving = true;
-    if (!hitLimit && std::abs (m.swingA) < 0.0002f && std::abs (m.swingAVelocity) < 0.002f && std::abs (m.swingB) < 0.0002f && std::abs (m.swingBVelocity) < 0.002f)
+    if (!hitLimit && std::abs (m.swingA) < 0.0002f && std::abs (m.swingAVelocity) < 0.002f &&
+        std::abs (m.swingB) < 0.0002f && std::abs (m.swingBVelocity) < 0.002f)
     {
         // At rest the pose stops changing exactly, so the renderer gets no new scene.
         m.swingA = m.swingAVelocity = m.swingB = m.swingBVelocity = 0.0f;
@@ -98,8 +100,7 @@ bool KitMotion::advance (double seconds, const std::function<float (Piece)>& hit
             if (level > 0.0f)
             {
                 m.age = 0.0f;
-                m.strike = level * (family == Family::kick ? 0.011f : family == Family::snare ? 0.0045f
-                                                                                              : 0.0065f);
+                m.strike = level * (family == Family::kick ? 0.011f : family == Family::snare ? 0.0045f : 0.0065f);
                 if (family == Family::kick)
                     m.beater = 1.0f;
             }

@@ -17,13 +17,15 @@ bool KitLook::operator== (const KitLook& other) const noexcept
     // A hair of slack over the tolerance, so that exactly 0.005 or 0.05 apart still compares
     // equal despite the rounding of the float difference.
     constexpr float slack = 1e-6f;
-    if (roomType != other.roomType || std::abs (roomSize - other.roomSize) > 0.005f + slack || micTypes != other.micTypes)
+    if (roomType != other.roomType || std::abs (roomSize - other.roomSize) > 0.005f + slack ||
+        micTypes != other.micTypes)
         return false;
     for (std::size_t i = 0; i < pieces.size(); ++i)
     {
         const auto& a = pieces[i];
         const auto& b = other.pieces[i];
-        if (a.model != b.model || a.head != b.head || a.wires != b.wires || a.port != b.port || std::abs (a.portSize - b.portSize) > 0.05f + slack)
+        if (a.model != b.model || a.head != b.head || a.wires != b.wires || a.port != b.port ||
+            std::abs (a.portSize - b.portSize) > 0.05f + slack)
             return false;
     }
     return true;
@@ -39,8 +41,7 @@ KitLook readKitLook (juce::AudioProcessorValueTreeState& state)
     };
     const auto piece = [&raw] (Piece p, const char* name)
     { return raw (parameterIds::piece (p, name)).value_or (0.0f); };
-    const auto rounded = [] (float value)
-    { return static_cast<std::int32_t> (std::lround (value)); };
+    const auto rounded = [] (float value) { return static_cast<std::int32_t> (std::lround (value)); };
 
     KitLook look;
     for (const Piece p : allPieces)

@@ -84,11 +84,13 @@ DrumSpec specFor (Piece piece, const DrumModel& model, const PieceLook& pieceLoo
     return spec;
 }
 
-void addKick (Scene& scene, const KitLook& kitLook, const Looks& m, float& kickTop, float& zPost, float& zc, float& kickDepth)
+void addKick (Scene& scene, const KitLook& kitLook, const Looks& m, float& kickTop, float& zPost, float& zc,
+              float& kickDepth)
 {
     const auto& pieceLook = kitLook.pieces[static_cast<std::size_t> (Piece::kick)];
     const auto model = drumModelFor (Piece::kick, pieceLook.model);
-    const float r = static_cast<float> (model.diameter) * 0.5f * 0.0254f, d = static_cast<float> (model.depth) * 0.0254f;
+    const float r = static_cast<float> (model.diameter) * 0.5f * 0.0254f,
+                d = static_cast<float> (model.depth) * 0.0254f;
     const auto p = piecePosition (Piece::kick);
     const float yc = r + 0.031f;
     zc = static_cast<float> (p.y) - d / 2.0f;
@@ -111,10 +113,13 @@ void addKick (Scene& scene, const KitLook& kitLook, const Looks& m, float& kickT
     {
         body.add (m.chrome, mesh::box (0.03f, 0.05f, 0.03f), move (s * (0.93f * r + 0.012f), -0.78f * d, -0.38f * r));
         const Vec3 end { s * (r + 0.17f), -d - 0.07f, 0.012f - yc };
-        body.add (m.chrome, mesh::rod ({ s * (0.93f * r + 0.02f), 0.02f - 0.78f * d, 0.02f - 0.38f * r }, end, 0.006f, 8), Mat4::identity());
+        body.add (m.chrome,
+                  mesh::rod ({ s * (0.93f * r + 0.02f), 0.02f - 0.78f * d, 0.02f - 0.38f * r }, end, 0.006f, 8),
+                  Mat4::identity());
         body.add (m.rubber, mesh::sphere (0.014f, 10), move (end));
     }
-    body.add (m.chrome, mesh::cylinder (0.035f, 0.0f, 0.02f, 16, 0.004f), move (0.0f, -d / 2.0f, r) * Mat4::rotationX (MathConstants<float>::halfPi));
+    body.add (m.chrome, mesh::cylinder (0.035f, 0.0f, 0.02f, 16, 0.004f),
+              move (0.0f, -d / 2.0f, r) * Mat4::rotationX (MathConstants<float>::halfPi));
     body.flush (scene);
     heads.flush (scene);
     scene.pieces[0] = { { 0.0f, yc, zc }, { 0.0f, 0.0f, -1.0f }, r + 0.02f, d, 0.0f, true };
@@ -126,9 +131,13 @@ void addKick (Scene& scene, const KitLook& kitLook, const Looks& m, float& kickT
     pedal.add (m.blackMetal, mesh::box (0.085f, 0.014f, 0.075f), move (0.0f, 0.022f, z0 - 0.295f));
     pedal.add (m.chrome, mesh::box (0.07f, 0.03f, 0.03f), move (0.0f, 0.03f, z0 - 0.018f));
     for (const float s : { -1.0f, 1.0f })
-        pedal.add (m.chrome, mesh::rod ({ 0.055f * s, 0.014f, z0 - 0.05f }, { 0.055f * s, 0.222f, z0 - 0.05f }, 0.0075f, 10), Mat4::identity());
-    pedal.add (m.chrome, mesh::rod ({ -0.062f, 0.21f, z0 - 0.05f }, { 0.062f, 0.21f, z0 - 0.05f }, 0.006f, 10), Mat4::identity());
-    pedal.add (m.chrome, mesh::rod ({ 0.0f, 0.19f, z0 - 0.072f }, { 0.0f, 0.085f, z0 - 0.058f }, 0.0035f, 6), Mat4::identity());
+        pedal.add (m.chrome,
+                   mesh::rod ({ 0.055f * s, 0.014f, z0 - 0.05f }, { 0.055f * s, 0.222f, z0 - 0.05f }, 0.0075f, 10),
+                   Mat4::identity());
+    pedal.add (m.chrome, mesh::rod ({ -0.062f, 0.21f, z0 - 0.05f }, { 0.062f, 0.21f, z0 - 0.05f }, 0.006f, 10),
+               Mat4::identity());
+    pedal.add (m.chrome, mesh::rod ({ 0.0f, 0.19f, z0 - 0.072f }, { 0.0f, 0.085f, z0 - 0.058f }, 0.0035f, 6),
+               Mat4::identity());
     pedal.flush (scene);
 
     Part board;
@@ -160,16 +169,22 @@ void addDrums (Scene& scene, const KitLook& kitLook, const Looks& m, float kickT
         Vec3 offset;
         float tilt;
     };
-    const Entry entries[] = { { Piece::snare, { 0.07f, 0, -0.05f }, 0.1047198f }, { Piece::tom1, { 0.05f, 0, 0.03f }, 0.4188790f }, { Piece::tom2, { -0.03f, 0, 0.03f }, 0.4188790f }, { Piece::tom3, { -0.06f, 0, 0 }, 0.0f }, { Piece::tom4, { -0.08f, 0, -0.1f }, 0.0f } };
+    const Entry entries[] = { { Piece::snare, { 0.07f, 0, -0.05f }, 0.1047198f },
+                              { Piece::tom1, { 0.05f, 0, 0.03f }, 0.4188790f },
+                              { Piece::tom2, { -0.03f, 0, 0.03f }, 0.4188790f },
+                              { Piece::tom3, { -0.06f, 0, 0 }, 0.0f },
+                              { Piece::tom4, { -0.08f, 0, -0.1f }, 0.0f } };
     const float twoPi = MathConstants<float>::twoPi;
     for (const auto& e : entries)
     {
         const auto q = e.piece;
         const auto& pieceLook = kitLook.pieces[static_cast<std::size_t> (q)];
         const auto model = drumModelFor (q, pieceLook.model);
-        const float r = static_cast<float> (model.diameter) * 0.5f * 0.0254f, d = static_cast<float> (model.depth) * 0.0254f;
+        const float r = static_cast<float> (model.diameter) * 0.5f * 0.0254f,
+                    d = static_cast<float> (model.depth) * 0.0254f;
         const auto p = piecePosition (q);
-        Vec3 at { e.offset.x - static_cast<float> (p.x), static_cast<float> (p.z) + e.offset.y, static_cast<float> (p.y) + e.offset.z };
+        Vec3 at { e.offset.x - static_cast<float> (p.x), static_cast<float> (p.z) + e.offset.y,
+                  static_cast<float> (p.y) + e.offset.z };
         const bool rack = q == Piece::tom1 || q == Piece::tom2;
         Vec3 toward = thronePosition;
         if (rack)
@@ -191,9 +206,13 @@ void addDrums (Scene& scene, const KitLook& kitLook, const Looks& m, float kickT
             {
                 const float a = 0.5f + static_cast<float> (k) * twoPi / 3.0f;
                 const auto turn = aroundAxis (a);
-                body.add (m.chrome, mesh::box (0.03f, 0.045f, 0.04f), move ((r + 0.014f) * std::cos (a), -0.36f * d, (r + 0.014f) * std::sin (a)) * turn);
+                body.add (m.chrome, mesh::box (0.03f, 0.045f, 0.04f),
+                          move ((r + 0.014f) * std::cos (a), -0.36f * d, (r + 0.014f) * std::sin (a)) * turn);
                 body.add (m.chrome,
-                          mesh::tube ({ { r + 0.032f, 0.1f - 0.36f * d, 0 }, { r + 0.032f, 0.16f - at.y, 0 }, { r + 0.05f, 0.09f - at.y, 0 }, { r + 0.105f, 0.016f - at.y, 0 } },
+                          mesh::tube ({ { r + 0.032f, 0.1f - 0.36f * d, 0 },
+                                        { r + 0.032f, 0.16f - at.y, 0 },
+                                        { r + 0.05f, 0.09f - at.y, 0 },
+                                        { r + 0.105f, 0.016f - at.y, 0 } },
                                       0.0055f, 8),
                           turn);
                 body.add (m.rubber, mesh::sphere (0.015f, 10), turn * move (r + 0.105f, 0.016f - at.y, 0.0f));
@@ -212,8 +231,13 @@ void addDrums (Scene& scene, const KitLook& kitLook, const Looks& m, float kickT
             for (int j = 0; j < 3; ++j)
             {
                 const auto arm = frame * aroundAxis (0.3f + static_cast<float> (j) * twoPi / 3.0f);
-                stand.add (m.chrome, mesh::tube ({ { 0, -d - 0.075f, 0 }, { 0.75f * r, -d - 0.035f, 0 }, { r + 0.022f, -d - 0.024f, 0 } }, 0.006f, 8), arm);
-                stand.add (m.rubber, mesh::rod ({ r + 0.022f, -d - 0.034f, 0 }, { r + 0.022f, 0.01f - d, 0 }, 0.009f, 10), arm);
+                stand.add (m.chrome,
+                           mesh::tube (
+                               { { 0, -d - 0.075f, 0 }, { 0.75f * r, -d - 0.035f, 0 }, { r + 0.022f, -d - 0.024f, 0 } },
+                               0.006f, 8),
+                           arm);
+                stand.add (m.rubber,
+                           mesh::rod ({ r + 0.022f, -d - 0.034f, 0 }, { r + 0.022f, 0.01f - d, 0 }, 0.009f, 10), arm);
             }
         }
         else if (rack)
@@ -224,7 +248,8 @@ void addDrums (Scene& scene, const KitLook& kitLook, const Looks& m, float kickT
             for (int j = 0; j < 24; ++j)
             {
                 const float a = static_cast<float> (j) * twoPi / 24.0f;
-                const auto c = frame.transformPoint ({ (r + 0.02f) * std::cos (a), -d / 2.0f, (r + 0.02f) * std::sin (a) });
+                const auto c =
+                    frame.transformPoint ({ (r + 0.02f) * std::cos (a), -d / 2.0f, (r + 0.02f) * std::sin (a) });
                 const float distance = std::hypot (c.x, c.z - zPost);
                 if (distance < best)
                 {
@@ -235,7 +260,10 @@ void addDrums (Scene& scene, const KitLook& kitLook, const Looks& m, float kickT
             const float s = nearest.x > 0.0f ? 1.0f : -1.0f;
             const float armY = std::max (nearest.y - 0.03f, kickTop + 0.14f);
             stand.add (m.chrome,
-                       mesh::tube ({ { 0.03f * s, armY, zPost }, { 0.03f * s + 0.4f * (nearest.x - 0.03f * s), armY + 0.01f, zPost }, nearest }, 0.008f, 10),
+                       mesh::tube ({ { 0.03f * s, armY, zPost },
+                                     { 0.03f * s + 0.4f * (nearest.x - 0.03f * s), armY + 0.01f, zPost },
+                                     nearest },
+                                   0.008f, 10),
                        Mat4::identity());
             stand.add (m.chrome, mesh::box (0.04f, 0.05f, 0.04f), move (nearest));
         }
@@ -283,7 +311,9 @@ void addCymbals (Scene& scene, const KitLook& kitLook)
         stand.piece = static_cast<std::int32_t> (q);
         addCymbalStand (stand, e.base, frame, e.legAngle);
         stand.flush (scene);
-        scene.pieces[static_cast<std::size_t> (q)] = { at, yAxisOf (frame), shape.radius, shape.bellHeight + shape.rise + shape.thickness + 0.01f, 0.0f, true };
+        scene.pieces[static_cast<std::size_t> (q)] = {
+            at, yAxisOf (frame), shape.radius, shape.bellHeight + shape.rise + shape.thickness + 0.01f, 0.0f, true
+        };
     }
 }
 
@@ -323,7 +353,8 @@ void addHiHat (Scene& scene, const KitLook& kitLook, const Looks& m)
     addTripod (stand, { at.x, 0.0f, at.z }, seat - 0.02f, 0.26f, 0.26f, 2.6179939f);
     stand.add (m.chrome, mesh::cone (0.012f, 0.026f, seat - 0.03f, seat - 0.006f, 16), foot);
     stand.add (m.felt, mesh::cylinder (0.024f, seat - 0.006f, seat + 0.006f, 16, 0.002f), foot);
-    stand.add (m.chrome, mesh::rod ({ at.x, seat - 0.05f, at.z }, { at.x, at.y + 0.11f, at.z }, 0.003f, 8), Mat4::identity());
+    stand.add (m.chrome, mesh::rod ({ at.x, seat - 0.05f, at.z }, { at.x, at.y + 0.11f, at.z }, 0.003f, 8),
+               Mat4::identity());
 
     // The pedal points from the stand toward the throne.
     const float ux = 0.0f - at.x, uz = -0.34f - at.z, ul = std::hypot (ux, uz);
@@ -345,7 +376,9 @@ void addHiHat (Scene& scene, const KitLook& kitLook, const Looks& m)
     board.transform = pedalFrame * move (0.0f, 0.028f, -0.265f);
     board.add (m.footboard, mesh::box (0.08f, 0.007f, 0.23f), move (0.0f, 0.0f, 0.115f));
     board.flush (scene);
-    scene.pieces[static_cast<std::size_t> (Piece::hihat)] = { at, { 0.0f, 1.0f, 0.0f }, top.radius, travel + 0.01f, travel, true };
+    scene.pieces[static_cast<std::size_t> (Piece::hihat)] = { at,         { 0.0f, 1.0f, 0.0f },
+                                                              top.radius, travel + 0.01f,
+                                                              travel,     true };
 }
 
 void addCowbell (Scene& scene, const Looks& m, float kickTop, float zc, float kickDepth)
@@ -358,19 +391,27 @@ void addCowbell (Scene& scene, const Looks& m, float kickTop, float zc, float ki
 
     Part bell;
     bell.piece = perc;
-    bell.transform = move (x, y, z) * Mat4::rotationY (20.0f * MathConstants<float>::pi / 180.0f) * Mat4::rotationX (-68.0f * MathConstants<float>::pi / 180.0f);
-    bell.add (m.cowbell, mesh::cone (0.05f, 0.03f, -0.075f, 0.075f, 4), Mat4::scaling ({ 1.0f, 1.0f, 0.62f }) * Mat4::rotationY (MathConstants<float>::pi / 4.0f));
+    bell.transform = move (x, y, z) * Mat4::rotationY (20.0f * MathConstants<float>::pi / 180.0f) *
+                     Mat4::rotationX (-68.0f * MathConstants<float>::pi / 180.0f);
+    bell.add (m.cowbell, mesh::cone (0.05f, 0.03f, -0.075f, 0.075f, 4),
+              Mat4::scaling ({ 1.0f, 1.0f, 0.62f }) * Mat4::rotationY (MathConstants<float>::pi / 4.0f));
     bell.flush (scene);
 
     Part holder;
     holder.piece = perc;
-    holder.add (m.chrome, mesh::tube ({ { x, kickTop - 0.02f, z - 0.03f }, { x, y - 0.03f, z - 0.03f }, { x, y + 0.02f, z } }, 0.006f, 8), Mat4::identity());
+    holder.add (
+        m.chrome,
+        mesh::tube ({ { x, kickTop - 0.02f, z - 0.03f }, { x, y - 0.03f, z - 0.03f }, { x, y + 0.02f, z } }, 0.006f, 8),
+        Mat4::identity());
     holder.add (m.chrome, mesh::box (0.035f, 0.04f, 0.04f), move (x, kickTop - 0.012f, z - 0.03f));
     holder.flush (scene);
-    scene.pieces[static_cast<std::size_t> (Piece::perc)] = { { x, y + 0.03f, z }, { 0.0f, 1.0f, 0.0f }, 0.06f, 0.09f, 0.0f, true };
+    scene.pieces[static_cast<std::size_t> (Piece::perc)] = {
+        { x, y + 0.03f, z }, { 0.0f, 1.0f, 0.0f }, 0.06f, 0.09f, 0.0f, true
+    };
 }
 
-void addNode (Scene& scene, MeshData meshData, const Material& material, std::int32_t piece, std::int32_t role, std::int32_t slot, std::int32_t segment)
+void addNode (Scene& scene, MeshData meshData, const Material& material, std::int32_t piece, std::int32_t role,
+              std::int32_t slot, std::int32_t segment)
 {
     Node node;
     node.mesh = std::make_shared<const MeshData> (std::move (meshData));
@@ -388,9 +429,7 @@ void addMicrophones (Scene& scene, const KitLook& kitLook, const Looks& m)
     const float twoPi = MathConstants<float>::twoPi;
     for (std::int32_t slot = 0; slot < 18; ++slot)
     {
-        const std::int32_t piece = slot < pieceCount ? slot : slot == 12 ? 0
-                                                          : slot == 13   ? 1
-                                                                         : -1;
+        const std::int32_t piece = slot < pieceCount ? slot : slot == 12 ? 0 : slot == 13 ? 1 : -1;
         if (piece >= 0 && !scene.pieces[static_cast<std::size_t> (piece)].present)
             continue;
 
@@ -400,8 +439,7 @@ void addMicrophones (Scene& scene, const KitLook& kitLook, const Looks& m)
         addNode (scene, std::move (grille), m.micGrille, piece, 6, slot, 0);
 
         const auto kind = micStandKind (slot);
-        const float armRadius = kind == 0 ? 0.004f : kind == 4 ? 0.003f
-                                                               : 0.0075f;
+        const float armRadius = kind == 0 ? 0.004f : kind == 4 ? 0.003f : 0.0075f;
         const auto& standLook = kind == 0 || kind == 4 ? m.micPole : m.micStand;
         addNode (scene, mesh::rod ({}, { 0.0f, 1.0f, 0.0f }, armRadius, 10), standLook, piece, 7, slot, 0);
         if (kind == 1 || kind == 2)
@@ -451,11 +489,11 @@ Scene buildKitScene (const KitLook& kitLook)
 
     Part throne;
     addTripod (throne, thronePosition, 0.44f, 0.27f, 0.22f, 0.5f);
-    const auto seat = [] (float r, float y, bool corner)
-    { return plugins::ui3d::ProfilePoint { r, y, !corner }; };
+    const auto seat = [] (float r, float y, bool corner) { return plugins::ui3d::ProfilePoint { r, y, !corner }; };
     throne.add (m.vinyl,
-                mesh::lathe ({ seat (0, 0.44f, false), seat (0.15f, 0.44f, false), seat (0.168f, 0.455f, true), seat (0.172f, 0.49f, true),
-                               seat (0.16f, 0.515f, true), seat (0.11f, 0.528f, true), seat (0, 0.532f, true) },
+                mesh::lathe ({ seat (0, 0.44f, false), seat (0.15f, 0.44f, false), seat (0.168f, 0.455f, true),
+                               seat (0.172f, 0.49f, true), seat (0.16f, 0.515f, true), seat (0.11f, 0.528f, true),
+                               seat (0, 0.532f, true) },
                              40, false),
                 move (0.0f, 0.0f, -0.34f));
     throne.flush (scene);
@@ -466,7 +504,9 @@ Scene buildKitScene (const KitLook& kitLook)
 
     Part holder;
     holder.piece = static_cast<std::int32_t> (Piece::tom1);
-    holder.add (m.chrome, mesh::rod ({ 0.0f, kickTop - 0.01f, zPost }, { 0.0f, std::max (highest - 0.08f, kickTop + 0.2f), zPost }, 0.011f, 12),
+    holder.add (m.chrome,
+                mesh::rod ({ 0.0f, kickTop - 0.01f, zPost },
+                           { 0.0f, std::max (highest - 0.08f, kickTop + 0.2f), zPost }, 0.011f, 12),
                 Mat4::identity());
     holder.add (m.chrome, mesh::box (0.085f, 0.04f, 0.04f), move (0.0f, kickTop + 0.14f, zPost));
     holder.flush (scene);

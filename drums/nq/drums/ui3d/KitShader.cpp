@@ -452,7 +452,8 @@ void main()
 std::shared_ptr<const plugins::ui3d::ShaderSource> kitShader()
 {
     // A function-local static is made once, thread-safely, and shared for the life of the process.
-    static const auto source = std::make_shared<const plugins::ui3d::ShaderSource> (plugins::ui3d::ShaderSource { vertexText, fragmentText });
+    static const auto source =
+        std::make_shared<const plugins::ui3d::ShaderSource> (plugins::ui3d::ShaderSource { vertexText, fragmentText });
     return source;
 }
 

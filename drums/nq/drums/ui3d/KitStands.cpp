@@ -22,7 +22,10 @@ void rod (Part& part, const Material& material, Vec3 a, Vec3 b, float radius, in
 }
 } // namespace
 
-float tripodCollar (float height, float hinge) noexcept { return std::max (std::min (0.1f + 0.55f * height, height - 0.05f), hinge + 0.08f); }
+float tripodCollar (float height, float hinge) noexcept
+{
+    return std::max (std::min (0.1f + 0.55f * height, height - 0.05f), hinge + 0.08f);
+}
 
 void addTripod (Part& part, Vec3 base, float height, float spread, float hinge, float legAngle)
 {
@@ -140,7 +143,8 @@ void addMicrophoneModel (std::int32_t type, MeshData& body, MeshData& grille)
     {
         case 1:
             body.append (mesh::cylinder (0.012f, 0.085f, 0.125f, 14, 0.002f), identity);
-            grille.append (mesh::sphere (0.034f, 18), Mat4::translation (0.0f, 0.036f, 0.0f) * Mat4::scaling ({ 1.0f, 1.55f, 1.0f }));
+            grille.append (mesh::sphere (0.034f, 18),
+                           Mat4::translation (0.0f, 0.036f, 0.0f) * Mat4::scaling ({ 1.0f, 1.55f, 1.0f }));
             return;
         case 2:
             body.append (mesh::cylinder (0.0095f, 0.012f, 0.115f, 14, 0.001f), identity);

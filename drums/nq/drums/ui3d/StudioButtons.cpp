@@ -8,8 +8,9 @@ void StudioButtons::light (int preset, bool freeCamera, plugins::ui3d::Quality q
 {
     for (std::size_t i = 0; i < cameraButtons.size(); ++i)
         cameraButtons[i].setToggleState (!freeCamera && static_cast<int> (i) == preset, juce::dontSendNotification);
-    const char* text = quality == plugins::ui3d::Quality::low ? "Graphics: Low" : quality == plugins::ui3d::Quality::medium ? "Graphics: Medium"
-                                                                                                                            : "Graphics: High";
+    const char* text = quality == plugins::ui3d::Quality::low      ? "Graphics: Low"
+                       : quality == plugins::ui3d::Quality::medium ? "Graphics: Medium"
+                                                                   : "Graphics: High";
     qualityButton.setButtonText (juce::translate (text));
 }
 

@@ -23,7 +23,10 @@ public:
     void light (int preset, bool freeCamera, plugins::ui3d::Quality quality);
 
     /** The button of a camera preset, by its index. */
-    plugins::ui::IconTextButton& getCameraButton (int preset) noexcept { return cameraButtons[static_cast<std::size_t> (preset)]; }
+    plugins::ui::IconTextButton& getCameraButton (int preset) noexcept
+    {
+        return cameraButtons[static_cast<std::size_t> (preset)];
+    }
     juce::TextButton& getQualityButton() noexcept { return qualityButton; }
     juce::TextButton& getTwoDButton() noexcept { return twoDButton; }
 

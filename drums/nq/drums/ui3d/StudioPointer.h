@@ -23,7 +23,10 @@ public:
     bool leave() noexcept;
 
     int getHoverMic() const noexcept { return hoverMic; }
-    std::optional<Piece> getHoverPiece() const noexcept { return hoverValid ? std::optional<Piece> (hoverPieceValue) : std::nullopt; }
+    std::optional<Piece> getHoverPiece() const noexcept
+    {
+        return hoverValid ? std::optional<Piece> (hoverPieceValue) : std::nullopt;
+    }
     int getHoverNote() const noexcept { return hoverNote; }
 
     // The press.

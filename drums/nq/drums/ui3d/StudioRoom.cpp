@@ -13,7 +13,8 @@ namespace
 {
 namespace mesh = plugins::ui3d::mesh;
 
-Material surface (const char* name, Vec3 colour, float roughness, float clearcoat, std::int32_t custom, std::array<float, 4> parameter = {})
+Material surface (const char* name, Vec3 colour, float roughness, float clearcoat, std::int32_t custom,
+                  std::array<float, 4> parameter = {})
 {
     Material m;
     m.name = name;
@@ -41,7 +42,11 @@ Material floorFor (int room)
 
 Vec3 wallColour (int room)
 {
-    constexpr Vec3 colours[] = { { 0.115f, 0.125f, 0.135f }, { 0.3f, 0.3f, 0.31f }, { 0.26f, 0.15f, 0.075f }, { 0.42f, 0.4f, 0.36f }, { 0.17f, 0.075f, 0.055f } };
+    constexpr Vec3 colours[] = { { 0.115f, 0.125f, 0.135f },
+                                 { 0.3f, 0.3f, 0.31f },
+                                 { 0.26f, 0.15f, 0.075f },
+                                 { 0.42f, 0.4f, 0.36f },
+                                 { 0.17f, 0.075f, 0.055f } };
     return colours[room];
 }
 
@@ -56,16 +61,16 @@ Vec3 ceilingColour (int room)
 
 const Material& panelMaterial (int room, int k)
 {
-    static const Material fabricDark = surface ("fabricDark", { 0.035f, 0.038f, 0.045f }, 1.0f, 0.0f, 7, { 420, 1, 0, 0 });
+    static const Material fabricDark =
+        surface ("fabricDark", { 0.035f, 0.038f, 0.045f }, 1.0f, 0.0f, 7, { 420, 1, 0, 0 });
     static const Material fabricWarm = surface ("fabricWarm", { 0.2f, 0.075f, 0.03f }, 1.0f, 0.0f, 7, { 420, 1, 0, 0 });
-    static const Material fabricGrey = surface ("fabricGrey", { 0.12f, 0.125f, 0.13f }, 1.0f, 0.0f, 7, { 420, 1, 0, 0 });
+    static const Material fabricGrey =
+        surface ("fabricGrey", { 0.12f, 0.125f, 0.13f }, 1.0f, 0.0f, 7, { 420, 1, 0, 0 });
     static const Material slats = surface ("slats", { 0.36f, 0.21f, 0.1f }, 0.5f, 0.0f, 10);
     if (room == 0)
-        return k % 3 == 0 ? fabricWarm : k % 3 == 1 ? fabricDark
-                                                    : fabricGrey;
+        return k % 3 == 0 ? fabricWarm : k % 3 == 1 ? fabricDark : fabricGrey;
     if (room == 1)
-        return k % 2 == 0 ? slats : k % 4 == 1 ? fabricGrey
-                                               : fabricDark;
+        return k % 2 == 0 ? slats : k % 4 == 1 ? fabricGrey : fabricDark;
     return slats;
 }
 
@@ -99,12 +104,16 @@ void addRoom (Scene& scene, const KitLook& look)
     const auto wall = surface ("wall", wallColour (t), 0.92f, 0.0f, 6);
     part.add (wall, mesh::plane (w, h), at (xc, h / 2.0f, z0));
     part.add (wall, mesh::plane (w, h), at (xc, h / 2.0f, z1) * Mat4::rotationY (juce::MathConstants<float>::pi));
-    part.add (wall, mesh::plane (lz, h), at (x0, h / 2.0f, zc) * Mat4::rotationY (juce::MathConstants<float>::pi / 2.0f));
-    part.add (wall, mesh::plane (lz, h), at (x1, h / 2.0f, zc) * Mat4::rotationY (-juce::MathConstants<float>::pi / 2.0f));
-    part.add (surface ("ceiling", ceilingColour (t), 0.92f, 0.0f, 6), mesh::floorPlane (w, lz), at (xc, h, zc) * Mat4::rotationX (juce::MathConstants<float>::pi));
+    part.add (wall, mesh::plane (lz, h),
+              at (x0, h / 2.0f, zc) * Mat4::rotationY (juce::MathConstants<float>::pi / 2.0f));
+    part.add (wall, mesh::plane (lz, h),
+              at (x1, h / 2.0f, zc) * Mat4::rotationY (-juce::MathConstants<float>::pi / 2.0f));
+    part.add (surface ("ceiling", ceilingColour (t), 0.92f, 0.0f, 6), mesh::floorPlane (w, lz),
+              at (xc, h, zc) * Mat4::rotationX (juce::MathConstants<float>::pi));
 
     scene.rug = { -0.08f, 0.22f, 1.45f, 1.2f };
-    part.add (surface ("rug", { 0.11f, 0.028f, 0.03f }, 1.0f, 0.0f, 5, scene.rug), mesh::box (2.9f, 0.012f, 2.4f), at (-0.08f, 0.006f, 0.22f));
+    part.add (surface ("rug", { 0.11f, 0.028f, 0.03f }, 1.0f, 0.0f, 5, scene.rug), mesh::box (2.9f, 0.012f, 2.4f),
+              at (-0.08f, 0.006f, 0.22f));
 
     const auto frame = surface ("frame", { 0.02f, 0.02f, 0.022f }, 0.6f, 0.0f, 0);
     if (t <= 2)
@@ -137,7 +146,9 @@ void addRoom (Scene& scene, const KitLook& look)
         const int n = std::min (6, static_cast<int> (lz / 3.2f));
         for (int i = 0; i < n; ++i)
             for (const int side : { -1, 1 })
-                part.add (stone, mesh::box (0.5f, h, 0.5f), at (static_cast<float> (side) * (x1 - 1.4f), h / 2.0f, z0 + 1.6f + 3.2f * static_cast<float> (i)));
+                part.add (
+                    stone, mesh::box (0.5f, h, 0.5f),
+                    at (static_cast<float> (side) * (x1 - 1.4f), h / 2.0f, z0 + 1.6f + 3.2f * static_cast<float> (i)));
     }
     else
     {
@@ -149,7 +160,8 @@ void addRoom (Scene& scene, const KitLook& look)
             const float zi = z0 + 1.75f + 3.5f * static_cast<float> (i);
             part.add (steel, mesh::box (w, 0.28f, 0.16f), at (xc, h - 0.14f, zi));
             for (const int side : { -1, 1 })
-                part.add (steel, mesh::box (0.16f, h, 0.2f), at (static_cast<float> (side) * (x1 - 0.08f), h / 2.0f, zi));
+                part.add (steel, mesh::box (0.16f, h, 0.2f),
+                          at (static_cast<float> (side) * (x1 - 0.08f), h / 2.0f, zi));
         }
     }
 
@@ -172,7 +184,8 @@ void addRoom (Scene& scene, const KitLook& look)
         panel.emissive = light.colour;
         const float sx = 2.0f * light.halfSize[0], sz = 2.0f * light.halfSize[1];
         const auto p = light.position;
-        part.add (panel, mesh::floorPlane (sx, sz), at (p.x, p.y, p.z) * Mat4::rotationX (juce::MathConstants<float>::pi));
+        part.add (panel, mesh::floorPlane (sx, sz),
+                  at (p.x, p.y, p.z) * Mat4::rotationX (juce::MathConstants<float>::pi));
         part.add (frame, mesh::box (sx + 0.06f, 0.1f, sz + 0.06f), at (p.x, ly + 0.055f, p.z));
         if (h - ly > 0.3f)
             part.add (frame, mesh::cylinder (0.012f, ly + 0.1f, h, 8, 0.0f), at (p.x, 0.0f, p.z));

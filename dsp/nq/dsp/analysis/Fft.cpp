@@ -40,8 +40,7 @@ inline void butterfly (__m128d& a, __m128d& b, const SplitTwiddle& w) noexcept
 }
 } // namespace
 
-Fft::Fft (std::size_t size)
-    : n (std::bit_ceil (std::max<std::size_t> (size, 2)))
+Fft::Fft (std::size_t size) : n (std::bit_ceil (std::max<std::size_t> (size, 2)))
 {
     const int bits = std::countr_zero (n);
     bitReversed.resize (n);
@@ -73,10 +72,8 @@ void Fft::transform (std::span<std::complex<double>> data, bool conjugateTwiddle
             std::swap (data[i], data[bitReversed[i]]);
 
     auto* const x = reinterpret_cast<double*> (data.data());
-    const auto load = [x] (std::size_t i)
-    { return _mm_loadu_pd (x + 2 * i); };
-    const auto store = [x] (std::size_t i, __m128d v)
-    { _mm_storeu_pd (x + 2 * i, v); };
+    const auto load = [x] (std::size_t i) { return _mm_loadu_pd (x + 2 * i); };
+    const auto store = [x] (std::size_t i, __m128d v) { _mm_storeu_pd (x + 2 * i, v); };
 
     // Passes go two at a time (lengths L and 2L over groups of 2L points), so
     // the data is swept half as often; every point still meets the same

@@ -28,7 +28,8 @@ void LoudnessMeter::prepare (double sampleRate) noexcept
         const double q = 0.5003270373238773;
         const double k = std::tan (119.8061151453059 / sampleRate);
         const double a0 = 1.0 + k / q + k * k;
-        const filters::BiquadCoefficients<double> highPass { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
+        const filters::BiquadCoefficients<double> highPass { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0,
+                                                             (1.0 - k / q + k * k) / a0 };
         highPassLeft.setCoefficients (highPass);
         highPassRight.setCoefficients (highPass);
     }

@@ -50,7 +50,8 @@ std::optional<Pitch> PitchDetector::detect (std::span<const float> x) noexcept
     for (std::size_t tau = 1; tau <= longestLag; ++tau)
     {
         running += difference[tau];
-        difference[tau] = running > 0.0 ? static_cast<float> (static_cast<double> (tau) * difference[tau] / running) : 1.0f;
+        difference[tau] =
+            running > 0.0 ? static_cast<float> (static_cast<double> (tau) * difference[tau] / running) : 1.0f;
     }
 
     std::size_t tau = shortestLag;

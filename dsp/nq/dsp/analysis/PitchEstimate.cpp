@@ -66,8 +66,7 @@ PitchEstimate estimatePitch (std::span<const float> x, double fs, double minHz, 
     if (start > maxLag)
         return {};
 
-    const auto isKeyMaximum = [&] (std::size_t tau)
-    { return work[tau] > work[tau - 1] && work[tau] >= work[tau + 1]; };
+    const auto isKeyMaximum = [&] (std::size_t tau) { return work[tau] > work[tau - 1] && work[tau] >= work[tau + 1]; };
     float highest = 0.0f;
     for (std::size_t tau = start; tau <= maxLag; ++tau)
         if (isKeyMaximum (tau))

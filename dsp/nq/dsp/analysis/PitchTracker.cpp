@@ -36,7 +36,8 @@ void PitchTracker::prepare (double sampleRate)
     const double alpha = std::sin (w) / 1.414;
     const auto edge = static_cast<float> (0.5 * (1.0 - c) / (1.0 + alpha));
     lowPass.setCoefficients ({ edge, static_cast<float> ((1.0 - c) / (1.0 + alpha)), edge,
-                               static_cast<float> (-2.0 * c / (1.0 + alpha)), static_cast<float> ((1.0 - alpha) / (1.0 + alpha)) });
+                               static_cast<float> (-2.0 * c / (1.0 + alpha)),
+                               static_cast<float> ((1.0 - alpha) / (1.0 + alpha)) });
     ring.assign (ringSize, 0.0f);
     window.assign (ringSize, 0.0f);
     work.assign (static_cast<std::size_t> (analysisRate / lowestHz) + 8, 0.0f);

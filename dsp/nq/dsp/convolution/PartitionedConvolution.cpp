@@ -25,7 +25,8 @@ using lanes::load;
 using lanes::store;
 
 /** y += x h over K bins, split complex; eight bins at a time, written out since the compiler stays scalar. */
-[[gnu::always_inline]] inline void multiplyAddBody (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+[[gnu::always_inline]] inline void multiplyAddBody (const float* xr, const float* xi, const float* hr, const float* hi,
+                                                    float* yr, float* yi, std::size_t K) noexcept
 {
     std::size_t k = 0;
     for (; k + 8 <= K; k += 8)
@@ -55,7 +56,8 @@ struct Products
     The J partitions' pointers stay in registers across the bins: read from the tables at every bin, they
     were as many loads again as the spectra. */
 template <std::size_t J>
-[[gnu::always_inline]] inline void sumSomeProducts (const Products& v, std::size_t j0, bool first, float* yr, float* yi, std::size_t whole) noexcept
+[[gnu::always_inline]] inline void sumSomeProducts (const Products& v, std::size_t j0, bool first, float* yr, float* yi,
+                                                    std::size_t whole) noexcept
 {
     const float* xr[J];
     const float* xi[J];
@@ -111,27 +113,34 @@ template <std::size_t J>
     std::fill (yr + whole, yr + K, 0.0f);
     std::fill (yi + whole, yi + K, 0.0f);
     for (std::size_t j = 0; j < v.count; ++j)
-        multiplyAddBody (v.xRe[j] + whole, v.xIm[j] + whole, v.hRe[j] + whole, v.hIm[j] + whole, yr + whole, yi + whole, K - whole);
+        multiplyAddBody (v.xRe[j] + whole, v.xIm[j] + whole, v.hRe[j] + whole, v.hIm[j] + whole, yr + whole, yi + whole,
+                         K - whole);
 }
 
-void multiplyAddBaseline (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+void multiplyAddBaseline (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi,
+                          std::size_t K) noexcept
 {
     multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
 }
 
-[[gnu::target ("avx2,fma")]] void multiplyAddAvx2 (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+[[gnu::target ("avx2,fma")]] void multiplyAddAvx2 (const float* xr, const float* xi, const float* hr, const float* hi,
+                                                   float* yr, float* yi, std::size_t K) noexcept
 {
     multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
 }
 
-void sumProductsBaseline (const Products& v, float* yr, float* yi, std::size_t K) noexcept { sumProductsBody (v, yr, yi, K); }
+void sumProductsBaseline (const Products& v, float* yr, float* yi, std::size_t K) noexcept
+{
+    sumProductsBody (v, yr, yi, K);
+}
 
 [[gnu::target ("avx2,fma")]] void sumProductsAvx2 (const Products& v, float* yr, float* yi, std::size_t K) noexcept
 {
     sumProductsBody (v, yr, yi, K);
 }
 
-void multiplyAdd (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+void multiplyAdd (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi,
+                  std::size_t K) noexcept
 {
     if (currentKernelPath() == KernelPath::avx2)
         multiplyAddAvx2 (xr, xi, hr, hi, yr, yi, K);
@@ -150,7 +159,10 @@ void sumProducts (const Products& v, float* yr, float* yi, std::size_t K) noexce
 float sampleAt (std::span<const float> x, std::size_t i) noexcept { return i < x.size() ? x[i] : 0.0f; }
 
 /** v with its eight lanes in reverse order. */
-[[gnu::always_inline]] inline Lanes reversed (Lanes v) noexcept { return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+[[gnu::always_inline]] inline Lanes reversed (Lanes v) noexcept
+{
+    return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
 
 /** A transform of N points in bit-reversed order, and both channels' spectra of K = N/2 + 1 bins. */
 template <typename Bin>
@@ -193,7 +205,8 @@ constexpr std::size_t firstWholeOctave = 16;
         for (std::size_t r = 0; r < octave / 2; r += 8)
         {
             const std::size_t p = octave + r, m = 2 * octave - 8 - r, k = octave / 2 + 1 + r;
-            const Lanes lr = load (v.leftRe + k), li = load (v.leftIm + k), rr = load (v.rightRe + k), ri = load (v.rightIm + k);
+            const Lanes lr = load (v.leftRe + k), li = load (v.leftIm + k), rr = load (v.rightRe + k),
+                        ri = load (v.rightIm + k);
             store (v.workRe + p, lr - ri);
             store (v.workIm + p, li + rr);
             store (v.workRe + m, reversed (lr + ri));
@@ -210,10 +223,7 @@ void joinBinsBaseline (const BinsView<const float>& v) noexcept { joinBinsBody (
 [[gnu::target ("avx2,fma")]] void joinBinsAvx2 (const BinsView<const float>& v) noexcept { joinBinsBody (v); }
 } // namespace
 
-KernelPath detectedKernelPath() noexcept
-{
-    return processorHasAvx2() ? KernelPath::avx2 : KernelPath::baseline;
-}
+KernelPath detectedKernelPath() noexcept { return processorHasAvx2() ? KernelPath::avx2 : KernelPath::baseline; }
 
 KernelPath useKernelPath (KernelPath path) noexcept
 {
@@ -225,8 +235,10 @@ KernelPath useKernelPath (KernelPath path) noexcept
 
 KernelPath currentKernelPath() noexcept { return activePath.load (std::memory_order_relaxed); }
 
-PartitionedConvolution::Level::Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length, std::size_t block)
-    : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)), fft (2 * block), workRe (2 * block), workIm (2 * block)
+PartitionedConvolution::Level::Level (std::span<const float> left, std::span<const float> right, std::size_t offset,
+                                      std::size_t length, std::size_t block)
+    : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)),
+      fft (2 * block), workRe (2 * block), workIm (2 * block)
 {
     for (std::size_t c = 0; c < 2; ++c)
     {
@@ -296,7 +308,13 @@ void PartitionedConvolution::Level::transformWindow() noexcept
     std::copy (window[1].begin(), window[1].end(), workIm.begin());
     fft.forwardToReversed (workRe.data(), workIm.data());
     const std::size_t slot = ((newest + 1) % partitions) * K;
-    const BinsView<float> bins { workRe.data(), workIm.data(), xRe[0].data() + slot, xIm[0].data() + slot, xRe[1].data() + slot, xIm[1].data() + slot, N };
+    const BinsView<float> bins { workRe.data(),
+                                 workIm.data(),
+                                 xRe[0].data() + slot,
+                                 xIm[0].data() + slot,
+                                 xRe[1].data() + slot,
+                                 xIm[1].data() + slot,
+                                 N };
     if (currentKernelPath() == KernelPath::avx2)
         splitBinsAvx2 (bins);
     else
@@ -328,7 +346,8 @@ void PartitionedConvolution::Level::accumulate (std::size_t first, float* yRe, f
             productHRe[j] = hRe[c].data() + p * K;
             productHIm[j] = hIm[c].data() + p * K;
         }
-        sumProducts ({ productXRe.data(), productXIm.data(), productHRe.data(), productHIm.data(), count }, yRe + c * K, yIm + c * K, K);
+        sumProducts ({ productXRe.data(), productXIm.data(), productHRe.data(), productHIm.data(), count }, yRe + c * K,
+                     yIm + c * K, K);
     }
 }
 
@@ -368,7 +387,8 @@ void PartitionedConvolution::Level::push() noexcept
     position = 0;
 }
 
-PartitionedConvolution::PartitionedConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize, int headLength)
+PartitionedConvolution::PartitionedConvolution (std::span<const float> left, std::span<const float> right,
+                                                int maximumBlockSize, int headLength)
     : maximumBlock ((std::size_t)std::max (maximumBlockSize, 1))
 {
     const std::size_t length = std::max<std::size_t> (std::max (left.size(), right.size()), 1);
@@ -416,7 +436,8 @@ void PartitionedConvolution::headBlock (float* left, float* right, std::size_t m
         std::copy (h.sumRe[c].begin(), h.sumRe[c].end(), re + c * h.K);
         std::copy (h.sumIm[c].begin(), h.sumIm[c].end(), im + c * h.K);
         const std::size_t slot = ((h.newest + 1) % h.partitions) * h.K;
-        multiplyAdd (h.xRe[c].data() + slot, h.xIm[c].data() + slot, h.hRe[c].data(), h.hIm[c].data(), re + c * h.K, im + c * h.K, h.K);
+        multiplyAdd (h.xRe[c].data() + slot, h.xIm[c].data() + slot, h.hRe[c].data(), h.hIm[c].data(), re + c * h.K,
+                     im + c * h.K, h.K);
     }
     h.inverse (re, im);
     std::copy_n (h.out[0].begin() + (std::ptrdiff_t)start, m, left);

@@ -39,7 +39,8 @@ public:
     /** headLength 0 partitions the whole response in blocks; otherwise the head covers headLength samples
         (raised to a power of two, at least the block), the first tail level partitions in blocks of that
         length up to eight times as far, and each further level in blocks eight times longer again. */
-    PartitionedConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize, int headLength);
+    PartitionedConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize,
+                            int headLength);
 
     /** Clears the signal history; the response stays. */
     void reset() noexcept;
@@ -50,7 +51,8 @@ private:
     /** One uniformly partitioned stage: blocks of B samples, transforms of 2B. */
     struct Level
     {
-        Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length, std::size_t block);
+        Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length,
+               std::size_t block);
 
         void reset() noexcept;
         /** Takes m samples of input into the current block. */

@@ -44,7 +44,8 @@ template <bool inverse>
 [[gnu::always_inline]] inline void shortSpans (float* re, float* im, std::size_t n) noexcept
 {
     const LaneMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 }, swap4 { 4, 5, 6, 7, 0, 1, 2, 3 };
-    const LaneMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 }, upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
+    const LaneMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 },
+        upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
     // e^(-+2 pi i j / 8) on the upper half for span 4, e^(-+2 pi i j / 4) on the upper pairs for span 2.
     constexpr float sign = inverse ? 1.0f : -1.0f;
     const Lanes w4r { 1, 1, 1, 1, 1, root, 0, -root }, w4i { 0, 0, 0, 0, 0, sign * root, sign, sign * root };
@@ -76,7 +77,8 @@ template <bool inverse>
 /** One pass of span s >= 8 over all groups: decimation in frequency forward (multiply after the difference),
     in time inverse (multiply before the sums, by the conjugate twiddles). */
 template <bool inverse>
-[[gnu::always_inline]] inline void longSpan (float* re, float* im, std::size_t n, std::size_t s, const float* wRe, const float* wIm) noexcept
+[[gnu::always_inline]] inline void longSpan (float* re, float* im, std::size_t n, std::size_t s, const float* wRe,
+                                             const float* wIm) noexcept
 {
     for (std::size_t g = 0; g < n; g += 2 * s)
         for (std::size_t j = 0; j < s; j += 8)
@@ -131,8 +133,14 @@ template <bool inverse>
 
 void forwardBaseline (const Transform& t, float* re, float* im) noexcept { body<false> (t, re, im); }
 void inverseBaseline (const Transform& t, float* re, float* im) noexcept { body<true> (t, re, im); }
-[[gnu::target ("avx2,fma")]] void forwardAvx2 (const Transform& t, float* re, float* im) noexcept { body<false> (t, re, im); }
-[[gnu::target ("avx2,fma")]] void inverseAvx2 (const Transform& t, float* re, float* im) noexcept { body<true> (t, re, im); }
+[[gnu::target ("avx2,fma")]] void forwardAvx2 (const Transform& t, float* re, float* im) noexcept
+{
+    body<false> (t, re, im);
+}
+[[gnu::target ("avx2,fma")]] void inverseAvx2 (const Transform& t, float* re, float* im) noexcept
+{
+    body<true> (t, re, im);
+}
 } // namespace
 
 SplitFft::SplitFft (std::size_t size) : n (std::bit_ceil (std::max<std::size_t> (size, 16)))

@@ -4,16 +4,13 @@
 
 namespace nq::dsp::convolution
 {
-BuiltConvolution::BuiltConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize, int headLength)
-    : convolution (left, right, maximumBlockSize, headLength),
-      length ((int)std::max (left.size(), right.size()))
+BuiltConvolution::BuiltConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize,
+                                    int headLength)
+    : convolution (left, right, maximumBlockSize, headLength), length ((int)std::max (left.size(), right.size()))
 {
 }
 
-SwitchingConvolution::~SwitchingConvolution()
-{
-    release();
-}
+SwitchingConvolution::~SwitchingConvolution() { release(); }
 
 void SwitchingConvolution::prepare (double sampleRate, int maximumBlockSize)
 {
@@ -46,10 +43,7 @@ std::vector<std::unique_ptr<BuiltConvolution>> SwitchingConvolution::collect()
     return responses.takeAcknowledged();
 }
 
-void SwitchingConvolution::acknowledge() noexcept
-{
-    responses.acknowledge (fading ? previousVersion : currentVersion);
-}
+void SwitchingConvolution::acknowledge() noexcept { responses.acknowledge (fading ? previousVersion : currentVersion); }
 
 void SwitchingConvolution::takeOffered() noexcept
 {

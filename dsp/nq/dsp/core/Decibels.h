@@ -9,10 +9,7 @@ namespace nq::dsp
     the floor that stands for silence in both directions. */
 
 /** 10^(0.05 dB) in float; -100 dB or less gives exactly 0. */
-inline float decibelsToGain (float dB) noexcept
-{
-    return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
-}
+inline float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f; }
 
 /** 20 log10(gain), never below -100 dB; 0 or a negative gain gives -100. */
 inline float gainToDecibels (float gain) noexcept

@@ -35,21 +35,29 @@ using Quarter = float __attribute__ ((vector_size (16)));
 
 /** The sum of the eight lanes, added as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)): one order for every
     kernel, so their baseline and vector builds agree to the bit. */
-[[gnu::always_inline]] inline float laneSum (Lanes v) noexcept { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+[[gnu::always_inline]] inline float laneSum (Lanes v) noexcept
+{
+    return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+}
 
 /** The same sum over eight stored lanes. */
-[[gnu::always_inline]] inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
+[[gnu::always_inline]] inline float laneSum (const float* l) noexcept
+{
+    return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7]));
+}
 
 namespace detail
 {
 [[gnu::always_inline]] inline Lanes pairSums (Lanes a, Lanes b) noexcept
 {
-    return __builtin_shufflevector (a, b, 0, 8, 2, 10, 4, 12, 6, 14) + __builtin_shufflevector (a, b, 1, 9, 3, 11, 5, 13, 7, 15);
+    return __builtin_shufflevector (a, b, 0, 8, 2, 10, 4, 12, 6, 14) +
+           __builtin_shufflevector (a, b, 1, 9, 3, 11, 5, 13, 7, 15);
 }
 
 [[gnu::always_inline]] inline Lanes quadSums (Lanes a, Lanes b) noexcept
 {
-    return __builtin_shufflevector (a, b, 0, 1, 8, 9, 4, 5, 12, 13) + __builtin_shufflevector (a, b, 2, 3, 10, 11, 6, 7, 14, 15);
+    return __builtin_shufflevector (a, b, 0, 1, 8, 9, 4, 5, 12, 13) +
+           __builtin_shufflevector (a, b, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 } // namespace detail
 
@@ -59,7 +67,8 @@ namespace detail
     using detail::pairSums, detail::quadSums;
     const Lanes low = quadSums (pairSums (v[0], v[1]), pairSums (v[2], v[3]));
     const Lanes high = quadSums (pairSums (v[4], v[5]), pairSums (v[6], v[7]));
-    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) +
+           __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 #pragma GCC diagnostic pop
 } // namespace nq::dsp::lanes

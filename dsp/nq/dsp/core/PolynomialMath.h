@@ -27,7 +27,8 @@ namespace nq::dsp::poly
     const double s = (m - 1.0) / (m + 1.0);
     const double z = s * s;
     const double z2 = z * z;
-    const double series = (1.0 + z * (1.0 / 3.0)) + z2 * ((1.0 / 5.0 + z * (1.0 / 7.0)) + z2 * (1.0 / 9.0 + z * (1.0 / 11.0)));
+    const double series =
+        (1.0 + z * (1.0 / 3.0)) + z2 * ((1.0 / 5.0 + z * (1.0 / 7.0)) + z2 * (1.0 / 9.0 + z * (1.0 / 11.0)));
     return static_cast<double> (exponent) * 0.6931471805599453 + 2.0 * s * series;
 }
 
@@ -79,7 +80,8 @@ using Bits = std::uint64_t __attribute__ ((vector_size (16)));
 {
     const auto bits = std::bit_cast<Bits> (x);
     // The biased exponent as a double: its bits under 2^52's, less 2^52 and the bias.
-    const Doubles biased = std::bit_cast<Doubles> ((bits >> 52) | 0x4330000000000000ull) - (4503599627370496.0 + 1023.0);
+    const Doubles biased =
+        std::bit_cast<Doubles> ((bits >> 52) | 0x4330000000000000ull) - (4503599627370496.0 + 1023.0);
     const Doubles unit = std::bit_cast<Doubles> ((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
     const auto above = unit > 1.4142135623730951;
     const Doubles m = above ? unit * 0.5 : unit;
@@ -87,7 +89,8 @@ using Bits = std::uint64_t __attribute__ ((vector_size (16)));
     const Doubles s = (m - 1.0) / (m + 1.0);
     const Doubles z = s * s;
     const Doubles z2 = z * z;
-    const Doubles series = (1.0 + z * (1.0 / 3.0)) + z2 * ((1.0 / 5.0 + z * (1.0 / 7.0)) + z2 * (1.0 / 9.0 + z * (1.0 / 11.0)));
+    const Doubles series =
+        (1.0 + z * (1.0 / 3.0)) + z2 * ((1.0 / 5.0 + z * (1.0 / 7.0)) + z2 * (1.0 / 9.0 + z * (1.0 / 11.0)));
     return exponent * 0.6931471805599453 + 2.0 * s * series;
 }
 
@@ -107,10 +110,7 @@ template <typename Lanes, typename LaneBits>
 }
 
 /** exp of two lanes, each as exp above gives it. */
-[[gnu::always_inline]] inline Doubles exp (Doubles a) noexcept
-{
-    return expLanes<Doubles, Bits> (a);
-}
+[[gnu::always_inline]] inline Doubles exp (Doubles a) noexcept { return expLanes<Doubles, Bits> (a); }
 
 /** tanh of two lanes, each as tanh above gives it. */
 [[gnu::always_inline]] inline Doubles tanh (Doubles y) noexcept

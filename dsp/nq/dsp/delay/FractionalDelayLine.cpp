@@ -88,7 +88,8 @@ NQ_AVX2_CLONES void FractionalDelayLine::readAhead (const float* delays, std::si
         for (std::size_t i = 0; i < n; ++i)
         {
             const std::size_t q = writeIndex + start + i - static_cast<std::size_t> (whole[i]);
-            out[start + i] = w0[i] * b[(q + 1) & mask] + w1[i] * b[q & mask] - w2[i] * b[(q - 1) & mask] + w3[i] * b[(q - 2) & mask];
+            out[start + i] =
+                w0[i] * b[(q + 1) & mask] + w1[i] * b[q & mask] - w2[i] * b[(q - 1) & mask] + w3[i] * b[(q - 2) & mask];
         }
     }
 }
@@ -100,7 +101,8 @@ void FractionalDelayLine::readRecent (const FixedTap& t, std::size_t count, floa
     readFrom (t, (writeIndex - (count - 1) - (t.whole + 2)) & mask, count, out);
 }
 
-NQ_AVX2_CLONES void FractionalDelayLine::readFrom (const FixedTap& t, std::size_t first, std::size_t count, float* out) const noexcept
+NQ_AVX2_CLONES void FractionalDelayLine::readFrom (const FixedTap& t, std::size_t first, std::size_t count,
+                                                   float* out) const noexcept
 {
     const float* b = buffer.data();
     if (first + count + 3 <= buffer.size())

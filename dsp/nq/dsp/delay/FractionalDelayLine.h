@@ -65,7 +65,8 @@ public:
     float readAhead (const FixedTap& t, std::size_t ahead) const noexcept
     {
         const std::size_t q = writeIndex + ahead - t.whole;
-        return t.w0 * buffer[(q + 1) & mask] + t.w1 * buffer[q & mask] - t.w2 * buffer[(q - 1) & mask] + t.w3 * buffer[(q - 2) & mask];
+        return t.w0 * buffer[(q + 1) & mask] + t.w1 * buffer[q & mask] - t.w2 * buffer[(q - 1) & mask] +
+               t.w3 * buffer[(q - 2) & mask];
     }
 
     /** What read (t) will give before each of the next `count` pushes, read now: a block's

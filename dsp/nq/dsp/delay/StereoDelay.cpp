@@ -123,8 +123,9 @@ void StereoDelay::run (std::span<const float> inLeft, std::span<const float> inR
 }
 
 template <bool ducked>
-NQ_AVX2_CLONES void StereoDelay::runSettled (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                                             std::span<float> outRight, std::size_t n, float delayLeft, float delayRight) noexcept
+NQ_AVX2_CLONES void StereoDelay::runSettled (std::span<const float> inLeft, std::span<const float> inRight,
+                                             std::span<float> outLeft, std::span<float> outRight, std::size_t n,
+                                             float delayLeft, float delayRight) noexcept
 {
     constexpr std::size_t chunkCapacity = 256;
     const auto tapLeft = left.fixedTap (delayLeft);

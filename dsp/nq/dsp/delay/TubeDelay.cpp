@@ -85,11 +85,13 @@ void TubeDelay::process (std::span<const float> inLeft, std::span<const float> i
             float delay = smoothedDelay;
             if (amount > 0.0f)
             {
-                delay += (static_cast<float> (std::sin (ch.wowPhase)) + 1.0f) * wowDepth + (static_cast<float> (std::sin (ch.flutterPhase)) + 1.0f) * flutterDepth;
+                delay += (static_cast<float> (std::sin (ch.wowPhase)) + 1.0f) * wowDepth +
+                         (static_cast<float> (std::sin (ch.flutterPhase)) + 1.0f) * flutterDepth;
                 ch.wowPhase = std::fmod (ch.wowPhase + twoPi * wowHz[c] / sampleRate, twoPi);
                 ch.flutterPhase = std::fmod (ch.flutterPhase + twoPi * flutterHz[c] / sampleRate, twoPi);
             }
-            const float y = ch.tube.processSample (ch.lowPass.processSample (ch.highPass.processSample (ch.line.read (delay))));
+            const float y =
+                ch.tube.processSample (ch.lowPass.processSample (ch.highPass.processSample (ch.line.read (delay))));
             const float out = y / makeupDivisor;
             const float in = inputs[c][i];
             ch.line.push (out * settings.feedback + in);

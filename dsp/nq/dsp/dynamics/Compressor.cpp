@@ -36,23 +36,17 @@ void Compressor::reset() noexcept
     currentReductionDb = 0.0f;
 }
 
-void Compressor::setLookaheadSamples (std::size_t samples) noexcept
-{
-    lookahead = std::min (samples, maxLookahead);
-}
+void Compressor::setLookaheadSamples (std::size_t samples) noexcept { lookahead = std::min (samples, maxLookahead); }
 
-void Compressor::setMix (float newMix) noexcept
-{
-    mix = std::clamp (newMix, 0.0f, 1.0f);
-}
+void Compressor::setMix (float newMix) noexcept { mix = std::clamp (newMix, 0.0f, 1.0f); }
 
 float Compressor::getAutoMakeupDb() const noexcept
 {
     return autoMakeup ? -0.5f * computer.computeGainReductionDb (0.0f) : 0.0f;
 }
 
-void Compressor::process (std::span<float> left, std::span<float> right,
-                          std::span<const float> keyLeft, std::span<const float> keyRight) noexcept
+void Compressor::process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                          std::span<const float> keyRight) noexcept
 {
     const float totalMakeupDb = makeupDb + getAutoMakeupDb();
     const float makeup = totalMakeupDb > -100.0f ? std::pow (10.0f, 0.05f * totalMakeupDb) : 0.0f;
@@ -96,8 +90,7 @@ void Compressor::process (std::span<float> left, std::span<float> right,
         {
             const float e = work[j];
             // pow(10, -0) is exactly 1: no reduction needs no pow.
-            const float wet = e == 0.0f ? makeup : e < 100.0f ? std::pow (10.0f, -0.05f * e) * makeup
-                                                              : 0.0f;
+            const float wet = e == 0.0f ? makeup : e < 100.0f ? std::pow (10.0f, -0.05f * e) * makeup : 0.0f;
             // At full mix the wet gain is used as it is, so the result is bit-exact
             // with a compressor that has no mix control.
             work[j] = wetMix >= 1.0f ? wet : (wet - 1.0f) * wetMix + 1.0f;

@@ -54,8 +54,8 @@ public:
 
     /** Compresses the pair in place keyed by the key pair (which may be the
         audio itself); the count is left's size, the others at least as long. */
-    void process (std::span<float> left, std::span<float> right,
-                  std::span<const float> keyLeft, std::span<const float> keyRight) noexcept;
+    void process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                  std::span<const float> keyRight) noexcept;
     void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:

@@ -28,7 +28,10 @@ using Pair = double __attribute__ ((vector_size (16)));
 
 // The band levels in dB: seven logs, three exps and two tanhs per sample made libm most of this stage's cost;
 // the inline forms agree with it to 1e-10 dB.
-[[gnu::always_inline]] inline double toDb (double level) noexcept { return decibelsPerNeper * poly::log (std::max (level, levelFloor)); }
+[[gnu::always_inline]] inline double toDb (double level) noexcept
+{
+    return decibelsPerNeper * poly::log (std::max (level, levelFloor));
+}
 [[gnu::always_inline]] inline poly::Doubles toDb (poly::Doubles level) noexcept
 {
     return decibelsPerNeper * poly::log (level < levelFloor ? levelFloor : level);
@@ -149,7 +152,8 @@ void DizoStage::process (std::span<float> left, std::span<float> right) noexcept
             for (std::size_t b = 0; b < 3; ++b)
             {
                 slowDb[b] = toDb (load (slowLevels[b]));
-                overallDb = overallDb < slowDb[b] ? slowDb[b] : overallDb; // the dB of the largest level: log keeps the order
+                overallDb =
+                    overallDb < slowDb[b] ? slowDb[b] : overallDb; // the dB of the largest level: log keeps the order
             }
             poly::Doubles t;
             std::memcpy (&t, amounts.data() + j, sizeof (t));

@@ -37,7 +37,8 @@ void EnvelopeFollower::process (std::span<float> values) noexcept
     // Both candidates are worked out and one is kept, which shortens the
     // chain from one sample to the next to a product, a sum and a select.
     const __m128 attack = _mm_set_ss (attackCoefficient), release = _mm_set_ss (releaseCoefficient);
-    const __m128 attackRest = _mm_set_ss (1.0f - attackCoefficient), releaseRest = _mm_set_ss (1.0f - releaseCoefficient);
+    const __m128 attackRest = _mm_set_ss (1.0f - attackCoefficient),
+                 releaseRest = _mm_set_ss (1.0f - releaseCoefficient);
     __m128 v = _mm_set_ss (value);
     for (auto& x : values)
     {

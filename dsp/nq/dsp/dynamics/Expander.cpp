@@ -35,8 +35,8 @@ float Expander::computeGainReductionDb (float levelDb) const noexcept
     return std::max ((levelDb - thresholdDb) * (ratio - 1.0f), -rangeDb);
 }
 
-void Expander::process (std::span<float> left, std::span<float> right,
-                        std::span<const float> keyLeft, std::span<const float> keyRight) noexcept
+void Expander::process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                        std::span<const float> keyRight) noexcept
 {
     NQ_DSP_EXPECTS (right.size() >= left.size() && keyLeft.size() >= left.size() && keyRight.size() >= left.size());
     for (std::size_t j = 0; j < left.size(); ++j)
@@ -51,8 +51,5 @@ void Expander::process (std::span<float> left, std::span<float> right,
     currentReductionDb = -follower.getCurrentValue();
 }
 
-void Expander::process (std::span<float> left, std::span<float> right) noexcept
-{
-    process (left, right, left, right);
-}
+void Expander::process (std::span<float> left, std::span<float> right) noexcept { process (left, right, left, right); }
 } // namespace nq::dsp::dynamics

@@ -29,8 +29,8 @@ public:
     /** 0 at or above the threshold, else max((level - threshold)(ratio - 1), -range). */
     float computeGainReductionDb (float levelDb) const noexcept;
 
-    void process (std::span<float> left, std::span<float> right,
-                  std::span<const float> keyLeft, std::span<const float> keyRight) noexcept;
+    void process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                  std::span<const float> keyRight) noexcept;
     void process (std::span<float> left, std::span<float> right) noexcept;
 
     float getCurrentGainReductionDb() const noexcept { return currentReductionDb; }

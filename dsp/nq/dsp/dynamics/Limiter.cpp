@@ -63,8 +63,8 @@ void Limiter::process (std::span<float> left, std::span<float> right) noexcept
         truePeakRight.push (right[j]);
         truePeakLeft.push (left[j]);
         const float samplePeak = std::max (std::abs (right[j]), std::abs (left[j]));
-        const float p = truePeak ? std::max ({ truePeakRight.currentPeak(), truePeakLeft.currentPeak(), samplePeak })
-                                 : samplePeak;
+        const float p =
+            truePeak ? std::max ({ truePeakRight.currentPeak(), truePeakLeft.currentPeak(), samplePeak }) : samplePeak;
 
         const float m = window.push (p);
         const float r = m > ceiling ? 1.0f - ceiling / m : 0.0f;
@@ -79,7 +79,8 @@ void Limiter::process (std::span<float> left, std::span<float> right) noexcept
 
         ringLeft[writePosition] = left[j];
         ringRight[writePosition] = right[j];
-        const std::size_t readPosition = writePosition + 1 == length ? 0 : writePosition + 1; // written `latency` samples ago
+        const std::size_t readPosition =
+            writePosition + 1 == length ? 0 : writePosition + 1; // written `latency` samples ago
         const float delayedLeft = ringLeft[readPosition];
         const float delayedRight = ringRight[readPosition];
         writePosition = writePosition + 1 == length ? 0 : writePosition + 1;

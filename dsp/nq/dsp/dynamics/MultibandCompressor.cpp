@@ -46,11 +46,10 @@ void MultibandCompressor::setBand (std::size_t index, const Band& band) noexcept
     c.setMakeupGainDb (band.bypass ? 0.0f : band.makeupDb);
 }
 
-void MultibandCompressor::process (std::span<float> left, std::span<float> right,
-                                   std::span<const float> keyLeft, std::span<const float> keyRight) noexcept
+void MultibandCompressor::process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                                   std::span<const float> keyRight) noexcept
 {
-    const bool anySolo = std::any_of (bands.begin(), bands.end(), [] (const Band& b)
-                                      { return b.solo; });
+    const bool anySolo = std::any_of (bands.begin(), bands.end(), [] (const Band& b) { return b.solo; });
     const bool separateKey = keyLeft.data() != left.data() || keyRight.data() != right.data();
     const std::size_t n = left.size();
     NQ_DSP_EXPECTS (right.size() >= n && keyLeft.size() >= n && keyRight.size() >= n);

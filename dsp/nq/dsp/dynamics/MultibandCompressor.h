@@ -38,8 +38,8 @@ public:
 
     /** In place, in sub-blocks of at most 64 samples; count = left's size. The
         key pair may be the audio itself. */
-    void process (std::span<float> left, std::span<float> right,
-                  std::span<const float> keyLeft, std::span<const float> keyRight) noexcept;
+    void process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                  std::span<const float> keyRight) noexcept;
     void process (std::span<float> left, std::span<float> right) noexcept;
 
     float getBandReductionDb (std::size_t index) const noexcept;

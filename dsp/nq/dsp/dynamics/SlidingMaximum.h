@@ -26,8 +26,7 @@ public:
             --live;
         }
         // head < n and live <= n, so one subtraction wraps (no division per sample).
-        const auto wrap = [n] (std::size_t i)
-        { return i >= n ? i - n : i; };
+        const auto wrap = [n] (std::size_t i) { return i >= n ? i - n : i; };
         while (live > 0 && x >= entries[wrap (head + live - 1)].value)
             --live;
         entries[wrap (head + live)] = { x, counter };

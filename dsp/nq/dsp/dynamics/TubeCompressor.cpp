@@ -68,13 +68,10 @@ void TubeCompressor::setOutputDb (float dB) noexcept { output = decibelsToGain (
 
 void TubeCompressor::setMix (float newMix) noexcept { mix = std::clamp (newMix, 0.0f, 1.0f); }
 
-std::size_t TubeCompressor::getLatencySamples() const noexcept
-{
-    return channels[0].oversampler.getLatencySamples();
-}
+std::size_t TubeCompressor::getLatencySamples() const noexcept { return channels[0].oversampler.getLatencySamples(); }
 
-void TubeCompressor::processChunk (std::span<float> left, std::span<float> right,
-                                   std::span<const float> keyLeft, std::span<const float> keyRight) noexcept
+void TubeCompressor::processChunk (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                                   std::span<const float> keyRight) noexcept
 {
     const std::size_t n = left.size();
     const bool filtered = detector.isOn();
@@ -121,8 +118,8 @@ void TubeCompressor::processChunk (std::span<float> left, std::span<float> right
     }
 }
 
-void TubeCompressor::process (std::span<float> left, std::span<float> right,
-                              std::span<const float> keyLeft, std::span<const float> keyRight) noexcept
+void TubeCompressor::process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                              std::span<const float> keyRight) noexcept
 {
     const std::size_t n = left.size();
     NQ_DSP_EXPECTS (right.size() >= n && keyLeft.size() >= n && keyRight.size() >= n);
@@ -132,8 +129,8 @@ void TubeCompressor::process (std::span<float> left, std::span<float> right,
     for (std::size_t start = 0; start < n; start += maxBlock)
     {
         const std::size_t count = std::min (maxBlock, n - start);
-        processChunk (left.subspan (start, count), right.subspan (start, count),
-                      keyLeft.subspan (start, count), keyRight.subspan (start, count));
+        processChunk (left.subspan (start, count), right.subspan (start, count), keyLeft.subspan (start, count),
+                      keyRight.subspan (start, count));
     }
 }
 

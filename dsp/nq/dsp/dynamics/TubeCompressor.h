@@ -45,8 +45,8 @@ public:
     float computeGainReductionDb (float levelDb) const noexcept { return computer.computeGainReductionDb (levelDb); }
 
     /** In place, in chunks of at most the prepared block size; count = left's size. */
-    void process (std::span<float> left, std::span<float> right,
-                  std::span<const float> keyLeft, std::span<const float> keyRight) noexcept;
+    void process (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                  std::span<const float> keyRight) noexcept;
     void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
@@ -59,8 +59,8 @@ private:
         std::vector<float> scratch;
     };
 
-    void processChunk (std::span<float> left, std::span<float> right,
-                       std::span<const float> keyLeft, std::span<const float> keyRight) noexcept;
+    void processChunk (std::span<float> left, std::span<float> right, std::span<const float> keyLeft,
+                       std::span<const float> keyRight) noexcept;
 
     std::array<Channel, 2> channels;
     DetectorHighPass detector;

@@ -141,12 +141,8 @@ void Adsr::process (std::span<float> out) noexcept
                 }
                 break;
             }
-            case Idle:
-                std::fill (out.begin() + static_cast<std::ptrdiff_t> (i), out.end(), 0.0f);
-                return;
-            default:
-                std::fill (out.begin() + static_cast<std::ptrdiff_t> (i), out.end(), value);
-                return;
+            case Idle: std::fill (out.begin() + static_cast<std::ptrdiff_t> (i), out.end(), 0.0f); return;
+            default: std::fill (out.begin() + static_cast<std::ptrdiff_t> (i), out.end(), value); return;
         }
     }
 }

@@ -39,10 +39,7 @@ public:
         s2 = T (0);
     }
 
-    T processSample (T x) noexcept
-    {
-        return step (coefficients, x, s1, s2);
-    }
+    T processSample (T x) noexcept { return step (coefficients, x, s1, s2); }
 
     /** Works on local copies of coefficients and state: the samples could
         alias the members, which would otherwise force a reload per sample. */
@@ -82,7 +79,8 @@ public:
     /** Two sections in cascade (first, then then) over each of two spans, the four recursions
         interleaved. The result is the same as processPair (first, a, second, b) followed by
         processPair (thenFirst, a, thenSecond, b). */
-    static void processCascadedPair (Biquad& first, Biquad& thenFirst, std::span<T> a, Biquad& second, Biquad& thenSecond, std::span<T> b) noexcept
+    static void processCascadedPair (Biquad& first, Biquad& thenFirst, std::span<T> a, Biquad& second,
+                                     Biquad& thenSecond, std::span<T> b) noexcept
     {
         if (a.size() != b.size())
         {
@@ -90,7 +88,8 @@ public:
             processPair (thenFirst, a, thenSecond, b);
             return;
         }
-        const Coefficients c = first.coefficients, d = second.coefficients, e = thenFirst.coefficients, f = thenSecond.coefficients;
+        const Coefficients c = first.coefficients, d = second.coefficients, e = thenFirst.coefficients,
+                           f = thenSecond.coefficients;
         T p1 = first.s1, p2 = first.s2, q1 = second.s1, q2 = second.s2;
         T r1 = thenFirst.s1, r2 = thenFirst.s2, t1 = thenSecond.s1, t2 = thenSecond.s2;
         for (std::size_t i = 0; i < a.size(); ++i)

@@ -5,8 +5,8 @@
 
 namespace nq::dsp::filters
 {
-BiquadCoefficients<double> designBiquad (FilterType type, double sampleRate, double frequencyHz,
-                                         double q, double gainDb)
+BiquadCoefficients<double> designBiquad (FilterType type, double sampleRate, double frequencyHz, double q,
+                                         double gainDb)
 {
     const double w0 = 2.0 * std::numbers::pi * frequencyHz / sampleRate;
     const double c = std::cos (w0);
@@ -93,8 +93,8 @@ BiquadCoefficients<double> designBiquad (FilterType type, double sampleRate, dou
 
 BiquadCoefficients<float> toFloat (const BiquadCoefficients<double>& c)
 {
-    return { static_cast<float> (c.b0), static_cast<float> (c.b1), static_cast<float> (c.b2),
-             static_cast<float> (c.a1), static_cast<float> (c.a2) };
+    return { static_cast<float> (c.b0), static_cast<float> (c.b1), static_cast<float> (c.b2), static_cast<float> (c.a1),
+             static_cast<float> (c.a2) };
 }
 
 double magnitudeDb (const BiquadCoefficients<double>& c, double frequencyHz, double sampleRate)

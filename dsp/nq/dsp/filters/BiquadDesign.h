@@ -8,8 +8,8 @@ namespace nq::dsp::filters
 /** Cookbook coefficients in double for a section of the given type at
     frequencyHz, with alpha = sin(w0) / (2 q) and, for peaks and shelves,
     A = 10^(gainDb / 40). The frequency is used as given: callers clamp it. */
-BiquadCoefficients<double> designBiquad (FilterType type, double sampleRate, double frequencyHz,
-                                         double q, double gainDb = 0.0);
+BiquadCoefficients<double> designBiquad (FilterType type, double sampleRate, double frequencyHz, double q,
+                                         double gainDb = 0.0);
 
 /** The double design rounded to the float coefficients the sections run with. */
 BiquadCoefficients<float> toFloat (const BiquadCoefficients<double>& c);

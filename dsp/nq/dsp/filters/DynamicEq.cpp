@@ -53,7 +53,8 @@ void DynamicEq::setBand (std::size_t index, const Band& band) noexcept
 void DynamicEq::updateDetector (State& state) noexcept
 {
     const double q = std::max (static_cast<double> (state.band.q), 0.1);
-    const auto c = toFloat (designBiquad (FilterType::bandPass, sampleRate, tunedFrequency (state.band, sampleRate), q));
+    const auto c =
+        toFloat (designBiquad (FilterType::bandPass, sampleRate, tunedFrequency (state.band, sampleRate), q));
     state.detectorLeft.setCoefficients (c);
     state.detectorRight.setCoefficients (c);
 }
@@ -61,7 +62,8 @@ void DynamicEq::updateDetector (State& state) noexcept
 void DynamicEq::updatePeak (State& state, float totalDb) noexcept
 {
     const double q = std::max (static_cast<double> (state.band.q), 0.1);
-    const auto c = toFloat (designBiquad (FilterType::peak, sampleRate, tunedFrequency (state.band, sampleRate), q, totalDb));
+    const auto c =
+        toFloat (designBiquad (FilterType::peak, sampleRate, tunedFrequency (state.band, sampleRate), q, totalDb));
     state.peakLeft.setCoefficients (c);
     state.peakRight.setCoefficients (c);
 }

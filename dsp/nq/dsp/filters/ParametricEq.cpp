@@ -139,10 +139,12 @@ void ParametricEq::setSettings (const Settings& next) noexcept
     {
         const Band& old = settings.bands[b];
         const Band& band = next.bands[b];
-        const bool sameKind = band.enabled == old.enabled && band.type == old.type && band.channelMode == old.channelMode;
+        const bool sameKind =
+            band.enabled == old.enabled && band.type == old.type && band.channelMode == old.channelMode;
         if (sameKind)
         {
-            const bool valuesChanged = band.frequencyHz != old.frequencyHz || band.gainDb != old.gainDb || band.q != old.q;
+            const bool valuesChanged =
+                band.frequencyHz != old.frequencyHz || band.gainDb != old.gainDb || band.q != old.q;
             settings.bands[b] = band;
             if (valuesChanged)
                 updateBand (b);

@@ -12,7 +12,8 @@ void filterResponse (std::span<double> samples, FilterType type, double sampleRa
     section.process (samples);
 }
 
-std::vector<double> filteredResponse (std::span<const double> samples, FilterType type, double sampleRate, double frequencyHz, double q)
+std::vector<double> filteredResponse (std::span<const double> samples, FilterType type, double sampleRate,
+                                      double frequencyHz, double q)
 {
     std::vector<double> copy (samples.begin(), samples.end());
     filterResponse (copy, type, sampleRate, frequencyHz, q);

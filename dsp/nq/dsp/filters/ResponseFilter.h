@@ -12,5 +12,6 @@ namespace nq::dsp::filters
 void filterResponse (std::span<double> samples, FilterType type, double sampleRate, double frequencyHz, double q);
 
 /** The same, on a copy. */
-std::vector<double> filteredResponse (std::span<const double> samples, FilterType type, double sampleRate, double frequencyHz, double q);
+std::vector<double> filteredResponse (std::span<const double> samples, FilterType type, double sampleRate,
+                                      double frequencyHz, double q);
 } // namespace nq::dsp::filters

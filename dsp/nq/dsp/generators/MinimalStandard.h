@@ -14,7 +14,9 @@ class MinimalStandard
 public:
     static constexpr std::uint32_t modulus = 2147483647u;
 
-    constexpr explicit MinimalStandard (std::uint32_t seed) noexcept : state (seed % modulus == 0 ? 1u : seed % modulus) {}
+    constexpr explicit MinimalStandard (std::uint32_t seed) noexcept : state (seed % modulus == 0 ? 1u : seed % modulus)
+    {
+    }
 
     /** Moves on one step and returns the new state, 1 .. modulus - 1. */
     constexpr std::uint32_t next() noexcept

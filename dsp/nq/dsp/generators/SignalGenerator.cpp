@@ -38,10 +38,7 @@ void SignalGenerator::setSweepSeconds (float seconds) noexcept
     sweepDuration = std::max (static_cast<double> (seconds), 0.5);
 }
 
-float SignalGenerator::nextWhite() noexcept
-{
-    return static_cast<float> (toBipolar24 (noise.next()));
-}
+float SignalGenerator::nextWhite() noexcept { return static_cast<float> (toBipolar24 (noise.next())); }
 
 float SignalGenerator::nextSample() noexcept
 {

@@ -14,8 +14,5 @@ void SineOscillator::setFrequency (double hz) noexcept
     oscillator.setFrequency (frequency, sampleRate);
 }
 
-void SineOscillator::process (std::span<float> out) noexcept
-{
-    oscillator.fillSine (out);
-}
+void SineOscillator::process (std::span<float> out) noexcept { oscillator.fillSine (out); }
 } // namespace nq::dsp::generators

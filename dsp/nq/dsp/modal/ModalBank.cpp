@@ -45,7 +45,8 @@ __attribute__ ((always_inline)) inline float sumOf (Eight v) noexcept
 /** drivenLoop for a bank of G groups, the states in registers across the run: through memory, every sample
     waited on the stores of the one before. Each sample computes exactly as drivenLoop does. */
 template <std::size_t G>
-__attribute__ ((always_inline)) inline float drivenInRegisters (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+__attribute__ ((always_inline)) inline float drivenInRegisters (const DrivenModes& b, const float* force, float* output,
+                                                                float* tapOutput, std::size_t n) noexcept
 {
     Eight c[G], s[G], re[G], im[G], input[G], gain[G], tapGain[G];
     for (std::size_t g = 0; g < G; ++g)
@@ -85,7 +86,8 @@ __attribute__ ((always_inline)) inline float drivenInRegisters (const DrivenMode
     return tap;
 }
 
-__attribute__ ((always_inline)) inline float drivenLoop (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+__attribute__ ((always_inline)) inline float drivenLoop (const DrivenModes& b, const float* force, float* output,
+                                                         float* tapOutput, std::size_t n) noexcept
 {
     // Small banks (a frame, a body) keep their states in registers.
     if (b.groups == 1)
@@ -100,7 +102,8 @@ __attribute__ ((always_inline)) inline float drivenLoop (const DrivenModes& b, c
         for (std::size_t g = 0; g < b.groups; ++g)
         {
             const std::size_t m = 8 * g;
-            const Eight c = loadEight (b.rotationRe + m), s = loadEight (b.rotationIm + m), re = loadEight (b.re + m), im = loadEight (b.im + m);
+            const Eight c = loadEight (b.rotationRe + m), s = loadEight (b.rotationIm + m), re = loadEight (b.re + m),
+                        im = loadEight (b.im + m);
             const Eight nextIm = s * re + c * im;
             const Eight nextRe = c * re - s * im + f * loadEight (b.inputGain + m);
             std::memcpy (b.re + m, &nextRe, sizeof (Eight));
@@ -121,7 +124,8 @@ float drivenBaseline (const DrivenModes& b, const float* force, float* output, f
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2,fma"))) float drivenAvx2Fma (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+__attribute__ ((target ("avx2,fma"))) float drivenAvx2Fma (const DrivenModes& b, const float* force, float* output,
+                                                           float* tapOutput, std::size_t n) noexcept
 {
     return drivenLoop (b, force, output, tapOutput, n);
 }
@@ -144,8 +148,10 @@ void ModalBank::renderDriven (const float* force, float* output, float* tapOutpu
         return;
     }
     wakeAllGroups();
-    const DrivenModes modes { stateRe.data(), stateIm.data(), rotationRe.data(), rotationIm.data(), inputGain.data(), gain.data(), tapGain.data(), activeGroups() };
-    lastTap = kernelPath == KernelPath::avx2Fma ? drivenAvx2Fma (modes, force, output, tapOutput, n) : drivenBaseline (modes, force, output, tapOutput, n);
+    const DrivenModes modes { stateRe.data(),   stateIm.data(), rotationRe.data(), rotationIm.data(),
+                              inputGain.data(), gain.data(),    tapGain.data(),    activeGroups() };
+    lastTap = kernelPath == KernelPath::avx2Fma ? drivenAvx2Fma (modes, force, output, tapOutput, n)
+                                                : drivenBaseline (modes, force, output, tapOutput, n);
     if (!std::isfinite (lastTap))
     {
         reset();
@@ -234,8 +240,7 @@ void ModalBank::storeRotation (std::size_t index, double re, double im) noexcept
 {
     auto c = static_cast<float> (re);
     auto s = static_cast<float> (im);
-    const auto magnitude = [] (float x, float y)
-    { return double (x) * x + double (y) * y; };
+    const auto magnitude = [] (float x, float y) { return double (x) * x + double (y) * y; };
 
     // Rounding to float can lift the factor's magnitude just above 1, and a
     // mode that does not decay then swells without bound over a long note.
@@ -420,8 +425,13 @@ void ModalBank::renderFree (float* output, float* tapOutput, std::size_t numSamp
         lastTap = 0.0f;
         return;
     }
-    const detail::FreeVibration modes { stateRe.data(), stateIm.data(), rotationRe.data(), rotationIm.data(),
-                                        gain.data(), tapGain.data(), std::min (liveGroups, activeGroups()) };
+    const detail::FreeVibration modes { stateRe.data(),
+                                        stateIm.data(),
+                                        rotationRe.data(),
+                                        rotationIm.data(),
+                                        gain.data(),
+                                        tapGain.data(),
+                                        std::min (liveGroups, activeGroups()) };
     lastTap = renderer (modes, output, tapOutput, numSamples);
     recoverIfNotFinite (lastTap);
 }

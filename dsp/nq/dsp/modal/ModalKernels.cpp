@@ -152,7 +152,8 @@ void addLaneSumsBaseline (const float (*rows)[lanes], float* out, std::size_t n)
 #if NQ_MODAL_HAS_AVX2_PATH
 /** The same sums eight rows at a time: the rows turned into columns, then one vector add per
     lane in lane order, so every row's sum rounds as sumLanes does. */
-__attribute__ ((target ("avx2,fma"))) void addLaneSumsAvx2 (const float (*rows)[lanes], float* out, std::size_t n) noexcept
+__attribute__ ((target ("avx2,fma"))) void addLaneSumsAvx2 (const float (*rows)[lanes], float* out,
+                                                            std::size_t n) noexcept
 {
     std::size_t k = 0;
     for (; k + lanes <= n; k += lanes)
@@ -190,8 +191,9 @@ __attribute__ ((target ("avx2,fma"))) void addLaneSumsAvx2 (const float (*rows)[
 // two and three, when given, run the groups after the last whole block in one sample loop, so their
 // rotations overlap instead of each group waiting on its own previous sample; the sums add in group
 // order as group by group.
-template <Rotate rotateBlock, Rotate rotateGroup, Rotate rotateBlockWithoutTap, Rotate rotateGroupWithoutTap, TapOfStates tapOfStates, LaneSums addLaneSums,
-          Rotate two = nullptr, Rotate three = nullptr, Rotate twoWithoutTap = nullptr, Rotate threeWithoutTap = nullptr>
+template <Rotate rotateBlock, Rotate rotateGroup, Rotate rotateBlockWithoutTap, Rotate rotateGroupWithoutTap,
+          TapOfStates tapOfStates, LaneSums addLaneSums, Rotate two = nullptr, Rotate three = nullptr,
+          Rotate twoWithoutTap = nullptr, Rotate threeWithoutTap = nullptr>
 float renderFree (const FreeVibration& v, float* out, float* tapOut, std::size_t numSamples) noexcept
 {
     Accumulators acc;
@@ -262,10 +264,12 @@ FreeRenderer freeRendererFor (KernelPath path) noexcept
 {
 #if NQ_MODAL_HAS_AVX2_PATH
     if (path == KernelPath::avx2Fma && avx2FmaAvailable())
-        return &renderFree<&rotateAvx2<groupsPerBlock, true>, &rotateAvx2<1, true>, &rotateAvx2<groupsPerBlock, false>, &rotateAvx2<1, false>, &tapOfStatesAvx2, &addLaneSumsAvx2,
-                           &rotateAvx2<2, true>, &rotateAvx2<3, true>, &rotateAvx2<2, false>, &rotateAvx2<3, false>>;
+        return &renderFree<&rotateAvx2<groupsPerBlock, true>, &rotateAvx2<1, true>, &rotateAvx2<groupsPerBlock, false>,
+                           &rotateAvx2<1, false>, &tapOfStatesAvx2, &addLaneSumsAvx2, &rotateAvx2<2, true>,
+                           &rotateAvx2<3, true>, &rotateAvx2<2, false>, &rotateAvx2<3, false>>;
 #endif
     (void)path;
-    return &renderFree<&rotateBaselineBlock<true>, &rotateBaseline<1, true>, &rotateBaselineBlock<false>, &rotateBaseline<1, false>, &tapOfStatesBaseline, &addLaneSumsBaseline>;
+    return &renderFree<&rotateBaselineBlock<true>, &rotateBaseline<1, true>, &rotateBaselineBlock<false>,
+                       &rotateBaseline<1, false>, &tapOfStatesBaseline, &addLaneSumsBaseline>;
 }
 } // namespace nq::dsp::modal::detail

@@ -41,7 +41,8 @@ void Chorus::setSettings (const Settings& s) noexcept
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t k = 0; k < 3; ++k)
         {
-            const double p = static_cast<double> (k) / 3.0 + (c == 1 ? static_cast<double> (settings.stereoPhase) : 0.0);
+            const double p =
+                static_cast<double> (k) / 3.0 + (c == 1 ? static_cast<double> (settings.stereoPhase) : 0.0);
             const double angle = 2.0 * std::numbers::pi * (p - std::floor (p));
             offsetCos[c][k] = std::cos (angle);
             offsetSin[c][k] = std::sin (angle);
@@ -110,7 +111,8 @@ void Chorus::processBlock (float* left, float* right, std::size_t count) noexcep
         const auto read = [&line] (const Taps& t, std::size_t i, std::size_t back) noexcept
         {
             const auto k = static_cast<std::size_t> (t.whole[i]) + back;
-            return t.w0[i] * line.at (k - 1) + t.w1[i] * line.at (k) - t.w2[i] * line.at (k + 1) + t.w3[i] * line.at (k + 2);
+            return t.w0[i] * line.at (k - 1) + t.w1[i] * line.at (k) - t.w2[i] * line.at (k + 1) +
+                   t.w3[i] * line.at (k + 2);
         };
         if (feedback == 0.0f)
         {

@@ -89,8 +89,10 @@ void RotarySpeaker::process (std::span<float> left, std::span<float> right) noex
         drumLine.push (bands[0]);
         hornLine.push (bands[1]);
 
-        const float wetLeft = rotor (hornLine, hornPhase, hornSwing, 0.6f) * hornGain + rotor (drumLine, drumPhase, drumSwing, 0.35f) * drumGain;
-        const float wetRight = rotor (hornLine, hornPhase + micOffset, hornSwing, 0.6f) * hornGain + rotor (drumLine, drumPhase + micOffset, drumSwing, 0.35f) * drumGain;
+        const float wetLeft = rotor (hornLine, hornPhase, hornSwing, 0.6f) * hornGain +
+                              rotor (drumLine, drumPhase, drumSwing, 0.35f) * drumGain;
+        const float wetRight = rotor (hornLine, hornPhase + micOffset, hornSwing, 0.6f) * hornGain +
+                               rotor (drumLine, drumPhase + micOffset, drumSwing, 0.35f) * drumGain;
         left[i] = (1.0f - mix) * left[i] + mix * wetLeft;
         right[i] = (1.0f - mix) * right[i] + mix * wetRight;
 

@@ -39,8 +39,7 @@ float Tremolo::targetGain (double p) const noexcept
             return 1.0f - (0.5f - 0.5f * t) * depth;
         }
         case 2: return phi < 0.5 ? 1.0f : 1.0f - depth;
-        default:
-            return 1.0f - depth * (0.5f - 0.5f * static_cast<float> (std::sin (2.0 * std::numbers::pi * phi)));
+        default: return 1.0f - depth * (0.5f - 0.5f * static_cast<float> (std::sin (2.0 * std::numbers::pi * phi)));
     }
 }
 

@@ -50,11 +50,7 @@ void TapeSaturation::setDriveDb (float dB) noexcept
     compensation = std::pow (10.0f, -0.5f * dB / 20.0f);
 }
 
-void TapeSaturation::setBias (float bias) noexcept
-{
-    offset = bias < 0.0f ? 0.0f : bias > 1.0f ? 0.5f
-                                              : 0.5f * bias;
-}
+void TapeSaturation::setBias (float bias) noexcept { offset = bias < 0.0f ? 0.0f : bias > 1.0f ? 0.5f : 0.5f * bias; }
 
 void TapeSaturation::setBumpDb (float dB) noexcept
 {
@@ -88,10 +84,7 @@ float TapeSaturation::shape (float x) const noexcept
     return (std::tanh (drive * x + offset) - t) / (1.0f - t * t) * compensation;
 }
 
-std::size_t TapeSaturation::getLatencySamples() const noexcept
-{
-    return channels[0].oversampler.getLatencySamples();
-}
+std::size_t TapeSaturation::getLatencySamples() const noexcept { return channels[0].oversampler.getLatencySamples(); }
 
 void TapeSaturation::processChunk (Channel& c, std::span<float> samples) noexcept
 {

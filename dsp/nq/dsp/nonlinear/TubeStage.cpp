@@ -71,10 +71,7 @@ void TubeStage::reset() noexcept
     biasShift = 0.0f;
 }
 
-void TubeStage::setDriveDb (float dB) noexcept
-{
-    drive = std::pow (10.0f, dB / 20.0f);
-}
+void TubeStage::setDriveDb (float dB) noexcept { drive = std::pow (10.0f, dB / 20.0f); }
 
 void TubeStage::setBias (float newBias) noexcept
 {
@@ -86,7 +83,8 @@ void TubeStage::updateOperatingPoint() noexcept
 {
     operatingPoint = 0.25f * bias - 0.45f;
     idleCurrent = plateCurrent (operatingPoint);
-    const float slope = (plateCurrent (operatingPoint + 0.01f) - plateCurrent (operatingPoint - 0.01f)) / 0.02f * gridScale;
+    const float slope =
+        (plateCurrent (operatingPoint + 0.01f) - plateCurrent (operatingPoint - 0.01f)) / 0.02f * gridScale;
     normalisation = 1.0f / slope;
 }
 

@@ -26,10 +26,7 @@ std::vector<float> movingAverage (const std::vector<float>& values, std::size_t 
 
 namespace
 {
-std::size_t wholeFrames (double value)
-{
-    return value >= 1.0 ? static_cast<std::size_t> (std::floor (value)) : 0;
-}
+std::size_t wholeFrames (double value) { return value >= 1.0 ? static_cast<std::size_t> (std::floor (value)) : 0; }
 
 void applyNote (const PitchCurve& curve, const Note& note, const NoteEdit& edit, CorrectionCurve& out,
                 std::vector<float>& correction)
@@ -71,7 +68,8 @@ void applyNote (const PitchCurve& curve, const Note& note, const NoteEdit& edit,
         const float weight = w * s;
         if (curve.frequencies[f] > 0.0f)
         {
-            const float wanted = target + (1.0f - weight) * smooth[j] + 0.01f * (pos * edit.tiltEndCents + (1.0f - pos) * edit.tiltStartCents);
+            const float wanted = target + (1.0f - weight) * smooth[j] +
+                                 0.01f * (pos * edit.tiltEndCents + (1.0f - pos) * edit.tiltStartCents);
             correction[f] = wanted - curve.semitones (f);
         }
         out.formantRatio[f] = formant;
@@ -80,8 +78,8 @@ void applyNote (const PitchCurve& curve, const Note& note, const NoteEdit& edit,
 }
 } // namespace
 
-CorrectionCurve computeCorrection (const PitchCurve& curve, std::span<const Note> notes, std::span<const NoteEdit> edits,
-                                   double transitionSeconds)
+CorrectionCurve computeCorrection (const PitchCurve& curve, std::span<const Note> notes,
+                                   std::span<const NoteEdit> edits, double transitionSeconds)
 {
     const std::size_t n = curve.frequencies.size();
     CorrectionCurve out;

@@ -39,8 +39,8 @@ std::vector<float> movingAverage (const std::vector<float>& values, std::size_t 
 /** Builds the correction of every frame from the notes and their edits (edit
     i belongs to note i; notes without an edit are left as they are), smoothing
     the pitch over transitionSeconds around note boundaries inside voiced runs. */
-CorrectionCurve computeCorrection (const PitchCurve& curve, std::span<const Note> notes, std::span<const NoteEdit> edits,
-                                   double transitionSeconds);
+CorrectionCurve computeCorrection (const PitchCurve& curve, std::span<const Note> notes,
+                                   std::span<const NoteEdit> edits, double transitionSeconds);
 
 /** The corrected pitch of every frame (MIDI note number), 0 for unvoiced frames. */
 std::vector<float> correctedSemitones (const PitchCurve& curve, const CorrectionCurve& correction);

@@ -57,7 +57,8 @@ PitchCurve analysePitch (std::span<const float> x, double sampleRate, const Pitc
 
     const double fc = 0.2 * sampleRate < 5000.0 ? 0.2 * sampleRate : 5000.0;
     filters::Biquad<float> antiAlias;
-    antiAlias.setCoefficients (filters::toFloat (filters::designBiquad (filters::FilterType::lowPass, sampleRate, fc, 0.707)));
+    antiAlias.setCoefficients (
+        filters::toFloat (filters::designBiquad (filters::FilterType::lowPass, sampleRate, fc, 0.707)));
 
     const std::size_t m = x.size() / 2;
     std::vector<float> decimated (m);

@@ -33,7 +33,8 @@ struct FrameLookup
 
 float sampleOf (std::span<const float> channel, std::size_t i) { return i < channel.size() ? channel[i] : 0.0f; }
 
-std::vector<float> lowPassedMono (std::span<const std::span<const float>> channels, std::size_t length, double sampleRate)
+std::vector<float> lowPassedMono (std::span<const std::span<const float>> channels, std::size_t length,
+                                  double sampleRate)
 {
     const auto count = static_cast<float> (channels.size());
     std::vector<float> mono (length, 0.0f);
@@ -42,7 +43,8 @@ std::vector<float> lowPassedMono (std::span<const std::span<const float>> channe
             mono[i] += c[i] / count;
 
     filters::Biquad<float> lowPass;
-    lowPass.setCoefficients (filters::toFloat (filters::designBiquad (filters::FilterType::lowPass, sampleRate, 900.0, 0.707)));
+    lowPass.setCoefficients (
+        filters::toFloat (filters::designBiquad (filters::FilterType::lowPass, sampleRate, 900.0, 0.707)));
     lowPass.process (mono);
     return mono;
 }
@@ -64,7 +66,8 @@ std::vector<std::size_t> placeMarks (const std::vector<float>& lp, const FrameLo
             continue;
         }
         const auto period = std::max<std::size_t> (
-            1, static_cast<std::size_t> (sampleRate / static_cast<double> (frames.frequency (static_cast<double> (pos)))));
+            1,
+            static_cast<std::size_t> (sampleRate / static_cast<double> (frames.frequency (static_cast<double> (pos)))));
         std::size_t lo = pos, hi = std::min (length, pos + period);
         if (chained && !marks.empty())
         {
@@ -136,7 +139,8 @@ PsolaResult psolaShift (std::span<const std::span<const float>> channels, double
     const auto len = static_cast<double> (length);
     while (t < len)
     {
-        while (k + 1 < marks.size() && std::abs (static_cast<double> (marks[k + 1]) - t) <= std::abs (static_cast<double> (marks[k]) - t))
+        while (k + 1 < marks.size() &&
+               std::abs (static_cast<double> (marks[k + 1]) - t) <= std::abs (static_cast<double> (marks[k]) - t))
             ++k;
         const auto a = static_cast<double> (marks[k]);
         const double period = k + 1 < marks.size() ? static_cast<double> (marks[k + 1] - marks[k])

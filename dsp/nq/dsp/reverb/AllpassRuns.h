@@ -9,7 +9,8 @@ namespace nq::dsp::reverb
     `index` on. Within a run up to the ring's end every slot is read once before it is written, so a run
     reads what sample by sample would, and its samples can go side by side; the caller keeps the delay
     at least as long as the block. */
-inline void runAllpass (float* ring, std::size_t length, std::size_t& index, float* x, std::size_t n, float gain) noexcept
+inline void runAllpass (float* ring, std::size_t length, std::size_t& index, float* x, std::size_t n,
+                        float gain) noexcept
 {
     while (n > 0)
     {

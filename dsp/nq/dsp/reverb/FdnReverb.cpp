@@ -16,14 +16,17 @@ constexpr std::array<double, FdnReverb::diffuserCount> diffuserMs { 4.77, 3.59, 
 constexpr float outputScale = 0.35714287f; // 1 / 2.8
 
 std::size_t predelayLength (double rate) noexcept { return static_cast<std::size_t> (0.25 * rate) + 3; }
-std::size_t diffuserLength (std::size_t k, double rate) noexcept { return static_cast<std::size_t> (0.001 * diffuserMs[k] * rate); }
-std::size_t lineLength (std::size_t j, double rate) noexcept { return static_cast<std::size_t> ((1.5 * lineMs[j] + 0.6) * 0.001 * rate) + 8; }
+std::size_t diffuserLength (std::size_t k, double rate) noexcept
+{
+    return static_cast<std::size_t> (0.001 * diffuserMs[k] * rate);
+}
+std::size_t lineLength (std::size_t j, double rate) noexcept
+{
+    return static_cast<std::size_t> ((1.5 * lineMs[j] + 0.6) * 0.001 * rate) + 8;
+}
 
 /** Lines 1 and 5 sway with the modulator, the others stay put. */
-constexpr bool swaying (std::size_t line) noexcept
-{
-    return line == 1 || line == 5;
-}
+constexpr bool swaying (std::size_t line) noexcept { return line == 1 || line == 5; }
 } // namespace
 
 void FdnReverb::Allpass::prepare (std::size_t length)
@@ -206,7 +209,8 @@ NQ_AVX2_CLONES void FdnReverb::processChunk (const float* inLeft, const float* i
         coefficient[j] = damping[j].g;
     }
     __m128 stateLow = _mm_load_ps (state.data()), stateHigh = _mm_load_ps (state.data() + 4);
-    const __m128 coefficientLow = _mm_load_ps (coefficient.data()), coefficientHigh = _mm_load_ps (coefficient.data() + 4);
+    const __m128 coefficientLow = _mm_load_ps (coefficient.data()),
+                 coefficientHigh = _mm_load_ps (coefficient.data() + 4);
     const __m128 gainLow = _mm_loadu_ps (lineGains.data()), gainHigh = _mm_loadu_ps (lineGains.data() + 4);
     const __m128 oddLanes = _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f);
     for (std::size_t i = 0; i < count; ++i)

@@ -97,7 +97,10 @@ filters::OnePole makeSection (double sampleRate, std::int32_t mode)
 
 bool sameSettings (const RoomReverb::Settings& a, const RoomReverb::Settings& b)
 {
-    return a.profile == b.profile && a.predelayMs == b.predelayMs && a.decaySeconds == b.decaySeconds && a.size == b.size && a.dampingHz == b.dampingHz && a.bassDecay == b.bassDecay && a.lowCutHz == b.lowCutHz && a.highCutHz == b.highCutHz && a.diffusion == b.diffusion && a.modulation == b.modulation && a.width == b.width && a.early == b.early && a.ducking == b.ducking && a.freeze == b.freeze;
+    return a.profile == b.profile && a.predelayMs == b.predelayMs && a.decaySeconds == b.decaySeconds &&
+           a.size == b.size && a.dampingHz == b.dampingHz && a.bassDecay == b.bassDecay && a.lowCutHz == b.lowCutHz &&
+           a.highCutHz == b.highCutHz && a.diffusion == b.diffusion && a.modulation == b.modulation &&
+           a.width == b.width && a.early == b.early && a.ducking == b.ducking && a.freeze == b.freeze;
 }
 } // namespace
 
@@ -196,10 +199,20 @@ void RoomReverb::setSettings (const Settings& wanted) noexcept
     // A value that is not a number takes its default: a NaN size would ask for lines of
     // 2^63 samples, whose search for a prime length never ends.
     const Settings defaults;
-    const auto finiteOr = [] (float value, float fallback)
-    { return std::isfinite (value) ? value : fallback; };
+    const auto finiteOr = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
     Settings s = wanted;
-    for (auto [value, fallback] : { std::pair { &s.predelayMs, defaults.predelayMs }, { &s.decaySeconds, defaults.decaySeconds }, { &s.size, defaults.size }, { &s.dampingHz, defaults.dampingHz }, { &s.bassDecay, defaults.bassDecay }, { &s.lowCutHz, defaults.lowCutHz }, { &s.highCutHz, defaults.highCutHz }, { &s.diffusion, defaults.diffusion }, { &s.modulation, defaults.modulation }, { &s.width, defaults.width }, { &s.early, defaults.early }, { &s.ducking, defaults.ducking } })
+    for (auto [value, fallback] : { std::pair { &s.predelayMs, defaults.predelayMs },
+                                    { &s.decaySeconds, defaults.decaySeconds },
+                                    { &s.size, defaults.size },
+                                    { &s.dampingHz, defaults.dampingHz },
+                                    { &s.bassDecay, defaults.bassDecay },
+                                    { &s.lowCutHz, defaults.lowCutHz },
+                                    { &s.highCutHz, defaults.highCutHz },
+                                    { &s.diffusion, defaults.diffusion },
+                                    { &s.modulation, defaults.modulation },
+                                    { &s.width, defaults.width },
+                                    { &s.early, defaults.early },
+                                    { &s.ducking, defaults.ducking } })
         *value = finiteOr (*value, fallback);
     s.size = std::clamp (s.size, 0.5f, 1.5f);
     s.decaySeconds = std::clamp (s.decaySeconds, 0.2f, 30.0f);
@@ -238,14 +251,14 @@ void RoomReverb::updateStructure() noexcept
     lateChunk = std::max<std::size_t> (lateChunk, 1);
     for (std::size_t k = 0; k < 4; ++k)
     {
-        diffusersLeft[k].setLength (static_cast<std::size_t> (sampleRate * p.diffuserScale * diffuserMsLeft[k] * 0.001));
+        diffusersLeft[k].setLength (
+            static_cast<std::size_t> (sampleRate * p.diffuserScale * diffuserMsLeft[k] * 0.001));
         diffusersRight[k].setLength (
             static_cast<std::size_t> (sampleRate * p.diffuserScale * diffuserMsRight[k] * 0.001));
     }
     tapCount = std::min (p.earlyTaps, maxEarlyTaps);
     generators::Lcg32 bits (p.seed);
-    const auto draw = [&bits]
-    { return generators::toUnit24 (bits.next()); };
+    const auto draw = [&bits] { return generators::toUnit24 (bits.next()); };
     for (std::size_t k = 0; k < tapCount; ++k)
     {
         const double f = tapCount > 1 ? static_cast<double> (k) / static_cast<double> (tapCount - 1) : 0.0;
@@ -271,7 +284,8 @@ void RoomReverb::updateDecay() noexcept
     const double seconds = settings.predelayMs > 250.0f ? 0.25 : settings.predelayMs * 0.001;
     predelayTap = predelayLeft.fixedTap (static_cast<float> (std::max (seconds * sampleRate, 1.0)));
     diffuserGain = std::min (0.85f, 0.75f * std::clamp (settings.diffusion, 0.0f, 1.0f) * p.diffusionScale);
-    modDepth = static_cast<float> (std::clamp (settings.modulation, 0.0f, 1.0f) * p.modulationScale * 0.5 * 0.8 * 0.001 * sampleRate);
+    modDepth = static_cast<float> (std::clamp (settings.modulation, 0.0f, 1.0f) * p.modulationScale * 0.5 * 0.8 *
+                                   0.001 * sampleRate);
     const float b = settings.early;
     if (b < 0.0f)
     {
@@ -327,8 +341,8 @@ using LineBlocks = std::array<std::array<float, 64>, RoomReverb::lineCount>; // 
 using SampleBlocks = std::array<std::array<float, RoomReverb::lineCount>, 64>; // [sample][line]
 } // namespace
 
-NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                                              std::span<float> outRight) noexcept
+NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight,
+                                              std::span<float> outLeft, std::span<float> outRight) noexcept
 {
     const std::size_t n = inLeft.size();
     const float w = std::clamp (settings.width, 0.0f, 1.0f);
@@ -389,7 +403,8 @@ NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std
         const auto& l3 = lines[modulatedLines[3]];
         const __m128 base = _mm_setr_ps (lineDelays[modulatedLines[0]], lineDelays[modulatedLines[1]],
                                          lineDelays[modulatedLines[2]], lineDelays[modulatedLines[3]]);
-        const __m128 longest = _mm_setr_ps (l0.getMaximumDelay(), l1.getMaximumDelay(), l2.getMaximumDelay(), l3.getMaximumDelay());
+        const __m128 longest =
+            _mm_setr_ps (l0.getMaximumDelay(), l1.getMaximumDelay(), l2.getMaximumDelay(), l3.getMaximumDelay());
         const __m128 depth = _mm_set1_ps (modDepth);
         const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f), half = _mm_set1_ps (0.5f);
         const __m128 sixth = _mm_set1_ps (0.16666667f);
@@ -415,8 +430,9 @@ NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std
             const __m128 b = _mm_setr_ps (l0.at (k0), l1.at (k1), l2.at (k2), l3.at (k3));
             const __m128 c = _mm_setr_ps (l0.at (k0 + 1), l1.at (k1 + 1), l2.at (k2 + 1), l3.at (k3 + 1));
             const __m128 e = _mm_setr_ps (l0.at (k0 + 2), l1.at (k1 + 2), l2.at (k2 + 2), l3.at (k3 + 2));
-            const __m128 value = _mm_add_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (w0, a), _mm_mul_ps (w1, b)), _mm_mul_ps (w2, c)),
-                                             _mm_mul_ps (w3, e));
+            const __m128 value =
+                _mm_add_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (w0, a), _mm_mul_ps (w1, b)), _mm_mul_ps (w2, c)),
+                            _mm_mul_ps (w3, e));
             alignas (16) float out[4];
             _mm_store_ps (out, value);
             for (std::size_t m = 0; m < 4; ++m)
@@ -432,7 +448,8 @@ NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std
     {
         const std::size_t j = 4 * q;
         crossoverG[q] = _mm_setr_ps (crossovers[j].g, crossovers[j + 1].g, crossovers[j + 2].g, crossovers[j + 3].g);
-        crossoverState[q] = _mm_setr_ps (crossovers[j].s, crossovers[j + 1].s, crossovers[j + 2].s, crossovers[j + 3].s);
+        crossoverState[q] =
+            _mm_setr_ps (crossovers[j].s, crossovers[j + 1].s, crossovers[j + 2].s, crossovers[j + 3].s);
         dampingG[q] = _mm_setr_ps (damping[j].g, damping[j + 1].g, damping[j + 2].g, damping[j + 3].g);
         dampingState[q] = _mm_setr_ps (damping[j].s, damping[j + 1].s, damping[j + 2].s, damping[j + 3].s);
         highGain[q] = _mm_loadu_ps (highGains.data() + j);
@@ -452,7 +469,8 @@ NQ_AVX2_CLONES void RoomReverb::processChunk (std::span<const float> inLeft, std
                 const __m128 v = _mm_mul_ps (_mm_sub_ps (o[q], crossoverState[q]), crossoverG[q]);
                 const __m128 lo = _mm_add_ps (crossoverState[q], v);
                 crossoverState[q] = _mm_add_ps (lo, v);
-                const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (o[q], lo), highGain[q]), _mm_mul_ps (lo, lowGain[q]));
+                const __m128 y =
+                    _mm_add_ps (_mm_mul_ps (_mm_sub_ps (o[q], lo), highGain[q]), _mm_mul_ps (lo, lowGain[q]));
                 const __m128 dv = _mm_mul_ps (_mm_sub_ps (y, dampingState[q]), dampingG[q]);
                 const __m128 damped = _mm_add_ps (dampingState[q], dv);
                 dampingState[q] = _mm_add_ps (damped, dv);

@@ -12,7 +12,8 @@ namespace
 {
 void designHighPass (filters::Biquad<float>& filter, double hz, double sampleRate)
 {
-    filter.setCoefficients (filters::toFloat (filters::designBiquad (filters::FilterType::highPass, sampleRate, hz, 0.707)));
+    filter.setCoefficients (
+        filters::toFloat (filters::designBiquad (filters::FilterType::highPass, sampleRate, hz, 0.707)));
 }
 } // namespace
 

@@ -120,8 +120,7 @@ bool WarpMap::isValid (std::span<const WarpMarker> markers, double sourceLength)
 bool WarpMap::setMarkers (std::vector<WarpMarker> newMarkers)
 {
     std::sort (newMarkers.begin(), newMarkers.end(),
-               [] (const WarpMarker& a, const WarpMarker& b)
-               { return a.sourceSeconds < b.sourceSeconds; });
+               [] (const WarpMarker& a, const WarpMarker& b) { return a.sourceSeconds < b.sourceSeconds; });
     if (!isValid (newMarkers, sourceLength))
         return false;
     markers = std::move (newMarkers);

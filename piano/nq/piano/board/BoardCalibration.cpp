@@ -32,14 +32,17 @@ constexpr ZonePaths concertGrandPaths[4] {
     { { 0.9188f, 0.4962f, 2.1403f, 2.5273f }, { 1.2746f, 1.5455f, 2.8232f, 3.1268f } },
 };
 
-constexpr std::array<double, 28> radiationBands { -13.9, -13.9, -13.9, -12.9, 8.1, 4, 2.6, -13.5, -15.6, -7, -6.6, -7.6, -6, -3,
-                                                  -4.8, -2.6, 1.2, 4.2, 1.6, 1.1, -0.5, -5.6, -12.1, -6.5, -6.5, -6.5, -6.5, -6.5 };
+constexpr std::array<double, 28> radiationBands { -13.9, -13.9, -13.9, -12.9, 8.1,  4,    2.6,  -13.5, -15.6, -7,
+                                                  -6.6,  -7.6,  -6,    -3,    -4.8, -2.6, 1.2,  4.2,   1.6,   1.1,
+                                                  -0.5,  -5.6,  -12.1, -6.5,  -6.5, -6.5, -6.5, -6.5 };
 } // namespace
 
 BoardData calibratedBoard (ModelKind model)
 {
     BoardData b;
-    const ZonePaths* paths = model == ModelKind::Upright ? uprightPaths : (model == ModelKind::ConcertGrand ? concertGrandPaths : smallGrandPaths);
+    const ZonePaths* paths = model == ModelKind::Upright
+                                 ? uprightPaths
+                                 : (model == ModelKind::ConcertGrand ? concertGrandPaths : smallGrandPaths);
     b.crossoverHz = model == ModelKind::Upright ? 1073.36 : (model == ModelKind::ConcertGrand ? 1171.08 : 1115.54);
     b.upright = model == ModelKind::Upright;
 
@@ -74,7 +77,9 @@ BoardData calibratedBoard (ModelKind model)
     b.longitudinalCoupling = 0.0025;
     b.dynamicsNotes = { 21, 40, 52, 64, 76, 88, 102 };
     b.dynamicsVelocities = { 20, 30, 60, 90, 120 };
-    b.dynamicsDb = { { -8.5, 0.2, 2.3, 0, -2.1 }, { -10.4, -1.7, 1.3, 0, -0.4 }, { -4.4, -0.8, 2.3, 0, -0.9 }, { -7.8, -5.2, 1.0, 0, -1.7 }, { -6.9, -3.0, 0.3, 0, 1.2 }, { -1.3, -3.4, 0.4, 0, -1.6 }, { -5.8, -5.8, -0.8, 0, 1.3 } };
+    b.dynamicsDb = { { -8.5, 0.2, 2.3, 0, -2.1 },  { -10.4, -1.7, 1.3, 0, -0.4 }, { -4.4, -0.8, 2.3, 0, -0.9 },
+                     { -7.8, -5.2, 1.0, 0, -1.7 }, { -6.9, -3.0, 0.3, 0, 1.2 },   { -1.3, -3.4, 0.4, 0, -1.6 },
+                     { -5.8, -5.8, -0.8, 0, 1.3 } };
     b.knock = 1.0;
     b.knockNotes = { 21, 36, 60, 108 };
     b.knockSoft = { 0.25, 0.25, 0.16, 0.12 };

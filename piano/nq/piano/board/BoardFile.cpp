@@ -165,7 +165,8 @@ void readGeometry (const juce::var& root, BoardData& b)
     readPoints (arrayOf (view, "keyStart", 88), b.keyStart.data(), "keyStart");
     readPoints (arrayOf (root, "keyPosition", 88), b.keyPosition.data(), "keyPosition");
     b.bridgeFirstKey = numbers<std::int32_t> (arrayOf (view, "bridgeFirstKey", -1), "bridgeFirstKey");
-    b.bridgeLastKey = numbers<std::int32_t> (arrayOf (view, "bridgeLastKey", (int)b.bridgeFirstKey.size()), "bridgeLastKey");
+    b.bridgeLastKey =
+        numbers<std::int32_t> (arrayOf (view, "bridgeLastKey", (int)b.bridgeFirstKey.size()), "bridgeLastKey");
     b.frameBarMeters = numbers<float> (arrayOf (view, "frameBarMeters", -1), "frameBarMeters");
 }
 
@@ -268,8 +269,7 @@ BoardData read (const juce::var& root)
         auto* entry = keyPorts[k].getArray();
         if (entry == nullptr)
             wrongLength ("keyPorts");
-        const auto element = [entry] (int i)
-        { return i < entry->size() ? number ((*entry)[i], "keyPorts") : 0.0; };
+        const auto element = [entry] (int i) { return i < entry->size() ? number ((*entry)[i], "keyPorts") : 0.0; };
         const double lower = element (0), upper = element (1);
         if (lower < 0.0 || lower >= 12.0 || upper < 0.0 || upper >= 12.0)
             fault ("keyPorts außerhalb der Tore");
@@ -323,7 +323,8 @@ const BoardData& boardData (ModelKind model)
         {
             const auto text = embeddedBoardText ((ModelKind)m);
             auto parsed = !text.empty() ? parseBoard (text)
-                                        : nq::core::Result<BoardData> (nq::core::fail (nq::core::ErrorCode::notFound, prefix + "eingebetteter Boden fehlt"));
+                                        : nq::core::Result<BoardData> (nq::core::fail (
+                                              nq::core::ErrorCode::notFound, prefix + "eingebetteter Boden fehlt"));
             if (parsed)
                 out[m] = std::move (*parsed);
             else

@@ -84,7 +84,8 @@ double BoardData::dynamicsSpeedFactor (int note, double velocity) const noexcept
     const auto along = [&, column = column, columnFraction = columnFraction] (std::size_t r)
     {
         const auto& values = dynamicsDb[r];
-        return column + 1 < values.size() ? values[column] + columnFraction * (values[column + 1] - values[column]) : values[column];
+        return column + 1 < values.size() ? values[column] + columnFraction * (values[column + 1] - values[column])
+                                          : values[column];
     };
     double db = along (row);
     if (row + 1 < dynamicsDb.size())

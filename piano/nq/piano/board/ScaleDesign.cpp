@@ -19,11 +19,22 @@ constexpr std::array<ScaleDesign, 3> designs { {
 
 using Breakpoints = std::span<const std::pair<double, double>>;
 
-constexpr std::pair<double, double> inharmonicityCorrection[] { { 21, 1.45 }, { 24, 1.4 }, { 27, 0.75 }, { 39, 0.8 }, { 42, 0.45 }, { 51, 0.45 }, { 57, 0.57 }, { 63, 0.65 }, { 69, 0.82 }, { 81, 0.85 }, { 87, 0.88 }, { 93, 0.9 }, { 108, 0.9 } };
-constexpr std::pair<double, double> fundamentalSustain[] { { 4.78, 45 }, { 5.78, 40 }, { 6.5, 22 }, { 7.78, 16 }, { 8.2, 22 }, { 10.03, 14 }, { 12.03, 7 } };
-constexpr std::pair<double, double> hammerStiffnessLog10[] { { 21, 8.0 }, { 36, 8.2 }, { 48, 8.525 }, { 60, 9.15 }, { 72, 9.85 }, { 84, 10.3 }, { 90, 11.275 }, { 93, 10.237 }, { 96, 9.0 }, { 108, 9.4 } };
-constexpr std::pair<double, double> hammerExponent[] { { 21, 2.2 }, { 36, 2.3 }, { 60, 2.5 }, { 90, 2.875 }, { 93, 2.44 }, { 96, 2.0 }, { 108, 2.1 } };
-constexpr std::pair<double, double> hammerDizoGrams[] { { 21, 6.0 }, { 36, 4.9 }, { 60, 2.97 }, { 96, 2.2 }, { 108, 2.0 } };
+constexpr std::pair<double, double> inharmonicityCorrection[] { { 21, 1.45 }, { 24, 1.4 },  { 27, 0.75 }, { 39, 0.8 },
+                                                                { 42, 0.45 }, { 51, 0.45 }, { 57, 0.57 }, { 63, 0.65 },
+                                                                { 69, 0.82 }, { 81, 0.85 }, { 87, 0.88 }, { 93, 0.9 },
+                                                                { 108, 0.9 } };
+constexpr std::pair<double, double> fundamentalSustain[] { { 4.78, 45 }, { 5.78, 40 },  { 6.5, 22 }, { 7.78, 16 },
+                                                           { 8.2, 22 },  { 10.03, 14 }, { 12.03, 7 } };
+constexpr std::pair<double, double> hammerStiffnessLog10[] { { 21, 8.0 },  { 36, 8.2 },  { 48, 8.525 },  { 60, 9.15 },
+                                                             { 72, 9.85 }, { 84, 10.3 }, { 90, 11.275 }, { 93, 10.237 },
+                                                             { 96, 9.0 },  { 108, 9.4 } };
+constexpr std::pair<double, double> hammerExponent[] { { 21, 2.2 },  { 36, 2.3 }, { 60, 2.5 }, { 90, 2.875 },
+                                                       { 93, 2.44 }, { 96, 2.0 }, { 108, 2.1 } };
+constexpr std::pair<double, double> hammerDizoGrams[] { { 21, 6.0 },
+                                                        { 36, 4.9 },
+                                                        { 60, 2.97 },
+                                                        { 96, 2.2 },
+                                                        { 108, 2.0 } };
 constexpr std::pair<double, double> damperSeconds[] { { 28, 0.5 }, { 40, 0.36 }, { 60, 0.13 }, { 84, 0.08 } };
 
 /** Piecewise linear between neighbouring pairs, constant outside the first and last. */
@@ -93,7 +104,8 @@ NoteParameters computeNote (const ScaleDesign& design, int note, double a4Hz) no
     p.diameter = diameter;
 
     const double d2 = diameter * diameter;
-    const double b = piCubedTimesYoung * d2 * d2 / (64.0 * tension * length * length) * interpolate (inharmonicityCorrection, n);
+    const double b =
+        piCubedTimesYoung * d2 * d2 / (64.0 * tension * length * length) * interpolate (inharmonicityCorrection, n);
     p.inharmonicity = b;
 
     if (n <= 28)
@@ -138,10 +150,9 @@ double damperEfficiency (const NoteParameters& note, int partial) noexcept
     const double a = std::max (p - w / 2.0, 0.0);
     const double b = std::min (p + w / 2.0, 1.0);
     const auto meanSquare = [a, b] (double k)
-    {
-        return 0.5 - (std::sin (2.0 * pi * k * b) - std::sin (2.0 * pi * k * a)) / (4.0 * pi * k * (b - a));
-    };
+    { return 0.5 - (std::sin (2.0 * pi * k * b) - std::sin (2.0 * pi * k * a)) / (4.0 * pi * k * (b - a)); };
     const double k = partial;
-    return std::clamp (meanSquare (k) / std::max (meanSquare (1.0), 1e-6), 0.45, 4.0) * std::min (1.0 + 0.1 * (k - 1.0), 3.0);
+    return std::clamp (meanSquare (k) / std::max (meanSquare (1.0), 1e-6), 0.45, 4.0) *
+           std::min (1.0 + 0.1 * (k - 1.0), 3.0);
 }
 } // namespace nq::piano

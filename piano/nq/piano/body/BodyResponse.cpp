@@ -33,7 +33,8 @@ std::vector<double> whiteNoise (std::size_t n, unsigned seed)
 }
 
 /** Multiplies y by the minimum-phase filter of magnitude gain(f), via the real cepstrum. */
-std::vector<double> minimumPhaseShaped (const std::vector<double>& y, double fs, const std::function<double (double)>& gain)
+std::vector<double> minimumPhaseShaped (const std::vector<double>& y, double fs,
+                                        const std::function<double (double)>& gain)
 {
     const std::size_t n = y.size();
     std::size_t N = 2;
@@ -109,9 +110,11 @@ std::vector<float> plateChannel (const BoardData& board, double warmth, double f
 
     // A crossover at or above half the rate would make the high-pass unstable: it is held below it.
     const double highPass = std::min (board.crossoverHz, 0.49 * fs);
-    acc = filteredResponse (filteredResponse (acc, FilterType::highPass, fs, highPass, 0.707), FilterType::highPass, fs, highPass, 0.707);
-    acc = minimumPhaseShaped (acc, fs, [&] (double f)
-                              { return std::pow (10.0, (warmthDb (f, warmth) + board.radiationCorrectionDb (f)) / 20.0); });
+    acc = filteredResponse (filteredResponse (acc, FilterType::highPass, fs, highPass, 0.707), FilterType::highPass, fs,
+                            highPass, 0.707);
+    acc = minimumPhaseShaped (
+        acc, fs,
+        [&] (double f) { return std::pow (10.0, (warmthDb (f, warmth) + board.radiationCorrectionDb (f)) / 20.0); });
     if (n >= 6)
     {
         const std::size_t L = n / 6;
@@ -142,7 +145,8 @@ std::vector<float> roomChannel (const RoomShape& room, double fs, unsigned seed)
     const auto i0 = std::min (n, (std::size_t) (room.predelaySeconds * fs) + (std::size_t) (0.008 * fs));
     const auto fade = (std::size_t) (0.015 * fs);
     const double t60 = room.decaySeconds;
-    const double dLow = std::exp (-6.91 / (1.25 * t60 * fs)), dMid = std::exp (-6.91 / (t60 * fs)), dHigh = std::exp (-6.91 / (0.45 * t60 * fs));
+    const double dLow = std::exp (-6.91 / (1.25 * t60 * fs)), dMid = std::exp (-6.91 / (t60 * fs)),
+                 dHigh = std::exp (-6.91 / (0.45 * t60 * fs));
     double gLow = 1.0, gMid = 1.0, gHigh = 1.0;
     for (std::size_t k = 0; i0 + k < n; ++k)
     {

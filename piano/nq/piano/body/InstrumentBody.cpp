@@ -18,7 +18,8 @@ namespace
 #pragma GCC diagnostic ignored "-Wpsabi"
 /** out[j] = the sum over the taps of gains[t] * from[t][j], the taps added in their order from zero, eight
     samples at a time with the sums in registers. */
-[[gnu::always_inline]] inline void sumTapsBody (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept
+[[gnu::always_inline]] inline void sumTapsBody (float* out, const float* const* from, const float* gains,
+                                                std::size_t taps, std::size_t count) noexcept
 {
     std::size_t j = 0;
     for (; j + 8 <= count; j += 8)
@@ -37,10 +38,18 @@ namespace
     }
 }
 
-void sumTapsBaseline (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept { sumTapsBody (out, from, gains, taps, count); }
+void sumTapsBaseline (float* out, const float* const* from, const float* gains, std::size_t taps,
+                      std::size_t count) noexcept
+{
+    sumTapsBody (out, from, gains, taps, count);
+}
 
 // No multiply-add contraction: the paths round alike.
-[[gnu::target ("avx2")]] void sumTapsAvx2 (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept { sumTapsBody (out, from, gains, taps, count); }
+[[gnu::target ("avx2")]] void sumTapsAvx2 (float* out, const float* const* from, const float* gains, std::size_t taps,
+                                           std::size_t count) noexcept
+{
+    sumTapsBody (out, from, gains, taps, count);
+}
 
 void sumTaps (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept
 {
@@ -88,7 +97,8 @@ ZoneArrival zoneArrivals (const BoardData& board, std::size_t zone, BoardData::S
         const int lidDelay = L > 0.0 ? delayOf (L) : 0;
         const auto lidGain = L > 0.0 ? (float)(path.lidReflection * weights[perspective] * 1.2 / (L * m)) : 0.0f;
         if (perspective == 0)
-            a = { directDelay, directGain, lidDelay, lidGain, a.farDirectDelay, a.farDirectGain, a.farLidDelay, a.farLidGain };
+            a = { directDelay,      directGain,      lidDelay,      lidGain,
+                  a.farDirectDelay, a.farDirectGain, a.farLidDelay, a.farLidGain };
         else
         {
             a.farDirectDelay = directDelay;
@@ -121,26 +131,28 @@ void InstrumentBody::discard (std::unique_ptr<BuiltConvolution> response)
         return;
     // Freeing a convolution stops its loading thread: that waits, so it happens with the builds.
     std::shared_ptr<BuiltConvolution> held (std::move (response));
-    jobs->post ([held]() mutable
-                { held.reset(); });
+    jobs->post ([held]() mutable { held.reset(); });
 }
 
 void InstrumentBody::requestBuild (Kind& kind, int headSize, std::function<StereoResponse()> synthesise)
 {
     const auto generation = ++kind.wanted;
     ++buildsUnderWay;
-    jobs->post ([this, &kind, headSize, generation, synthesise = std::move (synthesise), rate = sampleRate, block = maximumBlockSize]
-                {
-                    build (kind, headSize, generation, synthesise, rate, block);
-                    --buildsUnderWay;
-                    buildsUnderWay.notify_all(); });
+    jobs->post (
+        [this, &kind, headSize, generation, synthesise = std::move (synthesise), rate = sampleRate,
+         block = maximumBlockSize]
+        {
+            build (kind, headSize, generation, synthesise, rate, block);
+            --buildsUnderWay;
+            buildsUnderWay.notify_all();
+        });
 }
 
-void InstrumentBody::build (Kind& kind, int headSize, std::uint64_t generation, const std::function<StereoResponse()>& synthesise, double, int block)
+void InstrumentBody::build (Kind& kind, int headSize, std::uint64_t generation,
+                            const std::function<StereoResponse()>& synthesise, double, int block)
 {
     // Each step first asks whether a newer setting has overtaken this build.
-    const auto wanted = [&]
-    { return kind.wanted.load() == generation; };
+    const auto wanted = [&] { return kind.wanted.load() == generation; };
     if (!wanted())
         return;
     const auto response = synthesise();
@@ -205,7 +217,8 @@ void InstrumentBody::updateResponses (ModelKind model, double warmth, double roo
     constexpr double step = 0.01 + 1e-9; // a change of exactly 0.01 (as the slider writes it) is not one
     if (newFormat || (int)model != builtModel || std::abs (warmth - builtWarmth) > step)
     {
-        requestBuild (plateKind, 0, [board = &boardData (model), warmth, rate = sampleRate]
+        requestBuild (plateKind, 0,
+                      [board = &boardData (model), warmth, rate = sampleRate]
                       { return synthesisePlate (*board, warmth, rate, 1931); });
         builtModel = (int)model;
         builtWarmth = warmth;
@@ -213,8 +226,8 @@ void InstrumentBody::updateResponses (ModelKind model, double warmth, double roo
     }
     if (newFormat || std::abs (roomSize - builtRoomSize) > step)
     {
-        requestBuild (roomKind, 2048, [roomSize, rate = sampleRate]
-                      { return synthesiseRoom (roomShapeFor (roomSize), rate, 2718); });
+        requestBuild (roomKind, 2048,
+                      [roomSize, rate = sampleRate] { return synthesiseRoom (roomShapeFor (roomSize), rate, 2718); });
         builtRoomSize = roomSize;
         ++roomBuilds;
     }
@@ -244,7 +257,8 @@ void InstrumentBody::updateLid (float target, int n) noexcept
 
     const auto shelf = [this] (double f, double q, double gainDb)
     {
-        const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0), alpha = std::sin (w0) / q;
+        const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0),
+                     alpha = std::sin (w0) / q;
         const double root = 2.0 * std::sqrt (A) * alpha;
         const double a0 = (A + 1.0) - (A - 1.0) * cw + root;
         return dsp::filters::BiquadCoefficients<float> { (float)(A * ((A + 1.0) + (A - 1.0) * cw + root) / a0),
@@ -255,12 +269,17 @@ void InstrumentBody::updateLid (float target, int n) noexcept
     };
     const auto peak = [this] (double f, double q, double gainDb)
     {
-        const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0), alpha = std::sin (w0) / q;
+        const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0),
+                     alpha = std::sin (w0) / q;
         const double a0 = 1.0 + alpha / A;
-        return dsp::filters::BiquadCoefficients<float> { (float)((1.0 + alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha / A) / a0) };
+        return dsp::filters::BiquadCoefficients<float> { (float)((1.0 + alpha * A) / a0), (float)(-2.0 * cw / a0),
+                                                         (float)((1.0 - alpha * A) / a0), (float)(-2.0 * cw / a0),
+                                                         (float)((1.0 - alpha / A) / a0) };
     };
     // A closed lid darkens above 1.6 and 5 kHz, boxes up 280 Hz and is quieter and narrower.
-    const dsp::filters::BiquadCoefficients<float> designs[3] { shelf (1600.0, 1.2, -7.0 * c), shelf (5000.0, 1.4, -5.0 * c), peak (280.0, 2.2, 4.5 * c) };
+    const dsp::filters::BiquadCoefficients<float> designs[3] { shelf (1600.0, 1.2, -7.0 * c),
+                                                               shelf (5000.0, 1.4, -5.0 * c),
+                                                               peak (280.0, 2.2, 4.5 * c) };
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t side = 0; side < 2; ++side)
             lidFilter[2 * i + side].setCoefficients (designs[i]);
@@ -268,7 +287,8 @@ void InstrumentBody::updateLid (float target, int n) noexcept
     lidWidth = (float)(1.0 - 0.3 * c);
 }
 
-void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n, const PianoEngine::Section& section, const BoardData& board, const Perspective& p) noexcept
+void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n, const PianoEngine::Section& section,
+                              const BoardData& board, const Perspective& p) noexcept
 {
     n = std::min (n, maximumBlockSize);
     if (n <= 0 || delayLines[0].empty())
@@ -289,7 +309,8 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         std::copy_n (section.zones[k].data(), first, line.begin() + (std::ptrdiff_t)writeIndex);
         std::copy_n (section.zones[k].data() + first, count - first, line.begin());
         if (writeIndex < block)
-            std::copy_n (line.begin() + (std::ptrdiff_t)writeIndex, std::min (first, block - writeIndex), line.begin() + (std::ptrdiff_t) (length + writeIndex));
+            std::copy_n (line.begin() + (std::ptrdiff_t)writeIndex, std::min (first, block - writeIndex),
+                         line.begin() + (std::ptrdiff_t) (length + writeIndex));
         if (count > first)
             std::copy_n (line.begin(), std::min (count - first, block), line.begin() + (std::ptrdiff_t)length);
     }
@@ -302,7 +323,10 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         for (std::size_t k = 0; k < 4; ++k)
         {
             const auto& a = arrivals[k][side];
-            const std::pair<float, std::int32_t> paths[4] { { a.closeDirectGain, a.closeDirectDelay }, { a.closeLidGain, a.closeLidDelay }, { a.farDirectGain, a.farDirectDelay }, { a.farLidGain, a.farLidDelay } };
+            const std::pair<float, std::int32_t> paths[4] { { a.closeDirectGain, a.closeDirectDelay },
+                                                            { a.closeLidGain, a.closeLidDelay },
+                                                            { a.farDirectGain, a.farDirectDelay },
+                                                            { a.farLidGain, a.farLidDelay } };
             for (const auto& [gain, delay] : paths)
             {
                 if (gain == 0.0f)
@@ -340,11 +364,14 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
     const float direct = 0.35f * (1.0f - p.soundboard);
     for (int j = 0; j < n; ++j)
     {
-        float v[2] { p.soundboard * out[0][j] + direct * section.directLeft[(std::size_t)j], p.soundboard * out[1][j] + direct * section.directRight[(std::size_t)j] };
+        float v[2] { p.soundboard * out[0][j] + direct * section.directLeft[(std::size_t)j],
+                     p.soundboard * out[1][j] + direct * section.directRight[(std::size_t)j] };
         for (std::size_t side = 0; side < 2; ++side)
         {
             if (!lidOpen)
-                v[side] = lidFilter[4 + side].processSample (lidFilter[2 + side].processSample (lidFilter[side].processSample (v[side]))) * lidGain;
+                v[side] = lidFilter[4 + side].processSample (
+                              lidFilter[2 + side].processSample (lidFilter[side].processSample (v[side]))) *
+                          lidGain;
             auto& f = distanceFilter[side];
             const float y = f.s + f.g * (v[side] - f.s);
             f.s = y + f.g * (v[side] - f.s);

@@ -46,7 +46,8 @@ struct ZoneArrival
     float farLidGain = 0.0f;
 };
 
-ZoneArrival zoneArrivals (const BoardData& board, std::size_t zone, BoardData::Side side, double micDistance, double sampleRate);
+ZoneArrival zoneArrivals (const BoardData& board, std::size_t zone, BoardData::Side side, double micDistance,
+                          double sampleRate);
 
 /**
     Turns the engine's sections into the instrument's stereo sound: the board zones reach the microphones
@@ -69,7 +70,8 @@ public:
     /** Message thread, playback stopped. Allocates; posts the builds the settings need and returns. */
     void prepare (double sampleRate, int maximumBlockSize, ModelKind model, double warmth, double roomSize);
     /** Writes channels 0 and 1 of buffer from start for n <= getMaximumBlockSize samples. */
-    void process (juce::AudioBuffer<float>& buffer, int start, int n, const PianoEngine::Section& section, const BoardData& board, const Perspective& perspective) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int start, int n, const PianoEngine::Section& section,
+                  const BoardData& board, const Perspective& perspective) noexcept;
     /** Message thread: posts a build of each response whose settings changed (cancelling an older one
         still under way) and hands responses the audio thread has let go of to the jobs to be freed. */
     void updateResponses (ModelKind model, double warmth, double roomSize);
@@ -108,7 +110,8 @@ private:
 
     void requestBuild (Kind& kind, int headSize, std::function<StereoResponse()> synthesise);
     /** One build job (the jobs' thread). */
-    void build (Kind& kind, int headSize, std::uint64_t generation, const std::function<StereoResponse()>& synthesise, double rate, int block);
+    void build (Kind& kind, int headSize, std::uint64_t generation, const std::function<StereoResponse()>& synthesise,
+                double rate, int block);
     void cancelBuilds();
     void discard (std::unique_ptr<BuiltConvolution> response);
 

@@ -57,17 +57,20 @@ CrossoverBlock blockFromStep (Step step) noexcept
 
 CrossoverBlock crossoverBlockOf (const SecondOrderSection& c) noexcept
 {
-    return blockFromStep ([&c] (double x, double& s1, double& s2)
-                          {
-        const double y = c.b0 * x + s1;
-        s1 = c.b1 * x - c.a1 * y + s2;
-        s2 = c.b2 * x - c.a2 * y;
-        return y; });
+    return blockFromStep (
+        [&c] (double x, double& s1, double& s2)
+        {
+            const double y = c.b0 * x + s1;
+            s1 = c.b1 * x - c.a1 * y + s2;
+            s2 = c.b2 * x - c.a2 * y;
+            return y;
+        });
 }
 
 /** Eight-sample blocks of one port: states in, the outputs of whole blocks out times scale; returns where
     the whole blocks end. */
-[[gnu::always_inline]] inline std::size_t runBlocks (const CrossoverBlock& b, const float* x, float* y, std::size_t n, float scale, float& s1, float& s2) noexcept
+[[gnu::always_inline]] inline std::size_t runBlocks (const CrossoverBlock& b, const float* x, float* y, std::size_t n,
+                                                     float scale, float& s1, float& s2) noexcept
 {
     std::size_t s = 0;
     for (; s + 8 <= n; s += 8)
@@ -163,15 +166,18 @@ void highBandBaseline (const HighBandRun& a) noexcept { highBandBody (a); }
 [[gnu::target ("avx2,fma")]] void highBandAvx2 (const HighBandRun& a) noexcept { highBandBody (a); }
 } // namespace
 
-void highBandPorts (float c, const float* scales, float* lows, float* previous, const Soundboard::PortBuffers& in, Soundboard::PortBuffers& out, std::size_t n) noexcept
+void highBandPorts (float c, const float* scales, float* lows, float* previous, const Soundboard::PortBuffers& in,
+                    Soundboard::PortBuffers& out, std::size_t n) noexcept
 {
-    const CrossoverBlock block = blockFromStep ([c = (double)c] (double x, double& low, double& last)
-                                                {
-        low += (x - low) * c;
-        const double h = x - low;
-        const double y = h - last;
-        last = h;
-        return y; });
+    const CrossoverBlock block = blockFromStep (
+        [c = (double)c] (double x, double& low, double& last)
+        {
+            low += (x - low) * c;
+            const double h = x - low;
+            const double y = h - last;
+            last = h;
+            return y;
+        });
     const HighBandRun a { block, c, scales, lows, previous, in, out, std::min (n, Soundboard::maxBlock) };
     if (currentKernelPath() == KernelPath::avx2)
         highBandAvx2 (a);
@@ -179,7 +185,8 @@ void highBandPorts (float c, const float* scales, float* lows, float* previous, 
         highBandBaseline (a);
 }
 
-void lowPassPorts (const SecondOrderSection& section, PortStates& states, const Soundboard::PortBuffers& in, Soundboard::PortBuffers& out, std::size_t n) noexcept
+void lowPassPorts (const SecondOrderSection& section, PortStates& states, const Soundboard::PortBuffers& in,
+                   Soundboard::PortBuffers& out, std::size_t n) noexcept
 {
     const CrossoverBlock block = crossoverBlockOf (section);
     const CrossoverRun a { section, block, states, in, out, std::min (n, Soundboard::maxBlock) };

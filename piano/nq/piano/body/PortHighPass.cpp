@@ -115,7 +115,8 @@ PortHighPassSteps portHighPassSteps (float c) noexcept
     return steps;
 }
 
-void addHighPassedToPorts (const float* v, std::size_t n, const PortHighPassSteps& steps, PortHighPassState& state, float* lower, float toLower, float* upper, float toUpper) noexcept
+void addHighPassedToPorts (const float* v, std::size_t n, const PortHighPassSteps& steps, PortHighPassState& state,
+                           float* lower, float toLower, float* upper, float toUpper) noexcept
 {
     const Arguments x { v, n, steps, state, lower, toLower, upper, toUpper };
     if (currentKernelPath() == KernelPath::avx2)

@@ -31,5 +31,6 @@ PortHighPassSteps portHighPassSteps (float c) noexcept;
     times toLower to lower and times toUpper to upper (which may be the same port). Eight samples at a time on
     the current kernel path. Audio thread; allocates nothing.
 */
-void addHighPassedToPorts (const float* v, std::size_t n, const PortHighPassSteps& steps, PortHighPassState& state, float* lower, float toLower, float* upper, float toUpper) noexcept;
+void addHighPassedToPorts (const float* v, std::size_t n, const PortHighPassSteps& steps, PortHighPassState& state,
+                           float* lower, float toLower, float* upper, float toUpper) noexcept;
 } // namespace nq::piano

@@ -4,8 +4,7 @@ namespace nq::piano
 {
 ResponseWorker::ResponseWorker()
 {
-    thread = std::thread ([this]
-                          { run(); });
+    thread = std::thread ([this] { run(); });
 }
 
 ResponseWorker::~ResponseWorker()
@@ -37,8 +36,7 @@ void ResponseWorker::run()
         std::function<void()> job;
         {
             std::unique_lock lock (mutex);
-            wake.wait (lock, [this]
-                       { return stopping || !queue.empty(); });
+            wake.wait (lock, [this] { return stopping || !queue.empty(); });
             if (stopping)
                 return;
             job = std::move (queue.front());

@@ -22,7 +22,8 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
     direct port-to-port coupling, which runs across the eight samples at once since the forces lie in time
     order. */
 template <std::size_t Ports>
-[[gnu::always_inline]] inline void portMotionEight (const ProcessView& v, const std::size_t* ports, std::size_t j0, std::size_t t) noexcept
+[[gnu::always_inline]] inline void portMotionEight (const ProcessView& v, const std::size_t* ports, std::size_t j0,
+                                                    std::size_t t) noexcept
 {
     constexpr std::size_t portCount = Soundboard::portCount;
     const auto& setup = v.setup;
@@ -53,7 +54,8 @@ template <std::size_t Ports>
 /** The inputs that push at all this section, their force columns and mode shapes; knocks counts the knock
     points among them. An input that pushes with nothing all section adds nothing: the sympathetic strings
     often leave ports so. Every other input adds in its order as before. */
-[[gnu::always_inline]] inline std::size_t pushingInputs (const ProcessView& v, const float** columns, const float** shapes, std::size_t& knocks) noexcept
+[[gnu::always_inline]] inline std::size_t pushingInputs (const ProcessView& v, const float** columns,
+                                                         const float** shapes, std::size_t& knocks) noexcept
 {
     constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
     constexpr std::size_t inputCount = portCount + knockPointCount;
@@ -81,7 +83,8 @@ template <std::size_t Ports>
             continue;
         knocks += i >= portCount ? 1 : 0;
         columns[count] = column;
-        shapes[count++] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
+        shapes[count++] =
+            i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
     }
     return count;
 }
@@ -109,7 +112,8 @@ template <bool vector>
     const float* shapes[inputCount];
     std::size_t knocks = 0;
     const std::size_t count = pushingInputs (v, columns, shapes, knocks);
-    if (v.smooth && knocks == 0 && n % Soundboard::stepWindow == 0 && n >= (headWindows + 1 + tailWindows) * Soundboard::stepWindow)
+    if (v.smooth && knocks == 0 && n % Soundboard::stepWindow == 0 &&
+        n >= (headWindows + 1 + tailWindows) * Soundboard::stepWindow)
     {
         if constexpr (vector)
             processWindowsAvx2 (v, columns, shapes, count);
@@ -242,8 +246,7 @@ void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, d
         notes[k] = computeNote (design, (int)k + 21, 440.0);
         impedance[k] = std::sqrt (notes[k].tension * notes[k].linearDensity);
     }
-    auto keyShape = [&] (std::size_t k, std::size_t m)
-    { return (double)board.keyShape[k * M + m]; };
+    auto keyShape = [&] (std::size_t k, std::size_t m) { return (double)board.keyShape[k * M + m]; };
 
     // The strings resting on the bridge load every mode they touch.
     std::vector<double> omega (M), sigma (M), omegaD (M);
@@ -325,7 +328,8 @@ void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, d
             const double re = std::max (2.0 * f0 * Z * (w * board.keyMobilityHigh[k] + Y.real()), 0.001 * c);
             const double im = 2.0 * f0 * Z * Y.imag();
             const double a = c * board.couplingCalibration (note.note, (int)n) * std::pow (re / c, board.individuality);
-            setup.bridgeCoupling[k * partialCount + n - 1] = { (float)a, (float)std::clamp (a * im / re, -2.0 * a, 2.0 * a) };
+            setup.bridgeCoupling[k * partialCount + n - 1] = { (float)a,
+                                                               (float)std::clamp (a * im / re, -2.0 * a, 2.0 * a) };
         }
     }
 }
@@ -418,13 +422,8 @@ float Soundboard::modeLevel (std::size_t mode) const noexcept
     return std::sqrt (a * a + b * b + c * c + d * d);
 }
 
-void Soundboard::process (Bank bank,
-                          const PortBuffers& portForces,
-                          std::size_t n,
-                          std::span<float> left,
-                          std::span<float> right,
-                          PortBuffers* portMotion,
-                          const Listening& listening,
+void Soundboard::process (Bank bank, const PortBuffers& portForces, std::size_t n, std::span<float> left,
+                          std::span<float> right, PortBuffers* portMotion, const Listening& listening,
                           const KnockBuffers* knockForces) noexcept
 {
     n = std::min ({ n, maxBlock, left.size(), right.size() });
@@ -446,7 +445,27 @@ void Soundboard::process (Bank bank,
     float* re = stateRe[(std::size_t)bank].data();
     float* im = stateIm[(std::size_t)bank].data();
 
-    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces, input.data(), rotatedRe.data(), rotatedIm.data(), inputSlope.data(), sectionOut.data(), smoothForces };
+    const ProcessView view { setup,
+                             P,
+                             re,
+                             im,
+                             gainLeftRe.data(),
+                             gainLeftIm.data(),
+                             gainRightRe.data(),
+                             gainRightIm.data(),
+                             portForces,
+                             n,
+                             left.data(),
+                             right.data(),
+                             portMotion,
+                             listening,
+                             knockForces,
+                             input.data(),
+                             rotatedRe.data(),
+                             rotatedIm.data(),
+                             inputSlope.data(),
+                             sectionOut.data(),
+                             smoothForces };
     if (currentKernelPath() == KernelPath::avx2)
         processAvx2 (view);
     else

@@ -93,13 +93,8 @@ public:
     /** Runs n <= 256 samples of one bank, adding the radiated sound to left and right. When portMotion is
         given, the listening ports receive their acceleration and the others are cleared. A bank whose modes
         went non-finite is set to rest at the end of the section. */
-    void process (Bank bank,
-                  const PortBuffers& portForces,
-                  std::size_t n,
-                  std::span<float> left,
-                  std::span<float> right,
-                  PortBuffers* portMotion,
-                  const Listening& listening,
+    void process (Bank bank, const PortBuffers& portForces, std::size_t n, std::span<float> left,
+                  std::span<float> right, PortBuffers* portMotion, const Listening& listening,
                   const KnockBuffers* knockForces) noexcept;
 
 private:

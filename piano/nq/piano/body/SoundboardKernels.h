@@ -32,7 +32,8 @@ using dsp::lanes::laneSum;
 }
 
 /** Two dot products over the same states: ga . re + gb . im. */
-[[gnu::always_inline]] inline float dot2 (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
+[[gnu::always_inline]] inline float dot2 (const float* ga, const float* re, const float* gb, const float* im,
+                                          std::size_t count) noexcept
 {
     Lanes acc {};
     for (std::size_t m = 0; m < count; m += lanes)
@@ -51,7 +52,8 @@ using dsp::lanes::laneSum;
     return acc;
 }
 
-[[gnu::always_inline]] inline Lanes dot2Lanes (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
+[[gnu::always_inline]] inline Lanes dot2Lanes (const float* ga, const float* re, const float* gb, const float* im,
+                                               std::size_t count) noexcept
 {
     Lanes acc {};
     for (std::size_t m = 0; m < count; m += lanes)
@@ -60,7 +62,8 @@ using dsp::lanes::laneSum;
 }
 
 /** dot2Lanes (ga, re + q P, gb, im + q P, P) for the eight samples q = 0..7, advanced together. */
-[[gnu::always_inline]] inline void dot2EightSamples (const float* ga, const float* gb, const float* re, const float* im, std::size_t P, Lanes* sums) noexcept
+[[gnu::always_inline]] inline void dot2EightSamples (const float* ga, const float* gb, const float* re, const float* im,
+                                                     std::size_t P, Lanes* sums) noexcept
 {
     Lanes acc[lanes] {};
     for (std::size_t m = 0; m < P; m += lanes)
@@ -79,7 +82,9 @@ using dsp::lanes::laneSum;
     each input's shapes are read once for the four samples and each force once for the groups. Every sum adds
     the inputs in their order, as one sample and one group at a time would. */
 template <std::size_t Groups>
-[[gnu::always_inline]] inline void projectFour (const float* const* shapes, const float* const* columns, std::size_t count, std::size_t j0, std::size_t s0, std::size_t m0, std::size_t P, float* input) noexcept
+[[gnu::always_inline]] inline void projectFour (const float* const* shapes, const float* const* columns,
+                                                std::size_t count, std::size_t j0, std::size_t s0, std::size_t m0,
+                                                std::size_t P, float* input) noexcept
 {
     Lanes u[Groups][4] {};
     for (std::size_t i = 0; i < count; ++i)
@@ -109,7 +114,8 @@ template <std::size_t Groups>
     once for all the ports and each port's shape once for the four samples; the sums advance together and
     hide each other's multiply-add latency. */
 template <std::size_t Ports>
-[[gnu::always_inline]] inline void motionEightSamples (const float* const* acceleration, const float* b, std::size_t P, Lanes (*sums)[lanes]) noexcept
+[[gnu::always_inline]] inline void motionEightSamples (const float* const* acceleration, const float* b, std::size_t P,
+                                                       Lanes (*sums)[lanes]) noexcept
 {
 #pragma GCC unroll 2
     for (std::size_t h = 0; h < lanes; h += 4)
@@ -141,7 +147,9 @@ template <std::size_t Ports>
 /** Groups neighbouring groups of eight modes from m0 on through the c samples of a chunk, their states in
     registers: each sample keeps the rotated states for the outputs, then takes its force. */
 template <std::size_t Groups>
-[[gnu::always_inline]] inline void rotateChunk (float* re, float* im, const float* pr, const float* pi, const float* input, float* rotatedRe, float* rotatedIm, std::size_t m0, std::size_t P, std::size_t c) noexcept
+[[gnu::always_inline]] inline void rotateChunk (float* re, float* im, const float* pr, const float* pi,
+                                                const float* input, float* rotatedRe, float* rotatedIm, std::size_t m0,
+                                                std::size_t P, std::size_t c) noexcept
 {
     Lanes a[Groups], b[Groups], cr[Groups], ci[Groups];
 #pragma GCC unroll 3
@@ -205,8 +213,10 @@ struct ProcessView
 constexpr std::size_t headWindows = 2, tailWindows = 3;
 
 /** A smooth section of the current build: see Soundboard::setSmoothForces. */
-void processWindowsBaseline (const ProcessView& v, const float* const* columns, const float* const* shapes, std::size_t count) noexcept;
-void processWindowsAvx2 (const ProcessView& v, const float* const* columns, const float* const* shapes, std::size_t count) noexcept;
+void processWindowsBaseline (const ProcessView& v, const float* const* columns, const float* const* shapes,
+                             std::size_t count) noexcept;
+void processWindowsAvx2 (const ProcessView& v, const float* const* columns, const float* const* shapes,
+                         std::size_t count) noexcept;
 
 /** Works out a set-up's window steps from its rotations. */
 void stepCoefficients (Soundboard::Setup& setup) noexcept;

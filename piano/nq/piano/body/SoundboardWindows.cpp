@@ -12,7 +12,9 @@ namespace
     them) in registers: each window keeps its states for the outputs, then steps by the rotation's power and
     takes the window's mean and slope of force. */
 template <std::size_t Groups>
-[[gnu::always_inline]] inline void stepWindows (const Soundboard::Setup& setup, float* re, float* im, const float* mean, const float* slope, float* keptRe, float* keptIm, std::size_t m0, std::size_t P, std::size_t c) noexcept
+[[gnu::always_inline]] inline void stepWindows (const Soundboard::Setup& setup, float* re, float* im, const float* mean,
+                                                const float* slope, float* keptRe, float* keptIm, std::size_t m0,
+                                                std::size_t P, std::size_t c) noexcept
 {
     // Each group's six coefficients lie together, so one pointer reaches them all.
     const float* k = setup.step.data() + m0 * 6;
@@ -52,7 +54,8 @@ template <std::size_t Groups>
 }
 
 /** The states turned by each mode's (cr, ci) in place: into the form the outputs read and back. */
-[[gnu::always_inline]] inline void turnStates (float* re, float* im, const float* cr, const float* ci, std::size_t P) noexcept
+[[gnu::always_inline]] inline void turnStates (float* re, float* im, const float* cr, const float* ci,
+                                               std::size_t P) noexcept
 {
     for (std::size_t m = 0; m < P; m += lanes)
     {
@@ -64,7 +67,8 @@ template <std::size_t Groups>
 
 /** The modal motion of Ports heard ports read off eight rows of kept states, written at the samples at[0..8). */
 template <std::size_t Ports>
-[[gnu::always_inline]] inline void readMotion (const ProcessView& v, const float* keptIm, const std::size_t* at, const std::size_t* ports) noexcept
+[[gnu::always_inline]] inline void readMotion (const ProcessView& v, const float* keptIm, const std::size_t* at,
+                                               const std::size_t* ports) noexcept
 {
     const float* acceleration[Ports];
 #pragma GCC unroll 3
@@ -85,7 +89,9 @@ template <std::size_t Ports>
 
 /** The outputs of rows <= 8 kept states P apart, written at the samples at[0..rows): the bank's left and right
     and each heard port's modal motion. */
-[[gnu::always_inline]] inline void readRows (const ProcessView& v, float* keptRe, float* keptIm, std::size_t rows, const std::size_t* at, const std::size_t* heard, std::size_t heardCount) noexcept
+[[gnu::always_inline]] inline void readRows (const ProcessView& v, float* keptRe, float* keptIm, std::size_t rows,
+                                             const std::size_t* at, const std::size_t* heard,
+                                             std::size_t heardCount) noexcept
 {
     const std::size_t P = v.P;
     float* outLeft = v.out;
@@ -181,9 +187,12 @@ constexpr double interpolationWeight (std::size_t t, std::size_t k) noexcept
 /** Lane w: the sum of the four lanes of window w, the windows lying four lanes each in a, b, c and d. */
 [[gnu::always_inline]] inline Lanes sumFours (Lanes a, Lanes b, Lanes c, Lanes d) noexcept
 {
-    const Lanes ab = __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14) + __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
-    const Lanes cd = __builtin_shufflevector (c, d, 0, 2, 4, 6, 8, 10, 12, 14) + __builtin_shufflevector (c, d, 1, 3, 5, 7, 9, 11, 13, 15);
-    return __builtin_shufflevector (ab, cd, 0, 2, 4, 6, 8, 10, 12, 14) + __builtin_shufflevector (ab, cd, 1, 3, 5, 7, 9, 11, 13, 15);
+    const Lanes ab = __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14) +
+                     __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+    const Lanes cd = __builtin_shufflevector (c, d, 0, 2, 4, 6, 8, 10, 12, 14) +
+                     __builtin_shufflevector (c, d, 1, 3, 5, 7, 9, 11, 13, 15);
+    return __builtin_shufflevector (ab, cd, 0, 2, 4, 6, 8, 10, 12, 14) +
+           __builtin_shufflevector (ab, cd, 1, 3, 5, 7, 9, 11, 13, 15);
 }
 
 /** The motion of Ports heard ports over the section: their interpolated modal motion and the direct
@@ -223,7 +232,9 @@ template <std::size_t Ports>
 }
 
 /** Projects c <= 8 samples' (or windows') values of the columns from j0 on onto the modes, c x P into input. */
-[[gnu::always_inline]] inline void projectRows (const float* const* shapes, const float* const* columns, std::size_t count, std::size_t j0, std::size_t c, std::size_t P, float* input) noexcept
+[[gnu::always_inline]] inline void projectRows (const float* const* shapes, const float* const* columns,
+                                                std::size_t count, std::size_t j0, std::size_t c, std::size_t P,
+                                                float* input) noexcept
 {
     std::size_t s = 0;
     for (; s + 4 <= c; s += 4)
@@ -247,15 +258,19 @@ template <std::size_t Ports>
 }
 
 /** c <= 8 samples from j0 on, sample by sample, their outputs read into the section's own buffers. */
-[[gnu::always_inline]] inline void exactRows (const ProcessView& v, const float* const* shapes, const float* const* columns, std::size_t count, std::size_t j0, std::size_t c, const std::size_t* heard, std::size_t heardCount) noexcept
+[[gnu::always_inline]] inline void exactRows (const ProcessView& v, const float* const* shapes,
+                                              const float* const* columns, std::size_t count, std::size_t j0,
+                                              std::size_t c, const std::size_t* heard, std::size_t heardCount) noexcept
 {
     const std::size_t P = v.P;
     projectRows (shapes, columns, count, j0, c, P, v.input);
     std::size_t m = 0;
     for (; m + 3 * lanes <= P; m += 3 * lanes)
-        rotateChunk<3> (v.re, v.im, v.setup.poleRe.data(), v.setup.poleIm.data(), v.input, v.rotatedRe, v.rotatedIm, m, P, c);
+        rotateChunk<3> (v.re, v.im, v.setup.poleRe.data(), v.setup.poleIm.data(), v.input, v.rotatedRe, v.rotatedIm, m,
+                        P, c);
     for (; m < P; m += lanes)
-        rotateChunk<1> (v.re, v.im, v.setup.poleRe.data(), v.setup.poleIm.data(), v.input, v.rotatedRe, v.rotatedIm, m, P, c);
+        rotateChunk<1> (v.re, v.im, v.setup.poleRe.data(), v.setup.poleIm.data(), v.input, v.rotatedRe, v.rotatedIm, m,
+                        P, c);
     std::size_t at[lanes];
     for (std::size_t q = 0; q < c; ++q)
         at[q] = j0 + q;
@@ -265,9 +280,11 @@ template <std::size_t Ports>
 /** A smooth section: its first window and last two sample by sample, the windows between each in one step
     from the forces' mean and slope over it, read once at its start; the samples between are interpolated
     from the four readings about them (cubic), and the direct port coupling is added at every sample. */
-[[gnu::always_inline]] inline void processWindows (const ProcessView& v, const float* const* columns, const float* const* shapes, std::size_t count) noexcept
+[[gnu::always_inline]] inline void processWindows (const ProcessView& v, const float* const* columns,
+                                                   const float* const* shapes, std::size_t count) noexcept
 {
-    constexpr std::size_t D = Soundboard::stepWindow, portCount = Soundboard::portCount, maxBlock = Soundboard::maxBlock;
+    constexpr std::size_t D = Soundboard::stepWindow, portCount = Soundboard::portCount,
+                          maxBlock = Soundboard::maxBlock;
     static_assert (D == 4 && lanes == 2 * D);
     const auto& setup = v.setup;
     const std::size_t P = v.P, n = v.n, windows = n / D;
@@ -353,9 +370,17 @@ template <std::size_t Ports>
 
 } // namespace
 
-void processWindowsBaseline (const ProcessView& v, const float* const* columns, const float* const* shapes, std::size_t count) noexcept { processWindows (v, columns, shapes, count); }
+void processWindowsBaseline (const ProcessView& v, const float* const* columns, const float* const* shapes,
+                             std::size_t count) noexcept
+{
+    processWindows (v, columns, shapes, count);
+}
 
-[[gnu::target ("avx2,fma")]] void processWindowsAvx2 (const ProcessView& v, const float* const* columns, const float* const* shapes, std::size_t count) noexcept { processWindows (v, columns, shapes, count); }
+[[gnu::target ("avx2,fma")]] void processWindowsAvx2 (const ProcessView& v, const float* const* columns,
+                                                      const float* const* shapes, std::size_t count) noexcept
+{
+    processWindows (v, columns, shapes, count);
+}
 
 /** A window's step for every mode, from its float rotation r taken exactly: the outputs read w = r z, so
     w' = r^D w + r sum_t r^(D-1-t) u_t, with u_t the forces' best straight line over the window,

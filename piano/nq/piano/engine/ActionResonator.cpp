@@ -35,7 +35,8 @@ double spectrumDb (const ActionResonator::Design& d, double f) noexcept
         return p[0].second;
     for (std::size_t k = 1; k < d.spectrumSize; ++k)
         if (f <= p[k].first)
-            return p[k - 1].second + (p[k].second - p[k - 1].second) * std::log (f / p[k - 1].first) / std::log (p[k].first / p[k - 1].first);
+            return p[k - 1].second + (p[k].second - p[k - 1].second) * std::log (f / p[k - 1].first) /
+                                         std::log (p[k].first / p[k - 1].first);
     return p[d.spectrumSize - 1].second;
 }
 } // namespace
@@ -177,7 +178,8 @@ void ActionResonator::process (std::span<float> left, std::span<float> right, fl
                 float e = 0.0f;
                 if (k < v.length)
                 {
-                    const float shapeValue = 1.0f - std::cos (2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length);
+                    const float shapeValue =
+                        1.0f - std::cos (2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length);
                     e = shapeValue * v.amplitude * (1.0f + v.noise * signedDraw (v.noiseState));
                 }
                 // The modes take the pulse's time derivative.
@@ -199,7 +201,8 @@ void ActionResonator::process (std::span<float> left, std::span<float> right, fl
         Lanes l {}, r {};
         for (std::size_t j = 0; j < m; j += 8)
         {
-            const Lanes re = load (&stateRe[j]), im = load (&stateIm[j]), pr = load (&poleRe[j]), pi = load (&poleIm[j]);
+            const Lanes re = load (&stateRe[j]), im = load (&stateIm[j]), pr = load (&poleRe[j]),
+                        pi = load (&poleIm[j]);
             const Lanes nextIm = re * pi + im * pr;
             store (&stateRe[j], re * pr - im * pi);
             store (&stateIm[j], nextIm);

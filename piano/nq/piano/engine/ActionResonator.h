@@ -73,8 +73,8 @@ private:
 
     double sampleRate = 0.0;
     std::size_t modeCount = 0;
-    std::array<float, maxModes> frequency {}, gain {}, shape {}, phase {}, poleRe {}, poleIm {}, leftGain {}, rightGain {},
-        stateRe {}, stateIm {}, force {};
+    std::array<float, maxModes> frequency {}, gain {}, shape {}, phase {}, poleRe {}, poleIm {}, leftGain {},
+        rightGain {}, stateRe {}, stateIm {}, force {};
     std::array<Voice, maxVoices> voices {};
     int activeVoices = 0;
     std::int32_t remaining = 0;

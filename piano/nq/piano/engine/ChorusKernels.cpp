@@ -31,7 +31,9 @@ using Doubles = double __attribute__ ((vector_size (32))); ///< four lanes
 /** The rotations raised to the n-th power and the damping term 1 - |r|^2, worked out in double precision
     from the float rotations: the chunk's end state and the real recurrence must follow the pole the rotation
     did, and |r|^2 lies too close to 1 for a float to hold its distance from it. Four modes at a time. */
-[[gnu::always_inline]] inline void raisePolesBody (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept
+[[gnu::always_inline]] inline void raisePolesBody (const float* rotationRe, const float* rotationIm, std::size_t count,
+                                                   std::size_t n, float* powerRe, float* powerIm,
+                                                   float* damping) noexcept
 {
     using Quarter = float __attribute__ ((vector_size (16)));
     for (std::size_t m = 0; m < count; m += 4)
@@ -65,12 +67,15 @@ using Doubles = double __attribute__ ((vector_size (32))); ///< four lanes
     }
 }
 
-void raisePolesBaseline (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept
+void raisePolesBaseline (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n,
+                         float* powerRe, float* powerIm, float* damping) noexcept
 {
     raisePolesBody (rotationRe, rotationIm, count, n, powerRe, powerIm, damping);
 }
 
-[[gnu::target ("avx2,fma")]] void raisePolesAvx2 (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept
+[[gnu::target ("avx2,fma")]] void raisePolesAvx2 (const float* rotationRe, const float* rotationIm, std::size_t count,
+                                                  std::size_t n, float* powerRe, float* powerIm,
+                                                  float* damping) noexcept
 {
     raisePolesBody (rotationRe, rotationIm, count, n, powerRe, powerIm, damping);
 }
@@ -82,7 +87,8 @@ void raisePolesBaseline (const float* rotationRe, const float* rotationIm, std::
     r^n. Several groups run in one sample loop, so their recurrences overlap instead of each waiting on its
     own previous sample. */
 template <std::size_t G, bool First>
-[[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator, float* energies) noexcept
+[[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator,
+                                                     float* energies) noexcept
 {
     // Coefficients and outputs stay in registers for the whole chunk; -|r|^2 y as (1 - |r|^2) y - y, so
     // the damping term keeps its precision.
@@ -130,7 +136,8 @@ template <std::size_t G, bool First>
 }
 
 template <bool First>
-[[gnu::always_inline]] inline void renderGroupsCount (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
+[[gnu::always_inline]] inline void renderGroupsCount (const ModeGroupView* g, std::size_t count, std::size_t n,
+                                                      float* accumulator, float* energies) noexcept
 {
     switch (count)
     {
@@ -142,7 +149,8 @@ template <bool First>
     }
 }
 
-[[gnu::always_inline]] inline void renderGroupsDispatch (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept
+[[gnu::always_inline]] inline void renderGroupsDispatch (const ModeGroupView* g, std::size_t count, std::size_t n,
+                                                         float* accumulator, float* energies, bool first) noexcept
 {
     if (first)
         renderGroupsCount<true> (g, count, n, accumulator, energies);
@@ -150,12 +158,14 @@ template <bool First>
         renderGroupsCount<false> (g, count, n, accumulator, energies);
 }
 
-void renderGroupsBaseline (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept
+void renderGroupsBaseline (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator,
+                           float* energies, bool first) noexcept
 {
     renderGroupsDispatch (g, count, n, accumulator, energies, first);
 }
 
-[[gnu::target ("avx2,fma")]] void renderGroupsAvx2 (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept
+[[gnu::target ("avx2,fma")]] void renderGroupsAvx2 (const ModeGroupView* g, std::size_t count, std::size_t n,
+                                                    float* accumulator, float* energies, bool first) noexcept
 {
     renderGroupsDispatch (g, count, n, accumulator, energies, first);
 }
@@ -177,7 +187,8 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
         // Loaded as one initialiser: filled lane row by lane row in a loop, the rows went through the stack
         // in halves and every fold waited on the store.
         const float* a = accumulator + s * 8;
-        const Lanes v[8] { load (a), load (a + 8), load (a + 16), load (a + 24), load (a + 32), load (a + 40), load (a + 48), load (a + 56) };
+        const Lanes v[8] { load (a),      load (a + 8),  load (a + 16), load (a + 24),
+                           load (a + 32), load (a + 40), load (a + 48), load (a + 56) };
         store (out + s, load (out + s) + dsp::lanes::foldEight (v));
     }
     for (; s < n; ++s)
@@ -185,7 +196,8 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
 }
 
 /** Lane m % 8 of one vector per group of eight, then the lanes in order. */
-[[gnu::always_inline]] inline float energyBody (const float* re, const float* im, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept
+[[gnu::always_inline]] inline float energyBody (const float* re, const float* im, const float* weight,
+                                                const std::uint8_t* silent, std::size_t count) noexcept
 {
     Lanes acc {};
     for (std::size_t m = 0; m < count; m += 8)
@@ -202,26 +214,32 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
     return sum;
 }
 
-float energyBaseline (const float* re, const float* im, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept
+float energyBaseline (const float* re, const float* im, const float* weight, const std::uint8_t* silent,
+                      std::size_t count) noexcept
 {
     return energyBody (re, im, weight, silent, count);
 }
 
-[[gnu::target ("avx2,fma")]] float energyAvx2 (const float* re, const float* im, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept
+[[gnu::target ("avx2,fma")]] float energyAvx2 (const float* re, const float* im, const float* weight,
+                                               const std::uint8_t* silent, std::size_t count) noexcept
 {
     return energyBody (re, im, weight, silent, count);
 }
 
 // One switch for every 8-wide loop the piano runs, its convolution's included: the library's.
 using LibraryPath = dsp::convolution::KernelPath;
-KernelPath fromLibrary (LibraryPath path) noexcept { return path == LibraryPath::avx2 ? KernelPath::avx2 : KernelPath::baseline; }
+KernelPath fromLibrary (LibraryPath path) noexcept
+{
+    return path == LibraryPath::avx2 ? KernelPath::avx2 : KernelPath::baseline;
+}
 } // namespace
 
 KernelPath detectedKernelPath() noexcept { return fromLibrary (dsp::convolution::detectedKernelPath()); }
 
 KernelPath useKernelPath (KernelPath path) noexcept
 {
-    return fromLibrary (dsp::convolution::useKernelPath (path == KernelPath::avx2 ? LibraryPath::avx2 : LibraryPath::baseline));
+    return fromLibrary (
+        dsp::convolution::useKernelPath (path == KernelPath::avx2 ? LibraryPath::avx2 : LibraryPath::baseline));
 }
 
 KernelPath currentKernelPath() noexcept { return fromLibrary (dsp::convolution::currentKernelPath()); }
@@ -231,10 +249,7 @@ GroupRenderer groupRenderer() noexcept
     return currentKernelPath() == KernelPath::avx2 ? &renderGroupsAvx2 : &renderGroupsBaseline;
 }
 
-ModeEnergy modeEnergy() noexcept
-{
-    return currentKernelPath() == KernelPath::avx2 ? &energyAvx2 : &energyBaseline;
-}
+ModeEnergy modeEnergy() noexcept { return currentKernelPath() == KernelPath::avx2 ? &energyAvx2 : &energyBaseline; }
 
 PoleRaiser poleRaiser() noexcept
 {

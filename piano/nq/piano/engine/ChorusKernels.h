@@ -24,15 +24,18 @@ constexpr std::size_t groupsPerCall = 4;
 /** Runs n samples (at most 64) of count <= groupsPerCall groups of eight modes, adding each mode's output
     into its lane of the 64 x 8 accumulator (group after group; the first call of a chunk writes the lanes
     instead of adding to them); writes each group's output energy afterwards to energies[0..count). */
-using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept;
+using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, std::size_t n, float* accumulator,
+                                float* energies, bool first) noexcept;
 
 /** Raises count (a multiple of four) rotations to the n-th power and works out 1 - |r|^2 for each, as the
     group renderer needs them for chunks of n samples. */
-using PoleRaiser = void (*) (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept;
+using PoleRaiser = void (*) (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n,
+                             float* powerRe, float* powerIm, float* damping) noexcept;
 
 /** The sum of |state|^2 over count (whole groups of eight) modes, each multiplied by its weight where weights
     are given; groups marked silent (their states all zero) are passed over where the marks are given. */
-using ModeEnergy = float (*) (const float* stateRe, const float* stateIm, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept;
+using ModeEnergy = float (*) (const float* stateRe, const float* stateIm, const float* weight,
+                              const std::uint8_t* silent, std::size_t count) noexcept;
 
 /** Adds the sum of each sample's 8 lanes of the accumulator to out[0..n). */
 using LaneFolder = void (*) (const float* accumulator, std::size_t n, float* out) noexcept;

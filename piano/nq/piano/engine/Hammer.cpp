@@ -30,7 +30,8 @@ double Hammer::step (double stringDisplacement, double dt) noexcept
         const double power = std::pow (compression, parameters.exponent);
         contactTime += dt;
         elapsed += dt;
-        force = std::max (0.0, parameters.stiffness * (power + parameters.hysteresis * (power - previousCompressionPower) / dt));
+        force = std::max (0.0, parameters.stiffness *
+                                   (power + parameters.hysteresis * (power - previousCompressionPower) / dt));
         velocity -= dt * force / parameters.dizo;
         position += dt * velocity;
         previousCompressionPower = power;

@@ -175,8 +175,9 @@ void LongitudinalMotion::add (std::span<float> strings) noexcept
         return;
     // The states live in locals: the output is float as they are, so written through the members every
     // sample would go through memory and each step would wait on its own store.
-    Step<float> step { smoothingCoefficient, squareCoefficient, gain, first.poleRe, first.poleIm, first.gain, second.poleRe, second.poleIm, second.gain,
-                       smoothed, squareAverage, first.stateRe, first.stateIm, second.stateRe, second.stateIm };
+    Step<float> step { smoothingCoefficient, squareCoefficient, gain,          first.poleRe,   first.poleIm,
+                       first.gain,           second.poleRe,     second.poleIm, second.gain,    smoothed,
+                       squareAverage,        first.stateRe,     first.stateIm, second.stateRe, second.stateIm };
     for (float& x : strings)
         x = step (x);
     smoothed = step.sm;
@@ -187,7 +188,8 @@ void LongitudinalMotion::add (std::span<float> strings) noexcept
     second.stateIm = step.im2;
 }
 
-void LongitudinalMotion::addTogether (LongitudinalMotion* const* motions, float* const* strings, std::size_t count, std::size_t n) noexcept
+void LongitudinalMotion::addTogether (LongitudinalMotion* const* motions, float* const* strings, std::size_t count,
+                                      std::size_t n) noexcept
 {
     constexpr std::size_t maxBlock = 256;
     assert (count <= maxTogether && n <= maxBlock);

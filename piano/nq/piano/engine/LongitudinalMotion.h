@@ -29,7 +29,8 @@ public:
     /** Adds the motion of a block to the key's strings, in place. */
     void add (std::span<float> strings) noexcept;
     /** The same for count <= maxTogether keys at once, each with its own n-sample block. */
-    static void addTogether (LongitudinalMotion* const* motions, float* const* strings, std::size_t count, std::size_t n) noexcept;
+    static void addTogether (LongitudinalMotion* const* motions, float* const* strings, std::size_t count,
+                             std::size_t n) noexcept;
 
 private:
     struct Resonance

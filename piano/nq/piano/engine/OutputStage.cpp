@@ -51,7 +51,8 @@ void OutputStage::updateBands (const Settings& settings) noexcept
             continue;
         lastGain[b] = gains[b];
         active[b] = std::abs (gains[b]) > 0.05f;
-        const auto c = nq::dsp::filters::toFloat (nq::dsp::filters::designBiquad (layout[b].type, sampleRate, layout[b].frequency, layout[b].q, gains[b]));
+        const auto c = nq::dsp::filters::toFloat (
+            nq::dsp::filters::designBiquad (layout[b].type, sampleRate, layout[b].frequency, layout[b].q, gains[b]));
         left[b].setCoefficients (c);
         right[b].setCoefficients (c);
     }

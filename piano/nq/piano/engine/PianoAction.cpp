@@ -12,13 +12,15 @@ namespace nq::piano
 namespace
 {
 using Pair = std::pair<double, double>;
-constexpr Pair keybedSpectrum[] { { 60, -12 }, { 90, -8 }, { 140, -8 }, { 250, -4 }, { 500, -3 }, { 900, -5 }, { 1300, -9 } };
+constexpr Pair keybedSpectrum[] { { 60, -12 }, { 90, -8 },  { 140, -8 }, { 250, -4 },
+                                  { 500, -3 }, { 900, -5 }, { 1300, -9 } };
 constexpr Pair leverSpectrum[] { { 250, -3 }, { 500, 0 }, { 1200, -3 }, { 3200, -12 } };
 constexpr Pair frameSpectrum[] { { 200, 0 }, { 500, -4 }, { 1200, -12 }, { 2500, -10 } };
 constexpr Pair hammerSpectrum[] { { 200, -3 }, { 450, 0 }, { 1500, -5 }, { 4000, -14 } };
 
 template <std::size_t N>
-ActionResonator::Design design (std::size_t modes, double lowHz, double highHz, double lowDecay, double highDecay, std::int32_t seed, const Pair (&spectrum)[N])
+ActionResonator::Design design (std::size_t modes, double lowHz, double highHz, double lowDecay, double highDecay,
+                                std::int32_t seed, const Pair (&spectrum)[N])
 {
     return { modes, lowHz, highHz, lowDecay, highDecay, spectrum, N, seed };
 }
@@ -40,8 +42,7 @@ void PianoAction::prepare (double sampleRate) noexcept
         // Fixed per key: the same in every instance and every run.
         const auto h = [i] (std::uint32_t k)
         { return (float)ActionResonator::unitHash ((std::uint32_t) (101 * i + 1 + k)); };
-        const auto spread = [&h] (std::uint32_t k, float a)
-        { return 1.0f + a * (2.0f * h (k) - 1.0f); };
+        const auto spread = [&h] (std::uint32_t k, float a) { return 1.0f + a * (2.0f * h (k) - 1.0f); };
         const float p = (float)i / 87.0f;
         auto& K = variations[i];
         K.position = p;
@@ -73,7 +74,8 @@ float PianoAction::chance() noexcept
     return dsp::generators::toUnitFloat (randomState);
 }
 
-void PianoAction::contact (Part part, float level, double duration, double delay, float noise, float position, const std::array<float, 3>& bands) noexcept
+void PianoAction::contact (Part part, float level, double duration, double delay, float noise, float position,
+                           const std::array<float, 3>& bands) noexcept
 {
     // Each contact's seed moves the generator on once more, so later draws differ from it.
     randomState = dsp::generators::Lcg32::advance (randomState);
@@ -106,7 +108,8 @@ void PianoAction::keyDown (std::size_t i, float speed, float L) noexcept
     const double ds = K.durationScale;
     const float at = K.position;
 
-    contact (Part::frame, L * 0.006f * 1.6f * v * K.levelScale * around (0.3f), 0.0007 * ds * Dv, 0.0, 1.0f, at, noBands);
+    contact (Part::frame, L * 0.006f * 1.6f * v * K.levelScale * around (0.3f), 0.0007 * ds * Dv, 0.0, 1.0f, at,
+             noBands);
     const float H1 = L * K.weight * s * (K.ratio + 1.0f);
     contact (Part::hammer, 0.25f * H1 * around (0.15f), 0.0012 * ds * Ds, 0.0, 0.6f, at, K.hammerBands);
     contact (Part::frame, 0.04f * H1, 0.002 * ds * Ds, 0.0, 0.8f, at, noBands);
@@ -207,8 +210,7 @@ void PianoAction::pedalUp (float b) noexcept
 
 bool PianoAction::isActive() const noexcept
 {
-    return std::any_of (resonators.begin(), resonators.end(), [] (const auto& r)
-                        { return r.isActive(); });
+    return std::any_of (resonators.begin(), resonators.end(), [] (const auto& r) { return r.isActive(); });
 }
 
 void PianoAction::process (std::span<float> left, std::span<float> right) noexcept

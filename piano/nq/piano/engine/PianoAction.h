@@ -75,7 +75,8 @@ public:
 private:
     float chance() noexcept;
     float around (float spread) noexcept { return 1.0f + spread * (2.0f * chance() - 1.0f); }
-    void contact (Part part, float level, double duration, double delay, float noise, float position, const std::array<float, 3>& bands) noexcept;
+    void contact (Part part, float level, double duration, double delay, float noise, float position,
+                  const std::array<float, 3>& bands) noexcept;
 
     std::array<Variation, keyCount> variations {};
     std::array<ActionResonator, 4> resonators;

@@ -104,8 +104,9 @@ void PianoChorus::prepare (double rate)
     damperWeight.assign (n, 1.0);
     partialIndex.assign (n, 0);
     companion.assign (n, 0);
-    for (auto* v : { &rotationRe, &rotationIm, &baseRe, &baseIm, &anglePerSample, &glideWeight, &stateRe, &stateIm,
-                     &copyRe, &copyIm, &inputRe, &inputIm, &weightRe, &weightIm, &tapRe, &tapIm, &powerRe, &powerIm, &damping })
+    for (auto* v :
+         { &rotationRe, &rotationIm, &baseRe, &baseIm, &anglePerSample, &glideWeight, &stateRe, &stateIm, &copyRe,
+           &copyIm, &inputRe, &inputIm, &weightRe, &weightIm, &tapRe, &tapIm, &powerRe, &powerIm, &damping })
         v->assign (n, 0.0f);
     powerLength = 0;
     excitation.assign ((size_t)maxPartials, 0.0);
@@ -160,7 +161,8 @@ void PianoChorus::configure (const NoteParameters& note, const Voicing& voicing,
             break;
 
         const double shape = std::sin (n * pi * note.strikePosition) * std::sin (n * a) / (n * a);
-        const double sigma = note.fundamentalDecay / voicing.sustain + note.highDamping * voicing.trebleDamping * (fn * fn - f1 * f1);
+        const double sigma =
+            note.fundamentalDecay / voicing.sustain + note.highDamping * voicing.trebleDamping * (fn * fn - f1 * f1);
         Complex c = (size_t)n <= bridge.size() ? Complex (bridge[(size_t)n - 1]) : Complex (bridgeCoupling (fn), 0.0);
         c *= voicing.bridgeCoupling;
 
@@ -177,7 +179,8 @@ void PianoChorus::configure (const NoteParameters& note, const Voicing& voicing,
         // The bridge may only add damping; anything else falls back to free strings.
         bool accepted = true;
         for (int k = 0; k < stringCount; ++k)
-            accepted = accepted && std::isfinite (lambda[k].real()) && std::isfinite (lambda[k].imag()) && lambda[k].real() <= 1e-7 * omega - sigma;
+            accepted = accepted && std::isfinite (lambda[k].real()) && std::isfinite (lambda[k].imag()) &&
+                       lambda[k].real() <= 1e-7 * omega - sigma;
         if (!accepted)
         {
             c = 0.0;
@@ -261,7 +264,8 @@ void PianoChorus::configure (const NoteParameters& note, const Voicing& voicing,
 void PianoChorus::updatePole (std::size_t m) noexcept
 {
     const Complex lambda = pole[m];
-    const Complex z = std::exp (Complex (samplePeriod * (lambda.real() - engagement * damperRate * damperWeight[m]), samplePeriod * lambda.imag()));
+    const Complex z = std::exp (Complex (samplePeriod * (lambda.real() - engagement * damperRate * damperWeight[m]),
+                                         samplePeriod * lambda.imag()));
     rotationRe[m] = baseRe[m] = (float)z.real();
     rotationIm[m] = baseIm[m] = (float)z.imag();
     powerLength = 0;
@@ -316,7 +320,8 @@ void PianoChorus::setDamperEngagement (double value) noexcept
 
 void PianoChorus::updateGlide() noexcept
 {
-    const float sum = modeEnergy() (stateRe.data(), stateIm.data(), glideWeight.data(), groupSilent.data(), (size_t)renderCount);
+    const float sum =
+        modeEnergy() (stateRe.data(), stateIm.data(), glideWeight.data(), groupSilent.data(), (size_t)renderCount);
     const double energyNow = glideScale * sum;
     smoothedGlide += 0.15 * (std::min (energyNow, 0.003) - smoothedGlide);
 
@@ -396,7 +401,8 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
         const size_t n = std::min<size_t> (64, out.size() - start);
         if (n != powerLength)
         {
-            raise (rotationRe.data(), rotationIm.data(), (size_t)renderCount, n, powerRe.data(), powerIm.data(), damping.data());
+            raise (rotationRe.data(), rotationIm.data(), (size_t)renderCount, n, powerRe.data(), powerIm.data(),
+                   damping.data());
             powerLength = n;
         }
         bool any = false;
@@ -431,7 +437,8 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
             if (groupSilent[(size_t)g] != 0)
                 continue;
             const size_t first = (size_t)g * 8;
-            views[pending] = { &rotationRe[first], &rotationIm[first], &powerRe[first], &powerIm[first], &damping[first], &stateRe[first], &stateIm[first] };
+            views[pending] = { &rotationRe[first], &rotationIm[first], &powerRe[first], &powerIm[first],
+                               &damping[first],    &stateRe[first],    &stateIm[first] };
             indices[pending++] = g;
             any = true;
             if (pending == groupsPerCall)

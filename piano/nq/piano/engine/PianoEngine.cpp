@@ -15,7 +15,8 @@ PianoEngine::PianoEngine() : activity (std::make_unique<Activity>())
 {
     for (int i = 0; i < keyCount; ++i)
     {
-        activity->keyLevel[i] = activity->sympatheticLevel[i] = activity->damperLift[i] = activity->keyVelocity[i] = 0.0f;
+        activity->keyLevel[i] = activity->sympatheticLevel[i] = activity->damperLift[i] = activity->keyVelocity[i] =
+            0.0f;
         activity->strikeCount[i].store (0);
     }
     std::fill (std::begin (activity->modeLevel), std::end (activity->modeLevel), 0.0f);
@@ -32,7 +33,10 @@ PianoEngine::PianoEngine() : activity (std::make_unique<Activity>())
 
 PianoEngine::~PianoEngine() = default;
 
-void PianoEngine::holdActivity() noexcept { activityHold = std::max (activityHold, (std::int32_t) (1.5 / samplePeriod)); }
+void PianoEngine::holdActivity() noexcept
+{
+    activityHold = std::max (activityHold, (std::int32_t) (1.5 / samplePeriod));
+}
 
 float PianoEngine::random() noexcept
 {
@@ -120,7 +124,8 @@ void PianoEngine::setModel (ModelKind newModel) noexcept
         keys[i].setNote (parameters);
         keys[i].setBridgeCoupling (soundboard.bridgeCoupling ((int)i));
         modalLevel[i] = (float)board.keyModalLevel (note);
-        keyHighPass[i] = portHighPassSteps ((float)(1.0 - std::exp (-std::numbers::pi * parameters.frequency * samplePeriod)));
+        keyHighPass[i] =
+            portHighPassSteps ((float)(1.0 - std::exp (-std::numbers::pi * parameters.frequency * samplePeriod)));
         keys[i].setLongitudinalCoupling (board.longitudinalCoupling);
         for (int p = 1; p <= 128; ++p)
             partialLevels[i][(std::size_t)p - 1] = (float)board.partialLevel (note, p);
@@ -188,7 +193,8 @@ void PianoEngine::updateSympatheticNotes() noexcept
 void PianoEngine::setVoicing (const Voicing& v) noexcept
 {
     // Only the string losses and stiffness change what the free strings ring at.
-    const bool rebuild = v.inharmonicity != voicing.inharmonicity || v.sustain != voicing.sustain || v.trebleDamping != voicing.trebleDamping;
+    const bool rebuild = v.inharmonicity != voicing.inharmonicity || v.sustain != voicing.sustain ||
+                         v.trebleDamping != voicing.trebleDamping;
     voicing = v;
     if (rebuild)
         updateSympatheticNotes();
@@ -221,7 +227,8 @@ void PianoEngine::noteOn (int note, float velocity) noexcept
     const double contactScale = (0.27 + 0.73 * (double)e * e) / 0.53142226;
 
     const auto& board = getBoard();
-    const double speed = board.dynamicsSpeedFactor (note, e) * std::pow (7.0, std::pow ((double)e, velocityCurve)) * (1.0 + 0.02 * random());
+    const double speed = board.dynamicsSpeedFactor (note, e) * std::pow (7.0, std::pow ((double)e, velocityCurve)) *
+                         (1.0 + 0.02 * random());
     // A curve that gives no hammer speed (not a number) strikes nothing: the action and the knocks would
     // carry the fault on.
     if (!std::isfinite (speed))
@@ -246,7 +253,8 @@ void PianoEngine::noteOn (int note, float velocity) noexcept
     for (std::size_t z = 0; z < PulseRings::knockPointCount; ++z)
         pulses.schedule (PulseRings::Target::knock, z, 0.005, P * (z == quarter ? 0.4f : 0.2f), 0.004);
     pulses.schedule (PulseRings::Target::frame, 0, 0.0012, (float)wood * P, 0.004);
-    action.keyDown (i, (float)speed, (float)(contactScale * actionNoise * inverseBoardGain * board.knock) * (A > 0.0f ? P / A : 0.0f));
+    action.keyDown (i, (float)speed,
+                    (float)(contactScale * actionNoise * inverseBoardGain * board.knock) * (A > 0.0f ? P / A : 0.0f));
     holdActivity();
 
     activity->keyVelocity[i] = e;
@@ -266,7 +274,10 @@ void PianoEngine::noteOn (int note, float velocity) noexcept
         zoneNoise[z] += (float)(actionNoise * inverseBoardGain * w[z] * board.hammerNoise * 0.006 * speed);
 }
 
-const PianoKey& PianoEngine::getKey (int note) const noexcept { return keys[(std::size_t) (std::clamp (note, 21, 108) - 21)]; }
+const PianoKey& PianoEngine::getKey (int note) const noexcept
+{
+    return keys[(std::size_t) (std::clamp (note, 21, 108) - 21)];
+}
 
 const PianoEngine::KeyState& PianoEngine::getKeyState (int note) const noexcept
 {
@@ -280,7 +291,6 @@ double PianoEngine::getDamperEngagement (int note) const noexcept
 
 int PianoEngine::countSoundingKeys() const noexcept
 {
-    return (int)std::count_if (keys.begin(), keys.end(), [] (const PianoKey& k)
-                               { return k.isSounding(); });
+    return (int)std::count_if (keys.begin(), keys.end(), [] (const PianoKey& k) { return k.isSounding(); });
 }
 } // namespace nq::piano

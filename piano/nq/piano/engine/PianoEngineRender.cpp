@@ -58,7 +58,10 @@ struct DirectView
 
 float addDirectBaseline (const DirectView& v, float peak) noexcept { return addDirectBody (v, peak); }
 
-[[gnu::target ("avx2,fma")]] float addDirectAvx2 (const DirectView& v, float peak) noexcept { return addDirectBody (v, peak); }
+[[gnu::target ("avx2,fma")]] float addDirectAvx2 (const DirectView& v, float peak) noexcept
+{
+    return addDirectBody (v, peak);
+}
 
 /** out += g x over n samples. */
 [[gnu::always_inline]] inline void addScaledBody (float* out, float g, const float* x, std::size_t n) noexcept
@@ -174,12 +177,14 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     // One sum sees a non-finite value anywhere in the section; the filters, modes, strings and noises
     // that carried it start again from rest rather than ringing on with it.
     FiniteSum sum;
-    for (const auto* buffer : { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
+    for (const auto* buffer :
+         { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
         sum.add (buffer->data(), n);
     if (!sum.isFinite())
     {
         silence();
-        for (auto* buffer : { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
+        for (auto* buffer :
+             { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
             std::fill_n (buffer->begin(), n, 0.0f);
     }
 
@@ -241,7 +246,8 @@ void PianoEngine::addToPorts (std::size_t i, const float* section, std::size_t n
     const float g = registerGain[i] * modalLevel[i];
     const float toLower = (1.0f - port.fraction) * g, toUpper = port.fraction * g;
     PortHighPassState state { keyHighPassLow[i], keyHighPassSecond[i] };
-    addHighPassedToPorts (section, n, keyHighPass[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
+    addHighPassedToPorts (section, n, keyHighPass[i], state, ports[lower].data(), toLower, ports[upper].data(),
+                          toUpper);
     keyHighPassLow[i] = state.low;
     keyHighPassSecond[i] = state.second;
 }
@@ -282,7 +288,8 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     const auto listening = sympathetic.listeningPorts();
     const std::span left (boardLeft.data(), n), right (boardRight.data(), n);
     const bool knocked = pulsesRead || actionSounded;
-    soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening, knocked ? &knockZones : nullptr);
+    soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening,
+                        knocked ? &knockZones : nullptr);
 
     renderHighBand (n);
     // In key order as the keys sounding this section lie; the silent ones would add zeros.
@@ -293,7 +300,8 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     sympathetic.setStringsEnergy (played);
     if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
     {
-        soundboard.process (Soundboard::Bank::sympathetic, sympatheticPorts, n, left, right, nullptr, Soundboard::Listening {}, nullptr);
+        soundboard.process (Soundboard::Bank::sympathetic, sympatheticPorts, n, left, right, nullptr,
+                            Soundboard::Listening {}, nullptr);
         activityHold = std::max (activityHold, (std::int32_t)n + 1);
     }
 
@@ -325,8 +333,12 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
         const quarters::Quarter y = quarters::load (frameOut + s) * frameLevel;
         const quarters::Quarter magnitude = y < 0.0f ? -y : y;
         peak = peak < magnitude ? magnitude : peak;
-        quarters::store (boardLeft.data() + s, (y + quarters::load (boardLeft.data() + s) + 0.3f * quarters::load (actionLeft.data() + s)) * g);
-        quarters::store (boardRight.data() + s, (y + quarters::load (boardRight.data() + s) + 0.3f * quarters::load (actionRight.data() + s)) * g);
+        quarters::store (boardLeft.data() + s,
+                         (y + quarters::load (boardLeft.data() + s) + 0.3f * quarters::load (actionLeft.data() + s)) *
+                             g);
+        quarters::store (boardRight.data() + s,
+                         (y + quarters::load (boardRight.data() + s) + 0.3f * quarters::load (actionRight.data() + s)) *
+                             g);
     }
     framePeak = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
     for (; s < n; ++s)
@@ -422,7 +434,8 @@ void PianoEngine::updatePanning() noexcept
     {
         const double c = (board.zones[z].centreKey - 21) / 87.0;
         const double d = c - micPosition;
-        zoneGain[z] = (float)(std::pow (10.0, board.zoneDb[z] / 20.0) * (1.0 / (1.0 + 1.5 * d * d)) / (1.0 / (1.0 + 1.5 * (c - 0.5) * (c - 0.5))));
+        zoneGain[z] = (float)(std::pow (10.0, board.zoneDb[z] / 20.0) * (1.0 / (1.0 + 1.5 * d * d)) /
+                              (1.0 / (1.0 + 1.5 * (c - 0.5) * (c - 0.5))));
     }
 }
 

@@ -123,10 +123,7 @@ float PianoKey::hammerSample() noexcept
     return out;
 }
 
-float PianoKey::render() noexcept
-{
-    return hammer.isActive() ? hammerSample() : 0.0f;
-}
+float PianoKey::render() noexcept { return hammer.isActive() ? hammerSample() : 0.0f; }
 
 void PianoKey::render (std::span<float> out) noexcept
 {
@@ -161,5 +158,8 @@ void PianoKey::releaseIfSilent() noexcept
     }
 }
 
-void PianoKey::updateLongitudinal() noexcept { longitudinalMotion.configure (note, longitudinalCoupling, samplePeriod); }
+void PianoKey::updateLongitudinal() noexcept
+{
+    longitudinalMotion.configure (note, longitudinalCoupling, samplePeriod);
+}
 } // namespace nq::piano

@@ -87,7 +87,8 @@ void PianoEngine::finishRelease (std::size_t i, float v) noexcept
         const double h = getBoard().damperNoise * actionNoise * 8e-5 * (1.2 * v + 0.4);
         const std::size_t quarter = 4 * i / (std::size_t)keyCount;
         for (std::size_t z = 0; z < PulseRings::knockPointCount; ++z)
-            pulses.schedule (PulseRings::Target::knock, z, 0.008, (float)(h * (z == quarter ? 0.4 : 0.2)), PulseRings::longestDelay);
+            pulses.schedule (PulseRings::Target::knock, z, 0.008, (float)(h * (z == quarter ? 0.4 : 0.2)),
+                             PulseRings::longestDelay);
         holdActivity();
     }
 
@@ -95,7 +96,8 @@ void PianoEngine::finishRelease (std::size_t i, float v) noexcept
     if (lands && keys[i].isSounding())
     {
         const auto port = (std::size_t)std::clamp (getBoard().keyPorts[i].lowerPort, 0, 11);
-        pulses.schedule (PulseRings::Target::port, port, 0.006, (float)(actionNoise * inverseBoardGain * getBoard().damperNoise * 0.0015 * (v + 0.3)), 0.0);
+        pulses.schedule (PulseRings::Target::port, port, 0.006,
+                         (float)(actionNoise * inverseBoardGain * getBoard().damperNoise * 0.0015 * (v + 0.3)), 0.0);
         holdActivity();
     }
 }

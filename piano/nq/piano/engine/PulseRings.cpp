@@ -38,12 +38,9 @@ std::vector<float>& PulseRings::ringFor (Target target, std::size_t index) noexc
 {
     switch (target)
     {
-        case Target::knock:
-            return knockRing[std::min (index, knockPointCount - 1)];
-        case Target::port:
-            return portRing[std::min (index, portCount - 1)];
-        case Target::frame:
-            break;
+        case Target::knock: return knockRing[std::min (index, knockPointCount - 1)];
+        case Target::port: return portRing[std::min (index, portCount - 1)];
+        case Target::frame: break;
     }
     return frameRing;
 }
@@ -67,11 +64,13 @@ void PulseRings::schedule (Target target, std::size_t index, double width, float
     const std::size_t mask = ringLength - 1;
     const float scale = amplitude / (float)m;
     for (std::size_t j = 0; j < m; ++j)
-        ring[(ringPosition + d + j) & mask] += scale * (1.0f - std::cos (2.0f * std::numbers::pi_v<float> * ((float)j + 0.5f) / (float)m));
+        ring[(ringPosition + d + j) & mask] +=
+            scale * (1.0f - std::cos (2.0f * std::numbers::pi_v<float> * ((float)j + 0.5f) / (float)m));
     pulseCountdown = std::max (pulseCountdown, (std::int32_t) (d + m));
 }
 
-bool PulseRings::read (std::size_t n, SectionBuffers4& knockZones, SectionBuffers12& ports, std::array<float, maxSection>& frameInput) noexcept
+bool PulseRings::read (std::size_t n, SectionBuffers4& knockZones, SectionBuffers12& ports,
+                       std::array<float, maxSection>& frameInput) noexcept
 {
     n = std::min (n, maxSection);
     const bool reading = pulseCountdown > 0 && frameRing.size() == ringLength;

@@ -46,7 +46,8 @@ public:
     /** Reads n <= 256 samples and advances the read position. When a pulse is pending, the knock rings are
         copied into knockZones, the port rings (over the sample period) added to ports, and 20 times the frame
         ring (over the sample period) written to frameInput; returns whether it read. */
-    bool read (std::size_t n, SectionBuffers4& knockZones, SectionBuffers12& ports, std::array<float, maxSection>& frameInput) noexcept;
+    bool read (std::size_t n, SectionBuffers4& knockZones, SectionBuffers12& ports,
+               std::array<float, maxSection>& frameInput) noexcept;
 
     /** The sample that will be read ahead samples after the current read position (0 when not prepared). */
     float pending (Target target, std::size_t index, std::size_t ahead) const noexcept;

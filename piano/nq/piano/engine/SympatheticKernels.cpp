@@ -58,7 +58,8 @@ template <Kind K>
 {
     const std::size_t j = 8 * h;
     const Lanes rr = load (k.rotationRe.data() + j), ri = load (k.rotationIm.data() + j);
-    const Lanes zw = load (k.zoneWeight.data() + j), lw = load (k.lowInputWeight.data() + j), hw = load (k.highInputWeight.data() + j);
+    const Lanes zw = load (k.zoneWeight.data() + j), lw = load (k.lowInputWeight.data() + j),
+                hw = load (k.highInputWeight.data() + j);
     Group g;
     // Exact in a float wherever Re(r) lies between 1/2 and 1, as for every mode that rings slowly.
     g.rise = (rr + rr) - 1.0f;
@@ -221,9 +222,11 @@ template <std::size_t Keys, bool Shared>
     }
 }
 
-[[gnu::always_inline]] inline void renderKeysDispatch (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept
+[[gnu::always_inline]] inline void renderKeysDispatch (const KeyBlock* blocks, std::size_t count,
+                                                       std::size_t n) noexcept
 {
-    if (count == 2 && blocks[0].zoneAccumulator == blocks[1].zoneAccumulator && blocks[0].portAccumulator == blocks[1].portAccumulator)
+    if (count == 2 && blocks[0].zoneAccumulator == blocks[1].zoneAccumulator &&
+        blocks[0].portAccumulator == blocks[1].portAccumulator)
         renderKeysShaped<2, true> (blocks, n);
     else if (count == 2)
         renderKeysShaped<2, false> (blocks, n);
@@ -233,7 +236,8 @@ template <std::size_t Keys, bool Shared>
 
 /** out[s] (=, or += when add) coupling times the lanes of sample s summed in the order
     ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)); eight samples in one transpose. */
-[[gnu::always_inline]] inline void foldScaledBody (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+[[gnu::always_inline]] inline void foldScaledBody (const float* accumulator, std::size_t n, float* out, float coupling,
+                                                   bool add) noexcept
 {
     std::size_t s = 0;
     for (; s + 8 <= n; s += 8)
@@ -273,9 +277,13 @@ template <std::size_t Keys, bool Shared>
 }
 } // namespace
 
-void renderKeysBaseline (const SympatheticResonance::KeyBlock* blocks, std::size_t count, std::size_t n) noexcept { renderKeysDispatch (blocks, count, n); }
+void renderKeysBaseline (const SympatheticResonance::KeyBlock* blocks, std::size_t count, std::size_t n) noexcept
+{
+    renderKeysDispatch (blocks, count, n);
+}
 
-[[gnu::target ("avx2,fma")]] void renderKeysAvx2 (const SympatheticResonance::KeyBlock* blocks, std::size_t count, std::size_t n) noexcept
+[[gnu::target ("avx2,fma")]] void renderKeysAvx2 (const SympatheticResonance::KeyBlock* blocks, std::size_t count,
+                                                  std::size_t n) noexcept
 {
     renderKeysDispatch (blocks, count, n);
 }
@@ -285,12 +293,16 @@ void foldScaledBaseline (const float* accumulator, std::size_t n, float* out, fl
     foldScaledBody (accumulator, n, out, coupling, add);
 }
 
-[[gnu::target ("avx2,fma")]] void foldScaledAvx2 (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+[[gnu::target ("avx2,fma")]] void foldScaledAvx2 (const float* accumulator, std::size_t n, float* out, float coupling,
+                                                  bool add) noexcept
 {
     foldScaledBody (accumulator, n, out, coupling, add);
 }
 
 float productBaseline (const float* x, const float* y, std::size_t n) noexcept { return productBody (x, y, n); }
 
-[[gnu::target ("avx2,fma")]] float productAvx2 (const float* x, const float* y, std::size_t n) noexcept { return productBody (x, y, n); }
+[[gnu::target ("avx2,fma")]] float productAvx2 (const float* x, const float* y, std::size_t n) noexcept
+{
+    return productBody (x, y, n);
+}
 } // namespace nq::piano

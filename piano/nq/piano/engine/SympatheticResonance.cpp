@@ -26,7 +26,10 @@ alignas (32) const std::array<float, SympatheticResonance::maxBlock * 8> silence
 constexpr float stillBelow = 1.0e-10f;
 constexpr float wakeAbove = 2.0f;
 
-std::size_t clampKey (int key) noexcept { return (std::size_t)std::clamp (key, 0, (int)SympatheticResonance::keyCount - 1); }
+std::size_t clampKey (int key) noexcept
+{
+    return (std::size_t)std::clamp (key, 0, (int)SympatheticResonance::keyCount - 1);
+}
 } // namespace
 
 void SympatheticResonance::prepare (double sampleRate)
@@ -70,7 +73,8 @@ void SympatheticResonance::updateShape (Key& k) noexcept
         bool used = false, low = true, high = true;
         for (std::size_t j = 8 * g; j < 8 * g + 8; ++j)
         {
-            used = used || k.lowInputWeight[j] != 0.0f || k.highInputWeight[j] != 0.0f || k.zoneWeight[j] != 0.0f || k.portWeight[j] != 0.0f;
+            used = used || k.lowInputWeight[j] != 0.0f || k.highInputWeight[j] != 0.0f || k.zoneWeight[j] != 0.0f ||
+                   k.portWeight[j] != 0.0f;
             low = low && k.highInputWeight[j] == 0.0f && k.portWeight[j] == k.zoneWeight[j];
             high = high && k.lowInputWeight[j] == 0.0f && k.portWeight[j] == 0.0f;
         }
@@ -102,9 +106,7 @@ void SympatheticResonance::applyDecay (Key& k) noexcept
     }
 }
 
-void SympatheticResonance::setNote (int keyIndex,
-                                    const NoteParameters& note,
-                                    const Voicing& voicing,
+void SympatheticResonance::setNote (int keyIndex, const NoteParameters& note, const Voicing& voicing,
                                     const BoardData& board,
                                     std::span<const std::complex<float>> bridgeCoupling) noexcept
 {
@@ -131,7 +133,8 @@ void SympatheticResonance::setNote (int keyIndex,
             continue;
         }
         // The string's own loss law, plus what it gives to the bridge.
-        k.decay[j] = note.fundamentalDecay / voicing.sustain + note.highDamping * voicing.trebleDamping * (fn * fn - f1 * f1);
+        k.decay[j] =
+            note.fundamentalDecay / voicing.sustain + note.highDamping * voicing.trebleDamping * (fn * fn - f1 * f1);
         if (j < bridgeCoupling.size())
             k.decay[j] += (double)bridgeCoupling[j].real();
         const auto output = (float)(n * note.tension * std::numbers::pi / note.length);
@@ -233,8 +236,8 @@ bool SympatheticResonance::listens (const Key& k) const noexcept
     return (!k.hasDamper || k.damperEngagement < 0.999) && !k.struck;
 }
 
-SympatheticResonance::KeyBlock
-SympatheticResonance::blockOf (Key& k, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion) noexcept
+SympatheticResonance::KeyBlock SympatheticResonance::blockOf (Key& k, bool withInput, const PortBuffers& motion,
+                                                              const PortBuffers& highMotion) noexcept
 {
     const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
     return { &k,
@@ -258,7 +261,8 @@ bool SympatheticResonance::standsStill (const KeyBlock& block) noexcept
     auto& k = *block.key;
     if (!k.still)
         return false;
-    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (k, block.a, block.b, GroupKind::mixed) <= wakeAbove * k.stillDrive)
+    if ((block.a != 0.0f || block.b != 0.0f) &&
+        driveOf (k, block.a, block.b, GroupKind::mixed) <= wakeAbove * k.stillDrive)
     {
         blockEnergy += k.energy;
         return true;
@@ -272,7 +276,8 @@ bool SympatheticResonance::upperStandsStill (const KeyBlock& block) noexcept
     auto& k = *block.key;
     if (!k.upperStill)
         return false;
-    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (k, block.a, block.b, k.groupKind[1]) <= wakeAbove * k.upperStillDrive)
+    if ((block.a != 0.0f || block.b != 0.0f) &&
+        driveOf (k, block.a, block.b, k.groupKind[1]) <= wakeAbove * k.upperStillDrive)
         return true;
     k.upperStill = false;
     return false;
@@ -328,7 +333,8 @@ void SympatheticResonance::settle (const KeyBlock& block) noexcept
 {
     auto& k = *block.key;
     const float lower = energyOf (k, 0, modeCount / 2);
-    const float upper = block.kinds[1] != GroupKind::none || k.upperStill ? energyOf (k, modeCount / 2, modeCount / 2) : 0.0f;
+    const float upper =
+        block.kinds[1] != GroupKind::none || k.upperStill ? energyOf (k, modeCount / 2, modeCount / 2) : 0.0f;
     const float energy = lower + upper;
     const bool fed = block.a != 0.0f || block.b != 0.0f;
     const float floor = stillBelow * (playedEnergy + stringsEnergy);
@@ -362,12 +368,8 @@ void SympatheticResonance::foldInto (const float* accumulator, std::size_t n, fl
         foldScaledBaseline (accumulator, n, out, coupling, add);
 }
 
-bool SympatheticResonance::render (bool takeInput,
-                                   const PortBuffers& motion,
-                                   const PortBuffers& highMotion,
-                                   std::size_t n,
-                                   PortBuffers& portOut,
-                                   ZoneBuffers& zoneOut) noexcept
+bool SympatheticResonance::render (bool takeInput, const PortBuffers& motion, const PortBuffers& highMotion,
+                                   std::size_t n, PortBuffers& portOut, ZoneBuffers& zoneOut) noexcept
 {
     if (coupling <= 0.0f || accumulators.empty())
         return false;
@@ -451,7 +453,8 @@ float SympatheticResonance::energyOf (const Key& k, std::size_t first, std::size
     for (; j + 8 <= end; j += 8)
     {
         const Lanes out = load (k.output.data() + j);
-        const Lanes re = (load (k.rise.data() + j) + (1.0f - load (k.rotationRe.data() + j)) * out) * load (k.inverseIm.data() + j);
+        const Lanes re =
+            (load (k.rise.data() + j) + (1.0f - load (k.rotationRe.data() + j)) * out) * load (k.inverseIm.data() + j);
         sum += re * re + out * out;
     }
     float energy = dsp::lanes::laneSum (sum);
@@ -469,7 +472,8 @@ float SympatheticResonance::product (std::size_t band, std::size_t i, std::size_
     if (!known.has_value())
     {
         const auto& m = *blockMotion[band];
-        known = currentKernelPath() == KernelPath::avx2 ? productAvx2 (m[i].data(), m[j].data(), blockLength) : productBaseline (m[i].data(), m[j].data(), blockLength);
+        known = currentKernelPath() == KernelPath::avx2 ? productAvx2 (m[i].data(), m[j].data(), blockLength)
+                                                        : productBaseline (m[i].data(), m[j].data(), blockLength);
     }
     return *known;
 }
@@ -480,7 +484,8 @@ float SympatheticResonance::driveOf (const Key& k, float a, float b, GroupKind k
     const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
     const auto power = [&] (std::size_t band)
     {
-        const double l = product (band, lower, lower), u = product (band, upper, upper), cross = product (band, lower, upper);
+        const double l = product (band, lower, lower), u = product (band, upper, upper),
+                     cross = product (band, lower, upper);
         return (double)b * b * l + 2.0 * (double)a * b * cross + (double)a * a * u;
     };
     double drive = 0.0;
@@ -493,7 +498,7 @@ float SympatheticResonance::driveOf (const Key& k, float a, float b, GroupKind k
 
 std::size_t SympatheticResonance::countActiveKeys() const noexcept
 {
-    return (std::size_t)std::count_if (keys.begin(), keys.begin() + (std::ptrdiff_t)keyCount, [] (const Key& k)
-                                       { return k.active; });
+    return (std::size_t)std::count_if (keys.begin(), keys.begin() + (std::ptrdiff_t)keyCount,
+                                       [] (const Key& k) { return k.active; });
 }
 } // namespace nq::piano

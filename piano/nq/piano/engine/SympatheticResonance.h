@@ -113,10 +113,7 @@ public:
     void reset() noexcept;
 
     /** Builds key 0..87's modes from its note; bridgeCoupling holds the admittance of each partial. */
-    void setNote (int key,
-                  const NoteParameters& note,
-                  const Voicing& voicing,
-                  const BoardData& board,
+    void setNote (int key, const NoteParameters& note, const Voicing& voicing, const BoardData& board,
                   std::span<const std::complex<float>> bridgeCoupling) noexcept;
     /** Builds the ten duplex sections from the 88 notes. */
     void setDuplex (std::span<const NoteParameters> notes, const BoardData& board) noexcept;
@@ -133,12 +130,8 @@ public:
 
     /** Runs n <= 256 samples. The ports fed by no rendered key are cleared; zones are added to. Returns
         whether any key was rendered; when none was (or the coupling is 0) the outputs are untouched. */
-    bool render (bool takeInput,
-                 const PortBuffers& motion,
-                 const PortBuffers& highMotion,
-                 std::size_t n,
-                 PortBuffers& portOut,
-                 ZoneBuffers& zoneOut) noexcept;
+    bool render (bool takeInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n,
+                 PortBuffers& portOut, ZoneBuffers& zoneOut) noexcept;
 
     /** The ports some key listens to. */
     Listening listeningPorts() const noexcept;
@@ -178,7 +171,10 @@ private:
     /** out[s] (=, or += when add) coupling times the sum of the 8 lanes of sample s, for s < n. */
     void foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept;
     float* portAccumulator (std::size_t port) noexcept { return accumulators.data() + port * maxBlock * 8; }
-    float* zoneAccumulator (std::size_t zone) noexcept { return accumulators.data() + (portCount + zone) * maxBlock * 8; }
+    float* zoneAccumulator (std::size_t zone) noexcept
+    {
+        return accumulators.data() + (portCount + zone) * maxBlock * 8;
+    }
 
     std::array<Key, keyCount + duplexCount> keys {};
     std::vector<float> accumulators; ///< 12 ports then 4 zones, each 256 samples x 8 lanes

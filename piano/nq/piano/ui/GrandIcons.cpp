@@ -155,8 +155,7 @@ juce::Path vector()
 juce::Path lid (int state)
 {
     // Even closed the lid is drawn slightly raised, so the icon still reads as a lid.
-    const float h = state == 2 ? 0.20f : state == 1 ? 0.50f
-                                                    : 0.72f;
+    const float h = state == 2 ? 0.20f : state == 1 ? 0.50f : 0.72f;
     juce::Path p;
     line (p, 0.14f, 0.80f, 0.86f, 0.80f);
     line (p, 0.14f, 0.80f, 0.86f, h);

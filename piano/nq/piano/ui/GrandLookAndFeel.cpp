@@ -30,8 +30,8 @@ GrandLookAndFeel::GrandLookAndFeel()
     setColour (juce::Slider::textBoxTextColourId, theme::textPrimary);
 }
 
-void GrandLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position, float startAngle, float endAngle,
-                                         juce::Slider& slider)
+void GrandLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                                         float startAngle, float endAngle, juce::Slider& slider)
 {
     auto bounds = juce::Rectangle<float> ((float)x, (float)y, (float)width, (float)height).reduced (2.0f);
     bounds.setSize (std::max (bounds.getWidth(), 0.0f), std::max (bounds.getHeight(), 0.0f));
@@ -61,10 +61,13 @@ void GrandLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
     const juce::Rectangle<float> knob (centre.x - k, centre.y - k, 2.0f * k, 2.0f * k);
     const float shadowSide = std::max (2.0f * k + 2.0f, 0.0f);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillEllipse (juce::Rectangle<float> (shadowSide, shadowSide).withCentre (knob.getCentre().translated (0.0f, 2.0f)));
-    g.setGradientFill (juce::ColourGradient (theme::borderStrong.brighter (0.12f), centre.x, centre.y - k, theme::backgroundInput, centre.x, centre.y + k, false));
+    g.fillEllipse (
+        juce::Rectangle<float> (shadowSide, shadowSide).withCentre (knob.getCentre().translated (0.0f, 2.0f)));
+    g.setGradientFill (juce::ColourGradient (theme::borderStrong.brighter (0.12f), centre.x, centre.y - k,
+                                             theme::backgroundInput, centre.x, centre.y + k, false));
     g.fillEllipse (knob);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.22f), centre.x, centre.y - k, juce::Colours::transparentWhite, centre.x, centre.y, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.22f), centre.x, centre.y - k,
+                                             juce::Colours::transparentWhite, centre.x, centre.y, false));
     g.drawEllipse (knob.reduced (0.5f), 1.0f);
 
     g.setColour (enabled ? juce::Colour (0xFFF3EFE4) : theme::textDisabled);

@@ -11,8 +11,8 @@ class GrandLookAndFeel : public plugins::ui::PluginLookAndFeel
 public:
     GrandLookAndFeel();
 
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position, float startAngle, float endAngle,
-                           juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position, float startAngle,
+                           float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
     /** Whether scale tick i (0..10) is lit at that slider position. */

@@ -23,11 +23,15 @@ struct ViewButton
 };
 
 const ViewButton viewTable[] {
-    { GrandScene::View::Overview, "Overview", "Show the whole instrument in the room (double-click on the floor does the same)", icons::overview },
-    { GrandScene::View::Keyboard, "Keyboard", "Look at the keyboard from the player's seat: click keys to play", icons::keyboard },
-    { GrandScene::View::Inside, "Inside", "Look at strings, frame and soundboard and at what is vibrating right now (opens the lid)", icons::inside },
+    { GrandScene::View::Overview, "Overview",
+      "Show the whole instrument in the room (double-click on the floor does the same)", icons::overview },
+    { GrandScene::View::Keyboard, "Keyboard", "Look at the keyboard from the player's seat: click keys to play",
+      icons::keyboard },
+    { GrandScene::View::Inside, "Inside",
+      "Look at strings, frame and soundboard and at what is vibrating right now (opens the lid)", icons::inside },
     { GrandScene::View::Above, "From above", "Look at the instrument from above", icons::fromAbove },
-    { GrandScene::View::Microphone, "Microphone", "Look at the microphone pair: drag it to move it, the wheel sets the stereo width", icons::microphone },
+    { GrandScene::View::Microphone, "Microphone",
+      "Look at the microphone pair: drag it to move it, the wheel sets the stereo width", icons::microphone },
 };
 
 /** 0 for nothing, else the level on a logarithmic scale of `span` decibels above the floor. */
@@ -37,27 +41,23 @@ float level (float x, float reference, float decibels, float span) noexcept
 }
 
 /** Rises at once to a higher target, otherwise falls 0.045 per tick but not below it. */
-void fallToward (float& value, float target) noexcept { value = target >= value ? target : std::max (value - 0.045f, target); }
+void fallToward (float& value, float target) noexcept
+{
+    value = target >= value ? target : std::max (value - 0.045f, target);
+}
 } // namespace
 
 juce::Path iconOf (Group group)
 {
     switch (group)
     {
-        case Group::Body:
-            return icons::instrument();
-        case Group::Hammer:
-            return icons::hammer();
-        case Group::Strings:
-            return icons::strings();
-        case Group::Action:
-            return icons::action();
-        case Group::Microphone:
-            return icons::microphone();
-        case Group::Room:
-            return icons::room();
-        default:
-            return {};
+        case Group::Body: return icons::instrument();
+        case Group::Hammer: return icons::hammer();
+        case Group::Strings: return icons::strings();
+        case Group::Action: return icons::action();
+        case Group::Microphone: return icons::microphone();
+        case Group::Room: return icons::room();
+        default: return {};
     }
 }
 
@@ -65,20 +65,13 @@ juce::String GrandPanel::titleOf (Group group)
 {
     switch (group)
     {
-        case Group::Body:
-            return juce::translate ("Body and soundboard");
-        case Group::Hammer:
-            return juce::translate ("Hammer");
-        case Group::Strings:
-            return juce::translate ("Strings");
-        case Group::Action:
-            return juce::translate ("Lid, action and touch");
-        case Group::Microphone:
-            return juce::translate ("Microphone");
-        case Group::Room:
-            return juce::translate ("Room");
-        default:
-            return {};
+        case Group::Body: return juce::translate ("Body and soundboard");
+        case Group::Hammer: return juce::translate ("Hammer");
+        case Group::Strings: return juce::translate ("Strings");
+        case Group::Action: return juce::translate ("Lid, action and touch");
+        case Group::Microphone: return juce::translate ("Microphone");
+        case Group::Room: return juce::translate ("Room");
+        default: return {};
     }
 }
 
@@ -86,26 +79,18 @@ std::vector<juce::String> GrandPanel::parametersOf (Group group)
 {
     switch (group)
     {
-        case Group::Body:
-            return { "model", "warmth", "soundboard" };
-        case Group::Hammer:
-            return { "hardness", "hammerWidth", "velocityCurve" };
-        case Group::Strings:
-            return { "unison", "inharmonicity", "sustain", "trebleDamping" };
-        case Group::Action:
-            return { "lid", "actionNoise", "bassLevel", "trebleLevel", "dynamics" };
-        case Group::Microphone:
-            return { "micPosition", "micDistance", "width" };
-        case Group::Room:
-            return { "roomSize", "roomAmount" };
-        default:
-            return {};
+        case Group::Body: return { "model", "warmth", "soundboard" };
+        case Group::Hammer: return { "hardness", "hammerWidth", "velocityCurve" };
+        case Group::Strings: return { "unison", "inharmonicity", "sustain", "trebleDamping" };
+        case Group::Action: return { "lid", "actionNoise", "bassLevel", "trebleLevel", "dynamics" };
+        case Group::Microphone: return { "micPosition", "micDistance", "width" };
+        case Group::Room: return { "roomSize", "roomAmount" };
+        default: return {};
     }
 }
 
 GrandPanel::GrandPanel (PianoProcessor& p)
-    : processor (p),
-      micPositionParameter (p.getParameterState().getParameter ("micPosition")),
+    : processor (p), micPositionParameter (p.getParameterState().getParameter ("micPosition")),
       micDistanceParameter (p.getParameterState().getParameter ("micDistance")),
       widthParameter (p.getParameterState().getParameter ("width")),
       lidParameter (p.getParameterState().getParameter ("lid"))
@@ -146,15 +131,17 @@ GrandPanel::GrandPanel (PianoProcessor& p)
     for (std::size_t i = 0; i < groups.size(); ++i)
     {
         const auto group = groups[i];
-        styleButton (groupButtons[i], titleOf (group), iconOf (group), juce::translate ("Show these controls in the picture (a click on the part of the instrument does the same)"));
-        groupButtons[i].onClick = [this, group]
-        { selectGroup (selectedGroup == group ? Group::None : group); };
+        styleButton (groupButtons[i], titleOf (group), iconOf (group),
+                     juce::translate (
+                         "Show these controls in the picture (a click on the part of the instrument does the same)"));
+        groupButtons[i].onClick = [this, group] { selectGroup (selectedGroup == group ? Group::None : group); };
     }
 
-    styleButton (lidButton, {}, {},
-                 juce::translate ("Lid: click to switch between closed, half open and open. It changes the sound; open also shows strings, frame and soundboard and what is vibrating right now."));
-    lidButton.onClick = [this]
-    { setLid ((lidState() + 1) % 3); };
+    styleButton (
+        lidButton, {}, {},
+        juce::translate (
+            "Lid: click to switch between closed, half open and open. It changes the sound; open also shows strings, frame and soundboard and what is vibrating right now."));
+    lidButton.onClick = [this] { setLid ((lidState() + 1) % 3); };
 
     refresh (true);
     updateButtons();
@@ -177,7 +164,8 @@ GrandPanel::~GrandPanel()
     sceneView.onStatusChanged = nullptr;
 }
 
-void GrandPanel::styleButton (plugins::ui::IconTextButton& button, const juce::String& text, const juce::Path& icon, const juce::String& tooltip)
+void GrandPanel::styleButton (plugins::ui::IconTextButton& button, const juce::String& text, const juce::Path& icon,
+                              const juce::String& tooltip)
 {
     button.setButtonText (text);
     button.setIcon (icon);
@@ -253,10 +241,12 @@ void GrandPanel::refresh (bool force)
             keyNorms[k] = std::max (sum, 1e-9f);
         }
         grandScene.build (next);
-        sceneView.setHomeFraming (grandScene.getFraming (GrandScene::View::Overview), grandScene.getCameraLimits(), true);
+        sceneView.setHomeFraming (grandScene.getFraming (GrandScene::View::Overview), grandScene.getCameraLimits(),
+                                  true);
         rebuilt = true;
     }
-    else if (next.micPosition != last.micPosition || next.micDistance != last.micDistance || next.width != last.width || next.roomSize != last.roomSize || next.lettering != last.lettering)
+    else if (next.micPosition != last.micPosition || next.micDistance != last.micDistance || next.width != last.width ||
+             next.roomSize != last.roomSize || next.lettering != last.lettering)
     {
         grandScene.build (next);
         sceneView.setCameraLimits (grandScene.getCameraLimits());
@@ -299,10 +289,12 @@ void GrandPanel::refresh (bool force)
             liveMotion.strike[k] = std::max (0.0f, liveMotion.strike[k] - 0.2f);
     }
     for (std::size_t k = 0; k < 88 && !active; ++k)
-        active = liveMotion.stringLevel[k] > 0.01f || liveMotion.resonance[k] > 0.01f || liveMotion.boardLevel[k] > 0.01f || liveMotion.strike[k] > 0.0f;
+        active = liveMotion.stringLevel[k] > 0.01f || liveMotion.resonance[k] > 0.01f ||
+                 liveMotion.boardLevel[k] > 0.01f || liveMotion.strike[k] > 0.0f;
 
     fallToward (liveMotion.boardGlow, level (activity->frameLevel, 0.015f, 20.0f, 40.0f));
-    if (liveMotion.boardGlow > 0.01f || activity->sustain != liveMotion.sustain || activity->unaCorda != liveMotion.unaCorda || activity->sostenuto != liveMotion.sostenuto)
+    if (liveMotion.boardGlow > 0.01f || activity->sustain != liveMotion.sustain ||
+        activity->unaCorda != liveMotion.unaCorda || activity->sostenuto != liveMotion.sostenuto)
         active = true;
     liveMotion.sustain = activity->sustain;
     liveMotion.unaCorda = activity->unaCorda;
@@ -363,7 +355,10 @@ void GrandPanel::setLid (int choice)
     updateButtons();
 }
 
-void GrandPanel::showView (GrandScene::View view, bool animate) { sceneView.showFraming (grandScene.getFraming (view), animate); }
+void GrandPanel::showView (GrandScene::View view, bool animate)
+{
+    sceneView.showFraming (grandScene.getFraming (view), animate);
+}
 
 void GrandPanel::updateButtons()
 {
@@ -372,8 +367,7 @@ void GrandPanel::updateButtons()
 
     const auto* raw = processor.getParameterState().getRawParameterValue ("lid");
     const int r = raw != nullptr ? juce::roundToInt (raw->load()) : 0;
-    const auto text = juce::translate (r > 1 ? "Lid open" : r == 1 ? "Lid half open"
-                                                                   : "Lid closed");
+    const auto text = juce::translate (r > 1 ? "Lid open" : r == 1 ? "Lid half open" : "Lid closed");
     if (text == lidButton.getButtonText())
         return;
     lidButton.setButtonText (text);
@@ -408,9 +402,10 @@ void GrandPanel::paintOverlay (juce::Graphics& g)
         if (liveMotion.lid <= 0.5f)
             return;
         const float alpha = (liveMotion.lid - 0.5f) * 2.0f;
-        const std::pair<const char*, juce::Colour> entries[] {
-            { "struck", struckColour }, { "resonating", resonatingColour }, { "soundboard moving", boardColour }, { "frame ringing", frameColour }
-        };
+        const std::pair<const char*, juce::Colour> entries[] { { "struck", struckColour },
+                                                               { "resonating", resonatingColour },
+                                                               { "soundboard moving", boardColour },
+                                                               { "frame ringing", frameColour } };
         const juce::Font font (11.0f);
         g.setFont (font);
         float total = 14.0f;
@@ -426,7 +421,8 @@ void GrandPanel::paintOverlay (juce::Graphics& g)
             g.setColour (colour.withMultipliedAlpha (alpha));
             g.fillEllipse (x + 2.0f, h - 54.0f, 8.0f, 8.0f);
             g.setColour (juce::Colours::white.withAlpha (0.8f * alpha));
-            g.drawText (label, juce::Rectangle<float> (x + 15.0f, h - 60.0f, std::max (0.0f, width - 15.0f), 20.0f), juce::Justification::centredLeft, false);
+            g.drawText (label, juce::Rectangle<float> (x + 15.0f, h - 60.0f, std::max (0.0f, width - 15.0f), 20.0f),
+                        juce::Justification::centredLeft, false);
             x += width;
             left -= width;
         }
@@ -442,6 +438,8 @@ void GrandPanel::paintOverlay (juce::Graphics& g)
     g.strokePath (arc, juce::PathStrokeType (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (plugins::ui::theme::textSecondary);
     g.setFont (juce::Font (12.0f));
-    g.drawText (juce::translate ("Loading 3D view"), juce::Rectangle<float> (centre.x - 120.0f, centre.y + 13.0f, 240.0f, 18.0f), juce::Justification::centred, false);
+    g.drawText (juce::translate ("Loading 3D view"),
+                juce::Rectangle<float> (centre.x - 120.0f, centre.y + 13.0f, 240.0f, 18.0f),
+                juce::Justification::centred, false);
 }
 } // namespace nq::piano::ui3d

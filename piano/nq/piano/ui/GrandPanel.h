@@ -34,7 +34,8 @@ enum class Group : int
 };
 
 /** The order of the group buttons. */
-inline constexpr std::array<Group, 6> groups { Group::Body, Group::Hammer, Group::Strings, Group::Action, Group::Microphone, Group::Room };
+inline constexpr std::array<Group, 6> groups { Group::Body,   Group::Hammer,     Group::Strings,
+                                               Group::Action, Group::Microphone, Group::Room };
 
 juce::Path iconOf (Group group);
 
@@ -53,7 +54,8 @@ inline constexpr std::array<float, 3> lidOpenness { 0.0f, 0.55f, 1.0f };
     and the engine's activity into scene builds and motion. It is also the view's interaction: keys
     play, the lid steps, the microphone pair drags and widens, parts select their group.
     Message thread only. */
-class GrandPanel : public juce::Component
+class GrandPanel
+    : public juce::Component
     , public plugins::ui3d::SceneInteraction
     , private juce::Timer
 {
@@ -117,7 +119,8 @@ public:
 
 private:
     void timerCallback() override;
-    void styleButton (plugins::ui::IconTextButton& button, const juce::String& text, const juce::Path& icon, const juce::String& tooltip);
+    void styleButton (plugins::ui::IconTextButton& button, const juce::String& text, const juce::Path& icon,
+                      const juce::String& tooltip);
     void setParameterAsGesture (juce::RangedAudioParameter* parameter, float normalised);
     plugins::ui3d::Ray rayAt (const juce::MouseEvent& e) const { return sceneView.rayAt (e.position); }
     // What a pick id names, read through the view's pick ranges.
@@ -165,7 +168,8 @@ public:
     class Row : public juce::Label
     {
     public:
-        Row (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter, const juce::String& name);
+        Row (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter,
+             const juce::String& name);
         ~Row() override;
 
         std::unique_ptr<juce::ComboBox> choice;

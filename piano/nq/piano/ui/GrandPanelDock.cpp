@@ -34,7 +34,8 @@ juce::String GrandPanel::ParameterDock::displayName (const juce::String& id)
     return id;
 }
 
-GrandPanel::ParameterDock::Row::Row (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter, const juce::String& name)
+GrandPanel::ParameterDock::Row::Row (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter,
+                                     const juce::String& name)
 {
     setText (name, juce::dontSendNotification);
     setFont (juce::Font (11.5f));
@@ -48,7 +49,8 @@ GrandPanel::ParameterDock::Row::Row (juce::AudioProcessorValueTreeState& state, 
         for (int i = 0; i < choices->choices.size(); ++i)
             choice->addItem (juce::translate (choices->choices[i]), i + 1);
         choice->setEnabled (true);
-        choiceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, *choice);
+        choiceAttachment =
+            std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, *choice);
     }
     else
     {
@@ -70,7 +72,9 @@ GrandPanel::ParameterDock::Row::~Row()
     choiceAttachment.reset();
 }
 
-GrandPanel::ParameterDock::ParameterDock (juce::AudioProcessorValueTreeState& state, Group group, const juce::String& titleText) : icon (iconOf (group)), title (titleText)
+GrandPanel::ParameterDock::ParameterDock (juce::AudioProcessorValueTreeState& state, Group group,
+                                          const juce::String& titleText)
+    : icon (iconOf (group)), title (titleText)
 {
     for (const auto& id : GrandPanel::parametersOf (group))
     {
@@ -125,7 +129,8 @@ void GrandPanel::ParameterDock::paint (juce::Graphics& g)
     const float band = std::min (22.0f, std::max (0.0f, h - 12.0f));
     const float side = std::min (inner, band);
     juce::Path scaled (icon);
-    scaled.applyTransform (juce::AffineTransform::scale (std::max (0.0f, side - 6.0f), std::max (0.0f, band - 6.0f)).translated (x + 13.0f, y + 9.0f));
+    scaled.applyTransform (juce::AffineTransform::scale (std::max (0.0f, side - 6.0f), std::max (0.0f, band - 6.0f))
+                               .translated (x + 13.0f, y + 9.0f));
     g.setColour (grandColour);
     g.strokePath (scaled, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
@@ -135,7 +140,8 @@ void GrandPanel::ParameterDock::paint (juce::Graphics& g)
     const float titleWidth = std::min (font.getStringWidthFloat (title) + 8.0f, room);
     g.setColour (juce::Colours::white);
     g.setFont (font);
-    g.drawText (title, juce::Rectangle<float> (titleLeft, y + 6.0f, titleWidth, band), juce::Justification::centredLeft, false);
+    g.drawText (title, juce::Rectangle<float> (titleLeft, y + 6.0f, titleWidth, band), juce::Justification::centredLeft,
+                false);
 
     const float ruleLeft = titleLeft + titleWidth;
     const float ruleRight = x + 10.0f + inner;

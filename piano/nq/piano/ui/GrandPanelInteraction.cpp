@@ -22,20 +22,34 @@ juce::String percent (float normalised) { return juce::String ((int)std::nearbyi
 
 void GrandPanel::addPickRanges (plugins::ui3d::PickRanges& ranges)
 {
-    [[maybe_unused]] const bool added = ranges.add (keyRange, 0, 88) && ranges.add (lidRange, lidControl, 1) && ranges.add (microphoneRange, microphoneControl, 1) && ranges.add (partRange, partControls, (int)Group::Room + 1);
+    [[maybe_unused]] const bool added = ranges.add (keyRange, 0, 88) && ranges.add (lidRange, lidControl, 1) &&
+                                        ranges.add (microphoneRange, microphoneControl, 1) &&
+                                        ranges.add (partRange, partControls, (int)Group::Room + 1);
     jassert (added);
 }
 
-bool GrandPanel::isKey (int id) const noexcept { return sceneView.getController().getPickRanges().contains (keyRange, id); }
-bool GrandPanel::isLid (int id) const noexcept { return sceneView.getController().getPickRanges().contains (lidRange, id); }
+bool GrandPanel::isKey (int id) const noexcept
+{
+    return sceneView.getController().getPickRanges().contains (keyRange, id);
+}
+bool GrandPanel::isLid (int id) const noexcept
+{
+    return sceneView.getController().getPickRanges().contains (lidRange, id);
+}
 bool GrandPanel::isMicrophone (int id) const noexcept
 {
     return sceneView.getController().getPickRanges().contains (microphoneRange, id);
 }
 
-bool GrandPanel::isPart (int id) const noexcept { return sceneView.getController().getPickRanges().contains (partRange, id); }
+bool GrandPanel::isPart (int id) const noexcept
+{
+    return sceneView.getController().getPickRanges().contains (partRange, id);
+}
 
-int GrandPanel::keyOf (int id) const noexcept { return isKey (id) ? sceneView.getController().getPickRanges().indexIn (id) : -1; }
+int GrandPanel::keyOf (int id) const noexcept
+{
+    return isKey (id) ? sceneView.getController().getPickRanges().indexIn (id) : -1;
+}
 
 Group GrandPanel::partGroup (int id) const noexcept
 {
@@ -48,16 +62,11 @@ int GrandPanel::controlAt (const plugins::ui3d::Ray& ray)
     const auto& ranges = sceneView.getController().getPickRanges();
     switch (hit.kind)
     {
-        case HitKind::Key:
-            return ranges.idFor (keyRange, hit.key);
-        case HitKind::Lid:
-            return ranges.idFor (lidRange, 0);
-        case HitKind::Microphone:
-            return ranges.idFor (microphoneRange, 0);
-        case HitKind::Part:
-            return ranges.idFor (partRange, hit.group);
-        default:
-            return -1;
+        case HitKind::Key: return ranges.idFor (keyRange, hit.key);
+        case HitKind::Lid: return ranges.idFor (lidRange, 0);
+        case HitKind::Microphone: return ranges.idFor (microphoneRange, 0);
+        case HitKind::Part: return ranges.idFor (partRange, hit.group);
+        default: return -1;
     }
 }
 
@@ -72,8 +81,7 @@ void GrandPanel::playKey (int key, float position)
         return;
     }
     playingKey = key;
-    const float velocity = position < 0.0f ? 0.3f : position > 1.0f ? 0.95f
-                                                                    : 0.3f + 0.65f * position;
+    const float velocity = position < 0.0f ? 0.3f : position > 1.0f ? 0.95f : 0.3f + 0.65f * position;
     keyboard.noteOn (1, key + 21, velocity);
 }
 
@@ -204,7 +212,9 @@ juce::String GrandPanel::controlValueText (int id)
     if (isMicrophone (id))
     {
         const juce::String separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
-        return juce::translate ("Position") + " " + percent (micPositionParameter->getValue()) + separator + juce::translate ("Distance") + " " + percent (micDistanceParameter->getValue()) + separator + juce::translate ("Stereo width") + " " + percent (widthParameter->getValue());
+        return juce::translate ("Position") + " " + percent (micPositionParameter->getValue()) + separator +
+               juce::translate ("Distance") + " " + percent (micDistanceParameter->getValue()) + separator +
+               juce::translate ("Stereo width") + " " + percent (widthParameter->getValue());
     }
     if (isPart (id))
         return juce::translate ("click to show its controls");

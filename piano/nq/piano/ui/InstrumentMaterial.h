@@ -34,7 +34,10 @@ inline const juce::Colour pressedKey { 0xFFFFB84D };
 
 namespace drawing
 {
-inline juce::PathStrokeType roundStroke (float width) { return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded }; }
+inline juce::PathStrokeType roundStroke (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
 
 inline void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float width, juce::Colour colour)
 {
@@ -49,6 +52,9 @@ inline void dot (juce::Graphics& g, juce::Point<float> centre, float size, juce:
 }
 
 /** A rectangle whose negative sizes count as 0. */
-inline juce::Rectangle<float> nonNegative (float x, float y, float w, float h) { return { x, y, std::max (w, 0.0f), std::max (h, 0.0f) }; }
+inline juce::Rectangle<float> nonNegative (float x, float y, float w, float h)
+{
+    return { x, y, std::max (w, 0.0f), std::max (h, 0.0f) };
+}
 } // namespace drawing
 } // namespace nq::piano::ui

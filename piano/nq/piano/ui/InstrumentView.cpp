@@ -30,7 +30,8 @@ void fallToward (float& value, float target) noexcept
 
 float decibelScale (float value, float reference, float floorDb, float rangeDb, float factor = 20.0f) noexcept
 {
-    return value > 0.0f ? juce::jlimit (0.0f, 1.0f, (factor * std::log10 (value / reference) + floorDb) / rangeDb) : 0.0f;
+    return value > 0.0f ? juce::jlimit (0.0f, 1.0f, (factor * std::log10 (value / reference) + floorDb) / rangeDb)
+                        : 0.0f;
 }
 
 bool inside (juce::Rectangle<float> r, juce::Point<float> p) noexcept
@@ -45,14 +46,20 @@ InstrumentView::InstrumentView (PianoProcessor& owner) : processor (owner)
     auto& state = processor.getParameterState();
     micPositionParameter = state.getParameter ("micPosition");
     micDistanceParameter = state.getParameter ("micDistance");
-    micPositionAttachment = std::make_unique<juce::ParameterAttachment> (*micPositionParameter, [this] (float value)
-                                                                         {
-        micPositionNorm = micPositionParameter->convertTo0to1 (value);
-        repaint(); });
-    micDistanceAttachment = std::make_unique<juce::ParameterAttachment> (*micDistanceParameter, [this] (float value)
-                                                                         {
-        micDistanceNorm = micDistanceParameter->convertTo0to1 (value);
-        repaint(); });
+    micPositionAttachment =
+        std::make_unique<juce::ParameterAttachment> (*micPositionParameter,
+                                                     [this] (float value)
+                                                     {
+                                                         micPositionNorm = micPositionParameter->convertTo0to1 (value);
+                                                         repaint();
+                                                     });
+    micDistanceAttachment =
+        std::make_unique<juce::ParameterAttachment> (*micDistanceParameter,
+                                                     [this] (float value)
+                                                     {
+                                                         micDistanceNorm = micDistanceParameter->convertTo0to1 (value);
+                                                         repaint();
+                                                     });
 
     const auto model = processor.getEffectiveModel();
     board = &boardData (model);
@@ -250,7 +257,8 @@ void InstrumentView::refresh (bool immediate)
 
     fallToward (frameLevel, decibelScale (activity->frameLevel, 0.015f, 40.0f, 40.0f));
     if (!changed)
-        changed = frameLevel > 0.01f || activity->sustain != sustainShown || activity->unaCorda != unaCordaShown || activity->sostenuto != sostenutoShown;
+        changed = frameLevel > 0.01f || activity->sustain != sustainShown || activity->unaCorda != unaCordaShown ||
+                  activity->sostenuto != sostenutoShown;
     sustainShown = activity->sustain;
     unaCordaShown = activity->unaCorda;
     sostenutoShown = activity->sostenuto;
@@ -290,9 +298,15 @@ int InstrumentView::keyAt (juce::Point<float> p) const
     return -1;
 }
 
-juce::Rectangle<float> InstrumentView::getKeyBounds (int note) const { return keys[(std::size_t) (juce::jlimit (21, 108, note) - firstNote)].bounds; }
+juce::Rectangle<float> InstrumentView::getKeyBounds (int note) const
+{
+    return keys[(std::size_t) (juce::jlimit (21, 108, note) - firstNote)].bounds;
+}
 
-float InstrumentView::getStringGlow (int note) const { return keys[(std::size_t) (juce::jlimit (21, 108, note) - firstNote)].level; }
+float InstrumentView::getStringGlow (int note) const
+{
+    return keys[(std::size_t) (juce::jlimit (21, 108, note) - firstNote)].level;
+}
 
 juce::Point<float> InstrumentView::microphoneCentre() const
 {
@@ -301,7 +315,10 @@ juce::Point<float> InstrumentView::microphoneCentre() const
     return { x, near + micDistanceNorm * (far - near) };
 }
 
-bool InstrumentView::onMicrophone (juce::Point<float> p) const { return p.getDistanceFrom (microphoneCentre()) < 16.0f; }
+bool InstrumentView::onMicrophone (juce::Point<float> p) const
+{
+    return p.getDistanceFrom (microphoneCentre()) < 16.0f;
+}
 
 void InstrumentView::playKey (int index, juce::Point<float> position)
 {
@@ -309,7 +326,8 @@ void InstrumentView::playKey (int index, juce::Point<float> position)
     if (index < 0)
         return;
     const auto& bounds = keys[(std::size_t)index].bounds;
-    const float t = bounds.getHeight() > 0.0f ? juce::jlimit (0.0f, 1.0f, (position.y - bounds.getY()) / bounds.getHeight()) : 0.0f;
+    const float t =
+        bounds.getHeight() > 0.0f ? juce::jlimit (0.0f, 1.0f, (position.y - bounds.getY()) / bounds.getHeight()) : 0.0f;
     playingKey = index;
     processor.getKeyboardState().noteOn (1, index + firstNote, 0.3f + 0.65f * t);
 }
@@ -344,8 +362,10 @@ void InstrumentView::mouseDrag (const juce::MouseEvent& e)
     if (draggingMicrophone)
     {
         const float near = nearLine();
-        const float position = juce::jlimit (0.0f, 1.0f, (e.position.x - instrumentArea.getX() - 24.0f) / (instrumentArea.getWidth() - 48.0f));
-        const float distance = juce::jlimit (0.0f, 1.0f, (near - e.position.y) / (near - instrumentArea.getY() - 12.0f));
+        const float position = juce::jlimit (
+            0.0f, 1.0f, (e.position.x - instrumentArea.getX() - 24.0f) / (instrumentArea.getWidth() - 48.0f));
+        const float distance =
+            juce::jlimit (0.0f, 1.0f, (near - e.position.y) / (near - instrumentArea.getY() - 12.0f));
         micPositionAttachment->setValueAsPartOfGesture (micPositionParameter->convertFrom0to1 (position));
         micDistanceAttachment->setValueAsPartOfGesture (micDistanceParameter->convertFrom0to1 (distance));
     }
@@ -380,11 +400,14 @@ juce::String InstrumentView::getTooltip()
 {
     const auto p = getMouseXYRelative().toFloat();
     if (inside (lidButtonArea, p))
-        return juce::translate ("Lid: click to switch between closed, half open and open. It changes the sound; open also shows strings, frame and soundboard and what is vibrating right now.");
+        return juce::translate (
+            "Lid: click to switch between closed, half open and open. It changes the sound; open also shows strings, frame and soundboard and what is vibrating right now.");
     if (onMicrophone (p))
-        return juce::translate ("Drag: bass on the left, treble on the right; further up = further away (darker, more room)");
+        return juce::translate (
+            "Drag: bass on the left, treble on the right; further up = further away (darker, more room)");
     if (const int k = keyAt (p); k >= 0)
-        return plugins::i18n::noteName (k + firstNote) + ": " + juce::translate ("click to play, further down = louder");
+        return plugins::i18n::noteName (k + firstNote) + ": " +
+               juce::translate ("click to play, further down = louder");
     if (inside (instrumentArea, p))
         return juce::translate ("Double-click moves the lid: closed, half open, open");
     return {};

@@ -21,7 +21,8 @@ float depthAt (const std::vector<BoardData::ViewPoint>& outline, float x);
 /** The piano seen from above, drawn live from the engine's activity: keys to play, a microphone to drag
     and a lid to cycle. Binds the board of the model in effect when it is built; the editor builds a new
     one when the model changes. Message thread only. */
-class InstrumentView : public juce::Component
+class InstrumentView
+    : public juce::Component
     , public juce::TooltipClient
     , private juce::Timer
 {
@@ -66,7 +67,10 @@ public:
     int keyAt (juce::Point<float> point) const;
     juce::Rectangle<float> getKeyBounds (int note) const;
     float getStringGlow (int note) const;
-    juce::Point<float> toScreen (float x, float y) const noexcept { return { scaleX * x + offsetX, scaleY * y + offsetY }; }
+    juce::Point<float> toScreen (float x, float y) const noexcept
+    {
+        return { scaleX * x + offsetX, scaleY * y + offsetY };
+    }
     juce::Point<float> microphoneCentre() const;
     int lidState() const;
     bool isOpen() const { return lidState() > 0; }

@@ -24,26 +24,31 @@ void InstrumentView::paintCover (juce::Graphics& g) const
         if (o >= 1.0f)
             return;
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (nonNegative (B.getX() - 9.0f, B.getY() - 9.0f, B.getWidth() + 18.0f, B.getHeight() + 18.0f).getSmallestIntegerContainer());
-        const auto F = nonNegative (B.getX() - 7.0f, B.getY() - 7.0f - o * (B.getHeight() + 14.0f), B.getWidth() + 14.0f, B.getHeight() + 14.0f);
+        g.reduceClipRegion (nonNegative (B.getX() - 9.0f, B.getY() - 9.0f, B.getWidth() + 18.0f, B.getHeight() + 18.0f)
+                                .getSmallestIntegerContainer());
+        const auto F = nonNegative (B.getX() - 7.0f, B.getY() - 7.0f - o * (B.getHeight() + 14.0f),
+                                    B.getWidth() + 14.0f, B.getHeight() + 14.0f);
         g.setOpacity (1.0f - 0.6f * o);
         g.setGradientFill ({ lidGloss, F.getTopLeft(), caseBlack, F.getBottomRight(), false });
         g.fillRoundedRectangle (F, 3.0f);
-        g.setGradientFill ({ juce::Colours::white.withAlpha (0.08f), F.getCentre().translated (-120.0f, -40.0f), juce::Colours::transparentWhite, F.getCentre().translated (40.0f, 60.0f), false });
+        g.setGradientFill ({ juce::Colours::white.withAlpha (0.08f), F.getCentre().translated (-120.0f, -40.0f),
+                             juce::Colours::transparentWhite, F.getCentre().translated (40.0f, 60.0f), false });
         g.fillRoundedRectangle (F, 3.0f);
         const auto I = nonNegative (F.getX() + 16.0f, F.getY() + 18.0f, F.getWidth() - 32.0f, F.getHeight() - 36.0f);
         g.setColour (juce::Colours::black.withAlpha (0.5f));
         g.drawRoundedRectangle (I.translated (0.8f, 0.8f), 2.0f, 1.2f);
         g.setColour (juce::Colours::white.withAlpha (0.09f));
         g.drawRoundedRectangle (I, 2.0f, 1.0f);
-        const juce::Rectangle<float> P { F.getCentreX() - 0.21f * F.getWidth(), F.getBottom() - 19.5f, 0.42f * F.getWidth(), 7.0f };
+        const juce::Rectangle<float> P { F.getCentreX() - 0.21f * F.getWidth(), F.getBottom() - 19.5f,
+                                         0.42f * F.getWidth(), 7.0f };
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.fillRoundedRectangle (P.translated (0.0f, 2.0f), 2.0f);
         g.setColour (caseEdge.brighter (0.15f));
         g.fillRoundedRectangle (P, 2.0f);
         g.setColour (theme::textSecondary.withAlpha (1.0f - o));
         g.setFont (juce::Font (12.0f));
-        g.drawText (name, nonNegative (I.getX() + 8.0f, I.getY() + 6.0f, I.getWidth() - 16.0f, I.getHeight() - 12.0f), juce::Justification::topLeft, true);
+        g.drawText (name, nonNegative (I.getX() + 8.0f, I.getY() + 6.0f, I.getWidth() - 16.0f, I.getHeight() - 12.0f),
+                    juce::Justification::topLeft, true);
         return;
     }
 
@@ -63,7 +68,8 @@ void InstrumentView::paintCover (juce::Graphics& g) const
         g.strokePath (lid, roundStroke (14.0f), shift);
         g.fillPath (lid, shift);
     }
-    g.setGradientFill ({ lidGloss.interpolatedWith (lidUnderside, o), Lb.getTopLeft(), caseBlack.interpolatedWith (lidUnderside.darker (0.6f), o), Lb.getBottomRight(), false });
+    g.setGradientFill ({ lidGloss.interpolatedWith (lidUnderside, o), Lb.getTopLeft(),
+                         caseBlack.interpolatedWith (lidUnderside.darker (0.6f), o), Lb.getBottomRight(), false });
     g.fillPath (lid);
     g.strokePath (lid, roundStroke (14.0f));
     g.setColour (juce::Colours::white.withAlpha (0.14f));
@@ -77,16 +83,23 @@ void InstrumentView::paintCover (juce::Graphics& g) const
         g.reduceClipRegion (lid);
         const float k = 1.0f - o;
         const auto cc = Lb.getCentre();
-        g.setGradientFill ({ juce::Colours::white.withAlpha (0.11f * k), cc.translated (-90.0f, -50.0f), juce::Colours::transparentWhite, cc.translated (20.0f, 40.0f), false });
+        g.setGradientFill ({ juce::Colours::white.withAlpha (0.11f * k), cc.translated (-90.0f, -50.0f),
+                             juce::Colours::transparentWhite, cc.translated (20.0f, 40.0f), false });
         g.fillRect (Lb);
-        g.setGradientFill ({ juce::Colours::transparentWhite, { cc.x + 60.0f, cc.y - 30.0f }, juce::Colours::white.withAlpha (0.05f * k), { cc.x + 150.0f, cc.y + 30.0f }, false });
+        g.setGradientFill ({ juce::Colours::transparentWhite,
+                             { cc.x + 60.0f, cc.y - 30.0f },
+                             juce::Colours::white.withAlpha (0.05f * k),
+                             { cc.x + 150.0f, cc.y + 30.0f },
+                             false });
         g.fillRect (Lb);
         const float y80 = B.getY() + 0.8f * B.getHeight();
         line (g, { Lb.getX(), y80 }, { Lb.getRight(), y80 }, 1.4f, juce::Colours::black.withAlpha (0.6f * k));
-        line (g, { Lb.getX() + 10.0f, y80 + 1.5f }, { Lb.getRight() - 10.0f, y80 + 1.5f }, 0.9f, bronze.withAlpha (0.55f * k));
+        line (g, { Lb.getX() + 10.0f, y80 + 1.5f }, { Lb.getRight() - 10.0f, y80 + 1.5f }, 0.9f,
+              bronze.withAlpha (0.55f * k));
         g.setColour (theme::textSecondary.withAlpha (0.9f * k));
         g.setFont (juce::Font (12.0f));
-        g.drawText (name, nonNegative (Lb.getX() + 16.0f, y80 - 22.0f, Lb.getWidth() - 32.0f, 16.0f), juce::Justification::centredLeft, true);
+        g.drawText (name, nonNegative (Lb.getX() + 16.0f, y80 - 22.0f, Lb.getWidth() - 32.0f, 16.0f),
+                    juce::Justification::centredLeft, true);
     }
     else
     {
@@ -117,7 +130,8 @@ void InstrumentView::paintKeyboard (juce::Graphics& g) const
     {
         if (std::max (key.level, key.resonance) <= 0.03f)
             return;
-        g.setColour (key.level >= key.resonance ? struck.withAlpha (0.3f + 0.7f * key.level) : resonating.withAlpha (0.3f + 0.7f * key.resonance));
+        g.setColour (key.level >= key.resonance ? struck.withAlpha (0.3f + 0.7f * key.level)
+                                                : resonating.withAlpha (0.3f + 0.7f * key.resonance));
         g.fillRect (nonNegative (key.bounds.getX() + 0.5f, kb.getY() - 4.0f, key.bounds.getWidth() - 1.0f, 3.0f));
     };
 
@@ -128,14 +142,20 @@ void InstrumentView::paintKeyboard (juce::Graphics& g) const
         stripe (key);
         const bool held = key.keyDown > 0.0f;
         const float s = held ? 2.5f : 0.0f;
-        const auto K = nonNegative (key.bounds.getX() + 0.6f, key.bounds.getY() + s, key.bounds.getWidth() - 1.2f, key.bounds.getHeight() - s);
+        const auto K = nonNegative (key.bounds.getX() + 0.6f, key.bounds.getY() + s, key.bounds.getWidth() - 1.2f,
+                                    key.bounds.getHeight() - s);
         const auto C = held ? ivory.interpolatedWith (pressedKey, 0.35f + 0.55f * key.keyDown) : ivory;
-        g.setGradientFill ({ C.darker (held ? 0.18f : 0.06f), { 0.0f, K.getY() }, C, { 0.0f, K.getY() + 0.45f * K.getHeight() }, false });
+        g.setGradientFill ({ C.darker (held ? 0.18f : 0.06f),
+                             { 0.0f, K.getY() },
+                             C,
+                             { 0.0f, K.getY() + 0.45f * K.getHeight() },
+                             false });
         g.fillRoundedRectangle (K, 1.6f);
         const float lip = held ? 2.0f : 4.5f;
         g.setColour (C.darker (0.28f));
         g.fillRoundedRectangle ({ K.getX(), K.getBottom() - lip, K.getWidth(), lip }, 1.4f);
-        line (g, { K.getX() + 0.8f, K.getY() + 1.0f }, { K.getX() + 0.8f, K.getBottom() - lip }, 0.7f, juce::Colours::white.withAlpha (held ? 0.15f : 0.5f));
+        line (g, { K.getX() + 0.8f, K.getY() + 1.0f }, { K.getX() + 0.8f, K.getBottom() - lip }, 0.7f,
+              juce::Colours::white.withAlpha (held ? 0.15f : 0.5f));
     }
     for (const auto& key : keys)
     {
@@ -143,7 +163,8 @@ void InstrumentView::paintKeyboard (juce::Graphics& g) const
             continue;
         stripe (key);
         const bool held = key.keyDown > 0.0f;
-        const float x = key.bounds.getX() + 0.4f, y = key.bounds.getY(), w = std::max (key.bounds.getWidth() - 0.8f, 0.0f);
+        const float x = key.bounds.getX() + 0.4f, y = key.bounds.getY(),
+                    w = std::max (key.bounds.getWidth() - 0.8f, 0.0f);
         const float h = held ? std::max (key.bounds.getHeight() - 2.0f, 0.0f) : key.bounds.getHeight();
         g.setColour (juce::Colours::black.withAlpha (held ? 0.2f : 0.38f));
         g.fillRoundedRectangle ({ x + 1.6f, y + 1.8f, w, h }, 1.6f);
@@ -151,7 +172,11 @@ void InstrumentView::paintKeyboard (juce::Graphics& g) const
         g.setGradientFill ({ C.brighter (0.3f), { x, y }, C, { x + w, y + h }, false });
         g.fillRoundedRectangle ({ x, y, w, h }, 1.6f);
         const auto gloss = nonNegative (x + 1.4f, y + 1.0f, w - 2.8f, h - 6.0f);
-        g.setGradientFill ({ juce::Colours::white.withAlpha (held ? 0.05f : 0.16f), { 0.0f, gloss.getY() }, juce::Colours::transparentWhite, { 0.0f, gloss.getBottom() }, false });
+        g.setGradientFill ({ juce::Colours::white.withAlpha (held ? 0.05f : 0.16f),
+                             { 0.0f, gloss.getY() },
+                             juce::Colours::transparentWhite,
+                             { 0.0f, gloss.getBottom() },
+                             false });
         g.fillRoundedRectangle (gloss, 1.2f);
     }
 
@@ -188,7 +213,11 @@ void InstrumentView::paintMicrophone (juce::Graphics& g) const
         const auto rot = juce::AffineTransform::rotation (0.32f * s, left + 5.0f, top + 17.0f);
         g.setColour (juce::Colours::black.withAlpha (0.45f));
         g.fillPath (Q, rot.translated (1.0f, 1.8f));
-        g.setGradientFill ({ material::microphone.brighter (0.45f), { left, top }, material::microphone.darker (0.5f), { left + 10.0f, top + 17.0f }, false });
+        g.setGradientFill ({ material::microphone.brighter (0.45f),
+                             { left, top },
+                             material::microphone.darker (0.5f),
+                             { left + 10.0f, top + 17.0f },
+                             false });
         g.fillPath (Q, rot);
         juce::Path grille;
         for (float y = top + 2.5f; y < top + 8.5f; y += 1.6f)
@@ -206,14 +235,16 @@ void InstrumentView::paintMicrophone (juce::Graphics& g) const
     }
     g.setColour (theme::textSecondary);
     g.setFont (juce::Font (11.0f));
-    g.drawText (juce::translate ("Microphone"), juce::Rectangle<float> { m.x - 45.0f, m.y - 27.0f, 90.0f, 14.0f }, juce::Justification::centred, true);
+    g.drawText (juce::translate ("Microphone"), juce::Rectangle<float> { m.x - 45.0f, m.y - 27.0f, 90.0f, 14.0f },
+                juce::Justification::centred, true);
 }
 
 void InstrumentView::paintHeader (juce::Graphics& g) const
 {
     const auto L = lidButtonArea;
     const auto H = headerArea;
-    const bool hover = hoverPoint.x >= L.getX() && hoverPoint.x < L.getRight() && hoverPoint.y >= L.getY() && hoverPoint.y < L.getBottom();
+    const bool hover = hoverPoint.x >= L.getX() && hoverPoint.x < L.getRight() && hoverPoint.y >= L.getY() &&
+                       hoverPoint.y < L.getBottom();
     g.setColour (hover ? theme::backgroundElevated.brighter (0.08f) : theme::backgroundElevated);
     g.fillRoundedRectangle (L, 4.0f);
     g.setColour (theme::borderStrong);
@@ -233,14 +264,19 @@ void InstrumentView::paintHeader (juce::Graphics& g) const
     static const char* states[] { "Lid closed", "Lid half open", "Lid open" };
     g.setColour (theme::textPrimary);
     g.setFont (juce::Font (12.0f));
-    g.drawText (juce::translate (states[choice]), nonNegative (L.getX() + L.getHeight(), L.getY(), 150.0f - L.getHeight(), L.getHeight()), juce::Justification::centredLeft, true);
+    g.drawText (juce::translate (states[choice]),
+                nonNegative (L.getX() + L.getHeight(), L.getY(), 150.0f - L.getHeight(), L.getHeight()),
+                juce::Justification::centredLeft, true);
 
     if (openness <= 0.5f)
         return;
     const float a = 2.0f * (openness - 0.5f);
     const juce::Font font (11.0f);
     g.setFont (font);
-    const std::pair<const char*, juce::Colour> entries[] { { "frame ringing", bronzeLight }, { "soundboard moving", boardGlow }, { "resonating", resonating }, { "struck", struck } };
+    const std::pair<const char*, juce::Colour> entries[] { { "frame ringing", bronzeLight },
+                                                           { "soundboard moving", boardGlow },
+                                                           { "resonating", resonating },
+                                                           { "struck", struck } };
     float right = H.getRight();
     for (const auto& [text, colour] : entries)
     {
@@ -252,7 +288,8 @@ void InstrumentView::paintHeader (juce::Graphics& g) const
         g.setColour (colour.withAlpha (a));
         g.fillEllipse (x + 2.0f, H.getY() + H.getHeight() / 2.0f - 4.0f, 8.0f, 8.0f);
         g.setColour (theme::textSecondary.withAlpha (a));
-        g.drawText (label, nonNegative (x + 14.0f, H.getY(), width - 14.0f, H.getHeight()), juce::Justification::centredLeft, true);
+        g.drawText (label, nonNegative (x + 14.0f, H.getY(), width - 14.0f, H.getHeight()),
+                    juce::Justification::centredLeft, true);
         right = x - 6.0f;
     }
 }

@@ -69,7 +69,8 @@ void InstrumentView::paint (juce::Graphics& g)
     g.setColour (theme::backgroundInput);
     g.fillRoundedRectangle (bounds, 4.0f);
     const auto centre = instrumentArea.getCentre();
-    g.setGradientFill ({ juce::Colours::white.withAlpha (0.045f), centre, juce::Colours::transparentWhite, centre.translated (0.55f * instrumentArea.getWidth(), 0.0f), true });
+    g.setGradientFill ({ juce::Colours::white.withAlpha (0.045f), centre, juce::Colours::transparentWhite,
+                         centre.translated (0.55f * instrumentArea.getWidth(), 0.0f), true });
     g.fillRoundedRectangle (bounds, 4.0f);
 
     const float scale = juce::jlimit (1.0f, 3.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -88,7 +89,8 @@ void InstrumentView::paint (juce::Graphics& g)
 void InstrumentView::renderInsideLayer (float scale)
 {
     layerScale = scale;
-    insideLayer = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float)getWidth() * scale)), std::max (1, juce::roundToInt ((float)getHeight() * scale)), true);
+    insideLayer = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float)getWidth() * scale)),
+                               std::max (1, juce::roundToInt ((float)getHeight() * scale)), true);
     juce::Graphics g (insideLayer);
     g.addTransform (juce::AffineTransform::scale (scale));
     paintInsideStatic (g);
@@ -99,7 +101,8 @@ juce::Path InstrumentView::frameBar (int i) const
     const float minX = boardMinX (*board), maxX = boardMaxX (*board);
     const int n = (int)board->frameBarMeters.size();
     const float bx = minX + (float)(i + 1) / (float)(n + 1) * (maxX - minX);
-    const float len = std::max (0.2f, std::min (depthAt (board->outline, bx) - 0.03f, board->frameBarMeters[(std::size_t)i]));
+    const float len =
+        std::max (0.2f, std::min (depthAt (board->outline, bx) - 0.03f, board->frameBarMeters[(std::size_t)i]));
     juce::Path p;
     p.startNewSubPath (toScreen (bx, 0.09f));
     p.lineTo (toScreen (bx, len));
@@ -124,7 +127,8 @@ void InstrumentView::paintInsideStatic (juce::Graphics& g) const
     g.fillPath (caseOutline);
 
     const float bedTop = grand ? offsetY : B.getBottom();
-    const auto bed = nonNegative (B.getX() - 9.0f, bedTop, B.getWidth() + 18.0f, keyboardArea.getBottom() + 3.0f - bedTop);
+    const auto bed =
+        nonNegative (B.getX() - 9.0f, bedTop, B.getWidth() + 18.0f, keyboardArea.getBottom() + 3.0f - bedTop);
     g.setGradientFill ({ caseEdge.darker (0.2f), { 0.0f, bedTop }, caseBlack, { 0.0f, bed.getBottom() }, false });
     g.fillRoundedRectangle (bed, 3.0f);
 
@@ -145,10 +149,12 @@ void InstrumentView::paintInsideStatic (juce::Graphics& g) const
         {
             const float r1 = random.nextFloat();
             const float r2 = random.nextFloat();
-            line (g, { A.getX() + t, A.getBottom() }, { A.getX() + t + 0.8f * A.getHeight(), A.getY() }, 0.6f + 0.6f * r2, juce::Colours::black.withAlpha (0.03f + 0.06f * r1));
+            line (g, { A.getX() + t, A.getBottom() }, { A.getX() + t + 0.8f * A.getHeight(), A.getY() },
+                  0.6f + 0.6f * r2, juce::Colours::black.withAlpha (0.03f + 0.06f * r1));
         }
         for (float t = 0.0f; t < A.getWidth() + A.getHeight(); t += 38.0f)
-            line (g, { A.getX() + t, A.getY() }, { A.getX() + t - 0.9f * A.getHeight(), A.getBottom() }, 7.0f, juce::Colours::white.withAlpha (0.035f));
+            line (g, { A.getX() + t, A.getY() }, { A.getX() + t - 0.9f * A.getHeight(), A.getBottom() }, 7.0f,
+                  juce::Colours::white.withAlpha (0.035f));
         g.setColour (juce::Colours::black.withAlpha (0.28f));
         g.strokePath (boardOutline, juce::PathStrokeType (16.0f));
         g.setColour (juce::Colours::black.withAlpha (0.25f));
@@ -178,7 +184,8 @@ void InstrumentView::paintInsideStatic (juce::Graphics& g) const
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (boardOutline);
-        g.setGradientFill ({ bronze.brighter (0.35f), A.getTopLeft(), bronze.darker (0.35f), A.getBottomRight(), false });
+        g.setGradientFill (
+            { bronze.brighter (0.35f), A.getTopLeft(), bronze.darker (0.35f), A.getBottomRight(), false });
         g.strokePath (boardOutline, juce::PathStrokeType (11.0f));
         g.setColour (juce::Colours::black.withAlpha (0.35f));
         g.strokePath (boardOutline, juce::PathStrokeType (1.0f));
@@ -193,7 +200,8 @@ void InstrumentView::paintInsideStatic (juce::Graphics& g) const
     g.fillRoundedRectangle (R.translated (0.0f, grand ? -2.0f : 2.0f), 2.5f);
     g.setGradientFill ({ bronze.brighter (0.35f), R.getTopLeft(), bronze.darker (0.35f), R.getBottomRight(), false });
     g.fillRoundedRectangle (R, 2.5f);
-    line (g, { R.getX() + 2.0f, R.getY() + 0.8f }, { R.getRight() - 2.0f, R.getY() + 0.8f }, 0.8f, juce::Colours::white.withAlpha (0.22f));
+    line (g, { R.getX() + 2.0f, R.getY() + 0.8f }, { R.getRight() - 2.0f, R.getY() + 0.8f }, 0.8f,
+          juce::Colours::white.withAlpha (0.22f));
 
     const int bars = (int)board->frameBarMeters.size();
     for (int i = 0; i < bars; ++i)
@@ -203,7 +211,8 @@ void InstrumentView::paintInsideStatic (juce::Graphics& g) const
         const float x = p1.x;
         g.setColour (juce::Colours::black.withAlpha (0.4f));
         g.strokePath (bar, roundStroke (8.0f), juce::AffineTransform::translation (2.5f, 3.0f));
-        g.setGradientFill ({ bronze.brighter (0.3f), { x - 4.0f, p1.y }, bronze.darker (0.45f), { x + 4.0f, p1.y }, false });
+        g.setGradientFill (
+            { bronze.brighter (0.3f), { x - 4.0f, p1.y }, bronze.darker (0.45f), { x + 4.0f, p1.y }, false });
         g.strokePath (bar, roundStroke (8.0f));
         line (g, { x - 1.8f, p1.y }, { x - 1.8f, p2.y }, 0.9f, juce::Colours::white.withAlpha (0.3f));
         for (const auto p : { p1, p2 })
@@ -251,7 +260,8 @@ void InstrumentView::paintInsideStatic (juce::Graphics& g) const
         for (int j = 0; j < key.strings; ++j)
         {
             const int row = (j + k) % 3;
-            const auto pin = S + juce::Point<float> (((float)j - (float)(key.strings - 1) / 2.0f) * 1.6f, dir * (3.0f + 3.6f * (float)row));
+            const auto pin = S + juce::Point<float> (((float)j - (float)(key.strings - 1) / 2.0f) * 1.6f,
+                                                     dir * (3.0f + 3.6f * (float)row));
             dot (g, pin + juce::Point<float> (0.5f, 0.4f), 2.6f, juce::Colours::black.withAlpha (0.45f));
             dot (g, pin, 2.0f, juce::Colour (0xFFCFD3DA));
         }
@@ -275,7 +285,8 @@ void InstrumentView::paintInsideDynamic (juce::Graphics& g) const
                 continue;
             const float r = 12.0f + 32.0f * b;
             const auto E = key.stringEnd;
-            g.setGradientFill ({ boardGlow.withAlpha (0.4f * b), E, boardGlow.withAlpha (0.0f), E.translated (r, 0.0f), true });
+            g.setGradientFill (
+                { boardGlow.withAlpha (0.4f * b), E, boardGlow.withAlpha (0.0f), E.translated (r, 0.0f), true });
             g.fillEllipse (E.x - r, E.y - r, 2.0f * r, 2.0f * r);
         }
     }
@@ -326,7 +337,8 @@ void InstrumentView::paintInsideDynamic (juce::Graphics& g) const
             g.fillRoundedRectangle (D.translated (0.8f, 1.2f), 1.2f);
             g.setColour (ebony.brighter (0.08f));
             g.fillRoundedRectangle (D, 1.2f);
-            line (g, { D.getX() + 0.7f, D.getY() + 1.0f }, { D.getX() + 0.7f, D.getY() + 6.0f }, 0.6f, juce::Colours::white.withAlpha (0.2f));
+            line (g, { D.getX() + 0.7f, D.getY() + 1.0f }, { D.getX() + 0.7f, D.getY() + 6.0f }, 0.6f,
+                  juce::Colours::white.withAlpha (0.2f));
         }
         if (key.strikeFlash > 0.0f)
         {

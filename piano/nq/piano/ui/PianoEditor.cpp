@@ -16,13 +16,13 @@ namespace theme = plugins::ui::theme;
 using plugins::i18n::Language;
 
 PianoEditor::PianoEditor (PianoProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), presetBar (p.getPresetManager()), transposeControl (*p.getParameterState().getParameter ("transpose")), startCard (*this, p), stateNotice (p)
+    : juce::AudioProcessorEditor (p), processor (p), presetBar (p.getPresetManager()),
+      transposeControl (*p.getParameterState().getParameter ("transpose")), startCard (*this, p), stateNotice (p)
 {
     addChildComponent (stateNotice);
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (logo);
-    logo.onClick = [this]
-    { startCard.show (false); };
+    logo.onClick = [this] { startCard.show (false); };
 
     const bool allowed = plugins::ui3d::SceneView::isAllowedByEnvironment();
     studioShown = allowed && ui3d::ViewSettings::isEnabled();
@@ -30,10 +30,8 @@ PianoEditor::PianoEditor (PianoProcessor& p)
     drawingButton.setIcon (ui::grandicons::vector());
     studioButton.setConnectedEdges (juce::Button::ConnectedOnRight);
     drawingButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
-    studioButton.onClick = [this]
-    { setStudioShown (true, true); };
-    drawingButton.onClick = [this]
-    { setStudioShown (false, true); };
+    studioButton.onClick = [this] { setStudioShown (true, true); };
+    drawingButton.onClick = [this] { setStudioShown (false, true); };
     addChildComponent (studioButton);
     addChildComponent (drawingButton);
     studioButton.setVisible (allowed);
@@ -53,8 +51,7 @@ PianoEditor::PianoEditor (PianoProcessor& p)
         button.setTooltip (plugins::i18n::nativeName (language));
         button.setClickingTogglesState (false);
         button.setConnectedEdges (i == 0 ? juce::Button::ConnectedOnRight : juce::Button::ConnectedOnLeft);
-        button.onClick = [this, language]
-        { chooseLanguage (language); };
+        button.onClick = [this, language] { chooseLanguage (language); };
         addAndMakeVisible (button);
     }
 
@@ -75,7 +72,10 @@ PianoEditor::~PianoEditor()
 
 void PianoEditor::parameterChanged (const juce::String&, float) { triggerAsyncUpdate(); }
 
-bool PianoEditor::isInterestedInFileDrag (const juce::StringArray& files) { return midiPlayerPanel != nullptr && midiPlayerPanel->isInterestedInFileDrag (files); }
+bool PianoEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return midiPlayerPanel != nullptr && midiPlayerPanel->isInterestedInFileDrag (files);
+}
 
 void PianoEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
@@ -91,7 +91,9 @@ void PianoEditor::chooseLanguage (Language language)
 
 void PianoEditor::languageChanged()
 {
-    const auto language = plugins::i18n::LanguageSetting (plugins::i18n::SharedSettings (plugins::i18n::SharedSettings::defaultFile())).resolve();
+    const auto language =
+        plugins::i18n::LanguageSetting (plugins::i18n::SharedSettings (plugins::i18n::SharedSettings::defaultFile()))
+            .resolve();
     for (std::size_t i = 0; i < languageButtons.size(); ++i)
         languageButtons[i].setToggleState (plugins::i18n::allLanguages[i] == language, juce::dontSendNotification);
 
@@ -99,7 +101,8 @@ void PianoEditor::languageChanged()
 
     studioButton.setButtonText ("3D");
     drawingButton.setButtonText (juce::translate ("Drawing"));
-    studioButton.setTooltip (juce::translate ("Show the instrument in 3D: play keys, move lid and microphone and set the controls in the picture"));
+    studioButton.setTooltip (juce::translate (
+        "Show the instrument in 3D: play keys, move lid and microphone and set the controls in the picture"));
     drawingButton.setTooltip (juce::translate ("Show the instrument as a drawing"));
     rebuildStudio();
 
@@ -107,8 +110,7 @@ void PianoEditor::languageChanged()
     auto player = std::make_unique<plugins::ui::MidiPlayerPanel> (processor.getMidiPlayback());
     midiPlayerPanel = std::move (player);
     midiPlayerPanel->setLibraryOpen (libraryOpen);
-    midiPlayerPanel->onPreferredHeightChanged = [this]
-    { updateSize(); };
+    midiPlayerPanel->onPreferredHeightChanged = [this] { updateSize(); };
     addAndMakeVisible (*midiPlayerPanel);
 
     rebuildPanel();
@@ -127,8 +129,7 @@ void PianoEditor::rebuildStudio()
     if (!studioShown)
         return;
     studioPanel = std::make_unique<ui3d::GrandPanel> (processor);
-    studioPanel->onViewStatusChanged = [this]
-    { studioStatusChanged(); };
+    studioPanel->onViewStatusChanged = [this] { studioStatusChanged(); };
     addAndMakeVisible (*studioPanel);
 }
 
@@ -138,15 +139,17 @@ void PianoEditor::studioStatusChanged()
         return;
     // Called from inside the panel's own status handling: it is destroyed later, from the message queue.
     juce::Component::SafePointer<PianoEditor> safe (this);
-    juce::MessageManager::callAsync ([safe]
-                                     {
-        auto* editor = safe.getComponent();
-        if (editor == nullptr || !editor->studioShown)
-            return;
-        editor->studioShown = false;
-        editor->studioPanel.reset();
-        editor->setToggles();
-        editor->rebuildPanel(); });
+    juce::MessageManager::callAsync (
+        [safe]
+        {
+            auto* editor = safe.getComponent();
+            if (editor == nullptr || !editor->studioShown)
+                return;
+            editor->studioShown = false;
+            editor->studioPanel.reset();
+            editor->setToggles();
+            editor->rebuildPanel();
+        });
 }
 
 void PianoEditor::setStudioShown (bool shown, bool remember)
@@ -238,7 +241,8 @@ void PianoEditor::updateSize()
     else
     {
         const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+        const auto* display =
+            isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
         if (display != nullptr)
             limit = (int)(display->userArea.getHeight() - 60);
     }
@@ -284,13 +288,15 @@ void PianoEditor::resized()
     presetBar.setBounds (juce::Rectangle<int> (std::min (300, header.getWidth()), 26).withCentre (header.getCentre()));
 
     if (midiPlayerPanel != nullptr)
-        midiPlayerPanel->setBounds (area.removeFromTop (std::min (midiPlayerPanel->getPreferredHeight(), area.getHeight())));
+        midiPlayerPanel->setBounds (
+            area.removeFromTop (std::min (midiPlayerPanel->getPreferredHeight(), area.getHeight())));
     if (studioPanel != nullptr)
     {
         const int remaining = area.getHeight();
         const int studio = std::min (std::max (remaining - 258, 160), std::min (remaining, 440));
         const auto strip = area.removeFromTop (std::min (studio, area.getHeight()));
-        studioPanel->setBounds (strip.getX() + 8, strip.getY() + 4, std::max (0, strip.getWidth() - 16), std::max (0, studio - 4));
+        studioPanel->setBounds (strip.getX() + 8, strip.getY() + 4, std::max (0, strip.getWidth() - 16),
+                                std::max (0, studio - 4));
         area.removeFromTop (std::min (8, area.getHeight()));
     }
     scroller.setBounds (area);

@@ -26,7 +26,8 @@ class PianoProcessor;
     studio when it is chosen and, in a scrolling area, the parameter panel, which starts with the
     instrument drawing unless the studio shows the instrument. The panel is built anew whenever the
     model or the language changes; a studio whose view fails gives way to the drawing. Message thread only. */
-class PianoEditor : public juce::AudioProcessorEditor
+class PianoEditor
+    : public juce::AudioProcessorEditor
     , public juce::FileDragAndDropTarget
     , public juce::AudioProcessorValueTreeState::Listener
     , public juce::AsyncUpdater

@@ -21,7 +21,10 @@ Control control (const char* id, const char* text, const char* tooltip = "")
     return c;
 }
 
-Section section (const char* title, std::vector<Control> controls) { return { juce::translate (title), std::move (controls), {}, 220, {} }; }
+Section section (const char* title, std::vector<Control> controls)
+{
+    return { juce::translate (title), std::move (controls), {}, 220, {} };
+}
 } // namespace
 
 PanelDescription PianoProcessor::describePanel()
@@ -41,30 +44,50 @@ PanelDescription PianoProcessor::describePanel()
     instrument.customViewHeight = upright ? 360 : 410;
     panel.sections.push_back (std::move (instrument));
 
-    panel.sections.push_back (section ("Body and soundboard", { control ("model", "Model"),
-                                                                control ("warmth", "Warmth", "How much the soundboard absorbs high frequencies: warm and dark to bright"),
-                                                                control ("soundboard", "Soundboard", "Share of the sound that comes through the soundboard; the rest is the bare string") }));
-    panel.sections.push_back (section ("Hammer", { control ("hardness", "Hammer hardness"), control ("hammerWidth", "Hammer width"), control ("velocityCurve", "Velocity curve") }));
-    panel.sections.push_back (section ("Strings", { control ("unison", "Unison detune"), control ("inharmonicity", "Inharmonicity"), control ("sustain", "Sustain"),
-                                                    control ("trebleDamping", "Treble damping") }));
+    panel.sections.push_back (section (
+        "Body and soundboard",
+        { control ("model", "Model"),
+          control ("warmth", "Warmth", "How much the soundboard absorbs high frequencies: warm and dark to bright"),
+          control ("soundboard", "Soundboard",
+                   "Share of the sound that comes through the soundboard; the rest is the bare string") }));
+    panel.sections.push_back (
+        section ("Hammer", { control ("hardness", "Hammer hardness"), control ("hammerWidth", "Hammer width"),
+                             control ("velocityCurve", "Velocity curve") }));
+    panel.sections.push_back (
+        section ("Strings", { control ("unison", "Unison detune"), control ("inharmonicity", "Inharmonicity"),
+                              control ("sustain", "Sustain"), control ("trebleDamping", "Treble damping") }));
     panel.sections.push_back (section (
         "Lid, action and touch",
-        { control ("lid", "Lid", "Closed: darker, boxier, quieter and narrower. Half open: in between. Open: the full sound. The switch on the instrument does the same."),
-          control ("actionNoise", "Action noise", "Loudness of the mechanics: keys knocking on the keybed, keys and hammers falling back, dampers and pedal. 0 turns them off."),
-          control ("bassLevel", "Bass strings", "Level of the low strings: full effect up to C2, fading out towards C3"),
-          control ("trebleLevel", "Treble strings", "Level of the high strings: full effect from C6 up, fading out towards F#4"),
-          control ("dynamics", "Touch dynamics", "How strongly touch changes loudness and tone. Turn up if your keyboard sends a narrow velocity range.") }));
-    panel.sections.push_back (section ("Microphone", { control ("micPosition", "Microphone position"), control ("micDistance", "Microphone distance"), control ("width", "Stereo width") }));
-    panel.sections.push_back (section ("Room", { control ("roomSize", "Room size"), control ("roomAmount", "Room amount") }));
-    panel.sections.push_back (section ("Tone control", { control ("eqLow", "Bass", "Shelf below 120 Hz"), control ("eqMid", "Mids", "Broad band around 900 Hz"),
+        { control (
+              "lid", "Lid",
+              "Closed: darker, boxier, quieter and narrower. Half open: in between. Open: the full sound. The switch on the instrument does the same."),
+          control (
+              "actionNoise", "Action noise",
+              "Loudness of the mechanics: keys knocking on the keybed, keys and hammers falling back, dampers and pedal. 0 turns them off."),
+          control ("bassLevel", "Bass strings",
+                   "Level of the low strings: full effect up to C2, fading out towards C3"),
+          control ("trebleLevel", "Treble strings",
+                   "Level of the high strings: full effect from C6 up, fading out towards F#4"),
+          control (
+              "dynamics", "Touch dynamics",
+              "How strongly touch changes loudness and tone. Turn up if your keyboard sends a narrow velocity range.") }));
+    panel.sections.push_back (
+        section ("Microphone", { control ("micPosition", "Microphone position"),
+                                 control ("micDistance", "Microphone distance"), control ("width", "Stereo width") }));
+    panel.sections.push_back (
+        section ("Room", { control ("roomSize", "Room size"), control ("roomAmount", "Room amount") }));
+    panel.sections.push_back (section ("Tone control", { control ("eqLow", "Bass", "Shelf below 120 Hz"),
+                                                         control ("eqMid", "Mids", "Broad band around 900 Hz"),
                                                          control ("eqHigh", "Treble", "Shelf above 3.5 kHz") }));
-    panel.sections.push_back (section ("Compressor", { control ("compOn", "On", "Evens out loud and soft after the instrument, like on a mixing desk"),
-                                                       control ("compThreshold", "Threshold", "Level above which the compressor turns down"),
-                                                       control ("compRatio", "Ratio", "How strongly it turns down above the threshold"),
-                                                       control ("compAttack", "Attack", "How fast it reacts: short tames the hammer attack, long lets it through"),
-                                                       control ("compRelease", "Release", "How fast it lets go again"), control ("compMakeup", "Make-up", "Gain after compression"),
-                                                       plugins::ui::reductionMeter ([this]
-                                                                                    { return outputStage.getGainReductionDb(); }) }));
+    panel.sections.push_back (section (
+        "Compressor",
+        { control ("compOn", "On", "Evens out loud and soft after the instrument, like on a mixing desk"),
+          control ("compThreshold", "Threshold", "Level above which the compressor turns down"),
+          control ("compRatio", "Ratio", "How strongly it turns down above the threshold"),
+          control ("compAttack", "Attack", "How fast it reacts: short tames the hammer attack, long lets it through"),
+          control ("compRelease", "Release", "How fast it lets go again"),
+          control ("compMakeup", "Make-up", "Gain after compression"),
+          plugins::ui::reductionMeter ([this] { return outputStage.getGainReductionDb(); }) }));
     panel.sections.push_back (section ("Output", { control ("volume", "Volume") }));
     return panel;
 }

@@ -23,20 +23,17 @@ juce::String transposeText (float plain)
 } // namespace
 
 TransposeControl::TransposeControl (juce::RangedAudioParameter& p)
-    : parameter (p), downButton (chevron (0.65f, 0.3f), {}, false), upButton (chevron (0.35f, 0.7f), {}, false), attachment (p, [this] (float value)
-                                                                                                                             { show (value); })
+    : parameter (p), downButton (chevron (0.65f, 0.3f), {}, false), upButton (chevron (0.35f, 0.7f), {}, false),
+      attachment (p, [this] (float value) { show (value); })
 {
     label.setFont (12.0f);
     label.setColour (juce::Label::textColourId, plugins::ui::theme::textSecondary);
     label.setJustificationType (juce::Justification::centredRight);
     label.setMinimumHorizontalScale (0.8f);
 
-    downButton.onClick = [this]
-    { step (-1); };
-    upButton.onClick = [this]
-    { step (1); };
-    valueButton.onClick = [this]
-    { attachment.setValueAsCompleteGesture (0.0f); };
+    downButton.onClick = [this] { step (-1); };
+    upButton.onClick = [this] { step (1); };
+    valueButton.onClick = [this] { attachment.setValueAsCompleteGesture (0.0f); };
 
     addAndMakeVisible (label);
     addAndMakeVisible (downButton);

@@ -14,8 +14,7 @@ namespace
 Outline clipAt (const Outline& outline, float line, bool behind)
 {
     Outline result;
-    const auto keeps = [&] (const PlanPoint& p)
-    { return behind ? p.y >= line : p.y <= line; };
+    const auto keeps = [&] (const PlanPoint& p) { return behind ? p.y >= line : p.y <= line; };
     for (std::size_t i = 0; i < outline.size(); ++i)
     {
         const auto& p = outline[i];
@@ -97,35 +96,41 @@ void GrandScene::buildGrandBody()
     brassPedal.castsShadow = false;
     const Mat4 boardPlacement = Mat4::translation (-caseCentreX, planeHeight, 0.0f);
 
-    add (cachedMesh (meshPrefix + "rim", [&]
-                     { return ring (rimOutline, caseOutline, -0.22f, 0.17f); }),
-         polished, boardPlacement, true);
-    add (cachedMesh (meshPrefix + "bottom", [&]
-                     { return slab (rimOutline, -0.22f, -0.20f); }),
-         satin, boardPlacement, true);
+    add (cachedMesh (meshPrefix + "rim", [&] { return ring (rimOutline, caseOutline, -0.22f, 0.17f); }), polished,
+         boardPlacement, true);
+    add (cachedMesh (meshPrefix + "bottom", [&] { return slab (rimOutline, -0.22f, -0.20f); }), satin, boardPlacement,
+         true);
 
     const float left = caseMinX - 0.035f - caseCentreX, right = caseMaxX + 0.035f - caseCentreX;
     const float front = keyBackZ - 0.01f, keyEnd = keyBackZ + whiteKeyLength;
     const float bed = planeHeight - 0.16f, bedTop = keyTop - 0.022f - 0.006f;
     add (shared (block ({ left, bed, front }, { right, bedTop, keyEnd + 0.025f }, 0.004f)), polished, {}, true);
-    add (shared (block ({ left, bed, front }, { keyboardLeft - 0.003f, keyTop + 0.045f, keyEnd + 0.025f }, 0.008f)), polished, {}, true);
-    add (shared (block ({ keyboardRight + 0.003f, bed, front }, { right, keyTop + 0.045f, keyEnd + 0.025f }, 0.008f)), polished, {}, true);
-    add (shared (block ({ keyboardLeft - 0.003f, bedTop, keyEnd + 0.002f }, { keyboardRight + 0.003f, keyTop - 0.008f, keyEnd + 0.025f }, 0.003f)), polished, {},
-         true);
+    add (shared (block ({ left, bed, front }, { keyboardLeft - 0.003f, keyTop + 0.045f, keyEnd + 0.025f }, 0.008f)),
+         polished, {}, true);
+    add (shared (block ({ keyboardRight + 0.003f, bed, front }, { right, keyTop + 0.045f, keyEnd + 0.025f }, 0.008f)),
+         polished, {}, true);
+    add (shared (block ({ keyboardLeft - 0.003f, bedTop, keyEnd + 0.002f },
+                        { keyboardRight + 0.003f, keyTop - 0.008f, keyEnd + 0.025f }, 0.003f)),
+         polished, {}, true);
 
-    const auto leg = cachedMesh ("grand3d/leg", []
-                                 {
-        using plugins::ui3d::ProfilePoint;
-        // Corner points of the profile keep hard normals.
-        const std::vector<ProfilePoint> profile { { 0.0f, 0.045f, true }, { 0.036f, 0.045f, true }, { 0.044f, 0.09f, false }, { 0.05f, 0.30f, false },
-                                                  { 0.066f, 0.56f, false }, { 0.075f, 0.60f, true }, { 0.0f, 0.60f, true } };
-        return mesh::lathe (profile, 24, false); });
-    const auto caster = cachedMesh ("grand3d/caster", []
-                                    { return mesh::cylinder (0.028f, 0.0f, 0.05f, 20, 0.008f); });
+    const auto leg =
+        cachedMesh ("grand3d/leg",
+                    []
+                    {
+                        using plugins::ui3d::ProfilePoint;
+                        // Corner points of the profile keep hard normals.
+                        const std::vector<ProfilePoint> profile { { 0.0f, 0.045f, true },   { 0.036f, 0.045f, true },
+                                                                  { 0.044f, 0.09f, false }, { 0.05f, 0.30f, false },
+                                                                  { 0.066f, 0.56f, false }, { 0.075f, 0.60f, true },
+                                                                  { 0.0f, 0.60f, true } };
+                        return mesh::lathe (profile, 24, false);
+                    });
+    const auto caster = cachedMesh ("grand3d/caster", [] { return mesh::cylinder (0.028f, 0.0f, 0.05f, 20, 0.008f); });
     const float legScale = (planeHeight - 0.22f) / 0.6f;
     const std::pair<float, float> feet[] { { left + 0.12f, keyBackZ - 0.12f },
                                            { right - 0.12f, keyBackZ - 0.12f },
-                                           { caseMinX - caseCentreX + 0.32f * (caseMaxX - caseMinX), -(caseDepth - 0.3f) } };
+                                           { caseMinX - caseCentreX + 0.32f * (caseMaxX - caseMinX),
+                                             -(caseDepth - 0.3f) } };
     for (const auto& [x, z] : feet)
     {
         add (leg, polished, Mat4::translation (x, 0.0f, z) * Mat4::scaling (Vec3 { 1.0f, legScale, 1.0f }), true);
@@ -134,14 +139,19 @@ void GrandScene::buildGrandBody()
 
     const float centre = 0.5f * (keyboardLeft + keyboardRight);
     const float lyreZ = keyBackZ - 0.06f;
-    add (shared (block ({ centre - 0.15f, 0.10f, lyreZ - 0.045f }, { centre + 0.15f, 0.17f, lyreZ + 0.045f }, 0.01f)), polished, {}, true);
+    add (shared (block ({ centre - 0.15f, 0.10f, lyreZ - 0.045f }, { centre + 0.15f, 0.17f, lyreZ + 0.045f }, 0.01f)),
+         polished, {}, true);
     for (const float sign : { -1.0f, 1.0f })
-        add (shared (mesh::rod ({ centre + sign * 0.11f, 0.16f, lyreZ }, { centre + sign * 0.088f, planeHeight - 0.22f, lyreZ }, 0.014f, 14)), polished, {}, true);
-    const auto pedal = cachedMesh ("grand3d/pedal", []
+        add (shared (mesh::rod ({ centre + sign * 0.11f, 0.16f, lyreZ },
+                                { centre + sign * 0.088f, planeHeight - 0.22f, lyreZ }, 0.014f, 14)),
+             polished, {}, true);
+    const auto pedal = cachedMesh ("grand3d/pedal",
+                                   []
                                    {
-        auto m = mesh::roundedBox (0.034f, 0.011f, 0.16f, 0.005f, 3);
-        m.transform (Mat4::translation (0.0f, 0.0f, 0.08f));
-        return m; });
+                                       auto m = mesh::roundedBox (0.034f, 0.011f, 0.16f, 0.005f, 3);
+                                       m.transform (Mat4::translation (0.0f, 0.0f, 0.08f));
+                                       return m;
+                                   });
     for (int i = 0; i < 3; ++i)
     {
         pedalPivots[(std::size_t)i] = { centre + (float)(i - 1) * 0.08f, 0.135f, lyreZ + 0.03f };
@@ -152,12 +162,10 @@ void GrandScene::buildGrandBody()
     lidOutline = clipAt (lidBase, flapLine, true);
     const Outline flapOutline = clipAt (lidBase, flapLine, false);
     lidHinge = at (caseMinX - 0.045f, 0.0f, 0.17f);
-    lidNode = add (cachedMesh (meshPrefix + "lid", [&]
-                               { return slab (lidOutline, 0.17f, 0.19f); }),
-                   polished, boardPlacement, true);
-    flapNode = add (cachedMesh (meshPrefix + "flap", [&]
-                                { return slab (flapOutline, 0.17f, 0.19f); }),
-                    polished, boardPlacement, true);
+    lidNode = add (cachedMesh (meshPrefix + "lid", [&] { return slab (lidOutline, 0.17f, 0.19f); }), polished,
+                   boardPlacement, true);
+    flapNode = add (cachedMesh (meshPrefix + "flap", [&] { return slab (flapOutline, 0.17f, 0.19f); }), polished,
+                    boardPlacement, true);
 
     propFoot = at (caseMaxX - 0.05f, std::min (0.4f * caseDepth, 0.5f), 0.17f);
     propReach = propFoot.x - lidHinge.x;
@@ -167,9 +175,8 @@ void GrandScene::buildGrandBody()
     {
         Material lettering = surface ({ 0.5f, 0.5f, 0.5f }, 0.0f, 0.35f, false);
         lettering.image = letteringImage (state.lettering);
-        add (cachedMesh ("grand3d/lettering", []
-                         { return mesh::decalQuad (0.44f, 0.041f); }),
-             lettering, Mat4::translation (centre, keyTop + 0.085f, keyBackZ - 0.0003f), true);
+        add (cachedMesh ("grand3d/lettering", [] { return mesh::decalQuad (0.44f, 0.041f); }), lettering,
+             Mat4::translation (centre, keyTop + 0.085f, keyBackZ - 0.0003f), true);
     }
 }
 
@@ -207,7 +214,8 @@ void GrandScene::buildUprightBody()
         }
     }
     piece ({ -w, 0.63f, 0.03f }, { w, 0.715f, 0.25f }, 0.004f, polished);
-    piece ({ keyboardLeft - 0.003f, 0.715f, keyBackZ + whiteKeyLength + 0.002f }, { keyboardRight + 0.003f, 0.737f, 0.25f }, 0.003f, polished);
+    piece ({ keyboardLeft - 0.003f, 0.715f, keyBackZ + whiteKeyLength + 0.002f },
+           { keyboardRight + 0.003f, 0.737f, 0.25f }, 0.003f, polished);
     piece ({ -h, 0.1f, 0.03f }, { h, 0.63f, 0.05f }, 0.004f, polished);
     piece ({ -h, 0.0f, 0.03f }, { h, 0.1f, 0.05f }, 0.002f, polished);
     piece ({ -h, 0.715f, 0.03f }, { h, 0.8f, 0.05f }, 0.002f, polished);
@@ -216,11 +224,13 @@ void GrandScene::buildUprightBody()
     lidHinge = { 0.0f, 1.25f, -0.215f };
     lidNode = piece ({ -w - 0.01f, 1.25f, -0.215f }, { w + 0.01f, 1.27f, 0.062f }, 0.004f, polished);
 
-    const auto pedal = cachedMesh ("grand3d/pedal", []
+    const auto pedal = cachedMesh ("grand3d/pedal",
+                                   []
                                    {
-        auto m = mesh::roundedBox (0.034f, 0.011f, 0.16f, 0.005f, 3);
-        m.transform (Mat4::translation (0.0f, 0.0f, 0.08f));
-        return m; });
+                                       auto m = mesh::roundedBox (0.034f, 0.011f, 0.16f, 0.005f, 3);
+                                       m.transform (Mat4::translation (0.0f, 0.0f, 0.08f));
+                                       return m;
+                                   });
     for (int i = 0; i < 3; ++i)
     {
         pedalPivots[(std::size_t)i] = { (float)(i - 1) * 0.1f, 0.055f, 0.04f };
@@ -231,9 +241,8 @@ void GrandScene::buildUprightBody()
     {
         Material lettering = surface ({ 0.5f, 0.5f, 0.5f }, 0.0f, 0.35f, false);
         lettering.image = letteringImage (state.lettering);
-        add (cachedMesh ("grand3d/lettering-upright", []
-                         { return mesh::decalQuad (0.36f, 0.034f); }),
-             lettering, Mat4::translation (0.0f, 0.772f, 0.0504f), true);
+        add (cachedMesh ("grand3d/lettering-upright", [] { return mesh::decalQuad (0.36f, 0.034f); }), lettering,
+             Mat4::translation (0.0f, 0.772f, 0.0504f), true);
     }
 }
 } // namespace nq::piano::ui3d

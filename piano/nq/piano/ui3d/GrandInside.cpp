@@ -37,7 +37,8 @@ void GrandScene::buildInside()
     const Vec3 side = cross (across, normal);
     const Mat4 orient = planeOrientation();
     // The upright's board transform mirrors, so the meshes it places get their winding turned back.
-    const Mat4 boardTransform = upright ? fromColumns ({ 1.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f }, { -caseCentreX, planeTop, planeFront })
+    const Mat4 boardTransform = upright ? fromColumns ({ 1.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f },
+                                                       { -caseCentreX, planeTop, planeFront })
                                         : Mat4::translation (-caseCentreX, planeHeight, 0.0f);
     const auto place = [this, boardTransform] (MeshData mesh)
     {
@@ -81,62 +82,76 @@ void GrandScene::buildInside()
     Material disc = surface ({}, 0.0f, 0.5f, false);
     disc.opacity = 0.0f;
 
-    add (cachedMesh (meshPrefix + "soundboard", [&]
+    add (cachedMesh (meshPrefix + "soundboard",
+                     [&]
                      {
-        MeshData m;
-        addWalls (m, soundboard, -0.012f, 0.0f, true);
-        addCap (m, soundboard, 0.0f, true);
-        addCap (m, soundboard, -0.012f, false);
-        return place (std::move (m)); }),
+                         MeshData m;
+                         addWalls (m, soundboard, -0.012f, 0.0f, true);
+                         addCap (m, soundboard, 0.0f, true);
+                         addCap (m, soundboard, -0.012f, false);
+                         return place (std::move (m));
+                     }),
          wood, {}, true);
-    add (cachedMesh (meshPrefix + "plate-rim", [&]
-                     { return place (ring (soundboard, offset (soundboard, -0.05f), 0.0f, 0.022f)); }),
+    add (cachedMesh (meshPrefix + "plate-rim",
+                     [&] { return place (ring (soundboard, offset (soundboard, -0.05f), 0.0f, 0.022f)); }),
          plate, {}, true);
-    add (cachedMesh (meshPrefix + "pin-block", [&]
+    add (cachedMesh (meshPrefix + "pin-block",
+                     [&]
                      {
-        const Outline block { { caseMinX, -0.136f }, { caseMaxX, -0.136f }, { caseMaxX, 0.03f }, { caseMinX, 0.03f } };
-        MeshData m;
-        addWalls (m, block, -0.012f, 0.03f, true);
-        addCap (m, block, 0.03f, true);
-        addCap (m, block, -0.012f, false);
-        return place (std::move (m)); }),
+                         const Outline block {
+                             { caseMinX, -0.136f }, { caseMaxX, -0.136f }, { caseMaxX, 0.03f }, { caseMinX, 0.03f }
+                         };
+                         MeshData m;
+                         addWalls (m, block, -0.012f, 0.03f, true);
+                         addCap (m, block, 0.03f, true);
+                         addCap (m, block, -0.012f, false);
+                         return place (std::move (m));
+                     }),
          plate, {}, true);
 
-    boardGlowNode = add (cachedMesh (meshPrefix + "bars", [&]
+    boardGlowNode = add (cachedMesh (meshPrefix + "bars",
+                                     [&]
                                      {
-        MeshData m;
-        const auto& lengths = board->frameBarMeters;
-        const float n = (float)lengths.size();
-        for (std::size_t i = 0; i < lengths.size(); ++i)
-        {
-            const float x = caseMinX + (caseMaxX - caseMinX) * ((float)i + 1.0f) / (n + 1.0f);
-            float bar = std::min (reachAt (soundboard, x) - 0.04f, lengths[i]);
-            if (bar <= 0.2f)
-                bar = 0.2f;
-            m.append (mesh::tube ({ at (x, 0.02f, 0.03f), at (x, 0.07f, 0.079f), at (x, bar - 0.05f, 0.079f), at (x, bar, 0.022f) }, 0.011f, 12), {});
-            const auto ball = mesh::sphere (0.014f, 10);
-            m.append (ball, Mat4::translation (at (x, 0.02f, 0.03f)));
-            m.append (ball, Mat4::translation (at (x, bar, 0.03f)));
-        }
-        return m; }),
+                                         MeshData m;
+                                         const auto& lengths = board->frameBarMeters;
+                                         const float n = (float)lengths.size();
+                                         for (std::size_t i = 0; i < lengths.size(); ++i)
+                                         {
+                                             const float x =
+                                                 caseMinX + (caseMaxX - caseMinX) * ((float)i + 1.0f) / (n + 1.0f);
+                                             float bar = std::min (reachAt (soundboard, x) - 0.04f, lengths[i]);
+                                             if (bar <= 0.2f)
+                                                 bar = 0.2f;
+                                             m.append (mesh::tube ({ at (x, 0.02f, 0.03f), at (x, 0.07f, 0.079f),
+                                                                     at (x, bar - 0.05f, 0.079f), at (x, bar, 0.022f) },
+                                                                   0.011f, 12),
+                                                       {});
+                                             const auto ball = mesh::sphere (0.014f, 10);
+                                             m.append (ball, Mat4::translation (at (x, 0.02f, 0.03f)));
+                                             m.append (ball, Mat4::translation (at (x, bar, 0.03f)));
+                                         }
+                                         return m;
+                                     }),
                          plate, {}, true);
 
-    add (cachedMesh (meshPrefix + "bridges", [&]
+    add (cachedMesh (meshPrefix + "bridges",
+                     [&]
                      {
-        MeshData m;
-        const auto& firsts = board->bridgeFirstKey;
-        const auto& lasts = board->bridgeLastKey;
-        for (std::size_t b = 0; b < firsts.size() && b < lasts.size(); ++b)
-        {
-            const auto point = [&] (int note)
-            { return at (board->keyPosition[(std::size_t)std::clamp (note - 21, 0, 87)], 0.02f); };
-            std::vector<Vec3> path;
-            for (int k = firsts[b]; k <= lasts[b]; k += 3)
-                path.push_back (point (k));
-            path.push_back (point (lasts[b]));
-            m.append (mesh::tube (path, 0.018f, 10), {});
-        }
-        return m; }),
+                         MeshData m;
+                         const auto& firsts = board->bridgeFirstKey;
+                         const auto& lasts = board->bridgeLastKey;
+                         for (std::size_t b = 0; b < firsts.size() && b < lasts.size(); ++b)
+                         {
+                             const auto point = [&] (int note)
+                             { return at (board->keyPosition[(std::size_t)std::clamp (note - 21, 0, 87)], 0.02f); };
+                             std::vector<Vec3> path;
+                             for (int k = firsts[b]; k <= lasts[b]; k += 3)
+                                 path.push_back (point (k));
+                             path.push_back (point (lasts[b]));
+                             m.append (mesh::tube (path, 0.018f, 10), {});
+                         }
+                         return m;
+                     }),
          bridge, {}, true);
 
     const auto strings = [&] (bool woundStrings)
@@ -158,32 +173,34 @@ void GrandScene::buildInside()
         }
         return m;
     };
-    add (cachedMesh (meshPrefix + "strings-plain", [&]
-                     { return strings (false); }),
-         plain, {}, true);
-    add (cachedMesh (meshPrefix + "strings-wound", [&]
-                     { return strings (true); }),
-         wound, {}, true);
+    add (cachedMesh (meshPrefix + "strings-plain", [&] { return strings (false); }), plain, {}, true);
+    add (cachedMesh (meshPrefix + "strings-wound", [&] { return strings (true); }), wound, {}, true);
 
-    add (cachedMesh (meshPrefix + "pins", [&]
+    add (cachedMesh (
+             meshPrefix + "pins",
+             [&]
+             {
+                 MeshData m;
+                 const auto peg = mesh::cylinder (0.0032f, 0.0f, 0.016f, 6, 0.0f);
+                 const auto& starts = board->keyStart;
+                 for (std::size_t i = 0; i < 88; ++i)
+                     for (int j = 0; j < keys[i].strings; ++j)
                      {
-        MeshData m;
-        const auto peg = mesh::cylinder (0.0032f, 0.0f, 0.016f, 6, 0.0f);
-        const auto& starts = board->keyStart;
-        for (std::size_t i = 0; i < 88; ++i)
-            for (int j = 0; j < keys[i].strings; ++j)
-            {
-                const int row = ((int)i + j) % 3;
-                const float x = starts[i].x + ((float)j - 0.5f * (float)(keys[i].strings - 1)) * 0.0042f;
-                m.append (peg, Mat4::translation (at (x, starts[i].y - 0.035f - 0.028f * (float)row, 0.03f)) * orient);
-            }
-        m.append (mesh::rod (at (starts[0].x - 0.01f, starts[0].y, 0.039f), at (starts[87].x + 0.01f, starts[87].y, 0.039f), 0.006f, 8), {});
-        return m; }),
+                         const int row = ((int)i + j) % 3;
+                         const float x = starts[i].x + ((float)j - 0.5f * (float)(keys[i].strings - 1)) * 0.0042f;
+                         m.append (peg, Mat4::translation (at (x, starts[i].y - 0.035f - 0.028f * (float)row, 0.03f)) *
+                                            orient);
+                     }
+                 m.append (mesh::rod (at (starts[0].x - 0.01f, starts[0].y, 0.039f),
+                                      at (starts[87].x + 0.01f, starts[87].y, 0.039f), 0.006f, 8),
+                           {});
+                 return m;
+             }),
          pin, {}, true);
 
     const auto rod = unitRod();
-    const auto hammerMesh = cachedMesh ("grand3d/hammer", []
-                                        { return mesh::roundedBox (0.009f, 0.016f, 0.02f, 0.004f, 3); });
+    const auto hammerMesh =
+        cachedMesh ("grand3d/hammer", [] { return mesh::roundedBox (0.009f, 0.016f, 0.02f, 0.004f, 3); });
     for (auto& key : keys)
     {
         const Vec3 a = key.stringStart + normal * 0.001f;
@@ -200,14 +217,15 @@ void GrandScene::buildInside()
         if (key.hasDamper)
         {
             const int count = key.strings;
-            const auto damperMesh = cachedMesh ("grand3d/damper/" + std::to_string (count), [count]
-                                                { return mesh::roundedBox (0.007f + 0.003f * (float)count, 0.016f, 0.036f, 0.003f, 2); });
+            const auto damperMesh =
+                cachedMesh ("grand3d/damper/" + std::to_string (count), [count]
+                            { return mesh::roundedBox (0.007f + 0.003f * (float)count, 0.016f, 0.036f, 0.003f, 2); });
             key.damperNode = add (damperMesh, damper, fromColumns (across, normal, side, key.stringStart), true);
         }
     }
 
-    const auto discMesh = cachedMesh ("grand3d/glow-disc", []
-                                      { return mesh::cylinder (1.0f, 0.0f, 0.002f, 28, 0.0f); });
+    const auto discMesh =
+        cachedMesh ("grand3d/glow-disc", [] { return mesh::cylinder (1.0f, 0.0f, 0.002f, 28, 0.0f); });
     for (std::size_t g = 0; g < 14; ++g)
     {
         const int k = std::min ((int)(((float)g + 0.5f) * 88.0f / 14.0f), 87);

@@ -55,19 +55,19 @@ void GrandScene::buildRoom()
     add (shared (mesh::plane (w, d)), floor, Mat4::translation (0.0f, 0.0f, zc) * Mat4::rotationX (-quarter), true);
     add (shared (mesh::plane (w, d)), wall, Mat4::translation (0.0f, h, zc) * Mat4::rotationX (quarter), true);
     add (shared (mesh::plane (w, h)), wall, Mat4::translation (0.0f, 0.5f * h, z0), true);
-    add (shared (mesh::plane (w, h)), wall, Mat4::translation (0.0f, 0.5f * h, z1) * Mat4::rotationY (2.0f * quarter), true);
-    add (shared (mesh::plane (d, h)), wall, Mat4::translation (-0.5f * w, 0.5f * h, zc) * Mat4::rotationY (quarter), true);
-    add (shared (mesh::plane (d, h)), wall, Mat4::translation (0.5f * w, 0.5f * h, zc) * Mat4::rotationY (-quarter), true);
+    add (shared (mesh::plane (w, h)), wall, Mat4::translation (0.0f, 0.5f * h, z1) * Mat4::rotationY (2.0f * quarter),
+         true);
+    add (shared (mesh::plane (d, h)), wall, Mat4::translation (-0.5f * w, 0.5f * h, zc) * Mat4::rotationY (quarter),
+         true);
+    add (shared (mesh::plane (d, h)), wall, Mat4::translation (0.5f * w, 0.5f * h, zc) * Mat4::rotationY (-quarter),
+         true);
     add (shared (block ({ -1.45f, 0.0f, zr0 }, { 1.45f, 0.006f, zr1 }, 0.002f)), rug, Mat4::identity(), true);
 
-    add (cachedMesh ("grand3d/bench-seat", []
-                     { return mesh::roundedBox (0.74f, 0.07f, 0.36f, 0.02f, 4); }),
-         seat, Mat4::translation (0.0f, 0.485f, zb), true);
-    add (cachedMesh ("grand3d/bench-frame", []
-                     { return mesh::roundedBox (0.70f, 0.05f, 0.32f, 0.004f, 2); }),
-         black, Mat4::translation (0.0f, 0.43f, zb), true);
-    const auto leg = cachedMesh ("grand3d/bench-leg", []
-                                 { return mesh::cone (0.016f, 0.024f, 0.0f, 0.41f, 12); });
+    add (cachedMesh ("grand3d/bench-seat", [] { return mesh::roundedBox (0.74f, 0.07f, 0.36f, 0.02f, 4); }), seat,
+         Mat4::translation (0.0f, 0.485f, zb), true);
+    add (cachedMesh ("grand3d/bench-frame", [] { return mesh::roundedBox (0.70f, 0.05f, 0.32f, 0.004f, 2); }), black,
+         Mat4::translation (0.0f, 0.43f, zb), true);
+    const auto leg = cachedMesh ("grand3d/bench-leg", [] { return mesh::cone (0.016f, 0.024f, 0.0f, 0.41f, 12); });
     for (const float x : { -0.31f, 0.31f })
         for (const float dz : { -0.13f, 0.13f })
             add (leg, black, Mat4::translation (x, 0.0f, zb + dz), true);

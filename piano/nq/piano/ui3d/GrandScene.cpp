@@ -26,15 +26,22 @@ Vec3 GrandScene::at (float x, float y, float z) const noexcept
     return { x - caseCentreX, planeHeight + z, -y };
 }
 
-Vec3 GrandScene::normalDirection() const noexcept { return upright ? Vec3 { 0.0f, 0.0f, 1.0f } : Vec3 { 0.0f, 1.0f, 0.0f }; }
+Vec3 GrandScene::normalDirection() const noexcept
+{
+    return upright ? Vec3 { 0.0f, 0.0f, 1.0f } : Vec3 { 0.0f, 1.0f, 0.0f };
+}
 
-Vec3 GrandScene::alongDirection() const noexcept { return upright ? Vec3 { 0.0f, -1.0f, 0.0f } : Vec3 { 0.0f, 0.0f, -1.0f }; }
+Vec3 GrandScene::alongDirection() const noexcept
+{
+    return upright ? Vec3 { 0.0f, -1.0f, 0.0f } : Vec3 { 0.0f, 0.0f, -1.0f };
+}
 
 float GrandScene::lidAngle (float openness) const noexcept { return (upright ? 1.2f : 0.66f) * openness; }
 
 Mat4 GrandScene::planeOrientation() const noexcept
 {
-    return upright ? fromColumns ({ 1.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f }, { 0.0f, -1.0f, 0.0f }, {}) : Mat4::identity();
+    return upright ? fromColumns ({ 1.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f }, { 0.0f, -1.0f, 0.0f }, {})
+                   : Mat4::identity();
 }
 
 int GrandScene::add (std::shared_ptr<const MeshData> mesh, const Material& material, const Mat4& matrix, bool visible)
@@ -166,7 +173,8 @@ void GrandScene::applyMotion()
         const float down = motion.keyDown[k];
         const float tilt = down > 0.0f ? (key.black ? 0.075f : 0.058f) : 0.0f;
         keyNode.world = Mat4::translation (key.keyX, keyTop, keyBackZ) * Mat4::rotationX (tilt);
-        keyNode.material.emissive = down > 0.0f ? colour (0xFFB84D, (0.4f + 0.6f * down) * (key.black ? 0.5f : 0.22f)) : Vec3 {};
+        keyNode.material.emissive =
+            down > 0.0f ? colour (0xFFB84D, (0.4f + 0.6f * down) * (key.black ? 0.5f : 0.22f)) : Vec3 {};
 
         auto& band = nodes[(std::size_t)key.stringNode];
         const float s = motion.stringLevel[k], r = motion.resonance[k];
@@ -209,7 +217,8 @@ void GrandScene::applyMotion()
             level = std::max (level, motion.boardLevel[(std::size_t)k]);
         auto& disc = nodes[(std::size_t)discNodes[(std::size_t)g]];
         const float size = 0.05f + 0.1f * level;
-        disc.world = Mat4::translation (discCentres[(std::size_t)g]) * orient * Mat4::scaling (Vec3 { size, 1.0f, size });
+        disc.world =
+            Mat4::translation (discCentres[(std::size_t)g]) * orient * Mat4::scaling (Vec3 { size, 1.0f, size });
         disc.visible = level > 0.04f && lit;
         disc.material.emissive = colour (0xFF8F45, 1.1f * level);
         disc.material.opacity = std::min (0.45f * level, 0.34f);
@@ -231,7 +240,8 @@ void GrandScene::applyMotion()
     const float a = lidAngle (motion.lid);
     if (upright)
     {
-        nodes[(std::size_t)lidNode].world = Mat4::translation (lidHinge) * Mat4::rotationX (-a) * Mat4::translation (-lidHinge);
+        nodes[(std::size_t)lidNode].world =
+            Mat4::translation (lidHinge) * Mat4::rotationX (-a) * Mat4::translation (-lidHinge);
         // Rounded to a millionth, so that openness values like 0.75 land on the thresholds they name.
         const float f = std::round ((motion.lid - 0.55f) / 0.4f * 1.0e6f) / 1.0e6f;
         for (const int index : frontPanelNodes)
@@ -266,7 +276,8 @@ void GrandScene::applyMotion()
     nodes[(std::size_t)lidNode].world = turn * boardPlacement;
     const Vec3 fold = at (caseCentreX, flapLine, 0.19f);
     const float phi = juce::MathConstants<float>::pi * std::clamp (motion.lid / 0.3f, 0.0f, 1.0f);
-    nodes[(std::size_t)flapNode].world = turn * Mat4::translation (fold) * Mat4::rotationX (-phi) * Mat4::translation (-fold) * boardPlacement;
+    nodes[(std::size_t)flapNode].world =
+        turn * Mat4::translation (fold) * Mat4::rotationX (-phi) * Mat4::translation (-fold) * boardPlacement;
     auto& prop = nodes[(std::size_t)propNode];
     prop.visible = a > 0.04f;
     const Vec3 top { lidHinge.x + propReach * std::cos (a), lidHinge.y + propReach * std::sin (a), propFoot.z };

@@ -40,7 +40,10 @@ inline Material surface (Vec3 base, float metallic, float roughness, bool castsS
     return m;
 }
 
-inline std::shared_ptr<const MeshData> shared (MeshData mesh) { return std::make_shared<const MeshData> (std::move (mesh)); }
+inline std::shared_ptr<const MeshData> shared (MeshData mesh)
+{
+    return std::make_shared<const MeshData> (std::move (mesh));
+}
 
 /** Swaps the second and third index of every triangle, for meshes placed by a mirroring matrix. */
 inline void flipWinding (MeshData& mesh)

@@ -64,7 +64,10 @@ bool contains (const Outline& outline, float x, float y) noexcept
     return inside;
 }
 
-Ray transformed (const Ray& ray, const Mat4& m) noexcept { return { m.transformPoint (ray.origin), m.transformDirection (ray.direction) }; }
+Ray transformed (const Ray& ray, const Mat4& m) noexcept
+{
+    return { m.transformPoint (ray.origin), m.transformDirection (ray.direction) };
+}
 
 GrandHit hitOf (HitKind kind, int group, float t) noexcept
 {
@@ -104,7 +107,8 @@ GrandHit GrandScene::hitTest (const Ray& ray) const
             continue;
         int found = -1;
         for (int k = 0; k < 88 && found < 0; ++k)
-            if (keys[(std::size_t)k].black == blackKeys && std::abs (x - keys[(std::size_t)k].keyX) <= 0.5f * keys[(std::size_t)k].keyWidth)
+            if (keys[(std::size_t)k].black == blackKeys &&
+                std::abs (x - keys[(std::size_t)k].keyX) <= 0.5f * keys[(std::size_t)k].keyWidth)
                 found = k;
         if (found >= 0 && t < best)
         {
@@ -133,7 +137,8 @@ GrandHit GrandScene::hitTest (const Ray& ray) const
     if (!upright)
     {
         const float a = lidAngle (motion.lid);
-        const Ray closed = transformed (ray, Mat4::translation (lidHinge) * Mat4::rotationZ (-a) * Mat4::translation (-lidHinge));
+        const Ray closed =
+            transformed (ray, Mat4::translation (lidHinge) * Mat4::rotationZ (-a) * Mat4::translation (-lidHinge));
         float t = 0.0f;
         if (rayPlane (closed, { 0.0f, planeHeight + 0.18f, 0.0f }, { 0.0f, 1.0f, 0.0f }, t))
         {
@@ -152,7 +157,8 @@ GrandHit GrandScene::hitTest (const Ray& ray) const
         if (d.y < 0.0f)
         {
             float tr = 0.0f, ts = 0.0f;
-            if (rayPlane (ray, { 0.0f, planeHeight + 0.17f, 0.0f }, { 0.0f, 1.0f, 0.0f }, tr) && rayPlane (ray, { 0.0f, planeHeight + 0.045f, 0.0f }, { 0.0f, 1.0f, 0.0f }, ts))
+            if (rayPlane (ray, { 0.0f, planeHeight + 0.17f, 0.0f }, { 0.0f, 1.0f, 0.0f }, tr) &&
+                rayPlane (ray, { 0.0f, planeHeight + 0.045f, 0.0f }, { 0.0f, 1.0f, 0.0f }, ts))
             {
                 const Vec3 r = o + d * tr, p = o + d * ts;
                 const float xb = p.x + caseCentreX, yb = -p.z;
@@ -176,7 +182,8 @@ GrandHit GrandScene::hitTest (const Ray& ray) const
     {
         const float h = 0.5f * (caseMaxX - caseMinX) + 0.055f;
         const float a = lidAngle (motion.lid);
-        const Ray closed = transformed (ray, Mat4::translation (lidHinge) * Mat4::rotationX (a) * Mat4::translation (-lidHinge));
+        const Ray closed =
+            transformed (ray, Mat4::translation (lidHinge) * Mat4::rotationX (a) * Mat4::translation (-lidHinge));
         float t = 0.0f;
         if (rayBox (closed, { -h, 1.25f, -0.215f }, { h, 1.27f, 0.062f }, t) && t < best)
         {
@@ -292,8 +299,7 @@ void GrandScene::placeMicrophone()
     splay = juce::degreesToRadians (splay);
 
     auto& nodes = scene.nodes;
-    const auto node = [&] (int i) -> Mat4&
-    { return nodes[(std::size_t) (micNode + i)].world; };
+    const auto node = [&] (int i) -> Mat4& { return nodes[(std::size_t) (micNode + i)].world; };
     const Vec3 s = standPoint;
     const Vec3 x { 1.0f, 0.0f, 0.0f };
     const Vec3 joint { s.x, c.y + 0.28f, s.z };
@@ -301,7 +307,8 @@ void GrandScene::placeMicrophone()
     node (1) = between ({ s.x, 0.01f, s.z }, joint, 0.009f, 0.009f, x);
     node (2) = between (joint, { c.x, c.y + 0.03f, c.z }, 0.006f, 0.006f, x);
     node (3) = Mat4::translation (joint);
-    node (4) = between ({ c.x - halfBar, c.y + 0.03f, c.z }, { c.x + halfBar, c.y + 0.03f, c.z }, 0.005f, 0.005f, { 0.0f, 1.0f, 0.0f });
+    node (4) = between ({ c.x - halfBar, c.y + 0.03f, c.z }, { c.x + halfBar, c.y + 0.03f, c.z }, 0.005f, 0.005f,
+                        { 0.0f, 1.0f, 0.0f });
 
     const Vec3 aim = plugins::ui3d::normalise (micAim - c);
     for (int i = 0; i < 2; ++i)
@@ -367,8 +374,7 @@ Framing GrandScene::getFraming (View view) const noexcept
         case View::Microphone:
             set (micCentre + (micAim - micCentre) * 0.35f, 1.7f, 1.2f, upright ? 1.0f : 1.25f, 0.3f);
             break;
-        default:
-            break;
+        default: break;
     }
     return f;
 }

@@ -37,7 +37,10 @@ float signedArea (const Outline& o) noexcept
     return (float)(0.5 * sum);
 }
 
-float crossOf (PlanPoint o, PlanPoint a, PlanPoint b) noexcept { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float crossOf (PlanPoint o, PlanPoint a, PlanPoint b) noexcept
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 /** Joins two edge normals where the outline turns gently, keeps the edge's own where it creases. */
 PlanPoint jointNormal (PlanPoint own, PlanPoint neighbour) noexcept
@@ -102,7 +105,10 @@ Outline spline (const Outline& outline, int samples)
         {
             const float t = (float)k / (float)samples, t2 = t * t, t3 = t2 * t;
             const auto at = [&] (float p0, float p1, float p2, float p3)
-            { return 0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 + (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3); };
+            {
+                return 0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                               (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+            };
             out.push_back ({ at (P0.x, P1.x, P2.x, P3.x), at (P0.y, P1.y, P2.y, P3.y) });
         }
     }
@@ -235,7 +241,7 @@ MeshData block (Vec3 min, Vec3 max, float rounding)
 
 std::shared_ptr<const MeshData> unitRod()
 {
-    return plugins::ui3d::cachedMesh ("grand3d/unit-rod", []
-                                      { return plugins::ui3d::mesh::cylinder (1.0f, 0.0f, 1.0f, 10, 0.0f); });
+    return plugins::ui3d::cachedMesh ("grand3d/unit-rod",
+                                      [] { return plugins::ui3d::mesh::cylinder (1.0f, 0.0f, 1.0f, 10, 0.0f); });
 }
 } // namespace nq::piano::ui3d

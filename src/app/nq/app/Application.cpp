@@ -45,10 +45,7 @@ Application::~Application()
     logger.reset();
 }
 
-const juce::String Application::getApplicationVersion()
-{
-    return versionText();
-}
+const juce::String Application::getApplicationVersion() { return versionText(); }
 
 void Application::initialise (const juce::String& commandLine)
 {
@@ -99,7 +96,8 @@ void Application::applyLanguage()
     tables.push_back ({ Language::German, NqDawTranslations::de_txtSize, NqDawTranslations::de_txt });
     Translator::apply (language, tables);
 
-    juce::Logger::writeToLog ("Sprache: " + toCode (language) + " (System " + juce::SystemStats::getUserLanguage() + ")");
+    juce::Logger::writeToLog ("Sprache: " + toCode (language) + " (System " + juce::SystemStats::getUserLanguage() +
+                              ")");
 }
 
 void Application::installBundledPlugins()
@@ -108,7 +106,8 @@ void Application::installBundledPlugins()
     auto installed = installer.install();
     if (!installed)
     {
-        juce::Logger::writeToLog ("Mitgelieferte Plugins: " + juce::String::fromUTF8 (installed.error().message.c_str()));
+        juce::Logger::writeToLog ("Mitgelieferte Plugins: " +
+                                  juce::String::fromUTF8 (installed.error().message.c_str()));
         startNotices.add (juce::String::fromUTF8 (installed.error().message.c_str()));
         return;
     }
@@ -135,10 +134,8 @@ void Application::startNormally()
     context.setProgressPresenter (taskProgress.get());
 
     HangWatchdog::AudioProbe probe;
-    probe.cpuLoad = [&context]
-    { return static_cast<float> (context.getDeviceManager().getCpuUsage()); };
-    probe.streamTime = [&context]
-    { return context.getDeviceManager().getCurrentStreamTime(); };
+    probe.cpuLoad = [&context] { return static_cast<float> (context.getDeviceManager().getCpuUsage()); };
+    probe.streamTime = [&context] { return context.getDeviceManager().getCurrentStreamTime(); };
     const auto appData = appDataFolder();
     create (hangWatchdog, "HangWatchdog", appData.getChildFile ("Haenger"), std::move (probe));
 
@@ -171,26 +168,57 @@ void Application::startNormally()
     create (projectSettingsService, "ProjectSettingsService", context, project);
     create (templateService, "TemplateService", project, appData.getChildFile ("Vorlagen"));
     create (diagnosticsService, "DiagnosticsService", context, project,
-            DiagnosticsFolders { appData.getChildFile ("Logs"), appData.getChildFile ("Haenger"), appData.getChildFile ("Absturz") });
+            DiagnosticsFolders { appData.getChildFile ("Logs"), appData.getChildFile ("Haenger"),
+                                 appData.getChildFile ("Absturz") });
     create (markerService, "MarkerService", project);
     create (rackService, "RackService", project, tracks);
     create (externalMidiService, "ExternalMidiService", project, tracks, transport);
     create (drumMapService, "DrumMapService", project, tracks, appData.getChildFile ("DrumMaps"));
     auto& sampler = create (samplerService, "SamplerService", project, tracks, plugins);
     create (expressionMapService, "ExpressionMapService", project, tracks, appData.getChildFile ("ExpressionMaps"));
-    auto& content = create (contentService, "ContentService", appData.getChildFile ("Content"), ContentService::defaultCatalog());
+    auto& content =
+        create (contentService, "ContentService", appData.getChildFile ("Content"), ContentService::defaultCatalog());
     create (updateService, "UpdateService", releaseManifestAddress(), juce::String (build::versionNumber()),
             appData.getChildFile ("Updates.txt"), juce::String ("linux-x64"));
-    create (libraryService, "LibraryService", plugins, content, sampler, tracks, appData.getChildFile ("Bibliothek.json"));
+    create (libraryService, "LibraryService", plugins, content, sampler, tracks,
+            appData.getChildFile ("Bibliothek.json"));
     threadKeeper = std::make_unique<ui::ThreadKeeper>();
 
-    ui::UiServices services { context, project, transport, *timelineService, tracks, *clipService, *waveformService,
-                              plugins, *mixerService, *midiService, *midiClipService, *midiControllerService,
-                              *notePreviewService, *bakeService, *exportService, *sendService, *automationService,
-                              *signatureService, *previewService, *midiLearnService, *autosaveService,
-                              *projectSettingsService, *templateService, *diagnosticsService, *markerService,
-                              *rackService, *externalMidiService, *drumMapService, sampler, *expressionMapService,
-                              content, *libraryService, *updateService, *audioEditService, *threadKeeper };
+    ui::UiServices services { context,
+                              project,
+                              transport,
+                              *timelineService,
+                              tracks,
+                              *clipService,
+                              *waveformService,
+                              plugins,
+                              *mixerService,
+                              *midiService,
+                              *midiClipService,
+                              *midiControllerService,
+                              *notePreviewService,
+                              *bakeService,
+                              *exportService,
+                              *sendService,
+                              *automationService,
+                              *signatureService,
+                              *previewService,
+                              *midiLearnService,
+                              *autosaveService,
+                              *projectSettingsService,
+                              *templateService,
+                              *diagnosticsService,
+                              *markerService,
+                              *rackService,
+                              *externalMidiService,
+                              *drumMapService,
+                              sampler,
+                              *expressionMapService,
+                              content,
+                              *libraryService,
+                              *updateService,
+                              *audioEditService,
+                              *threadKeeper };
     create (projectWindow, "ProjectWindow", "Tolvane", services);
     for (const auto& notice : startNotices)
         projectWindow->getContent().showError (notice);
@@ -261,8 +289,7 @@ void Application::shutdown()
 void Application::systemRequestedQuit()
 {
     if (projectWindow != nullptr)
-        projectWindow->closeProjectThen ([]
-                                         { juce::JUCEApplicationBase::quit(); });
+        projectWindow->closeProjectThen ([] { juce::JUCEApplicationBase::quit(); });
     else
         quit();
 }

@@ -16,12 +16,14 @@ namespace
 double renderedSeconds (const juce::File& freezeFile)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (freezeFile.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (freezeFile.createInputStream().release(), true));
     return reader != nullptr && reader->sampleRate > 0.0 ? (double)reader->lengthInSamples / reader->sampleRate : 0.0;
 }
 } // namespace
 
-bool runBakeBenchmark (services::ProjectService& project, services::BakeService& bakes, const juce::StringArray& arguments)
+bool runBakeBenchmark (services::ProjectService& project, services::BakeService& bakes,
+                       const juce::StringArray& arguments)
 {
     const int index = arguments.indexOf ("--bench-bake");
     if (index < 0 || index + 1 >= arguments.size())
@@ -32,8 +34,8 @@ bool runBakeBenchmark (services::ProjectService& project, services::BakeService&
 
     const auto projectFile = fileFromArgument (arguments[index + 1]);
     const auto filter = index + 2 < arguments.size() ? arguments[index + 2].unquoted() : juce::String();
-    const auto copyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("nq-bench-bake", {}, false);
+    const auto copyFolder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-bench-bake", {}, false);
 
     if (!projectFile.existsAsFile())
     {
@@ -51,7 +53,8 @@ bool runBakeBenchmark (services::ProjectService& project, services::BakeService&
 
     if (auto opened = project.openProject (copyFolder.getChildFile (projectFile.getFileName())); !opened)
     {
-        printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") + juce::String::fromUTF8 (opened.error().message.c_str()));
+        printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") +
+                   juce::String::fromUTF8 (opened.error().message.c_str()));
         copyFolder.deleteRecursively();
         return false;
     }
@@ -71,7 +74,8 @@ bool runBakeBenchmark (services::ProjectService& project, services::BakeService&
         const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         // the bake renders the whole edit and its tail, not the track's own extent (a group has
         // none): the ratio is taken on what was rendered
-        const double length = baked ? renderedSeconds (te::TemporaryFileManager::getFreezeFileForTrack (*track)) : track->getLength();
+        const double length =
+            baked ? renderedSeconds (te::TemporaryFileManager::getFreezeFileForTrack (*track)) : track->getLength();
 
         auto line = track->getName() + " | " + juce::String (length, 1) + " | ";
         if (baked)

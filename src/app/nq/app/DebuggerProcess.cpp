@@ -82,7 +82,8 @@ juce::File findExecutable (const juce::String& program)
         return isExecutableFile (program.toStdString()) ? juce::File (program) : juce::File();
 
     const char* pathVariable = ::getenv ("PATH");
-    const auto folders = juce::StringArray::fromTokens (pathVariable != nullptr ? pathVariable : "/usr/bin:/bin", ":", "");
+    const auto folders =
+        juce::StringArray::fromTokens (pathVariable != nullptr ? pathVariable : "/usr/bin:/bin", ":", "");
     for (const auto& folder : folders)
     {
         if (folder.isEmpty() || !juce::File::isAbsolutePath (folder))
@@ -94,9 +95,7 @@ juce::File findExecutable (const juce::String& program)
     return {};
 }
 
-DebuggerOutcome runDebugger (const juce::String& program,
-                             const juce::StringArray& arguments,
-                             int timeoutMs,
+DebuggerOutcome runDebugger (const juce::String& program, const juce::StringArray& arguments, int timeoutMs,
                              const std::function<bool()>& shouldStop)
 {
     const auto executable = findExecutable (program);

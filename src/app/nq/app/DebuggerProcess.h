@@ -22,9 +22,7 @@ enum class DebuggerOutcome
     security module refuse the call, which does not matter). Its standard input and output
     go to /dev/null; it runs in a process group of its own, so killing it also ends any
     helper it started. A run that ends by time-out or stop request is killed and reaped. */
-DebuggerOutcome runDebugger (const juce::String& program,
-                             const juce::StringArray& arguments,
-                             int timeoutMs,
+DebuggerOutcome runDebugger (const juce::String& program, const juce::StringArray& arguments, int timeoutMs,
                              const std::function<bool()>& shouldStop);
 
 /** The executable a program name stands for: a name with a '/' as it is, else the first

@@ -22,8 +22,7 @@ bool runsWithoutWindow (const std::string& argument)
 
 std::vector<std::string> usageLines()
 {
-    return { "Aufruf: Tolvane [--help]",
-             "Aufruf: --scan-plugins",
+    return { "Aufruf: Tolvane [--help]", "Aufruf: --scan-plugins",
              "Aufruf: --bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]",
              "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" };
 }

@@ -15,12 +15,9 @@ HangWatchdog::HangWatchdog (juce::File folder, AudioProbe audioProbe)
 }
 
 HangWatchdog::HangWatchdog (juce::File folder, AudioProbe audioProbe, Debugger debuggerToRun, Clock clockToUse)
-    : juce::Thread ("NQ Hang Watchdog"),
-      reportFolder (std::move (folder)),
-      probe (std::move (audioProbe)),
+    : juce::Thread ("NQ Hang Watchdog"), reportFolder (std::move (folder)), probe (std::move (audioProbe)),
       debugger (std::move (debuggerToRun)),
-      clock (clockToUse ? std::move (clockToUse) : Clock ([]
-                                                          { return juce::Time::getMillisecondCounterHiRes(); })),
+      clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounterHiRes(); })),
       lastHeartbeat (clock())
 {
     startTimer (heartbeatPeriodMs);
@@ -33,10 +30,7 @@ HangWatchdog::~HangWatchdog()
     stopThread (stopTimeoutMs);
 }
 
-void HangWatchdog::timerCallback()
-{
-    lastHeartbeat.store (clock());
-}
+void HangWatchdog::timerCallback() { lastHeartbeat.store (clock()); }
 
 void HangWatchdog::run()
 {
@@ -78,17 +72,24 @@ void HangWatchdog::writeReport (double stallSeconds)
     auto text = hangReportHeader (stallSeconds, now, cpuLoad, secondStreamTime > firstStreamTime);
 
     const auto debuggerLog = debuggerLogFileFor (report);
-    const juce::StringArray arguments { "-p", juce::String ((int)::getpid()), "-batch",
-                                        "-ex", "set pagination off",
-                                        "-ex", "set logging file " + debuggerLog.getFullPathName(),
-                                        "-ex", "set logging overwrite on",
-                                        "-ex", "set logging redirect on",
-                                        "-ex", "set logging enabled on",
-                                        "-ex", "thread apply all bt 40" };
+    const juce::StringArray arguments { "-p",
+                                        juce::String ((int)::getpid()),
+                                        "-batch",
+                                        "-ex",
+                                        "set pagination off",
+                                        "-ex",
+                                        "set logging file " + debuggerLog.getFullPathName(),
+                                        "-ex",
+                                        "set logging overwrite on",
+                                        "-ex",
+                                        "set logging redirect on",
+                                        "-ex",
+                                        "set logging enabled on",
+                                        "-ex",
+                                        "thread apply all bt 40" };
 
-    const auto outcome = runDebugger (debugger.program, arguments, debugger.timeoutMs,
-                                      [this]
-                                      { return threadShouldExit(); });
+    const auto outcome =
+        runDebugger (debugger.program, arguments, debugger.timeoutMs, [this] { return threadShouldExit(); });
     if (outcome == DebuggerOutcome::notStarted)
     {
         text << noDebuggerLine() << "\n";
@@ -101,7 +102,9 @@ void HangWatchdog::writeReport (double stallSeconds)
 
     if (auto written = files::writeText (report, text, files::LineEnds::windows); !written)
     {
-        juce::Logger::writeToLog (juce::String::fromUTF8 ("Hänger erkannt, Bericht nicht geschrieben: ") + report.getFullPathName() + " (" + juce::String::fromUTF8 (written.error().message.c_str()) + ")");
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Hänger erkannt, Bericht nicht geschrieben: ") +
+                                  report.getFullPathName() + " (" +
+                                  juce::String::fromUTF8 (written.error().message.c_str()) + ")");
         return;
     }
     juce::Logger::writeToLog (juce::String::fromUTF8 ("Hänger erkannt, Bericht: ") + report.getFullPathName());

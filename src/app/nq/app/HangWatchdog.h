@@ -11,7 +11,8 @@ namespace nq::app
     (stall time, audio state and the stack traces of all threads, taken by gdb) into the
     report folder. The heartbeat is a message-thread timer; the check runs on a thread of
     its own, which never touches the stalled thread. Create and destroy on the message thread. */
-class HangWatchdog : public juce::Thread
+class HangWatchdog
+    : public juce::Thread
     , public juce::Timer
 {
 public:

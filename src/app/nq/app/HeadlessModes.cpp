@@ -16,9 +16,9 @@ void Application::runHeadlessPluginScan()
     auto& project = create (projectService, "ProjectService", *engineContext);
     auto& plugins = create (pluginService, "PluginService", *engineContext, project);
 
-    const auto result = plugins.scanAllFormats ([] (const juce::String& text)
-                                                { printLine ("  scan: " + text); });
-    printLine ("Plugins vorher: " + juce::String (result.typesBefore) + ", nachher: " + juce::String (result.typesAfter));
+    const auto result = plugins.scanAllFormats ([] (const juce::String& text) { printLine ("  scan: " + text); });
+    printLine ("Plugins vorher: " + juce::String (result.typesBefore) +
+               ", nachher: " + juce::String (result.typesAfter));
     for (const auto& file : result.failedFiles)
         printLine ("  fehlgeschlagen: " + file);
     for (const auto& info : plugins.getAvailableEffects())
@@ -32,8 +32,7 @@ void Application::runHeadlessPlaybackBenchmark (const juce::String&)
     auto& project = create (projectService, "ProjectService", *engineContext);
     auto& transport = create (transportService, "TransportService", project);
     create (playbackBenchmark, "PlaybackBenchmark", *engineContext, project, transport,
-            []
-            { juce::JUCEApplicationBase::quit(); });
+            [] { juce::JUCEApplicationBase::quit(); });
 
     if (!playbackBenchmark->start())
     {

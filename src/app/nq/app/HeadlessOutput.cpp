@@ -4,11 +4,7 @@
 
 namespace nq::app
 {
-void printLine (const juce::String& line)
-{
-    std::cout << line.toStdString() << '\n'
-              << std::flush;
-}
+void printLine (const juce::String& line) { std::cout << line.toStdString() << '\n' << std::flush; }
 
 juce::File fileFromArgument (const juce::String& argument)
 {

@@ -29,7 +29,8 @@ void deleteOldestFiles (const juce::File& folder, int keep)
     if (files.size() <= keep)
         return;
 
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getLastModificationTime() > b.getLastModificationTime(); });
 
     for (int i = std::max (keep, 0); i < files.size(); ++i)
@@ -41,8 +42,7 @@ juce::String logWelcomeMessage (const juce::String& versionText)
     return "Tolvane " + versionText + ", " + juce::SystemStats::getOperatingSystemName();
 }
 
-std::unique_ptr<juce::FileLogger> openRunLog (const juce::File& logFolder,
-                                              juce::Time startTime,
+std::unique_ptr<juce::FileLogger> openRunLog (const juce::File& logFolder, juce::Time startTime,
                                               const juce::String& welcomeMessage)
 {
     const auto baseName = "Tolvane " + startTime.formatted ("%Y-%m-%d %H-%M-%S");

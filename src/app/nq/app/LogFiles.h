@@ -19,8 +19,7 @@ juce::String logWelcomeMessage (const juce::String& versionText);
 /** Opens this run's log file "Tolvane <%Y-%m-%d %H-%M-%S>.log" in the folder. When that name
     is taken (a second instance started in the same second) the file is numbered
     " (2)", " (3)" ... instead, so a running instance never loses its log. */
-std::unique_ptr<juce::FileLogger> openRunLog (const juce::File& logFolder,
-                                              juce::Time startTime,
+std::unique_ptr<juce::FileLogger> openRunLog (const juce::File& logFolder, juce::Time startTime,
                                               const juce::String& welcomeMessage);
 
 /** A run's whole logging start: creates "Logs" in the application-data folder, trims the old

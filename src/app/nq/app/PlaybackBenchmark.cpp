@@ -22,10 +22,7 @@ PlaybackBenchmark::PlaybackBenchmark (engine::EngineContext& context, services::
 {
 }
 
-PlaybackBenchmark::~PlaybackBenchmark()
-{
-    stopTimer();
-}
+PlaybackBenchmark::~PlaybackBenchmark() { stopTimer(); }
 
 double PlaybackBenchmark::measureSecondsFromArgument (const juce::String* argument)
 {
@@ -70,8 +67,9 @@ juce::String PlaybackBenchmark::describeThread (int threadId)
     return name + " [" + juce::String (threadId) + ", " + scheduling + "]";
 }
 
-juce::StringArray PlaybackBenchmark::threadTable (const std::map<int, double>& atStart, const std::map<int, double>& atEnd,
-                                                  double measuredSeconds, const std::function<juce::String (int)>& describe)
+juce::StringArray PlaybackBenchmark::threadTable (const std::map<int, double>& atStart,
+                                                  const std::map<int, double>& atEnd, double measuredSeconds,
+                                                  const std::function<juce::String (int)>& describe)
 {
     std::vector<std::pair<int, double>> shares;
     double total = 0.0;
@@ -86,10 +84,12 @@ juce::StringArray PlaybackBenchmark::threadTable (const std::map<int, double>& a
     if (shares.empty() || measuredSeconds <= 0.0)
         return {};
 
-    std::sort (shares.begin(), shares.end(), [] (const auto& a, const auto& b)
+    std::sort (shares.begin(), shares.end(),
+               [] (const auto& a, const auto& b)
                { return a.second != b.second ? a.second > b.second : a.first > b.first; });
 
-    juce::StringArray lines { "Last je Thread (% eines Kerns), gesamt " + juce::String (juce::roundToInt (100.0 * total / measuredSeconds)) + " %:" };
+    juce::StringArray lines { "Last je Thread (% eines Kerns), gesamt " +
+                              juce::String (juce::roundToInt (100.0 * total / measuredSeconds)) + " %:" };
     for (const auto& [id, share] : shares)
         lines.add ("  " + juce::String (100.0 * share / measuredSeconds, 1).paddedLeft (' ', 6) + "  " + describe (id));
     return lines;
@@ -98,7 +98,8 @@ juce::StringArray PlaybackBenchmark::threadTable (const std::map<int, double>& a
 juce::String PlaybackBenchmark::stealLine (double stolenSecondsPerCore, double measuredSeconds)
 {
     const auto percent = measuredSeconds > 0.0 ? 100.0 * std::max (0.0, stolenSecondsPerCore) / measuredSeconds : 0.0;
-    return juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): ") + juce::String (percent, 1) + " %";
+    return juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): ") + juce::String (percent, 1) +
+           " %";
 }
 
 bool PlaybackBenchmark::start()
@@ -112,20 +113,25 @@ bool PlaybackBenchmark::start()
     }
 
     const auto projectFile = fileFromArgument (arguments[index + 1]);
-    measureSeconds = measureSecondsFromArgument (index + 2 < arguments.size() ? &arguments.getReference (index + 2) : nullptr);
+    measureSeconds =
+        measureSecondsFromArgument (index + 2 < arguments.size() ? &arguments.getReference (index + 2) : nullptr);
     startSeconds = index + 3 < arguments.size() ? arguments[index + 3].getDoubleValue() : 0.0;
 
     // It only plays: a project open in a window meanwhile is measured as it stands on disk.
     if (auto opened = project.openProjectReadOnly (projectFile); !opened)
     {
-        printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") + juce::String::fromUTF8 (opened.error().message.c_str()));
+        printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") +
+                   juce::String::fromUTF8 (opened.error().message.c_str()));
         return false;
     }
 
     printLine ("Projekt: " + projectFile.getFullPathName());
 
     auto& devices = engineContext.getDeviceManager();
-    printLine ("Audio: " + juce::String (devices.getSampleRate()) + " Hz, Block " + juce::String (devices.getBlockSize()) + ", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()) + juce::String::fromUTF8 (", Kerne für Audio: ") + juce::String (engineContext.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
+    printLine ("Audio: " + juce::String (devices.getSampleRate()) + " Hz, Block " +
+               juce::String (devices.getBlockSize()) + ", Kerne im System: " +
+               juce::String (juce::SystemStats::getNumCpus()) + juce::String::fromUTF8 (", Kerne für Audio: ") +
+               juce::String (engineContext.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
     for (const auto& item : te::findMissingItems (*project.getEdit())) // heard as silence: say so
         printLine ("Fehlt: " + item.describe());
 
@@ -175,7 +181,9 @@ void PlaybackBenchmark::report()
     auto plain = juce::String (measured, 2);
     plain = plain.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     printLine ("Gemessen: " + plain + " s Wiedergabe");
-    printLine ("DSP-Last (Audio-Callback): Mittel " + juce::String (juce::roundToInt (100.0f * loadSum / static_cast<float> (std::max (1, loadSamples)))) + " %, Spitze " + juce::String (juce::roundToInt (100.0f * loadPeak)) + " %");
+    printLine ("DSP-Last (Audio-Callback): Mittel " +
+               juce::String (juce::roundToInt (100.0f * loadSum / static_cast<float> (std::max (1, loadSamples)))) +
+               " %, Spitze " + juce::String (juce::roundToInt (100.0f * loadPeak)) + " %");
     printLine ("Aussetzer (Xruns): " + juce::String (engineContext.getDeviceManager().getXRunCount() - xrunsAtStart));
     // A dropout while the host took the cores away says nothing about the program.
     printLine (stealLine (core::stolenSecondsPerCore() - stolenAtStart, measured));

@@ -19,8 +19,10 @@ juce::StringArray settingsNotices (te::PropertyStorage& storage)
     if (!storage.flushSettingsToDisk())
     {
         const auto& failure = storage.getLastWriteFailure();
-        const auto message = format (TRANS ("Could not save settings: {file}"), { { "file", storage.getSettingsFile().getFullPathName() } });
-        notices.add ((failure ? files::withReason (message, *failure) : message) + "\n" + TRANS ("Changes to the settings will be lost when the program ends."));
+        const auto message = format (TRANS ("Could not save settings: {file}"),
+                                     { { "file", storage.getSettingsFile().getFullPathName() } });
+        notices.add ((failure ? files::withReason (message, *failure) : message) + "\n" +
+                     TRANS ("Changes to the settings will be lost when the program ends."));
         juce::Logger::writeToLog ("Einstellungen nicht speicherbar: " + storage.getSettingsFile().getFullPathName());
     }
     return notices;

@@ -9,8 +9,5 @@ juce::String versionText()
     return juce::String (build::versionNumber()) + " (beta, " + build::sourceRevision() + ")";
 }
 
-juce::String versionTag()
-{
-    return juce::String (build::versionNumber()) + "+" + build::sourceRevision();
-}
+juce::String versionTag() { return juce::String (build::versionNumber()) + "+" + build::sourceRevision(); }
 } // namespace nq::app

@@ -67,11 +67,13 @@ std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& fil
             if (facts.decoder == HeaderFacts::Decoder::aiff && bits != 8 && bits != 16 && bits != 24 && bits != 32)
             {
                 if (bits < 1 || bits > 32)
-                    return std::unexpected (TRANS ("the sample size of {bits} bits is not supported").replace ("{bits}", juce::String (bits)));
+                    return std::unexpected (TRANS ("the sample size of {bits} bits is not supported")
+                                                .replace ("{bits}", juce::String (bits)));
                 facts.decoder = HeaderFacts::Decoder::sndfile; // sizes between whole bytes
             }
         }
-        else if ((isTag (chunk, "MARK") || isTag (chunk, "COMT") || isTag (chunk, "INST") || isTag (chunk, "basc")) && size > (1 << 20))
+        else if ((isTag (chunk, "MARK") || isTag (chunk, "COMT") || isTag (chunk, "INST") || isTag (chunk, "basc")) &&
+                 size > (1 << 20))
             facts.decoder = HeaderFacts::Decoder::sndfile;
         at = start + size + (size & 1);
     }

@@ -10,7 +10,8 @@ namespace nq::audioread
 namespace
 {
 /** The framework's reader for a checked file; null when it refuses. Deletes the stream then. */
-std::unique_ptr<juce::AudioFormatReader> frameworkReader (HeaderFacts::Decoder decoder, std::unique_ptr<GuardedFileStream> stream)
+std::unique_ptr<juce::AudioFormatReader> frameworkReader (HeaderFacts::Decoder decoder,
+                                                          std::unique_ptr<GuardedFileStream> stream)
 {
     // The formats keep no state while reading, so one of each serves every thread.
     static juce::WavAudioFormat wav;

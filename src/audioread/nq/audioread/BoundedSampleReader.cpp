@@ -4,7 +4,8 @@
 
 namespace nq::audioread
 {
-BoundedSampleReader::BoundedSampleReader (std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 maxFrames, bool fileCutShort)
+BoundedSampleReader::BoundedSampleReader (std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 maxFrames,
+                                          bool fileCutShort)
     : juce::AudioFormatReader (nullptr, reader->getFormatName()), source (std::move (reader)), cutShort (fileCutShort)
 {
     sampleRate = source->sampleRate;
@@ -19,10 +20,12 @@ BoundedSampleReader::BoundedSampleReader (std::unique_ptr<juce::AudioFormatReade
 bool BoundedSampleReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                        juce::int64 startSampleInFile, int numSamples)
 {
-    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples, lengthInSamples);
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
+                                       numSamples, lengthInSamples);
     if (numSamples <= 0)
         return true;
-    const bool ok = source->readSamples (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
+    const bool ok =
+        source->readSamples (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
     if (!usesFloatingPointData)
         return ok; // integers are bounded by their width
     juce::int64 replaced = 0;

@@ -116,7 +116,8 @@ std::optional<std::int64_t> lengthFromLastFrame (const std::vector<std::uint8_t>
         const auto header = parseFrameHeader (tail.data() + p, end - p);
         if (!header || crc16 (tail.data() + p, end - 2 - p) != stored)
             continue;
-        const auto first = header->variable ? (std::int64_t)header->number : (std::int64_t)header->number * fixedBlockSize;
+        const auto first =
+            header->variable ? (std::int64_t)header->number : (std::int64_t)header->number * fixedBlockSize;
         return first + header->blockSize;
     }
     return {};
@@ -161,7 +162,8 @@ std::expected<HeaderFacts, juce::String> checkFlac (const GuardedFileStream& fil
     if (auto problem = checkRateAndChannels (rate, channels); problem.isNotEmpty())
         return std::unexpected (problem);
     if (bits < 4 || bits > 32)
-        return std::unexpected (TRANS ("the sample size of {bits} bits is not supported").replace ("{bits}", juce::String (bits)));
+        return std::unexpected (
+            TRANS ("the sample size of {bits} bits is not supported").replace ("{bits}", juce::String (bits)));
 
     const auto audioBytes = fileSize - at;
     if (audioBytes <= 0)

@@ -12,7 +12,8 @@ std::expected<std::unique_ptr<GuardedFileStream>, juce::String> GuardedFileStrea
     // Non-blocking, so a FIFO put in the file's place cannot hang the open; checked on what was opened.
     const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return std::unexpected (errno == ENOENT ? TRANS ("the file does not exist") : TRANS ("the file cannot be opened"));
+        return std::unexpected (errno == ENOENT ? TRANS ("the file does not exist")
+                                                : TRANS ("the file cannot be opened"));
     struct stat info
     {
     };
@@ -35,7 +36,8 @@ int GuardedFileStream::read (void* destBuffer, int maxBytesToRead)
     size_t done = 0;
     while (done < count)
     {
-        const auto got = ::pread (fd, static_cast<char*> (destBuffer) + done, count - done, (off_t)(position + (juce::int64)done));
+        const auto got =
+            ::pread (fd, static_cast<char*> (destBuffer) + done, count - done, (off_t)(position + (juce::int64)done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -59,7 +61,8 @@ bool GuardedFileStream::readAt (std::int64_t offset, void* dest, size_t count) c
     size_t done = 0;
     while (done < count)
     {
-        const auto got = ::pread (fd, static_cast<char*> (dest) + done, count - done, (off_t)(offset + (std::int64_t)done));
+        const auto got =
+            ::pread (fd, static_cast<char*> (dest) + done, count - done, (off_t)(offset + (std::int64_t)done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

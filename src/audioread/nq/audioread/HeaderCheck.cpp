@@ -25,7 +25,8 @@ using namespace detail;
 /** True for an MPEG audio frame header: sync, and no reserved version, layer, bit rate or rate. */
 bool isMpegFrameHeader (const std::uint8_t* p)
 {
-    return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && ((p[1] >> 3) & 3) != 1 && ((p[1] >> 1) & 3) != 0 && (p[2] >> 4) != 15 && ((p[2] >> 2) & 3) != 3;
+    return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && ((p[1] >> 3) & 3) != 1 && ((p[1] >> 1) & 3) != 0 &&
+           (p[2] >> 4) != 15 && ((p[2] >> 2) & 3) != 3;
 }
 
 std::expected<HeaderFacts, juce::String> checkOgg (const GuardedFileStream& file)
@@ -63,7 +64,8 @@ std::expected<HeaderFacts, juce::String> checkCaf (const GuardedFileStream& file
     const std::uint64_t rateBits = (std::uint64_t)be32 (body) << 32 | be32 (body + 4);
     double rate = 0.0;
     std::memcpy (&rate, &rateBits, sizeof (rate));
-    if (auto problem = checkRateAndChannels (rate, (int)std::min<std::uint32_t> (be32 (body + 24), 1u << 20)); problem.isNotEmpty())
+    if (auto problem = checkRateAndChannels (rate, (int)std::min<std::uint32_t> (be32 (body + 24), 1u << 20));
+        problem.isNotEmpty())
         return std::unexpected (problem);
     const bool pcm = isTag (body + 8, "lpcm");
     return HeaderFacts { HeaderFacts::Decoder::sndfile, file.fileSize() * (pcm ? 1 : maxCompressedFramesPerByte) };
@@ -78,7 +80,9 @@ juce::String checkRateAndChannels (double sampleRate, int channels)
         return TRANS ("the header gives {count} channels").replace ("{count}", juce::String (channels));
     if (!std::isfinite (sampleRate) || sampleRate < minSampleRate || sampleRate > maxSampleRate)
         return TRANS ("the sample rate of {rate} Hz is outside 8 kHz to 384 kHz")
-            .replace ("{rate}", juce::String (std::isfinite (sampleRate) ? (juce::int64)std::clamp (sampleRate, -1.0e15, 1.0e15) : 0));
+            .replace (
+                "{rate}",
+                juce::String (std::isfinite (sampleRate) ? (juce::int64)std::clamp (sampleRate, -1.0e15, 1.0e15) : 0));
     return {};
 }
 
@@ -102,7 +106,8 @@ std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& f
     std::int64_t start = 0;
     if (std::memcmp (head, "ID3", 3) == 0) // a tag before the audio, its size in 7-bit bytes
     {
-        start = 10 + ((std::int64_t) (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F));
+        start = 10 + ((std::int64_t) (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 |
+                      (head[9] & 0x7F));
         if ((head[5] & 0x10) != 0)
             start += 10;
         if (start + 4 > fileSize)

@@ -54,7 +54,10 @@ std::expected<HeaderFacts, juce::String> checkMpeg (const GuardedFileStream& fil
 
 inline std::uint32_t le16 (const std::uint8_t* p) { return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8; }
 inline std::uint32_t le32 (const std::uint8_t* p) { return le16 (p) | le16 (p + 2) << 16; }
-inline std::uint64_t le64 (const std::uint8_t* p) { return (std::uint64_t)le32 (p) | (std::uint64_t)le32 (p + 4) << 32; }
+inline std::uint64_t le64 (const std::uint8_t* p)
+{
+    return (std::uint64_t)le32 (p) | (std::uint64_t)le32 (p + 4) << 32;
+}
 inline std::uint32_t be16 (const std::uint8_t* p) { return (std::uint32_t)p[0] << 8 | (std::uint32_t)p[1]; }
 inline std::uint32_t be24 (const std::uint8_t* p) { return (std::uint32_t)p[0] << 16 | be16 (p + 1); }
 inline std::uint32_t be32 (const std::uint8_t* p) { return be16 (p) << 16 | be16 (p + 2); }

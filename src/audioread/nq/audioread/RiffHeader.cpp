@@ -57,10 +57,8 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
     facts.decoder = HeaderFacts::Decoder::wav;
     if (isTag (riff, "RIFX"))
         facts.decoder = HeaderFacts::Decoder::sndfile; // big-endian WAV: the framework has no reader for it
-    const auto le = [&] (const std::uint8_t* p)
-    { return isTag (riff, "RIFX") ? be32 (p) : le32 (p); };
-    const auto le2 = [&] (const std::uint8_t* p)
-    { return isTag (riff, "RIFX") ? be16 (p) : le16 (p); };
+    const auto le = [&] (const std::uint8_t* p) { return isTag (riff, "RIFX") ? be32 (p) : le32 (p); };
+    const auto le2 = [&] (const std::uint8_t* p) { return isTag (riff, "RIFX") ? be16 (p) : le16 (p); };
 
     bool haveFormat = false, haveData = false;
     int channels = 0, bits = 0;
@@ -118,14 +116,16 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
                     return std::unexpected (TRANS ("the format chunk is damaged"));
                 const auto subFormat = le2 (format + 24);
                 // the rest of the sub-format's GUID is the same for every standard encoding
-                static const std::uint8_t guidTail[14] { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
+                static const std::uint8_t guidTail[14] { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
                 tag = std::memcmp (format + 26, guidTail, sizeof (guidTail)) == 0 ? subFormat : 0xFFFF;
                 isFloat = tag == 3;
             }
             if (tag == 1)
             {
                 if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-                    return std::unexpected (TRANS ("the sample size of {bits} bits is not supported").replace ("{bits}", juce::String (bits)));
+                    return std::unexpected (TRANS ("the sample size of {bits} bits is not supported")
+                                                .replace ("{bits}", juce::String (bits)));
             }
             else if (isFloat && bits == 32)
             {
@@ -144,7 +144,8 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
         return std::unexpected (problem);
     if (!haveData)
         return std::unexpected (TRANS ("the file holds no audio data"));
-    const auto frameBytes = facts.decoder == HeaderFacts::Decoder::wav ? (std::int64_t)channels * bits / 8 : std::max<std::int64_t> (1, blockAlign);
+    const auto frameBytes = facts.decoder == HeaderFacts::Decoder::wav ? (std::int64_t)channels * bits / 8
+                                                                       : std::max<std::int64_t> (1, blockAlign);
     // Compressed encodings (ADPCM) hold at most a few frames per byte.
     facts.maxFrames = facts.decoder == HeaderFacts::Decoder::wav ? dataBytes / frameBytes : dataBytes * 8;
     return facts;

@@ -54,7 +54,8 @@ juce::String nameOf (int format)
 }
 } // namespace
 
-std::expected<std::unique_ptr<SndfileReader>, juce::String> SndfileReader::open (std::unique_ptr<GuardedFileStream> stream, bool countFrames)
+std::expected<std::unique_ptr<SndfileReader>, juce::String>
+SndfileReader::open (std::unique_ptr<GuardedFileStream> stream, bool countFrames)
 {
     SF_INFO info {};
     stream->setPosition (0);
@@ -90,7 +91,8 @@ SndfileReader::~SndfileReader() { sf_close (static_cast<SNDFILE*> (handle)); }
 bool SndfileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                  juce::int64 startSampleInFile, int numSamples)
 {
-    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples, lengthInSamples);
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
+                                       numSamples, lengthInSamples);
     if (numSamples <= 0)
         return true;
     auto* sndfile = static_cast<SNDFILE*> (handle);
@@ -125,7 +127,8 @@ bool SndfileReader::readSamples (int* const* destChannels, int numDestChannels, 
             for (int ch = 0; ch < numDestChannels; ++ch)
                 if (destChannels[ch] != nullptr)
                     std::fill (reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + done,
-                               reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + numSamples, 0.0f);
+                               reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + numSamples,
+                               0.0f);
             nextFrame = -1;
             break;
         }

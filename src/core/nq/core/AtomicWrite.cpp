@@ -34,7 +34,8 @@ std::string shortenedName (const std::string& name)
 // ".<name>.<pid>.<n>.nqtmp": hidden, and never ending in the extension the target's readers look for.
 fs::path temporaryNameFor (const fs::path& target)
 {
-    auto name = "." + shortenedName (target.filename().string()) + "." + std::to_string (::getpid()) + "." + std::to_string (temporaryCounter.fetch_add (1)) + std::string (temporarySuffix);
+    auto name = "." + shortenedName (target.filename().string()) + "." + std::to_string (::getpid()) + "." +
+                std::to_string (temporaryCounter.fetch_add (1)) + std::string (temporarySuffix);
     return target.parent_path() / name;
 }
 
@@ -58,10 +59,7 @@ bool isDigits (std::string_view text)
     return true;
 }
 
-Result<void> fileError (int errorNumber)
-{
-    return fail (ErrorCode::fileAccess, describeFileError (errorNumber));
-}
+Result<void> fileError (int errorNumber) { return fail (ErrorCode::fileAccess, describeFileError (errorNumber)); }
 
 int syncFolder (const fs::path& folder, FileSystemCalls& calls)
 {
@@ -75,20 +73,11 @@ int syncFolder (const fs::path& folder, FileSystemCalls& calls)
 }
 } // namespace
 
-ssize_t FileSystemCalls::write (int fd, const void* data, std::size_t size)
-{
-    return ::write (fd, data, size);
-}
+ssize_t FileSystemCalls::write (int fd, const void* data, std::size_t size) { return ::write (fd, data, size); }
 
-int FileSystemCalls::fsync (int fd)
-{
-    return ::fsync (fd);
-}
+int FileSystemCalls::fsync (int fd) { return ::fsync (fd); }
 
-int FileSystemCalls::rename (const char* from, const char* to)
-{
-    return ::rename (from, to);
-}
+int FileSystemCalls::rename (const char* from, const char* to) { return ::rename (from, to); }
 
 namespace
 {
@@ -97,28 +86,22 @@ FileSystemCalls realCalls;
 std::atomic<FileSystemCalls*> currentCalls { &realCalls };
 } // namespace
 
-FileSystemCalls& systemFileCalls()
-{
-    return *currentCalls.load (std::memory_order_acquire);
-}
+FileSystemCalls& systemFileCalls() { return *currentCalls.load (std::memory_order_acquire); }
 
 ScopedFileSystemCalls::ScopedFileSystemCalls (FileSystemCalls& replacement)
     : previous (currentCalls.exchange (&replacement, std::memory_order_acq_rel))
 {
 }
 
-ScopedFileSystemCalls::~ScopedFileSystemCalls()
-{
-    currentCalls.store (previous, std::memory_order_release);
-}
+ScopedFileSystemCalls::~ScopedFileSystemCalls() { currentCalls.store (previous, std::memory_order_release); }
 
 //==============================================================================
-AtomicFile::AtomicFile (fs::path targetFile, FileSystemCalls& fileCalls) : target (std::move (targetFile)), calls (fileCalls) {}
-
-AtomicFile::~AtomicFile()
+AtomicFile::AtomicFile (fs::path targetFile, FileSystemCalls& fileCalls)
+    : target (std::move (targetFile)), calls (fileCalls)
 {
-    discard();
 }
+
+AtomicFile::~AtomicFile() { discard(); }
 
 Result<void> AtomicFile::open()
 {
@@ -277,10 +260,7 @@ Result<void> copyFileAtomically (const fs::path& source, const fs::path& target,
     return file.commit();
 }
 
-fs::path temporaryPathFor (const fs::path& target)
-{
-    return temporaryNameFor (target);
-}
+fs::path temporaryPathFor (const fs::path& target) { return temporaryNameFor (target); }
 
 Result<void> moveFinishedFileOver (const fs::path& finished, const fs::path& target, FileSystemCalls& calls)
 {
@@ -314,7 +294,8 @@ Result<void> createFolder (const fs::path& folder)
         return {};
     const int reason = error ? error.value() : EEXIST;
     // mkdir says "exists" when a file, not a folder, has the name
-    return fail (ErrorCode::fileAccess, reason == EEXIST || reason == ENOTDIR ? "a file of that name is in the way" : describeFileError (reason));
+    return fail (ErrorCode::fileAccess, reason == EEXIST || reason == ENOTDIR ? "a file of that name is in the way"
+                                                                              : describeFileError (reason));
 }
 
 std::string describeFileError (int errorNumber)
@@ -322,27 +303,17 @@ std::string describeFileError (int errorNumber)
     switch (errorNumber)
     {
         case ENOSPC:
-        case EDQUOT:
-            return "the disk is full";
-        case EFBIG:
-            return "the file is larger than the size limit allows";
-        case EROFS:
-            return "the disk is read-only";
+        case EDQUOT: return "the disk is full";
+        case EFBIG: return "the file is larger than the size limit allows";
+        case EROFS: return "the disk is read-only";
         case EACCES:
-        case EPERM:
-            return "no permission to write there";
-        case ENAMETOOLONG:
-            return "the path is too long";
-        case ENOENT:
-            return "the folder does not exist";
-        case ENOTDIR:
-            return "a part of the path is not a folder";
-        case EISDIR:
-            return "a folder of that name is in the way";
-        case EIO:
-            return "the disk reported an input/output error";
-        default:
-            return std::strerror (errorNumber);
+        case EPERM: return "no permission to write there";
+        case ENAMETOOLONG: return "the path is too long";
+        case ENOENT: return "the folder does not exist";
+        case ENOTDIR: return "a part of the path is not a folder";
+        case EISDIR: return "a folder of that name is in the way";
+        case EIO: return "the disk reported an input/output error";
+        default: return std::strerror (errorNumber);
     }
 }
 
@@ -374,8 +345,5 @@ void removeLeftoverTemporaries (const fs::path& folder)
     }
 }
 
-void treatFileSizeLimitAsWriteError()
-{
-    std::signal (SIGXFSZ, SIG_IGN);
-}
+void treatFileSizeLimitAsWriteError() { std::signal (SIGXFSZ, SIG_IGN); }
 } // namespace nq::core

@@ -11,7 +11,8 @@
 
 namespace nq::core
 {
-double stolenSecondsPerCore (std::string_view procStat, const std::function<bool (int core)>& isAllowed, double ticksPerSecond)
+double stolenSecondsPerCore (std::string_view procStat, const std::function<bool (int core)>& isAllowed,
+                             double ticksPerSecond)
 {
     double ticks = 0.0;
     int cores = 0;
@@ -24,7 +25,8 @@ double stolenSecondsPerCore (std::string_view procStat, const std::function<bool
         std::string name;
         line >> name;
         int core = -1;
-        if (name.size() <= 3 || name.compare (0, 3, "cpu") != 0 || std::from_chars (name.data() + 3, name.data() + name.size(), core).ec != std::errc() || !isAllowed (core))
+        if (name.size() <= 3 || name.compare (0, 3, "cpu") != 0 ||
+            std::from_chars (name.data() + 3, name.data() + name.size(), core).ec != std::errc() || !isAllowed (core))
             continue;
         double field = 0.0;
         for (int k = 0; k < 8 && line >> field; ++k)
@@ -46,8 +48,7 @@ double stolenSecondsPerCore()
     std::ifstream file ("/proc/stat");
     const std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
     return stolenSecondsPerCore (
-        text, [&allowed] (int core)
-        { return core >= 0 && core < CPU_SETSIZE && CPU_ISSET (core, &allowed); },
+        text, [&allowed] (int core) { return core >= 0 && core < CPU_SETSIZE && CPU_ISSET (core, &allowed); },
         (double)::sysconf (_SC_CLK_TCK));
 }
 } // namespace nq::core

@@ -13,5 +13,6 @@ double stolenSecondsPerCore();
 
 /** The same, from a text in /proc/stat's layout, over the cores for which isAllowed (core) is true,
     at ticksPerSecond. */
-double stolenSecondsPerCore (std::string_view procStat, const std::function<bool (int core)>& isAllowed, double ticksPerSecond);
+double stolenSecondsPerCore (std::string_view procStat, const std::function<bool (int core)>& isAllowed,
+                             double ticksPerSecond);
 } // namespace nq::core

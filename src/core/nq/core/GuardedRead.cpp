@@ -40,10 +40,11 @@ bool isValidUtf8 (std::string_view text)
     for (size_t i = 0; i < text.size();)
     {
         const auto lead = static_cast<unsigned char> (text[i]);
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1
-                                        : (lead >> 4) == 0xe   ? 2
-                                        : (lead >> 3) == 0x1e  ? 3
-                                                               : -1;
+        const int extra = lead < 0x80           ? 0
+                          : (lead >> 5) == 0x6  ? 1
+                          : (lead >> 4) == 0xe  ? 2
+                          : (lead >> 3) == 0x1e ? 3
+                                                : -1;
         if (extra < 0 || i + static_cast<size_t> (extra) >= text.size() + 1 - (extra > 0 ? 1 : 0))
             return false;
         for (int k = 1; k <= extra; ++k)
@@ -68,7 +69,8 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
     // Non-blocking, so that opening a FIFO with no writer returns at once instead of hanging.
     FileDescriptor file (::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0)
-        return fail (errno == ENOENT ? ErrorCode::notFound : ErrorCode::fileAccess, describe (what, path, "cannot be read"));
+        return fail (errno == ENOENT ? ErrorCode::notFound : ErrorCode::fileAccess,
+                     describe (what, path, "cannot be read"));
 
     struct stat info
     {
@@ -114,7 +116,8 @@ namespace
 bool isTagCharacter (char c) noexcept
 {
     const auto u = static_cast<unsigned char> (c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.' || c == '=' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':' || c == '.' || c == '=' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 } // namespace
 

@@ -39,7 +39,9 @@ struct Dbus
 
     bool complete() const noexcept
     {
-        return errorInit && errorFree && threadsInitDefault && openPrivate && setExitOnDisconnect && close && unrefConnection && newMethodCall && appendArgs && sendWithReplyAndBlock && unrefMessage && iterInit && iterArgType && iterRecurse && iterGetBasic;
+        return errorInit && errorFree && threadsInitDefault && openPrivate && setExitOnDisconnect && close &&
+               unrefConnection && newMethodCall && appendArgs && sendWithReplyAndBlock && unrefMessage && iterInit &&
+               iterArgType && iterRecurse && iterGetBasic;
     }
 };
 
@@ -84,7 +86,8 @@ const Dbus* loadDbus()
 
 std::string systemBusAddress()
 {
-    if (const char* fromEnvironment = std::getenv ("DBUS_SYSTEM_BUS_ADDRESS"); fromEnvironment != nullptr && *fromEnvironment != 0)
+    if (const char* fromEnvironment = std::getenv ("DBUS_SYSTEM_BUS_ADDRESS");
+        fromEnvironment != nullptr && *fromEnvironment != 0)
         return fromEnvironment;
     return "unix:path=/run/dbus/system_bus_socket";
 }
@@ -116,8 +119,8 @@ public:
             return failure ("no connection to the bus " + address);
         dbus.setExitOnDisconnect (connection, false);
         // the bus takes no other call before this one
-        auto hello = call ("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", [] (DBusMessage*)
-                           { return true; });
+        auto hello = call ("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello",
+                           [] (DBusMessage*) { return true; });
         if (!hello)
             return std::unexpected (hello.error());
         dbus.unrefMessage (*hello);
@@ -126,8 +129,11 @@ public:
 
     Result<std::int64_t> readIntegerProperty (const char* name)
     {
-        auto reply = call (serviceName, objectPath, "org.freedesktop.DBus.Properties", "Get", [&] (DBusMessage* m)
-                           { return dbus.appendArgs (m, DBUS_TYPE_STRING, &interfaceName, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) != 0; });
+        auto reply = call (serviceName, objectPath, "org.freedesktop.DBus.Properties", "Get",
+                           [&] (DBusMessage* m) {
+                               return dbus.appendArgs (m, DBUS_TYPE_STRING, &interfaceName, DBUS_TYPE_STRING, &name,
+                                                       DBUS_TYPE_INVALID) != 0;
+                           });
         if (!reply)
             return std::unexpected (reply.error());
         const auto value = integerIn (*reply);
@@ -141,8 +147,11 @@ public:
     {
         const dbus_uint64_t thread = static_cast<dbus_uint64_t> (tid);
         const dbus_uint32_t level = static_cast<dbus_uint32_t> (priority);
-        auto reply = call (serviceName, objectPath, interfaceName, "MakeThreadRealtime", [&] (DBusMessage* m)
-                           { return dbus.appendArgs (m, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &level, DBUS_TYPE_INVALID) != 0; });
+        auto reply = call (serviceName, objectPath, interfaceName, "MakeThreadRealtime",
+                           [&] (DBusMessage* m) {
+                               return dbus.appendArgs (m, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &level,
+                                                       DBUS_TYPE_INVALID) != 0;
+                           });
         if (!reply)
             return std::unexpected (reply.error());
         dbus.unrefMessage (*reply);
@@ -166,18 +175,18 @@ private:
                 while (!text.empty() && (unsigned char)text.back() >= 0x80)
                     text.pop_back();
             std::replace_if (
-                text.begin(), text.end(), [] (unsigned char c)
-                { return c < 0x20 || c == 0x7f; },
-                ' ');
+                text.begin(), text.end(), [] (unsigned char c) { return c < 0x20 || c == 0x7f; }, ' ');
             what += ": " + text;
         }
         return fail (ErrorCode::notAvailable, std::move (what));
     }
 
     template <typename AddArguments>
-    Result<DBusMessage*> call (const char* destination, const char* path, const char* interface, const char* method, AddArguments addArguments)
+    Result<DBusMessage*> call (const char* destination, const char* path, const char* interface, const char* method,
+                               AddArguments addArguments)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return fail (ErrorCode::notAvailable, std::string ("no answer to ") + method + " in time");
         DBusMessage* message = dbus.newMethodCall (destination, path, interface, method);
@@ -218,7 +227,8 @@ private:
             case DBUS_TYPE_INT64: dbus.iterGetBasic (at, &value); return value.i64;
             case DBUS_TYPE_UINT64:
                 dbus.iterGetBasic (at, &value);
-                return (std::int64_t)std::min<dbus_uint64_t> (value.u64, (dbus_uint64_t)std::numeric_limits<std::int64_t>::max());
+                return (std::int64_t)std::min<dbus_uint64_t> (value.u64,
+                                                              (dbus_uint64_t)std::numeric_limits<std::int64_t>::max());
             default: return std::nullopt;
         }
     }
@@ -245,7 +255,8 @@ Result<int> makeThreadRealtime (pid_t tid, int priority, const Request& request)
     if (dbus == nullptr)
         return fail (ErrorCode::notAvailable, "libdbus-1.so.3 could not be opened");
     Exchange exchange (*dbus, request.timeout);
-    if (auto connected = exchange.connect (request.busAddress.empty() ? systemBusAddress() : request.busAddress); !connected)
+    if (auto connected = exchange.connect (request.busAddress.empty() ? systemBusAddress() : request.busAddress);
+        !connected)
         return std::unexpected (connected.error());
 
     const auto maxPriority = exchange.readIntegerProperty ("MaxRealtimePriority");
@@ -255,7 +266,9 @@ Result<int> makeThreadRealtime (pid_t tid, int priority, const Request& request)
     if (!maxRealtimeUs)
         return std::unexpected (maxRealtimeUs.error());
     if (*maxPriority < 1 || *maxRealtimeUs < 1)
-        return fail (ErrorCode::notAvailable, "RealtimeKit grants no real-time priority (MaxRealtimePriority " + std::to_string (*maxPriority) + ", RTTimeUSecMax " + std::to_string (*maxRealtimeUs) + ")");
+        return fail (ErrorCode::notAvailable, "RealtimeKit grants no real-time priority (MaxRealtimePriority " +
+                                                  std::to_string (*maxPriority) + ", RTTimeUSecMax " +
+                                                  std::to_string (*maxRealtimeUs) + ")");
 
     const int granted = (int)std::clamp<std::int64_t> (priority, 1, *maxPriority);
     if (auto limited = limitRealtimeCpu (*maxRealtimeUs); !limited)

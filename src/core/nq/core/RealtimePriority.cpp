@@ -45,7 +45,8 @@ Settings& settings()
 bool setDirectly (int priority) noexcept
 {
     sched_param param {};
-    param.sched_priority = std::clamp (priority, sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO));
+    param.sched_priority =
+        std::clamp (priority, sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO));
     return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
 }
 } // namespace
@@ -76,7 +77,8 @@ RealtimePriority::Outcome RealtimePriority::makeCurrentThreadRealtime (int prior
             return Outcome::normal;
         log = settings().log;
     }
-    const std::string line = "Echtzeit-Priorität nicht erhalten, Audio-Threads laufen mit normaler Priorität: " + granted.error().message;
+    const std::string line =
+        "Echtzeit-Priorität nicht erhalten, Audio-Threads laufen mit normaler Priorität: " + granted.error().message;
     if (log)
         log (line);
     else

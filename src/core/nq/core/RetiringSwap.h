@@ -68,8 +68,7 @@ public:
         if (overtaken == nullptr)
             return nullptr;
         auto returned = std::move (overtaken->object);
-        std::erase_if (nodes, [overtaken] (const std::unique_ptr<Node>& n)
-                       { return n.get() == overtaken; });
+        std::erase_if (nodes, [overtaken] (const std::unique_ptr<Node>& n) { return n.get() == overtaken; });
         return returned;
     }
 
@@ -81,8 +80,7 @@ public:
         if (waiting == nullptr)
             return nullptr;
         auto returned = std::move (waiting->object);
-        std::erase_if (nodes, [waiting] (const std::unique_ptr<Node>& n)
-                       { return n.get() == waiting; });
+        std::erase_if (nodes, [waiting] (const std::unique_ptr<Node>& n) { return n.get() == waiting; });
         published.store (nodes.empty() ? nullptr : nodes.back()->object.get(), std::memory_order_release);
         return returned;
     }
@@ -115,8 +113,7 @@ public:
         for (auto& node : nodes)
             if (node->version < threshold && node->object != nullptr)
                 done.push_back (std::move (node->object));
-        std::erase_if (nodes, [threshold] (const std::unique_ptr<Node>& node)
-                       { return node->version < threshold; });
+        std::erase_if (nodes, [threshold] (const std::unique_ptr<Node>& node) { return node->version < threshold; });
         return done;
     }
 

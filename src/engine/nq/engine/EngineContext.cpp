@@ -23,10 +23,7 @@ EngineContext::EngineContext (const juce::String& applicationName)
 
 EngineContext::~EngineContext() = default;
 
-te::DeviceManager& EngineContext::getDeviceManager()
-{
-    return engine.getDeviceManager();
-}
+te::DeviceManager& EngineContext::getDeviceManager() { return engine.getDeviceManager(); }
 
 juce::AudioDeviceManager& EngineContext::getAudioDeviceManager()
 {
@@ -46,15 +43,16 @@ void EngineContext::registerInternalPlugins()
         pluginManager.knownPluginList.addType (description);
 
     auto& formats = pluginManager.pluginFormatManager;
-    pluginManager.createPluginInstance = [&formats] (const juce::PluginDescription& description, double sampleRate,
-                                                     int blockSize, juce::String& errorMessage)
-        -> std::unique_ptr<juce::AudioPluginInstance>
+    pluginManager.createPluginInstance =
+        [&formats] (const juce::PluginDescription& description, double sampleRate, int blockSize,
+                    juce::String& errorMessage) -> std::unique_ptr<juce::AudioPluginInstance>
     {
         if (plugins::PluginCatalog::isInternal (description))
         {
             auto instance = plugins::PluginCatalog::createInstance (description);
             if (instance == nullptr)
-                errorMessage = plugins::i18n::format (TRANS ("Unknown NQ plugin: {name}"), { { "name", description.name } });
+                errorMessage =
+                    plugins::i18n::format (TRANS ("Unknown NQ plugin: {name}"), { { "name", description.name } });
             return instance;
         }
         return formats.createPluginInstance (description, sampleRate, blockSize, errorMessage);

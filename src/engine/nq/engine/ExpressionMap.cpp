@@ -122,8 +122,8 @@ juce::MidiMessageSequence createSequenceWithArticulations (const te::MidiList& l
         mapText = track->state[expressionMapProperty].toString();
 
     const auto notes = list.getNotes();
-    const bool anyArticulated = std::any_of (notes.begin(), notes.end(), [] (te::MidiNote* n)
-                                             { return n->state.hasProperty (noteArticulationProperty); });
+    const bool anyArticulated = std::any_of (
+        notes.begin(), notes.end(), [] (te::MidiNote* n) { return n->state.hasProperty (noteArticulationProperty); });
     if (!anyArticulated || mapText.isEmpty() || generateMPE)
         return te::MidiList::createDefaultPlaybackMidiSequence (list, clip, timeBase, generateMPE);
 
@@ -146,11 +146,13 @@ juce::MidiMessageSequence createSequenceWithArticulations (const te::MidiList& l
         te::MidiList groupList;
         groupList.setMidiChannel (channel);
         for (auto* n : groupNotes)
-            groupList.addNote (n->getNoteNumber(), n->getStartBeat(), n->getLengthBeats(), n->getVelocity(), n->getColour(), nullptr);
+            groupList.addNote (n->getNoteNumber(), n->getStartBeat(), n->getLengthBeats(), n->getVelocity(),
+                               n->getColour(), nullptr);
         if (first)
         {
             for (auto* c : list.getControllerEvents())
-                groupList.addControllerEvent (c->getBeatPosition(), c->getType(), c->getControllerValue(), c->getMetadata(), nullptr);
+                groupList.addControllerEvent (c->getBeatPosition(), c->getType(), c->getControllerValue(),
+                                              c->getMetadata(), nullptr);
             for (auto* s : list.getSysexEvents())
                 groupList.addSysExEvent (s->getMessage(), s->getBeatPosition(), nullptr);
             first = false;

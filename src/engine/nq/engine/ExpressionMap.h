@@ -62,6 +62,6 @@ struct ExpressionMap
     articulation's channel, with the articulation's controller and keyswitch just before it.
     Without a map or articulated notes, or with MPE, the engine's default sequence. Changes
     nothing in the edit. */
-juce::MidiMessageSequence createSequenceWithArticulations (const te::MidiList&, te::MidiClip&,
-                                                           te::MidiList::TimeBase, bool generateMPE);
+juce::MidiMessageSequence createSequenceWithArticulations (const te::MidiList&, te::MidiClip&, te::MidiList::TimeBase,
+                                                           bool generateMPE);
 } // namespace nq::engine

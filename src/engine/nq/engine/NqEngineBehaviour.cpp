@@ -29,10 +29,7 @@ int NqEngineBehaviour::usableCores()
     return juce::SystemStats::getNumCpus();
 }
 
-int NqEngineBehaviour::getNumberOfCPUsToUseForAudio()
-{
-    return coresForAudio (usableCores());
-}
+int NqEngineBehaviour::getNumberOfCPUsToUseForAudio() { return coresForAudio (usableCores()); }
 
 std::vector<te::WaveDeviceDescription> NqEngineBehaviour::describeInputs (const juce::StringArray& channelNames)
 {
@@ -83,8 +80,8 @@ juce::File NqEngineBehaviour::newRecordingFile (const juce::File& folder, const 
     if (baseName.isEmpty())
         baseName = "Aufnahme";
 
-    const auto suffix = fileExtension.isEmpty() || fileExtension.startsWithChar ('.') ? fileExtension
-                                                                                      : "." + fileExtension;
+    const auto suffix =
+        fileExtension.isEmpty() || fileExtension.startsWithChar ('.') ? fileExtension : "." + fileExtension;
     auto file = folder.getChildFile (baseName + suffix);
     for (int number = 2; file.exists(); ++number)
         file = folder.getChildFile (baseName + " (" + juce::String (number) + ")" + suffix);
@@ -92,7 +89,8 @@ juce::File NqEngineBehaviour::newRecordingFile (const juce::File& folder, const 
 }
 
 juce::MidiMessageSequence NqEngineBehaviour::createPlaybackMidiSequence (const te::MidiList& list, te::MidiClip& clip,
-                                                                         te::MidiList::TimeBase timeBase, bool generateMPE)
+                                                                         te::MidiList::TimeBase timeBase,
+                                                                         bool generateMPE)
 {
     return createSequenceWithArticulations (list, clip, timeBase, generateMPE);
 }

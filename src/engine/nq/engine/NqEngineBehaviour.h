@@ -14,8 +14,8 @@ class NqEngineBehaviour : public te::EngineBehaviour
 public:
     bool canScanPluginsOutOfProcess() override { return true; }
     bool isDescriptionOfWaveDevicesSupported() override { return true; }
-    void describeWaveDevices (std::vector<te::WaveDeviceDescription>& descriptions,
-                              juce::AudioIODevice& device, bool isInput) override;
+    void describeWaveDevices (std::vector<te::WaveDeviceDescription>& descriptions, juce::AudioIODevice& device,
+                              bool isInput) override;
     int getNumberOfCPUsToUseForAudio() override;
     juce::File getFileForNewAudioRecording (te::AudioTrack& track, const juce::String& fileExtension) override;
     /** Plays the articulations of the clip's track's expression map. */

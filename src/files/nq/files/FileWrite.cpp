@@ -11,10 +11,7 @@ std::filesystem::path pathOf (const juce::File& file)
     return std::filesystem::path (file.getFullPathName().toStdString());
 }
 
-juce::String windowsLineEnds (const juce::String& text)
-{
-    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
-}
+juce::String windowsLineEnds (const juce::String& text) { return text.replace ("\r\n", "\n").replace ("\n", "\r\n"); }
 
 constexpr size_t streamBufferBytes = 64 * 1024;
 
@@ -48,10 +45,7 @@ core::Result<void> copyFile (const juce::File& source, const juce::File& target)
     return core::copyFileAtomically (pathOf (source), pathOf (target));
 }
 
-core::Result<void> createFolder (const juce::File& folder)
-{
-    return core::createFolder (pathOf (folder));
-}
+core::Result<void> createFolder (const juce::File& folder) { return core::createFolder (pathOf (folder)); }
 
 juce::String reasonOf (const core::Error& error)
 {
@@ -81,10 +75,7 @@ bool AtomicFileStream::flushBuffer()
     return status.has_value();
 }
 
-void AtomicFileStream::flush()
-{
-    flushBuffer();
-}
+void AtomicFileStream::flush() { flushBuffer(); }
 
 bool AtomicFileStream::write (const void* data, size_t numBytes)
 {
@@ -119,10 +110,7 @@ bool AtomicFileStream::setPosition (juce::int64 newPosition)
     return status.has_value();
 }
 
-std::unique_ptr<juce::OutputStream> AtomicFileStream::lend()
-{
-    return std::make_unique<LentStream> (*this);
-}
+std::unique_ptr<juce::OutputStream> AtomicFileStream::lend() { return std::make_unique<LentStream> (*this); }
 
 core::Result<void> AtomicFileStream::commit()
 {

@@ -94,7 +94,8 @@ juce::MidiMessageSequence withNoteOffsBeforeRestrikes (const juce::MidiMessageSe
             auto& keys = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15];
             const auto key = static_cast<std::size_t> (message.getNoteNumber()) & 127;
             if (message.isNoteOn() && keys[key])
-                result.addEvent (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()), message.getTimeStamp());
+                result.addEvent (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()),
+                                 message.getTimeStamp());
             keys[key] = message.isNoteOn();
         }
         result.addEvent (message);
@@ -110,7 +111,8 @@ void pairNotes (juce::MidiMessageSequence& track) noexcept
         const auto& message = holder->message;
         if (!message.isNoteOnOrOff())
             continue;
-        auto& open = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15][static_cast<std::size_t> (message.getNoteNumber()) & 127];
+        auto& open = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15]
+                             [static_cast<std::size_t> (message.getNoteNumber()) & 127];
         if (message.isNoteOn())
         {
             holder->noteOffObject = nullptr;
@@ -123,14 +125,16 @@ void pairNotes (juce::MidiMessageSequence& track) noexcept
     }
 }
 
-std::vector<const juce::MidiMessage*> eventsOfKind (const juce::MidiFile& midi, bool (juce::MidiMessage::*kind)() const noexcept)
+std::vector<const juce::MidiMessage*> eventsOfKind (const juce::MidiFile& midi,
+                                                    bool (juce::MidiMessage::*kind)() const noexcept)
 {
     std::vector<const juce::MidiMessage*> found;
     for (int t = 0; t < midi.getNumTracks(); ++t)
         for (const auto* holder : *midi.getTrack (t))
             if ((holder->message.*kind)())
                 found.push_back (&holder->message);
-    std::stable_sort (found.begin(), found.end(), [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
+    std::stable_sort (found.begin(), found.end(),
+                      [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
                       { return a->getTimeStamp() < b->getTimeStamp(); });
     return found;
 }
@@ -141,7 +145,8 @@ core::Result<juce::MidiFile> readMidiFile (std::span<const std::uint8_t> bytes)
         return std::unexpected (unreadable());
     // Millions of tiny events are refused before the framework allocates each one.
     if (countEvents (bytes, maxEvents) > maxEvents)
-        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file holds too many events").toStdString());
+        return core::fail (core::ErrorCode::invalidRequest,
+                           juce::translate ("This MIDI file holds too many events").toStdString());
     juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
     juce::MidiFile read;
     // The framework's own matching searches per note: the note-offs are added below in one pass.

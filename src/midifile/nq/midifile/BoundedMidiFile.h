@@ -31,7 +31,8 @@ void pairNotes (juce::MidiMessageSequence& track) noexcept;
 
 /** Every event of one kind from all tracks (tempo or time-signature meta events, say), ordered by
     tick; equal ticks keep track order. Sorted once: the framework's merge of tracks inserts per event. */
-std::vector<const juce::MidiMessage*> eventsOfKind (const juce::MidiFile& midi, bool (juce::MidiMessage::*kind)() const noexcept);
+std::vector<const juce::MidiMessage*> eventsOfKind (const juce::MidiFile& midi,
+                                                    bool (juce::MidiMessage::*kind)() const noexcept);
 
 /** A standard MIDI file from its bytes, every track passed through withNoteOffsBeforeRestrikes. Fails with
     invalidRequest "This MIDI file holds too many events" past maxEvents (counted before the framework

@@ -8,7 +8,10 @@ namespace nq::midifile
 constexpr bool isFrameTiming (short timeFormat) noexcept { return timeFormat < 0; }
 
 /** The frame rate code of a frame-timed division (its negative high byte): 24, 25, 29 or 30 in files that follow the standard. */
-constexpr int frameRateCode (short timeFormat) noexcept { return -static_cast<int> (static_cast<signed char> ((timeFormat >> 8) & 0xff)); }
+constexpr int frameRateCode (short timeFormat) noexcept
+{
+    return -static_cast<int> (static_cast<signed char> ((timeFormat >> 8) & 0xff));
+}
 
 /** Ticks per second of a frame-timed division: frames per second times ticks per frame, where code 29
     is 30 drop-frame, which runs at 29.97 frames a second. Nothing for a rate the standard does not

@@ -13,10 +13,7 @@ FactoryPresetProvider& installedProvider()
 }
 }
 
-void setFactoryPresetProvider (FactoryPresetProvider provider)
-{
-    installedProvider() = std::move (provider);
-}
+void setFactoryPresetProvider (FactoryPresetProvider provider) { installedProvider() = std::move (provider); }
 
 std::vector<FactoryPreset> factoryPresetsFor (const juce::String& pluginName)
 {

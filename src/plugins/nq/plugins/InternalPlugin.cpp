@@ -20,11 +20,10 @@ bool isStereoOrDisabled (const juce::AudioChannelSet& set)
 }
 }
 
-InternalPlugin::InternalPlugin (Info pluginInfo, juce::AudioProcessorValueTreeState::ParameterLayout layout, Programs programForm)
-    : juce::AudioPluginInstance (busesFor (pluginInfo)),
-      parameters (*this, nullptr, stateType, std::move (layout)),
-      info (std::move (pluginInfo)),
-      programs (programForm)
+InternalPlugin::InternalPlugin (Info pluginInfo, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                Programs programForm)
+    : juce::AudioPluginInstance (busesFor (pluginInfo)), parameters (*this, nullptr, stateType, std::move (layout)),
+      info (std::move (pluginInfo)), programs (programForm)
 {
     for (auto* p : getParameters())
     {
@@ -153,10 +152,7 @@ int InternalPlugin::getNumPrograms()
     return static_cast<int> (presets().size()) + 1;
 }
 
-int InternalPlugin::getCurrentProgram()
-{
-    return programs == Programs::single ? 0 : currentProgram;
-}
+int InternalPlugin::getCurrentProgram() { return programs == Programs::single ? 0 : currentProgram; }
 
 const juce::String InternalPlugin::getProgramName (int index)
 {
@@ -273,7 +269,8 @@ ui::PanelDescription InternalPlugin::describePanel()
         if (ranged == nullptr)
             continue;
 
-        if (description.sections.empty() || description.sections.back().controls.size() >= static_cast<size_t> (controlsPerSection))
+        if (description.sections.empty() ||
+            description.sections.back().controls.size() >= static_cast<size_t> (controlsPerSection))
         {
             ui::Section section;
             section.title = juce::translate ("Parameters");
@@ -289,10 +286,7 @@ ui::PanelDescription InternalPlugin::describePanel()
     return description;
 }
 
-juce::StringArray InternalPlugin::parametersKeptByPresets() const
-{
-    return { "sidechain" };
-}
+juce::StringArray InternalPlugin::parametersKeptByPresets() const { return { "sidechain" }; }
 
 void InternalPlugin::stateRestored (const juce::StringArray&) {}
 

@@ -21,7 +21,8 @@ namespace nq::plugins
     The plug-in deliverables use the single-program form: one unnamed program, no factory presets,
     and a state restore that reports nothing to stateRestored.
 */
-class InternalPlugin : public juce::AudioPluginInstance
+class InternalPlugin
+    : public juce::AudioPluginInstance
     , public core::AudioThreadParameters
 {
 public:

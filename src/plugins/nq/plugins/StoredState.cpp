@@ -28,8 +28,7 @@ std::optional<std::string> withApostropheDelimitedValues (std::string_view text)
     std::uint64_t copiedBytes = 0; // what the framework's parser will copy, over all values
     for (std::size_t i = 0; i < text.size();)
     {
-        const auto startsWith = [&] (std::string_view s)
-        { return text.substr (i, s.size()) == s; };
+        const auto startsWith = [&] (std::string_view s) { return text.substr (i, s.size()) == s; };
         const auto copyThrough = [&] (std::string_view end)
         {
             const auto found = text.find (end, i);

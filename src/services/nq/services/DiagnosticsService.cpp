@@ -17,9 +17,9 @@ namespace
 {
 juce::Array<juce::File> newestFiles (const juce::File& folder, int count)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*",
-                                        juce::File::FollowSymlinks::yes);
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes);
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getLastModificationTime() > b.getLastModificationTime(); });
     if (files.size() > count)
         files.removeRange (count, files.size() - count);
@@ -41,17 +41,23 @@ juce::String DiagnosticsService::describeSystem (const juce::String& versionText
     lines.add (juce::SystemStats::getJUCEVersion());
     lines.add ({});
     lines.add ("Betriebssystem: " + juce::SystemStats::getOperatingSystemName());
-    lines.add ("CPU: " + juce::SystemStats::getCpuModel() + ", " + juce::String (juce::SystemStats::getNumCpus()) + " Kerne");
+    lines.add ("CPU: " + juce::SystemStats::getCpuModel() + ", " + juce::String (juce::SystemStats::getNumCpus()) +
+               " Kerne");
     lines.add ("RAM: " + juce::String (juce::SystemStats::getMemorySizeInMegabytes()) + " MB");
     lines.add ({});
 
     auto& devices = engineContext.getAudioDeviceManager();
     if (auto* device = devices.getCurrentAudioDevice())
     {
-        lines.add (juce::String::fromUTF8 ("Audiogerät: ") + device->getName() + " (" + devices.getCurrentAudioDeviceType() + ")");
-        lines.add ("Samplerate: " + juce::String (device->getCurrentSampleRate()) + " Hz, Puffer " + juce::String (device->getCurrentBufferSizeSamples()) + " Samples");
-        lines.add ("Latenz: Eingang " + juce::String (device->getInputLatencyInSamples()) + ", Ausgang " + juce::String (device->getOutputLatencyInSamples()) + " Samples");
-        lines.add (juce::String::fromUTF8 ("Aktive Kanäle: ") + juce::String (device->getActiveInputChannels().countNumberOfSetBits()) + " ein, " + juce::String (device->getActiveOutputChannels().countNumberOfSetBits()) + " aus");
+        lines.add (juce::String::fromUTF8 ("Audiogerät: ") + device->getName() + " (" +
+                   devices.getCurrentAudioDeviceType() + ")");
+        lines.add ("Samplerate: " + juce::String (device->getCurrentSampleRate()) + " Hz, Puffer " +
+                   juce::String (device->getCurrentBufferSizeSamples()) + " Samples");
+        lines.add ("Latenz: Eingang " + juce::String (device->getInputLatencyInSamples()) + ", Ausgang " +
+                   juce::String (device->getOutputLatencyInSamples()) + " Samples");
+        lines.add (juce::String::fromUTF8 ("Aktive Kanäle: ") +
+                   juce::String (device->getActiveInputChannels().countNumberOfSetBits()) + " ein, " +
+                   juce::String (device->getActiveOutputChannels().countNumberOfSetBits()) + " aus");
         lines.add ("DSP-Last: " + juce::String (juce::roundToInt (devices.getCpuUsage() * 100.0)) + " %");
     }
     else
@@ -59,7 +65,8 @@ juce::String DiagnosticsService::describeSystem (const juce::String& versionText
         lines.add (juce::String::fromUTF8 ("Audiogerät: keins aktiv"));
     }
 
-    lines.add ("Bekannte Plugins: " + juce::String (engineContext.getEngine().getPluginManager().knownPluginList.getNumTypes()));
+    lines.add ("Bekannte Plugins: " +
+               juce::String (engineContext.getEngine().getPluginManager().knownPluginList.getNumTypes()));
     lines.add ({});
 
     if (const auto* edit = project.getEdit())

@@ -30,7 +30,8 @@ public:
     /** Files taken from each folder, newest first. */
     static constexpr int filesPerFolder = 5;
 
-    DiagnosticsService (engine::EngineContext& engineContext, ProjectService& projectService, DiagnosticsFolders folders);
+    DiagnosticsService (engine::EngineContext& engineContext, ProjectService& projectService,
+                        DiagnosticsFolders folders);
 
     const DiagnosticsFolders& getFolders() const noexcept { return folders; }
 

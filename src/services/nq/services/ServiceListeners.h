@@ -32,8 +32,7 @@ public:
     void notify() const
     {
         if (notice != nullptr)
-            call ([this] (ListenerType& listener)
-                  { (listener.*notice)(); });
+            call ([this] (ListenerType& listener) { (listener.*notice)(); });
     }
 
     template <typename Callback>

@@ -10,10 +10,7 @@ namespace
 constexpr const char* itemName = "nqShortcuts";
 } // namespace
 
-ShortcutService::ShortcutService (te::PropertyStorage& engineSettings)
-    : settings (engineSettings)
-{
-}
+ShortcutService::ShortcutService (te::PropertyStorage& engineSettings) : settings (engineSettings) {}
 
 ShortcutService::OverrideMap ShortcutService::getOverrides() const
 {
@@ -53,10 +50,7 @@ void ShortcutService::clearOverride (const juce::String& commandId)
     store (overrides);
 }
 
-void ShortcutService::clearAll()
-{
-    store ({});
-}
+void ShortcutService::clearAll() { store ({}); }
 
 void ShortcutService::store (const OverrideMap& overrides)
 {
@@ -69,7 +63,8 @@ void ShortcutService::store (const OverrideMap& overrides)
         object->setProperty (commandId, list);
     }
 
-    settings.setPropertyItem (te::SettingID::invalid, itemName, juce::JSON::toString (juce::var (object.release()), true));
+    settings.setPropertyItem (te::SettingID::invalid, itemName,
+                              juce::JSON::toString (juce::var (object.release()), true));
     settings.flushSettingsToDisk();
 }
 } // namespace nq::services

@@ -13,7 +13,8 @@ float Curve::at (float value) const noexcept
     const float x = std::clamp (value, 0.0f, 127.0f);
     const int i = std::min (126, static_cast<int> (x));
     const float frac = x - static_cast<float> (i);
-    return points[static_cast<std::size_t> (i)] + frac * (points[static_cast<std::size_t> (i + 1)] - points[static_cast<std::size_t> (i)]);
+    return points[static_cast<std::size_t> (i)] +
+           frac * (points[static_cast<std::size_t> (i + 1)] - points[static_cast<std::size_t> (i)]);
 }
 
 Curve Curve::linear (float from, float to) noexcept
@@ -77,7 +78,8 @@ void CurveSet::define (const std::vector<Opcode>& opcodes)
         if (!given[i])
             continue;
         for (std::size_t k = last; k <= i; ++k)
-            curve.points[k] = *given[last] + (*given[i] - *given[last]) * static_cast<float> (k - last) / static_cast<float> (i - last);
+            curve.points[k] = *given[last] + (*given[i] - *given[last]) * static_cast<float> (k - last) /
+                                                 static_cast<float> (i - last);
         last = i;
     }
     curves[static_cast<std::size_t> (*index)] = curve;

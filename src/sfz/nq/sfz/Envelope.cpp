@@ -57,7 +57,9 @@ void Envelope::enter (Stage next) noexcept
         {
             remaining = decaySamples;
             const float target = std::max (sustainLevel, silentLevel);
-            step = decaySamples > 0 ? static_cast<float> (std::pow (static_cast<double> (target), 1.0 / static_cast<double> (decaySamples))) : 1.0f;
+            step = decaySamples > 0 ? static_cast<float> (std::pow (static_cast<double> (target),
+                                                                    1.0 / static_cast<double> (decaySamples)))
+                                    : 1.0f;
             if (remaining == 0 || sustainLevel >= 1.0f)
                 enter (Stage::sustain);
             return;
@@ -76,15 +78,14 @@ void Envelope::enter (Stage next) noexcept
                 level = 0.0f;
                 return;
             }
-            step = static_cast<float> (std::pow (static_cast<double> (silentLevel / level), 1.0 / static_cast<double> (releaseSamples)));
+            step = static_cast<float> (
+                std::pow (static_cast<double> (silentLevel / level), 1.0 / static_cast<double> (releaseSamples)));
             return;
         case Stage::fast:
             remaining = fastReleaseSamples;
             step = level / static_cast<float> (fastReleaseSamples);
             return;
-        case Stage::done:
-            level = 0.0f;
-            return;
+        case Stage::done: level = 0.0f; return;
     }
 }
 
@@ -132,8 +133,7 @@ float Envelope::next() noexcept
                 enter (Stage::sustain);
             return out;
         }
-        case Stage::sustain:
-            return level;
+        case Stage::sustain: return level;
         case Stage::release:
         {
             const float out = level;
@@ -150,8 +150,7 @@ float Envelope::next() noexcept
                 enter (Stage::done);
             return out;
         }
-        case Stage::done:
-            return 0.0f;
+        case Stage::done: return 0.0f;
     }
     return 0.0f;
 }

@@ -25,7 +25,10 @@ public:
     int render (float* out, int n) noexcept;
 
     bool isDone() const noexcept { return stage == Stage::done; }
-    bool isReleasing() const noexcept { return stage == Stage::release || stage == Stage::fast || stage == Stage::done; }
+    bool isReleasing() const noexcept
+    {
+        return stage == Stage::release || stage == Stage::fast || stage == Stage::done;
+    }
     bool isFastReleasing() const noexcept { return stage == Stage::fast; }
     float getLevel() const noexcept { return level; }
 

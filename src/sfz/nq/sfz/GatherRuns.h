@@ -13,7 +13,8 @@ struct GatherRuns
 {
     int silentUntil = 0, headUntil = 0, ringUntil = 0, heldUntil = 0;
 
-    static GatherRuns find (std::int64_t first, int count, std::int64_t headUse, std::int64_t available, std::int64_t end) noexcept
+    static GatherRuns find (std::int64_t first, int count, std::int64_t headUse, std::int64_t available,
+                            std::int64_t end) noexcept
     {
         // Compared before subtracting: an endless end minus a negative first would overflow.
         const auto at = [first, count] (std::int64_t i) noexcept

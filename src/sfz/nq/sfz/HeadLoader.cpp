@@ -13,7 +13,10 @@ constexpr std::size_t loadThreads = 8;
 
 /** The most a file's heads can take: stereo floats, and a short file held whole
     (up to two heads) even when one head was asked for. */
-std::int64_t mostBytes (std::int64_t frames) { return std::max (frames, 2 * headFrames) * 2 * static_cast<std::int64_t> (sizeof (float)); }
+std::int64_t mostBytes (std::int64_t frames)
+{
+    return std::max (frames, 2 * headFrames) * 2 * static_cast<std::int64_t> (sizeof (float));
+}
 } // namespace
 
 HeadLoader::HeadLoader (std::int64_t maxBytesToHold) : maxBytes (maxBytesToHold) {}
@@ -36,8 +39,8 @@ void HeadLoader::plan (File& file)
     std::vector<std::size_t> order (file.offsets.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort (order.begin(), order.end(), [&file] (std::size_t a, std::size_t b)
-               { return file.offsets[a] < file.offsets[b]; });
+    std::sort (order.begin(), order.end(),
+               [&file] (std::size_t a, std::size_t b) { return file.offsets[a] < file.offsets[b]; });
     file.headOfOffset.assign (order.size(), 0);
     for (const auto i : order)
     {
@@ -105,7 +108,8 @@ HeadLoader::Result HeadLoader::take (std::size_t ticket)
     if (file.failed)
         return {};
     auto& first = file.heads.front();
-    auto& head = (first.data != nullptr && first.data->whole) ? first : file.heads[file.headOfOffset[tickets[ticket].second]];
+    auto& head =
+        (first.data != nullptr && first.data->whole) ? first : file.heads[file.headOfOffset[tickets[ticket].second]];
     if (head.data == nullptr)
     {
         file.failed = true;

@@ -107,8 +107,7 @@ private:
     {
         switch (section.header)
         {
-            case Header::none:
-                return;
+            case Header::none: return;
             case Header::control:
                 control.defaultPath.clear();
                 readControl (section.opcodes);
@@ -122,18 +121,10 @@ private:
                 master = section.opcodes;
                 group.clear();
                 return;
-            case Header::group:
-                group = section.opcodes;
-                return;
-            case Header::region:
-                addRegion (section.opcodes);
-                return;
-            case Header::curve:
-                instrument.curves.define (section.opcodes);
-                return;
-            case Header::other:
-                log.unsupportedOpcode ("<" + section.headerName + ">");
-                return;
+            case Header::group: group = section.opcodes; return;
+            case Header::region: addRegion (section.opcodes); return;
+            case Header::curve: instrument.curves.define (section.opcodes); return;
+            case Header::other: log.unsupportedOpcode ("<" + section.headerName + ">"); return;
         }
     }
 
@@ -150,7 +141,8 @@ private:
             else if (op.name == "octave_offset" && number)
                 control.octaveOffset = static_cast<int> (std::clamp (*number, -10.0, 10.0));
             else if ((cc = indexedName (op.name, "set_cc", "", numControllers - 1)) >= 0 && number)
-                instrument.initialControllers[static_cast<std::size_t> (cc)] = static_cast<float> (std::clamp (*number, 0.0, 127.0));
+                instrument.initialControllers[static_cast<std::size_t> (cc)] =
+                    static_cast<float> (std::clamp (*number, 0.0, 127.0));
             else if (op.name.rfind ("label_", 0) == 0 || op.name.rfind ("hint_", 0) == 0)
                 continue;
             else

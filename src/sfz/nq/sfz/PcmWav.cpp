@@ -11,7 +11,8 @@ namespace
 {
 std::uint32_t le32 (const unsigned char* p) noexcept
 {
-    return static_cast<std::uint32_t> (p[0]) | (static_cast<std::uint32_t> (p[1]) << 8) | (static_cast<std::uint32_t> (p[2]) << 16) | (static_cast<std::uint32_t> (p[3]) << 24);
+    return static_cast<std::uint32_t> (p[0]) | (static_cast<std::uint32_t> (p[1]) << 8) |
+           (static_cast<std::uint32_t> (p[2]) << 16) | (static_cast<std::uint32_t> (p[3]) << 24);
 }
 
 std::uint16_t le16 (const unsigned char* p) noexcept { return static_cast<std::uint16_t> (p[0] | (p[1] << 8)); }
@@ -26,7 +27,8 @@ void convert (const unsigned char* bytes, int frames, int stride, float* left, f
         if constexpr (bytesPerSample == 2)
             v = (static_cast<std::uint32_t> (p[0]) << 16) | (static_cast<std::uint32_t> (p[1]) << 24);
         else
-            v = (static_cast<std::uint32_t> (p[0]) << 8) | (static_cast<std::uint32_t> (p[1]) << 16) | (static_cast<std::uint32_t> (p[2]) << 24);
+            v = (static_cast<std::uint32_t> (p[0]) << 8) | (static_cast<std::uint32_t> (p[1]) << 16) |
+                (static_cast<std::uint32_t> (p[2]) << 24);
         return static_cast<float> (static_cast<std::int32_t> (v)) * scale;
     };
     // One load per sample: a 24-bit sample is read as four bytes whose top byte
@@ -71,7 +73,8 @@ void convert (const unsigned char* bytes, int frames, int stride, float* left, f
 std::optional<PcmLayout> findPcmLayout (const RegularFile& file)
 {
     unsigned char header[12] = {};
-    if (file.readAt (0, header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+    if (file.readAt (0, header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 ||
+        std::memcmp (header + 8, "WAVE", 4) != 0)
         return std::nullopt;
 
     std::optional<PcmLayout> layout;
@@ -138,7 +141,9 @@ bool readPcmBytes (int fd, const PcmLayout& layout, std::int64_t start, int fram
     std::size_t got = 0;
     while (got < wanted)
     {
-        const auto n = ::pread (fd, bytes + got, wanted - got, static_cast<off_t> (layout.dataOffset + start * layout.bytesPerFrame() + static_cast<std::int64_t> (got)));
+        const auto n = ::pread (
+            fd, bytes + got, wanted - got,
+            static_cast<off_t> (layout.dataOffset + start * layout.bytesPerFrame() + static_cast<std::int64_t> (got)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -152,7 +157,8 @@ bool readPcmBytes (int fd, const PcmLayout& layout, std::int64_t start, int fram
     return true;
 }
 
-bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left, float* right) noexcept
+bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left,
+              float* right) noexcept
 {
     if (!readPcmBytes (fd, layout, start, frames, bytes))
         return false;

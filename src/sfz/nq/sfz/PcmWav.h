@@ -40,5 +40,6 @@ bool readPcmBytes (int fd, const PcmLayout& layout, std::int64_t start, int fram
 /** Reads frames [start, start + frames) of the file at fd into left and right;
     bytes past the file's end (a data chunk cut short) read as zero.
     False when the file cannot be read. bytes needs frames * bytesPerFrame. */
-bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left, float* right) noexcept;
+bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left,
+              float* right) noexcept;
 } // namespace nq::sfz

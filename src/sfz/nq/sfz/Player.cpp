@@ -150,10 +150,7 @@ void Player::queue (const Event& event) noexcept
         overflowAllSoundOff = true;
 }
 
-void Player::queueAllSoundOff() noexcept
-{
-    queue ({ events.lastDelay(), Event::Type::allSoundOff, 0, 0 });
-}
+void Player::queueAllSoundOff() noexcept { queue ({ events.lastDelay(), Event::Type::allSoundOff, 0, 0 }); }
 
 void Player::render (float** outputs, std::size_t frameCount, int numOutputs) noexcept
 {

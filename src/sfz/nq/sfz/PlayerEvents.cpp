@@ -14,21 +14,11 @@ void Player::apply (const Event& e) noexcept
 {
     switch (e.type)
     {
-        case Event::Type::noteOn:
-            noteOn (e.number, e.value);
-            return;
-        case Event::Type::noteOff:
-            noteOff (e.number);
-            return;
-        case Event::Type::controller:
-            controller (e.number, static_cast<float> (e.value));
-            return;
-        case Event::Type::pitchWheel:
-            state.pitchBend = e.value;
-            return;
-        case Event::Type::allSoundOff:
-            allSoundOff();
-            return;
+        case Event::Type::noteOn: noteOn (e.number, e.value); return;
+        case Event::Type::noteOff: noteOff (e.number); return;
+        case Event::Type::controller: controller (e.number, static_cast<float> (e.value)); return;
+        case Event::Type::pitchWheel: state.pitchBend = e.value; return;
+        case Event::Type::allSoundOff: allSoundOff(); return;
     }
 }
 
@@ -58,7 +48,8 @@ void Player::noteOn (int note, int velocity) noexcept
     for (std::size_t i = 0; i < regions.size(); ++i)
     {
         const auto& r = regions[i];
-        if (r.isReleaseTriggered() || r.isCcTriggered() || !coversNote (r, note, velocity) || !meetsConditions (r, context))
+        if (r.isReleaseTriggered() || r.isCcTriggered() || !coversNote (r, note, velocity) ||
+            !meetsConditions (r, context))
             continue;
         const int seen = roundRobin[i]++;
         if (seen % r.seqLength + 1 != r.seqPosition || !coversRandom (r, context.random))
@@ -198,8 +189,8 @@ void Player::startVoice (int regionIndex, int note, int velocity, float gain) no
     if (!limit (r.polyphony, [&] (const Voice& v)
                 { return inGroup ? v.getRegion()->group == r.group : v.getRegionIndex() == regionIndex; }))
         return;
-    if (!limit (r.notePolyphony, [&] (const Voice& v)
-                { return v.getNote() == note && v.getRegion()->group == r.group; }))
+    if (!limit (r.notePolyphony,
+                [&] (const Voice& v) { return v.getNote() == note && v.getRegion()->group == r.group; }))
         return;
 
     if (auto* voice = freeVoice())
@@ -227,7 +218,8 @@ Voice* Player::freeVoice() noexcept
         }
         ++live;
         // Released voices go first, then the oldest.
-        if (oldestLive == nullptr || (v.isReleased() && !oldestLive->isReleased()) || (v.isReleased() == oldestLive->isReleased() && v.getAge() < oldestLive->getAge()))
+        if (oldestLive == nullptr || (v.isReleased() && !oldestLive->isReleased()) ||
+            (v.isReleased() == oldestLive->isReleased() && v.getAge() < oldestLive->getAge()))
             oldestLive = &v;
     }
     if (live >= maxVoices && oldestLive != nullptr)

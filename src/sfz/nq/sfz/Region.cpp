@@ -36,21 +36,21 @@ bool startsWith (std::string_view text, std::string_view prefix) noexcept
 
 bool isUnsupportedFamily (std::string_view name) noexcept
 {
-    static constexpr std::string_view prefixes[] = { "amplfo_", "pitchlfo_", "fillfo_", "pitcheg_", "fileg_", "lfo", "eg",
-                                                     "ampeg_vel2", "fil2_", "cutoff2", "resonance2", "eq", "offset_cc",
-                                                     "offset_oncc" };
-    return std::any_of (std::begin (prefixes), std::end (prefixes), [name] (auto p)
-                        { return startsWith (name, p); });
+    static constexpr std::string_view prefixes[] = { "amplfo_",    "pitchlfo_", "fillfo_",    "pitcheg_",   "fileg_",
+                                                     "lfo",        "eg",        "ampeg_vel2", "fil2_",      "cutoff2",
+                                                     "resonance2", "eq",        "offset_cc",  "offset_oncc" };
+    return std::any_of (std::begin (prefixes), std::end (prefixes), [name] (auto p) { return startsWith (name, p); });
 }
 } // namespace
 
 int indexedName (std::string_view name, std::string_view prefix, std::string_view suffix, int maxIndex) noexcept
 {
-    if (name.size() <= prefix.size() + suffix.size() || !startsWith (name, prefix) || name.substr (name.size() - suffix.size()) != suffix)
+    if (name.size() <= prefix.size() + suffix.size() || !startsWith (name, prefix) ||
+        name.substr (name.size() - suffix.size()) != suffix)
         return -1;
     const auto digits = name.substr (prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.empty() || digits.size() > 4 || !std::all_of (digits.begin(), digits.end(), [] (char c)
-                                                             { return c >= '0' && c <= '9'; }))
+    if (digits.empty() || digits.size() > 4 ||
+        !std::all_of (digits.begin(), digits.end(), [] (char c) { return c >= '0' && c <= '9'; }))
         return -1;
     const int n = std::stoi (std::string (digits));
     return n <= maxIndex ? n : -1;
@@ -60,8 +60,7 @@ OpcodeResult applyOpcode (Region& r, const Opcode& op, int keyOffset)
 {
     const std::string_view name = op.name;
     const auto number = parseNumber (op.value);
-    const auto clamped = [&number] (double lo, double hi)
-    { return std::clamp (*number, lo, hi); };
+    const auto clamped = [&number] (double lo, double hi) { return std::clamp (*number, lo, hi); };
     const auto key = [&op, keyOffset]() -> std::optional<int>
     {
         if (const auto k = parseKey (op.value))
@@ -253,13 +252,16 @@ OpcodeResult applyOpcode (Region& r, const Opcode& op, int keyOffset)
         if ((cc = indexedName (name, "xfout_hicc", "", maxCc)) >= 0)
             return rangeFor (r.xfoutCc, cc).hi = ccValue, OpcodeResult::applied;
         if ((cc = indexedName (name, "volume_oncc", "", maxCc)) >= 0)
-            return modulationFor (r.volumeCc, cc).amount = static_cast<float> (clamped (-144, 48)), OpcodeResult::applied;
+            return modulationFor (r.volumeCc, cc).amount = static_cast<float> (clamped (-144, 48)),
+                                              OpcodeResult::applied;
         if ((cc = indexedName (name, "amplitude_oncc", "", maxCc)) >= 0)
-            return modulationFor (r.amplitudeCc, cc).amount = static_cast<float> (clamped (-1000, 1000)), OpcodeResult::applied;
+            return modulationFor (r.amplitudeCc, cc).amount = static_cast<float> (clamped (-1000, 1000)),
+                                                 OpcodeResult::applied;
         if ((cc = indexedName (name, "pan_oncc", "", maxCc)) >= 0)
             return modulationFor (r.panCc, cc).amount = static_cast<float> (clamped (-200, 200)), OpcodeResult::applied;
         if ((cc = indexedName (name, "cutoff_oncc", "", maxCc)) >= 0)
-            return modulationFor (r.cutoffCc, cc).amount = static_cast<float> (clamped (-9600, 9600)), OpcodeResult::applied;
+            return modulationFor (r.cutoffCc, cc).amount = static_cast<float> (clamped (-9600, 9600)),
+                                              OpcodeResult::applied;
         const int curve = static_cast<int> (clamped (0, 255));
         if ((cc = indexedName (name, "volume_curvecc", "", maxCc)) >= 0)
             return modulationFor (r.volumeCc, cc).curve = curve, OpcodeResult::applied;
@@ -271,14 +273,12 @@ OpcodeResult applyOpcode (Region& r, const Opcode& op, int keyOffset)
         {
             const float value = static_cast<float> (clamped (0, 1));
             auto& points = r.ampVelcurve;
-            const auto at = std::find_if (points.begin(), points.end(), [cc] (auto& p)
-                                          { return p.first == cc; });
+            const auto at = std::find_if (points.begin(), points.end(), [cc] (auto& p) { return p.first == cc; });
             if (at != points.end())
                 at->second = value;
             else
                 points.insert (std::upper_bound (points.begin(), points.end(), std::pair { cc, -1.0f },
-                                                 [] (auto& a, auto& b)
-                                                 { return a.first < b.first; }),
+                                                 [] (auto& a, auto& b) { return a.first < b.first; }),
                                { cc, value });
             return OpcodeResult::applied;
         }
@@ -286,10 +286,11 @@ OpcodeResult applyOpcode (Region& r, const Opcode& op, int keyOffset)
     if (isUnsupportedFamily (name))
         return OpcodeResult::unsupported;
     // Known controller names with a value that does not read as a number keep their default.
-    static constexpr std::string_view numericFamilies[] = { "locc", "hicc", "on_locc", "on_hicc", "xfin_", "xfout_",
-                                                            "volume_", "amplitude_", "pan_", "cutoff_", "amp_velcurve_" };
-    if (!number && std::any_of (std::begin (numericFamilies), std::end (numericFamilies), [name] (auto p)
-                                { return startsWith (name, p); }))
+    static constexpr std::string_view numericFamilies[] = { "locc",  "hicc",    "on_locc",      "on_hicc",
+                                                            "xfin_", "xfout_",  "volume_",      "amplitude_",
+                                                            "pan_",  "cutoff_", "amp_velcurve_" };
+    if (!number && std::any_of (std::begin (numericFamilies), std::end (numericFamilies),
+                                [name] (auto p) { return startsWith (name, p); }))
         return OpcodeResult::ignored;
     return OpcodeResult::unsupported;
 }

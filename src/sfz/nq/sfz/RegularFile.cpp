@@ -18,7 +18,8 @@ std::int64_t readFully (int fd, std::int64_t position, void* to, std::size_t cou
     std::size_t got = 0;
     while (got < count)
     {
-        const auto n = ::pread (fd, static_cast<char*> (to) + got, count - got, static_cast<off_t> (position + static_cast<std::int64_t> (got)));
+        const auto n = ::pread (fd, static_cast<char*> (to) + got, count - got,
+                                static_cast<off_t> (position + static_cast<std::int64_t> (got)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -45,7 +45,8 @@ juce::AudioFormatManager& formats()
 bool riffChunksFit (const RegularFile& file)
 {
     char header[12] = {};
-    if (file.readAt (0, header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+    if (file.readAt (0, header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 ||
+        std::memcmp (header + 8, "WAVE", 4) != 0)
         return true;
     const auto size = file.size();
     std::int64_t position = 12;
@@ -54,7 +55,8 @@ bool riffChunksFit (const RegularFile& file)
         unsigned char chunk[8] = {};
         if (file.readAt (position, chunk, 8) != 8)
             return false;
-        const std::int64_t length = chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | (static_cast<std::int64_t> (chunk[7]) << 24);
+        const std::int64_t length =
+            chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | (static_cast<std::int64_t> (chunk[7]) << 24);
         const bool audioData = std::memcmp (chunk, "data", 4) == 0;
         if (position + 8 + length > size)
             return audioData; // a data chunk cut short still plays what it holds
@@ -64,7 +66,8 @@ bool riffChunksFit (const RegularFile& file)
 }
 
 /** A reader of the checked file; the format is chosen by the file's extension, as JUCE does for a path. */
-std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, const std::filesystem::path& path, std::string& error)
+std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, const std::filesystem::path& path,
+                                                    std::string& error)
 {
     const auto name = path.string();
     if (!isValidUtf8 (name))
@@ -95,7 +98,9 @@ std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, con
         error = "not a readable audio file";
         return nullptr;
     }
-    if (reader->numChannels < 1 || reader->numChannels > 64 || !std::isfinite (reader->sampleRate) || reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples < 1 || reader->lengthInSamples > (std::int64_t (1) << 40))
+    if (reader->numChannels < 1 || reader->numChannels > 64 || !std::isfinite (reader->sampleRate) ||
+        reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples < 1 ||
+        reader->lengthInSamples > (std::int64_t (1) << 40))
     {
         error = "unsupported audio format";
         return nullptr;
@@ -132,7 +137,8 @@ namespace
 void prefetch (const RegularFile& file, SampleData::ByteRange range)
 {
     if (range.length > 0)
-        ::posix_fadvise (file.descriptor(), static_cast<off_t> (range.offset), static_cast<off_t> (range.length), POSIX_FADV_WILLNEED);
+        ::posix_fadvise (file.descriptor(), static_cast<off_t> (range.offset), static_cast<off_t> (range.length),
+                         POSIX_FADV_WILLNEED);
 }
 
 /** Reads frames [start, start + frames) into the head; false when the file cannot be read. */
@@ -147,7 +153,8 @@ bool readHead (juce::AudioFormatReader& reader, SampleData& data)
     {
         const auto at = static_cast<std::size_t> (done);
         float* channels[2] = { data.head[0].data() + at, data.channels > 1 ? data.head[1].data() + at : nullptr };
-        if (!reader.read (channels, data.channels, data.headStart + done, static_cast<int> (std::min (step, data.headLength - done))))
+        if (!reader.read (channels, data.channels, data.headStart + done,
+                          static_cast<int> (std::min (step, data.headLength - done))))
             return false;
     }
     for (auto& channel : data.head)
@@ -158,7 +165,8 @@ bool readHead (juce::AudioFormatReader& reader, SampleData& data)
 }
 } // namespace
 
-std::vector<std::unique_ptr<SampleData>> SampleData::loadHeads (const std::filesystem::path& path, const std::vector<HeadSpan>& spans, std::string& error)
+std::vector<std::unique_ptr<SampleData>> SampleData::loadHeads (const std::filesystem::path& path,
+                                                                const std::vector<HeadSpan>& spans, std::string& error)
 {
     const auto file = RegularFile::open (path, error);
     if (!file.isOpen())
@@ -184,7 +192,10 @@ std::vector<std::unique_ptr<SampleData>> SampleData::loadHeads (const std::files
         }
     }
     // The direct path is taken only where it sees the file exactly as JUCE does.
-    if (auto layout = findPcmLayout (file); layout && !reader->usesFloatingPointData && layout->frames == reader->lengthInSamples && layout->fileChannels == static_cast<int> (reader->numChannels) && layout->bytesPerSample * 8 == static_cast<int> (reader->bitsPerSample))
+    if (auto layout = findPcmLayout (file); layout && !reader->usesFloatingPointData &&
+                                            layout->frames == reader->lengthInSamples &&
+                                            layout->fileChannels == static_cast<int> (reader->numChannels) &&
+                                            layout->bytesPerSample * 8 == static_cast<int> (reader->bitsPerSample))
         format.pcm = layout;
 
     const auto frames = format.fileFrames;
@@ -220,13 +231,15 @@ std::vector<std::unique_ptr<SampleData>> SampleData::loadHeads (const std::files
             return {};
         }
         prefetch (file, data->bytesAfterHead());
-        SampleStatistics::bytesReadByLoads += data->headLength * static_cast<std::int64_t> (reader->numChannels) * std::max (1, static_cast<int> (reader->bitsPerSample) / 8);
+        SampleStatistics::bytesReadByLoads += data->headLength * static_cast<std::int64_t> (reader->numChannels) *
+                                              std::max (1, static_cast<int> (reader->bitsPerSample) / 8);
         heads.push_back (std::move (data));
     }
     return heads;
 }
 
-std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file, std::int64_t offset, std::string& error)
+std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file, std::int64_t offset,
+                                              std::string& error)
 {
     auto heads = loadHeads (file, { { offset, headFrames } }, error);
     return heads.empty() ? nullptr : std::move (heads.front());

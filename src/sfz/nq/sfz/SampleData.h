@@ -68,10 +68,12 @@ struct SampleData
         single head holding the whole file instead when the file is short (two
         heads or less) or the heads would hold as many frames as the file.
         Nothing, with a reason, when the file is not a readable audio file. */
-    static std::vector<std::unique_ptr<SampleData>> loadHeads (const std::filesystem::path& file, const std::vector<HeadSpan>& spans, std::string& error);
+    static std::vector<std::unique_ptr<SampleData>> loadHeads (const std::filesystem::path& file,
+                                                               const std::vector<HeadSpan>& spans, std::string& error);
 
     /** The one head from offset, as loadHeads. */
-    static std::unique_ptr<SampleData> load (const std::filesystem::path& file, std::int64_t offset, std::string& error);
+    static std::unique_ptr<SampleData> load (const std::filesystem::path& file, std::int64_t offset,
+                                             std::string& error);
 };
 
 /** Opens an audio file for reading: regular files only, a sane format

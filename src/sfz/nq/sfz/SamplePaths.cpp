@@ -21,9 +21,13 @@ std::string withSlashes (std::string_view text)
 bool sameIgnoringCase (const std::string& a, const std::string& b)
 {
     if (isValidUtf8 (a) && isValidUtf8 (b))
-        return juce::String::fromUTF8 (a.c_str(), static_cast<int> (a.size())).equalsIgnoreCase (juce::String::fromUTF8 (b.c_str(), static_cast<int> (b.size())));
-    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y)
-                                               { return std::tolower (static_cast<unsigned char> (x)) == std::tolower (static_cast<unsigned char> (y)); });
+        return juce::String::fromUTF8 (a.c_str(), static_cast<int> (a.size()))
+            .equalsIgnoreCase (juce::String::fromUTF8 (b.c_str(), static_cast<int> (b.size())));
+    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(),
+                                               [] (char x, char y) {
+                                                   return std::tolower (static_cast<unsigned char> (x)) ==
+                                                          std::tolower (static_cast<unsigned char> (y));
+                                               });
 }
 } // namespace
 
@@ -46,7 +50,8 @@ std::filesystem::path SamplePaths::resolve (std::string_view defaultPath, std::s
 std::filesystem::path SamplePaths::find (std::string_view defaultPath, std::string_view sample)
 {
     const std::filesystem::path name (withSlashes (sample));
-    std::filesystem::path joined = name.is_absolute() ? name : folder / std::filesystem::path (withSlashes (defaultPath)) / name;
+    std::filesystem::path joined =
+        name.is_absolute() ? name : folder / std::filesystem::path (withSlashes (defaultPath)) / name;
     std::error_code ec;
     if (std::filesystem::exists (joined, ec))
         return joined;
@@ -62,8 +67,8 @@ std::filesystem::path SamplePaths::find (std::string_view defaultPath, std::stri
         {
             const auto wanted = part.string();
             const auto& names = listing (found.empty() ? std::filesystem::path (".") : found);
-            const auto match = std::find_if (names.begin(), names.end(), [&wanted] (const std::string& n)
-                                             { return sameIgnoringCase (wanted, n); });
+            const auto match = std::find_if (names.begin(), names.end(),
+                                             [&wanted] (const std::string& n) { return sameIgnoringCase (wanted, n); });
             if (match == names.end())
                 return joined;
             next = found / *match;

@@ -58,7 +58,8 @@ bool opcodeStarts (std::string_view text, std::size_t i) noexcept
 
 std::string_view stripBom (std::string_view text) noexcept
 {
-    if (text.size() >= 3 && static_cast<unsigned char> (text[0]) == 0xEF && static_cast<unsigned char> (text[1]) == 0xBB && static_cast<unsigned char> (text[2]) == 0xBF)
+    if (text.size() >= 3 && static_cast<unsigned char> (text[0]) == 0xEF &&
+        static_cast<unsigned char> (text[1]) == 0xBB && static_cast<unsigned char> (text[2]) == 0xBF)
         text.remove_prefix (3);
     return text;
 }
@@ -67,7 +68,10 @@ std::string_view stripBom (std::string_view text) noexcept
 std::optional<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes, std::string& error)
 {
     // one descriptor, checked and then read: the file read is the file checked
-    auto text = core::readRegularFile (file.string(), static_cast<std::int64_t> (std::min<std::size_t> (maxBytes, std::numeric_limits<std::int64_t>::max())), "SFZ file");
+    auto text = core::readRegularFile (
+        file.string(),
+        static_cast<std::int64_t> (std::min<std::size_t> (maxBytes, std::numeric_limits<std::int64_t>::max())),
+        "SFZ file");
     if (!text)
     {
         error = text.error().message;
@@ -143,7 +147,8 @@ void SfzTextReader::readLine (std::string_view rawLine, int depth)
 void SfzTextReader::refuseTooLarge()
 {
     if (!tooLarge)
-        log.write ("SFZ: text too large (over " + std::to_string (maxTotalBytes >> 20) + " MiB with its #include files and $ expansions)");
+        log.write ("SFZ: text too large (over " + std::to_string (maxTotalBytes >> 20) +
+                   " MiB with its #include files and $ expansions)");
     tooLarge = true;
 }
 
@@ -224,7 +229,8 @@ bool SfzTextReader::readDirective (std::string_view line, int depth)
 {
     const auto startsWithWord = [&line] (std::string_view word)
     {
-        return line.substr (0, word.size()) == word && (line.size() == word.size() || isSpace (line[word.size()]) || line[word.size()] == '"');
+        return line.substr (0, word.size()) == word &&
+               (line.size() == word.size() || isSpace (line[word.size()]) || line[word.size()] == '"');
     };
 
     if (startsWithWord ("#define"))
@@ -300,7 +306,8 @@ void SfzTextReader::include (std::string_view name, int depth)
     if (++includes > maxIncludes)
     {
         if (includes == maxIncludes + 1)
-            log.write ("SFZ: more than " + std::to_string (maxIncludes) + " #include, the rest are left out: " + fileName);
+            log.write ("SFZ: more than " + std::to_string (maxIncludes) +
+                       " #include, the rest are left out: " + fileName);
         return;
     }
     std::error_code ec;
@@ -389,7 +396,8 @@ void SfzTextReader::tokenize (std::string_view line)
                 k = next - 1;
             }
         }
-        current().opcodes.push_back ({ std::string (name), std::string (trim (line.substr (valueStart, valueEnd - valueStart))) });
+        current().opcodes.push_back (
+            { std::string (name), std::string (trim (line.substr (valueStart, valueEnd - valueStart))) });
         i = valueEnd;
     }
 }

@@ -40,7 +40,8 @@ struct Section
 };
 
 /** Reads outside text files for the parser: regular files only, at most maxBytes. */
-std::optional<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes, std::string& error);
+std::optional<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes,
+                                            std::string& error);
 
 /** Turns SFZ text into sections: comments, #define, $NAME and #include are
     resolved here. Includes resolve against includeFolder, nest at most 16

@@ -39,7 +39,8 @@ SincTable::SincTable (int width, double beta) : halfWidth (width), taps ((2 * wi
     const int flatSize = 2 * halfWidth * phases + 2 * padding + 2;
     flat.resize ((std::size_t)flatSize);
     for (int i = 0; i < flatSize; ++i)
-        flat[(std::size_t)i] = static_cast<float> (kernel (static_cast<double> (i - padding) / phases - halfWidth, halfWidth, beta));
+        flat[(std::size_t)i] =
+            static_cast<float> (kernel (static_cast<double> (i - padding) / phases - halfWidth, halfWidth, beta));
     flatSlope.resize (flat.size());
     for (std::size_t i = 0; i + 1 < flat.size(); ++i)
         flatSlope[i] = flat[i + 1] - flat[i];

@@ -43,7 +43,10 @@ public:
     static constexpr int padding = 4 * phases; // room for the whole fours of stretched taps past the kernel's end
 
     /** Frames the kernel reaches on each side of a point at this speed (source frames per output frame). */
-    int reach (double speed) const noexcept { return speed <= 1.0 ? halfWidth : static_cast<int> (std::ceil (halfWidth * speed)); }
+    int reach (double speed) const noexcept
+    {
+        return speed <= 1.0 ? halfWidth : static_cast<int> (std::ceil (halfWidth * speed));
+    }
 
 private:
     SincTable (int halfWidth, double beta);

@@ -28,7 +28,9 @@ constexpr std::int64_t historyFrames = 8;
 
 std::int64_t freeSpace (const StreamSlot& slot) noexcept
 {
-    return slot.ringFrames - (slot.written.load (std::memory_order_relaxed) - slot.consumed.load (std::memory_order_acquire)) - historyFrames;
+    return slot.ringFrames -
+           (slot.written.load (std::memory_order_relaxed) - slot.consumed.load (std::memory_order_acquire)) -
+           historyFrames;
 }
 
 bool needsWork (const StreamSlot& slot) noexcept
@@ -80,7 +82,8 @@ std::shared_ptr<StreamPool> StreamPool::get()
     return pool;
 }
 
-std::int64_t StreamPool::readSize (std::int64_t written, std::int64_t freeFrames, std::int64_t framesToSegmentEnd) noexcept
+std::int64_t StreamPool::readSize (std::int64_t written, std::int64_t freeFrames,
+                                   std::int64_t framesToSegmentEnd) noexcept
 {
     return std::min ({ freeFrames, written == 0 ? firstReadFrames : chunkFrames, framesToSegmentEnd });
 }
@@ -91,10 +94,12 @@ StreamPool::StreamPool() : numWorkers (workersFor (std::thread::hardware_concurr
 {
     sem_init (&wakeUp, 0, 0);
     for (int i = 0; i < numWorkers; ++i)
-        workers.emplace_back ([this, i]
-                              {
-                                  workerIndex = i;
-                                  run(); });
+        workers.emplace_back (
+            [this, i]
+            {
+                workerIndex = i;
+                run();
+            });
 }
 
 StreamPool::~StreamPool()
@@ -171,7 +176,8 @@ StreamSlot* StreamPool::claimWork()
     std::lock_guard guard (registryLock);
     const auto choice = mostUrgent (slots);
     bool expected = false;
-    if (choice.slot == nullptr || !choice.slot->busy.compare_exchange_strong (expected, true, std::memory_order_acquire))
+    if (choice.slot == nullptr ||
+        !choice.slot->busy.compare_exchange_strong (expected, true, std::memory_order_acquire))
         return nullptr;
     // More streams wait: bring another worker in rather than leave them to this one's next round.
     if (choice.waiting > 1)
@@ -285,7 +291,8 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
     slot.written.store (written + frames, std::memory_order_release);
 }
 
-bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch, StreamTrace::Read* trace)
+bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch,
+                             StreamTrace::Read* trace)
 {
     const auto openStart = trace != nullptr ? StreamTrace::now() : 0;
     bool opened = false;
@@ -305,15 +312,17 @@ bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, const
         if (ok)
         {
             convertPcm (scratch.bytes.data(), to.firstFrames, layout, to.first[0], stereo ? to.first[1] : nullptr);
-            convertPcm (scratch.bytes.data() + static_cast<std::ptrdiff_t> (to.firstFrames) * layout.bytesPerFrame(), to.secondFrames, layout, to.second[0],
-                        stereo ? to.second[1] : nullptr);
+            convertPcm (scratch.bytes.data() + static_cast<std::ptrdiff_t> (to.firstFrames) * layout.bytesPerFrame(),
+                        to.secondFrames, layout, to.second[0], stereo ? to.second[1] : nullptr);
         }
     }
     else
     {
         float* first[2] = { to.first[0], stereo ? to.first[1] : nullptr };
         float* second[2] = { to.second[0], stereo ? to.second[1] : nullptr };
-        ok = file.reader->read (first, sample.channels, start, to.firstFrames) && (to.secondFrames == 0 || file.reader->read (second, sample.channels, start + to.firstFrames, to.secondFrames));
+        ok = file.reader->read (first, sample.channels, start, to.firstFrames) &&
+             (to.secondFrames == 0 ||
+              file.reader->read (second, sample.channels, start + to.firstFrames, to.secondFrames));
         for (int c = 0; c < sample.channels; ++c)
         {
             for (float* x = first[c]; x != first[c] + to.firstFrames; ++x)
@@ -389,7 +398,8 @@ void StreamPool::giveBack (OpenFile file)
     while (openFiles.size() > maxOpenFiles - static_cast<std::size_t> (numWorkers))
     {
         evictionState = dsp::generators::Lcg32::advance (evictionState);
-        auto victim = std::next (openFiles.begin(), static_cast<long> (1 + (evictionState >> 8) % (openFiles.size() - 1)));
+        auto victim =
+            std::next (openFiles.begin(), static_cast<long> (1 + (evictionState >> 8) % (openFiles.size() - 1)));
         openFiles.erase (victim);
     }
 }

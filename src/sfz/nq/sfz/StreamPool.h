@@ -76,7 +76,8 @@ public:
     /** Frames the next read of a stream fetches: no more than the ring has
         free, than is left before the loop's or the sample's end, or than one
         read (a short one for a stream that holds nothing yet). */
-    static std::int64_t readSize (std::int64_t written, std::int64_t freeFrames, std::int64_t framesToSegmentEnd) noexcept;
+    static std::int64_t readSize (std::int64_t written, std::int64_t freeFrames,
+                                  std::int64_t framesToSegmentEnd) noexcept;
 
     /** Workers: half the cores (the audio thread and the rest of the program
         need the others), at least two, at most six. */
@@ -144,7 +145,8 @@ private:
     /** claimedNs: when the worker took the stream up, 0 unless StreamTrace is on. */
     void serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimedNs);
     /** Reads straight into the ring: the frames lie beyond what the voice may read until written is published. */
-    bool readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch, StreamTrace::Read* trace);
+    bool readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch,
+                     StreamTrace::Read* trace);
 
     /** The file from those kept open, or newly opened (then opened is set). */
     OpenFile take (const SampleData& sample, bool& opened);

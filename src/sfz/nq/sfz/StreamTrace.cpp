@@ -10,7 +10,8 @@ std::array<StreamTrace::Read, StreamTrace::capacity> StreamTrace::records {};
 
 std::int64_t StreamTrace::now() noexcept
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void StreamTrace::add (const Read& record) noexcept

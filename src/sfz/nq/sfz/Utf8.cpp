@@ -10,9 +10,10 @@ std::size_t sequenceLength (std::string_view text, std::size_t i) noexcept
     const auto byte = static_cast<unsigned char> (text[i]);
     if (byte < 0x80)
         return 1;
-    const std::size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                                                              : byte >= 0xF0 && byte <= 0xF4   ? 4
-                                                                                               : 0;
+    const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                               : byte >= 0xE0 && byte <= 0xEF ? 3
+                               : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || i + length > text.size())
         return 0;
     for (std::size_t k = 1; k < length; ++k)
@@ -20,7 +21,8 @@ std::size_t sequenceLength (std::string_view text, std::size_t i) noexcept
             return 0;
     const auto second = static_cast<unsigned char> (text[i + 1]);
     // Overlong forms, surrogates and code points above U+10FFFF.
-    if ((byte == 0xE0 && second < 0xA0) || (byte == 0xED && second > 0x9F) || (byte == 0xF0 && second < 0x90) || (byte == 0xF4 && second > 0x8F))
+    if ((byte == 0xE0 && second < 0xA0) || (byte == 0xED && second > 0x9F) || (byte == 0xF0 && second < 0x90) ||
+        (byte == 0xF4 && second > 0x8F))
         return 0;
     return length;
 }

@@ -41,7 +41,9 @@ float velocityGain (const Region& r, int velocity) noexcept
                 break;
             }
         }
-        return hiKey == loKey ? loValue : loValue + (hiValue - loValue) * static_cast<float> (v - loKey) / static_cast<float> (hiKey - loKey);
+        return hiKey == loKey ? loValue
+                              : loValue + (hiValue - loValue) * static_cast<float> (v - loKey) /
+                                              static_cast<float> (hiKey - loKey);
     };
     const float track = r.ampVeltrack / 100.0f;
     const int v = std::clamp (velocity, 0, 127);
@@ -76,7 +78,8 @@ struct Ramp
     with `scaled`, each frame is first multiplied by its envelope level, as the
     interpolation does. */
 template <bool scaled>
-void mix (const float* inLeft, const float* inRight, const float* levels, float* left, float* right, int produced, const Ramp& ramp) noexcept
+void mix (const float* inLeft, const float* inRight, const float* levels, float* left, float* right, int produced,
+          const Ramp& ramp) noexcept
 {
     const auto frame = [levels] (const float* in, int i) noexcept
     {
@@ -111,7 +114,8 @@ void mix (const float* inLeft, const float* inRight, const float* levels, float*
 }
 } // namespace
 
-void Voice::start (const Region& r, int index, int noteNumber, int vel, float gain, std::int64_t startAge, const PlayState& state) noexcept
+void Voice::start (const Region& r, int index, int noteNumber, int vel, float gain, std::int64_t startAge,
+                   const PlayState& state) noexcept
 {
     const auto& data = *r.data;
     region = &r;
@@ -134,9 +138,11 @@ void Voice::start (const Region& r, int index, int noteNumber, int vel, float ga
 
     float xfade = 1.0f;
     if (r.xfinLovel < r.xfinHivel)
-        xfade *= fadeIn (static_cast<float> (vel), static_cast<float> (r.xfinLovel), static_cast<float> (r.xfinHivel), r.xfVelCurve);
+        xfade *= fadeIn (static_cast<float> (vel), static_cast<float> (r.xfinLovel), static_cast<float> (r.xfinHivel),
+                         r.xfVelCurve);
     if (r.xfoutLovel < r.xfoutHivel)
-        xfade *= fadeOut (static_cast<float> (vel), static_cast<float> (r.xfoutLovel), static_cast<float> (r.xfoutHivel), r.xfVelCurve);
+        xfade *= fadeOut (static_cast<float> (vel), static_cast<float> (r.xfoutLovel),
+                          static_cast<float> (r.xfoutHivel), r.xfVelCurve);
     baseGain = gain * velocityGain (r, vel) * xfade;
 
     envelope.start (r, state.sampleRate);
@@ -303,7 +309,9 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
         {
             // Offline renders wait for the data so that exports are complete.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-            for (int spins = 0; (available = slot.available (streamGen)) < needed && (end = sequenceEnd()) - headUse > available && std::chrono::steady_clock::now() < giveUp;
+            for (int spins = 0;
+                 (available = slot.available (streamGen)) < needed && (end = sequenceEnd()) - headUse > available &&
+                 std::chrono::steady_clock::now() < giveUp;
                  ++spins)
             {
                 if (spins % 256 == 0)
@@ -325,7 +333,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
 
     // Runs of frames from the head, then the ring, then (late) the last value held, and silence outside the sample.
     const auto runs = GatherRuns::find (first, count, headUse, available, end);
-    const int silentUntil = runs.silentUntil, headUntil = runs.headUntil, ringUntil = runs.ringUntil, heldUntil = runs.heldUntil;
+    const int silentUntil = runs.silentUntil, headUntil = runs.headUntil, ringUntil = runs.ringUntil,
+              heldUntil = runs.heldUntil;
     for (int c = 0; c < channels; ++c)
     {
         const float* head = data.head[static_cast<std::size_t> (c)].data() + headSkip;
@@ -364,8 +373,7 @@ void Voice::updateModulation (const PlayState& state, float& gain, float& panLef
 {
     const auto& r = *region;
     const auto& curves = *state.curves;
-    const auto cc = [&state] (int number)
-    { return state.controllers[static_cast<std::size_t> (number)]; };
+    const auto cc = [&state] (int number) { return state.controllers[static_cast<std::size_t> (number)]; };
 
     float volume = r.volume;
     for (const auto& m : r.volumeCc)
@@ -393,10 +401,12 @@ void Voice::updateFilter (const PlayState& state) noexcept
     const auto& r = *region;
     if (r.cutoff < 0.0f)
         return;
-    float cents = r.filKeytrack * static_cast<float> (note - r.filKeycenter) + r.filVeltrack * static_cast<float> (velocity) / 127.0f;
+    float cents = r.filKeytrack * static_cast<float> (note - r.filKeycenter) +
+                  r.filVeltrack * static_cast<float> (velocity) / 127.0f;
     for (const auto& m : r.cutoffCc)
         cents += m.amount * state.controllers[static_cast<std::size_t> (m.cc)] / 127.0f;
-    const float cutoff = std::clamp (r.cutoff * std::exp2 (cents / 1200.0f), 10.0f, static_cast<float> (0.45 * state.sampleRate));
+    const float cutoff =
+        std::clamp (r.cutoff * std::exp2 (cents / 1200.0f), 10.0f, static_cast<float> (0.45 * state.sampleRate));
     if (std::abs (cutoff - lastCutoff) <= 0.001f * cutoff)
         return;
     lastCutoff = cutoff;
@@ -409,7 +419,8 @@ void Voice::updateFilter (const PlayState& state) noexcept
             for (auto& p : onePoles)
             {
                 p.sampleRate = state.sampleRate;
-                p.mode = r.filter == FilterKind::lowPass1 ? dsp::filters::OnePole::lowPass : dsp::filters::OnePole::highPass;
+                p.mode =
+                    r.filter == FilterKind::lowPass1 ? dsp::filters::OnePole::lowPass : dsp::filters::OnePole::highPass;
                 p.setCutoff (cutoff);
             }
             return;
@@ -467,7 +478,8 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         const int live = envelope.render (scratch.levels.data(), n);
         // Unfiltered at the sample's own pitch, the frames need no interpolation and no
         // pass of their own: they are scaled by the envelope while they are mixed.
-        const bool direct = r.cutoff < 0.0f && ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position));
+        const bool direct =
+            r.cutoff < 0.0f && ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position));
         int produced = 0;
         const float* inLeft = scratch.voiceOut[0].data();
         const float* inRight = channels > 1 ? scratch.voiceOut[1].data() : inLeft;
@@ -482,7 +494,8 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         }
         else
         {
-            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, stretch, sinc, scratch) : interpolate<1> (live, first, end, ratio, stretch, sinc, scratch);
+            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, stretch, sinc, scratch)
+                                    : interpolate<1> (live, first, end, ratio, stretch, sinc, scratch);
             if (r.cutoff >= 0.0f)
                 for (int c = 0; c < channels; ++c)
                 {
@@ -497,9 +510,11 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
 
         const Ramp ramp { lastGain, gain, lastPanLeft, panLeft, lastPanRight, panRight, n };
         if (direct)
-            mix<true> (inLeft, inRight, scratch.levels.data(), left + (left != nullptr ? done : 0), right + (right != nullptr ? done : 0), produced, ramp);
+            mix<true> (inLeft, inRight, scratch.levels.data(), left + (left != nullptr ? done : 0),
+                       right + (right != nullptr ? done : 0), produced, ramp);
         else
-            mix<false> (inLeft, inRight, nullptr, left + (left != nullptr ? done : 0), right + (right != nullptr ? done : 0), produced, ramp);
+            mix<false> (inLeft, inRight, nullptr, left + (left != nullptr ? done : 0),
+                        right + (right != nullptr ? done : 0), produced, ramp);
         lastGain = gain;
         lastPanLeft = panLeft;
         lastPanRight = panRight;

@@ -24,7 +24,8 @@ public:
     explicit Voice (StreamSlot& slotToUse) : slot (slotToUse) {}
 
     /** note is the key that started it (pitch_keycenter for controller triggers); gain scales the whole voice. */
-    void start (const Region& region, int regionIndex, int note, int velocity, float gain, std::int64_t age, const PlayState& state) noexcept;
+    void start (const Region& region, int regionIndex, int note, int velocity, float gain, std::int64_t age,
+                const PlayState& state) noexcept;
 
     /** Note-off: one-shot voices play on; loop_sustain stops looping. */
     void release() noexcept;
@@ -55,7 +56,8 @@ private:
     bool gather (std::int64_t first, int count, PlayState& state, RenderScratch& scratch) noexcept;
     /** The gathered frames read through the kernel (stretched by `stretch` when above 1) at the voice's speed, times the envelope levels; returns the frames made. */
     template <int channels>
-    int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch, const SincTable& sinc, RenderScratch& scratch) noexcept;
+    int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch,
+                     const SincTable& sinc, RenderScratch& scratch) noexcept;
     void updateModulation (const PlayState& state, float& gain, float& panLeft, float& panRight) noexcept;
     void updateFilter (const PlayState& state) noexcept;
     void finish() noexcept;

@@ -7,7 +7,8 @@
 namespace nq::sfz
 {
 template <int channels>
-int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch, const SincTable& sinc, RenderScratch& scratch) noexcept
+int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch,
+                        const SincTable& sinc, RenderScratch& scratch) noexcept
 {
     if (ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position)))
     {
@@ -61,13 +62,15 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
                 k[j] = row[j] + t * slope[j];
             for (int c = 0; c < channels; ++c)
             {
-                const float* y = scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - (sinc.halfWidth - 1);
+                const float* y =
+                    scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - (sinc.halfWidth - 1);
                 // Four running sums: the compiler keeps them in one register and adds four taps at a time.
                 float sum[4] {};
                 for (int j = 0; j < taps; j += 4)
                     for (int l = 0; l < 4; ++l)
                         sum[l] += y[j + l] * k[j + l];
-                scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = ((sum[0] + sum[1]) + (sum[2] + sum[3])) * levels[i];
+                scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] =
+                    ((sum[0] + sum[1]) + (sum[2] + sum[3])) * levels[i];
             }
         }
         return produced;
@@ -84,7 +87,9 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
     for (int i = 0; i < produced; ++i)
     {
         // The taps' places in the table rise by `step` from the first, which lies inside it.
-        const float u = (static_cast<float> (sinc.halfWidth) - (static_cast<float> (reach - 1) + fraction[i]) / static_cast<float> (stretch)) * SincTable::phases;
+        const float u = (static_cast<float> (sinc.halfWidth) -
+                         (static_cast<float> (reach - 1) + fraction[i]) / static_cast<float> (stretch)) *
+                        SincTable::phases;
         for (int j = 0; j < count; ++j)
             kernel[j] = sinc.atPlace (u + place[j]);
         float weights[4] {};
@@ -101,12 +106,15 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
             for (int j = 0; j < count; j += 4)
                 for (int l = 0; l < 4; ++l)
                     sum[l] += y[j + l] * kernel[j + l];
-            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = ((sum[0] + sum[1]) + (sum[2] + sum[3])) * gain;
+            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] =
+                ((sum[0] + sum[1]) + (sum[2] + sum[3])) * gain;
         }
     }
     return produced;
 }
 
-template int Voice::interpolate<1> (int, std::int64_t, std::int64_t, double, double, const SincTable&, RenderScratch&) noexcept;
-template int Voice::interpolate<2> (int, std::int64_t, std::int64_t, double, double, const SincTable&, RenderScratch&) noexcept;
+template int Voice::interpolate<1> (int, std::int64_t, std::int64_t, double, double, const SincTable&,
+                                    RenderScratch&) noexcept;
+template int Voice::interpolate<2> (int, std::int64_t, std::int64_t, double, double, const SincTable&,
+                                    RenderScratch&) noexcept;
 } // namespace nq::sfz

@@ -49,8 +49,12 @@ protected:
         juce::Image image;
         juce::String error;
         bool ok = false;
-        host->run ([&]
-                   { ok = host->renderer().render (scene, ++revision, camera, stillWidth, stillHeight, ui3d::Quality::medium, image, error); });
+        host->run (
+            [&]
+            {
+                ok = host->renderer().render (scene, ++revision, camera, stillWidth, stillHeight, ui3d::Quality::medium,
+                                              image, error);
+            });
         EXPECT_TRUE (ok) << error;
         return image;
     }
@@ -73,7 +77,8 @@ std::pair<double, double> meanDifference (const juce::Image& a, const juce::Imag
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto d = std::abs (a.getPixelAt (x, y).getPerceivedBrightness() - b.getPixelAt (x, y).getPerceivedBrightness());
+            const auto d =
+                std::abs (a.getPixelAt (x, y).getPerceivedBrightness() - b.getPixelAt (x, y).getPerceivedBrightness());
             if (box.contains (x, y))
             {
                 inside += d;
@@ -105,7 +110,8 @@ double brightnessSpread (const juce::Image& image)
 
 juce::Rectangle<int> boxAround (juce::Point<float> centre, float halfSize)
 {
-    return juce::Rectangle<float> (centre.x - halfSize, centre.y - halfSize, 2.0f * halfSize, 2.0f * halfSize).toNearestInt();
+    return juce::Rectangle<float> (centre.x - halfSize, centre.y - halfSize, 2.0f * halfSize, 2.0f * halfSize)
+        .toNearestInt();
 }
 
 /** An amplifier channel as the circuit view would describe it: input, three stages, tone stack,
@@ -172,11 +178,11 @@ TEST_F (DeviceViewsGl, DeviceStillsShowAmpsPedalsAndRackUnits)
     const auto& models = rig.amp().getModels();
     for (const char* id : { "british-800", "blackface-lantern", "class-a-30" })
     {
-        const auto model = std::find_if (models.begin(), models.end(), [id] (const auto& m)
-                                         { return m.id == id; });
+        const auto model = std::find_if (models.begin(), models.end(), [id] (const auto& m) { return m.id == id; });
         ASSERT_NE (model, models.end()) << id;
         device.buildAmp (*model, nq::ampsim::ampFace (*model, "amp"));
-        const auto image = render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
+        const auto image = render (device.getScene(),
+                                   cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
         nq::test::saveSnapshot (image, juce::String ("device-amp-") + id);
         EXPECT_GT (brightnessSpread (image), 0.03) << id;
     }
@@ -192,11 +198,13 @@ TEST_F (DeviceViewsGl, DeviceStillsShowAmpsPedalsAndRackUnits)
         }
     ASSERT_TRUE (pedal.assetId.isNotEmpty());
     ASSERT_TRUE (device.buildPedal (pedal));
-    auto image = render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
+    auto image =
+        render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
     nq::test::saveSnapshot (image, "device-pedal");
     EXPECT_GT (brightnessSpread (image), 0.03);
     ASSERT_TRUE (device.buildRack (pedal));
-    image = render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::angled), device.getCameraLimits()));
+    image =
+        render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::angled), device.getCameraLimits()));
     nq::test::saveSnapshot (image, "device-rack");
     EXPECT_GT (brightnessSpread (image), 0.03);
 }
@@ -226,7 +234,8 @@ TEST_F (DeviceViewsGl, TurningAKnobChangesThePictureWhereTheKnobIs)
     const auto radius = device.getControl (knob).pickRadius;
     const auto middle = project (camera, centre);
     const auto edge = project (camera, centre + ui3d::Vec3 { radius, 0, 0 });
-    const auto [inside, outside] = meanDifference (low, high, boxAround (middle, std::max (4.0f, middle.getDistanceFrom (edge))));
+    const auto [inside, outside] =
+        meanDifference (low, high, boxAround (middle, std::max (4.0f, middle.getDistanceFrom (edge))));
     EXPECT_GT (inside, 0.01);
     EXPECT_GT (inside, 10.0 * outside);
 }
@@ -271,7 +280,8 @@ TEST_F (DeviceViewsGl, OpenChassisStill)
     const auto image = render (chassis.scene, cameraFor (chassis.getFraming (false), chassis.getCameraLimits()));
     nq::test::saveSnapshot (image, "circuit-chassis");
     EXPECT_GT (brightnessSpread (image), 0.03);
-    const auto close = render (chassis.scene, cameraFor (chassis.getFramingFor ("power.tubes"), chassis.getCameraLimits()));
+    const auto close =
+        render (chassis.scene, cameraFor (chassis.getFramingFor ("power.tubes"), chassis.getCameraLimits()));
     nq::test::saveSnapshot (close, "circuit-power-tubes");
     EXPECT_GT (brightnessSpread (close), 0.03);
 
@@ -291,17 +301,13 @@ TEST_F (DeviceViewsGl, OpenChassisStill)
 template <typename Panel>
 bool showUntilSettled (Panel& panel, int& statusCalls)
 {
-    panel.onViewStateChanged = [&statusCalls]
-    { ++statusCalls; };
+    panel.onViewStateChanged = [&statusCalls] { ++statusCalls; };
     panel.setSize (1000, 360);
     panel.addToDesktop (0);
     panel.setVisible (true);
     auto& view = panel.getView();
-    nq::test::waitUntil ([&view]
-                         { return view.isReady() || view.hasFailed(); });
-    return nq::test::waitUntil ([&]
-                                { return statusCalls > 0 && view.getFrameCount() > 0; }) &&
-           view.isReady();
+    nq::test::waitUntil ([&view] { return view.isReady() || view.hasFailed(); });
+    return nq::test::waitUntil ([&] { return statusCalls > 0 && view.getFrameCount() > 0; }) && view.isReady();
 }
 
 TEST_F (DeviceViewsGl, PanelsInAWindowBecomeReady)
@@ -327,23 +333,22 @@ TEST_F (DeviceViewsGl, PanelsInAWindowBecomeReady)
     ASSERT_TRUE (showUntilSettled (circuit, circuitCalls)) << circuit.getView().getFailureMessage();
     // A click on a part's projection selects it through the owner's callback.
     juce::String clicked;
-    circuit.onPartClicked = [&clicked] (const juce::String& id)
-    { clicked = id; };
+    circuit.onPartClicked = [&clicked] (const juce::String& id) { clicked = id; };
     ui3d::Vec3 position;
     ASSERT_TRUE (circuit.getScene().getComponentPosition ("v1.Ra", position));
     juce::Point<float> onScreen;
     ASSERT_TRUE (circuit.getView().project (position, onScreen));
     const auto index = circuit.controlAt (circuit.getView().rayAt (onScreen));
     ASSERT_GE (index, 0);
-    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), onScreen, {}, 0, 0, 0, 0, 0, &circuit.getView(),
-                                  &circuit.getView(), juce::Time::getCurrentTime(), onScreen, juce::Time::getCurrentTime(), 1, false);
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), onScreen, {}, 0, 0, 0, 0, 0,
+                                  &circuit.getView(), &circuit.getView(), juce::Time::getCurrentTime(), onScreen,
+                                  juce::Time::getCurrentTime(), 1, false);
     circuit.controlPressed (index, click);
     circuit.controlReleased (index, click);
     EXPECT_EQ (clicked, "v1.Ra");
     circuit.setSelected (clicked);
     const auto frames = circuit.getView().getFrameCount();
-    nq::test::waitUntil ([&]
-                         { return circuit.getView().getFrameCount() > frames; });
+    nq::test::waitUntil ([&] { return circuit.getView().getFrameCount() > frames; });
     juce::Image overlay (juce::Image::ARGB, 1000, 360, true);
     {
         juce::Graphics g (overlay);

@@ -15,8 +15,8 @@ class JackDummyServer
 public:
     /** `logFile`: where the server's messages go (empty: nowhere), for a measurement that tells
         its kinds of dropout apart. */
-    explicit JackDummyServer (int inputs = 4, int outputs = 4, int blockSize = 256, bool realtime = false, int sampleRate = 48000,
-                              const juce::File& logFile = {});
+    explicit JackDummyServer (int inputs = 4, int outputs = 4, int blockSize = 256, bool realtime = false,
+                              int sampleRate = 48000, const juce::File& logFile = {});
     ~JackDummyServer();
     JackDummyServer (const JackDummyServer&) = delete;
     JackDummyServer& operator= (const JackDummyServer&) = delete;

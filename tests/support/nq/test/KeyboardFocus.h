@@ -15,13 +15,15 @@ namespace nq::test
     delivered meanwhile clears it. */
 inline bool takeKeyboardFocus (juce::Component& component)
 {
-    return waitUntil ([&component]
-                      {
-                          if (component.hasKeyboardFocus (true))
-                              return true;
-                          if (auto* window = component.getTopLevelComponent(); window != nullptr && window->isOnDesktop())
-                              window->toFront (true);
-                          component.grabKeyboardFocus();
-                          return component.hasKeyboardFocus (true); });
+    return waitUntil (
+        [&component]
+        {
+            if (component.hasKeyboardFocus (true))
+                return true;
+            if (auto* window = component.getTopLevelComponent(); window != nullptr && window->isOnDesktop())
+                window->toFront (true);
+            component.grabKeyboardFocus();
+            return component.hasKeyboardFocus (true);
+        });
 }
 } // namespace nq::test

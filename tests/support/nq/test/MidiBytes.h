@@ -13,7 +13,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline void append (Bytes& to, const Bytes& more) { to.insert (to.end(), more.begin(), more.end()); }
 
-inline Bytes bigEndian32 (std::uint32_t v) { return { std::uint8_t (v >> 24), std::uint8_t (v >> 16), std::uint8_t (v >> 8), std::uint8_t (v) }; }
+inline Bytes bigEndian32 (std::uint32_t v)
+{
+    return { std::uint8_t (v >> 24), std::uint8_t (v >> 16), std::uint8_t (v >> 8), std::uint8_t (v) };
+}
 
 /** "MThd" of the given format and tracks; the division is 480 ticks per quarter unless given
     (a first byte above 0x7F is SMPTE: 0xE7 0x28 is 25 frames of 40 ticks). */

@@ -26,8 +26,7 @@ struct TimedMidi
 /** Prepares the processor and runs it block by block. `input` (any length,
     missing samples are silence) feeds the input channels; the result holds
     every output channel for numBlocks * blockSize samples. */
-juce::AudioBuffer<float> renderBlocks (juce::AudioProcessor& processor,
-                                       const RenderSettings& settings,
+juce::AudioBuffer<float> renderBlocks (juce::AudioProcessor& processor, const RenderSettings& settings,
                                        const juce::AudioBuffer<float>* input = nullptr,
                                        const std::vector<TimedMidi>& midi = {});
 

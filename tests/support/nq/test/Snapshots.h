@@ -13,8 +13,9 @@ namespace nq::test
     show is checked with the helpers below, not by looking. */
 inline bool saveSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("snapshots");
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getChildFile ("snapshots");
 
     if (!folder.createDirectory())
         return false;
@@ -37,16 +38,17 @@ inline juce::Image makeBackdrop (int width, int height, juce::Colour colour)
 
 /** Whether some pixel of the region has nearly the colour, within `tolerance` in each channel (edges
     are smoothed and drawings from coarse data land a few pixels either way). */
-inline bool hasColourNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour, int tolerance = 8)
+inline bool hasColourNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour,
+                           int tolerance = 8)
 {
-    auto close = [tolerance] (int a, int b)
-    { return std::abs (a - b) <= tolerance; };
+    auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
     region = region.getIntersection (image.getBounds());
     for (int x = region.getX(); x < region.getRight(); ++x)
         for (int y = region.getY(); y < region.getBottom(); ++y)
         {
             const auto c = image.getPixelAt (x, y);
-            if (close (c.getRed(), colour.getRed()) && close (c.getGreen(), colour.getGreen()) && close (c.getBlue(), colour.getBlue()))
+            if (close (c.getRed(), colour.getRed()) && close (c.getGreen(), colour.getGreen()) &&
+                close (c.getBlue(), colour.getBlue()))
                 return true;
         }
     return false;
@@ -61,13 +63,15 @@ inline double shareDiffering (const juce::Image& image, juce::Rectangle<int> are
     int differing = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            differing += image.getPixelAt (x, y).getPixelARGB().getNativeARGB() != colour.getPixelARGB().getNativeARGB() ? 1 : 0;
+            differing +=
+                image.getPixelAt (x, y).getPixelARGB().getNativeARGB() != colour.getPixelARGB().getNativeARGB() ? 1 : 0;
     return (double)differing / (double)(area.getWidth() * area.getHeight());
 }
 
 /** Pixels of the area that differ clearly (more than `tolerance` in some channel) between two pictures of
     the same view, so that a test can prove what one state draws and the other does not. */
-inline int countChangedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 24)
+inline int countChangedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area,
+                               int tolerance = 24)
 {
     area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
     int changed = 0;
@@ -75,8 +79,9 @@ inline int countChangedPixels (const juce::Image& a, const juce::Image& b, juce:
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto gap = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            const auto gap =
+                std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                            std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
             changed += gap > tolerance ? 1 : 0;
         }
     return changed;

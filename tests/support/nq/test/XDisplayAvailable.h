@@ -12,6 +12,7 @@ inline testing::AssertionResult xDisplayAvailable()
 {
     if (hasXDisplay())
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "no X display (DISPLAY is not set): run the tests with tools/test.sh, or under xvfb-run -a";
+    return testing::AssertionFailure()
+           << "no X display (DISPLAY is not set): run the tests with tools/test.sh, or under xvfb-run -a";
 }
 } // namespace nq::test

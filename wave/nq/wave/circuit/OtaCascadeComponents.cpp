@@ -46,8 +46,7 @@ double* field (OtaCascadeComponents& c, int index) noexcept
             default: return &c.rg[s];
         }
     }
-    return index == 14 ? &c.rq1 : index == 15 ? &c.rq2
-                                              : &c.rl;
+    return index == 14 ? &c.rq1 : index == 15 ? &c.rq2 : &c.rl;
 }
 
 OtaCascadeComponents character (double rin, double rs, std::array<double, 4> c, std::array<double, 4> rg, double rq2)
@@ -72,10 +71,7 @@ const std::array<OtaCascadeComponents, characterCount> characters {
 };
 } // namespace
 
-std::span<const ComponentInfo> components() noexcept
-{
-    return table;
-}
+std::span<const ComponentInfo> components() noexcept { return table; }
 
 int findComponent (std::string_view id) noexcept
 {
@@ -117,8 +113,9 @@ dsp::circuit::Topology buildTopology (const OtaCascadeComponents& p)
     t.outputNode = 13;
     t.probeNode = -1;
     t.otas.push_back ({ 5.9e-16, 1.0, false, 7.5, 0.6, true, 0.0, 1.4e-4 });
-    const auto add = [&t] (std::int32_t kind, std::int32_t a, std::int32_t b, std::int32_t c, double value)
-    { t.elements.push_back ({ kind, a, b, c, 0, value, -1, 0, 0 }); };
+    const auto add = [&t] (std::int32_t kind, std::int32_t a, std::int32_t b, std::int32_t c, double value) {
+        t.elements.push_back ({ kind, a, b, c, 0, value, -1, 0, 0 });
+    };
 
     add (inputSource, 1, 0, 0, 0.0);
     add (resistor, 1, 2, 0, p.rin);

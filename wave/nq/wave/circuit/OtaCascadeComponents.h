@@ -69,12 +69,14 @@ struct OtaCascadeCalibration
     static constexpr double maximumBiasAmps = 0.002;
 
     static double biasForCutoff (double hz) noexcept { return std::clamp (hz * ampsPerHertz, 0.0, maximumBiasAmps); }
-    static double biasForResonance (double amount) noexcept { return biasForResonance (amount, resonanceAmpsPerLoopGain()); }
+    static double biasForResonance (double amount) noexcept
+    {
+        return biasForResonance (amount, resonanceAmpsPerLoopGain());
+    }
     /** The same with the Classic network's amps per unit of loop gain looked up once by the caller. */
     static double biasForResonance (double amount, double ampsPerLoopGain) noexcept
     {
-        const double loopGain = amount < 0.0 ? 0.0 : amount > 1.0 ? 4.6
-                                                                  : 4.6 * amount;
+        const double loopGain = amount < 0.0 ? 0.0 : amount > 1.0 ? 4.6 : 4.6 * amount;
         return loopGain * ampsPerLoopGain;
     }
     static double resonanceAmpsPerLoopGain() noexcept;

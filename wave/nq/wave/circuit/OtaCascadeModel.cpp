@@ -83,8 +83,9 @@ void OtaCascadeModel::evaluate (const std::array<double, 4>& v, double x, Evalua
         const double g = ic * d.slope * inputScale;
         out.residual[j] = f;
         out.diagonal[j] = 1.0 + stageStep[j] * (g * dividerRatios[j] + leakConductance);
-        out.coupling[j] = j == 0 ? stageStep[0] * g * (-inputResistance * resonanceBiasAmps * res.slope * resonanceRatio * inputScale)
-                                 : stageStep[j] * g * dividerRatios[j - 1];
+        out.coupling[j] =
+            j == 0 ? stageStep[0] * g * (-inputResistance * resonanceBiasAmps * res.slope * resonanceRatio * inputScale)
+                   : stageStep[j] * g * dividerRatios[j - 1];
         saturation[j] = std::abs (d.value);
         maxResidual = std::max (maxResidual, std::abs (f));
     }
@@ -99,7 +100,8 @@ double OtaCascadeModel::processSample (double x) noexcept
     {
         // The residual at the last voltages, with the input's move taken through stage 1's last slope: each
         // stage's current is the last one again, and stage 1's has moved with the input.
-        const double inputSlope = inputAttenuation * (lastDiagonal[0] - 1.0 - stageStep[0] * leakConductance) / dividerRatios[0];
+        const double inputSlope =
+            inputAttenuation * (lastDiagonal[0] - 1.0 - stageStep[0] * leakConductance) / dividerRatios[0];
         std::array<double, 4> residual;
         for (std::size_t j = 0; j < 4; ++j)
             residual[j] = -2.0 * stageStep[j] * currents[j];

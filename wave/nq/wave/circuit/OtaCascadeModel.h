@@ -35,7 +35,8 @@ public:
     double processSample (double input) noexcept;
     void evaluate (const std::array<double, 4>& v, double input, Evaluation& out) noexcept;
     /** The Newton step -J^-1 F for a residual F and the Jacobian's diagonal and couplings. */
-    static std::array<double, 4> newtonStep (const std::array<double, 4>& residual, const std::array<double, 4>& diagonal,
+    static std::array<double, 4> newtonStep (const std::array<double, 4>& residual,
+                                             const std::array<double, 4>& diagonal,
                                              const std::array<double, 4>& coupling) noexcept;
 
     std::array<double, 4> stageStep {};

@@ -4,8 +4,5 @@
 
 namespace nq::wave::engine::curves::kernels
 {
-void biasCurvesAvx2 (const BiasJob& job) noexcept
-{
-    runBiasCurves (job);
-}
+void biasCurvesAvx2 (const BiasJob& job) noexcept { runBiasCurves (job); }
 } // namespace nq::wave::engine::curves::kernels

@@ -4,8 +4,5 @@
 
 namespace nq::wave::engine::curves::kernels
 {
-void biasCurvesBaseline (const BiasJob& job) noexcept
-{
-    runBiasCurves (job);
-}
+void biasCurvesBaseline (const BiasJob& job) noexcept { runBiasCurves (job); }
 } // namespace nq::wave::engine::curves::kernels

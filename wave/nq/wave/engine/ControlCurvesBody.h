@@ -18,10 +18,7 @@ Vf splat (float x) noexcept
     return x - Vf {}; // x in every lane
 }
 
-Vf select (Vi mask, Vf yes, Vf no) noexcept
-{
-    return (Vf)(((Vi)yes & mask) | ((Vi)no & ~mask));
-}
+Vf select (Vi mask, Vf yes, Vf no) noexcept { return (Vf)(((Vi)yes & mask) | ((Vi)no & ~mask)); }
 
 Vf load (const float* p) noexcept
 {
@@ -30,10 +27,7 @@ Vf load (const float* p) noexcept
     return f;
 }
 
-void store (float* p, Vf v) noexcept
-{
-    std::memcpy (p, &v, sizeof (v));
-}
+void store (float* p, Vf v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
 /** 2^x to float precision for |x| <= 120 (held there; a NaN stays a NaN): 2^k times a series in the
     remainder (|r| <= 1/2, so the first term left out is below 2e-8). */
@@ -70,7 +64,8 @@ void runBiasCurves (const nq::wave::engine::curves::BiasJob& job) noexcept
         store (job.cutoffBias + j, select (splat (0.0f) < held, held, splat (0.0f)));
 
         const Vf amount = load (job.resonances + j);
-        const Vf loopGain = select (amount < splat (0.0f), splat (0.0f), select (amount > splat (1.0f), splat (4.6f), splat (4.6f) * amount));
+        const Vf loopGain = select (amount < splat (0.0f), splat (0.0f),
+                                    select (amount > splat (1.0f), splat (4.6f), splat (4.6f) * amount));
         const Vf resonance = loopGain * ampsPerLoopGain;
         store (job.resonanceBias + j, select (splat (0.0f) < resonance, resonance, splat (0.0f)));
 

@@ -106,11 +106,9 @@ Frames resonantSweep()
 
 Frames vowels()
 {
-    static constexpr std::array<std::array<double, 3>, 5> formants { { { 800, 1150, 2900 },
-                                                                       { 400, 1600, 2700 },
-                                                                       { 280, 2250, 2900 },
-                                                                       { 450, 800, 2830 },
-                                                                       { 325, 700, 2530 } } };
+    static constexpr std::array<std::array<double, 3>, 5> formants {
+        { { 800, 1150, 2900 }, { 400, 1600, 2700 }, { 280, 2250, 2900 }, { 450, 800, 2830 }, { 325, 700, 2530 } }
+    };
     Frames anchors;
     for (const auto& f : formants)
     {
@@ -123,7 +121,8 @@ Frames vowels()
                 const double u = (fr - centre) / width;
                 return std::exp (-u * u);
             };
-            s[h - 1] = (0.06 + 2.2 * g (f[0], 110) + 1.3 * g (f[1], 160) + 0.7 * g (f[2], 220)) / static_cast<double> (h);
+            s[h - 1] =
+                (0.06 + 2.2 * g (f[0], 110) + 1.3 * g (f[1], 160) + 0.7 * g (f[2], 220)) / static_cast<double> (h);
         }
         anchors.push_back (std::move (s));
     }
@@ -197,7 +196,8 @@ Frames growl()
             const double hd = static_cast<double> (h);
             const double sign = (h % 4 == 2 || h % 4 == 3) ? -1.0 : 1.0;
             const double u = (hd - c) / w;
-            s[h - 1] = sign * (0.9 * std::exp (-u * u) * (0.5 + 0.5 * std::cos (2.0 * pi * hd / sp)) / std::sqrt (hd) + 0.25 / hd);
+            s[h - 1] = sign * (0.9 * std::exp (-u * u) * (0.5 + 0.5 * std::cos (2.0 * pi * hd / sp)) / std::sqrt (hd) +
+                               0.25 / hd);
         }
         out.push_back (std::move (s));
     }
@@ -244,8 +244,7 @@ Frames frequencyModulation (double ratio, double maxIndex)
     for (int i = 0; i < 20; ++i)
     {
         const double index = i * maxIndex / 19.0;
-        out.push_back (spectrumOf (fft,
-                                   [ratio, index] (double t)
+        out.push_back (spectrumOf (fft, [ratio, index] (double t)
                                    { return std::sin (2.0 * pi * t + index * std::sin (2.0 * pi * ratio * t)); }));
     }
     return out;
@@ -254,8 +253,7 @@ Frames frequencyModulation (double ratio, double maxIndex)
 Frames spectralDrift()
 {
     dsp::generators::Lcg32 bits (0x5EED1234u);
-    const auto draw = [&bits]
-    { return dsp::generators::toUnit24 (bits.next()); };
+    const auto draw = [&bits] { return dsp::generators::toUnit24 (bits.next()); };
     Frames anchors;
     for (int a = 0; a < 8; ++a)
     {
@@ -288,10 +286,8 @@ const std::array<Recipe, 12> recipes { {
     { "Drawbars", drawbars },
     { "Growl", growl },
     { "Pipe Organ", pipeOrgan },
-    { "FM Classic", []
-      { return frequencyModulation (1.0, 6.5); } },
-    { "FM Glass", []
-      { return frequencyModulation (3.0, 4.5); } },
+    { "FM Classic", [] { return frequencyModulation (1.0, 6.5); } },
+    { "FM Glass", [] { return frequencyModulation (3.0, 4.5); } },
     { "Spectral Drift", spectralDrift },
 } };
 

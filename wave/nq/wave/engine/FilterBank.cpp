@@ -24,22 +24,20 @@ void setBias (circuit::OtaCascadeModel& model, double cutoff, double resonance) 
     model.resonanceBiasAmps = ir > 0.0 ? ir : 0.0;
 }
 
-bool wild (double y) noexcept
-{
-    return !std::isfinite (y) || std::abs (y) > 200.0;
-}
+bool wild (double y) noexcept { return !std::isfinite (y) || std::abs (y) > 200.0; }
 } // namespace
 
-std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
-                                                                               double sampleRate)
+std::expected<std::unique_ptr<FilterBank>, FilterBankError>
+compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate)
 {
     if (circuit::validate (components) >= 0)
         return compileFilterBank (components, sampleRate, {});
     return compileFilterBank (components, sampleRate, circuit::buildTopology (components));
 }
 
-std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
-                                                                               double sampleRate, const dsp::circuit::Topology& netlist)
+std::expected<std::unique_ptr<FilterBank>, FilterBankError>
+compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate,
+                   const dsp::circuit::Topology& netlist)
 {
     if (const int bad = circuit::validate (components); bad >= 0)
         return std::unexpected (FilterBankError { FilterBankErrorKind::InvalidComponent, bad });
@@ -134,7 +132,8 @@ float filterMagnitude (FilterType type, float ratio, float loopGain) noexcept
     const C h = ratio < 0.0f ? C (1.0f) : C (1.0f) / C (1.0f, ratio);
     const auto w = filterMix (type);
     const C h2 = h * h, h4 = h2 * h2;
-    const C numerator = static_cast<float> (w[0]) + static_cast<float> (w[1]) * h + static_cast<float> (w[2]) * h2 + static_cast<float> (w[3]) * h2 * h + static_cast<float> (w[4]) * h4;
+    const C numerator = static_cast<float> (w[0]) + static_cast<float> (w[1]) * h + static_cast<float> (w[2]) * h2 +
+                        static_cast<float> (w[3]) * h2 * h + static_cast<float> (w[4]) * h4;
     const C denominator = C (1.0f) + loopGain * h4;
     const float d2 = std::max (std::norm (denominator), 1.0e-12f);
     return std::abs (numerator) / std::sqrt (d2);

@@ -39,13 +39,14 @@ struct FilterBankError
 
 /** Checks the parts, proves the model against the circuit simulator and trials it at extreme settings,
     then returns a ready bank. Message thread only: slow, allocates. */
-std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
-                                                                               double sampleRate);
+std::expected<std::unique_ptr<FilterBank>, FilterBankError>
+compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate);
 
 /** The same, proving the model against a given netlist instead of the one built from the parts; a netlist
     of other parts is refused as a model mismatch. */
-std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
-                                                                               double sampleRate, const dsp::circuit::Topology& netlist);
+std::expected<std::unique_ptr<FilterBank>, FilterBankError>
+compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate,
+                   const dsp::circuit::Topology& netlist);
 
 /** Tap weights of the input node and the four stages for a filter type; unknown types get LP 24. */
 std::array<double, 5> filterMix (FilterType type) noexcept;

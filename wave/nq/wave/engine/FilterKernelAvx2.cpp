@@ -3,8 +3,5 @@
 
 namespace nq::wave::engine::kernels
 {
-void processFilterLanesAvx2 (FilterLanes& lanes) noexcept
-{
-    runLanes (lanes);
-}
+void processFilterLanesAvx2 (FilterLanes& lanes) noexcept { runLanes (lanes); }
 } // namespace nq::wave::engine::kernels

@@ -41,15 +41,9 @@ NQ_LANE_INLINE V splat (float x) noexcept
     return out;
 }
 
-NQ_LANE_INLINE V absolute (V x) noexcept
-{
-    return (V)((M)x & ~(M)splat (-0.0f));
-}
+NQ_LANE_INLINE V absolute (V x) noexcept { return (V)((M)x & ~(M)splat (-0.0f)); }
 
-NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
-{
-    return mask ? yes : no;
-}
+NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept { return mask ? yes : no; }
 
 /** a where a > b, else b; for a NaN in a, b, like std::max (b, a). The plain build writes it with masks (the
     compiler would split a conditional maximum into single lanes); the AVX build has the instruction, whose
@@ -108,9 +102,12 @@ NQ_LANE_INLINE TanhQuotient tanhQuotient (V u) noexcept
     const V s2 = s * s;
     const V s4 = s2 * s2;
     // Summed in a tree (Estrin): the solve waits on it.
-    const V low = (splat (0.99999999340758004f) + s * splat (0.13084007533921169f)) + s2 * (splat (0.0031039532696351103f) + s * splat (1.1154275426325028e-5f));
-    const V high = (splat (-2.0225081023880406e-8f) + s * splat (5.277873005080539e-11f)) + s2 * splat (-8.4885037387197698e-14f);
-    const V denominator = (splat (1.0f) + s * splat (0.46417334640083871f)) + s2 * (splat (0.024495166880169815f) + s * splat (0.00025461408100663335f));
+    const V low = (splat (0.99999999340758004f) + s * splat (0.13084007533921169f)) +
+                  s2 * (splat (0.0031039532696351103f) + s * splat (1.1154275426325028e-5f));
+    const V high =
+        (splat (-2.0225081023880406e-8f) + s * splat (5.277873005080539e-11f)) + s2 * splat (-8.4885037387197698e-14f);
+    const V denominator = (splat (1.0f) + s * splat (0.46417334640083871f)) +
+                          s2 * (splat (0.024495166880169815f) + s * splat (0.00025461408100663335f));
     return { x * (low + s4 * high), denominator };
 }
 
@@ -197,7 +194,8 @@ struct Coefficients
     V stageLoss[4]; // 1 + step leak
     V stepLeak[4]; // step leak
     V diagonalGain[4]; // step divider / (2 VT): the diagonal's slope term per amp of cutoff bias
-    V couplingGain[4]; // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
+    V couplingGain
+        [4]; // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
     V scaledAttenuation, scaledResistance, scaledRatio; // each / (2 VT)
     V inputSlopeGain; // inputAttenuation / divider[0]: stage 1's current per volt of input, per its diagonal's slope term
     M plain;
@@ -244,7 +242,8 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4
     // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback,
     // so the resonance's tanh and then stage 1's are the chain the sample waits on: each has a division of its
     // own, and stages 2 to 4 share one off that chain.
-    const V later[3] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1], k.scaledDivider[1] * v[1] - k.scaledDivider[2] * v[2],
+    const V later[3] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1],
+                         k.scaledDivider[1] * v[1] - k.scaledDivider[2] * v[2],
                          k.scaledDivider[2] * v[2] - k.scaledDivider[3] * v[3] };
     Tanh t[3];
     saturate (later, t);
@@ -260,7 +259,8 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4
         const V f = (v[j] - d.voltages[j]) - (d.stepCurrent[j] * value[j] + (d.stepHistory[j] - k.stepLeak[j] * v[j]));
         out.residual[j] = f;
         out.diagonal[j] = d.diagonalBase[j] - (d.diagonal[j] * value[j]) * value[j];
-        out.coupling[j] = j == 0 ? (resonanceCoupling * value[0]) * value[0] - resonanceCoupling : d.coupling[j] - (d.coupling[j] * value[j]) * value[j];
+        out.coupling[j] = j == 0 ? (resonanceCoupling * value[0]) * value[0] - resonanceCoupling
+                                 : d.coupling[j] - (d.coupling[j] * value[j]) * value[j];
         out.saturation[j] = absolute (value[j]);
         // Ordered like std::max (m, |f|): a NaN residual leaves the largest so far.
         const V a = absolute (f);
@@ -286,15 +286,16 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
 /** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample.
     Without a mixing lane the output is the fourth voltage and needs no resonance tanh of its own. */
 template <bool mixing, bool recording>
-NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
-                                M& evaluations) noexcept
+NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5],
+                                M& unconverged, M& evaluations) noexcept
 {
     const Drive drive = driveFor (k, s, x, ic, ir);
     // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's current
     // taken as the last one again and stage 1's moved with the input (as the model's own processSample).
     const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
-    const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)), splat (-2.0f) * drive.stepHistory[1],
-                         splat (-2.0f) * drive.stepHistory[2], splat (-2.0f) * drive.stepHistory[3] };
+    const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)),
+                         splat (-2.0f) * drive.stepHistory[1], splat (-2.0f) * drive.stepHistory[2],
+                         splat (-2.0f) * drive.stepHistory[3] };
     V v[4];
     newtonStep (start, s.diagonal, s.coupling, v);
     for (int j = 0; j < 4; ++j)
@@ -422,40 +423,35 @@ void runLanes (FilterLanes& lanes) noexcept
     for (int j = 0; j < 4; ++j)
     {
         // Idle lanes get harmless coefficients; they never iterate.
-        k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
-                                               { return m.stageStep[static_cast<std::size_t> (j)]; }),
-                                 splat (1.0f));
+        k.stageStep[j] = select (
+            used, gather (lanes, [j] (const OtaCascadeModel& m) { return m.stageStep[static_cast<std::size_t> (j)]; }),
+            splat (1.0f));
         k.inverseStep[j] = splat (1.0f) / k.stageStep[j]; // once per chunk, not per sample
-        k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
-                                             { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
-                               splat (1.0f));
-        s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                                { return m.voltages[static_cast<std::size_t> (j)]; });
-        s.currents[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                                { return m.currents[static_cast<std::size_t> (j)]; });
-        s.diagonal[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
-                                              { return m.lastDiagonal[static_cast<std::size_t> (j)]; }),
-                                splat (1.0f));
-        s.coupling[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                                { return m.lastCoupling[static_cast<std::size_t> (j)]; });
+        k.divider[j] = select (
+            used,
+            gather (lanes, [j] (const OtaCascadeModel& m) { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
+            splat (1.0f));
+        s.voltages[j] =
+            gather (lanes, [j] (const OtaCascadeModel& m) { return m.voltages[static_cast<std::size_t> (j)]; });
+        s.currents[j] =
+            gather (lanes, [j] (const OtaCascadeModel& m) { return m.currents[static_cast<std::size_t> (j)]; });
+        s.diagonal[j] = select (
+            used,
+            gather (lanes, [j] (const OtaCascadeModel& m) { return m.lastDiagonal[static_cast<std::size_t> (j)]; }),
+            splat (1.0f));
+        s.coupling[j] =
+            gather (lanes, [j] (const OtaCascadeModel& m) { return m.lastCoupling[static_cast<std::size_t> (j)]; });
     }
-    s.lastInput = gather (lanes, [] (const OtaCascadeModel& m)
-                          { return m.lastInput; });
-    k.leak = gather (lanes, [] (const OtaCascadeModel& m)
-                     { return m.leakConductance; });
-    k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m)
-                                 { return m.inputAttenuation; });
-    k.inputResistance = gather (lanes, [] (const OtaCascadeModel& m)
-                                { return m.inputResistance; });
-    k.resonanceRatio = gather (lanes, [] (const OtaCascadeModel& m)
-                               { return m.resonanceRatio; });
+    s.lastInput = gather (lanes, [] (const OtaCascadeModel& m) { return m.lastInput; });
+    k.leak = gather (lanes, [] (const OtaCascadeModel& m) { return m.leakConductance; });
+    k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputAttenuation; });
+    k.inputResistance = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputResistance; });
+    k.resonanceRatio = gather (lanes, [] (const OtaCascadeModel& m) { return m.resonanceRatio; });
     for (int j = 0; j < 5; ++j)
-        k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                           { return m.mix[static_cast<std::size_t> (j)]; });
-    k.plain = gather (lanes, [] (const OtaCascadeModel& m)
-                      { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0f);
-    s.converged = used & (gather (lanes, [] (const OtaCascadeModel& m)
-                                  { return m.converged ? 1.0 : 0.0; }) != splat (0.0f));
+        k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.mix[static_cast<std::size_t> (j)]; });
+    k.plain = gather (lanes, [] (const OtaCascadeModel& m) { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0f);
+    s.converged =
+        used & (gather (lanes, [] (const OtaCascadeModel& m) { return m.converged ? 1.0 : 0.0; }) != splat (0.0f));
     const V scale = splat (inputScale);
     for (int j = 0; j < 4; ++j)
     {
@@ -463,7 +459,8 @@ void runLanes (FilterLanes& lanes) noexcept
         k.stepLeak[j] = k.stageStep[j] * k.leak;
         k.stageLoss[j] = splat (1.0f) + k.stepLeak[j];
         k.diagonalGain[j] = k.stageStep[j] * k.divider[j] * scale;
-        k.couplingGain[j] = j == 0 ? k.stageStep[0] * (k.inputResistance * scale) * (k.resonanceRatio * scale) : k.stageStep[j] * k.divider[j - 1] * scale;
+        k.couplingGain[j] = j == 0 ? k.stageStep[0] * (k.inputResistance * scale) * (k.resonanceRatio * scale)
+                                   : k.stageStep[j] * k.divider[j - 1] * scale;
     }
     k.scaledAttenuation = k.inputAttenuation * scale;
     k.scaledResistance = k.inputResistance * scale;
@@ -499,8 +496,10 @@ void runLanes (FilterLanes& lanes) noexcept
                 ir[lane] = resonanceBias[lane][n];
             }
             // The saturation is read only at every eighth sample and the chunk's last.
-            const V y = (n & 7) == 0 || n + 1 == end ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
-                                                     : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
+            const V y =
+                (n & 7) == 0 || n + 1 == end
+                    ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
+                    : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
             for (int lane = 0; lane < lanesPerVector; ++lane)
                 output[lane][n] = y[lane];
             if ((n & 7) == 0)

@@ -45,7 +45,8 @@ OutputStage::OutputStage (double rate, const OutputStageSpec& s) : spec (s), sam
     if (spec.mode == 1)
     {
         const int t = std::clamp (spec.transistorType, 0, 2);
-        buildTransistor (circuit::resolved (spec.transistor, t), circuit::transistorTypes()[static_cast<std::size_t> (t)]);
+        buildTransistor (circuit::resolved (spec.transistor, t),
+                         circuit::transistorTypes()[static_cast<std::size_t> (t)]);
     }
     else if (spec.mode == 2)
     {
@@ -101,7 +102,8 @@ void OutputStage::buildTransistor (const circuit::TransistorStageComponents& c, 
         v -= middle;
     transferIntegral.assign (tableSize, 0.0);
     for (std::size_t j = 1; j < tableSize; ++j)
-        transferIntegral[j] = transferIntegral[j - 1] + (static_cast<double> (transferTable[j - 1]) + transferTable[j]) * step / 2.0;
+        transferIntegral[j] =
+            transferIntegral[j - 1] + (static_cast<double> (transferTable[j - 1]) + transferTable[j]) * step / 2.0;
     tableStep = step;
     inputGain = 0.25f;
     outputGain = 4.0f;
@@ -200,7 +202,9 @@ double OutputStage::tableIntegral (double x) const noexcept
     const auto i = static_cast<std::size_t> (std::min (std::floor (p), 8191.0));
     const double phi = p - static_cast<double> (i);
     const double ti = transferTable[i], tn = transferTable[i + 1];
-    return transferIntegral[i] + tableStep * phi * (ti + 0.5 * (tn - ti) * phi) + (x - xc) * (x > 0.0 ? static_cast<double> (transferTable.back()) : static_cast<double> (transferTable.front()));
+    return transferIntegral[i] + tableStep * phi * (ti + 0.5 * (tn - ti) * phi) +
+           (x - xc) *
+               (x > 0.0 ? static_cast<double> (transferTable.back()) : static_cast<double> (transferTable.front()));
 }
 
 float OutputStage::processTransistor (Channel& ch, float x) const noexcept
@@ -274,13 +278,16 @@ void OutputStage::measure()
         for (int j = 0; j < 64; ++j)
         {
             const double n = block + j;
-            l[static_cast<std::size_t> (j)] = static_cast<float> (0.7 * std::sin (2.0 * std::numbers::pi * 110.0 * n / sampleRate));
-            r[static_cast<std::size_t> (j)] = static_cast<float> (0.7 * std::sin (1.5 * 2.0 * std::numbers::pi * 110.0 * n / sampleRate));
+            l[static_cast<std::size_t> (j)] =
+                static_cast<float> (0.7 * std::sin (2.0 * std::numbers::pi * 110.0 * n / sampleRate));
+            r[static_cast<std::size_t> (j)] =
+                static_cast<float> (0.7 * std::sin (1.5 * 2.0 * std::numbers::pi * 110.0 * n / sampleRate));
         }
         const auto count = static_cast<std::size_t> (std::min (64, 4800 - block));
         process (std::span (l).first (count), std::span (r).first (count));
     }
-    nanosecondsPerSample = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count() / 4800.0;
+    nanosecondsPerSample =
+        std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count() / 4800.0;
     driveTarget = drive = 1.0f;
     reset();
 }

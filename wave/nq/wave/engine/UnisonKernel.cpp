@@ -27,15 +27,9 @@ void renderUnison (const UnisonJob& job) noexcept
         kernels::renderUnisonBaseline (job);
 }
 
-KernelPath activeKernelPath() noexcept
-{
-    return chosenPath().load();
-}
+KernelPath activeKernelPath() noexcept { return chosenPath().load(); }
 
-bool kernelPathAvailable (KernelPath path) noexcept
-{
-    return path == KernelPath::baseline || cpuHasAvx2();
-}
+bool kernelPathAvailable (KernelPath path) noexcept { return path == KernelPath::baseline || cpuHasAvx2(); }
 
 bool forceKernelPath (KernelPath path) noexcept
 {

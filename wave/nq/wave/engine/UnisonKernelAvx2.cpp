@@ -3,8 +3,5 @@
 
 namespace nq::wave::engine::kernels
 {
-void renderUnisonAvx2 (const UnisonJob& job) noexcept
-{
-    renderAny (job);
-}
+void renderUnisonAvx2 (const UnisonJob& job) noexcept { renderAny (job); }
 } // namespace nq::wave::engine::kernels

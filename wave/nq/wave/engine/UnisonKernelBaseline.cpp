@@ -2,8 +2,5 @@
 
 namespace nq::wave::engine::kernels
 {
-void renderUnisonBaseline (const UnisonJob& job) noexcept
-{
-    renderAny (job);
-}
+void renderUnisonBaseline (const UnisonJob& job) noexcept { renderAny (job); }
 } // namespace nq::wave::engine::kernels

@@ -39,8 +39,13 @@ void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
         const int lower = std::min (static_cast<int> (x), std::max (frames - 2, 0));
         const float ff = x - static_cast<float> (lower);
         const int upper = std::min (lower + 1, frames - 1);
-        return Rows { job.samples + (static_cast<std::size_t> (lower) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength,
-                      job.samples + (static_cast<std::size_t> (upper) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength, ff };
+        return Rows { job.samples + (static_cast<std::size_t> (lower) * Wavetable::levels +
+                                     static_cast<std::size_t> (job.level)) *
+                                        Wavetable::rowLength,
+                      job.samples + (static_cast<std::size_t> (upper) * Wavetable::levels +
+                                     static_cast<std::size_t> (job.level)) *
+                                        Wavetable::rowLength,
+                      ff };
     };
     // A position step of zero leaves the position as it is (x + 0 is x), so the rows are those of the start.
     Rows fixed {};
@@ -98,15 +103,20 @@ void renderSingleGathered (const nq::wave::engine::UnisonJob& job) noexcept
     const int lower = std::min (static_cast<int> (x), std::max (frames - 2, 0));
     const float ff = x - static_cast<float> (lower);
     const int upper = std::min (lower + 1, frames - 1);
-    const float* r0 = job.samples + (static_cast<std::size_t> (lower) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength;
-    const float* r1 = job.samples + (static_cast<std::size_t> (upper) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength;
+    const float* r0 =
+        job.samples + (static_cast<std::size_t> (lower) * Wavetable::levels + static_cast<std::size_t> (job.level)) *
+                          Wavetable::rowLength;
+    const float* r1 =
+        job.samples + (static_cast<std::size_t> (upper) * Wavetable::levels + static_cast<std::size_t> (job.level)) *
+                          Wavetable::rowLength;
     const std::uint32_t increment = job.voices >= 1 ? job.increments[0] : 0u;
     const float gl = job.voices >= 1 ? job.gainsLeft[0] : 0.0f;
     const float gr = job.voices >= 1 ? job.gainsRight[0] : 0.0f;
     std::uint32_t phase = job.phases[0];
     float gain = job.gain;
     int n = 0;
-    const __m256i steps = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<int> (increment)));
+    const __m256i steps = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7),
+                                              _mm256_set1_epi32 (static_cast<int> (increment)));
     // Each sample reads two neighbours of a row: one 64-bit load fetches both (gathers cost far more here).
     // Samples 0, 1, 4, 5 fill one vector and 2, 3, 6, 7 the other, so that the in-lane shuffles below put the
     // pairs' first and second halves back in sample order.
@@ -117,17 +127,22 @@ void renderSingleGathered (const nq::wave::engine::UnisonJob& job) noexcept
     const auto pairsAt = [] (const float* row, const std::uint32_t* at)
     {
         const auto two = [row] (std::uint32_t i, std::uint32_t k)
-        { return _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (row + i))), reinterpret_cast<const __m64*> (row + k)); };
+        {
+            return _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (row + i))),
+                                 reinterpret_cast<const __m64*> (row + k));
+        };
         const __m256 a = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (at[0], at[1])), two (at[4], at[5]), 1);
         const __m256 b = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (at[2], at[3])), two (at[6], at[7]), 1);
-        return Neighbours { _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)) };
+        return Neighbours { _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)),
+                            _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)) };
     };
     for (; n + 8 <= job.length; n += 8)
     {
         const __m256i p = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (phase)), steps);
         alignas (32) std::uint32_t at[8];
         _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_srli_epi32 (p, 21));
-        const __m256 fraction = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (p, _mm256_set1_epi32 (0x1FFFFF))), _mm256_set1_ps (0x1.0p-21f));
+        const __m256 fraction = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (p, _mm256_set1_epi32 (0x1FFFFF))),
+                                               _mm256_set1_ps (0x1.0p-21f));
         const auto [a0, a1] = pairsAt (r0, at);
         const auto [b0, b1] = pairsAt (r1, at);
         const __m256 a = _mm256_fmadd_ps (fraction, _mm256_sub_ps (a1, a0), a0);
@@ -145,7 +160,8 @@ void renderSingleGathered (const nq::wave::engine::UnisonJob& job) noexcept
             }
             g = _mm256_load_ps (gains);
         }
-        const __m256 sumL = _mm256_mul_ps (sample, _mm256_set1_ps (gl)), sumR = _mm256_mul_ps (sample, _mm256_set1_ps (gr));
+        const __m256 sumL = _mm256_mul_ps (sample, _mm256_set1_ps (gl)),
+                     sumR = _mm256_mul_ps (sample, _mm256_set1_ps (gr));
         if constexpr (accumulate)
         {
             _mm256_storeu_ps (job.outLeft + n, _mm256_fmadd_ps (g, sumL, _mm256_loadu_ps (job.outLeft + n)));

@@ -30,8 +30,7 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
                 const double r = static_cast<double> (chorusWrite + length) - d * sampleRate;
                 const double whole = std::trunc (r);
                 auto i0 = static_cast<std::size_t> (whole);
-                i0 = i0 < length ? i0 : i0 < 2 * length ? i0 - length
-                                                        : i0 % length;
+                i0 = i0 < length ? i0 : i0 < 2 * length ? i0 - length : i0 % length;
                 const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
                 const auto fraction = static_cast<float> (r - whole);
                 return buffer[i0] + fraction * (buffer[i1] - buffer[i0]);
@@ -105,11 +104,8 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
         reverb.reset();
     reverbResting = false;
     reverb.process (left.first (c), right.first (c), wl, wr);
-    const float wet = m < 0.0f ? 0.0f : m > 1.0f ? 1.6f
-                                                 : 1.6f * m;
-    const float dry = m < 0.0f ? 1.0f : m > 1.0f ? 0.0f
-                                    : m <= 0.5f  ? 1.0f
-                                                 : 2.0f * (1.0f - m);
+    const float wet = m < 0.0f ? 0.0f : m > 1.0f ? 1.6f : 1.6f * m;
+    const float dry = m < 0.0f ? 1.0f : m > 1.0f ? 0.0f : m <= 0.5f ? 1.0f : 2.0f * (1.0f - m);
     for (std::size_t i = 0; i < c; ++i)
     {
         left[i] = dry * left[i] + wet * wl[i];

@@ -117,7 +117,8 @@ void VoiceEngine::setSettings (const EngineSettings& s) noexcept
 {
     const bool wasMono = settings.voiceMode != 0;
     settings = s;
-    settings.voices = settings.voiceMode == 1 || settings.voiceMode == 2 ? 1 : std::clamp (settings.voices, 1, voiceSlots);
+    settings.voices =
+        settings.voiceMode == 1 || settings.voiceMode == 2 ? 1 : std::clamp (settings.voices, 1, voiceSlots);
     for (auto& o : settings.oscillators)
     {
         o.table = std::clamp (o.table, 0, 11);
@@ -147,7 +148,8 @@ int VoiceEngine::chooseVoice (int note) const noexcept
         const auto& v = voiceSlots_[static_cast<std::size_t> (i)];
         if (v.note == -1)
             return i;
-        if (!v.held && !v.sustained && (oldestReleased < 0 || v.age < voiceSlots_[static_cast<std::size_t> (oldestReleased)].age))
+        if (!v.held && !v.sustained &&
+            (oldestReleased < 0 || v.age < voiceSlots_[static_cast<std::size_t> (oldestReleased)].age))
             oldestReleased = i;
         if (oldest < 0 || v.age < voiceSlots_[static_cast<std::size_t> (oldest)].age)
             oldest = i;
@@ -241,7 +243,8 @@ void VoiceEngine::noteOff (int note) noexcept
             return;
         if (monoStackSize > 0)
         {
-            startVoice (0, monoStack[static_cast<std::size_t> (monoStackSize - 1)], first.velocity, settings.voiceMode == 1);
+            startVoice (0, monoStack[static_cast<std::size_t> (monoStackSize - 1)], first.velocity,
+                        settings.voiceMode == 1);
             return;
         }
     }

@@ -121,16 +121,25 @@ public:
     int getActiveVoiceCount() const noexcept { return activeVoiceCount.load(); }
     int getFaultCount() const noexcept { return faultCount.load(); }
     int getSwapCount() const noexcept { return swapCount.load(); }
-    float getOtaActivity (int ota) const noexcept { return otaActivity[static_cast<std::size_t> (std::clamp (ota, 0, 4))].load(); }
+    float getOtaActivity (int ota) const noexcept
+    {
+        return otaActivity[static_cast<std::size_t> (std::clamp (ota, 0, 4))].load();
+    }
     float getModulatedValue (ModTarget target) const noexcept
     {
         return modulatedValues[static_cast<std::size_t> (std::clamp (index (target), 0, 28))].load();
     }
     float getDizoBoostDb() const noexcept { return dizo.getBoostDb(); }
-    float getOutputPeak (int channel) const noexcept { return outputPeak[static_cast<std::size_t> (std::clamp (channel, 0, 1))].load(); }
+    float getOutputPeak (int channel) const noexcept
+    {
+        return outputPeak[static_cast<std::size_t> (std::clamp (channel, 0, 1))].load();
+    }
 
     /** Read access for tests and the editor's views; audio-thread state. */
-    const Voice& getVoice (int slot) const noexcept { return voiceSlots_[static_cast<std::size_t> (std::clamp (slot, 0, 7))]; }
+    const Voice& getVoice (int slot) const noexcept
+    {
+        return voiceSlots_[static_cast<std::size_t> (std::clamp (slot, 0, 7))];
+    }
     const EngineSettings& getSettings() const noexcept { return settings; }
     float getHandoverGain() const noexcept { return handoverGain; }
     int getHandoverState() const noexcept { return handoverState; }
@@ -153,10 +162,12 @@ private:
     float lfoValue (Voice& voice, int lfo, double seconds, float rateHz, bool wanted) noexcept;
     /** One envelope over a chunk. A level that only decays, or releases without reaching its end, is known at
         every sample at once from the powers of its factor; anything else moves sample by sample. */
-    static void envelopeChunk (Envelope& envelope, const EnvelopeRates& rates, const curves::EnvelopePowers& powers, std::size_t length, float* out) noexcept;
+    static void envelopeChunk (Envelope& envelope, const EnvelopeRates& rates, const curves::EnvelopePowers& powers,
+                               std::size_t length, float* out) noexcept;
     /** A voice's chunk runs in three steps: its sources, envelopes and bias currents; then the filters of all
         voices side by side; then the fault check and its share of the mix. */
-    void prepareVoice (std::size_t slot, std::size_t length, std::span<const float> cutoffs, std::span<const float> resonances) noexcept;
+    void prepareVoice (std::size_t slot, std::size_t length, std::span<const float> cutoffs,
+                       std::span<const float> resonances) noexcept;
     void runFilters (std::size_t length) noexcept;
     void finishVoice (std::size_t slot, std::span<float> left, std::span<float> right) noexcept;
     void renderEffects (std::span<float> left, std::span<float> right) noexcept;
@@ -171,7 +182,8 @@ private:
 
     struct VoiceChunk
     {
-        std::array<float, maxChunk> inputLeft, inputRight, cutoffBias, resonanceBias, outputLeft, outputRight, amplitude;
+        std::array<float, maxChunk> inputLeft, inputRight, cutoffBias, resonanceBias, outputLeft, outputRight,
+            amplitude;
         bool stereo = false;
     };
     std::array<VoiceChunk, voiceSlots> voiceChunks {};

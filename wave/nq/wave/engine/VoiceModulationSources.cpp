@@ -9,8 +9,7 @@ namespace nq::wave::engine
 {
 VoiceEngine::EnvelopeRates VoiceEngine::ratesFor (const EnvelopeSettings& e, double r) noexcept
 {
-    const auto seconds = [] (float ms)
-    { return ms < 0.5f ? 0.0005 : static_cast<double> (ms) * 0.001; };
+    const auto seconds = [] (float ms) { return ms < 0.5f ? 0.0005 : static_cast<double> (ms) * 0.001; };
     EnvelopeRates rates;
     rates.attackStep = static_cast<float> (1.0 / (r * std::max (static_cast<double> (e.attack), 0.1) * 0.001));
     rates.decayFactor = static_cast<float> (std::exp (-4.6 / (r * seconds (e.decay))));
@@ -35,7 +34,8 @@ float VoiceEngine::advance (Envelope& e, const EnvelopeRates& rates) noexcept
         case Decay:
             // The product of two floats is exact in a double: a fused multiply-add but for rare double
             // roundings, without the library call that the baseline build makes for std::fma.
-            e.level = static_cast<float> (static_cast<double> (e.level - rates.sustain) * rates.decayFactor + rates.sustain);
+            e.level =
+                static_cast<float> (static_cast<double> (e.level - rates.sustain) * rates.decayFactor + rates.sustain);
             return e.level;
         case Release:
             e.level *= rates.releaseFactor;
@@ -73,7 +73,8 @@ float VoiceEngine::lfoValue (Voice& v, int lfo, double seconds, float rateHz, bo
     return value;
 }
 
-void VoiceEngine::envelopeChunk (Envelope& e, const EnvelopeRates& rates, const curves::EnvelopePowers& powers, std::size_t c, float* out) noexcept
+void VoiceEngine::envelopeChunk (Envelope& e, const EnvelopeRates& rates, const curves::EnvelopePowers& powers,
+                                 std::size_t c, float* out) noexcept
 {
     if (e.stage == Decay)
     {
@@ -81,8 +82,7 @@ void VoiceEngine::envelopeChunk (Envelope& e, const EnvelopeRates& rates, const 
         // The powers fall monotonically, so every sample lies between the first and the last: where both
         // round back to the level, the decay has settled (in float, often an ulp off the sustain) and every
         // sample is the level.
-        const auto at = [&] (std::size_t j)
-        { return static_cast<float> (from * powers.decay[j] + rates.sustain); };
+        const auto at = [&] (std::size_t j) { return static_cast<float> (from * powers.decay[j] + rates.sustain); };
         if (at (0) == e.level && at (c - 1) == e.level)
         {
             std::fill (out, out + c, e.level);

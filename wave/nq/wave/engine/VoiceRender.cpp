@@ -22,10 +22,7 @@ std::uint32_t phaseIncrement (double frequency, double sampleRate) noexcept
     return static_cast<std::uint32_t> (std::max (increment, 0.0) * 4294967296.0);
 }
 
-double noteFrequency (double midi) noexcept
-{
-    return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
-}
+double noteFrequency (double midi) noexcept { return 440.0 * std::exp2 ((midi - 69.0) / 12.0); }
 
 // A voice's cutoff (octaves from the knob), level and drive targets for its modulation amounts.
 float cutoffTargetFor (const EngineSettings& settings, float modulation) noexcept
@@ -36,7 +33,8 @@ float cutoffTargetFor (const EngineSettings& settings, float modulation) noexcep
 
 float gainTargetFor (const EngineSettings& settings, float modulation) noexcept
 {
-    return std::pow (10.0f, (std::clamp (settings.masterVolume + 48.0f * modulation, -48.0f, 0.0f) - settings.masterVolume) / 20.0f);
+    return std::pow (
+        10.0f, (std::clamp (settings.masterVolume + 48.0f * modulation, -48.0f, 0.0f) - settings.masterVolume) / 20.0f);
 }
 
 float driveTargetFor (const EngineSettings& settings, float modulation) noexcept
@@ -99,7 +97,8 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
         if (m.amount == 0.0f)
             continue; // an empty slot adds nothing; most of the sixteen are
         const auto source = std::clamp (index (m.source), 0, 12);
-        activeSlots[static_cast<std::size_t> (activeSlotCount++)] = { std::clamp (index (m.target), 0, 28), source, m.amount };
+        activeSlots[static_cast<std::size_t> (activeSlotCount++)] = { std::clamp (index (m.target), 0, 28), source,
+                                                                      m.amount };
         if (source == index (ModSource::Lfo1) || source == index (ModSource::Lfo2))
             lfoRead[static_cast<std::size_t> (source - index (ModSource::Lfo1))] = true;
     }
@@ -137,7 +136,8 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
         std::fill (chunkRight.begin(), chunkRight.end(), 0.0f);
         for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
             if (voiceSlots_[slot].note != -1)
-                prepareVoice (slot, c, std::span<const float> (cutoffs.data(), c), std::span<const float> (resonances.data(), c));
+                prepareVoice (slot, c, std::span<const float> (cutoffs.data(), c),
+                              std::span<const float> (resonances.data(), c));
         runFilters (c);
         for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
             if (voiceSlots_[slot].note != -1)
@@ -173,7 +173,8 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     outputPeak[1].exchange (peaks[1]);
 }
 
-void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const float> cutoffs, std::span<const float> resonances) noexcept
+void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const float> cutoffs,
+                                std::span<const float> resonances) noexcept
 {
     auto& v = voiceSlots_[slot];
     const auto cf = static_cast<float> (c);
@@ -185,7 +186,9 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     {
         // 2^0 is 1: an unmodulated rate needs no power.
         const float rateMod = mod[static_cast<std::size_t> (27 + k)];
-        const float rate = std::clamp (settings.lfoRate[static_cast<std::size_t> (k)] * (rateMod == 0.0f ? 1.0f : std::exp2 (10.0f * rateMod)), 0.02f, 30.0f);
+        const float rate = std::clamp (settings.lfoRate[static_cast<std::size_t> (k)] *
+                                           (rateMod == 0.0f ? 1.0f : std::exp2 (10.0f * rateMod)),
+                                       0.02f, 30.0f);
         lfo[static_cast<std::size_t> (k)] = lfoValue (v, k, dt, rate, lfoRead[static_cast<std::size_t> (k)]);
     }
 
@@ -209,12 +212,12 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         const auto t = static_cast<std::size_t> (m.target);
         mod[t] = std::fma (m.amount, sources[static_cast<std::size_t> (m.source)], mod[t]);
     }
-    const auto modOf = [&mod] (int t)
-    { return mod[static_cast<std::size_t> (t)]; };
+    const auto modOf = [&mod] (int t) { return mod[static_cast<std::size_t> (t)]; };
     const auto value = [&] (int t)
     {
         const float m = modOf (t);
-        return m == 0.0f ? plainValues[static_cast<std::size_t> (t)] : modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), m);
+        return m == 0.0f ? plainValues[static_cast<std::size_t> (t)]
+                         : modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), m);
     };
     modulatedScratch = mod;
     modulatedReady = true;
@@ -263,11 +266,13 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
         const double midi = basePitch + 12.0 * os.octave + value (2 + 6 * k) + 0.01 * os.fine;
         const float detune = value (5 + 6 * k);
-        const auto& table = wavetables[static_cast<std::size_t> (std::clamp (os.table, 0, static_cast<int> (wavetables.size()) - 1))];
+        const auto& table =
+            wavetables[static_cast<std::size_t> (std::clamp (os.table, 0, static_cast<int> (wavetables.size()) - 1))];
 
         const auto unisonPlace = [voices] (int j)
         { return voices == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (voices - 1) - 1.0f; };
-        if (!(state.midiAt == midi) || state.detuneAt != detune || state.incrementsFor != voices || state.rateAt != sampleRate)
+        if (!(state.midiAt == midi) || state.detuneAt != detune || state.incrementsFor != voices ||
+            state.rateAt != sampleRate)
         {
             const double f = noteFrequency (midi);
             state.levelAt = Wavetable::mipFor (f * std::exp2 (50.0 * detune / 1200.0), sampleRate);
@@ -275,7 +280,8 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
             for (int j = 0; j < voices; ++j)
             {
                 const float x = unisonPlace (j);
-                state.increments[static_cast<std::size_t> (j)] = phaseIncrement (x == 0.0f ? f : f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
+                state.increments[static_cast<std::size_t> (j)] =
+                    phaseIncrement (x == 0.0f ? f : f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
             }
             state.midiAt = midi;
             state.detuneAt = detune;
@@ -405,7 +411,8 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     // Each ramp's value at a sample from its start and the sample's number rather than by adding the step
     // sample by sample, so that the samples do not wait on each other; the next chunk's step aims at the
     // target from where this one ended.
-    const float cutoffFrom = v.cutoffOctaves, resonanceFrom = v.resonanceOffset, gainFrom = v.gain, driveFrom = v.driveGain;
+    const float cutoffFrom = v.cutoffOctaves, resonanceFrom = v.resonanceOffset, gainFrom = v.gain,
+                driveFrom = v.driveGain;
     const int length = static_cast<int> (c);
     for (int j = 0; j < length; ++j)
     {

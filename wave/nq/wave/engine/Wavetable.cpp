@@ -10,10 +10,7 @@ namespace nq::wave::engine
 {
 namespace
 {
-constexpr int harmonicLimit (int level) noexcept
-{
-    return level == 0 ? 1023 : 1024 >> level;
-}
+constexpr int harmonicLimit (int level) noexcept { return level == 0 ? 1023 : 1024 >> level; }
 } // namespace
 
 Wavetable::Wavetable (std::string_view tableName, std::span<const std::vector<double>> frames) : name (tableName)
@@ -34,7 +31,8 @@ Wavetable::Wavetable (std::string_view tableName, std::span<const std::vector<do
             const int limit = harmonicLimit (k);
             for (int h = 1; h <= limit; ++h)
             {
-                const double c = static_cast<std::size_t> (h) <= frame.size() ? frame[static_cast<std::size_t> (h - 1)] : 0.0;
+                const double c =
+                    static_cast<std::size_t> (h) <= frame.size() ? frame[static_cast<std::size_t> (h - 1)] : 0.0;
                 work[static_cast<std::size_t> (h)] = { 0.0, -1024.0 * c };
                 work[static_cast<std::size_t> (cycle - h)] = { 0.0, 1024.0 * c };
             }

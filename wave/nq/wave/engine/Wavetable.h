@@ -29,7 +29,8 @@ public:
     /** Row of one frame and level: 2049 floats, sample 2048 repeats sample 0. */
     const float* row (int frame, int level) const noexcept
     {
-        return samples.data() + (static_cast<std::size_t> (frame) * levels + static_cast<std::size_t> (level)) * rowLength;
+        return samples.data() +
+               (static_cast<std::size_t> (frame) * levels + static_cast<std::size_t> (level)) * rowLength;
     }
 
     std::string_view name;

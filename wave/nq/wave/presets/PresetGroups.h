@@ -11,7 +11,8 @@ namespace nq::wave::presets::groups
 {
 using Group = std::vector<std::pair<std::string, float>>;
 
-Group osc (int index, int table, float pos, float level, int unison, float detune, float spread, int octave, float fine, int semi);
+Group osc (int index, int table, float pos, float level, int unison, float detune, float spread, int octave, float fine,
+           int semi);
 Group sub (float level, bool square);
 Group noise (float level);
 Group filter (float cutoff, float resonance, float env, float drive, float keytrack);

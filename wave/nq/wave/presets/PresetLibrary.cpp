@@ -13,11 +13,13 @@ namespace nq::wave::presets
 {
 namespace
 {
-const juce::Identifier categoryProperty ("presetCategory"), tagsProperty ("presetTags"), macrosProperty ("presetMacros");
+const juce::Identifier categoryProperty ("presetCategory"), tagsProperty ("presetTags"),
+    macrosProperty ("presetMacros");
 
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 {
-    const auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), plugins::maxStoredStateSize, "Preset");
+    const auto bytes =
+        core::readRegularFile (file.getFullPathName().toStdString(), plugins::maxStoredStateSize, "Preset");
     if (!bytes)
         return nullptr;
     return plugins::parseStoredXml (juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size())));
@@ -40,7 +42,8 @@ std::array<juce::String, 4> splitMacros (const juce::String& text)
     return captions;
 }
 
-PresetLibrary::PresetLibrary (plugins::presets::PresetManager& presetManager, juce::AudioProcessorValueTreeState& parameterState, juce::File favourites_)
+PresetLibrary::PresetLibrary (plugins::presets::PresetManager& presetManager,
+                              juce::AudioProcessorValueTreeState& parameterState, juce::File favourites_)
     : manager (presetManager), state (parameterState), favouritesFile (std::move (favourites_))
 {
     loadFavourites();
@@ -48,10 +51,7 @@ PresetLibrary::PresetLibrary (plugins::presets::PresetManager& presetManager, ju
     manager.addListener (this);
 }
 
-PresetLibrary::~PresetLibrary()
-{
-    manager.removeListener (this);
-}
+PresetLibrary::~PresetLibrary() { manager.removeListener (this); }
 
 core::Result<void> PresetLibrary::load (int position)
 {
@@ -65,11 +65,13 @@ void PresetLibrary::loadFavourites()
     favourites.clear();
     if (!favouritesFile.existsAsFile())
         return;
-    const auto bytes = core::readRegularFile (favouritesFile.getFullPathName().toStdString(), 1024 * 1024, "Favourites");
+    const auto bytes =
+        core::readRegularFile (favouritesFile.getFullPathName().toStdString(), 1024 * 1024, "Favourites");
     // Text that is not UTF-8 is left unread: the framework's strings of it read past their end.
     if (!bytes || !juce::CharPointer_UTF8::isValidString (bytes->data(), static_cast<int> (bytes->size())))
         return;
-    const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size())));
+    const auto lines =
+        juce::StringArray::fromLines (juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size())));
     for (const auto& line : lines)
         if (const auto name = line.trim(); name.isNotEmpty())
             favourites.addIfNotAlreadyThere (name);
@@ -79,9 +81,11 @@ core::Result<void> PresetLibrary::saveFavourites() const
 {
     if (favouritesFile == juce::File())
         return {};
-    const auto cannot = juce::translate ("Cannot save the favourites: {file}").replace ("{file}", favouritesFile.getFullPathName());
+    const auto cannot =
+        juce::translate ("Cannot save the favourites: {file}").replace ("{file}", favouritesFile.getFullPathName());
     (void)favouritesFile.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
-    if (auto written = files::writeText (favouritesFile, favourites.joinIntoString ("\n"), files::LineEnds::windows); !written)
+    if (auto written = files::writeText (favouritesFile, favourites.joinIntoString ("\n"), files::LineEnds::windows);
+        !written)
         return failure (core::ErrorCode::fileAccess, files::withReason (cannot, written.error()));
     return {};
 }
@@ -145,12 +149,13 @@ std::vector<int> PresetLibrary::find (const LibraryFilter& filter) const
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         const auto& e = entries[i];
-        if ((filter.scope == 1 && !e.factory) || (filter.scope == 2 && e.factory) || (filter.scope == 3 && !e.favourite))
+        if ((filter.scope == 1 && !e.factory) || (filter.scope == 2 && e.factory) ||
+            (filter.scope == 3 && !e.favourite))
             continue;
         if (filter.category.isNotEmpty() && filter.category != e.category)
             continue;
-        if (!std::all_of (filter.tags.begin(), filter.tags.end(), [&e] (const juce::String& t)
-                          { return e.tags.contains (t, true); }))
+        if (!std::all_of (filter.tags.begin(), filter.tags.end(),
+                          [&e] (const juce::String& t) { return e.tags.contains (t, true); }))
             continue;
         if (!words.isEmpty())
         {
@@ -158,8 +163,8 @@ std::vector<int> PresetLibrary::find (const LibraryFilter& filter) const
             for (const auto& tag : e.tags)
                 text << " " << tag << " " << juce::translate (tag);
             text = text.toLowerCase();
-            if (!std::all_of (words.begin(), words.end(), [&text] (const juce::String& w)
-                              { return text.contains (w); }))
+            if (!std::all_of (words.begin(), words.end(),
+                              [&text] (const juce::String& w) { return text.contains (w); }))
                 continue;
         }
         found.push_back (static_cast<int> (i));
@@ -221,7 +226,8 @@ void PresetLibrary::rebuild()
         else
         {
             const auto meta = readMeta (preset.file);
-            entry.category = meta.category.isEmpty() ? juce::String (plugins::presets::PresetManager::userCategory) : meta.category;
+            entry.category =
+                meta.category.isEmpty() ? juce::String (plugins::presets::PresetManager::userCategory) : meta.category;
             entry.tags = meta.tags;
             entry.macroNames = meta.macroNames;
         }
@@ -257,19 +263,23 @@ void PresetLibrary::presetChanged()
     notify();
 }
 
-core::Result<void> PresetLibrary::writeProperty (int position, const juce::Identifier& property, const juce::String& value)
+core::Result<void> PresetLibrary::writeProperty (int position, const juce::Identifier& property,
+                                                 const juce::String& value)
 {
     if (!isValid (position))
         return failure (core::ErrorCode::invalidRequest, juce::translate ("No preset at this position"));
     const auto& entry = entries[static_cast<std::size_t> (position)];
     if (entry.factory)
-        return failure (core::ErrorCode::unsupportedContent, juce::translate ("Factory presets cannot be changed; save your own copy first"));
+        return failure (core::ErrorCode::unsupportedContent,
+                        juce::translate ("Factory presets cannot be changed; save your own copy first"));
 
     const auto index = entry.index;
     const auto file = manager.getPresets()[static_cast<std::size_t> (index)].file;
     auto xml = readPresetXml (file);
     if (xml == nullptr)
-        return failure (core::ErrorCode::fileAccess, plugins::i18n::format (juce::translate ("Cannot read preset: {name}"), { { "name", entry.name } }));
+        return failure (
+            core::ErrorCode::fileAccess,
+            plugins::i18n::format (juce::translate ("Cannot read preset: {name}"), { { "name", entry.name } }));
     xml->setAttribute (property, value);
     if (auto written = files::writeText (file, xml->toString(), files::LineEnds::windows); !written)
         return failure (core::ErrorCode::fileAccess,

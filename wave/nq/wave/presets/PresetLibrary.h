@@ -51,7 +51,8 @@ public:
         virtual void libraryChanged() = 0;
     };
 
-    PresetLibrary (plugins::presets::PresetManager& manager, juce::AudioProcessorValueTreeState& state, juce::File favouritesFile);
+    PresetLibrary (plugins::presets::PresetManager& manager, juce::AudioProcessorValueTreeState& state,
+                   juce::File favouritesFile);
     ~PresetLibrary() override;
     PresetLibrary (const PresetLibrary&) = delete;
     PresetLibrary& operator= (const PresetLibrary&) = delete;

@@ -40,8 +40,5 @@ void BrandMark::mouseUp (const juce::MouseEvent& event)
         onClick();
 }
 
-void BrandMark::paint (juce::Graphics& g)
-{
-    drawBrandLogo (g, getLocalBounds());
-}
+void BrandMark::paint (juce::Graphics& g) { drawBrandLogo (g, getLocalBounds()); }
 } // namespace nq::wave::ui

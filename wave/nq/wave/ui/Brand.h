@@ -15,7 +15,8 @@ juce::Image familyLogo (const juce::String& id);
 void drawBrandLogo (juce::Graphics& g, juce::Rectangle<int> area);
 
 /** The clickable logo at the left of the editor's header: it opens the start card. */
-class BrandMark : public juce::Component
+class BrandMark
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

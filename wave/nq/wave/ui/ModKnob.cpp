@@ -17,10 +17,7 @@ const juce::String sourcePrefix = "ondrel-source:";
 constexpr float arcStart = 1.25f * juce::MathConstants<float>::pi;
 constexpr float arcEnd = 2.75f * juce::MathConstants<float>::pi;
 
-float angleOf (float value)
-{
-    return arcStart + 1.5f * juce::MathConstants<float>::pi * value;
-}
+float angleOf (float value) { return arcStart + 1.5f * juce::MathConstants<float>::pi * value; }
 
 juce::String percentText (float amount)
 {
@@ -51,13 +48,11 @@ juce::Colour sourceColour (ModSource source)
 
 bool isBipolar (ModSource source)
 {
-    return source == ModSource::Lfo1 || source == ModSource::Lfo2 || source == ModSource::Key || source == ModSource::Random;
+    return source == ModSource::Lfo1 || source == ModSource::Lfo2 || source == ModSource::Key ||
+           source == ModSource::Random;
 }
 
-juce::String sourceDescription (ModSource source)
-{
-    return sourcePrefix + juce::String (static_cast<int> (source));
-}
+juce::String sourceDescription (ModSource source) { return sourcePrefix + juce::String (static_cast<int> (source)); }
 
 ModSource sourceFromDrag (const juce::var& description)
 {
@@ -82,8 +77,7 @@ ModKnob::ModKnob (WaveProcessor& owner, const juce::String& id, const juce::Stri
     addAndMakeVisible (slider);
     if (parameter != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, id, slider);
-    slider.onValueChange = [this]
-    { repaint(); };
+    slider.onValueChange = [this] { repaint(); };
     slider.addMouseListener (this, false);
 
     if (size == Size::large)
@@ -92,10 +86,7 @@ ModKnob::ModKnob (WaveProcessor& owner, const juce::String& id, const juce::Stri
         setSize (58, 86);
 }
 
-ModKnob::~ModKnob()
-{
-    slider.removeMouseListener (this);
-}
+ModKnob::~ModKnob() { slider.removeMouseListener (this); }
 
 std::vector<int> ModKnob::getSlots() const
 {
@@ -120,7 +111,8 @@ ModKnob::Range ModKnob::getRange (int slot) const
     const float base = baseValue();
     const float b = normalised (base);
     const float high = normalised (engine::modulated (target, base, modulation.amount));
-    const float low = isBipolar (modulation.source) ? normalised (engine::modulated (target, base, -modulation.amount)) : b;
+    const float low =
+        isBipolar (modulation.source) ? normalised (engine::modulated (target, base, -modulation.amount)) : b;
     return { b, high, low };
 }
 
@@ -178,10 +170,7 @@ juce::String ModKnob::labelText() const
     return title;
 }
 
-bool ModKnob::isActive() const
-{
-    return draggedChip >= 0 || hoveredChip >= 0 || slider.isMouseOverOrDragging();
-}
+bool ModKnob::isActive() const { return draggedChip >= 0 || hoveredChip >= 0 || slider.isMouseOverOrDragging(); }
 
 void ModKnob::refresh()
 {
@@ -260,15 +249,18 @@ void ModKnob::runChipMenu (int slot)
     menu.addItem (1, juce::translate ("Remove modulation"));
     menu.addItem (2, juce::translate ("Invert"));
     juce::WeakReference<ModKnob> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [self, slot] (int result)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [self, slot] (int result)
                         {
-        if (self == nullptr)
-            return;
-        if (result == 1)
-            self->processor.removeModulation (slot);
-        else if (result == 2)
-            self->processor.setModulationAmount (slot, -self->processor.getModulation (slot).amount);
-        self->repaint(); });
+                            if (self == nullptr)
+                                return;
+                            if (result == 1)
+                                self->processor.removeModulation (slot);
+                            else if (result == 2)
+                                self->processor.setModulationAmount (slot,
+                                                                     -self->processor.getModulation (slot).amount);
+                            self->repaint();
+                        });
 }
 
 void ModKnob::mouseDrag (const juce::MouseEvent& event)
@@ -276,7 +268,8 @@ void ModKnob::mouseDrag (const juce::MouseEvent& event)
     if (event.eventComponent != this || draggedChip < 0)
         return;
     const float divisor = event.mods.isShiftDown() ? 600.0f : 150.0f;
-    processor.setModulationAmount (draggedChip, dragStartAmount - static_cast<float> (event.getDistanceFromDragStartY()) / divisor);
+    processor.setModulationAmount (draggedChip,
+                                   dragStartAmount - static_cast<float> (event.getDistanceFromDragStartY()) / divisor);
     repaint();
 }
 
@@ -358,7 +351,8 @@ void ModKnob::paintOverChildren (juce::Graphics& g)
         const auto ring = [&] (float a, float b, juce::Colour ringColour)
         {
             juce::Path path;
-            path.addCentredArc (c.x, c.y, radius, radius, 0.0f, angleOf (std::min (a, b)), angleOf (std::max (a, b)), true);
+            path.addCentredArc (c.x, c.y, radius, radius, 0.0f, angleOf (std::min (a, b)), angleOf (std::max (a, b)),
+                                true);
             g.setColour (ringColour);
             g.strokePath (path, juce::PathStrokeType (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         };

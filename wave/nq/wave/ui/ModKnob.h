@@ -25,7 +25,8 @@ engine::ModSource sourceFromDrag (const juce::var& description);
 
 /** A rotary knob that takes modulation sources dropped on it: one chip per slot below the dial,
     rings showing each slot's range and a dot for the live value while notes sound. */
-class ModKnob : public juce::Component
+class ModKnob
+    : public juce::Component
     , public juce::DragAndDropTarget
 {
 public:

@@ -37,7 +37,10 @@ public:
     {
         control (id, Kind::knob, { x, y, 58, 86 }, juce::translate (caption));
     }
-    void display (DisplayKind kind, int index, R bounds) { layout.displays.push_back ({ kind, index, bounds, currentPanel, page }); }
+    void display (DisplayKind kind, int index, R bounds)
+    {
+        layout.displays.push_back ({ kind, index, bounds, currentPanel, page });
+    }
     void source (ModSource source, const juce::String& caption, R bounds, bool selectsPage)
     {
         layout.sources.push_back ({ source, caption, bounds, currentPanel, selectsPage });
@@ -56,8 +59,7 @@ void addOscillators (Builder& b)
     for (int n = 1; n <= 3; ++n)
     {
         const int ox = 8 + 276 * (n - 1);
-        const auto id = [n] (const char* name)
-        { return WaveProcessor::oscillatorId (n - 1, name); };
+        const auto id = [n] (const char* name) { return WaveProcessor::oscillatorId (n - 1, name); };
         b.panel ("osc" + juce::String (n), numbered ("OSC {number}", n), { ox, 6, 270, 228 }, false);
         b.control (id ("table"), Kind::choice, { ox + 128, 8, 136, 18 });
         b.display (DisplayKind::wavetable, n - 1, { ox + 6, 32, 142, 84 });
@@ -174,7 +176,8 @@ void addModulationPages (Builder& b, PanelLayout& layout, int W, int H)
 
     for (int k = 0; k < 4; ++k)
     {
-        b.control (WaveProcessor::macroId (k), Kind::knob, { W - 606 + 62 * k, 377, 58, 86 }, numbered ("Macro {number}", k + 1));
+        b.control (WaveProcessor::macroId (k), Kind::knob, { W - 606 + 62 * k, 377, 58, 86 },
+                   numbered ("Macro {number}", k + 1));
         const auto macro = static_cast<ModSource> (static_cast<int> (ModSource::Macro1) + k);
         b.source (macro, WaveProcessor::sourceShortName (macro), { W - 604 + 62 * k, 453, 54, 20 }, false);
     }
@@ -199,10 +202,7 @@ DialSplit splitKnob (const juce::Rectangle<int>& bounds)
     return { top, rest - bottom };
 }
 
-bool isKnob (LayoutControl::Kind kind)
-{
-    return kind == Kind::knob || kind == Kind::largeKnob;
-}
+bool isKnob (LayoutControl::Kind kind) { return kind == Kind::knob || kind == Kind::largeKnob; }
 } // namespace
 
 juce::Point<float> LayoutControl::centre() const

@@ -18,7 +18,8 @@ juce::String macroCaption (int number)
 }
 } // namespace
 
-PlayView::Field::Field (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& text)
+PlayView::Field::Field (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+                        const juce::String& text)
     : parameter (state.getParameter (parameterId)), caption (text)
 {
     setSliderStyle (juce::Slider::LinearBar);
@@ -48,7 +49,8 @@ PlayView::Choice::Choice (juce::AudioProcessorValueTreeState& state, const juce:
     {
         addItemList (parameter->choices, 1);
         setTitle (parameter->getName (64));
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterId, *this);
+        attachment =
+            std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterId, *this);
     }
 }
 
@@ -63,8 +65,7 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
 
     for (int n = 0; n < 3; ++n)
     {
-        const auto id = [n] (const char* name)
-        { return WaveProcessor::oscillatorId (n, name); };
+        const auto id = [n] (const char* name) { return WaveProcessor::oscillatorId (n, name); };
         addChoice (id ("table"));
         for (const char* name : { "pos", "level", "pan", "semi", "detune", "spread" })
             addKnob (id (name));
@@ -74,10 +75,18 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
     }
 
     addKnob ("vcf1.cutoff")->getSlider().setTooltip (juce::translate ("Corner frequency of the filter"));
-    addKnob ("vcf1.resonance")->getSlider().setTooltip (juce::translate ("Emphasis at the corner frequency; self-oscillation near the top"));
-    addKnob ("vcf1.drive")->getSlider().setTooltip (juce::translate ("Level into the filter: the amplifier stages saturate"));
-    addChoice ("vcf1.type")->setTooltip (juce::translate ("Filter type: low-pass, band-pass, high-pass or notch, all from the same analog-modelled core"));
-    addChoice ("vcf1.character")->setTooltip (juce::translate ("Character of the filter: how its stages are tuned, from classic to hot, deep or vintage"));
+    addKnob ("vcf1.resonance")
+        ->getSlider()
+        .setTooltip (juce::translate ("Emphasis at the corner frequency; self-oscillation near the top"));
+    addKnob ("vcf1.drive")
+        ->getSlider()
+        .setTooltip (juce::translate ("Level into the filter: the amplifier stages saturate"));
+    addChoice ("vcf1.type")
+        ->setTooltip (juce::translate (
+            "Filter type: low-pass, band-pass, high-pass or notch, all from the same analog-modelled core"));
+    addChoice ("vcf1.character")
+        ->setTooltip (juce::translate (
+            "Character of the filter: how its stages are tuned, from classic to hot, deep or vintage"));
     addKnob ("vcf1.env");
     addKnob ("vcf1.keytrack");
     addAndMakeVisible (filterDisplay);
@@ -90,19 +99,25 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
     addKnob ("voice.pitch");
     addField ("master.voices");
 
-    addChoice ("power.mode")->setTooltip (juce::translate ("Power amp behind the voices: digital passes the signal unchanged, transistor and tube saturate like the real stages"));
+    addChoice ("power.mode")
+        ->setTooltip (juce::translate (
+            "Power amp behind the voices: digital passes the signal unchanged, transistor and tube saturate like the real stages"));
     addChoice ("power.transistor");
     addChoice ("power.tube");
-    addKnob ("power.drive")->getSlider().setTooltip (juce::translate ("Level into the power amp: more drive, more saturation"));
+    addKnob ("power.drive")
+        ->getSlider()
+        .setTooltip (juce::translate ("Level into the power amp: more drive, more saturation"));
 
     massSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     massSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    massSlider.setRotaryParameters (1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
+    massSlider.setRotaryParameters (1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi,
+                                    true);
     massSlider.setTitle (layout.titleOf ("dizo.amount"));
-    massSlider.setTooltip (juce::translate ("Dizo: makes the sound denser and bigger. Quiet parts, tails and overtones come forward in three bands, the bass tightens to the centre"));
-    massAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, "dizo.amount", massSlider);
-    massSlider.onValueChange = [this]
-    { repaint (massMeterBounds.expanded (60, 20)); };
+    massSlider.setTooltip (juce::translate (
+        "Dizo: makes the sound denser and bigger. Quiet parts, tails and overtones come forward in three bands, the bass tightens to the centre"));
+    massAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, "dizo.amount", massSlider);
+    massSlider.onValueChange = [this] { repaint (massMeterBounds.expanded (60, 20)); };
     massSlider.setComponentID ("dizo.amount");
     addAndMakeVisible (massSlider);
     controlMap["dizo.amount"] = &massSlider;
@@ -110,11 +125,16 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
     for (const char* id : { "chorus.mix", "chorus.rate", "chorus.depth", "delay.mix", "delay.time", "delay.feedback",
                             "reverb.mix", "reverb.size", "reverb.damping" })
         addKnob (id);
-    getKnob ("reverb.size")->getSlider().setTooltip (juce::translate ("Room size and reverb time, from a small room to a cathedral"));
-    getKnob ("reverb.damping")->getSlider().setTooltip (juce::translate ("How fast the high frequencies fade in the reverb"));
+    getKnob ("reverb.size")
+        ->getSlider()
+        .setTooltip (juce::translate ("Room size and reverb time, from a small room to a cathedral"));
+    getKnob ("reverb.damping")
+        ->getSlider()
+        .setTooltip (juce::translate ("How fast the high frequencies fade in the reverb"));
 
     pingPong.setButtonText (layout.titleOf ("delay.pingpong"));
-    pingPongAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, "delay.pingpong", pingPong);
+    pingPongAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, "delay.pingpong", pingPong);
     addAndMakeVisible (pingPong);
 
     addKnob ("master.volume");
@@ -134,8 +154,7 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
 
     const ModSource pageSources[] { ModSource::Envelope1, ModSource::Envelope2, ModSource::Lfo1, ModSource::Lfo2 };
     for (int i = 0; i < 4; ++i)
-        addHandle (pageSources[i])->onClick = [this, i]
-        { showTab (static_cast<Tab> (i)); };
+        addHandle (pageSources[i])->onClick = [this, i] { showTab (static_cast<Tab> (i)); };
     for (int m = 0; m < 4; ++m)
     {
         addKnob (WaveProcessor::macroId (m));
@@ -146,13 +165,14 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
 
     matrixButton.setClickingTogglesState (false);
     matrixButton.setColour (juce::TextButton::buttonOnColourId, waveAccent.withAlpha (0.55f));
-    matrixButton.onClick = [this]
-    { showTab (Tab::matrix); };
+    matrixButton.onClick = [this] { showTab (Tab::matrix); };
     addAndMakeVisible (matrixButton);
     addChildComponent (matrixList);
 
-    hint.setText (juce::translate ("Drag a source by its handle onto a knob. Drag the mark under the knob to set the range, double-click removes it"),
-                  juce::dontSendNotification);
+    hint.setText (
+        juce::translate (
+            "Drag a source by its handle onto a knob. Drag the mark under the knob to set the range, double-click removes it"),
+        juce::dontSendNotification);
     hint.setFont (plugins::ui::makeFont (11.0f));
     hint.setColour (juce::Label::textColourId, theme::textSecondary);
     hint.setJustificationType (juce::Justification::centredRight);
@@ -173,8 +193,10 @@ PlayView::~PlayView()
 ModKnob* PlayView::addKnob (const juce::String& parameterId)
 {
     const auto* control = layout.find (parameterId);
-    const auto size = control != nullptr && control->kind == LayoutControl::Kind::largeKnob ? ModKnob::Size::large : ModKnob::Size::normal;
-    auto& knob = knobs.emplace_back (std::make_unique<ModKnob> (processor, parameterId, layout.titleOf (parameterId), size));
+    const auto size = control != nullptr && control->kind == LayoutControl::Kind::largeKnob ? ModKnob::Size::large
+                                                                                            : ModKnob::Size::normal;
+    auto& knob =
+        knobs.emplace_back (std::make_unique<ModKnob> (processor, parameterId, layout.titleOf (parameterId), size));
     addAndMakeVisible (*knob);
     controlMap[parameterId] = knob.get();
     knob->setComponentID (parameterId);
@@ -183,7 +205,8 @@ ModKnob* PlayView::addKnob (const juce::String& parameterId)
 
 PlayView::Field* PlayView::addField (const juce::String& parameterId)
 {
-    auto& field = fields.emplace_back (std::make_unique<Field> (processor.getParameterState(), parameterId, layout.titleOf (parameterId)));
+    auto& field = fields.emplace_back (
+        std::make_unique<Field> (processor.getParameterState(), parameterId, layout.titleOf (parameterId)));
     addAndMakeVisible (*field);
     controlMap[parameterId] = field.get();
     field->setComponentID (parameterId);
@@ -202,8 +225,8 @@ PlayView::Choice* PlayView::addChoice (const juce::String& parameterId)
 PlayView::SourceHandle* PlayView::addHandle (ModSource source)
 {
     const auto* entry = layout.find (source);
-    auto& handle = handles.emplace_back (
-        std::make_unique<SourceHandle> (source, entry != nullptr ? entry->caption : WaveProcessor::sourceShortName (source)));
+    auto& handle = handles.emplace_back (std::make_unique<SourceHandle> (
+        source, entry != nullptr ? entry->caption : WaveProcessor::sourceShortName (source)));
     addAndMakeVisible (*handle);
     return handle.get();
 }
@@ -282,8 +305,9 @@ void PlayView::updateTabs()
         handles[static_cast<size_t> (i)]->setSelected (i == static_cast<int> (tab));
 
     matrixButton.setToggleState (tab == Tab::matrix, juce::dontSendNotification);
-    matrixButton.setButtonText (format (juce::translate ("MATRIX  {count} of {total}"),
-                                        { { "count", juce::String (processor.getModulationCount()) }, { "total", "16" } }));
+    matrixButton.setButtonText (
+        format (juce::translate ("MATRIX  {count} of {total}"),
+                { { "count", juce::String (processor.getModulationCount()) }, { "total", "16" } }));
     repaint();
 }
 

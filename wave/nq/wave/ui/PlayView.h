@@ -16,7 +16,8 @@ namespace nq::wave::ui
 {
 /** Ondrel's 2D front panel: every control, the modulation source handles and the meters, placed by the
     front panel layout. It is also the container in which sources are dragged onto knobs. */
-class PlayView : public juce::Component
+class PlayView
+    : public juce::Component
     , public juce::DragAndDropContainer
     , private juce::Timer
 {
@@ -56,7 +57,8 @@ public:
     };
 
     /** The small labelled tab a modulation source is dragged by; a short click may show its page. */
-    class SourceHandle : public juce::Component
+    class SourceHandle
+        : public juce::Component
         , public juce::SettableTooltipClient
     {
     public:

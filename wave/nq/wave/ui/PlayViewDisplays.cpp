@@ -56,7 +56,9 @@ void strokeRoundPath (juce::Graphics& g, const juce::Path& path, float width)
 void drawWavetable (juce::Graphics& g, juce::Rectangle<float> r, WaveProcessor& processor, int oscillator)
 {
     const auto tables = engine::factoryWavetables();
-    const int tableIndex = juce::jlimit (0, static_cast<int> (tables.size()) - 1, juce::roundToInt (raw (processor, WaveProcessor::oscillatorId (oscillator, "table"))));
+    const int tableIndex =
+        juce::jlimit (0, static_cast<int> (tables.size()) - 1,
+                      juce::roundToInt (raw (processor, WaveProcessor::oscillatorId (oscillator, "table"))));
     const auto& table = tables[static_cast<size_t> (tableIndex)];
     const auto posId = WaveProcessor::oscillatorId (oscillator, "pos");
     const float p = juce::jlimit (0.0f, 1.0f, liveValue (processor, WaveProcessor::targetForParameter (posId), posId));
@@ -187,10 +189,7 @@ void drawLfo (juce::Graphics& g, juce::Rectangle<float> r, float shape, juce::Co
 }
 } // namespace
 
-PlayView::Graph::Graph()
-{
-    setInterceptsMouseClicks (false, false);
-}
+PlayView::Graph::Graph() { setInterceptsMouseClicks (false, false); }
 
 bool PlayView::Graph::check()
 {
@@ -207,7 +206,8 @@ void PlayView::Graph::paint (juce::Graphics& g)
     const auto b = getLocalBounds().toFloat();
     drawWell (g, b.withHeight (std::max (b.getHeight() - 1.0f, 0.0f)), 4.0f);
     if (draw)
-        draw (g, { b.getX() + 7.0f, b.getY() + 8.0f, std::max (b.getWidth() - 14.0f, 0.0f), std::max (b.getHeight() - 17.0f, 0.0f) });
+        draw (g, { b.getX() + 7.0f, b.getY() + 8.0f, std::max (b.getWidth() - 14.0f, 0.0f),
+                   std::max (b.getHeight() - 17.0f, 0.0f) });
 }
 
 PlayView::Graph& PlayView::addWavetableGraph (int oscillator)
@@ -218,7 +218,9 @@ PlayView::Graph& PlayView::addWavetableGraph (int oscillator)
     graph.signature = [this, oscillator]
     {
         const auto posId = WaveProcessor::oscillatorId (oscillator, "pos");
-        return static_cast<double> (liveValue (processor, WaveProcessor::targetForParameter (posId), posId)) + 100.0 * raw (processor, WaveProcessor::oscillatorId (oscillator, "table")) + (raw (processor, WaveProcessor::oscillatorId (oscillator, "level")) > 0.0f ? 1000.0 : 0.0);
+        return static_cast<double> (liveValue (processor, WaveProcessor::targetForParameter (posId), posId)) +
+               100.0 * raw (processor, WaveProcessor::oscillatorId (oscillator, "table")) +
+               (raw (processor, WaveProcessor::oscillatorId (oscillator, "level")) > 0.0f ? 1000.0 : 0.0);
     };
     addAndMakeVisible (graph);
     return graph;
@@ -231,8 +233,10 @@ PlayView::Graph& PlayView::addEnvelopeGraph (int envelope)
     const auto colour = sourceColour (envelope == 0 ? engine::ModSource::Envelope1 : engine::ModSource::Envelope2);
     const auto values = [this, prefix]
     {
-        return std::array<float, 4> { normalisedValue (processor, prefix + "attack"), normalisedValue (processor, prefix + "decay"),
-                                      normalisedValue (processor, prefix + "sustain"), normalisedValue (processor, prefix + "release") };
+        return std::array<float, 4> { normalisedValue (processor, prefix + "attack"),
+                                      normalisedValue (processor, prefix + "decay"),
+                                      normalisedValue (processor, prefix + "sustain"),
+                                      normalisedValue (processor, prefix + "release") };
     };
     graph.draw = [values, colour] (juce::Graphics& g, juce::Rectangle<float> r)
     {
@@ -255,8 +259,7 @@ PlayView::Graph& PlayView::addLfoGraph (int lfo)
     const auto colour = sourceColour (lfo == 0 ? engine::ModSource::Lfo1 : engine::ModSource::Lfo2);
     graph.draw = [this, id, colour] (juce::Graphics& g, juce::Rectangle<float> r)
     { drawLfo (g, r, raw (processor, id), colour); };
-    graph.signature = [this, id]
-    { return static_cast<double> (raw (processor, id)); };
+    graph.signature = [this, id] { return static_cast<double> (raw (processor, id)); };
     addAndMakeVisible (graph);
     return graph;
 }
@@ -273,7 +276,9 @@ float PlayView::FilterDisplay::live (ModTarget target, const juce::String& id) c
 
 double PlayView::FilterDisplay::signature() const
 {
-    return juce::jlimit (20.0f, 20000.0f, live (ModTarget::Cutoff, "vcf1.cutoff")) + 100000.0 * juce::jlimit (0.0f, 1.0f, live (ModTarget::Resonance, "vcf1.resonance")) + 1.0e7 * processor.getPlayedFilterType() + 1.0e8 * raw (processor, "vcf1.character");
+    return juce::jlimit (20.0f, 20000.0f, live (ModTarget::Cutoff, "vcf1.cutoff")) +
+           100000.0 * juce::jlimit (0.0f, 1.0f, live (ModTarget::Resonance, "vcf1.resonance")) +
+           1.0e7 * processor.getPlayedFilterType() + 1.0e8 * raw (processor, "vcf1.character");
 }
 
 void PlayView::FilterDisplay::paint (juce::Graphics& g)
@@ -282,10 +287,8 @@ void PlayView::FilterDisplay::paint (juce::Graphics& g)
     drawWell (g, b.withHeight (std::max (b.getHeight() - 1.0f, 0.0f)), 4.0f);
     const float x0 = b.getX() + 6.0f, y0 = b.getY() + 5.0f;
     const float W = std::max (b.getWidth() - 12.0f, 0.0f), H = std::max (b.getHeight() - 11.0f, 0.0f);
-    const auto column = [&] (float f)
-    { return x0 + std::log (f / 20.0f) * W / std::log (1000.0f); };
-    const auto row = [&] (float db)
-    { return y0 + (18.0f - db) * H / 60.0f; };
+    const auto column = [&] (float f) { return x0 + std::log (f / 20.0f) * W / std::log (1000.0f); };
+    const auto row = [&] (float db) { return y0 + (18.0f - db) * H / 60.0f; };
 
     g.setColour (juce::Colours::white.withAlpha (0.06f));
     for (const float f : { 100.0f, 1000.0f, 10000.0f })
@@ -320,7 +323,8 @@ void PlayView::FilterDisplay::paint (juce::Graphics& g)
         filled.lineTo (x0 + W, y0 + H + 8.0f);
         filled.lineTo (x0, y0 + H + 8.0f);
         filled.closeSubPath();
-        g.setGradientFill (juce::ColourGradient (waveAccent.withAlpha (0.3f), 0.0f, y0, waveAccent.withAlpha (0.02f), 0.0f, y0 + H, false));
+        g.setGradientFill (juce::ColourGradient (waveAccent.withAlpha (0.3f), 0.0f, y0, waveAccent.withAlpha (0.02f),
+                                                 0.0f, y0 + H, false));
         g.fillPath (filled);
         strokeGlow (g, curve, waveAccent, 1.6f);
     }
@@ -330,7 +334,8 @@ void PlayView::FilterDisplay::paint (juce::Graphics& g)
     g.drawText (valueText (processor, "vcf1.type"), text, juce::Justification::topLeft, false);
     g.setFont (plugins::ui::makeFont (10.0f));
     g.setColour (theme::textSecondary);
-    g.drawText (valueText (processor, "vcf1.character") + "   " + valueText (processor, "vcf1.cutoff"), text, juce::Justification::topRight, false);
+    g.drawText (valueText (processor, "vcf1.character") + "   " + valueText (processor, "vcf1.cutoff"), text,
+                juce::Justification::topRight, false);
 }
 
 PlayView::MatrixList::MatrixList (WaveProcessor& owner) : processor (owner) {}
@@ -389,14 +394,17 @@ void PlayView::MatrixList::paint (juce::Graphics& g)
         const int D = std::min (rw - u - gap, 16);
         const int A = std::min (rw - u - gap - D, 48);
         g.setColour (sourceColour (m.source));
-        g.fillRoundedRectangle (juce::Rectangle<int> (r.getX(), r.getY() + 2, u, std::max (r.getHeight() - 4, 0)).toFloat(), 1.5f);
+        g.fillRoundedRectangle (
+            juce::Rectangle<int> (r.getX(), r.getY() + 2, u, std::max (r.getHeight() - 4, 0)).toFloat(), 1.5f);
         g.setColour (theme::textSecondary);
         g.drawText ("x", r.getRight() - D, r.getY(), D, r.getHeight(), juce::Justification::centred, false);
         g.setColour (active[k] == draggedSlot ? theme::textPrimary : theme::textSecondary.brighter (0.3f));
-        g.drawText (amountText (m.amount), r.getRight() - D - A, r.getY(), A, r.getHeight(), juce::Justification::centredRight, false);
+        g.drawText (amountText (m.amount), r.getRight() - D - A, r.getY(), A, r.getHeight(),
+                    juce::Justification::centredRight, false);
         g.setColour (theme::textPrimary);
-        g.drawText (WaveProcessor::sourceName (m.source) + "  >  " + WaveProcessor::targetName (m.target), r.getX() + u + gap,
-                    r.getY(), rw - u - gap - D - A, r.getHeight(), juce::Justification::centredLeft, true);
+        g.drawText (WaveProcessor::sourceName (m.source) + "  >  " + WaveProcessor::targetName (m.target),
+                    r.getX() + u + gap, r.getY(), rw - u - gap - D - A, r.getHeight(), juce::Justification::centredLeft,
+                    true);
     }
 }
 
@@ -425,7 +433,10 @@ void PlayView::MatrixList::mouseDrag (const juce::MouseEvent& event)
 {
     if (draggedSlot < 0)
         return;
-    processor.setModulationAmount (draggedSlot, dragStartAmount + static_cast<float> (event.getDistanceFromDragStartX() - event.getDistanceFromDragStartY()) / 150.0f);
+    processor.setModulationAmount (
+        draggedSlot,
+        dragStartAmount +
+            static_cast<float> (event.getDistanceFromDragStartX() - event.getDistanceFromDragStartY()) / 150.0f);
     repaint();
 }
 
@@ -438,9 +449,7 @@ void PlayView::MatrixList::mouseUp (const juce::MouseEvent&)
 juce::Component* PlayView::displayComponent (Kind kind, int index) const
 {
     const auto graphAt = [this] (size_t position) -> juce::Component*
-    {
-        return position < graphs.size() ? graphs[position].get() : nullptr;
-    };
+    { return position < graphs.size() ? graphs[position].get() : nullptr; };
     switch (kind)
     {
         case Kind::wavetable: return index >= 0 && index < 3 ? graphAt (static_cast<size_t> (index)) : nullptr;
@@ -489,9 +498,11 @@ double PlayView::getDisplayState (Kind kind, int index) const
             return graph != nullptr && graph->signature ? graph->signature() : 0.0;
         }
         case Kind::filter: return filterDisplay.signature();
-        case Kind::powerMeter: return powerModeShown > 0 ? juce::roundToInt (juce::jlimit (0.0f, 1.0f, stageLoad) * 10.0f) : 0.0;
+        case Kind::powerMeter:
+            return powerModeShown > 0 ? juce::roundToInt (juce::jlimit (0.0f, 1.0f, stageLoad) * 10.0f) : 0.0;
         case Kind::dizoMeter:
-            return 100.0 * juce::roundToInt (massSlider.getValue() * 100.0) + juce::roundToInt (juce::jlimit (0.0f, 1.0f, dizoBoost / 18.0f) * 8.0f);
+            return 100.0 * juce::roundToInt (massSlider.getValue() * 100.0) +
+                   juce::roundToInt (juce::jlimit (0.0f, 1.0f, dizoBoost / 18.0f) * 8.0f);
         case Kind::outputMeter:
         {
             const auto count = [this] (int channel)
@@ -509,7 +520,8 @@ juce::StringArray PlayView::getMatrixRows() const
     for (const int slot : matrixList.slots())
     {
         const auto m = processor.getModulation (slot);
-        rows.add (WaveProcessor::sourceName (m.source) + " > " + WaveProcessor::targetName (m.target) + "  " + amountText (m.amount));
+        rows.add (WaveProcessor::sourceName (m.source) + " > " + WaveProcessor::targetName (m.target) + "  " +
+                  amountText (m.amount));
     }
     return rows;
 }

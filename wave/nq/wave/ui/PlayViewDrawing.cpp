@@ -36,7 +36,8 @@ void drawSegment (juce::Graphics& g, juce::Rectangle<float> s, juce::Colour c, b
 
 juce::Rectangle<float> segment (juce::Rectangle<int> b, float x, float w, int k, float pitch)
 {
-    return { x, static_cast<float> (b.getY() + b.getHeight()) - static_cast<float> (k) * pitch + 1.0f, w, pitch - 1.5f };
+    return { x, static_cast<float> (b.getY() + b.getHeight()) - static_cast<float> (k) * pitch + 1.0f, w,
+             pitch - 1.5f };
 }
 
 } // namespace
@@ -50,10 +51,7 @@ float outputLevel (float peak)
     return db > -100.0f && level >= 0.0f ? std::min (level, 1.0f) : 0.0f;
 }
 
-juce::Font smallFont (float height)
-{
-    return plugins::ui::makeFont (height, juce::Font::bold);
-}
+juce::Font smallFont (float height) { return plugins::ui::makeFont (height, juce::Font::bold); }
 
 void drawWell (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
@@ -105,20 +103,22 @@ void PlayView::paintBackdrop()
         {
             const float f = static_cast<float> (n);
             g.setColour (juce::Colours::black.withAlpha (0.13f));
-            g.fillRoundedRectangle (b.getX() - 0.6f * f, b.getY() + 0.4f * f, b.getWidth() + 1.2f * f, b.getHeight() + 1.2f * f, 6.0f);
+            g.fillRoundedRectangle (b.getX() - 0.6f * f, b.getY() + 0.4f * f, b.getWidth() + 1.2f * f,
+                                    b.getHeight() + 1.2f * f, 6.0f);
         }
         g.setGradientFill (juce::ColourGradient (moduleTop, 0.0f, b.getY(), moduleBottom, 0.0f, b.getBottom(), false));
         g.fillRoundedRectangle (b, 5.0f);
         g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.drawRoundedRectangle (b.getX() + 0.5f, b.getY() + 0.5f, b.getWidth() - 1.0f, b.getHeight() - 1.0f, 5.0f, 1.0f);
+        g.drawRoundedRectangle (b.getX() + 0.5f, b.getY() + 0.5f, b.getWidth() - 1.0f, b.getHeight() - 1.0f, 5.0f,
+                                1.0f);
         g.setColour (juce::Colours::white.withAlpha (0.10f));
         g.drawHorizontalLine (panel.bounds.getY() + 1, b.getX() + 5.0f, b.getRight() - 5.0f);
         if (panel.accent)
         {
             g.setColour (waveAccent.withAlpha (0.55f));
             g.drawRoundedRectangle (b, 5.0f, 1.0f);
-            g.setGradientFill (juce::ColourGradient (waveAccent.withAlpha (0.10f), 0.0f, b.getY(), juce::Colours::transparentBlack,
-                                                     0.0f, b.getY() + 40.0f, false));
+            g.setGradientFill (juce::ColourGradient (waveAccent.withAlpha (0.10f), 0.0f, b.getY(),
+                                                     juce::Colours::transparentBlack, 0.0f, b.getY() + 40.0f, false));
             g.fillRoundedRectangle (b.withHeight (40.0f), 5.0f);
         }
         const auto dot = panel.accent ? waveAccent : theme::textSecondary;
@@ -131,7 +131,8 @@ void PlayView::paintBackdrop()
         const int titleWidth = std::max (panel.bounds.getWidth() - 18, 0) - a;
         g.setFont (smallFont (11.0f).withExtraKerningFactor (0.08f));
         g.setColour (panel.accent ? waveAccent.brighter (0.2f) : theme::textPrimary);
-        g.drawText (panel.title, panel.bounds.getX() + 9 + a, panel.bounds.getY(), titleWidth, 22, juce::Justification::centredLeft, true);
+        g.drawText (panel.title, panel.bounds.getX() + 9 + a, panel.bounds.getY(), titleWidth, 22,
+                    juce::Justification::centredLeft, true);
     }
 
     for (const auto& label : layout.labels)
@@ -163,9 +164,9 @@ void PlayView::paintMeters (juce::Graphics& g)
         for (int k = 1; k <= 10; ++k)
         {
             const float t = (static_cast<float> (k) - 0.5f) / 10.0f;
-            const auto c = t > 0.85f ? theme::meterClip : t > 0.5f ? theme::meterMid
-                                                                   : theme::meterLow;
-            drawSegment (g, segment (b, static_cast<float> (b.getX()), static_cast<float> (b.getWidth()), k, q), c, t <= level);
+            const auto c = t > 0.85f ? theme::meterClip : t > 0.5f ? theme::meterMid : theme::meterLow;
+            drawSegment (g, segment (b, static_cast<float> (b.getX()), static_cast<float> (b.getWidth()), k, q), c,
+                         t <= level);
         }
     }
     // Dizo: the amount as text above its boost.
@@ -174,7 +175,8 @@ void PlayView::paintMeters (juce::Graphics& g)
         drawWell (g, b.expanded (3).toFloat(), 3.0f);
         g.setFont (smallFont (10.0f));
         g.setColour (waveAccent);
-        g.drawText (juce::String (juce::roundToInt (massSlider.getValue() * 100.0)), b.withHeight (14), juce::Justification::centred, false);
+        g.drawText (juce::String (juce::roundToInt (massSlider.getValue() * 100.0)), b.withHeight (14),
+                    juce::Justification::centred, false);
         const float area = static_cast<float> (b.getHeight() - 16);
         if (area > 0.0f)
         {
@@ -202,8 +204,7 @@ void PlayView::paintMeters (juce::Graphics& g)
             for (int k = 1; k <= 14; ++k)
             {
                 const float t = (static_cast<float> (k) - 0.5f) / 14.0f;
-                const auto c = t > 0.96f ? theme::meterClip : t > 0.8f ? theme::meterMid
-                                                                       : theme::meterLow;
+                const auto c = t > 0.96f ? theme::meterClip : t > 0.8f ? theme::meterMid : theme::meterLow;
                 drawSegment (g, segment (b, x, barWidth, k, q), c, t <= level);
             }
         }
@@ -213,7 +214,8 @@ void PlayView::paintMeters (juce::Graphics& g)
 PlayView::SourceHandle::SourceHandle (engine::ModSource s, const juce::String& text) : source (s), label (text)
 {
     const auto name = WaveProcessor::sourceName (source);
-    setTooltip (plugins::i18n::format (juce::translate ("{source}: drag onto a knob to modulate it"), { { "source", name } }));
+    setTooltip (
+        plugins::i18n::format (juce::translate ("{source}: drag onto a knob to modulate it"), { { "source", name } }));
     setTitle (name);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 }
@@ -229,7 +231,8 @@ void PlayView::SourceHandle::paint (juce::Graphics& g)
     const auto b = getLocalBounds().toFloat();
     const auto c = sourceColour (source);
     const auto body = b.reduced (0.5f);
-    g.setColour (selected ? c.withAlpha (0.22f) : (isMouseOver() ? theme::backgroundElevated.brighter (0.08f) : theme::backgroundElevated));
+    g.setColour (selected ? c.withAlpha (0.22f)
+                          : (isMouseOver() ? theme::backgroundElevated.brighter (0.08f) : theme::backgroundElevated));
     g.fillRoundedRectangle (body, 4.0f);
     g.setColour (selected ? c : theme::borderStrong);
     g.drawRoundedRectangle (body, 4.0f, 1.0f);
@@ -258,19 +261,15 @@ void PlayView::SourceHandle::paint (juce::Graphics& g)
 
     g.setFont (plugins::ui::makeFont (11.0f, selected ? juce::Font::bold : juce::Font::plain));
     g.setColour (selected ? theme::textPrimary : theme::textSecondary.brighter (0.3f));
-    g.drawText (label, juce::Rectangle<float> (b.getX() + t + 3.0f, b.getY(), std::max (b.getWidth() - t - 6.0f, 0.0f), b.getHeight()),
-                juce::Justification::centredLeft, true);
+    g.drawText (
+        label,
+        juce::Rectangle<float> (b.getX() + t + 3.0f, b.getY(), std::max (b.getWidth() - t - 6.0f, 0.0f), b.getHeight()),
+        juce::Justification::centredLeft, true);
 }
 
-void PlayView::SourceHandle::mouseEnter (const juce::MouseEvent&)
-{
-    repaint();
-}
+void PlayView::SourceHandle::mouseEnter (const juce::MouseEvent&) { repaint(); }
 
-void PlayView::SourceHandle::mouseExit (const juce::MouseEvent&)
-{
-    repaint();
-}
+void PlayView::SourceHandle::mouseExit (const juce::MouseEvent&) { repaint(); }
 
 void PlayView::SourceHandle::mouseDrag (const juce::MouseEvent& event)
 {

@@ -49,13 +49,11 @@ PresetBrowser::PresetBrowser (WaveProcessor& owner, std::function<void()> closeA
         filter.search = {};
         refresh();
     };
-    searchField.onReturnKey = [this]
-    { list.grabKeyboardFocus(); };
+    searchField.onReturnKey = [this] { list.grabKeyboardFocus(); };
     addAndMakeVisible (searchField);
 
     addAndMakeVisible (*sidebar);
-    tagCloud->onClick = [this] (const juce::String& tag)
-    { toggleTag (tag); };
+    tagCloud->onClick = [this] (const juce::String& tag) { toggleTag (tag); };
     addAndMakeVisible (*tagCloud);
 
     list.setModel (this);
@@ -84,17 +82,14 @@ PresetBrowser::PresetBrowser (WaveProcessor& owner, std::function<void()> closeA
 
     tagsField.setTextToShowWhenEmpty (juce::translate ("Tags, separated by commas"), theme::textSecondary);
     tagsField.setTooltip (juce::translate ("Tags of your own preset: type them separated by commas, then press Enter"));
-    tagsField.onReturnKey = [this]
-    { commitTags(); };
+    tagsField.onReturnKey = [this] { commitTags(); };
     addChildComponent (tagsField);
 
     categoryBox.setTooltip (juce::translate ("Category of your own preset"));
-    categoryBox.onChange = [this]
-    { commitCategory(); };
+    categoryBox.onChange = [this] { commitCategory(); };
     addChildComponent (categoryBox);
 
-    deleteButton.onClick = [this]
-    { deleteClicked(); };
+    deleteButton.onClick = [this] { deleteClicked(); };
     addChildComponent (deleteButton);
 
     notice.setJustificationType (juce::Justification::topLeft);
@@ -162,10 +157,7 @@ juce::String PresetBrowser::getRowText (int row) const
     return entry->name + " | " + juce::translate (entry->category) + " | " + shownTags (entry->tags);
 }
 
-int PresetBrowser::countFor (const LibraryFilter& f) const
-{
-    return static_cast<int> (library->find (f).size());
-}
+int PresetBrowser::countFor (const LibraryFilter& f) const { return static_cast<int> (library->find (f).size()); }
 
 void PresetBrowser::refresh()
 {
@@ -179,7 +171,8 @@ void PresetBrowser::refresh()
     {
         auto copy = filter;
         copy.scope = scope;
-        rows.push_back ({ juce::translate (scopes[scope]), countFor (copy), false, filter.scope == scope, [this, scope]
+        rows.push_back ({ juce::translate (scopes[scope]), countFor (copy), false, filter.scope == scope,
+                          [this, scope]
                           {
                               filter.scope = scope;
                               refresh();
@@ -189,7 +182,8 @@ void PresetBrowser::refresh()
     {
         auto copy = filter;
         copy.category = {};
-        rows.push_back ({ juce::translate ("All categories"), countFor (copy), false, filter.category.isEmpty(), [this]
+        rows.push_back ({ juce::translate ("All categories"), countFor (copy), false, filter.category.isEmpty(),
+                          [this]
                           {
                               filter.category = {};
                               refresh();
@@ -199,7 +193,8 @@ void PresetBrowser::refresh()
     {
         auto copy = filter;
         copy.category = category;
-        rows.push_back ({ juce::translate (category), countFor (copy), false, filter.category == category, [this, category]
+        rows.push_back ({ juce::translate (category), countFor (copy), false, filter.category == category,
+                          [this, category]
                           {
                               filter.category = filter.category == category ? juce::String() : category;
                               refresh();
@@ -249,7 +244,8 @@ void PresetBrowser::updateDetails()
     tagsField.setVisible (own);
     categoryBox.setVisible (own);
     deleteButton.setVisible (own);
-    deleteButton.setButtonText (confirmDelete ? juce::translate ("Click again to delete") : juce::translate ("Delete preset"));
+    deleteButton.setButtonText (confirmDelete ? juce::translate ("Click again to delete")
+                                              : juce::translate ("Delete preset"));
     if (!own)
         return;
 
@@ -311,13 +307,11 @@ void PresetBrowser::deleteClicked()
 
 void PresetBrowser::report (const core::Result<void>& result)
 {
-    notice.setText (result ? juce::String() : juce::String::fromUTF8 (result.error().message.c_str()), juce::dontSendNotification);
+    notice.setText (result ? juce::String() : juce::String::fromUTF8 (result.error().message.c_str()),
+                    juce::dontSendNotification);
 }
 
-int PresetBrowser::getNumRows()
-{
-    return static_cast<int> (shownEntries.size());
-}
+int PresetBrowser::getNumRows() { return static_cast<int> (shownEntries.size()); }
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& event)
 {

@@ -11,7 +11,8 @@ namespace nq::wave::ui
 {
 /** The library page: filter the presets by scope, category, tags and words, load one by selecting it,
     mark favourites, and edit or delete your own. Everything is recomputed from the library in refresh. */
-class PresetBrowser : public juce::Component
+class PresetBrowser
+    : public juce::Component
     , public juce::ListBoxModel
     , public presets::PresetLibrary::Listener
 {

@@ -32,7 +32,8 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     g.setFont (makeFont (15.0f, juce::Font::bold));
     g.setColour (theme::textPrimary);
-    g.drawText (entry ? entry->name : juce::translate ("(no preset)"), ix, y, std::max (iw - 74, 0), 22, juce::Justification::centredLeft, true);
+    g.drawText (entry ? entry->name : juce::translate ("(no preset)"), ix, y, std::max (iw - 74, 0), 22,
+                juce::Justification::centredLeft, true);
     y += 22;
 
     if (details.getWidth() > 169 && details.getHeight() > 329)
@@ -40,14 +41,16 @@ void PresetBrowser::paint (juce::Graphics& g)
         const int bandHeight = std::min (details.getHeight() - 38, 104);
         const int bandBottom = details.getBottom() - 32;
         const juce::Rectangle<int> band { ix, bandBottom - bandHeight, iw, bandHeight };
-        drawBrandLogo (g, { band.getX() + (band.getWidth() - 150) / 2, band.getY() + (band.getHeight() - 96) / 2, 150, 96 });
+        drawBrandLogo (
+            g, { band.getX() + (band.getWidth() - 150) / 2, band.getY() + (band.getHeight() - 96) / 2, 150, 96 });
     }
     if (!entry)
         return;
 
     g.setFont (makeFont (11.5f));
     g.setColour (entry->factory ? theme::textSecondary : theme::accent);
-    g.drawText (juce::translate (entry->category) + juce::String::fromUTF8 ("  \xc2\xb7  ") + juce::translate (entry->factory ? "Factory" : "Your own"),
+    g.drawText (juce::translate (entry->category) + juce::String::fromUTF8 ("  \xc2\xb7  ") +
+                    juce::translate (entry->factory ? "Factory" : "Your own"),
                 ix, y, iw, 18, juce::Justification::centredLeft, true);
     y += 18;
     g.setColour (theme::textSecondary);
@@ -65,15 +68,15 @@ void PresetBrowser::paint (juce::Graphics& g)
         g.drawText ("M" + juce::String (m + 1), ix, y, 28, 19, juce::Justification::centredLeft, false);
         g.setFont (makeFont (12.0f));
         g.setColour (caption.isNotEmpty() ? theme::textPrimary : theme::textDisabled);
-        g.drawText (caption.isNotEmpty() ? juce::translate (caption) : juce::translate ("free"), ix + 28, y, std::max (iw - 28, 0), 19,
-                    juce::Justification::centredLeft, true);
+        g.drawText (caption.isNotEmpty() ? juce::translate (caption) : juce::translate ("free"), ix + 28, y,
+                    std::max (iw - 28, 0), 19, juce::Justification::centredLeft, true);
         y += 19;
     }
     g.setFont (makeFont (10.5f));
     g.setColour (theme::textDisabled);
-    const auto footer = plugins::i18n::format (juce::translate ("{shown} of {total} presets"),
-                                               { { "shown", juce::String (shownEntries.size()) },
-                                                 { "total", juce::String (library->getEntries().size()) } });
+    const auto footer = plugins::i18n::format (
+        juce::translate ("{shown} of {total} presets"),
+        { { "shown", juce::String (shownEntries.size()) }, { "total", juce::String (library->getEntries().size()) } });
     g.drawFittedText (footer, ix, details.getBottom() - 6 - 16, iw, 16, juce::Justification::centredLeft, 1);
 }
 
@@ -126,22 +129,24 @@ void PresetBrowser::Sidebar::paint (juce::Graphics& g)
         {
             g.setFont (makeFont (10.5f, juce::Font::bold));
             g.setColour (theme::textDisabled);
-            g.drawText (row.label.toUpperCase(), 8, y + 6, std::max (sw - 16, 0), 20, juce::Justification::centredLeft, false);
+            g.drawText (row.label.toUpperCase(), 8, y + 6, std::max (sw - 16, 0), 20, juce::Justification::centredLeft,
+                        false);
             y += headerRowHeight;
             continue;
         }
         if (row.selected)
         {
             g.setColour (theme::accentSoft);
-            g.fillRoundedRectangle (2.0f, static_cast<float> (y + 1), static_cast<float> (std::max (sw - 4, 0)), 18.0f, 3.0f);
+            g.fillRoundedRectangle (2.0f, static_cast<float> (y + 1), static_cast<float> (std::max (sw - 4, 0)), 18.0f,
+                                    3.0f);
         }
         g.setFont (makeFont (12.0f, row.selected ? juce::Font::bold : juce::Font::plain));
-        g.setColour (row.selected ? theme::textPrimary : row.count > 0 ? theme::textSecondary
-                                                                       : theme::textDisabled);
+        g.setColour (row.selected ? theme::textPrimary : row.count > 0 ? theme::textSecondary : theme::textDisabled);
         g.drawText (row.label, 10, y, std::max (sw - 50, 0), rowHeight, juce::Justification::centredLeft, true);
         g.setFont (makeFont (10.5f));
         g.setColour (theme::textDisabled);
-        g.drawText (juce::String (row.count), 10, y, std::max (sw - 20, 0), rowHeight, juce::Justification::centredRight, false);
+        g.drawText (juce::String (row.count), 10, y, std::max (sw - 20, 0), rowHeight,
+                    juce::Justification::centredRight, false);
         y += rowHeight;
     }
 }
@@ -184,10 +189,7 @@ int PresetBrowser::TagCloud::layOut (int width)
     return chips.empty() ? 20 : chips.back().bounds.getY() + 20;
 }
 
-void PresetBrowser::TagCloud::resized()
-{
-    layOut (getWidth());
-}
+void PresetBrowser::TagCloud::resized() { layOut (getWidth()); }
 
 void PresetBrowser::TagCloud::paint (juce::Graphics& g)
 {
@@ -195,7 +197,8 @@ void PresetBrowser::TagCloud::paint (juce::Graphics& g)
     for (const auto& chip : chips)
     {
         const auto b = chip.bounds.toFloat();
-        const juce::Rectangle<float> inset { b.getX() + 0.5f, b.getY() + 0.5f, b.getWidth() - 1.0f, b.getHeight() - 1.0f };
+        const juce::Rectangle<float> inset { b.getX() + 0.5f, b.getY() + 0.5f, b.getWidth() - 1.0f,
+                                             b.getHeight() - 1.0f };
         if (chip.selected)
         {
             g.setColour (theme::accent);
@@ -208,8 +211,9 @@ void PresetBrowser::TagCloud::paint (juce::Graphics& g)
             g.setColour (theme::borderStrong);
             g.drawRoundedRectangle (inset, 9.0f, 1.0f);
         }
-        g.setColour (chip.selected ? juce::Colours::white : chip.available ? theme::textSecondary
-                                                                           : theme::textDisabled);
+        g.setColour (chip.selected    ? juce::Colours::white
+                     : chip.available ? theme::textSecondary
+                                      : theme::textDisabled);
         g.drawText (juce::translate (chip.tag), chip.bounds, juce::Justification::centred, false);
     }
 }

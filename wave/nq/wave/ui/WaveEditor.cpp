@@ -19,30 +19,25 @@ using plugins::i18n::allLanguages;
 // Once per loaded library: the card opens by itself only for the first editor shown.
 bool startCardShown = false;
 
-juce::String languageCode()
-{
-    return products::sharedLanguageCode();
-}
+juce::String languageCode() { return products::sharedLanguageCode(); }
 } // namespace
 
 WaveEditor::WaveEditor (WaveProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processor (owner), presetBar (owner.getPresetManager()), playView (owner), browser (owner, [this]
-                                                                                                                              { browserClosed(); }),
+    : juce::AudioProcessorEditor (owner), processor (owner), presetBar (owner.getPresetManager()), playView (owner),
+      browser (owner, [this] { browserClosed(); }),
       keyboard (owner.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard),
       startCard (startCardInfo (languageCode())), stateNotice (owner)
 {
     addChildComponent (stateNotice);
     setLookAndFeel (&lookAndFeel);
 
-    brandMark.onClick = [this]
-    { showStartCard (false); };
+    brandMark.onClick = [this] { showStartCard (false); };
     addAndMakeVisible (brandMark);
     addAndMakeVisible (presetBar);
     libraryButton.setButtonText (juce::translate ("LIBRARY"));
     libraryButton.setTooltip (juce::translate ("All presets by category and tags, with search and favourites"));
     libraryButton.setClickingTogglesState (false);
-    libraryButton.onClick = [this]
-    { showBrowser (!browser.isVisible()); };
+    libraryButton.onClick = [this] { showBrowser (!browser.isVisible()); };
     addAndMakeVisible (libraryButton);
     addAndMakeVisible (playView);
     addChildComponent (browser);
@@ -50,9 +45,9 @@ WaveEditor::WaveEditor (WaveProcessor& owner)
     threeDButton.setButtonText ("3D");
     threeDButton.setClickingTogglesState (false);
     threeDButton.setColour (juce::TextButton::buttonOnColourId, ui::waveAccent.withAlpha (0.55f));
-    threeDButton.setTooltip (juce::translate ("Show the synthesizer as a device in 3D: grab the knobs, plug modulation cables, play the keys"));
-    threeDButton.onClick = [this]
-    { show3d (!is3dChosen(), true); };
+    threeDButton.setTooltip (juce::translate (
+        "Show the synthesizer as a device in 3D: grab the knobs, plug modulation cables, play the keys"));
+    threeDButton.onClick = [this] { show3d (!is3dChosen(), true); };
     addChildComponent (threeDButton);
     if (plugins::ui3d::SceneView::isAllowedByEnvironment())
     {
@@ -69,14 +64,12 @@ WaveEditor::WaveEditor (WaveProcessor& owner)
         languageSelector.addItem (plugins::i18n::nativeName (allLanguages[i]), static_cast<int> (i) + 1);
     languageSelector.setTooltip (juce::translate ("Language of all NQ programs on this computer"));
     languageSelector.setSelectedId (languageCode() == "de" ? 2 : 1, juce::dontSendNotification);
-    languageSelector.onChange = [this]
-    { languageChosen (languageSelector.getSelectedId()); };
+    languageSelector.onChange = [this] { languageChosen (languageSelector.getSelectedId()); };
     addAndMakeVisible (languageSelector);
 
     aboutButton.setButtonText (juce::translate ("About"));
     aboutButton.setTooltip (juce::translate ("Version, manufacturer, third-party libraries and trademarks"));
-    aboutButton.onClick = [this]
-    { products::AboutPanel::show (processor, aboutButton); };
+    aboutButton.onClick = [this] { products::AboutPanel::show (processor, aboutButton); };
     addAndMakeVisible (aboutButton);
 
     addChildComponent (startCard);
@@ -87,10 +80,7 @@ WaveEditor::WaveEditor (WaveProcessor& owner)
     setSize (editorWidth, editorHeight);
 }
 
-WaveEditor::~WaveEditor()
-{
-    setLookAndFeel (nullptr);
-}
+WaveEditor::~WaveEditor() { setLookAndFeel (nullptr); }
 
 void WaveEditor::parentHierarchyChanged()
 {
@@ -120,11 +110,13 @@ void WaveEditor::languageChosen (int itemId)
     if (itemId < 1 || itemId > static_cast<int> (allLanguages.size()))
         return;
     const auto result = processor.chooseLanguage (allLanguages[static_cast<size_t> (itemId - 1)]);
-    languageResult = result ? juce::translate ("Language saved. It applies to all NQ programs the next time their window opens.")
-                            : juce::String::fromUTF8 (result.error().message.c_str());
+    languageResult =
+        result ? juce::translate ("Language saved. It applies to all NQ programs the next time their window opens.")
+               : juce::String::fromUTF8 (result.error().message.c_str());
     languageSelector.setTooltip (languageResult);
     if (isShowing())
-        juce::AlertWindow::showMessageBoxAsync (result ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
+        juce::AlertWindow::showMessageBoxAsync (result ? juce::MessageBoxIconType::InfoIcon
+                                                       : juce::MessageBoxIconType::WarningIcon,
                                                 juce::translate ("Language"), languageResult, {}, this);
 }
 
@@ -164,8 +156,7 @@ void WaveEditor::show3d (bool show, bool remember)
             addAndMakeVisible (*panel3d);
             // Behind the play view until its first frame, so nobody sees an empty view.
             panel3d->toBehind (&playView);
-            panel3d->onStateChanged = [this]
-            { panelStateChanged(); };
+            panel3d->onStateChanged = [this] { panelStateChanged(); };
             resized();
         }
     }
@@ -191,14 +182,17 @@ void WaveEditor::panelStateChanged()
     // The panel must not be deleted inside its own callback. The stored choice stays, so the
     // next window tries again.
     juce::Component::SafePointer<WaveEditor> editor (this);
-    juce::MessageManager::callAsync ([editor, reason = view.getFailureMessage()]
-                                     {
-        if (editor == nullptr)
-            return;
-        editor->panel3d.reset();
-        editor->threeDButton.setEnabled (false);
-        editor->threeDButton.setTooltip (plugins::i18n::format (juce::translate ("The 3D view is not available on this computer: {reason}"), { { "reason", reason } }));
-        editor->updateViews(); });
+    juce::MessageManager::callAsync (
+        [editor, reason = view.getFailureMessage()]
+        {
+            if (editor == nullptr)
+                return;
+            editor->panel3d.reset();
+            editor->threeDButton.setEnabled (false);
+            editor->threeDButton.setTooltip (plugins::i18n::format (
+                juce::translate ("The 3D view is not available on this computer: {reason}"), { { "reason", reason } }));
+            editor->updateViews();
+        });
 }
 
 void WaveEditor::updateViews()

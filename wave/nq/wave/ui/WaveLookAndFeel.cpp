@@ -77,12 +77,13 @@ void WaveLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     if (r <= 0.0f)
         return;
 
-    juce::ColourGradient shadow (juce::Colours::black.withAlpha (0.55f), c.x, c.y + 0.3f * r, juce::Colours::transparentBlack,
-                                 c.x, c.y + 0.3f * r + 1.3f * r, true);
+    juce::ColourGradient shadow (juce::Colours::black.withAlpha (0.55f), c.x, c.y + 0.3f * r,
+                                 juce::Colours::transparentBlack, c.x, c.y + 0.3f * r + 1.3f * r, true);
     g.setGradientFill (shadow);
     g.fillEllipse (c.x - 1.3f * r, c.y + 0.3f * r - 1.3f * r, 2.6f * r, 2.6f * r);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff7b7f88), c.x, c.y - r, juce::Colour (0xff141518), c.x, c.y + r, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xff7b7f88), c.x, c.y - r, juce::Colour (0xff141518), c.x, c.y + r, false));
     g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
@@ -95,8 +96,8 @@ void WaveLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     const float inset = 0.16f * r;
     const float s = std::max (2.0f * r - 2.0f * inset, 0.0f);
     const juce::Rectangle<float> cap { c.x - r + inset, c.y - r + inset, s, s };
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff43464e), cap.getX(), cap.getY(), juce::Colour (0xff1d1f23),
-                                             cap.getX(), cap.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff43464e), cap.getX(), cap.getY(),
+                                             juce::Colour (0xff1d1f23), cap.getX(), cap.getBottom(), false));
     g.fillEllipse (cap);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.13f), cap.getCentreX() - 0.2f * s,
                                              cap.getY() + 0.18f * s, juce::Colours::transparentWhite, cap.getCentreX(),

@@ -34,7 +34,8 @@ bool PanelPrint::matrixChanged (const juce::String& key)
     return true;
 }
 
-std::shared_ptr<const plugins::ui3d::ImageData> PanelPrint::getDisplayImage (const plugins::ui3d::Scene& shown, ui::LayoutDisplay::Kind kind, int index) const
+std::shared_ptr<const plugins::ui3d::ImageData>
+PanelPrint::getDisplayImage (const plugins::ui3d::Scene& shown, ui::LayoutDisplay::Kind kind, int index) const
 {
     for (const auto& display : displayNodes)
         if (display.display.kind == kind && display.display.index == index)

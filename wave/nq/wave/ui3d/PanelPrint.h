@@ -53,7 +53,8 @@ public:
     int getMatrixButtonNode() const noexcept { return matrixButtonNode; }
     const std::vector<DisplayNode>& getDisplayNodes() const noexcept { return displayNodes; }
     /** The picture of the first screen of that kind and index in the scene; empty when there is none. */
-    std::shared_ptr<const plugins::ui3d::ImageData> getDisplayImage (const plugins::ui3d::Scene& scene, ui::LayoutDisplay::Kind kind, int index) const;
+    std::shared_ptr<const plugins::ui3d::ImageData> getDisplayImage (const plugins::ui3d::Scene& scene,
+                                                                     ui::LayoutDisplay::Kind kind, int index) const;
 
 private:
     int printNode = -1;

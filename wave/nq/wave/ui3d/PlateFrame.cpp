@@ -19,7 +19,8 @@ void PlateFrame::fit (int layoutWidth, int layoutHeight) noexcept
     // A strip behind the panel, the panel, a gap, the key bed and a front lip.
     bodyDepth = plateDepth + 0.05f + 0.012f + 0.135f + 0.012f;
     plateCentreZ = 0.05f - bodyDepth / 2.0f + plateDepth / 2.0f;
-    plateMatrix = Mat4::translation (-plateWidth / 2.0f, 0.06f, plateCentreZ + plateDepth / 2.0f) * Mat4::rotationX (-units::halfPi);
+    plateMatrix = Mat4::translation (-plateWidth / 2.0f, 0.06f, plateCentreZ + plateDepth / 2.0f) *
+                  Mat4::rotationX (-units::halfPi);
 }
 
 Mat4 PlateFrame::onPlate (float x, float y, float h) const noexcept
@@ -27,7 +28,10 @@ Mat4 PlateFrame::onPlate (float x, float y, float h) const noexcept
     return plateMatrix * Mat4::translation (x * layoutScale, (height - y) * layoutScale, h);
 }
 
-plugins::ui3d::Vec3 PlateFrame::pointOnPlate (float x, float y, float h) const noexcept { return onPlate (x, y, h).translationPart(); }
+plugins::ui3d::Vec3 PlateFrame::pointOnPlate (float x, float y, float h) const noexcept
+{
+    return onPlate (x, y, h).translationPart();
+}
 
 bool PlateFrame::layoutPointAt (const plugins::ui3d::Ray& ray, juce::Point<float>& point) const noexcept
 {
@@ -37,7 +41,8 @@ bool PlateFrame::layoutPointAt (const plugins::ui3d::Ray& ray, juce::Point<float
     if (t <= 0.0f)
         return false;
     const auto hit = ray.origin + ray.direction * t;
-    point = { (hit.x + 0.5f * width * layoutScale) / layoutScale, (hit.z - plateCentreZ + 0.5f * height * layoutScale) / layoutScale };
+    point = { (hit.x + 0.5f * width * layoutScale) / layoutScale,
+              (hit.z - plateCentreZ + 0.5f * height * layoutScale) / layoutScale };
     return point.x >= 0.0f && point.x <= width && point.y >= 0.0f && point.y <= height;
 }
 

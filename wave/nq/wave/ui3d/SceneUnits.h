@@ -13,5 +13,8 @@ constexpr float halfPi = 1.57079633f;
 
 inline plugins::ui3d::Vec3 srgb (std::uint32_t rgb) { return plugins::ui3d::linearFromSrgb (rgb); }
 
-inline plugins::ui3d::Vec3 linear (juce::Colour colour) { return plugins::ui3d::linearFromSrgb (colour.getARGB() & 0xffffffu); }
+inline plugins::ui3d::Vec3 linear (juce::Colour colour)
+{
+    return plugins::ui3d::linearFromSrgb (colour.getARGB() & 0xffffffu);
+}
 } // namespace nq::wave::ui3d::units

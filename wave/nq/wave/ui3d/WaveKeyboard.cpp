@@ -23,9 +23,15 @@ constexpr float blackTop = 0.054f;
 bool blackNote (int note) { return ((1354 >> (note % 12)) & 1) != 0; }
 } // namespace
 
-juce::String WaveKeyboard::whiteKeyMeshKey (float width) { return "wave/key-white/" + juce::String::formatted ("%f", width); }
+juce::String WaveKeyboard::whiteKeyMeshKey (float width)
+{
+    return "wave/key-white/" + juce::String::formatted ("%f", width);
+}
 
-juce::String WaveKeyboard::blackKeyMeshKey (float width) { return "wave/key-black/" + juce::String::formatted ("%f", width); }
+juce::String WaveKeyboard::blackKeyMeshKey (float width)
+{
+    return "wave/key-black/" + juce::String::formatted ("%f", width);
+}
 
 WaveKeyboard::WaveKeyboard (juce::MidiKeyboardState& keyboardState) : state (keyboardState) { clear(); }
 
@@ -40,12 +46,12 @@ void WaveKeyboard::build (kit::Scene& scene, float plateWidth, float startZ)
     whiteKeyWidth = plateWidth / 36.0f;
     keyStartZ = startZ;
     const auto width = whiteKeyWidth;
-    const auto white = kit::cachedMesh (whiteKeyMeshKey (width).toStdString(),
-                                        [width]
-                                        { return kit::mesh::roundedBox (width - 0.0012f, 0.016f, whiteLength, 0.0014f, 3); });
-    const auto black = kit::cachedMesh (blackKeyMeshKey (width).toStdString(),
-                                        [width]
-                                        { return kit::mesh::roundedBox (0.56f * width, 0.012f, blackLength, 0.0012f, 3); });
+    const auto white =
+        kit::cachedMesh (whiteKeyMeshKey (width).toStdString(),
+                         [width] { return kit::mesh::roundedBox (width - 0.0012f, 0.016f, whiteLength, 0.0014f, 3); });
+    const auto black =
+        kit::cachedMesh (blackKeyMeshKey (width).toStdString(),
+                         [width] { return kit::mesh::roundedBox (0.56f * width, 0.012f, blackLength, 0.0012f, 3); });
     const auto ivory = kit::materials::plastic (kit::linearFromSrgb (0xe6e3d8), 0.22f);
     const auto ebony = kit::materials::plastic (kit::linearFromSrgb (0x0d0d0e), 0.28f);
 
@@ -82,7 +88,8 @@ int WaveKeyboard::keyAt (const Ray& ray) const noexcept
         for (int note = lowestKey; note <= highestKey; ++note)
         {
             const auto i = static_cast<size_t> (note);
-            if (isBlackKey[i] && std::abs (blackHit.x - keyTop[i].x) <= 0.28f * whiteKeyWidth && blackHit.z <= keyStartZ + blackLength)
+            if (isBlackKey[i] && std::abs (blackHit.x - keyTop[i].x) <= 0.28f * whiteKeyWidth &&
+                blackHit.z <= keyStartZ + blackLength)
                 return note;
         }
     const auto whiteT = (whiteTop - ray.origin.y) / ray.direction.y;
@@ -93,7 +100,8 @@ int WaveKeyboard::keyAt (const Ray& ray) const noexcept
         for (int note = lowestKey; note <= highestKey; ++note)
         {
             const auto i = static_cast<size_t> (note);
-            if (!isBlackKey[i] && std::abs (whiteHit.x - keyTop[i].x) <= 0.5f * whiteKeyWidth && whiteHit.z <= keyStartZ + whiteLength)
+            if (!isBlackKey[i] && std::abs (whiteHit.x - keyTop[i].x) <= 0.5f * whiteKeyWidth &&
+                whiteHit.z <= keyStartZ + whiteLength)
                 return note;
         }
     return -1;
@@ -157,9 +165,15 @@ bool WaveKeyboard::update (kit::Scene& scene)
     return anyChanged;
 }
 
-Vec3 WaveKeyboard::getKeyCentre (int note) const noexcept { return keyTop[static_cast<size_t> (juce::jlimit (0, 127, note))]; }
+Vec3 WaveKeyboard::getKeyCentre (int note) const noexcept
+{
+    return keyTop[static_cast<size_t> (juce::jlimit (0, 127, note))];
+}
 
-bool WaveKeyboard::isKeyDown (int note) const noexcept { return keyDown[static_cast<size_t> (juce::jlimit (0, 127, note))]; }
+bool WaveKeyboard::isKeyDown (int note) const noexcept
+{
+    return keyDown[static_cast<size_t> (juce::jlimit (0, 127, note))];
+}
 
 void WaveKeyboard::slideTo (int key)
 {

@@ -5,8 +5,7 @@
 
 namespace nq::wave::ui3d
 {
-WavePanel::WavePanel (WaveProcessor& processor, ui::PlayView& playView)
-    : scene (processor, playView)
+WavePanel::WavePanel (WaveProcessor& processor, ui::PlayView& playView) : scene (processor, playView)
 {
     viewButtons[0].setButtonText (juce::translate ("Whole device"));
     viewButtons[1].setButtonText (juce::translate ("From above"));
@@ -18,10 +17,8 @@ WavePanel::WavePanel (WaveProcessor& processor, ui::PlayView& playView)
     view.setScene (scene.getScene(), true);
     view.setHomeFraming (scene.getFraming (WaveScene::View::wholeDevice), scene.getCameraLimits(), true);
 
-    scene.onChanged = [this] (bool geometryChanged)
-    { view.setScene (scene.getScene(), geometryChanged); };
-    scene.rayForPoint = [this] (juce::Point<float> point)
-    { return view.rayAt (point); };
+    scene.onChanged = [this] (bool geometryChanged) { view.setScene (scene.getScene(), geometryChanged); };
+    scene.rayForPoint = [this] (juce::Point<float> point) { return view.rayAt (point); };
     scene.onPanelChosen = [this] (int index)
     {
         scene.selectPanel (index);
@@ -38,22 +35,20 @@ WavePanel::WavePanel (WaveProcessor& processor, ui::PlayView& playView)
     setOpaque (true);
     addAndMakeVisible (view);
 
-    const char* viewTips[] = { "Show the whole device (also: double-click the background)", "Look straight down at the panel",
-                               "Look across the keys" };
+    const char* viewTips[] = { "Show the whole device (also: double-click the background)",
+                               "Look straight down at the panel", "Look across the keys" };
     for (int i = 0; i < 3; ++i)
     {
         auto& button = viewButtons[static_cast<size_t> (i)];
         setUpButton (button, juce::translate (viewTips[i]));
-        button.onClick = [this, i]
-        { showView (static_cast<WaveScene::View> (i), true); };
+        button.onClick = [this, i] { showView (static_cast<WaveScene::View> (i), true); };
     }
     const auto& panels = scene.getLayout().panels;
     for (size_t i = 0; i < panels.size(); ++i)
     {
         auto button = std::make_unique<juce::TextButton> (panels[i].title);
         setUpButton (*button, juce::translate ("Move close to this section (also: double-click it in the picture)"));
-        button->onClick = [this, index = static_cast<int> (i)]
-        { showPanel (index, true); };
+        button->onClick = [this, index = static_cast<int> (i)] { showPanel (index, true); };
         panelButtons.push_back (std::move (button));
     }
 }

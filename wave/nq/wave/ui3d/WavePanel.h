@@ -13,7 +13,8 @@ namespace nq::wave::ui3d
 /** Ondrel's 3D device view: the scene, the view that draws it and a row of camera buttons
     along the bottom. The editor keeps the play view alive (hidden) behind it, since the scene
     follows the play view's page. */
-class WavePanel : public juce::Component
+class WavePanel
+    : public juce::Component
     , private juce::Timer
 {
 public:

@@ -10,7 +10,12 @@ WavePicks::WavePicks() { addTo (own); }
 
 void WavePicks::addTo (plugins::ui3d::PickRanges& r)
 {
-    [[maybe_unused]] const bool added = r.add ("control", 0, keyIdBase) && r.add ("key", keyIdBase, 128) && r.add ("jack", jackIdBase, static_cast<int> (engine::ModSource::numModSources)) && r.add ("matrix button", matrixButtonId, 1) && r.add ("cable", cableIdBase, static_cast<int> (std::tuple_size_v<decltype (engine::EngineSettings::modulations)>));
+    [[maybe_unused]] const bool added =
+        r.add ("control", 0, keyIdBase) && r.add ("key", keyIdBase, 128) &&
+        r.add ("jack", jackIdBase, static_cast<int> (engine::ModSource::numModSources)) &&
+        r.add ("matrix button", matrixButtonId, 1) &&
+        r.add ("cable", cableIdBase,
+               static_cast<int> (std::tuple_size_v<decltype (engine::EngineSettings::modulations)>));
     jassert (added);
 }
 

@@ -54,7 +54,10 @@ WaveScene::~WaveScene()
 
 Mat4 WaveScene::onPlate (float x, float y, float height) const noexcept { return plate.onPlate (x, y, height); }
 
-Vec3 WaveScene::pointOnPlate (float x, float y, float height) const noexcept { return plate.pointOnPlate (x, y, height); }
+Vec3 WaveScene::pointOnPlate (float x, float y, float height) const noexcept
+{
+    return plate.pointOnPlate (x, y, height);
+}
 
 void WaveScene::build()
 {
@@ -81,7 +84,8 @@ void WaveScene::build()
     {
         kit::Node decal;
         decal.mesh = meshOf (kit::mesh::decalQuad (plateWidth, plateDepth));
-        decal.world = onPlate (static_cast<float> (layout.width) / 2.0f, static_cast<float> (layout.height) / 2.0f, 0.0018f);
+        decal.world =
+            onPlate (static_cast<float> (layout.width) / 2.0f, static_cast<float> (layout.height) / 2.0f, 0.0018f);
         decal.material.baseColour = { 1.5f, 1.5f, 1.5f };
         decal.material.roughness = 0.5f;
         decal.material.opacity = 1.0f;
@@ -104,7 +108,8 @@ void WaveScene::build()
     scene.occlusionRadius = 0.008f;
     scene.bloomStrength = 0.6f;
     scene.shadowCentre = { 0.0f, 0.03f, 0.0f };
-    scene.shadowRadius = 0.62f * std::sqrt (plate.getBodyWidth() * plate.getBodyWidth() + plate.getBodyDepth() * plate.getBodyDepth());
+    scene.shadowRadius =
+        0.62f * std::sqrt (plate.getBodyWidth() * plate.getBodyWidth() + plate.getBodyDepth() * plate.getBodyDepth());
 
     cables.setStaticNodeCount (static_cast<int> (scene.nodes.size()));
     updateVisibility();
@@ -142,9 +147,10 @@ void WaveScene::addBody()
     const auto caseMetal = kit::materials::metal (srgb (0x24262a), 0.5f);
     add (meshOf (kit::mesh::box (plateWidth + 0.002f, 0.024f, depth)), { 0.0f, 0.012f, 0.0f }, caseMetal);
     const auto upperZ = -depth / 2.0f + (plateDepth + 0.062f) / 2.0f;
-    add (meshOf (kit::mesh::box (plateWidth + 0.002f, 0.034f, plateDepth + 0.062f)), { 0.0f, 0.041f, upperZ }, caseMetal);
-    add (meshOf (kit::mesh::roundedBox (plateWidth + 0.002f, 0.014f, 0.012f, 0.002f, 3)), { 0.0f, 0.031f, depth / 2.0f - 0.006f },
+    add (meshOf (kit::mesh::box (plateWidth + 0.002f, 0.034f, plateDepth + 0.062f)), { 0.0f, 0.041f, upperZ },
          caseMetal);
+    add (meshOf (kit::mesh::roundedBox (plateWidth + 0.002f, 0.014f, 0.012f, 0.002f, 3)),
+         { 0.0f, 0.031f, depth / 2.0f - 0.006f }, caseMetal);
 
     auto top = kit::materials::metal (srgb (0x2a2d33), 0.42f);
     top.surface = kit::Surface::brushed;
@@ -154,8 +160,8 @@ void WaveScene::addBody()
     // The cheek meshes are keyed without the depth: the layout height never changes between builds.
     const auto cheek = kit::cachedMesh ("wave/cheek", [depth]
                                         { return kit::mesh::roundedBox (0.022f, 0.064f, 0.004f + depth, 0.004f, 4); });
-    const auto cheekLine = kit::cachedMesh ("wave/cheek-line", [depth]
-                                            { return kit::mesh::box (0.0012f, 0.0008f, depth - 0.02f); });
+    const auto cheekLine =
+        kit::cachedMesh ("wave/cheek-line", [depth] { return kit::mesh::box (0.0012f, 0.0008f, depth - 0.02f); });
     auto cheekPaint = kit::materials::paint (srgb (0x101114), 0.38f);
     cheekPaint.surface = kit::Surface::powder;
     cheekPaint.bump = 0.3f;
@@ -166,8 +172,8 @@ void WaveScene::addBody()
         add (cheekLine, { side * (plateWidth / 2.0f + 0.0045f), 0.0642f, 0.0f }, line);
     }
 
-    add (meshOf (kit::mesh::box (plateWidth, 0.002f, 0.006f)), { 0.0f, 0.045f, -depth / 2.0f + plateDepth + 0.062f + 0.003f },
-         kit::materials::paint (srgb (0x5a1418), 0.9f));
+    add (meshOf (kit::mesh::box (plateWidth, 0.002f, 0.006f)),
+         { 0.0f, 0.045f, -depth / 2.0f + plateDepth + 0.062f + 0.003f }, kit::materials::paint (srgb (0x5a1418), 0.9f));
 }
 
 void WaveScene::addPanels()

@@ -23,32 +23,26 @@ constexpr float plugHeight = 0.013f;
 
 std::shared_ptr<const kit::MeshData> plugMesh()
 {
-    return kit::cachedMesh ("wave/plug", []
-                            { return kit::mesh::cylinder (0.0026f, 0.0f, plugHeight, 16, 0.0006f); });
+    return kit::cachedMesh ("wave/plug", [] { return kit::mesh::cylinder (0.0026f, 0.0f, plugHeight, 16, 0.0006f); });
 }
 
 int tabOfJack (engine::ModSource source)
 {
     switch (source)
     {
-        case engine::ModSource::Envelope1:
-            return 0;
-        case engine::ModSource::Envelope2:
-            return 1;
-        case engine::ModSource::Lfo1:
-            return 2;
-        case engine::ModSource::Lfo2:
-            return 3;
-        default:
-            return -1;
+        case engine::ModSource::Envelope1: return 0;
+        case engine::ModSource::Envelope2: return 1;
+        case engine::ModSource::Lfo1: return 2;
+        case engine::ModSource::Lfo2: return 3;
+        default: return -1;
     }
 }
 } // namespace
 
 void WaveScene::addSources()
 {
-    const auto ring = kit::cachedMesh ("wave/jack-ring", []
-                                       { return kit::mesh::cylinder (0.0062f, 0.0f, 0.0007f, 28, 0.0f); });
+    const auto ring =
+        kit::cachedMesh ("wave/jack-ring", [] { return kit::mesh::cylinder (0.0062f, 0.0f, 0.0007f, 28, 0.0f); });
     for (const auto& source : layout.sources)
     {
         Jack jack { source.source, source.caption, source.bounds, source.panel, source.selectsPage, {}, -1 };
@@ -67,8 +61,8 @@ void WaveScene::addSources()
 
     const auto& button = layout.matrixButton;
     kit::Node decal;
-    decal.mesh = std::make_shared<const kit::MeshData> (kit::mesh::decalQuad (static_cast<float> (button.getWidth()) * layoutScale,
-                                                                              static_cast<float> (button.getHeight()) * layoutScale));
+    decal.mesh = std::make_shared<const kit::MeshData> (kit::mesh::decalQuad (
+        static_cast<float> (button.getWidth()) * layoutScale, static_cast<float> (button.getHeight()) * layoutScale));
     const auto centre = button.toFloat().getCentre();
     decal.world = onPlate (centre.x, centre.y, 0.002f);
     decal.material.baseColour = { 1.4f, 1.4f, 1.4f };
@@ -105,11 +99,13 @@ bool WaveScene::getPlugCentre (int slot, Vec3& position) const
 
 Vec3 WaveScene::plugPosition (const Control& control, int k) const
 {
-    const auto n = static_cast<int> (processor.modulationsOf (WaveProcessor::targetForParameter (control.parameterId)).size());
+    const auto n =
+        static_cast<int> (processor.modulationsOf (WaveProcessor::targetForParameter (control.parameterId)).size());
     // Plugs 17 px wide with 2 px gaps, at most three in a row centred on the control.
     const auto span = n > 3 ? 55 : 17 * n + 2 * std::max (n - 1, 0);
     const auto& b = control.bounds;
-    return pointOnPlate (static_cast<float> (b.getX()) + 0.5f * static_cast<float> (b.getWidth() - span) + 19.0f * static_cast<float> (k) + 8.5f,
+    return pointOnPlate (static_cast<float> (b.getX()) + 0.5f * static_cast<float> (b.getWidth() - span) +
+                             19.0f * static_cast<float> (k) + 8.5f,
                          static_cast<float> (b.getBottom() - 7), 0.0016f);
 }
 
@@ -121,7 +117,9 @@ int WaveScene::targetControlAt (const Ray& ray) const
     for (size_t i = 0; i < controls.size(); ++i)
     {
         const auto& control = *controls[i];
-        if (control.visible && control.enabled && control.isRotary() && WaveProcessor::targetForParameter (control.parameterId) != engine::ModTarget::None && control.bounds.toFloat().contains (point))
+        if (control.visible && control.enabled && control.isRotary() &&
+            WaveProcessor::targetForParameter (control.parameterId) != engine::ModTarget::None &&
+            control.bounds.toFloat().contains (point))
             return static_cast<int> (i);
     }
     return -1;
@@ -245,7 +243,8 @@ void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
     {
         // Onto the middle of the knob's plug row.
         const auto& b = controls[static_cast<size_t> (target)]->bounds;
-        cables.setEnd (pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f, static_cast<float> (b.getBottom() - 7), 0.0016f));
+        cables.setEnd (pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f,
+                                     static_cast<float> (b.getBottom() - 7), 0.0016f));
     }
     rebuildCables();
     changed (true);
@@ -276,8 +275,9 @@ void WaveScene::jackOrCableReleased (int id)
         {
             // The cable moves with its amount; a pair that exists already keeps its own slot.
             processor.removeModulation (slot);
-            processor.addModulation (m.source, WaveProcessor::targetForParameter (controls[static_cast<size_t> (target)]->parameterId),
-                                     m.amount);
+            processor.addModulation (
+                m.source, WaveProcessor::targetForParameter (controls[static_cast<size_t> (target)]->parameterId),
+                m.amount);
         }
         else if (target < 0 && (!plugFound || kit::length (cables.getCableEnd() - plug) > 0.012f))
             processor.removeModulation (slot); // pulled out and let go

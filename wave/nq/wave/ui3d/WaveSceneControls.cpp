@@ -31,12 +31,9 @@ float knobSizeOf (Kind kind)
 {
     switch (kind)
     {
-        case Kind::largeKnob:
-            return 0.0132f;
-        case Kind::dial:
-            return 0.0174f;
-        default:
-            return 0.009f;
+        case Kind::largeKnob: return 0.0132f;
+        case Kind::dial: return 0.0174f;
+        default: return 0.009f;
     }
 }
 
@@ -52,22 +49,20 @@ kit::Material controlDecal (float grey)
 }
 
 /** A flat picture of a control's size, drawn at three times its layout pixels. */
-juce::Image valueCanvas (int w, int h) { return juce::Image (juce::Image::ARGB, std::max (1, 3 * w), std::max (1, 3 * h), true); }
+juce::Image valueCanvas (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, std::max (1, 3 * w), std::max (1, 3 * h), true);
+}
 
 ui::LayoutPage pageOfSource (engine::ModSource source)
 {
     switch (source)
     {
-        case engine::ModSource::Envelope1:
-            return ui::LayoutPage::envelope1;
-        case engine::ModSource::Envelope2:
-            return ui::LayoutPage::envelope2;
-        case engine::ModSource::Lfo1:
-            return ui::LayoutPage::lfo1;
-        case engine::ModSource::Lfo2:
-            return ui::LayoutPage::lfo2;
-        default:
-            return ui::LayoutPage::always;
+        case engine::ModSource::Envelope1: return ui::LayoutPage::envelope1;
+        case engine::ModSource::Envelope2: return ui::LayoutPage::envelope2;
+        case engine::ModSource::Lfo1: return ui::LayoutPage::lfo1;
+        case engine::ModSource::Lfo2: return ui::LayoutPage::lfo2;
+        default: return ui::LayoutPage::always;
     }
 }
 } // namespace
@@ -110,8 +105,9 @@ void WaveScene::addControl (const ui::LayoutControl& layoutControl)
     {
         control->imageNode = static_cast<int> (scene.nodes.size());
         kit::Node node;
-        node.mesh = std::make_shared<const kit::MeshData> (kit::mesh::decalQuad (static_cast<float> (control->bounds.getWidth()) * layoutScale,
-                                                                                 static_cast<float> (control->bounds.getHeight()) * layoutScale));
+        node.mesh = std::make_shared<const kit::MeshData> (
+            kit::mesh::decalQuad (static_cast<float> (control->bounds.getWidth()) * layoutScale,
+                                  static_cast<float> (control->bounds.getHeight()) * layoutScale));
         node.world = onPlate (c.x, c.y, 0.002f);
         node.material = controlDecal (1.4f);
         scene.nodes.push_back (std::move (node));
@@ -130,9 +126,7 @@ void WaveScene::addControl (const ui::LayoutControl& layoutControl)
 
     auto* raw = control.get();
     control->attachment = std::make_unique<juce::ParameterAttachment> (
-        *control->parameter, [this, raw] (float)
-        { parameterChanged (*raw); },
-        nullptr);
+        *control->parameter, [this, raw] (float) { parameterChanged (*raw); }, nullptr);
     controls.push_back (std::move (control));
     updateControl (*raw);
 }
@@ -200,18 +194,20 @@ void WaveScene::updateValueImage (Control& control)
                 g.fillRoundedRectangle (1.0f, 1.0f, std::max (v * (w - 2.0f), 0.0f), std::max (h - 2.0f, 0.0f), 3.0f);
                 g.setFont (smallFont (11.0f, false));
                 g.setColour (text);
-                g.drawText (control.caption + " " + control.parameter->getText (v, 0), juce::Rectangle<float> (0.0f, 0.0f, w, h),
-                            juce::Justification::centred, true);
+                g.drawText (control.caption + " " + control.parameter->getText (v, 0),
+                            juce::Rectangle<float> (0.0f, 0.0f, w, h), juce::Justification::centred, true);
             }
             else
             {
                 g.setFont (smallFont (11.0f, true));
                 g.setColour (accent.withAlpha (0.85f));
                 g.drawText ("<", juce::Rectangle<float> (0.0f, 0.0f, 12.0f, h), juce::Justification::centred, false);
-                g.drawText (">", juce::Rectangle<float> (w - 12.0f, 0.0f, 12.0f, h), juce::Justification::centred, false);
+                g.drawText (">", juce::Rectangle<float> (w - 12.0f, 0.0f, 12.0f, h), juce::Justification::centred,
+                            false);
                 g.setFont (smallFont (11.0f, false));
                 g.setColour (text);
-                g.drawText (control.parameter->getCurrentValueAsText(), juce::Rectangle<float> (12.0f, 0.0f, std::max (w - 24.0f, 0.0f), h),
+                g.drawText (control.parameter->getCurrentValueAsText(),
+                            juce::Rectangle<float> (12.0f, 0.0f, std::max (w - 24.0f, 0.0f), h),
                             juce::Justification::centred, true);
             }
         }
@@ -221,8 +217,9 @@ void WaveScene::updateValueImage (Control& control)
 
 void WaveScene::updateMatrixButton()
 {
-    const auto text = plugins::i18n::format (juce::translate ("MATRIX  {count} of {total}"),
-                                             { { "count", juce::String (processor.getModulationCount()) }, { "total", "16" } });
+    const auto text =
+        plugins::i18n::format (juce::translate ("MATRIX  {count} of {total}"),
+                               { { "count", juce::String (processor.getModulationCount()) }, { "total", "16" } });
     const auto shown = page == static_cast<int> (ui::LayoutPage::matrix);
     const auto key = text + (shown ? "/shown" : "/hidden");
     if (!print.matrixChanged (key))
@@ -250,11 +247,12 @@ void WaveScene::addDisplays()
     for (const auto& display : layout.displays)
     {
         auto r = display.bounds;
-        if (display.kind == ui::LayoutDisplay::Kind::powerMeter || display.kind == ui::LayoutDisplay::Kind::dizoMeter || display.kind == ui::LayoutDisplay::Kind::outputMeter)
+        if (display.kind == ui::LayoutDisplay::Kind::powerMeter || display.kind == ui::LayoutDisplay::Kind::dizoMeter ||
+            display.kind == ui::LayoutDisplay::Kind::outputMeter)
             r = { r.getX() - 3, r.getY() - 3, std::max (0, r.getWidth() + 6), std::max (0, r.getHeight() + 6) };
         kit::Node node;
-        node.mesh = std::make_shared<const kit::MeshData> (
-            kit::mesh::decalQuad (static_cast<float> (r.getWidth()) * layoutScale, static_cast<float> (r.getHeight()) * layoutScale));
+        node.mesh = std::make_shared<const kit::MeshData> (kit::mesh::decalQuad (
+            static_cast<float> (r.getWidth()) * layoutScale, static_cast<float> (r.getHeight()) * layoutScale));
         const auto centre = r.toFloat().getCentre();
         node.world = onPlate (centre.x, centre.y, 0.002f);
         node.material = controlDecal (1.3f);
@@ -323,6 +321,7 @@ void WaveScene::updateVisibility()
     }
 
     for (const auto& jack : cables.getJacks())
-        scene.nodes[static_cast<size_t> (jack.firstNode)].material = kit::materials::light (linear (ui::sourceColour (jack.source)), jackLit (jack) ? 2.6f : 0.7f);
+        scene.nodes[static_cast<size_t> (jack.firstNode)].material =
+            kit::materials::light (linear (ui::sourceColour (jack.source)), jackLit (jack) ? 2.6f : 0.7f);
 }
 } // namespace nq::wave::ui3d

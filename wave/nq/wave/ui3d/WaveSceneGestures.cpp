@@ -26,7 +26,10 @@ bool hitsDisc (const Ray& ray, float height, Vec3 centre, float radius, float& t
     return dx * dx + dz * dz <= radius * radius;
 }
 
-float plainValue (const juce::RangedAudioParameter& parameter) { return parameter.convertFrom0to1 (parameter.getValue()); }
+float plainValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
 } // namespace
 
 void WaveScene::usePickRanges (plugins::ui3d::PickRanges& viewRanges) { picks.use (viewRanges); }
@@ -50,7 +53,8 @@ int WaveScene::controlAt (const Ray& ray)
         for (const auto& plug : cables.getPlugs())
             consider (plug.position.y + 0.013f, plug.position, 0.00494f, picks.idFor ("cable", plug.slot));
         for (const auto& jack : cables.getJacks())
-            consider (jack.position.y + 0.004f, jack.position, 0.007f, picks.idFor ("jack", static_cast<int> (jack.source)));
+            consider (jack.position.y + 0.004f, jack.position, 0.007f,
+                      picks.idFor ("jack", static_cast<int> (jack.source)));
         for (size_t i = 0; i < controls.size(); ++i)
         {
             const auto& control = *controls[i];
@@ -69,7 +73,8 @@ int WaveScene::controlAt (const Ray& ray)
             for (size_t i = 0; i < controls.size(); ++i)
             {
                 const auto& control = *controls[i];
-                if (control.visible && control.enabled && !control.isRotary() && control.bounds.toFloat().contains (point))
+                if (control.visible && control.enabled && !control.isRotary() &&
+                    control.bounds.toFloat().contains (point))
                     result = picks.idFor ("control", static_cast<int> (i));
             }
             if (layout.matrixButton.toFloat().contains (point))
@@ -123,7 +128,8 @@ void WaveScene::controlGesturePressed (Control& control)
 
 void WaveScene::setAsGesture (Control& control, float normalised)
 {
-    control.attachment->setValueAsCompleteGesture (control.parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    control.attachment->setValueAsCompleteGesture (
+        control.parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
 }
 
 void WaveScene::controlGestureDragged (Control& control, const juce::MouseEvent& event)
@@ -172,7 +178,8 @@ void WaveScene::controlGestureReleased (Control& control)
     {
         // Left of the middle steps back; a press ray off the plate steps on.
         juce::Point<float> point;
-        const auto middle = static_cast<float> (control.bounds.getX()) + static_cast<float> (control.bounds.getWidth()) / 2.0f;
+        const auto middle =
+            static_cast<float> (control.bounds.getX()) + static_cast<float> (control.bounds.getWidth()) / 2.0f;
         stepChoice (control, layoutPointAt (lastRay, point) && middle > point.x ? -1 : 1);
     }
 }
@@ -190,7 +197,8 @@ void WaveScene::controlWheel (int id, float delta)
     if (picks.isCable (id))
     {
         const auto slot = picks.indexOf (id);
-        processor.setModulationAmount (slot, juce::jlimit (-1.0f, 1.0f, processor.getModulation (slot).amount + 0.25f * delta));
+        processor.setModulationAmount (
+            slot, juce::jlimit (-1.0f, 1.0f, processor.getModulation (slot).amount + 0.25f * delta));
         return;
     }
     if (!picks.isControl (id))
@@ -241,8 +249,9 @@ juce::String WaveScene::controlName (int id)
         return WaveProcessor::sourceName (m.source) + " > " + WaveProcessor::targetName (m.target);
     }
     if (picks.isJack (id))
-        return plugins::i18n::format (juce::translate ("{source}: drag a cable onto a knob to modulate it"),
-                                      { { "source", WaveProcessor::sourceName (static_cast<engine::ModSource> (picks.indexOf (id))) } });
+        return plugins::i18n::format (
+            juce::translate ("{source}: drag a cable onto a knob to modulate it"),
+            { { "source", WaveProcessor::sourceName (static_cast<engine::ModSource> (picks.indexOf (id))) } });
     return {};
 }
 
@@ -264,7 +273,10 @@ Vec3 WaveScene::getControlCentre (int index) const
     return pointOnPlate (c.x, c.y, 0.0016f);
 }
 
-float WaveScene::getKnobAngle (int index) const { return getControl (index).parameter->getValue() * 4.712389f - 2.3561945f; }
+float WaveScene::getKnobAngle (int index) const
+{
+    return getControl (index).parameter->getValue() * 4.712389f - 2.3561945f;
+}
 
 int WaveScene::findControl (const juce::String& parameterId) const
 {

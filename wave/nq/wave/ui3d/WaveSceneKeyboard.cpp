@@ -7,7 +7,8 @@ namespace nq::wave::ui3d
 void WaveScene::addKeyboard()
 {
     const auto plateDepth = static_cast<float> (layout.height) * layoutScale;
-    keyboard.build (scene, static_cast<float> (layout.width) * layoutScale, plate.getPlateCentreZ() + 0.5f * plateDepth + 0.012f);
+    keyboard.build (scene, static_cast<float> (layout.width) * layoutScale,
+                    plate.getPlateCentreZ() + 0.5f * plateDepth + 0.012f);
 }
 
 int WaveScene::keyAt (const Ray& ray) const noexcept { return keyboard.keyAt (ray); }

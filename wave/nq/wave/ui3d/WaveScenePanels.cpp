@@ -15,7 +15,10 @@ namespace
 float radians (float degrees) { return degrees * 0.017453292f; }
 } // namespace
 
-bool WaveScene::layoutPointAt (const Ray& ray, juce::Point<float>& point) const noexcept { return plate.layoutPointAt (ray, point); }
+bool WaveScene::layoutPointAt (const Ray& ray, juce::Point<float>& point) const noexcept
+{
+    return plate.layoutPointAt (ray, point);
+}
 
 Ray WaveScene::rayOnto (Vec3 point) noexcept { return PlateFrame::rayOnto (point); }
 
@@ -87,9 +90,9 @@ plugins::ui3d::Framing WaveScene::getPanelFraming (int index) const noexcept
         return getFraming (View::wholeDevice);
     const auto& bounds = layout.panels[static_cast<size_t> (index)].bounds;
     plugins::ui3d::Framing framing;
-    framing.centre = pointOnPlate (static_cast<float> (bounds.getX()) + static_cast<float> (bounds.getWidth()) / 2.0f,
-                                   static_cast<float> (bounds.getY()) + static_cast<float> (bounds.getHeight()) / 2.0f,
-                                   0.0016f);
+    framing.centre =
+        pointOnPlate (static_cast<float> (bounds.getX()) + static_cast<float> (bounds.getWidth()) / 2.0f,
+                      static_cast<float> (bounds.getY()) + static_cast<float> (bounds.getHeight()) / 2.0f, 0.0016f);
     framing.width = 1.12f * static_cast<float> (bounds.getWidth()) * layoutScale;
     // The panel's depth as seen from 68 degrees.
     framing.height = 1.12f * (static_cast<float> (bounds.getHeight()) * layoutScale * 0.92718387f) + 0.02f;

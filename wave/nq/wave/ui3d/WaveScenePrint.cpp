@@ -18,12 +18,9 @@ float scaleRadius (Kind kind)
 {
     switch (kind)
     {
-        case Kind::largeKnob:
-            return 26.5f;
-        case Kind::dial:
-            return 33.5f;
-        default:
-            return 19.5f;
+        case Kind::largeKnob: return 26.5f;
+        case Kind::dial: return 33.5f;
+        default: return 19.5f;
     }
 }
 } // namespace
@@ -64,7 +61,8 @@ void WaveScene::rebuildPrint()
             const auto indent = std::min (11.0f, available);
             g.setFont (titleFont);
             g.setColour (panel.accent ? ui::waveAccent.brighter (0.2f) : theme::textPrimary);
-            g.drawText (panel.title, juce::Rectangle<float> (r.getX() + 9.0f + indent, r.getY(), available - indent, 22.0f),
+            g.drawText (panel.title,
+                        juce::Rectangle<float> (r.getX() + 9.0f + indent, r.getY(), available - indent, 22.0f),
                         juce::Justification::centredLeft, false);
         }
 
@@ -85,15 +83,18 @@ void WaveScene::rebuildPrint()
             juce::Path arc;
             const auto pi = juce::MathConstants<float>::pi;
             arc.addCentredArc (c.x, c.y, radius, radius, 0.0f, 1.25f * pi, 2.75f * pi, true);
-            g.strokePath (arc, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (arc,
+                          juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             for (const auto phi : { 1.25f * pi, 2.0f * pi, 2.75f * pi })
-                g.fillEllipse (juce::Rectangle<float> (2.6f, 2.6f).withCentre ({ c.x + radius * std::sin (phi), c.y - radius * std::cos (phi) }));
+                g.fillEllipse (juce::Rectangle<float> (2.6f, 2.6f)
+                                   .withCentre ({ c.x + radius * std::sin (phi), c.y - radius * std::cos (phi) }));
 
             if (control.kind == Kind::dial)
                 continue;
             auto caption = control.caption;
             for (size_t k = 0; k < print.getMacroNames().size(); ++k)
-                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) && print.getMacroNames()[k].isNotEmpty())
+                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) &&
+                    print.getMacroNames()[k].isNotEmpty())
                     caption = print.getMacroNames()[k];
             g.setFont (smallFont (10.5f, false));
             g.setColour (control.enabled ? theme::textSecondary.brighter (0.25f) : theme::textDisabled);
@@ -106,7 +107,9 @@ void WaveScene::rebuildPrint()
             const auto r = jack.bounds.toFloat();
             g.setFont (smallFont (11.0f, lit));
             g.setColour (lit ? theme::textPrimary : theme::textSecondary.brighter (0.3f));
-            g.drawText (jack.caption, juce::Rectangle<float> (r.getX() + 23.0f, r.getY(), std::max (r.getWidth() - 23.0f, 0.0f), r.getHeight()),
+            g.drawText (jack.caption,
+                        juce::Rectangle<float> (r.getX() + 23.0f, r.getY(), std::max (r.getWidth() - 23.0f, 0.0f),
+                                                r.getHeight()),
                         juce::Justification::centredLeft, true);
         }
     }

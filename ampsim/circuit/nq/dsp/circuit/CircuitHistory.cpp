@@ -46,7 +46,8 @@ double CircuitStamps::foldedCellsDrift (bool sinceHeld) const noexcept
     for (std::size_t k = 0; k < foldedCellCount(); ++k)
     {
         const auto& cell = cells[k];
-        most = std::max (most, std::abs (cell.logRatio * (cell.cellLight - (sinceHeld ? cell.heldLight : cell.foldedLight))));
+        most = std::max (most,
+                         std::abs (cell.logRatio * (cell.cellLight - (sinceHeld ? cell.heldLight : cell.foldedLight))));
     }
     return most;
 }
@@ -113,9 +114,7 @@ void CircuitStamps::advance (std::span<const double> x) noexcept
         l.current = x[static_cast<std::size_t> (l.branch)];
         l.voltage = voltageAt (x, l.p) - voltageAt (x, l.n);
     }
-    updateCells ([this, x] (std::size_t k)
-                 { return voltageAt (x, cells[k].lamp); },
-                 false);
+    updateCells ([this, x] (std::size_t k) { return voltageAt (x, cells[k].lamp); }, false);
 }
 
 void CircuitStamps::fillHistory (std::span<double> states) const noexcept
@@ -201,9 +200,7 @@ void CircuitStamps::advanceInductorsAndLamps (std::span<const double> values) no
         // Out of line, so that the folded cells' every sample below keeps to a few registers.
         const auto unfolded = [this, value]() __attribute__ ((noinline))
         {
-            updateCells ([value] (std::size_t cell)
-                         { return value[cell]; },
-                         false);
+            updateCells ([value] (std::size_t cell) { return value[cell]; }, false);
         };
         unfolded();
         return;
@@ -270,9 +267,7 @@ void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
         l.current = x[static_cast<std::size_t> (l.branch)];
         l.voltage = 0.0;
     }
-    updateCells ([this, x] (std::size_t k)
-                 { return voltageAt (x, cells[k].lamp); },
-                 true);
+    updateCells ([this, x] (std::size_t k) { return voltageAt (x, cells[k].lamp); }, true);
     std::copy (cells.begin(), cells.end(), cellsAtRest.begin());
     std::copy (capacitors.begin(), capacitors.end(), capacitorsAtRest.begin());
     std::copy (inductors.begin(), inductors.end(), inductorsAtRest.begin());

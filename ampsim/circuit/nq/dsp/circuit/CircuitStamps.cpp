@@ -67,8 +67,8 @@ void CircuitStamps::stampBranch (Index p, Index n, Index branch) noexcept
     }
 }
 
-void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells, bool linearOpAmps, std::uint32_t fullOpAmps,
-                           std::uint32_t railOpAmps)
+void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells, bool linearOpAmps,
+                           std::uint32_t fullOpAmps, std::uint32_t railOpAmps)
 {
     fullOpAmpMask = fullOpAmps;
     railOpAmpMask = railOpAmps;
@@ -106,8 +106,11 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     slopeEntries = 0;
     // Folded only beside other nonlinear devices: a circuit of photocells alone stays on the
     // ports, whose solve then has them to itself.
-    cellsFolded = foldCells && std::any_of (t.elements.begin(), t.elements.end(), [] (const Element& e)
-                                            { return (e.kind >= diode && e.kind <= operationalAmplifier) || e.kind == transconductanceAmplifier; });
+    cellsFolded = foldCells && std::any_of (t.elements.begin(), t.elements.end(),
+                                            [] (const Element& e) {
+                                                return (e.kind >= diode && e.kind <= operationalAmplifier) ||
+                                                       e.kind == transconductanceAmplifier;
+                                            });
     capacitors.reserve (t.elements.size() + innerNodes);
     inductors.reserve (t.elements.size());
     inputs.reserve (t.elements.size());
@@ -228,9 +231,11 @@ void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devi
     const auto pairs = [] (const Device& x)
     { return x.sideBySide == Device::SideBySide::otas || x.sideBySide == Device::SideBySide::jfets; };
     const bool secondOfPair = before >= 2 && pairs (devices[before - 2]);
-    if ((type == DeviceType::selfBiasedOta || type == DeviceType::jfet) && before > 0 && devices[before - 1].type == type && !secondOfPair)
+    if ((type == DeviceType::selfBiasedOta || type == DeviceType::jfet) && before > 0 &&
+        devices[before - 1].type == type && !secondOfPair)
     {
-        devices[before - 1].sideBySide = type == DeviceType::jfet ? Device::SideBySide::jfets : Device::SideBySide::otas;
+        devices[before - 1].sideBySide =
+            type == DeviceType::jfet ? Device::SideBySide::jfets : Device::SideBySide::otas;
         pairedDevices = true;
     }
     devices.push_back (d);
@@ -252,7 +257,8 @@ bool CircuitStamps::pairDiode (Index a, Index b, double is, double vt)
 {
     // A like diode just before, the other way round: the two become one device, so that one
     // exponential serves both.
-    if (devices.empty() || devices.back().type != DeviceType::diode || devices.back().p[0] != is || devices.back().p[1] != vt)
+    if (devices.empty() || devices.back().type != DeviceType::diode || devices.back().p[0] != is ||
+        devices.back().p[1] != vt)
         return false;
     auto& d = devices.back();
     const auto first = static_cast<std::size_t> (d.firstPort);
@@ -279,8 +285,7 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
         stampConductance (transient, p, n, 1.0 / ohms);
         stampConductance (dc, p, n, 1.0 / ohms);
     };
-    const auto gmin = [&resistance] (Index p, Index n)
-    { resistance (p, n, 1.0 / junctionGmin); };
+    const auto gmin = [&resistance] (Index p, Index n) { resistance (p, n, 1.0 / junctionGmin); };
     constexpr Index none = -1;
 
     for (const auto& e : t.elements)
@@ -346,10 +351,10 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 const auto& m = t.jfets[model];
                 gmin (a, c);
                 gmin (b, c);
-                addDevice (DeviceType::jfet,
-                           { { b, c, { none, none, none }, { 0.0, 0.0, 0.0 } },
-                             { a, c, { a, c, none }, { 1.0, -1.0, 0.0 } } },
-                           { m.idss / (m.pinchOff * m.pinchOff), m.pinchOff, m.lambda, m.pChannel ? -1.0 : 1.0 });
+                addDevice (
+                    DeviceType::jfet,
+                    { { b, c, { none, none, none }, { 0.0, 0.0, 0.0 } }, { a, c, { a, c, none }, { 1.0, -1.0, 0.0 } } },
+                    { m.idss / (m.pinchOff * m.pinchOff), m.pinchOff, m.lambda, m.pChannel ? -1.0 : 1.0 });
                 break;
             }
             case operationalAmplifier:
@@ -367,7 +372,8 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 const std::uint32_t bit = opAmps.size() < 32 ? std::uint32_t { 1 } << opAmps.size() : 0;
                 const bool linear = opAmpsLinear && (fullOpAmpMask & bit) == 0 && (railOpAmpMask & bit) == 0;
                 const bool inputLinear = linear || (opAmpsLinear && (fullOpAmpMask & bit) == 0);
-                opAmps.push_back ({ a, b, inner, capacitors.size() - 1, gm, m.slewRate * farads, half, linear, inputLinear });
+                opAmps.push_back (
+                    { a, b, inner, capacitors.size() - 1, gm, m.slewRate * farads, half, linear, inputLinear });
                 const auto u = unknowns;
                 const auto at = [u] (Index row, Index column)
                 { return static_cast<std::size_t> (row) * u + static_cast<std::size_t> (column); };
@@ -424,7 +430,8 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 const auto share = [sampleRate] (double seconds)
                 { return seconds > 0.0 ? 1.0 - std::exp (-1.0 / (sampleRate * seconds)) : 1.0; };
                 cells.push_back ({ devices.size(), a, b, c, m, 0.0, 0.0, share (m.lampSeconds), share (m.attackSeconds),
-                                   share (m.releaseSeconds), std::log (m.litOhms / m.darkOhms), 1.0 / m.darkOhms, 1.0 / m.darkOhms });
+                                   share (m.releaseSeconds), std::log (m.litOhms / m.darkOhms), 1.0 / m.darkOhms,
+                                   1.0 / m.darkOhms });
                 auto& added = cells.back();
                 added.modelIndex = model;
                 for (std::size_t k = 0; k + 1 < cells.size(); ++k)
@@ -505,7 +512,8 @@ bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept
                     return true;
                 break;
             case DeviceType::diodePair:
-                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) > 1.0e-3 || junctionCurrent (d.p[0], d.p[1], v[k + 1], slope) > 1.0e-3)
+                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) > 1.0e-3 ||
+                    junctionCurrent (d.p[0], d.p[1], v[k + 1], slope) > 1.0e-3)
                     return true;
                 break;
             case DeviceType::bjt:

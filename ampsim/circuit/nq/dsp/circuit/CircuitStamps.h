@@ -163,7 +163,10 @@ public:
     /** A folded cell's terminals (its current leaves `plus`, enters `minus`). */
     Probe foldedCell (std::size_t index) const noexcept { return { cells[index].a, cells[index].b }; }
     /** What a folded cell conducts beyond its dark conductance, in siemens, as last updated. */
-    double foldedCellExcess (std::size_t index) const noexcept { return cells[index].siemens - cells[index].darkSiemens; }
+    double foldedCellExcess (std::size_t index) const noexcept
+    {
+        return cells[index].siemens - cells[index].darkSiemens;
+    }
     /** Works out the folded cells' conductances for the `samples` ahead, as the last call was that
         many before: at the light their change since then reaches in the middle of those the
         ports' solve would take (one exp a cell). Every sample (1) gives the ports' own. */
@@ -191,8 +194,7 @@ public:
             // std::clamp's comparisons written out: with <algorithm> in this header, included nearly
             // everywhere, the port solver's kernels compiled to more instructions.
             const double share = (volts - m.onVolts) / (m.fullVolts - m.onVolts);
-            const double drive = share < 0.0 ? 0.0 : 1.0 < share ? 1.0
-                                                                 : share;
+            const double drive = share < 0.0 ? 0.0 : 1.0 < share ? 1.0 : share;
             const double lamp = cell.lampLight + (drive - cell.lampLight) * cell.lampShare;
             cell.lampLight = lamp;
             cell.cellLight += (lamp - cell.cellLight) * (lamp > cell.cellLight ? cell.attackShare : cell.releaseShare);
@@ -318,7 +320,8 @@ private:
     bool pairedDevices = false; // whether some OTAs or JFETs go side by side (see Device::sideBySide)
     bool cellsFolded = false;
     bool opAmpsLinear = false;
-    std::uint32_t fullOpAmpMask = 0, railOpAmpMask = 0; // the op-amps kept full, or their output stages, when the rest are linear
+    std::uint32_t fullOpAmpMask = 0,
+                  railOpAmpMask = 0; // the op-amps kept full, or their output stages, when the rest are linear
     std::vector<OpAmpStage> opAmps;
     // Currents that enter a node with the supplies (a linear op-amp's output stage at mid rail).
     struct FixedCurrent

@@ -22,15 +22,13 @@ inline Lanes loadLanes (const double* p) noexcept
     return x;
 }
 
-inline void storeLanes (double* p, Lanes x) noexcept
-{
-    __builtin_memcpy (p, &x, sizeof (x));
-}
+inline void storeLanes (double* p, Lanes x) noexcept { __builtin_memcpy (p, &x, sizeof (x)); }
 
 /** Scales the pivot row to a unit pivot and takes it from every other row, over whole vectors from
     the one holding the pivot: the pivot row's entries left of it are zeros already, so the wider
     span changes nothing there. */
-[[gnu::always_inline]] inline void eliminateAll (double* __restrict work, std::size_t n, std::size_t width, std::size_t k) noexcept
+[[gnu::always_inline]] inline void eliminateAll (double* __restrict work, std::size_t n, std::size_t width,
+                                                 std::size_t k) noexcept
 {
     double* __restrict pivotRow = work + k * width;
     const std::size_t first = k / inverseLanes * inverseLanes;
@@ -71,7 +69,8 @@ void eliminatePlain (double* work, std::size_t n, std::size_t width, std::size_t
     eliminateAll (work, n, width, k);
 }
 
-__attribute__ ((target ("avx2"))) void eliminateAvx2 (double* work, std::size_t n, std::size_t width, std::size_t k) noexcept
+__attribute__ ((target ("avx2"))) void eliminateAvx2 (double* work, std::size_t n, std::size_t width,
+                                                      std::size_t k) noexcept
 {
     eliminateAll (work, n, width, k);
 }
@@ -90,13 +89,16 @@ __attribute__ ((target ("avx2"))) void multiplyAvx2 (const double* columns, cons
 template <std::size_t size>
 bool invertSizedPlain (const double* matrix, double* columns, std::uint32_t* rowOrder) noexcept
 {
-    return inversekernels::invertInOrder<size> (matrix, columns, inverseSingularPivot, rowOrder) || inversekernels::invert<size> (matrix, columns, inverseSingularPivot, rowOrder);
+    return inversekernels::invertInOrder<size> (matrix, columns, inverseSingularPivot, rowOrder) ||
+           inversekernels::invert<size> (matrix, columns, inverseSingularPivot, rowOrder);
 }
 
 template <std::size_t size>
-__attribute__ ((target ("avx2"))) bool invertSizedAvx2 (const double* matrix, double* columns, std::uint32_t* rowOrder) noexcept
+__attribute__ ((target ("avx2"))) bool invertSizedAvx2 (const double* matrix, double* columns,
+                                                        std::uint32_t* rowOrder) noexcept
 {
-    return inversekernels::invertInOrder<size> (matrix, columns, inverseSingularPivot, rowOrder) || inversekernels::invert<size> (matrix, columns, inverseSingularPivot, rowOrder);
+    return inversekernels::invertInOrder<size> (matrix, columns, inverseSingularPivot, rowOrder) ||
+           inversekernels::invert<size> (matrix, columns, inverseSingularPivot, rowOrder);
 }
 
 template <std::size_t size>
@@ -132,9 +134,7 @@ void DenseInverse::setSize (std::size_t size)
         rowOrder[r] = static_cast<std::uint32_t> (r);
     sizedMultiply = nullptr;
     const auto sized = [this]<std::size_t count>() noexcept
-    {
-        sizedMultiply = inverseRunsAvx2 ? multiplySizedAvx2<count> : multiplySizedPlain<count>;
-    };
+    { sizedMultiply = inverseRunsAvx2 ? multiplySizedAvx2<count> : multiplySizedPlain<count>; };
     inversekernels::forSize (n, sized);
 }
 
@@ -144,7 +144,8 @@ bool DenseInverse::invertAny (std::span<const double> matrix) noexcept
     bool inverted = false;
     const auto sized = [&]<std::size_t size>() noexcept
     {
-        inverted = (inverseRunsAvx2 ? invertSizedAvx2<size> : invertSizedPlain<size>)(matrix.data(), columns.data(), rowOrder.data());
+        inverted = (inverseRunsAvx2 ? invertSizedAvx2<size> : invertSizedPlain<size>)(matrix.data(), columns.data(),
+                                                                                      rowOrder.data());
     };
     if (inversekernels::forSize (n, sized))
         return inverted;
@@ -197,9 +198,7 @@ void DenseInverse::solveAny (std::span<double> b) noexcept
 {
     assert (b.size() == n);
     const auto sized = [&]<std::size_t size>() noexcept
-    {
-        (inverseRunsAvx2 ? multiplySizedAvx2<size> : multiplySizedPlain<size>)(columns.data(), b.data());
-    };
+    { (inverseRunsAvx2 ? multiplySizedAvx2<size> : multiplySizedPlain<size>)(columns.data(), b.data()); };
     if (inversekernels::forSize (n, sized))
         return;
     (inverseRunsAvx2 ? multiplyAvx2 : multiplyPlain) (columns.data(), b.data(), scratch.data(), n, stride);

@@ -25,7 +25,8 @@ public:
     {
         // Two unknowns (a transistor's two junctions, a pair of diodes) written out, inline: their
         // elimination costs less than the call and the dispatch to the sized kernels.
-        return n == 2 ? inversekernels::invertTwo (matrix.data(), columns.data(), singularPivot, rowOrder.data()) : invertAny (matrix);
+        return n == 2 ? inversekernels::invertTwo (matrix.data(), columns.data(), singularPivot, rowOrder.data())
+                      : invertAny (matrix);
     }
 
     /** Replaces b by the last inverse times b. */

@@ -24,18 +24,19 @@ using Bits = std::int64_t __attribute__ ((vector_size (32)));
 
 /** The lanes of vector q that hold entry k: all ones there, else zeros. */
 template <std::size_t k, std::size_t q>
-inline constexpr Bits laneOf = Bits { k == 4 * q ? -1 : 0, k == 4 * q + 1 ? -1 : 0, k == 4 * q + 2 ? -1 : 0, k == 4 * q + 3 ? -1 : 0 };
+inline constexpr Bits laneOf =
+    Bits { k == 4 * q ? -1 : 0, k == 4 * q + 1 ? -1 : 0, k == 4 * q + 2 ? -1 : 0, k == 4 * q + 3 ? -1 : 0 };
 
 template <std::size_t q, std::size_t n>
 [[gnu::always_inline]] inline Lanes rowPart (const double* __restrict matrix, std::size_t r) noexcept
 {
-    const auto at = [&] (std::size_t c) noexcept
-    { return c < n ? matrix[r * n + c] : 0.0; };
+    const auto at = [&] (std::size_t c) noexcept { return c < n ? matrix[r * n + c] : 0.0; };
     return Lanes { at (4 * q), at (4 * q + 1), at (4 * q + 2), at (4 * q + 3) };
 }
 
 template <std::size_t n, std::size_t... q>
-[[gnu::always_inline]] inline void loadRows (const double* __restrict matrix, Lanes (*w)[vectorsPerRow<n>], std::index_sequence<q...>) noexcept
+[[gnu::always_inline]] inline void loadRows (const double* __restrict matrix, Lanes (*w)[vectorsPerRow<n>],
+                                             std::index_sequence<q...>) noexcept
 {
     for (std::size_t r = 0; r < n; ++r)
         ((w[r][q] = rowPart<q, n> (matrix, r)), ...);
@@ -44,7 +45,8 @@ template <std::size_t n, std::size_t... q>
 /** Each column's largest magnitude into `scale`, and into `check` 0 where every entry is finite, NaN
     where one is not. */
 template <std::size_t n>
-[[gnu::always_inline]] inline void scaleColumns (const Lanes (*w)[vectorsPerRow<n>], Lanes* scale, Lanes& check) noexcept
+[[gnu::always_inline]] inline void scaleColumns (const Lanes (*w)[vectorsPerRow<n>], Lanes* scale,
+                                                 Lanes& check) noexcept
 {
     const Bits magnitude = Bits {} + 0x7fffffffffffffff;
     for (std::size_t r = 0; r < n; ++r)
@@ -66,7 +68,10 @@ template <std::size_t n, std::size_t k, std::size_t... q>
     constexpr std::size_t kq = k / lanes, kl = k % lanes;
     const Lanes one = Lanes {} + 1.0;
     const double inverse = 1.0 / w[k][kq][kl];
-    ((w[k][q] = reinterpret_cast<Lanes> ((reinterpret_cast<Bits> (w[k][q]) & ~laneOf<k, q>) | (reinterpret_cast<Bits> (one) & laneOf<k, q>)) * inverse), ...);
+    ((w[k][q] = reinterpret_cast<Lanes> ((reinterpret_cast<Bits> (w[k][q]) & ~laneOf<k, q>) |
+                                         (reinterpret_cast<Bits> (one) & laneOf<k, q>)) *
+                inverse),
+     ...);
 #pragma GCC unroll 16
     for (std::size_t r = 0; r < n; ++r)
     {
@@ -114,8 +119,8 @@ template <std::size_t n, std::size_t... k>
     or a pivot that vanishes beside the largest entry of its column. `rowOrder` gets the matrix's rows
     in the order its pivots took them, for invertInOrder. */
 template <std::size_t n>
-[[gnu::always_inline]] inline bool invert (const double* __restrict matrix, double* __restrict columns, double singularPivot,
-                                           std::uint32_t* __restrict rowOrder) noexcept
+[[gnu::always_inline]] inline bool invert (const double* __restrict matrix, double* __restrict columns,
+                                           double singularPivot, std::uint32_t* __restrict rowOrder) noexcept
 {
     constexpr std::size_t v = vectorsPerRow<n>;
     Lanes w[n][v];
@@ -177,8 +182,8 @@ inline constexpr double keptPivotShare = 0.5;
 /** One step of the elimination at pivot k with no row swap; false where the pivot is not kept (see
     keptPivotShare) or vanishes as `invert` would refuse it. */
 template <std::size_t n, std::size_t k, std::size_t... q>
-[[gnu::always_inline]] inline bool eliminateInOrderAt (Lanes (*w)[vectorsPerRow<n>], const Lanes* scale, double singularPivot,
-                                                       std::index_sequence<q...>) noexcept
+[[gnu::always_inline]] inline bool eliminateInOrderAt (Lanes (*w)[vectorsPerRow<n>], const Lanes* scale,
+                                                       double singularPivot, std::index_sequence<q...>) noexcept
 {
     constexpr std::size_t kq = k / lanes, kl = k % lanes;
     double below = 0.0;
@@ -193,8 +198,8 @@ template <std::size_t n, std::size_t k, std::size_t... q>
 }
 
 template <std::size_t n, std::size_t... k>
-[[gnu::always_inline]] inline bool eliminateAllInOrder (Lanes (*w)[vectorsPerRow<n>], const Lanes* scale, double singularPivot,
-                                                        std::index_sequence<k...>) noexcept
+[[gnu::always_inline]] inline bool eliminateAllInOrder (Lanes (*w)[vectorsPerRow<n>], const Lanes* scale,
+                                                        double singularPivot, std::index_sequence<k...>) noexcept
 {
     return (eliminateInOrderAt<n, k> (w, scale, singularPivot, std::make_index_sequence<vectorsPerRow<n>> {}) && ...);
 }
@@ -203,7 +208,8 @@ template <std::size_t n, std::size_t... k>
     every pivot kept (see keptPivotShare); false (columns untouched) where one is not, or where invert
     would refuse the matrix: invert then decides. */
 template <std::size_t n>
-[[gnu::always_inline]] inline bool invertInOrder (const double* __restrict matrix, double* __restrict columns, double singularPivot,
+[[gnu::always_inline]] inline bool invertInOrder (const double* __restrict matrix, double* __restrict columns,
+                                                  double singularPivot,
                                                   const std::uint32_t* __restrict rowOrder) noexcept
 {
     constexpr std::size_t v = vectorsPerRow<n>;

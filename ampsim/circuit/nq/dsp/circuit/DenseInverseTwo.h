@@ -16,8 +16,8 @@ inline constexpr double twoKeptPivotShare = 0.5; // as the sized kernels' keptPi
 /** The elimination of the rows (p q) over (s t) into the inverse of the matrix they were taken
     from (row-major w); false where the second pivot vanishes beside `scale1` or a result is not
     finite. */
-[[gnu::always_inline]] inline bool eliminateTwo (double p, double q, double s, double t, double scale1, double singularPivot,
-                                                 double* __restrict w) noexcept
+[[gnu::always_inline]] inline bool eliminateTwo (double p, double q, double s, double t, double scale1,
+                                                 double singularPivot, double* __restrict w) noexcept
 {
     const double inverse = 1.0 / p;
     const double rowTwo = q * inverse; // the pivot row, scaled: (inverse rowTwo)
@@ -34,8 +34,8 @@ inline constexpr double twoKeptPivotShare = 0.5; // as the sized kernels' keptPi
 
 /** Inverts the row-major 2 x 2 `matrix` into `columns` (column c at c * 4) as invertInOrder<2> and
     then invert<2> would; `rowOrder` as they keep it. */
-[[gnu::always_inline]] inline bool invertTwo (const double* __restrict matrix, double* __restrict columns, double singularPivot,
-                                              std::uint32_t* __restrict rowOrder) noexcept
+[[gnu::always_inline]] inline bool invertTwo (const double* __restrict matrix, double* __restrict columns,
+                                              double singularPivot, std::uint32_t* __restrict rowOrder) noexcept
 {
     const double a = matrix[0], b = matrix[1], c = matrix[2], d = matrix[3];
     if (!((a - a) + (b - b) + (c - c) + (d - d) == 0.0))
@@ -46,14 +46,16 @@ inline constexpr double twoKeptPivotShare = 0.5; // as the sized kernels' keptPi
     // The last order first: its first pivot kept where it holds half its column's other entry.
     const bool swappedBefore = rowOrder[0] != 0;
     const double p = swappedBefore ? c : a, s = swappedBefore ? a : c;
-    bool inverted = std::abs (p) >= twoKeptPivotShare * std::abs (s) && std::abs (p) > singularPivot * scale0 && eliminateTwo (p, swappedBefore ? d : b, s, swappedBefore ? b : d, scale1, singularPivot, w);
+    bool inverted = std::abs (p) >= twoKeptPivotShare * std::abs (s) && std::abs (p) > singularPivot * scale0 &&
+                    eliminateTwo (p, swappedBefore ? d : b, s, swappedBefore ? b : d, scale1, singularPivot, w);
     bool swapped = swappedBefore;
     if (!inverted)
     {
         swapped = std::abs (c) > std::abs (a);
         if (!((swapped ? std::abs (c) : std::abs (a)) > singularPivot * scale0))
             return false;
-        inverted = swapped ? eliminateTwo (c, d, a, b, scale1, singularPivot, w) : eliminateTwo (a, b, c, d, scale1, singularPivot, w);
+        inverted = swapped ? eliminateTwo (c, d, a, b, scale1, singularPivot, w)
+                           : eliminateTwo (a, b, c, d, scale1, singularPivot, w);
         if (!inverted)
             return false;
     }

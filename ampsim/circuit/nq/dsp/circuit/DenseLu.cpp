@@ -16,10 +16,7 @@ constexpr double singularPivot = 1.0e-14;
 
 /** The larger of the two, and not a number when `entry` is not one (std::max would keep `scale`),
     so that a column holding one is refused. */
-double largerOf (double scale, double entry) noexcept
-{
-    return entry <= scale ? scale : entry;
-}
+double largerOf (double scale, double entry) noexcept { return entry <= scale ? scale : entry; }
 
 // Two entries of a row at once, for the large matrices' loops: the same operations entry by entry,
 // so the factors are those of the plain loops.
@@ -32,10 +29,7 @@ inline Pair load (const double* p) noexcept
     return x;
 }
 
-inline void store (double* p, Pair x) noexcept
-{
-    __builtin_memcpy (p, &x, sizeof (x));
-}
+inline void store (double* p, Pair x) noexcept { __builtin_memcpy (p, &x, sizeof (x)); }
 
 /** Each column's largest size so far, as largerOf gives it, over one more row. */
 void widenScales (double* __restrict scale, const double* __restrict row, std::size_t n) noexcept
@@ -53,7 +47,8 @@ void widenScales (double* __restrict scale, const double* __restrict row, std::s
 }
 
 /** row[c] -= f * pivotRow[c] over the columns from `first` on. */
-void eliminate (double* __restrict row, const double* __restrict pivotRow, double f, std::size_t first, std::size_t n) noexcept
+void eliminate (double* __restrict row, const double* __restrict pivotRow, double f, std::size_t first,
+                std::size_t n) noexcept
 {
     std::size_t c = first;
     for (; c + 2 <= n; c += 2)
@@ -88,7 +83,8 @@ void solveByColumnsPlain (double* b, const double* byColumn, const double* inver
     solveByColumns (b, byColumn, inverse, n);
 }
 
-__attribute__ ((target ("avx2"))) void solveByColumnsAvx2 (double* b, const double* byColumn, const double* inverse, std::size_t n) noexcept
+__attribute__ ((target ("avx2"))) void solveByColumnsAvx2 (double* b, const double* byColumn, const double* inverse,
+                                                           std::size_t n) noexcept
 {
     solveByColumns (b, byColumn, inverse, n);
 }

@@ -25,7 +25,11 @@ using poly::Doubles;
 [[gnu::always_inline]] inline Doubles tanhOf (Doubles y) noexcept
 {
     const Doubles z = y * y;
-    const Doubles series = y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
+    const Doubles series =
+        y * (1.0 +
+             z * (-1.0 / 3.0 +
+                  z * (2.0 / 15.0 + z * (-17.0 / 315.0 +
+                                         z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
     const Doubles full = poly::tanh (y);
     const Doubles size = y < 0.0 ? -y : y;
     const Doubles t = size < tanhSeriesEnd ? series : full;
@@ -46,8 +50,8 @@ using poly::Doubles;
 }
 
 /** N-channel drain current for vds >= 0 and its slopes to vgs and vds. */
-[[gnu::always_inline]] inline double channelCurrent (double beta, double pinch, double lambda, double vgs, double vds, double& dg,
-                                                     double& dd) noexcept
+[[gnu::always_inline]] inline double channelCurrent (double beta, double pinch, double lambda, double vgs, double vds,
+                                                     double& dg, double& dd) noexcept
 {
     const double overdrive = vgs + pinch;
     if (overdrive <= 0.0)
@@ -71,7 +75,8 @@ using poly::Doubles;
 
 /** Drain current of either polarity of channel and voltage, as a symmetric
     device: for a negative vds the drain and source swap roles. */
-[[gnu::always_inline]] inline double jfetCurrent (const Device& d, double vgs, double vds, double& dg, double& dd) noexcept
+[[gnu::always_inline]] inline double jfetCurrent (const Device& d, double vgs, double vds, double& dg,
+                                                  double& dd) noexcept
 {
     const double sign = d.p[3];
     const double g = sign * vgs, s = sign * vds;
@@ -196,7 +201,8 @@ namespace
 /** Two self-biased OTAs (a phaser's stages side by side): both bias pins' exponentials and both
     inputs' tanh from one pass of four, each value as the device's own evaluation gives it. False
     (nothing written) where a pin is past the straight-line continuation. */
-[[gnu::always_inline]] inline bool otaPair (const Device& a, const Device& b, const double* v, double* i, double* s) noexcept
+[[gnu::always_inline]] inline bool otaPair (const Device& a, const Device& b, const double* v, double* i,
+                                            double* s) noexcept
 {
     const auto firstA = static_cast<std::size_t> (a.firstPort), firstB = static_cast<std::size_t> (b.firstPort);
     const double* va = v + firstA;
@@ -212,7 +218,11 @@ namespace
     const Doubles lifted { e[2], e[3] };
     const Doubles full = (lifted - 1.0) / (lifted + 1.0);
     const Doubles z = y * y;
-    const Doubles series = y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
+    const Doubles series =
+        y * (1.0 +
+             z * (-1.0 / 3.0 +
+                  z * (2.0 / 15.0 + z * (-17.0 / 315.0 +
+                                         z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
     const Doubles t = size < tanhSeriesEnd ? series : (y < 0.0 ? -full : full);
     // Both devices' rows in two lanes, each as selfBiasedOtaRows works it out: one division for the
     // two input slopes, where one each waited on the divider behind the tanh's.
@@ -235,7 +245,8 @@ namespace
 }
 
 /** Two JFETs (a phaser's stages side by side) in two lanes. True: a pair of them always goes side by side. */
-[[gnu::always_inline]] inline bool jfetPair (const Device& a, const Device& b, const double* v, double* i, double* s) noexcept
+[[gnu::always_inline]] inline bool jfetPair (const Device& a, const Device& b, const double* v, double* i,
+                                             double* s) noexcept
 {
     const Device* const devices[2] = { &a, &b };
     jfetLanes<Doubles> (devices, v, i, s);
@@ -243,7 +254,8 @@ namespace
 }
 
 template <bool pairs>
-[[gnu::always_inline]] inline void evaluateAll (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
+[[gnu::always_inline]] inline void evaluateAll (std::span<const Device> devices, const double* v, double* i,
+                                                double* s) noexcept
 {
     for (std::size_t k = 0; k < devices.size(); ++k)
     {
@@ -257,14 +269,17 @@ template <bool pairs>
         if constexpr (pairs)
         {
             // Two pairs of JFETs in a row (a phaser's four stages) in the four lanes of one pass.
-            if (d.sideBySide == Device::SideBySide::jfets && k + 3 < devices.size() && devices[k + 2].sideBySide == Device::SideBySide::jfets)
+            if (d.sideBySide == Device::SideBySide::jfets && k + 3 < devices.size() &&
+                devices[k + 2].sideBySide == Device::SideBySide::jfets)
             {
                 const Device* const four[4] = { &d, &devices[k + 1], &devices[k + 2], &devices[k + 3] };
                 jfetLanes<Quad> (four, v, i, s);
                 k += 3;
                 continue;
             }
-            if (d.sideBySide != Device::SideBySide::none && (d.sideBySide == Device::SideBySide::jfets ? jfetPair (d, devices[k + 1], v, i, s) : otaPair (d, devices[k + 1], v, i, s)))
+            if (d.sideBySide != Device::SideBySide::none &&
+                (d.sideBySide == Device::SideBySide::jfets ? jfetPair (d, devices[k + 1], v, i, s)
+                                                           : otaPair (d, devices[k + 1], v, i, s)))
             {
                 ++k;
                 continue;
@@ -281,7 +296,8 @@ template <bool pairs>
             {
                 const Quad exponent { x[0], x[1], x[2], x[3] };
                 const Quad e = expOfFour (exponent < minExponent ? Quad {} + minExponent : exponent);
-                const auto finish = [] (const Device& device, double a, double b, double* currents, double* slopes) noexcept
+                const auto finish =
+                    [] (const Device& device, double a, double b, double* currents, double* slopes) noexcept
                 {
                     if (device.type == DeviceType::bjt)
                         finishBjt (device, a, b, currents, slopes);
@@ -307,7 +323,8 @@ void evaluateBaseline (std::span<const Device> devices, const double* v, double*
 // The same operations in AVX2's three-operand instructions, blends and 64-bit lane compares, with no
 // fused multiply-add: the same values.
 template <bool pairs>
-__attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
+__attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> devices, const double* v, double* i,
+                                                     double* s) noexcept
 {
     evaluateAll<pairs> (devices, v, i, s);
 }
@@ -320,7 +337,8 @@ const bool processorRunsAvx2 = []
 }();
 } // namespace
 
-void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide, bool sideBySide) noexcept
+void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide,
+                      bool sideBySide) noexcept
 {
     // Apart, so that a circuit with no pairs (an Ondrel filter's) keeps its loop as it was.
     const bool avx2 = wide && processorRunsAvx2;

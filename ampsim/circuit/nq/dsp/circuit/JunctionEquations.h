@@ -61,10 +61,7 @@ using Quad = double __attribute__ ((vector_size (32)));
 using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
 
 /** poly::exp of four lanes, each as the two-lane form gives it. */
-[[gnu::always_inline]] inline Quad expOfFour (Quad a) noexcept
-{
-    return poly::expLanes<Quad, QuadBits> (a);
-}
+[[gnu::always_inline]] inline Quad expOfFour (Quad a) noexcept { return poly::expLanes<Quad, QuadBits> (a); }
 
 /** The two exponents of a transistor's junctions, or of a diode pair that shares its voltage, in
     `x`; false for any other device, or where an exponent is past the straight-line continuation (the
@@ -105,7 +102,8 @@ using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
 }
 
 /** A transistor's currents and slopes from its junctions' exponentials. */
-[[gnu::always_inline]] inline void finishBjt (const Device& d, double forwardExp, double reverseExp, double* i, double* s) noexcept
+[[gnu::always_inline]] inline void finishBjt (const Device& d, double forwardExp, double reverseExp, double* i,
+                                              double* s) noexcept
 {
     const double is = d.p[0];
     const double scale = is * d.inverseThermal;
@@ -113,7 +111,8 @@ using QuadBits = std::uint64_t __attribute__ ((vector_size (32)));
 }
 
 /** A diode pair's currents and slopes from its two exponentials. */
-[[gnu::always_inline]] inline void finishDiodePair (const Device& d, double upExp, double downExp, double* i, double* s) noexcept
+[[gnu::always_inline]] inline void finishDiodePair (const Device& d, double upExp, double downExp, double* i,
+                                                    double* s) noexcept
 {
     const double is = d.p[0];
     const double scale = is * d.inverseThermal;
@@ -138,8 +137,7 @@ template <std::size_t count>
 #pragma GCC unroll 2
     for (std::size_t q = 0; q < vectors; ++q)
     {
-        const auto scale = [&] (std::size_t k)
-        { return k < count ? devices[k].inverseThermal : 0.0; };
+        const auto scale = [&] (std::size_t k) { return k < count ? devices[k].inverseThermal : 0.0; };
         exponent[q] = v[q] * Quad { scale (2 * q), scale (2 * q), scale (2 * q + 1), scale (2 * q + 1) };
         e[q] = expOfFour (exponent[q] < minExponent ? Quad {} + minExponent : exponent[q]);
     }

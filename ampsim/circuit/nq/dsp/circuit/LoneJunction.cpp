@@ -13,8 +13,9 @@ namespace
 {
 /** The forward diode's current and slope at v, and for a pair the reverse one's (at -v, its slope
     to its own voltage). */
-[[gnu::always_inline]] inline void loneJunctionLaw (double is, double inverseThermal, bool pair, double v, double& forward,
-                                                    double& reverse, double& forwardSlope, double& reverseSlope) noexcept
+[[gnu::always_inline]] inline void loneJunctionLaw (double is, double inverseThermal, bool pair, double v,
+                                                    double& forward, double& reverse, double& forwardSlope,
+                                                    double& reverseSlope) noexcept
 {
     const double x = v * inverseThermal;
     if (std::abs (x) > LoneJunction::straightExponent)
@@ -141,7 +142,8 @@ bool LoneJunction::solveByNewton (double open, double tolerance, int maxSteps, s
         // squared; the curvature is at most the diodes' slopes over the thermal voltage (and grows
         // by at most e^0.1 along a step that short). Hence the step itself is the answer when
         // that bound is within the tolerance.
-        const bool bounded = std::abs (delta) <= LoneJunction::boundedStep * thermal && p.slopes * p.inverseSlope * inverseThermal * delta * delta <= tolerance;
+        const bool bounded = std::abs (delta) <= LoneJunction::boundedStep * thermal &&
+                             p.slopes * p.inverseSlope * inverseThermal * delta * delta <= tolerance;
         if (!inside)
             next = 0.5 * (low + high);
         if ((inside && bounded) || std::abs (next - v) <= tolerance || high - low <= tolerance)

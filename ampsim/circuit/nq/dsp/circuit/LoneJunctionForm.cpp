@@ -27,9 +27,9 @@ bool loneFormProcessorRunsAvx2() noexcept
 // Not a lambda: Clang gives a lambda no target of its own, and a wide vector returned outside AVX
 // would change the calling convention.
 template <std::size_t padded, typename Lanes>
-__attribute__ ((target ("avx2"), always_inline)) inline Lanes loneFormProducts (const double* columns, const double* source,
-                                                                                double input, std::size_t count,
-                                                                                std::size_t row) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline Lanes
+loneFormProducts (const double* columns, const double* source, double input, std::size_t count,
+                  std::size_t row) noexcept
 {
     Lanes c, d;
     std::memcpy (&c, columns + padded + row, sizeof (c));
@@ -46,10 +46,9 @@ __attribute__ ((target ("avx2"), always_inline)) inline Lanes loneFormProducts (
 } // namespace
 
 template <std::size_t padded, std::size_t fixedSources>
-__attribute__ ((target ("avx2"))) LoneJunctionForm::End LoneJunctionForm::sampleAvx2 (ReducedForm& f, const CircuitStamps& stamps,
-                                                                                      LoneJunction& junction, const Limits& limits,
-                                                                                      double input, std::int64_t& steps,
-                                                                                      double& output) noexcept
+__attribute__ ((target ("avx2"))) LoneJunctionForm::End
+LoneJunctionForm::sampleAvx2 (ReducedForm& f, const CircuitStamps& stamps, LoneJunction& junction, const Limits& limits,
+                              double input, std::int64_t& steps, double& output) noexcept
 {
     constexpr std::size_t width = 4, full = padded / width, covered = full * width;
     constexpr bool pairLeft = covered < padded;
@@ -138,7 +137,8 @@ __attribute__ ((target ("avx2"))) LoneJunctionForm::End LoneJunctionForm::sample
         return End::refused;
     // Written so that a value not a number is outside.
     if (limits.everyPair ? !f.fewPairsInside()
-                         : !(std::abs (limits.transconductance * f.watchedValue (0)) <= limits.driveLimit && std::abs (f.watchedValue (1)) <= limits.outputLimit))
+                         : !(std::abs (limits.transconductance * f.watchedValue (0)) <= limits.driveLimit &&
+                             std::abs (f.watchedValue (1)) <= limits.outputLimit))
         return End::outside;
 
     // The states move on as advance moves them: the capacitors' rows into the other set of sources.
@@ -167,7 +167,9 @@ LoneJunctionForm::Kernel LoneJunctionForm::kernelFor (const ReducedForm& f) noex
 {
     static const bool avx2 = loneFormProcessorRunsAvx2();
     // One input (the supply's 1 right after it), the capacitors' states alone, both watched values.
-    const bool plain = f.wideFold && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 && f.inputCount == 1 && f.sources >= 2 && f.watchedRead.size() >= 2 && f.ports >= 1 && f.stride >= 2 && f.stride <= largestStride;
+    const bool plain = f.wideFold && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 &&
+                       f.inputCount == 1 && f.sources >= 2 && f.watchedRead.size() >= 2 && f.ports >= 1 &&
+                       f.stride >= 2 && f.stride <= largestStride;
     if (!avx2 || !plain)
         return nullptr;
     // Per stride, the general kernel and those with the sources' count fixed: a form's sources are
@@ -175,13 +177,16 @@ LoneJunctionForm::Kernel LoneJunctionForm::kernelFor (const ReducedForm& f) noex
     // up to the stride itself.
     static constexpr auto kernels = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        const auto ofStride = []<std::size_t padded, std::size_t... c> (std::integral_constant<std::size_t, padded>, std::index_sequence<c...>)
+        const auto ofStride = []<std::size_t padded, std::size_t... c> (std::integral_constant<std::size_t, padded>,
+                                                                        std::index_sequence<c...>)
         {
             // Under three sources (no state) the general kernel stands in.
             constexpr std::size_t lowest = padded > fixedCounts ? padded - fixedCounts + 1 : 1;
-            return std::array<Kernel, fixedCounts + 1> { &sampleAvx2<padded, 0>, &sampleAvx2<padded, (lowest + c >= 3 ? lowest + c : 0)>... };
+            return std::array<Kernel, fixedCounts + 1> { &sampleAvx2<padded, 0>,
+                                                         &sampleAvx2<padded, (lowest + c >= 3 ? lowest + c : 0)>... };
         };
-        return std::array<std::array<Kernel, fixedCounts + 1>, sizeof...(h)> { ofStride (std::integral_constant<std::size_t, 2 * (h + 1)> {}, std::make_index_sequence<fixedCounts> {})... };
+        return std::array<std::array<Kernel, fixedCounts + 1>, sizeof...(h)> { ofStride (
+            std::integral_constant<std::size_t, 2 * (h + 1)> {}, std::make_index_sequence<fixedCounts> {})... };
     }
     (std::make_index_sequence<largestStride / 2> {});
     const auto& ofStride = kernels[f.stride / 2 - 1];

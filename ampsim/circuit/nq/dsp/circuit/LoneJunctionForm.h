@@ -39,8 +39,8 @@ public:
         refused,
         outside
     };
-    using Kernel = End (*) (ReducedForm& form, const CircuitStamps& stamps, LoneJunction& junction, const Limits& limits,
-                            double input, std::int64_t& steps, double& output) noexcept;
+    using Kernel = End (*) (ReducedForm& form, const CircuitStamps& stamps, LoneJunction& junction,
+                            const Limits& limits, double input, std::int64_t& steps, double& output) noexcept;
 
     /** The kernel for this prepared form, or null where its general sample must serve. */
     static Kernel kernelFor (const ReducedForm& form) noexcept;

@@ -51,9 +51,11 @@ LoneJunctionTable::LoneJunctionTable()
     for (std::size_t k = 0; k < evenCells + octaveCells; ++k)
     {
         const bool even = k < evenCells;
-        const double octave = even ? 0.0 : std::ldexp (1.0, firstOctave + static_cast<int> ((k - evenCells) / perOctave));
+        const double octave =
+            even ? 0.0 : std::ldexp (1.0, firstOctave + static_cast<int> ((k - evenCells) / perOctave));
         const double width = even ? 1.0 / evenCellsPerUnit : octave / static_cast<double> (perOctave);
-        const double start = even ? evenStart + static_cast<double> (k) * width : octave + static_cast<double> ((k - evenCells) % perOctave) * width;
+        const double start = even ? evenStart + static_cast<double> (k) * width
+                                  : octave + static_cast<double> ((k - evenCells) % perOctave) * width;
         for (double f : { 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875 })
         {
             double t = 0.0;

@@ -27,7 +27,9 @@ public:
         const auto* v = field (key, required);
         if (v == nullptr)
             return error.empty();
-        if (v->type != Type::number || v->number != std::floor (v->number) || v->number < static_cast<double> (std::numeric_limits<std::int32_t>::min()) || v->number > static_cast<double> (std::numeric_limits<std::int32_t>::max()))
+        if (v->type != Type::number || v->number != std::floor (v->number) ||
+            v->number < static_cast<double> (std::numeric_limits<std::int32_t>::min()) ||
+            v->number > static_cast<double> (std::numeric_limits<std::int32_t>::max()))
             return wrong (key, "a whole number");
         out = static_cast<std::int32_t> (v->number);
         return true;
@@ -121,7 +123,8 @@ private:
 
 bool valueIsRequired (std::int32_t kind) noexcept
 {
-    return kind == resistor || kind == capacitor || kind == inductor || kind == potentiometer || kind == variableResistor || kind == supply;
+    return kind == resistor || kind == capacitor || kind == inductor || kind == potentiometer ||
+           kind == variableResistor || kind == supply;
 }
 
 /** The array under `key` (absent: empty), or null after setting the error. */
@@ -156,13 +159,18 @@ bool readElement (const JsonValue& object, std::size_t index, Element& e, std::s
     if (!r.kind (e.kind))
         return false;
     const int used = nodesUsedBy (e.kind);
-    return r.integer ("a", e.a, true) && r.integer ("b", e.b, used >= 2) && r.integer ("c", e.c, used >= 3) && r.integer ("d", e.d, false) && r.number ("value", e.value, valueIsRequired (e.kind)) && r.integer ("control", e.control, false) && r.taper (e.taper) && r.integer ("model", e.model, false);
+    return r.integer ("a", e.a, true) && r.integer ("b", e.b, used >= 2) && r.integer ("c", e.c, used >= 3) &&
+           r.integer ("d", e.d, false) && r.number ("value", e.value, valueIsRequired (e.kind)) &&
+           r.integer ("control", e.control, false) && r.taper (e.taper) && r.integer ("model", e.model, false);
 }
 
 bool readOta (const JsonValue& object, std::size_t index, OtaModel& m, std::string& error)
 {
     FieldReader r (object, "Netlist: ota " + std::to_string (index), error);
-    return r.number ("biasIs", m.biasIs, true) && r.number ("biasEmission", m.biasEmission, true) && r.flag ("limitToRails", m.limitToRails, true) && r.number ("railHigh", m.railHigh, true) && r.number ("railLow", m.railLow, true) && r.flag ("externalBias", m.externalBias, true) && r.number ("cellOhms", m.cellOhms, true) && r.number ("cellAmps", m.cellAmps, true);
+    return r.number ("biasIs", m.biasIs, true) && r.number ("biasEmission", m.biasEmission, true) &&
+           r.flag ("limitToRails", m.limitToRails, true) && r.number ("railHigh", m.railHigh, true) &&
+           r.number ("railLow", m.railLow, true) && r.flag ("externalBias", m.externalBias, true) &&
+           r.number ("cellOhms", m.cellOhms, true) && r.number ("cellAmps", m.cellAmps, true);
 }
 
 bool readDiode (const JsonValue& object, std::size_t index, DiodeModel& m, std::string& error)
@@ -174,25 +182,33 @@ bool readDiode (const JsonValue& object, std::size_t index, DiodeModel& m, std::
 bool readTransistor (const JsonValue& object, std::size_t index, TransistorModel& m, std::string& error)
 {
     FieldReader r (object, "Netlist: transistor " + std::to_string (index), error);
-    return r.flag ("pnp", m.pnp, true) && r.number ("is", m.is, true) && r.number ("betaF", m.betaF, true) && r.number ("betaR", m.betaR, true) && r.number ("emission", m.emission, true) && r.number ("leakage", m.leakage, true);
+    return r.flag ("pnp", m.pnp, true) && r.number ("is", m.is, true) && r.number ("betaF", m.betaF, true) &&
+           r.number ("betaR", m.betaR, true) && r.number ("emission", m.emission, true) &&
+           r.number ("leakage", m.leakage, true);
 }
 
 bool readJfet (const JsonValue& object, std::size_t index, JfetModel& m, std::string& error)
 {
     FieldReader r (object, "Netlist: jfet " + std::to_string (index), error);
-    return r.flag ("pChannel", m.pChannel, true) && r.number ("idss", m.idss, true) && r.number ("pinchOff", m.pinchOff, true) && r.number ("lambda", m.lambda, true);
+    return r.flag ("pChannel", m.pChannel, true) && r.number ("idss", m.idss, true) &&
+           r.number ("pinchOff", m.pinchOff, true) && r.number ("lambda", m.lambda, true);
 }
 
 bool readOpAmp (const JsonValue& object, std::size_t index, OpAmpModel& m, std::string& error)
 {
     FieldReader r (object, "Netlist: opamp " + std::to_string (index), error);
-    return r.number ("gain", m.gain, true) && r.number ("gainBandwidth", m.gainBandwidth, true) && r.number ("slewRate", m.slewRate, true) && r.number ("outputOhms", m.outputOhms, true) && r.number ("railHigh", m.railHigh, true) && r.number ("railLow", m.railLow, true);
+    return r.number ("gain", m.gain, true) && r.number ("gainBandwidth", m.gainBandwidth, true) &&
+           r.number ("slewRate", m.slewRate, true) && r.number ("outputOhms", m.outputOhms, true) &&
+           r.number ("railHigh", m.railHigh, true) && r.number ("railLow", m.railLow, true);
 }
 
 bool readPhotocell (const JsonValue& object, std::size_t index, PhotocellModel& m, std::string& error)
 {
     FieldReader r (object, "Netlist: photocell " + std::to_string (index), error);
-    return r.number ("darkOhms", m.darkOhms, true) && r.number ("litOhms", m.litOhms, true) && r.number ("onVolts", m.onVolts, true) && r.number ("fullVolts", m.fullVolts, true) && r.number ("lampSeconds", m.lampSeconds, true) && r.number ("attackSeconds", m.attackSeconds, true) && r.number ("releaseSeconds", m.releaseSeconds, true);
+    return r.number ("darkOhms", m.darkOhms, true) && r.number ("litOhms", m.litOhms, true) &&
+           r.number ("onVolts", m.onVolts, true) && r.number ("fullVolts", m.fullVolts, true) &&
+           r.number ("lampSeconds", m.lampSeconds, true) && r.number ("attackSeconds", m.attackSeconds, true) &&
+           r.number ("releaseSeconds", m.releaseSeconds, true);
 }
 
 template <typename Model, typename ReadOne>
@@ -227,18 +243,26 @@ std::expected<Topology, nq::core::Error> readNetlist (const JsonValue& root)
     Topology t;
     std::string error;
     FieldReader top (root, "Netlist", error);
-    if (!top.integer ("nodes", t.nodeCount, true) || !top.integer ("output", t.outputNode, true) || !top.integer ("probe", t.probeNode, false))
+    if (!top.integer ("nodes", t.nodeCount, true) || !top.integer ("output", t.outputNode, true) ||
+        !top.integer ("probe", t.probeNode, false))
         return refuse (error);
 
     const auto* elements = listOf (root, "elements", "element", true, error);
     const JsonValue* lists[6] {};
-    static constexpr std::string_view keys[6][2] = { { "otas", "ota" }, { "diodes", "diode" }, { "transistors", "transistor" }, { "jfets", "jfet" }, { "opamps", "opamp" }, { "photocells", "photocell" } };
+    static constexpr std::string_view keys[6][2] = {
+        { "otas", "ota" },   { "diodes", "diode" }, { "transistors", "transistor" },
+        { "jfets", "jfet" }, { "opamps", "opamp" }, { "photocells", "photocell" }
+    };
     for (int i = 0; i < 6 && error.empty(); ++i)
         lists[i] = listOf (root, keys[i][0], keys[i][1], false, error);
     if (elements == nullptr || !error.empty())
         return refuse (error);
 
-    if (!readList (*elements, t.elements, error, readElement) || !readList (*lists[0], t.otas, error, readOta) || !readList (*lists[1], t.diodes, error, readDiode) || !readList (*lists[2], t.transistors, error, readTransistor) || !readList (*lists[3], t.jfets, error, readJfet) || !readList (*lists[4], t.opamps, error, readOpAmp) || !readList (*lists[5], t.photocells, error, readPhotocell))
+    if (!readList (*elements, t.elements, error, readElement) || !readList (*lists[0], t.otas, error, readOta) ||
+        !readList (*lists[1], t.diodes, error, readDiode) ||
+        !readList (*lists[2], t.transistors, error, readTransistor) ||
+        !readList (*lists[3], t.jfets, error, readJfet) || !readList (*lists[4], t.opamps, error, readOpAmp) ||
+        !readList (*lists[5], t.photocells, error, readPhotocell))
         return refuse (error);
     return t;
 }

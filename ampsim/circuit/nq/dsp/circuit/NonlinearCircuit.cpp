@@ -31,8 +31,7 @@ constexpr double operatingPointGmin = 1.0e-12;
 
 bool allFinite (std::span<const double> v) noexcept
 {
-    return std::all_of (v.begin(), v.end(), [] (double x)
-                        { return std::isfinite (x); });
+    return std::all_of (v.begin(), v.end(), [] (double x) { return std::isfinite (x); });
 }
 } // namespace
 
@@ -118,10 +117,14 @@ bool NonlinearCircuit::findOperatingPoint()
     const auto dc = stamps.dcMatrix();
     const double n = static_cast<double> (point.size());
     // Bounded, so that a hostile netlist is refused within a fraction of a second.
-    const auto budget = std::min (operatingPointSteps, static_cast<std::int64_t> (operatingPointWork / std::max (n * n * n, 1.0)));
+    const auto budget =
+        std::min (operatingPointSteps, static_cast<std::int64_t> (operatingPointWork / std::max (n * n * n, 1.0)));
     const auto firstStep = iterations;
     const auto allowed = [&]
-    { return static_cast<int> (std::clamp<std::int64_t> (budget - (iterations - firstStep), 0, operatingPointIterations)); };
+    {
+        return static_cast<int> (
+            std::clamp<std::int64_t> (budget - (iterations - firstStep), 0, operatingPointIterations));
+    };
 
     std::fill (point.begin(), point.end(), 0.0);
     stamps.fillRightHandSide (rhs, {}, true, 1.0);
@@ -154,8 +157,8 @@ bool NonlinearCircuit::findOperatingPoint()
     return true;
 }
 
-double NonlinearCircuit::evaluate (std::span<const double> matrix, std::span<const double> at,
-                                   std::span<double> out, double gmin) noexcept
+double NonlinearCircuit::evaluate (std::span<const double> matrix, std::span<const double> at, std::span<double> out,
+                                   double gmin) noexcept
 {
     ++fullEvaluations;
     const std::size_t n = out.size();
@@ -271,8 +274,7 @@ double NonlinearCircuit::getPhotocellOhms (int index) const noexcept
 {
     if (!isValid() || index < 0)
         return 0.0;
-    const auto& now = !linearActive ? stamps : activeForm != 0 ? partialForm (activeForm).stamps
-                                                               : linearStamps;
+    const auto& now = !linearActive ? stamps : activeForm != 0 ? partialForm (activeForm).stamps : linearStamps;
     return now.photocellOhms (static_cast<std::size_t> (index));
 }
 
@@ -347,7 +349,8 @@ void NonlinearCircuit::processLinearSamples (std::span<const double* const> inpu
         std::array<const double*, ReducedForm::runInputs> from {};
         for (std::size_t k = 0; k < given; ++k)
             from[k] = inputs[k] + i;
-        const std::size_t taken = linearForm.sampleAloneRun (linearStamps, { from.data(), given }, samples - i, aloneBounds, outputs.data() + i);
+        const std::size_t taken = linearForm.sampleAloneRun (linearStamps, { from.data(), given }, samples - i,
+                                                             aloneBounds, outputs.data() + i);
         iterations += static_cast<std::int64_t> (taken);
         if (taken > 0)
             lastConverged = lastLinear = linearMoved = formMoved = true;
@@ -406,21 +409,22 @@ double NonlinearCircuit::finishThroughPorts (std::span<const double> inputs, Out
 }
 
 // Out of line, so that the other circuits' samples beside it keep their code as it was.
-[[gnu::noinline]] bool NonlinearCircuit::sampleWatchedOutOfLine (std::span<const double> inputs, double& output) noexcept
+[[gnu::noinline]] bool NonlinearCircuit::sampleWatchedOutOfLine (std::span<const double> inputs,
+                                                                 double& output) noexcept
 {
     return sampleWatchedForm (inputs, output);
 }
 
-double NonlinearCircuit::afterPortFormSample (std::span<const double> inputs, PortFormSample::End end, double merit) noexcept
+double NonlinearCircuit::afterPortFormSample (std::span<const double> inputs, PortFormSample::End end,
+                                              double merit) noexcept
 {
     switch (end)
     {
         case PortFormSample::End::done: break; // the caller's
         case PortFormSample::End::notTaken: return processSample (inputs);
-        case PortFormSample::End::longStep: return finishThroughPorts (inputs, PortFormSample::goOn (ports, stamps, merit, maxIterations, iterations));
-        case PortFormSample::End::refused:
-            settle (Outcome::failed, false);
-            return 0.0;
+        case PortFormSample::End::longStep:
+            return finishThroughPorts (inputs, PortFormSample::goOn (ports, stamps, merit, maxIterations, iterations));
+        case PortFormSample::End::refused: settle (Outcome::failed, false); return 0.0;
     }
     return 0.0;
 }
@@ -445,8 +449,7 @@ void NonlinearCircuit::foldCellsWhenDue() noexcept
     samplesSinceFold += interval;
     const bool partial = linearReady && linearActive && activeForm != 0;
     // The cells' light is the form's in use while it solves the samples.
-    auto& cellStamps = partial ? partialForm (activeForm).stamps : linearReady && linearActive ? linearStamps
-                                                                                               : stamps;
+    auto& cellStamps = partial ? partialForm (activeForm).stamps : linearReady && linearActive ? linearStamps : stamps;
     // A held conductance errs by about half its drift over the samples it is held: while the cells
     // drift slowly (a lamp swelling at an LFO's pace, or settled), they are held up to a few
     // intervals, as long as that drift stays small. Each interval checks that the light keeps near

@@ -109,7 +109,8 @@ public:
         // The fold's countdown as processSample counts it, moved on only for a sample taken here.
         const bool folding = stamps.foldedCellCount() > 0;
         double output = 0.0;
-        if (watchedNow && isValid() && !(folding && samplesToFoldCheck <= 1) && sampleWatchedForm (inputs, output)) [[likely]]
+        if (watchedNow && isValid() && !(folding && samplesToFoldCheck <= 1) && sampleWatchedForm (inputs, output))
+            [[likely]]
         {
             samplesToFoldCheck -= folding ? 1 : 0;
             return output;
@@ -147,10 +148,12 @@ public:
     {
         // As processSample reaches that form: its kernel is picked only for a form with a junction (so
         // neither alone nor watched) and no folded cell.
-        if (formLoneKernel == nullptr || !(isValid() && linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
+        if (formLoneKernel == nullptr ||
+            !(isValid() && linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0;
-        const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output);
+        const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0],
+                                         iterations, output);
         if (end != LoneJunctionForm::End::done) [[unlikely]]
             return afterLoneFormSample (inputs, end);
         tookFormSample();
@@ -165,7 +168,8 @@ public:
         if (otaKernel == nullptr || !(linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
             return processSample (inputs);
         double output = 0.0, merit = 0.0;
-        const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
+        const auto end =
+            otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
         if (end != OtaFormSample::End::done) [[unlikely]]
             return afterOtaFormSample (inputs, end, merit);
         tookFormSample();
@@ -199,14 +203,16 @@ public:
         measuring the solver's cost; 0 for a linear circuit. */
     std::int64_t getEvaluationCount() const noexcept
     {
-        return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()) + (linearReady ? linearPorts.getEvaluationCount() : 0) + formCounts (true);
+        return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()) +
+               (linearReady ? linearPorts.getEvaluationCount() : 0) + formCounts (true);
     }
 
     /** Factorisations of a Newton step's Jacobian since prepare (not those of the linear part a knob
         move makes), for measuring the solver's cost; 0 for a linear circuit. */
     std::int64_t getFactorisationCount() const noexcept
     {
-        return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()) + (linearReady ? linearPorts.getFactorisationCount() : 0) + formCounts (false);
+        return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()) +
+               (linearReady ? linearPorts.getFactorisationCount() : 0) + formCounts (false);
     }
 
     /** Starts each sample's solve from the last one moved along its slopes by the change of the
@@ -215,8 +221,7 @@ public:
         of its solutions from there, which moves an oscillator's phase). Keeps across prepare. */
     void setTangentStart (bool on) noexcept
     {
-        forEachPortSolver ([&] (PortSolver& p)
-                           { p.setTangentStart (on); });
+        forEachPortSolver ([&] (PortSolver& p) { p.setTangentStart (on); });
         tangentStartOn = on;
     }
 
@@ -225,8 +230,7 @@ public:
         keeps across prepare. */
     void setIdlePortsByCurrent (bool on) noexcept
     {
-        forEachPortSolver ([&] (PortSolver& p)
-                           { p.setIdlePortsByCurrent (on); });
+        forEachPortSolver ([&] (PortSolver& p) { p.setIdlePortsByCurrent (on); });
         idlePortsOn = on;
         pickFormKernels();
     }
@@ -238,8 +242,7 @@ public:
         whose output need only stay far below hearing takes larger ones; keeps across prepare. */
     void setToleranceScale (double scale, double chordScale) noexcept
     {
-        forEachPortSolver ([&] (PortSolver& p)
-                           { p.setToleranceScale (scale, chordScale); });
+        forEachPortSolver ([&] (PortSolver& p) { p.setToleranceScale (scale, chordScale); });
         loneToleranceScale = scale;
         loneLimits.tolerance = loneTolerance * scale;
         chordToleranceScale = chordScale;
@@ -383,8 +386,8 @@ private:
     bool solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
     /** solveInForm's end once the form's devices are solved and their currents taken: each op-amp
         judged against what its mode solves, then the solver's accept and the states moved on. */
-    bool judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
-                      double& output, std::uint32_t& next) noexcept;
+    bool judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts,
+                      const OpAmpFormChecks& checks, double& output, std::uint32_t& next) noexcept;
     /** solveInForm on the linear form through its one-pass sample (otaKernel set). */
     bool solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
     /** solveInForm on the linear form through the lone junction's one-pass sample (formLoneKernel set). */
@@ -506,8 +509,14 @@ private:
     // the linear model above), which the full model hands to next, and the full model's key.
     std::vector<OpAmpForm> partialForms;
     std::vector<std::int32_t> formSlots; // per key, its form in partialForms (-1: none)
-    OpAmpForm& partialForm (std::uint32_t key) noexcept { return partialForms[static_cast<std::size_t> (formSlots[key])]; }
-    const OpAmpForm& partialForm (std::uint32_t key) const noexcept { return partialForms[static_cast<std::size_t> (formSlots[key])]; }
+    OpAmpForm& partialForm (std::uint32_t key) noexcept
+    {
+        return partialForms[static_cast<std::size_t> (formSlots[key])];
+    }
+    const OpAmpForm& partialForm (std::uint32_t key) const noexcept
+    {
+        return partialForms[static_cast<std::size_t> (formSlots[key])];
+    }
     std::uint32_t activeForm = 0, entryForm = 0, fullForm = 0;
     bool formMoved = false; // whether the form in use moved the history on since it was handed it
     int formSamplesHeld = 0; // samples before op-amps on their full model in a form may go linear again

@@ -27,8 +27,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         partialForm (activeForm).form.storeHistory (partialForm (activeForm).stamps);
     else
         linearForm.storeHistory (linearStamps);
-    const auto& giving = !linearActive ? stamps : partialNow ? partialForm (activeForm).stamps
-                                                             : linearStamps;
+    const auto& giving = !linearActive ? stamps : partialNow ? partialForm (activeForm).stamps : linearStamps;
     if (target == fullForm && !linearMoved)
     {
         // No sample went through a linear form: the full model's history is the present one, but

@@ -44,8 +44,7 @@ constexpr std::uint32_t linearMode = 0, outputStageMode = 1, fullMode = 2;
 
 std::uint32_t opAmpMode (const CircuitStamps::OpAmpStage& o) noexcept
 {
-    return o.linear ? linearMode : o.inputLinear ? outputStageMode
-                                                 : fullMode;
+    return o.linear ? linearMode : o.inputLinear ? outputStageMode : fullMode;
 }
 
 bool driveWellInside (const CircuitStamps::OpAmpStage& o, double share, double difference) noexcept
@@ -72,8 +71,8 @@ std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double differe
 
 bool hasOpAmps (const Topology& t) noexcept
 {
-    return std::any_of (t.elements.begin(), t.elements.end(), [] (const Element& e)
-                        { return e.kind == operationalAmplifier; });
+    return std::any_of (t.elements.begin(), t.elements.end(),
+                        [] (const Element& e) { return e.kind == operationalAmplifier; });
 }
 
 /** Whether the key has exactly one op-amp that is not linear. */
@@ -87,7 +86,8 @@ bool oneOpAmpOutside (std::uint32_t key) noexcept
 /** Each op-amp's mode and bounds in a form built on these stamps, in the order of the watched
     values, and the same bounds on the form's watched pairs; the products as the checks above make
     them, so that a sample compares the same. */
-void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, ReducedForm& form, double outputScale) noexcept
+void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, ReducedForm& form,
+                      double outputScale) noexcept
 {
     std::uint32_t place = 1;
     checks.allLinear = true;
@@ -178,7 +178,8 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     }
     double loneIs = 0.0, loneThermal = 1.0;
     // The junction's ports are the circuit's only ones: a sample hands its currents on as they are.
-    loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair) && linearStamps.portCount() == (lonePair ? 2u : 1u);
+    loneJunction =
+        linearStamps.loneJunction (loneIs, loneThermal, lonePair) && linearStamps.portCount() == (lonePair ? 2u : 1u);
     lone.setLaw (loneIs, loneThermal, lonePair);
     if (loneJunction)
         takeLinearGain();
@@ -196,7 +197,8 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     {
         // The bounds solveLoneOpAmp holds the op-amp to, as the form checks them.
         const auto& o = linearStamps.opAmp (0);
-        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit, outputBoundScale * linearOutputShare * o.halfSwing };
+        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit,
+                        outputBoundScale * linearOutputShare * o.halfSwing };
     }
     fullForm = std::numeric_limits<std::uint32_t>::max();
     formSlots.clear();
@@ -275,7 +277,8 @@ void NonlinearCircuit::takeLinearGain() noexcept
     return lone.solve (linearOpen[0], loneTolerance * loneToleranceScale, maxIterations, iterations);
 }
 
-[[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs, double& output) noexcept
+[[gnu::always_inline]] inline bool NonlinearCircuit::solveLoneOpAmp (std::span<const double> inputs,
+                                                                     double& output) noexcept
 {
     // One form, the linear one: no key to raise or lower, no hold to count down.
     linearForm.begin (linearStamps, inputs, linearOpen);
@@ -283,7 +286,8 @@ void NonlinearCircuit::takeLinearGain() noexcept
     if (!linearForm.complete ({}))
         return false;
     const auto& o = linearStamps.opAmp (0);
-    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) && outputWellInside (o, 1.0, linearForm.watchedValue (1))))
+    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) &&
+          outputWellInside (o, 1.0, linearForm.watchedValue (1))))
         return false;
     lastConverged = true;
     output = linearForm.advance (linearStamps);
@@ -329,20 +333,27 @@ bool NonlinearCircuit::solveInNextForms (std::span<const double> inputs, double&
 
 void NonlinearCircuit::pickFormKernels() noexcept
 {
-    const bool fits = formSamplesWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports && linearChecks.allLinear;
+    const bool fits = formSamplesWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports &&
+                      linearChecks.allLinear;
     otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
-    const bool lone = formSamplesWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::loneJunction && linearChecks.allLinear && !linearChecks.opAmps.empty();
+    const bool lone = formSamplesWanted && linearReady &&
+                      linearChecks.devices == OpAmpFormChecks::Devices::loneJunction && linearChecks.allLinear &&
+                      !linearChecks.opAmps.empty();
     formLoneKernel = lone ? LoneJunctionForm::kernelFor (linearForm) : nullptr;
     if (formLoneKernel != nullptr)
     {
         // One op-amp's bounds as judgeInForm compares them; several through the form's pair bounds.
         const auto& o = linearChecks.opAmps[0];
-        loneLimits = { loneTolerance * loneToleranceScale, maxIterations, o.transconductance, o.driveLimit, o.outputLimit, linearChecks.opAmps.size() > 1 };
+        loneLimits = {
+            loneTolerance * loneToleranceScale, maxIterations, o.transconductance, o.driveLimit, o.outputLimit,
+            linearChecks.opAmps.size() > 1
+        };
     }
 }
 
 // Inlined where it is called, so that the forms' usual sample keeps its registers across it.
-[[gnu::always_inline]] inline bool NonlinearCircuit::judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps, PortSolver& formPorts, const OpAmpFormChecks& checks,
+[[gnu::always_inline]] inline bool NonlinearCircuit::judgeInForm (ReducedForm& reduced, CircuitStamps& formStamps,
+                                                                  PortSolver& formPorts, const OpAmpFormChecks& checks,
                                                                   double& output, std::uint32_t& next) noexcept
 {
     using Devices = OpAmpFormChecks::Devices;
@@ -352,7 +363,8 @@ void NonlinearCircuit::pickFormKernels() noexcept
     std::size_t watched = 0;
     // Every op-amp linear and inside raises nothing and lowers nothing: the loop below would say so.
     const bool allInside = checks.allLinear && reduced.watchedPairsInside();
-    for (const auto& o : allInside ? std::span<const OpAmpFormChecks::OpAmp> {} : std::span<const OpAmpFormChecks::OpAmp> { checks.opAmps })
+    for (const auto& o : allInside ? std::span<const OpAmpFormChecks::OpAmp> {}
+                                   : std::span<const OpAmpFormChecks::OpAmp> { checks.opAmps })
     {
         const double drive = std::abs (o.transconductance * reduced.watchedValue (watched));
         const double inner = std::abs (reduced.watchedValue (watched + 1));
@@ -389,7 +401,8 @@ void NonlinearCircuit::pickFormKernels() noexcept
 bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
     double merit = 0.0;
-    const auto end = otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
+    const auto end =
+        otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
     if (end == OtaFormSample::End::done)
     {
         tookFormSample();
@@ -398,15 +411,16 @@ bool NonlinearCircuit::solveInOtaForm (std::span<const double> inputs, double& o
     return finishOtaFormSample (inputs, end, merit, output, next);
 }
 
-bool NonlinearCircuit::finishOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit, double& output,
-                                            std::uint32_t& next) noexcept
+bool NonlinearCircuit::finishOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit,
+                                            double& output, std::uint32_t& next) noexcept
 {
     switch (end)
     {
         case OtaFormSample::End::done: return true; // the caller's
         case OtaFormSample::End::notTaken:
             linearForm.begin (linearStamps, inputs, linearOpen);
-            if (linearPorts.solve (linearStamps, linearOpen, true, maxIterations, iterations, true) != Outcome::converged)
+            if (linearPorts.solve (linearStamps, linearOpen, true, maxIterations, iterations, true) !=
+                Outcome::converged)
                 return false;
             break;
         case OtaFormSample::End::longStep:
@@ -414,14 +428,16 @@ bool NonlinearCircuit::finishOtaFormSample (std::span<const double> inputs, OtaF
                 return false;
             break;
         case OtaFormSample::End::refused: return false;
-        case OtaFormSample::End::outside: return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+        case OtaFormSample::End::outside:
+            return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
     }
     if (!linearForm.complete (linearPorts.currents()))
         return false;
     return judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
 }
 
-double NonlinearCircuit::afterOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit) noexcept
+double NonlinearCircuit::afterOtaFormSample (std::span<const double> inputs, OtaFormSample::End end,
+                                             double merit) noexcept
 {
     double output = 0.0;
     std::uint32_t next = activeForm;
@@ -434,7 +450,8 @@ double NonlinearCircuit::afterOtaFormSample (std::span<const double> inputs, Ota
 
 bool NonlinearCircuit::solveInLoneForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
 {
-    const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0], iterations, output);
+    const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0],
+                                     iterations, output);
     if (end == LoneJunctionForm::End::done)
     {
         tookFormSample();
@@ -447,7 +464,8 @@ bool NonlinearCircuit::finishLoneFormSample (LoneJunctionForm::End end, double& 
 {
     // Past an op-amp's bounds the rows are complete, and the general judgement names the form that
     // takes the sample on.
-    return end == LoneJunctionForm::End::outside && judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
+    return end == LoneJunctionForm::End::outside &&
+           judgeInForm (linearForm, linearStamps, linearPorts, linearChecks, output, next);
 }
 
 double NonlinearCircuit::afterLoneFormSample (std::span<const double> inputs, LoneJunctionForm::End end) noexcept
@@ -492,7 +510,8 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
                 return false;
             break;
         case Devices::ports:
-            if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
+            if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged ||
+                !reduced.complete (formPorts.currents()))
                 return false;
             break;
     }
@@ -509,8 +528,11 @@ bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
         return false;
     }
     const auto at = [this] (CircuitStamps::Index i)
-    { return i < 0 ? 0.0 : formSolved ? form.unknownValue (static_cast<std::size_t> (i))
-                                      : solution[static_cast<std::size_t> (i)]; };
+    {
+        return i < 0        ? 0.0
+               : formSolved ? form.unknownValue (static_cast<std::size_t> (i))
+                            : solution[static_cast<std::size_t> (i)];
+    };
     std::uint32_t key = 0, place = 1;
     // With no forms of some op-amps linear the full model keeps on while any one is not linear.
     bool farOutside = true;
@@ -518,9 +540,9 @@ bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
     {
         const auto& o = stamps.opAmp (k);
         const double difference = at (o.plus) - at (o.minus);
-        const auto mode = modeWellInside (o, difference, [&]
-                                          { return at (o.inner); });
-        farOutside = (farOutside || partialForms.empty()) && mode == fullMode && !driveWellInside (o, farOutsideDrive * returnShare, difference);
+        const auto mode = modeWellInside (o, difference, [&] { return at (o.inner); });
+        farOutside = (farOutside || partialForms.empty()) && mode == fullMode &&
+                     !driveWellInside (o, farOutsideDrive * returnShare, difference);
         key += mode != linearMode && partialForms.empty() ? fullForm : mode * place;
         place *= 3;
     }

@@ -26,7 +26,8 @@ bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
         const double zt = b.tanhRate * reach, zc = b.clampRate * reach;
         const double bend = b.tanhBend * (1.0 + zt + zt * zt) + b.clampBend * (1.0 + zc + zc * zc);
         const double slope = f.stageDerivative;
-        if (reach <= b.reach && bend * reach <= 0.5 * slope && 0.5 * bend * away * away + b.roughness <= 0.5 * slope * target)
+        if (reach <= b.reach && bend * reach <= 0.5 * slope &&
+            0.5 * bend * away * away + b.roughness <= 0.5 * slope * target)
         {
             f.stageCurrents[0] = f.tangentCurrents[0] + f.tangentSlopes[0] * away;
             f.stageCurrents[1] = f.tangentCurrents[1] + f.tangentSlopes[1] * away;

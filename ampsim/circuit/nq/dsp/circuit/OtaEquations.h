@@ -31,7 +31,10 @@ inline constexpr double tanhSeriesEnd = 0.125;
     if (std::abs (y) < tanhSeriesEnd)
     {
         const double z = y * y;
-        return y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
+        return y * (1.0 + z * (-1.0 / 3.0 +
+                               z * (2.0 / 15.0 +
+                                    z * (-17.0 / 315.0 +
+                                         z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
     }
     return poly::tanh (y);
 }
@@ -57,7 +60,8 @@ inline constexpr double tanhSeriesEnd = 0.125;
 
 /** A self-biased OTA's rows: its output current, the bias its pin draws, and their slopes over the
     input and the pin. */
-[[gnu::always_inline]] inline void selfBiasedOtaRows (double bias, double biasSlope, double t, double* i, double* s) noexcept
+[[gnu::always_inline]] inline void selfBiasedOtaRows (double bias, double biasSlope, double t, double* i,
+                                                      double* s) noexcept
 {
     i[0] = bias * t;
     s[0] = bias * (1.0 - t * t) / otaInputScale;

@@ -37,7 +37,8 @@ struct OtaFormSample::Devices
         double* __restrict slope = s.slope.data();
         double biasSlope = 0.0;
         const double bias = junctionlaw::junction (d[0].p[0], d[0].inverseThermal, port[1], biasSlope);
-        otalaw::selfBiasedOtaRows (bias, biasSlope, otalaw::tanhOf (port[0] / otalaw::otaInputScale), i, slope + d[0].slopeOffset);
+        otalaw::selfBiasedOtaRows (bias, biasSlope, otalaw::tanhOf (port[0] / otalaw::otaInputScale), i,
+                                   slope + d[0].slopeOffset);
         otalaw::railClampRow (d[1], port[2], i + 2, slope + d[1].slopeOffset);
         i[3] = junctionlaw::junction (d[2].p[0], d[2].inverseThermal, port[3], slope[d[2].slopeOffset]);
     }
@@ -58,9 +59,10 @@ struct OtaFormSample::Devices
 };
 
 template <bool idle, std::size_t padded>
-__attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
-                                                                                std::span<const double> inputs, const ReducedForm::WatchedBounds* bounds,
-                                                                                std::int64_t& iterations, double& merit, double& output) noexcept
+__attribute__ ((target ("avx2"))) OtaFormSample::End
+OtaFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps, std::span<const double> inputs,
+                           const ReducedForm::WatchedBounds* bounds, std::int64_t& iterations, double& merit,
+                           double& output) noexcept
 {
     constexpr std::size_t n = unknowns;
     // As PortSolver::solve picks its held sample (the last sample converged: the caller's to know).
@@ -93,7 +95,8 @@ __attribute__ ((target ("avx2"))) OtaFormSample::End OtaFormSample::sampleAvx2 (
     const ReducedForm::WatchedRead* watched = f.watchedRead.data();
     bool inside = true;
     for (std::size_t k = 0, pairs = f.watchedRead.size() / 2; k < pairs; ++k)
-        inside = inside & (std::abs (bounds[k].driveScale * read (watched[2 * k])) <= bounds[k].driveLimit) & (std::abs (read (watched[2 * k + 1])) <= bounds[k].innerLimit);
+        inside = inside & (std::abs (bounds[k].driveScale * read (watched[2 * k])) <= bounds[k].driveLimit) &
+                 (std::abs (read (watched[2 * k + 1])) <= bounds[k].innerLimit);
     if (!inside)
         return End::outside;
 
@@ -109,37 +112,49 @@ SolveOutcome OtaFormSample::goOn (PortSolver& ports, const CircuitStamps& stamps
     return ports.afterHeldSample (stamps, PortSolver::HeldSampleEnd::longStep, merit, maxIterations, iterations, true);
 }
 
-OtaFormSample::Kernel OtaFormSample::kernelFor (const CircuitStamps& stamps, const ReducedForm& f, std::size_t pairs, const PortSolver& s) noexcept
+OtaFormSample::Kernel OtaFormSample::kernelFor (const CircuitStamps& stamps, const ReducedForm& f, std::size_t pairs,
+                                                const PortSolver& s) noexcept
 {
     static const bool avx2 = formkernels::processorRunsAvx2();
     constexpr std::size_t n = unknowns;
     if (!avx2 || stamps.foldedCellCount() != 0 || s.count != n || s.ports != n || s.chord)
         return nullptr;
     // The form: its rows in a kernel, the capacitors' states alone, every port's current entering it in order.
-    const bool plainForm = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates && f.inductorStates == 0 && f.ports == n && f.active.size() == n && f.stride >= n && f.stride <= largestStride && f.stride - n <= f.capacitorStates + ReducedForm::spill && f.watchedRead.size() == 2 * pairs;
+    const bool plainForm = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates &&
+                           f.inductorStates == 0 && f.ports == n && f.active.size() == n && f.stride >= n &&
+                           f.stride <= largestStride && f.stride - n <= f.capacitorStates + ReducedForm::spill &&
+                           f.watchedRead.size() == 2 * pairs;
     if (!plainForm)
         return nullptr;
     // The devices: the OTA, its clamp and the diode on the ports in that order, each port its own unknown.
     const auto devices = stamps.deviceList();
     const auto is = [&] (std::size_t k, DeviceType type, std::int32_t firstPort)
-    { return devices[k].type == type && devices[k].firstPort == firstPort && devices[k].sideBySide == Device::SideBySide::none; };
-    bool plain = devices.size() == 3 && is (0, DeviceType::selfBiasedOta, 0) && is (1, DeviceType::railClamp, 2) && is (2, DeviceType::diode, 3) && s.sharedGroups.empty() && s.active.size() == n;
+    {
+        return devices[k].type == type && devices[k].firstPort == firstPort &&
+               devices[k].sideBySide == Device::SideBySide::none;
+    };
+    bool plain = devices.size() == 3 && is (0, DeviceType::selfBiasedOta, 0) && is (1, DeviceType::railClamp, 2) &&
+                 is (2, DeviceType::diode, 3) && s.sharedGroups.empty() && s.active.size() == n;
     // followSlopes' runs: the clamp and the diode of one port each, then the OTA of two.
     const auto followed = [] (const PortSolver::FollowedDevice& device, std::uint32_t port, std::size_t ports)
-    { return device.port == port && device.unknown[0] == port && device.sign[0] == 1.0 && (ports == 1 || (device.unknown[1] == port + 1 && device.sign[1] == 1.0)); };
-    plain = plain && s.followOne.size() == 2 && s.followTwo.size() == 1 && followed (s.followOne[0], 2, 1) && followed (s.followOne[1], 3, 1) && followed (s.followTwo[0], 0, 2);
+    {
+        return device.port == port && device.unknown[0] == port && device.sign[0] == 1.0 &&
+               (ports == 1 || (device.unknown[1] == port + 1 && device.sign[1] == 1.0));
+    };
+    plain = plain && s.followOne.size() == 2 && s.followTwo.size() == 1 && followed (s.followOne[0], 2, 1) &&
+            followed (s.followOne[1], 3, 1) && followed (s.followTwo[0], 0, 2);
     for (std::size_t j = 0; plain && j < n; ++j)
-        plain = s.unknownOf[j] == j && s.signOf[j] == 1.0 && s.unknownPort[j] == j && s.active[j] == j && f.active[j] == j;
+        plain =
+            s.unknownOf[j] == j && s.signOf[j] == 1.0 && s.unknownPort[j] == j && s.active[j] == j && f.active[j] == j;
     if (!plain)
         return nullptr;
     // Per stride, and the idle ports' judgement as the solver has it now (picked again when it changes).
     static constexpr auto kernels = []<std::size_t... h> (std::index_sequence<h...>)
     {
         const auto ofIdle = []<bool idle> (std::bool_constant<idle>)
-        {
-            return std::array<Kernel, sizeof...(h)> { kernelOf<idle, 2 * (h + 1)>()... };
-        };
-        return std::array<std::array<Kernel, sizeof...(h)>, 2> { ofIdle (std::false_type {}), ofIdle (std::true_type {}) };
+        { return std::array<Kernel, sizeof...(h)> { kernelOf<idle, 2 * (h + 1)>()... }; };
+        return std::array<std::array<Kernel, sizeof...(h)>, 2> { ofIdle (std::false_type {}),
+                                                                 ofIdle (std::true_type {}) };
     }
     (std::make_index_sequence<largestStride / 2> {});
     return kernels[s.idleByCurrent ? 1 : 0][f.stride / 2 - 1];

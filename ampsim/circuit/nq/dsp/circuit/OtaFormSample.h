@@ -35,12 +35,14 @@ public:
         input drive and inner voltage) held to its `bounds` as ReducedForm::watchedPairsInside holds
         them; each Newton step adds one to `iterations`. `merit` is what goOn takes after a long step.
         For a form whose ports' last sample converged. */
-    using Kernel = End (*) (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                            const ReducedForm::WatchedBounds* bounds, std::int64_t& iterations, double& merit, double& output) noexcept;
+    using Kernel = End (*) (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps,
+                            std::span<const double> inputs, const ReducedForm::WatchedBounds* bounds,
+                            std::int64_t& iterations, double& merit, double& output) noexcept;
 
     /** The kernel for this prepared linear form, watching `pairs` pairs of values, and its ports, or
         null where the general sample must serve. */
-    static Kernel kernelFor (const CircuitStamps& stamps, const ReducedForm& form, std::size_t pairs, const PortSolver& ports) noexcept;
+    static Kernel kernelFor (const CircuitStamps& stamps, const ReducedForm& form, std::size_t pairs,
+                             const PortSolver& ports) noexcept;
 
     /** After End::longStep: the ports' solve from there as PortSolver::solve goes on. */
     static SolveOutcome goOn (PortSolver& ports, const CircuitStamps& stamps, double merit, int maxIterations,
@@ -52,8 +54,9 @@ private:
     struct Devices; // the solver's evaluation and slopes for the OTA, its clamp and the diode, inline
 
     template <bool idle, std::size_t padded>
-    static End sampleAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                           const ReducedForm::WatchedBounds* bounds, std::int64_t& iterations, double& merit, double& output) noexcept;
+    static End sampleAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps,
+                           std::span<const double> inputs, const ReducedForm::WatchedBounds* bounds,
+                           std::int64_t& iterations, double& merit, double& output) noexcept;
 
     template <bool idle, std::size_t padded>
     static constexpr Kernel kernelOf() noexcept

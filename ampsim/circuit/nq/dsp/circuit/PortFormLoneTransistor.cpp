@@ -15,9 +15,10 @@
 namespace nq::dsp::circuit
 {
 template <std::size_t padded>
-__attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::loneTransistorAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
-                                                                                          std::span<const double> inputs, std::int64_t& iterations,
-                                                                                          double& merit, double& output) noexcept
+__attribute__ ((target ("avx2"))) PortFormSample::End
+PortFormSample::loneTransistorAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
+                                    std::span<const double> inputs, std::int64_t& iterations, double& merit,
+                                    double& output) noexcept
 {
     using Sized = PortSolver::Sized;
     // As PortSolver::solve picks its held sample (the last sample converged: the caller's to know);
@@ -83,7 +84,10 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::loneTransi
         step[1] = -residual[1];
         s.inverse.solveSized<2> (step);
         const auto tooLong = [&] (std::size_t r)
-        { return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (v[r])); };
+        {
+            return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance +
+                                                     portstops::confirmRelativeTolerance * std::abs (v[r]));
+        };
         ended = !tooLong (0) && !tooLong (1);
         s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, PortSolver::heldMissLimit);
     }
@@ -126,9 +130,10 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::loneTransi
     return End::done;
 }
 
-#define NQ_LONE_TRANSISTOR(padded)                                                                                            \
-    template PortFormSample::End PortFormSample::loneTransistorAvx2<padded> (ReducedForm&, PortSolver&, const CircuitStamps&, \
-                                                                             std::span<const double>, std::int64_t&, double&, double&) noexcept;
+#define NQ_LONE_TRANSISTOR(padded)                                                                        \
+    template PortFormSample::End PortFormSample::loneTransistorAvx2<padded> (                             \
+        ReducedForm&, PortSolver&, const CircuitStamps&, std::span<const double>, std::int64_t&, double&, \
+        double&) noexcept;
 NQ_LONE_TRANSISTOR (2)
 NQ_LONE_TRANSISTOR (4)
 NQ_LONE_TRANSISTOR (6)

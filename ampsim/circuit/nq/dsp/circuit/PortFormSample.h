@@ -34,8 +34,9 @@ public:
 
     /** One sample with the sources' `inputs`; each Newton step adds one to `iterations`. `merit` is
         what goOn takes after a long step. For a circuit whose last sample converged. */
-    using Kernel = End (*) (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                            std::int64_t& iterations, double& merit, double& output) noexcept;
+    using Kernel = End (*) (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps,
+                            std::span<const double> inputs, std::int64_t& iterations, double& merit,
+                            double& output) noexcept;
 
     /** The kernel for this prepared circuit, or null where its general sample must serve. */
     static Kernel kernelFor (const CircuitStamps& stamps, const ReducedForm& form, const PortSolver& ports) noexcept;
@@ -56,13 +57,15 @@ private:
     /** The sample of two or three transistors (n of four or six), its unknowns in registers from the
         rows to the currents (its own file). */
     template <std::size_t n, std::size_t padded>
-    static End transistorsAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                                std::int64_t& iterations, double& merit, double& output) noexcept;
+    static End transistorsAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps,
+                                std::span<const double> inputs, std::int64_t& iterations, double& merit,
+                                double& output) noexcept;
 
     /** The sample of one transistor, likewise (its own file). */
     template <std::size_t padded>
-    static End loneTransistorAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps, std::span<const double> inputs,
-                                   std::int64_t& iterations, double& merit, double& output) noexcept;
+    static End loneTransistorAvx2 (ReducedForm& form, PortSolver& ports, const CircuitStamps& stamps,
+                                   std::span<const double> inputs, std::int64_t& iterations, double& merit,
+                                   double& output) noexcept;
 
     template <std::size_t n, std::size_t padded>
     static constexpr Kernel kernelOf() noexcept

@@ -51,10 +51,14 @@ struct PortFormSample::Rows
     Pair rest {};
 
     /** Row r, from the registers. */
-    [[gnu::always_inline]] double operator[] (std::size_t r) const noexcept { return r < covered ? sum[r / width][r % width] : rest[r - covered]; }
+    [[gnu::always_inline]] double operator[] (std::size_t r) const noexcept
+    {
+        return r < covered ? sum[r / width][r % width] : rest[r - covered];
+    }
 
     /** The form's begin: the sample's sources, their products into every row, stored. */
-    [[gnu::always_inline]] void begin (ReducedForm& f, const CircuitStamps& stamps, std::span<const double> inputs) noexcept
+    [[gnu::always_inline]] void begin (ReducedForm& f, const CircuitStamps& stamps,
+                                       std::span<const double> inputs) noexcept
     {
         if (!f.historyTaken || stamps.historyVersion() != f.historySeen) [[unlikely]]
             f.takeHistory (stamps);

@@ -69,7 +69,8 @@ struct Unknowns
 /** sum plus each of the n columns (`stride` apart) times its x, column after column, from and into
     registers. */
 template <std::size_t n>
-[[gnu::always_inline]] inline Unknowns<n> addColumns (Unknowns<n> sum, const double* __restrict columns, std::size_t stride, const Unknowns<n>& x) noexcept
+[[gnu::always_inline]] inline Unknowns<n> addColumns (Unknowns<n> sum, const double* __restrict columns,
+                                                      std::size_t stride, const Unknowns<n>& x) noexcept
 {
 #pragma GCC unroll 8
     for (std::size_t c = 0; c < n; ++c)
@@ -99,9 +100,10 @@ template <std::size_t n>
 } // namespace
 
 template <std::size_t n, std::size_t padded>
-__attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::transistorsAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
-                                                                                       std::span<const double> inputs, std::int64_t& iterations,
-                                                                                       double& merit, double& output) noexcept
+__attribute__ ((target ("avx2"))) PortFormSample::End
+PortFormSample::transistorsAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
+                                 std::span<const double> inputs, std::int64_t& iterations, double& merit,
+                                 double& output) noexcept
 {
     using Sized = PortSolver::Sized;
     using U = Unknowns<n>;
@@ -185,9 +187,11 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::transistor
         Mask within[vectors];
         for (std::size_t q = 0; q < vectors; ++q)
         {
-            const Lanes size = v.lane[q] < 0.0 ? -v.lane[q] : v.lane[q], length = step.lane[q] < 0.0 ? -step.lane[q] : step.lane[q];
+            const Lanes size = v.lane[q] < 0.0 ? -v.lane[q] : v.lane[q],
+                        length = step.lane[q] < 0.0 ? -step.lane[q] : step.lane[q];
             // Not past the stop, as tooLong asks it (a step not a number is not past it).
-            within[q] = !(length > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * size));
+            within[q] = !(length > stopScale * (portstops::confirmAbsoluteTolerance +
+                                                portstops::confirmRelativeTolerance * size));
         }
         ended = U::all (within);
         s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, PortSolver::heldMissLimit);
@@ -233,9 +237,10 @@ __attribute__ ((target ("avx2"))) PortFormSample::End PortFormSample::transistor
     return End::done;
 }
 
-#define NQ_TRANSISTORS(n, padded)                                                                                             \
-    template PortFormSample::End PortFormSample::transistorsAvx2<n, padded> (ReducedForm&, PortSolver&, const CircuitStamps&, \
-                                                                             std::span<const double>, std::int64_t&, double&, double&) noexcept;
+#define NQ_TRANSISTORS(n, padded)                                                                         \
+    template PortFormSample::End PortFormSample::transistorsAvx2<n, padded> (                             \
+        ReducedForm&, PortSolver&, const CircuitStamps&, std::span<const double>, std::int64_t&, double&, \
+        double&) noexcept;
 NQ_TRANSISTORS (4, 4)
 NQ_TRANSISTORS (4, 6)
 NQ_TRANSISTORS (4, 8)

@@ -6,14 +6,15 @@ namespace nq::dsp::circuit::portkernels
 {
 namespace
 {
-void readSignedPlain (const double* voltage, const std::size_t* unknown, const double* sign, double* out, std::size_t count) noexcept
+void readSignedPlain (const double* voltage, const std::size_t* unknown, const double* sign, double* out,
+                      std::size_t count) noexcept
 {
     for (std::size_t j = 0; j < count; ++j)
         out[j] = sign[j] * voltage[unknown[j]];
 }
 
-__attribute__ ((target ("avx2"))) void readSignedAvx2 (const double* voltage, const std::size_t* unknown, const double* sign, double* out,
-                                                       std::size_t count) noexcept
+__attribute__ ((target ("avx2"))) void readSignedAvx2 (const double* voltage, const std::size_t* unknown,
+                                                       const double* sign, double* out, std::size_t count) noexcept
 {
     static_assert (sizeof (std::size_t) == sizeof (long long));
     std::size_t j = 0;
@@ -32,7 +33,8 @@ void pickPlain (const double* from, const std::uint32_t* index, double* out, std
         out[r] = from[index[r]];
 }
 
-__attribute__ ((target ("avx2"))) void pickAvx2 (const double* from, const std::uint32_t* index, double* out, std::size_t count) noexcept
+__attribute__ ((target ("avx2"))) void pickAvx2 (const double* from, const std::uint32_t* index, double* out,
+                                                 std::size_t count) noexcept
 {
     std::size_t r = 0;
     // The indices are ports' (far below 2^31): read as signed, the same. Every lane is gathered (the

@@ -12,7 +12,8 @@ namespace nq::dsp::circuit::portkernels
 inline constexpr std::size_t gatherFrom = 4;
 
 /** out[j] = sign[j] x voltage[unknown[j]] for the first `count` ports. */
-using SignedRead = void (*) (const double* voltage, const std::size_t* unknown, const double* sign, double* out, std::size_t count) noexcept;
+using SignedRead = void (*) (const double* voltage, const std::size_t* unknown, const double* sign, double* out,
+                             std::size_t count) noexcept;
 extern const SignedRead readSigned;
 
 /** out[r] = from[index[r]] for the first `count` entries. */

@@ -52,8 +52,7 @@ inline constexpr std::size_t laneVectors = (n + laneWidth - 1) / laneWidth;
 template <std::size_t n>
 [[gnu::always_inline]] inline Lanes lanesOf (const double* __restrict p, std::size_t q) noexcept
 {
-    const auto at = [p] (std::size_t r) noexcept
-    { return r < n ? p[r] : 0.0; };
+    const auto at = [p] (std::size_t r) noexcept { return r < n ? p[r] : 0.0; };
     return Lanes { at (q * laneWidth), at (q * laneWidth + 1), at (q * laneWidth + 2), at (q * laneWidth + 3) };
 }
 
@@ -61,10 +60,10 @@ template <std::size_t n>
     unknowns of weight times out squared. The unknowns' sums run side by side in vector lanes, each in
     the general loops' order, so the results are theirs to the bit. */
 template <std::size_t n>
-[[gnu::always_inline]] inline double residualLanes (const double* __restrict v, const double* __restrict open,
-                                                    const double* __restrict gainLanes, const double* __restrict current,
-                                                    const std::size_t* __restrict active, std::size_t activeCount,
-                                                    const double* __restrict weight, double* __restrict out) noexcept
+[[gnu::always_inline]] inline double
+residualLanes (const double* __restrict v, const double* __restrict open, const double* __restrict gainLanes,
+               const double* __restrict current, const std::size_t* __restrict active, std::size_t activeCount,
+               const double* __restrict weight, double* __restrict out) noexcept
 {
     constexpr std::size_t m = laneVectors<n>;
     // Each vector straight from its unknowns: written into a block one by one and read back as one
@@ -101,8 +100,9 @@ struct StepAgainstStop
 };
 
 template <std::size_t n>
-[[gnu::always_inline]] inline StepAgainstStop stepAgainstStop (const double* __restrict step, const double* __restrict voltage,
-                                                               double scale, double absolute, double relative) noexcept
+[[gnu::always_inline]] inline StepAgainstStop stepAgainstStop (const double* __restrict step,
+                                                               const double* __restrict voltage, double scale,
+                                                               double absolute, double relative) noexcept
 {
     using Mask = decltype (Lanes {} < Lanes {});
     Mask finite = Mask {} - 1, within = Mask {} - 1;
@@ -140,7 +140,8 @@ template <std::size_t n>
     {
         const Lanes d = lanesOf<n> (step, q), end = lanesOf<n> (voltage, q) + d;
         const Lanes stepUp = loadLanes (limits + q * laneWidth), kneeUp = loadLanes (limits + run + q * laneWidth);
-        const Lanes stepDown = loadLanes (limits + 2 * run + q * laneWidth), kneeDown = loadLanes (limits + 3 * run + q * laneWidth);
+        const Lanes stepDown = loadLanes (limits + 2 * run + q * laneWidth),
+                    kneeDown = loadLanes (limits + 3 * run + q * laneWidth);
         // Where a lane is not limited its quotient may be anything (0 / 0 in the padding): it is not taken.
         const Lanes up = stepUp / d, down = stepDown / -d;
         share = (stepUp > 0.0 && d > stepUp && end > kneeUp && up < share) ? up : share;
@@ -193,13 +194,17 @@ template <std::size_t n, typename Term>
 #pragma GCC unroll 4
         for (std::size_t j = 0; j < m; ++j)
         {
-            const auto at = [&column, i] (std::size_t q) noexcept
-            { return q < n ? column[q][i] : Lanes {}; };
-            const Lanes a = at (j * laneWidth), b = at (j * laneWidth + 1), c = at (j * laneWidth + 2), d = at (j * laneWidth + 3);
-            const Lanes ab0 = __builtin_shufflevector (a, b, 0, 4, 2, 6), ab1 = __builtin_shufflevector (a, b, 1, 5, 3, 7);
-            const Lanes cd0 = __builtin_shufflevector (c, d, 0, 4, 2, 6), cd1 = __builtin_shufflevector (c, d, 1, 5, 3, 7);
-            const Lanes rows[laneWidth] = { __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5), __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5),
-                                            __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7), __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7) };
+            const auto at = [&column, i] (std::size_t q) noexcept { return q < n ? column[q][i] : Lanes {}; };
+            const Lanes a = at (j * laneWidth), b = at (j * laneWidth + 1), c = at (j * laneWidth + 2),
+                        d = at (j * laneWidth + 3);
+            const Lanes ab0 = __builtin_shufflevector (a, b, 0, 4, 2, 6),
+                        ab1 = __builtin_shufflevector (a, b, 1, 5, 3, 7);
+            const Lanes cd0 = __builtin_shufflevector (c, d, 0, 4, 2, 6),
+                        cd1 = __builtin_shufflevector (c, d, 1, 5, 3, 7);
+            const Lanes rows[laneWidth] = { __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5),
+                                            __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5),
+                                            __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7),
+                                            __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7) };
             constexpr std::size_t lastWidth = n - (m - 1) * laneWidth;
             const std::size_t width = j + 1 < m ? laneWidth : lastWidth;
 #pragma GCC unroll 4
@@ -261,14 +266,16 @@ template <std::size_t smallest = 1, typename Sized>
     }
 }
 
-inline void residualPlain (const double* v, const double* open, const double* gain, const double* current, const std::size_t* active,
-                           std::size_t actives, double* out, std::size_t count) noexcept
+inline void residualPlain (const double* v, const double* open, const double* gain, const double* current,
+                           const std::size_t* active, std::size_t actives, double* out, std::size_t count) noexcept
 {
     residualByColumns (v, open, gain, current, active, actives, out, count);
 }
 
-__attribute__ ((target ("avx2"))) inline void residualAvx2 (const double* v, const double* open, const double* gain, const double* current,
-                                                            const std::size_t* active, std::size_t actives, double* out, std::size_t count) noexcept
+__attribute__ ((target ("avx2"))) inline void residualAvx2 (const double* v, const double* open, const double* gain,
+                                                            const double* current, const std::size_t* active,
+                                                            std::size_t actives, double* out,
+                                                            std::size_t count) noexcept
 {
     residualByColumns (v, open, gain, current, active, actives, out, count);
 }

@@ -42,16 +42,17 @@ constexpr double chordDescent = 0.25;
 constexpr std::size_t chordUnknowns = 8;
 
 template <std::size_t n>
-__attribute__ ((target ("avx2"))) double residualSizedAvx2 (const double* v, const double* open, const double* gainLanes, const double* current,
-                                                            const std::size_t* active, std::size_t activeCount, const double* weight,
-                                                            double* out) noexcept
+__attribute__ ((target ("avx2"))) double
+residualSizedAvx2 (const double* v, const double* open, const double* gainLanes, const double* current,
+                   const std::size_t* active, std::size_t activeCount, const double* weight, double* out) noexcept
 {
     return portkernels::residualLanes<n> (v, open, gainLanes, current, active, activeCount, weight, out);
 }
 
 template <std::size_t n>
-double residualSizedPlain (const double* v, const double* open, const double* gainLanes, const double* current, const std::size_t* active,
-                           std::size_t activeCount, const double* weight, double* out) noexcept
+double residualSizedPlain (const double* v, const double* open, const double* gainLanes, const double* current,
+                           const std::size_t* active, std::size_t activeCount, const double* weight,
+                           double* out) noexcept
 {
     return portkernels::residualLanes<n> (v, open, gainLanes, current, active, activeCount, weight, out);
 }
@@ -64,7 +65,8 @@ __attribute__ ((target ("avx2"))) void jacobianSizedAvx2 (const Term* terms, std
 }
 
 template <std::size_t n, typename Term>
-void jacobianSizedPlain (const Term* terms, std::size_t termCount, const double* slope, const double* gainLanes, double* out) noexcept
+void jacobianSizedPlain (const Term* terms, std::size_t termCount, const double* slope, const double* gainLanes,
+                         double* out) noexcept
 {
     portkernels::jacobianLanes<n> (terms, termCount, slope, gainLanes, out);
 }
@@ -86,8 +88,9 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         for (; u < unknown.size() && sign == 0.0; ++u)
         {
             const auto q = stamps.port (unknown[u].port);
-            sign = (q.plus == p.plus && q.minus == p.minus) ? 1.0 : (q.plus == p.minus && q.minus == p.plus) ? -1.0
-                                                                                                             : 0.0;
+            sign = (q.plus == p.plus && q.minus == p.minus)   ? 1.0
+                   : (q.plus == p.minus && q.minus == p.plus) ? -1.0
+                                                              : 0.0;
         }
         if (sign == 0.0)
         {
@@ -128,7 +131,8 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     factored = currentsAtVoltage = false;
     for (auto* v : { &portVoltage, &current, &lastPort })
         v->assign (ports, 0.0);
-    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &last, &beforeLast, &start, &target, &walkGood })
+    for (auto* v :
+         { &open, &voltage, &trial, &residual, &trialResidual, &step, &last, &beforeLast, &start, &target, &walkGood })
         v->assign (count, 0.0);
     slope.assign (stamps.slopeCount(), 0.0);
     heldSlope.assign (stamps.slopeCount(), 0.0);
@@ -151,7 +155,8 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     followOne.clear();
     followTwo.clear();
     for (std::size_t j = 0; j < ports; ++j)
-        spareOrActive.push_back (static_cast<std::uint32_t> (activeIndex[j] >= 0 ? static_cast<std::size_t> (activeIndex[j]) : active.size()));
+        spareOrActive.push_back (static_cast<std::uint32_t> (
+            activeIndex[j] >= 0 ? static_cast<std::size_t> (activeIndex[j]) : active.size()));
     for (std::size_t j = 0; j < ports; ++j)
     {
         const auto g = groups[j];
@@ -164,17 +169,25 @@ void PortSolver::prepare (const CircuitStamps& stamps)
             loneSign.push_back (signOf[j]);
         }
         else if (g.size == 2 && g.first == j)
-            pairGroups.push_back ({ static_cast<std::uint32_t> (j),
-                                    { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) },
-                                    { spareOrActive[j], spareOrActive[j + 1] },
-                                    { signOf[j], signOf[j + 1] },
-                                    g.slopeOffset });
+            pairGroups.push_back (
+                { static_cast<std::uint32_t> (j),
+                  { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) },
+                  { spareOrActive[j], spareOrActive[j + 1] },
+                  { signOf[j], signOf[j + 1] },
+                  g.slopeOffset });
         else if (g.size > 2 && g.first == j)
             sharedGroups.push_back ({ j, g.size, g.slopeOffset });
         if (g.size == 1)
-            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset), { static_cast<std::uint32_t> (unknownOf[j]), 0 }, { signOf[j], 0.0 } });
+            followOne.push_back ({ static_cast<std::uint32_t> (j),
+                                   static_cast<std::uint32_t> (g.slopeOffset),
+                                   { static_cast<std::uint32_t> (unknownOf[j]), 0 },
+                                   { signOf[j], 0.0 } });
         else if (g.size == 2 && g.first == j)
-            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset), { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) }, { signOf[j], signOf[j + 1] } });
+            followTwo.push_back (
+                { static_cast<std::uint32_t> (j),
+                  static_cast<std::uint32_t> (g.slopeOffset),
+                  { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) },
+                  { signOf[j], signOf[j + 1] } });
     }
     bend.assign (active.size() + 1, 0.0);
     slopeHistory = 0;
@@ -183,8 +196,8 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     heldMisses = heldSkips = heldAge = 0;
     chord = count > chordUnknowns;
     inverse.setSize (count > 1 ? count : 0);
-    junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
-                                 { return x.stepUp > 0.0 || x.stepDown > 0.0; });
+    junctionsOnly = std::all_of (unknown.begin(), unknown.end(),
+                                 [] (const Unknown& x) { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
     listIdlePorts (stamps);
     weights.resize (count);
@@ -208,7 +221,8 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     const auto pick = [this]<std::size_t n>() noexcept
     {
         residualKernel = portkernels::widePorts ? residualSizedAvx2<n> : residualSizedPlain<n>;
-        jacobianKernel = portkernels::widePorts ? jacobianSizedAvx2<n, JacobianTerm> : jacobianSizedPlain<n, JacobianTerm>;
+        jacobianKernel =
+            portkernels::widePorts ? jacobianSizedAvx2<n, JacobianTerm> : jacobianSizedPlain<n, JacobianTerm>;
     };
     portkernels::forSize (count, pick);
     pickHeldSample();
@@ -234,36 +248,36 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     // residual alone can grow along a good step and stall the line search.
     double merit = 0.0;
     if (residualKernel != nullptr)
-        merit = residualKernel (v.data(), open.data(), gainLanes.data(), current.data(), active.data(), active.size(), weights.data(), out.data());
+        merit = residualKernel (v.data(), open.data(), gainLanes.data(), current.data(), active.data(), active.size(),
+                                weights.data(), out.data());
     else
     {
-        (portkernels::widePorts ? portkernels::residualAvx2 : portkernels::residualPlain) (v.data(), open.data(), gain.data(), current.data(), active.data(),
-                                                                                           active.size(), out.data(), count);
+        (portkernels::widePorts ? portkernels::residualAvx2 : portkernels::residualPlain) (
+            v.data(), open.data(), gain.data(), current.data(), active.data(), active.size(), out.data(), count);
         for (std::size_t r = 0; r < count; ++r)
             merit += unknown[r].weight * out[r] * out[r];
     }
     return std::isfinite (merit) ? merit : std::numeric_limits<double>::infinity();
 }
 
-double PortSolver::limitedShare() const noexcept
-{
-    return Sized::limitedShare<0> (*this);
-}
+double PortSolver::limitedShare() const noexcept { return Sized::limitedShare<0> (*this); }
 
 bool PortSolver::endsOnAHeldStep() noexcept
 {
-    return idleByCurrent ? Sized::endsOnAHeldStep<0, true> (*this, toleranceScale) : Sized::endsOnAHeldStep<0, false> (*this, toleranceScale);
+    return idleByCurrent ? Sized::endsOnAHeldStep<0, true> (*this, toleranceScale)
+                         : Sized::endsOnAHeldStep<0, false> (*this, toleranceScale);
 }
 
 bool PortSolver::startsOnAHeldStep() noexcept
 {
     const double scale = Sized::startStopScale (*this);
-    return idleByCurrent ? Sized::endsOnAHeldStep<0, true> (*this, scale) : Sized::endsOnAHeldStep<0, false> (*this, scale);
+    return idleByCurrent ? Sized::endsOnAHeldStep<0, true> (*this, scale)
+                         : Sized::endsOnAHeldStep<0, false> (*this, scale);
 }
 
 template <PortSolver::NewtonEntry entry>
-SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall,
-                                 double merit) noexcept
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations,
+                                 bool stopOnStall, double merit) noexcept
 {
     if constexpr (entry == NewtonEntry::start)
         merit = evaluate (stamps, voltage, residual);
@@ -282,7 +296,8 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
             // next step is a short one: then that ends the solve without a build and a factorisation of
             // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
-            if (!chord && iteration == 0 && entry == NewtonEntry::start && factored && heldFirstStep && triesTheHeldStep())
+            if (!chord && iteration == 0 && entry == NewtonEntry::start && factored && heldFirstStep &&
+                triesTheHeldStep())
             {
                 const bool ended = startsOnAHeldStep();
                 heldMisses = ended ? 0 : std::min (heldMisses + 1, heldMissLimit);
@@ -316,7 +331,8 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 {
                     const double a = std::abs (step[r]);
                     usable = usable & (a <= std::numeric_limits<double>::max());
-                    small = small & (a <= chordStop * (portstops::chordAbsoluteTolerance + portstops::chordRelativeTolerance * std::abs (voltage[r])));
+                    small = small & (a <= chordStop * (portstops::chordAbsoluteTolerance +
+                                                       portstops::chordRelativeTolerance * std::abs (voltage[r])));
                 }
                 if (usable && small)
                 {
@@ -384,7 +400,9 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             {
                 if (!std::isfinite (step[r]))
                     return SolveOutcome::failed;
-                small = small && std::abs (step[r]) <= toleranceScale * (portstops::newtonAbsoluteTolerance + portstops::newtonRelativeTolerance * std::abs (voltage[r]));
+                small = small && std::abs (step[r]) <=
+                                     toleranceScale * (portstops::newtonAbsoluteTolerance +
+                                                       portstops::newtonRelativeTolerance * std::abs (voltage[r]));
             }
             if (small)
             {
@@ -458,7 +476,8 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
 }
 
 // The general start, which the source walk takes too; the sized sample's continuation is used here alone.
-template SolveOutcome PortSolver::newton<PortSolver::NewtonEntry::start> (const CircuitStamps&, int, std::int64_t&, bool, double) noexcept;
+template SolveOutcome PortSolver::newton<PortSolver::NewtonEntry::start> (const CircuitStamps&, int, std::int64_t&,
+                                                                          bool, double) noexcept;
 
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
@@ -535,8 +554,8 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     return outcome;
 }
 
-SolveOutcome PortSolver::afterHeldSample (const CircuitStamps& stamps, HeldSampleEnd entry, double merit, int maxIterations,
-                                          std::int64_t& iterations, bool stopOnStall) noexcept
+SolveOutcome PortSolver::afterHeldSample (const CircuitStamps& stamps, HeldSampleEnd entry, double merit,
+                                          int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     if (entry == HeldSampleEnd::converged || entry == HeldSampleEnd::failed)
     {

@@ -77,8 +77,8 @@ public:
         of the open voltages; else from the last one. Each Newton
         step adds one to `iterations`. With `stopOnStall`, a Newton that stalls (not even a bent
         step descends) ends there, unconverged. */
-    SolveOutcome solve (const CircuitStamps& stamps, std::span<const double> open, bool extrapolate,
-                        int maxIterations, std::int64_t& iterations, bool stopOnStall = false) noexcept;
+    SolveOutcome solve (const CircuitStamps& stamps, std::span<const double> open, bool extrapolate, int maxIterations,
+                        std::int64_t& iterations, bool stopOnStall = false) noexcept;
 
     /** After a solve that did not converge: walks the open port voltages from those the last
         accepted sample solves to the solve's own, in steps, Newton at each. */

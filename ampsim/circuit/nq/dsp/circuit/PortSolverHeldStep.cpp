@@ -18,12 +18,11 @@ void PortSolver::pickHeldSample() noexcept
         if (idleByCurrent)
             sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n, true> : SizedSample::samplePlain<n, true>;
         else
-            sizedSample = portkernels::widePorts ? SizedSample::sampleAvx2<n, false> : SizedSample::samplePlain<n, false>;
+            sizedSample =
+                portkernels::widePorts ? SizedSample::sampleAvx2<n, false> : SizedSample::samplePlain<n, false>;
     };
     const auto pickChord = [this]<std::size_t n>() noexcept
-    {
-        sizedSample = portkernels::widePorts ? SizedSample::chordSampleAvx2<n> : SizedSample::chordSamplePlain<n>;
-    };
+    { sizedSample = portkernels::widePorts ? SizedSample::chordSampleAvx2<n> : SizedSample::chordSamplePlain<n>; };
     if (!chord)
         portkernels::forSize (count, pick);
     else

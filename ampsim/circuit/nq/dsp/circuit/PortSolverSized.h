@@ -20,7 +20,8 @@ struct PortSolver::SolverDevices
     {
         // A few ports cost less in the loop here than in a call to the gathers.
         if (s.ports >= portkernels::gatherFrom)
-            portkernels::readSigned (s.voltage.data(), s.unknownOf.data(), s.signOf.data(), s.portVoltage.data(), s.ports);
+            portkernels::readSigned (s.voltage.data(), s.unknownOf.data(), s.signOf.data(), s.portVoltage.data(),
+                                     s.ports);
         else
             for (std::size_t j = 0; j < s.ports; ++j)
                 s.portVoltage[j] = s.signOf[j] * s.voltage[s.unknownOf[j]];
@@ -62,7 +63,8 @@ struct PortSolver::Sized
 
     /** limitedShare of a `step` from `voltage` held elsewhere (a sample that keeps them in registers). */
     template <std::size_t n>
-    [[gnu::always_inline]] static double limitedShare (const PortSolver& s, const double* __restrict step, const double* __restrict voltage) noexcept
+    [[gnu::always_inline]] static double limitedShare (const PortSolver& s, const double* __restrict step,
+                                                       const double* __restrict voltage) noexcept
     {
         // A junction is not stepped further into conduction than a few VT at a
         // time: in a saturated transistor Newton proposes volts along an almost
@@ -98,7 +100,10 @@ struct PortSolver::Sized
             step[r] = -residual[r];
         solveHeld<n> (s, s.step);
         const auto tooLong = [&] (std::size_t r)
-        { return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * std::abs (voltage[r])); };
+        {
+            return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance +
+                                                     portstops::confirmRelativeTolerance * std::abs (voltage[r]));
+        };
         if constexpr (idle)
         {
             // Every unknown judged before one branch on them all: which ends a sample here changes
@@ -115,13 +120,16 @@ struct PortSolver::Sized
         {
             // Of eight unknowns or more, four at a time: whether any steps past its stop (a step not a
             // number is not past it, as in the loop).
-            constexpr std::size_t inLanes = n >= 2 * portkernels::laneWidth ? n / portkernels::laneWidth * portkernels::laneWidth : 0;
+            constexpr std::size_t inLanes =
+                n >= 2 * portkernels::laneWidth ? n / portkernels::laneWidth * portkernels::laneWidth : 0;
             for (std::size_t r = 0; r < inLanes; r += portkernels::laneWidth)
             {
                 portkernels::Lanes st, v;
                 std::memcpy (&st, step + r, sizeof (st));
                 std::memcpy (&v, voltage + r, sizeof (v));
-                const auto past = (st < 0.0 ? -st : st) > stopScale * (portstops::confirmAbsoluteTolerance + portstops::confirmRelativeTolerance * (v < 0.0 ? -v : v));
+                const auto past =
+                    (st < 0.0 ? -st : st) > stopScale * (portstops::confirmAbsoluteTolerance +
+                                                         portstops::confirmRelativeTolerance * (v < 0.0 ? -v : v));
                 if ((past[0] | past[1] | past[2] | past[3]) != 0)
                     return false;
             }

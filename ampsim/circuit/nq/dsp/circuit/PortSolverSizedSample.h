@@ -23,7 +23,8 @@ struct PortSolver::SizedSample
 {
     /** The tangent start unbent (as under loose stops) and the evaluation there into `merit`. */
     template <std::size_t n, typename Devices = SolverDevices>
-    [[gnu::always_inline]] static void tangentAndEvaluation (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    [[gnu::always_inline]] static void tangentAndEvaluation (PortSolver& s, const CircuitStamps& stamps,
+                                                             double& merit) noexcept
     {
         double* __restrict voltage = s.voltage.data();
         double* __restrict step = s.step.data();
@@ -42,8 +43,9 @@ struct PortSolver::SizedSample
             voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - s.beforeLast[r];
 
         Devices::evaluate (s, stamps);
-        const double sum = portkernels::residualLanes<n> (voltage, s.open.data(), s.gainLanes.data(), s.current.data(), s.active.data(),
-                                                          s.active.size(), s.weights.data(), s.residual.data());
+        const double sum =
+            portkernels::residualLanes<n> (voltage, s.open.data(), s.gainLanes.data(), s.current.data(),
+                                           s.active.data(), s.active.size(), s.weights.data(), s.residual.data());
         merit = std::isfinite (sum) ? sum : std::numeric_limits<double>::infinity();
         s.currentsAtVoltage = true;
     }
@@ -51,7 +53,8 @@ struct PortSolver::SizedSample
     /** The tangent start and the evaluation, the held step where this sample tries it, and where
         that did not end it Newton's first step through a fresh Jacobian, as newton takes them. */
     template <std::size_t n, bool idle, typename Devices = SolverDevices>
-    [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    [[gnu::always_inline]] static HeldSampleEnd sample (PortSolver& s, const CircuitStamps& stamps,
+                                                        double& merit) noexcept
     {
         tangentAndEvaluation<n, Devices> (s, stamps, merit);
         if (s.triesTheHeldStep())
@@ -72,7 +75,8 @@ struct PortSolver::SizedSample
         double* __restrict voltage = s.voltage.data();
         double* __restrict step = s.step.data();
         s.factored = false;
-        portkernels::jacobianLanes<n> (s.jacobianTerms.data(), s.jacobianTerms.size(), s.slope.data(), s.gainLanes.data(), s.jacobian.data());
+        portkernels::jacobianLanes<n> (s.jacobianTerms.data(), s.jacobianTerms.size(), s.slope.data(),
+                                       s.gainLanes.data(), s.jacobian.data());
         s.tangentHeld = s.factor (s.jacobian);
         if (!s.tangentHeld)
             return HeldSampleEnd::failed;
@@ -85,7 +89,9 @@ struct PortSolver::SizedSample
         for (std::size_t r = 0; r < n; ++r)
         {
             finite = finite && std::isfinite (step[r]);
-            small = small && std::abs (step[r]) <= s.toleranceScale * (portstops::newtonAbsoluteTolerance + portstops::newtonRelativeTolerance * std::abs (voltage[r]));
+            small = small && std::abs (step[r]) <=
+                                 s.toleranceScale * (portstops::newtonAbsoluteTolerance +
+                                                     portstops::newtonRelativeTolerance * std::abs (voltage[r]));
         }
         if (!finite)
             return HeldSampleEnd::failed;
@@ -104,7 +110,8 @@ struct PortSolver::SizedSample
         the looser stop of a sample's first step); else Newton goes on from the evaluation
         (NewtonEntry::evaluated). */
     template <std::size_t n>
-    [[gnu::always_inline]] static HeldSampleEnd chordSample (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    [[gnu::always_inline]] static HeldSampleEnd chordSample (PortSolver& s, const CircuitStamps& stamps,
+                                                             double& merit) noexcept
     {
         tangentAndEvaluation<n> (s, stamps, merit);
         double* __restrict voltage = s.voltage.data();
@@ -116,8 +123,8 @@ struct PortSolver::SizedSample
         // As the general loop checks it: every unknown; finite is within the largest double.
         // Through a Jacobian held from a sample before, loosened as a small system's first held step is.
         const double chordStop = s.chordToleranceScale * portstops::chordTolerance * Sized::startLoosening (s);
-        const auto against = portkernels::stepAgainstStop<n> (step, voltage, chordStop, portstops::chordAbsoluteTolerance,
-                                                              portstops::chordRelativeTolerance);
+        const auto against = portkernels::stepAgainstStop<n> (
+            step, voltage, chordStop, portstops::chordAbsoluteTolerance, portstops::chordRelativeTolerance);
         if (!(against.finite && against.within))
             return HeldSampleEnd::longStep;
         for (std::size_t r = 0; r < n; ++r)
@@ -127,7 +134,8 @@ struct PortSolver::SizedSample
     }
 
     template <std::size_t n>
-    __attribute__ ((target ("avx2"))) static HeldSampleEnd chordSampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    __attribute__ ((target ("avx2"))) static HeldSampleEnd chordSampleAvx2 (PortSolver& s, const CircuitStamps& stamps,
+                                                                            double& merit) noexcept
     {
         return chordSample<n> (s, stamps, merit);
     }
@@ -139,7 +147,8 @@ struct PortSolver::SizedSample
     }
 
     template <std::size_t n, bool idle>
-    __attribute__ ((target ("avx2"))) static HeldSampleEnd sampleAvx2 (PortSolver& s, const CircuitStamps& stamps, double& merit) noexcept
+    __attribute__ ((target ("avx2"))) static HeldSampleEnd sampleAvx2 (PortSolver& s, const CircuitStamps& stamps,
+                                                                       double& merit) noexcept
     {
         return sample<n, idle> (s, stamps, merit);
     }

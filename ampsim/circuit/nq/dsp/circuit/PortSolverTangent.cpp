@@ -61,8 +61,7 @@ void PortSolver::startAlongTheTangent() noexcept
     // samples takes out the currents' curvature too, at less cost than the bend's loops and solve.
     if (slopeHistory == 2)
         bendAlongTheTangent();
-    const bool usable = std::all_of (step.begin(), step.end(), [] (double x)
-                                     { return std::isfinite (x); });
+    const bool usable = std::all_of (step.begin(), step.end(), [] (double x) { return std::isfinite (x); });
     const double lambda = usable ? limitedShare() : 0.0;
     for (std::size_t r = 0; r < count; ++r)
         voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - beforeLast[r];
@@ -105,7 +104,8 @@ void PortSolver::bendAlongTheTangent() noexcept
         {
             const auto& g = group[p];
             const double d0 = g.sign[0] * x[g.unknown[0]], d1 = g.sign[1] * x[g.unknown[1]];
-            const double m0 = portNow[g.first] - portBefore[g.first], m1 = portNow[g.first + 1] - portBefore[g.first + 1];
+            const double m0 = portNow[g.first] - portBefore[g.first],
+                         m1 = portNow[g.first + 1] - portBefore[g.first + 1];
             const double along = (0.0 + m0 * d0) + m1 * d1;
             const double moved = (0.0 + m0 * m0) + m1 * m1;
             const double scale = bendScale (along, moved > bendShortestMove * bendShortestMove ? moved : untold);
@@ -148,9 +148,7 @@ void PortSolver::bendAlongTheTangent() noexcept
     // The bent currents leave that much residual where the tangent lands; one more solve through
     // the same Jacobian takes it out.
     const auto sized = [this]<std::size_t n>() noexcept
-    {
-        portkernels::bendResidual<n> (gain.data(), bend.data(), active.size(), trial.data());
-    };
+    { portkernels::bendResidual<n> (gain.data(), bend.data(), active.size(), trial.data()); };
     if (!portkernels::forSize (count, sized))
     {
         // Summed row by row in a register: a store per term would chain every port's term through memory.

@@ -37,10 +37,7 @@ double difference (std::span<const double> column, CircuitStamps::Probe p) noexc
     return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
-double formDotPlain (const double* a, const double* b, std::size_t n) noexcept
-{
-    return formDotBody (a, b, n);
-}
+double formDotPlain (const double* a, const double* b, std::size_t n) noexcept { return formDotBody (a, b, n); }
 
 // The same lanes in one AVX2 register (no fused multiply-add): the same value.
 __attribute__ ((target ("avx2"))) double formDotAvx2 (const double* a, const double* b, std::size_t n) noexcept
@@ -54,10 +51,7 @@ const auto dot = []
     return __builtin_cpu_supports ("avx2") ? &formDotAvx2 : &formDotPlain;
 }();
 
-bool formFinitePlain (const double* values, std::size_t n) noexcept
-{
-    return allFiniteLanes (values, n);
-}
+bool formFinitePlain (const double* values, std::size_t n) noexcept { return allFiniteLanes (values, n); }
 
 __attribute__ ((target ("avx2"))) bool formFiniteAvx2 (const double* values, std::size_t n) noexcept
 {
@@ -120,11 +114,13 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     watchedRead.clear();
     for (const auto& w : watched)
     {
-        const auto same = std::find_if (observed.begin() + static_cast<std::ptrdiff_t> (ports), observed.end(), [w] (const CircuitStamps::Probe& p)
-                                        { return p.plus == w.plus && p.minus == w.minus; });
+        const auto same =
+            std::find_if (observed.begin() + static_cast<std::ptrdiff_t> (ports), observed.end(),
+                          [w] (const CircuitStamps::Probe& p) { return p.plus == w.plus && p.minus == w.minus; });
         const auto row = static_cast<std::size_t> (same - observed.begin());
         const bool fromState = row < ports + capacitorStates;
-        watchedRead.push_back ({ row, fromState ? rowOwnSource[row] : 0, fromState ? 1.0 / rowScale[row] : 1.0, fromState });
+        watchedRead.push_back (
+            { row, fromState ? rowOwnSource[row] : 0, fromState ? 1.0 / rowScale[row] : 1.0, fromState });
         if (same == observed.end())
         {
             observed.push_back (w);
@@ -146,12 +142,14 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     };
     static constexpr auto baseline = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        return std::array<Kernels, sizeof...(h)> { Kernels { &gather<2 * (h + 1)>, &take<2 * (h + 1)>, &step<2 * (h + 1)> }... };
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gather<2 * (h + 1)>, &take<2 * (h + 1)>,
+                                                             &step<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
     static constexpr auto wideKernels = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        return std::array<Kernels, sizeof...(h)> { Kernels { &gatherAvx2<2 * (h + 1)>, &takeAvx2<2 * (h + 1)>, &stepAvx2<2 * (h + 1)> }... };
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gatherAvx2<2 * (h + 1)>, &takeAvx2<2 * (h + 1)>,
+                                                             &stepAvx2<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
     static const bool avx2 = processorRunsAvx2();
@@ -180,8 +178,10 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
                     &runAvx2<2 * (i / fixedSources + 1), i % fixedSources + 1, RunFrame> } }... };
     }
     (std::make_index_sequence<fixedRows / 2 * fixedSources> {});
-    const bool fixed = stepRows != nullptr && watchedRead.size() >= 2 && stride <= fixedRows && sources >= 1 && sources <= fixedSources && stride <= capacitorStates + spill;
-    const auto* chosen = fixed ? &fixedKernels[(stride / 2 - 1) * fixedSources + sources - 1][avx2 && wide ? 1 : 0] : nullptr;
+    const bool fixed = stepRows != nullptr && watchedRead.size() >= 2 && stride <= fixedRows && sources >= 1 &&
+                       sources <= fixedSources && stride <= capacitorStates + spill;
+    const auto* chosen =
+        fixed ? &fixedKernels[(stride / 2 - 1) * fixedSources + sources - 1][avx2 && wide ? 1 : 0] : nullptr;
     sampleRows = chosen != nullptr ? chosen->sample : nullptr;
     runRows = chosen != nullptr ? chosen->run : nullptr;
     column.assign (unknowns, 0.0);
@@ -221,7 +221,8 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     foldMatrix.assign (cells * cells, 0.0);
     foldSource.assign (cells * sources, 0.0);
     foldCurrent.assign (cells * active.size(), 0.0);
-    runFrame = { sourceColumns.data(), sourceSlots.data(), value.data(), watchedRead.data(), slotStride, stateAt, inputCount, outputRow };
+    runFrame = { sourceColumns.data(), sourceSlots.data(), value.data(), watchedRead.data(), slotStride, stateAt,
+                 inputCount,           outputRow };
     chooseWatchedKernel (stamps, wide);
 }
 
@@ -293,8 +294,8 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
     fold (stamps);
 }
 
-std::size_t ReducedForm::sampleAloneRun (const CircuitStamps& stamps, std::span<const double* const> inputs, std::size_t samples,
-                                         const WatchedBounds& bounds, double* outputs) noexcept
+std::size_t ReducedForm::sampleAloneRun (const CircuitStamps& stamps, std::span<const double* const> inputs,
+                                         std::size_t samples, const WatchedBounds& bounds, double* outputs) noexcept
 {
     assert (inputs.size() <= runInputs);
     if (samples == 0)
@@ -382,14 +383,16 @@ double ReducedForm::unknownValue (std::size_t unknown) const noexcept
 {
     const double* source = sourceSlots.data() + sourceAt;
     const double* current = currentSlots.data() + currentAt;
-    double v = dot (bySource.data() + unknown * sources, source, sources) - dot (byCurrent.data() + unknown * ports, current, ports);
+    double v = dot (bySource.data() + unknown * sources, source, sources) -
+               dot (byCurrent.data() + unknown * ports, current, ports);
     // The folded cells' currents, from the sample's sources and port currents.
     for (std::size_t c = 0; c < cells; ++c)
         v -= byCell[unknown * cells + c] * cellCurrent (c, source, current);
     return v;
 }
 
-double ReducedForm::cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept
+double ReducedForm::cellCurrent (std::size_t cell, const double* sourceValues,
+                                 const double* portCurrents) const noexcept
 {
     double i = dot (cellPerSource.data() + cell * sources, sourceValues, sources);
     for (std::size_t a = 0; a < active.size(); ++a)
@@ -399,9 +402,11 @@ double ReducedForm::cellCurrent (std::size_t cell, const double* sourceValues, c
 
 double ReducedForm::acceptedValue (std::size_t unknown) const noexcept
 {
-    double v = dot (bySource.data() + unknown * sources, advancedSource(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent(), ports);
+    double v = dot (bySource.data() + unknown * sources, advancedSource(), sources) -
+               dot (byCurrent.data() + unknown * ports, advancedCurrent(), ports);
     for (std::size_t c = 0; c < cells; ++c)
-        v -= byCell[unknown * cells + c] * (advancedCellsHeld ? advancedCell[c] : cellCurrent (c, advancedSource(), advancedCurrent()));
+        v -= byCell[unknown * cells + c] *
+             (advancedCellsHeld ? advancedCell[c] : cellCurrent (c, advancedSource(), advancedCurrent()));
     return v;
 }
 

@@ -77,7 +77,8 @@ public:
         currentAt = advancedCurrentAt == 0 ? ports : 0;
         double* kept = currentSlots.data() + currentAt;
         if (takeRows != nullptr) [[likely]]
-            return takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), kept);
+            return takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(),
+                             kept);
         return takeInLoop (portCurrents, kept);
     }
 
@@ -104,14 +105,16 @@ public:
 
     /** A whole sample of a form that runsAlone and watches two values at least: stepAlone, those
         two held to `bounds`, then advance. False (nothing moved on) when a value is not finite or outside. */
-    [[gnu::always_inline]] bool sampleAlone (const CircuitStamps& stamps, std::span<const double> inputs, const WatchedBounds& bounds, double& out) noexcept
+    [[gnu::always_inline]] bool sampleAlone (const CircuitStamps& stamps, std::span<const double> inputs,
+                                             const WatchedBounds& bounds, double& out) noexcept
     {
         if (sampleRows != nullptr) [[likely]]
         {
             // One call for the whole sample, its sources' count known to the kernel: the same values.
             double* source = startSample (stamps, inputs);
             const std::size_t nextAt = slotStride - sourceAt;
-            if (!sampleRows (sourceColumns.data(), source, value.data(), sourceSlots.data() + nextAt + stateAt, watchedRead.data(), bounds))
+            if (!sampleRows (sourceColumns.data(), source, value.data(), sourceSlots.data() + nextAt + stateAt,
+                             watchedRead.data(), bounds))
                 return false;
             historyAt = nextAt;
             advancedSinceTaken = true;
@@ -120,7 +123,8 @@ public:
         }
         if (!stepAlone (stamps, inputs))
             return false;
-        if (!(std::abs (bounds.driveScale * watchedValue (0)) <= bounds.driveLimit && std::abs (watchedValue (1)) <= bounds.innerLimit))
+        if (!(std::abs (bounds.driveScale * watchedValue (0)) <= bounds.driveLimit &&
+              std::abs (watchedValue (1)) <= bounds.innerLimit))
             return false;
         out = advanceAlone();
         return true;
@@ -151,12 +155,13 @@ public:
         current, every watched pair held to its bounds, then advance (the lamps' light too). False
         (nothing moved on, the rows left as begin and complete leave them) when a value is not
         finite or outside. */
-    [[gnu::always_inline]] bool sampleWatched (CircuitStamps& stamps, std::span<const double> inputs, double& out) noexcept
+    [[gnu::always_inline]] bool sampleWatched (CircuitStamps& stamps, std::span<const double> inputs,
+                                               double& out) noexcept
     {
         double* source = startSample (stamps, inputs);
         const std::size_t nextAt = slotStride - sourceAt;
-        if (!watchedRows (sourceColumns.data(), source, sources, value.data(), sourceSlots.data() + nextAt + stateAt, stateAt,
-                          capacitorStates, watchedChecks.data()))
+        if (!watchedRows (sourceColumns.data(), source, sources, value.data(), sourceSlots.data() + nextAt + stateAt,
+                          stateAt, capacitorStates, watchedChecks.data()))
             return false;
         // As advance leaves them; with no port both sets of currents stay empty.
         historyAt = nextAt;
@@ -220,7 +225,8 @@ public:
         for (std::size_t k = 0; k < pairBounds.size(); ++k)
         {
             const auto& b = pairBounds[k];
-            if (!(std::abs (b.driveScale * watchedValue (2 * k)) <= b.driveLimit && std::abs (watchedValue (2 * k + 1)) <= b.innerLimit))
+            if (!(std::abs (b.driveScale * watchedValue (2 * k)) <= b.driveLimit &&
+                  std::abs (watchedValue (2 * k + 1)) <= b.innerLimit))
                 return false;
         }
         return true;
@@ -288,7 +294,8 @@ private:
     void listPairReads (bool wide);
     /** sampleAlone's whole sample for a number of rows and of sources known when compiling, chosen at
         prepare for a small form that runs alone and watches two values. */
-    using Sample = bool (*) (const double*, const double*, double*, double*, const WatchedRead*, const WatchedBounds&) noexcept;
+    using Sample = bool (*) (const double*, const double*, double*, double*, const WatchedRead*,
+                             const WatchedBounds&) noexcept;
     Sample sampleRows = nullptr;
     /** What sampleAloneRun's kernel reads of the form, gathered at prepare. */
     struct RunFrame
@@ -299,7 +306,8 @@ private:
         const WatchedRead* watched = nullptr;
         std::size_t slotStride = 0, stateAt = 0, inputCount = 0, outputRow = 0;
     };
-    using SampleRun = std::size_t (*) (const RunFrame&, std::size_t&, const double* const*, std::size_t, const WatchedBounds&, double*) noexcept;
+    using SampleRun = std::size_t (*) (const RunFrame&, std::size_t&, const double* const*, std::size_t,
+                                       const WatchedBounds&, double*) noexcept;
     SampleRun runRows = nullptr;
     RunFrame runFrame;
     std::vector<CircuitStamps::Port> layout;

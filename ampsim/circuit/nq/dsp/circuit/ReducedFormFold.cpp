@@ -93,8 +93,8 @@ __attribute__ ((target ("avx2"))) void foldColumnAvx2 (double* out, const double
 }
 
 template <std::size_t padded>
-void foldRowsBaseline (double* out, const double* base, const double* cellRows, const double* weights,
-                       std::size_t step, std::size_t cells, std::size_t) noexcept
+void foldRowsBaseline (double* out, const double* base, const double* cellRows, const double* weights, std::size_t step,
+                       std::size_t cells, std::size_t) noexcept
 {
     foldRowsBody<padded, FoldPair> (out, base, cellRows, weights, step, cells);
 }
@@ -136,8 +136,14 @@ struct FoldRowOps
         row[k] /= pivot;
 }
 
-void foldScaledBaseline (double* out, const double* in, double g, std::size_t n) noexcept { foldScaledBody (out, in, g, n); }
-void foldLessBaseline (double* row, const double* by, double f, std::size_t n) noexcept { foldLessBody (row, by, f, n); }
+void foldScaledBaseline (double* out, const double* in, double g, std::size_t n) noexcept
+{
+    foldScaledBody (out, in, g, n);
+}
+void foldLessBaseline (double* row, const double* by, double f, std::size_t n) noexcept
+{
+    foldLessBody (row, by, f, n);
+}
 void foldDividedBaseline (double* row, double pivot, std::size_t n) noexcept { foldDividedBody (row, pivot, n); }
 bool foldFiniteBaseline (const double* values, std::size_t n) noexcept { return allFiniteLanes (values, n); }
 __attribute__ ((target ("avx2"))) void foldScaledAvx2 (double* out, const double* in, double g, std::size_t n) noexcept
@@ -159,7 +165,8 @@ __attribute__ ((target ("avx2"))) bool foldFiniteAvx2 (const double* values, std
 
 const FoldRowOps& foldRowOps (bool wide) noexcept
 {
-    static const FoldRowOps baseline { &foldScaledBaseline, &foldLessBaseline, &foldDividedBaseline, &foldFiniteBaseline };
+    static const FoldRowOps baseline { &foldScaledBaseline, &foldLessBaseline, &foldDividedBaseline,
+                                       &foldFiniteBaseline };
     static const FoldRowOps avx2 { &foldScaledAvx2, &foldLessAvx2, &foldDividedAvx2, &foldFiniteAvx2 };
     static const bool runsAvx2 = []
     {

@@ -31,7 +31,8 @@ template <typename Lanes>
 
 /** One source's column times its value, added into `Lanes` rows at a time and a pair left over (`rest`). */
 template <std::size_t padded, typename Lanes, std::size_t held>
-[[gnu::always_inline]] inline void addSource (const double* __restrict col, double w, Lanes (&sum)[held], FormRowPair& rest) noexcept
+[[gnu::always_inline]] inline void addSource (const double* __restrict col, double w, Lanes (&sum)[held],
+                                              FormRowPair& rest) noexcept
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
@@ -88,7 +89,8 @@ template <std::size_t padded, typename Lanes, std::size_t held>
 /** The column itself added into the rows: a source whose value is 1 (the supplies'), whose products
     are the column's own values. */
 template <std::size_t padded, typename Lanes, std::size_t held>
-[[gnu::always_inline]] inline void addColumn (const double* __restrict col, Lanes (&sum)[held], FormRowPair& rest) noexcept
+[[gnu::always_inline]] inline void addColumn (const double* __restrict col, Lanes (&sum)[held],
+                                              FormRowPair& rest) noexcept
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
@@ -129,7 +131,8 @@ template <std::size_t padded, std::size_t count, std::size_t supplyAt = noSupply
 /** Stores the rows summed in `sum` and `rest` into `out`; false when one is not finite, checked while
     the sums are still in the registers. */
 template <std::size_t padded, typename Lanes, std::size_t held>
-[[gnu::always_inline]] inline bool storeFinite (const Lanes (&sum)[held], const FormRowPair& rest, double* __restrict out) noexcept
+[[gnu::always_inline]] inline bool storeFinite (const Lanes (&sum)[held], const FormRowPair& rest,
+                                                double* __restrict out) noexcept
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width;
@@ -260,7 +263,8 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t sup
     sumFixedSources<padded, count, supplyAt> (columns, source, sum, rest);
     if (!storeFinite<padded> (sum, rest, out))
         return false;
-    if (!(std::abs (bounds.driveScale * watchedRow (watched[0], out, source)) <= bounds.driveLimit && std::abs (watchedRow (watched[1], out, source)) <= bounds.innerLimit))
+    if (!(std::abs (bounds.driveScale * watchedRow (watched[0], out, source)) <= bounds.driveLimit &&
+          std::abs (watchedRow (watched[1], out, source)) <= bounds.innerLimit))
         return false;
 #pragma GCC unroll 32
     for (std::size_t p = 0; p < full; ++p)
@@ -278,8 +282,9 @@ bool sample (const double* columns, const double* source, double* out, double* n
 }
 
 template <std::size_t padded, std::size_t count, typename Read>
-__attribute__ ((target ("avx2"))) bool sampleAvx2 (const double* columns, const double* source, double* out, double* next,
-                                                   const Read* watched, const ReducedForm::WatchedBounds& bounds) noexcept
+__attribute__ ((target ("avx2"))) bool sampleAvx2 (const double* columns, const double* source, double* out,
+                                                   double* next, const Read* watched,
+                                                   const ReducedForm::WatchedBounds& bounds) noexcept
 {
     return sampleBody<padded, count, FormRowQuad> (columns, source, out, next, watched, bounds);
 }
@@ -300,9 +305,10 @@ template <std::size_t padded, std::size_t r, typename Lanes, std::size_t held>
     the stored next sources hold the same values: the same sums in the same order, and no sample
     waiting on its last one's stores to read them back. */
 template <std::size_t padded, std::size_t count, std::size_t given, typename Lanes, std::size_t held, std::size_t... k>
-[[gnu::always_inline]] inline void sumCarriedSources (const double* __restrict columns, const double (&input)[given > 0 ? given : 1],
-                                                      const Lanes (&last)[held], const FormRowPair& lastRest, Lanes (&sum)[held],
-                                                      FormRowPair& rest, std::index_sequence<k...>) noexcept
+[[gnu::always_inline]] inline void
+sumCarriedSources (const double* __restrict columns, const double (&input)[given > 0 ? given : 1],
+                   const Lanes (&last)[held], const FormRowPair& lastRest, Lanes (&sum)[held], FormRowPair& rest,
+                   std::index_sequence<k...>) noexcept
 {
     const auto add = [&]<std::size_t s>()
     {
@@ -324,15 +330,17 @@ inline constexpr std::size_t framesInputCount = ~std::size_t { 0 };
     to begin). `given` inputs a sample (framesInputCount: the frame's count). Returns how many samples
     it took, their outputs in `outputs`. */
 template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
-[[gnu::always_inline]] inline std::size_t runLoop (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
-                                                   const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+[[gnu::always_inline]] inline std::size_t runLoop (const Frame& f, std::size_t& at, const double* const* inputs,
+                                                   std::size_t samples, const ReducedForm::WatchedBounds& bounds,
+                                                   double* outputs) noexcept
 {
     // The frame in locals, so that no store of a sample makes the next one read it again.
     const double* const columns = f.columns;
     double* const slots = f.slots;
     double* const value = f.value;
     const auto* const watched = f.watched;
-    const std::size_t slotStride = f.slotStride, stateAt = f.stateAt, inputCount = given == framesInputCount ? f.inputCount : given, outputRow = f.outputRow;
+    const std::size_t slotStride = f.slotStride, stateAt = f.stateAt,
+                      inputCount = given == framesInputCount ? f.inputCount : given, outputRow = f.outputRow;
     const ReducedForm::WatchedBounds held = bounds;
     // A known count's inputs in locals as well.
     const double* plane[given == framesInputCount ? 1 : given + 1] {};
@@ -358,7 +366,9 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
             for (std::size_t k = 0; k < given; ++k)
                 source[k] = plane[k][i];
         }
-        if (!sampleBody < padded, count, Lanes, given == framesInputCount ? noSupplyKnown : given > (columns, source, value, other + stateAt, watched, held))
+        if (!sampleBody < padded, count, Lanes,
+            given == framesInputCount ? noSupplyKnown
+                                      : given > (columns, source, value, other + stateAt, watched, held))
             break;
         outputs[i] = value[outputRow];
         std::swap (source, other);
@@ -372,8 +382,9 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
     to the next runs through its products alone. The stores stay as sampleBody makes them, for the
     watched values, the output and whoever reads the sources after the run. */
 template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
-[[gnu::always_inline]] inline std::size_t runCarried (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
-                                                      const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+[[gnu::always_inline]] inline std::size_t runCarried (const Frame& f, std::size_t& at, const double* const* inputs,
+                                                      std::size_t samples, const ReducedForm::WatchedBounds& bounds,
+                                                      double* outputs) noexcept
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     constexpr std::size_t full = padded / width, covered = full * width, stateAt = given + 1;
@@ -406,10 +417,12 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
             source[k] = input[k] = plane[k][i];
         Lanes sum[full > 0 ? full : 1] {};
         FormRowPair rest {};
-        sumCarriedSources<padded, count, given> (columns, input, last, lastRest, sum, rest, std::make_index_sequence<count> {});
+        sumCarriedSources<padded, count, given> (columns, input, last, lastRest, sum, rest,
+                                                 std::make_index_sequence<count> {});
         if (!storeFinite<padded> (sum, rest, value))
             break;
-        if (!(std::abs (held.driveScale * watchedRow (watched[0], value, source)) <= held.driveLimit && std::abs (watchedRow (watched[1], value, source)) <= held.innerLimit))
+        if (!(std::abs (held.driveScale * watchedRow (watched[0], value, source)) <= held.driveLimit &&
+              std::abs (watchedRow (watched[1], value, source)) <= held.innerLimit))
             break;
         double* const next = other + stateAt;
 #pragma GCC unroll 32
@@ -431,8 +444,9 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
 /** runCarried where the form has the inputs, the supplies' 1 and a state at least, each state a row
     (as prepare chooses them); runLoop otherwise. */
 template <std::size_t padded, std::size_t count, typename Lanes, std::size_t given, typename Frame>
-[[gnu::always_inline]] inline std::size_t runGiven (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
-                                                    const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+[[gnu::always_inline]] inline std::size_t runGiven (const Frame& f, std::size_t& at, const double* const* inputs,
+                                                    std::size_t samples, const ReducedForm::WatchedBounds& bounds,
+                                                    double* outputs) noexcept
 {
     if constexpr (count > given + 1 && count - given - 1 <= padded)
         return runCarried<padded, count, Lanes, given> (f, at, inputs, samples, bounds, outputs);
@@ -445,19 +459,16 @@ template <std::size_t padded, std::size_t count, typename Lanes, std::size_t giv
 /** runLoop for the frame's count of inputs: a delay path's circuits take three at most, each count
     with a loop of its own, so that no sample asks how many. */
 template <std::size_t padded, std::size_t count, typename Lanes, typename Frame>
-[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
-                                                   const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+[[gnu::always_inline]] inline std::size_t runBody (const Frame& f, std::size_t& at, const double* const* inputs,
+                                                   std::size_t samples, const ReducedForm::WatchedBounds& bounds,
+                                                   double* outputs) noexcept
 {
     switch (f.inputCount)
     {
-        case 1:
-            return runGiven<padded, count, Lanes, 1> (f, at, inputs, samples, bounds, outputs);
-        case 2:
-            return runGiven<padded, count, Lanes, 2> (f, at, inputs, samples, bounds, outputs);
-        case 3:
-            return runGiven<padded, count, Lanes, 3> (f, at, inputs, samples, bounds, outputs);
-        default:
-            return runLoop<padded, count, Lanes, framesInputCount> (f, at, inputs, samples, bounds, outputs);
+        case 1: return runGiven<padded, count, Lanes, 1> (f, at, inputs, samples, bounds, outputs);
+        case 2: return runGiven<padded, count, Lanes, 2> (f, at, inputs, samples, bounds, outputs);
+        case 3: return runGiven<padded, count, Lanes, 3> (f, at, inputs, samples, bounds, outputs);
+        default: return runLoop<padded, count, Lanes, framesInputCount> (f, at, inputs, samples, bounds, outputs);
     }
 }
 
@@ -469,8 +480,9 @@ std::size_t run (const Frame& f, std::size_t& at, const double* const* inputs, s
 }
 
 template <std::size_t padded, std::size_t count, typename Frame>
-__attribute__ ((target ("avx2"))) std::size_t runAvx2 (const Frame& f, std::size_t& at, const double* const* inputs, std::size_t samples,
-                                                       const ReducedForm::WatchedBounds& bounds, double* outputs) noexcept
+__attribute__ ((target ("avx2"))) std::size_t runAvx2 (const Frame& f, std::size_t& at, const double* const* inputs,
+                                                       std::size_t samples, const ReducedForm::WatchedBounds& bounds,
+                                                       double* outputs) noexcept
 {
     return runBody<padded, count, FormRowQuad> (f, at, inputs, samples, bounds, outputs);
 }

@@ -44,7 +44,8 @@ __attribute__ ((target ("avx2"))) inline __m256i lanesOf (const std::uint64_t* g
 
 // Each lane as watchedValue reads it, (row + kept source) x scale, where a value that is its row's
 // alone adds a +0 and scales by 1: the same magnitude, the same comparisons.
-__attribute__ ((target ("avx2"))) inline __m256d readLanes (const std::uint64_t* g, std::size_t first, const double* value, const double* source) noexcept
+__attribute__ ((target ("avx2"))) inline __m256d readLanes (const std::uint64_t* g, std::size_t first,
+                                                            const double* value, const double* source) noexcept
 {
     const __m256d a = _mm256_i64gather_pd (value, lanesOf (g, first), 8);
     const __m256d s = _mm256_i64gather_pd (source, lanesOf (g, first + 1), 8);
@@ -52,16 +53,19 @@ __attribute__ ((target ("avx2"))) inline __m256d readLanes (const std::uint64_t*
     return _mm256_mul_pd (_mm256_add_pd (a, b), _mm256_castsi256_pd (lanesOf (g, first + 3)));
 }
 
-__attribute__ ((target ("avx2"))) bool pairsInsideAvx2 (const std::uint64_t* g, std::size_t groups, const double* value, const double* source) noexcept
+__attribute__ ((target ("avx2"))) bool pairsInsideAvx2 (const std::uint64_t* g, std::size_t groups, const double* value,
+                                                        const double* source) noexcept
 {
     const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
     for (std::size_t k = 0; k < groups; ++k, g += groupSize)
     {
         const __m256d scale = _mm256_castsi256_pd (lanesOf (g, driveScale));
-        const __m256d drive = _mm256_and_pd (_mm256_mul_pd (scale, readLanes (g, Run::driveRow, value, source)), magnitude);
+        const __m256d drive =
+            _mm256_and_pd (_mm256_mul_pd (scale, readLanes (g, Run::driveRow, value, source)), magnitude);
         const __m256d inner = _mm256_and_pd (readLanes (g, Run::innerRow, value, source), magnitude);
-        const __m256d inside = _mm256_and_pd (_mm256_cmp_pd (drive, _mm256_castsi256_pd (lanesOf (g, driveLimit)), _CMP_LE_OQ),
-                                              _mm256_cmp_pd (inner, _mm256_castsi256_pd (lanesOf (g, innerLimit)), _CMP_LE_OQ));
+        const __m256d inside =
+            _mm256_and_pd (_mm256_cmp_pd (drive, _mm256_castsi256_pd (lanesOf (g, driveLimit)), _CMP_LE_OQ),
+                           _mm256_cmp_pd (inner, _mm256_castsi256_pd (lanesOf (g, innerLimit)), _CMP_LE_OQ));
         if (_mm256_movemask_pd (inside) != 0xf)
             return false;
     }
@@ -70,15 +74,13 @@ __attribute__ ((target ("avx2"))) bool pairsInsideAvx2 (const std::uint64_t* g, 
 
 bool pairsInsidePlain (const std::uint64_t* g, std::size_t groups, const double* value, const double* source) noexcept
 {
-    const auto real = [] (std::uint64_t bits) noexcept
-    { return std::bit_cast<double> (bits); };
+    const auto real = [] (std::uint64_t bits) noexcept { return std::bit_cast<double> (bits); };
     for (std::size_t k = 0; k < groups; ++k, g += groupSize)
         for (std::size_t lane = 0; lane < pairWidth; ++lane)
         {
             const auto read = [&] (std::size_t first) noexcept
             {
-                const auto at = [&] (std::size_t r) noexcept
-                { return g[(first + r) * pairWidth + lane]; };
+                const auto at = [&] (std::size_t r) noexcept { return g[(first + r) * pairWidth + lane]; };
                 const double own = value[at (0)];
                 return at (2) != 0 ? (own + source[at (1)]) * real (at (3)) : own;
             };
@@ -100,7 +102,8 @@ void ReducedForm::listPairReads (bool wide)
     pairGroupCount = (pairs + pairWidth - 1) / pairWidth;
     // The lanes past the pairs read the first row alone, and keep to any bound.
     pairGroups.assign (pairGroupCount * groupSize, 0);
-    pairBounds.assign (pairs, { 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() });
+    pairBounds.assign (pairs,
+                       { 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() });
     for (std::size_t k = 0; k < pairGroupCount * pairWidth; ++k)
     {
         auto* g = pairGroups.data() + k / pairWidth * groupSize + k % pairWidth;
@@ -116,7 +119,8 @@ void ReducedForm::listPairReads (bool wide)
             r[Run::driveKeep * pairWidth] = w.fromState ? ~std::uint64_t {} : 0;
             r[Run::driveRead * pairWidth] = std::bit_cast<std::uint64_t> (w.fromState ? w.scale : 1.0);
         }
-        g[Run::driveLimit * pairWidth] = g[Run::innerLimit * pairWidth] = std::bit_cast<std::uint64_t> (std::numeric_limits<double>::infinity());
+        g[Run::driveLimit * pairWidth] = g[Run::innerLimit * pairWidth] =
+            std::bit_cast<std::uint64_t> (std::numeric_limits<double>::infinity());
     }
 }
 

@@ -24,8 +24,9 @@ using QuadInside = long long __attribute__ ((vector_size (32)));
     the own source only for a state's row (`own` all ones), as watchedValue reads it and a bound
     scales it. A value not a number is outside. Clears `inside`'s lanes of rows outside. */
 template <typename Lanes, typename Inside>
-[[gnu::always_inline]] inline void holdRows (const Lanes& rows, std::size_t first, std::size_t states, const double* stateSource,
-                                             const double* checks, std::size_t padded, Inside& inside) noexcept
+[[gnu::always_inline]] inline void holdRows (const Lanes& rows, std::size_t first, std::size_t states,
+                                             const double* stateSource, const double* checks, std::size_t padded,
+                                             Inside& inside) noexcept
 {
     Lanes own {};
     if (first < states)
@@ -91,9 +92,9 @@ bool watchedSample (const double* columns, const double* source, std::size_t cou
 
 // The same products and sums lane by lane (no fused multiply-add): the same values.
 template <std::size_t padded>
-__attribute__ ((target ("avx2"))) bool watchedSampleAvx2 (const double* columns, const double* source, std::size_t count,
-                                                          double* out, double* next, std::size_t stateAt, std::size_t states,
-                                                          const double* checks) noexcept
+__attribute__ ((target ("avx2"))) bool
+watchedSampleAvx2 (const double* columns, const double* source, std::size_t count, double* out, double* next,
+                   std::size_t stateAt, std::size_t states, const double* checks) noexcept
 {
     return watchedBody<padded, FormRowQuad, QuadInside> (columns, source, count, out, next, stateAt, states, checks);
 }

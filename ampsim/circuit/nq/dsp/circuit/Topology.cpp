@@ -8,9 +8,9 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-constexpr std::array<std::string_view, numElementKinds> names { "R", "C", "L", "pot", "var", "input",
-                                                                "supply", "diode", "bjt", "jfet", "opamp",
-                                                                "photoresistor", "", "", "", "ota" };
+constexpr std::array<std::string_view, numElementKinds> names {
+    "R", "C", "L", "pot", "var", "input", "supply", "diode", "bjt", "jfet", "opamp", "photoresistor", "", "", "", "ota"
+};
 } // namespace
 
 std::string_view kindName (std::int32_t kind) noexcept

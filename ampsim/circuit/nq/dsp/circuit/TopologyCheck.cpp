@@ -36,7 +36,8 @@ bool isGoodOta (const OtaModel& m) noexcept
 
 bool isGoodTransistor (const TransistorModel& m) noexcept
 {
-    return isPositive (m.is) && isPositive (m.betaF) && isPositive (m.betaR) && isPositive (m.emission) && isFinite (m.leakage) && m.leakage >= 0.0;
+    return isPositive (m.is) && isPositive (m.betaF) && isPositive (m.betaR) && isPositive (m.emission) &&
+           isFinite (m.leakage) && m.leakage >= 0.0;
 }
 
 bool isGoodJfet (const JfetModel& m) noexcept
@@ -46,12 +47,15 @@ bool isGoodJfet (const JfetModel& m) noexcept
 
 bool isGoodOpAmp (const OpAmpModel& m) noexcept
 {
-    return isPositive (m.gain) && isPositive (m.gainBandwidth) && isPositive (m.slewRate) && isPositive (m.outputOhms) && isFinite (m.railHigh) && isFinite (m.railLow) && m.railHigh > m.railLow;
+    return isPositive (m.gain) && isPositive (m.gainBandwidth) && isPositive (m.slewRate) &&
+           isPositive (m.outputOhms) && isFinite (m.railHigh) && isFinite (m.railLow) && m.railHigh > m.railLow;
 }
 
 bool isGoodPhotocell (const PhotocellModel& m) noexcept
 {
-    return isPositive (m.darkOhms) && isPositive (m.litOhms) && isFinite (m.onVolts) && isFinite (m.fullVolts) && m.fullVolts > m.onVolts && isFinite (m.lampSeconds) && m.lampSeconds >= 0.0 && isPositive (m.attackSeconds) && isPositive (m.releaseSeconds);
+    return isPositive (m.darkOhms) && isPositive (m.litOhms) && isFinite (m.onVolts) && isFinite (m.fullVolts) &&
+           m.fullVolts > m.onVolts && isFinite (m.lampSeconds) && m.lampSeconds >= 0.0 &&
+           isPositive (m.attackSeconds) && isPositive (m.releaseSeconds);
 }
 
 /** Whether the element's model index fits its kind's list (true for kinds without one). */
@@ -90,17 +94,16 @@ TopologyFault checkTopology (const Topology& t, double sampleRate) noexcept
         return TopologyFault::badSampleRate;
     if (t.nodeCount < 2 || t.nodeCount > maxNodes)
         return TopologyFault::badNodeCount;
-    const auto tooLong = [] (const auto& list)
-    { return list.size() > static_cast<std::size_t> (maxElements); };
-    if (tooLong (t.elements) || tooLong (t.diodes) || tooLong (t.transistors) || tooLong (t.otas) || tooLong (t.jfets) || tooLong (t.opamps) || tooLong (t.photocells))
+    const auto tooLong = [] (const auto& list) { return list.size() > static_cast<std::size_t> (maxElements); };
+    if (tooLong (t.elements) || tooLong (t.diodes) || tooLong (t.transistors) || tooLong (t.otas) ||
+        tooLong (t.jfets) || tooLong (t.opamps) || tooLong (t.photocells))
         return TopologyFault::tooManyElements;
     if (t.outputNode < 0 || t.outputNode >= t.nodeCount)
         return TopologyFault::badOutputNode;
     if (t.probeNode < -1 || t.probeNode >= t.nodeCount)
         return TopologyFault::badProbeNode;
 
-    const auto inside = [&t] (std::int32_t node)
-    { return node >= 0 && node < t.nodeCount; };
+    const auto inside = [&t] (std::int32_t node) { return node >= 0 && node < t.nodeCount; };
     for (const auto& e : t.elements)
     {
         const int used = nodesUsedBy (e.kind);

@@ -47,7 +47,10 @@ inline Material noShadow (Material m)
     return m;
 }
 
-inline Material blackPlastic (float roughness) { return plugins::ui3d::materials::plastic ({ 0.012f, 0.012f, 0.012f }, roughness); }
+inline Material blackPlastic (float roughness)
+{
+    return plugins::ui3d::materials::plastic ({ 0.012f, 0.012f, 0.012f }, roughness);
+}
 inline Material pinMetal() { return plugins::ui3d::materials::metal ({ 0.75f, 0.76f, 0.78f }, 0.3f); }
 inline Material steel() { return plugins::ui3d::materials::metal ({ 0.2f, 0.2f, 0.21f }, 0.5f); }
 

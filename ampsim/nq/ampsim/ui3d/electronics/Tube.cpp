@@ -19,16 +19,13 @@ Pieces tube (bool power)
 
     Pieces result;
     result.push_back (piece (
-        name + "-socket", [R]
-        { return mesh::cylinder (R + 0.0025f, 0.0f, 0.004f, 28, 0.0008f); },
+        name + "-socket", [R] { return mesh::cylinder (R + 0.0025f, 0.0f, 0.004f, 28, 0.0008f); },
         materials::plastic ({ 0.16f, 0.13f, 0.09f }, 0.6f)));
     if (power)
         result.push_back (piece (
-            name + "-base", [R, S]
-            { return mesh::cylinder (R - 0.0008f, 0.004f, S + 0.001f, 28, 0.001f); },
+            name + "-base", [R, S] { return mesh::cylinder (R - 0.0008f, 0.004f, S + 0.001f, 28, 0.001f); },
             materials::plastic ({ 0.05f, 0.025f, 0.012f }, 0.35f)));
-    const auto mica = [R]
-    { return mesh::cylinder (0.86f * R, 0.0f, 0.0006f, 20, 0.0f); };
+    const auto mica = [R] { return mesh::cylinder (0.86f * R, 0.0f, 0.0006f, 20, 0.0f); };
     const auto micaMaterial = noShadow (materials::plastic ({ 0.2f, 0.19f, 0.16f }, 0.45f));
     result.push_back (piece (name + "-mica", mica, micaMaterial, at (0, lo - 0.002f, 0)));
     result.push_back (piece (name + "-mica", mica, micaMaterial, at (0, hi + 0.0015f, 0)));
@@ -59,8 +56,8 @@ Pieces tube (bool power)
         },
         glass()));
     result.push_back (piece (
-        name + "-heater", [heaterRadius, lo, hi]
-        { return mesh::cylinder (heaterRadius, lo - 0.001f, hi + 0.001f, 10, 0.0f); },
+        name + "-heater",
+        [heaterRadius, lo, hi] { return mesh::cylinder (heaterRadius, lo - 0.001f, hi + 0.001f, 10, 0.0f); },
         materials::light ({ 1.0f, 0.36f, 0.07f }, 1.2f)));
     result.push_back (piece (
         name + "-plates",

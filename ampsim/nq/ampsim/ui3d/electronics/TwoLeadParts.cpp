@@ -14,9 +14,7 @@ namespace materials = plugins::ui3d::materials;
 Piece lead (Vec3 from, Vec3 to, const std::string& key)
 {
     return piece (
-        key, [from, to]
-        { return plugins::ui3d::mesh::rod (from, to, 0.00042f, 6); },
-        noShadow (pinMetal()));
+        key, [from, to] { return plugins::ui3d::mesh::rod (from, to, 0.00042f, 6); }, noShadow (pinMetal()));
 }
 
 Pieces resistor (double ohms)
@@ -48,8 +46,9 @@ Pieces resistor (double ohms)
         const auto colour = plugins::ui3d::linearFromSrgb (bands[static_cast<size_t> (k)].getARGB() & 0xffffffu);
         result.push_back (piece (
             "el-band-" + std::to_string (k),
-            [r]
-            { return lathe ({ { r, -0.0006f, c }, { r, 0.0006f, c } }, 20, true); },
+            [r] {
+                return lathe ({ { r, -0.0006f, c }, { r, 0.0006f, c } }, 20, true);
+            },
             noShadow (materials::plastic (colour, 0.4f)), at (0, 0.0042f, zs[k])));
     }
     result.push_back (lead ({ 0, 0.0042f, -0.028f }, { 0, 0.0042f, -0.0072f }, "el-lead-a"));
@@ -65,7 +64,11 @@ Pieces capacitor (double farads)
                      "el-ceramic",
                      []
                      {
-                         auto m = lathe ({ { 0, -0.0012f, c }, { 0.004f, -0.0012f, s }, { 0.0046f, 0, s }, { 0.004f, 0.0012f, s }, { 0, 0.0012f, c } },
+                         auto m = lathe ({ { 0, -0.0012f, c },
+                                           { 0.004f, -0.0012f, s },
+                                           { 0.0046f, 0, s },
+                                           { 0.004f, 0.0012f, s },
+                                           { 0, 0.0012f, c } },
                                          24, false);
                          m.transform (Mat4::rotationZ (1.5707963f));
                          return m;
@@ -75,8 +78,7 @@ Pieces capacitor (double farads)
                  lead ({ 0, 0.0052f, 0.0015f }, { 0, 0.0042f, 0.028f }, "el-cer-lead-b") };
     if (style == 1)
         return { piece (
-                     "el-film", []
-                     { return plugins::ui3d::mesh::roundedBox (0.0072f, 0.0115f, 0.017f, 0.0032f, 4); },
+                     "el-film", [] { return plugins::ui3d::mesh::roundedBox (0.0072f, 0.0115f, 0.017f, 0.0032f, 4); },
                      materials::plastic ({ 0.78f, 0.25f, 0.03f }, 0.22f), at (0, 0.0072f, 0)),
                  lead ({ 0, 0.0042f, -0.028f }, { 0, 0.0042f, -0.008f }, "el-film-lead-a"),
                  lead ({ 0, 0.0042f, 0.008f }, { 0, 0.0042f, 0.028f }, "el-film-lead-b") };
@@ -107,8 +109,10 @@ Pieces capacitor (double farads)
                  },
                  materials::plastic ({ 0.05f, 0.09f, 0.26f }, 0.35f), at (0, y, 0)),
              piece (
-                 key + "-cap", [r, h]
-                 { return lathe ({ { 0.9f * r, h, c }, { 0, h, c } }, 24, true); },
+                 key + "-cap",
+                 [r, h] {
+                     return lathe ({ { 0.9f * r, h, c }, { 0, h, c } }, 24, true);
+                 },
                  materials::metal ({ 0.8f, 0.8f, 0.82f }, 0.3f), at (0, y, 0)),
              lead ({ 0, 0.0042f, -0.028f }, { 0, y, -h }, key + "-lead-a"),
              lead ({ 0, y, h }, { 0, 0.0042f, 0.028f }, key + "-lead-b") };
@@ -116,22 +120,25 @@ Pieces capacitor (double farads)
 
 Pieces inductor()
 {
-    return { piece (
-                 "el-inductor",
-                 []
-                 {
-                     std::vector<plugins::ui3d::ProfilePoint> profile { { 0, -0.0075f, false }, { 0.003f, -0.0075f, true } };
-                     for (int j = 0; j <= 10; ++j)
-                         profile.push_back ({ j % 2 == 0 ? 0.0042f : 0.0037f, -0.006f + 0.0012f * static_cast<float> (j), true });
-                     profile.push_back ({ 0.003f, 0.0075f, true });
-                     profile.push_back ({ 0, 0.0075f, false });
-                     auto m = plugins::ui3d::mesh::lathe (profile, 20, false);
-                     m.transform (Mat4::rotationX (1.5707963f));
-                     return m;
-                 },
-                 materials::plastic ({ 0.03f, 0.2f, 0.07f }, 0.4f), at (0, 0.0048f, 0)),
-             lead ({ 0, 0.0042f, -0.028f }, { 0, 0.0048f, -0.0075f }, "el-ind-lead-a"),
-             lead ({ 0, 0.0048f, 0.0075f }, { 0, 0.0042f, 0.028f }, "el-ind-lead-b") };
+    return {
+        piece (
+            "el-inductor",
+            []
+            {
+                std::vector<plugins::ui3d::ProfilePoint> profile { { 0, -0.0075f, false }, { 0.003f, -0.0075f, true } };
+                for (int j = 0; j <= 10; ++j)
+                    profile.push_back (
+                        { j % 2 == 0 ? 0.0042f : 0.0037f, -0.006f + 0.0012f * static_cast<float> (j), true });
+                profile.push_back ({ 0.003f, 0.0075f, true });
+                profile.push_back ({ 0, 0.0075f, false });
+                auto m = plugins::ui3d::mesh::lathe (profile, 20, false);
+                m.transform (Mat4::rotationX (1.5707963f));
+                return m;
+            },
+            materials::plastic ({ 0.03f, 0.2f, 0.07f }, 0.4f), at (0, 0.0048f, 0)),
+        lead ({ 0, 0.0042f, -0.028f }, { 0, 0.0048f, -0.0075f }, "el-ind-lead-a"),
+        lead ({ 0, 0.0048f, 0.0075f }, { 0, 0.0042f, 0.028f }, "el-ind-lead-b")
+    };
 }
 
 Pieces diode()
@@ -150,8 +157,10 @@ Pieces diode()
                  },
                  blackPlastic (0.3f), at (0, 0.0042f, 0)),
              piece (
-                 "el-diode-band", []
-                 { return lathe ({ { 0.00174f, -0.0004f, c }, { 0.00174f, 0.0004f, c } }, 16, true); },
+                 "el-diode-band",
+                 [] {
+                     return lathe ({ { 0.00174f, -0.0004f, c }, { 0.00174f, 0.0004f, c } }, 16, true);
+                 },
                  noShadow (materials::plastic ({ 0.75f, 0.75f, 0.75f }, 0.4f)), at (0, 0.0042f, 0.0014f)),
              lead ({ 0, 0.0042f, -0.028f }, { 0, 0.0042f, -0.0026f }, "el-diode-lead-a"),
              lead ({ 0, 0.0042f, 0.0026f }, { 0, 0.0042f, 0.028f }, "el-diode-lead-b") };

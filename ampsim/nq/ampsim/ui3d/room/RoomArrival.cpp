@@ -4,7 +4,8 @@
 
 namespace nq::ampsim::ui3d
 {
-RoomArrival::RoomArrival (RoomScene& sceneToBuild, std::function<bool()> placeholderShown, std::function<void()> whenArrived)
+RoomArrival::RoomArrival (RoomScene& sceneToBuild, std::function<bool()> placeholderShown,
+                          std::function<void()> whenArrived)
     : scene (sceneToBuild), shown (std::move (placeholderShown)), arrived (std::move (whenArrived))
 {
     // A short interval: the loop still paints and handles input between two steps.

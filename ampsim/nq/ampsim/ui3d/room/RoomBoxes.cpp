@@ -25,18 +25,14 @@ BoxLook lookFor (RoomScene::Kind kind)
     using K = RoomScene::Kind;
     switch (kind)
     {
-        case K::input:
-            return { { 0.11f, 0.046f, 0.125f }, { 0.45f, 0.1f, 0.012f }, 0xfffff3e0, { 0.1f, 1.0f, 0.25f } };
+        case K::input: return { { 0.11f, 0.046f, 0.125f }, { 0.45f, 0.1f, 0.012f }, 0xfffff3e0, { 0.1f, 1.0f, 0.25f } };
         case K::output:
             return { { 0.3f, 0.046f, 0.17f }, { 0.014f, 0.014f, 0.016f }, 0xffd8dde6, { 0.1f, 1.0f, 0.25f } };
         case K::split:
             return { { 0.092f, 0.036f, 0.118f }, { 0.3f, 0.31f, 0.33f }, 0xff101214, { 1.0f, 0.55f, 0.05f } };
-        case K::mix:
-            return { { 0.125f, 0.04f, 0.118f }, { 0.025f, 0.07f, 0.16f }, 0xffe8eefc, { 0.15f, 0.5f, 1.0f } };
-        case K::pan:
-            return { { 0.075f, 0.036f, 0.112f }, { 0.05f, 0.13f, 0.07f }, 0xffe6f5e8, { 0.1f, 1.0f, 0.25f } };
-        default:
-            return { { 0.09f, 0.036f, 0.11f }, { 0.03f, 0.03f, 0.034f }, 0xffe8e8ea, { 0.1f, 1.0f, 0.25f } };
+        case K::mix: return { { 0.125f, 0.04f, 0.118f }, { 0.025f, 0.07f, 0.16f }, 0xffe8eefc, { 0.15f, 0.5f, 1.0f } };
+        case K::pan: return { { 0.075f, 0.036f, 0.112f }, { 0.05f, 0.13f, 0.07f }, 0xffe6f5e8, { 0.1f, 1.0f, 0.25f } };
+        default: return { { 0.09f, 0.036f, 0.11f }, { 0.03f, 0.03f, 0.034f }, 0xffe8e8ea, { 0.1f, 1.0f, 0.25f } };
     }
 }
 
@@ -60,7 +56,8 @@ juce::Image labelImage (const juce::String& text, int height, juce::Colour colou
     return image;
 }
 
-void buildBox (std::vector<Node>& nodes, RoomScene::Kind kind, const juce::String& label, Vec3& min, Vec3& max, bool rack)
+void buildBox (std::vector<Node>& nodes, RoomScene::Kind kind, const juce::String& label, Vec3& min, Vec3& max,
+               bool rack)
 {
     const auto look = lookFor (kind);
     const auto size = rack ? Vec3 { 0.4826f, 0.034f, 0.0869f } : look.size;
@@ -79,21 +76,20 @@ void buildBox (std::vector<Node>& nodes, RoomScene::Kind kind, const juce::Strin
              labelMaterial (labelImage (label, ih, juce::Colour (look.label), 0.62f * (float)ih, 1.0f)),
              Mat4::translation (0, h + 0.0004f, -0.16f * d) * Mat4::rotationX (-pi / 2));
 
-    addPartTo (nodes, parts::led (look.led, true, 0.0009f), Mat4::translation (0, h, 0.26f * d) * Mat4::rotationX (-pi / 2));
+    addPartTo (nodes, parts::led (look.led, true, 0.0009f),
+               Mat4::translation (0, h, 0.26f * d) * Mat4::rotationX (-pi / 2));
 
     if (!rack)
     {
-        auto jack = [&] (float side, float z)
-        { addPartTo (nodes, parts::jack(), Mat4::translation (side * w / 2, h / 2, z) * Mat4::rotationY (side * pi / 2)); };
+        auto jack = [&] (float side, float z) {
+            addPartTo (nodes, parts::jack(),
+                       Mat4::translation (side * w / 2, h / 2, z) * Mat4::rotationY (side * pi / 2));
+        };
         using K = RoomScene::Kind;
         switch (kind)
         {
-            case K::input:
-                jack (1, 0);
-                break;
-            case K::output:
-                jack (-1, 0);
-                break;
+            case K::input: jack (1, 0); break;
+            case K::output: jack (-1, 0); break;
             case K::split:
                 jack (-1, 0);
                 jack (1, -0.22f * d);
@@ -126,9 +122,7 @@ Scene RoomScene::makePreviewScene (const Scene& source, Vec3 min, Vec3 max)
 {
     Scene preview;
     auto floor = surfaceMaterial ({ 0.05f, 0.032f, 0.02f }, 0.4f, Surface::woodFloor, 1.0f, 1.0f, false);
-    addNode (preview.nodes, cachedMesh ("room-preview-floor", []
-                                        { return mesh::plane (6.0f, 6.0f); }),
-             floor,
+    addNode (preview.nodes, cachedMesh ("room-preview-floor", [] { return mesh::plane (6.0f, 6.0f); }), floor,
              Mat4::rotationX (-pi / 2));
     preview.nodes.insert (preview.nodes.end(), source.nodes.begin(), source.nodes.end());
     preview.keyDirection = { -0.4f, 0.85f, 0.6f };
@@ -219,7 +213,8 @@ void RoomScene::addCabRoom (Item& item)
     item.cabRoomMax = { xR, h, zB };
 
     auto& nodes = item.nodes;
-    addNode (nodes, ownMesh (mesh::plane (w, depth)), floor, Mat4::translation (cx, 0.003f, cz) * Mat4::rotationX (-pi / 2));
+    addNode (nodes, ownMesh (mesh::plane (w, depth)), floor,
+             Mat4::translation (cx, 0.003f, cz) * Mat4::rotationX (-pi / 2));
     addNode (nodes, ownMesh (mesh::plane (w, h)), walls, Mat4::translation (cx, h / 2, zF));
     const auto side = ownMesh (mesh::plane (depth, h));
     addNode (nodes, side, walls, Mat4::translation (xL, h / 2, cz) * Mat4::rotationY (pi / 2));
@@ -235,16 +230,19 @@ void RoomScene::addCabRoom (Item& item)
     auto glass = surfaceMaterial ({ 0.55f, 0.75f, 0.9f }, 0.04f, Surface::none, 1.0f, 1.0f, false);
     glass.opacity = 0.04f;
     glass.doubleSided = true;
-    addNode (nodes, ownMesh (mesh::plane (w - 0.14f, h - 0.17f)), glass, Mat4::translation (cx, 0.1f + (h - 0.17f) / 2, zB));
+    addNode (nodes, ownMesh (mesh::plane (w - 0.14f, h - 0.17f)), glass,
+             Mat4::translation (cx, 0.1f + (h - 0.17f) / 2, zB));
 
     auto strip = materials::light ({ 1.0f, 0.72f, 0.42f }, 3.2f);
     strip.castsShadow = false;
-    addNode (nodes, ownMesh (mesh::box (w - 0.2f, 0.015f, 0.02f)), strip, Mat4::translation (cx, h - 0.09f, zB - 0.07f));
+    addNode (nodes, ownMesh (mesh::box (w - 0.2f, 0.015f, 0.02f)), strip,
+             Mat4::translation (cx, h - 0.09f, zB - 0.07f));
 
     const auto px = juce::jmin (xR - 0.3f, juce::jmax (0.0f, xL + 0.3f));
     auto plate = materials::metal ({ 0.3f, 0.31f, 0.33f }, 0.4f);
     plate.surface = Surface::brushed;
-    addNode (nodes, ownMesh (mesh::roundedBox (0.24f, 0.11f, 0.03f, 0.004f, 3)), plate, Mat4::translation (px, 0.17f, zB + 0.055f));
+    addNode (nodes, ownMesh (mesh::roundedBox (0.24f, 0.11f, 0.03f, 0.004f, 3)), plate,
+             Mat4::translation (px, 0.17f, zB + 0.055f));
     addPartTo (nodes, parts::jack(), Mat4::translation (px - 0.06f, 0.17f, zB + 0.07f));
     addPartTo (nodes, parts::jack(), Mat4::translation (px + 0.06f, 0.17f, zB + 0.07f));
 

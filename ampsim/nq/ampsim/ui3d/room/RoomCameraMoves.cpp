@@ -80,12 +80,15 @@ plugins::ui3d::Framing RoomCameraMoves::framingFor (int type, const juce::String
             const auto kind = candidate->kind;
             if (!(kind == RoomScene::Kind::input || (isRowKind (kind) && !candidate->post)))
                 continue;
-            const auto centre = candidate->placement().transformPoint ((candidate->boundsMin + candidate->boundsMax) * 0.5f);
-            const auto half = 0.5f * juce::jmax (candidate->boundsMax.x - candidate->boundsMin.x, candidate->boundsMax.z - candidate->boundsMin.z);
+            const auto centre =
+                candidate->placement().transformPoint ((candidate->boundsMin + candidate->boundsMax) * 0.5f);
+            const auto half = 0.5f * juce::jmax (candidate->boundsMax.x - candidate->boundsMin.x,
+                                                 candidate->boundsMax.z - candidate->boundsMin.z);
             const auto top = candidate->position.y + candidate->boundsMax.y;
             if (!any)
             {
-                minX = centre.x - half, maxX = centre.x + half, minZ = centre.z - half, maxZ = centre.z + half, topY = top;
+                minX = centre.x - half, maxX = centre.x + half, minZ = centre.z - half, maxZ = centre.z + half,
+                topY = top;
                 any = true;
             }
             minX = juce::jmin (minX, centre.x - half);
@@ -110,8 +113,9 @@ plugins::ui3d::Framing RoomCameraMoves::framingFor (int type, const juce::String
 
 bool RoomCameraMoves::flyKeyDown() const
 {
-    return anyRoomKeyHeld (isKeyDown, { 'w', 'a', 's', 'd', 'q', 'e', 'W', 'A', 'S', 'D', 'Q', 'E', juce::KeyPress::upKey,
-                                        juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey });
+    return anyRoomKeyHeld (isKeyDown,
+                           { 'w', 'a', 's', 'd', 'q', 'e', 'W', 'A', 'S', 'D', 'Q', 'E', juce::KeyPress::upKey,
+                             juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey });
 }
 
 bool RoomCameraMoves::flyStep (bool hasFocus)

@@ -7,7 +7,8 @@
 
 namespace nq::ampsim::ui3d
 {
-RoomEdits::RoomEdits (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, RoomScene& room, std::function<void (const juce::String&)> tell)
+RoomEdits::RoomEdits (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, RoomScene& room,
+                      std::function<void (const juce::String&)> tell)
     : chain (rigChain), parameters (tree), scene (room), showMessage (std::move (tell))
 {
 }
@@ -55,7 +56,8 @@ int RoomEdits::freePort (int index, bool isInput) const
             first = p;
         bool used = false;
         for (const auto& cable : scene.getCables())
-            used = used || (isInput ? (cable.to == nodeId && cable.toPort == port.name) : (cable.from == nodeId && cable.fromPort == port.name));
+            used = used || (isInput ? (cable.to == nodeId && cable.toPort == port.name)
+                                    : (cable.from == nodeId && cable.fromPort == port.name));
         if (!used)
             return p;
     }
@@ -75,13 +77,11 @@ bool RoomEdits::connectItems (int a, int b)
             return false;
         std::swap (a, b);
     }
-    return connect ({ scene.getItems()[(size_t)a]->nodeId, scene.getPorts()[(size_t)out].name, scene.getItems()[(size_t)b]->nodeId, scene.getPorts()[(size_t)in].name });
+    return connect ({ scene.getItems()[(size_t)a]->nodeId, scene.getPorts()[(size_t)out].name,
+                      scene.getItems()[(size_t)b]->nodeId, scene.getPorts()[(size_t)in].name });
 }
 
-void RoomEdits::detach (const juce::String& nodeId)
-{
-    routingedits::detach (chain.getRoutingDocument(), nodeId);
-}
+void RoomEdits::detach (const juce::String& nodeId) { routingedits::detach (chain.getRoutingDocument(), nodeId); }
 
 void RoomEdits::insertOnEdge (const juce::String& nodeId, const Edge& edge)
 {
@@ -91,7 +91,8 @@ void RoomEdits::insertOnEdge (const juce::String& nodeId, const Edge& edge)
     const auto from = document.findNode (edge.from);
     const auto to = document.findNode (edge.to);
     if (from && to)
-        document.moveNode (nodeId, { (from->position.x + to->position.x) * 0.5f, (from->position.y + to->position.y) * 0.5f + 24.0f });
+        document.moveNode (
+            nodeId, { (from->position.x + to->position.x) * 0.5f, (from->position.y + to->position.y) * 0.5f + 24.0f });
 }
 
 bool RoomEdits::moveNodeToEdge (const juce::String& nodeId, const Edge& edge)

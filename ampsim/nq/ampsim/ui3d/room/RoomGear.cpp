@@ -36,18 +36,21 @@ void RoomGear::rebuildBrowser()
     {
         const auto& models = amp->getModels();
         for (size_t i = 0; i < models.size(); ++i)
-            entries.push_back ({ "amp|" + juce::String ((int)i) + "|" + models[i].id, models[i].name, (int)i == amp->getSelectedModelIndex() });
+            entries.push_back ({ "amp|" + juce::String ((int)i) + "|" + models[i].id, models[i].name,
+                                 (int)i == amp->getSelectedModelIndex() });
     }
     else if (category == 1 && cab != nullptr)
     {
         const auto current = rawValue (panel.parameters, cabId + ".model");
         const auto& models = cab->getModels();
         for (size_t i = 0; i < models.size(); ++i)
-            entries.push_back ({ "cab|" + juce::String ((int)i) + "|" + models[i].id, models[i].name, (int)i == current });
+            entries.push_back (
+                { "cab|" + juce::String ((int)i) + "|" + models[i].id, models[i].name, (int)i == current });
     }
     else if (category == 5 && cab != nullptr)
     {
-        const auto current = rawValue (panel.parameters, cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type");
+        const auto current =
+            rawValue (panel.parameters, cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type");
         const auto& mics = cab->getMics();
         for (size_t i = 0; i < mics.size(); ++i)
             entries.push_back ({ "mic|" + juce::String ((int)i) + "|" + mics[i].id, mics[i].name, (int)i == current });
@@ -57,7 +60,8 @@ void RoomGear::rebuildBrowser()
         const auto current = rawValue (panel.parameters, cabId + ".room");
         const auto& rooms = RoomModel::all();
         for (size_t i = 0; i < rooms.size(); ++i)
-            entries.push_back ({ "room|" + juce::String ((int)i) + "|" + rooms[i].name, TRANS (rooms[i].name), (int)i == current });
+            entries.push_back (
+                { "room|" + juce::String ((int)i) + "|" + rooms[i].name, TRANS (rooms[i].name), (int)i == current });
     }
     else if (category == 7 && cab != nullptr)
     {
@@ -65,7 +69,8 @@ void RoomGear::rebuildBrowser()
         entries.push_back ({ "speaker|0|as-built", TRANS ("As built"), current == 0 });
         const auto& speakers = cab->getSpeakers();
         for (size_t i = 0; i < speakers.size(); ++i)
-            entries.push_back ({ "speaker|" + juce::String ((int)i + 1) + "|" + speakers[i].id, speakers[i].name, (int)i + 1 == current });
+            entries.push_back ({ "speaker|" + juce::String ((int)i + 1) + "|" + speakers[i].id, speakers[i].name,
+                                 (int)i + 1 == current });
     }
     else if (category >= 2 && category <= 4)
     {
@@ -122,15 +127,18 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
     }
     else if (first == "cab")
     {
-        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
+        auto* module =
+            hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
         if (auto* cab = dynamic_cast<CabModule*> (module))
             panel.setChoiceParameter (cab->getInfo().id + ".model", tokens[1].getIntValue());
     }
     else if (first == "mic" || first == "room" || first == "speaker")
     {
-        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
+        auto* module =
+            hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
         if (first == "mic" && dropped)
-            if (const int handle = panel.scene.micAt (ray); handle >= 0 && panel.scene.getMicHandles()[(size_t)handle].slot < 2)
+            if (const int handle = panel.scene.micAt (ray);
+                handle >= 0 && panel.scene.getMicHandles()[(size_t)handle].slot < 2)
             {
                 const auto& mic = panel.scene.getMicHandles()[(size_t)handle];
                 panel.gestures.setActiveMic (mic.slot);
@@ -144,8 +152,11 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
             const auto value = tokens[1].getIntValue();
             if (first == "mic")
             {
-                panel.setChoiceParameter (cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type", value);
-                panel.showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (panel.gestures.getActiveMic() + 1)) + ": " + entry.title);
+                panel.setChoiceParameter (cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type",
+                                          value);
+                panel.showMessage (TRANS ("Microphone {number}")
+                                       .replace ("{number}", juce::String (panel.gestures.getActiveMic() + 1)) +
+                                   ": " + entry.title);
             }
             else
                 panel.setChoiceParameter (cabId + (first == "speaker" ? ".speaker" : ".room"), value);
@@ -199,7 +210,9 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
                             panel.showMessage (text);
                         }
                         else
-                            panel.showMessage (title + ": " + (post ? TRANS ("moved into the rack behind the cab") : TRANS ("moved onto the pedalboard")));
+                            panel.showMessage (title + ": " +
+                                               (post ? TRANS ("moved into the rack behind the cab")
+                                                     : TRANS ("moved onto the pedalboard")));
                     }
                 }
                 break;
@@ -218,7 +231,8 @@ void RoomGear::itemDragMove (const SourceDetails& details)
 {
     const auto key = details.description.toString().fromFirstOccurrenceOf (gearPrefix, false, false);
     const auto position = details.localPosition.toFloat();
-    if (!(key.startsWith ("node|") || key.startsWith ("post|")) || !panel.view.getBounds().toFloat().contains (position))
+    if (!(key.startsWith ("node|") || key.startsWith ("post|")) ||
+        !panel.view.getBounds().toFloat().contains (position))
     {
         panel.scene.setTargetCable (-1);
         return;
@@ -235,10 +249,7 @@ void RoomGear::itemDragMove (const SourceDetails& details)
     panel.scene.setTargetCable (target);
 }
 
-void RoomGear::itemDragExit (const SourceDetails&)
-{
-    panel.scene.setTargetCable (-1);
-}
+void RoomGear::itemDragExit (const SourceDetails&) { panel.scene.setTargetCable (-1); }
 
 void RoomGear::itemDropped (const SourceDetails& details)
 {

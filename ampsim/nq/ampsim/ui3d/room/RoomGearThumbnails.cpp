@@ -44,7 +44,8 @@ plugins::ui3d::OrbitCamera framingCamera (const plugins::ui3d::Framing& framing)
     camera.pitch = framing.pitch;
     camera.fieldOfView = framing.fieldOfView;
     const auto t = std::tan (framing.fieldOfView * 0.5f);
-    camera.distance = juce::jmax (0.5f * framing.width / (t * previewAspect), 0.5f * framing.height / t) * framing.margin;
+    camera.distance =
+        juce::jmax (0.5f * framing.width / (t * previewAspect), 0.5f * framing.height / t) * framing.margin;
     return camera;
 }
 } // namespace
@@ -62,8 +63,7 @@ void RoomGear::makeNextThumbnail()
 void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
 {
     // Every request is answered, with a picture or with none, so no card waits for ever.
-    const auto noPicture = [this, &entry]
-    { panel.browser.setThumbnail (entry.key, {}); };
+    const auto noPicture = [this, &entry] { panel.browser.setThumbnail (entry.key, {}); };
     const auto tokens = juce::StringArray::fromTokens (entry.key, "|", "");
     const auto first = tokens[0];
     Scene preview;
@@ -80,7 +80,8 @@ void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
         DeviceScene device (panel.parameters, panel.assets);
         const auto& model = amp->getModels()[(size_t)index];
         device.buildAmp (model, ampFace (model, amp->getInfo().id));
-        const auto min = device.getBodyCentre() - device.getBodySize() * 0.5f, max = device.getBodyCentre() + device.getBodySize() * 0.5f;
+        const auto min = device.getBodyCentre() - device.getBodySize() * 0.5f,
+                   max = device.getBodyCentre() + device.getBodySize() * 0.5f;
         preview = RoomScene::makePreviewScene (device.getScene(), min, max);
         camera = boxCamera (min, max, 0.2f, 0.42f);
         ready = true;
@@ -106,7 +107,14 @@ void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
                 return noPicture();
             const auto& spec = rooms[(size_t)juce::jlimit (0, (int)rooms.size() - 1, tokens[1].getIntValue())].room;
             state.roomEnabled = spec.present;
-            state.room = { spec.present, spec.width, spec.height, spec.length, { spec.wallLow, spec.wallMid, spec.wallHigh }, { spec.floorLow, spec.floorMid, spec.floorHigh }, spec.cabinetX, spec.rearWallToFront };
+            state.room = { spec.present,
+                           spec.width,
+                           spec.height,
+                           spec.length,
+                           { spec.wallLow, spec.wallMid, spec.wallHigh },
+                           { spec.floorLow, spec.floorMid, spec.floorHigh },
+                           spec.cabinetX,
+                           spec.rearWallToFront };
         }
         else if (first == "speaker")
         {
@@ -161,8 +169,9 @@ void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
         }
         if (!ready)
         {
-            const auto boxKind = type == "split" ? RoomScene::Kind::split : type == "mix" ? RoomScene::Kind::mix
-                                                                                          : RoomScene::Kind::pan;
+            const auto boxKind = type == "split" ? RoomScene::Kind::split
+                                 : type == "mix" ? RoomScene::Kind::mix
+                                                 : RoomScene::Kind::pan;
             const auto box = RoomScene::makeBoxScene (boxKind, entry.title, min, max, false);
             preview = RoomScene::makePreviewScene (box, min, max);
             ready = true;
@@ -183,9 +192,11 @@ void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
 
     juce::WeakReference<RoomPanel> weak (&panel);
     const auto key = entry.key;
-    panel.view.renderStill (preview, camera, 264, 150, [weak, key] (juce::Image image)
+    panel.view.renderStill (preview, camera, 264, 150,
+                            [weak, key] (juce::Image image)
                             {
-                          if (auto* panel = weak.get())
-                              panel->browser.setThumbnail (key, image); });
+                                if (auto* panel = weak.get())
+                                    panel->browser.setThumbnail (key, image);
+                            });
 }
 } // namespace nq::ampsim::ui3d

@@ -24,11 +24,16 @@ std::vector<int> RoomGestures::rowOf (int index, Vec3 along, Vec3 across) const
     for (int j = 0; j < (int)panel.scene.getItems().size(); ++j)
     {
         const auto& other = *panel.scene.getItems()[(size_t)j];
-        if (j == index || (isRowKind (other.kind) && other.post == item.post && std::abs (dot (footprintCentre (other) - centre, across)) < 0.06f))
+        if (j == index || (isRowKind (other.kind) && other.post == item.post &&
+                           std::abs (dot (footprintCentre (other) - centre, across)) < 0.06f))
             row.push_back (j);
     }
-    std::stable_sort (row.begin(), row.end(), [this, along] (int a, int b)
-                      { return dot (panel.scene.getItems()[(size_t)a]->position, along) < dot (panel.scene.getItems()[(size_t)b]->position, along); });
+    std::stable_sort (row.begin(), row.end(),
+                      [this, along] (int a, int b)
+                      {
+                          return dot (panel.scene.getItems()[(size_t)a]->position, along) <
+                                 dot (panel.scene.getItems()[(size_t)b]->position, along);
+                      });
     return row;
 }
 
@@ -57,7 +62,8 @@ bool RoomGestures::previewRow (int index, const plugins::ui3d::Ray& ray)
     const auto a = dot (d, rowAcross);
     const auto s = dot (q, rowAlong);
     const auto limit = item.inRack ? juce::jmax (0.17f, (item.boundsMax.x - item.boundsMin.x) * 0.5f + 0.08f) : 0.17f;
-    if (std::abs (a) > limit || s < dot (rowHomes.front(), rowAlong) - 0.22f || s > dot (rowHomes.back(), rowAlong) + 0.22f)
+    if (std::abs (a) > limit || s < dot (rowHomes.front(), rowAlong) - 0.22f ||
+        s > dot (rowHomes.back(), rowAlong) + 0.22f)
     {
         panel.scene.setPreviewPositions ({});
         rowToSlot = -1;
@@ -113,8 +119,7 @@ std::optional<RoomGestures::Edge> RoomGestures::rowEdgeAt (const plugins::ui3d::
         if (std::abs (dot (p - footprintCentre (item), across)) > limit)
             continue;
         const auto row = rowOf (a, along, across);
-        const auto key = [this, along] (int i)
-        { return dot (panel.scene.getItems()[(size_t)i]->position, along); };
+        const auto key = [this, along] (int i) { return dot (panel.scene.getItems()[(size_t)i]->position, along); };
         const auto s = dot (p, along);
         if (s < key (row.front()) - 0.25f || s > key (row.back()) + 0.25f)
             continue;
@@ -123,7 +128,8 @@ std::optional<RoomGestures::Edge> RoomGestures::rowEdgeAt (const plugins::ui3d::
             j += key (i) < s ? 1 : 0;
         for (const auto& cable : panel.scene.getCables())
         {
-            const bool match = j < row.size() ? cable.to == panel.scene.getItems()[(size_t)row[j]]->nodeId : cable.from == panel.scene.getItems()[(size_t)row.back()]->nodeId;
+            const bool match = j < row.size() ? cable.to == panel.scene.getItems()[(size_t)row[j]]->nodeId
+                                              : cable.from == panel.scene.getItems()[(size_t)row.back()]->nodeId;
             if (match)
                 return Edge { cable.from, cable.fromPort, cable.to, cable.toPort };
         }

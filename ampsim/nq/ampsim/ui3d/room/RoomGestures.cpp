@@ -26,7 +26,8 @@ void setParameterValue (juce::RangedAudioParameter* parameter, float value)
 RoomGestures::RoomGestures (RoomPanel& owner) : panel (owner)
 {
     // Range n holds the ids n * 0x100000 and up: the device controls (item << 8 + control) first.
-    static constexpr const char* names[] = { "device control", "item", "jack", "cable", "microphone", "drink", "sign", "desk" };
+    static constexpr const char* names[] = { "device control", "item",  "jack", "cable",
+                                             "microphone",     "drink", "sign", "desk" };
     auto& ranges = panel.view.getPickRanges();
     for (int n = 0; n < 8; ++n)
     {
@@ -54,7 +55,8 @@ int RoomGestures::controlAt (const plugins::ui3d::Ray& ray)
     }
 
     int id = -1, hovered = -1;
-    if (item >= 0 && panel.scene.getItems()[(size_t)item]->device != nullptr && panel.scene.controlsReachable (item, panel.view.getCamera()))
+    if (item >= 0 && panel.scene.getItems()[(size_t)item]->device != nullptr &&
+        panel.scene.controlsReachable (item, panel.view.getCamera()))
     {
         const int control = panel.scene.getItems()[(size_t)item]->device->controlAt (panel.scene.toLocal (item, ray));
         if (control >= 0)
@@ -110,12 +112,16 @@ void RoomGestures::controlPressed (int id, const juce::MouseEvent& event)
             const auto& nodeId = panel.scene.getItems()[(size_t)jack.item]->nodeId;
             for (const auto& cable : panel.scene.getCables())
             {
-                const bool plugged = jack.isInput ? (cable.to == nodeId && cable.toPort == jack.name) : (cable.from == nodeId && cable.fromPort == jack.name);
+                const bool plugged = jack.isInput ? (cable.to == nodeId && cable.toPort == jack.name)
+                                                  : (cable.from == nodeId && cable.fromPort == jack.name);
                 if (!plugged)
                     continue;
                 grabbedEdge = Edge { cable.from, cable.fromPort, cable.to, cable.toPort };
                 const auto farItem = panel.scene.findItem (jack.isInput ? cable.from : cable.to);
-                const auto farPort = farItem >= 0 ? panel.scene.findPort (farItem, jack.isInput ? cable.fromPort : cable.toPort, !jack.isInput) : -1;
+                const auto farPort =
+                    farItem >= 0
+                        ? panel.scene.findPort (farItem, jack.isInput ? cable.fromPort : cable.toPort, !jack.isInput)
+                        : -1;
                 if (farPort >= 0)
                     dragPort = farPort;
                 break;
@@ -152,8 +158,7 @@ void RoomGestures::controlPressed (int id, const juce::MouseEvent& event)
             panel.rebuildBrowser();
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -178,11 +183,8 @@ void RoomGestures::controlDragged (int id, const juce::MouseEvent& event)
         case 0:
         case 5:
         case 6:
-        case 7:
-            break;
-        case 4:
-            dragMic (id - micBase, ray);
-            break;
+        case 7: break;
+        case 4: dragMic (id - micBase, ray); break;
         case 2:
         {
             if (dragPort < 0)
@@ -190,14 +192,13 @@ void RoomGestures::controlDragged (int id, const juce::MouseEvent& event)
             const auto& source = panel.scene.getPorts()[(size_t)dragPort];
             const auto start = source.position + 0.02f * source.facing;
             auto end = RoomScene::pointAtHeight (ray, 0.06f);
-            if (const int over = panel.scene.portAt (ray, 0.03f, 0.012f); over >= 0 && panel.scene.getPorts()[(size_t)over].isInput != source.isInput)
+            if (const int over = panel.scene.portAt (ray, 0.03f, 0.012f);
+                over >= 0 && panel.scene.getPorts()[(size_t)over].isInput != source.isInput)
                 end = panel.scene.getPorts()[(size_t)over].position;
             panel.scene.setLooseCable (std::make_pair (start, end));
             break;
         }
-        case 1:
-            dragItem (id - itemBase, ray);
-            break;
+        case 1: dragItem (id - itemBase, ray); break;
         default:
         {
             const auto d = (event.position - previous) * 0.008f;
@@ -249,7 +250,8 @@ void RoomGestures::dragItem (int index, const plugins::ui3d::Ray& ray)
             for (int c = 0; c < (int)panel.scene.getCables().size(); ++c)
             {
                 const auto& candidate = panel.scene.getCables()[(size_t)c];
-                const bool touches = nextToBefore ? candidate.to == neighbour.nodeId : candidate.from == neighbour.nodeId;
+                const bool touches =
+                    nextToBefore ? candidate.to == neighbour.nodeId : candidate.from == neighbour.nodeId;
                 if (touches && candidate.from != dragged.nodeId && candidate.to != dragged.nodeId)
                     highlight = c;
             }
@@ -320,9 +322,7 @@ void RoomGestures::controlReleased (int id, const juce::MouseEvent& event)
             if (auto* item = panel.itemOrNull (id >> 8); item != nullptr && item->device != nullptr)
                 item->device->controlReleased (id & 0xff, event);
             break;
-        case 2:
-            releaseJack (event);
-            break;
+        case 2: releaseJack (event); break;
         case 1:
         {
             const int index = id - itemBase;
@@ -343,8 +343,7 @@ void RoomGestures::controlReleased (int id, const juce::MouseEvent& event)
                 panel.updateButtons();
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -374,7 +373,8 @@ void RoomGestures::releaseJack (const juce::MouseEvent& event)
         return;
     const auto& sourceId = panel.scene.getItems()[(size_t)source.item]->nodeId;
     const auto& targetId = panel.scene.getItems()[(size_t)target.item]->nodeId;
-    const Edge wanted = source.isInput ? Edge { targetId, target.name, sourceId, source.name } : Edge { sourceId, source.name, targetId, target.name };
+    const Edge wanted = source.isInput ? Edge { targetId, target.name, sourceId, source.name }
+                                       : Edge { sourceId, source.name, targetId, target.name };
     if (!edge)
     {
         panel.connect (wanted);
@@ -479,10 +479,12 @@ void RoomGestures::controlWheel (int id, float delta)
     const auto& mic = panel.scene.getMicHandles()[(size_t)(id - micBase)];
     if (mic.slot > 1)
         return;
-    auto* parameter = panel.parameters.getParameter (panel.scene.getItems()[(size_t)mic.item]->moduleId + ".mic" + juce::String (mic.slot + 1) + "Angle");
+    auto* parameter = panel.parameters.getParameter (panel.scene.getItems()[(size_t)mic.item]->moduleId + ".mic" +
+                                                     juce::String (mic.slot + 1) + "Angle");
     if (parameter == nullptr)
         return;
-    const auto value = legalValue (*parameter, parameter->convertFrom0to1 (parameter->getValue()) + (delta > 0.0f ? 5.0f : -5.0f));
+    const auto value =
+        legalValue (*parameter, parameter->convertFrom0to1 (parameter->getValue()) + (delta > 0.0f ? 5.0f : -5.0f));
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     parameter->endChangeGesture();
@@ -524,7 +526,8 @@ void RoomGestures::dragMic (int handle, const plugins::ui3d::Ray& ray)
 
 Module* RoomGestures::currentAmp() const
 {
-    if (const auto* selected = panel.itemOrNull (panel.scene.getSelectedItem()); selected != nullptr && selected->kind == RoomScene::Kind::amp)
+    if (const auto* selected = panel.itemOrNull (panel.scene.getSelectedItem());
+        selected != nullptr && selected->kind == RoomScene::Kind::amp)
         return selected->module;
     for (const auto& item : panel.scene.getItems())
         if (item->kind == RoomScene::Kind::amp)
@@ -534,7 +537,8 @@ Module* RoomGestures::currentAmp() const
 
 Module* RoomGestures::currentCab() const
 {
-    if (const auto* selected = panel.itemOrNull (panel.scene.getSelectedItem()); selected != nullptr && selected->kind == RoomScene::Kind::cab)
+    if (const auto* selected = panel.itemOrNull (panel.scene.getSelectedItem());
+        selected != nullptr && selected->kind == RoomScene::Kind::cab)
         return selected->module;
     if (auto* amp = currentAmp())
     {

@@ -14,7 +14,8 @@ namespace
 {
 bool isPedalKind (RoomScene::Kind k)
 {
-    return k == RoomScene::Kind::effect || k == RoomScene::Kind::split || k == RoomScene::Kind::mix || k == RoomScene::Kind::pan;
+    return k == RoomScene::Kind::effect || k == RoomScene::Kind::split || k == RoomScene::Kind::mix ||
+           k == RoomScene::Kind::pan;
 }
 
 float widthOf (const RoomScene::Item& item) { return item.boundsMax.x - item.boundsMin.x; }
@@ -33,19 +34,23 @@ void addSlatWall (std::vector<Node>& nodes, float x0, float x1, float bottom)
     for (int j = 0; j < count; ++j)
         slats.append (slat, Mat4::translation (x0 + ((float)j + 0.5f) * width / (float)count, 0, 0));
     const auto middle = (top + bottom) / 2;
-    addNode (nodes, ownMesh (std::move (slats)), surfaceMaterial ({ 0.105f, 0.058f, 0.028f }, 0.55f, Surface::none, 1, 1, false),
+    addNode (nodes, ownMesh (std::move (slats)),
+             surfaceMaterial ({ 0.105f, 0.058f, 0.028f }, 0.55f, Surface::none, 1, 1, false),
              Mat4::translation (0, middle, wall + 0.045f));
-    addNode (nodes, ownMesh (mesh::plane (width, height)), surfaceMaterial ({ 0.006f, 0.006f, 0.007f }, 0.9f, Surface::none, 1, 1, false),
+    addNode (nodes, ownMesh (mesh::plane (width, height)),
+             surfaceMaterial ({ 0.006f, 0.006f, 0.007f }, 0.9f, Surface::none, 1, 1, false),
              Mat4::translation ((x0 + x1) / 2, middle, wall + 0.02f));
     auto light = materials::light ({ 1.0f, 0.6f, 0.28f }, 4.0f);
     light.castsShadow = false;
-    addNode (nodes, ownMesh (mesh::box (width - 0.1f, 0.018f, 0.02f)), light, Mat4::translation ((x0 + x1) / 2, 2.5f, wall + 0.05f));
+    addNode (nodes, ownMesh (mesh::box (width - 0.1f, 0.018f, 0.02f)), light,
+             Mat4::translation ((x0 + x1) / 2, 2.5f, wall + 0.05f));
 }
 
 /** Sorted by module id in natural order, ties in item order. */
 void sortByModule (std::vector<int>& list, const std::vector<std::unique_ptr<RoomScene::Item>>& items)
 {
-    std::stable_sort (list.begin(), list.end(), [&items] (int a, int b)
+    std::stable_sort (list.begin(), list.end(),
+                      [&items] (int a, int b)
                       { return items[(size_t)a]->moduleId.compareNatural (items[(size_t)b]->moduleId, false) < 0; });
 }
 } // namespace
@@ -124,8 +129,9 @@ void RoomScene::layout()
         for (int s : next[i])
             downstream[i] |= downstream[(size_t)s];
         downstream[i] |= ampBit[i];
-        feedsOutput[i] = items[i]->kind == Kind::output || std::any_of (next[i].begin(), next[i].end(), [&] (int s)
-                                                                        { return (bool)feedsOutput[(size_t)s]; });
+        feedsOutput[i] =
+            items[i]->kind == Kind::output ||
+            std::any_of (next[i].begin(), next[i].end(), [&] (int s) { return (bool)feedsOutput[(size_t)s]; });
     }
     if (!amps.empty())
         for (size_t i = 0; i < n; ++i)
@@ -135,8 +141,7 @@ void RoomScene::layout()
         for (size_t i = 0; i < n; ++i)
         {
             const auto set = (upstream[i] != 0 ? upstream[i] : downstream[i]) & 3u;
-            items[i]->lane = set == 1u ? 0 : set == 2u ? 1
-                                                       : -1;
+            items[i]->lane = set == 1u ? 0 : set == 2u ? 1 : -1;
         }
     else if (cabs.size() >= 2)
         for (size_t c = 0; c < cabs.size(); ++c)
@@ -184,7 +189,8 @@ void RoomScene::placeItems (const std::vector<int>& amps, const std::vector<int>
         amp.position = { cx, 0.34f, z };
         const auto d = depthOf (amp), cz = z + (amp.boundsMin.z + amp.boundsMax.z) / 2;
         addNode (layoutNodes, ownMesh (mesh::roundedBox (w + 0.05f, 0.024f, d + 0.03f, 0.004f, 3)),
-                 surfaceMaterial ({ 0.16f, 0.09f, 0.045f }, 0.4f, Surface::woodFloor, 0.5f, 1.0f), Mat4::translation (cx, 0.328f, cz));
+                 surfaceMaterial ({ 0.16f, 0.09f, 0.045f }, 0.4f, Surface::woodFloor, 0.5f, 1.0f),
+                 Mat4::translation (cx, 0.328f, cz));
         MeshData frame;
         for (float side : { -1.0f, 1.0f })
         {
@@ -193,7 +199,8 @@ void RoomScene::placeItems (const std::vector<int>& amps, const std::vector<int>
             frame.append (mesh::rod ({ rx, 0, d / 2 + 0.05f }, { rx, 0.32f, d / 2 - 0.05f }, 0.011f, 8), {});
             frame.append (mesh::rod ({ rx, 0, -d / 2 - 0.05f }, { rx, 0, d / 2 + 0.05f }, 0.011f, 8), {});
         }
-        addNode (layoutNodes, ownMesh (std::move (frame)), materials::metal ({ 0.02f, 0.02f, 0.022f }, 0.45f), Mat4::translation (cx, 0, cz));
+        addNode (layoutNodes, ownMesh (std::move (frame)), materials::metal ({ 0.02f, 0.02f, 0.022f }, 0.45f),
+                 Mat4::translation (cx, 0, cz));
     }
 
     addSlatWall (layoutNodes, -4.45f, c0, 0.0f);
@@ -207,11 +214,12 @@ void RoomScene::placeItems (const std::vector<int>& amps, const std::vector<int>
     for (size_t i = 0; i < n; ++i)
         if (isPedalKind (items[i]->kind) && !items[i]->post)
             pedals.push_back ((int)i);
-    const auto lanes = std::any_of (pedals.begin(), pedals.end(), [this] (int p)
-                                    { return items[(size_t)p]->lane >= 0; });
+    const auto lanes =
+        std::any_of (pedals.begin(), pedals.end(), [this] (int p) { return items[(size_t)p]->lane >= 0; });
     std::map<int, float> columnWidth, columnCentre;
     for (int p : pedals)
-        columnWidth[items[(size_t)p]->depth] = juce::jmax (columnWidth[items[(size_t)p]->depth], widthOf (*items[(size_t)p]) + 0.035f);
+        columnWidth[items[(size_t)p]->depth] =
+            juce::jmax (columnWidth[items[(size_t)p]->depth], widthOf (*items[(size_t)p]) + 0.035f);
     boardWidth = 0.0f;
     for (const auto& [depth, width] : columnWidth)
     {
@@ -231,7 +239,8 @@ void RoomScene::placeItems (const std::vector<int>& amps, const std::vector<int>
         auto board = materials::metal ({ 0.035f, 0.035f, 0.038f }, 0.5f);
         board.surface = Surface::powder;
         board.bump = 0.6f;
-        addNode (layoutNodes, ownMesh (mesh::roundedBox (boardWidth + 0.08f, 0.022f, 2 * boardHalfDepth + 0.04f, 0.006f, 3)), board,
+        addNode (layoutNodes,
+                 ownMesh (mesh::roundedBox (boardWidth + 0.08f, 0.022f, 2 * boardHalfDepth + 0.04f, 0.006f, 3)), board,
                  Mat4::translation (0, 0.011f, 1.12f));
     }
 
@@ -244,8 +253,8 @@ void RoomScene::placeItems (const std::vector<int>& amps, const std::vector<int>
     // The cabinet's jacks sit on its room's front, in front of the cabinet.
     for (auto& item : items)
         if (item->kind == Kind::cab && item->studio != nullptr)
-            item->cabJack = { juce::jmin (juce::jmax (0.0f, item->cabRoomMin.x + 0.3f), item->cabRoomMax.x - 0.3f), 0.17f,
-                              item->cabRoomMax.z + 0.055f };
+            item->cabJack = { juce::jmin (juce::jmax (0.0f, item->cabRoomMin.x + 0.3f), item->cabRoomMax.x - 0.3f),
+                              0.17f, item->cabRoomMax.z + 0.055f };
     measureRig();
 }
 

@@ -10,14 +10,14 @@
 
 namespace nq::ampsim::ui3d
 {
-RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library, Arrival when)
+RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree,
+                      const plugins::ui::AssetLibrary& library, Arrival when)
     : chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library),
-      edits (rigChain, tree, scene, [this] (const juce::String& text)
-             { showMessage (text); }),
-      view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::afterShowing : plugins::ui3d::SceneView::GlxCheck::atOnce),
-      quickViews (*this, [this] (int index)
-                  { showQuickView (index, true); }),
-      cameraMoves (scene, view), gestures (*this), gear (*this)
+      edits (rigChain, tree, scene, [this] (const juce::String& text) { showMessage (text); }),
+      view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::afterShowing
+                                          : plugins::ui3d::SceneView::GlxCheck::atOnce),
+      quickViews (*this, [this] (int index) { showQuickView (index, true); }), cameraMoves (scene, view),
+      gestures (*this), gear (*this)
 {
     setWantsKeyboardFocus (true);
     addAndMakeVisible (view);
@@ -34,8 +34,7 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
         view.setScene (scene.getComposed(), geometry);
         overlay->repaint();
     };
-    view.onFrame = [this]
-    { overlay->repaint(); };
+    view.onFrame = [this] { overlay->repaint(); };
     view.onStatusChanged = [this]
     {
         overlay->repaint();
@@ -44,56 +43,59 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
             onViewStateChanged();
     };
 
-    setupButton (topBar.getTopButton(), TRANS ("Look at the rig from above: the cabling at a glance"), [this]
+    setupButton (topBar.getTopButton(), TRANS ("Look at the rig from above: the cabling at a glance"),
+                 [this]
                  {
                      auto framing = scene.getHomeFraming();
                      framing.height *= 1.5f;
                      framing.yaw = 0.0f;
                      framing.pitch = 1.3962635f;
-                     view.showFraming (framing, true); });
-    setupButton (topBar.getNamesButton(), TRANS ("Show the names of all devices"), [this]
+                     view.showFraming (framing, true);
+                 });
+    setupButton (topBar.getNamesButton(), TRANS ("Show the names of all devices"),
+                 [this]
                  {
                      namesShown = topBar.getNamesButton().getToggleState();
-                     overlay->repaint(); });
+                     overlay->repaint();
+                 });
     topBar.getNamesButton().setClickingTogglesState (true);
     topBar.getNamesButton().setToggleState (namesShown, juce::dontSendNotification);
-    setupButton (topBar.getUndoButton(), TRANS ("Undo the last change to the signal path"), [this]
-                 { chain.undoRouting(); });
-    setupButton (topBar.getRedoButton(), TRANS ("Redo"), [this]
-                 { chain.redoRouting(); });
-    setupButton (topBar.getRemoveButton(), TRANS ("Remove the selected device or cable (Del)"), [this]
-                 { deleteSelection(); });
-    setupButton (topBar.getSecondAmpButton(), TRANS ("Second amp: adds a split, a second amp with its own cab and a mixer"), [this]
-                 { addSecondAmp (-1); });
-    setupButton (topBar.getLookInsideButton(), TRANS ("Look inside the selected device: its circuit"), [this]
+    setupButton (topBar.getUndoButton(), TRANS ("Undo the last change to the signal path"),
+                 [this] { chain.undoRouting(); });
+    setupButton (topBar.getRedoButton(), TRANS ("Redo"), [this] { chain.redoRouting(); });
+    setupButton (topBar.getRemoveButton(), TRANS ("Remove the selected device or cable (Del)"),
+                 [this] { deleteSelection(); });
+    setupButton (topBar.getSecondAmpButton(),
+                 TRANS ("Second amp: adds a split, a second amp with its own cab and a mixer"),
+                 [this] { addSecondAmp (-1); });
+    setupButton (topBar.getLookInsideButton(), TRANS ("Look inside the selected device: its circuit"),
+                 [this]
                  {
                      const auto* item = itemOrNull (scene.getSelectedItem());
                      if (item != nullptr && onLookInside && item->moduleId.isNotEmpty())
-                         onLookInside (item->moduleId); });
+                         onLookInside (item->moduleId);
+                 });
 
-    browser.setCategories ({ TRANS ("Amps"), TRANS ("Cabs"), TRANS ("Effects"), TRANS ("Post FX"), TRANS ("Routing"), TRANS ("Mics"), TRANS ("Rooms"), TRANS ("Speakers") },
-                           { rigicons::amp(), rigicons::cab(), rigicons::pedal(), rigicons::rack(), rigicons::routing(), rigicons::microphone(), rigicons::room(), rigicons::speaker() });
+    browser.setCategories ({ TRANS ("Amps"), TRANS ("Cabs"), TRANS ("Effects"), TRANS ("Post FX"), TRANS ("Routing"),
+                             TRANS ("Mics"), TRANS ("Rooms"), TRANS ("Speakers") },
+                           { rigicons::amp(), rigicons::cab(), rigicons::pedal(), rigicons::rack(), rigicons::routing(),
+                             rigicons::microphone(), rigicons::room(), rigicons::speaker() });
 
     auto& repairButton = topBar.getRepairButton();
-    setupButton (repairButton, TRANS ("Repair the amp: new tubes, dry chassis"), [this]
-                 { repairAmps(); });
+    setupButton (repairButton, TRANS ("Repair the amp: new tubes, dry chassis"), [this] { repairAmps(); });
     repairButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFB32E2E));
     repairButton.setVisible (false);
 
-    browser.onCategoryChanged = [this] (int)
-    { rebuildBrowser(); };
-    browser.onChoose = [this] (const plugins::ui::GearBrowser::Entry& entry)
-    { choose (entry, {}, false); };
-    browser.onThumbnailNeeded = [this] (const plugins::ui::GearBrowser::Entry& entry)
-    { gear.queueThumbnail (entry); };
+    browser.onCategoryChanged = [this] (int) { rebuildBrowser(); };
+    browser.onChoose = [this] (const plugins::ui::GearBrowser::Entry& entry) { choose (entry, {}, false); };
+    browser.onThumbnailNeeded = [this] (const plugins::ui::GearBrowser::Entry& entry) { gear.queueThumbnail (entry); };
 
     if (when == Arrival::atOnce)
         buildRoom();
     else
     {
         arrival = std::make_unique<RoomArrival> (
-            scene, [this]
-            { return placeholderPainted; },
+            scene, [this] { return placeholderPainted; },
             [this]
             {
                 framesBeforeRoom = view.getFrameCount();
@@ -230,13 +232,17 @@ void RoomPanel::updateButtons()
 {
     auto& undo = chain.getRoutingUndo();
     const auto* selected = itemOrNull (scene.getSelectedItem());
-    const bool cableSelected = scene.getSelectedCable() >= 0 && scene.getSelectedCable() < (int)scene.getCables().size();
+    const bool cableSelected =
+        scene.getSelectedCable() >= 0 && scene.getSelectedCable() < (int)scene.getCables().size();
     int amps = 0;
     for (const auto& item : scene.getItems())
         amps += item->kind == RoomScene::Kind::amp ? 1 : 0;
-    const bool lookInside = selected != nullptr && (selected->kind == RoomScene::Kind::amp || selected->kind == RoomScene::Kind::effect) && selected->moduleId.isNotEmpty();
+    const bool lookInside = selected != nullptr &&
+                            (selected->kind == RoomScene::Kind::amp || selected->kind == RoomScene::Kind::effect) &&
+                            selected->moduleId.isNotEmpty();
     topBar.update (undo.canUndo(), undo.canRedo(),
-                   cableSelected || (selected != nullptr && selected->kind != RoomScene::Kind::input && selected->kind != RoomScene::Kind::output),
+                   cableSelected || (selected != nullptr && selected->kind != RoomScene::Kind::input &&
+                                     selected->kind != RoomScene::Kind::output),
                    amps == 1, lookInside);
     if (topBar.showRepair (scene.anyBlown()))
         resized();
@@ -262,7 +268,9 @@ void RoomPanel::updateDock()
 {
     const auto* selected = itemOrNull (scene.getSelectedItem());
     juce::String moduleId;
-    if (selected != nullptr && selected->moduleId.isNotEmpty() && (selected->kind == RoomScene::Kind::cab || selected->kind == RoomScene::Kind::mix || selected->kind == RoomScene::Kind::pan))
+    if (selected != nullptr && selected->moduleId.isNotEmpty() &&
+        (selected->kind == RoomScene::Kind::cab || selected->kind == RoomScene::Kind::mix ||
+         selected->kind == RoomScene::Kind::pan))
         moduleId = selected->moduleId;
     if (moduleId != dockModuleId)
     {
@@ -362,8 +370,9 @@ void RoomPanel::simulateDrag (juce::Point<float> from, juce::Point<float> to)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto make = [&] (juce::Point<float> at, bool dragged)
     {
-        return juce::MouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view,
-                                 juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1, dragged);
+        return juce::MouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &view, &view, juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1,
+                                 dragged);
     };
     controlPressed (id, make (from, false));
     for (auto t : { 0.25f, 0.5f, 0.75f, 1.0f })

@@ -36,7 +36,8 @@ namespace nq::ampsim::ui3d
     strip. Picking and gestures of the view come back here; every routing change goes through the
     chain's routing document as one undo step. Message thread only.
 */
-class RoomPanel : public juce::Component
+class RoomPanel
+    : public juce::Component
     , public juce::DragAndDropContainer
     , public juce::DragAndDropTarget
     , public plugins::ui3d::SceneInteraction
@@ -88,7 +89,10 @@ public:
     /** Starts the still render of a card's preview; the browser gets it when it arrives. */
     void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry) { gear.makeThumbnail (entry); }
     /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
-    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped) { gear.choose (entry, point, dropped); }
+    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped)
+    {
+        gear.choose (entry, point, dropped);
+    }
     void paintOverlay (juce::Graphics& g);
 
     // Picking and gestures (RoomGestures)
@@ -96,10 +100,16 @@ public:
     /** A whole left-button drag from one point of the view to another, through the gesture calls. */
     void simulateDrag (juce::Point<float> from, juce::Point<float> to);
     /** The cable at the row position under the pointer. */
-    std::optional<plugins::graph::Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const { return gestures.rowEdgeAt (ray); }
+    std::optional<plugins::graph::Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const
+    {
+        return gestures.rowEdgeAt (ray);
+    }
 
     // Routing edits, each one undo step (RoomEdits)
-    juce::String addNode (const juce::String& type, const plugins::graph::Edge* edge, bool post) { return edits.addNode (type, edge, post); }
+    juce::String addNode (const juce::String& type, const plugins::graph::Edge* edge, bool post)
+    {
+        return edits.addNode (type, edge, post);
+    }
     bool removeNode (const juce::String& nodeId) { return edits.removeNode (nodeId); }
     void deleteSelection() { edits.deleteSelection(); }
     bool addSecondAmp (int modelIndex) { return edits.addSecondAmp (modelIndex); }
@@ -140,7 +150,10 @@ private:
     bool controlTakesWheel (int id) override { return gestures.controlTakesWheel (id); }
     juce::String controlName (int id) override { return gestures.controlName (id); }
     juce::String controlValueText (int id) override { return gestures.controlValueText (id); }
-    bool isInterestedInDragSource (const SourceDetails& details) override { return gear.isInterestedInDragSource (details); }
+    bool isInterestedInDragSource (const SourceDetails& details) override
+    {
+        return gear.isInterestedInDragSource (details);
+    }
     void itemDragMove (const SourceDetails& details) override { gear.itemDragMove (details); }
     void itemDragExit (const SourceDetails& details) override { gear.itemDragExit (details); }
     void itemDropped (const SourceDetails& details) override { gear.itemDropped (details); }
@@ -159,11 +172,26 @@ private:
     bool connect (const plugins::graph::Edge& edge) { return edits.connect (edge); }
     bool connectItems (int itemA, int itemB) { return edits.connectItems (itemA, itemB); }
     void detach (const juce::String& nodeId) { edits.detach (nodeId); }
-    void insertOnEdge (const juce::String& nodeId, const plugins::graph::Edge& edge) { edits.insertOnEdge (nodeId, edge); }
-    bool moveNodeToEdge (const juce::String& nodeId, const plugins::graph::Edge& edge) { return edits.moveNodeToEdge (nodeId, edge); }
-    bool moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before) { return edits.moveNodeNextTo (nodeId, neighbourId, before); }
-    std::optional<plugins::graph::Edge> defaultEdgeFor (bool post, float x) const { return edits.defaultEdgeFor (post, x); }
-    void setChoiceParameter (const juce::String& parameterId, int index) { edits.setChoiceParameter (parameterId, index); }
+    void insertOnEdge (const juce::String& nodeId, const plugins::graph::Edge& edge)
+    {
+        edits.insertOnEdge (nodeId, edge);
+    }
+    bool moveNodeToEdge (const juce::String& nodeId, const plugins::graph::Edge& edge)
+    {
+        return edits.moveNodeToEdge (nodeId, edge);
+    }
+    bool moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before)
+    {
+        return edits.moveNodeNextTo (nodeId, neighbourId, before);
+    }
+    std::optional<plugins::graph::Edge> defaultEdgeFor (bool post, float x) const
+    {
+        return edits.defaultEdgeFor (post, x);
+    }
+    void setChoiceParameter (const juce::String& parameterId, int index)
+    {
+        edits.setChoiceParameter (parameterId, index);
+    }
     void rebuildBrowser() { gear.rebuildBrowser(); }
     /** The strip's requests wait here and are made one a tick, so asking for a row of cards
         never stalls the window. */

@@ -34,7 +34,8 @@ bool RoomPanel::keyPressed (const juce::KeyPress& key)
         startTimerHz (60);
         return true;
     }
-    if (mods.isCtrlDown() && (((key.getKeyCode() == 'z' || key.getKeyCode() == 'Z') && mods.isShiftDown()) || key.getKeyCode() == 'y' || key.getKeyCode() == 'Y'))
+    if (mods.isCtrlDown() && (((key.getKeyCode() == 'z' || key.getKeyCode() == 'Z') && mods.isShiftDown()) ||
+                              key.getKeyCode() == 'y' || key.getKeyCode() == 'Y'))
     {
         chain.redoRouting();
         return true;

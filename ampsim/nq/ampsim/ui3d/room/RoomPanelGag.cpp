@@ -3,10 +3,7 @@
 
 namespace nq::ampsim::ui3d
 {
-juce::String RoomPanel::signText() const
-{
-    return TRANS ("No drinks on the gear");
-}
+juce::String RoomPanel::signText() const { return TRANS ("No drinks on the gear"); }
 
 void RoomPanel::showDrinkMenu (int index)
 {
@@ -21,10 +18,12 @@ void RoomPanel::showDrinkMenu (int index)
     menu.addItem (3, TRANS ("Never put drinks on the amps"));
     juce::Component::SafePointer<RoomPanel> safe (this);
     const auto nodeId = item->nodeId;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&view).withMousePosition(), [safe, nodeId] (int choice)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&view).withMousePosition(),
+                        [safe, nodeId] (int choice)
                         {
                             if (safe != nullptr)
-                                safe->drinkMenuChosen (nodeId, choice); });
+                                safe->drinkMenuChosen (nodeId, choice);
+                        });
 }
 
 void RoomPanel::drinkMenuChosen (const juce::String& nodeId, int choice)
@@ -47,10 +46,12 @@ void RoomPanel::showSignMenu()
     menu.addSectionHeader (TRANS ("No drinks on the gear"));
     menu.addItem (1, TRANS ("Tear the sign off"));
     juce::Component::SafePointer<RoomPanel> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&view).withMousePosition(), [safe] (int choice)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&view).withMousePosition(),
+                        [safe] (int choice)
                         {
                             if (safe != nullptr && choice == 1)
-                                safe->setDrinksAllowed (true); });
+                                safe->setDrinksAllowed (true);
+                        });
 }
 
 void RoomPanel::setDrinksAllowed (bool allowed)
@@ -58,7 +59,8 @@ void RoomPanel::setDrinksAllowed (bool allowed)
     ViewSettings::setDrinksAllowed (allowed);
     scene.setDrinksAllowed (allowed, signText());
     view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
-    showMessage (allowed ? TRANS ("Sign torn off. The drinks are back.") : TRANS ("Agreed: no more drinks on the amps. There is a sign on the wall now."));
+    showMessage (allowed ? TRANS ("Sign torn off. The drinks are back.")
+                         : TRANS ("Agreed: no more drinks on the amps. There is a sign on the wall now."));
 }
 
 void RoomPanel::knockDrinkOver (int index)

@@ -26,7 +26,8 @@ void RoomPanel::showQuickView (int index, bool animate)
             selectItem (item);
     }
     // The selection may have moved the camera elsewhere; the quick view wins.
-    if (entry.type != cameraMoves.getViewType() || entry.moduleId != cameraMoves.getViewModuleId() || !view.followsFraming())
+    if (entry.type != cameraMoves.getViewType() || entry.moduleId != cameraMoves.getViewModuleId() ||
+        !view.followsFraming())
         showViewOf (entry.type, entry.moduleId, animate);
 }
 
@@ -46,7 +47,8 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         g.strokePath (arc, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         g.setColour (plugins::ui::theme::textSecondary);
         g.setFont (13.0f);
-        g.drawText (TRANS ("Setting up the room..."), juce::Rectangle<float> (left, top + H / 2 + 20, W, 22), juce::Justification::centred);
+        g.drawText (TRANS ("Setting up the room..."), juce::Rectangle<float> (left, top + H / 2 + 20, W, 22),
+                    juce::Justification::centred);
         return;
     }
 
@@ -54,7 +56,8 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
     const auto overlaps = [&placed] (juce::Rectangle<float> r)
     {
         for (const auto& old : placed)
-            if (old.getWidth() > 0 && old.getHeight() > 0 && r.getX() < old.getRight() && old.getX() < r.getRight() && r.getY() < old.getBottom() && old.getY() < r.getBottom())
+            if (old.getWidth() > 0 && old.getHeight() > 0 && r.getX() < old.getRight() && old.getX() < r.getRight() &&
+                r.getY() < old.getBottom() && old.getY() < r.getBottom())
                 return true;
         return false;
     };
@@ -62,14 +65,18 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
     {
         const auto& item = *scene.getItems()[(size_t)index];
         const auto p = item.placement();
-        const Vec3 anchor = item.inRack ? Vec3 { 0.0f, item.boundsMax.y, item.boundsMin.z }
-                                        : Vec3 { 0.0f, item.boundsMax.y + 0.02f, (item.boundsMin.z + item.boundsMax.z) / 2 };
+        const Vec3 anchor = item.inRack
+                                ? Vec3 { 0.0f, item.boundsMax.y, item.boundsMin.z }
+                                : Vec3 { 0.0f, item.boundsMax.y + 0.02f, (item.boundsMin.z + item.boundsMax.z) / 2 };
         juce::Point<float> at;
-        if (!view.project (p.transformPoint (anchor), at) || at.x < left || at.x >= left + W || at.y < top || at.y >= top + H)
+        if (!view.project (p.transformPoint (anchor), at) || at.x < left || at.x >= left + W || at.y < top ||
+            at.y >= top + H)
             return;
         juce::Point<float> a, b;
         const bool big = item.kind == RoomScene::Kind::amp || item.kind == RoomScene::Kind::cab;
-        if (view.project (p.transformPoint ({ item.boundsMin.x, item.boundsMax.y, 0.0f }), a) && view.project (p.transformPoint ({ item.boundsMax.x, item.boundsMax.y, 0.0f }), b) && std::abs (b.x - a.x) > (big ? 0.22f : 0.045f) * W)
+        if (view.project (p.transformPoint ({ item.boundsMin.x, item.boundsMax.y, 0.0f }), a) &&
+            view.project (p.transformPoint ({ item.boundsMax.x, item.boundsMax.y, 0.0f }), b) &&
+            std::abs (b.x - a.x) > (big ? 0.22f : 0.045f) * W)
             return;
         auto text = item.title;
         if (item.idle)
@@ -82,14 +89,16 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         if (!emphasised && overlaps (estimate))
             return;
         placed.push_back (estimate);
-        const auto colour = item.idle ? juce::Colour (0xFFFFB454) : index == scene.getSelectedItem() ? plugins::ui::theme::accent.brighter (0.6f)
-                                                                                                     : juce::Colours::white;
+        const auto colour = item.idle                          ? juce::Colour (0xFFFFB454)
+                            : index == scene.getSelectedItem() ? plugins::ui::theme::accent.brighter (0.6f)
+                                                               : juce::Colours::white;
         const juce::Font font (emphasised ? 12.5f : 11.0f, emphasised ? juce::Font::bold : juce::Font::plain);
         g.setFont (font);
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (font, text, 0, 0);
         const auto width = glyphs.getBoundingBox (0, -1, true).getWidth() + 14.0f;
-        const auto box = emphasised ? juce::Rectangle<float> (at.x - width / 2, at.y - 24, width, 20) : juce::Rectangle<float> (at.x - width / 2, at.y - 22.5f, width, 17);
+        const auto box = emphasised ? juce::Rectangle<float> (at.x - width / 2, at.y - 24, width, 20)
+                                    : juce::Rectangle<float> (at.x - width / 2, at.y - 22.5f, width, 17);
         g.setColour (juce::Colours::black.withAlpha (emphasised ? 0.72f : 0.5f));
         g.fillRoundedRectangle (box, 4.0f);
         g.setColour (colour.withAlpha (emphasised ? 1.0f : 0.8f));
@@ -117,7 +126,10 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
     const auto hh = juce::jmin (inner, 16.0f);
     g.setColour (juce::Colours::white.withAlpha (0.42f));
     g.setFont (11.0f);
-    g.drawText (TRANS ("Slide a pedal along its row: reorder - drag a device onto another: cable - drag a microphone: move it - click: close-up - drag the floor: turn - W A S D / arrows: fly"),
-                juce::Rectangle<float> (left + 10, top + 6 + inner - hh, juce::jmax (W - 20, 0.0f), hh), juce::Justification::centredLeft, true);
+    g.drawText (
+        TRANS (
+            "Slide a pedal along its row: reorder - drag a device onto another: cable - drag a microphone: move it - click: close-up - drag the floor: turn - W A S D / arrows: fly"),
+        juce::Rectangle<float> (left + 10, top + 6 + inner - hh, juce::jmax (W - 20, 0.0f), hh),
+        juce::Justification::centredLeft, true);
 }
 } // namespace nq::ampsim::ui3d

@@ -41,7 +41,8 @@ void RoomPanel::ParameterDock::Header::paint (juce::Graphics& g)
     const auto w = bounds.getWidth(), h = bounds.getHeight();
     const auto s = juce::jmin (w, h);
     auto shape = icon;
-    shape.applyTransform (juce::AffineTransform::scale (juce::jmax (s - 6, 0.0f), juce::jmax (h - 6, 0.0f)).translated (3.0f, 3.0f));
+    shape.applyTransform (
+        juce::AffineTransform::scale (juce::jmax (s - 6, 0.0f), juce::jmax (h - 6, 0.0f)).translated (3.0f, 3.0f));
     g.setColour (colour);
     g.strokePath (shape, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
@@ -55,7 +56,8 @@ void RoomPanel::ParameterDock::Header::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (x + textWidth, (h - 1) / 2, juce::jmax (w - x - textWidth, 0.0f), 1.0f));
 }
 
-RoomPanel::ParameterDock::ParameterDock (juce::AudioProcessorValueTreeState& tree, const juce::String& moduleId, const juce::String& title)
+RoomPanel::ParameterDock::ParameterDock (juce::AudioProcessorValueTreeState& tree, const juce::String& moduleId,
+                                         const juce::String& title)
 {
     titleLabel.setText (title, juce::dontSendNotification);
     titleLabel.setFont (juce::Font (13.5f, juce::Font::bold));
@@ -69,8 +71,16 @@ RoomPanel::ParameterDock::ParameterDock (juce::AudioProcessorValueTreeState& tre
     const auto grey = plugins::ui::theme::textSecondary;
     std::vector<Group> groups {
         { TRANS ("Cab"), rigicons::cab(), grey, {}, {} },
-        { TRANS ("Microphone {number}").replace ("{number}", "1"), rigicons::microphone(), juce::Colour (0xFF4F8CFF), { "Mic 1 " }, {} },
-        { TRANS ("Microphone {number}").replace ("{number}", "2"), rigicons::microphone(), juce::Colour (0xFFF5A623), { "Mic 2 " }, {} },
+        { TRANS ("Microphone {number}").replace ("{number}", "1"),
+          rigicons::microphone(),
+          juce::Colour (0xFF4F8CFF),
+          { "Mic 1 " },
+          {} },
+        { TRANS ("Microphone {number}").replace ("{number}", "2"),
+          rigicons::microphone(),
+          juce::Colour (0xFFF5A623),
+          { "Mic 2 " },
+          {} },
         { TRANS ("Room"), rigicons::room(), grey, { "Room " }, {} },
         { TRANS ("Mix"), rigicons::parallel(), grey, {}, {} },
         { TRANS ("Filter"), rigicons::quality(), grey, {}, {} },
@@ -128,35 +138,37 @@ RoomPanel::ParameterDock::ParameterDock (juce::AudioProcessorValueTreeState& tre
                 row->choice = std::make_unique<juce::ComboBox>();
                 row->choice->addItemList (choice->choices, 1);
                 content.addAndMakeVisible (*row->choice);
-                row->choiceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, id, *row->choice);
+                row->choiceAttachment =
+                    std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, id, *row->choice);
             }
             else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
             {
                 row->toggle = std::make_unique<juce::ToggleButton>();
                 content.addAndMakeVisible (*row->toggle);
-                row->toggleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, id, *row->toggle);
+                row->toggleAttachment =
+                    std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, id, *row->toggle);
             }
             else
             {
-                row->slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
+                row->slider =
+                    std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
                 row->slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 18);
                 row->slider->setColour (juce::Slider::trackColourId, tint);
                 row->slider->setColour (juce::Slider::backgroundColourId, juce::Colours::white.withAlpha (0.10f));
                 row->slider->setColour (juce::Slider::thumbColourId, juce::Colours::white);
                 row->slider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-                row->slider->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::black.withAlpha (0.35f));
+                row->slider->setColour (juce::Slider::textBoxBackgroundColourId,
+                                        juce::Colours::black.withAlpha (0.35f));
                 content.addAndMakeVisible (*row->slider);
-                row->sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, id, *row->slider);
+                row->sliderAttachment =
+                    std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, id, *row->slider);
             }
             rows.push_back (std::move (row));
         }
     }
 }
 
-RoomPanel::ParameterDock::~ParameterDock()
-{
-    rows.clear();
-}
+RoomPanel::ParameterDock::~ParameterDock() { rows.clear(); }
 
 int RoomPanel::ParameterDock::getNumHeaders() const
 {
@@ -166,10 +178,7 @@ int RoomPanel::ParameterDock::getNumHeaders() const
     return count;
 }
 
-int RoomPanel::ParameterDock::getNumParameterRows() const
-{
-    return (int)rows.size() - getNumHeaders();
-}
+int RoomPanel::ParameterDock::getNumParameterRows() const { return (int)rows.size() - getNumHeaders(); }
 
 juce::StringArray RoomPanel::ParameterDock::getGroupTitles() const
 {

@@ -14,7 +14,8 @@ namespace nq::ampsim::ui3d
 class RoomPanel::ParameterDock : public juce::Component
 {
 public:
-    ParameterDock (juce::AudioProcessorValueTreeState& parameters, const juce::String& moduleId, const juce::String& title);
+    ParameterDock (juce::AudioProcessorValueTreeState& parameters, const juce::String& moduleId,
+                   const juce::String& title);
     ~ParameterDock() override;
 
     /** A group's titled rule. */

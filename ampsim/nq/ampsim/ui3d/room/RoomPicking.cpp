@@ -157,7 +157,8 @@ plugins::ui3d::Framing RoomScene::getItemFraming (int index) const
         framing.height = 1.2f * size.y;
         if (item.studio != nullptr)
         {
-            const auto r = juce::jmax (0.25f, 0.12f + item.studio->micCablePoints[0].z, 0.12f + item.studio->micCablePoints[1].z);
+            const auto r =
+                juce::jmax (0.25f, 0.12f + item.studio->micCablePoints[0].z, 0.12f + item.studio->micCablePoints[1].z);
             framing.centre = { item.position.x, item.position.y + size.y / 2, item.position.z + 0.4f * r };
             framing.width = 1.25f * size.x + 0.6f * r;
         }
@@ -194,7 +195,8 @@ plugins::ui3d::Framing RoomScene::getItemFraming (int index) const
 plugins::ui3d::Framing RoomScene::getRackFraming() const
 {
     plugins::ui3d::Framing framing;
-    framing.centre = rackOrigin + Mat4::rotationY (rackYaw).transformDirection ({ 0.0f, (rackHeight + rackUsedBottom) / 2, 0.03f });
+    framing.centre =
+        rackOrigin + Mat4::rotationY (rackYaw).transformDirection ({ 0.0f, (rackHeight + rackUsedBottom) / 2, 0.03f });
     framing.width = 1.12f * rackWidth;
     framing.height = 1.25f * (rackHeight - rackUsedBottom) + 0.04f;
     framing.yaw = rackYaw;

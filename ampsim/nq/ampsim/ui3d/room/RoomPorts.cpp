@@ -18,7 +18,8 @@ void RoomScene::placePorts()
     {
         const auto& item = *items[index];
         const auto m = item.placement();
-        const auto w = item.boundsMax.x - item.boundsMin.x, d = item.boundsMax.z - item.boundsMin.z, h = item.boundsMax.y;
+        const auto w = item.boundsMax.x - item.boundsMin.x, d = item.boundsMax.z - item.boundsMin.z,
+                   h = item.boundsMax.y;
         const auto addPort = [&] (const char* name, bool isInput, Vec3 p, Vec3 f)
         {
             Port port;
@@ -30,9 +31,13 @@ void RoomScene::placePorts()
             const auto ff = port.facing;
             const auto p0 = port.position + ff * 0.05f;
             if (item.inRack)
-                port.lead = { p0, { p0.x + 0.05f * ff.x, 0.5f * p0.y, p0.z + 0.05f * ff.z }, { p0.x + 0.12f * ff.x, cableRadius, p0.z + 0.12f * ff.z } };
+                port.lead = { p0,
+                              { p0.x + 0.05f * ff.x, 0.5f * p0.y, p0.z + 0.05f * ff.z },
+                              { p0.x + 0.12f * ff.x, cableRadius, p0.z + 0.12f * ff.z } };
             else if (port.position.y > 0.2f)
-                port.lead = { p0, { p0.x + 0.05f * ff.x, 0.55f * p0.y, p0.z + 0.05f * ff.z }, { p0.x + 0.1f * ff.x, cableRadius, p0.z + 0.1f * ff.z + 0.06f } };
+                port.lead = { p0,
+                              { p0.x + 0.05f * ff.x, 0.55f * p0.y, p0.z + 0.05f * ff.z },
+                              { p0.x + 0.1f * ff.x, cableRadius, p0.z + 0.1f * ff.z + 0.06f } };
             else
                 port.lead = { p0, { p0.x + 0.07f * ff.x, cableRadius, p0.z + 0.07f * ff.z } };
             ports.push_back (std::move (port));
@@ -40,16 +45,13 @@ void RoomScene::placePorts()
 
         if (item.inRack)
         {
-            const auto jack = [&] (const char* name, bool isInput, float x)
-            { addPort (name, isInput, { x * w, -0.41f, 0.0f }, { 0.0f, -1.0f, 0.0f }); };
+            const auto jack = [&] (const char* name, bool isInput, float x) {
+                addPort (name, isInput, { x * w, -0.41f, 0.0f }, { 0.0f, -1.0f, 0.0f });
+            };
             switch (item.kind)
             {
-                case Kind::input:
-                    jack ("out", false, 0.3f);
-                    break;
-                case Kind::output:
-                    jack ("in", true, -0.3f);
-                    break;
+                case Kind::input: jack ("out", false, 0.3f); break;
+                case Kind::output: jack ("in", true, -0.3f); break;
                 case Kind::split:
                     jack ("in", true, -0.3f);
                     jack ("a", false, 0.2f);
@@ -72,14 +74,13 @@ void RoomScene::placePorts()
         const auto side = w / 2 + 0.012f;
         switch (item.kind)
         {
-            case Kind::input:
-                addPort ("out", false, { side, h / 2, 0.0f }, right);
-                break;
-            case Kind::output:
-                addPort ("in", true, { -side, h / 2, 0.0f }, left);
-                break;
+            case Kind::input: addPort ("out", false, { side, h / 2, 0.0f }, right); break;
+            case Kind::output: addPort ("in", true, { -side, h / 2, 0.0f }, left); break;
             case Kind::amp:
-                addPort ("in", true, { item.boundsMin.x + 0.05f, item.device != nullptr ? item.device->getPanelCentre().y : h / 2, item.boundsMax.z }, front);
+                addPort ("in", true,
+                         { item.boundsMin.x + 0.05f, item.device != nullptr ? item.device->getPanelCentre().y : h / 2,
+                           item.boundsMax.z },
+                         front);
                 addPort ("out", false, { item.boundsMax.x, item.boundsMin.y + 0.07f, 0.0f }, right);
                 break;
             case Kind::cab:
@@ -90,9 +91,12 @@ void RoomScene::placePorts()
                 if (item.studio != nullptr)
                 {
                     for (int slot = 0; slot < 2; ++slot)
-                        micHandles.push_back ({ (int)index, slot, m.transformPoint (item.studio->micPositions[(size_t)slot] + Vec3 { 0.0f, 0.0f, 0.07f }) });
+                        micHandles.push_back ({ (int)index, slot,
+                                                m.transformPoint (item.studio->micPositions[(size_t)slot] +
+                                                                  Vec3 { 0.0f, 0.0f, 0.07f }) });
                     if (item.studioState.roomEnabled)
-                        micHandles.push_back ({ (int)index, 2, m.transformPoint ({ 0.0f, 1.5f, item.studioState.roomDistance }) });
+                        micHandles.push_back (
+                            { (int)index, 2, m.transformPoint ({ 0.0f, 1.5f, item.studioState.roomDistance }) });
                 }
                 break;
             }
@@ -158,7 +162,8 @@ void RoomScene::routeCables()
             if (runLength > 0.25f)
             {
                 const auto flat = std::sqrt (run.x * run.x + run.z * run.z);
-                const Vec3 normal = flat > 1e-12f ? Vec3 { run.z / flat, 0.0f, -run.x / flat } : Vec3 { 0.0f, 1.0f, 0.0f };
+                const Vec3 normal =
+                    flat > 1e-12f ? Vec3 { run.z / flat, 0.0f, -run.x / flat } : Vec3 { 0.0f, 1.0f, 0.0f };
                 auto amplitude = 0.05f + 0.035f * (float)(made % 3);
                 if (runLength < 1.0f)
                     amplitude *= runLength;
@@ -197,7 +202,9 @@ std::vector<Vec3> RoomScene::smooth (const std::vector<Vec3>& points, int sample
         for (int j = 0; j < samples; ++j)
         {
             const auto t = (float)j / (float)samples;
-            auto p = (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * (t * t) + (-p0 + p1 * 3.0f - p2 * 3.0f + p3) * (t * t * t)) * 0.5f;
+            auto p = (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * (t * t) +
+                      (-p0 + p1 * 3.0f - p2 * 3.0f + p3) * (t * t * t)) *
+                     0.5f;
             p.y = juce::jmax (p.y, cableRadius);
             result.push_back (p);
         }
@@ -214,7 +221,8 @@ int RoomScene::portAt (const Ray& ray, float radius, float growth) const
     {
         const auto c = ports[i].position + ports[i].facing * 0.008f;
         const auto t = dot (c - ray.origin, ray.direction);
-        if (t > 0.0f && plugins::ui3d::length (ray.origin + ray.direction * t - c) <= radius + growth * t && (best < 0 || t < bestT))
+        if (t > 0.0f && plugins::ui3d::length (ray.origin + ray.direction * t - c) <= radius + growth * t &&
+            (best < 0 || t < bestT))
         {
             best = (int)i;
             bestT = t;
@@ -261,7 +269,8 @@ int RoomScene::micAt (const Ray& ray) const
         const auto& handle = micHandles[i];
         const auto t = dot (handle.position - ray.origin, ray.direction);
         const auto reach = (handle.slot == 2 ? 0.36f : 0.075f) + 0.008f * t;
-        if (t > 0.0f && plugins::ui3d::length (ray.origin + ray.direction * t - handle.position) <= reach && (best < 0 || t < bestT))
+        if (t > 0.0f && plugins::ui3d::length (ray.origin + ray.direction * t - handle.position) <= reach &&
+            (best < 0 || t < bestT))
         {
             best = (int)i;
             bestT = t;

@@ -31,13 +31,12 @@ void RoomQuickViews::rebuild (const RoomScene& scene)
         else if (isRowKind (item.kind) && !item.post)
             floorItem = true;
     }
-    const auto byX = [&items] (int a, int b)
-    { return items[(size_t)a]->position.x < items[(size_t)b]->position.x; };
+    const auto byX = [&items] (int a, int b) { return items[(size_t)a]->position.x < items[(size_t)b]->position.x; };
     std::stable_sort (amps.begin(), amps.end(), byX);
     std::stable_sort (cabs.begin(), cabs.end(), byX);
-    const auto suffix = [] (const std::vector<int>& list, size_t index)
-    { return list.size() == 1 ? juce::String() : index == 0 ? juce::String (" A")
-                                                            : juce::String (" B"); };
+    const auto suffix = [] (const std::vector<int>& list, size_t index) {
+        return list.size() == 1 ? juce::String() : index == 0 ? juce::String (" A") : juce::String (" B");
+    };
 
     if (floorItem)
         views.push_back ({ TRANS ("Pedalboard"), {}, 1 });
@@ -60,8 +59,7 @@ void RoomQuickViews::rebuild (const RoomScene& scene)
         auto button = std::make_unique<plugins::ui::IconTextButton> (juce::String(), juce::Path());
         button->setTooltip (TRANS ("Quick view: move the camera here"));
         button->setColour (juce::TextButton::buttonColourId, plugins::ui::theme::accent.withAlpha (0.28f));
-        button->onClick = [this, index]
-        { show (index); };
+        button->onClick = [this, index] { show (index); };
         owner.addAndMakeVisible (*button);
         buttons.push_back (std::move (button));
     }
@@ -80,7 +78,10 @@ void RoomQuickViews::rebuild (const RoomScene& scene)
             case 1: button.setIcon (rigicons::board()); break;
             case 3: button.setIcon (rigicons::rack()); break;
             case 4: button.setIcon (rigicons::room()); break;
-            default: button.setIcon (item != nullptr && item->kind == RoomScene::Kind::cab ? rigicons::cab() : rigicons::amp()); break;
+            default:
+                button.setIcon (item != nullptr && item->kind == RoomScene::Kind::cab ? rigicons::cab()
+                                                                                      : rigicons::amp());
+                break;
         }
     }
 }

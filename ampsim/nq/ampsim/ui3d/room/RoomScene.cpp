@@ -70,8 +70,11 @@ void RoomScene::syncItems()
     for (const auto& node : chain.getRoutingDocument().getNodes())
     {
         std::unique_ptr<Item> item;
-        auto found = std::find_if (old.begin(), old.end(), [&node] (const auto& candidate)
-                                   { return candidate != nullptr && candidate->nodeId == node.id && candidate->type == node.type; });
+        auto found = std::find_if (old.begin(), old.end(),
+                                   [&node] (const auto& candidate) {
+                                       return candidate != nullptr && candidate->nodeId == node.id &&
+                                              candidate->type == node.type;
+                                   });
         const auto isNew = found == old.end();
         if (isNew)
         {
@@ -86,8 +89,9 @@ void RoomScene::syncItems()
         const auto moduleId = item->module != nullptr ? item->module->getInfo().id : juce::String();
         const auto moduleChanged = moduleId != item->moduleId;
         item->moduleId = moduleId;
-        item->title = node.name.isNotEmpty() ? node.name : item->module != nullptr ? item->module->getInfo().name
-                                                                                   : node.type;
+        item->title = node.name.isNotEmpty()    ? node.name
+                      : item->module != nullptr ? item->module->getInfo().name
+                                                : node.type;
         item->kind = kindForType (node.type);
 
         auto build = isNew || moduleChanged || signatureFor (*item) != item->signature;
@@ -166,7 +170,8 @@ void RoomScene::buildItem (Item& item)
         addCabinetExtras (item);
     }
     else
-        roomboxes::buildBox (item.nodes, item.kind, item.title.toUpperCase(), item.boundsMin, item.boundsMax, item.builtPost);
+        roomboxes::buildBox (item.nodes, item.kind, item.title.toUpperCase(), item.boundsMin, item.boundsMax,
+                             item.builtPost);
     item.signature = signatureFor (item);
 }
 
@@ -175,9 +180,8 @@ void RoomScene::addCabinetExtras (Item& item)
     const auto x0 = item.boundsMin.x - 0.15f;
     auto box = materials::paint ({ 0.02f, 0.02f, 0.022f }, 0.5f);
     box.metallic = 0.4f;
-    addNode (item.nodes, cachedMesh ("room-stagebox", []
-                                     { return mesh::roundedBox (0.1f, 0.055f, 0.085f, 0.006f, 3); }),
-             box,
+    addNode (item.nodes,
+             cachedMesh ("room-stagebox", [] { return mesh::roundedBox (0.1f, 0.055f, 0.085f, 0.006f, 3); }), box,
              Mat4::translation (x0, 0.0275f, 0.3f));
     addPartTo (item.nodes, parts::jack(), Mat4::translation (x0 - 0.05f, 0.03f, 0.3f) * Mat4::rotationY (-pi / 2));
     for (size_t m = 0; m < 2; ++m)
@@ -202,7 +206,8 @@ juce::String RoomScene::signatureFor (const Item& item) const
     {
         const auto index = amp->getSelectedModelIndex();
         const auto& models = amp->getModels();
-        return "amp|" + juce::String (index) + "|" + (index >= 0 && index < (int)models.size() ? models[(size_t)index].id : juce::String());
+        return "amp|" + juce::String (index) + "|" +
+               (index >= 0 && index < (int)models.size() ? models[(size_t)index].id : juce::String());
     }
     if (item.kind == Kind::effect && item.module != nullptr)
     {
@@ -234,8 +239,9 @@ bool RoomScene::buildNextItem()
         item->type = node.type;
         item->module = chain.moduleForNode (node.id);
         item->moduleId = item->module != nullptr ? item->module->getInfo().id : juce::String();
-        item->title = node.name.isNotEmpty() ? node.name : item->module != nullptr ? item->module->getInfo().name
-                                                                                   : node.type;
+        item->title = node.name.isNotEmpty()    ? node.name
+                      : item->module != nullptr ? item->module->getInfo().name
+                                                : node.type;
         item->kind = kindForType (node.type);
         buildItem (*item);
         items.push_back (std::move (item));
@@ -275,7 +281,8 @@ bool RoomScene::refresh()
 
 void RoomScene::rebuild()
 {
-    const auto selectedId = selectedItem >= 0 && selectedItem < (int)items.size() ? items[(size_t)selectedItem]->nodeId : juce::String();
+    const auto selectedId =
+        selectedItem >= 0 && selectedItem < (int)items.size() ? items[(size_t)selectedItem]->nodeId : juce::String();
     previewSaved.clear();
     syncItems();
     layout();
@@ -284,7 +291,8 @@ void RoomScene::rebuild()
     for (auto& item : items)
     {
         const auto k = item->kind;
-        if ((k == Kind::effect || k == Kind::split || k == Kind::mix || k == Kind::pan) && item->post != item->builtPost)
+        if ((k == Kind::effect || k == Kind::split || k == Kind::mix || k == Kind::pan) &&
+            item->post != item->builtPost)
         {
             item->builtPost = item->post;
             buildItem (*item);
@@ -382,8 +390,7 @@ void RoomScene::setPreviewPositions (const std::vector<std::pair<int, Vec3>>& mo
 {
     if (moves.empty() && previewSaved.empty())
         return;
-    const auto valid = [this] (int index)
-    { return index >= 0 && index < (int)items.size(); };
+    const auto valid = [this] (int index) { return index >= 0 && index < (int)items.size(); };
     for (const auto& [index, position] : previewSaved)
         if (valid (index))
             items[(size_t)index]->position = position;

@@ -46,7 +46,8 @@ public:
     /** A place where a cabinet's microphone can be grabbed. */
     struct MicHandle;
 
-    RoomScene (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets);
+    RoomScene (RigChain& chain, juce::AudioProcessorValueTreeState& parameters,
+               const plugins::ui::AssetLibrary& assets);
     ~RoomScene();
 
     /** Called with true after the geometry changed, with false after marker-only changes. */
@@ -282,6 +283,7 @@ struct RoomScene::MicHandle
 /** The kinds that stand in pedal rows and can be inserted on cables: effects, splits, mixers, pans. */
 inline bool isRowKind (RoomScene::Kind kind) noexcept
 {
-    return kind == RoomScene::Kind::effect || kind == RoomScene::Kind::split || kind == RoomScene::Kind::mix || kind == RoomScene::Kind::pan;
+    return kind == RoomScene::Kind::effect || kind == RoomScene::Kind::split || kind == RoomScene::Kind::mix ||
+           kind == RoomScene::Kind::pan;
 }
 } // namespace nq::ampsim::ui3d

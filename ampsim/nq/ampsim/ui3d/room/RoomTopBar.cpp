@@ -14,7 +14,8 @@ RoomTopBar::RoomTopBar()
 
 std::array<plugins::ui::IconTextButton*, 8> RoomTopBar::all() noexcept
 {
-    return { &topButton, &namesButton, &undoButton, &redoButton, &removeButton, &secondAmpButton, &lookInsideButton, &repairButton };
+    return { &topButton,    &namesButton,     &undoButton,       &redoButton,
+             &removeButton, &secondAmpButton, &lookInsideButton, &repairButton };
 }
 
 void RoomTopBar::layOut (juce::Rectangle<int> bounds, int bar)

@@ -38,8 +38,8 @@ public:
     plugins::ui::IconTextButton& getRepairButton() noexcept { return repairButton; }
 
 private:
-    plugins::ui::IconTextButton repairButton, topButton, undoButton, redoButton, removeButton, secondAmpButton, lookInsideButton,
-        namesButton;
+    plugins::ui::IconTextButton repairButton, topButton, undoButton, redoButton, removeButton, secondAmpButton,
+        lookInsideButton, namesButton;
 
     JUCE_DECLARE_NON_COPYABLE (RoomTopBar)
 };

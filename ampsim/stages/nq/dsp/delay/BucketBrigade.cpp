@@ -31,8 +31,7 @@ template <typename OnTick>
             c.phase += ticks;
         return c.held;
     }
-    const auto after = [size] (std::size_t i) noexcept
-    { return i + 1 == size ? std::size_t { 0 } : i + 1; };
+    const auto after = [size] (std::size_t i) noexcept { return i + 1 == size ? std::size_t { 0 } : i + 1; };
     // The first tick comes after the phase left to it; each one after, a whole period on: 1 / ticks,
     // worked out after the first and the same value as (1 - 0) / ticks at each. A tick reads the two
     // buckets after the one it writes: the next tick's first is this one's second.
@@ -103,8 +102,9 @@ double BucketBrigade::process (double input, double clockHz) noexcept
     double* const buckets = ring.data();
     const double before = previousInput, lowest = model.lowestLevel, highest = model.highestLevel;
     const double out = clockOneSample (clockHz, clockHz * period, c, buckets, ring.size(), model.gain,
-                                       [&] (std::size_t at, double tick) noexcept
-                                       { buckets[at] = std::clamp (before + (input - before) * tick, lowest, highest); });
+                                       [&] (std::size_t at, double tick) noexcept {
+                                           buckets[at] = std::clamp (before + (input - before) * tick, lowest, highest);
+                                       });
     phase = c.phase;
     heldOutput = c.held;
     writeIndex = c.at;
@@ -138,8 +138,9 @@ bool BucketBrigade::readAhead (std::span<const double> clockHz, std::span<double
     writeFrom = writeIndex;
     for (std::size_t i = 0; i < clockHz.size(); ++i)
         out[i] = clockOneSample (clockHz[i], clockHz[i] * samplePeriod, c, buckets, size, gain,
-                                 [&] (std::size_t, double tick) noexcept
-                                 { ahead[taken++] = { i, tick }; });
+                                 [&] (std::size_t, double tick) noexcept {
+                                     ahead[taken++] = { i, tick };
+                                 });
     phase = c.phase;
     heldOutput = c.held;
     writeIndex = c.at;
@@ -166,8 +167,5 @@ void BucketBrigade::writeBehind (std::span<const double> inputs) noexcept
         previousInput = inputs.back();
 }
 
-double BucketBrigade::delayFor (double clockHz) const noexcept
-{
-    return clockHz > 0.0 ? half / clockHz : 0.0;
-}
+double BucketBrigade::delayFor (double clockHz) const noexcept { return clockHz > 0.0 ? half / clockHz : 0.0; }
 } // namespace nq::dsp::delay

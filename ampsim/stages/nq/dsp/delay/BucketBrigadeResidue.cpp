@@ -13,10 +13,7 @@ namespace nq::dsp::delay
 {
 namespace
 {
-double level (double volts) noexcept
-{
-    return std::isfinite (volts) ? std::clamp (volts, 0.0, 10.0) : 0.0;
-}
+double level (double volts) noexcept { return std::isfinite (volts) ? std::clamp (volts, 0.0, 10.0) : 0.0; }
 
 /** sin (2 pi turn) for a turn from 0 to 1: the odd Taylor series to the 13th power over a quarter
     turn either side of 0 (within 1e-9), cheaper per sample than libm's sine. For one turn or several
@@ -30,7 +27,12 @@ template <typename Turn>
     const Turn t = std::numbers::pi * y;
     const Turn t2 = t * t;
     // Each factor's reciprocal is a constant: six multiplications in the chain, not six divisions.
-    const Turn series = 1.0 - t2 * (1.0 / 6.0) * (1.0 - t2 * (1.0 / 20.0) * (1.0 - t2 * (1.0 / 42.0) * (1.0 - t2 * (1.0 / 72.0) * (1.0 - t2 * (1.0 / 110.0) * (1.0 - t2 * (1.0 / 156.0))))));
+    const Turn series =
+        1.0 -
+        t2 * (1.0 / 6.0) *
+            (1.0 - t2 * (1.0 / 20.0) *
+                       (1.0 - t2 * (1.0 / 42.0) *
+                                  (1.0 - t2 * (1.0 / 72.0) * (1.0 - t2 * (1.0 / 110.0) * (1.0 - t2 * (1.0 / 156.0))))));
     return -t * series;
 }
 
@@ -41,8 +43,8 @@ constexpr std::size_t runLength = 16; // samples whose sines a run works out tog
     lanes). The lanes' a < b ? a : b is the comparison std::min (1, fade) makes: each lane gives
     what the sample alone gives, to the bit. */
 template <typename Lanes>
-[[gnu::always_inline]] inline std::size_t addLeakage (double leakage, const double* turn, const double* ticks, double* out,
-                                                      std::size_t n) noexcept
+[[gnu::always_inline]] inline std::size_t addLeakage (double leakage, const double* turn, const double* ticks,
+                                                      double* out, std::size_t n) noexcept
 {
     constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
     const Lanes one = Lanes {} + 1.0;
@@ -63,14 +65,15 @@ template <typename Lanes>
 
 using Quad = double __attribute__ ((vector_size (32)));
 
-std::size_t addLeakagePairs (double leakage, const double* turn, const double* ticks, double* out, std::size_t n) noexcept
+std::size_t addLeakagePairs (double leakage, const double* turn, const double* ticks, double* out,
+                             std::size_t n) noexcept
 {
     return addLeakage<poly::Doubles> (leakage, turn, ticks, out, n);
 }
 
 // The same operations lane by lane (no fused multiply-add), four at a time.
-__attribute__ ((target ("avx2"))) std::size_t addLeakageQuads (double leakage, const double* turn, const double* ticks, double* out,
-                                                               std::size_t n) noexcept
+__attribute__ ((target ("avx2"))) std::size_t addLeakageQuads (double leakage, const double* turn, const double* ticks,
+                                                               double* out, std::size_t n) noexcept
 {
     return addLeakage<Quad> (leakage, turn, ticks, out, n);
 }

@@ -10,16 +10,10 @@ namespace
 // Volts far beyond any circuit's; the cap keeps the rectifiers' capacitors finite in float.
 constexpr double highestLevel = 100.0;
 
-double finiteOr (double value, double fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
+double finiteOr (double value, double fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 
 // A sample as the circuit can carry it: non-finite ones as silence, the rest within the cap.
-double bounded (double x) noexcept
-{
-    return std::isfinite (x) ? std::clamp (x, -highestLevel, highestLevel) : 0.0;
-}
+double bounded (double x) noexcept { return std::isfinite (x) ? std::clamp (x, -highestLevel, highestLevel) : 0.0; }
 
 float rectified (double x, float floorLevel) noexcept
 {
@@ -74,25 +68,13 @@ double Compander::expandOne (double x) noexcept
     expanderLevel.processSample (rectified (in, floorLevel));
     return in * expanderGain (expanderLevel.getCurrentValue());
 }
-double Compander::getCompressorGain() const noexcept
-{
-    return compressorGain (compressorLevel.getCurrentValue());
-}
+double Compander::getCompressorGain() const noexcept { return compressorGain (compressorLevel.getCurrentValue()); }
 
-double Compander::getExpanderGain() const noexcept
-{
-    return expanderGain (expanderLevel.getCurrentValue());
-}
+double Compander::getExpanderGain() const noexcept { return expanderGain (expanderLevel.getCurrentValue()); }
 
-double Compander::compress (double x) noexcept
-{
-    return compressOne (x);
-}
+double Compander::compress (double x) noexcept { return compressOne (x); }
 
-double Compander::expand (double x) noexcept
-{
-    return expandOne (x);
-}
+double Compander::expand (double x) noexcept { return expandOne (x); }
 
 // The runs take each sample through the same steps as one alone, inline: called out of line, the
 // call cost about as much as the sample's own work.

@@ -10,10 +10,7 @@ namespace
 {
 constexpr double singularPivot = 1e-30;
 
-double conductance (double ohms) noexcept
-{
-    return ohms < 1.0 || std::isnan (ohms) ? 1.0 : 1.0 / ohms;
-}
+double conductance (double ohms) noexcept { return ohms < 1.0 || std::isnan (ohms) ? 1.0 : 1.0 / ohms; }
 
 /** Calls stamp (a, b, admittance) for every two-terminal branch of the element. */
 template <typename Admittance, typename Stamp>
@@ -22,28 +19,22 @@ void forEachBranch (const PassiveElement& e, float position, Admittance capacito
     using Value = decltype (capacitorAdmittance (0.0));
     switch (e.kind)
     {
-        case PassiveElement::resistor:
-            stamp (e.from, e.to, Value (conductance (e.value)));
-            break;
-        case PassiveElement::capacitor:
-            stamp (e.from, e.to, capacitorAdmittance (e.value));
-            break;
+        case PassiveElement::resistor: stamp (e.from, e.to, Value (conductance (e.value))); break;
+        case PassiveElement::capacitor: stamp (e.from, e.to, capacitorAdmittance (e.value)); break;
         case PassiveElement::pot:
             stamp (e.from, e.wiper, Value (conductance ((1.0 - position) * e.value)));
             stamp (e.wiper, e.to, Value (conductance (position * e.value)));
             break;
-        case PassiveElement::variableResistor:
-            stamp (e.from, e.to, Value (conductance (position * e.value)));
-            break;
-        default:
-            break;
+        case PassiveElement::variableResistor: stamp (e.from, e.to, Value (conductance (position * e.value))); break;
+        default: break;
     }
 }
 /** Adds admittance y between nodes a and b to the nodal matrix g. Ground and
     the driven input are no unknowns (unknownOf gives -1); a branch from the
     input drives the row of its other end through driveFromInput (row, y). */
 template <typename Value, typename Matrix, typename UnknownOf, typename DriveFromInput>
-void stampBranch (Matrix& g, int a, int b, Value y, int nodeCount, int inputNode, UnknownOf&& unknownOf, DriveFromInput&& driveFromInput)
+void stampBranch (Matrix& g, int a, int b, Value y, int nodeCount, int inputNode, UnknownOf&& unknownOf,
+                  DriveFromInput&& driveFromInput)
 {
     if (a < 0 || a >= nodeCount || b < 0 || b >= nodeCount)
         return;
@@ -113,14 +104,10 @@ float PassiveNetwork::positionOf (const PassiveElement& e) const noexcept
         return applyTaper (e.taper, controls[static_cast<std::size_t> (e.control)]);
     switch (e.taper)
     {
-        case static_cast<int> (Taper::audio):
-            return 0.1f;
-        case static_cast<int> (Taper::reverseAudio):
-            return 0.9f;
-        case static_cast<int> (Taper::toggle):
-            return 1.0f;
-        default:
-            return 0.5f;
+        case static_cast<int> (Taper::audio): return 0.1f;
+        case static_cast<int> (Taper::reverseAudio): return 0.9f;
+        case static_cast<int> (Taper::toggle): return 1.0f;
+        default: return 0.5f;
     }
 }
 
@@ -142,7 +129,8 @@ void PassiveNetwork::updateSolution() noexcept
         columns[kk + 1][kk] -= 1.0;
     }
     for (int column = 0; column <= n; ++column)
-        columns[static_cast<std::size_t> (column)][static_cast<std::size_t> (n)] = solution[static_cast<std::size_t> (n)][static_cast<std::size_t> (column)];
+        columns[static_cast<std::size_t> (column)][static_cast<std::size_t> (n)] =
+            solution[static_cast<std::size_t> (n)][static_cast<std::size_t> (column)];
 }
 
 void PassiveNetwork::solveNodes() noexcept
@@ -165,16 +153,14 @@ void PassiveNetwork::solveNodes() noexcept
 
     auto stamp = [&] (int a, int b, double value)
     {
-        stampBranch (g, a, b, value, nodeCount, inputNode, unknownOf, [&rhs] (int row, double y)
-                     { rhs[static_cast<std::size_t> (row)][0] += y; });
+        stampBranch (g, a, b, value, nodeCount, inputNode, unknownOf,
+                     [&rhs] (int row, double y) { rhs[static_cast<std::size_t> (row)][0] += y; });
     };
 
     const double twoRate = 2.0 * sampleRate;
     for (const auto& element : elements)
         forEachBranch (
-            element, positionOf (element), [twoRate] (double farads)
-            { return twoRate * farads; },
-            stamp);
+            element, positionOf (element), [twoRate] (double farads) { return twoRate * farads; }, stamp);
 
     for (int k = 0; k < n; ++k)
     {
@@ -190,7 +176,8 @@ void PassiveNetwork::solveNodes() noexcept
     {
         int pivot = col;
         for (int row = col + 1; row < m; ++row)
-            if (std::abs (g[static_cast<std::size_t> (row)][static_cast<std::size_t> (col)]) > std::abs (g[static_cast<std::size_t> (pivot)][static_cast<std::size_t> (col)]))
+            if (std::abs (g[static_cast<std::size_t> (row)][static_cast<std::size_t> (col)]) >
+                std::abs (g[static_cast<std::size_t> (pivot)][static_cast<std::size_t> (col)]))
                 pivot = row;
         if (std::abs (g[static_cast<std::size_t> (pivot)][static_cast<std::size_t> (col)]) < singularPivot)
             return; // singular: every row stays 0 and the output is silent
@@ -207,7 +194,8 @@ void PassiveNetwork::solveNodes() noexcept
             for (int k = col; k < m; ++k)
                 target[static_cast<std::size_t> (k)] -= factor * pivotRow[static_cast<std::size_t> (k)];
             for (int k = 0; k < columns; ++k)
-                rhs[static_cast<std::size_t> (row)][static_cast<std::size_t> (k)] -= factor * rhs[static_cast<std::size_t> (col)][static_cast<std::size_t> (k)];
+                rhs[static_cast<std::size_t> (row)][static_cast<std::size_t> (k)] -=
+                    factor * rhs[static_cast<std::size_t> (col)][static_cast<std::size_t> (k)];
         }
     }
 
@@ -219,7 +207,8 @@ void PassiveNetwork::solveNodes() noexcept
         {
             double sum = rhs[r][static_cast<std::size_t> (k)];
             for (int j = row + 1; j < m; ++j)
-                sum -= g[r][static_cast<std::size_t> (j)] * voltages[static_cast<std::size_t> (j)][static_cast<std::size_t> (k)];
+                sum -= g[r][static_cast<std::size_t> (j)] *
+                       voltages[static_cast<std::size_t> (j)][static_cast<std::size_t> (k)];
             voltages[r][static_cast<std::size_t> (k)] = sum / g[r][r];
         }
     }
@@ -236,7 +225,8 @@ void PassiveNetwork::solveNodes() noexcept
     {
         const auto& c = elements[static_cast<std::size_t> (capacitors[static_cast<std::size_t> (k)])];
         for (int column = 0; column < columns; ++column)
-            solution[static_cast<std::size_t> (k)][static_cast<std::size_t> (column)] = rowOf (c.from, column) - rowOf (c.to, column);
+            solution[static_cast<std::size_t> (k)][static_cast<std::size_t> (column)] =
+                rowOf (c.from, column) - rowOf (c.to, column);
     }
     for (int column = 0; column < columns; ++column)
         solution[static_cast<std::size_t> (n)][static_cast<std::size_t> (column)] = rowOf (outputNode, column);
@@ -369,28 +359,26 @@ double PassiveNetwork::analogMagnitudeDb (double hz) const noexcept
     using Complex = std::complex<double>;
     std::array<std::array<Complex, maxUnknowns>, maxUnknowns> g {};
     std::array<Complex, maxUnknowns> rhs {};
-    auto unknownOf = [this] (int node)
-    { return nodeMap[static_cast<std::size_t> (node)]; };
+    auto unknownOf = [this] (int node) { return nodeMap[static_cast<std::size_t> (node)]; };
 
     auto stamp = [&] (int a, int b, Complex value)
     {
-        stampBranch (g, a, b, value, nodeCount, inputNode, unknownOf, [&rhs] (int row, Complex y)
-                     { rhs[static_cast<std::size_t> (row)] += y; });
+        stampBranch (g, a, b, value, nodeCount, inputNode, unknownOf,
+                     [&rhs] (int row, Complex y) { rhs[static_cast<std::size_t> (row)] += y; });
     };
 
     const double w = 2.0 * std::numbers::pi * hz;
     for (const auto& element : elements)
         forEachBranch (
-            element, positionOf (element), [w] (double farads)
-            { return Complex (0.0, w * farads); },
-            stamp);
+            element, positionOf (element), [w] (double farads) { return Complex (0.0, w * farads); }, stamp);
 
     const int m = unknownCount;
     for (int col = 0; col < m; ++col)
     {
         int pivot = col;
         for (int row = col + 1; row < m; ++row)
-            if (std::abs (g[static_cast<std::size_t> (row)][static_cast<std::size_t> (col)]) > std::abs (g[static_cast<std::size_t> (pivot)][static_cast<std::size_t> (col)]))
+            if (std::abs (g[static_cast<std::size_t> (row)][static_cast<std::size_t> (col)]) >
+                std::abs (g[static_cast<std::size_t> (pivot)][static_cast<std::size_t> (col)]))
                 pivot = row;
         if (std::abs (g[static_cast<std::size_t> (pivot)][static_cast<std::size_t> (col)]) < singularPivot)
             return -240.0;
@@ -399,9 +387,11 @@ double PassiveNetwork::analogMagnitudeDb (double hz) const noexcept
         for (int row = col + 1; row < m; ++row)
         {
             auto& target = g[static_cast<std::size_t> (row)];
-            const Complex factor = target[static_cast<std::size_t> (col)] / g[static_cast<std::size_t> (col)][static_cast<std::size_t> (col)];
+            const Complex factor = target[static_cast<std::size_t> (col)] /
+                                   g[static_cast<std::size_t> (col)][static_cast<std::size_t> (col)];
             for (int k = col; k < m; ++k)
-                target[static_cast<std::size_t> (k)] -= factor * g[static_cast<std::size_t> (col)][static_cast<std::size_t> (k)];
+                target[static_cast<std::size_t> (k)] -=
+                    factor * g[static_cast<std::size_t> (col)][static_cast<std::size_t> (k)];
             rhs[static_cast<std::size_t> (row)] -= factor * rhs[static_cast<std::size_t> (col)];
         }
     }

@@ -20,14 +20,10 @@ inline float applyTaper (int taper, float x) noexcept
     const float p = std::isnan (x) ? 0.0f : std::clamp (x, 0.0f, 1.0f);
     switch (taper)
     {
-        case static_cast<int> (Taper::audio):
-            return (std::pow (81.0f, p) - 1.0f) / 80.0f;
-        case static_cast<int> (Taper::reverseAudio):
-            return 1.0f - (std::pow (81.0f, 1.0f - p) - 1.0f) / 80.0f;
-        case static_cast<int> (Taper::toggle):
-            return p < 0.5f ? 0.0f : 1.0f;
-        default:
-            return p;
+        case static_cast<int> (Taper::audio): return (std::pow (81.0f, p) - 1.0f) / 80.0f;
+        case static_cast<int> (Taper::reverseAudio): return 1.0f - (std::pow (81.0f, 1.0f - p) - 1.0f) / 80.0f;
+        case static_cast<int> (Taper::toggle): return p < 0.5f ? 0.0f : 1.0f;
+        default: return p;
     }
 }
 } // namespace nq::dsp::filters

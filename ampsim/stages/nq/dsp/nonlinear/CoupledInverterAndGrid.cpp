@@ -37,8 +37,7 @@ void CoupledPowerStage::buildInverter()
         auto side = [&] (double vgk, double vk, double r, double i0, double v0)
         {
             const double grid = vgk > 0.0 ? std::tanh (vgk) : vgk;
-            auto f = [&] (double i)
-            { return TriodeStage::plateCurrent (grid, v0 - r * (i - i0) - vk, tube) - i; };
+            auto f = [&] (double i) { return TriodeStage::plateCurrent (grid, v0 - r * (i - i0) - vk, tube) - i; };
             const double hi = std::max ((v0 + r * i0 - vk) / std::max (r, 1e-9), 0.0);
             return solveBracketed (f, 0.0, hi, 1e-12);
         };
@@ -99,8 +98,8 @@ void CoupledPowerStage::buildInverter()
         outputOhmsOfSide = { rb, ra };
     }
 
-    const double leak = inverterPresent && amp.phaseInverter.loadOhms > 0.0 ? amp.phaseInverter.loadOhms
-                                                                            : design.gridLeakOhms;
+    const double leak =
+        inverterPresent && amp.phaseInverter.loadOhms > 0.0 ? amp.phaseInverter.loadOhms : design.gridLeakOhms;
     const double farads = std::max (design.couplingFarads, 1e-12);
     invCoupling = 1.0 / farads;
     for (std::size_t s = 0; s < 2; ++s)
@@ -140,7 +139,9 @@ void CoupledPowerStage::buildGridTable()
             const double w = (double)(j - 1) * a;
             const double u = table.values[j - 1], v = ((double)table.values[j] - u) * gridTableScale;
             linear[j] = linear[j - 1] + 2.0 * (u * w * a + (u + v * w) * a * a / 2.0 + v * a * a * a / 3.0);
-            square[j] = square[j - 1] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a * a / 2.0 + (w * v * v + 2.0 * u * v) * a * a * a / 3.0 + v * v * a * a * a * a / 4.0);
+            square[j] =
+                square[j - 1] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a * a / 2.0 +
+                                       (w * v * v + 2.0 * u * v) * a * a * a / 3.0 + v * v * a * a * a * a / 4.0);
         }
     }
 }

@@ -92,8 +92,12 @@ void CoupledPowerStage::buildOutputNetwork()
         const double qm = std::max (s.mechanicalQ, 0.2), qe = std::max (s.electricalQ, 0.05);
         const double res = re * qm / qe;
         const double w0 = twoPi * std::max (s.resonanceHz, 10.0);
-        load[k] = { ratio * re, ratio * std::max (s.leHenry, 1e-5), ratio * shunt, ratio * res,
-                    ratio * res / (qm * w0), qm / (w0 * res) / ratio };
+        load[k] = { ratio * re,
+                    ratio * std::max (s.leHenry, 1e-5),
+                    ratio * shunt,
+                    ratio * res,
+                    ratio * res / (qm * w0),
+                    qm / (w0 * res) / ratio };
     }
     const int n = 3 + 3 * (int)used;
     stateCount = n;
@@ -193,8 +197,8 @@ void CoupledPowerStage::buildOutputNetwork()
         const double f = std::min (std::max (amp.transformerHighHz, 500.0), 0.45 * fs);
         // The substep averaging already rolls off the top; the high cut adds only what is missing.
         const double fa = fs / (std::numbers::pi * (design.antialiased ? std::sqrt (3.0) : std::sqrt (2.0)));
-        const double fc = f < 0.9 * fa ? std::min (0.45 * fs, 1.0 / std::sqrt (1.0 / (f * f) - 1.0 / (fa * fa)))
-                                       : 0.45 * fs;
+        const double fc =
+            f < 0.9 * fa ? std::min (0.45 * fs, 1.0 / std::sqrt (1.0 / (f * f) - 1.0 / (fa * fa))) : 0.45 * fs;
         const double w = twoPi * fc / fs;
         highCutA = w / (w + 2.0);
         highCutB = (2.0 - w) / (w + 2.0);
@@ -245,8 +249,10 @@ void CoupledPowerStage::updateFeedbackFilter() noexcept
     loopPresenceDb = inPresence;
     shelfPresenceDb = wantPresence - inPresence;
 
-    const double fp = std::min (0.45 * fs, std::max (amp.presenceHz / std::sqrt (std::pow (10.0, inPresence / 20.0)), 5.0));
-    const double fr = std::min (0.45 * fs, std::max (amp.resonanceHz * std::sqrt (std::pow (10.0, inResonance / 20.0)), 5.0));
+    const double fp =
+        std::min (0.45 * fs, std::max (amp.presenceHz / std::sqrt (std::pow (10.0, inPresence / 20.0)), 5.0));
+    const double fr =
+        std::min (0.45 * fs, std::max (amp.resonanceHz * std::sqrt (std::pow (10.0, inResonance / 20.0)), 5.0));
     for (auto& set : sets)
     {
         const double wp = twoPi * fp * set.h, wr = twoPi * fr * set.h;
@@ -274,8 +280,7 @@ double CoupledPowerStage::referenceCurrent (double a, double vr) const noexcept
 {
     const auto& stage = amp.powerStage;
     const double g = stage.gridLimitVolts;
-    auto limit = [&] (double v)
-    { return v > 0.0 && g > 0.0 ? g * std::tanh (v / g) : v; };
+    auto limit = [&] (double v) { return v > 0.0 && g > 0.0 ? g * std::tanh (v / g) : v; };
     const double gridA = limit (a - vr), gridB = limit (-a - vr);
     auto residual = [&] (double i)
     {
@@ -314,7 +319,8 @@ double CoupledPowerStage::staticVoltage (double a) const noexcept
         for (std::size_t s = 0; s < 2; ++s)
         {
             const double vp = supplyVolts + (s == 0 ? -v : v) / 2.0;
-            const double is = screenTables[s].lookup (at[s]) * screenPower.lookup (vsg[s] / screenNominal) + f[s] * kneeComplement.lookup (vp);
+            const double is = screenTables[s].lookup (at[s]) * screenPower.lookup (vsg[s] / screenNominal) +
+                              f[s] * kneeComplement.lookup (vp);
             vsg[s] -= (screenSeriesOhms * is + vsg[s] - idleScreenSupply) / (screenSeriesOhms * ex * is / vsg[s] + 1.0);
             vsg[s] = std::clamp (vsg[s], 0.05 * screenNominal, std::max (idleScreenSupply, 0.05 * screenNominal));
         }
@@ -332,7 +338,9 @@ void CoupledPowerStage::calibrateLevel()
         for (int step = 0; step < 40; ++step)
         {
             const double m = 0.5 * (lo + hi);
-            const double current = PowerTubeTransfer::plateCurrent (-m, stage.plateVolts, stage.screenVolts, stage.tube, {}) + PowerTubeTransfer::screenCurrent (-m, stage.screenVolts, stage.tube, {});
+            const double current =
+                PowerTubeTransfer::plateCurrent (-m, stage.plateVolts, stage.screenVolts, stage.tube, {}) +
+                PowerTubeTransfer::screenCurrent (-m, stage.screenVolts, stage.tube, {});
             if (current > stage.idleAmps)
                 lo = m;
             else
@@ -352,7 +360,8 @@ void CoupledPowerStage::calibrateLevel()
     }
     const double full = std::max (std::abs (referenceCurrent (vr, vr)), 1e-6);
     const double referenceSlope = (referenceCurrent (probe, vr) - referenceCurrent (-probe, vr)) / (2.0 * probe * full);
-    const double stageSlope = (staticVoltage (probe) - staticVoltage (-probe)) / (2.0 * probe) * loadOhms / (loadOhms + windingOhms);
+    const double stageSlope =
+        (staticVoltage (probe) - staticVoltage (-probe)) / (2.0 * probe) * loadOhms / (loadOhms + windingOhms);
     levelScale = referenceSlope / std::max (stageSlope, 1e-9);
     feedbackCoefficient = (std::pow (10.0, std::max (amp.feedbackDb, 0.0) / 20.0) - 1.0) * vr / inverterGain;
     updateLoopFactors();

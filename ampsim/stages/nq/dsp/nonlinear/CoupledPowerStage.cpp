@@ -21,10 +21,7 @@ Pair loadPair (const double* at) noexcept
     return p;
 }
 
-void storePair (double* at, Pair p) noexcept
-{
-    __builtin_memcpy (at, &p, sizeof (Pair));
-}
+void storePair (double* at, Pair p) noexcept { __builtin_memcpy (at, &p, sizeof (Pair)); }
 
 using Quad = double __attribute__ ((vector_size (32)));
 
@@ -96,10 +93,7 @@ bool processorRunsAvx2() noexcept
 
 constexpr double quarterTurn = 1.5707963267948966; // the knee and its complement sum to it
 
-double flushed (double v) noexcept
-{
-    return std::abs (v) < 1e-25 ? 0.0 : v;
-}
+double flushed (double v) noexcept { return std::abs (v) < 1e-25 ? 0.0 : v; }
 } // namespace
 
 template <int n>
@@ -222,7 +216,8 @@ NQ_AVX2_CLONES float CoupledPowerStage::processSample (float input) noexcept
     if (highestLevel > 0)
     {
         const double dv = std::abs (vh1 - vh2);
-        if (inverterDriveFollowsInput && std::abs (l - previousInput) * inverterSlopeBound <= quickDriveLimit && dv <= primaryStepLimits[0])
+        if (inverterDriveFollowsInput && std::abs (l - previousInput) * inverterSlopeBound <= quickDriveLimit &&
+            dv <= primaryStepLimits[0])
         {
             // The drives' own test would choose one substep too; they are looked up when next needed.
             inverterDriveDue = true;
@@ -237,7 +232,8 @@ NQ_AVX2_CLONES float CoupledPowerStage::processSample (float input) noexcept
                 inverterDriveDue = false;
             }
             inverterDrives (l, e, slopes);
-            const double dd = std::max (std::abs (e[0] - previousInverterDrive[0]), std::abs (e[1] - previousInverterDrive[1]));
+            const double dd =
+                std::max (std::abs (e[0] - previousInverterDrive[0]), std::abs (e[1] - previousInverterDrive[1]));
             previousInverterDrive = { e[0], e[1] };
             inverterDriveFollowsInput = true;
             level = highestLevel;
@@ -324,8 +320,10 @@ inline double CoupledPowerStage::advance (double d) noexcept
     if (n == 3)
         freeResponse<3> (s);
     else if (wideKernels)
-        yFree = n == 6 ? freeResponseWide<6, maxStates> (s.ad.data(), s.bd.data(), x.data(), uPrev, outputVector.data(), xFree.data())
-                       : freeResponseWide<maxStates, maxStates> (s.ad.data(), s.bd.data(), x.data(), uPrev, outputVector.data(), xFree.data());
+        yFree = n == 6 ? freeResponseWide<6, maxStates> (s.ad.data(), s.bd.data(), x.data(), uPrev, outputVector.data(),
+                                                         xFree.data())
+                       : freeResponseWide<maxStates, maxStates> (s.ad.data(), s.bd.data(), x.data(), uPrev,
+                                                                 outputVector.data(), xFree.data());
     else if (n == 6)
         freeResponse<6> (s);
     else
@@ -341,7 +339,8 @@ inline double CoupledPowerStage::advance (double d) noexcept
     }
     outputToFeedback = loopOutputFactors[(size_t)activeIndex];
     feedbackChain = loopChainFactors[(size_t)activeIndex];
-    feedbackPast = leakHigh * (s.ap * previousScaled + s.bp * lowPassPresence) - leakLow * (s.ar * previousScaled + s.br * lowPassResonance);
+    feedbackPast = leakHigh * (s.ap * previousScaled + s.bp * lowPassPresence) -
+                   leakLow * (s.ar * previousScaled + s.br * lowPassResonance);
 
     centreTap = reservoir - cathodeShift;
     gridOffset = biasVolts + cathodeShift;
@@ -420,7 +419,8 @@ inline double CoupledPowerStage::advance (double d) noexcept
     wh2 = wh1;
     wh1 = v - vFree;
     shareGuessCloser = std::abs (guessByShare - v) < std::abs (guessByPrimary - v);
-    linearGuessClosest = std::abs (guessByLinear - v) < std::min (std::abs (guessByShare - v), std::abs (guessByPrimary - v));
+    linearGuessClosest =
+        std::abs (guessByLinear - v) < std::min (std::abs (guessByShare - v), std::abs (guessByPrimary - v));
     uPrev = uNew;
     sameSetCount = std::min (sameSetCount + 1, 2);
 
@@ -431,9 +431,12 @@ inline double CoupledPowerStage::advance (double d) noexcept
 
     // Both sides' screens and coupling capacitors two to a vector, each lane as the scalar steps were.
     const Pair h = { s.h, s.h }, zero = { 0.0, 0.0 };
-    const Pair isPair = { screenWeight[0] * screenTables[0].lookup (last.ratio[0]) + last.factor[0] * (quarterTurn - last.knee[0]),
-                          screenWeight[1] * screenTables[1].lookup (last.ratio[1]) + last.factor[1] * (quarterTurn - last.knee[1]) };
-    const Pair conducted = (loadPair (last.gridDrive.data()) - loadPair (last.gridVolts.data())) * loadPair (sourceSiemens.data());
+    const Pair isPair = {
+        screenWeight[0] * screenTables[0].lookup (last.ratio[0]) + last.factor[0] * (quarterTurn - last.knee[0]),
+        screenWeight[1] * screenTables[1].lookup (last.ratio[1]) + last.factor[1] * (quarterTurn - last.knee[1])
+    };
+    const Pair conducted =
+        (loadPair (last.gridDrive.data()) - loadPair (last.gridVolts.data())) * loadPair (sourceSiemens.data());
     const Pair igPair = conducted < zero ? zero : conducted;
     const Pair held = loadPair (coupling.data());
     storePair (coupling.data(), held + h * (igPair * invCoupling - loadPair (dischargeRate.data()) * held));

@@ -150,7 +150,8 @@ void CoupledPowerStage::buildTubeTables()
     screenPower.seal();
 }
 
-void CoupledPowerStage::idleCurrents (int side, double vsg, double& factor, double& plate, double& screen) const noexcept
+void CoupledPowerStage::idleCurrents (int side, double vsg, double& factor, double& plate,
+                                      double& screen) const noexcept
 {
     const double theta = std::atan (supplyVolts / kvb);
     const double at = -biasVolts / vsg;
@@ -189,7 +190,8 @@ void CoupledPowerStage::solveIdle()
         double total = 0.0;
         for (int s = 0; s < 2; ++s)
         {
-            idleCurrents (s, idleScreenGrid[(size_t)s], idleFactor[(size_t)s], idlePlate[(size_t)s], idleScreen[(size_t)s]);
+            idleCurrents (s, idleScreenGrid[(size_t)s], idleFactor[(size_t)s], idlePlate[(size_t)s],
+                          idleScreen[(size_t)s]);
             total += idleScreen[(size_t)s];
         }
         return total;
@@ -215,7 +217,8 @@ void CoupledPowerStage::solveIdle()
         for (std::size_t s = 0; s < 2; ++s)
         {
             auto& vsg = idleScreenGrid[s];
-            vsg -= (screenSeriesOhms * idleScreen[s] + vsg - node) / (screenSeriesOhms * ex * idleScreen[s] / vsg + 1.0);
+            vsg -=
+                (screenSeriesOhms * idleScreen[s] + vsg - node) / (screenSeriesOhms * ex * idleScreen[s] / vsg + 1.0);
             vsg = std::clamp (vsg, 0.05 * screenNominal, std::max (node, 0.05 * screenNominal));
         }
         screenAmps = updateCurrents();
@@ -283,7 +286,8 @@ double CoupledPowerStage::averageRectifierAmps (double reservoirVolts, double pe
             for (int step = 0; step < 12; ++step)
             {
                 const double root = std::sqrt (t);
-                const double next = std::max (0.0, t - (r * perveance * t * root + t - v) / (1.5 * r * perveance * root + 1.0));
+                const double next =
+                    std::max (0.0, t - (r * perveance * t * root + t - v) / (1.5 * r * perveance * root + 1.0));
                 // At a fixed point every further step gives the same value: stop there.
                 if (next == t)
                     break;

@@ -26,13 +26,16 @@ inline double CoupledPowerStage::linearGuess() const noexcept
     double amps[2];
     for (std::size_t side = 0; side < 2; ++side)
     {
-        const double grid = last.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
+        const double grid =
+            last.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
         // The drive factor is the curve times the screen's weight: it moves with the weight by the curve.
         const double weight = screenWeight[side] - lin.screenWeight[side];
         const double ampsByGrid = last.ampsByFactor[side] * last.factorSlope[side];
-        amps[side] = ampsByGrid * grid + last.ampsByFactor[side] * last.curve[side] * weight + last.ampsByPlate[side] * (centreTap - lin.centreTap);
+        amps[side] = ampsByGrid * grid + last.ampsByFactor[side] * last.curve[side] * weight +
+                     last.ampsByPlate[side] * (centreTap - lin.centreTap);
     }
-    const double residual = -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
+    const double residual =
+        -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
     if (lin.set == activeIndex)
         return lin.v - residual * lin.inverseSlope;
     // Another substep length: the tubes' share of the slope scales with the network's step response.
@@ -200,13 +203,15 @@ inline void CoupledPowerStage::trialAt (double v, Evaluation& e) noexcept
     double byFactor[2], byPlate[2];
     for (int side = 0; side < 2; ++side)
     {
-        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side], byFactor[side], byPlate[side], e.knee[(size_t)side]);
+        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side],
+                                                  byFactor[side], byPlate[side], e.knee[(size_t)side]);
         e.ampsByFactor[(size_t)side] = byFactor[side];
         e.ampsByPlate[(size_t)side] = byPlate[side];
     }
     const double bd0 = active.bd0;
     e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
-    e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
+    e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) -
+                                   (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
 }
 
 inline void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept

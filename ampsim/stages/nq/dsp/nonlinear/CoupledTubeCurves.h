@@ -106,13 +106,15 @@ inline void CoupledPowerStage::tubeCurve (int side, double g, double& value, dou
             const double w = (double)whole / table.scale, a = t - w, v = step * table.scale;
             const double a2 = a * a, a3 = a2 * a;
             linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a2 * 0.5 + v * a3 * third);
-            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a2 * 0.5 + (w * v * v + 2.0 * u * v) * a3 * third + v * v * a2 * a2 * 0.25);
+            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a2 * 0.5 +
+                                                       (w * v * v + 2.0 * u * v) * a3 * third + v * v * a2 * a2 * 0.25);
         }
     }
     const double r = gridVolts * inverse;
     value = taylor0[s] + taylor1[s] * r + taylor2[s] * r * r;
     slope = (taylor1[s] + 2.0 * taylor2[s] * r) * inverse * dvg;
     if constexpr (wantAntiderivative)
-        antiderivative = conductionIntegral[s] + (g + 1.5) * taylor0[s] + taylorLinear[s] * linear + taylorSquare[s] * square;
+        antiderivative =
+            conductionIntegral[s] + (g + 1.5) * taylor0[s] + taylorLinear[s] * linear + taylorSquare[s] * square;
 }
 } // namespace nq::dsp::nonlinear

@@ -16,8 +16,5 @@ GridCurrentTable::GridCurrentTable() noexcept
         values[i] = TriodeStage::gridCurrent (lowest + (double)i * step, slopes[i]);
 }
 
-double GridCurrentTable::closedForm (double v, double& slope) noexcept
-{
-    return TriodeStage::gridCurrent (v, slope);
-}
+double GridCurrentTable::closedForm (double v, double& slope) noexcept { return TriodeStage::gridCurrent (v, slope); }
 } // namespace nq::dsp::nonlinear

@@ -31,8 +31,10 @@ public:
         const double f0 = values[i], f1 = values[i + 1];
         const double d0 = slopes[i] * step, d1 = slopes[i + 1] * step; // per entry
         const double t2 = t * t, t3 = t2 * t;
-        slope = ((6.0 * t2 - 6.0 * t) * (f0 - f1) + (3.0 * t2 - 4.0 * t + 1.0) * d0 + (3.0 * t2 - 2.0 * t) * d1) * scale;
-        return (2.0 * t3 - 3.0 * t2 + 1.0) * f0 + (t3 - 2.0 * t2 + t) * d0 + (-2.0 * t3 + 3.0 * t2) * f1 + (t3 - t2) * d1;
+        slope =
+            ((6.0 * t2 - 6.0 * t) * (f0 - f1) + (3.0 * t2 - 4.0 * t + 1.0) * d0 + (3.0 * t2 - 2.0 * t) * d1) * scale;
+        return (2.0 * t3 - 3.0 * t2 + 1.0) * f0 + (t3 - 2.0 * t2 + t) * d0 + (-2.0 * t3 + 3.0 * t2) * f1 +
+               (t3 - t2) * d1;
     }
 
 private:

@@ -36,7 +36,8 @@ using OversamplerWideLanes = float __attribute__ ((vector_size (32)));
     bit. A tap count known when compiled (fixed, else n) unrolls the loop: the same sums without
     its counting. */
 template <std::size_t fixed>
-[[gnu::always_inline, gnu::target ("avx2")]] inline float oversamplerDotWide (const float* taps, const float* samples, std::size_t n) noexcept
+[[gnu::always_inline, gnu::target ("avx2")]] inline float oversamplerDotWide (const float* taps, const float* samples,
+                                                                              std::size_t n) noexcept
 {
     const std::size_t count = fixed != 0 ? fixed : n;
     OversamplerWideLanes sum {};
@@ -53,20 +54,25 @@ template <std::size_t fixed>
 }
 
 /** The odd-tap outputs of a block going up: output[2 j + 1] from the window ending at sample j. */
-void oversamplerOddOutputs (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
+void oversamplerOddOutputs (const float* taps, std::size_t size, const float* line, std::size_t n,
+                            float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
         output[2 * j + 1] = 2.0f * dot (taps, line + j + 1, size);
 }
 
 template <std::size_t fixed>
-__attribute__ ((target ("avx2"))) void oversamplerOddOutputsSized (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
+__attribute__ ((target ("avx2"))) void oversamplerOddOutputsSized (const float* taps, std::size_t size,
+                                                                   const float* line, std::size_t n,
+                                                                   float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
         output[2 * j + 1] = 2.0f * oversamplerDotWide<fixed> (taps, line + j + 1, size);
 }
 
-__attribute__ ((target ("avx2"))) void oversamplerOddOutputsWide (const float* taps, std::size_t size, const float* line, std::size_t n, float* output) noexcept
+__attribute__ ((target ("avx2"))) void oversamplerOddOutputsWide (const float* taps, std::size_t size,
+                                                                  const float* line, std::size_t n,
+                                                                  float* output) noexcept
 {
     // The stages' tap counts, padded to whole lanes, lie between 8 and 64.
     switch (size)
@@ -84,20 +90,25 @@ __attribute__ ((target ("avx2"))) void oversamplerOddOutputsWide (const float* t
 }
 
 /** A block going down: half the first samples plus the odd taps against the second samples. */
-void oversamplerDecimate (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
+void oversamplerDecimate (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n,
+                          float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
         output[j] = 0.5f * firsts[j] + dot (taps, seconds + j, size);
 }
 
 template <std::size_t fixed>
-__attribute__ ((target ("avx2"))) void oversamplerDecimateSized (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
+__attribute__ ((target ("avx2"))) void oversamplerDecimateSized (const float* taps, std::size_t size,
+                                                                 const float* firsts, const float* seconds,
+                                                                 std::size_t n, float* output) noexcept
 {
     for (std::size_t j = 0; j < n; ++j)
         output[j] = 0.5f * firsts[j] + oversamplerDotWide<fixed> (taps, seconds + j, size);
 }
 
-__attribute__ ((target ("avx2"))) void oversamplerDecimateWide (const float* taps, std::size_t size, const float* firsts, const float* seconds, std::size_t n, float* output) noexcept
+__attribute__ ((target ("avx2"))) void oversamplerDecimateWide (const float* taps, std::size_t size,
+                                                                const float* firsts, const float* seconds,
+                                                                std::size_t n, float* output) noexcept
 {
     switch (size)
     {
@@ -113,10 +124,7 @@ __attribute__ ((target ("avx2"))) void oversamplerDecimateWide (const float* tap
     }
 }
 
-std::size_t paddedLength (int taps) noexcept
-{
-    return (static_cast<std::size_t> (taps) + 7) / 8 * 8;
-}
+std::size_t paddedLength (int taps) noexcept { return (static_cast<std::size_t> (taps) + 7) / 8 * 8; }
 
 double besselI0 (double x) noexcept
 {

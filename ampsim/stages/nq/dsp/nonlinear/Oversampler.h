@@ -72,7 +72,8 @@ public:
         to 21 dB, where the design formula ends. The two stages next to the host rate take
         hostStageWidth (cycles per sample at twice the host rate, 0.01 to 0.25; a narrower one costs
         taps and latency), the further ones 0.25. Allocates. */
-    void prepare (int factor, unsigned maximumBlockSize, double attenuationDb, double hostStageWidth = standardHostStageWidth);
+    void prepare (int factor, unsigned maximumBlockSize, double attenuationDb,
+                  double hostStageWidth = standardHostStageWidth);
 
     /** Clears every stage and the oversampled block. */
     void reset() noexcept;

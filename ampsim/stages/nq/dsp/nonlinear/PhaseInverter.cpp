@@ -18,8 +18,7 @@ double PhaseInverter::sideCurrent (double vg, double vk, double lineVolts, doubl
     double vgk = vg - vk;
     if (vgk > 0.0)
         vgk = conduction * std::tanh (vgk / conduction); // grid conduction limits it softly
-    auto f = [&] (double i)
-    { return TriodeStage::plateCurrent (vgk, lineVolts - r * (i - lineAmps) - vk, tube) - i; };
+    auto f = [&] (double i) { return TriodeStage::plateCurrent (vgk, lineVolts - r * (i - lineAmps) - vk, tube) - i; };
     const double hi = r > 0.0 ? std::max ((lineVolts + r * lineAmps - vk) / r, 0.0) : 0.0;
     return solveBracketed (f, 0.0, hi, 1e-12);
 }
@@ -55,7 +54,8 @@ void PhaseInverter::build (const LongTailedPairDesign& newDesign, const TriodePa
 
     auto total = [&] (double h)
     {
-        return sideCurrent (h * rt, h * (rk + rt), design.supplyVolts, 0.0, r1) + sideCurrent (h * rt, h * (rk + rt), design.supplyVolts, 0.0, r2) - h;
+        return sideCurrent (h * rt, h * (rk + rt), design.supplyVolts, 0.0, r1) +
+               sideCurrent (h * rt, h * (rk + rt), design.supplyVolts, 0.0, r2) - h;
     };
     const double top = rk + rt > 0.0 ? design.supplyVolts / (rk + rt) : 0.0;
     const double h = solveBracketed (total, 0.0, top, 1e-14);
@@ -65,8 +65,7 @@ void PhaseInverter::build (const LongTailedPairDesign& newDesign, const TriodePa
     restAmps2 = sideCurrent (restGridVolts, h * (rk + rt), design.supplyVolts, 0.0, r2);
     restVolts1 = design.supplyVolts - r1 * restAmps1;
     restVolts2 = design.supplyVolts - r2 * restAmps2;
-    auto loaded = [&] (double r)
-    { return design.loadOhms > 0.0 ? r * design.loadOhms / (r + design.loadOhms) : r; };
+    auto loaded = [&] (double r) { return design.loadOhms > 0.0 ? r * design.loadOhms / (r + design.loadOhms) : r; };
     load1 = loaded (r1);
     load2 = loaded (r2);
 
@@ -80,7 +79,8 @@ void PhaseInverter::build (const LongTailedPairDesign& newDesign, const TriodePa
     table.assign (tableSize, 0.0f);
     const double zero = solve (0.0);
     for (int j = 0; j < tableSize; ++j)
-        table[static_cast<std::size_t> (j)] = static_cast<float> (solve (static_cast<double> (static_cast<float> (j) * step - halfRange)) - zero);
+        table[static_cast<std::size_t> (j)] =
+            static_cast<float> (solve (static_cast<double> (static_cast<float> (j) * step - halfRange)) - zero);
 
     gain = (solve (0.01) - solve (-0.01)) / 0.02;
     maxSwing = (std::abs (table.front()) + std::abs (table.back())) / 2.0;

@@ -16,15 +16,10 @@ PowerSupplyDesign PowerSupplyDesign::forRectifier (RectifierType type) noexcept
             d.reservoirFarads = 1e-4;
             d.screenFarads = 5e-5;
             break;
-        case RectifierType::gz34:
-            d.windingOhms = 80.0;
-            break;
-        case RectifierType::fiveY3:
-            d.reservoirFarads = 1.6e-5;
-            break;
+        case RectifierType::gz34: d.windingOhms = 80.0; break;
+        case RectifierType::fiveY3: d.reservoirFarads = 1.6e-5; break;
         case RectifierType::fiveU4:
-        default:
-            break;
+        default: break;
     }
     return d;
 }

@@ -39,8 +39,9 @@ double PowerTubeTransfer::screenCurrent (double vg, double vs, const PentodePara
 
 const TubeDeviation& PowerTubeTransfer::deviation (int tube) const noexcept
 {
-    return tube >= 0 && static_cast<std::size_t> (tube) < design.tubes.size() ? design.tubes[static_cast<std::size_t> (tube)]
-                                                                              : idealTube;
+    return tube >= 0 && static_cast<std::size_t> (tube) < design.tubes.size()
+               ? design.tubes[static_cast<std::size_t> (tube)]
+               : idealTube;
 }
 
 double PowerTubeTransfer::limited (double v) const noexcept
@@ -62,7 +63,8 @@ void PowerTubeTransfer::build (const PowerStageDesign& newDesign)
         for (int i = 0; i < 40; ++i)
         {
             bias = 0.5 * (lo + hi);
-            const double current = plateCurrent (-bias, design.plateVolts, design.screenVolts, design.tube, idealTube) + screenCurrent (-bias, design.screenVolts, design.tube, idealTube);
+            const double current = plateCurrent (-bias, design.plateVolts, design.screenVolts, design.tube, idealTube) +
+                                   screenCurrent (-bias, design.screenVolts, design.tube, idealTube);
             (current > design.idleAmps ? lo : hi) = bias;
         }
     }
@@ -121,8 +123,7 @@ double PowerTubeTransfer::solveOutputCurrent (double drive, double shift, double
                 sum += plateCurrent (grid, plate, vs, tube, deviation (t));
             return sum;
         };
-        auto f = [&] (double current)
-        { return plateSum (vp - rl * (current - standing)) - current; };
+        auto f = [&] (double current) { return plateSum (vp - rl * (current - standing)) - current; };
         const double top = 2.0 * plateSum (vp) + vp / rl;
         const double current = solveBracketed (f, 0.0, top, 1e-12);
         double screens = 0.0;
@@ -195,8 +196,7 @@ float PowerTubeTransfer::lookup (float drive, float shift, float& slope) const n
     if (outputTable.empty())
         return 0.0f;
     const auto c = cellFor (drive, shift);
-    auto at = [&] (std::size_t slice, std::size_t index)
-    { return outputTable[slice * drivePoints + index]; };
+    auto at = [&] (std::size_t slice, std::size_t index) { return outputTable[slice * drivePoints + index]; };
     auto sliced = [&] (std::size_t index)
     { return at (c.slice, index) + (at (c.slice + 1, index) - at (c.slice, index)) * c.sliceFraction; };
     const float lower = sliced (c.index);
@@ -210,8 +210,7 @@ float PowerTubeTransfer::cathodeCurrentChange (float drive, float shift) const n
     if (cathodeTable.empty())
         return 0.0f;
     const auto c = cellFor (drive, shift);
-    auto at = [&] (std::size_t slice, std::size_t index)
-    { return cathodeTable[slice * drivePoints + index]; };
+    auto at = [&] (std::size_t slice, std::size_t index) { return cathodeTable[slice * drivePoints + index]; };
     auto sliced = [&] (std::size_t index)
     { return at (c.slice, index) + (at (c.slice + 1, index) - at (c.slice, index)) * c.sliceFraction; };
     const float lower = sliced (c.index);

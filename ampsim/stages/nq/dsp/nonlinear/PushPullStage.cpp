@@ -38,7 +38,8 @@ void PushPullStage::prepare (double newSampleRate, const PushPullDesign& newDesi
         transfer.build (design.powerStage);
         cathodeBias = design.powerStage.cathodeBias;
         biasVolts = static_cast<float> (transfer.getBiasVolts());
-        cathodeScale = static_cast<float> (transfer.getBiasVolts() * transfer.getReferenceCurrent() / std::max (transfer.getIdleCurrentTotal(), 1e-6));
+        cathodeScale = static_cast<float> (transfer.getBiasVolts() * transfer.getReferenceCurrent() /
+                                           std::max (transfer.getIdleCurrentTotal(), 1e-6));
         gridBiasEnvelope.prepare (sampleRate);
         gridBiasEnvelope.setAttackMs (2.0);
         gridBiasEnvelope.setReleaseMs (design.biasReleaseMs);
@@ -148,7 +149,8 @@ void PushPullStage::buildClosedLoop()
             closedOutput[at] = static_cast<float> (level);
             closedInverter[at] = inverter.lookup (w - b * static_cast<float> (level), unused);
             closedIntegral[at] = i == 0 ? 0.0
-                                        : closedIntegral[at - 1] + 0.5 * closedStep * (static_cast<double> (closedOutput[at - 1]) + level);
+                                        : closedIntegral[at - 1] +
+                                              0.5 * closedStep * (static_cast<double> (closedOutput[at - 1]) + level);
         }
     }
 }
@@ -203,8 +205,10 @@ float PushPullStage::closedLoopOutput (float x, float t) noexcept
     {
         // The antiderivatives at the previous input were taken last sample: reused while the slices stay.
         const bool known = previousIntegralSlice == blend.lower;
-        const double lowerBefore = known ? previousIntegrals[0] : closedAntiderivative (blend.lower, previousClosedInput);
-        const double upperBefore = known ? previousIntegrals[1] : closedAntiderivative (blend.lower + 1, previousClosedInput);
+        const double lowerBefore =
+            known ? previousIntegrals[0] : closedAntiderivative (blend.lower, previousClosedInput);
+        const double upperBefore =
+            known ? previousIntegrals[1] : closedAntiderivative (blend.lower + 1, previousClosedInput);
         previousIntegrals = { closedAntiderivative (blend.lower, h), closedAntiderivative (blend.lower + 1, h) };
         previousIntegralSlice = blend.lower;
         const double lower = previousIntegrals[0] - lowerBefore;
@@ -224,7 +228,8 @@ float PushPullStage::closedLoopOutput (float x, float t) noexcept
     auto inverterAt = [&] (std::size_t slice)
     {
         const float* p = closedInverter.data() + slice * closedPoints;
-        const double u = std::clamp ((h + closedRange) * closedInverseStep, 0.0, static_cast<double> (closedPoints - 1) - 1e-6);
+        const double u =
+            std::clamp ((h + closedRange) * closedInverseStep, 0.0, static_cast<double> (closedPoints - 1) - 1e-6);
         const auto i = static_cast<std::size_t> (u);
         return p[i] + (p[i + 1] - p[i]) * static_cast<float> (u - static_cast<double> (i));
     };
@@ -301,7 +306,8 @@ void PushPullStage::updateBiasShift (float p) noexcept
     const float maxShift = transfer.getMaxShift();
     if (!cathodeBias)
     {
-        biasShift = std::min (gridBiasEnvelope.processSample (std::max (std::abs (p) - biasVolts, 0.0f) * 0.5f), maxShift);
+        biasShift =
+            std::min (gridBiasEnvelope.processSample (std::max (std::abs (p) - biasVolts, 0.0f) * 0.5f), maxShift);
         return;
     }
     const float v = cathodeBiasFilter.processSample (transfer.cathodeCurrentChange (p, biasShift) * cathodeScale);

@@ -10,10 +10,7 @@ namespace nq::dsp::nonlinear
 {
 namespace
 {
-PentodeParameters pentodeOf (const TriodeParameters& t) noexcept
-{
-    return { t.mu, t.ex, t.kg1, t.kg2, t.kp, t.kvb };
-}
+PentodeParameters pentodeOf (const TriodeParameters& t) noexcept { return { t.mu, t.ex, t.kg1, t.kg2, t.kp, t.kvb }; }
 
 /** The plate current the solvers use: the triode law, or the pentode law at the screen voltage. */
 double tubePlateCurrent (double vgk, double vp, const TriodeParameters& tube, double screenVolts) noexcept
@@ -28,7 +25,8 @@ double tubePlateCurrent (double vgk, double vp, const TriodeParameters& tube, do
 double screenCurrent (double vgk, double vp, const TriodeParameters& tube, double screenVolts) noexcept
 {
     const auto p = pentodeOf (tube);
-    const double unclaimed = PowerTubeTransfer::plateCurrent (vgk, 1e9, screenVolts, p, {}) - PowerTubeTransfer::plateCurrent (vgk, vp, screenVolts, p, {});
+    const double unclaimed = PowerTubeTransfer::plateCurrent (vgk, 1e9, screenVolts, p, {}) -
+                             PowerTubeTransfer::plateCurrent (vgk, vp, screenVolts, p, {});
     return std::max (unclaimed, 0.0) + PowerTubeTransfer::screenCurrent (vgk, screenVolts, p, {});
 }
 } // namespace
@@ -126,7 +124,8 @@ LongTailedPairPoint TriodeStage::longTailedPair (const LongTailedPairDesign& d, 
     for (int i = 0; i < 80; ++i)
     {
         const double mid = 0.5 * (lo + hi);
-        const double ip = plateCurrent (-2.0 * mid * d.cathodeResistorOhms, d.supplyVolts - mid * average - 2.0 * mid * rkt, tube);
+        const double ip =
+            plateCurrent (-2.0 * mid * d.cathodeResistorOhms, d.supplyVolts - mid * average - 2.0 * mid * rkt, tube);
         (ip > mid ? lo : hi) = mid;
     }
     const double current = 0.5 * (lo + hi);
@@ -144,8 +143,7 @@ LongTailedPairPoint TriodeStage::longTailedPair (const LongTailedPairDesign& d, 
     if (point.plateOhms <= 0.0)
         return point; // both gains stay 0
 
-    auto loaded = [&] (double r)
-    { return d.loadOhms > 0.0 ? r * d.loadOhms / (r + d.loadOhms) : r; };
+    auto loaded = [&] (double r) { return d.loadOhms > 0.0 ? r * d.loadOhms / (r + d.loadOhms) : r; };
     const double r1l = loaded (r1);
     const double r2l = loaded (r2);
     const double rp = point.plateOhms;

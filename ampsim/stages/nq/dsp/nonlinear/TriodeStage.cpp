@@ -91,9 +91,8 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
     gridStopperOhms = design.gridStopperOhms;
 
     couplingPresent = design.inputCouplingHz > 0.0;
-    couplingFarads = couplingPresent
-                         ? 1.0 / (2.0 * std::numbers::pi * design.inputCouplingHz * (gridLeakOhms + sourceOhms))
-                         : 0.0;
+    couplingFarads =
+        couplingPresent ? 1.0 / (2.0 * std::numbers::pi * design.inputCouplingHz * (gridLeakOhms + sourceOhms)) : 0.0;
 
     inputConductance = 2.0 * inputFarads * sampleRate;
 
@@ -175,7 +174,8 @@ void TriodeStage::buildShapedTable()
     const auto& last = shaped[shaped.size() - 2];
     // In float, as shapedValue returns them, so beyond the ends the antiderivative rises by what it reads.
     shapedFront = static_cast<float> (static_cast<double> (first.linear) * shapedScale);
-    shapedBack = static_cast<float> ((static_cast<double> (last.linear) + 2.0 * static_cast<double> (last.quadratic)) * shapedScale);
+    shapedBack = static_cast<float> ((static_cast<double> (last.linear) + 2.0 * static_cast<double> (last.quadratic)) *
+                                     shapedScale);
 }
 
 float TriodeStage::plateVoltsFor (float vg) const noexcept
@@ -305,8 +305,9 @@ TriodeStage::IteratedGrid TriodeStage::solveGridByIteration (float input, double
     // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
     // While the grid conducts, following that curve's tangent at the last sample's solution starts
     // the iteration close enough that one or two steps finish it.
-    double u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
-                              : std::min (cathodeVolts + 1.0, open);
+    double u = gridDrop > 0.0
+                   ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
+                   : std::min (cathodeVolts + 1.0, open);
     double slope = 0.0, ig = 0.0;
     for (int iteration = 0; iteration < 12; ++iteration)
     {
@@ -337,7 +338,8 @@ template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
 {
     // The stages of an amp run one after the other within a sample, each also waiting on its own last
     // sample, so what follows is arranged for short chains of dependent operations rather than few.
-    const double open = static_cast<double> (input) * openFromInput + (previousGridVolts * openFromPrevious - couplingHistory * openFromHistory);
+    const double open = static_cast<double> (input) * openFromInput +
+                        (previousGridVolts * openFromPrevious - couplingHistory * openFromHistory);
 
     double u = open;
     double ig = 0.0;
@@ -373,7 +375,8 @@ template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
     // The history of the coupling capacitor (2 x its current) from the input and the solved grid; as
     // one sum it waits on the grid for one product.
     if constexpr (coupling)
-        couplingHistory = couplingHistory * historyKept + static_cast<double> (input) * historyFromInput - u * historyFromGrid;
+        couplingHistory =
+            couplingHistory * historyKept + static_cast<double> (input) * historyFromInput - u * historyFromGrid;
 
     // What the shaped curve reads, and its position in the table (see splitPosition), worked out
     // without waiting on the one from the other where the cathode moves.
@@ -382,7 +385,8 @@ template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
     if constexpr (movingCathode)
     {
         w = u + (quiescentCathodeVolts - cathodeVolts);
-        lowered = tabulated ? z * shapedScale + restOffset : (u * shapedScale + restOffset) - cathodeVolts * shapedScale;
+        lowered =
+            tabulated ? z * shapedScale + restOffset : (u * shapedScale + restOffset) - cathodeVolts * shapedScale;
     }
     else
     {
@@ -439,7 +443,8 @@ NQ_AVX2_CLONES float TriodeStage::kernelAs (TriodeStage& stage, float input) noe
 }
 
 template <int... variant>
-std::array<TriodeStage::Kernel, sizeof...(variant)> TriodeStage::kernelsFor (std::integer_sequence<int, variant...>) noexcept
+std::array<TriodeStage::Kernel, sizeof...(variant)>
+TriodeStage::kernelsFor (std::integer_sequence<int, variant...>) noexcept
 {
     return { &kernelAs<(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0, (variant & 8) != 0>... };
 }

@@ -228,7 +228,8 @@ inline double TriodeStage::builtAntiderivativeAt (double x, double lowered) cons
     if (!(lowered > -0.5))
         return static_cast<double> (shapedFront) * (x - shapedOrigin);
     if (!(lowered < shapedTableSize - 1.5))
-        return shaped.back().antiderivative + static_cast<double> (shapedBack) * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
+        return shaped.back().antiderivative +
+               static_cast<double> (shapedBack) * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
     double f = 0.0;
     const auto& e = shaped[triodeDetail::splitPosition (lowered, f)];
     // In two halves, so the square waits on the fraction alone.

@@ -19,7 +19,10 @@ juce::String NodeInspector::formatValue (double value, const juce::String& unit)
         const char* text;
         double factor;
     };
-    static const Prefix prefixes[] = { { 999500.0, "M", 1e6 }, { 999.5, "k", 1e3 }, { 0.9995, "", 1.0 }, { 0.0009995, "m", 1e-3 }, { 9.995e-7, "\xc2\xb5", 1e-6 }, { 9.995e-10, "n", 1e-9 }, { 0.0, "p", 1e-12 } };
+    static const Prefix prefixes[] = {
+        { 999500.0, "M", 1e6 },         { 999.5, "k", 1e3 },      { 0.9995, "", 1.0 }, { 0.0009995, "m", 1e-3 },
+        { 9.995e-7, "\xc2\xb5", 1e-6 }, { 9.995e-10, "n", 1e-9 }, { 0.0, "p", 1e-12 }
+    };
     const Prefix* chosen = &prefixes[6];
     for (const auto& prefix : prefixes)
         if (magnitude >= prefix.atLeast)
@@ -30,8 +33,7 @@ juce::String NodeInspector::formatValue (double value, const juce::String& unit)
 
     const double scaled = value / chosen->factor;
     const double scaledMagnitude = std::abs (scaled);
-    int decimals = scaledMagnitude >= 100.0 ? 0 : scaledMagnitude >= 10.0 ? 1
-                                                                          : 2;
+    int decimals = scaledMagnitude >= 100.0 ? 0 : scaledMagnitude >= 10.0 ? 1 : 2;
     if (magnitude < 9.995e-13)
         decimals = 2;
     const auto number = decimals == 0 ? juce::String (scaled) : juce::String (scaled, decimals);

@@ -16,15 +16,13 @@ constexpr float portHitRadius = 12.0f;
 constexpr float edgeHitDistance = 6.0f;
 const juce::String dragPrefix { "nq-node:" };
 
-float snapToGrid (float value)
-{
-    return std::round (value / 10.0f) * 10.0f;
-}
+float snapToGrid (float value) { return std::round (value / 10.0f) * 10.0f; }
 } // namespace
 
 GraphCanvas::GraphCanvas (GraphDocument& documentToUse, const plugins::ui::AssetLibrary& libraryToUse,
                           juce::String background)
-    : document (documentToUse), documentTree (documentToUse.getState()), library (libraryToUse), backgroundAssetId (std::move (background))
+    : document (documentToUse), documentTree (documentToUse.getState()), library (libraryToUse),
+      backgroundAssetId (std::move (background))
 {
     setWantsKeyboardFocus (true);
     documentTree.addListener (this);
@@ -153,7 +151,8 @@ std::optional<Edge> GraphCanvas::edgeAt (juce::Point<float> point) const
         if (!from || !to)
             continue;
         juce::Point<float> nearest;
-        edgePath (portPosition (*from, edge.fromPort), portPosition (*to, edge.toPort)).getNearestPoint (point, nearest);
+        edgePath (portPosition (*from, edge.fromPort), portPosition (*to, edge.toPort))
+            .getNearestPoint (point, nearest);
         if (nearest.getDistanceFrom (point) < edgeHitDistance)
             return edge;
     }
@@ -220,7 +219,8 @@ void GraphCanvas::mouseUp (const juce::MouseEvent& e)
 bool GraphCanvas::keyPressed (const juce::KeyPress& key)
 {
     const auto code = key.getKeyCode();
-    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && key.getModifiers().withoutMouseButtons() == juce::ModifierKeys())
+    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) &&
+        key.getModifiers().withoutMouseButtons() == juce::ModifierKeys())
     {
         deleteSelection();
         return true;
@@ -245,7 +245,8 @@ void GraphCanvas::itemDropped (const SourceDetails& details)
         selectNode (node->id);
         return;
     }
-    const auto id = document.addNode (typeId, { snapToGrid (point.x - nodeWidth / 2), snapToGrid (point.y - nodeHeight / 2) });
+    const auto id =
+        document.addNode (typeId, { snapToGrid (point.x - nodeWidth / 2), snapToGrid (point.y - nodeHeight / 2) });
     if (id.isNotEmpty())
         selectNode (id);
 }
@@ -389,7 +390,8 @@ void GraphCanvas::paintNode (juce::Graphics& g, const NodeInfo& node) const
         summaryHeight = 36.0f;
     }
     if (nodeSummary)
-        g.drawFittedText (nodeSummary (node), juce::Rectangle<float> (x + 64, textTop, 78, summaryHeight).toNearestInt(),
+        g.drawFittedText (nodeSummary (node),
+                          juce::Rectangle<float> (x + 64, textTop, 78, summaryHeight).toNearestInt(),
                           juce::Justification::topLeft, 3);
 
     if (type == nullptr)

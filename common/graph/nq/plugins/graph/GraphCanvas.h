@@ -14,7 +14,8 @@ namespace nq::plugins::graph
     them by selecting, dragging, connecting, deleting and dropping palette entries ("nq-node:" + type
     id). Every edit runs inside a named undo transaction of its own; the board follows the document
     through one coalesced update per burst of tree changes. Message thread only. */
-class GraphCanvas : public juce::Component
+class GraphCanvas
+    : public juce::Component
     , public juce::DragAndDropTarget
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater

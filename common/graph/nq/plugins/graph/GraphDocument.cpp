@@ -123,22 +123,25 @@ bool GraphDocument::replaceNode (const juce::String& nodeId, const juce::String&
 {
     auto node = findNodeTree (nodeId);
     const auto* type = catalog.find (newTypeId);
-    if (!node.isValid() || type == nullptr || node[typeKey].toString() == newTypeId || (type->maxCount >= 0 && countNodesOfType (newTypeId) >= type->maxCount))
+    if (!node.isValid() || type == nullptr || node[typeKey].toString() == newTypeId ||
+        (type->maxCount >= 0 && countNodesOfType (newTypeId) >= type->maxCount))
         return false;
 
     auto edgeList = edges();
     for (int i = edgeList.getNumChildren(); --i >= 0;)
     {
         const auto edge = edgeOf (edgeList.getChild (i));
-        if ((edge.from == nodeId && type->findPort (edge.fromPort) == nullptr) || (edge.to == nodeId && type->findPort (edge.toPort) == nullptr))
+        if ((edge.from == nodeId && type->findPort (edge.fromPort) == nullptr) ||
+            (edge.to == nodeId && type->findPort (edge.toPort) == nullptr))
             edgeList.removeChild (i, undoManager);
     }
 
     const auto oldParameters = node.getChildWithName (parametersType);
     juce::ValueTree parameters (parametersType);
     for (auto& spec : type->parameters)
-        parameters.setProperty (spec.id, oldParameters.hasProperty (spec.id) ? oldParameters[spec.id] : juce::var (spec.defaultValue),
-                                nullptr);
+        parameters.setProperty (
+            spec.id, oldParameters.hasProperty (spec.id) ? oldParameters[spec.id] : juce::var (spec.defaultValue),
+            nullptr);
     node.removeChild (oldParameters, undoManager);
     node.appendChild (parameters, undoManager);
     node.setProperty (typeKey, newTypeId, undoManager);
@@ -183,7 +186,11 @@ std::optional<NodeInfo> GraphDocument::findNode (const juce::String& nodeId) con
     const auto node = findNodeTree (nodeId);
     if (!node.isValid())
         return std::nullopt;
-    return NodeInfo { node[idKey].toString(), node[typeKey].toString(), node[nameKey].toString(), { static_cast<float> (static_cast<double> (node[xKey])), static_cast<float> (static_cast<double> (node[yKey])) } };
+    return NodeInfo { node[idKey].toString(),
+                      node[typeKey].toString(),
+                      node[nameKey].toString(),
+                      { static_cast<float> (static_cast<double> (node[xKey])),
+                        static_cast<float> (static_cast<double> (node[yKey])) } };
 }
 
 std::vector<NodeInfo> GraphDocument::getNodes() const
@@ -192,7 +199,11 @@ std::vector<NodeInfo> GraphDocument::getNodes() const
     const auto nodeList = nodes();
     list.reserve ((size_t)nodeList.getNumChildren());
     for (const auto& node : nodeList)
-        list.push_back ({ node[idKey].toString(), node[typeKey].toString(), node[nameKey].toString(), { static_cast<float> (static_cast<double> (node[xKey])), static_cast<float> (static_cast<double> (node[yKey])) } });
+        list.push_back ({ node[idKey].toString(),
+                          node[typeKey].toString(),
+                          node[nameKey].toString(),
+                          { static_cast<float> (static_cast<double> (node[xKey])),
+                            static_cast<float> (static_cast<double> (node[yKey])) } });
     return list;
 }
 

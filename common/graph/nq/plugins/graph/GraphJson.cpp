@@ -63,8 +63,7 @@ ArrayLengths countTopLevelArrays (std::string_view text) noexcept
             ++depth;
             if (depth == 2 && c == '[')
             {
-                counting = lastString == "nodes" ? &lengths.nodes : lastString == "edges" ? &lengths.edges
-                                                                                          : nullptr;
+                counting = lastString == "nodes" ? &lengths.nodes : lastString == "edges" ? &lengths.edges : nullptr;
                 expectingValue = counting != nullptr;
             }
         }
@@ -197,8 +196,8 @@ std::pair<std::int64_t, std::int64_t> GraphDocument::totalLimits() const
         for (const auto& type : types)
         {
             nodeLimit += type.maxCount;
-            edgeLimit += (std::int64_t)type.maxCount * std::count_if (type.ports.begin(), type.ports.end(), [] (const PortSpec& p)
-                                                                      { return p.input; });
+            edgeLimit += (std::int64_t)type.maxCount * std::count_if (type.ports.begin(), type.ports.end(),
+                                                                      [] (const PortSpec& p) { return p.input; });
         }
     }
     if (const std::int64_t most = catalog.getMaxNodes(); most >= 0)
@@ -207,8 +206,8 @@ std::pair<std::int64_t, std::int64_t> GraphDocument::totalLimits() const
         // At most one edge feeds each input port; no type has more than a handful.
         std::int64_t inputs = 0;
         for (const auto& type : types)
-            inputs = std::max<std::int64_t> (inputs, std::count_if (type.ports.begin(), type.ports.end(), [] (const PortSpec& p)
-                                                                    { return p.input; }));
+            inputs = std::max<std::int64_t> (inputs, std::count_if (type.ports.begin(), type.ports.end(),
+                                                                    [] (const PortSpec& p) { return p.input; }));
         edgeLimit = edgeLimit < 0 ? most * inputs : std::min (edgeLimit, most * inputs);
     }
     return { nodeLimit, edgeLimit };

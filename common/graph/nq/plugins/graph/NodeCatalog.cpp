@@ -18,10 +18,7 @@ const ParameterSpec* NodeType::findParameter (const juce::String& parameterId) c
     return nullptr;
 }
 
-void NodeCatalog::add (NodeType type)
-{
-    types.push_back (std::move (type));
-}
+void NodeCatalog::add (NodeType type) { types.push_back (std::move (type)); }
 
 const NodeType* NodeCatalog::find (const juce::String& typeId) const
 {

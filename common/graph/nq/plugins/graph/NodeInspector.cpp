@@ -17,10 +17,8 @@ NodeInspector::NodeInspector (GraphDocument& documentToUse)
     addAndMakeVisible (title);
     nameField.setMultiLine (false);
     nameField.setTooltip (TRANS ("Name of the component"));
-    nameField.onReturnKey = [this]
-    { commitName(); };
-    nameField.onFocusLost = [this]
-    { commitName(); };
+    nameField.onReturnKey = [this] { commitName(); };
+    nameField.onFocusLost = [this] { commitName(); };
     addChildComponent (nameField);
     hint.setText (TRANS ("Select a component to edit its values."), juce::dontSendNotification);
     hint.setJustificationType (juce::Justification::centredTop);
@@ -122,17 +120,13 @@ void NodeInspector::rebuild()
         if (spec.logarithmic && spec.minimum > 0.0)
             slider->setSkewFactorFromMidPoint (std::sqrt (spec.minimum * spec.maximum));
         const auto unit = spec.unit;
-        slider->textFromValueFunction = [unit] (double v)
-        { return formatValue (v, unit); };
-        slider->valueFromTextFunction = [] (const juce::String& text)
-        { return parseValue (text); };
+        slider->textFromValueFunction = [unit] (double v) { return formatValue (v, unit); };
+        slider->valueFromTextFunction = [] (const juce::String& text) { return parseValue (text); };
         slider->setValue (value, juce::dontSendNotification);
         slider->updateText();
         slider->setTooltip (spec.name);
-        slider->onDragStart = [this]
-        { beginChange(); };
-        slider->onValueChange = [this, parameterId, s = slider.get()]
-        { write (parameterId, s->getValue()); };
+        slider->onDragStart = [this] { beginChange(); };
+        slider->onValueChange = [this, parameterId, s = slider.get()] { write (parameterId, s->getValue()); };
         addAndMakeVisible (*slider);
         valueEditors.push_back (std::move (slider));
     }
@@ -149,29 +143,20 @@ double NodeInspector::parseValue (const juce::String& text)
         return number;
     switch (suffix[0])
     {
-        case 'M':
-            return number * 1e6;
+        case 'M': return number * 1e6;
         case 'k':
-        case 'K':
-            return number * 1e3;
-        case 'm':
-            return number * 1e-3;
+        case 'K': return number * 1e3;
+        case 'm': return number * 1e-3;
         case 'u':
         case 0xb5: // µ
             return number * 1e-6;
-        case 'n':
-            return number * 1e-9;
-        case 'p':
-            return number * 1e-12;
-        default:
-            return number;
+        case 'n': return number * 1e-9;
+        case 'p': return number * 1e-12;
+        default: return number;
     }
 }
 
-void NodeInspector::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundPanel);
-}
+void NodeInspector::paint (juce::Graphics& g) { g.fillAll (theme::backgroundPanel); }
 
 void NodeInspector::resized()
 {

@@ -12,7 +12,8 @@ namespace nq::plugins::graph
 /** Shows one node of a document: its type, an editable name and a slider or choice box per
     parameter. A slider drag or a choice is one undo step "Change value"; a rename joins the
     transaction that is open. Message thread only. */
-class NodeInspector : public juce::Component
+class NodeInspector
+    : public juce::Component
     , private juce::ValueTree::Listener
 {
 public:

@@ -17,7 +17,8 @@ class NodePalette : public juce::Component
 {
 public:
     /** One entry of the palette. */
-    class Item : public juce::Component
+    class Item
+        : public juce::Component
         , public juce::SettableTooltipClient
     {
     public:

@@ -43,7 +43,8 @@ std::string generateBoardJson (ModelKind model)
     const double first = plate.frequency (modes.front().first, modes.front().second);
     const double last = plate.frequency (modes.back().first, modes.back().second);
     for (const auto& [m, n] : modes)
-        frequency.push_back (facts.lowestHz + (plate.frequency (m, n) - first) / (last - first) * (facts.highestHz - facts.lowestHz));
+        frequency.push_back (facts.lowestHz +
+                             (plate.frequency (m, n) - first) / (last - first) * (facts.highestHz - facts.lowestHz));
 
     const auto shapesAt = [&] (Point p)
     {
@@ -83,14 +84,17 @@ std::string generateBoardJson (ModelKind model)
         for (int cx = 0; cx < cellsX; ++cx)
             for (int cy = 0; cy < cellsY; ++cy)
             {
-                const Point c { (float)(plate.x0 + (cx + 0.5) * plate.a / cellsX), (float)(plate.y0 + (cy + 0.5) * plate.b / cellsY) };
+                const Point c { (float)(plate.x0 + (cx + 0.5) * plate.a / cellsX),
+                                (float)(plate.y0 + (cy + 0.5) * plate.b / cellsY) };
                 const double w = plate.shape (modes[mode].first, modes[mode].second, c) * cellArea;
                 for (std::size_t perspective = 0; perspective < 2; ++perspective)
                     for (std::size_t side = 0; side < 2; ++side)
                     {
                         const auto& mic = microphones[perspective][side];
-                        const double r = std::sqrt (std::pow (mic[0] - c.x, 2) + std::pow (mic[1] - c.y, 2) + mic[2] * mic[2]);
-                        radiation[perspective][side][mode] += -omega * omega * airDensity / (2.0 * pi) * w * std::polar (1.0 / r, -k * r);
+                        const double r =
+                            std::sqrt (std::pow (mic[0] - c.x, 2) + std::pow (mic[1] - c.y, 2) + mic[2] * mic[2]);
+                        radiation[perspective][side][mode] +=
+                            -omega * omega * airDensity / (2.0 * pi) * w * std::polar (1.0 / r, -k * r);
                     }
             }
     }
@@ -99,7 +103,8 @@ std::string generateBoardJson (ModelKind model)
     std::vector<double> frame;
     for (const float length : g.frameBars)
         for (const double root : beamRoots)
-            frame.push_back (root * root / (2.0 * pi * (double)length * (double)length) * frameBarDepth / std::sqrt (12.0) * std::sqrt (ironModulus / ironDensity));
+            frame.push_back (root * root / (2.0 * pi * (double)length * (double)length) * frameBarDepth /
+                             std::sqrt (12.0) * std::sqrt (ironModulus / ironDensity));
     std::sort (frame.begin(), frame.end());
     frame.resize (facts.frameModes);
 
@@ -145,7 +150,8 @@ std::string generateBoardJson (ModelKind model)
         while (lower + 1 < 12 && g.portKeys[lower + 1] <= k)
             ++lower;
         const auto upper = g.portKeys[lower] == k ? lower : std::min<std::size_t> (lower + 1, 11);
-        const double fraction = upper == lower ? 0.0 : (double)(k - g.portKeys[lower]) / (double)(g.portKeys[upper] - g.portKeys[lower]);
+        const double fraction =
+            upper == lower ? 0.0 : (double)(k - g.portKeys[lower]) / (double)(g.portKeys[upper] - g.portKeys[lower]);
         w.raw (k == 0 ? "[" : ", [");
         w.number ((double)lower, 9);
         w.raw (", ");

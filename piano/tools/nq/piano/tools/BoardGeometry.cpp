@@ -73,7 +73,10 @@ Geometry buildGeometry (ModelKind model)
         // point further across behind it would cut those strings off, so the rim passes it by.
         std::vector<Point> rim;
         const auto behindBridge = [&] (int k)
-        { rim.push_back ({ std::min (x1, g.keyPosition[(std::size_t)k].x + 0.15f), g.keyPosition[(std::size_t)k].y + 0.15f }); };
+        {
+            rim.push_back (
+                { std::min (x1, g.keyPosition[(std::size_t)k].x + 0.15f), g.keyPosition[(std::size_t)k].y + 0.15f });
+        };
         for (int k = 87; k > wb; k -= 6)
             behindBridge (k);
         for (int k = wb; k > 0; k -= 4)
@@ -106,7 +109,8 @@ std::vector<std::pair<int, int>> plateModes (const Plate& plate, std::size_t cou
     for (int m = 1; m <= 60; ++m)
         for (int n = 1; n <= 60; ++n)
             all.emplace_back (m, n);
-    std::stable_sort (all.begin(), all.end(), [&] (auto l, auto r)
+    std::stable_sort (all.begin(), all.end(),
+                      [&] (auto l, auto r)
                       { return plate.frequency (l.first, l.second) < plate.frequency (r.first, r.second); });
     all.resize (count);
     return all;

@@ -22,7 +22,8 @@ struct Plate
     double shape (int m, int n, Point p) const
     {
         const double norm = 1.0 / std::sqrt (massPerArea * a * b / 4.0); // mass-normalised
-        return norm * std::sin (m * std::numbers::pi * (p.x - x0) / a) * std::sin (n * std::numbers::pi * (p.y - y0) / b);
+        return norm * std::sin (m * std::numbers::pi * (p.x - x0) / a) *
+               std::sin (n * std::numbers::pi * (p.y - y0) / b);
     }
 
     double frequency (int m, int n) const
@@ -30,7 +31,8 @@ struct Plate
         // Simply supported orthotropic plate, with Huber's torsion rigidity sqrt(Dx Dy).
         const double km = m / a, kn = n / b;
         const double h = std::sqrt (dx * dy);
-        return std::numbers::pi / 2.0 * std::sqrt ((dx * std::pow (km, 4) + 2.0 * h * km * km * kn * kn + dy * std::pow (kn, 4)) / massPerArea);
+        return std::numbers::pi / 2.0 *
+               std::sqrt ((dx * std::pow (km, 4) + 2.0 * h * km * km * kn * kn + dy * std::pow (kn, 4)) / massPerArea);
     }
 };
 

@@ -5,7 +5,8 @@
 
 namespace nq::piano::boards
 {
-std::array<double, 3> fitMicrophone (const std::array<Point, 4>& centres, const std::array<double, 4>& distances, std::array<double, 3> start)
+std::array<double, 3> fitMicrophone (const std::array<Point, 4>& centres, const std::array<double, 4>& distances,
+                                     std::array<double, 3> start)
 {
     auto p = start;
     for (int iteration = 0; iteration < 200; ++iteration)
@@ -26,7 +27,11 @@ std::array<double, 3> fitMicrophone (const std::array<Point, 4>& centres, const 
         for (int u = 0; u < 3; ++u)
             jtj[u][u] += 1e-3;
         const auto det = [] (const double m[3][3])
-        { return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]); };
+        {
+            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        };
         const double dt = det (jtj);
         for (int u = 0; u < 3; ++u)
         {

@@ -37,8 +37,7 @@ public:
 template <typename Processor>
 PluginCatalog::Entry catalogEntryOf()
 {
-    return { Processor::info(), []
-             { return std::make_unique<Processor>(); } };
+    return { Processor::info(), [] { return std::make_unique<Processor>(); } };
 }
 
 /** The rows in table order: the effects, the instruments, the MIDI effects (kept in their own file). */

@@ -7,8 +7,7 @@ namespace nq::plugins::i18n
 
 std::vector<TranslationTable> foundationTranslations()
 {
-    return { TranslationTable { Language::German,
-                                static_cast<std::int32_t> (NqFoundationTranslations::de_txtSize),
+    return { TranslationTable { Language::German, static_cast<std::int32_t> (NqFoundationTranslations::de_txtSize),
                                 NqFoundationTranslations::de_txt } };
 }
 

@@ -3,10 +3,7 @@
 namespace nq::plugins::i18n
 {
 
-juce::String toCode (Language language)
-{
-    return language == Language::German ? "de" : "en";
-}
+juce::String toCode (Language language) { return language == Language::German ? "de" : "en"; }
 
 std::optional<Language> fromCode (const juce::String& text)
 {
@@ -19,9 +16,6 @@ std::optional<Language> fromCode (const juce::String& text)
     return std::nullopt;
 }
 
-juce::String nativeName (Language language)
-{
-    return language == Language::German ? "Deutsch" : "English";
-}
+juce::String nativeName (Language language) { return language == Language::German ? "Deutsch" : "English"; }
 
 } // namespace nq::plugins::i18n

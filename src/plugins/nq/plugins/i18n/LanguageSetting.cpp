@@ -10,15 +10,9 @@ namespace
 constexpr const char* languageKey = "language";
 }
 
-LanguageSetting::LanguageSetting (SharedSettings sharedSettings)
-    : settings (std::move (sharedSettings))
-{
-}
+LanguageSetting::LanguageSetting (SharedSettings sharedSettings) : settings (std::move (sharedSettings)) {}
 
-std::optional<Language> LanguageSetting::getChosen() const
-{
-    return fromCode (settings.getValue (languageKey));
-}
+std::optional<Language> LanguageSetting::getChosen() const { return fromCode (settings.getValue (languageKey)); }
 
 core::Result<void> LanguageSetting::choose (Language language) const
 {
@@ -38,9 +32,6 @@ Language LanguageSetting::resolve (const juce::String& systemLanguage) const
     return fromSystem (systemLanguage);
 }
 
-Language LanguageSetting::resolve() const
-{
-    return resolve (systemLanguage());
-}
+Language LanguageSetting::resolve() const { return resolve (systemLanguage()); }
 
 } // namespace nq::plugins::i18n

@@ -8,10 +8,7 @@
 namespace nq::plugins::i18n
 {
 
-SharedSettings::SharedSettings (juce::File settingsFile)
-    : file (std::move (settingsFile))
-{
-}
+SharedSettings::SharedSettings (juce::File settingsFile) : file (std::move (settingsFile)) {}
 
 juce::File SharedSettings::defaultFile()
 {
@@ -31,7 +28,8 @@ juce::var SharedSettings::load() const
     if (!bytes)
         return {};
     auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
-    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Shared settings"))
+    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
+                                 "Shared settings"))
         return {};
 
     return juce::JSON::parse (text);
@@ -56,9 +54,7 @@ core::Result<void> SharedSettings::setValue (const juce::String& key, const juce
 
     content.getDynamicObject()->setProperty (key, value);
 
-    const auto text = juce::JSON::toString (content, false, 15)
-                          .replace ("\r\n", "\n")
-                          .replace ("\n", "\r\n");
+    const auto text = juce::JSON::toString (content, false, 15).replace ("\r\n", "\n").replace ("\n", "\r\n");
 
     (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
     if (auto written = files::writeText (file, text); !written)

@@ -33,21 +33,33 @@ void BandHandles::addHandle (juce::RangedAudioParameter& frequency, juce::Ranged
     h->colour = colour;
     h->name = name;
 
-    h->frequencyAttachment = std::make_unique<juce::ParameterAttachment> (frequency, [this, h] (float value)
-                                                                          { h->frequency = value; changed(); });
+    h->frequencyAttachment = std::make_unique<juce::ParameterAttachment> (frequency,
+                                                                          [this, h] (float value)
+                                                                          {
+                                                                              h->frequency = value;
+                                                                              changed();
+                                                                          });
     h->frequencyAttachment->sendInitialUpdate();
 
     if (gain != nullptr)
     {
-        h->gainAttachment = std::make_unique<juce::ParameterAttachment> (*gain, [this, h] (float value)
-                                                                         { h->gain = value; changed(); });
+        h->gainAttachment = std::make_unique<juce::ParameterAttachment> (*gain,
+                                                                         [this, h] (float value)
+                                                                         {
+                                                                             h->gain = value;
+                                                                             changed();
+                                                                         });
         h->gainAttachment->sendInitialUpdate();
     }
 
     if (q != nullptr)
     {
-        h->qAttachment = std::make_unique<juce::ParameterAttachment> (*q, [this, h] (float value)
-                                                                      { h->q = value; changed(); });
+        h->qAttachment = std::make_unique<juce::ParameterAttachment> (*q,
+                                                                      [this, h] (float value)
+                                                                      {
+                                                                          h->q = value;
+                                                                          changed();
+                                                                      });
         h->qAttachment->sendInitialUpdate();
     }
 
@@ -150,7 +162,8 @@ void BandHandles::mouseDoubleClick (const juce::MouseEvent& event)
 
     auto& h = *handles[static_cast<size_t> (index)];
     if (h.gainAttachment != nullptr)
-        h.gainAttachment->setValueAsCompleteGesture (h.gainParameter->convertFrom0to1 (h.gainParameter->getDefaultValue()));
+        h.gainAttachment->setValueAsCompleteGesture (
+            h.gainParameter->convertFrom0to1 (h.gainParameter->getDefaultValue()));
 }
 
 void BandHandles::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

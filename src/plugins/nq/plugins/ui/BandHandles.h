@@ -15,7 +15,8 @@ namespace nq::plugins::ui
     One round handle per filter band at (frequency, gain): dragging moves frequency and gain, the wheel turns Q,
     a double-click resets the gain. Every change goes through the band's parameters.
 */
-class BandHandles : public juce::Component
+class BandHandles
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

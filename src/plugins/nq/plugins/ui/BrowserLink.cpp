@@ -16,7 +16,8 @@ bool isOpenableAddress (const juce::String& url)
     for (auto p = url.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (c <= 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == '"' || c == '\'' || c == '`' || juce::CharacterFunctions::isWhitespace (c))
+        if (c <= 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == '"' || c == '\'' || c == '`' ||
+            juce::CharacterFunctions::isWhitespace (c))
             return false;
     }
     return true;

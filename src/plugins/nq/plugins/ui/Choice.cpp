@@ -13,13 +13,13 @@ juce::String Choice::Box::getTooltip()
     const auto base = juce::ComboBox::getTooltip();
     const auto text = getText();
     for (auto* child : getChildren())
-        if (auto* shown = dynamic_cast<juce::Label*> (child); shown != nullptr && text.isNotEmpty() && isShortened (*shown))
+        if (auto* shown = dynamic_cast<juce::Label*> (child);
+            shown != nullptr && text.isNotEmpty() && isShortened (*shown))
             return base + ": " + text;
     return base;
 }
 
-Choice::Choice (juce::AudioParameterChoice& parameter)
-    : wholeName (parameter.getName (64))
+Choice::Choice (juce::AudioParameterChoice& parameter) : wholeName (parameter.getName (64))
 {
     comboBox.setTooltip (parameter.getName (64));
     nameLabel.setText (parameter.getName (24), juce::dontSendNotification);
@@ -29,8 +29,7 @@ Choice::Choice (juce::AudioParameterChoice& parameter)
     addAndMakeVisible (nameLabel);
 
     comboBox.addItemList (parameter.choices, 1);
-    comboBox.onChange = [this]
-    { updateTips(); };
+    comboBox.onChange = [this] { updateTips(); };
     attachment = std::make_unique<juce::ComboBoxParameterAttachment> (parameter, comboBox);
     addAndMakeVisible (comboBox);
 }
@@ -42,10 +41,7 @@ void Choice::setDisplayName (const juce::String& name)
     updateTips();
 }
 
-void Choice::updateTips()
-{
-    setTooltip (captionTip (nameLabel, wholeName));
-}
+void Choice::updateTips() { setTooltip (captionTip (nameLabel, wholeName)); }
 
 void Choice::resized()
 {

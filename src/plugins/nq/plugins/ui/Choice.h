@@ -10,7 +10,8 @@ namespace nq::plugins::ui
 /** A choice box with its name above, bound to one choice parameter in both directions. A shortened
     caption shows its whole text in the control's tooltip; a shortened choice adds its whole text to
     the box's tooltip. */
-class Choice : public juce::Component
+class Choice
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -11,8 +11,7 @@ namespace
 constexpr float overshootDb = 6.0f;
 }
 
-CurveView::CurveView (Response responseFunction)
-    : response (std::move (responseFunction))
+CurveView::CurveView (Response responseFunction) : response (std::move (responseFunction))
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -43,7 +42,8 @@ void CurveView::rebuild()
     for (int i = 0; i <= points; ++i)
     {
         const auto x = scale.area.getX() + static_cast<float> (i);
-        const auto db = juce::jlimit (scale.minDb - overshootDb, scale.maxDb + overshootDb, response (scale.frequencyForX (x)));
+        const auto db =
+            juce::jlimit (scale.minDb - overshootDb, scale.maxDb + overshootDb, response (scale.frequencyForX (x)));
         const auto y = scale.yForDb (db);
 
         if (i == 0)

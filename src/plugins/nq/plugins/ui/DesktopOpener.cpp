@@ -30,7 +30,9 @@ struct SpawnFiles
     }
     bool toDevNull()
     {
-        return ok && posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0) == 0 && posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0) == 0 && posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+        return ok && posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+               posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+               posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
     }
     posix_spawn_file_actions_t actions {};
     bool ok = false;
@@ -40,8 +42,12 @@ struct SpawnFiles
 bool openWithDesktop (const std::string& argument)
 {
     auto& pids = startedOpeners();
-    std::erase_if (pids, [] (pid_t pid)
-                   { int status = 0; return waitpid (pid, &status, WNOHANG) != 0; });
+    std::erase_if (pids,
+                   [] (pid_t pid)
+                   {
+                       int status = 0;
+                       return waitpid (pid, &status, WNOHANG) != 0;
+                   });
 
     if (argument.empty() || argument.front() == '-')
         return false;

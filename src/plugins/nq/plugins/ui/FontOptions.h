@@ -11,7 +11,10 @@ class FontOptions
 {
 public:
     FontOptions() = default;
-    explicit FontOptions (float heightToUse, int styleFlags = juce::Font::plain) : height (heightToUse), style (styleFlags) {}
+    explicit FontOptions (float heightToUse, int styleFlags = juce::Font::plain)
+        : height (heightToUse), style (styleFlags)
+    {
+    }
 
     [[nodiscard]] FontOptions withHeight (float newHeight) const
     {

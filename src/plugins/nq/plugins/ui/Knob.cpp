@@ -7,9 +7,7 @@
 namespace nq::plugins::ui
 {
 
-Knob::Knob (juce::RangedAudioParameter& parameter)
-    : wholeName (parameter.getName (64)),
-      attachment (parameter, slider)
+Knob::Knob (juce::RangedAudioParameter& parameter) : wholeName (parameter.getName (64)), attachment (parameter, slider)
 {
     nameLabel.setText (parameter.getName (24), juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
@@ -43,10 +41,7 @@ void Knob::setDisplayName (const juce::String& name)
     updateCaptionTip();
 }
 
-void Knob::updateCaptionTip()
-{
-    setTooltip (captionTip (nameLabel, wholeName));
-}
+void Knob::updateCaptionTip() { setTooltip (captionTip (nameLabel, wholeName)); }
 
 void Knob::resized()
 {

@@ -7,7 +7,8 @@ namespace nq::plugins::ui
 
 /** A rotary control with its name above, bound to one parameter in both directions. Where the name
     is shortened to fit, the control's tooltip (over the caption) shows it whole. */
-class Knob : public juce::Component
+class Knob
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

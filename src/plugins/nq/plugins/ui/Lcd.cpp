@@ -5,10 +5,7 @@
 namespace nq::plugins::ui
 {
 
-Lcd::Lcd (juce::String initialText)
-    : text (std::move (initialText))
-{
-}
+Lcd::Lcd (juce::String initialText) : text (std::move (initialText)) {}
 
 void Lcd::setText (const juce::String& newText)
 {

@@ -37,8 +37,7 @@ juce::Rectangle<float> Meter::barBounds (juce::Rectangle<int> bounds)
 {
     const auto labelHeight = juce::jmin (labelStrip, bounds.getHeight());
     const auto valueHeight = juce::jmin (valueStrip, bounds.getHeight() - labelHeight);
-    return juce::Rectangle<int> (bounds.getX() + 8,
-                                 bounds.getY() + labelHeight + 4,
+    return juce::Rectangle<int> (bounds.getX() + 8, bounds.getY() + labelHeight + 4,
                                  juce::jmax (0, bounds.getWidth() - 16),
                                  juce::jmax (0, bounds.getHeight() - labelHeight - valueHeight - 8))
         .toFloat();
@@ -93,8 +92,7 @@ void Meter::paint (juce::Graphics& g)
     g.drawRoundedRectangle (bar, 2.0f, 1.0f);
 
     g.setColour (theme::textPrimary);
-    g.drawText (juce::String (v, 1) + " dB",
-                bounds.withTop (bounds.getBottom() - valueHeight),
+    g.drawText (juce::String (v, 1) + " dB", bounds.withTop (bounds.getBottom() - valueHeight),
                 juce::Justification::centred, false);
 }
 

@@ -8,7 +8,8 @@ namespace nq::plugins::ui
 {
 
 /** A vertical bar that polls a dB value at 30 Hz: a level (-60..0 dB) or a gain reduction (0..24 dB, from the top). */
-class Meter : public juce::Component
+class Meter
+    : public juce::Component
     , public juce::SettableTooltipClient
     , public juce::Timer
 {

@@ -6,10 +6,7 @@
 namespace nq::plugins::ui
 {
 
-ModulePanel::ModulePanel (juce::String panelTitle)
-    : title (std::move (panelTitle))
-{
-}
+ModulePanel::ModulePanel (juce::String panelTitle) : title (std::move (panelTitle)) {}
 
 juce::Rectangle<int> ModulePanel::getContentArea() const
 {

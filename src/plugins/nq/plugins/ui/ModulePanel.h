@@ -6,7 +6,8 @@ namespace nq::plugins::ui
 {
 
 /** The titled frame around one section of a panel. */
-class ModulePanel : public juce::Component
+class ModulePanel
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -6,10 +6,9 @@
 namespace nq::plugins::ui
 {
 
-PanelEditor::PanelEditor (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state, PanelDescription description)
-    : juce::AudioProcessorEditor (processor),
-      title (description.title),
-      view (state, std::move (description))
+PanelEditor::PanelEditor (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
+                          PanelDescription description)
+    : juce::AudioProcessorEditor (processor), title (description.title), view (state, std::move (description))
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (view);
@@ -37,10 +36,7 @@ PanelEditor::PanelEditor (juce::AudioProcessor& processor, juce::AudioProcessorV
     setSize (view.getPreferredWidth(), view.getPreferredHeight() + headerHeight);
 }
 
-PanelEditor::~PanelEditor()
-{
-    setLookAndFeel (nullptr);
-}
+PanelEditor::~PanelEditor() { setLookAndFeel (nullptr); }
 
 void PanelEditor::resized()
 {

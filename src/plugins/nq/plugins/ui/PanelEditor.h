@@ -12,7 +12,8 @@ namespace nq::plugins::ui
 class PanelEditor : public juce::AudioProcessorEditor
 {
 public:
-    PanelEditor (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state, PanelDescription description);
+    PanelEditor (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
+                 PanelDescription description);
     ~PanelEditor() override;
 
     int getNumControls() const { return view.getNumControls(); }

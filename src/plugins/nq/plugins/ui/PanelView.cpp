@@ -116,9 +116,7 @@ PanelView::BuiltControl PanelView::buildControl (juce::AudioProcessorValueTreeSt
             built.component = std::make_unique<Meter> (Meter::Style::reduction, control.meterValue, control.text);
             break;
 
-        case Control::Kind::display:
-            built.component = std::make_unique<Lcd> (control.text);
-            break;
+        case Control::Kind::display: built.component = std::make_unique<Lcd> (control.text); break;
 
         case Control::Kind::button:
         {
@@ -128,9 +126,7 @@ PanelView::BuiltControl PanelView::buildControl (juce::AudioProcessorValueTreeSt
             break;
         }
 
-        case Control::Kind::status:
-            built.component = std::make_unique<StatusText> (control.statusText);
-            break;
+        case Control::Kind::status: built.component = std::make_unique<StatusText> (control.statusText); break;
     }
 
     // A kind outside the list still gets a component, so the layout never meets a hole.
@@ -270,15 +266,9 @@ PanelView::Plan PanelView::planLayout (int fitWidth) const
     return plan;
 }
 
-int PanelView::getPreferredWidth() const
-{
-    return planLayout (-1).width;
-}
+int PanelView::getPreferredWidth() const { return planLayout (-1).width; }
 
-int PanelView::getPreferredHeight() const
-{
-    return planLayout (-1).height;
-}
+int PanelView::getPreferredHeight() const { return planLayout (-1).height; }
 
 int PanelView::getWidestGroupWidth() const
 {

@@ -8,9 +8,9 @@ namespace nq::plugins::ui
 
 PluginLookAndFeel::PluginLookAndFeel()
 {
-    setColourScheme ({ theme::backgroundBase, theme::backgroundPanel, theme::backgroundElevated,
-                       theme::borderStrong, theme::textPrimary, theme::backgroundInput,
-                       theme::textPrimary, theme::accent, theme::textPrimary });
+    setColourScheme ({ theme::backgroundBase, theme::backgroundPanel, theme::backgroundElevated, theme::borderStrong,
+                       theme::textPrimary, theme::backgroundInput, theme::textPrimary, theme::accent,
+                       theme::textPrimary });
 
     const std::pair<int, juce::Colour> colours[] = {
         { juce::ResizableWindow::backgroundColourId, theme::backgroundBase },
@@ -88,8 +88,8 @@ void PluginLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     {
         const auto origin = knobOriginAngle (slider.getMinimum(), slider.getMaximum(), startAngle, endAngle);
         juce::Path value;
-        value.addCentredArc (k.centre.x, k.centre.y, k.arcRadius, k.arcRadius, 0.0f,
-                             juce::jmin (origin, pointerAngle), juce::jmax (origin, pointerAngle), true);
+        value.addCentredArc (k.centre.x, k.centre.y, k.arcRadius, k.arcRadius, 0.0f, juce::jmin (origin, pointerAngle),
+                             juce::jmax (origin, pointerAngle), true);
         g.setColour (slider.findColour (juce::Slider::rotarySliderFillColourId));
         g.strokePath (value, stroke);
     }
@@ -101,7 +101,8 @@ void PluginLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     g.drawEllipse (body, 1.0f);
 
     juce::Path pointer;
-    pointer.addRoundedRectangle (-k.lineWidth * 0.5f, -(k.bodyRadius - 3.0f), k.lineWidth, k.pointerLength, k.lineWidth * 0.5f);
+    pointer.addRoundedRectangle (-k.lineWidth * 0.5f, -(k.bodyRadius - 3.0f), k.lineWidth, k.pointerLength,
+                                 k.lineWidth * 0.5f);
     pointer.applyTransform (juce::AffineTransform::rotation (pointerAngle).translated (k.centre));
     g.setColour (enabled ? theme::textPrimary : theme::textDisabled);
     g.fillPath (pointer);
@@ -114,7 +115,8 @@ juce::Rectangle<float> PluginLookAndFeel::comboArrowZone (int width, int height)
     return box.withLeft (box.getRight() - zoneWidth).reduced (6.0f);
 }
 
-void PluginLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+void PluginLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                      juce::ComboBox& box)
 {
     const auto area = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
@@ -161,9 +163,6 @@ void PluginLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     g.drawFittedText (button.getButtonText(), textArea, juce::Justification::centredLeft, 1);
 }
 
-juce::Font PluginLookAndFeel::getLabelFont (juce::Label&)
-{
-    return makeFont (12.0f);
-}
+juce::Font PluginLookAndFeel::getLabelFont (juce::Label&) { return makeFont (12.0f); }
 
 } // namespace nq::plugins::ui

@@ -27,9 +27,7 @@ int labelWidth (const juce::String& text)
 }
 
 StartCard::StartCard (StartCardInfo content)
-    : onLinkClicked ([] (const juce::String& url)
-                     { openInBrowser (url); }),
-      info (std::move (content))
+    : onLinkClicked ([] (const juce::String& url) { openInBrowser (url); }), info (std::move (content))
 {
     setVisible (false);
     setInterceptsMouseClicks (true, false);
@@ -69,24 +67,22 @@ void StartCard::close()
     setVisible (false);
 }
 
-void StartCard::resized()
-{
-    layout();
-}
+void StartCard::resized() { layout(); }
 
 void StartCard::layout()
 {
     const auto width = getWidth();
     const auto height = getHeight();
 
-    anyMemberImage = std::any_of (info.members.begin(), info.members.end(), [] (const auto& m)
-                                  { return m.image.isValid(); });
+    anyMemberImage =
+        std::any_of (info.members.begin(), info.members.end(), [] (const auto& m) { return m.image.isValid(); });
 
     const auto cardWidth = juce::jmin (620, width - 16);
     const auto cardHeight = juce::jmin (anyMemberImage ? 432 : 380, height - 16);
     card = { (width - cardWidth) / 2, (height - cardHeight) / 2, cardWidth, cardHeight };
 
-    inner = { card.getX() + 26, card.getY() + 22, juce::jmax (0, card.getWidth() - 52), juce::jmax (0, card.getHeight() - 44) };
+    inner = { card.getX() + 26, card.getY() + 22, juce::jmax (0, card.getWidth() - 52),
+              juce::jmax (0, card.getHeight() - 44) };
     topHeight = juce::jmin (150, inner.getHeight());
     leftWidth = juce::jmin (230, inner.getWidth());
     const auto textX = inner.getX() + leftWidth + 18;
@@ -120,7 +116,8 @@ void StartCard::layout()
     auto x = inner.getX();
     for (const auto& member : info.members)
     {
-        const juce::Rectangle<int> rect (x, tileY, juce::jmax (0, juce::jmin (tileWidth, inner.getRight() - x)), tileHeight);
+        const juce::Rectangle<int> rect (x, tileY, juce::jmax (0, juce::jmin (tileWidth, inner.getRight() - x)),
+                                         tileHeight);
         tileRects.push_back (rect);
         if (member.url.isNotEmpty())
             clickableAreas.push_back ({ rect, member.url });
@@ -139,13 +136,11 @@ juce::String StartCard::urlAt (juce::Point<int> point) const
 
 bool StartCard::isHovered (juce::Rectangle<int> bounds) const
 {
-    return hoveredArea >= 0 && hoveredArea < static_cast<int> (clickableAreas.size()) && clickableAreas[static_cast<size_t> (hoveredArea)].bounds == bounds;
+    return hoveredArea >= 0 && hoveredArea < static_cast<int> (clickableAreas.size()) &&
+           clickableAreas[static_cast<size_t> (hoveredArea)].bounds == bounds;
 }
 
-bool StartCard::pointerOnCard() const
-{
-    return pointer.has_value() && card.contains (*pointer);
-}
+bool StartCard::pointerOnCard() const { return pointer.has_value() && card.contains (*pointer); }
 
 void StartCard::timerCallback()
 {
@@ -238,8 +233,8 @@ void StartCard::paintCard (juce::Graphics& g)
     g.fillRoundedRectangle (area, 10.0f);
 
     g.setGradientFill (juce::ColourGradient (info.accentColour.withAlpha (0.2f), area.getTopRight(),
-                                             info.accentColour.withAlpha (0.0f), { area.getCentreX(), area.getCentreY() + 40.0f },
-                                             true));
+                                             info.accentColour.withAlpha (0.0f),
+                                             { area.getCentreX(), area.getCentreY() + 40.0f }, true));
     g.fillRoundedRectangle (area, 10.0f);
 
     g.setColour (info.accentColour.withAlpha (0.55f));
@@ -283,7 +278,8 @@ void StartCard::paintTexts (juce::Graphics& g)
         const bool hovered = isHovered (linkRects[i]);
         g.setColour (hovered ? juce::Colours::white : info.accentColour);
         g.setFont (makeFont (13.0f, hovered ? juce::Font::bold : juce::Font::plain));
-        g.drawText (juce::String::fromUTF8 ("\xe2\x80\xba ") + info.links[i].label, linkRects[i], juce::Justification::centredLeft, true);
+        g.drawText (juce::String::fromUTF8 ("\xe2\x80\xba ") + info.links[i].label, linkRects[i],
+                    juce::Justification::centredLeft, true);
     }
 }
 
@@ -320,7 +316,8 @@ void StartCard::paintTiles (juce::Graphics& g)
             {
                 g.setOpacity (linked ? 1.0f : 0.45f);
                 g.drawImageWithin (member.image, x, y, width, strip,
-                                   juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid | juce::RectanglePlacement::onlyReduceInSize);
+                                   juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid |
+                                       juce::RectanglePlacement::onlyReduceInSize);
                 g.setOpacity (1.0f);
             }
             y += strip;
@@ -365,7 +362,8 @@ void StartCard::paintBottomStrip (juce::Graphics& g)
     g.setColour (theme::textDisabled);
     g.setFont (makeFont (10.5f));
     g.drawText (info.footer, textRow, juce::Justification::centredLeft, true);
-    g.drawText (animated && progress < 1.0f ? info.loadingText : info.hint, textRow, juce::Justification::centredRight, true);
+    g.drawText (animated && progress < 1.0f ? info.loadingText : info.hint, textRow, juce::Justification::centredRight,
+                true);
 }
 
 } // namespace nq::plugins::ui

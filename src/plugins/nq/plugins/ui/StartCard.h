@@ -14,7 +14,8 @@ namespace nq::plugins::ui
     Opened animated it is a splash screen: a 2.4-second loading bar, then a fade unless the pointer rests on it.
     Opened still it waits for a click. A link click opens the link and pins the card; any other click closes it.
 */
-class StartCard : public juce::Component
+class StartCard
+    : public juce::Component
     , public juce::Timer
 {
 public:

@@ -3,8 +3,7 @@
 namespace nq::plugins::ui
 {
 
-StatusText::StatusText (std::function<juce::String()> function)
-    : textFunction (std::move (function))
+StatusText::StatusText (std::function<juce::String()> function) : textFunction (std::move (function))
 {
     addAndMakeVisible (display);
     timerCallback();
@@ -17,9 +16,6 @@ void StatusText::timerCallback()
         display.setText (textFunction());
 }
 
-void StatusText::resized()
-{
-    display.setBounds (getLocalBounds().withSizeKeepingCentre (getWidth() - 8, 24));
-}
+void StatusText::resized() { display.setBounds (getLocalBounds().withSizeKeepingCentre (getWidth() - 8, 24)); }
 
 } // namespace nq::plugins::ui

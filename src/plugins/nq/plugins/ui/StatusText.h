@@ -8,7 +8,8 @@ namespace nq::plugins::ui
 {
 
 /** A line of status text, polled at 10 Hz; the display repaints only when the text changed. */
-class StatusText : public juce::Component
+class StatusText
+    : public juce::Component
     , public juce::Timer
 {
 public:

@@ -8,8 +8,7 @@
 namespace nq::plugins::ui
 {
 
-Switch::Switch (juce::RangedAudioParameter& parameter)
-    : attachment (parameter, button)
+Switch::Switch (juce::RangedAudioParameter& parameter) : attachment (parameter, button)
 {
     button.setButtonText (parameter.getName (24));
     button.setTooltip (i18n::format (juce::translate ("{name} on/off"), { { "name", parameter.getName (64) } }));
@@ -22,9 +21,6 @@ int Switch::getPreferredWidth() const
     return juce::jmax (64, textWidth + 46);
 }
 
-void Switch::resized()
-{
-    button.setBounds (getLocalBounds());
-}
+void Switch::resized() { button.setBounds (getLocalBounds()); }
 
 } // namespace nq::plugins::ui

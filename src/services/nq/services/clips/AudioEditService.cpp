@@ -29,7 +29,9 @@ AudioEditService::AudioEditService (ProjectService& projectToUse) : project (pro
 te::WaveAudioClip* AudioEditService::findAudioClip (const juce::String& id) const
 {
     auto* edit = project.getEdit();
-    return edit != nullptr ? dynamic_cast<te::WaveAudioClip*> (te::findClipForID (*edit, te::EditItemID::fromString (id))) : nullptr;
+    return edit != nullptr
+               ? dynamic_cast<te::WaveAudioClip*> (te::findClipForID (*edit, te::EditItemID::fromString (id)))
+               : nullptr;
 }
 
 juce::File AudioEditService::originalFileOf (te::WaveAudioClip& clip) const
@@ -71,7 +73,8 @@ core::Result<void> AudioEditService::checkEditable (te::WaveAudioClip& clip) con
         if (auto unlocked = bakeLock::checkClipsUnlocked (*track); !unlocked)
             return unlocked;
     if (clip.getIsReversed())
-        return serviceError (core::ErrorCode::invalidRequest, "Not possible on reversed clips. Turn off \"Reverse\" first.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "Not possible on reversed clips. Turn off \"Reverse\" first.");
     return {};
 }
 
@@ -101,8 +104,9 @@ core::Result<void> AudioEditService::setWarpMarkers (const juce::String& id, std
     const double length = manager.getSourceLength();
     dsp::warp::WarpMap map (length);
     if (!map.setMarkers (std::move (markers)))
-        return serviceError (core::ErrorCode::invalidRequest,
-                             "These warp markers are not possible: they overtake each other or stretch a section more than four times.");
+        return serviceError (
+            core::ErrorCode::invalidRequest,
+            "These warp markers are not possible: they overtake each other or stretch a section more than four times.");
 
     project.beginUndoStep (TRANS ("Warp audio"));
     if (clip->getTimeStretchMode() == te::TimeStretcher::disabled)
@@ -136,9 +140,11 @@ core::Result<AudioEditService::DecodedAudio> AudioEditService::readFile (te::Eng
     std::unique_ptr<juce::AudioFormatReader> reader (
         file.existsAsFile() ? engine.getAudioFileFormatManager().createReaderFor (file) : nullptr);
     if (reader == nullptr || !(reader->sampleRate > 0.0))
-        return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable: {path}", { { "path", file.getFullPathName() } });
+        return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable: {path}",
+                             { { "path", file.getFullPathName() } });
     if ((double)reader->lengthInSamples / reader->sampleRate > longestRecording)
-        return serviceError (core::ErrorCode::invalidRequest, "The recording is longer than 20 minutes. Split the clip first.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "The recording is longer than 20 minutes. Split the clip first.");
 
     DecodedAudio decoded;
     decoded.sampleRate = reader->sampleRate;
@@ -155,7 +161,8 @@ std::vector<float> AudioEditService::monoOf (const juce::AudioBuffer<float>& buf
     std::vector<float> mono ((size_t)buffer.getNumSamples(), 0.0f);
     const float weight = 1.0f / (float)std::max (buffer.getNumChannels(), 1);
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        juce::FloatVectorOperations::addWithMultiply (mono.data(), buffer.getReadPointer (channel), weight, buffer.getNumSamples());
+        juce::FloatVectorOperations::addWithMultiply (mono.data(), buffer.getReadPointer (channel), weight,
+                                                      buffer.getNumSamples());
     return mono;
 }
 
@@ -171,7 +178,8 @@ core::Result<std::vector<double>> AudioEditService::detectOnsets (const juce::St
     return dsp::analysis::detectOnsets (mono, decoded->sampleRate, sensitivity);
 }
 
-core::Result<int> AudioEditService::quantizeAudio (const juce::String& id, double grid, double gridOffset, float strength, float sensitivity)
+core::Result<int> AudioEditService::quantizeAudio (const juce::String& id, double grid, double gridOffset,
+                                                   float strength, float sensitivity)
 {
     if (!(grid > 0.0))
         return serviceError (core::ErrorCode::invalidRequest, "The grid is empty.");
@@ -196,5 +204,8 @@ core::Result<int> AudioEditService::quantizeAudio (const juce::String& id, doubl
     return count;
 }
 
-core::Error notAnAudioClip() { return serviceError (core::ErrorCode::invalidRequest, "This is not an audio clip.").error(); }
+core::Error notAnAudioClip()
+{
+    return serviceError (core::ErrorCode::invalidRequest, "This is not an audio clip.").error();
+}
 } // namespace nq::services

@@ -61,7 +61,8 @@ public:
     /** Attack times in source seconds. */
     core::Result<std::vector<double>> detectOnsets (const juce::String& id, float sensitivity) const;
     /** Sets a warp marker for every attack, pulled towards the grid; gives their number. */
-    core::Result<int> quantizeAudio (const juce::String& id, double grid, double gridOffset, float strength, float sensitivity);
+    core::Result<int> quantizeAudio (const juce::String& id, double grid, double gridOffset, float strength,
+                                     float sensitivity);
 
     /** Decoded audio of a file with its sample rate. */
     struct DecodedAudio

@@ -24,8 +24,8 @@ using Members = std::array<float, membersPerEdit>;
 
 Members membersOf (const dsp::pitch::NoteEdit& e)
 {
-    return { e.shiftSemitones, e.quantize, e.straighten, e.keepStart, e.keepEnd,
-             e.tiltStartCents, e.tiltEndCents, e.smoothMs, e.formantSemitones, e.volumeDb };
+    return { e.shiftSemitones, e.quantize,     e.straighten, e.keepStart,        e.keepEnd,
+             e.tiltStartCents, e.tiltEndCents, e.smoothMs,   e.formantSemitones, e.volumeDb };
 }
 
 dsp::pitch::NoteEdit editOf (const Members& m)
@@ -46,7 +46,8 @@ dsp::pitch::NoteEdit finite (const dsp::pitch::NoteEdit& edit)
 /** Only keepStart and keepEnd set, or nothing: they shape straightening and change nothing alone. */
 bool changesNothing (const dsp::pitch::NoteEdit& e)
 {
-    return e.shiftSemitones == 0.0f && e.quantize == 0.0f && e.straighten == 0.0f && e.tiltStartCents == 0.0f && e.tiltEndCents == 0.0f && e.smoothMs == 0.0f && e.formantSemitones == 0.0f && e.volumeDb == 0.0f;
+    return e.shiftSemitones == 0.0f && e.quantize == 0.0f && e.straighten == 0.0f && e.tiltStartCents == 0.0f &&
+           e.tiltEndCents == 0.0f && e.smoothMs == 0.0f && e.formantSemitones == 0.0f && e.volumeDb == 0.0f;
 }
 
 } // namespace
@@ -115,7 +116,8 @@ core::Result<void> AudioEditService::removePitchEditing (te::WaveAudioClip& clip
     return {};
 }
 
-core::Result<void> AudioEditService::applyPitchEdits (const juce::String& id, const std::vector<dsp::pitch::NoteEdit>& givenEdits)
+core::Result<void> AudioEditService::applyPitchEdits (const juce::String& id,
+                                                      const std::vector<dsp::pitch::NoteEdit>& givenEdits)
 {
     auto* clip = findAudioClip (id);
     if (clip == nullptr)
@@ -128,7 +130,8 @@ core::Result<void> AudioEditService::applyPitchEdits (const juce::String& id, co
     const auto& curve = (*analysis)->curve;
     const auto& notes = (*analysis)->notes;
     if (notes.empty())
-        return serviceError (core::ErrorCode::invalidRequest, "No notes found. Pitch editing needs a single voice or instrument, not chords.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "No notes found. Pitch editing needs a single voice or instrument, not chords.");
 
     const auto original = originalFileOf (*clip);
     std::vector<dsp::pitch::NoteEdit> edits;

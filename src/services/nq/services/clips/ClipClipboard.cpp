@@ -29,7 +29,10 @@ core::Result<void> kindMismatch (bool isMidi)
 }
 } // namespace
 
-bool ClipService::clipFitsTrack (const te::Clip& clip, te::AudioTrack& track) { return clip.isMidi() == takesMidi (track); }
+bool ClipService::clipFitsTrack (const te::Clip& clip, te::AudioTrack& track)
+{
+    return clip.isMidi() == takesMidi (track);
+}
 
 bool ClipService::clipStateFitsTrack (const juce::ValueTree& clipState, te::AudioTrack& track)
 {
@@ -49,7 +52,8 @@ juce::Array<ClipboardEntry> ClipService::makeEntries (const Ids& ids) const
     for (const auto& id : ids)
     {
         auto* clip = findClip (id);
-        const int position = clip != nullptr ? tracks.indexOf (dynamic_cast<te::AudioTrack*> (clip->getClipTrack())) : -1;
+        const int position =
+            clip != nullptr ? tracks.indexOf (dynamic_cast<te::AudioTrack*> (clip->getClipTrack())) : -1;
         if (position < 0)
             continue;
         entries.add ({ clip->state.createCopy(), clip->getStart(), position });
@@ -139,7 +143,8 @@ core::Result<ClipService::Ids> ClipService::insertEntries (const juce::Array<Cli
     {
         const int position = targetPosition + entry.trackOffset;
         if (position >= tracks.size())
-            return serviceError (core::ErrorCode::invalidRequest, "There are not enough tracks below the target track for the copy.");
+            return serviceError (core::ErrorCode::invalidRequest,
+                                 "There are not enough tracks below the target track for the copy.");
         auto& destination = *tracks[position];
         if (bakeLock::areClipsLocked (destination))
             return std::unexpected (bakeLock::lockedError (destination));

@@ -68,7 +68,8 @@ core::Result<juce::File> ClipService::ensureInProject (const juce::File& file)
     return target;
 }
 
-ClipService::Ids ClipService::getClipsInRange (const juce::Array<te::AudioTrack*>& tracks, double start, double end) const
+ClipService::Ids ClipService::getClipsInRange (const juce::Array<te::AudioTrack*>& tracks, double start,
+                                               double end) const
 {
     Ids ids;
     for (auto* track : tracks)
@@ -180,8 +181,9 @@ core::Result<void> ClipService::stretchClip (const juce::String& id, double newL
     if (clip == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "Stretching is only available for audio clips.");
     if (clip->getAutoTempo())
-        return serviceError (core::ErrorCode::invalidRequest,
-                             "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.");
+        return serviceError (
+            core::ErrorCode::invalidRequest,
+            "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.");
 
     const double presentLength = clip->getEnd() - clip->getStart();
     if (!(newLength >= shortestClip) || !(presentLength > 0.0))
@@ -189,7 +191,8 @@ core::Result<void> ClipService::stretchClip (const juce::String& id, double newL
 
     const double ratio = presentLength * clip->getSpeedRatio() / newLength;
     if (!(ratio >= 0.25 && ratio <= 4.0))
-        return serviceError (core::ErrorCode::invalidRequest, "Stretching works from a quarter up to four times the length.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "Stretching works from a quarter up to four times the length.");
 
     project.beginUndoStep (TRANS ("Stretch clip"));
     ensureStretchMode (*clip);

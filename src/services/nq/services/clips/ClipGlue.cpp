@@ -24,7 +24,8 @@ namespace
 {
 /** Renders the clips (sorted by start) from their track, plug-ins off, into one file in the
     project's Audio folder, and replaces them by one clip playing it. */
-core::Result<juce::String> glueAudioClips (ProjectService& project, te::AudioTrack& track, const juce::Array<te::Clip*>& clips)
+core::Result<juce::String> glueAudioClips (ProjectService& project, te::AudioTrack& track,
+                                           const juce::Array<te::Clip*>& clips)
 {
     auto folder = audioFolderOf (project.getProjectFolder());
     if (!folder)
@@ -111,8 +112,7 @@ core::Result<juce::String> ClipService::mergeClips (const Ids& ids)
         if (clip->isMidi() != midi)
             return serviceError (core::ErrorCode::invalidRequest, "Audio and MIDI clips cannot be joined.");
     }
-    std::stable_sort (found.begin(), found.end(), [] (auto* a, auto* b)
-                      { return a->getStart() < b->getStart(); });
+    std::stable_sort (found.begin(), found.end(), [] (auto* a, auto* b) { return a->getStart() < b->getStart(); });
 
     if (!midi)
     {

@@ -21,13 +21,15 @@ namespace
 {
 /** One list per note-bearing track of the file, in file order; empty when unreadable. A file timed
     in frames has its seconds placed through secondsToBeats (counting alone may pass any). */
-juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file, const std::function<double (double)>& secondsToBeats)
+juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file,
+                                               const std::function<double (double)>& secondsToBeats)
 {
     juce::OwnedArray<te::MidiList> lists;
     juce::Array<double> tempoBeats, bpms;
     juce::Array<int> numerators, denominators;
     double songLength = 0.0;
-    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false, secondsToBeats))
+    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength,
+                                                   false, secondsToBeats))
         lists.clear();
     for (int i = lists.size(); --i >= 0;)
         if (lists[i]->getNotes().isEmpty())
@@ -41,12 +43,18 @@ juce::String pathOf (const juce::File& f) { return f.getFullPathName(); }
 core::Error midiRefusal (const juce::File& file)
 {
     if (const auto read = midifile::readMidiFile (file))
-        if (const auto format = read->getTimeFormat(); midifile::isFrameTiming (format) && !midifile::frameTicksPerSecond (format))
-            return serviceError (core::ErrorCode::unsupportedContent,
-                                 "The MIDI file counts time in frames at {fps} frames per second and {ticks} ticks per frame, which no MIDI file can: {path}",
-                                 { { "fps", juce::String (midifile::frameRateCode (format)) }, { "ticks", juce::String (format & 0xff) }, { "path", pathOf (file) } })
+        if (const auto format = read->getTimeFormat();
+            midifile::isFrameTiming (format) && !midifile::frameTicksPerSecond (format))
+            return serviceError (
+                       core::ErrorCode::unsupportedContent,
+                       "The MIDI file counts time in frames at {fps} frames per second and {ticks} ticks per frame, which no MIDI file can: {path}",
+                       { { "fps", juce::String (midifile::frameRateCode (format)) },
+                         { "ticks", juce::String (format & 0xff) },
+                         { "path", pathOf (file) } })
                 .error();
-    return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}", { { "path", pathOf (file) } }).error();
+    return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}",
+                         { { "path", pathOf (file) } })
+        .error();
 }
 
 /** The earliest start from `from` on where a clip ending at `endFor (start)` covers none of the
@@ -89,13 +97,17 @@ juce::StringArray importNotices (const te::AudioFile& audio, const juce::File& s
     juce::StringArray notices;
     const auto info = audio.getInfo();
     if (info.isCutShort)
-        notices.add (plugins::i18n::format (TRANS ("{file} is cut short: the clip holds the {seconds} s that are there."),
-                                            { { "file", shownAs.getFileName() }, { "seconds", juce::String (info.getLengthInSeconds(), 2) } }));
+        notices.add (plugins::i18n::format (
+            TRANS ("{file} is cut short: the clip holds the {seconds} s that are there."),
+            { { "file", shownAs.getFileName() }, { "seconds", juce::String (info.getLengthInSeconds(), 2) } }));
     if (info.numChannels > 2)
-        notices.add (plugins::i18n::format (info.numChannels == 6 || info.numChannels == 8
-                                                ? TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out).")
-                                                : TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB)."),
-                                            { { "file", shownAs.getFileName() }, { "layout", te::downmixLayoutName (info.numChannels) } }));
+        notices.add (plugins::i18n::format (
+            info.numChannels == 6 || info.numChannels == 8
+                ? TRANS (
+                      "{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out).")
+                : TRANS (
+                      "{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB)."),
+            { { "file", shownAs.getFileName() }, { "layout", te::downmixLayoutName (info.numChannels) } }));
     return notices;
 }
 } // namespace
@@ -124,8 +136,7 @@ core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, 
     const double length = audio.getLength();
     double at = start > 0.0 ? start : 0.0;
     if (placement == ImportPlacement::clearOfClips)
-        at = firstFreeStart (track, at, [length] (double s)
-                             { return s + length; });
+        at = firstFreeStart (track, at, [length] (double s) { return s + length; });
     const te::ClipPosition position { { at, at + length }, 0.0 };
     auto* clip = track.insertWaveClip (used->getFileNameWithoutExtension(), *used, position, false);
     if (clip == nullptr)
@@ -166,13 +177,11 @@ core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const j
 
 int ClipService::countMidiTracks (const juce::File& file)
 {
-    return readMidiTracks (file, [] (double seconds)
-                           { return seconds * 2.0; })
-        .size();
+    return readMidiTracks (file, [] (double seconds) { return seconds * 2.0; }).size();
 }
 
-core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex,
-                                                        ImportPlacement placement)
+core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start,
+                                                        int trackIndex, ImportPlacement placement)
 {
     if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
@@ -200,8 +209,7 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
 
     project.beginUndoStep (TRANS ("Import MIDI file"));
     double at = from;
-    auto endFor = [&tempo, contentBeats] (double s)
-    { return tempo.toTime (tempo.toBeats (s) + contentBeats); };
+    auto endFor = [&tempo, contentBeats] (double s) { return tempo.toTime (tempo.toBeats (s) + contentBeats); };
     if (placement == ImportPlacement::clearOfClips)
         at = firstFreeStart (track, at, endFor);
     const double end = endFor (at);

@@ -63,7 +63,8 @@ core::Result<ClipAudio> readClipAudio (te::WaveAudioClip& clip)
     std::unique_ptr<juce::AudioFormatReader> reader (
         file.existsAsFile() ? clip.edit.engine.getAudioFileFormatManager().createReaderFor (file) : nullptr);
     if (reader == nullptr || !(reader->sampleRate > 0.0) || !std::isfinite (reader->sampleRate))
-        return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable: {path}", { { "path", file.getFullPathName() } });
+        return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable: {path}",
+                             { { "path", file.getFullPathName() } });
 
     const double speed = speedOf (clip);
     const auto position = clip.getPosition();
@@ -71,7 +72,8 @@ core::Result<ClipAudio> readClipAudio (te::WaveAudioClip& clip)
     auto count = (juce::int64)std::llround (speed * position.getLength() * reader->sampleRate);
     count = std::max<juce::int64> (0, std::min (count, reader->lengthInSamples - std::max<juce::int64> (first, 0)));
     if ((double)count / reader->sampleRate > longestClipAudio)
-        return serviceError (core::ErrorCode::invalidRequest, "The recording is longer than 20 minutes. Split the clip first.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "The recording is longer than 20 minutes. Split the clip first.");
 
     ClipAudio audio;
     audio.sampleRate = reader->sampleRate;
@@ -82,7 +84,8 @@ core::Result<ClipAudio> readClipAudio (te::WaveAudioClip& clip)
     return audio;
 }
 
-void applyProcess (juce::AudioBuffer<float>& buffer, int first, int count, ClipService::AudioProcess process, float gainDb)
+void applyProcess (juce::AudioBuffer<float>& buffer, int first, int count, ClipService::AudioProcess process,
+                   float gainDb)
 {
     using P = ClipService::AudioProcess;
     const int channels = buffer.getNumChannels();
@@ -135,7 +138,8 @@ void applyProcess (juce::AudioBuffer<float>& buffer, int first, int count, ClipS
 }
 
 /** The section as a sample range of the decoded clip audio; nothing when it is empty. */
-std::optional<juce::Range<int>> sectionOf (const ClipAudio& audio, double speed, const std::optional<ClipService::ClipRange>& section)
+std::optional<juce::Range<int>> sectionOf (const ClipAudio& audio, double speed,
+                                           const std::optional<ClipService::ClipRange>& section)
 {
     const auto length = (juce::int64)audio.buffer.getNumSamples();
     if (!section)
@@ -153,7 +157,8 @@ std::optional<juce::Range<int>> sectionOf (const ClipAudio& audio, double speed,
 }
 } // namespace
 
-core::Result<void> ClipService::processAudio (const Ids& ids, AudioProcess process, std::optional<ClipRange> section, float gainDb)
+core::Result<void> ClipService::processAudio (const Ids& ids, AudioProcess process, std::optional<ClipRange> section,
+                                              float gainDb)
 {
     if (auto unlocked = checkUnlocked (ids); !unlocked)
         return unlocked;
@@ -172,11 +177,15 @@ core::Result<void> ClipService::processAudio (const Ids& ids, AudioProcess proce
         if (clip == nullptr)
             continue;
         if (clip->getIsReversed())
-            return serviceError (core::ErrorCode::invalidRequest, "Not possible on reversed clips. Turn off \"Reverse\" first.");
+            return serviceError (core::ErrorCode::invalidRequest,
+                                 "Not possible on reversed clips. Turn off \"Reverse\" first.");
         if (clip->getAutoTempo())
-            return serviceError (core::ErrorCode::invalidRequest, "Not possible while the clip follows the project tempo. Turn off \"Follow tempo\" first.");
+            return serviceError (
+                core::ErrorCode::invalidRequest,
+                "Not possible while the clip follows the project tempo. Turn off \"Follow tempo\" first.");
         if (clip->getWarpTime())
-            return serviceError (core::ErrorCode::invalidRequest, "Not possible while the clip is warped. Remove the warp first.");
+            return serviceError (core::ErrorCode::invalidRequest,
+                                 "Not possible while the clip is warped. Remove the warp first.");
 
         auto audio = readClipAudio (*clip);
         if (!audio)
@@ -186,7 +195,8 @@ core::Result<void> ClipService::processAudio (const Ids& ids, AudioProcess proce
             return serviceError (core::ErrorCode::invalidRequest, "The section is empty.");
         applyProcess (audio->buffer, range->getStart(), range->getLength(), process, gainDb);
 
-        const auto target = freeFileFor (*audioFolder, juce::File::createLegalFileName (clip->getName()) + " " + names.suffix + ".wav");
+        const auto target =
+            freeFileFor (*audioFolder, juce::File::createLegalFileName (clip->getName()) + " " + names.suffix + ".wav");
         if (auto result = writeFloatWav (target, audio->buffer, audio->sampleRate); !result)
             return result;
         written.emplace_back (clip, target);
@@ -207,7 +217,10 @@ core::Result<void> ClipService::processAudio (const Ids& ids, AudioProcess proce
     return {};
 }
 
-core::Result<void> ClipService::invertPhase (const Ids& ids) { return processAudio (ids, AudioProcess::invertPhase, std::nullopt, 0.0f); }
+core::Result<void> ClipService::invertPhase (const Ids& ids)
+{
+    return processAudio (ids, AudioProcess::invertPhase, std::nullopt, 0.0f);
+}
 
 core::Result<void> ClipService::normalizeClips (const Ids& ids, float targetDb)
 {

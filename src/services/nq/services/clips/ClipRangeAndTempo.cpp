@@ -25,7 +25,8 @@ constexpr double detectionSeconds = 60.0;
 core::Result<void> rangeIsEmpty() { return serviceError (core::ErrorCode::invalidRequest, "The range is empty."); }
 } // namespace
 
-core::Result<void> ClipService::deleteRange (const juce::Array<te::AudioTrack*>& tracks, double start, double end, bool closeGap)
+core::Result<void> ClipService::deleteRange (const juce::Array<te::AudioTrack*>& tracks, double start, double end,
+                                             bool closeGap)
 {
     if (!(end - start >= emptyRange))
         return rangeIsEmpty();
@@ -92,7 +93,8 @@ core::Result<double> ClipService::detectTempo (const juce::String& id) const
     if (reader == nullptr || !(reader->sampleRate > 0.0) || reader->numChannels == 0)
         return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable.");
 
-    const auto length = (int)std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (detectionSeconds * reader->sampleRate));
+    const auto length =
+        (int)std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (detectionSeconds * reader->sampleRate));
     juce::AudioBuffer<float> buffer ((int)reader->numChannels, std::max (1, length));
     buffer.clear();
     if (length > 0 && !reader->read (&buffer, 0, length, 0, true, true))
@@ -100,9 +102,11 @@ core::Result<double> ClipService::detectTempo (const juce::String& id) const
     for (int channel = 1; channel < buffer.getNumChannels(); ++channel)
         buffer.addFrom (0, 0, buffer, channel, 0, length);
 
-    const auto bpm = dsp::analysis::TempoEstimator::estimate ({ buffer.getReadPointer (0), (size_t)std::max (0, length) }, reader->sampleRate);
+    const auto bpm = dsp::analysis::TempoEstimator::estimate (
+        { buffer.getReadPointer (0), (size_t)std::max (0, length) }, reader->sampleRate);
     if (!bpm.has_value() || !std::isfinite (*bpm))
-        return serviceError (core::ErrorCode::invalidRequest, "No tempo detected (too short or no clear rhythm). Please enter the tempo.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "No tempo detected (too short or no clear rhythm). Please enter the tempo.");
     return std::round (*bpm * 100.0) / 100.0;
 }
 

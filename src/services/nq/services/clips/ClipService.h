@@ -107,13 +107,14 @@ public:
         made: a file cut short (the clip is as long as the audio that is there) or one of more
         channels than the track plays (mixed down to stereo), translated. */
     core::Result<juce::String> importAudioFile (te::AudioTrack& track, const juce::File& file, double start,
-                                                ImportPlacement = ImportPlacement::asGiven, juce::StringArray* notices = nullptr);
+                                                ImportPlacement = ImportPlacement::asGiven,
+                                                juce::StringArray* notices = nullptr);
     core::Result<void> addTakeFromFile (const juce::String& id, const juce::File& file);
     /** Note-bearing tracks of a standard MIDI file (0 when it cannot be read). */
     static int countMidiTracks (const juce::File& file);
     /** trackIndex counts note-bearing tracks; a negative index imports them all as one clip. */
-    core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex,
-                                               ImportPlacement = ImportPlacement::asGiven);
+    core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start,
+                                               int trackIndex, ImportPlacement = ImportPlacement::asGiven);
 
     //==============================================================================
     /** Joins two or more clips of one track into one; gives the id of the joined clip. */
@@ -122,7 +123,8 @@ public:
     //==============================================================================
     // Range edits and tempo.
     /** Cuts the range out of the tracks; closeGap moves what follows earlier by its length. */
-    core::Result<void> deleteRange (const juce::Array<te::AudioTrack*>& tracks, double start, double end, bool closeGap);
+    core::Result<void> deleteRange (const juce::Array<te::AudioTrack*>& tracks, double start, double end,
+                                    bool closeGap);
     core::Result<void> splitAtRange (const juce::Array<te::AudioTrack*>& tracks, double start, double end);
     core::Result<void> insertSilence (const juce::Array<te::AudioTrack*>& tracks, double start, double end);
     /** The tempo of the clip's file from its first minute, to two decimals. */
@@ -150,7 +152,8 @@ public:
     };
     /** Rewrites each audio clip's audio (or a section of it) into a new file in the project's
         "Audio" folder and points the clip at it; gainDb is used by amplify only. */
-    core::Result<void> processAudio (const Ids& ids, AudioProcess process, std::optional<ClipRange> section, float gainDb);
+    core::Result<void> processAudio (const Ids& ids, AudioProcess process, std::optional<ClipRange> section,
+                                     float gainDb);
     core::Result<void> invertPhase (const Ids& ids);
     /** Sets each clip's gain so that the peak of its audio meets the target level. */
     core::Result<void> normalizeClips (const Ids& ids, float targetDb);

@@ -59,7 +59,8 @@ core::Result<void> ClipService::setCurrentTake (const juce::String& id, int take
     return {};
 }
 
-core::Result<juce::String> ClipService::useTakeForRange (const juce::String& id, int takeIndex, double start, double end)
+core::Result<juce::String> ClipService::useTakeForRange (const juce::String& id, int takeIndex, double start,
+                                                         double end)
 {
     if (auto unlocked = checkUnlocked ({ id }); !unlocked)
         return std::unexpected (unlocked.error());
@@ -127,7 +128,8 @@ core::Result<void> ClipService::deleteUnusedTakes (const juce::String& id)
         return unlocked;
     auto* wave = dynamic_cast<te::WaveAudioClip*> (findClip (id));
     if (wave == nullptr)
-        return serviceError (core::ErrorCode::invalidRequest, "Deleting unused takes is only available for audio clips.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "Deleting unused takes is only available for audio clips.");
     project.beginUndoStep (TRANS ("Clean up takes"));
     wave->deleteAllUnusedTakes (false);
     return {};

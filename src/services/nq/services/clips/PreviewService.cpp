@@ -36,7 +36,8 @@ core::Result<void> PreviewService::play (const juce::File& file, double startSec
 {
     auto reader = readerFor (file);
     if (reader == nullptr)
-        return serviceError (core::ErrorCode::unsupportedContent, "Could not read the file: {path}", { { "path", file.getFullPathName() } });
+        return serviceError (core::ErrorCode::unsupportedContent, "Could not read the file: {path}",
+                             { { "path", file.getFullPathName() } });
 
     transport.stop();
     transport.setSource (nullptr);

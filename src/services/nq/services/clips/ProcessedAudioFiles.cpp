@@ -36,9 +36,10 @@ core::Result<void> writeFloatWav (const juce::File& file, const juce::AudioBuffe
     auto failed = [&file, &out]
     {
         if (!out.result())
-            return serviceError (core::ErrorCode::fileAccess, "Could not write the file: {path}", { { "path", file.getFullPathName() } },
-                                 out.result().error());
-        return serviceError (core::ErrorCode::fileAccess, "Could not write the file: {path}", { { "path", file.getFullPathName() } });
+            return serviceError (core::ErrorCode::fileAccess, "Could not write the file: {path}",
+                                 { { "path", file.getFullPathName() } }, out.result().error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the file: {path}",
+                             { { "path", file.getFullPathName() } });
     };
     if (!out.result())
         return failed();

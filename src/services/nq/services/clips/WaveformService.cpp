@@ -6,7 +6,8 @@
 
 namespace nq::services
 {
-std::unique_ptr<te::SmartThumbnail> WaveformService::createThumbnail (const juce::File& file, juce::Component& component)
+std::unique_ptr<te::SmartThumbnail> WaveformService::createThumbnail (const juce::File& file,
+                                                                      juce::Component& component)
 {
     auto* edit = project.getEdit();
     if (edit == nullptr)

@@ -15,7 +15,8 @@ juce::StringArray safeComponents (const juce::String& storedName)
 {
     // A name that is not UTF-8 is refused before the framework's string functions walk it: they
     // read its broken sequences past their end.
-    if (const auto* raw = storedName.toRawUTF8(); !juce::CharPointer_UTF8::isValidString (raw, static_cast<int> (std::strlen (raw))))
+    if (const auto* raw = storedName.toRawUTF8();
+        !juce::CharPointer_UTF8::isValidString (raw, static_cast<int> (std::strlen (raw))))
         return {};
     const auto name = storedName.replaceCharacter ('\\', '/');
     if (name.isEmpty() || name.startsWithChar ('/') || (name.length() > 1 && name[1] == ':') || name.containsChar (0))
@@ -47,10 +48,10 @@ bool passesThroughLink (const juce::File& root, const juce::StringArray& parts)
 } // namespace
 
 ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targetFolder, juce::int64 maxTotalBytes,
-                                  const std::function<bool()>& shouldCancel, const std::function<void (int)>& onEntryDone)
+                                  const std::function<bool()>& shouldCancel,
+                                  const std::function<void (int)>& onEntryDone)
 {
-    const auto cancelled = [&]
-    { return shouldCancel && shouldCancel(); };
+    const auto cancelled = [&] { return shouldCancel && shouldCancel(); };
     const int count = archive.getNumEntries();
 
     juce::int64 declaredTotal = 0;

@@ -26,5 +26,6 @@ struct ExtractionOutcome
     onEntryDone gets the number of entries finished. What was written stays for the caller to
     clean up. Any thread; blocks. */
 ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targetFolder, juce::int64 maxTotalBytes,
-                                  const std::function<bool()>& shouldCancel, const std::function<void (int)>& onEntryDone);
+                                  const std::function<bool()>& shouldCancel,
+                                  const std::function<void (int)>& onEntryDone);
 } // namespace nq::services

@@ -53,8 +53,7 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
         download.deleteFile();
         packageFolder.deleteRecursively();
     };
-    const auto cancelled = [&]
-    { return shouldCancel && shouldCancel(); };
+    const auto cancelled = [&] { return shouldCancel && shouldCancel(); };
 
     int status = 0;
     auto in = juce::URL (package->url)
@@ -70,7 +69,8 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
     {
         auto out = std::make_unique<juce::FileOutputStream> (download, 16384);
         if (out->failedToOpen())
-            return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", download.getFullPathName() } });
+            return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}",
+                                 { { "path", download.getFullPathName() } });
 
         auto expected = in->getTotalLength();
         if (expected < 1)
@@ -113,12 +113,13 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
     }
 
     packageFolder.createDirectory();
-    const auto outcome = extractArchive (archive, packageFolder, unpackBound (*package, folder.getBytesFreeOnVolume()), shouldCancel,
-                                         [&] (int done)
-                                         {
-                                             if (onProgress)
-                                                 onProgress (0.9f + static_cast<float> (done) * 0.1f / static_cast<float> (entries));
-                                         });
+    const auto outcome =
+        extractArchive (archive, packageFolder, unpackBound (*package, folder.getBytesFreeOnVolume()), shouldCancel,
+                        [&] (int done)
+                        {
+                            if (onProgress)
+                                onProgress (0.9f + static_cast<float> (done) * 0.1f / static_cast<float> (entries));
+                        });
     if (outcome.kind != ExtractionOutcome::Kind::done)
     {
         cleanUp();
@@ -130,12 +131,13 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
     download.deleteFile();
     // The marker is what makes the package installed: without it the unpacked files are lost space.
     const auto marker = packageFolder.getChildFile (markerName);
-    auto written = marker.isSymbolicLink() ? core::fail (core::ErrorCode::fileAccess, "it is a link") : mapFiles::writeText (marker, markerText (id));
+    auto written = marker.isSymbolicLink() ? core::fail (core::ErrorCode::fileAccess, "it is a link")
+                                           : mapFiles::writeText (marker, markerText (id));
     if (!written)
     {
         packageFolder.deleteRecursively();
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", marker.getFullPathName() } },
-                             written.error());
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}",
+                             { { "path", marker.getFullPathName() } }, written.error());
     }
     return {};
 }

@@ -19,7 +19,8 @@ juce::Array<juce::File> sfzFilesIn (const juce::File& root)
         return files;
     std::set<std::string> seen;
     // A link loop in a user's library would otherwise make every search endless.
-    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*.sfz", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*.sfz", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::noCycles))
     {
         std::error_code error;
         const auto real = std::filesystem::canonical (entry.getFile().getFullPathName().toStdString(), error);
@@ -29,16 +30,19 @@ juce::Array<juce::File> sfzFilesIn (const juce::File& root)
     return files;
 }
 
-std::vector<ContentInstrument> instrumentsIn (const juce::File& root, const juce::String& libraryId, const juce::String& libraryName)
+std::vector<ContentInstrument> instrumentsIn (const juce::File& root, const juce::String& libraryId,
+                                              const juce::String& libraryName)
 {
     std::vector<ContentInstrument> found;
     for (const auto& file : sfzFilesIn (root))
     {
         const auto parent = file.getParentDirectory();
-        const auto group = parent == root ? juce::String() : parent.getRelativePathFrom (root).replaceCharacter ('\\', '/');
+        const auto group =
+            parent == root ? juce::String() : parent.getRelativePathFrom (root).replaceCharacter ('\\', '/');
         found.push_back ({ file.getFileNameWithoutExtension(), group, libraryId, file, libraryName });
     }
-    std::sort (found.begin(), found.end(), [] (const ContentInstrument& a, const ContentInstrument& b)
+    std::sort (found.begin(), found.end(),
+               [] (const ContentInstrument& a, const ContentInstrument& b)
                { return a.name.compareNatural (b.name, false) < 0; });
     return found;
 }
@@ -54,8 +58,8 @@ std::vector<ContentPackage> ContentService::defaultCatalog()
           "CC BY 3.0, Alexander Holm (SFZ: sfzinstruments)", 750 * mebibyte },
         { "vsco2-ce", "VSCO 2 Community Edition",
           "Orchestra: strings, woodwinds, brass, percussion, keys. SFZ for the Plendra.",
-          "https://github.com/sgossner/VSCO-2-CE/archive/refs/tags/1.1.0.zip",
-          "CC0, Versilian Studios", 2400 * mebibyte },
+          "https://github.com/sgossner/VSCO-2-CE/archive/refs/tags/1.1.0.zip", "CC0, Versilian Studios",
+          2400 * mebibyte },
     };
 }
 
@@ -104,17 +108,19 @@ core::Result<void> ContentService::storeUserFolders (const std::vector<juce::Fil
     for (auto& f : folders)
         list.add (f.getFullPathName());
     if (auto written = mapFiles::writeText (userListFile(), juce::JSON::toString (juce::var (list), false)); !written)
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", userListFile().getFullPathName() } },
-                             written.error());
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}",
+                             { { "path", userListFile().getFullPathName() } }, written.error());
     return {};
 }
 
 core::Result<void> ContentService::addUserFolder (const juce::File& userFolder)
 {
     if (!userFolder.isDirectory())
-        return serviceError (core::ErrorCode::notFound, "Folder not found: {path}", { { "path", userFolder.getFullPathName() } });
+        return serviceError (core::ErrorCode::notFound, "Folder not found: {path}",
+                             { { "path", userFolder.getFullPathName() } });
     if (userFolder == folder || userFolder.isAChildOf (folder))
-        return serviceError (core::ErrorCode::invalidRequest, "This folder belongs to the Content Manager. Choose a folder of your own.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "This folder belongs to the Content Manager. Choose a folder of your own.");
     auto folders = getUserFolders();
     if (std::find (folders.begin(), folders.end(), userFolder) != folders.end())
         return {};
@@ -138,8 +144,8 @@ std::vector<ContentInstrument> ContentService::getInstruments() const
 {
     std::vector<ContentInstrument> all;
     auto sorted = packages;
-    std::sort (sorted.begin(), sorted.end(), [] (const ContentPackage& a, const ContentPackage& b)
-               { return a.id.compare (b.id) < 0; });
+    std::sort (sorted.begin(), sorted.end(),
+               [] (const ContentPackage& a, const ContentPackage& b) { return a.id.compare (b.id) < 0; });
     for (auto& package : sorted)
         if (isInstalled (package.id))
         {

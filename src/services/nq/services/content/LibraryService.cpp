@@ -49,8 +49,8 @@ core::Result<void> LibraryService::writeSettings (const juce::var& settings) con
 {
     // A lost write would report success for a change that is gone at the next start.
     if (auto stored = storeSettings (settings); !stored)
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } },
-                             stored.error());
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}",
+                             { { "path", file.getFullPathName() } }, stored.error());
     return {};
 }
 
@@ -63,7 +63,9 @@ std::vector<LibraryItem> LibraryService::getItems() const
     {
         if (!info.isInstrument || info.hidden)
             continue;
-        LibraryItem item { "plugin:" + info.identifier, LibraryItem::plugin, info.name, info.manufacturer, {}, info.favourite };
+        LibraryItem item {
+            "plugin:" + info.identifier, LibraryItem::plugin, info.name, info.manufacturer, {}, info.favourite
+        };
         item.tags.add (TRANS ("Plugin"));
         addIfNew (item.tags, info.format);
         if (info.manufacturer.isNotEmpty())
@@ -73,7 +75,12 @@ std::vector<LibraryItem> LibraryService::getItems() const
 
     for (auto& instrument : content.getInstruments())
     {
-        LibraryItem item { "sfz:" + instrument.file.getFullPathName(), LibraryItem::sfz, instrument.name, instrument.libraryName, {}, false };
+        LibraryItem item { "sfz:" + instrument.file.getFullPathName(),
+                           LibraryItem::sfz,
+                           instrument.name,
+                           instrument.libraryName,
+                           {},
+                           false };
         item.tags.add (TRANS ("Library"));
         item.tags.add (instrument.libraryName);
         juce::StringArray groups;
@@ -87,7 +94,12 @@ std::vector<LibraryItem> LibraryService::getItems() const
 
     for (auto& preset : plugins.getAllUserPresets (true))
     {
-        LibraryItem item { "preset:" + preset.pluginIdentifier + "|" + preset.presetName, LibraryItem::preset, preset.presetName, preset.pluginName, {}, false };
+        LibraryItem item { "preset:" + preset.pluginIdentifier + "|" + preset.presetName,
+                           LibraryItem::preset,
+                           preset.presetName,
+                           preset.pluginName,
+                           {},
+                           false };
         item.tags.add (TRANS ("Preset"));
         item.tags.add (preset.pluginName);
         items.push_back (std::move (item));
@@ -103,15 +115,18 @@ std::vector<LibraryItem> LibraryService::getItems() const
             item.favourite = static_cast<bool> (stored["favourite"]);
     }
 
-    std::stable_sort (items.begin(), items.end(), [] (const LibraryItem& a, const LibraryItem& b)
+    std::stable_sort (items.begin(), items.end(),
+                      [] (const LibraryItem& a, const LibraryItem& b)
                       {
                           if (a.favourite != b.favourite)
                               return a.favourite;
-                          return a.name.compareNatural (b.name, false) < 0; });
+                          return a.name.compareNatural (b.name, false) < 0;
+                      });
     return items;
 }
 
-std::vector<LibraryItem> LibraryService::search (const juce::String& text, const juce::String& tag, bool favouritesOnly) const
+std::vector<LibraryItem> LibraryService::search (const juce::String& text, const juce::String& tag,
+                                                 bool favouritesOnly) const
 {
     const auto words = searchWords (text);
     std::vector<LibraryItem> found;
@@ -122,8 +137,8 @@ std::vector<LibraryItem> LibraryService::search (const juce::String& text, const
         if (tag.isNotEmpty() && !item.tags.contains (tag, true))
             continue;
         const auto haystack = item.name + " " + item.detail + " " + item.tags.joinIntoString (" ");
-        if (std::all_of (words.begin(), words.end(), [&] (const juce::String& w)
-                         { return haystack.containsIgnoreCase (w); }))
+        if (std::all_of (words.begin(), words.end(),
+                         [&] (const juce::String& w) { return haystack.containsIgnoreCase (w); }))
             found.push_back (item);
     }
     return found;
@@ -136,16 +151,15 @@ juce::StringArray LibraryService::getAllTags() const
         for (auto& tag : item.tags)
             if (!tags.contains (tag, true))
                 tags.add (tag);
-    std::sort (tags.begin(), tags.end(), [] (const juce::String& a, const juce::String& b)
-               { return a.compareNatural (b, false) < 0; });
+    std::sort (tags.begin(), tags.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; });
     return tags;
 }
 
 bool LibraryService::exists (const juce::String& id) const
 {
     const auto items = getItems();
-    return std::any_of (items.begin(), items.end(), [&] (const LibraryItem& i)
-                        { return i.id == id; });
+    return std::any_of (items.begin(), items.end(), [&] (const LibraryItem& i) { return i.id == id; });
 }
 
 core::Result<void> LibraryService::setFavourite (const juce::String& id, bool favourite)

@@ -64,16 +64,11 @@ bool isUsableDownloadAddress (const juce::String& url)
     return url.startsWithIgnoreCase ("https://") && !url.containsAnyOf (" \t\r\n");
 }
 
-juce::String textMember (const juce::var& object, const char* name)
-{
-    return object.getProperty (name, {}).toString();
-}
+juce::String textMember (const juce::var& object, const char* name) { return object.getProperty (name, {}).toString(); }
 } // namespace
 
 UpdateService::UpdateService (juce::String address, juce::String version, juce::File file, juce::String platform)
-    : manifestAddress (std::move (address)),
-      currentVersion (std::move (version)),
-      settingsFile (std::move (file)),
+    : manifestAddress (std::move (address)), currentVersion (std::move (version)), settingsFile (std::move (file)),
       platformName (std::move (platform))
 {
 }
@@ -132,7 +127,9 @@ core::Result<UpdateInfo> UpdateService::parseManifest (const juce::String& manif
 
             // At equal versions an installer or package beats a plain archive.
             const auto file = textMember (release, "file");
-            const bool better = !best.has_value() || isNewer (version, best->version) || (version == best->version && !file.endsWithIgnoreCase (".zip") && bestFile.endsWithIgnoreCase (".zip"));
+            const bool better =
+                !best.has_value() || isNewer (version, best->version) ||
+                (version == best->version && !file.endsWithIgnoreCase (".zip") && bestFile.endsWithIgnoreCase (".zip"));
             if (better)
             {
                 best = UpdateInfo { version, url, textMember (release, "published_at").substring (0, 10), {} };
@@ -145,10 +142,11 @@ core::Result<UpdateInfo> UpdateService::parseManifest (const juce::String& manif
         return *best;
     }
 
-    UpdateInfo info { textMember (manifest, "version"), textMember (manifest, "url"),
-                      textMember (manifest, "date"), textMember (manifest, "channel") };
+    UpdateInfo info { textMember (manifest, "version"), textMember (manifest, "url"), textMember (manifest, "date"),
+                      textMember (manifest, "channel") };
     if (!manifest.isObject() || info.version.isEmpty() || info.url.isEmpty())
-        return failTranslated (core::ErrorCode::invalidRequest, "Update manifest incomplete (version and url expected).");
+        return failTranslated (core::ErrorCode::invalidRequest,
+                               "Update manifest incomplete (version and url expected).");
     if (!isUsableDownloadAddress (info.url))
         return failTranslated (core::ErrorCode::invalidRequest, "Update manifest names no https download address.");
     return info;

@@ -47,7 +47,8 @@ class UpdateService
 public:
     /** An empty manifest address means that this build does not check for updates; only the
         part of the platform name before its first "-" selects releases. */
-    UpdateService (juce::String manifestAddress, juce::String currentVersion, juce::File settingsFile, juce::String platformName);
+    UpdateService (juce::String manifestAddress, juce::String currentVersion, juce::File settingsFile,
+                   juce::String platformName);
 
     /** Whether this build asks a release service at all. */
     bool hasManifestAddress() const noexcept { return manifestAddress.isNotEmpty(); }

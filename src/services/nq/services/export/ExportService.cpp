@@ -66,8 +66,7 @@ juce::AudioFormat* ExportService::findFormat (ExportFormat format) const
 
 int ExportService::getDefaultQuality (ExportFormat format)
 {
-    return format == ExportFormat::oggVorbis ? 6 : format == ExportFormat::mp3 ? 23
-                                                                               : 0;
+    return format == ExportFormat::oggVorbis ? 6 : format == ExportFormat::mp3 ? 23 : 0;
 }
 
 juce::String ExportService::extensionFor (ExportFormat format)
@@ -83,7 +82,10 @@ juce::String ExportService::extensionFor (ExportFormat format)
     return ".wav";
 }
 
-bool ExportService::isLossless (ExportFormat format) { return format != ExportFormat::oggVorbis && format != ExportFormat::mp3; }
+bool ExportService::isLossless (ExportFormat format)
+{
+    return format != ExportFormat::oggVorbis && format != ExportFormat::mp3;
+}
 
 std::vector<QualityChoice> ExportService::getQualityChoices (ExportFormat format) const
 {
@@ -97,7 +99,9 @@ std::vector<QualityChoice> ExportService::getQualityChoices (ExportFormat format
     for (int i = 0; i < options.size(); ++i)
     {
         auto label = options[i].replace ("Kb/s", "kbit/s").replace ("kbps", "kbit/s");
-        label = label.replace ("VBR quality", TRANS ("VBR quality")).replace ("(best)", TRANS ("(best)")).replace ("(smallest)", TRANS ("(smallest)"));
+        label = label.replace ("VBR quality", TRANS ("VBR quality"))
+                    .replace ("(best)", TRANS ("(best)"))
+                    .replace ("(smallest)", TRANS ("(smallest)"));
         choices.push_back ({ label, i });
     }
     return choices;
@@ -128,7 +132,8 @@ core::Result<te::TimeRange> ExportService::checkedRange (te::Edit& edit, const E
     if (auto folder = project.checkProjectFolder(); !folder)
         return std::unexpected (folder.error());
     if (!isFormatAvailable (options.format))
-        return serviceError (core::ErrorCode::unsupportedContent, "MP3 needs the LAME library (package libmp3lame0), which is not installed.");
+        return serviceError (core::ErrorCode::unsupportedContent,
+                             "MP3 needs the LAME library (package libmp3lame0), which is not installed.");
     return rangeFor (edit, options.range);
 }
 
@@ -149,8 +154,7 @@ core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const 
     // window's cancel waits for the thread on the message thread.
     const auto stopped = te::stopWhenThisThreadExits();
     auto& edit = job.getEdit();
-    te::callOnMessageThread ([&edit]
-                             { te::TransportControl::stopAllTransports (edit.engine, false, true); },
+    te::callOnMessageThread ([&edit] { te::TransportControl::stopAllTransports (edit.engine, false, true); },
                              te::IfAbandoned::skip, stopped);
     te::Edit::ScopedRenderStatus rendering (edit, true);
 
@@ -163,13 +167,10 @@ core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const 
             return;
         // when it cannot be posted it is leaked rather than released off the message thread
         auto* held = muter.release();
-        te::callOnMessageThread ([held]
-                                 { delete held; },
-                                 te::IfAbandoned::runLater, stopped);
+        te::callOnMessageThread ([held] { delete held; }, te::IfAbandoned::runLater, stopped);
     };
     if (!job.tracksToMute.isEmpty())
-        te::callOnMessageThread ([&]
-                                 { muter = std::make_unique<te::ScopedTrackMuter> (edit, job.tracksToMute); },
+        te::callOnMessageThread ([&] { muter = std::make_unique<te::ScopedTrackMuter> (edit, job.tracksToMute); },
                                  te::IfAbandoned::skip, stopped);
 
     auto task = te::render_utils::createRenderTask (job.parameters, job.description, nullptr, nullptr);
@@ -204,7 +205,8 @@ core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const 
     if (error.isNotEmpty())
         return serviceError (core::ErrorCode::fileAccess, "Export failed: {error}", { { "error", error } });
     if (!succeeded || !target.existsAsFile())
-        return serviceError (core::ErrorCode::fileAccess, "Export did not produce a file: {path}", { { "path", target.getFullPathName() } });
+        return serviceError (core::ErrorCode::fileAccess, "Export did not produce a file: {path}",
+                             { { "path", target.getFullPathName() } });
     return target;
 }
 
@@ -221,15 +223,16 @@ core::Result<juce::File> ExportService::exportMixdown (const ExportOptions& opti
     spec.destinationFile = options.file.withFileExtension (extensionFor (options.format));
     spec.useMasterPlugins = true;
     if (auto valid = te::validateRenderSpecification (*edit, spec); valid.failed())
-        return serviceError (core::ErrorCode::invalidRequest, "Export not possible: {error}", { { "error", valid.getErrorMessage() } });
+        return serviceError (core::ErrorCode::invalidRequest, "Export not possible: {error}",
+                             { { "error", valid.getErrorMessage() } });
     auto job = te::createRenderJob (*edit, spec);
     if (job == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the render task.");
     return render (*job, progress);
 }
 
-core::Result<std::vector<te::RenderSpecification>> ExportService::stemSpecifications (const ExportOptions& options,
-                                                                                      const std::vector<juce::String>& trackIds)
+core::Result<std::vector<te::RenderSpecification>>
+ExportService::stemSpecifications (const ExportOptions& options, const std::vector<juce::String>& trackIds)
 {
     auto* edit = project.getEdit();
     if (edit == nullptr)
@@ -253,7 +256,8 @@ core::Result<std::vector<te::RenderSpecification>> ExportService::stemSpecificat
     return te::createPerTrackSpecifications (*edit, spec, options.file);
 }
 
-juce::Array<juce::File> ExportService::getExistingStemFiles (const ExportOptions& options, const std::vector<juce::String>& trackIds)
+juce::Array<juce::File> ExportService::getExistingStemFiles (const ExportOptions& options,
+                                                             const std::vector<juce::String>& trackIds)
 {
     juce::Array<juce::File> existing;
     if (auto stems = stemSpecifications (options, trackIds))
@@ -273,7 +277,8 @@ core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOp
     auto* edit = project.getEdit();
 
     if (auto created = options.file.createDirectory(); created.failed())
-        return serviceError (core::ErrorCode::fileAccess, "Could not create the folder: {error}", { { "error", created.getErrorMessage() } });
+        return serviceError (core::ErrorCode::fileAccess, "Could not create the folder: {error}",
+                             { { "error", created.getErrorMessage() } });
 
     auto& stems = *specifications;
     std::vector<juce::File> written;
@@ -281,14 +286,17 @@ core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOp
     for (size_t j = 0; j < stems.size(); ++j)
     {
         if (auto valid = te::validateRenderSpecification (*edit, stems[j]); valid.failed())
-            return serviceError (core::ErrorCode::invalidRequest, "Stem not possible: {error}", { { "error", valid.getErrorMessage() } });
+            return serviceError (core::ErrorCode::invalidRequest, "Stem not possible: {error}",
+                                 { { "error", valid.getErrorMessage() } });
         auto job = te::createRenderJob (*edit, stems[j]);
         if (job == nullptr)
             return serviceError (core::ErrorCode::failed, "Could not create the render task.");
-        auto file = render (*job, [&progress, j, n] (float p)
+        auto file = render (*job,
+                            [&progress, j, n] (float p)
                             {
                                 if (progress)
-                                    progress ((p + (float)j) / n); });
+                                    progress ((p + (float)j) / n);
+                            });
         if (!file)
             return std::unexpected (file.error());
         written.push_back (*file);

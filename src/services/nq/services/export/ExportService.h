@@ -100,7 +100,8 @@ private:
     /** The export's range after the checks both exports share: a target, an available format. */
     core::Result<te::TimeRange> checkedRange (te::Edit&, const ExportOptions&, const char* noTargetText) const;
     /** One render a selected track, each into its file in the options' folder. */
-    core::Result<std::vector<te::RenderSpecification>> stemSpecifications (const ExportOptions&, const std::vector<juce::String>& trackIds);
+    core::Result<std::vector<te::RenderSpecification>> stemSpecifications (const ExportOptions&,
+                                                                           const std::vector<juce::String>& trackIds);
 
     ProjectService& project;
 };

@@ -41,13 +41,100 @@ DrumMap DrumMapService::builtIn (const char* id, const char* name, std::initiali
 DrumMap DrumMapService::gmMap()
 {
     return builtIn ("gm", "GM drum kit",
-                    { { 35, "Bass drum 2", "Kick" }, { 36, "Bass drum", "Kick" }, { 37, "Cross stick", "Snare" }, { 38, "Snare", "Snare" }, { 39, "Hand clap", "Snare" }, { 40, "Snare 2", "Snare" }, { 41, "Low tom 2", "Toms" }, { 43, "Low tom 1", "Toms" }, { 45, "Mid tom 2", "Toms" }, { 47, "Mid tom 1", "Toms" }, { 48, "High tom 2", "Toms" }, { 50, "High tom 1", "Toms" }, { 42, "Closed hi-hat", "Hi-hat" }, { 44, "Hi-hat pedal", "Hi-hat" }, { 46, "Open hi-hat", "Hi-hat" }, { 49, "Crash 1", "Cymbals" }, { 57, "Crash 2", "Cymbals" }, { 51, "Ride", "Cymbals" }, { 59, "Ride 2", "Cymbals" }, { 53, "Ride bell", "Cymbals" }, { 52, "China", "Cymbals" }, { 55, "Splash", "Cymbals" }, { 54, "Tambourine", "Percussion" }, { 56, "Cowbell", "Percussion" }, { 58, "Vibraslap", "Percussion" }, { 60, "High bongo", "Percussion" }, { 61, "Low bongo", "Percussion" }, { 62, "Muted high conga", "Percussion" }, { 63, "Open high conga", "Percussion" }, { 64, "Low conga", "Percussion" }, { 65, "High timbale", "Percussion" }, { 66, "Low timbale", "Percussion" }, { 67, "High agogo", "Percussion" }, { 68, "Low agogo", "Percussion" }, { 69, "Cabasa", "Percussion" }, { 70, "Maracas", "Percussion" }, { 75, "Claves", "Percussion" }, { 76, "High wood block", "Percussion" }, { 77, "Low wood block", "Percussion" }, { 80, "Muted triangle", "Percussion" }, { 81, "Open triangle", "Percussion" } });
+                    { { 35, "Bass drum 2", "Kick" },
+                      { 36, "Bass drum", "Kick" },
+                      { 37, "Cross stick", "Snare" },
+                      { 38, "Snare", "Snare" },
+                      { 39, "Hand clap", "Snare" },
+                      { 40, "Snare 2", "Snare" },
+                      { 41, "Low tom 2", "Toms" },
+                      { 43, "Low tom 1", "Toms" },
+                      { 45, "Mid tom 2", "Toms" },
+                      { 47, "Mid tom 1", "Toms" },
+                      { 48, "High tom 2", "Toms" },
+                      { 50, "High tom 1", "Toms" },
+                      { 42, "Closed hi-hat", "Hi-hat" },
+                      { 44, "Hi-hat pedal", "Hi-hat" },
+                      { 46, "Open hi-hat", "Hi-hat" },
+                      { 49, "Crash 1", "Cymbals" },
+                      { 57, "Crash 2", "Cymbals" },
+                      { 51, "Ride", "Cymbals" },
+                      { 59, "Ride 2", "Cymbals" },
+                      { 53, "Ride bell", "Cymbals" },
+                      { 52, "China", "Cymbals" },
+                      { 55, "Splash", "Cymbals" },
+                      { 54, "Tambourine", "Percussion" },
+                      { 56, "Cowbell", "Percussion" },
+                      { 58, "Vibraslap", "Percussion" },
+                      { 60, "High bongo", "Percussion" },
+                      { 61, "Low bongo", "Percussion" },
+                      { 62, "Muted high conga", "Percussion" },
+                      { 63, "Open high conga", "Percussion" },
+                      { 64, "Low conga", "Percussion" },
+                      { 65, "High timbale", "Percussion" },
+                      { 66, "Low timbale", "Percussion" },
+                      { 67, "High agogo", "Percussion" },
+                      { 68, "Low agogo", "Percussion" },
+                      { 69, "Cabasa", "Percussion" },
+                      { 70, "Maracas", "Percussion" },
+                      { 75, "Claves", "Percussion" },
+                      { 76, "High wood block", "Percussion" },
+                      { 77, "Low wood block", "Percussion" },
+                      { 80, "Muted triangle", "Percussion" },
+                      { 81, "Open triangle", "Percussion" } });
 }
 
 DrumMap DrumMapService::kettavoMap()
 {
     return builtIn ("kettavo", "Kettavo",
-                    { { 36, "Bass drum", "Kick" }, { 35, "Bass drum 2", "Kick" }, { 34, "Bass drum beater on head", "Kick" }, { 38, "Snare center", "Snare" }, { 39, "Snare off-center", "Snare" }, { 33, "Snare edge", "Snare" }, { 40, "Snare rimshot", "Snare" }, { 37, "Snare cross stick", "Snare" }, { 31, "Snare rim", "Snare" }, { 50, "Tom 1 center", "Toms" }, { 48, "Tom 1 edge", "Toms" }, { 71, "Tom 1 rimshot", "Toms" }, { 47, "Tom 2 center", "Toms" }, { 45, "Tom 2 edge", "Toms" }, { 72, "Tom 2 rimshot", "Toms" }, { 43, "Tom 3 center", "Toms" }, { 65, "Tom 3 edge", "Toms" }, { 73, "Tom 3 rimshot", "Toms" }, { 41, "Tom 4 center", "Toms" }, { 66, "Tom 4 edge", "Toms" }, { 74, "Tom 4 rimshot", "Toms" }, { 42, "Hi-hat closed tip", "Hi-hat" }, { 22, "Hi-hat closed edge", "Hi-hat" }, { 23, "Hi-hat slightly open", "Hi-hat" }, { 24, "Hi-hat half open", "Hi-hat" }, { 25, "Open hi-hat", "Hi-hat" }, { 46, "Hi-hat fully open", "Hi-hat" }, { 44, "Hi-hat pedal", "Hi-hat" }, { 21, "Hi-hat foot splash", "Hi-hat" }, { 49, "Crash 1 edge", "Crash" }, { 76, "Crash 1 bow", "Crash" }, { 77, "Crash 1 bell", "Crash" }, { 78, "Crash 1 choke", "Crash" }, { 57, "Crash 2 edge", "Crash" }, { 79, "Crash 2 bow", "Crash" }, { 80, "Crash 2 bell", "Crash" }, { 81, "Crash 2 choke", "Crash" }, { 51, "Ride bow", "Ride" }, { 82, "Ride bow inner", "Ride" }, { 59, "Ride edge", "Ride" }, { 53, "Ride bell", "Ride" }, { 83, "Ride choke", "Ride" }, { 52, "FX edge", "FX cymbals" }, { 55, "FX bow", "FX cymbals" }, { 84, "FX bell", "FX cymbals" }, { 85, "FX choke", "FX cymbals" }, { 56, "Perc open", "Percussion" }, { 54, "Perc muted", "Percussion" } });
+                    { { 36, "Bass drum", "Kick" },
+                      { 35, "Bass drum 2", "Kick" },
+                      { 34, "Bass drum beater on head", "Kick" },
+                      { 38, "Snare center", "Snare" },
+                      { 39, "Snare off-center", "Snare" },
+                      { 33, "Snare edge", "Snare" },
+                      { 40, "Snare rimshot", "Snare" },
+                      { 37, "Snare cross stick", "Snare" },
+                      { 31, "Snare rim", "Snare" },
+                      { 50, "Tom 1 center", "Toms" },
+                      { 48, "Tom 1 edge", "Toms" },
+                      { 71, "Tom 1 rimshot", "Toms" },
+                      { 47, "Tom 2 center", "Toms" },
+                      { 45, "Tom 2 edge", "Toms" },
+                      { 72, "Tom 2 rimshot", "Toms" },
+                      { 43, "Tom 3 center", "Toms" },
+                      { 65, "Tom 3 edge", "Toms" },
+                      { 73, "Tom 3 rimshot", "Toms" },
+                      { 41, "Tom 4 center", "Toms" },
+                      { 66, "Tom 4 edge", "Toms" },
+                      { 74, "Tom 4 rimshot", "Toms" },
+                      { 42, "Hi-hat closed tip", "Hi-hat" },
+                      { 22, "Hi-hat closed edge", "Hi-hat" },
+                      { 23, "Hi-hat slightly open", "Hi-hat" },
+                      { 24, "Hi-hat half open", "Hi-hat" },
+                      { 25, "Open hi-hat", "Hi-hat" },
+                      { 46, "Hi-hat fully open", "Hi-hat" },
+                      { 44, "Hi-hat pedal", "Hi-hat" },
+                      { 21, "Hi-hat foot splash", "Hi-hat" },
+                      { 49, "Crash 1 edge", "Crash" },
+                      { 76, "Crash 1 bow", "Crash" },
+                      { 77, "Crash 1 bell", "Crash" },
+                      { 78, "Crash 1 choke", "Crash" },
+                      { 57, "Crash 2 edge", "Crash" },
+                      { 79, "Crash 2 bow", "Crash" },
+                      { 80, "Crash 2 bell", "Crash" },
+                      { 81, "Crash 2 choke", "Crash" },
+                      { 51, "Ride bow", "Ride" },
+                      { 82, "Ride bow inner", "Ride" },
+                      { 59, "Ride edge", "Ride" },
+                      { 53, "Ride bell", "Ride" },
+                      { 83, "Ride choke", "Ride" },
+                      { 52, "FX edge", "FX cymbals" },
+                      { 55, "FX bow", "FX cymbals" },
+                      { 84, "FX bell", "FX cymbals" },
+                      { 85, "FX choke", "FX cymbals" },
+                      { 56, "Perc open", "Percussion" },
+                      { 54, "Perc muted", "Percussion" } });
 }
 
 juce::String DrumMapService::toJson (const DrumMap& map)
@@ -72,7 +159,8 @@ core::Result<DrumMap> DrumMapService::fromJson (const juce::String& text)
     const auto invalid = []
     { return serviceError (core::ErrorCode::invalidRequest, "Not a valid drum map (name and entries expected)."); };
     const auto utf8 = text.toStdString();
-    if (static_cast<juce::int64> (utf8.size()) > mapFiles::maxMapFileBytes || !core::checkJsonNesting (utf8, core::maxStoredNesting, "Drum map"))
+    if (static_cast<juce::int64> (utf8.size()) > mapFiles::maxMapFileBytes ||
+        !core::checkJsonNesting (utf8, core::maxStoredNesting, "Drum map"))
         return invalid();
 
     juce::var parsed;
@@ -90,8 +178,10 @@ core::Result<DrumMap> DrumMapService::fromJson (const juce::String& text)
         const double note = noteVar.isVoid() || noteVar.isUndefined() ? -1.0 : static_cast<double> (noteVar);
         if (!(note >= 0.0 && note <= 127.0))
         {
-            const auto shown = std::isfinite (note) ? juce::String (static_cast<juce::int64> (note)) : noteVar.toString();
-            return serviceError (core::ErrorCode::invalidRequest, "Drum map: invalid note {note}", { { "note", shown } });
+            const auto shown =
+                std::isfinite (note) ? juce::String (static_cast<juce::int64> (note)) : noteVar.toString();
+            return serviceError (core::ErrorCode::invalidRequest, "Drum map: invalid note {note}",
+                                 { { "note", shown } });
         }
         map.entries.push_back ({ static_cast<int> (note), element["name"].toString(), element["group"].toString() });
     }
@@ -174,8 +264,8 @@ core::Result<DrumMap> DrumMapService::importMap (const juce::File& file)
     folder.createDirectory();
     const auto target = mapFiles::freeFileFor (folder, map->name);
     if (auto written = mapFiles::writeText (target, toJson (*map)); !written)
-        return serviceError (core::ErrorCode::fileAccess, "Could not save the drum map: {path}", { { "path", target.getFullPathName() } },
-                             written.error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not save the drum map: {path}",
+                             { { "path", target.getFullPathName() } }, written.error());
     map->id = userPrefix + target.getFileNameWithoutExtension();
     map->builtIn = false;
     return *map;
@@ -187,8 +277,8 @@ core::Result<void> DrumMapService::exportMap (const juce::String& mapId, const j
     if (!map)
         return serviceError (core::ErrorCode::notFound, "Drum map not found.");
     if (auto written = mapFiles::writeText (file, toJson (*map)); !written)
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } },
-                             written.error());
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}",
+                             { { "path", file.getFullPathName() } }, written.error());
     return {};
 }
 

@@ -40,7 +40,8 @@ juce::MidiMessageSequence tempoTrack (te::TempoSequence& tempo, const juce::Stri
     seq.addEvent (at (juce::MidiMessage::textMetaEvent (3, name), 0.0));
     for (int i = 0; i < tempo.getNumTimeSigs(); ++i)
         if (auto* sig = tempo.getTimeSig (i))
-            seq.addEvent (at (juce::MidiMessage::timeSignatureMetaEvent (sig->getNumerator(), sig->getDenominator()), tickOf (sig->getStartBeat())));
+            seq.addEvent (at (juce::MidiMessage::timeSignatureMetaEvent (sig->getNumerator(), sig->getDenominator()),
+                              tickOf (sig->getStartBeat())));
     for (int i = 0; i < tempo.getNumTempos(); ++i)
         if (auto* t = tempo.getTempo (i))
         {
@@ -73,7 +74,8 @@ core::Result<juce::File> ExportService::exportMidi (const juce::File& target)
             auto* midiClip = dynamic_cast<te::MidiClip*> (clip);
             if (midiClip == nullptr || midiClip->isMuted())
                 continue;
-            auto playback = midiClip->getSequence().exportToPlaybackMidiSequence (*midiClip, te::MidiList::TimeBase::beats, false);
+            auto playback =
+                midiClip->getSequence().exportToPlaybackMidiSequence (*midiClip, te::MidiList::TimeBase::beats, false);
             for (auto* e : playback)
                 seq.addEvent (at (e->message, tickOf (e->message.getTimeStamp())));
         }
@@ -93,10 +95,11 @@ core::Result<juce::File> ExportService::exportMidi (const juce::File& target)
     const bool written = stream.result() && file.writeTo (stream, 1);
     auto committed = written ? stream.commit() : stream.result();
     if (!committed)
-        return serviceError (core::ErrorCode::fileAccess, "Could not write the MIDI file: {path}", { { "path", out.getFullPathName() } },
-                             committed.error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the MIDI file: {path}",
+                             { { "path", out.getFullPathName() } }, committed.error());
     if (!written)
-        return serviceError (core::ErrorCode::fileAccess, "Could not write the MIDI file: {path}", { { "path", out.getFullPathName() } });
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the MIDI file: {path}",
+                             { { "path", out.getFullPathName() } });
     return out;
 }
 } // namespace nq::services

@@ -16,7 +16,8 @@ ExpressionMap ExpressionMapService::builtIn (const char* id, const char* name, s
 {
     ExpressionMap map { id, TRANS (name), {} };
     for (auto& row : rows)
-        map.articulations.push_back ({ row.id, TRANS (row.name), juce::String::fromUTF8 (row.symbol), { row.channel, row.keyswitch, -1, 0 } });
+        map.articulations.push_back (
+            { row.id, TRANS (row.name), juce::String::fromUTF8 (row.symbol), { row.channel, row.keyswitch, -1, 0 } });
     return map;
 }
 
@@ -122,13 +123,14 @@ core::Result<ExpressionMap> ExpressionMapService::importMap (const juce::File& f
 {
     auto map = ExpressionMap::fromJson (mapFiles::readText (file));
     if (!map || map->articulations.empty())
-        return serviceError (core::ErrorCode::invalidRequest, "Not a valid articulation list (articulations with id, name and output expected).");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "Not a valid articulation list (articulations with id, name and output expected).");
 
     folder.createDirectory();
     const auto target = mapFiles::freeFileFor (folder, map->name);
     if (auto written = mapFiles::writeText (target, map->toJson()); !written)
-        return serviceError (core::ErrorCode::fileAccess, "Could not save the map: {path}", { { "path", target.getFullPathName() } },
-                             written.error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not save the map: {path}",
+                             { { "path", target.getFullPathName() } }, written.error());
     map->id = "user:" + target.getFileNameWithoutExtension();
     return *map;
 }
@@ -139,8 +141,8 @@ core::Result<void> ExpressionMapService::exportMap (const juce::String& mapId, c
     if (!map)
         return serviceError (core::ErrorCode::notFound, "Expression map not found.");
     if (auto written = mapFiles::writeText (file, map->toJson()); !written)
-        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}", { { "path", file.getFullPathName() } },
-                             written.error());
+        return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}",
+                             { { "path", file.getFullPathName() } }, written.error());
     return {};
 }
 } // namespace nq::services

@@ -16,7 +16,8 @@
 
 namespace nq::services
 {
-ExternalMidiService::ExternalMidiService (ProjectService& projectService, TrackService& trackService, TransportService& transportService)
+ExternalMidiService::ExternalMidiService (ProjectService& projectService, TrackService& trackService,
+                                          TransportService& transportService)
     : project (projectService), tracks (trackService), transport (transportService)
 {
     transport.addListener (*this);

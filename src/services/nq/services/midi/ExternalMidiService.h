@@ -33,7 +33,8 @@ struct ExternalMidiSettings
 class ExternalMidiService : private TransportService::Listener
 {
 public:
-    ExternalMidiService (ProjectService& projectService, TrackService& trackService, TransportService& transportService);
+    ExternalMidiService (ProjectService& projectService, TrackService& trackService,
+                         TransportService& transportService);
     ~ExternalMidiService() override;
 
     ExternalMidiService (const ExternalMidiService&) = delete;

@@ -64,7 +64,8 @@ double MidiClipService::quantisedStart (double startBeats, const QuantiseSetting
     return startBeats + (target - startBeats) * strength;
 }
 
-core::Result<void> MidiClipService::quantise (const juce::String& clipId, const QuantiseSettings& settings, const std::vector<int>& indices)
+core::Result<void> MidiClipService::quantise (const juce::String& clipId, const QuantiseSettings& settings,
+                                              const std::vector<int>& indices)
 {
     auto clip = editableClip (clipId);
     if (!clip)
@@ -104,7 +105,8 @@ core::Result<void> MidiClipService::quantise (const juce::String& clipId, double
     return quantise (clipId, QuantiseSettings { grid, 1.0, 0.0, {} }, indices);
 }
 
-core::Result<std::vector<double>> MidiClipService::extractGroove (const juce::String& clipId, double grid, int steps) const
+core::Result<std::vector<double>> MidiClipService::extractGroove (const juce::String& clipId, double grid,
+                                                                  int steps) const
 {
     auto info = getClip (clipId);
     if (!info)
@@ -125,8 +127,7 @@ core::Result<std::vector<double>> MidiClipService::extractGroove (const juce::St
         sums[slot] += n.startBeats - static_cast<double> (*index) * grid;
     }
 
-    if (std::all_of (counts.begin(), counts.end(), [] (int c)
-                     { return c == 0; }))
+    if (std::all_of (counts.begin(), counts.end(), [] (int c) { return c == 0; }))
         return serviceError (core::ErrorCode::invalidRequest, "The clip has no notes to extract a groove from.");
 
     std::vector<double> groove (size, 0.0);
@@ -152,7 +153,8 @@ juce::String MidiClipService::functionName (MidiFunction function)
     return {};
 }
 
-std::vector<EditableNote> MidiClipService::transform (std::vector<EditableNote> notes, const MidiFunctionParams& params, double clipLengthBeats)
+std::vector<EditableNote> MidiClipService::transform (std::vector<EditableNote> notes, const MidiFunctionParams& params,
+                                                      double clipLengthBeats)
 {
     juce::Random random (static_cast<juce::int64> (params.seed));
     switch (params.function)
@@ -171,7 +173,8 @@ std::vector<EditableNote> MidiClipService::transform (std::vector<EditableNote> 
             for (auto& n : notes)
             {
                 const auto next = std::upper_bound (starts.begin(), starts.end(), n.startBeats + 1.0e-9);
-                const auto end = next != starts.end() ? *next : std::max (clipLengthBeats, n.startBeats + n.lengthBeats);
+                const auto end =
+                    next != starts.end() ? *next : std::max (clipLengthBeats, n.startBeats + n.lengthBeats);
                 const auto length = end - n.startBeats;
                 n.lengthBeats = length > shortestNoteBeats ? length : shortestNoteBeats;
             }
@@ -180,7 +183,8 @@ std::vector<EditableNote> MidiClipService::transform (std::vector<EditableNote> 
 
         case MidiFunction::Transpose:
             for (auto& n : notes)
-                n.pitch = static_cast<int> (juce::jlimit<juce::int64> (0, 127, static_cast<juce::int64> (n.pitch) + params.semitones));
+                n.pitch = static_cast<int> (
+                    juce::jlimit<juce::int64> (0, 127, static_cast<juce::int64> (n.pitch) + params.semitones));
             break;
 
         case MidiFunction::HumanizeTiming:
@@ -215,8 +219,10 @@ std::vector<EditableNote> MidiClipService::transform (std::vector<EditableNote> 
             std::vector<EditableNote> kept;
             for (auto& n : notes)
             {
-                const bool duplicate = std::any_of (kept.begin(), kept.end(), [&n] (const EditableNote& k)
-                                                    { return k.pitch == n.pitch && std::abs (k.startBeats - n.startBeats) < duplicateDistanceBeats; });
+                const bool duplicate = std::any_of (
+                    kept.begin(), kept.end(),
+                    [&n] (const EditableNote& k)
+                    { return k.pitch == n.pitch && std::abs (k.startBeats - n.startBeats) < duplicateDistanceBeats; });
                 if (!duplicate)
                     kept.push_back (n);
             }
@@ -226,7 +232,8 @@ std::vector<EditableNote> MidiClipService::transform (std::vector<EditableNote> 
     return notes;
 }
 
-core::Result<void> MidiClipService::applyFunction (const juce::String& clipId, const MidiFunctionParams& params, const std::vector<int>& indices)
+core::Result<void> MidiClipService::applyFunction (const juce::String& clipId, const MidiFunctionParams& params,
+                                                   const std::vector<int>& indices)
 {
     auto info = getClip (clipId);
     if (!info)
@@ -244,8 +251,8 @@ core::Result<void> MidiClipService::applyFunction (const juce::String& clipId, c
     {
         std::vector<int> removed;
         for (auto& n : selection)
-            if (std::none_of (result.begin(), result.end(), [&n] (const EditableNote& k)
-                              { return k.index == n.index; }))
+            if (std::none_of (result.begin(), result.end(),
+                              [&n] (const EditableNote& k) { return k.index == n.index; }))
                 removed.push_back (n.index);
         if (removed.empty())
             return {};

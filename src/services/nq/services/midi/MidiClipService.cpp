@@ -74,10 +74,7 @@ void MidiClipService::valueTreeChildRemoved (juce::ValueTree& parent, juce::Valu
     walkUp (parent);
 }
 
-void MidiClipService::handleAsyncUpdate()
-{
-    listeners.notify();
-}
+void MidiClipService::handleAsyncUpdate() { listeners.notify(); }
 
 void MidiClipService::addListener (Listener& l) { listeners.add (l); }
 void MidiClipService::removeListener (Listener& l) { listeners.remove (l); }
@@ -89,7 +86,10 @@ juce::UndoManager* MidiClipService::undoManager() const
 }
 
 //==============================================================================
-te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const { return midiClipLookup::find (project, clipId); }
+te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const
+{
+    return midiClipLookup::find (project, clipId);
+}
 
 te::MidiNote* MidiClipService::findNote (const te::MidiClip& clip, int index) const
 {
@@ -97,7 +97,8 @@ te::MidiNote* MidiClipService::findNote (const te::MidiClip& clip, int index) co
     return juce::isPositiveAndBelow (index, notes.size()) ? notes.getUnchecked (index) : nullptr;
 }
 
-core::Result<std::vector<te::MidiNote*>> MidiClipService::findNotes (const te::MidiClip& clip, const std::vector<int>& indices) const
+core::Result<std::vector<te::MidiNote*>> MidiClipService::findNotes (const te::MidiClip& clip,
+                                                                     const std::vector<int>& indices) const
 {
     const auto notes = clip.getSequence().getNotes();
     std::vector<te::MidiNote*> found;
@@ -111,9 +112,15 @@ core::Result<std::vector<te::MidiNote*>> MidiClipService::findNotes (const te::M
     return found;
 }
 
-core::Result<void> MidiClipService::checkClipUnlocked (const te::MidiClip& clip) const { return midiClipLookup::checkUnlocked (clip); }
+core::Result<void> MidiClipService::checkClipUnlocked (const te::MidiClip& clip) const
+{
+    return midiClipLookup::checkUnlocked (clip);
+}
 
-core::Result<te::MidiClip*> MidiClipService::editableClip (const juce::String& clipId) const { return midiClipLookup::editable (project, clipId); }
+core::Result<te::MidiClip*> MidiClipService::editableClip (const juce::String& clipId) const
+{
+    return midiClipLookup::editable (project, clipId);
+}
 
 //==============================================================================
 std::vector<std::pair<juce::String, juce::String>> MidiClipService::listClips() const
@@ -156,7 +163,8 @@ core::Result<MidiClipInfo> MidiClipService::getClip (const juce::String& clipId)
     return info;
 }
 
-core::Result<juce::String> MidiClipService::createEmptyClip (te::AudioTrack& track, double startSeconds, double lengthSeconds)
+core::Result<juce::String> MidiClipService::createEmptyClip (te::AudioTrack& track, double startSeconds,
+                                                             double lengthSeconds)
 {
     if (!project.hasProject())
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
@@ -174,7 +182,8 @@ core::Result<juce::String> MidiClipService::createEmptyClip (te::AudioTrack& tra
 }
 
 //==============================================================================
-core::Result<void> MidiClipService::addNote (const juce::String& clipId, int pitch, double startBeats, double lengthBeats, int velocity)
+core::Result<void> MidiClipService::addNote (const juce::String& clipId, int pitch, double startBeats,
+                                             double lengthBeats, int velocity)
 {
     auto clip = editableClip (clipId);
     if (!clip)
@@ -183,11 +192,13 @@ core::Result<void> MidiClipService::addNote (const juce::String& clipId, int pit
         return serviceError (core::ErrorCode::invalidRequest, "Invalid note.");
 
     project.beginUndoStep (TRANS ("Insert note"));
-    (*clip)->getSequence().addNote (pitch, notNegative (startBeats), lengthBeats, clampVelocity (velocity), 0, undoManager());
+    (*clip)->getSequence().addNote (pitch, notNegative (startBeats), lengthBeats, clampVelocity (velocity), 0,
+                                    undoManager());
     return {};
 }
 
-core::Result<void> MidiClipService::addNotes (const juce::String& clipId, const std::vector<EditableNote>& notes, const juce::String& undoName)
+core::Result<void> MidiClipService::addNotes (const juce::String& clipId, const std::vector<EditableNote>& notes,
+                                              const juce::String& undoName)
 {
     auto clip = editableClip (clipId);
     if (!clip)
@@ -196,12 +207,13 @@ core::Result<void> MidiClipService::addNotes (const juce::String& clipId, const 
     project.beginUndoStep (undoName);
     auto& list = (*clip)->getSequence();
     for (auto& n : notes)
-        list.addNote (clampPitch (n.pitch), notNegative (n.startBeats), atLeastShortest (n.lengthBeats), clampVelocity (n.velocity), 0, undoManager());
+        list.addNote (clampPitch (n.pitch), notNegative (n.startBeats), atLeastShortest (n.lengthBeats),
+                      clampVelocity (n.velocity), 0, undoManager());
     return {};
 }
 
-core::Result<void> MidiClipService::addChord (const juce::String& clipId, const std::vector<int>& pitches, double startBeats,
-                                              double lengthBeats, int velocity)
+core::Result<void> MidiClipService::addChord (const juce::String& clipId, const std::vector<int>& pitches,
+                                              double startBeats, double lengthBeats, int velocity)
 {
     auto clip = editableClip (clipId);
     if (!clip)
@@ -238,9 +250,13 @@ core::Result<void> MidiClipService::removeNotes (const juce::String& clipId, con
     return {};
 }
 
-core::Result<void> MidiClipService::removeNote (const juce::String& clipId, int index) { return removeNotes (clipId, { index }); }
+core::Result<void> MidiClipService::removeNote (const juce::String& clipId, int index)
+{
+    return removeNotes (clipId, { index });
+}
 
-core::Result<void> MidiClipService::updateNotes (const juce::String& clipId, const std::vector<EditableNote>& notes, const juce::String& undoName)
+core::Result<void> MidiClipService::updateNotes (const juce::String& clipId, const std::vector<EditableNote>& notes,
+                                                 const juce::String& undoName)
 {
     auto clip = editableClip (clipId);
     if (!clip)
@@ -284,25 +300,27 @@ core::Result<void> MidiClipService::changeNote (const juce::String& clipId, int 
 
 core::Result<void> MidiClipService::moveNote (const juce::String& clipId, int index, int pitch, double startBeats)
 {
-    return changeNote (clipId, index, TRANS ("Move note"), [&] (EditableNote& n)
+    return changeNote (clipId, index, TRANS ("Move note"),
+                       [&] (EditableNote& n)
                        {
                            n.pitch = pitch;
-                           n.startBeats = startBeats; });
+                           n.startBeats = startBeats;
+                       });
 }
 
 core::Result<void> MidiClipService::setNoteLength (const juce::String& clipId, int index, double lengthBeats)
 {
-    return changeNote (clipId, index, TRANS ("Change note length"), [&] (EditableNote& n)
-                       { n.lengthBeats = lengthBeats; });
+    return changeNote (clipId, index, TRANS ("Change note length"),
+                       [&] (EditableNote& n) { n.lengthBeats = lengthBeats; });
 }
 
 core::Result<void> MidiClipService::setNoteVelocity (const juce::String& clipId, int index, int velocity)
 {
-    return changeNote (clipId, index, TRANS ("Change velocity"), [&] (EditableNote& n)
-                       { n.velocity = velocity; });
+    return changeNote (clipId, index, TRANS ("Change velocity"), [&] (EditableNote& n) { n.velocity = velocity; });
 }
 
-core::Result<void> MidiClipService::setArticulation (const juce::String& clipId, const std::vector<int>& indices, const juce::String& articulationId)
+core::Result<void> MidiClipService::setArticulation (const juce::String& clipId, const std::vector<int>& indices,
+                                                     const juce::String& articulationId)
 {
     auto clip = editableClip (clipId);
     if (!clip)

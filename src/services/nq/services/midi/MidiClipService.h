@@ -28,7 +28,8 @@ namespace nq::services
     edit is one named undo step; listeners hear of any change inside a MIDI clip once per
     turn of the message loop. Notes are addressed by their index in the clip's note list,
     valid until the clip next changes. Message thread only. */
-class MidiClipService : private ProjectService::Listener
+class MidiClipService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
 {
@@ -52,9 +53,11 @@ public:
     core::Result<MidiClipInfo> getClip (const juce::String& clipId) const;
     core::Result<juce::String> createEmptyClip (te::AudioTrack& track, double startSeconds, double lengthSeconds);
 
-    core::Result<void> addNote (const juce::String& clipId, int pitch, double startBeats, double lengthBeats, int velocity);
+    core::Result<void> addNote (const juce::String& clipId, int pitch, double startBeats, double lengthBeats,
+                                int velocity);
     /** Clamps every field; an empty list still makes its undo step. */
-    core::Result<void> addNotes (const juce::String& clipId, const std::vector<EditableNote>& notes, const juce::String& undoName);
+    core::Result<void> addNotes (const juce::String& clipId, const std::vector<EditableNote>& notes,
+                                 const juce::String& undoName);
     /** Pitches outside 0..127 are skipped. */
     core::Result<void> addChord (const juce::String& clipId, const std::vector<int>& pitches, double startBeats,
                                  double lengthBeats, int velocity);
@@ -62,14 +65,16 @@ public:
     core::Result<void> removeNotes (const juce::String& clipId, const std::vector<int>& indices);
     core::Result<void> removeNote (const juce::String& clipId, int index);
     /** Writes pitch, start, length and velocity to the notes named by each index. */
-    core::Result<void> updateNotes (const juce::String& clipId, const std::vector<EditableNote>& notes, const juce::String& undoName);
+    core::Result<void> updateNotes (const juce::String& clipId, const std::vector<EditableNote>& notes,
+                                    const juce::String& undoName);
     core::Result<void> changeNote (const juce::String& clipId, int index, const juce::String& undoName,
                                    const std::function<void (EditableNote&)>& change);
     core::Result<void> moveNote (const juce::String& clipId, int index, int pitch, double startBeats);
     core::Result<void> setNoteLength (const juce::String& clipId, int index, double lengthBeats);
     core::Result<void> setNoteVelocity (const juce::String& clipId, int index, int velocity);
     /** An empty id removes the articulation. */
-    core::Result<void> setArticulation (const juce::String& clipId, const std::vector<int>& indices, const juce::String& articulationId);
+    core::Result<void> setArticulation (const juce::String& clipId, const std::vector<int>& indices,
+                                        const juce::String& articulationId);
 
     /** Where a note starting there lands. Pure. */
     static double quantisedStart (double startBeats, const QuantiseSettings&);
@@ -80,9 +85,11 @@ public:
     core::Result<std::vector<double>> extractGroove (const juce::String& clipId, double grid, int steps) const;
     static juce::String functionName (MidiFunction);
     /** The notes changed by the function. Pure. */
-    static std::vector<EditableNote> transform (std::vector<EditableNote> notes, const MidiFunctionParams&, double clipLengthBeats);
+    static std::vector<EditableNote> transform (std::vector<EditableNote> notes, const MidiFunctionParams&,
+                                                double clipLengthBeats);
     /** An empty index list means every note. */
-    core::Result<void> applyFunction (const juce::String& clipId, const MidiFunctionParams&, const std::vector<int>& indices);
+    core::Result<void> applyFunction (const juce::String& clipId, const MidiFunctionParams&,
+                                      const std::vector<int>& indices);
 
     te::MidiClip* findClip (const juce::String& clipId) const;
     te::MidiNote* findNote (const te::MidiClip&, int index) const;

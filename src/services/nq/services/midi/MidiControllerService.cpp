@@ -18,17 +18,20 @@ namespace
 int clampValue (int type, int value) { return juce::jlimit (0, controllerTypes::maxValue (type), value); }
 } // namespace
 
-core::Result<void> MidiControllerService::addControllerEvent (const juce::String& clipId, int type, double beat, int value)
+core::Result<void> MidiControllerService::addControllerEvent (const juce::String& clipId, int type, double beat,
+                                                              int value)
 {
     auto clip = midiClipLookup::editable (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
     project.beginUndoStep (TRANS ("Set controller"));
-    (*clip)->getSequence().addControllerEvent (notNegative (beat), type, clampValue (type, value), project.getEdit()->getUndoManagerPtr());
+    (*clip)->getSequence().addControllerEvent (notNegative (beat), type, clampValue (type, value),
+                                               project.getEdit()->getUndoManagerPtr());
     return {};
 }
 
-core::Result<void> MidiControllerService::replaceControllerEvents (const juce::String& clipId, int type, double fromBeat, double toBeat,
+core::Result<void> MidiControllerService::replaceControllerEvents (const juce::String& clipId, int type,
+                                                                   double fromBeat, double toBeat,
                                                                    const std::vector<std::pair<double, int>>& points)
 {
     auto clip = midiClipLookup::editable (project, clipId);
@@ -53,12 +56,14 @@ core::Result<void> MidiControllerService::replaceControllerEvents (const juce::S
     return {};
 }
 
-core::Result<void> MidiControllerService::removeControllerEvents (const juce::String& clipId, int type, double fromBeat, double toBeat)
+core::Result<void> MidiControllerService::removeControllerEvents (const juce::String& clipId, int type, double fromBeat,
+                                                                  double toBeat)
 {
     return replaceControllerEvents (clipId, type, fromBeat, toBeat, {});
 }
 
-core::Result<void> MidiControllerService::setControllerEvent (const juce::String& clipId, int index, double beat, int value)
+core::Result<void> MidiControllerService::setControllerEvent (const juce::String& clipId, int index, double beat,
+                                                              int value)
 {
     auto clip = midiClipLookup::editable (project, clipId);
     if (!clip)

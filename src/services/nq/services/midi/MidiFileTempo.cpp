@@ -50,7 +50,8 @@ juce::Array<MidiTempoChange> SignatureService::readMidiFileTempo (const juce::Fi
     for (const auto* signature : midifile::eventsOfKind (*midi, &juce::MidiMessage::isTimeSignatureMetaEvent))
         if (isUsableTimeSignature (*signature))
             events.push_back (signature);
-    std::stable_sort (events.begin(), events.end(), [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
                       { return a->getTimeStamp() < b->getTimeStamp(); });
 
     MidiTempoChange state;
@@ -69,7 +70,8 @@ juce::Array<MidiTempoChange> SignatureService::readMidiFileTempo (const juce::Fi
             m.getTimeSignatureInfo (state.numerator, state.denominator);
         }
 
-        if (!changes.isEmpty() && std::abs (changes.getReference (changes.size() - 1).position - state.position) <= samePosition)
+        if (!changes.isEmpty() &&
+            std::abs (changes.getReference (changes.size() - 1).position - state.position) <= samePosition)
             changes.getReference (changes.size() - 1) = state;
         else
             changes.add (state);
@@ -92,7 +94,8 @@ bool SignatureService::midiFileTempoDiffers (const juce::File& file, double seco
     const double t = seconds > 0.0 ? seconds : 0.0;
     auto& tempo = edit->getTempoSequence();
     auto& sig = tempo.getTimeSigAt (t);
-    return std::abs (tempo.getTempoAt (t).getBpm() - change.bpm) > 0.01 || sig.getNumerator() != change.numerator || sig.getDenominator() != change.denominator;
+    return std::abs (tempo.getTempoAt (t).getBpm() - change.bpm) > 0.01 || sig.getNumerator() != change.numerator ||
+           sig.getDenominator() != change.denominator;
 }
 
 core::Result<void> SignatureService::applyMidiFileTempo (const juce::File& file, double seconds)

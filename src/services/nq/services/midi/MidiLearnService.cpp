@@ -97,18 +97,23 @@ juce::String MidiLearnService::describeController (int id, int channel)
     if (id >= 0x40000)
         return plugins::i18n::format (TRANS ("Aftertouch (channel {channel})"), { { "channel", ch } });
     if (id >= 0x30000)
-        return plugins::i18n::format (TRANS ("RPN {number} (channel {channel})"), { { "number", juce::String (id & 0x7fff) }, { "channel", ch } });
+        return plugins::i18n::format (TRANS ("RPN {number} (channel {channel})"),
+                                      { { "number", juce::String (id & 0x7fff) }, { "channel", ch } });
     if (id >= 0x20000)
-        return plugins::i18n::format (TRANS ("NRPN {number} (channel {channel})"), { { "number", juce::String (id & 0x7fff) }, { "channel", ch } });
+        return plugins::i18n::format (TRANS ("NRPN {number} (channel {channel})"),
+                                      { { "number", juce::String (id & 0x7fff) }, { "channel", ch } });
     if (id >= 0x10000)
     {
         const int number = id & 0x7f;
         if (const auto* name = juce::MidiMessage::getControllerName (number))
-            return plugins::i18n::format (TRANS ("CC {number} {name} (channel {channel})"),
-                                          { { "number", juce::String (number) }, { "name", juce::String (name) }, { "channel", ch } });
-        return plugins::i18n::format (TRANS ("CC {number} (channel {channel})"), { { "number", juce::String (number) }, { "channel", ch } });
+            return plugins::i18n::format (
+                TRANS ("CC {number} {name} (channel {channel})"),
+                { { "number", juce::String (number) }, { "name", juce::String (name) }, { "channel", ch } });
+        return plugins::i18n::format (TRANS ("CC {number} (channel {channel})"),
+                                      { { "number", juce::String (number) }, { "channel", ch } });
     }
-    return plugins::i18n::format (TRANS ("Controller {number} (channel {channel})"), { { "number", juce::String (id) }, { "channel", ch } });
+    return plugins::i18n::format (TRANS ("Controller {number} (channel {channel})"),
+                                  { { "number", juce::String (id) }, { "channel", ch } });
 }
 
 core::Result<void> MidiLearnService::removeMapping (int row)
@@ -164,8 +169,5 @@ void MidiLearnService::midiLearnAssignmentChanged (te::MidiLearnState::ChangeTyp
     notify();
 }
 
-void MidiLearnService::notify()
-{
-    listeners.notify();
-}
+void MidiLearnService::notify() { listeners.notify(); }
 } // namespace nq::services

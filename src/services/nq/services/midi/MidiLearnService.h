@@ -30,7 +30,8 @@ struct MidiMapping
 /** MIDI learn: switches the engine's learn mode, gives the hint to show while learning, saves
     the edit's bindings whenever the engine changes them, lists and removes them. Learn mode
     goes off whenever a project opens or closes. Message thread only. */
-class MidiLearnService : public ProjectService::Listener
+class MidiLearnService
+    : public ProjectService::Listener
     , private te::MidiLearnState::Listener
     , private juce::ChangeListener
 {

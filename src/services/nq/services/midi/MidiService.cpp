@@ -6,15 +6,13 @@
 
 namespace nq::services
 {
-MidiService::MidiService (engine::EngineContext& context) : engineContext (context), sourceId (te::createUniqueMPESourceID())
+MidiService::MidiService (engine::EngineContext& context)
+    : engineContext (context), sourceId (te::createUniqueMPESourceID())
 {
     engineContext.getDeviceManager().addChangeListener (this);
 }
 
-MidiService::~MidiService()
-{
-    engineContext.getDeviceManager().removeChangeListener (this);
-}
+MidiService::~MidiService() { engineContext.getDeviceManager().removeChangeListener (this); }
 
 void MidiService::ensureVirtualKeyboardExists()
 {
@@ -32,7 +30,8 @@ std::vector<MidiInputInfo> MidiService::getInputDevices() const
     for (auto* device : engineContext.getDeviceManager().getMidiInDevices())
     {
         const bool merged = device->getDeviceID() == getAllInputsId();
-        inputs.push_back ({ device->getDeviceID(), merged ? getAllInputsName() : displayNameOf (device->getName()), device->isEnabled(), device->isVirtual() });
+        inputs.push_back ({ device->getDeviceID(), merged ? getAllInputsName() : displayNameOf (device->getName()),
+                            device->isEnabled(), device->isVirtual() });
     }
     return inputs;
 }
@@ -67,8 +66,5 @@ void MidiService::sendNoteOff (int note) { send (juce::MidiMessage::noteOff (1, 
 
 void MidiService::changeListenerCallback (juce::ChangeBroadcaster*) { notify(); }
 
-void MidiService::notify()
-{
-    listeners.notify();
-}
+void MidiService::notify() { listeners.notify(); }
 } // namespace nq::services

@@ -105,7 +105,8 @@ juce::String SignatureService::getScaleName (ScaleKind scale)
 
 juce::String SignatureService::getKeyName (int root, ScaleKind scale)
 {
-    return plugins::i18n::format (TRANS ("{note} {scale}"), { { "note", getNoteName (root) }, { "scale", getScaleName (scale) } });
+    return plugins::i18n::format (TRANS ("{note} {scale}"),
+                                  { { "note", getNoteName (root) }, { "scale", getScaleName (scale) } });
 }
 
 juce::Array<int> SignatureService::getScalePitchClasses (int root, ScaleKind scale)
@@ -121,7 +122,8 @@ bool SignatureService::isInScale (int note, int root, ScaleKind scale)
     return getScalePitchClasses (root, scale).contains (pitchClassOf (note));
 }
 
-juce::Array<int> SignatureService::getChordNotes (int root, ScaleKind scale, int degree, ChordKind kind, int inversion, int octave)
+juce::Array<int> SignatureService::getChordNotes (int root, ScaleKind scale, int degree, ChordKind kind, int inversion,
+                                                  int octave)
 {
     juce::Array<int> notes;
     const auto chords = chordsFor (scale, kind);
@@ -143,7 +145,8 @@ juce::String SignatureService::getChordSymbol (int root, ScaleKind scale, int de
     const int index = chordIndex (degree, chords.size());
     const auto& chord = chords.getReference (index);
     const auto* suffix = suffixFor (chord.getType());
-    return getNoteName (pitchClassOf (root) + firstOctaveSteps (scale)[index]) + (suffix != nullptr ? juce::String (suffix) : chord.getSymbol());
+    return getNoteName (pitchClassOf (root) + firstOctaveSteps (scale)[index]) +
+           (suffix != nullptr ? juce::String (suffix) : chord.getSymbol());
 }
 
 juce::String SignatureService::getDegreeName (int, ScaleKind scale, int degree, ChordKind kind)
@@ -160,8 +163,10 @@ juce::String SignatureService::getDegreeName (int, ScaleKind scale, int degree, 
         case te::Chord::minorTriad:
         case te::Chord::minorSeventhChord: return name.toLowerCase();
         case te::Chord::diminishedTriad:
-        case te::Chord::diminishedSeventhChord: return name.toLowerCase() + juce::String::charToString ((juce::juce_wchar)0x00b0);
-        case te::Chord::halfDiminishedSeventhChord: return name.toLowerCase() + juce::String::charToString ((juce::juce_wchar)0x00f8);
+        case te::Chord::diminishedSeventhChord:
+            return name.toLowerCase() + juce::String::charToString ((juce::juce_wchar)0x00b0);
+        case te::Chord::halfDiminishedSeventhChord:
+            return name.toLowerCase() + juce::String::charToString ((juce::juce_wchar)0x00f8);
         case te::Chord::augmentedTriad: return name + "+";
         default: return name;
     }

@@ -61,7 +61,8 @@ void StepInputService::advance (int steps)
     notify();
 }
 
-void StepInputService::keysChanged (const std::vector<int>& notesOn, const std::vector<int>& velocities, const std::vector<int>& notesOff)
+void StepInputService::keysChanged (const std::vector<int>& notesOn, const std::vector<int>& velocities,
+                                    const std::vector<int>& notesOff)
 {
     if (!isActive())
         return;
@@ -75,7 +76,8 @@ void StepInputService::keysChanged (const std::vector<int>& notesOn, const std::
         }
         std::vector<EditableNote> notes;
         for (size_t i = 0; i < notesOn.size(); ++i)
-            notes.push_back ({ 0, notesOn[i], chordStartBeats, stepBeats, i < velocities.size() ? velocities[i] : 100, {} });
+            notes.push_back (
+                { 0, notesOn[i], chordStartBeats, stepBeats, i < velocities.size() ? velocities[i] : 100, {} });
         if (auto added = clips.addNotes (clipId, notes, TRANS ("Step input")); !added)
             juce::Logger::writeToLog ("Step-Eingabe: " + juce::String::fromUTF8 (added.error().message.c_str()));
         heldKeys += static_cast<int> (notesOn.size());

@@ -38,7 +38,8 @@ public:
     /** Moves the cursor by whole steps, never before 0. */
     void advance (int steps);
     /** What the key dispatcher reports for the clip's track. */
-    void keysChanged (const std::vector<int>& notesOn, const std::vector<int>& velocities, const std::vector<int>& notesOff);
+    void keysChanged (const std::vector<int>& notesOn, const std::vector<int>& velocities,
+                      const std::vector<int>& notesOff);
 
     bool isActive() const noexcept { return clipId.isNotEmpty(); }
     const juce::String& getClipId() const noexcept { return clipId; }

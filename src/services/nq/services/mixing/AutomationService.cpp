@@ -54,10 +54,7 @@ void AutomationService::projectChanged()
     handleAsyncUpdate();
 }
 
-void AutomationService::handleAsyncUpdate()
-{
-    listeners.notify();
-}
+void AutomationService::handleAsyncUpdate() { listeners.notify(); }
 
 bool AutomationService::isAutomationTree (const juce::ValueTree& v)
 {
@@ -129,7 +126,8 @@ te::AutomatableParameter* AutomationService::findParameter (te::AudioTrack& trac
     return nullptr;
 }
 
-std::optional<AutomationParameterInfo> AutomationService::getParameter (te::AudioTrack& track, const juce::String& id) const
+std::optional<AutomationParameterInfo> AutomationService::getParameter (te::AudioTrack& track,
+                                                                        const juce::String& id) const
 {
     if (auto* parameter = findParameter (track, id))
         return infoFor (*parameter);
@@ -166,7 +164,8 @@ juce::String AutomationService::getValueText (te::AudioTrack& track, const juce:
     return parameter != nullptr ? parameter->valueToString (value) : juce::String();
 }
 
-core::Result<te::AutomatableParameter*> AutomationService::parameterForEdit (te::AudioTrack& track, const juce::String& id) const
+core::Result<te::AutomatableParameter*> AutomationService::parameterForEdit (te::AudioTrack& track,
+                                                                             const juce::String& id) const
 {
     if (!project.hasProject())
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
@@ -176,16 +175,20 @@ core::Result<te::AutomatableParameter*> AutomationService::parameterForEdit (te:
     return parameter;
 }
 
-core::Result<int> AutomationService::addPoint (te::AudioTrack& track, const juce::String& id, double seconds, float value)
+core::Result<int> AutomationService::addPoint (te::AudioTrack& track, const juce::String& id, double seconds,
+                                               float value)
 {
     auto parameter = parameterForEdit (track, id);
     if (!parameter)
         return std::unexpected (parameter.error());
     project.beginUndoStep (TRANS ("Set automation point"));
-    return (*parameter)->getCurve().addPoint (clampSeconds (seconds), clampToRange (**parameter, value), 0.0f, track.edit.getUndoManagerPtr());
+    return (*parameter)
+        ->getCurve()
+        .addPoint (clampSeconds (seconds), clampToRange (**parameter, value), 0.0f, track.edit.getUndoManagerPtr());
 }
 
-core::Result<int> AutomationService::movePoint (te::AudioTrack& track, const juce::String& id, int index, double seconds, float value)
+core::Result<int> AutomationService::movePoint (te::AudioTrack& track, const juce::String& id, int index,
+                                                double seconds, float value)
 {
     auto parameter = parameterForEdit (track, id);
     if (!parameter)
@@ -193,7 +196,8 @@ core::Result<int> AutomationService::movePoint (te::AudioTrack& track, const juc
     auto& curve = (*parameter)->getCurve();
     if (index < 0 || index >= curve.getNumPoints())
         return serviceError (core::ErrorCode::invalidRequest, "Automation point does not exist.");
-    return curve.movePoint (index, clampSeconds (seconds), clampToRange (**parameter, value), false, track.edit.getUndoManagerPtr());
+    return curve.movePoint (index, clampSeconds (seconds), clampToRange (**parameter, value), false,
+                            track.edit.getUndoManagerPtr());
 }
 
 core::Result<void> AutomationService::removePoint (te::AudioTrack& track, const juce::String& id, int index)
@@ -249,8 +253,14 @@ juce::String AutomationService::getModeName (AutomationMode mode)
     return {};
 }
 
-bool AutomationService::isReadEnabled() const { return recordManager != nullptr && recordManager->isReadingAutomation(); }
-bool AutomationService::isWriteEnabled() const { return recordManager != nullptr && recordManager->isWritingAutomation(); }
+bool AutomationService::isReadEnabled() const
+{
+    return recordManager != nullptr && recordManager->isReadingAutomation();
+}
+bool AutomationService::isWriteEnabled() const
+{
+    return recordManager != nullptr && recordManager->isWritingAutomation();
+}
 
 void AutomationService::setReadEnabled (bool enabled)
 {

@@ -51,7 +51,8 @@ enum class AutomationMode
     their curve points, each track's automation mode, the edit's read and write switches and
     the lanes shown under each track. Parameters are named by their owner's id, "/" and their
     own id. Message thread only. */
-class AutomationService : private ProjectService::Listener
+class AutomationService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
     , private te::AutomationRecordManager::Listener

@@ -35,7 +35,8 @@ int indexOfInstrument (const te::AudioTrack& track)
 {
     auto plugins = track.getPluginList().getPlugins();
     for (int i = 0; i < plugins.size(); ++i)
-        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr && isSynthPlugin (track.edit.engine, plugins[i]->state))
+        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr &&
+            isSynthPlugin (track.edit.engine, plugins[i]->state))
             return i;
     return -1;
 }
@@ -72,8 +73,7 @@ BakeState BakeService::getBakeState (const te::AudioTrack& track) const
     if (bakeLock::isBaked (track))
     {
         auto value = track.state[trackProperties::bake].toString();
-        state.mode = value == "track" ? BakeMode::Track : value == "group" ? BakeMode::Group
-                                                                           : BakeMode::Inserts;
+        state.mode = value == "track" ? BakeMode::Track : value == "group" ? BakeMode::Group : BakeMode::Inserts;
         for (auto* p : track.getPluginList().getPlugins())
             if (isInsertEffect (*p) && p->isFrozen())
                 ++state.frozenInsertCount;
@@ -117,7 +117,8 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     auto redirected = track.getOutput().getDestinationTrack() != nullptr && device.isValid();
     auto previousName = device[te::IDs::name];
     if (redirected)
-        device.setProperty (te::IDs::name, edit->engine.getDeviceManager().getDefaultAudioOutDeviceName (false), nullptr);
+        device.setProperty (te::IDs::name, edit->engine.getDeviceManager().getDefaultAudioOutDeviceName (false),
+                            nullptr);
 
     auto result = track.setFrozen (true, te::FreezeType::individualFreeze);
 
@@ -140,7 +141,8 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     track.removeFreezePoint();
     if (result.wasOk())
         return serviceError (core::ErrorCode::fileAccess, "Bake failed: no audio data was produced.");
-    return serviceError (core::ErrorCode::fileAccess, "Bake failed: {error}", { { "error", result.getErrorMessage() } });
+    return serviceError (core::ErrorCode::fileAccess, "Bake failed: {error}",
+                         { { "error", result.getErrorMessage() } });
 }
 
 core::Result<void> BakeService::bakeTrack (te::AudioTrack& track)
@@ -169,7 +171,8 @@ core::Result<void> BakeService::bakeInserts (te::AudioTrack& track, int count)
     }
     if (target >= 0 || isGroup)
         return bakeUpTo (track, target, isGroup ? BakeMode::Group : BakeMode::Inserts);
-    return serviceError (core::ErrorCode::invalidRequest, "Nothing to bake: the track has neither an instrument nor inserts.");
+    return serviceError (core::ErrorCode::invalidRequest,
+                         "Nothing to bake: the track has neither an instrument nor inserts.");
 }
 
 core::Result<void> BakeService::unbake (te::AudioTrack& track)

@@ -41,7 +41,10 @@ struct BakeState
 class BakeService
 {
 public:
-    BakeService (ProjectService& projectService, TrackService& trackService) : project (projectService), tracks (trackService) {}
+    BakeService (ProjectService& projectService, TrackService& trackService)
+        : project (projectService), tracks (trackService)
+    {
+    }
 
     BakeService (const BakeService&) = delete;
     BakeService& operator= (const BakeService&) = delete;

@@ -33,7 +33,8 @@ juce::RangedAudioParameter* trimParameter (te::ExternalPlugin* plugin, const cha
     if (processor == nullptr)
         return nullptr;
     for (auto* parameter : processor->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && ranged->getParameterID() == id)
             return ranged;
     return nullptr;
 }
@@ -43,8 +44,10 @@ te::VolumeAndPanPlugin* masterVolumeOf (te::Edit* edit)
     auto* master = edit != nullptr ? edit->getMasterTrack() : nullptr;
     if (master == nullptr)
         return nullptr;
-    auto state = master->getPluginList().getPluginState (master->getPluginList().indexOfType (te::PluginList::volumeAndPanType));
-    return state.isValid() ? dynamic_cast<te::VolumeAndPanPlugin*> (edit->getPluginCache().getPluginFor (state).get()) : nullptr;
+    auto state =
+        master->getPluginList().getPluginState (master->getPluginList().indexOfType (te::PluginList::volumeAndPanType));
+    return state.isValid() ? dynamic_cast<te::VolumeAndPanPlugin*> (edit->getPluginCache().getPluginFor (state).get())
+                           : nullptr;
 }
 
 float dbOf (const te::DbTimePair& level) { return level.dB; }
@@ -90,10 +93,7 @@ void MixerService::projectChanged()
     handleAsyncUpdate();
 }
 
-void MixerService::handleAsyncUpdate()
-{
-    listeners.notify();
-}
+void MixerService::handleAsyncUpdate() { listeners.notify(); }
 
 void MixerService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
@@ -157,7 +157,8 @@ void MixerService::setMasterVolumeDb (float dB)
 te::ExternalPlugin* MixerService::findTrim (te::AudioTrack& track) const
 {
     for (auto* plugin : track.getPluginList().getPlugins())
-        if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugin); external != nullptr && PluginService::isTrim (external->getPluginDescription()))
+        if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugin);
+            external != nullptr && PluginService::isTrim (external->getPluginDescription()))
             return external;
     return nullptr;
 }
@@ -214,8 +215,11 @@ core::Result<void> MixerService::setTrimDb (te::AudioTrack& track, float dB)
         return std::unexpected (trim.error());
     // the trim's state enters the step, so that undoing it gives the trim its value back
     if (auto* parameter = trimParameter (*trim, "trim"))
-        (*trim)->changeStateUndoably ([&]
-                                      { parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (-trimLimitDb, trimLimitDb, dB))); });
+        (*trim)->changeStateUndoably (
+            [&] {
+                parameter->setValueNotifyingHost (
+                    parameter->convertTo0to1 (juce::jlimit (-trimLimitDb, trimLimitDb, dB)));
+            });
     triggerAsyncUpdate();
     return {};
 }
@@ -227,8 +231,7 @@ core::Result<void> MixerService::setPhaseInverted (te::AudioTrack& track, bool i
     if (!trim)
         return std::unexpected (trim.error());
     if (auto* parameter = trimParameter (*trim, "phase"))
-        (*trim)->changeStateUndoably ([&]
-                                      { parameter->setValueNotifyingHost (inverted ? 1.0f : 0.0f); });
+        (*trim)->changeStateUndoably ([&] { parameter->setValueNotifyingHost (inverted ? 1.0f : 0.0f); });
     triggerAsyncUpdate();
     return {};
 }

@@ -26,7 +26,8 @@ namespace nq::services
 /** Fader level, pan, trim, phase and peak meters of the open project's tracks and master.
     Level and pan live on each track's volume plug-in, trim and phase on the built-in trim
     plug-in that is inserted the first time the user sets one of them. Message thread only. */
-class MixerService : private ProjectService::Listener
+class MixerService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
 {

@@ -115,7 +115,8 @@ te::ExternalPlugin* PluginService::findInsert (const juce::String& insertId) con
                 return plugin;
     for (auto* rack : edit->getRackList().getTypes())
         for (auto* plugin : rack->getPlugins())
-            if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugin); external != nullptr && plugin->getItemID().toString() == insertId)
+            if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugin);
+                external != nullptr && plugin->getItemID().toString() == insertId)
                 return external;
     return nullptr;
 }
@@ -155,7 +156,8 @@ std::optional<InsertInfo> PluginService::getInstrument (te::AudioTrack& track) c
         if (auto* instance = dynamic_cast<te::RackInstance*> (plugin))
             if (auto rack = instance->getRackType())
                 for (auto* inner : rack->getPlugins())
-                    if (auto* external = dynamic_cast<te::ExternalPlugin*> (inner); external != nullptr && external->isSynth())
+                    if (auto* external = dynamic_cast<te::ExternalPlugin*> (inner);
+                        external != nullptr && external->isSynth())
                         return infoFor (*external);
     return std::nullopt;
 }
@@ -181,7 +183,9 @@ core::Result<juce::String> PluginService::insertPlugin (te::AudioTrack& track, c
     for (int i = 0; i < plugins.size(); ++i)
     {
         auto* rackInstance = dynamic_cast<te::RackInstance*> (plugins[i].get());
-        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr || dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr || (rackInstance != nullptr && rackInstance->readsRackOutputs()))
+        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr ||
+            dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr ||
+            (rackInstance != nullptr && rackInstance->readsRackOutputs()))
             position = i + 1;
     }
 
@@ -196,7 +200,8 @@ core::Result<juce::String> PluginService::insertPlugin (te::AudioTrack& track, c
     auto node = track.getPluginList().insertPlugin (te::ExternalPlugin::create (edit->engine, *description), position);
     auto plugin = pluginOf (*edit, node);
     if (plugin == nullptr)
-        return serviceError (core::ErrorCode::failed, "Could not insert the plugin: {name}", { { "name", description->name } });
+        return serviceError (core::ErrorCode::failed, "Could not insert the plugin: {name}",
+                             { { "name", description->name } });
     return plugin->getItemID().toString();
 }
 
@@ -222,7 +227,8 @@ core::Result<juce::String> PluginService::setInstrument (te::AudioTrack& track, 
     int position = 0;
     const auto plugins = track.getPluginList().getPlugins();
     for (int i = 0; i < plugins.size(); ++i)
-        if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugins[i].get()); external != nullptr && !isTrim (external->getPluginDescription()) && external->isSynth())
+        if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugins[i].get());
+            external != nullptr && !isTrim (external->getPluginDescription()) && external->isSynth())
         {
             position = i;
             external->deleteFromParent();
@@ -232,7 +238,8 @@ core::Result<juce::String> PluginService::setInstrument (te::AudioTrack& track, 
     auto node = track.getPluginList().insertPlugin (te::ExternalPlugin::create (edit->engine, *description), position);
     auto plugin = pluginOf (*edit, node);
     if (plugin == nullptr)
-        return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}", { { "name", description->name } });
+        return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}",
+                             { { "name", description->name } });
     instrumentOutputs::useMainOutputOnly (*plugin);
     return plugin->getItemID().toString();
 }
@@ -315,14 +322,15 @@ core::Result<EditorHandle> PluginService::createEditor (const juce::String& inse
         return std::unexpected (unlocked.error());
     auto* processor = plugin->getAudioPluginInstance();
     if (processor == nullptr)
-        return serviceError (core::ErrorCode::notAvailable, "Plugin is not loaded: {name}", { { "name", plugin->getName() } });
+        return serviceError (core::ErrorCode::notAvailable, "Plugin is not loaded: {name}",
+                             { { "name", plugin->getName() } });
 
     EditorDeleter deleter { te::Plugin::Ptr (plugin) };
     // A processor keeps one active editor; handing it out a second time would give it two owners.
     if (processor->hasEditor() && processor->getActiveEditor() != nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the plugin window.");
-    juce::AudioProcessorEditor* editor = processor->hasEditor() ? processor->createEditorIfNeeded()
-                                                                : new juce::GenericAudioProcessorEditor (*processor);
+    juce::AudioProcessorEditor* editor =
+        processor->hasEditor() ? processor->createEditorIfNeeded() : new juce::GenericAudioProcessorEditor (*processor);
     if (editor == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the plugin window.");
     return EditorHandle (editor, std::move (deleter));

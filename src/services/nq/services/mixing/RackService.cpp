@@ -37,7 +37,8 @@ RackService::RackService (ProjectService& projectService, TrackService& trackSer
 {
 }
 
-core::Result<te::AudioTrack*> RackService::createRackInstrument (const juce::String& identifier, const juce::String& rackName)
+core::Result<te::AudioTrack*> RackService::createRackInstrument (const juce::String& identifier,
+                                                                 const juce::String& rackName)
 {
     auto* edit = project.getEdit();
     if (edit == nullptr)
@@ -51,7 +52,8 @@ core::Result<te::AudioTrack*> RackService::createRackInstrument (const juce::Str
     auto plugin = edit->getPluginCache().createNewPlugin (te::ExternalPlugin::xmlTypeName, *description);
     auto* instrument = dynamic_cast<te::ExternalPlugin*> (plugin.get());
     if (instrument == nullptr || instrument->getAudioPluginInstance() == nullptr)
-        return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}", { { "name", description->name } });
+        return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}",
+                             { { "name", description->name } });
 
     auto rack = edit->getRackList().addNewRack();
     rack->setName (rackName.isNotEmpty() ? rackName : description->name);
@@ -87,7 +89,8 @@ core::Result<te::AudioTrack*> RackService::appendMidiTrack (te::RackType& rack, 
 {
     if (!isChannel (channel))
         return serviceError (core::ErrorCode::invalidRequest, "The MIDI channel must be between 1 and 16.");
-    const auto name = plugins::i18n::format (TRANS ("{rack} channel {channel}"), { { "rack", rack.getName() }, { "channel", juce::String (channel) } });
+    const auto name = plugins::i18n::format (TRANS ("{rack} channel {channel}"),
+                                             { { "rack", rack.getName() }, { "channel", juce::String (channel) } });
     auto appended = tracks.appendAudioTrack (name, 2);
     if (!appended)
         return appended;
@@ -98,7 +101,8 @@ core::Result<te::AudioTrack*> RackService::appendMidiTrack (te::RackType& rack, 
         patchBay->setAllSourcesTo (channel);
     auto instance = insertAt (track, te::RackInstance::create (rack), 1);
     if (auto* rackInstance = dynamic_cast<te::RackInstance*> (instance.get()))
-        for (int ch = 0; ch < juce::jmax (rackInstance->getNumInputChannels(), rackInstance->getNumOutputChannels()); ++ch)
+        for (int ch = 0; ch < juce::jmax (rackInstance->getNumInputChannels(), rackInstance->getNumOutputChannels());
+             ++ch)
         {
             rackInstance->setInputMapping (ch, 0);
             rackInstance->setOutputMapping (ch, 0);
@@ -209,7 +213,8 @@ core::Result<te::AudioTrack*> RackService::addMidiTrack (const juce::String& rac
     {
         std::array<bool, 17> used {};
         for (auto* track : tracks.getAudioTracks())
-            if (const auto role = getRole (*track); role && role->midi && role->rackId == rackId && isChannel (role->channel))
+            if (const auto role = getRole (*track);
+                role && role->midi && role->rackId == rackId && isChannel (role->channel))
                 used[(size_t)role->channel] = true;
         channel = 16;
         for (int c = 1; c <= 16; ++c)
@@ -268,10 +273,14 @@ int RackService::numOutputPairs (const te::RackType& rack)
 te::AudioTrack* RackService::findOutputTrack (const juce::String& rackId, int pair) const
 {
     for (auto* track : tracks.getAudioTracks())
-        if (const auto role = getRole (*track); role && role->rackId == rackId && !role->midi && role->outputPair == pair)
+        if (const auto role = getRole (*track);
+            role && role->rackId == rackId && !role->midi && role->outputPair == pair)
             return track;
     return nullptr;
 }
 
-juce::String RackService::pairName (int pair) { return juce::String (2 * pair + 1) + "+" + juce::String (2 * pair + 2); }
+juce::String RackService::pairName (int pair)
+{
+    return juce::String (2 * pair + 1) + "+" + juce::String (2 * pair + 2);
+}
 } // namespace nq::services

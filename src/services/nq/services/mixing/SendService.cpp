@@ -43,10 +43,7 @@ void SendService::projectChanged()
     handleAsyncUpdate();
 }
 
-void SendService::handleAsyncUpdate()
-{
-    listeners.notify();
-}
+void SendService::handleAsyncUpdate() { listeners.notify(); }
 
 void SendService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {

@@ -40,7 +40,8 @@ struct SendInfo
 
 /** FX return tracks (an aux return at the head of an ordinary track, marked "nqFx" with its
     bus in "nqFxBus") and the sends that feed them. Message thread only. */
-class SendService : private ProjectService::Listener
+class SendService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
 {

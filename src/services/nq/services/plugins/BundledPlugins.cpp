@@ -29,8 +29,11 @@ BundledPlugins::Folders BundledPlugins::defaultFolders (juce::File executable)
 
 BundledPlugins::BundledPlugins (Folders foldersToUse, juce::String tag)
     : folders (std::move (foldersToUse)), versionTag (std::move (tag)),
-      copyFolder ([] (const juce::File& from, const juce::File& to)
-                  { return core::copyFolderWithoutLinks (from.getFullPathName().toStdString(), to.getFullPathName().toStdString()); })
+      copyFolder (
+          [] (const juce::File& from, const juce::File& to) {
+              return core::copyFolderWithoutLinks (from.getFullPathName().toStdString(),
+                                                   to.getFullPathName().toStdString());
+          })
 {
 }
 
@@ -46,8 +49,8 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
     if (!folders.source.isDirectory())
         return result;
 
-    for (const auto& bundle : folders.source.findChildFiles (juce::File::findDirectories, false, "*.vst3",
-                                                             juce::File::FollowSymlinks::yes))
+    for (const auto& bundle :
+         folders.source.findChildFiles (juce::File::findDirectories, false, "*.vst3", juce::File::FollowSymlinks::yes))
     {
         if (!folders.names.isEmpty() && !folders.names.contains (bundle.getFileName()))
             continue;
@@ -81,8 +84,8 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
         const auto failed = [&] (const std::string& reason)
         {
             staging.deleteRecursively (false);
-            return serviceError (core::ErrorCode::fileAccess, "Could not install the plugin to {path}", { { "path", path } },
-                                 { core::ErrorCode::fileAccess, reason });
+            return serviceError (core::ErrorCode::fileAccess, "Could not install the plugin to {path}",
+                                 { { "path", path } }, { core::ErrorCode::fileAccess, reason });
         };
         if (auto made = files::createFolder (folders.target); !made)
             return failed (made.error().message);
@@ -90,13 +93,15 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
             return failed ("an earlier, unfinished copy cannot be removed");
         if (auto copied = copyFolder (bundle, staging); !copied)
             return failed (copied.error().message);
-        if (auto marked = files::writeText (staging.getChildFile (markerName), versionTag, files::LineEnds::windows); !marked)
+        if (auto marked = files::writeText (staging.getChildFile (markerName), versionTag, files::LineEnds::windows);
+            !marked)
             return failed (marked.error().message);
 
         if (destination.exists() && !destination.deleteRecursively (false))
         {
             staging.deleteRecursively (false);
-            return serviceError (core::ErrorCode::fileAccess, "Could not replace the old plugin: {path}", { { "path", path } });
+            return serviceError (core::ErrorCode::fileAccess, "Could not replace the old plugin: {path}",
+                                 { { "path", path } });
         }
         if (!staging.moveFileTo (destination))
             return failed ("the copy could not be moved into place");

@@ -17,8 +17,8 @@ bool tokenMatches (const juce::String& token, const char* keyword)
 
 const juce::StringArray& keys()
 {
-    static const juce::StringArray list { "MIDI-Effekte", "Dynamik", "EQ", "Filter", "Hall und Delay",
-                                          "Modulation", "Verzerrung", "Werkzeuge", "Sonstige", "Instrument" };
+    static const juce::StringArray list { "MIDI-Effekte", "Dynamik",    "EQ",        "Filter",   "Hall und Delay",
+                                          "Modulation",   "Verzerrung", "Werkzeuge", "Sonstige", "Instrument" };
     return list;
 }
 

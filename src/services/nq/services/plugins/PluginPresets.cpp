@@ -33,9 +33,11 @@ juce::String identifierOf (const te::ExternalPlugin& plugin)
 
 juce::File PluginService::presetFolderFor (const juce::PluginDescription& description) const
 {
-    const auto folderName = description.manufacturerName.isNotEmpty() ? description.manufacturerName + " - " + description.name
-                                                                      : description.name;
-    return engineContext.getEngine().getPropertyStorage().getAppPrefsFolder().getChildFile ("Presets").getChildFile (juce::File::createLegalFileName (folderName));
+    const auto folderName = description.manufacturerName.isNotEmpty()
+                                ? description.manufacturerName + " - " + description.name
+                                : description.name;
+    return engineContext.getEngine().getPropertyStorage().getAppPrefsFolder().getChildFile ("Presets").getChildFile (
+        juce::File::createLegalFileName (folderName));
 }
 
 juce::File PluginService::presetFolderFor (const te::ExternalPlugin& plugin) const
@@ -65,8 +67,8 @@ core::Result<void> PluginService::saveUserPreset (const juce::String& insertId, 
     const auto file = presetFolderFor (*plugin).getChildFile (name + presetExtension);
     (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
     if (auto written = files::writeText (file, root.toString()); !written)
-        return serviceError (core::ErrorCode::fileAccess, "Could not write the preset: {path}", { { "path", file.getFullPathName() } },
-                             written.error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the preset: {path}",
+                             { { "path", file.getFullPathName() } }, written.error());
     return {};
 }
 
@@ -80,7 +82,10 @@ core::Result<void> PluginService::loadUserPreset (const juce::String& insertId, 
 
     const auto file = presetFolderFor (*plugin).getChildFile (legalPresetName (presetName) + presetExtension);
     const auto unreadable = [&file]
-    { return serviceError (core::ErrorCode::fileAccess, "Could not read the preset: {path}", { { "path", file.getFullPathName() } }); };
+    {
+        return serviceError (core::ErrorCode::fileAccess, "Could not read the preset: {path}",
+                             { { "path", file.getFullPathName() } });
+    };
 
     // A preset is a small document from a user folder: a regular file of bounded size and nesting.
     const auto text = core::readRegularFile (file.getFullPathName().toStdString(), maxPresetBytes, "Preset");
@@ -124,10 +129,11 @@ juce::StringArray PluginService::getUserPresets (const juce::String& insertId) c
     auto* plugin = findInsert (insertId);
     if (plugin == nullptr)
         return names;
-    for (const auto& file : presetFolderFor (*plugin).findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
+    for (const auto& file :
+         presetFolderFor (*plugin).findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
         names.add (file.getFileNameWithoutExtension());
-    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
-               { return a.compareNatural (b, false) < 0; });
+    std::sort (names.begin(), names.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; });
     return names;
 }
 
@@ -138,7 +144,8 @@ juce::Array<UserPresetEntry> PluginService::getAllUserPresets (bool instrumentsO
     {
         if (instrumentsOnly && !description.isInstrument)
             continue;
-        for (const auto& file : presetFolderFor (description).findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
+        for (const auto& file :
+             presetFolderFor (description).findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
             result.add ({ description.createIdentifierString(), description.name, file.getFileNameWithoutExtension() });
     }
     return result;
@@ -170,8 +177,7 @@ core::Result<void> PluginService::loadFactoryProgram (const juce::String& insert
         return serviceError (core::ErrorCode::invalidRequest, "Program does not exist.");
 
     project.beginUndoStep (TRANS ("Load program"));
-    plugin->changeStateUndoably ([&]
-                                 { plugin->setCurrentProgram (programIndex, true); });
+    plugin->changeStateUndoably ([&] { plugin->setCurrentProgram (programIndex, true); });
     return {};
 }
 } // namespace nq::services

@@ -51,10 +51,7 @@ void PluginService::projectChanged()
     handleAsyncUpdate();
 }
 
-void PluginService::handleAsyncUpdate()
-{
-    listeners.notify();
-}
+void PluginService::handleAsyncUpdate() { listeners.notify(); }
 
 void PluginService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
@@ -85,15 +82,12 @@ bool PluginService::isTrim (const juce::PluginDescription& description)
     return description.pluginFormatName == "NQ" && description.uniqueId == plugins::TrimProcessor::info().uniqueId;
 }
 
-const juce::StringArray& PluginService::getGroupNames()
-{
-    return pluginGroups::keys();
-}
+const juce::StringArray& PluginService::getGroupNames() { return pluginGroups::keys(); }
 
 juce::String PluginService::getGroupDisplayName (const juce::String& group)
 {
-    static const char* const displayTexts[] = { "MIDI effects", "Dynamics", "EQ", "Filter", "Reverb and delay",
-                                                "Modulation", "Distortion", "Tools", "Other", "Instrument" };
+    static const char* const displayTexts[] = { "MIDI effects", "Dynamics",   "EQ",    "Filter", "Reverb and delay",
+                                                "Modulation",   "Distortion", "Tools", "Other",  "Instrument" };
     const int index = getGroupNames().indexOf (group);
     return index >= 0 ? juce::translate (displayTexts[index]) : group;
 }
@@ -130,17 +124,20 @@ juce::KnownPluginList& PluginService::getKnownPluginList() const
 
 juce::File PluginService::getDeadMansPedalFile() const
 {
-    return engineContext.getEngine().getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal.txt");
+    return engineContext.getEngine().getTemporaryFileManager().getTempDirectory().getChildFile (
+        "PluginScanDeadMansPedal.txt");
 }
 
 juce::var PluginService::loadPluginPrefs() const
 {
-    const auto stored = engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::invalid, "nqPluginPrefs", {});
+    const auto stored =
+        engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::invalid, "nqPluginPrefs", {});
     auto parsed = juce::JSON::parse (stored.toString());
     return parsed.isObject() ? parsed : juce::var (new juce::DynamicObject());
 }
 
-core::Result<void> PluginService::changePluginPref (const juce::String& identifier, const juce::Identifier& member, const juce::var& value)
+core::Result<void> PluginService::changePluginPref (const juce::String& identifier, const juce::Identifier& member,
+                                                    const juce::var& value)
 {
     if (getKnownPluginList().getTypeForIdentifierString (identifier) == nullptr)
         return serviceError (core::ErrorCode::notFound, "Plugin not found.");
@@ -215,10 +212,7 @@ juce::Array<PluginInfo> PluginService::getAvailablePlugins (bool instruments) co
     return collectPlugins (instruments, false);
 }
 
-juce::Array<PluginInfo> PluginService::getAllPlugins() const
-{
-    return collectPlugins (std::nullopt, true);
-}
+juce::Array<PluginInfo> PluginService::getAllPlugins() const { return collectPlugins (std::nullopt, true); }
 
 ScanResult PluginService::scanAllFormats (const std::function<void (const juce::String&)>& progress)
 {

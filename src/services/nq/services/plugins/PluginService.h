@@ -66,7 +66,8 @@ struct UserPresetEntry
     fixed order with the user's preferences merged in, and the scans that fill the list), the
     inserts, instruments and side-chains of the open project's tracks, and the user presets and
     factory programs of hosted plug-ins. Message thread only; scans block until the last file is done. */
-class PluginService : private ProjectService::Listener
+class PluginService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
 {
@@ -176,7 +177,8 @@ public:
 
 private:
     juce::Array<PluginInfo> collectPlugins (std::optional<bool> instrumentFilter, bool includeHidden) const;
-    core::Result<void> changePluginPref (const juce::String& identifier, const juce::Identifier& member, const juce::var& value);
+    core::Result<void> changePluginPref (const juce::String& identifier, const juce::Identifier& member,
+                                         const juce::var& value);
     juce::var loadPluginPrefs() const;
 
     void projectChanged() override;

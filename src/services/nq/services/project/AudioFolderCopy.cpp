@@ -20,7 +20,8 @@ bool isRegularFile (const juce::File& file)
 constexpr int stepBytes = 8 << 20;
 } // namespace
 
-AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& destination) : te::ThreadPoolJobWithProgress ("Copy audio")
+AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& destination)
+    : te::ThreadPoolJobWithProgress ("Copy audio")
 {
     for (const auto& entry : juce::RangedDirectoryIterator (source, true, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
@@ -63,7 +64,8 @@ AudioFolderCopy::~AudioFolderCopy() = default;
 
 float AudioFolderCopy::getCurrentTaskProgress()
 {
-    return totalBytes > 0 ? (float)((double)bytesDone.load() / (double)totalBytes) : (next >= entries.size() ? 1.0f : 0.0f);
+    return totalBytes > 0 ? (float)((double)bytesDone.load() / (double)totalBytes)
+                          : (next >= entries.size() ? 1.0f : 0.0f);
 }
 
 bool AudioFolderCopy::stop (const juce::String& reason)

@@ -20,15 +20,13 @@ constexpr std::int64_t longestIntervalSeconds = 2147483;
 AutosaveService::AutosaveService (ProjectService& projectService, engine::EngineContext& context)
     : project (projectService), engineContext (context)
 {
-    const auto stored = engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::invalid, intervalItem, (int)defaultIntervalSeconds);
+    const auto stored = engineContext.getEngine().getPropertyStorage().getPropertyItem (
+        te::SettingID::invalid, intervalItem, (int)defaultIntervalSeconds);
     intervalSeconds = std::max<std::int64_t> (0, static_cast<std::int64_t> (static_cast<juce::int64> (stored)));
     applyInterval();
 }
 
-AutosaveService::~AutosaveService()
-{
-    stopTimer();
-}
+AutosaveService::~AutosaveService() { stopTimer(); }
 
 void AutosaveService::applyInterval()
 {
@@ -64,12 +62,8 @@ void AutosaveService::autosaveNow()
     juce::Logger::writeToLog (juce::String::fromUTF8 (written.error().message.c_str()));
     if (std::exchange (failing, true))
         return;
-    listeners.call ([&written] (Listener& listener)
-                    { listener.autosaveFailed (written.error()); });
+    listeners.call ([&written] (Listener& listener) { listener.autosaveFailed (written.error()); });
 }
 
-void AutosaveService::timerCallback()
-{
-    autosaveNow();
-}
+void AutosaveService::timerCallback() { autosaveNow(); }
 } // namespace nq::services

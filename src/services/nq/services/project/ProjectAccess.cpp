@@ -12,10 +12,7 @@ namespace nq::services
 {
 namespace
 {
-juce::String hashOf (const juce::File& file)
-{
-    return juce::SHA256 (file).toHexString();
-}
+juce::String hashOf (const juce::File& file) { return juce::SHA256 (file).toHexString(); }
 } // namespace
 
 void ProjectService::setLockIdentity (LockIdentity identity, ProjectLock::LivenessCheck check)
@@ -36,17 +33,19 @@ core::Result<ProjectService::Access> ProjectService::accessFor (const juce::File
     {
         // Saved in place, a backup would become a project inside another project's folder.
         access.readOnlyReason = plugins::i18n::format (
-            TRANS ("This is a backup of the project \"{name}\". Use Restore backup to make it the project's version, or "
-                   "Save As to keep it as a project of its own."),
+            TRANS (
+                "This is a backup of the project \"{name}\". Use Restore backup to make it the project's version, or "
+                "Save As to keep it as a project of its own."),
             { { "name", project->getFileNameWithoutExtension() } });
         return access;
     }
     if (readOnly)
     {
         const auto holder = findLockHolder (fileToOpen);
-        access.readOnlyReason = holder ? plugins::i18n::format (TRANS ("The project is open read-only: it is in use by {holder}."),
-                                                                { { "holder", holder->describe() } })
-                                       : TRANS ("The project is open read-only.");
+        access.readOnlyReason =
+            holder ? plugins::i18n::format (TRANS ("The project is open read-only: it is in use by {holder}."),
+                                            { { "holder", holder->describe() } })
+                   : TRANS ("The project is open read-only.");
         return access;
     }
 
@@ -59,12 +58,14 @@ core::Result<ProjectService::Access> ProjectService::accessFor (const juce::File
 
     auto attempt = access.lock.acquire (fileToOpen, lockIdentity, isRunning);
     if (attempt.heldBy)
-        return serviceError (core::ErrorCode::invalidRequest,
-                             "The project is in use by {holder}. It can be opened read-only or as a copy. (Lock file: {path})",
-                             { { "holder", attempt.heldBy->describe() }, { "path", attempt.heldBy->lockFile.getFullPathName() } });
+        return serviceError (
+            core::ErrorCode::invalidRequest,
+            "The project is in use by {holder}. It can be opened read-only or as a copy. (Lock file: {path})",
+            { { "holder", attempt.heldBy->describe() }, { "path", attempt.heldBy->lockFile.getFullPathName() } });
     // A folder that takes no lock file (a read-only medium) takes no save either: it opens unlocked.
     if (attempt.problem.isNotEmpty())
-        juce::Logger::writeToLog ("Projektsperre nicht angelegt: " + ProjectLock::lockFileFor (fileToOpen).getFullPathName() + ": " + attempt.problem);
+        juce::Logger::writeToLog ("Projektsperre nicht angelegt: " +
+                                  ProjectLock::lockFileFor (fileToOpen).getFullPathName() + ": " + attempt.problem);
     return access;
 }
 
@@ -97,10 +98,11 @@ core::Result<void> ProjectService::checkProjectFolder() const
 {
     if (edit == nullptr || getProjectFolder().isDirectory())
         return {};
-    return serviceError (core::ErrorCode::notFound,
-                         "The project folder is gone: {path}. It was moved, renamed or deleted while the project was open. "
-                         "Use Save As to save the project in another place.",
-                         { { "path", getProjectFolder().getFullPathName() } });
+    return serviceError (
+        core::ErrorCode::notFound,
+        "The project folder is gone: {path}. It was moved, renamed or deleted while the project was open. "
+        "Use Save As to save the project in another place.",
+        { { "path", getProjectFolder().getFullPathName() } });
 }
 
 std::optional<juce::File> ProjectService::projectOfBackup (const juce::File& file)
@@ -111,11 +113,13 @@ std::optional<juce::File> ProjectService::projectOfBackup (const juce::File& fil
 
     // The longest project name that starts the backup's name: "Song 2" before "Song".
     std::optional<juce::File> found;
-    for (const auto& candidate : backups.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tracktionedit"))
+    for (const auto& candidate :
+         backups.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tracktionedit"))
     {
         const auto name = candidate.getFileNameWithoutExtension();
         const auto backupName = file.getFileNameWithoutExtension();
-        if ((backupName.startsWith (name + " ") || backupName == name + ".autosave") && (!found || name.length() > found->getFileNameWithoutExtension().length()))
+        if ((backupName.startsWith (name + " ") || backupName == name + ".autosave") &&
+            (!found || name.length() > found->getFileNameWithoutExtension().length()))
             found = candidate;
     }
     return found;
@@ -126,10 +130,10 @@ juce::Array<juce::File> ProjectService::findReadableBackups (const juce::File& f
     auto candidates = getBackups (file);
     if (const auto autosave = autosaveFileFor (file); autosave.existsAsFile())
         candidates.add (autosave);
-    std::sort (candidates.begin(), candidates.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (candidates.begin(), candidates.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getLastModificationTime() > b.getLastModificationTime(); });
-    candidates.removeIf ([] (const juce::File& candidate)
-                         { return !checkProjectFile (candidate); });
+    candidates.removeIf ([] (const juce::File& candidate) { return !checkProjectFile (candidate); });
     return candidates;
 }
 } // namespace nq::services

@@ -17,10 +17,7 @@ namespace nq::services
 {
 namespace
 {
-juce::File backupFolderFor (const juce::File& editFile)
-{
-    return editFile.getSiblingFile ("Backups");
-}
+juce::File backupFolderFor (const juce::File& editFile) { return editFile.getSiblingFile ("Backups"); }
 
 const char* const recentProjectsItem = "nqEdits";
 
@@ -28,7 +25,8 @@ const char* const recentProjectsItem = "nqEdits";
 juce::File canonicalFile (const juce::File& file)
 {
     std::error_code error;
-    const auto resolved = std::filesystem::weakly_canonical (std::filesystem::path (file.getFullPathName().toStdString()), error);
+    const auto resolved =
+        std::filesystem::weakly_canonical (std::filesystem::path (file.getFullPathName().toStdString()), error);
     return error ? file : juce::File (juce::String::fromUTF8 (resolved.string().c_str()));
 }
 } // namespace
@@ -57,9 +55,9 @@ juce::Array<juce::File> allBackups (const juce::File& editFile)
     const auto autosave = ProjectService::autosaveFileFor (editFile);
     auto files = backupFolderFor (editFile).findChildFiles (juce::File::findFiles, false, "*.tracktionedit",
                                                             juce::File::FollowSymlinks::yes);
-    files.removeIf ([&] (const juce::File& f)
-                    { return f == autosave; });
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    files.removeIf ([&] (const juce::File& f) { return f == autosave; });
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getLastModificationTime() > b.getLastModificationTime(); });
     return files;
 }
@@ -69,8 +67,7 @@ juce::Array<juce::File> ProjectService::getBackups (const juce::File& editFile)
 {
     // A backup cut short (a full disk, a crash of an older version) would only fail when restored.
     auto files = allBackups (editFile);
-    files.removeIf ([] (const juce::File& f)
-                    { return !checkProjectFile (f); });
+    files.removeIf ([] (const juce::File& f) { return !checkProjectFile (f); });
     return files;
 }
 
@@ -81,7 +78,8 @@ void ProjectService::pruneBackups (const juce::File& editFile)
         backups.getReference (i).deleteFile();
 }
 
-core::Result<void> ProjectService::writeBackup (const juce::File& editFile, const juce::String& label, const char* failureText)
+core::Result<void> ProjectService::writeBackup (const juce::File& editFile, const juce::String& label,
+                                                const char* failureText)
 {
     const auto backup = makeBackupFile (editFile, label);
     const auto failed = [&] (const std::string& reason)
@@ -153,14 +151,17 @@ core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFi
 
     // Another instance would save its own version over the restored one.
     if (const auto holder = findLockHolder (targetEditFile))
-        return serviceError (core::ErrorCode::invalidRequest, "The project is in use by {holder}. Restore the backup there, or close it first.",
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "The project is in use by {holder}. Restore the backup there, or close it first.",
                              { { "holder", holder->describe() } });
 
     if (edit != nullptr && editFile == targetEditFile)
         closeProject();
 
     if (targetEditFile.existsAsFile())
-        if (auto kept = writeBackup (targetEditFile, "vor Wiederherstellung", "Could not back up the previous version: {path}"); !kept)
+        if (auto kept =
+                writeBackup (targetEditFile, "vor Wiederherstellung", "Could not back up the previous version: {path}");
+            !kept)
             return kept;
 
     if (auto written = files::writeData (targetEditFile, content.getData(), content.getSize()); !written)
@@ -176,7 +177,10 @@ core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFi
 
 juce::Array<juce::File> ProjectService::getRecentProjects() const
 {
-    const auto stored = engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::recentProjects, recentProjectsItem, {}).toString();
+    const auto stored = engineContext.getEngine()
+                            .getPropertyStorage()
+                            .getPropertyItem (te::SettingID::recentProjects, recentProjectsItem, {})
+                            .toString();
 
     juce::Array<juce::File> files;
     for (auto line : juce::StringArray::fromLines (stored))

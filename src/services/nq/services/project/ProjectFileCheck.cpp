@@ -20,7 +20,8 @@ std::unexpected<core::Error> unreadable (const juce::File& file, const char* rea
 core::Result<void> ProjectService::checkProjectFile (const juce::File& file)
 {
     if (!file.exists())
-        return serviceError (core::ErrorCode::notFound, "Project file not found: {path}", { { "path", file.getFullPathName() } });
+        return serviceError (core::ErrorCode::notFound, "Project file not found: {path}",
+                             { { "path", file.getFullPathName() } });
 
     auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), te::maxEditFileSize, "Project file");
     if (!bytes)

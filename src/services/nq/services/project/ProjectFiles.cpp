@@ -27,7 +27,8 @@ const juce::String editFileSuffix { ".tracktionedit" };
 
 // Points every `source` that names an existing file inside the old project folder at the
 // same place in the new one (relative to it), so the copy plays its own audio files.
-void relinkSources (juce::ValueTree node, const te::Edit& edit, const juce::File& oldFolder, const juce::File& newFolder)
+void relinkSources (juce::ValueTree node, const te::Edit& edit, const juce::File& oldFolder,
+                    const juce::File& newFolder)
 {
     static const juce::Identifier source { "source" };
 
@@ -36,10 +37,11 @@ void relinkSources (juce::ValueTree node, const te::Edit& edit, const juce::File
         const auto file = te::SourceFileReference::findFileFromString (edit, node[source].toString());
         if (file.existsAsFile())
         {
-            const auto mapped = file.isAChildOf (oldFolder) ? newFolder.getChildFile (file.getRelativePathFrom (oldFolder))
-                                                            : file;
+            const auto mapped =
+                file.isAChildOf (oldFolder) ? newFolder.getChildFile (file.getRelativePathFrom (oldFolder)) : file;
             node.setProperty (source,
-                              mapped.isAChildOf (newFolder) ? mapped.getRelativePathFrom (newFolder) : mapped.getFullPathName(),
+                              mapped.isAChildOf (newFolder) ? mapped.getRelativePathFrom (newFolder)
+                                                            : mapped.getFullPathName(),
                               nullptr);
         }
     }
@@ -165,7 +167,8 @@ std::vector<MissingContent> ProjectService::findMissingContent() const
     for (const auto& item : te::findMissingItems (*edit))
     {
         const bool isPlugin = item.kind == te::MissingItem::Kind::plugin;
-        const juce::File file = isPlugin || !juce::File::isAbsolutePath (item.name) ? juce::File() : juce::File (item.name);
+        const juce::File file =
+            isPlugin || !juce::File::isAbsolutePath (item.name) ? juce::File() : juce::File (item.name);
         found.push_back ({ isPlugin, item.trackName, isPlugin ? item.name : file.getFileName(), file, item.reason });
     }
     return found;
@@ -176,14 +179,16 @@ core::Result<void> ProjectService::saveProject (ChangedOnDisk whenChanged)
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     if (isReadOnly())
-        return serviceError (core::ErrorCode::invalidRequest, "{reason} Saving is not possible; use Save As to keep your changes in a copy.",
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "{reason} Saving is not possible; use Save As to keep your changes in a copy.",
                              { { "reason", readOnlyReason } });
     if (auto folder = checkProjectFolder(); !folder)
         return folder;
     if (whenChanged == ChangedOnDisk::refuse && isChangedOnDisk())
-        return serviceError (core::ErrorCode::invalidRequest,
-                             "The project file was changed by another program since it was opened or last saved here: {path}",
-                             { { "path", editFile.getFullPathName() } });
+        return serviceError (
+            core::ErrorCode::invalidRequest,
+            "The project file was changed by another program since it was opened or last saved here: {path}",
+            { { "path", editFile.getFullPathName() } });
 
     if (edit->hasChangedSinceSaved() && editFile.existsAsFile())
         if (auto backedUp = writeBackup (editFile, {}, "Could not create the backup: {path}"); !backedUp)
@@ -194,7 +199,8 @@ core::Result<void> ProjectService::saveProject (ChangedOnDisk whenChanged)
     if (!written || !editFile.existsAsFile() || edit->hasChangedSinceSaved())
         return serviceError (core::ErrorCode::fileAccess, "Could not save the project: {path}",
                              { { "path", editFile.getFullPathName() } },
-                             written ? core::Error { core::ErrorCode::fileAccess, "the file did not arrive" } : written.error());
+                             written ? core::Error { core::ErrorCode::fileAccess, "the file did not arrive" }
+                                     : written.error());
 
     rememberFileOnDisk();
     autosaveFileFor (editFile).deleteFile();
@@ -222,7 +228,8 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     const auto copyFailedWith = [&newAudio] (const juce::String& reason)
     {
         return serviceError (core::ErrorCode::fileAccess, "Could not copy the audio files to: {path}",
-                             { { "path", newAudio.getFullPathName() } }, { core::ErrorCode::fileAccess, reason.toStdString() });
+                             { { "path", newAudio.getFullPathName() } },
+                             { core::ErrorCode::fileAccess, reason.toStdString() });
     };
     // Whatever of the new folder exists when the copy fails is removed: a half copy only fills the disk.
     const auto copyFailed = [&newFolder, &copyFailedWith] (const juce::String& reason)
@@ -286,11 +293,13 @@ void ProjectService::copyClipSourcesOutsideAudio (const juce::File& oldFolder, c
         if (copied)
             copied = files::copyFile (file, target);
         if (!copied)
-            audioNotCopied.add (plugins::i18n::format (TRANS ("{path} (could not be copied)"), { { "path", file.getFullPathName() } }));
+            audioNotCopied.add (
+                plugins::i18n::format (TRANS ("{path} (could not be copied)"), { { "path", file.getFullPathName() } }));
     }
     for (const auto& text : sources.missing)
-        audioNotCopied.add (plugins::i18n::format (TRANS ("{path} (not found)"),
-                                                   { { "path", te::SourceFileReference::findFileFromString (*edit, text).getFullPathName() } }));
+        audioNotCopied.add (plugins::i18n::format (
+            TRANS ("{path} (not found)"),
+            { { "path", te::SourceFileReference::findFileFromString (*edit, text).getFullPathName() } }));
 }
 
 core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile)

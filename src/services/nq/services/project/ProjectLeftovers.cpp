@@ -34,7 +34,8 @@ void ProjectService::removeLeftovers (const juce::File& editFile)
         core::removeLeftoverTemporaries (place.getFullPathName().toStdString());
         if (place == folder.getChildFile ("Audio"))
             continue;
-        for (const auto& file : place.findChildFiles (juce::File::findFiles, false, "*.tracktionedit", juce::File::FollowSymlinks::no))
+        for (const auto& file :
+             place.findChildFiles (juce::File::findFiles, false, "*.tracktionedit", juce::File::FollowSymlinks::no))
             if (isFrameworkTemporary (file.getFileName(), projectName))
                 file.deleteFile();
     }

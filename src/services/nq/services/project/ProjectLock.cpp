@@ -85,7 +85,8 @@ ReadLock readLock (const juce::File& file)
     return read;
 }
 
-bool isStale (const ReadLock& read, const juce::File& file, const LockIdentity& me, const ProjectLock::LivenessCheck& isRunning)
+bool isStale (const ReadLock& read, const juce::File& file, const LockIdentity& me,
+              const ProjectLock::LivenessCheck& isRunning)
 {
     if (!read.holder)
         return file.getLastModificationTime() < juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
@@ -160,18 +161,18 @@ juce::String LockHolder::describe() const
 {
     if (identity.host.isEmpty())
         return TRANS ("a program that left no name in the lock file");
-    auto text = plugins::i18n::format (user.isNotEmpty() ? TRANS ("{user} on the computer \"{host}\" (process {pid})")
-                                                         : TRANS ("a program on the computer \"{host}\" (process {pid})"),
-                                       { { "user", user }, { "host", identity.host }, { "pid", juce::String (identity.processId) } });
+    auto text = plugins::i18n::format (
+        user.isNotEmpty() ? TRANS ("{user} on the computer \"{host}\" (process {pid})")
+                          : TRANS ("a program on the computer \"{host}\" (process {pid})"),
+        { { "user", user }, { "host", identity.host }, { "pid", juce::String (identity.processId) } });
     if (since != juce::Time())
-        text << ", " << plugins::i18n::format (TRANS ("since {time}"), { { "time", since.toString (true, true, false, true) } });
+        text << ", "
+             << plugins::i18n::format (TRANS ("since {time}"),
+                                       { { "time", since.toString (true, true, false, true) } });
     return text;
 }
 
-ProjectLock::~ProjectLock()
-{
-    release();
-}
+ProjectLock::~ProjectLock() { release(); }
 
 ProjectLock::ProjectLock (ProjectLock&& other) noexcept
     : lockFile (std::exchange (other.lockFile, juce::File())), owner (std::move (other.owner))
@@ -219,7 +220,8 @@ std::optional<LockHolder> ProjectLock::findOtherHolder (const juce::File& editFi
     return holder;
 }
 
-ProjectLock::Attempt ProjectLock::acquire (const juce::File& editFile, const LockIdentity& me, const LivenessCheck& isRunning)
+ProjectLock::Attempt ProjectLock::acquire (const juce::File& editFile, const LockIdentity& me,
+                                           const LivenessCheck& isRunning)
 {
     release();
     Attempt attempt;

@@ -70,7 +70,8 @@ public:
 
     /** Takes the edit file's lock for `me`, replacing a stale one. A lock `me` already holds is
         taken over. */
-    Attempt acquire (const juce::File& editFile, const LockIdentity& me, const LivenessCheck& isRunning = isRunningHere);
+    Attempt acquire (const juce::File& editFile, const LockIdentity& me,
+                     const LivenessCheck& isRunning = isRunningHere);
 
     bool isHeld() const noexcept { return lockFile != juce::File(); }
     const juce::File& getLockFile() const noexcept { return lockFile; }

@@ -23,19 +23,11 @@ core::Result<void> checkProjectName (const juce::String& name)
     return {};
 }
 
-ProjectService::ProjectService (engine::EngineContext& context) : engineContext (context)
-{
-}
+ProjectService::ProjectService (engine::EngineContext& context) : engineContext (context) {}
 
-ProjectService::~ProjectService()
-{
-    closeProject();
-}
+ProjectService::~ProjectService() { closeProject(); }
 
-bool ProjectService::isModified() const
-{
-    return edit != nullptr && edit->hasChangedSinceSaved();
-}
+bool ProjectService::isModified() const { return edit != nullptr && edit->hasChangedSinceSaved(); }
 
 void ProjectService::setEdit (std::unique_ptr<te::Edit> newEdit, const juce::File& newEditFile, Access access)
 {
@@ -80,7 +72,9 @@ void ProjectService::attachProject (te::Edit& openedEdit, const juce::File& open
         projectEntry = manager.addProjectToList (folder);
     if (projectEntry == nullptr)
     {
-        juce::Logger::writeToLog (juce::String::fromUTF8 ("Projektordner konnte nicht als Tracktion-Projekt geöffnet werden: ") + folder.getFullPathName());
+        juce::Logger::writeToLog (
+            juce::String::fromUTF8 ("Projektordner konnte nicht als Tracktion-Projekt geöffnet werden: ") +
+            folder.getFullPathName());
         return;
     }
 
@@ -90,8 +84,8 @@ void ProjectService::attachProject (te::Edit& openedEdit, const juce::File& open
         projectEntry->save();
     }
 
-    if (auto item = projectEntry->createNewItem (openedEditFile, "edit", openedEditFile.getFileNameWithoutExtension(), {},
-                                                 te::ProjectItem::Category::edit, true))
+    if (auto item = projectEntry->createNewItem (openedEditFile, "edit", openedEditFile.getFileNameWithoutExtension(),
+                                                 {}, te::ProjectItem::Category::edit, true))
         openedEdit.setProjectItemRef (item->getID());
 }
 
@@ -130,25 +124,13 @@ void ProjectService::beginUndoStep (const juce::String& name)
         edit->getUndoManager().beginNewTransaction (name);
 }
 
-bool ProjectService::undo()
-{
-    return edit != nullptr && edit->getUndoManager().undo();
-}
+bool ProjectService::undo() { return edit != nullptr && edit->getUndoManager().undo(); }
 
-bool ProjectService::redo()
-{
-    return edit != nullptr && edit->getUndoManager().redo();
-}
+bool ProjectService::redo() { return edit != nullptr && edit->getUndoManager().redo(); }
 
-bool ProjectService::canUndo() const
-{
-    return edit != nullptr && edit->getUndoManager().canUndo();
-}
+bool ProjectService::canUndo() const { return edit != nullptr && edit->getUndoManager().canUndo(); }
 
-bool ProjectService::canRedo() const
-{
-    return edit != nullptr && edit->getUndoManager().canRedo();
-}
+bool ProjectService::canRedo() const { return edit != nullptr && edit->getUndoManager().canRedo(); }
 
 void ProjectService::jumpToUndoStep (int stepIndex)
 {
@@ -173,8 +155,7 @@ UndoHistory ProjectService::getUndoHistory() const
         return history;
 
     auto& undoManager = const_cast<te::Edit&> (*edit).getUndoManager();
-    const auto shown = [] (const juce::String& name)
-    { return name.isEmpty() ? TRANS ("Change") : name; };
+    const auto shown = [] (const juce::String& name) { return name.isEmpty() ? TRANS ("Change") : name; };
 
     const auto undoNames = undoManager.getUndoDescriptions();
     for (int i = undoNames.size(); --i >= 0;)

@@ -176,7 +176,8 @@ public:
     static void pruneBackups (const juce::File& editFile);
     /** Copies the edit file into a new backup with the label and checks that the copy reads back as a
         project; a failure removes the copy and is failureText ("{path}" = the backup) with the reason. */
-    static core::Result<void> writeBackup (const juce::File& editFile, const juce::String& label, const char* failureText);
+    static core::Result<void> writeBackup (const juce::File& editFile, const juce::String& label,
+                                           const char* failureText);
 
     /** Writes the edit file's content from the backup (keeping the replaced version) and opens it. */
     core::Result<void> restoreBackup (const juce::File& editFile, const juce::File& backupFile);

@@ -105,7 +105,8 @@ core::Result<void> ProjectSettingsService::setSettings (const ProjectSettings& s
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     if (s.timecodeFps != 24 && s.timecodeFps != 25 && s.timecodeFps != 30)
-        return serviceError (core::ErrorCode::invalidRequest, "Timecode is available with 24, 25 or 30 frames per second.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "Timecode is available with 24, 25 or 30 frames per second.");
     if (!(s.sampleRate > 0.0))
         return serviceError (core::ErrorCode::invalidRequest, "The sample rate must be greater than 0.");
     if (!getBitDepths (s.recordFormat).contains (s.bitDepth))
@@ -136,8 +137,8 @@ void ProjectSettingsService::applyRecordingSettings (const ProjectSettings& s)
     auto* format = s.recordFormat == RecordFormat::flac   ? formats.getFlacFormat()
                    : s.recordFormat == RecordFormat::aiff ? formats.getAiffFormat()
                                                           : formats.getWavFormat();
-    const auto mergeMode = s.audioRecordMode == 1 ? te::WaveInputDevice::MergeMode::replace
-                                                  : te::WaveInputDevice::MergeMode::overlay;
+    const auto mergeMode =
+        s.audioRecordMode == 1 ? te::WaveInputDevice::MergeMode::replace : te::WaveInputDevice::MergeMode::overlay;
 
     auto& devices = engine.getDeviceManager();
     for (auto* input : devices.getWaveInputDevices())
@@ -166,10 +167,7 @@ juce::Array<double> ProjectSettingsService::getAvailableSampleRates() const
     return device != nullptr ? device->getAvailableSampleRates() : juce::Array<double>();
 }
 
-bool ProjectSettingsService::canDeviceRunAt (double rate) const
-{
-    return getAvailableSampleRates().contains (rate);
-}
+bool ProjectSettingsService::canDeviceRunAt (double rate) const { return getAvailableSampleRates().contains (rate); }
 
 bool ProjectSettingsService::deviceMatchesProject() const
 {
@@ -188,11 +186,13 @@ core::Result<void> ProjectSettingsService::setDeviceSampleRate (double rate)
     {
         const auto rateText = juce::String (juce::roundToInt (rate));
         if (devices.getCurrentAudioDeviceType() == "JACK")
-            return serviceError (core::ErrorCode::invalidRequest,
-                                 "The audio device \"{device}\" does not support {rate} Hz. Under PipeWire/JACK the server "
-                                 "sets the rate, e.g. with \"pw-metadata -n settings 0 clock.force-rate {rate}\".",
-                                 { { "device", device->getName() }, { "rate", rateText } });
-        return serviceError (core::ErrorCode::invalidRequest, "The audio device \"{device}\" does not support {rate} Hz.",
+            return serviceError (
+                core::ErrorCode::invalidRequest,
+                "The audio device \"{device}\" does not support {rate} Hz. Under PipeWire/JACK the server "
+                "sets the rate, e.g. with \"pw-metadata -n settings 0 clock.force-rate {rate}\".",
+                { { "device", device->getName() }, { "rate", rateText } });
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "The audio device \"{device}\" does not support {rate} Hz.",
                              { { "device", device->getName() }, { "rate", rateText } });
     }
 

@@ -11,7 +11,8 @@ namespace nq::services
     timecode, time display, automatic crossfades). Writes the crossfade switch onto every
     audio clip, also onto clips added later, and checks and switches the audio device's rate.
     Message thread only. */
-class ProjectSettingsService : public ProjectService::Listener
+class ProjectSettingsService
+    : public ProjectService::Listener
     , private juce::ValueTree::Listener
 {
 public:

@@ -9,8 +9,10 @@ namespace nq::services
 {
 juce::Array<juce::File> TemplateService::getTemplates() const
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.tracktionedit", juce::File::FollowSymlinks::yes);
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    auto files =
+        folder.findChildFiles (juce::File::findFiles, false, "*.tracktionedit", juce::File::FollowSymlinks::yes);
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
     return files;
 }

@@ -38,17 +38,11 @@ void MarkerService::projectChanged()
 
 void MarkerService::changeListenerCallback (juce::ChangeBroadcaster*) { notifyListeners(); }
 
-void MarkerService::addListener (Listener& l)
-{
-    listeners.add (l);
-}
+void MarkerService::addListener (Listener& l) { listeners.add (l); }
 
 void MarkerService::removeListener (Listener& l) { listeners.remove (l); }
 
-void MarkerService::notifyListeners()
-{
-    listeners.notify();
-}
+void MarkerService::notifyListeners() { listeners.notify(); }
 
 core::Result<juce::String> MarkerService::addMarker (double seconds, const juce::String& name)
 {
@@ -64,8 +58,9 @@ core::Result<juce::String> MarkerService::addMarker (double seconds, const juce:
     if (marker == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the marker.");
 
-    marker->setName (name.isNotEmpty() ? name
-                                       : plugins::i18n::format (TRANS ("Marker {number}"), { { "number", juce::String (number) } }));
+    marker->setName (name.isNotEmpty()
+                         ? name
+                         : plugins::i18n::format (TRANS ("Marker {number}"), { { "number", juce::String (number) } }));
     return marker->itemID.toString();
 }
 
@@ -116,9 +111,9 @@ juce::Array<MarkerInfo> MarkerService::getMarkers() const
     juce::Array<MarkerInfo> markers;
     if (auto* edit = project.getEdit())
         for (auto* marker : edit->getMarkerManager().getMarkers())
-            markers.add ({ marker->itemID.toString(), marker->getMarkerID(), marker->getName(), marker->getPosition().getStart() });
-    std::stable_sort (markers.begin(), markers.end(), [] (auto& a, auto& b)
-                      { return a.start < b.start; });
+            markers.add ({ marker->itemID.toString(), marker->getMarkerID(), marker->getName(),
+                           marker->getPosition().getStart() });
+    std::stable_sort (markers.begin(), markers.end(), [] (auto& a, auto& b) { return a.start < b.start; });
     return markers;
 }
 

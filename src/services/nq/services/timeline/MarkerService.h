@@ -30,7 +30,8 @@ struct MarkerInfo
 /** The markers of the open project: numbered, named clips on its marker track. Adds, moves,
     renames and deletes them (one undo step each), lists them and finds the next, previous
     and section for the transport. Message thread only. */
-class MarkerService : private ProjectService::Listener
+class MarkerService
+    : private ProjectService::Listener
     , private juce::ChangeListener
 {
 public:

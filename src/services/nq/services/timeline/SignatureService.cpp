@@ -18,7 +18,10 @@ namespace
 {
 double limitedBpm (double bpm) { return std::isnan (bpm) ? 120.0 : juce::jlimit (20.0, 400.0, bpm); }
 float curveFor (bool ramp) { return ramp ? 0.0f : 1.0f; }
-bool inSignatureRange (TimeSignature s) { return s.numerator >= 1 && s.numerator <= 32 && s.denominator >= 1 && s.denominator <= 32; }
+bool inSignatureRange (TimeSignature s)
+{
+    return s.numerator >= 1 && s.numerator <= 32 && s.denominator >= 1 && s.denominator <= 32;
+}
 
 core::Result<void> noProject() { return serviceError (core::ErrorCode::invalidRequest, "No project is open."); }
 } // namespace
@@ -36,10 +39,7 @@ SignatureService::~SignatureService()
     project.removeListener (this);
 }
 
-void SignatureService::addListener (Listener& l)
-{
-    listeners.add (l);
-}
+void SignatureService::addListener (Listener& l) { listeners.add (l); }
 
 void SignatureService::removeListener (Listener& l) { listeners.remove (l); }
 
@@ -50,10 +50,7 @@ void SignatureService::projectChanged()
     handleAsyncUpdate();
 }
 
-void SignatureService::handleAsyncUpdate()
-{
-    listeners.notify();
-}
+void SignatureService::handleAsyncUpdate() { listeners.notify(); }
 
 bool SignatureService::isSignatureTree (const juce::ValueTree& tree)
 {
@@ -87,7 +84,8 @@ juce::Array<TempoPointInfo> SignatureService::getTempoPoints() const
         auto& tempo = edit->getTempoSequence();
         for (int i = 0; i < tempo.getNumTempos(); ++i)
             if (auto* t = tempo.getTempo (i))
-                points.add ({ i, t->getStartBeat(), tempo.toTime (t->getStartBeat()), t->getBpm(), std::abs (t->getCurve()) < 0.999f });
+                points.add ({ i, t->getStartBeat(), tempo.toTime (t->getStartBeat()), t->getBpm(),
+                              std::abs (t->getCurve()) < 0.999f });
     }
     return points;
 }
@@ -139,9 +137,10 @@ core::Result<void> SignatureService::moveTempoPoint (int index, double seconds)
     // point stays between its neighbours, so up to its new start the tempo before it holds; held
     // at a steady tempo, that gives the beat exactly. A ramp before it depends on the point itself.
     const auto& previous = *tempo.getTempo (index - 1);
-    const double target = previous.isRamp()
-                              ? tempo.toBeats (notNegative (seconds))
-                              : previous.getStartBeat() + (notNegative (seconds) - tempo.toTime (previous.getStartBeat())) * previous.getBpm() / 60.0;
+    const double target =
+        previous.isRamp() ? tempo.toBeats (notNegative (seconds))
+                          : previous.getStartBeat() + (notNegative (seconds) - tempo.toTime (previous.getStartBeat())) *
+                                                          previous.getBpm() / 60.0;
     project.beginUndoStep (TRANS ("Move tempo point"));
     tempo.moveTempoStart (index, target - tempo.getTempo (index)->getStartBeat(), false);
     return {};
@@ -238,8 +237,8 @@ KeyPointInfo SignatureService::keyInfoFor (int index) const
         return {};
     const int root = pitchClassOf (pitch->getPitch());
     const auto scale = scaleKindOf (pitch->getScaleID());
-    return { index, pitch->getStartBeat(), edit->getTempoSequence().toTime (pitch->getStartBeat()), root, scale,
-             getKeyName (root, scale) };
+    return { index, pitch->getStartBeat(),   edit->getTempoSequence().toTime (pitch->getStartBeat()), root,
+             scale, getKeyName (root, scale) };
 }
 
 juce::Array<KeyPointInfo> SignatureService::getKeyPoints() const

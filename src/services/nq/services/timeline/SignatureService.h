@@ -75,7 +75,8 @@ struct MidiTempoChange
 /** The tempo, time-signature and key maps of the open project, the names of notes, scales,
     keys and chords, and taking over a MIDI file's tempo map. The first point of each map
     belongs to the project start: it is neither moved nor removed. Message thread only. */
-class SignatureService : private ProjectService::Listener
+class SignatureService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
 {

@@ -39,8 +39,8 @@ juce::String formatTime (double seconds, TimeDisplay display, double sampleRate,
             const long long rate = framesPerSecond > 0 ? framesPerSecond : 1;
             const auto frames = (long long)std::floor (juce::jmin (9.0e15, t * (double)rate + 1e-9));
             const long long whole = frames / rate;
-            return juce::String::formatted ("%02lld:%02lld:%02lld:%02lld", whole / 3600, (whole / 60) - 60 * (whole / 3600),
-                                            whole % 60, frames % rate);
+            return juce::String::formatted ("%02lld:%02lld:%02lld:%02lld", whole / 3600,
+                                            (whole / 60) - 60 * (whole / 3600), whole % 60, frames % rate);
         }
         case TimeDisplay::samples: return groupedDigits (roundedCount (t * sampleRate));
         case TimeDisplay::minSec: break;

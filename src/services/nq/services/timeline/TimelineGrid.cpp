@@ -32,13 +32,13 @@ std::vector<SigSection> sigSections (const te::TempoSequence& tempo)
     for (int i = 0; i < tempo.getNumTimeSigs(); ++i)
         if (auto* sig = tempo.getTimeSig (i))
             sections.push_back ({ sig->getStartBeat(), 0.0, sig->getNumerator(), sig->getDenominator() });
-    std::stable_sort (sections.begin(), sections.end(), [] (auto& a, auto& b)
-                      { return a.startBeat < b.startBeat; });
+    std::stable_sort (sections.begin(), sections.end(), [] (auto& a, auto& b) { return a.startBeat < b.startBeat; });
     if (sections.empty())
         sections.push_back ({});
     sections.front().startBeat = 0.0;
     for (size_t i = 0; i < sections.size(); ++i)
-        sections[i].endBeat = i + 1 < sections.size() ? sections[i + 1].startBeat : std::numeric_limits<double>::infinity();
+        sections[i].endBeat =
+            i + 1 < sections.size() ? sections[i + 1].startBeat : std::numeric_limits<double>::infinity();
     return sections;
 }
 
@@ -107,15 +107,13 @@ double TimelineService::gridStepSeconds (double seconds, GridResolution resoluti
 
 double TimelineService::snapSeconds (double seconds, GridResolution resolution) const
 {
-    return snapWith (seconds, resolution, [] (double steps)
-                     { return std::round (steps); });
+    return snapWith (seconds, resolution, [] (double steps) { return std::round (steps); });
 }
 
 double TimelineService::cellStartSeconds (double seconds, GridResolution resolution) const
 {
     // A hair below a line counts as on it, so that a time taken from a line's own pixel stays there.
-    return snapWith (seconds, resolution, [] (double steps)
-                     { return std::floor (steps + 1.0e-9); });
+    return snapWith (seconds, resolution, [] (double steps) { return std::floor (steps + 1.0e-9); });
 }
 
 double TimelineService::snapWith (double seconds, GridResolution resolution, double (*toStep) (double)) const
@@ -218,7 +216,8 @@ juce::Array<GridLine> TimelineService::getGridLines (double start, double end, G
 double TimelineService::getNextBarSeconds (double seconds) const
 {
     const double length = barLengthSeconds (seconds);
-    for (const auto& line : getGridLines (seconds, seconds + 2.0 * length + 0.01, { GridResolution::Type::bar, {} }, 0.0))
+    for (const auto& line :
+         getGridLines (seconds, seconds + 2.0 * length + 0.01, { GridResolution::Type::bar, {} }, 0.0))
         if (line.seconds > seconds + 0.001)
             return line.seconds;
     return seconds + length;
@@ -227,7 +226,8 @@ double TimelineService::getNextBarSeconds (double seconds) const
 double TimelineService::getPreviousBarSeconds (double seconds) const
 {
     const double length = barLengthSeconds (notNegative (seconds - 0.01));
-    const auto lines = getGridLines (notNegative (seconds - 2.0 * length - 0.01), seconds, { GridResolution::Type::bar, {} }, 0.0);
+    const auto lines =
+        getGridLines (notNegative (seconds - 2.0 * length - 0.01), seconds, { GridResolution::Type::bar, {} }, 0.0);
     for (int i = lines.size(); --i >= 0;)
         if (lines[i].seconds < seconds - 0.05)
             return lines[i].seconds;

@@ -30,10 +30,7 @@ TimelineService::~TimelineService()
     project.removeListener (this);
 }
 
-void TimelineService::addListener (Listener& l)
-{
-    listeners.add (l);
-}
+void TimelineService::addListener (Listener& l) { listeners.add (l); }
 
 void TimelineService::removeListener (Listener& l) { listeners.remove (l); }
 
@@ -60,7 +57,8 @@ void TimelineService::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& 
 
 void TimelineService::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
-    if (node.hasType (te::IDs::TEMPO) || node.hasType (te::IDs::TIMESIG) || node.hasType (te::IDs::TRANSPORT) || (node.hasType (te::IDs::CLICKTRACK) && property == te::IDs::active))
+    if (node.hasType (te::IDs::TEMPO) || node.hasType (te::IDs::TIMESIG) || node.hasType (te::IDs::TRANSPORT) ||
+        (node.hasType (te::IDs::CLICKTRACK) && property == te::IDs::active))
         triggerAsyncUpdate();
 }
 
@@ -92,7 +90,8 @@ void TimelineService::setTimeSignature (TimeSignature signature)
     project.beginUndoStep (TRANS ("Change time signature"));
     auto* edit = project.getEdit();
     const int d = signature.denominator;
-    if (edit == nullptr || signature.numerator < 1 || signature.numerator > 32 || !(d == 2 || d == 4 || d == 8 || d == 16))
+    if (edit == nullptr || signature.numerator < 1 || signature.numerator > 32 ||
+        !(d == 2 || d == 4 || d == 8 || d == 16))
         return;
     auto* sig = edit->getTempoSequence().getTimeSig (0);
     sig->setNumerator (signature.numerator);

@@ -17,7 +17,8 @@ namespace nq::services
 /** The timeline of the open project: tempo, time signature, bars and beats, grid lines and
     snapping, loop range, metronome and the user's zoom presets. Without a project it answers
     as for 120 BPM in 4/4. Message thread only. */
-class TimelineService : private ProjectService::Listener
+class TimelineService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
 {

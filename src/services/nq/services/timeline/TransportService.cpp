@@ -61,17 +61,11 @@ void TransportService::changeListenerCallback (juce::ChangeBroadcaster* source)
         notifyListeners();
 }
 
-void TransportService::addListener (Listener& l)
-{
-    listeners.add (l);
-}
+void TransportService::addListener (Listener& l) { listeners.add (l); }
 
 void TransportService::removeListener (Listener& l) { listeners.remove (l); }
 
-void TransportService::notifyListeners()
-{
-    listeners.notify();
-}
+void TransportService::notifyListeners() { listeners.notify(); }
 
 //==============================================================================
 void TransportService::play()
@@ -183,9 +177,15 @@ void TransportService::setRollSetting (const juce::Identifier& property, double 
 }
 
 double TransportService::getPreRollSeconds() const { return getRollSetting (preRollProperty); }
-void TransportService::setPreRollSeconds (double seconds) { setRollSetting (preRollProperty, seconds, TRANS ("Pre-roll")); }
+void TransportService::setPreRollSeconds (double seconds)
+{
+    setRollSetting (preRollProperty, seconds, TRANS ("Pre-roll"));
+}
 double TransportService::getPostRollSeconds() const { return getRollSetting (postRollProperty); }
-void TransportService::setPostRollSeconds (double seconds) { setRollSetting (postRollProperty, seconds, TRANS ("Post-roll")); }
+void TransportService::setPostRollSeconds (double seconds)
+{
+    setRollSetting (postRollProperty, seconds, TRANS ("Post-roll"));
+}
 
 TransportService::CountIn TransportService::getCountIn() const
 {
@@ -238,8 +238,7 @@ core::Result<int> TransportService::captureRetrospective()
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
     const auto inputs = edit->getAllInputDevices();
-    if (std::none_of (inputs.begin(), inputs.end(), [] (auto* i)
-                      { return i->isRecordingActive(); }))
+    if (std::none_of (inputs.begin(), inputs.end(), [] (auto* i) { return i->isRecordingActive(); }))
         return 0;
 
     const auto countClips = [edit]
@@ -252,7 +251,8 @@ core::Result<int> TransportService::captureRetrospective()
     const int before = countClips();
     project.beginUndoStep (TRANS ("Retrospective recording"));
     if (auto applied = edit->getTransport().applyRetrospectiveRecord (true); applied.failed())
-        return serviceError (core::ErrorCode::failed, "Retrospective recording: {error}", { { "error", applied.getErrorMessage() } });
+        return serviceError (core::ErrorCode::failed, "Retrospective recording: {error}",
+                             { { "error", applied.getErrorMessage() } });
     return countClips() - before;
 }
 } // namespace nq::services

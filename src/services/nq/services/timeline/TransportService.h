@@ -20,7 +20,8 @@ namespace nq::services
     (kept in the edit's "NQTRANSPORT" node), count-in and retrospective capture, with one
     change notification for all of it. Without a project the commands do nothing and the
     queries answer 0 or false. Message thread only. */
-class TransportService : private ProjectService::Listener
+class TransportService
+    : private ProjectService::Listener
     , private juce::ChangeListener
     , private juce::Timer
 {

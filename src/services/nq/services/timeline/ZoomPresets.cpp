@@ -22,7 +22,8 @@ juce::Array<ZoomPreset> TimelineService::getZoomPresets() const
     if (edit == nullptr)
         return presets;
 
-    const auto text = edit->engine.getPropertyStorage().getPropertyItem (te::SettingID::invalid, zoomPresetsItem).toString();
+    const auto text =
+        edit->engine.getPropertyStorage().getPropertyItem (te::SettingID::invalid, zoomPresetsItem).toString();
     // the framework's parser recurses per level: a deeply nested item would overflow the stack
     if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Zoom presets"))
         return presets;
@@ -35,8 +36,7 @@ juce::Array<ZoomPreset> TimelineService::getZoomPresets() const
                 presets.add ({ element.getProperty ("name", {}).toString(), seconds });
         }
     // an item edited by hand may be out of order; the menus list presets by width
-    std::stable_sort (presets.begin(), presets.end(), [] (auto& a, auto& b)
-                      { return a.seconds < b.seconds; });
+    std::stable_sort (presets.begin(), presets.end(), [] (auto& a, auto& b) { return a.seconds < b.seconds; });
     return presets;
 }
 
@@ -55,7 +55,8 @@ void TimelineService::storeZoomPresets (const juce::Array<ZoomPreset>& presets)
         array.add (juce::var (object));
     }
     auto& settings = edit->engine.getPropertyStorage();
-    settings.setPropertyItem (te::SettingID::invalid, zoomPresetsItem, juce::JSON::toString (juce::var (array), true, 15));
+    settings.setPropertyItem (te::SettingID::invalid, zoomPresetsItem,
+                              juce::JSON::toString (juce::var (array), true, 15));
     settings.flushSettingsToDisk();
 }
 
@@ -68,11 +69,9 @@ core::Result<void> TimelineService::saveZoomPreset (const ZoomPreset& preset)
         return serviceError (core::ErrorCode::invalidRequest, "A zoom preset needs a name and a width.");
 
     auto presets = getZoomPresets();
-    presets.removeIf ([&name] (const ZoomPreset& p)
-                      { return p.name == name; });
+    presets.removeIf ([&name] (const ZoomPreset& p) { return p.name == name; });
     presets.add ({ name, preset.seconds });
-    std::stable_sort (presets.begin(), presets.end(), [] (auto& a, auto& b)
-                      { return a.seconds < b.seconds; });
+    std::stable_sort (presets.begin(), presets.end(), [] (auto& a, auto& b) { return a.seconds < b.seconds; });
     storeZoomPresets (presets);
     return {};
 }
@@ -80,8 +79,7 @@ core::Result<void> TimelineService::saveZoomPreset (const ZoomPreset& preset)
 core::Result<void> TimelineService::removeZoomPreset (const juce::String& name)
 {
     auto presets = getZoomPresets();
-    if (presets.removeIf ([&name] (const ZoomPreset& p)
-                          { return p.name == name; }) == 0)
+    if (presets.removeIf ([&name] (const ZoomPreset& p) { return p.name == name; }) == 0)
         return serviceError (core::ErrorCode::notFound, "Zoom preset not found.");
     storeZoomPresets (presets);
     return {};

@@ -28,7 +28,8 @@ void instrumentOutputs::useMainOutputOnly (te::Plugin& plugin)
     external->setBusesLayout (layout); // a plug-in that refuses keeps all its outputs
 }
 
-core::Result<te::AudioTrack*> TrackService::createInstrumentTrack (const juce::String& name, const juce::String& identifier)
+core::Result<te::AudioTrack*> TrackService::createInstrumentTrack (const juce::String& name,
+                                                                   const juce::String& identifier)
 {
     auto created = createAudioTrack (name, 2);
     if (!created)
@@ -51,7 +52,8 @@ core::Result<te::AudioTrack*> TrackService::createInstrumentTrack (const juce::S
     if (plugin == nullptr)
     {
         edit.deleteTrack (track);
-        return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}", { { "name", description->name } });
+        return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}",
+                             { { "name", description->name } });
     }
     instrumentOutputs::useMainOutputOnly (*plugin);
 
@@ -59,7 +61,8 @@ core::Result<te::AudioTrack*> TrackService::createInstrumentTrack (const juce::S
         if (input.id == MidiService::getAllInputsId())
         {
             if (auto assigned = setAudioInput (*track, input.id); !assigned)
-                juce::Logger::writeToLog ("Instrumentenspur ohne MIDI-Eingang: " + juce::String::fromUTF8 (assigned.error().message.c_str()));
+                juce::Logger::writeToLog ("Instrumentenspur ohne MIDI-Eingang: " +
+                                          juce::String::fromUTF8 (assigned.error().message.c_str()));
             break;
         }
 

@@ -24,7 +24,10 @@ juce::String safeFileName (const juce::String& name)
 }
 } // namespace
 
-bool SamplerService::isSamplerTrack (const te::AudioTrack& track) const { return track.state.hasProperty (trackProperties::samplerRegions); }
+bool SamplerService::isSamplerTrack (const te::AudioTrack& track) const
+{
+    return track.state.hasProperty (trackProperties::samplerRegions);
+}
 
 std::vector<SamplerRegion> SamplerService::getRegions (const te::AudioTrack& track) const
 {
@@ -63,13 +66,15 @@ void SamplerService::storeRegions (te::AudioTrack& track, const std::vector<Samp
 
 juce::String SamplerService::createSfz (const std::vector<SamplerRegion>& regions, const juce::File& sfzFolder)
 {
-    juce::String text = juce::String::fromUTF8 ("// Von Tolvane erzeugt (Sampler-Spur). \xc3\x84nderungen hier gehen beim n\xc3\xa4"
-                                                "chsten Ablegen verloren.\n");
+    juce::String text =
+        juce::String::fromUTF8 ("// Von Tolvane erzeugt (Sampler-Spur). \xc3\x84nderungen hier gehen beim n\xc3\xa4"
+                                "chsten Ablegen verloren.\n");
     for (auto& r : regions)
     {
         const auto path = r.file.getRelativePathFrom (sfzFolder).replaceCharacter ('\\', '/');
         if (r.chromatic)
-            text << "<region> sample=" << path << " lokey=0 hikey=127 pitch_keycenter=" << r.note << " ampeg_release=0.3\n";
+            text << "<region> sample=" << path << " lokey=0 hikey=127 pitch_keycenter=" << r.note
+                 << " ampeg_release=0.3\n";
         else
             text << "<region> sample=" << path << " key=" << r.note << " loop_mode=one_shot ampeg_release=0.05\n";
     }
@@ -78,16 +83,20 @@ juce::String SamplerService::createSfz (const std::vector<SamplerRegion>& region
 
 juce::File SamplerService::getSfzFile (const te::AudioTrack& track) const
 {
-    return project.getProjectFolder().getChildFile ("Sampler").getChildFile (juce::File::createLegalFileName (track.getName()) + "-" + track.itemID.toString() + ".sfz");
+    return project.getProjectFolder().getChildFile ("Sampler").getChildFile (
+        juce::File::createLegalFileName (track.getName()) + "-" + track.itemID.toString() + ".sfz");
 }
 
-core::Result<juce::File> SamplerService::writeSfz (const te::AudioTrack& track, const std::vector<SamplerRegion>& regions) const
+core::Result<juce::File> SamplerService::writeSfz (const te::AudioTrack& track,
+                                                   const std::vector<SamplerRegion>& regions) const
 {
     const auto file = getSfzFile (track);
     (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
-    if (auto written = files::writeText (file, createSfz (regions, file.getParentDirectory()), files::LineEnds::windows); !written)
-        return serviceError (core::ErrorCode::fileAccess, "Could not write the SFZ file: {path}", { { "path", file.getFullPathName() } },
-                             written.error());
+    if (auto written =
+            files::writeText (file, createSfz (regions, file.getParentDirectory()), files::LineEnds::windows);
+        !written)
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the SFZ file: {path}",
+                             { { "path", file.getFullPathName() } }, written.error());
     return file;
 }
 
@@ -97,7 +106,8 @@ core::Result<juce::File> SamplerService::copyIntoProject (const juce::File& samp
 {
     // Anything but a regular file (a FIFO named like audio) would block whoever reads it.
     if (!core::isRegularFile (sample.getFullPathName().toStdString()))
-        return serviceError (core::ErrorCode::notFound, "Sample not found: {path}", { { "path", sample.getFullPathName() } });
+        return serviceError (core::ErrorCode::notFound, "Sample not found: {path}",
+                             { { "path", sample.getFullPathName() } });
 
     const auto projectFolder = project.getProjectFolder();
     const auto audio = projectFolder.getChildFile ("Audio");
@@ -109,8 +119,8 @@ core::Result<juce::File> SamplerService::copyIntoProject (const juce::File& samp
     const auto extension = safeFileName (sample.getFileExtension());
     const auto target = audio.getNonexistentChildFile (name, extension, false);
     if (auto copied = files::copyFile (sample, target); !copied)
-        return serviceError (core::ErrorCode::fileAccess, "Could not copy the sample: {path}", { { "path", target.getFullPathName() } },
-                             copied.error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not copy the sample: {path}",
+                             { { "path", target.getFullPathName() } }, copied.error());
     return target;
 }
 } // namespace nq::services

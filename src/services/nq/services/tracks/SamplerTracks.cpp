@@ -42,8 +42,7 @@ core::Result<void> SamplerService::writeAndLoad (te::AudioTrack& track, const st
     storeRegions (track, regions);
     if (regions.empty())
     {
-        sampler->plugin->changeStateUndoably ([&]
-                                              { sampler->processor->unload(); });
+        sampler->plugin->changeStateUndoably ([&] { sampler->processor->unload(); });
         return {};
     }
 
@@ -51,28 +50,28 @@ core::Result<void> SamplerService::writeAndLoad (te::AudioTrack& track, const st
     if (!file)
         return std::unexpected (file.error());
     core::Result<void> loaded;
-    sampler->plugin->changeStateUndoably ([&]
-                                          { loaded = sampler->processor->loadSfz (*file); });
+    sampler->plugin->changeStateUndoably ([&] { loaded = sampler->processor->loadSfz (*file); });
     return loaded;
 }
 
 core::Result<te::AudioTrack*> SamplerService::createTrackFromSfz (const juce::File& sfz, const juce::String& trackName)
 {
     if (!sfz.existsAsFile())
-        return serviceError (core::ErrorCode::notFound, "SFZ file not found: {path}", { { "path", sfz.getFullPathName() } });
+        return serviceError (core::ErrorCode::notFound, "SFZ file not found: {path}",
+                             { { "path", sfz.getFullPathName() } });
     const auto identifier = findSamplerIdentifier();
     if (!identifier)
         return serviceError (core::ErrorCode::notFound, "Plendra is not registered.");
 
-    auto track = tracks.createInstrumentTrack (trackName.isNotEmpty() ? trackName : sfz.getFileNameWithoutExtension(), *identifier);
+    auto track = tracks.createInstrumentTrack (trackName.isNotEmpty() ? trackName : sfz.getFileNameWithoutExtension(),
+                                               *identifier);
     if (!track)
         return track;
     const auto sampler = findSampler (**track);
     if (!sampler)
         return serviceError (core::ErrorCode::failed, "Could not load Plendra.");
     core::Result<void> loaded;
-    sampler->plugin->changeStateUndoably ([&]
-                                          { loaded = sampler->processor->loadSfz (sfz); });
+    sampler->plugin->changeStateUndoably ([&] { loaded = sampler->processor->loadSfz (sfz); });
     if (!loaded)
         return std::unexpected (loaded.error());
     return track;
@@ -96,7 +95,8 @@ core::Result<te::AudioTrack*> SamplerService::createSamplerTrack (const juce::Fi
         copied = *result;
     }
 
-    auto track = tracks.createInstrumentTrack (withSample ? copied.getFileNameWithoutExtension() : TRANS ("Drum kit"), *identifier);
+    auto track = tracks.createInstrumentTrack (withSample ? copied.getFileNameWithoutExtension() : TRANS ("Drum kit"),
+                                               *identifier);
     if (!track)
         return track;
 
@@ -126,19 +126,17 @@ core::Result<void> SamplerService::assignSample (te::AudioTrack& track, const ju
 
     project.beginUndoStep (TRANS ("Assign sample"));
     auto regions = getRegions (track);
-    std::erase_if (regions, [note] (const SamplerRegion& r)
-                   { return r.chromatic || r.note == note; });
+    std::erase_if (regions, [note] (const SamplerRegion& r) { return r.chromatic || r.note == note; });
     regions.push_back ({ *copied, note, false });
-    std::stable_sort (regions.begin(), regions.end(), [] (const SamplerRegion& a, const SamplerRegion& b)
-                      { return a.note < b.note; });
+    std::stable_sort (regions.begin(), regions.end(),
+                      [] (const SamplerRegion& a, const SamplerRegion& b) { return a.note < b.note; });
     return writeAndLoad (track, regions);
 }
 
 core::Result<void> SamplerService::removeSample (te::AudioTrack& track, int note)
 {
     auto regions = getRegions (track);
-    if (std::erase_if (regions, [note] (const SamplerRegion& r)
-                       { return r.note == note; }) == 0)
+    if (std::erase_if (regions, [note] (const SamplerRegion& r) { return r.note == note; }) == 0)
         return serviceError (core::ErrorCode::notFound, "There is no sample on this note.");
     project.beginUndoStep (TRANS ("Remove sample"));
     return writeAndLoad (track, regions);

@@ -75,7 +75,8 @@ core::Result<te::AudioTrack*> TrackService::duplicateTrack (te::AudioTrack& trac
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     if (bakeLock::isBaked (track))
-        return serviceError (core::ErrorCode::invalidRequest, "Baked tracks cannot be duplicated. Please unbake the track first.");
+        return serviceError (core::ErrorCode::invalidRequest,
+                             "Baked tracks cannot be duplicated. Please unbake the track first.");
 
     project.beginUndoStep (TRANS ("Duplicate track"));
     auto* copy = dynamic_cast<te::AudioTrack*> (edit->copyTrack (track, te::TrackInsertPoint (track, false)));

@@ -21,8 +21,7 @@ juce::Array<te::Track*> organisableChildren (const te::Edit& edit, te::FolderTra
 {
     auto children = folder != nullptr ? folder->getAllSubTracks (false) : te::getTopLevelTracks (edit);
     // A track being removed is still in the engine's lists while its removal is announced.
-    children.removeIf ([&edit] (te::Track* t)
-                       { return !isOrganisable (t) || !t->state.isAChildOf (edit.state); });
+    children.removeIf ([&edit] (te::Track* t) { return !isOrganisable (t) || !t->state.isAChildOf (edit.state); });
     return children;
 }
 

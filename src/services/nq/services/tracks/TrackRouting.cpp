@@ -50,8 +50,9 @@ juce::Array<AudioInputInfo> TrackService::getAvailableInputs (bool midi) const
         }
         else
         {
-            const auto name = device.getDeviceID() == MidiService::getAllInputsId() ? MidiService::getAllInputsName()
-                                                                                    : MidiService::displayNameOf (device.getAliasOrName());
+            const auto name = device.getDeviceID() == MidiService::getAllInputsId()
+                                  ? MidiService::getAllInputsName()
+                                  : MidiService::displayNameOf (device.getAliasOrName());
             inputs.add ({ device.getDeviceID(), name, 1 });
         }
     }
@@ -62,8 +63,7 @@ juce::Array<AudioInputInfo> TrackService::getAvailableAudioInputs (te::AudioTrac
 {
     auto inputs = getAvailableInputs (false);
     const int channels = getNumChannels (track);
-    inputs.removeIf ([channels] (const AudioInputInfo& i)
-                     { return i.channels != channels; });
+    inputs.removeIf ([channels] (const AudioInputInfo& i) { return i.channels != channels; });
     return inputs;
 }
 
@@ -169,9 +169,9 @@ juce::Array<OutputInfo> TrackService::getAvailableOutputs (te::AudioTrack& track
     const auto defaultId = devices.getDefaultWaveOutDeviceID();
     for (auto* device : devices.getWaveOutputDevices())
         if (device->isEnabled() && device->getDeviceID() != defaultId)
-            outputs.add ({ devicePrefix + device->getDeviceID(),
-                           device->getAliasIfSet().isNotEmpty() ? device->getAliasIfSet()
-                                                                : channelName (device->getChannels(), false) });
+            outputs.add ({ devicePrefix + device->getDeviceID(), device->getAliasIfSet().isNotEmpty()
+                                                                     ? device->getAliasIfSet()
+                                                                     : channelName (device->getChannels(), false) });
     return outputs;
 }
 

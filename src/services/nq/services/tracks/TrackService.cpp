@@ -22,7 +22,8 @@ bool isTrackNode (const juce::ValueTree& v) { return v.hasType (te::IDs::TRACK) 
 
 bool isInputAssignment (const juce::ValueTree& v)
 {
-    return v.hasType (te::IDs::INPUTDEVICES) || v.hasType (te::IDs::INPUTDEVICE) || v.hasType (te::IDs::INPUTDEVICEDESTINATION);
+    return v.hasType (te::IDs::INPUTDEVICES) || v.hasType (te::IDs::INPUTDEVICE) ||
+           v.hasType (te::IDs::INPUTDEVICEDESTINATION);
 }
 
 bool isInsideClip (juce::ValueTree v)
@@ -48,9 +49,9 @@ const juce::Array<juce::Colour>& trackPalette()
     static const juce::Array<juce::Colour> palette = []
     {
         juce::Array<juce::Colour> colours;
-        for (auto argb : { 0xff4f8cffu, 0xff30c56au, 0xfff5a623u, 0xffe5484du, 0xffa06cffu, 0xff2bc4c4u, 0xffe06fc0u,
-                           0xffc0d040u, 0xff6fa8ffu, 0xff5fd68au, 0xfff7bf5au, 0xffef7076u, 0xffb98cffu, 0xff5ad3d3u,
-                           0xffe994d0u, 0xffd0dc70u })
+        for (auto argb :
+             { 0xff4f8cffu, 0xff30c56au, 0xfff5a623u, 0xffe5484du, 0xffa06cffu, 0xff2bc4c4u, 0xffe06fc0u, 0xffc0d040u,
+               0xff6fa8ffu, 0xff5fd68au, 0xfff7bf5au, 0xffef7076u, 0xffb98cffu, 0xff5ad3d3u, 0xffe994d0u, 0xffd0dc70u })
             colours.add (juce::Colour (argb));
         return colours;
     }();
@@ -72,10 +73,7 @@ TrackService::~TrackService()
     project.removeListener (this);
 }
 
-void TrackService::addListener (Listener& l)
-{
-    listeners.add (l);
-}
+void TrackService::addListener (Listener& l) { listeners.add (l); }
 
 void TrackService::removeListener (Listener& l) { listeners.remove (l); }
 
@@ -125,12 +123,14 @@ void TrackService::handleAsyncUpdate()
     if (!structure && !content)
         return;
 
-    listeners.call ([structure] (Listener& l)
-                    {
-        if (structure)
-            l.tracksChanged();
-        else
-            l.contentChanged(); });
+    listeners.call (
+        [structure] (Listener& l)
+        {
+            if (structure)
+                l.tracksChanged();
+            else
+                l.contentChanged();
+        });
 }
 
 void TrackService::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -207,8 +207,7 @@ juce::Array<te::AudioTrack*> TrackService::getAudioTracks() const
 juce::Array<te::AudioTrack*> TrackService::getVisibleTracks() const
 {
     auto tracks = getAudioTracks();
-    tracks.removeIf ([] (te::AudioTrack* t)
-                     { return t->isHidden(); });
+    tracks.removeIf ([] (te::AudioTrack* t) { return t->isHidden(); });
     return tracks;
 }
 

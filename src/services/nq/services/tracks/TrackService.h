@@ -26,7 +26,8 @@ namespace nq::services
     and order, inputs and outputs, and summaries for the views. Keeps no copy of any track:
     every query walks the edit afresh. Turns changes of the edit's tree into coalesced,
     asynchronous notifications. Message thread only. */
-class TrackService : private ProjectService::Listener
+class TrackService
+    : private ProjectService::Listener
     , private juce::ValueTree::Listener
     , private juce::AsyncUpdater
     , private juce::ChangeListener

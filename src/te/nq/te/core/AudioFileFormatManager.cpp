@@ -24,7 +24,8 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor
     return reader ? std::move (*reader) : nullptr;
 }
 
-std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> AudioFileFormatManager::openReader (const juce::File& file)
+std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String>
+AudioFileFormatManager::openReader (const juce::File& file)
 {
     // Freeze files are WAVs under their own extension; the kind is read from the content anyway.
     return audioread::openAudioFile (file);

@@ -39,8 +39,7 @@ StopQuery stopWhenThisThreadExits()
     auto* thread = juce::Thread::getCurrentThread();
     if (thread == nullptr)
         return {};
-    return [thread]
-    { return thread->threadShouldExit(); };
+    return [thread] { return thread->threadShouldExit(); };
 }
 
 CallOutcome callOnMessageThread (std::function<void()> fn, IfAbandoned ifAbandoned, const StopQuery& shouldStop)
@@ -54,30 +53,31 @@ CallOutcome callOnMessageThread (std::function<void()> fn, IfAbandoned ifAbandon
 
     using State = PostedCall::State;
     auto call = std::make_shared<PostedCall>();
-    const bool posted = juce::MessageManager::callAsync ([fn = std::move (fn), call, ifAbandoned]
-                                                         {
+    const bool posted = juce::MessageManager::callAsync (
+        [fn = std::move (fn), call, ifAbandoned]
         {
-            std::scoped_lock guard (call->lock);
-            if (call->state == State::abandoned && ifAbandoned == IfAbandoned::skip)
-                return;
-            if (call->state == State::pending)
-                call->state = State::running;
-        }
-        fn();
-        {
-            std::scoped_lock guard (call->lock);
-            if (call->state == State::running)
-                call->state = State::done;
-        }
-        call->changed.notify_all(); });
+            {
+                std::scoped_lock guard (call->lock);
+                if (call->state == State::abandoned && ifAbandoned == IfAbandoned::skip)
+                    return;
+                if (call->state == State::pending)
+                    call->state = State::running;
+            }
+            fn();
+            {
+                std::scoped_lock guard (call->lock);
+                if (call->state == State::running)
+                    call->state = State::done;
+            }
+            call->changed.notify_all();
+        });
     if (!posted)
         return CallOutcome::notPosted;
 
     std::unique_lock guard (call->lock);
     while (call->state != State::done)
     {
-        if (call->changed.wait_for (guard, stopPollInterval, [&call]
-                                    { return call->state == State::done; }))
+        if (call->changed.wait_for (guard, stopPollInterval, [&call] { return call->state == State::done; }))
             break;
         if (call->state != State::pending || !shouldStop)
             continue;

@@ -12,7 +12,10 @@ struct ProjectItemID
     int itemID = 0;
 
     bool isValid() const noexcept { return projectID != 0 && itemID != 0; }
-    juce::String toString() const { return isValid() ? juce::String (projectID) + "_" + juce::String (itemID) : juce::String(); }
+    juce::String toString() const
+    {
+        return isValid() ? juce::String (projectID) + "_" + juce::String (itemID) : juce::String();
+    }
 
     static ProjectItemID fromString (const juce::String& text)
     {

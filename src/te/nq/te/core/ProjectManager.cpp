@@ -13,7 +13,8 @@ int idFromText (const juce::String& text, int salt)
 }
 } // namespace
 
-ProjectItem::ProjectItem (ProjectItemID i, const juce::File& f, juce::String t, juce::String n, juce::String d, Category c)
+ProjectItem::ProjectItem (ProjectItemID i, const juce::File& f, juce::String t, juce::String n, juce::String d,
+                          Category c)
     : itemID (i), file (f), type (std::move (t)), name (std::move (n)), description (std::move (d)), category (c)
 {
 }
@@ -41,7 +42,8 @@ int Project::makeItemID (const juce::File& f) const
 }
 
 ProjectItem::Ptr Project::createNewItem (const juce::File& f, const juce::String& type, const juce::String& name,
-                                         const juce::String& description, ProjectItem::Category category, bool atTopOfList)
+                                         const juce::String& description, ProjectItem::Category category,
+                                         bool atTopOfList)
 {
     if (auto existing = getItemForFile (f))
         return existing;

@@ -27,7 +27,8 @@ public:
         video = 7
     };
 
-    ProjectItem (ProjectItemID id, const juce::File& file, juce::String type, juce::String name, juce::String description, Category category);
+    ProjectItem (ProjectItemID id, const juce::File& file, juce::String type, juce::String name,
+                 juce::String description, Category category);
 
     ProjectItemID getID() const noexcept { return itemID; }
     const juce::File& getSourceFile() const noexcept { return file; }

@@ -15,8 +15,7 @@ const juce::Identifier valueProperty { "value" };
 
 juce::File defaultPrefsFolder (const juce::String& applicationName)
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile (applicationName);
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (applicationName);
 }
 } // namespace
 
@@ -53,10 +52,12 @@ void PropertyStorage::load()
         return;
 
     // Regular files only, bounded in size and nesting before the framework's recursive parser sees them.
-    if (auto bytes = core::readRegularFile (settingsFile.getFullPathName().toStdString(), maxSettingsFileSize, "Settings file"))
+    if (auto bytes =
+            core::readRegularFile (settingsFile.getFullPathName().toStdString(), maxSettingsFileSize, "Settings file"))
     {
         auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
-        if (core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Settings file"))
+        if (core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
+                                   "Settings file"))
         {
             if (auto xml = juce::parseXML (text); xml != nullptr && xml->hasTagName ("SETTINGS"))
             {
@@ -113,12 +114,14 @@ juce::ValueTree PropertyStorage::findItem (SettingID setting, juce::StringRef it
 {
     auto name = settingName (setting);
     for (const auto& child : settings)
-        if (child.hasType (itemNode) && child[settingProperty].toString() == name && child[nameProperty].toString() == juce::String (itemName))
+        if (child.hasType (itemNode) && child[settingProperty].toString() == name &&
+            child[nameProperty].toString() == juce::String (itemName))
             return child;
     return {};
 }
 
-juce::var PropertyStorage::getPropertyItem (SettingID setting, juce::StringRef itemName, const juce::var& defaultValue) const
+juce::var PropertyStorage::getPropertyItem (SettingID setting, juce::StringRef itemName,
+                                            const juce::var& defaultValue) const
 {
     auto item = findItem (setting, itemName);
     if (item.isValid() && item.hasProperty (valueProperty))
@@ -150,7 +153,8 @@ void PropertyStorage::removePropertyItem (SettingID setting, juce::StringRef ite
     }
 }
 
-std::unique_ptr<juce::XmlElement> PropertyStorage::getXmlPropertyItem (SettingID setting, juce::StringRef itemName) const
+std::unique_ptr<juce::XmlElement> PropertyStorage::getXmlPropertyItem (SettingID setting,
+                                                                       juce::StringRef itemName) const
 {
     auto item = findItem (setting, itemName);
     if (item.isValid() && item.getNumChildren() == 1)

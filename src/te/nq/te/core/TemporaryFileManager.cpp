@@ -2,8 +2,7 @@
 
 namespace nq::te
 {
-TemporaryFileManager::TemporaryFileManager (juce::File appPrefsFolder)
-    : folder (appPrefsFolder.getChildFile ("Temp"))
+TemporaryFileManager::TemporaryFileManager (juce::File appPrefsFolder) : folder (appPrefsFolder.getChildFile ("Temp"))
 {
 }
 

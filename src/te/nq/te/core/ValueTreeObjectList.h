@@ -106,8 +106,7 @@ private:
             auto index = parent.indexOf (o->state);
             keyed.emplace_back (index, std::move (o));
         }
-        std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b)
-                          { return a.first < b.first; });
+        std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < keyed.size(); ++i)
             objects[i] = std::move (keyed[i].second);
     }

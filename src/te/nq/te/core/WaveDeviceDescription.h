@@ -15,8 +15,8 @@ struct WaveDeviceDescription
     bool enabled = true;
 
     /** A description over numChannels adjacent channels starting at firstChannel. */
-    static WaveDeviceDescription withNumChannels (const juce::String& name, int firstChannel,
-                                                  int numChannels, bool enabled);
+    static WaveDeviceDescription withNumChannels (const juce::String& name, int firstChannel, int numChannels,
+                                                  bool enabled);
 
     int getNumChannels() const noexcept { return static_cast<int> (channels.size()); }
 

@@ -34,8 +34,5 @@ CallbackClock& CallbackClock::standard() noexcept
     return clock != nullptr ? *clock : steady();
 }
 
-void CallbackClock::setStandard (CallbackClock* clock) noexcept
-{
-    standardClock.store (clock);
-}
+void CallbackClock::setStandard (CallbackClock* clock) noexcept { standardClock.store (clock); }
 } // namespace nq::te

@@ -36,9 +36,7 @@ void appendAll (juce::Array<Result*>& result, const std::vector<std::unique_ptr<
 }
 } // namespace
 
-DeviceManager::DeviceManager (Engine& e) : engine (e), settings (e.getPropertyStorage())
-{
-}
+DeviceManager::DeviceManager (Engine& e) : engine (e), settings (e.getPropertyStorage()) {}
 
 DeviceManager::~DeviceManager()
 {
@@ -229,7 +227,8 @@ MidiOutputDevice& DeviceManager::addMidiOutputDevice (std::unique_ptr<MidiOutput
 
 void DeviceManager::deleteVirtualMidiDevice (const juce::String& name)
 {
-    auto it = std::find_if (midiInputs.begin(), midiInputs.end(), [&] (auto& d)
+    auto it = std::find_if (midiInputs.begin(), midiInputs.end(),
+                            [&] (auto& d)
                             { return d->getDeviceID() != allMidiInsID && d->isVirtual() && d->getName() == name; });
     if (it == midiInputs.end())
         return;
@@ -256,15 +255,12 @@ void DeviceManager::rescanMidiDeviceList()
         midiInputs.push_back (std::move (device));
     };
 
-    keep (allMidiInsID, [&]
-          { return std::make_unique<MidiInputDevice> (*this, allMidiInsID, "All MIDI Ins"); });
+    keep (allMidiInsID, [&] { return std::make_unique<MidiInputDevice> (*this, allMidiInsID, "All MIDI Ins"); });
     for (auto& info : juce::MidiInput::getAvailableDevices())
-        keep ("midiin:" + info.identifier, [&]
-              { return std::make_unique<MidiInputDevice> (*this, info); });
+        keep ("midiin:" + info.identifier, [&] { return std::make_unique<MidiInputDevice> (*this, info); });
     allMidiInputs = midiInputs.front().get();
     for (auto& name : settings.getVirtualMidiNames())
-        keep ("vmidiin:" + name, [&]
-              { return std::make_unique<MidiInputDevice> (*this, "vmidiin:" + name, name); });
+        keep ("vmidiin:" + name, [&] { return std::make_unique<MidiInputDevice> (*this, "vmidiin:" + name, name); });
     bool changed = !old.empty();
     retire (old);
 
@@ -318,7 +314,8 @@ void DeviceManager::rescanWaveDeviceList()
         auto device = takeDevice (oldInputs, id);
         if (device == nullptr)
         {
-            device = std::make_unique<WaveInputDevice> (*this, id, d.name.isNotEmpty() ? d.name : "Input " + channelText (d.channels), d.channels);
+            device = std::make_unique<WaveInputDevice> (
+                *this, id, d.name.isNotEmpty() ? d.name : "Input " + channelText (d.channels), d.channels);
             if (!d.enabled)
                 device->restoreState (juce::ValueTree ("DEVICE").setProperty ("enabled", false, nullptr));
             settings.restore (*device);
@@ -331,7 +328,8 @@ void DeviceManager::rescanWaveDeviceList()
         auto device = takeDevice (oldOutputs, id);
         if (device == nullptr)
         {
-            device = std::make_unique<WaveOutputDevice> (*this, id, d.name.isNotEmpty() ? d.name : "Output " + channelText (d.channels), d.channels);
+            device = std::make_unique<WaveOutputDevice> (
+                *this, id, d.name.isNotEmpty() ? d.name : "Output " + channelText (d.channels), d.channels);
             if (!d.enabled)
                 device->restoreState (juce::ValueTree ("DEVICE").setProperty ("enabled", false, nullptr));
             settings.restore (*device);
@@ -355,10 +353,7 @@ void DeviceManager::updateInputTaps()
     inputTaps.freeAcknowledged();
 }
 
-void DeviceManager::saveDeviceState (const IODevice& device)
-{
-    settings.store (device);
-}
+void DeviceManager::saveDeviceState (const IODevice& device) { settings.store (device); }
 
 void DeviceManager::forwardToAllMidiInputs (const juce::MidiMessage& message, juce::uint32 sourceID)
 {
@@ -382,8 +377,9 @@ void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
     rescanWaveDeviceList();
 }
 
-void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                                      int numSamples, const juce::AudioIODeviceCallbackContext&)
+void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                                      int numOutputs, int numSamples,
+                                                      const juce::AudioIODeviceCallbackContext&)
 {
     // Playback adds itself as a further callback; the device manager sums all outputs.
     for (int i = 0; i < numOutputs; ++i)
@@ -398,8 +394,8 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
     if (taps.object != nullptr)
         for (auto* input : taps.object->inputs)
             if (input->isEnabled())
-                input->getRetrospectiveBuffer().write (inputs, numInputs, input->getChannels().data(), input->getNumChannels(),
-                                                       numSamples, samplesStreamed);
+                input->getRetrospectiveBuffer().write (inputs, numInputs, input->getChannels().data(),
+                                                       input->getNumChannels(), numSamples, samplesStreamed);
     inputTaps.acknowledge (taps.version);
     if (callbackSampleRate > 0.0)
         streamTime.store (static_cast<double> (samplesStreamed) / callbackSampleRate, std::memory_order_relaxed);
@@ -414,7 +410,5 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
     streamTime.store (0.0, std::memory_order_relaxed);
 }
 
-void DeviceManager::audioDeviceStopped()
-{
-}
+void DeviceManager::audioDeviceStopped() {}
 } // namespace nq::te

@@ -22,7 +22,8 @@ class Engine;
     no audio device at all: the wave lists are then empty and rate, load and stream
     time read 0. Broadcasts a change when devices come, go or change state.
     Message thread, except the measurements, which the audio thread writes. */
-class DeviceManager : public juce::ChangeBroadcaster
+class DeviceManager
+    : public juce::ChangeBroadcaster
     , private juce::ChangeListener
     , private juce::AudioIODeviceCallback
 {
@@ -102,8 +103,8 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
-                                           float* const* outputs, int numOutputs, int numSamples,
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;

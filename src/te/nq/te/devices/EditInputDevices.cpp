@@ -23,10 +23,7 @@ EditInputDevices::EditInputDevices (Edit& e, juce::ValueTree editState) : edit (
     edit.engine.getDeviceManager().addChangeListener (this);
 }
 
-EditInputDevices::~EditInputDevices()
-{
-    edit.engine.getDeviceManager().removeChangeListener (this);
-}
+EditInputDevices::~EditInputDevices() { edit.engine.getDeviceManager().removeChangeListener (this); }
 
 juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const { return editInputDevices->getAllInputDevices(); }
 
@@ -51,8 +48,8 @@ void EditInputDevices::refresh()
     std::vector<std::unique_ptr<InputDeviceInstance>> next;
     for (auto* device : edit.engine.getDeviceManager().getAllInputDevices())
     {
-        auto it = std::find_if (instances.begin(), instances.end(), [device] (auto& i)
-                                { return i != nullptr && &i->owner == device; });
+        auto it = std::find_if (instances.begin(), instances.end(),
+                                [device] (auto& i) { return i != nullptr && &i->owner == device; });
         if (it != instances.end())
             next.push_back (std::move (*it));
         else
@@ -61,8 +58,5 @@ void EditInputDevices::refresh()
     instances = std::move (next);
 }
 
-void EditInputDevices::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    refresh();
-}
+void EditInputDevices::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
 } // namespace nq::te

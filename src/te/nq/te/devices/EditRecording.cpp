@@ -70,8 +70,8 @@ juce::File createFileForNewRecording (Edit& edit, AudioTrack& track, const juce:
     return file;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> createWriter (Edit& edit, const WaveInputDevice& device, const juce::File& file,
-                                                       double sampleRate, int numChannels)
+std::unique_ptr<juce::AudioFormatWriter> createWriter (Edit& edit, const WaveInputDevice& device,
+                                                       const juce::File& file, double sampleRate, int numChannels)
 {
     auto* format = formatFor (edit, device);
     auto bits = device.getBitDepth();
@@ -82,8 +82,8 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (Edit& edit, const WaveInp
         return {};
     stream->setPosition (0);
     stream->truncate();
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int)numChannels,
-                                                                              bits, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, (unsigned int)numChannels, bits, {}, 0));
     if (writer != nullptr)
         stream.release(); // the writer owns it now
     return writer;
@@ -177,7 +177,8 @@ juce::Array<Clip*> commitAudio (Edit& edit, AudioCapture& a, double rate)
 {
     juce::Array<Clip*> clips;
     if (a.overflowed.load())
-        juce::Logger::writeToLog (juce::String::fromUTF8 ("Aufnahme abgebrochen, der Datenträger kam nicht nach: ") + a.file.getFullPathName());
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Aufnahme abgebrochen, der Datenträger kam nicht nach: ") +
+                                  a.file.getFullPathName());
     if (a.takes.empty() || a.samplesWritten == 0)
     {
         a.file.deleteFile();
@@ -213,7 +214,8 @@ juce::Array<Clip*> commitAudio (Edit& edit, AudioCapture& a, double rate)
             track->deleteRegion (range, nullptr);
 
         auto source = takeFiles.isEmpty() ? a.file : takeFiles.getLast();
-        auto* clip = track->insertWaveClip (source.getFileNameWithoutExtension(), source, ClipPosition { range, 0.0 }, false);
+        auto* clip =
+            track->insertWaveClip (source.getFileNameWithoutExtension(), source, ClipPosition { range, 0.0 }, false);
         if (clip == nullptr)
             continue;
         if (takeFiles.size() > 1)
@@ -270,7 +272,8 @@ std::vector<RecordedController> controllersOf (const std::vector<RecordedMidiEve
 {
     std::vector<RecordedController> events;
     for (auto& e : recorded)
-        if (int type = 0, value = 0, metadata = 0; MidiControllerEvent::describe (e.message.toMidiMessage(), type, value, metadata))
+        if (int type = 0, value = 0, metadata = 0;
+            MidiControllerEvent::describe (e.message.toMidiMessage(), type, value, metadata))
             events.push_back ({ type, value, metadata, e.time });
     return events;
 }
@@ -298,7 +301,9 @@ juce::Array<Clip*> commitMidi (Edit& edit, MidiCapture& m, juce::int64 rangeStar
         else if (m.device->isMergingRecordings())
         {
             for (auto* c : track->getClips())
-                if (auto* existing = dynamic_cast<MidiClip*> (c); existing != nullptr && existing->getStart() < range.getEnd() && existing->getEnd() > range.getStart())
+                if (auto* existing = dynamic_cast<MidiClip*> (c); existing != nullptr &&
+                                                                  existing->getStart() < range.getEnd() &&
+                                                                  existing->getEnd() > range.getStart())
                 {
                     clip = existing;
                     break;
@@ -325,8 +330,8 @@ juce::int64 getRecordedMidiEnd (const std::vector<RecordedMidiEvent>& recorded, 
     return end;
 }
 
-void addRecordedMidi (MidiClip& clip, const std::vector<RecordedMidiEvent>& recorded, juce::int64 stopSample, double rate,
-                      juce::UndoManager* um)
+void addRecordedMidi (MidiClip& clip, const std::vector<RecordedMidiEvent>& recorded, juce::int64 stopSample,
+                      double rate, juce::UndoManager* um)
 {
     auto& tempo = clip.edit.getTempoSequence();
     auto contentStart = clip.getContentStartBeat();
@@ -338,7 +343,8 @@ void addRecordedMidi (MidiClip& clip, const std::vector<RecordedMidiEvent>& reco
         list.addNote (n.note, startBeat, juce::jmax (1.0e-3, endBeat - startBeat), n.velocity, 0, um);
     }
     for (auto& c : controllersOf (recorded))
-        list.addControllerEvent (tempo.toBeats (toSeconds (c.time, rate)) - contentStart, c.type, c.value, c.metadata, um);
+        list.addControllerEvent (tempo.toBeats (toSeconds (c.time, rate)) - contentStart, c.type, c.value, c.metadata,
+                                 um);
 }
 
 juce::Array<Clip*> commit (Edit& edit, RecordingCapture& capture, juce::int64 stopSample)
@@ -348,7 +354,8 @@ juce::Array<Clip*> commit (Edit& edit, RecordingCapture& capture, juce::int64 st
     for (auto& a : capture.audio)
         clips.addArray (commitAudio (edit, *a, capture.sampleRate));
     for (auto& m : capture.midi)
-        clips.addArray (commitMidi (edit, *m, capture.rangeStart, juce::jmin (stopSample, capture.rangeEnd), capture.sampleRate));
+        clips.addArray (
+            commitMidi (edit, *m, capture.rangeStart, juce::jmin (stopSample, capture.rangeEnd), capture.sampleRate));
     edit.getUndoManager().beginNewTransaction();
     return clips;
 }

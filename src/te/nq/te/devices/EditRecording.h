@@ -39,13 +39,14 @@ juce::File createFileForNewRecording (Edit&, AudioTrack&, const juce::String& fi
 
 /** A writer for the input's format and bit depth (a depth the format lacks falls back to 24);
     the extension the format writes is put into `extension`. */
-std::unique_ptr<juce::AudioFormatWriter> createWriter (Edit&, const WaveInputDevice&, const juce::File&, double sampleRate,
-                                                       int numChannels);
+std::unique_ptr<juce::AudioFormatWriter> createWriter (Edit&, const WaveInputDevice&, const juce::File&,
+                                                       double sampleRate, int numChannels);
 juce::String getFileExtension (Edit&, const WaveInputDevice&);
 
 /** Adds recorded MIDI to the clip: notes paired by channel and key (one still held ends at
     `stopSample`), and controllers, pitch wheel, pressure, aftertouch and program changes. */
-void addRecordedMidi (MidiClip&, const std::vector<RecordedMidiEvent>&, juce::int64 stopSample, double rate, juce::UndoManager*);
+void addRecordedMidi (MidiClip&, const std::vector<RecordedMidiEvent>&, juce::int64 stopSample, double rate,
+                      juce::UndoManager*);
 /** The timeline sample just after the last note end or event of the recorded MIDI (the
     lowest number when there is nothing). */
 juce::int64 getRecordedMidiEnd (const std::vector<RecordedMidiEvent>&, juce::int64 stopSample);

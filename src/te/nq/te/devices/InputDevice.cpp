@@ -30,7 +30,8 @@ void InputDevice::restoreState (const juce::ValueTree& state)
 {
     IODevice::restoreState (state);
     if (state.hasProperty ("monitorMode"))
-        monitorMode = static_cast<MonitorMode> (juce::jlimit (0, 2, static_cast<int> (state.getProperty ("monitorMode"))));
+        monitorMode =
+            static_cast<MonitorMode> (juce::jlimit (0, 2, static_cast<int> (state.getProperty ("monitorMode"))));
 }
 
 juce::ValueTree InputDevice::saveState() const

@@ -18,7 +18,8 @@ const juce::Identifier armedProperty { "armed" };
 
 /** Collects the keys a MIDI input plays (on the MIDI thread) and hands them to the
     key-change dispatcher for each track the input feeds (on the message thread). */
-class InputDeviceInstance::KeyCollector final : private MidiInputDevice::Listener
+class InputDeviceInstance::KeyCollector final
+    : private MidiInputDevice::Listener
     , private juce::AsyncUpdater
 {
 public:

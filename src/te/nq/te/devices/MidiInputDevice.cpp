@@ -23,8 +23,7 @@ struct MidiInputDevice::PortCallback final : juce::MidiInputCallback
 };
 
 MidiInputDevice::MidiInputDevice (DeviceManager& o, const juce::MidiDeviceInfo& info)
-    : InputDevice (o, "midiin:" + info.identifier, info.name, physicalMidiDevice),
-      portIdentifier (info.identifier)
+    : InputDevice (o, "midiin:" + info.identifier, info.name, physicalMidiDevice), portIdentifier (info.identifier)
 {
 }
 
@@ -45,8 +44,7 @@ void MidiInputDevice::handleIncomingMidiMessage (const juce::MidiMessage& messag
         return;
     liveQueue->push (message, sourceID);
     retrospectiveMidi.add (message, juce::Time::getMillisecondCounterHiRes() * 0.001);
-    listeners.call ([&] (Listener& l)
-                    { l.handleIncomingMidiMessage (*this, message, sourceID); });
+    listeners.call ([&] (Listener& l) { l.handleIncomingMidiMessage (*this, message, sourceID); });
     // the merged input hears every port and every virtual input but itself
     if (getDeviceID() != DeviceManager::allMidiInsID)
         owner.forwardToAllMidiInputs (message, sourceID);

@@ -36,7 +36,8 @@ void MidiOutputDevice::sendNow (const juce::MidiMessage& message)
         port->sendMessageNow (message);
 }
 
-void MidiOutputDevice::sendFromAudioThread (const juce::uint8* data, int numBytes, double editTime, double delaySeconds) noexcept
+void MidiOutputDevice::sendFromAudioThread (const juce::uint8* data, int numBytes, double editTime,
+                                            double delaySeconds) noexcept
 {
     if (numBytes <= 0 || numBytes > 3)
         return;
@@ -45,13 +46,15 @@ void MidiOutputDevice::sendFromAudioThread (const juce::uint8* data, int numByte
         dropped.fetch_add (1);
         return;
     }
-    fifo.write (1).forEach ([&] (int index)
-                            {
-                                auto& q = queue[(size_t) index];
-                                std::copy (data, data + numBytes, q.data);
-                                q.size = numBytes;
-                                q.time = editTime;
-                                q.dueMs = clockMs() + std::max (0.0, delaySeconds) * 1000.0; });
+    fifo.write (1).forEach (
+        [&] (int index)
+        {
+            auto& q = queue[(size_t)index];
+            std::copy (data, data + numBytes, q.data);
+            q.size = numBytes;
+            q.time = editTime;
+            q.dueMs = clockMs() + std::max (0.0, delaySeconds) * 1000.0;
+        });
 }
 
 void MidiOutputDevice::dispatchDueMessages (double nowMs) { dispatchUpTo (nowMs); }

@@ -41,7 +41,8 @@ private:
     with the moment it is due; a timer thread sends every millisecond what has come due, so a
     block's events leave at their own times and the audio thread never waits on the port. The
     port is only reset once the sender has stopped. */
-class MidiOutputDevice : public OutputDevice
+class MidiOutputDevice
+    : public OutputDevice
     , private juce::HighResolutionTimer
 {
 public:
@@ -56,7 +57,8 @@ public:
     /** Audio thread: queues a short message (up to 3 bytes; longer ones are dropped) stamped with
         the edit time it plays at, due `delaySeconds` after now (its place in the block).
         Dropped, and counted, when the queue is full. */
-    void sendFromAudioThread (const juce::uint8* data, int numBytes, double editTime, double delaySeconds = 0.0) noexcept;
+    void sendFromAudioThread (const juce::uint8* data, int numBytes, double editTime,
+                              double delaySeconds = 0.0) noexcept;
     /** Sends what the audio thread queued and is due by `nowMs` (on `clockMs`), oldest first;
         the timer calls it with the clock. */
     void dispatchDueMessages (double nowMs);

@@ -28,7 +28,8 @@ ParameterControlMappings::~ParameterControlMappings()
 
 void ParameterControlMappings::attachToMergedInput()
 {
-    auto* merged = dynamic_cast<MidiInputDevice*> (edit.engine.getDeviceManager().findInputDeviceForID (DeviceManager::allMidiInsID));
+    auto* merged = dynamic_cast<MidiInputDevice*> (
+        edit.engine.getDeviceManager().findInputDeviceForID (DeviceManager::allMidiInsID));
     if (merged == listenedDevice)
         return;
     if (listenedDevice != nullptr)
@@ -150,8 +151,8 @@ void ParameterControlMappings::controllerMoved (int controllerID, int channel, f
         if (auto* param = edit.getParameterChangeHandler().getPendingParam (true))
         {
             // one control per controller: a new binding replaces the old one
-            std::erase_if (mappings, [&] (const Mapping& m)
-                           { return m.controllerID == controllerID && m.channel == channel; });
+            std::erase_if (mappings,
+                           [&] (const Mapping& m) { return m.controllerID == controllerID && m.channel == channel; });
             mappings.push_back ({ controllerID, channel, param->getOwnerID().toString(), param->paramID });
             saveToEdit();
             learn.assignmentChanged (MidiLearnState::ChangeType::added);

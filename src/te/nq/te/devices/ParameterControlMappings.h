@@ -21,7 +21,8 @@ class Edit;
     controllers then move their parameters over the parameter's whole range. Controller
     ids: 0x10000 + CC number, 0x20000 + NRPN number, 0x30000 + RPN number, 0x40000 for
     aftertouch. Messages arrive on any thread and are handled on the message thread. */
-class ParameterControlMappings : private MidiInputDevice::Listener
+class ParameterControlMappings
+    : private MidiInputDevice::Listener
     , private juce::AsyncUpdater
     , private juce::ChangeListener
 {

@@ -55,42 +55,44 @@ void RecordingCapture::drain()
     for (auto& a : audio)
     {
         auto segments = a->segmentFifo.read (a->segmentFifo.getNumReady());
-        segments.forEach ([&] (int index)
-                          {
-            auto segment = a->segmentRing[(size_t) index];
-            if (a->takes.empty() || a->takes.back().timelineStart + a->takes.back().numSamples != segment.timelineStart)
-                a->takes.push_back ({ segment.timelineStart, 0 });
-
-            auto block = a->audioFifo.read (segment.numSamples);
-            auto writeRun = [&] (int start, int count)
+        segments.forEach (
+            [&] (int index)
             {
-                if (count <= 0)
-                    return;
-                a->takes.back().numSamples += count;
-                if (a->writeFailed || a->writer == nullptr)
-                    return;
-                pointers.assign ((size_t) a->numChannels + 1, nullptr);
-                for (int ch = 0; ch < a->numChannels; ++ch)
-                    pointers[(size_t) ch] = a->audioRing.getReadPointer (ch, start);
-                // a failed write (a full disk) ends this recording; what reached the file stays
-                if (a->writer->writeFromFloatArrays (pointers.data(), a->numChannels, count))
-                    a->samplesWritten += count;
-                else
-                    a->writeFailed = true;
-            };
-            writeRun (block.startIndex1, block.blockSize1);
-            writeRun (block.startIndex2, block.blockSize2); });
+                auto segment = a->segmentRing[(size_t)index];
+                if (a->takes.empty() ||
+                    a->takes.back().timelineStart + a->takes.back().numSamples != segment.timelineStart)
+                    a->takes.push_back ({ segment.timelineStart, 0 });
+
+                auto block = a->audioFifo.read (segment.numSamples);
+                auto writeRun = [&] (int start, int count)
+                {
+                    if (count <= 0)
+                        return;
+                    a->takes.back().numSamples += count;
+                    if (a->writeFailed || a->writer == nullptr)
+                        return;
+                    pointers.assign ((size_t)a->numChannels + 1, nullptr);
+                    for (int ch = 0; ch < a->numChannels; ++ch)
+                        pointers[(size_t)ch] = a->audioRing.getReadPointer (ch, start);
+                    // a failed write (a full disk) ends this recording; what reached the file stays
+                    if (a->writer->writeFromFloatArrays (pointers.data(), a->numChannels, count))
+                        a->samplesWritten += count;
+                    else
+                        a->writeFailed = true;
+                };
+                writeRun (block.startIndex1, block.blockSize1);
+                writeRun (block.startIndex2, block.blockSize2);
+            });
     }
     for (auto& m : midi)
     {
         auto events = m->fifo.read (m->fifo.getNumReady());
-        events.forEach ([&] (int index)
-                        { m->collected.push_back (m->ring[(size_t)index]); });
+        events.forEach ([&] (int index) { m->collected.push_back (m->ring[(size_t)index]); });
     }
 }
 
-void RecordingCapture::pushAudio (AudioCapture& a, const juce::AudioBuffer<float>& input, int inputStart, int numSamples,
-                                  juce::int64 timelineStart) noexcept
+void RecordingCapture::pushAudio (AudioCapture& a, const juce::AudioBuffer<float>& input, int inputStart,
+                                  int numSamples, juce::int64 timelineStart) noexcept
 {
     // a writer that fell behind ends this input's recording: a gap would cut it into takes
     if (a.overflowed.load (std::memory_order_relaxed))
@@ -119,8 +121,7 @@ void RecordingCapture::pushAudio (AudioCapture& a, const juce::AudioBuffer<float
             copy (block.startIndex2, block.blockSize2, block.blockSize1);
     }
     auto segment = a.segmentFifo.write (1);
-    segment.forEach ([&] (int index)
-                     { a.segmentRing[(size_t)index] = { timelineStart, numSamples }; });
+    segment.forEach ([&] (int index) { a.segmentRing[(size_t)index] = { timelineStart, numSamples }; });
     auto fill = a.audioFifo.getNumReady();
     if (fill > a.fullest.load (std::memory_order_relaxed))
         a.fullest.store (fill, std::memory_order_relaxed);
@@ -175,8 +176,7 @@ void RecordingCapture::capture (const juce::AudioBuffer<float>* input, int input
                 for (int i = 0; i < source.numInBlock; ++i)
                 {
                     auto scope = m->fifo.write (1);
-                    scope.forEach ([&] (int index)
-                                   { m->ring[(size_t)index] = { playhead, source.block[(size_t)i] }; });
+                    scope.forEach ([&] (int index) { m->ring[(size_t)index] = { playhead, source.block[(size_t)i] }; });
                 }
 }
 } // namespace nq::te

@@ -114,7 +114,8 @@ private:
     void run() override;
     void pushAudio (AudioCapture&, const juce::AudioBuffer<float>& input, int inputStart, int numSamples,
                     juce::int64 timelineStart) noexcept;
-    void captureAudio (const juce::AudioBuffer<float>& input, int inputStart, int numSamples, juce::int64 firstTime) noexcept;
+    void captureAudio (const juce::AudioBuffer<float>& input, int inputStart, int numSamples,
+                       juce::int64 firstTime) noexcept;
     bool started = false;
     juce::int64 lastPlayhead = -1; // audio thread: to see loop wraps
     bool wrapped = false;

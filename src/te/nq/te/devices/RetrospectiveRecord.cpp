@@ -85,7 +85,8 @@ juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, do
         if (end <= start)
             continue;
 
-        auto file = EditRecording::createFileForNewRecording (edit, *targets.getFirst(), EditRecording::getFileExtension (edit, *device));
+        auto file = EditRecording::createFileForNewRecording (edit, *targets.getFirst(),
+                                                              EditRecording::getFileExtension (edit, *device));
         if (file == juce::File())
             return juce::Result::fail ("Could not create a file for the recording.");
         {

@@ -21,7 +21,9 @@ void RetrospectiveRecordBuffer::setLength (double seconds, int numChannels, doub
 {
     seconds = std::isfinite (seconds) ? juce::jmax (0.0, seconds) : 0.0;
     numChannels = juce::jmax (1, numChannels);
-    if (const auto* current = rings.getPublished(); current != nullptr && seconds == lengthSeconds && current->sampleRate == sampleRate && current->audio.getNumChannels() == numChannels)
+    if (const auto* current = rings.getPublished(); current != nullptr && seconds == lengthSeconds &&
+                                                    current->sampleRate == sampleRate &&
+                                                    current->audio.getNumChannels() == numChannels)
         return;
     lengthSeconds = seconds;
     if (seconds <= 0.0 || sampleRate <= 0.0)

@@ -33,5 +33,8 @@ juce::ValueTree Engine::createExternalPluginState (const juce::PluginDescription
     return ExternalPlugin::create (*this, description);
 }
 
-Plugin* Engine::createExternalPlugin (Edit& edit, const juce::ValueTree& state) { return new ExternalPlugin (edit, state); }
+Plugin* Engine::createExternalPlugin (Edit& edit, const juce::ValueTree& state)
+{
+    return new ExternalPlugin (edit, state);
+}
 } // namespace nq::te

@@ -42,9 +42,7 @@ Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_
     clipReadAhead = std::make_unique<ClipReadAhead>();
 }
 
-Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
-{
-}
+Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr) {}
 
 Engine::~Engine()
 {

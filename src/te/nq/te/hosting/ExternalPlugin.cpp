@@ -38,10 +38,10 @@ std::unique_ptr<juce::PluginDescription> findKnownDescription (juce::KnownPlugin
 class HostedParameter : public AutomatableParameter
 {
 public:
-    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id, core::AudioThreadParameters* direct,
-                     int& hostChangingCount)
-        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p), direct (direct),
-          hostChanging (hostChangingCount)
+    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id,
+                     core::AudioThreadParameters* direct, int& hostChangingCount)
+        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p),
+          direct (direct), hostChanging (hostChangingCount)
     {
         defaultValue = p.getDefaultValue();
     }
@@ -102,7 +102,8 @@ ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, 
             AutomatableParameter* added = nullptr;
             if (p->isAutomatable())
                 added = &addAutomatableParameter (std::make_unique<HostedParameter> (
-                    *this, *p, idOfParameter (*p), dynamic_cast<core::AudioThreadParameters*> (instance.get()), hostChanging));
+                    *this, *p, idOfParameter (*p), dynamic_cast<core::AudioThreadParameters*> (instance.get()),
+                    hostChanging));
             parameterAtIndex.push_back (added);
         }
         notices = std::make_unique<PluginNotices> (*instance, static_cast<PluginNotices::Receiver&> (*this));
@@ -152,7 +153,9 @@ juce::StringArray ExternalPlugin::getOutputChannelNames() const
     for (int b = 0; b < instance->getBusCount (false); ++b)
         if (auto* bus = instance->getBus (false, b); bus != nullptr && bus->isEnabled())
             for (int ch = 0; ch < bus->getNumberOfChannels(); ++ch)
-                names.add (bus->getName() + " " + juce::AudioChannelSet::getAbbreviatedChannelTypeName (bus->getCurrentLayout().getTypeOfChannel (ch)));
+                names.add (bus->getName() + " " +
+                           juce::AudioChannelSet::getAbbreviatedChannelTypeName (
+                               bus->getCurrentLayout().getTypeOfChannel (ch)));
     return names;
 }
 
@@ -292,7 +295,8 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
     {
         auto& dest = *rc.destBuffer;
         // a track carries two channels; inside a rack a buffer carries all of the plug-in's
-        auto destChannels = dest.getNumChannels() > 2 ? juce::jmin (dest.getNumChannels(), numChannels) : juce::jmin (2, dest.getNumChannels());
+        auto destChannels = dest.getNumChannels() > 2 ? juce::jmin (dest.getNumChannels(), numChannels)
+                                                      : juce::jmin (2, dest.getNumChannels());
         auto inputs = instance->getTotalNumInputChannels();
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -307,7 +311,9 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
             for (int w = 0; w < rc.numSidechainWires; ++w)
             {
                 auto& wire = rc.sidechainWires[w];
-                if (wire.destChannel >= instance->getMainBusNumInputChannels() && wire.destChannel < juce::jmin (inputs, numChannels) && wire.sourceChannel < rc.sidechainBuffer->getNumChannels())
+                if (wire.destChannel >= instance->getMainBusNumInputChannels() &&
+                    wire.destChannel < juce::jmin (inputs, numChannels) &&
+                    wire.sourceChannel < rc.sidechainBuffer->getNumChannels())
                     scratch.addFrom (wire.destChannel, 0, *rc.sidechainBuffer, wire.sourceChannel, 0, n);
             }
         juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), numChannels, n); // refers, no allocation

@@ -28,7 +28,8 @@ class Engine;
     MIDI learn; a new latency is compensated by a new playback plan at once. What the program
     itself does to the instance (restoring, automation, a learned controller) is not the user's
     change. */
-class ExternalPlugin : public Plugin
+class ExternalPlugin
+    : public Plugin
     , private juce::ValueTree::Listener
     , private PluginNotices::Receiver
     , private juce::Timer
@@ -98,7 +99,8 @@ private:
     std::atomic<bool> toldPlaying { false }; // the last block the plug-in played said the transport runs
 
     std::unique_ptr<PluginNotices> notices;
-    std::vector<AutomatableParameter*> parameterAtIndex; // by the instance's parameter index; null where not automatable
+    std::vector<AutomatableParameter*>
+        parameterAtIndex; // by the instance's parameter index; null where not automatable
     int hostChanging = 0; // message thread: set while the program itself changes the instance
     bool preparing = false; // message thread: a latency noticed now is the one the plan being built reads
     bool changedOutsideTheTree = false, wroteThisTick = false; // message thread

@@ -22,9 +22,12 @@ public:
         if (component == nullptr)
             return;
         Steinberg::Vst::IAudioProcessor* processor = nullptr;
-        if (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**)&processor) != Steinberg::kResultOk || processor == nullptr)
+        if (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**)&processor) !=
+                Steinberg::kResultOk ||
+            processor == nullptr)
             return;
-        latency = (int)std::min<Steinberg::uint32> (processor->getLatencySamples(), (Steinberg::uint32)std::numeric_limits<int>::max());
+        latency = (int)std::min<Steinberg::uint32> (processor->getLatencySamples(),
+                                                    (Steinberg::uint32)std::numeric_limits<int>::max());
         processor->release();
     }
 };

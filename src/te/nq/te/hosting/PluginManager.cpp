@@ -51,9 +51,7 @@ PluginManager::PluginManager (Engine& e) : engine (e)
 
     createPluginInstance = [this] (const juce::PluginDescription& description, double sampleRate, int blockSize,
                                    juce::String& errorMessage)
-    {
-        return pluginFormatManager.createPluginInstance (description, sampleRate, blockSize, errorMessage);
-    };
+    { return pluginFormatManager.createPluginInstance (description, sampleRate, blockSize, errorMessage); };
 }
 
 PluginManager::~PluginManager()
@@ -77,7 +75,9 @@ void PluginManager::initialise()
             for (auto* e : xml->getChildIterator())
                 if (kept++ < maxKnownPlugins)
                     bounded->addChildElement (new juce::XmlElement (*e));
-            juce::Logger::writeToLog (juce::String::fromUTF8 ("Liste bekannter Plugins gekürzt: ") + juce::String (xml->getNumChildElements()) + " -> " + juce::String (maxKnownPlugins));
+            juce::Logger::writeToLog (juce::String::fromUTF8 ("Liste bekannter Plugins gekürzt: ") +
+                                      juce::String (xml->getNumChildElements()) + " -> " +
+                                      juce::String (maxKnownPlugins));
             xml = std::move (bounded);
         }
         const juce::ScopedValueSetter<bool> setter (restoring, true);

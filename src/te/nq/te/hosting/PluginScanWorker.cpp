@@ -7,7 +7,8 @@ namespace nq::te::scanworker
 namespace
 {
 // The request travels as Base64 inside one argument: no quoting, whatever the paths hold.
-juce::String encodeRequest (const juce::String& formatName, const juce::String& fileOrIdentifier, const juce::File& resultFile)
+juce::String encodeRequest (const juce::String& formatName, const juce::String& fileOrIdentifier,
+                            const juce::File& resultFile)
 {
     juce::XmlElement request ("NQSCANREQUEST");
     request.setAttribute ("format", formatName);
@@ -50,9 +51,10 @@ Outcome scanInChildProcess (const juce::File& executable, const juce::String& fo
 {
     resultFile.deleteFile();
     juce::ChildProcess child;
-    if (!executable.existsAsFile() || !child.start (juce::StringArray { executable.getFullPathName(),
-                                                                        commandSwitch + encodeRequest (formatName, fileOrIdentifier, resultFile) },
-                                                    0))
+    if (!executable.existsAsFile() ||
+        !child.start (juce::StringArray { executable.getFullPathName(),
+                                          commandSwitch + encodeRequest (formatName, fileOrIdentifier, resultFile) },
+                      0))
     {
         juce::Logger::writeToLog ("Plugin-Scan: Hilfsprozess nicht gestartet: " + executable.getFullPathName());
         return Outcome::notStarted;
@@ -62,7 +64,8 @@ Outcome scanInChildProcess (const juce::File& executable, const juce::String& fo
     {
         child.kill();
         child.waitForProcessToFinish (1000);
-        juce::Logger::writeToLog (juce::String::fromUTF8 ("Plugin-Scan abgebrochen (Zeitüberschreitung): ") + fileOrIdentifier);
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Plugin-Scan abgebrochen (Zeitüberschreitung): ") +
+                                  fileOrIdentifier);
         return Outcome::crashed;
     }
 

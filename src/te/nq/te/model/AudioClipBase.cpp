@@ -52,7 +52,10 @@ void AudioClipBase::setSpeedRatio (double r)
         state.setProperty (IDs::speed, juce::jlimit (0.01, 100.0, r), edit.getUndoManagerPtr());
 }
 
-float AudioClipBase::getPitchChange() const { return (float)juce::jlimit (-48.0, 48.0, finiteOr (state[IDs::pitchChange], 0.0)); }
+float AudioClipBase::getPitchChange() const
+{
+    return (float)juce::jlimit (-48.0, 48.0, finiteOr (state[IDs::pitchChange], 0.0));
+}
 
 void AudioClipBase::setPitchChange (float semitones)
 {

@@ -69,12 +69,16 @@ juce::String AutomatableParameter::valueToString (float value) const { return ju
 
 void AutomatableParameter::setAutomationValue (float value) noexcept
 {
-    auto changed = !automationActive.load (std::memory_order_relaxed) || automationValue.load (std::memory_order_relaxed) != value;
+    auto changed =
+        !automationActive.load (std::memory_order_relaxed) || automationValue.load (std::memory_order_relaxed) != value;
     automationValue.store (value, std::memory_order_relaxed);
     automationActive.store (true, std::memory_order_relaxed);
     if (changed)
         automationValueChanged (value);
 }
 
-void AutomatableParameter::clearAutomationValue() noexcept { automationActive.store (false, std::memory_order_relaxed); }
+void AutomatableParameter::clearAutomationValue() noexcept
+{
+    automationActive.store (false, std::memory_order_relaxed);
+}
 } // namespace nq::te

@@ -88,7 +88,10 @@ int AutomationCurve::getNumPoints() const
     return n;
 }
 
-double AutomationCurve::getPointTime (int index) const { return juce::jmax (0.0, finiteOr (getPointState (index)[IDs::t], 0.0)); }
+double AutomationCurve::getPointTime (int index) const
+{
+    return juce::jmax (0.0, finiteOr (getPointState (index)[IDs::t], 0.0));
+}
 
 float AutomationCurve::getPointValue (int index) const { return (float)finiteOr (getPointState (index)[IDs::v], 0.0); }
 
@@ -105,8 +108,7 @@ std::vector<AutomationCurvePoint> AutomationCurve::getPoints() const
             points.push_back ({ juce::jmax (0.0, finiteOr (child[IDs::t], 0.0)), (float)finiteOr (child[IDs::v], 0.0),
                                 juce::jlimit (-1.0f, 1.0f, (float)finiteOr (child[IDs::c], 0.0)) });
     // a hand-edited file may hold them out of order
-    std::stable_sort (points.begin(), points.end(), [] (auto& a, auto& b)
-                      { return a.time < b.time; });
+    std::stable_sort (points.begin(), points.end(), [] (auto& a, auto& b) { return a.time < b.time; });
     return points;
 }
 

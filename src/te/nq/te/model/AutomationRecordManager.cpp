@@ -14,14 +14,10 @@ juce::String automationModeToString (AutomationMode mode)
 {
     switch (mode)
     {
-        case AutomationMode::touch:
-            return "touch";
-        case AutomationMode::latch:
-            return "latch";
-        case AutomationMode::write:
-            return "write";
-        case AutomationMode::read:
-            break;
+        case AutomationMode::touch: return "touch";
+        case AutomationMode::latch: return "latch";
+        case AutomationMode::write: return "write";
+        case AutomationMode::read: break;
     }
     return "read";
 }
@@ -41,8 +37,7 @@ AutomationRecordManager::~AutomationRecordManager() = default;
 void AutomationRecordManager::setReadingAutomation (bool shouldRead)
 {
     if (reading.exchange (shouldRead) != shouldRead)
-        listeners.call ([] (Listener& l)
-                        { l.automationModeChanged(); });
+        listeners.call ([] (Listener& l) { l.automationModeChanged(); });
 }
 
 void AutomationRecordManager::setWritingAutomation (bool shouldWrite)
@@ -54,8 +49,7 @@ void AutomationRecordManager::setWritingAutomation (bool shouldWrite)
     writing = shouldWrite;
     if (writing && playing)
         playStarted();
-    listeners.call ([] (Listener& l)
-                    { l.automationModeChanged(); });
+    listeners.call ([] (Listener& l) { l.automationModeChanged(); });
 }
 
 AutomationMode AutomationRecordManager::modeOf (const AutomatableParameter& param) const

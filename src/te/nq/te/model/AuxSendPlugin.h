@@ -9,7 +9,8 @@ namespace nq::te
 /** A send (node type "auxsend"): adds the signal at its place in the chain to an aux bus,
     at a level on the fader law (`auxSendSliderPos`), and passes the signal on unchanged.
     Ahead of the track's fader it is a pre-fader send, after it a post-fader one. */
-class AuxSendPlugin : public Plugin
+class AuxSendPlugin
+    : public Plugin
     , private juce::ValueTree::Listener
 {
 public:
@@ -44,7 +45,8 @@ private:
 
 /** A return (node type "auxreturn"): adds what the sends to its bus gathered in this block
     to the track's signal. */
-class AuxReturnPlugin : public Plugin
+class AuxReturnPlugin
+    : public Plugin
     , private juce::ValueTree::Listener
 {
 public:

@@ -22,7 +22,9 @@ Clip::~Clip() = default;
 
 bool Clip::isClipState (const juce::ValueTree& v)
 {
-    return v.hasType (IDs::AUDIOCLIP) || v.hasType (IDs::MIDICLIP) || v.hasType (IDs::MARKERCLIP) || v.hasType (IDs::STEPCLIP) || v.hasType (IDs::EDITCLIP) || v.hasType (IDs::CHORDCLIP) || v.hasType (IDs::ARRANGERCLIP);
+    return v.hasType (IDs::AUDIOCLIP) || v.hasType (IDs::MIDICLIP) || v.hasType (IDs::MARKERCLIP) ||
+           v.hasType (IDs::STEPCLIP) || v.hasType (IDs::EDITCLIP) || v.hasType (IDs::CHORDCLIP) ||
+           v.hasType (IDs::ARRANGERCLIP);
 }
 
 juce::Identifier Clip::getNodeType (ClipType t)
@@ -86,10 +88,7 @@ void Clip::setEnd (double newEnd, bool)
     state.setProperty (IDs::length, juce::jmax (0.0, newEnd - pos.getStart()), edit.getUndoManagerPtr());
 }
 
-void Clip::setLength (double newLength, bool preserveSync)
-{
-    setEnd (getStart() + newLength, preserveSync);
-}
+void Clip::setLength (double newLength, bool preserveSync) { setEnd (getStart() + newLength, preserveSync); }
 
 void Clip::setOffset (double newOffset)
 {

@@ -34,10 +34,7 @@ std::unique_ptr<Clip> ClipList::createNewObject (const juce::ValueTree& v)
     return {};
 }
 
-bool ClipList::shouldDetach (const juce::ValueTree& v) const
-{
-    return track.edit.getObjectInTransit().clipState == v;
-}
+bool ClipList::shouldDetach (const juce::ValueTree& v) const { return track.edit.getObjectInTransit().clipState == v; }
 
 void ClipList::objectDetached (std::unique_ptr<Clip> c)
 {
@@ -67,24 +64,26 @@ ClipTrack::~ClipTrack() = default;
 juce::Array<Clip*> ClipTrack::getClips() const
 {
     juce::Array<Clip*> result;
-    clipList->forEach ([&result] (Clip& c)
-                       { result.add (&c); });
+    clipList->forEach ([&result] (Clip& c) { result.add (&c); });
     return result;
 }
 
 Clip* ClipTrack::findClipForID (EditItemID id) const
 {
     Clip* found = nullptr;
-    clipList->forEach ([&] (Clip& c)
-                       { if (found == nullptr && c.itemID == id) found = &c; });
+    clipList->forEach (
+        [&] (Clip& c)
+        {
+            if (found == nullptr && c.itemID == id)
+                found = &c;
+        });
     return found;
 }
 
 double ClipTrack::getLength() const
 {
     double end = 0.0;
-    clipList->forEach ([&end] (Clip& c)
-                       { end = juce::jmax (end, c.getEnd()); });
+    clipList->forEach ([&end] (Clip& c) { end = juce::jmax (end, c.getEnd()); });
     return end;
 }
 
@@ -127,7 +126,8 @@ WaveAudioClip* ClipTrack::insertWaveClip (const juce::String& name, const juce::
 {
     juce::ValueTree v (IDs::AUDIOCLIP);
     v.setProperty (IDs::source, SourceFileReference::makeSourceText (edit, sourceFile, true), nullptr);
-    return dynamic_cast<WaveAudioClip*> (insertClipWithState (v, name, ClipType::wave, position, deleteExistingClips, false));
+    return dynamic_cast<WaveAudioClip*> (
+        insertClipWithState (v, name, ClipType::wave, position, deleteExistingClips, false));
 }
 
 MidiClip* ClipTrack::insertMIDIClip (const juce::String& name, TimeRange range, SelectionManager*)

@@ -39,7 +39,8 @@ private:
 };
 
 /** A track that holds clips. */
-class ClipTrack : public Track
+class ClipTrack
+    : public Track
     , public ClipOwner
 {
 public:
@@ -53,11 +54,12 @@ public:
     double getLength() const;
 
     /** Inserts a clip node made from the given state (its id is kept when it has one, else a new one is made). */
-    Clip* insertClipWithState (juce::ValueTree clipState, const juce::String& name, ClipType type, ClipPosition position,
-                               bool deleteExistingClips, bool allowSpottingAdjustment);
+    Clip* insertClipWithState (juce::ValueTree clipState, const juce::String& name, ClipType type,
+                               ClipPosition position, bool deleteExistingClips, bool allowSpottingAdjustment);
     /** A new clip of that kind; deleteExistingClips first removes the parts of other clips in its range. */
     Clip* insertNewClip (ClipType, const juce::String& name, ClipPosition, SelectionManager*);
-    WaveAudioClip* insertWaveClip (const juce::String& name, const juce::File& sourceFile, ClipPosition, bool deleteExistingClips);
+    WaveAudioClip* insertWaveClip (const juce::String& name, const juce::File& sourceFile, ClipPosition,
+                                   bool deleteExistingClips);
     MidiClip* insertMIDIClip (const juce::String& name, TimeRange, SelectionManager*);
 
     /** Splits the clip at the time; returns the new clip after the split, or null when the time is not inside it. */

@@ -195,8 +195,8 @@ void Edit::ensureMarkerTrack()
 void Edit::ensureNumberOfAudioTracks (int n)
 {
     for (auto count = getAudioTracks (*this).size(); count < n; ++count)
-        state.addChild (AudioTrack::createState (*this, "Track " + juce::String (count + 1)), indexAfterLastTrack (state),
-                        &undoManager);
+        state.addChild (AudioTrack::createState (*this, "Track " + juce::String (count + 1)),
+                        indexAfterLastTrack (state), &undoManager);
 }
 
 juce::ValueTree Edit::insertTrackState (juce::ValueTree trackState, const TrackInsertPoint& point)
@@ -244,7 +244,8 @@ juce::ValueTree Edit::insertTrackState (juce::ValueTree trackState, const TrackI
 
 AudioTrack* Edit::insertNewAudioTrack (const TrackInsertPoint& point, SelectionManager*)
 {
-    auto v = insertTrackState (AudioTrack::createState (*this, "Track " + juce::String (getAudioTracks (*this).size() + 1)), point);
+    auto v = insertTrackState (
+        AudioTrack::createState (*this, "Track " + juce::String (getAudioTracks (*this).size() + 1)), point);
     return dynamic_cast<AudioTrack*> (findTrackForState (v));
 }
 
@@ -385,8 +386,7 @@ int Edit::addStateFlusher (std::function<void()> fn)
 
 void Edit::removeStateFlusher (int handle)
 {
-    std::erase_if (stateFlushers, [handle] (const auto& f)
-                   { return f.first == handle; });
+    std::erase_if (stateFlushers, [handle] (const auto& f) { return f.first == handle; });
 }
 
 std::size_t Edit::contentHash() const

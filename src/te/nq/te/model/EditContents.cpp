@@ -28,9 +28,11 @@ EditContents countEditContents (const juce::XmlElement& edit)
             ++counted.tracks;
         else if (element->hasTagName ("PLUGIN"))
             ++counted.plugins;
-        else if (isOneOf (*element, { "AUDIOCLIP", "MIDICLIP", "MARKERCLIP", "STEPCLIP", "EDITCLIP", "CHORDCLIP", "ARRANGERCLIP" }))
+        else if (isOneOf (*element, { "AUDIOCLIP", "MIDICLIP", "MARKERCLIP", "STEPCLIP", "EDITCLIP", "CHORDCLIP",
+                                      "ARRANGERCLIP" }))
             ++counted.clips;
-        if (counted.tracks > maxEditContents.tracks || counted.plugins > maxEditContents.plugins || counted.clips > maxEditContents.clips)
+        if (counted.tracks > maxEditContents.tracks || counted.plugins > maxEditContents.plugins ||
+            counted.clips > maxEditContents.clips)
             break;
         for (const auto* child = element->getFirstChildElement(); child != nullptr; child = child->getNextElement())
             pending.push_back (child);
@@ -47,11 +49,14 @@ core::Result<void> checkEditContents (const juce::XmlElement& edit, const juce::
         return core::fail (core::ErrorCode::unsupportedContent, message.toStdString());
     };
     if (counted.tracks > maxEditContents.tracks)
-        return refuse ("The project holds more tracks than the program can play (at most {limit})", maxEditContents.tracks);
+        return refuse ("The project holds more tracks than the program can play (at most {limit})",
+                       maxEditContents.tracks);
     if (counted.plugins > maxEditContents.plugins)
-        return refuse ("The project holds more plug-ins than the program can play (at most {limit})", maxEditContents.plugins);
+        return refuse ("The project holds more plug-ins than the program can play (at most {limit})",
+                       maxEditContents.plugins);
     if (counted.clips > maxEditContents.clips)
-        return refuse ("The project holds more clips than the program can play (at most {limit})", maxEditContents.clips);
+        return refuse ("The project holds more clips than the program can play (at most {limit})",
+                       maxEditContents.clips);
     return {};
 }
 } // namespace nq::te

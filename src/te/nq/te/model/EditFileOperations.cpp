@@ -23,7 +23,9 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
     bytes->clear();
 
     // The framework's parser recurses per element, so depth is bounded before it runs.
-    if (auto nesting = nq::core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, maxEditNesting, "Edit file"); !nesting)
+    if (auto nesting =
+            nq::core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, maxEditNesting, "Edit file");
+        !nesting)
         return fail (ErrorCode::unsupportedContent, nesting.error().message + ": " + path);
 
     juce::XmlDocument doc (text);
@@ -31,8 +33,9 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
     if (xml == nullptr)
     {
         auto reason = doc.getLastParseError().toStdString();
-        return fail (ErrorCode::unsupportedContent,
-                     "Edit file is damaged (" + (reason.empty() ? std::string ("no XML content") : reason) + "): " + path);
+        return fail (ErrorCode::unsupportedContent, "Edit file is damaged (" +
+                                                        (reason.empty() ? std::string ("no XML content") : reason) +
+                                                        "): " + path);
     }
 
     // More than the program can play is refused before a single track or plug-in is built.

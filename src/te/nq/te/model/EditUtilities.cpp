@@ -22,8 +22,7 @@ void insertSpaceIntoEdit (Edit&, TimeRange range, const juce::Array<Track*>& tra
 
         // later clips first, so no clip passes over another while they move
         auto clips = ct->getClips();
-        std::sort (clips.begin(), clips.end(), [] (auto* a, auto* b)
-                   { return a->getStart() > b->getStart(); });
+        std::sort (clips.begin(), clips.end(), [] (auto* a, auto* b) { return a->getStart() > b->getStart(); });
         for (auto* c : clips)
             if (c->getStart() >= range.getStart() - 1.0e-9)
                 c->setStart (c->getStart() + range.getLength(), false, true);

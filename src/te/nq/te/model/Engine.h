@@ -41,8 +41,7 @@ class Engine
 {
 public:
     /** Builds the engine; null behaviours are replaced by the default ones. */
-    Engine (juce::String applicationName,
-            std::unique_ptr<UIBehaviour> uiBehaviour,
+    Engine (juce::String applicationName, std::unique_ptr<UIBehaviour> uiBehaviour,
             std::unique_ptr<EngineBehaviour> engineBehaviour);
 
     /** An engine with the default behaviours. */

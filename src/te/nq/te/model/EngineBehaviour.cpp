@@ -11,10 +11,7 @@ void EngineBehaviour::describeWaveDevices (std::vector<WaveDeviceDescription>& d
         descriptions.push_back (WaveDeviceDescription::withNumChannels ({}, i, std::min (2, names.size() - i), true));
 }
 
-int EngineBehaviour::getNumberOfCPUsToUseForAudio()
-{
-    return std::max (1, juce::SystemStats::getNumCpus());
-}
+int EngineBehaviour::getNumberOfCPUsToUseForAudio() { return std::max (1, juce::SystemStats::getNumCpus()); }
 
 juce::MidiMessageSequence EngineBehaviour::createPlaybackMidiSequence (const MidiList& list, MidiClip& clip,
                                                                        MidiList::TimeBase timeBase, bool generateMPE)
@@ -22,8 +19,5 @@ juce::MidiMessageSequence EngineBehaviour::createPlaybackMidiSequence (const Mid
     return MidiList::createDefaultPlaybackMidiSequence (list, clip, timeBase, generateMPE);
 }
 
-juce::File EngineBehaviour::getFileForNewAudioRecording (AudioTrack&, const juce::String&)
-{
-    return {};
-}
+juce::File EngineBehaviour::getFileForNewAudioRecording (AudioTrack&, const juce::String&) { return {}; }
 } // namespace nq::te

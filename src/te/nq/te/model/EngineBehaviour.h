@@ -27,8 +27,8 @@ public:
     virtual bool isDescriptionOfWaveDevicesSupported() { return false; }
 
     /** Appends the wave inputs (or outputs) to make of the device. */
-    virtual void describeWaveDevices (std::vector<WaveDeviceDescription>& descriptions,
-                                      juce::AudioIODevice& device, bool isInput);
+    virtual void describeWaveDevices (std::vector<WaveDeviceDescription>& descriptions, juce::AudioIODevice& device,
+                                      bool isInput);
 
     /** How many cores render audio. */
     virtual int getNumberOfCPUsToUseForAudio();

@@ -16,11 +16,13 @@ FolderTrack::~FolderTrack() = default;
 juce::Array<Track*> FolderTrack::getAllSubTracks (bool recursive) const
 {
     juce::Array<Track*> result;
-    subTracks->forEach ([&] (Track& t)
-                        {
-                            result.add (&t);
-                            if (recursive)
-                                result.addArray (t.getAllSubTracks (true)); });
+    subTracks->forEach (
+        [&] (Track& t)
+        {
+            result.add (&t);
+            if (recursive)
+                result.addArray (t.getAllSubTracks (true));
+        });
     return result;
 }
 

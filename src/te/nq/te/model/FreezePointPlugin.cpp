@@ -12,5 +12,8 @@ juce::ValueTree FreezePointPlugin::create()
     return v;
 }
 
-int getFreezePointIndex (const AudioTrack& track) { return track.getPluginList().indexOfType (FreezePointPlugin::xmlTypeName); }
+int getFreezePointIndex (const AudioTrack& track)
+{
+    return track.getPluginList().indexOfType (FreezePointPlugin::xmlTypeName);
+}
 } // namespace nq::te

@@ -14,12 +14,14 @@ bool InputDeviceMidiQueue::push (const juce::MidiMessage& message, juce::uint32 
     auto scope = fifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 == 0)
         return false;
-    scope.forEach ([&] (int index)
-                   {
-                       auto& m = messages[(size_t) index];
-                       std::memcpy (m.bytes, message.getRawData(), (size_t) size);
-                       m.size = (juce::uint8) size;
-                       m.sourceID = sourceID; });
+    scope.forEach (
+        [&] (int index)
+        {
+            auto& m = messages[(size_t)index];
+            std::memcpy (m.bytes, message.getRawData(), (size_t)size);
+            m.size = (juce::uint8)size;
+            m.sourceID = sourceID;
+        });
     return true;
 }
 } // namespace nq::te

@@ -33,8 +33,7 @@ public:
     void popAll (Function&& f) noexcept
     {
         auto scope = fifo.read (fifo.getNumReady());
-        scope.forEach ([&] (int index)
-                       { f (messages[(size_t)index]); });
+        scope.forEach ([&] (int index) { f (messages[(size_t)index]); });
     }
 
     /** Drops whatever is waiting (only from the thread that pops). */

@@ -11,7 +11,8 @@ class SelectionManager;
 
 /** The markers of an edit: the clips of its marker track. Broadcasts a change
     message (asynchronously) whenever the marker track or a marker changes. */
-class MarkerManager : public juce::ChangeBroadcaster
+class MarkerManager
+    : public juce::ChangeBroadcaster
     , private juce::ValueTree::Listener
 {
 public:

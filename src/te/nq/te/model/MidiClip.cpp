@@ -13,7 +13,10 @@ struct MidiClip::SequenceList : ValueTreeObjectList<MidiList>
     explicit SequenceList (const juce::ValueTree& v) : ValueTreeObjectList<MidiList> (v) { rebuildObjects(); }
     ~SequenceList() override { freeObjects(); }
     bool isSuitableType (const juce::ValueTree& v) const override { return v.hasType (IDs::SEQUENCE); }
-    std::unique_ptr<MidiList> createNewObject (const juce::ValueTree& v) override { return std::make_unique<MidiList> (v); }
+    std::unique_ptr<MidiList> createNewObject (const juce::ValueTree& v) override
+    {
+        return std::make_unique<MidiList> (v);
+    }
 };
 
 MidiClip::MidiClip (Edit& e, const juce::ValueTree& v, ClipTrack* t) : Clip (e, v, t)
@@ -95,8 +98,7 @@ juce::Result mergeMidiClips (juce::Array<MidiClip*> clips, SelectionManager*)
         if (c->getClipTrack() != track || track == nullptr)
             return juce::Result::fail ("The MIDI clips must lie on the same track.");
 
-    std::sort (clips.begin(), clips.end(), [] (auto* a, auto* b)
-               { return a->getStart() < b->getStart(); });
+    std::sort (clips.begin(), clips.end(), [] (auto* a, auto* b) { return a->getStart() < b->getStart(); });
 
     auto& edit = clips.getFirst()->edit;
     auto& tempo = edit.getTempoSequence();
@@ -119,7 +121,8 @@ juce::Result mergeMidiClips (juce::Array<MidiClip*> clips, SelectionManager*)
             auto s = juce::jmax (first, n->getStartBeat());
             auto e = juce::jmin (last, n->getEndBeat());
             if (e > s)
-                if (auto* added = merged.addNote (n->getNoteNumber(), s + shift, e - s, n->getVelocity(), n->getColour(), nullptr))
+                if (auto* added = merged.addNote (n->getNoteNumber(), s + shift, e - s, n->getVelocity(),
+                                                  n->getColour(), nullptr))
                     for (int i = 0; i < n->state.getNumProperties(); ++i)
                     {
                         // keep what others store on a note (articulations...)
@@ -130,7 +133,8 @@ juce::Result mergeMidiClips (juce::Array<MidiClip*> clips, SelectionManager*)
         }
         for (auto* e : list.getControllerEvents())
             if (e->getBeatPosition() >= first && e->getBeatPosition() < last)
-                merged.addControllerEvent (e->getBeatPosition() + shift, e->getType(), e->getControllerValue(), e->getMetadata(), nullptr);
+                merged.addControllerEvent (e->getBeatPosition() + shift, e->getType(), e->getControllerValue(),
+                                           e->getMetadata(), nullptr);
         for (auto* e : list.getSysexEvents())
             if (e->getBeatPosition() >= first && e->getBeatPosition() < last)
                 merged.addSysExEvent (e->getMessage(), e->getBeatPosition() + shift, nullptr);

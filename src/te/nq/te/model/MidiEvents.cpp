@@ -26,7 +26,10 @@ int MidiNote::getVelocity() const { return juce::jlimit (0, 127, (int)state.getP
 int MidiNote::getColour() const { return (int)state[IDs::c]; }
 bool MidiNote::isMute() const { return (bool)state[IDs::mute]; }
 
-void MidiNote::setNoteNumber (int n, juce::UndoManager* um) { state.setProperty (IDs::p, juce::jlimit (0, 127, n), um); }
+void MidiNote::setNoteNumber (int n, juce::UndoManager* um)
+{
+    state.setProperty (IDs::p, juce::jlimit (0, 127, n), um);
+}
 
 void MidiNote::setStartAndLength (double start, double length, juce::UndoManager* um)
 {
@@ -80,7 +83,8 @@ juce::MidiMessage MidiControllerEvent::createMessage (int channel) const
     {
         case pitchWheelType: return juce::MidiMessage::pitchWheel (channel, value);
         case channelPressureType: return juce::MidiMessage::channelPressureChange (channel, value);
-        case polyAftertouchType: return juce::MidiMessage::aftertouchChange (channel, juce::jlimit (0, 127, getMetadata()), value);
+        case polyAftertouchType:
+            return juce::MidiMessage::aftertouchChange (channel, juce::jlimit (0, 127, getMetadata()), value);
         case programChangeType: return juce::MidiMessage::programChange (channel, value);
         default: break;
     }

@@ -7,13 +7,11 @@ void MidiLearnState::setActive (bool shouldBeActive)
     if (active == shouldBeActive)
         return;
     active = shouldBeActive;
-    listeners.call ([this] (Listener& l)
-                    { l.midiLearnStatusChanged (active); });
+    listeners.call ([this] (Listener& l) { l.midiLearnStatusChanged (active); });
 }
 
 void MidiLearnState::assignmentChanged (ChangeType type)
 {
-    listeners.call ([type] (Listener& l)
-                    { l.midiLearnAssignmentChanged (type); });
+    listeners.call ([type] (Listener& l) { l.midiLearnAssignmentChanged (type); });
 }
 } // namespace nq::te

@@ -11,7 +11,10 @@ namespace nq::te
 template <typename T>
 struct MidiList::EventList : ValueTreeObjectList<T>
 {
-    EventList (const juce::ValueTree& v, juce::Identifier t) : ValueTreeObjectList<T> (v), type (t) { this->rebuildObjects(); }
+    EventList (const juce::ValueTree& v, juce::Identifier t) : ValueTreeObjectList<T> (v), type (t)
+    {
+        this->rebuildObjects();
+    }
     ~EventList() override { this->freeObjects(); }
     bool isSuitableType (const juce::ValueTree& v) const override { return v.hasType (type); }
     std::unique_ptr<T> createNewObject (const juce::ValueTree& v) override { return std::make_unique<T> (v); }
@@ -19,8 +22,7 @@ struct MidiList::EventList : ValueTreeObjectList<T>
     juce::Array<T*> get() const
     {
         juce::Array<T*> result;
-        this->forEach ([&result] (T& e)
-                       { result.add (&e); });
+        this->forEach ([&result] (T& e) { result.add (&e); });
         return result;
     }
 
@@ -39,7 +41,10 @@ MidiList::MidiList (const juce::ValueTree& v) : state (v)
 MidiList::~MidiList() = default;
 
 int MidiList::getMidiChannel() const { return juce::jlimit (1, 16, (int)state.getProperty (IDs::channel, 1)); }
-void MidiList::setMidiChannel (int c, juce::UndoManager* um) { state.setProperty (IDs::channel, juce::jlimit (1, 16, c), um); }
+void MidiList::setMidiChannel (int c, juce::UndoManager* um)
+{
+    state.setProperty (IDs::channel, juce::jlimit (1, 16, c), um);
+}
 
 juce::Array<MidiNote*> MidiList::getNotes() const { return notes->get(); }
 juce::Array<MidiControllerEvent*> MidiList::getControllerEvents() const { return controllers->get(); }
@@ -62,7 +67,8 @@ void MidiList::addSorted (juce::ValueTree event, double beat, juce::UndoManager*
     state.addChild (event, index, um);
 }
 
-MidiNote* MidiList::addNote (int pitch, double startBeat, double lengthBeats, int velocity, int colourIndex, juce::UndoManager* um)
+MidiNote* MidiList::addNote (int pitch, double startBeat, double lengthBeats, int velocity, int colourIndex,
+                             juce::UndoManager* um)
 {
     auto v = MidiNote::createState (pitch, startBeat, lengthBeats, velocity, colourIndex);
     addSorted (v, (double)v[IDs::b], um);
@@ -80,7 +86,8 @@ MidiControllerEvent* MidiList::addControllerEvent (double beat, int type, int va
     return addControllerEvent (beat, type, value, 0, um);
 }
 
-MidiControllerEvent* MidiList::addControllerEvent (double beat, int type, int value, int metadata, juce::UndoManager* um)
+MidiControllerEvent* MidiList::addControllerEvent (double beat, int type, int value, int metadata,
+                                                   juce::UndoManager* um)
 {
     auto v = MidiControllerEvent::createState (beat, type, value, metadata);
     addSorted (v, (double)v[IDs::b], um);
@@ -141,13 +148,15 @@ double MidiList::getLastNoteEndBeat() const
     return end;
 }
 
-juce::MidiMessageSequence MidiList::exportToPlaybackMidiSequence (MidiClip& clip, TimeBase timeBase, bool generateMPE) const
+juce::MidiMessageSequence MidiList::exportToPlaybackMidiSequence (MidiClip& clip, TimeBase timeBase,
+                                                                  bool generateMPE) const
 {
     // the application may add articulations to what the list plays
     return clip.edit.engine.getEngineBehaviour().createPlaybackMidiSequence (*this, clip, timeBase, generateMPE);
 }
 
-juce::MidiMessageSequence MidiList::createDefaultPlaybackMidiSequence (const MidiList& list, MidiClip& clip, TimeBase timeBase, bool)
+juce::MidiMessageSequence MidiList::createDefaultPlaybackMidiSequence (const MidiList& list, MidiClip& clip,
+                                                                       TimeBase timeBase, bool)
 {
     juce::MidiMessageSequence result;
     auto channel = list.getMidiChannel();
@@ -173,7 +182,8 @@ juce::MidiMessageSequence MidiList::createDefaultPlaybackMidiSequence (const Mid
         auto end = juce::jmin (lastBeat, n->getEndBeat());
         if (end <= start)
             continue;
-        result.addEvent (juce::MidiMessage::noteOn (channel, n->getNoteNumber(), (juce::uint8)n->getVelocity()), toTimeBase (start));
+        result.addEvent (juce::MidiMessage::noteOn (channel, n->getNoteNumber(), (juce::uint8)n->getVelocity()),
+                         toTimeBase (start));
         result.addEvent (juce::MidiMessage::noteOff (channel, n->getNoteNumber()), toTimeBase (end));
     }
 

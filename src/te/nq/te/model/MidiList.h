@@ -45,7 +45,8 @@ public:
     juce::Array<MidiSysexEvent*> getSysexEvents() const;
     bool isEmpty() const;
 
-    MidiNote* addNote (int pitch, double startBeat, double lengthBeats, int velocity, int colourIndex, juce::UndoManager*);
+    MidiNote* addNote (int pitch, double startBeat, double lengthBeats, int velocity, int colourIndex,
+                       juce::UndoManager*);
     void removeNote (MidiNote&, juce::UndoManager*);
     MidiControllerEvent* addControllerEvent (double beat, int type, int value, juce::UndoManager*);
     MidiControllerEvent* addControllerEvent (double beat, int type, int value, int metadata, juce::UndoManager*);
@@ -72,7 +73,8 @@ public:
                                             const std::function<double (double)>& secondsToBeats = {});
 
     /** The messages this list plays for a clip, limited to the clip's visible part. */
-    static juce::MidiMessageSequence createDefaultPlaybackMidiSequence (const MidiList&, MidiClip&, TimeBase, bool generateMPE);
+    static juce::MidiMessageSequence createDefaultPlaybackMidiSequence (const MidiList&, MidiClip&, TimeBase,
+                                                                        bool generateMPE);
     juce::MidiMessageSequence exportToPlaybackMidiSequence (MidiClip&, TimeBase, bool generateMPE) const;
 
 private:

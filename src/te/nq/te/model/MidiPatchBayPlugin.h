@@ -13,7 +13,8 @@ class Track;
     entry c of its map is the channel that source channel c goes to; 0 drops that channel.
     Messages without a channel and the audio pass unchanged. New ones pass every channel
     as it is. */
-class MidiPatchBayPlugin : public Plugin
+class MidiPatchBayPlugin
+    : public Plugin
     , private juce::ValueTree::Listener
 {
 public:

@@ -22,7 +22,8 @@ void addMissingOf (const AudioTrack& track, std::vector<MissingItem>& found)
             if (!file.existsAsFile())
                 found.push_back ({ MissingItem::Kind::audioFile, track.getName(), file.getFullPathName(), {} });
             else if (!audio->getAudioFile().isValid()) // there, but heard as silence all the same
-                found.push_back ({ MissingItem::Kind::audioFile, track.getName(), file.getFullPathName(), audio->getAudioFile().getReadProblem() });
+                found.push_back ({ MissingItem::Kind::audioFile, track.getName(), file.getFullPathName(),
+                                   audio->getAudioFile().getReadProblem() });
         }
 }
 } // namespace
@@ -33,7 +34,8 @@ juce::String MissingItem::describe() const
         return "Audio file unreadable on \"" + trackName + "\": " + name + " (" + reason + ")";
     if (kind == Kind::audioFile)
         return "Audio file missing on \"" + trackName + "\": " + name;
-    return "Plug-in missing on \"" + trackName + "\": " + name + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
+    return "Plug-in missing on \"" + trackName + "\": " + name +
+           (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
 }
 
 std::vector<MissingItem> findMissingItems (const AudioTrack& track)

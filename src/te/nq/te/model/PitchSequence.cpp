@@ -23,9 +23,15 @@ void PitchSetting::setStartBeat (double b)
 }
 
 int PitchSetting::getPitch() const { return juce::jlimit (0, 127, (int)state.getProperty (IDs::pitch, 60)); }
-void PitchSetting::setPitch (int p) { state.setProperty (IDs::pitch, juce::jlimit (0, 127, p), sequence.edit.getUndoManagerPtr()); }
+void PitchSetting::setPitch (int p)
+{
+    state.setProperty (IDs::pitch, juce::jlimit (0, 127, p), sequence.edit.getUndoManagerPtr());
+}
 Scale::ScaleType PitchSetting::getScaleID() const { return Scale::typeFromInt ((int)state[IDs::scale]); }
-void PitchSetting::setScaleID (Scale::ScaleType t) { state.setProperty (IDs::scale, (int)t, sequence.edit.getUndoManagerPtr()); }
+void PitchSetting::setScaleID (Scale::ScaleType t)
+{
+    state.setProperty (IDs::scale, (int)t, sequence.edit.getUndoManagerPtr());
+}
 
 void PitchSetting::removeFromEdit()
 {
@@ -36,10 +42,16 @@ void PitchSetting::removeFromEdit()
 //==============================================================================
 struct PitchSequence::PitchList : ValueTreeObjectList<PitchSetting>
 {
-    PitchList (PitchSequence& s, const juce::ValueTree& v) : ValueTreeObjectList<PitchSetting> (v), seq (s) { rebuildObjects(); }
+    PitchList (PitchSequence& s, const juce::ValueTree& v) : ValueTreeObjectList<PitchSetting> (v), seq (s)
+    {
+        rebuildObjects();
+    }
     ~PitchList() override { freeObjects(); }
     bool isSuitableType (const juce::ValueTree& v) const override { return v.hasType (IDs::PITCH); }
-    std::unique_ptr<PitchSetting> createNewObject (const juce::ValueTree& v) override { return std::make_unique<PitchSetting> (seq, v); }
+    std::unique_ptr<PitchSetting> createNewObject (const juce::ValueTree& v) override
+    {
+        return std::make_unique<PitchSetting> (seq, v);
+    }
     PitchSequence& seq;
 };
 

@@ -20,7 +20,10 @@ juce::String Plugin::getName() const
 
 bool Plugin::isEnabled() const { return state.getProperty (IDs::enabled, true); }
 
-void Plugin::setEnabled (bool shouldBeEnabled) { state.setProperty (IDs::enabled, shouldBeEnabled, edit.getUndoManagerPtr()); }
+void Plugin::setEnabled (bool shouldBeEnabled)
+{
+    state.setProperty (IDs::enabled, shouldBeEnabled, edit.getUndoManagerPtr());
+}
 
 void Plugin::deleteFromParent()
 {
@@ -50,7 +53,8 @@ juce::Array<Plugin::Wire> Plugin::getWires() const
     juce::Array<Wire> wires;
     for (auto child : state)
         if (child.hasType (IDs::SIDECHAINCONNECTION))
-            wires.add ({ juce::jlimit (0, 63, (int)child[IDs::srcChan]), juce::jlimit (0, 63, (int)child[IDs::dstChan]) });
+            wires.add (
+                { juce::jlimit (0, 63, (int)child[IDs::srcChan]), juce::jlimit (0, 63, (int)child[IDs::dstChan]) });
     return wires;
 }
 

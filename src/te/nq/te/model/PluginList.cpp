@@ -103,8 +103,5 @@ int PluginList::indexOfType (const juce::String& type) const
     return -1;
 }
 
-int PluginList::indexOf (const juce::ValueTree& pluginState) const
-{
-    return getPluginStates().indexOf (pluginState);
-}
+int PluginList::indexOf (const juce::ValueTree& pluginState) const { return getPluginStates().indexOf (pluginState); }
 } // namespace nq::te

@@ -159,7 +159,8 @@ juce::Array<RackConnection> RackType::getConnections() const
     juce::Array<RackConnection> result;
     for (auto c : state)
         if (c.hasType (IDs::RACKCONNECTION))
-            result.add ({ EditItemID::fromVar (c[IDs::src]), EditItemID::fromVar (c[IDs::dst]), (int)c[IDs::srcPin], (int)c[IDs::dstPin] });
+            result.add ({ EditItemID::fromVar (c[IDs::src]), EditItemID::fromVar (c[IDs::dst]), (int)c[IDs::srcPin],
+                          (int)c[IDs::dstPin] });
     return result;
 }
 
@@ -175,7 +176,9 @@ bool RackType::addConnection (EditItemID source, int sourcePin, EditItemID dest,
 bool RackType::removeConnection (EditItemID source, int sourcePin, EditItemID dest, int destPin)
 {
     for (auto c : state)
-        if (c.hasType (IDs::RACKCONNECTION) && EditItemID::fromVar (c[IDs::src]) == source && EditItemID::fromVar (c[IDs::dst]) == dest && (int)c[IDs::srcPin] == sourcePin && (int)c[IDs::dstPin] == destPin)
+        if (c.hasType (IDs::RACKCONNECTION) && EditItemID::fromVar (c[IDs::src]) == source &&
+            EditItemID::fromVar (c[IDs::dst]) == dest && (int)c[IDs::srcPin] == sourcePin &&
+            (int)c[IDs::dstPin] == destPin)
         {
             state.removeChild (c, edit.getUndoManagerPtr());
             return true;

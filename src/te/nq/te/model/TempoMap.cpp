@@ -51,7 +51,8 @@ const TempoMap::SigSection& TempoMap::sectionForBeat (double beat) const noexcep
 double TempoMap::toBeats (double time) const noexcept { return beatsAt (segmentForTime (time), time); }
 double TempoMap::getBpmAt (double time) const noexcept { return bpmAt (segmentForTime (time), time); }
 
-juce::AudioPlayHead::PositionInfo TempoMap::getPositionInfo (double time, double sampleRate, bool playing) const noexcept
+juce::AudioPlayHead::PositionInfo TempoMap::getPositionInfo (double time, double sampleRate,
+                                                             bool playing) const noexcept
 {
     juce::AudioPlayHead::PositionInfo info;
     auto beat = toBeats (time);

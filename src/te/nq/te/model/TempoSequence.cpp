@@ -30,19 +30,31 @@ juce::String BarsAndBeats::toString() const
 //==============================================================================
 struct TempoSequence::TempoList : ValueTreeObjectList<TempoSetting>
 {
-    TempoList (TempoSequence& s, const juce::ValueTree& v) : ValueTreeObjectList<TempoSetting> (v), seq (s) { rebuildObjects(); }
+    TempoList (TempoSequence& s, const juce::ValueTree& v) : ValueTreeObjectList<TempoSetting> (v), seq (s)
+    {
+        rebuildObjects();
+    }
     ~TempoList() override { freeObjects(); }
     bool isSuitableType (const juce::ValueTree& v) const override { return v.hasType (IDs::TEMPO); }
-    std::unique_ptr<TempoSetting> createNewObject (const juce::ValueTree& v) override { return std::make_unique<TempoSetting> (seq, v); }
+    std::unique_ptr<TempoSetting> createNewObject (const juce::ValueTree& v) override
+    {
+        return std::make_unique<TempoSetting> (seq, v);
+    }
     TempoSequence& seq;
 };
 
 struct TempoSequence::TimeSigList : ValueTreeObjectList<TimeSigSetting>
 {
-    TimeSigList (TempoSequence& s, const juce::ValueTree& v) : ValueTreeObjectList<TimeSigSetting> (v), seq (s) { rebuildObjects(); }
+    TimeSigList (TempoSequence& s, const juce::ValueTree& v) : ValueTreeObjectList<TimeSigSetting> (v), seq (s)
+    {
+        rebuildObjects();
+    }
     ~TimeSigList() override { freeObjects(); }
     bool isSuitableType (const juce::ValueTree& v) const override { return v.hasType (IDs::TIMESIG); }
-    std::unique_ptr<TimeSigSetting> createNewObject (const juce::ValueTree& v) override { return std::make_unique<TimeSigSetting> (seq, v); }
+    std::unique_ptr<TimeSigSetting> createNewObject (const juce::ValueTree& v) override
+    {
+        return std::make_unique<TimeSigSetting> (seq, v);
+    }
     TempoSequence& seq;
 };
 
@@ -94,13 +106,11 @@ void TempoSequence::rebuild() const
     // A tree without a tempo or a signature reads as 120 bpm in 4/4; a query never
     // writes the tree, or reading would mark the project changed.
     std::vector<TempoSetting*> sortedTempos;
-    tempos->forEach ([&] (TempoSetting& t)
-                     { sortedTempos.push_back (&t); });
+    tempos->forEach ([&] (TempoSetting& t) { sortedTempos.push_back (&t); });
     if (sortedTempos.empty())
         sortedTempos.push_back (defaultTempo.get());
     std::stable_sort (sortedTempos.begin(), sortedTempos.end(),
-                      [] (auto* a, auto* b)
-                      { return a->getStartBeat() < b->getStartBeat(); });
+                      [] (auto* a, auto* b) { return a->getStartBeat() < b->getStartBeat(); });
 
     segments.clear();
     double time = 0.0;
@@ -128,13 +138,11 @@ void TempoSequence::rebuild() const
     }
 
     std::vector<TimeSigSetting*> sortedSigs;
-    timeSigs->forEach ([&] (TimeSigSetting& t)
-                       { sortedSigs.push_back (&t); });
+    timeSigs->forEach ([&] (TimeSigSetting& t) { sortedSigs.push_back (&t); });
     if (sortedSigs.empty())
         sortedSigs.push_back (defaultTimeSig.get());
     std::stable_sort (sortedSigs.begin(), sortedSigs.end(),
-                      [] (auto* a, auto* b)
-                      { return a->getStartBeat() < b->getStartBeat(); });
+                      [] (auto* a, auto* b) { return a->getStartBeat() < b->getStartBeat(); });
 
     sections.clear();
     int bar = 0;

@@ -47,7 +47,10 @@ void TimeSigSetting::setStartBeat (double b)
 
 double TimeSigSetting::getStartTime() const { return sequence.toTime (getStartBeat()); }
 int TimeSigSetting::getNumerator() const { return juce::jlimit (1, 32, (int)finiteOr (state[IDs::numerator], 4.0)); }
-int TimeSigSetting::getDenominator() const { return juce::jlimit (1, 32, (int)finiteOr (state[IDs::denominator], 4.0)); }
+int TimeSigSetting::getDenominator() const
+{
+    return juce::jlimit (1, 32, (int)finiteOr (state[IDs::denominator], 4.0));
+}
 
 void TimeSigSetting::setNumerator (int n)
 {

@@ -9,7 +9,8 @@ namespace nq::te
 {
 bool isTrackState (const juce::ValueTree& v)
 {
-    return v.hasType (IDs::TRACK) || v.hasType (IDs::FOLDERTRACK) || v.hasType (IDs::MASTERTRACK) || v.hasType (IDs::MARKERTRACK);
+    return v.hasType (IDs::TRACK) || v.hasType (IDs::FOLDERTRACK) || v.hasType (IDs::MASTERTRACK) ||
+           v.hasType (IDs::MARKERTRACK);
 }
 
 Track::Track (Edit& e, const juce::ValueTree& v)
@@ -28,10 +29,7 @@ juce::Colour Track::getColour() const
     return text.isEmpty() ? juce::Colours::transparentBlack : juce::Colour::fromString (text);
 }
 
-void Track::setColour (juce::Colour c)
-{
-    state.setProperty (IDs::colour, c.toString(), edit.getUndoManagerPtr());
-}
+void Track::setColour (juce::Colour c) { state.setProperty (IDs::colour, c.toString(), edit.getUndoManagerPtr()); }
 
 bool Track::isHidden() const { return (bool)state[IDs::hidden]; }
 void Track::setHidden (bool h) { state.setProperty (IDs::hidden, h, edit.getUndoManagerPtr()); }
@@ -66,15 +64,9 @@ Track* Track::getParentTrack() const
     return edit.findTrackForState (parent);
 }
 
-FolderTrack* Track::getParentFolderTrack() const
-{
-    return dynamic_cast<FolderTrack*> (getParentTrack());
-}
+FolderTrack* Track::getParentFolderTrack() const { return dynamic_cast<FolderTrack*> (getParentTrack()); }
 
-bool Track::isAChildOf (const Track& possibleParent) const
-{
-    return state.isAChildOf (possibleParent.state);
-}
+bool Track::isAChildOf (const Track& possibleParent) const { return state.isAChildOf (possibleParent.state); }
 
 juce::Array<Track*> Track::getAllSubTracks (bool) const { return {}; }
 
@@ -86,7 +78,10 @@ juce::Array<AutomatableParameter*> Track::getAllAutomatableParams() const
     return result;
 }
 
-AutomationMode Track::getAutomationMode() const { return automationModeFromString (state[IDs::automationMode].toString()); }
+AutomationMode Track::getAutomationMode() const
+{
+    return automationModeFromString (state[IDs::automationMode].toString());
+}
 
 void Track::setAutomationMode (AutomationMode mode)
 {

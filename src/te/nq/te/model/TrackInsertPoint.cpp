@@ -24,7 +24,8 @@ TrackInsertPoint::TrackInsertPoint (Track& currentPosition, bool insertBefore)
     }
 
     // the track before this one among its siblings, or none when it is the first
-    auto siblings = parent != nullptr ? parent->getAllSubTracks (false) : currentPosition.edit.getTrackList().getTracks();
+    auto siblings =
+        parent != nullptr ? parent->getAllSubTracks (false) : currentPosition.edit.getTrackList().getTracks();
     auto index = siblings.indexOf (&currentPosition);
     if (index > 0)
         precedingTrackID = siblings[index - 1]->itemID;

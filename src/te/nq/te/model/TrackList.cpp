@@ -19,8 +19,7 @@ TrackList::~TrackList() { freeObjects(); }
 juce::Array<Track*> TrackList::getTracks() const
 {
     juce::Array<Track*> result;
-    forEach ([&result] (Track& t)
-             { result.add (&t); });
+    forEach ([&result] (Track& t) { result.add (&t); });
     return result;
 }
 
@@ -39,15 +38,9 @@ std::unique_ptr<Track> TrackList::createNewObject (const juce::ValueTree& v)
     return {};
 }
 
-bool TrackList::shouldDetach (const juce::ValueTree& v) const
-{
-    return edit.getObjectInTransit().trackState == v;
-}
+bool TrackList::shouldDetach (const juce::ValueTree& v) const { return edit.getObjectInTransit().trackState == v; }
 
-void TrackList::objectDetached (std::unique_ptr<Track> t)
-{
-    edit.getObjectInTransit().track = std::move (t);
-}
+void TrackList::objectDetached (std::unique_ptr<Track> t) { edit.getObjectInTransit().track = std::move (t); }
 
 std::unique_ptr<Track> TrackList::adoptObject (const juce::ValueTree& v)
 {

@@ -33,10 +33,12 @@ private:
 template <typename Fn>
 void TrackList::visitAllRecursive (Fn&& fn) const
 {
-    forEach ([&fn] (Track& t)
-             {
-                 fn (t);
-                 for (auto* sub : t.getAllSubTracks (true))
-                     fn (*sub); });
+    forEach (
+        [&fn] (Track& t)
+        {
+            fn (t);
+            for (auto* sub : t.getAllSubTracks (true))
+                fn (*sub);
+        });
 }
 } // namespace nq::te

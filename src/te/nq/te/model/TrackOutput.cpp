@@ -29,10 +29,7 @@ juce::ValueTree TrackOutput::getDeviceState (bool createIfMissing) const
     return device;
 }
 
-juce::String TrackOutput::getOutputName() const
-{
-    return getDeviceState (false)[IDs::name].toString();
-}
+juce::String TrackOutput::getOutputName() const { return getDeviceState (false)[IDs::name].toString(); }
 
 void TrackOutput::setOutputByName (const juce::String& deviceName)
 {
@@ -53,7 +50,8 @@ AudioTrack* TrackOutput::getDestinationTrack() const
     auto name = getOutputName();
     if (!name.startsWith (trackPrefix))
         return nullptr;
-    auto* t = dynamic_cast<AudioTrack*> (findTrackForID (owner.edit, EditItemID::fromString (name.substring (trackPrefix.length()))));
+    auto* t = dynamic_cast<AudioTrack*> (
+        findTrackForID (owner.edit, EditItemID::fromString (name.substring (trackPrefix.length()))));
     return t == &owner ? nullptr : t;
 }
 

@@ -11,8 +11,7 @@ namespace nq::te
 juce::Array<Track*> getAllTracks (const Edit& edit)
 {
     juce::Array<Track*> result;
-    edit.getTrackList().visitAllRecursive ([&result] (Track& t)
-                                           { result.add (&t); });
+    edit.getTrackList().visitAllRecursive ([&result] (Track& t) { result.add (&t); });
     return result;
 }
 
@@ -21,20 +20,24 @@ juce::Array<Track*> getTopLevelTracks (const Edit& edit) { return edit.getTrackL
 juce::Array<AudioTrack*> getAudioTracks (const Edit& edit)
 {
     juce::Array<AudioTrack*> result;
-    edit.getTrackList().visitAllRecursive ([&result] (Track& t)
-                                           {
-                                               if (auto* a = dynamic_cast<AudioTrack*> (&t))
-                                                   result.add (a); });
+    edit.getTrackList().visitAllRecursive (
+        [&result] (Track& t)
+        {
+            if (auto* a = dynamic_cast<AudioTrack*> (&t))
+                result.add (a);
+        });
     return result;
 }
 
 juce::Array<FolderTrack*> getFolderTracks (const Edit& edit)
 {
     juce::Array<FolderTrack*> result;
-    edit.getTrackList().visitAllRecursive ([&result] (Track& t)
-                                           {
-                                               if (auto* f = dynamic_cast<FolderTrack*> (&t))
-                                                   result.add (f); });
+    edit.getTrackList().visitAllRecursive (
+        [&result] (Track& t)
+        {
+            if (auto* f = dynamic_cast<FolderTrack*> (&t))
+                result.add (f);
+        });
     return result;
 }
 

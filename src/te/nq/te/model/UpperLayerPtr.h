@@ -15,7 +15,6 @@ using UpperLayerPtr = std::unique_ptr<T, void (*) (T*)>;
 template <typename T, typename... Args>
 UpperLayerPtr<T> makeUpperLayerPtr (Args&&... args)
 {
-    return UpperLayerPtr<T> (new T (std::forward<Args> (args)...), [] (T* object)
-                             { delete object; });
+    return UpperLayerPtr<T> (new T (std::forward<Args> (args)...), [] (T* object) { delete object; });
 }
 } // namespace nq::te

@@ -64,13 +64,10 @@ VolumeAndPanPlugin::VolumeAndPanPlugin (Edit& e, const juce::ValueTree& v) : Plu
     updateTargets();
     volParam = &addAutomatableParameter (std::make_unique<PropertyParameter> (
         *this, "volume", "Volume", juce::NormalisableRange<float> (0.0f, 1.0f), baseSliderPos,
-        [this] (float pos)
-        { setSliderPos (pos); },
-        dbText));
+        [this] (float pos) { setSliderPos (pos); }, dbText));
     panParam = &addAutomatableParameter (std::make_unique<PropertyParameter> (
-        *this, "pan", "Pan", juce::NormalisableRange<float> (-1.0f, 1.0f), basePan, [this] (float pan)
-        { setPan (pan); },
-        panText));
+        *this, "pan", "Pan", juce::NormalisableRange<float> (-1.0f, 1.0f), basePan,
+        [this] (float pan) { setPan (pan); }, panText));
     state.addListener (this);
 }
 
@@ -78,7 +75,8 @@ VolumeAndPanPlugin::~VolumeAndPanPlugin() { state.removeListener (this); }
 
 float VolumeAndPanPlugin::getSliderPos() const
 {
-    return juce::jlimit (0.0f, 1.0f, readFinite (state.getProperty (IDs::volume, defaultSliderPos()), defaultSliderPos()));
+    return juce::jlimit (0.0f, 1.0f,
+                         readFinite (state.getProperty (IDs::volume, defaultSliderPos()), defaultSliderPos()));
 }
 
 void VolumeAndPanPlugin::setSliderPos (float position)

@@ -11,7 +11,8 @@ namespace nq::te
     the fader position (`volume`, see VolumeLaw.h) and the pan (`pan`, -1..1). Changes
     ramp over one block so that a moving fader does not click. Both are automatable
     parameters: "volume" (the fader position, 0..1) and "pan". */
-class VolumeAndPanPlugin : public Plugin
+class VolumeAndPanPlugin
+    : public Plugin
     , private juce::ValueTree::Listener
 {
 public:

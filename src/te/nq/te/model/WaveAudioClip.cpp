@@ -15,10 +15,7 @@ const juce::Identifier isCompProperty { "isComp" };
 
 WaveCompManager::WaveCompManager (WaveAudioClip& c) : clip (c) {}
 
-int WaveCompManager::getNumComps() const
-{
-    return clip.getNumTakes (true) - clip.getNumTakes (false);
-}
+int WaveCompManager::getNumComps() const { return clip.getNumTakes (true) - clip.getNumTakes (false); }
 
 //==============================================================================
 WaveAudioClip::WaveAudioClip (Edit& e, const juce::ValueTree& v, ClipTrack* t) : AudioClipBase (e, v, t) {}
@@ -84,8 +81,9 @@ void WaveAudioClip::addTake (const juce::File& file)
 juce::File WaveAudioClip::getTakeFile (int index) const
 {
     auto takes = getTakeStates (true);
-    return index >= 0 && index < takes.size() ? SourceFileReference::findFileFromString (edit, takes[index][IDs::source].toString())
-                                              : juce::File();
+    return index >= 0 && index < takes.size()
+               ? SourceFileReference::findFileFromString (edit, takes[index][IDs::source].toString())
+               : juce::File();
 }
 
 bool WaveAudioClip::isFilePlayedByAnotherClip (const juce::File& file) const
@@ -109,7 +107,8 @@ void WaveAudioClip::deleteAllUnusedTakes (bool deleteSourceFiles)
         auto file = SourceFileReference::findFileFromString (edit, takes[i][IDs::source].toString());
         // only recordings of this project that no other clip plays go; a path read from
         // the edit file never deletes anything outside the project folder
-        if (deleteSourceFiles && i != current && file != currentFile && edit.getEditFile() != juce::File() && file.isAChildOf (edit.getProjectFolder()) && !isFilePlayedByAnotherClip (file))
+        if (deleteSourceFiles && i != current && file != currentFile && edit.getEditFile() != juce::File() &&
+            file.isAChildOf (edit.getProjectFolder()) && !isFilePlayedByAnotherClip (file))
             file.deleteFile();
     }
 

@@ -25,7 +25,8 @@ ClipAudio ClipAudioCache::get (const juce::File& file, double outputRate, double
 {
     if (!file.existsAsFile() || !(outputRate > 0.0) || !std::isfinite (speedRatio) || speedRatio <= 0.0)
         return {};
-    Key key { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, speedRatio, reversed };
+    Key key { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, speedRatio,
+              reversed };
     if (auto found = sources.find (key); found != sources.end())
         return found->second;
     auto decoded = decode (file, outputRate, speedRatio, reversed);
@@ -38,7 +39,8 @@ ClipSource ClipAudioCache::getForPlayback (const juce::File& file, double output
 {
     if (!file.existsAsFile() || !(outputRate > 0.0) || !std::isfinite (speedRatio) || speedRatio <= 0.0)
         return {};
-    Key key { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, speedRatio, reversed };
+    Key key { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, speedRatio,
+              reversed };
     if (auto found = sources.find (key); found != sources.end())
         return { found->second, {} };
     if (auto found = streams.find (key); found != streams.end())
@@ -55,7 +57,8 @@ std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const juce::File
                                                                 double speedRatio, bool reversed)
 {
     std::unique_ptr<juce::AudioFormatReader> reader (engine.getAudioFileFormatManager().createReaderFor (file));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples)
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 ||
+        reader->lengthInSamples > maxSourceSamples)
         return {};
     auto length = decodedLength (reader->lengthInSamples, reader->sampleRate, outputRate, speedRatio);
     if (length <= (juce::int64) (maxWholeSeconds * outputRate))
@@ -95,7 +98,9 @@ ClipAudio ClipAudioCache::getStretched (const juce::File& file, double outputRat
 {
     if (map.isEmpty() || !file.existsAsFile() || !(outputRate > 0.0))
         return {};
-    StretchKey key { { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, 1.0, reversed }, map };
+    StretchKey key {
+        { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, 1.0, reversed }, map
+    };
     if (auto found = stretched.find (key); found != stretched.end())
         return found->second;
 
@@ -111,20 +116,21 @@ ClipAudio ClipAudioCache::getStretchedInBackground (const juce::String& clip, co
 {
     if (map.isEmpty() || !file.existsAsFile() || !(outputRate > 0.0))
         return {};
-    Key sourceKey { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, 1.0, reversed };
+    Key sourceKey { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, 1.0,
+                    reversed };
     StretchKey key { sourceKey, map };
     delivered.erase (clip);
     if (auto found = stretched.find (key); found != stretched.end())
         return found->second;
-    if (auto asked = requested.find (clip); asked != requested.end() && !(asked->second < key) && !(key < asked->second))
+    if (auto asked = requested.find (clip);
+        asked != requested.end() && !(asked->second < key) && !(key < asked->second))
         return {};
 
     if (worker == nullptr)
     {
         worker = std::make_unique<StretchWorker> ([this] (const juce::File& f, double rate, bool backwards)
                                                   { return decode (f, rate, 1.0, backwards); });
-        worker->setOnFinished ([this]
-                               { triggerAsyncUpdate(); });
+        worker->setOnFinished ([this] { triggerAsyncUpdate(); });
     }
     requested[clip] = key;
     auto decoded = sources.find (sourceKey);
@@ -145,7 +151,8 @@ void ClipAudioCache::deliverFinishedStretches()
         auto& job = result.job;
         Key sourceKey { job.file.getFullPathName(), job.fileModified, job.outputRate, 1.0, job.reversed };
         StretchKey key { sourceKey, job.map };
-        if (auto asked = requested.find (job.clip); asked != requested.end() && !(asked->second < key) && !(key < asked->second))
+        if (auto asked = requested.find (job.clip);
+            asked != requested.end() && !(asked->second < key) && !(key < asked->second))
             requested.erase (asked);
         // a file written anew while its job ran gave audio nobody should hear
         if (result.stretched == nullptr || job.file.getLastModificationTime().toMilliseconds() != job.fileModified)
@@ -157,8 +164,7 @@ void ClipAudioCache::deliverFinishedStretches()
         anyReady = true;
     }
     if (anyReady)
-        listeners.call ([] (Listener& l)
-                        { l.stretchedAudioReady(); });
+        listeners.call ([] (Listener& l) { l.stretchedAudioReady(); });
 }
 
 bool ClipAudioCache::waitForStretching (int timeoutMs)
@@ -180,8 +186,7 @@ void ClipAudioCache::setLastStretched (const juce::String& clip, const ClipAudio
 
 void ClipAudioCache::purgeUnused()
 {
-    std::erase_if (lastStretched, [] (const auto& entry)
-                   { return entry.second.audio.expired(); });
+    std::erase_if (lastStretched, [] (const auto& entry) { return entry.second.audio.expired(); });
     for (auto it = stretched.begin(); it != stretched.end();)
         if (it->second.use_count() == 1)
             it = stretched.erase (it);
@@ -193,14 +198,14 @@ void ClipAudioCache::purgeUnused()
         else
             ++it;
     // a streamed source's cache file goes with it
-    std::erase_if (streams, [] (const auto& entry)
-                   { return entry.second.use_count() == 1; });
+    std::erase_if (streams, [] (const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 ClipAudio ClipAudioCache::decode (const juce::File& file, double outputRate, double speedRatio, bool reversed)
 {
     auto reader = downmixToStereo (engine.getAudioFileFormatManager().createReaderFor (file));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples)
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 ||
+        reader->lengthInSamples > maxSourceSamples)
         return {};
 
     // the decoded length too must fit a buffer: a slow clip of a low-rate file grows by the ratio
@@ -213,20 +218,23 @@ ClipAudio ClipAudioCache::decode (const juce::File& file, double outputRate, dou
         return {};
 
     auto ratio = outputRate / (reader->sampleRate * speedRatio);
-    auto result = std::make_shared<juce::AudioBuffer<float>> (std::abs (ratio - 1.0) < 1.0e-12 ? std::move (raw)
-                                                                                               : resampleBuffer (raw, ratio));
+    auto result = std::make_shared<juce::AudioBuffer<float>> (
+        std::abs (ratio - 1.0) < 1.0e-12 ? std::move (raw) : resampleBuffer (raw, ratio));
     jassert (result->getNumSamples() == decodedLength (length, reader->sampleRate, outputRate, speedRatio));
     if (reversed)
         result->reverse (0, result->getNumSamples());
     return result;
 }
 
-juce::int64 ClipAudioCache::decodedLength (juce::int64 fileSamples, double fileRate, double outputRate, double speedRatio)
+juce::int64 ClipAudioCache::decodedLength (juce::int64 fileSamples, double fileRate, double outputRate,
+                                           double speedRatio)
 {
     auto ratio = outputRate / (fileRate * speedRatio);
     if (!std::isfinite (ratio) || ratio <= 0.0 || fileSamples <= 0)
         return 0;
-    return std::abs (ratio - 1.0) < 1.0e-12 ? fileSamples : juce::jmax<juce::int64> (1, (juce::int64)std::ceil ((double)fileSamples * ratio));
+    return std::abs (ratio - 1.0) < 1.0e-12
+               ? fileSamples
+               : juce::jmax<juce::int64> (1, (juce::int64)std::ceil ((double)fileSamples * ratio));
 }
 
 juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& input, double ratio)
@@ -259,7 +267,6 @@ void ClipAudioCache::forget (const juce::File& file)
         it = it->first.path == path ? sources.erase (it) : std::next (it);
     for (auto it = stretched.begin(); it != stretched.end();)
         it = it->first.source.path == path ? stretched.erase (it) : std::next (it);
-    std::erase_if (streams, [&path] (const auto& entry)
-                   { return entry.first.path == path; });
+    std::erase_if (streams, [&path] (const auto& entry) { return entry.first.path == path; });
 }
 } // namespace nq::te

@@ -28,8 +28,7 @@ struct ClipSource
     explicit operator bool() const noexcept { return whole != nullptr || stream != nullptr; }
     juce::int64 getLength() const noexcept
     {
-        return whole != nullptr ? whole->getNumSamples() : stream != nullptr ? stream->getLength()
-                                                                             : 0;
+        return whole != nullptr ? whole->getNumSamples() : stream != nullptr ? stream->getLength() : 0;
     }
 };
 
@@ -123,7 +122,10 @@ private:
     {
         Key source;
         StretchMap map;
-        bool operator<(const StretchKey& other) const { return std::tie (source, map) < std::tie (other.source, other.map); }
+        bool operator<(const StretchKey& other) const
+        {
+            return std::tie (source, map) < std::tie (other.source, other.map);
+        }
     };
 
     Engine& engine;
@@ -145,7 +147,8 @@ private:
     void handleAsyncUpdate() override { deliverFinishedStretches(); }
 
     ClipAudio decode (const juce::File&, double outputRate, double speedRatio, bool reversed);
-    std::shared_ptr<StreamedClipSource> openStream (const juce::File&, double outputRate, double speedRatio, bool reversed);
+    std::shared_ptr<StreamedClipSource> openStream (const juce::File&, double outputRate, double speedRatio,
+                                                    bool reversed);
 };
 
 /** Resamples every channel by the ratio (output rate / input rate) with a band-limited

@@ -104,8 +104,7 @@ std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
 
     {
         std::lock_guard lock (clientsLock);
-        std::erase_if (known, [] (auto& k)
-                       { return k.expired(); });
+        std::erase_if (known, [] (auto& k) { return k.expired(); });
         for (auto& k : known)
             if (auto s = k.lock())
                 wantedFor (s);
@@ -118,22 +117,23 @@ std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
             for (auto& r : c->liveRegions())
             {
                 auto& w = wantedFor (r.source);
-                if (std::none_of (known.begin(), known.end(), [&r] (auto& k)
-                                  { return k.lock() == r.source; }))
+                if (std::none_of (known.begin(), known.end(), [&r] (auto& k) { return k.lock() == r.source; }))
                     known.push_back (r.source);
                 for (int k = 0; k < (loops ? 2 : 1); ++k)
                 {
                     auto first = -1;
-                    forChunksOf (r, starts[k], starts[k] + ahead, [&w, &first] (int i)
+                    forChunksOf (r, starts[k], starts[k] + ahead,
+                                 [&w, &first] (int i)
                                  {
                                      first = first < 0 ? i : first;
                                      if (w.queued[(size_t)i] == 0)
                                          w.load.push_back ({ i, i - first });
                                      w.queued[(size_t)i] = 1;
-                                     w.keep[(size_t)i] = 1; });
+                                     w.keep[(size_t)i] = 1;
+                                 });
                     // a chunk either side stays, so a play head on a border does not make it churn
-                    forChunksOf (r, starts[k] - behind - chunkFrames, starts[k] + ahead + chunkFrames, [&w] (int i)
-                                 { w.keep[(size_t)i] = 1; });
+                    forChunksOf (r, starts[k] - behind - chunkFrames, starts[k] + ahead + chunkFrames,
+                                 [&w] (int i) { w.keep[(size_t)i] = 1; });
                 }
             }
         }
@@ -152,8 +152,7 @@ void ClipReadAhead::fillNow()
     for (auto& w : wanted)
         for (auto& [index, distance] : w.load)
             loads.push_back ({ distance, { w.source.get(), index } });
-    std::stable_sort (loads.begin(), loads.end(), [] (auto& a, auto& b)
-                      { return a.first < b.first; });
+    std::stable_sort (loads.begin(), loads.end(), [] (auto& a, auto& b) { return a.first < b.first; });
     auto onOwnThread = juce::Thread::getCurrentThread() == this;
     for (auto& load : loads)
         if (!(onOwnThread && threadShouldExit()))
@@ -186,16 +185,21 @@ void ClipReadAhead::fillNow()
 void ClipReadAhead::freeRetired (bool all)
 {
     std::lock_guard lock (clientsLock);
-    std::erase_if (retired, [this, all] (const Retired& r)
+    std::erase_if (retired,
+                   [this, all] (const Retired& r)
                    {
-                       auto safe = all || std::all_of (r.epochs.begin(), r.epochs.end(), [this] (auto& e)
-                                                        {
-                                                            auto registered = std::find (clients.begin(), clients.end(), e.first) != clients.end();
-                                                            return !registered || e.second % 2 == 0 || e.first->epoch.load() != e.second;
-                                                        });
+                       auto safe = all || std::all_of (r.epochs.begin(), r.epochs.end(),
+                                                       [this] (auto& e)
+                                                       {
+                                                           auto registered = std::find (clients.begin(), clients.end(),
+                                                                                        e.first) != clients.end();
+                                                           return !registered || e.second % 2 == 0 ||
+                                                                  e.first->epoch.load() != e.second;
+                                                       });
                        if (safe)
                            StreamedClipSource::freeChunk (r.chunk);
-                       return safe; });
+                       return safe;
+                   });
 }
 
 int ClipReadAhead::getNumResidentChunks() const
@@ -219,15 +223,9 @@ juce::uint64 ClipReadAhead::getNumMissedChunks() const
 }
 
 //==============================================================================
-ClipReadAhead::Client::Client (ClipReadAhead& o, double rate) : owner (o), sampleRate (rate)
-{
-    owner.add (this);
-}
+ClipReadAhead::Client::Client (ClipReadAhead& o, double rate) : owner (o), sampleRate (rate) { owner.add (this); }
 
-ClipReadAhead::Client::~Client()
-{
-    owner.remove (this);
-}
+ClipReadAhead::Client::~Client() { owner.remove (this); }
 
 std::vector<StreamRegion> ClipReadAhead::Client::liveRegions() const
 {
@@ -258,13 +256,11 @@ void ClipReadAhead::Client::loadRange (juce::int64 from, juce::int64 to)
         std::lock_guard lock (owner.clientsLock);
         all = liveRegions();
         for (auto& r : all)
-            if (std::none_of (owner.known.begin(), owner.known.end(), [&r] (auto& k)
-                              { return k.lock() == r.source; }))
+            if (std::none_of (owner.known.begin(), owner.known.end(), [&r] (auto& k) { return k.lock() == r.source; }))
                 owner.known.push_back (r.source);
     }
     for (auto& r : all)
-        forChunksOf (r, from, to, [&r] (int i)
-                     { r.source->load (i); });
+        forChunksOf (r, from, to, [&r] (int i) { r.source->load (i); });
 }
 
 void ClipReadAhead::Client::prepareBlock (juce::int64 playhead, int numSamples)

@@ -22,8 +22,9 @@ class EditPlaybackContext::DeviceCallback : public juce::AudioIODeviceCallback
 public:
     explicit DeviceCallback (EditPlaybackContext& c) : context (c) {}
 
-    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
     {
         auto* trace = context.workers->getTrace();
         if (trace != nullptr)
@@ -81,15 +82,18 @@ private:
     double load = 0.0; // the audio thread's, the callback load followed over the last blocks
 };
 
-EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit (e), sampleRate (rate), blockSize (size)
+EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size)
+    : edit (e), sampleRate (rate), blockSize (size)
 {
-    workers = std::make_unique<PlanWorkers> (juce::jlimit (1, 64, edit.engine.getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
+    workers = std::make_unique<PlanWorkers> (
+        juce::jlimit (1, 64, edit.engine.getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
     // count-in clicks: short decaying sines, the bar's first beat higher and louder
     auto makeClick = [rate] (double hz, float gain)
     {
         std::vector<float> sound ((size_t)juce::jmax (1, (int)(rate * 0.03)));
         for (size_t i = 0; i < sound.size(); ++i)
-            sound[i] = gain * (float)(std::cos (juce::MathConstants<double>::twoPi * hz * (double)i / rate) * std::exp (-(double)i / (rate * 0.006)));
+            sound[i] = gain * (float)(std::cos (juce::MathConstants<double>::twoPi * hz * (double)i / rate) *
+                                      std::exp (-(double)i / (rate * 0.006)));
         return sound;
     };
     clickSound = makeClick (1000.0, 0.5f);
@@ -234,7 +238,8 @@ void EditPlaybackContext::changed (const juce::ValueTree& v, const juce::Identif
         playInStop.store ((bool)v[IDs::endToEnd]);
         return;
     }
-    if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan || *property == IDs::state || *property == IDs::programNum))
+    if (property != nullptr && v.hasType (IDs::PLUGIN) &&
+        (*property == IDs::volume || *property == IDs::pan || *property == IDs::state || *property == IDs::programNum))
         return;
     triggerAsyncUpdate();
 }
@@ -263,7 +268,8 @@ void EditPlaybackContext::setLoopRange (double startSeconds, double endSeconds) 
     loopEnd.store (juce::jmax (0.0, endSeconds));
 }
 
-bool EditPlaybackContext::getStreamSync (juce::int64& streamSample, juce::int64& playheadSample, bool& wasPlaying) const noexcept
+bool EditPlaybackContext::getStreamSync (juce::int64& streamSample, juce::int64& playheadSample,
+                                         bool& wasPlaying) const noexcept
 {
     for (;;)
     {
@@ -363,7 +369,8 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
             chunk = (int)juce::jmin<juce::int64> (chunk, end - position);
 
         if (runsGraph)
-            currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous, input, startSample, firstChunk);
+            currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous, input, startSample,
+                                  firstChunk);
         if (isPlaying && countInBeats.load (std::memory_order_relaxed) > 0)
             renderCountIn (output, startSample, chunk, position);
         if (capture != nullptr)

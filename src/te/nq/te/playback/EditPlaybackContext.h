@@ -30,7 +30,8 @@ class RecordingCapture;
     message thread frees it, so no memory is freed or taken on the audio thread. Changes
     of the edit are gathered into one rebuild, which keeps the plug-in instances.
     The play head is the audio thread's; the message thread asks for moves. */
-class EditPlaybackContext : private juce::ValueTree::Listener
+class EditPlaybackContext
+    : private juce::ValueTree::Listener
     , private juce::AsyncUpdater
     , private ClipAudioCache::Listener
 {
@@ -167,7 +168,8 @@ private:
     std::atomic<double> countInBeat { 0.0 };
     std::atomic<int> countInBeats { 0 }, countInBar { 4 };
     std::vector<float> clickSound, accentSound;
-    void renderCountIn (juce::AudioBuffer<float>&, int startSample, int numSamples, juce::int64 position) const noexcept;
+    void renderCountIn (juce::AudioBuffer<float>&, int startSample, int numSamples,
+                        juce::int64 position) const noexcept;
     std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
     bool contiguous = false;
     /** Follows the play head for the read-ahead of the streamed clips. */

@@ -70,8 +70,8 @@ void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std
     // Every track has an injection queue, but few of them carry anything in one block: they
     // share one block's room, each device has its own (a full block per source would be
     // megabytes for a large edit, made fresh on every rebuild).
-    auto numDevices = (size_t)std::count_if (sources.begin(), sources.end(), [] (auto& s)
-                                             { return s.device != nullptr; });
+    auto numDevices =
+        (size_t)std::count_if (sources.begin(), sources.end(), [] (auto& s) { return s.device != nullptr; });
     blockStorage.assign ((numDevices + 1) * (size_t)maxMessagesPerBlock, {});
     for (auto& s : sources)
     {
@@ -80,7 +80,8 @@ void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std
     }
 }
 
-void collectLiveMidi (std::vector<LiveMidiSource>& sources, std::vector<InputDeviceMidiQueue::Message>& blockStorage) noexcept
+void collectLiveMidi (std::vector<LiveMidiSource>& sources,
+                      std::vector<InputDeviceMidiQueue::Message>& blockStorage) noexcept
 {
     size_t used = 0;
     for (auto& s : sources)
@@ -88,10 +89,12 @@ void collectLiveMidi (std::vector<LiveMidiSource>& sources, std::vector<InputDev
         s.block = blockStorage.data() + used;
         s.capacity = (int)juce::jmin ((size_t)maxMessagesPerBlock, blockStorage.size() - used);
         s.numInBlock = 0;
-        s.queue->popAll ([&s] (const InputDeviceMidiQueue::Message& m)
-                         {
-                             if (s.numInBlock < s.capacity)
-                                 s.block[(size_t) s.numInBlock++] = m; });
+        s.queue->popAll (
+            [&s] (const InputDeviceMidiQueue::Message& m)
+            {
+                if (s.numInBlock < s.capacity)
+                    s.block[(size_t)s.numInBlock++] = m;
+            });
         used += (size_t)s.numInBlock;
     }
 }
@@ -106,7 +109,8 @@ void addMonitoredInputs (const PlannedTrackInputs& in, const std::vector<LiveMid
             if (!a.device->isEnabled() || !InputDevice::isHeard (a.device->getMonitorMode(), a.armed))
                 continue;
             for (int ch = 0; ch < juce::jmin (2, trackBuffer.getNumChannels()); ++ch)
-                if (auto deviceChannel = a.channels[(size_t)ch]; juce::isPositiveAndBelow (deviceChannel, input->getNumChannels()))
+                if (auto deviceChannel = a.channels[(size_t)ch];
+                    juce::isPositiveAndBelow (deviceChannel, input->getNumChannels()))
                     trackBuffer.addFrom (ch, 0, *input, deviceChannel, inputStart, numSamples);
         }
 

@@ -56,11 +56,12 @@ void planTrackInputs (Edit&, const std::vector<EditItemID>& trackOrder, std::vec
 
 /** Audio thread: moves every waiting message of the sources into their blocks, carved in
     source order from `blockStorage` (made by planTrackInputs). */
-void collectLiveMidi (std::vector<LiveMidiSource>& sources, std::vector<InputDeviceMidiQueue::Message>& blockStorage) noexcept;
+void collectLiveMidi (std::vector<LiveMidiSource>& sources,
+                      std::vector<InputDeviceMidiQueue::Message>& blockStorage) noexcept;
 
 /** Audio thread: adds what the monitored inputs of a track hear to its buffer and MIDI
     (live MIDI at the block's first sample, only when `withLiveMidi`). */
-void addMonitoredInputs (const PlannedTrackInputs&, const std::vector<LiveMidiSource>&, const juce::AudioBuffer<float>* input,
-                         int inputStart, juce::AudioBuffer<float>& trackBuffer, juce::MidiBuffer& midi, int numSamples,
-                         bool withLiveMidi) noexcept;
+void addMonitoredInputs (const PlannedTrackInputs&, const std::vector<LiveMidiSource>&,
+                         const juce::AudioBuffer<float>* input, int inputStart, juce::AudioBuffer<float>& trackBuffer,
+                         juce::MidiBuffer& midi, int numSamples, bool withLiveMidi) noexcept;
 } // namespace nq::te

@@ -11,24 +11,26 @@ PlanWorkers::PlanWorkers (int numThreads)
 {
     sem_init (&wake, 0, 0);
     for (int i = 1; i < juce::jmax (1, numThreads); ++i)
-        helpers.emplace_back ([this, i]
-                              {
-            juce::Thread::setCurrentThreadName ("Audio helper " + juce::String (i));
-            core::RealtimePriority::makeCurrentThreadRealtime (helperPriority);
-            int applied = 0;
-            for (;;)
+        helpers.emplace_back (
+            [this, i]
             {
-                core::RealtimePriority::pauseWhenRunLong();
-                while (sem_wait (&wake) != 0)
+                juce::Thread::setCurrentThreadName ("Audio helper " + juce::String (i));
+                core::RealtimePriority::makeCurrentThreadRealtime (helperPriority);
+                int applied = 0;
+                for (;;)
                 {
+                    core::RealtimePriority::pauseWhenRunLong();
+                    while (sem_wait (&wake) != 0)
+                    {
+                    }
+                    if (quit.load())
+                        return;
+                    note (WorkerTrace::Event::wake, i);
+                    followAudioThreadPriority (audioThreadPriority.load (std::memory_order_acquire), applied);
+                    work (i);
+                    note (WorkerTrace::Event::idle, i);
                 }
-                if (quit.load())
-                    return;
-                note (WorkerTrace::Event::wake, i);
-                followAudioThreadPriority (audioThreadPriority.load (std::memory_order_acquire), applied);
-                work (i);
-                note (WorkerTrace::Event::idle, i);
-            } });
+            });
 }
 
 PlanWorkers::~PlanWorkers()
@@ -83,7 +85,8 @@ void PlanWorkers::noteAudioThreadPriority() noexcept
     // once per audio thread: no lock, no allocation
     int policy = 0;
     sched_param param {};
-    const bool realtime = pthread_getschedparam (self, &policy, &param) == 0 && (policy == SCHED_FIFO || policy == SCHED_RR);
+    const bool realtime =
+        pthread_getschedparam (self, &policy, &param) == 0 && (policy == SCHED_FIFO || policy == SCHED_RR);
     audioThreadPriority.store (realtime ? param.sched_priority : 0, std::memory_order_release);
 }
 

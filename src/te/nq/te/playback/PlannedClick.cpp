@@ -18,7 +18,8 @@ std::vector<float> makeClickSound (double sampleRate, double frequency, float le
     for (int i = 0; i < length; ++i)
     {
         auto t = (double)i / sampleRate;
-        sound[(size_t)i] = level * (float)(std::exp (-t / 0.006) * std::cos (juce::MathConstants<double>::twoPi * frequency * t));
+        sound[(size_t)i] =
+            level * (float)(std::exp (-t / 0.006) * std::cos (juce::MathConstants<double>::twoPi * frequency * t));
     }
     return sound;
 }
@@ -37,11 +38,13 @@ void PlannedClick::build (const Edit& edit, double sampleRate)
     for (int beat = 0; beat <= (int)lastBeat; ++beat)
     {
         auto position = tempo.beatToBarsAndBeats ((double)beat);
-        clicks.push_back ({ (juce::int64)std::llround (tempo.toTime ((double)beat) * sampleRate), position.beats < 1.0e-6 });
+        clicks.push_back (
+            { (juce::int64)std::llround (tempo.toTime ((double)beat) * sampleRate), position.beats < 1.0e-6 });
     }
 }
 
-void PlannedClick::render (juce::AudioBuffer<float>& out, int startSample, int numSamples, juce::int64 timelineStart) const noexcept
+void PlannedClick::render (juce::AudioBuffer<float>& out, int startSample, int numSamples,
+                           juce::int64 timelineStart) const noexcept
 {
     if (clicks.empty())
         return;
@@ -49,8 +52,7 @@ void PlannedClick::render (juce::AudioBuffer<float>& out, int startSample, int n
     auto end = timelineStart + numSamples;
     // the first click that may still sound in this block
     auto it = std::lower_bound (clicks.begin(), clicks.end(), timelineStart - longest,
-                                [] (const Click& c, juce::int64 t)
-                                { return c.time < t; });
+                                [] (const Click& c, juce::int64 t) { return c.time < t; });
     for (; it != clicks.end() && it->time < end; ++it)
     {
         auto& sound = it->accented ? accentSound : normalSound;

@@ -19,7 +19,8 @@ public:
     bool isEmpty() const noexcept { return clicks.empty(); }
 
     /** Audio thread: adds the clicks that sound in the block to both channels. */
-    void render (juce::AudioBuffer<float>& out, int startSample, int numSamples, juce::int64 timelineStart) const noexcept;
+    void render (juce::AudioBuffer<float>& out, int startSample, int numSamples,
+                 juce::int64 timelineStart) const noexcept;
 
 private:
     struct Click

@@ -6,13 +6,16 @@ namespace nq::te
 {
 void PlannedMidi::add (std::vector<PlannedMidiEvent> newEvents, std::vector<PlannedNote> newNotes)
 {
-    events.insert (events.end(), std::make_move_iterator (newEvents.begin()), std::make_move_iterator (newEvents.end()));
+    events.insert (events.end(), std::make_move_iterator (newEvents.begin()),
+                   std::make_move_iterator (newEvents.end()));
     notes.insert (notes.end(), newNotes.begin(), newNotes.end());
-    std::stable_sort (events.begin(), events.end(), [] (const PlannedMidiEvent& a, const PlannedMidiEvent& b)
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const PlannedMidiEvent& a, const PlannedMidiEvent& b)
                       {
                           if (a.time != b.time)
                               return a.time < b.time;
-                          return a.message.isNoteOff() && !b.message.isNoteOff(); });
+                          return a.message.isNoteOff() && !b.message.isNoteOff();
+                      });
 }
 
 bool PlannedMidi::isPlayedAt (int channel, int note, juce::int64 time) const noexcept
@@ -73,8 +76,7 @@ void PlannedMidi::render (juce::MidiBuffer& out, juce::int64 timelineStart, int 
 
     auto end = timelineStart + numSamples;
     auto first = std::lower_bound (events.begin(), events.end(), timelineStart,
-                                   [] (const PlannedMidiEvent& e, juce::int64 t)
-                                   { return e.time < t; });
+                                   [] (const PlannedMidiEvent& e, juce::int64 t) { return e.time < t; });
     for (auto it = first; it != events.end() && it->time < end; ++it)
     {
         auto& m = it->message;

@@ -39,7 +39,8 @@ public:
     bool isEmpty() const noexcept { return events.empty() && sounding.none() && !reconcilePending; }
 
     /** Audio thread: writes the block's MIDI into `out`, timed from the block's start. */
-    void render (juce::MidiBuffer& out, juce::int64 timelineStart, int numSamples, bool playing, bool contiguous) noexcept;
+    void render (juce::MidiBuffer& out, juce::int64 timelineStart, int numSamples, bool playing,
+                 bool contiguous) noexcept;
 
     /** Audio thread: takes over the notes the previous plan left sounding on this track;
         the next block ends those this plan does not play there. */

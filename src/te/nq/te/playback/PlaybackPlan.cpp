@@ -21,10 +21,7 @@ inline float clipGainAt (const PlannedClip& clip, juce::int64 t) noexcept
 }
 }
 
-PlaybackPlan::PlaybackPlan (double rate, int blockSize)
-    : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize))
-{
-}
+PlaybackPlan::PlaybackPlan (double rate, int blockSize) : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize)) {}
 
 void PlaybackPlan::allocateBuffers (PlanBufferPool* pool)
 {
@@ -110,7 +107,8 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
 {
     if (clip.stream == nullptr && clip.audio == nullptr)
         return;
-    const auto sourceLength = clip.stream != nullptr ? clip.stream->getLength() : (juce::int64)clip.audio->getNumSamples();
+    const auto sourceLength =
+        clip.stream != nullptr ? clip.stream->getLength() : (juce::int64)clip.audio->getNumSamples();
     // Only where the source has samples: a clip played on past its file's end (or before its
     // start) is silent there and costs nothing.
     const auto sourceZero = clip.start - clip.sourceStart; // the timeline sample of source sample 0
@@ -177,9 +175,9 @@ void PlaybackPlan::addStreamedClip (const PlannedClip& clip, juce::AudioBuffer<f
     }
 }
 
-void PlaybackPlan::runPlugins (const std::vector<PlannedPlugin>& chain, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& blockMidi,
-                               int numSamples, juce::int64 timelineStart, bool playing, bool contiguous,
-                               juce::AudioBuffer<float>* const* sendTargets,
+void PlaybackPlan::runPlugins (const std::vector<PlannedPlugin>& chain, juce::AudioBuffer<float>& buffer,
+                               juce::MidiBuffer& blockMidi, int numSamples, juce::int64 timelineStart, bool playing,
+                               bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
                                const std::vector<PlannedSidechain>* sidechains) noexcept
 {
     PluginRenderContext rc;
@@ -202,7 +200,8 @@ void PlaybackPlan::runPlugins (const std::vector<PlannedPlugin>& chain, juce::Au
             if (auto& sc = (*sidechains)[i]; sc.sourceTrack >= 0)
             {
                 auto& source = tracks[(size_t)sc.sourceTrack];
-                rc.sidechainBuffer = source.feedsSidechain && source.outputDelay > 0 ? &source.sidechainTap : &source.buffer;
+                rc.sidechainBuffer =
+                    source.feedsSidechain && source.outputDelay > 0 ? &source.sidechainTap : &source.buffer;
                 rc.sidechainWires = sc.wires.data();
                 rc.numSidechainWires = (int)sc.wires.size();
             }
@@ -265,8 +264,10 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         // a silenced track still ends its notes, so nothing hangs on the instrument outside
         if (t.midiOutput != nullptr)
             for (const auto meta : t.midiBuffer)
-                if (t.audible || (meta.numBytes == 3 && ((meta.data[0] & 0xf0) == 0x80 || ((meta.data[0] & 0xf0) == 0x90 && meta.data[2] == 0))))
-                    t.midiOutput->sendFromAudioThread (meta.data, meta.numBytes, (double)(timelineStart + meta.samplePosition) / sampleRate,
+                if (t.audible || (meta.numBytes == 3 && ((meta.data[0] & 0xf0) == 0x80 ||
+                                                         ((meta.data[0] & 0xf0) == 0x90 && meta.data[2] == 0))))
+                    t.midiOutput->sendFromAudioThread (meta.data, meta.numBytes,
+                                                       (double)(timelineStart + meta.samplePosition) / sampleRate,
                                                        meta.samplePosition / sampleRate);
         if (!t.audible)
             continue;
@@ -282,15 +283,15 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
                         output.addFrom (t.deviceChannels[(size_t)ch], startSample, t.buffer, ch, 0, numSamples);
                 break;
             case PlannedTrack::Destination::track: // its destination summed it
-            case PlannedTrack::Destination::none:
-                break;
+            case PlannedTrack::Destination::none: break;
         }
     }
 
     if (racks != nullptr)
         racks->endBlock (numSamples);
     midi.clear();
-    runPlugins (masterPlugins, masterBuffer, midi, numSamples, timelineStart + masterReadAhead, playing, contiguous, nullptr);
+    runPlugins (masterPlugins, masterBuffer, midi, numSamples, timelineStart + masterReadAhead, playing, contiguous,
+                nullptr);
     if (playing)
         click.render (masterBuffer, 0, numSamples, timelineStart);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)

@@ -215,11 +215,13 @@ private:
 
     void applyAutomation (juce::int64 timelineStart, int numSamples, bool playing) noexcept;
     static void delayOutput (PlannedTrack&, int numSamples) noexcept;
-    static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
+    static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples,
+                         juce::int64 timelineStart) noexcept;
     static void addStreamedClip (const PlannedClip&, juce::AudioBuffer<float>& dest, juce::int64 from, juce::int64 to,
                                  juce::int64 timelineStart) noexcept;
     void runPlugins (const std::vector<PlannedPlugin>&, juce::AudioBuffer<float>&, juce::MidiBuffer&, int numSamples,
-                     juce::int64 timelineStart, bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
+                     juce::int64 timelineStart, bool playing, bool contiguous,
+                     juce::AudioBuffer<float>* const* sendTargets,
                      const std::vector<PlannedSidechain>* sidechains = nullptr) noexcept;
 };
 } // namespace nq::te

@@ -97,8 +97,9 @@ std::set<int> busesOf (const Track& track, const char* type)
 /** The plug-ins of the track's list from chain index `from` up to (not including) `to`; `held`
     is what the plan holds already (a set: a search of the plan's list for each would cost a
     large edit its plug-ins squared). */
-std::vector<PlannedPlugin> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, std::unordered_set<const Plugin*>& held,
-                                       const PlanOptions& options, int from = 0, int to = std::numeric_limits<int>::max())
+std::vector<PlannedPlugin> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan,
+                                       std::unordered_set<const Plugin*>& held, const PlanOptions& options,
+                                       int from = 0, int to = std::numeric_limits<int>::max())
 {
     std::vector<PlannedPlugin> chain;
     auto states = track.getPluginList().getPluginStates();
@@ -128,7 +129,8 @@ void holdSource (PlaybackPlan& plan, ClipSource source)
 /** The track's freeze file as one clip from the timeline's start; false when it cannot be read. */
 bool addFreezeFile (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCache, PlaybackPlan& plan)
 {
-    auto source = audioCache.getForPlayback (TemporaryFileManager::getFreezeFileForTrack (track), plan.sampleRate, 1.0, false);
+    auto source =
+        audioCache.getForPlayback (TemporaryFileManager::getFreezeFileForTrack (track), plan.sampleRate, 1.0, false);
     if (!source)
         return false;
     PlannedClip c;
@@ -162,7 +164,8 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         }
         else
         {
-            source = audioCache.getForPlayback (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0, audioClip->getIsReversed());
+            source = audioCache.getForPlayback (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0,
+                                                audioClip->getIsReversed());
             // the offset is source time; the decoded source already runs at the clip's speed
             c.sourceStart = toSamples (clip->getOffset() / (speed > 0.0 ? speed : 1.0), rate);
         }
@@ -195,7 +198,8 @@ void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& 
         auto* midiClip = dynamic_cast<MidiClip*> (clip);
         if (midiClip == nullptr || clip->isMuted() || (options.clipFilter && !options.clipFilter (*clip)))
             continue;
-        auto sequence = midiClip->getSequence().exportToPlaybackMidiSequence (*midiClip, MidiList::TimeBase::seconds, false);
+        auto sequence =
+            midiClip->getSequence().exportToPlaybackMidiSequence (*midiClip, MidiList::TimeBase::seconds, false);
         sequence.updateMatchedPairs();
 
         std::vector<PlannedMidiEvent> events;
@@ -207,7 +211,8 @@ void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& 
             if (e->message.isNoteOn())
             {
                 // an unmatched note-on ends with the clip
-                auto end = e->noteOffObject != nullptr ? toSamples (e->noteOffObject->message.getTimeStamp(), rate) : clipEnd;
+                auto end =
+                    e->noteOffObject != nullptr ? toSamples (e->noteOffObject->message.getTimeStamp(), rate) : clipEnd;
                 end = juce::jlimit (time, clipEnd, end);
                 if (end <= time)
                 {
@@ -216,13 +221,16 @@ void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& 
                     if (e->noteOffObject != nullptr && time < clipEnd)
                     {
                         events.push_back ({ time, e->message });
-                        events.push_back ({ time + 1, juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber()) });
+                        events.push_back ({ time + 1, juce::MidiMessage::noteOff (e->message.getChannel(),
+                                                                                  e->message.getNoteNumber()) });
                     }
                     continue;
                 }
-                notes.push_back ({ time, end, e->message.getChannel(), e->message.getNoteNumber(), e->message.getVelocity() });
+                notes.push_back (
+                    { time, end, e->message.getChannel(), e->message.getNoteNumber(), e->message.getVelocity() });
                 events.push_back ({ time, e->message });
-                events.push_back ({ end, juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber()) });
+                events.push_back (
+                    { end, juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber()) });
             }
             else if (!e->message.isNoteOff() && time < clipEnd)
             {
@@ -368,7 +376,8 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                     continue;
                 auto* source = findAudioTrackForID (edit, sourceID);
                 auto plugin = cache.getPluginFor (v);
-                if (source == nullptr || source == t || plugin == nullptr || !plugin->canSidechain() || reaches (t, source, orderFeeds))
+                if (source == nullptr || source == t || plugin == nullptr || !plugin->canSidechain() ||
+                    reaches (t, source, orderFeeds))
                     continue;
                 orderFeeds[source].push_back (t);
                 sidechainSources[plugin->getItemID()] = source;
@@ -380,8 +389,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         if (t->isSolo (true))
             soloed.add (t);
 
-    auto isChosen = [&] (AudioTrack* t)
-    { return !options.trackFilter || options.trackFilter (*t); };
+    auto isChosen = [&] (AudioTrack* t) { return !options.trackFilter || options.trackFilter (*t); };
     auto isSelected = [&] (AudioTrack* t)
     {
         if (isChosen (t))
@@ -436,7 +444,8 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* t : tracks)
         t->updateFrozenPlugins(); // after a load or an undo the flags follow the tree
     for (auto* t : tracks)
-        if (t->getItemID() != options.freezeTrack && t->isFrozen (FreezeType::individualFreeze) && TemporaryFileManager::getFreezeFileForTrack (*t).existsAsFile())
+        if (t->getItemID() != options.freezeTrack && t->isFrozen (FreezeType::individualFreeze) &&
+            TemporaryFileManager::getFreezeFileForTrack (*t).existsAsFile())
         {
             frozenTracks.insert (t);
             for (auto* feeder : getTracksFeeding (*t))

@@ -35,7 +35,8 @@ void PlaybackPlan::prepareSchedule()
             busSenders[(size_t)t.sendBuses[k]].push_back (i);
         }
         for (auto& p : t.plugins)
-            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (&p.getPlugin()); ret != nullptr && juce::isPositiveAndBelow (ret->getBusNumber(), (int)auxBuses.size()))
+            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (&p.getPlugin());
+                ret != nullptr && juce::isPositiveAndBelow (ret->getBusNumber(), (int)auxBuses.size()))
                 returnedBy[(size_t)ret->getBusNumber()].insert (i);
     }
 
@@ -43,7 +44,8 @@ void PlaybackPlan::prepareSchedule()
     for (int i = 0; i < numTracks; ++i)
     {
         auto& t = tracks[(size_t)i];
-        if (t.destination == PlannedTrack::Destination::track && juce::isPositiveAndBelow (t.destinationTrack, numTracks))
+        if (t.destination == PlannedTrack::Destination::track &&
+            juce::isPositiveAndBelow (t.destinationTrack, numTracks))
         {
             tracks[(size_t)t.destinationTrack].sources.push_back (i);
             heard[(size_t)t.destinationTrack].insert (i);
@@ -132,8 +134,8 @@ void PlaybackPlan::processTrack (int index) noexcept
     t.midiBuffer.clear();
     t.midi.render (t.midiBuffer, trackTime, numSamples, block.playing, block.contiguous);
     if ((size_t)index < trackInputs.size())
-        addMonitoredInputs (trackInputs[(size_t)index], liveSources, block.input, block.inputStart, t.buffer, t.midiBuffer,
-                            numSamples, block.withLiveMidi);
+        addMonitoredInputs (trackInputs[(size_t)index], liveSources, block.input, block.inputStart, t.buffer,
+                            t.midiBuffer, numSamples, block.withLiveMidi);
     runPlugins (t.plugins, t.buffer, t.midiBuffer, numSamples, trackTime, block.playing, block.contiguous,
                 t.sendTargets.empty() ? nullptr : t.sendTargets.data(), &t.sidechains);
     if (t.outputDelay > 0)

@@ -36,10 +36,12 @@ juce::int64 RackPlan::readAheadToFeed (const Plugin& plugin, juce::int64 chainBe
     return it != readerTimes.end() ? it->second + chainBefore : 0;
 }
 
-void RackPlan::noteReaders (const std::vector<PlannedPlugin>& chain, const std::map<const Plugin*, juce::int64>& offsets)
+void RackPlan::noteReaders (const std::vector<PlannedPlugin>& chain,
+                            const std::map<const Plugin*, juce::int64>& offsets)
 {
     for (auto& planned : chain)
-        if (auto* instance = dynamic_cast<RackInstance*> (&planned.getPlugin()); instance != nullptr && instance->readsRackOutputs())
+        if (auto* instance = dynamic_cast<RackInstance*> (&planned.getPlugin());
+            instance != nullptr && instance->readsRackOutputs())
             if (auto it = offsets.find (instance); it != offsets.end())
             {
                 auto& time = readerTimes[instance->getRackTypeID()];
@@ -90,7 +92,8 @@ std::unique_ptr<RackPlan> buildRackPlan (Edit& edit, PluginCache& cache, Playbac
                 binding->rack = found->second;
             else if (auto type = edit.getRackList().getRackTypeForID (id))
             {
-                result->racks.push_back (std::make_unique<RackRenderer> (*type, cache, plan.sampleRate, plan.maxBlockSize, plan.heldPlugins));
+                result->racks.push_back (std::make_unique<RackRenderer> (*type, cache, plan.sampleRate,
+                                                                         plan.maxBlockSize, plan.heldPlugins));
                 binding->rack = byID[id] = result->racks.back().get();
             }
             for (int ch = 0; ch < instance->getNumInputChannels(); ++ch)

@@ -17,7 +17,8 @@ int channelsOf (Plugin& p)
 {
     if (auto* external = dynamic_cast<ExternalPlugin*> (&p))
         if (auto* instance = external->getAudioPluginInstance())
-            return juce::jlimit (2, maxPins, juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()));
+            return juce::jlimit (
+                2, maxPins, juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()));
     return 2;
 }
 } // namespace
@@ -61,7 +62,8 @@ RackRenderer::RackRenderer (RackType& rack, PluginCache& cache, double sampleRat
     for (auto& c : rack.getConnections())
     {
         auto from = nodeOf (c.source), to = nodeOf (c.dest);
-        if (from == -2 || to == -2 || c.sourcePin < 0 || c.destPin < 0 || c.sourcePin >= pinsOf (from, true) || c.destPin >= pinsOf (to, false) || (c.sourcePin == 0) != (c.destPin == 0))
+        if (from == -2 || to == -2 || c.sourcePin < 0 || c.destPin < 0 || c.sourcePin >= pinsOf (from, true) ||
+            c.destPin >= pinsOf (to, false) || (c.sourcePin == 0) != (c.destPin == 0))
             continue;
         if (c.sourcePin == 0)
             midiWires.push_back ({ from, to });
@@ -137,8 +139,7 @@ RackRenderer::RackRenderer (RackType& rack, PluginCache& cache, double sampleRat
     for (size_t k = 0; k < midiWires.size(); ++k)
         midiInto[(size_t)(midiWires[k].to < 0 ? outputIndex : midiWires[k].to)].push_back ((int)k);
 
-    auto sourceLatency = [&] (int from)
-    { return from < 0 ? 0 : nodes[(size_t)from].latencyAtOutput; };
+    auto sourceLatency = [&] (int from) { return from < 0 ? 0 : nodes[(size_t)from].latencyAtOutput; };
     auto alignInputs = [&] (int target)
     {
         int arrival = 0;
@@ -208,7 +209,8 @@ void RackRenderer::gather (int target, juce::AudioBuffer<float>& audio, juce::Mi
     for (auto k : audioInto[(size_t)target])
     {
         auto& w = audioWires[(size_t)k];
-        auto* src = w.from < 0 ? inputAudio.getReadPointer (w.fromChannel) : nodes[(size_t)w.from].buffer.getReadPointer (w.fromChannel);
+        auto* src = w.from < 0 ? inputAudio.getReadPointer (w.fromChannel)
+                               : nodes[(size_t)w.from].buffer.getReadPointer (w.fromChannel);
         auto* dst = audio.getWritePointer (w.toChannel);
         if (w.delayLine.empty())
         {

@@ -19,7 +19,8 @@ class RackRenderer
 {
 public:
     /** Reads the rack as it is now; its plug-ins are readied for the rate and held by `held`. */
-    RackRenderer (RackType&, PluginCache&, double sampleRate, int maxBlockSize, juce::ReferenceCountedArray<Plugin>& held);
+    RackRenderer (RackType&, PluginCache&, double sampleRate, int maxBlockSize,
+                  juce::ReferenceCountedArray<Plugin>& held);
 
     const EditItemID rackID;
 

@@ -24,7 +24,8 @@ public:
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override
     {
-        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples, lengthInSamples);
+        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
+                                           numSamples, lengthInSamples);
         if (numSamples <= 0)
             return true;
         if (scratch.getNumSamples() < numSamples)
@@ -59,7 +60,8 @@ std::vector<std::pair<float, float>> stereoDownmixGains (int numChannels)
         return { { 1.0f, 1.0f } };
     g[0] = { 1.0f, 0.0f };
     g[1] = { 0.0f, 1.0f };
-    const std::pair centre { minus3dB, minus3dB }, left { minus3dB, 0.0f }, right { 0.0f, minus3dB }, none { 0.0f, 0.0f };
+    const std::pair centre { minus3dB, minus3dB }, left { minus3dB, 0.0f }, right { 0.0f, minus3dB },
+        none { 0.0f, 0.0f };
     switch (numChannels)
     {
         case 2: break;

@@ -15,7 +15,8 @@ int chunksFor (juce::int64 length)
 }
 } // namespace
 
-StreamedClipSource::StreamedClipSource (std::unique_ptr<juce::AudioFormatReader> r, int channels, juce::int64 len, bool backwards)
+StreamedClipSource::StreamedClipSource (std::unique_ptr<juce::AudioFormatReader> r, int channels, juce::int64 len,
+                                        bool backwards)
     : numChannels (channels), length (len), numChunks (chunksFor (len)), reversed (backwards), reader (std::move (r)),
       chunks (new std::atomic<float*>[(size_t)numChunks]), failed ((size_t)numChunks, 0)
 {
@@ -43,10 +44,7 @@ StreamedClipSource::~StreamedClipSource()
         cacheFile.deleteFile();
 }
 
-void StreamedClipSource::freeChunk (float* chunk) noexcept
-{
-    delete[] chunk;
-}
+void StreamedClipSource::freeChunk (float* chunk) noexcept { delete[] chunk; }
 
 bool StreamedClipSource::load (int index)
 {
@@ -109,7 +107,8 @@ bool StreamedClipSource::readFrames (juce::int64 start, float* chunk, int frames
         return false;
     std::vector<float> interleaved ((size_t)(frames * numChannels));
     auto bytes = (int)(interleaved.size() * sizeof (float));
-    if (!cacheStream->setPosition (start * numChannels * (juce::int64)sizeof (float)) || cacheStream->read (interleaved.data(), bytes) != bytes)
+    if (!cacheStream->setPosition (start * numChannels * (juce::int64)sizeof (float)) ||
+        cacheStream->read (interleaved.data(), bytes) != bytes)
         return false;
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < frames; ++i)
@@ -125,7 +124,8 @@ juce::int64 writeConvertedCacheFile (juce::AudioFormatReader& reader, double rat
         return 0;
     auto resampling = std::abs (ratio - 1.0) >= 1.0e-12;
     // the same length the whole-file conversion gives
-    auto outLength = resampling ? juce::jmax<juce::int64> (1, (juce::int64)std::ceil ((double)inLength * ratio)) : inLength;
+    auto outLength =
+        resampling ? juce::jmax<juce::int64> (1, (juce::int64)std::ceil ((double)inLength * ratio)) : inLength;
 
     destination.deleteFile();
     std::unique_ptr<juce::FileOutputStream> out;

@@ -21,7 +21,8 @@ public:
 
     /** Reads the samples straight from a file whose frames are the playback samples (last first
         when reversed). */
-    StreamedClipSource (std::unique_ptr<juce::AudioFormatReader> reader, int numChannels, juce::int64 length, bool reversed);
+    StreamedClipSource (std::unique_ptr<juce::AudioFormatReader> reader, int numChannels, juce::int64 length,
+                        bool reversed);
     /** Reads a raw cache file: interleaved native floats, `numChannels` per frame. The file is
         deleted with the source. */
     StreamedClipSource (const juce::File& cacheFile, int numChannels, juce::int64 length, bool reversed);
@@ -35,10 +36,7 @@ public:
 
     /** Audio thread: the chunk's samples (channel c of frame i at [c * chunkFrames + i]), or null
         when it is not loaded; the pointer stays valid until the caller's block ends (see ClipReadAhead). */
-    const float* getChunk (int index) const noexcept
-    {
-        return chunks[(size_t)index].load (std::memory_order_acquire);
-    }
+    const float* getChunk (int index) const noexcept { return chunks[(size_t)index].load (std::memory_order_acquire); }
     /** Audio thread: notes that a block needed a chunk that was not there. */
     void countMissing() const noexcept { missing.fetch_add (1, std::memory_order_relaxed); }
     juce::uint64 getNumMissing() const noexcept { return missing.load(); }

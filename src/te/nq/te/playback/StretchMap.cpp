@@ -18,8 +18,7 @@ class WarpInverse
 public:
     explicit WarpInverse (juce::Array<WarpMarker> markers)
     {
-        std::sort (markers.begin(), markers.end(), [] (auto& a, auto& b)
-                   { return a.sourceTime < b.sourceTime; });
+        std::sort (markers.begin(), markers.end(), [] (auto& a, auto& b) { return a.sourceTime < b.sourceTime; });
         for (auto& m : markers)
             if (points.empty() || (m.sourceTime > points.back().sourceTime && m.warpTime > points.back().warpTime))
                 points.push_back (m);
@@ -100,12 +99,11 @@ StretchMap buildStretchMap (const AudioClipBase& clip, juce::int64 decodedSource
     auto startBeat = followsTempo ? tempo.toBeats (start) : 0.0;
 
     auto contentAt = [&] (double t)
-    {
-        return followsTempo ? offset + (tempo.toBeats (start + t) - startBeat) * 60.0 / fileBpm : offset + t * speed;
-    };
+    { return followsTempo ? offset + (tempo.toBeats (start + t) - startBeat) * 60.0 / fileBpm : offset + t * speed; };
     auto clipTimeOfContent = [&] (double content)
     {
-        return followsTempo ? tempo.toTime (startBeat + (content - offset) * fileBpm / 60.0) - start : (content - offset) / speed;
+        return followsTempo ? tempo.toTime (startBeat + (content - offset) * fileBpm / 60.0) - start
+                            : (content - offset) / speed;
     };
 
     std::optional<WarpInverse> warp;
@@ -121,8 +119,7 @@ StretchMap buildStretchMap (const AudioClipBase& clip, juce::int64 decodedSource
     if (followsTempo)
         for (int i = 0; i < tempo.getNumTempos(); ++i)
             bends.push_back (tempo.getTempo (i)->getStartTime() - start);
-    std::erase_if (bends, [&] (double t)
-                   { return !(t >= 0.0 && t <= length); });
+    std::erase_if (bends, [&] (double t) { return !(t >= 0.0 && t <= length); });
     std::sort (bends.begin(), bends.end());
 
     auto times = bends;
@@ -132,7 +129,8 @@ StretchMap buildStretchMap (const AudioClipBase& clip, juce::int64 decodedSource
         for (double t = grid; t < length; t += grid)
         {
             auto nearest = std::lower_bound (bends.begin(), bends.end(), t);
-            auto clear = (nearest == bends.end() || *nearest - t > clearance) && (nearest == bends.begin() || t - *(nearest - 1) > clearance);
+            auto clear = (nearest == bends.end() || *nearest - t > clearance) &&
+                         (nearest == bends.begin() || t - *(nearest - 1) > clearance);
             if (clear)
                 times.push_back (t);
         }
@@ -151,7 +149,8 @@ StretchMap buildStretchMap (const AudioClipBase& clip, juce::int64 decodedSource
     std::vector<TimeStretcher::KeyFrame> frames;
     for (auto& p : inside)
     {
-        TimeStretcher::KeyFrame k { (juce::int64)std::llround (p.sourceTime * rate), (juce::int64)std::llround (p.clipTime * rate) };
+        TimeStretcher::KeyFrame k { (juce::int64)std::llround (p.sourceTime * rate),
+                                    (juce::int64)std::llround (p.clipTime * rate) };
         k.input = juce::jlimit<juce::int64> (0, decodedSourceLength, k.input);
         if (frames.empty() || (k.input > frames.back().input && k.output > frames.back().output))
             frames.push_back (k);

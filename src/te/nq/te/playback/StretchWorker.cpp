@@ -8,8 +8,7 @@ namespace nq::te
 {
 StretchWorker::StretchWorker (Decoder d) : decode (std::move (d))
 {
-    thread = std::thread ([this]
-                          { threadLoop(); });
+    thread = std::thread ([this] { threadLoop(); });
 }
 
 StretchWorker::~StretchWorker()
@@ -34,8 +33,7 @@ void StretchWorker::add (Job job)
 {
     {
         std::lock_guard guard (lock);
-        std::erase_if (waiting, [&] (const Job& j)
-                       { return j.clip == job.clip; });
+        std::erase_if (waiting, [&] (const Job& j) { return j.clip == job.clip; });
         waiting.push_back (std::move (job));
     }
     wake.notify_one();
@@ -50,8 +48,8 @@ std::vector<StretchWorker::Result> StretchWorker::takeFinished()
 bool StretchWorker::waitUntilIdle (int timeoutMs)
 {
     std::unique_lock guard (lock);
-    return idle.wait_for (guard, std::chrono::milliseconds (timeoutMs), [this]
-                          { return waiting.empty() && running == 0; });
+    return idle.wait_for (guard, std::chrono::milliseconds (timeoutMs),
+                          [this] { return waiting.empty() && running == 0; });
 }
 
 bool StretchWorker::isBusy() const
@@ -67,8 +65,7 @@ void StretchWorker::threadLoop()
     while (!quitting)
     {
         if (!runOne (guard))
-            wake.wait (guard, [this]
-                       { return quitting || !waiting.empty(); });
+            wake.wait (guard, [this] { return quitting || !waiting.empty(); });
     }
 }
 
@@ -100,10 +97,12 @@ bool StretchWorker::runOne (std::unique_lock<std::mutex>& guard)
     return true;
 }
 
-StretchWorker::Audio StretchWorker::stretch (const StretchMap& map, const juce::AudioBuffer<float>& source, double outputRate)
+StretchWorker::Audio StretchWorker::stretch (const StretchMap& map, const juce::AudioBuffer<float>& source,
+                                             double outputRate)
 {
     constexpr juce::int64 maxOutput = (juce::int64)1 << 30;
-    if (map.isEmpty() || map.sourceStart < 0 || map.sourceStart + map.sourceLength > source.getNumSamples() || map.sourceLength > std::numeric_limits<int>::max() || map.outputLength > maxOutput)
+    if (map.isEmpty() || map.sourceStart < 0 || map.sourceStart + map.sourceLength > source.getNumSamples() ||
+        map.sourceLength > std::numeric_limits<int>::max() || map.outputLength > maxOutput)
         return {};
     return std::make_shared<const juce::AudioBuffer<float>> (
         TimeStretcher::stretch (source, (int)map.sourceStart, (int)map.sourceLength, (int)map.outputLength,

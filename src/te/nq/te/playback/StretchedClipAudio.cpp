@@ -4,7 +4,8 @@
 
 namespace nq::te
 {
-StretchedClipAudio prepareStretchedClip (const AudioClipBase& clip, ClipAudioCache& cache, double sampleRate, bool inBackground)
+StretchedClipAudio prepareStretchedClip (const AudioClipBase& clip, ClipAudioCache& cache, double sampleRate,
+                                         bool inBackground)
 {
     // the length from the header: an unchanged clip finds its audio without decoding the file again
     auto info = clip.getWaveInfo();

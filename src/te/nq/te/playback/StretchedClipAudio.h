@@ -22,5 +22,6 @@ struct StretchedClipAudio
     With `inBackground` (live playback) the stretching runs on the cache's worker: until it is
     done the clip gets what it was given before (or nothing), and the cache's listeners hear
     when a new plan can play it. Renders wait for it. */
-StretchedClipAudio prepareStretchedClip (const AudioClipBase&, ClipAudioCache&, double sampleRate, bool inBackground = false);
+StretchedClipAudio prepareStretchedClip (const AudioClipBase&, ClipAudioCache&, double sampleRate,
+                                         bool inBackground = false);
 } // namespace nq::te

@@ -17,7 +17,8 @@ public:
     {
         points.push_back ({ 0, 0 });
         for (auto& k : keyFrames)
-            if (k.input > points.back().input && k.output > points.back().output && k.input < inputLength && k.output < outputLength)
+            if (k.input > points.back().input && k.output > points.back().output && k.input < inputLength &&
+                k.output < outputLength)
                 points.push_back (k);
         points.push_back ({ inputLength, outputLength });
     }
@@ -29,7 +30,8 @@ public:
             ++i;
         auto& a = points[i - 1];
         auto& b = points[i];
-        return (double)a.output + (input - (double)a.input) * (double)(b.output - a.output) / (double)(b.input - a.input);
+        return (double)a.output +
+               (input - (double)a.input) * (double)(b.output - a.output) / (double)(b.input - a.input);
     }
 
 private:
@@ -46,7 +48,8 @@ juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, int inp
     output.clear();
     inputStart = juce::jlimit (0, input.getNumSamples(), inputStart);
     inputLength = juce::jlimit (0, input.getNumSamples() - inputStart, inputLength);
-    if (input.getNumChannels() == 0 || inputLength < 2 || outputLength < 2 || !(sampleRate > 0.0) || !std::isfinite (pitchSemitones))
+    if (input.getNumChannels() == 0 || inputLength < 2 || outputLength < 2 || !(sampleRate > 0.0) ||
+        !std::isfinite (pitchSemitones))
         return output;
 
     // Rubber Band's offline key-frame map drifts from the key frames in its finer engine, so the
@@ -62,7 +65,8 @@ juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, int inp
 
     using RB = RubberBand::RubberBandStretcher;
     // one thread: the result must not depend on how busy the machine is
-    RB::Options options = RB::OptionProcessRealTime | RB::OptionThreadingNever | (engine == EngineOption::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster);
+    RB::Options options = RB::OptionProcessRealTime | RB::OptionThreadingNever |
+                          (engine == EngineOption::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster);
     RB stretcher ((size_t)std::lround (sampleRate), (size_t)numChannels, options, ratioAt (0.0),
                   std::pow (2.0, juce::jlimit (-48.0, 48.0, pitchSemitones) / 12.0));
     stretcher.setMaxProcessSize (block);
@@ -75,9 +79,11 @@ juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, int inp
     auto toDrop = (int)delay, written = 0;
     auto collect = [&]
     {
-        for (int available = stretcher.available(); available > 0 && written < outputLength; available = stretcher.available())
+        for (int available = stretcher.available(); available > 0 && written < outputLength;
+             available = stretcher.available())
         {
-            auto n = (int)stretcher.retrieve (chunk.getArrayOfWritePointers(), (size_t)juce::jmin (available, chunk.getNumSamples()));
+            auto n = (int)stretcher.retrieve (chunk.getArrayOfWritePointers(),
+                                              (size_t)juce::jmin (available, chunk.getNumSamples()));
             auto skip = juce::jmin (toDrop, n);
             toDrop -= skip;
             auto keep = juce::jmin (n - skip, outputLength - written);

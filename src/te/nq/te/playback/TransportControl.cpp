@@ -30,8 +30,7 @@ juce::Array<TransportControl*>& liveTransports()
 }
 } // namespace
 
-TransportControl::TransportControl (Edit& e, const juce::ValueTree& transportState)
-    : edit (e), state (transportState)
+TransportControl::TransportControl (Edit& e, const juce::ValueTree& transportState) : edit (e), state (transportState)
 {
     jassert (state.isValid());
     looping.referTo (state, loopingProperty, nullptr, false);
@@ -116,8 +115,7 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
         return;
 
     auto rate = playbackContext->getSampleRate();
-    auto toSamples = [rate] (double seconds)
-    { return (juce::int64)std::llround (seconds * rate); };
+    auto toSamples = [rate] (double seconds) { return (juce::int64)std::llround (seconds * rate); };
     auto alreadyPlaying = playing;
     auto startSeconds = getPosition();
     auto loop = getLoopRange();
@@ -144,9 +142,7 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
 
     // count-in: one or two bars of click before the cursor, at the tempo and signature there
     auto mode = edit.getCountInMode();
-    auto bars = alreadyPlaying ? 0 : mode == Edit::CountIn::oneBar ? 1
-                                 : mode == Edit::CountIn::twoBar   ? 2
-                                                                   : 0;
+    auto bars = alreadyPlaying ? 0 : mode == Edit::CountIn::oneBar ? 1 : mode == Edit::CountIn::twoBar ? 2 : 0;
     auto startSample = toSamples (startSeconds);
     playbackContext->setCountIn (0, 0.0, 0, 4);
     updateContextLoop();
@@ -222,7 +218,8 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
     auto& devices = edit.engine.getDeviceManager();
     auto rate = devices.getSampleRate();
     auto blockSize = devices.getBlockSize();
-    playbackContext = std::make_unique<EditPlaybackContext> (edit, rate > 0.0 ? rate : 44100.0, blockSize > 0 ? blockSize : 512);
+    playbackContext =
+        std::make_unique<EditPlaybackContext> (edit, rate > 0.0 ? rate : 44100.0, blockSize > 0 ? blockSize : 512);
     updateContextLoop();
     playbackContext->setPosition (static_cast<double> (state.getProperty (positionProperty, 0.0)));
     if (playing)

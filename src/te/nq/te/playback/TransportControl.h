@@ -18,7 +18,8 @@ class Clip;
 /** The play state of one edit: play cursor, loop range and looping (kept in the edit's
     TRANSPORT node, so they are saved with it), and the playing and recording flags.
     Broadcasts a change whenever any of them changes. Message thread only. */
-class TransportControl : public juce::ChangeBroadcaster
+class TransportControl
+    : public juce::ChangeBroadcaster
     , private juce::ValueTree::Listener
     , private juce::Timer
 {

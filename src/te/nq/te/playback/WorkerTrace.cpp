@@ -33,6 +33,7 @@ std::size_t WorkerTrace::getNumDropped() const noexcept
 
 std::int64_t WorkerTrace::now() noexcept
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 } // namespace nq::te

@@ -36,7 +36,11 @@ bool completeFloatWavHeader (const juce::File& file)
             return true;
     }
     const auto* h = header.data();
-    const bool framed = std::memcmp (h, "RIFF", 4) == 0 && std::memcmp (h + 8, "WAVE", 4) == 0 && std::memcmp (h + 12, "JUNK", 4) == 0 && juce::ByteOrder::littleEndianInt (h + 16) == junkBytes && std::memcmp (h + 72, "fmt ", 4) == 0 && juce::ByteOrder::littleEndianInt (h + 76) == 16 && std::memcmp (h + 96, "data", 4) == 0;
+    const bool framed = std::memcmp (h, "RIFF", 4) == 0 && std::memcmp (h + 8, "WAVE", 4) == 0 &&
+                        std::memcmp (h + 12, "JUNK", 4) == 0 &&
+                        juce::ByteOrder::littleEndianInt (h + 16) == junkBytes &&
+                        std::memcmp (h + 72, "fmt ", 4) == 0 && juce::ByteOrder::littleEndianInt (h + 76) == 16 &&
+                        std::memcmp (h + 96, "data", 4) == 0;
     if (!framed)
         return true;
     const auto* fmt = h + 80;

@@ -71,9 +71,7 @@ public:
 
 void LAMEManager::registerAudioFormat (AudioFileFormatManager& formats)
 {
-    formats.setLameFormat ([]
-                           { return std::make_unique<LameAudioFormat>(); },
-                           isLameAvailable());
+    formats.setLameFormat ([] { return std::make_unique<LameAudioFormat>(); }, isLameAvailable());
 }
 
 bool LAMEManager::isLameAvailable() { return currentLibrary() != nullptr || programUsable (currentProgramPath()); }
@@ -98,9 +96,11 @@ juce::StringArray LAMEManager::getQualityOptions()
 {
     juce::StringArray options;
     for (int i = 0; i < 10; ++i)
-        options.add ("VBR quality " + juce::String (i) + (i == 0 ? " (best)" : i == 4 ? " (normal)"
-                                                                           : i == 9   ? " (smallest)"
-                                                                                      : ""));
+        options.add ("VBR quality " + juce::String (i) +
+                     (i == 0   ? " (best)"
+                      : i == 4 ? " (normal)"
+                      : i == 9 ? " (smallest)"
+                               : ""));
     for (int i = 10; i < 24; ++i)
         options.add (juce::String (lame::constantBitRateFor (i)) + " Kb/s CBR");
     return options;

@@ -25,7 +25,8 @@ class LibraryWriter : public juce::AudioFormatWriter
 {
 public:
     LibraryWriter (const Library& libraryToUse, lame_t encoderToUse, juce::OutputStream* out, double rate, int channels)
-        : juce::AudioFormatWriter (out, "MP3 (LAME)", rate, (unsigned int)channels, 32), lib (libraryToUse), encoder (encoderToUse)
+        : juce::AudioFormatWriter (out, "MP3 (LAME)", rate, (unsigned int)channels, 32), lib (libraryToUse),
+          encoder (encoderToUse)
     {
         usesFloatingPointData = true;
         startPosition = out->getPosition();
@@ -76,12 +77,13 @@ class ProgramWriter : public juce::AudioFormatWriter
 {
 public:
     ProgramWriter (const juce::String& programToRun, juce::OutputStream* out, double rate, int channels, int quality)
-        : juce::AudioFormatWriter (out, "MP3 (LAME)", rate, (unsigned int)channels, 16),
-          program (programToRun), qualityIndex (quality), wavFile (".wav"), mp3File (".mp3")
+        : juce::AudioFormatWriter (out, "MP3 (LAME)", rate, (unsigned int)channels, 16), program (programToRun),
+          qualityIndex (quality), wavFile (".wav"), mp3File (".mp3")
     {
         usesFloatingPointData = false;
         juce::WavAudioFormat wav;
-        wavWriter.reset (wav.createWriterFor (wavFile.getFile().createOutputStream().release(), rate, (unsigned int)channels, 16, {}, 0));
+        wavWriter.reset (wav.createWriterFor (wavFile.getFile().createOutputStream().release(), rate,
+                                              (unsigned int)channels, 16, {}, 0));
     }
 
     ~ProgramWriter() override
@@ -142,7 +144,16 @@ const Library* openLibrary (const juce::String& path)
     if (handle == nullptr)
         return nullptr;
     auto lib = std::make_unique<Library>();
-    auto ok = resolve (handle, "lame_init", lib->init) && resolve (handle, "lame_set_in_samplerate", lib->setInSampleRate) && resolve (handle, "lame_set_num_channels", lib->setNumChannels) && resolve (handle, "lame_set_VBR", lib->setVBR) && resolve (handle, "lame_set_VBR_q", lib->setVBRQuality) && resolve (handle, "lame_set_brate", lib->setBitRate) && resolve (handle, "lame_set_bWriteVbrTag", lib->setWriteVbrTag) && resolve (handle, "lame_init_params", lib->initParams) && resolve (handle, "lame_encode_buffer_ieee_float", lib->encodeFloat) && resolve (handle, "lame_encode_flush", lib->flush) && resolve (handle, "lame_get_lametag_frame", lib->getTagFrame) && resolve (handle, "lame_close", lib->close);
+    auto ok =
+        resolve (handle, "lame_init", lib->init) && resolve (handle, "lame_set_in_samplerate", lib->setInSampleRate) &&
+        resolve (handle, "lame_set_num_channels", lib->setNumChannels) &&
+        resolve (handle, "lame_set_VBR", lib->setVBR) && resolve (handle, "lame_set_VBR_q", lib->setVBRQuality) &&
+        resolve (handle, "lame_set_brate", lib->setBitRate) &&
+        resolve (handle, "lame_set_bWriteVbrTag", lib->setWriteVbrTag) &&
+        resolve (handle, "lame_init_params", lib->initParams) &&
+        resolve (handle, "lame_encode_buffer_ieee_float", lib->encodeFloat) &&
+        resolve (handle, "lame_encode_flush", lib->flush) &&
+        resolve (handle, "lame_get_lametag_frame", lib->getTagFrame) && resolve (handle, "lame_close", lib->close);
     if (!ok)
     {
         dlclose (handle);

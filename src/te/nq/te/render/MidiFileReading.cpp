@@ -39,7 +39,8 @@ void addTrackEvents (const juce::MidiMessageSequence& track, const TickToBeat& b
         if (m.isNoteOn())
         {
             // a note without its note-off lasts until its next event at most a beat later
-            auto endBeat = holder->noteOffObject != nullptr ? beatOf (holder->noteOffObject->message.getTimeStamp()) : beat + 1.0;
+            auto endBeat =
+                holder->noteOffObject != nullptr ? beatOf (holder->noteOffObject->message.getTimeStamp()) : beat + 1.0;
             list.addNote (m.getNoteNumber(), beat, endBeat - beat, m.getVelocity(), 0, nullptr);
         }
         else if (int type = 0, value = 0, metadata = 0; MidiControllerEvent::describe (m, type, value, metadata))
@@ -53,7 +54,8 @@ void addTrackEvents (const juce::MidiMessageSequence& track, const TickToBeat& b
 bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedArray<MidiList>& lists,
                                            juce::Array<double>& tempoChangeBeatNumbers, juce::Array<double>& bpms,
                                            juce::Array<int>& numerators, juce::Array<int>& denominators,
-                                           double& songLength, bool, const std::function<double (double)>& secondsToBeats)
+                                           double& songLength, bool,
+                                           const std::function<double (double)>& secondsToBeats)
 {
     // Regular files only (a FIFO would block), size and events bounded before the framework reads them.
     auto read = midifile::readMidiFile (file);

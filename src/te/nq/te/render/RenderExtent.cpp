@@ -36,8 +36,10 @@ juce::Result checkRenderFitsOnDisk (std::int64_t bytesNeeded, std::int64_t bytes
 {
     if (bytesNeeded <= bytesFree - renderDiskReserveBytes)
         return juce::Result::ok();
-    const auto megabytes = [] (std::int64_t bytes)
-    { return juce::String ((bytes + (1 << 20) - 1) >> 20); };
-    return juce::Result::fail ("Not enough disk space: the render needs " + megabytes (bytesNeeded) + " MB, " + megabytes (std::max<std::int64_t> (0, bytesFree)) + " MB are free in " + folder.getFullPathName() + " and " + megabytes (renderDiskReserveBytes) + " MB must stay free.");
+    const auto megabytes = [] (std::int64_t bytes) { return juce::String ((bytes + (1 << 20) - 1) >> 20); };
+    return juce::Result::fail ("Not enough disk space: the render needs " + megabytes (bytesNeeded) + " MB, " +
+                               megabytes (std::max<std::int64_t> (0, bytesFree)) + " MB are free in " +
+                               folder.getFullPathName() + " and " + megabytes (renderDiskReserveBytes) +
+                               " MB must stay free.");
 }
 } // namespace nq::te

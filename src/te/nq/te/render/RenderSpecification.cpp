@@ -55,9 +55,7 @@ juce::AudioFormat* getRenderFormat (Engine& engine, RenderFormat format)
         case RenderFormat::aiff: return formats.getAiffFormat();
         case RenderFormat::flac: return formats.getFlacFormat();
         case RenderFormat::ogg: return formats.getOggFormat();
-        case RenderFormat::mp3:
-            LAMEManager::registerAudioFormat (formats);
-            return formats.getLameFormat();
+        case RenderFormat::mp3: LAMEManager::registerAudioFormat (formats); return formats.getLameFormat();
     }
     return nullptr;
 }
@@ -69,8 +67,9 @@ juce::Result validateRenderSpecification (Edit& edit, const RenderSpecification&
     if (spec.destinationFile == juce::File())
         return juce::Result::fail ("No destination file was given.");
     if (getRenderFormat (edit.engine, spec.format) == nullptr)
-        return juce::Result::fail (spec.format == RenderFormat::mp3 ? "MP3 is not available: the LAME encoder was not found."
-                                                                    : "The format is not available.");
+        return juce::Result::fail (spec.format == RenderFormat::mp3
+                                       ? "MP3 is not available: the LAME encoder was not found."
+                                       : "The format is not available.");
     if (!isLossy (spec.format))
     {
         if (spec.bitDepth != 16 && spec.bitDepth != 24 && spec.bitDepth != 32)
@@ -80,7 +79,8 @@ juce::Result validateRenderSpecification (Edit& edit, const RenderSpecification&
     }
     if (!(spec.sampleRate >= 8000.0 && spec.sampleRate <= 384000.0))
         return juce::Result::fail ("The sample rate must be between 8000 and 384000 Hz.");
-    if (spec.format == RenderFormat::mp3 && spec.sampleRate != 32000.0 && spec.sampleRate != 44100.0 && spec.sampleRate != 48000.0)
+    if (spec.format == RenderFormat::mp3 && spec.sampleRate != 32000.0 && spec.sampleRate != 44100.0 &&
+        spec.sampleRate != 48000.0)
         return juce::Result::fail ("MP3 can be written at 32000, 44100 or 48000 Hz.");
     if (spec.blockSize <= 0 || spec.blockSize > 65536)
         return juce::Result::fail ("The block size must be between 1 and 65536.");

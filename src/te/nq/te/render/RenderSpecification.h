@@ -77,5 +77,6 @@ std::unique_ptr<PlannedRenderJob> createRenderJob (Edit&, const RenderSpecificat
 /** Render settings for each listed track, each writing the track's name (made a legal file
     name, numbered from 2 when an earlier stem took it) with the format's extension into
     the folder. */
-std::vector<RenderSpecification> createPerTrackSpecifications (Edit&, const RenderSpecification&, const juce::File& folder);
+std::vector<RenderSpecification> createPerTrackSpecifications (Edit&, const RenderSpecification&,
+                                                               const juce::File& folder);
 } // namespace nq::te

@@ -10,22 +10,26 @@ Edit::ScopedRenderStatus::ScopedRenderStatus (Edit& e, bool reallocateOnDestruct
 {
     // a render whose thread is being stopped before this ran leaves the context alone
     if (edit.renderCount.fetch_add (1) == 0)
-        callOnMessageThread ([this]
-                             {
-                                 auto& transport = edit.getTransport();
-                                 edit.contextBeforeRender = transport.isPlayContextActive();
-                                 transport.freePlaybackContext(); },
-                             IfAbandoned::skip, stopWhenThisThreadExits());
+        callOnMessageThread (
+            [this]
+            {
+                auto& transport = edit.getTransport();
+                edit.contextBeforeRender = transport.isPlayContextActive();
+                transport.freePlaybackContext();
+            },
+            IfAbandoned::skip, stopWhenThisThreadExits());
 }
 
 Edit::ScopedRenderStatus::~ScopedRenderStatus()
 {
     // the context comes back even when this thread stops waiting: the edit outlives the post
     if (edit.renderCount.fetch_sub (1) == 1 && reallocate)
-        callOnMessageThread ([e = &edit]
-                             {
-                                 if (e->contextBeforeRender && e->renderCount.load() == 0)
-                                     e->getTransport().ensureContextAllocated (true); },
-                             IfAbandoned::runLater, stopWhenThisThreadExits());
+        callOnMessageThread (
+            [e = &edit]
+            {
+                if (e->contextBeforeRender && e->renderCount.load() == 0)
+                    e->getTransport().ensureContextAllocated (true);
+            },
+            IfAbandoned::runLater, stopWhenThisThreadExits());
 }
 } // namespace nq::te

@@ -43,14 +43,12 @@ PlanOptions optionsFor (const Renderer::Parameters& p)
         for (int i = 0; i < all.size(); ++i)
             if (p.tracksToDo[i])
                 selected->add (all[i]);
-        o.trackFilter = [selected] (const AudioTrack& t)
-        { return selected->contains (&t); };
+        o.trackFilter = [selected] (const AudioTrack& t) { return selected->contains (&t); };
     }
     if (!p.allowedClips.isEmpty())
     {
         auto allowed = std::make_shared<juce::Array<Clip*>> (p.allowedClips);
-        o.clipFilter = [allowed] (const Clip& c)
-        { return allowed->contains (const_cast<Clip*> (&c)); };
+        o.clipFilter = [allowed] (const Clip& c) { return allowed->contains (const_cast<Clip*> (&c)); };
     }
     return o;
 }
@@ -83,18 +81,21 @@ struct Renderer::RenderTask::Measure
     }
 };
 
-Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters& p, std::atomic<float>* progressToUpdate)
+Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters& p,
+                                  std::atomic<float>* progressToUpdate)
     : ThreadPoolJobWithProgress (jobName), params (p), externalProgress (progressToUpdate)
 {
     auto options = optionsFor (params);
     // skipped, never half done, when the thread is stopped before the message thread gets to it
-    if (callOnMessageThread ([this, &options]
-                             {
-                                 auto& edit = *params.edit;
-                                 plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
-                                 streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
-                                 streams->setRegions (collectStreamRegions (*plan)); },
-                             IfAbandoned::skip, stopWhenThisThreadExits()) != CallOutcome::ran)
+    if (callOnMessageThread (
+            [this, &options]
+            {
+                auto& edit = *params.edit;
+                plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+                streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
+                streams->setRegions (collectStreamRegions (*plan));
+            },
+            IfAbandoned::skip, stopWhenThisThreadExits()) != CallOutcome::ran)
         errorMessage = "The render could not be prepared.";
 }
 
@@ -113,13 +114,15 @@ Renderer::RenderTask::~RenderTask()
         auto* edit = params.edit;
         // the plan holds the edit's plug-ins: let them go where they were made, with the
         // converted sources only it played, also after this thread has stopped waiting
-        const auto outcome = callOnMessageThread ([p, edit]
-                                                  {
-                                                      for (auto* plugin : p->heldPlugins)
-                                                          plugin->setRenderingOffline (false);
-                                                      delete p;
-                                                      edit->getClipAudioCache().purgeUnused(); },
-                                                  IfAbandoned::runLater, stopWhenThisThreadExits());
+        const auto outcome = callOnMessageThread (
+            [p, edit]
+            {
+                for (auto* plugin : p->heldPlugins)
+                    plugin->setRenderingOffline (false);
+                delete p;
+                edit->getClipAudioCache().purgeUnused();
+            },
+            IfAbandoned::runLater, stopWhenThisThreadExits());
         if (outcome == CallOutcome::notPosted)
             delete p;
     }
@@ -157,7 +160,8 @@ bool Renderer::RenderTask::openWriter (const juce::File& file, juce::AudioFormat
                                           juce::jlimit (0, juce::jmax (0, options.size() - 1), params.quality)));
     if (writer == nullptr)
     {
-        fail ("The format cannot write " + juce::String (bitDepth) + " bit at " + juce::String (params.sampleRateForAudio) + " Hz.");
+        fail ("The format cannot write " + juce::String (bitDepth) + " bit at " +
+              juce::String (params.sampleRateForAudio) + " Hz.");
         return false;
     }
     stream.release(); // the writer owns it now
@@ -186,7 +190,9 @@ bool Renderer::RenderTask::prepare()
     auto bytes = frames * 2 * std::max (1, params.bitDepth / 8) / (compressed ? 2 : 1);
     if (normalising())
         bytes += frames * 2 * 4;
-    if (auto space = checkRenderFitsOnDisk (bytes, params.destFile.getParentDirectory().getBytesFreeOnVolume(), params.destFile.getParentDirectory()); space.failed())
+    if (auto space = checkRenderFitsOnDisk (bytes, params.destFile.getParentDirectory().getBytesFreeOnVolume(),
+                                            params.destFile.getParentDirectory());
+        space.failed())
     {
         fail (space.getErrorMessage());
         return false;
@@ -195,7 +201,8 @@ bool Renderer::RenderTask::prepare()
     // that a render cut short by a kill is recognised and removed later.
     auto hiddenSibling = [this] (const juce::String& what, const juce::String& extension)
     {
-        const auto named = params.destFile.getSiblingFile (params.destFile.getFileNameWithoutExtension() + what + extension);
+        const auto named =
+            params.destFile.getSiblingFile (params.destFile.getFileNameWithoutExtension() + what + extension);
         return juce::File (juce::String (nq::core::temporaryPathFor (named.getFullPathName().toStdString()).string()));
     };
     tempFile = hiddenSibling ("-rendering", params.destFile.getFileExtension());
@@ -211,7 +218,8 @@ bool Renderer::RenderTask::prepare()
 
 bool Renderer::RenderTask::writeBlock (int numSamples)
 {
-    if (params.ditheringEnabled && params.bitDepth < 32 && writer.get() != nullptr && !(measure != nullptr && measured == nullptr))
+    if (params.ditheringEnabled && params.bitDepth < 32 && writer.get() != nullptr &&
+        !(measure != nullptr && measured == nullptr))
     {
         // TPDF: the sum of two uniform values of one step each
         auto step = 1.0f / (float)(1 << (params.bitDepth - 1));
@@ -245,11 +253,13 @@ bool Renderer::RenderTask::finish()
         fail ("Could not write the file: " + params.destFile.getFullPathName());
         return false;
     }
-    if (auto moved = nq::core::moveFinishedFileOver (tempFile.getFullPathName().toStdString(), params.destFile.getFullPathName().toStdString());
+    if (auto moved = nq::core::moveFinishedFileOver (tempFile.getFullPathName().toStdString(),
+                                                     params.destFile.getFullPathName().toStdString());
         !moved)
     {
         tempFile = juce::File();
-        fail ("Could not write the file: " + params.destFile.getFullPathName() + " (" + juce::translate (juce::String (moved.error().message)) + ")");
+        fail ("Could not write the file: " + params.destFile.getFullPathName() + " (" +
+              juce::translate (juce::String (moved.error().message)) + ")");
         return false;
     }
     tempFile = juce::File();
@@ -305,7 +315,8 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::copyStep()
 juce::ThreadPoolJob::JobStatus Renderer::RenderTask::renderStep()
 {
     auto startTime = juce::Time::getMillisecondCounterHiRes();
-    auto rangeLength = (double)juce::jmax<juce::int64> (1, endSample - (juce::int64)std::llround (params.time.getStart() * params.sampleRateForAudio));
+    auto rangeLength = (double)juce::jmax<juce::int64> (
+        1, endSample - (juce::int64)std::llround (params.time.getStart() * params.sampleRateForAudio));
     auto tailSamples = (juce::int64) (tailSilenceSeconds * params.sampleRateForAudio);
 
     while (juce::Time::getMillisecondCounterHiRes() - startTime < stepMilliseconds)
@@ -353,7 +364,8 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::renderStep()
         position += n;
     }
 
-    auto done = (float)juce::jlimit (0.0, 0.99, 1.0 - (double)juce::jmax<juce::int64> (0, endSample - position) / rangeLength);
+    auto done =
+        (float)juce::jlimit (0.0, 0.99, 1.0 - (double)juce::jmax<juce::int64> (0, endSample - position) / rangeLength);
     setProgress (measure != nullptr ? done * 0.5f : done);
     return jobNeedsRunningAgain;
 }
@@ -371,7 +383,8 @@ std::unique_ptr<Renderer::RenderTask> render_utils::createRenderTask (const Rend
                                                                       const juce::String& description,
                                                                       std::atomic<float>* progressToUpdate, void*)
 {
-    if (params.edit == nullptr || params.audioFormat == nullptr || params.destFile == juce::File() || params.time.isEmpty() || !(params.sampleRateForAudio > 0.0) || params.blockSizeForAudio <= 0)
+    if (params.edit == nullptr || params.audioFormat == nullptr || params.destFile == juce::File() ||
+        params.time.isEmpty() || !(params.sampleRateForAudio > 0.0) || params.blockSizeForAudio <= 0)
         return {};
     return std::make_unique<Renderer::RenderTask> (description, params, progressToUpdate);
 }

@@ -12,7 +12,8 @@ constexpr int samplesPerThumbSample = 512;
 /** The cache key: a changed file gets a new overview, an unchanged one is never read again. */
 juce::int64 hashOf (const juce::File& f)
 {
-    auto key = f.getFullPathName() + "|" + juce::String (f.getSize()) + "|" + juce::String (f.getLastModificationTime().toMilliseconds());
+    auto key = f.getFullPathName() + "|" + juce::String (f.getSize()) + "|" +
+               juce::String (f.getLastModificationTime().toMilliseconds());
     return key.hashCode64();
 }
 } // namespace
@@ -28,11 +29,13 @@ public:
     {
         auto reader = engine.getAudioFileFormatManager().createReaderFor (file);
         auto holder = std::make_shared<std::unique_ptr<juce::AudioFormatReader>> (std::move (reader));
-        juce::MessageManager::callAsync ([target = owner, holder, h = hash]
-                                         {
-                                             // a thumbnail deleted meanwhile is null here
-                                             if (auto* t = target.get())
-                                                 t->readerOpened (std::move (*holder), h); });
+        juce::MessageManager::callAsync (
+            [target = owner, holder, h = hash]
+            {
+                // a thumbnail deleted meanwhile is null here
+                if (auto* t = target.get())
+                    t->readerOpened (std::move (*holder), h);
+            });
         return -1; // once
     }
 

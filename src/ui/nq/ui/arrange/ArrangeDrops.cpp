@@ -47,7 +47,8 @@ ArrangeDrops::ArrangeDrops (ArrangeView& owner, const ArrangeView::Services& ser
 juce::String ArrangeDrops::importPatterns()
 {
     juce::StringArray patterns;
-    for (const auto& extension : juce::StringArray::fromTokens (juce::String (audioExtensions) + ";" + midiExtensions, ";", {}))
+    for (const auto& extension :
+         juce::StringArray::fromTokens (juce::String (audioExtensions) + ";" + midiExtensions, ";", {}))
         patterns.add ("*." + extension);
     return patterns.joinIntoString (";");
 }
@@ -58,15 +59,9 @@ bool ArrangeDrops::isAudioFile (const juce::String& path)
     return hasExtension (path, audioExtensions);
 }
 
-bool ArrangeDrops::isMidiFile (const juce::String& path)
-{
-    return hasExtension (path, midiExtensions);
-}
+bool ArrangeDrops::isMidiFile (const juce::String& path) { return hasExtension (path, midiExtensions); }
 
-bool ArrangeDrops::isImportableFile (const juce::String& path)
-{
-    return isAudioFile (path) || isMidiFile (path);
-}
+bool ArrangeDrops::isImportableFile (const juce::String& path) { return isAudioFile (path) || isMidiFile (path); }
 
 juce::StringArray ArrangeDrops::filesFromDragDescription (const juce::var& description)
 {
@@ -96,10 +91,7 @@ void ArrangeDrops::hoverFiles (const juce::StringArray& files, int x, int y)
     setPreview (std::move (next));
 }
 
-void ArrangeDrops::hoverItem (int x, int y)
-{
-    setPreview (previewFor (x, y, DropKind::audio));
-}
+void ArrangeDrops::hoverItem (int x, int y) { setPreview (previewFor (x, y, DropKind::audio)); }
 
 void ArrangeDrops::setPreview (std::optional<DropPreview> next)
 {
@@ -167,7 +159,8 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
         if (isAudioFile (path))
             items.push_back ({ file, -1 });
         else if (isMidiFile (path))
-            for (int track = 0, count = std::max (services::ClipService::countMidiTracks (file), 1); track < count; ++track)
+            for (int track = 0, count = std::max (services::ClipService::countMidiTracks (file), 1); track < count;
+                 ++track)
                 items.push_back ({ file, track });
     }
 
@@ -177,10 +170,11 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
     const bool firstIsMidi = items.front().midiTrack >= 0;
     const auto landing = previewFor (x, y, firstIsMidi ? DropKind::instrument : DropKind::audio);
     const auto time = landing.seconds;
-    const auto firstMidi = std::find_if (items.begin(), items.end(), [] (const ImportItem& item)
-                                         { return item.midiTrack >= 0; });
+    const auto firstMidi =
+        std::find_if (items.begin(), items.end(), [] (const ImportItem& item) { return item.midiTrack >= 0; });
 
-    if (tempoMode != MidiTempo::KeepProjectTempo && firstMidi != items.end() && signatureService.midiFileTempoDiffers (firstMidi->file, time))
+    if (tempoMode != MidiTempo::KeepProjectTempo && firstMidi != items.end() &&
+        signatureService.midiFileTempoDiffers (firstMidi->file, time))
     {
         if (tempoMode == MidiTempo::Ask && view.onAskMidiTempo)
         {
@@ -209,7 +203,8 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
     {
         const bool midi = item.midiTrack >= 0;
         const auto tracks = view.displayedTracks();
-        const bool fits = k >= 0 && k < tracks.size() && fitsKind (trackService.getKind (*tracks[k]), midi ? DropKind::instrument : DropKind::audio);
+        const bool fits = k >= 0 && k < tracks.size() &&
+                          fitsKind (trackService.getKind (*tracks[k]), midi ? DropKind::instrument : DropKind::audio);
         te::AudioTrack* target = nullptr;
 
         if (fits && (first || k > landing.rowIndex))
@@ -241,7 +236,8 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
 
                 if (target == nullptr)
                 {
-                    view.reportError ({ core::ErrorCode::failed, TRANS ("MIDI file: no instrument track it fits on.").toStdString() });
+                    view.reportError ({ core::ErrorCode::failed,
+                                        TRANS ("MIDI file: no instrument track it fits on.").toStdString() });
                     return;
                 }
             }

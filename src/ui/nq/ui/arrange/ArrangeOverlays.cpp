@@ -20,8 +20,7 @@ void ArrangeOverlays::paint (juce::Graphics& g, const ArrangeView& view, const j
     const auto& reorderIndicator = view.getReorderIndicator();
     const int width = view.getWidth();
     const auto mapping = view.getTimeMapping();
-    const auto viewAt = [&mapping] (double seconds)
-    { return mapping.secondsToX (seconds); };
+    const auto viewAt = [&mapping] (double seconds) { return mapping.secondsToX (seconds); };
 
     const int cursorX = headerWidth + viewAt (playSeconds);
 
@@ -41,7 +40,8 @@ void ArrangeOverlays::paint (juce::Graphics& g, const ArrangeView& view, const j
             if (!rangeSelection->tracks.contains (row.track))
                 continue;
 
-            const auto lane = view.getLocalArea (&rowsContainer, row.lane->getBounds()).getIntersection (viewportBounds);
+            const auto lane =
+                view.getLocalArea (&rowsContainer, row.lane->getBounds()).getIntersection (viewportBounds);
             const int left = std::max (headerWidth + s, lane.getX());
             const int right = std::min (headerWidth + s + std::max (e - s, 1), lane.getRight());
 
@@ -95,8 +95,9 @@ void ArrangeOverlays::paint (juce::Graphics& g, const ArrangeView& view, const j
         g.setColour (theme::meterLow);
         g.drawVerticalLine (lineX, (float)viewportBounds.getY(), (float)viewportBounds.getBottom());
 
-        const auto label = dropPreview->label.isNotEmpty() ? dropPreview->label
-                                                           : (dropPreview->rowIndex < 0 ? TRANS ("New audio track") : TRANS ("Insert here"));
+        const auto label = dropPreview->label.isNotEmpty()
+                               ? dropPreview->label
+                               : (dropPreview->rowIndex < 0 ? TRANS ("New audio track") : TRANS ("Insert here"));
         g.setFont (juce::Font (12.0f, juce::Font::bold));
         g.drawText (label, lineX + 4, area.getY() + 4, 140, 16, juce::Justification::centredLeft, true);
     }

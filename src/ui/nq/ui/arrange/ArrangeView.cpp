@@ -26,16 +26,11 @@ ArrangeView::FolderRow& ArrangeView::FolderRow::operator= (FolderRow&&) noexcept
 ArrangeView::FolderRow::~FolderRow() = default;
 
 ArrangeView::ArrangeView (Services services)
-    : trackService (services.trackService),
-      clipService (services.clipService),
-      midiClipService (services.midiClipService),
-      transportService (services.transportService),
-      timelineService (services.timelineService),
-      waveformService (services.waveformService),
-      mixerService (services.mixerService),
-      automationService (services.automationService),
-      signatureService (services.signatureService),
-      ruler (services.transportService, services.timelineService),
+    : trackService (services.trackService), clipService (services.clipService),
+      midiClipService (services.midiClipService), transportService (services.transportService),
+      timelineService (services.timelineService), waveformService (services.waveformService),
+      mixerService (services.mixerService), automationService (services.automationService),
+      signatureService (services.signatureService), ruler (services.transportService, services.timelineService),
       signatureTrack (services.signatureService, services.timelineService),
       markerTrack (services.markerService, services.transportService, services.timelineService),
       drops (std::make_unique<ArrangeDrops> (*this, services, rowsContainer))
@@ -48,8 +43,7 @@ ArrangeView::ArrangeView (Services services)
     horizontalScrollBar.addListener (this);
 
     addChildComponent (overviewBar);
-    overviewBar.onVisibleRangeChanged = [this] (double start, double end)
-    { showTimeRange (start, end); };
+    overviewBar.onVisibleRangeChanged = [this] (double start, double end) { showTimeRange (start, end); };
     markerTrack.onError = [this] (const juce::String& message)
     {
         if (onError)
@@ -247,10 +241,7 @@ double ArrangeView::getContentEndSeconds() const
     return end;
 }
 
-int ArrangeView::getLaneWidth() const noexcept
-{
-    return std::max (getWidth() - headerWidth, 1);
-}
+int ArrangeView::getLaneWidth() const noexcept { return std::max (getWidth() - headerWidth, 1); }
 
 //==============================================================================
 void ArrangeView::resized()
@@ -259,8 +250,7 @@ void ArrangeView::resized()
     const int h = std::min (w, headerWidth);
     auto area = getLocalBounds();
 
-    auto takeTop = [&area] (int height)
-    { return area.removeFromTop (std::min (height, area.getHeight())); };
+    auto takeTop = [&area] (int height) { return area.removeFromTop (std::min (height, area.getHeight())); };
 
     if (overviewBar.isVisible())
         overviewBar.setBounds (takeTop (overviewHeight).withTrimmedLeft (h));
@@ -268,7 +258,8 @@ void ArrangeView::resized()
     ruler.setBounds (takeTop (rulerHeight).withTrimmedLeft (h));
     signatureTrack.setBounds (takeTop (signatureTrackHeight));
     markerTrack.setBounds (takeTop (markerTrackHeight));
-    horizontalScrollBar.setBounds (area.removeFromBottom (std::min (scrollBarHeight, area.getHeight())).withTrimmedLeft (h));
+    horizontalScrollBar.setBounds (
+        area.removeFromBottom (std::min (scrollBarHeight, area.getHeight())).withTrimmedLeft (h));
     viewport.setBounds (area);
 
     layoutRows();
@@ -276,10 +267,7 @@ void ArrangeView::resized()
 }
 
 //==============================================================================
-void ArrangeView::tracksChanged()
-{
-    rebuildRows();
-}
+void ArrangeView::tracksChanged() { rebuildRows(); }
 
 void ArrangeView::contentChanged()
 {
@@ -352,8 +340,8 @@ void ArrangeView::reportNotice (const juce::String& message)
 
 bool ArrangeView::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return std::any_of (files.begin(), files.end(), [] (const juce::String& path)
-                        { return ArrangeDrops::isImportableFile (path); });
+    return std::any_of (files.begin(), files.end(),
+                        [] (const juce::String& path) { return ArrangeDrops::isImportableFile (path); });
 }
 
 void ArrangeView::fileDragEnter (const juce::StringArray& files, int x, int y) { drops->hoverFiles (files, x, y); }
@@ -372,14 +360,17 @@ bool ArrangeView::isInterestedInDragSource (const SourceDetails& details)
 }
 
 void ArrangeView::itemDragEnter (const SourceDetails& details) { itemDragMove (details); }
-void ArrangeView::itemDragMove (const SourceDetails& details) { drops->hoverItem (details.localPosition.x, details.localPosition.y); }
+void ArrangeView::itemDragMove (const SourceDetails& details)
+{
+    drops->hoverItem (details.localPosition.x, details.localPosition.y);
+}
 void ArrangeView::itemDragExit (const SourceDetails&) { drops->setPreview (std::nullopt); }
 
 void ArrangeView::itemDropped (const SourceDetails& details)
 {
     drops->setPreview (std::nullopt);
-    importFiles (ArrangeDrops::filesFromDragDescription (details.description), details.localPosition.x, details.localPosition.y,
-                 MidiTempo::Ask);
+    importFiles (ArrangeDrops::filesFromDragDescription (details.description), details.localPosition.x,
+                 details.localPosition.y, MidiTempo::Ask);
 }
 
 void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, MidiTempo tempoMode)
@@ -392,5 +383,8 @@ void ArrangeView::importFilesAtPlayhead (const juce::StringArray& paths)
     drops->importFilesAtPlayhead (paths, viewport.getBottom() + 1);
 }
 
-const std::optional<ArrangeView::DropPreview>& ArrangeView::getDropPreview() const noexcept { return drops->getPreview(); }
+const std::optional<ArrangeView::DropPreview>& ArrangeView::getDropPreview() const noexcept
+{
+    return drops->getPreview();
+}
 } // namespace nq::ui

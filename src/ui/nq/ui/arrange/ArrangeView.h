@@ -49,7 +49,8 @@ class FolderLane;
     changes, keeps the arrangement's selections and tells its owner what to do through the `on...`
     callbacks. Parts with a role of their own: the zoom arithmetic (`ArrangeZoom`), the clip
     selection (`ClipSelection`) and dropping files (`ArrangeDrops`). Message thread only. */
-class ArrangeView : public juce::Component
+class ArrangeView
+    : public juce::Component
     , public juce::FileDragAndDropTarget
     , public juce::DragAndDropTarget
     , private services::TrackService::Listener

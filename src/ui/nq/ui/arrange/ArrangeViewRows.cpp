@@ -15,7 +15,8 @@ namespace nq::ui
 {
 void ArrangeView::updateRowsQuietly (const std::function<void()>& change)
 {
-    const bool hide = rowsContainer.isVisible() && !rowsContainer.hasKeyboardFocus (true) && !juce::Desktop::getInstance().getMainMouseSource().isDragging();
+    const bool hide = rowsContainer.isVisible() && !rowsContainer.hasKeyboardFocus (true) &&
+                      !juce::Desktop::getInstance().getMainMouseSource().isDragging();
 
     if (hide)
         rowsContainer.setVisible (false);
@@ -28,8 +29,7 @@ void ArrangeView::updateRowsQuietly (const std::function<void()>& change)
 
 void ArrangeView::rebuildRows()
 {
-    updateRowsQuietly ([this]
-                       { rebuildRowsNow(); });
+    updateRowsQuietly ([this] { rebuildRowsNow(); });
 }
 
 void ArrangeView::rebuildRowsNow()
@@ -72,8 +72,7 @@ void ArrangeView::rebuildRowsNow()
 
     if (rangeSelection.has_value())
     {
-        rangeSelection->tracks.removeIf ([&displayed] (te::AudioTrack* track)
-                                         { return !displayed.contains (track); });
+        rangeSelection->tracks.removeIf ([&displayed] (te::AudioTrack* track) { return !displayed.contains (track); });
 
         if (rangeSelection->tracks.isEmpty())
             rangeSelection.reset();
@@ -104,8 +103,8 @@ void ArrangeView::addTrackRow (te::AudioTrack& track, int depth)
     row.track = &track;
     row.depth = depth;
     row.header = std::make_unique<TrackHeader> (trackService, mixerService, track);
-    row.lane = std::make_unique<TrackLane> (trackService, clipService, midiClipService, timelineService, waveformService,
-                                            track, colour);
+    row.lane = std::make_unique<TrackLane> (trackService, clipService, midiClipService, timelineService,
+                                            waveformService, track, colour);
     row.lane->setComponentID ("lane" + juce::String (rowIndex));
     row.automationShown = automationShownTracks.count (&track) > 0;
 
@@ -117,10 +116,8 @@ void ArrangeView::addTrackRow (te::AudioTrack& track, int depth)
         AutomationRow automation;
         automation.header = std::make_unique<AutomationHeader> (automationService, track, index);
         automation.lane = std::make_unique<AutomationLane> (automationService, timelineService, track, index, colour);
-        automation.header->onPressed = [this, trackPointer]
-        { selectTrack (trackPointer); };
-        automation.lane->onPressed = [this, trackPointer]
-        { selectTrack (trackPointer); };
+        automation.header->onPressed = [this, trackPointer] { selectTrack (trackPointer); };
+        automation.lane->onPressed = [this, trackPointer] { selectTrack (trackPointer); };
         rowsContainer.addChildComponent (*automation.header);
         rowsContainer.addChildComponent (*automation.lane);
         automation.header->setVisible (row.automationShown);
@@ -144,10 +141,8 @@ void ArrangeView::wireTrackRow (TrackRow& row, int rowIndex)
     auto& header = *row.header;
     auto& lane = *row.lane;
 
-    header.onSelect = [this, track]
-    { selectTrack (track); };
-    header.onAutomationToggled = [this, track] (bool shown)
-    { setAutomationShown (*track, shown); };
+    header.onSelect = [this, track] { selectTrack (track); };
+    header.onAutomationToggled = [this, track] (bool shown) { setAutomationShown (*track, shown); };
     header.onOpenInstrument = [this, track]
     {
         if (onOpenInstrument)
@@ -158,18 +153,15 @@ void ArrangeView::wireTrackRow (TrackRow& row, int rowIndex)
         if (onBake)
             onBake (*track, action);
     };
-    header.onReorderHover = [this] (int screenY)
-    { showReorderHover (screenY); };
-    header.onReorderDrop = [this, track] (int screenY)
-    { dropReorder (services::asTrack (*track), screenY); };
+    header.onReorderHover = [this] (int screenY) { showReorderHover (screenY); };
+    header.onReorderDrop = [this, track] (int screenY) { dropReorder (services::asTrack (*track), screenY); };
     header.onError = [this] (const juce::String& message)
     {
         if (onError)
             onError (message);
     };
 
-    lane.onPressed = [this, track]
-    { selectTrack (track); };
+    lane.onPressed = [this, track] { selectTrack (track); };
     lane.onOpenAudioClip = [this, track] (const juce::String& clipId)
     {
         if (onOpenAudioClip)
@@ -180,22 +172,16 @@ void ArrangeView::wireTrackRow (TrackRow& row, int rowIndex)
         if (onOpenMidiClip)
             onOpenMidiClip (clipId);
     };
-    lane.onSelectClip = [this] (const juce::String& clipId, juce::ModifierKeys mods)
-    { selectClip (clipId, mods); };
-    lane.onClearSelection = [this]
-    { clearClipSelection(); };
-    lane.onClipAction = [this] (ClipAction action)
-    { performClipAction (action); };
-    lane.onZoomAt = [this] (double seconds, bool zoomIn)
-    { zoomAt (seconds, zoomIn); };
-    lane.onMarqueeStart = [this] (juce::Point<int> screenPoint, juce::ModifierKeys)
-    { marqueeStarted (screenPoint); };
+    lane.onSelectClip = [this] (const juce::String& clipId, juce::ModifierKeys mods) { selectClip (clipId, mods); };
+    lane.onClearSelection = [this] { clearClipSelection(); };
+    lane.onClipAction = [this] (ClipAction action) { performClipAction (action); };
+    lane.onZoomAt = [this] (double seconds, bool zoomIn) { zoomAt (seconds, zoomIn); };
+    lane.onMarqueeStart = [this] (juce::Point<int> screenPoint, juce::ModifierKeys) { marqueeStarted (screenPoint); };
     lane.onMarqueeDrag = [this] (juce::Point<int> screenPoint, juce::ModifierKeys mods)
     { marqueeMoved (screenPoint, mods); };
     lane.onMarqueeEnd = [this] (juce::Point<int> screenPoint, juce::ModifierKeys mods)
     { marqueeEnded (screenPoint, mods); };
-    lane.onRangeMenu = [this] (juce::Point<int> screenPoint)
-    { showRangeMenu (screenPoint); };
+    lane.onRangeMenu = [this] (juce::Point<int> screenPoint) { showRangeMenu (screenPoint); };
     lane.onMovePreview = [this, rowIndex] (double newStart, int screenY)
     { showMovePreview (newStart, screenY, rowIndex); };
     lane.onMoveClips = [this, rowIndex] (const juce::String& clipId, double timeOffset, int screenY)
@@ -216,8 +202,7 @@ void ArrangeView::addFolderRow (te::FolderTrack& folder, int depth)
     row.lane = std::make_unique<FolderLane> (trackService, folder);
 
     auto* folderTrack = &folder;
-    row.header->onReorderHover = [this] (int screenY)
-    { showReorderHover (screenY); };
+    row.header->onReorderHover = [this] (int screenY) { showReorderHover (screenY); };
     row.header->onReorderDrop = [this, folderTrack] (int screenY)
     { dropReorder (services::asTrack (*folderTrack), screenY); };
     row.header->onError = [this] (const juce::String& message)
@@ -232,15 +217,11 @@ void ArrangeView::addFolderRow (te::FolderTrack& folder, int depth)
     folderRows.push_back (std::move (row));
 }
 
-int ArrangeView::trackRowHeight (const TrackRow& row) const
-{
-    return trackHeight + row.lane->getExtraHeight();
-}
+int ArrangeView::trackRowHeight (const TrackRow& row) const { return trackHeight + row.lane->getExtraHeight(); }
 
 void ArrangeView::layoutRows()
 {
-    updateRowsQuietly ([this]
-                       { layoutRowsNow(); });
+    updateRowsQuietly ([this] { layoutRowsNow(); });
 }
 
 void ArrangeView::layoutRowsNow()
@@ -310,8 +291,9 @@ ArrangeView::ReorderTarget ArrangeView::reorderTargetAt (int screenY) const
 
     for (const auto& slot : rowOrder)
     {
-        const juce::Component* header = slot.isFolder ? static_cast<const juce::Component*> (folderRows[(size_t)slot.index].header.get())
-                                                      : static_cast<const juce::Component*> (trackRows[(size_t)slot.index].header.get());
+        const juce::Component* header =
+            slot.isFolder ? static_cast<const juce::Component*> (folderRows[(size_t)slot.index].header.get())
+                          : static_cast<const juce::Component*> (trackRows[(size_t)slot.index].header.get());
         const auto screen = header->getScreenBounds();
         const int top = screen.getY();
         const int h = screen.getHeight();

@@ -22,10 +22,7 @@ constexpr int clickTolerance = 3;
 } // namespace
 
 //==============================================================================
-juce::StringArray ArrangeView::getSelectedClipIds() const
-{
-    return clipSelection.toArray();
-}
+juce::StringArray ArrangeView::getSelectedClipIds() const { return clipSelection.toArray(); }
 
 void ArrangeView::pushClipSelectionToRows()
 {
@@ -118,15 +115,16 @@ void ArrangeView::marqueeEnded (juce::Point<int> screenPoint, juce::ModifierKeys
     {
         if (distance <= clickTolerance)
             rangeSelection.reset();
-        else if (rangeSelection.has_value() && (rangeSelection->tracks.isEmpty() || rangeSelection->endSeconds - rangeSelection->startSeconds < 0.0001))
+        else if (rangeSelection.has_value() && (rangeSelection->tracks.isEmpty() ||
+                                                rangeSelection->endSeconds - rangeSelection->startSeconds < 0.0001))
             rangeSelection.reset();
     }
     else if (distance > clickTolerance)
     {
         const auto t1 = secondsAtLocalX (std::min (band.start.x, band.current.x), false);
         const auto t2 = secondsAtLocalX (std::max (band.start.x, band.current.x), false);
-        clipSelection.band (clipService.getClipsInRange (tracksBetween (band.start.y, band.current.y), t1, t2), mods.isCtrlDown(),
-                            mods.isShiftDown());
+        clipSelection.band (clipService.getClipsInRange (tracksBetween (band.start.y, band.current.y), t1, t2),
+                            mods.isCtrlDown(), mods.isShiftDown());
         afterSelectionChange();
     }
 
@@ -140,9 +138,10 @@ void ArrangeView::showRangeMenu (juce::Point<int> screenPoint)
     juce::PopupMenu menu;
 
     if (hasRange)
-        menu.addSectionHeader (plugins::i18n::format (TRANS ("Range: {from} to {to}"),
-                                                      { { "from", timelineService.formatBarsBeats (rangeSelection->startSeconds) },
-                                                        { "to", timelineService.formatBarsBeats (rangeSelection->endSeconds) } }));
+        menu.addSectionHeader (
+            plugins::i18n::format (TRANS ("Range: {from} to {to}"),
+                                   { { "from", timelineService.formatBarsBeats (rangeSelection->startSeconds) },
+                                     { "to", timelineService.formatBarsBeats (rangeSelection->endSeconds) } }));
     else
         menu.addSectionHeader (TRANS ("No range: drag one with the range tool"));
 
@@ -177,25 +176,15 @@ void ArrangeView::performRangeAction (RangeAction action)
 
     switch (action)
     {
-        case RangeAction::deleteLeavingGap:
-            result = clipService.deleteRange (tracks, start, end, false);
-            break;
-        case RangeAction::removeClosingGap:
-            result = clipService.deleteRange (tracks, start, end, true);
-            break;
-        case RangeAction::insertSilence:
-            result = clipService.insertSilence (tracks, start, end);
-            break;
-        case RangeAction::splitAtBoundaries:
-            result = clipService.splitAtRange (tracks, start, end);
-            break;
+        case RangeAction::deleteLeavingGap: result = clipService.deleteRange (tracks, start, end, false); break;
+        case RangeAction::removeClosingGap: result = clipService.deleteRange (tracks, start, end, true); break;
+        case RangeAction::insertSilence: result = clipService.insertSilence (tracks, start, end); break;
+        case RangeAction::splitAtBoundaries: result = clipService.splitAtRange (tracks, start, end); break;
         case RangeAction::loopRange:
             timelineService.setLoopRange ({ start, end });
             timelineService.setLooping (true);
             break;
-        case RangeAction::clearSelection:
-            rangeSelection.reset();
-            break;
+        case RangeAction::clearSelection: rangeSelection.reset(); break;
     }
 
     if (!result)
@@ -224,17 +213,12 @@ void ArrangeView::performClipAction (ClipAction action)
     const auto ids = getSelectedClipIds();
     core::Result<void> result;
 
-    auto selectExactly = [this] (const juce::StringArray& newIds)
-    { clipSelection.selectExactly (newIds); };
+    auto selectExactly = [this] (const juce::StringArray& newIds) { clipSelection.selectExactly (newIds); };
 
     switch (action)
     {
-        case ClipAction::cut:
-            result = clipService.cutClips (ids);
-            break;
-        case ClipAction::copy:
-            result = clipService.copyClips (ids);
-            break;
+        case ClipAction::cut: result = clipService.cutClips (ids); break;
+        case ClipAction::copy: result = clipService.copyClips (ids); break;
         case ClipAction::paste:
             if (selectedTrack == nullptr)
             {
@@ -258,9 +242,7 @@ void ArrangeView::performClipAction (ClipAction action)
             else
                 result = std::unexpected (glued.error());
             break;
-        case ClipAction::remove:
-            result = clipService.deleteClips (ids);
-            break;
+        case ClipAction::remove: result = clipService.deleteClips (ids); break;
         case ClipAction::muteToggle:
         {
             bool anyUnmuted = false;
@@ -271,9 +253,7 @@ void ArrangeView::performClipAction (ClipAction action)
             result = clipService.setClipsMuted (ids, anyUnmuted);
             break;
         }
-        case ClipAction::normalize:
-            result = clipService.normalizeClips (ids, 0.0f);
-            break;
+        case ClipAction::normalize: result = clipService.normalizeClips (ids, 0.0f); break;
         case ClipAction::reverseToggle:
         {
             bool anyForward = false;
@@ -284,9 +264,7 @@ void ArrangeView::performClipAction (ClipAction action)
             result = clipService.setClipsReversed (ids, anyForward);
             break;
         }
-        case ClipAction::invertPhase:
-            result = clipService.invertPhase (ids);
-            break;
+        case ClipAction::invertPhase: result = clipService.invertPhase (ids); break;
     }
 
     if (!result)
@@ -323,7 +301,8 @@ void ArrangeView::nudgeSelectedClips (int direction)
 void ArrangeView::showMovePreview (double newStart, int screenY, int sourceRow)
 {
     const int row = rowIndexAtScreenY (screenY);
-    drops->setPreview (row >= 0 && row != sourceRow ? std::optional (DropPreview { row, newStart, TRANS ("Move here") }) : std::nullopt);
+    drops->setPreview (row >= 0 && row != sourceRow ? std::optional (DropPreview { row, newStart, TRANS ("Move here") })
+                                                    : std::nullopt);
 }
 
 void ArrangeView::moveClips (const juce::String& clipId, double timeOffset, int screenY, int sourceRow)

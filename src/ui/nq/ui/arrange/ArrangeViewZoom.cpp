@@ -205,17 +205,15 @@ void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 }
 
 //==============================================================================
-void ArrangeView::repaintPlayheadStrip (int laneX)
-{
-    repaint (laneX + headerWidth - 2, 0, 5, getHeight());
-}
+void ArrangeView::repaintPlayheadStrip (int laneX) { repaint (laneX + headerWidth - 2, 0, 5, getHeight()); }
 
 void ArrangeView::timerCallback()
 {
     if (transportService.isRecording())
     {
         const auto tracks = displayedTracks();
-        const std::pair<double, double> span { transportService.getRecordStartSeconds(), transportService.getPositionSeconds() };
+        const std::pair<double, double> span { transportService.getRecordStartSeconds(),
+                                               transportService.getPositionSeconds() };
 
         for (size_t j = 0; j < trackRows.size(); ++j)
         {
@@ -245,10 +243,7 @@ void ArrangeView::timerCallback()
 }
 
 //==============================================================================
-void ArrangeView::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundBase);
-}
+void ArrangeView::paint (juce::Graphics& g) { g.fillAll (theme::backgroundBase); }
 
 void ArrangeView::paintOverChildren (juce::Graphics& g)
 {

@@ -43,7 +43,8 @@ TimeMapping ArrangeZoom::showing (double start, double end, int laneWidth) noexc
 
 TimeMapping ArrangeZoom::scrolled (TimeMapping mapping, double amount, int laneWidth) noexcept
 {
-    return limited (mapping.pixelsPerSecond, mapping.startSeconds - amount * mapping.secondsForPixels (laneWidth) * 0.5);
+    return limited (mapping.pixelsPerSecond,
+                    mapping.startSeconds - amount * mapping.secondsForPixels (laneWidth) * 0.5);
 }
 
 std::pair<double, double> ArrangeZoom::visibleRange (TimeMapping mapping, int laneWidth) noexcept

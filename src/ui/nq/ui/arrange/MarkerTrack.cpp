@@ -31,20 +31,17 @@ MarkerTrack::MarkerTrack (services::MarkerService& markersToUse, services::Trans
       addButton (Icon::markerAdd, TRANS ("Add marker at the cursor (Insert)"), {})
 {
     addButton.setBounds (196, 0, 20, 20);
-    addButton.onClick = [this]
-    { addMarkerAt (transport.getPositionSeconds()); };
+    addButton.onClick = [this] { addMarkerAt (transport.getPositionSeconds()); };
     addAndMakeVisible (addButton);
 
-    setTooltip (TRANS ("Marker: click jumps there, dragging moves, double-click renames or adds a new one, right-click: loop, "
-                       "rename, delete"));
+    setTooltip (
+        TRANS ("Marker: click jumps there, dragging moves, double-click renames or adds a new one, right-click: loop, "
+               "rename, delete"));
     markerService.addListener (*this);
     markers = markerService.getMarkers();
 }
 
-MarkerTrack::~MarkerTrack()
-{
-    markerService.removeListener (*this);
-}
+MarkerTrack::~MarkerTrack() { markerService.removeListener (*this); }
 
 void MarkerTrack::setSettings (const LaneSettings& newSettings)
 {
@@ -65,10 +62,7 @@ void MarkerTrack::addMarkerAt (double seconds)
         report (added.error());
 }
 
-int MarkerTrack::xForSeconds (double seconds) const
-{
-    return headerWidth + settings.mapping.secondsToX (seconds);
-}
+int MarkerTrack::xForSeconds (double seconds) const { return headerWidth + settings.mapping.secondsToX (seconds); }
 
 double MarkerTrack::secondsForX (int x, bool snap) const
 {
@@ -219,9 +213,7 @@ void MarkerTrack::showMarkerMenu (const services::MarkerInfo& marker)
 
                   switch (result)
                   {
-                      case jumpItem:
-                          track->transport.setPositionSeconds (marker.start);
-                          break;
+                      case jumpItem: track->transport.setPositionSeconds (marker.start); break;
                       case loopItem:
                           if (const auto section = track->markerService.getSection (marker.id))
                           {
@@ -229,15 +221,12 @@ void MarkerTrack::showMarkerMenu (const services::MarkerInfo& marker)
                               track->timeline.setLooping (true);
                           }
                           break;
-                      case renameItem:
-                          track->askForName (marker);
-                          break;
+                      case renameItem: track->askForName (marker); break;
                       case deleteItem:
                           if (auto deleted = track->markerService.deleteMarker (marker.id); !deleted)
                               track->report (deleted.error());
                           break;
-                      default:
-                          break;
+                      default: break;
                   }
               });
 }

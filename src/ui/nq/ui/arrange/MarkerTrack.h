@@ -17,7 +17,8 @@ namespace nq::ui
     click jumps to a marker, a drag moves it, a double-click renames it or adds one, its menu loops
     its section, renames or deletes it. The left 220 px hold the label and the add button, the rest
     follows the lanes' zoom and scroll. Message thread. */
-class MarkerTrack : public juce::Component
+class MarkerTrack
+    : public juce::Component
     , public juce::SettableTooltipClient
     , private services::MarkerService::Listener
 {

@@ -41,10 +41,7 @@ TimeMapping OverviewBar::wholeProjectMapping() const noexcept
     return TimeMapping::spanning (0.0, totalSeconds, getWidth());
 }
 
-double OverviewBar::xToSeconds (double x) const noexcept
-{
-    return wholeProjectMapping().xToSeconds (x);
-}
+double OverviewBar::xToSeconds (double x) const noexcept { return wholeProjectMapping().xToSeconds (x); }
 
 double OverviewBar::secondsToX (double seconds) const noexcept
 {
@@ -115,15 +112,9 @@ void OverviewBar::mouseMove (const juce::MouseEvent& e)
     switch (gripAt (e.position.x))
     {
         case Grip::leftEdge:
-        case Grip::rightEdge:
-            setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-            break;
-        case Grip::body:
-            setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-            break;
-        case Grip::none:
-            setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            break;
+        case Grip::rightEdge: setMouseCursor (juce::MouseCursor::LeftRightResizeCursor); break;
+        case Grip::body: setMouseCursor (juce::MouseCursor::DraggingHandCursor); break;
+        case Grip::none: setMouseCursor (juce::MouseCursor::PointingHandCursor); break;
     }
 }
 
@@ -167,11 +158,8 @@ void OverviewBar::mouseDrag (const juce::MouseEvent& e)
         case Grip::leftEdge:
             start = std::min (std::max (pressStart + delta, 0.0), pressEnd - overviewMinimumFrame);
             break;
-        case Grip::rightEdge:
-            end = std::max (pressStart + overviewMinimumFrame, pressEnd + delta);
-            break;
-        case Grip::none:
-            return;
+        case Grip::rightEdge: end = std::max (pressStart + overviewMinimumFrame, pressEnd + delta); break;
+        case Grip::none: return;
     }
 
     visibleStart = start;
@@ -180,10 +168,7 @@ void OverviewBar::mouseDrag (const juce::MouseEvent& e)
     reportVisibleRange();
 }
 
-void OverviewBar::mouseUp (const juce::MouseEvent&)
-{
-    dragging = false;
-}
+void OverviewBar::mouseUp (const juce::MouseEvent&) { dragging = false; }
 
 void OverviewBar::reportVisibleRange()
 {

@@ -12,7 +12,8 @@ namespace nq::ui
 /** The whole project in one strip above the ruler: a thin line of clip bars per track and a frame
     around the part the lanes show. Dragging the frame scrolls, dragging its edges zooms, a click
     beside it jumps there. Message thread. */
-class OverviewBar : public juce::Component
+class OverviewBar
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

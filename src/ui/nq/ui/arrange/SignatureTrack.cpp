@@ -28,16 +28,14 @@ juce::String SignatureTrack::signatureLabel (services::TimeSignature signature)
 SignatureTrack::SignatureTrack (services::SignatureService& signaturesToUse, services::TimelineService& timelineToUse)
     : signatures (signaturesToUse), timeline (timelineToUse)
 {
-    setTooltip (TRANS ("Signature track: click sets tempo, time signature or key on the grid. Tempo point: drag (time/BPM), "
-                       "double-click jump/ramp, right-click removes"));
+    setTooltip (
+        TRANS ("Signature track: click sets tempo, time signature or key on the grid. Tempo point: drag (time/BPM), "
+               "double-click jump/ramp, right-click removes"));
     signatures.addListener (*this);
     refresh();
 }
 
-SignatureTrack::~SignatureTrack()
-{
-    signatures.removeListener (*this);
-}
+SignatureTrack::~SignatureTrack() { signatures.removeListener (*this); }
 
 void SignatureTrack::setSettings (const LaneSettings& newSettings)
 {
@@ -45,10 +43,7 @@ void SignatureTrack::setSettings (const LaneSettings& newSettings)
     repaint();
 }
 
-void SignatureTrack::signatureChanged()
-{
-    refresh();
-}
+void SignatureTrack::signatureChanged() { refresh(); }
 
 void SignatureTrack::refresh()
 {
@@ -81,10 +76,7 @@ juce::Rectangle<int> SignatureTrack::laneArea (int lane) const
     return { headerWidth, lane * laneHeight, std::max (0, getWidth() - headerWidth), laneHeight };
 }
 
-int SignatureTrack::xForSeconds (double seconds) const
-{
-    return headerWidth + settings.mapping.secondsToX (seconds);
-}
+int SignatureTrack::xForSeconds (double seconds) const { return headerWidth + settings.mapping.secondsToX (seconds); }
 
 double SignatureTrack::secondsForX (int x, bool snap) const
 {
@@ -158,7 +150,8 @@ void SignatureTrack::paint (juce::Graphics& g)
         g.setColour (lane == timeSignature ? theme::backgroundBase : theme::backgroundInput);
         g.fillRect (laneArea (lane));
         g.setColour (theme::textSecondary);
-        g.drawText (TRANS (laneNames[lane]), 12, lane * laneHeight, headerWidth, laneHeight, juce::Justification::centredLeft, true);
+        g.drawText (TRANS (laneNames[lane]), 12, lane * laneHeight, headerWidth, laneHeight,
+                    juce::Justification::centredLeft, true);
     }
 
     paintTempoLane (g);
@@ -201,7 +194,8 @@ void SignatureTrack::paintTempoLane (juce::Graphics& g)
         g.setColour (point.ramp ? theme::accent : theme::solo);
         g.fillEllipse ((float)x - 4.0f, y - 4.0f, 8.0f, 8.0f);
         g.setColour (theme::textPrimary);
-        g.drawText (juce::String (bpm, 1) + (point.ramp ? " /" : ""), x + 6, 0, 60, laneHeight, juce::Justification::centredLeft, false);
+        g.drawText (juce::String (bpm, 1) + (point.ramp ? " /" : ""), x + 6, 0, 60, laneHeight,
+                    juce::Justification::centredLeft, false);
     }
 }
 

@@ -12,7 +12,8 @@ namespace nq::ui
     changes, one 18 px lane each; the left 220 px name the lanes, the rest follows the lanes' zoom
     and scroll. Clicks set, change and remove points through the signature service; what is shown
     comes only from the service's notification. Refusals are logged, never shown. Message thread. */
-class SignatureTrack : public juce::Component
+class SignatureTrack
+    : public juce::Component
     , public juce::SettableTooltipClient
     , private services::SignatureService::Listener
 {

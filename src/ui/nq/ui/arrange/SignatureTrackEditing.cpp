@@ -11,16 +11,8 @@ using services::ScaleKind;
 
 namespace
 {
-const services::TimeSignature commonSignatures[] {
-    { 4, 4 },
-    { 3, 4 },
-    { 2, 4 },
-    { 6, 8 },
-    { 5, 4 },
-    { 7, 8 },
-    { 12, 8 },
-    { 9, 8 }
-};
+const services::TimeSignature commonSignatures[] { { 4, 4 }, { 3, 4 }, { 2, 4 },  { 6, 8 },
+                                                   { 5, 4 }, { 7, 8 }, { 12, 8 }, { 9, 8 } };
 
 /** Root note and scale in two boxes; every change of either is reported at once. */
 class KeyChooser : public juce::Component
@@ -39,10 +31,8 @@ public:
         scaleBox.setTooltip (TRANS ("Scale"));
         rootBox.setSelectedId (root + 1, juce::dontSendNotification);
         scaleBox.setSelectedId ((int)scale + 1, juce::dontSendNotification);
-        rootBox.onChange = [this]
-        { chosen(); };
-        scaleBox.onChange = [this]
-        { chosen(); };
+        rootBox.onChange = [this] { chosen(); };
+        scaleBox.onChange = [this] { chosen(); };
 
         addAndMakeVisible (rootBox);
         addAndMakeVisible (scaleBox);
@@ -101,7 +91,8 @@ void SignatureTrack::mouseDown (const juce::MouseEvent& e)
         else
         {
             const auto seconds = secondsForX (e.x, true);
-            if (auto inserted = signatures.insertTempoPoint (seconds, signatures.getTempoAt (seconds), false); !inserted)
+            if (auto inserted = signatures.insertTempoPoint (seconds, signatures.getTempoAt (seconds), false);
+                !inserted)
                 reportError (inserted.error());
         }
         return;
@@ -231,7 +222,8 @@ void SignatureTrack::showKeyChooser (juce::Rectangle<int> screenArea, double sec
     }
     else
     {
-        const auto shown = juce::isPositiveAndBelow (index, keys.size()) ? keys.getReference (index) : signatures.getKeyAt (seconds);
+        const auto shown =
+            juce::isPositiveAndBelow (index, keys.size()) ? keys.getReference (index) : signatures.getKeyAt (seconds);
         root = shown.root;
         scale = shown.scale;
     }

@@ -25,13 +25,7 @@ double TimeMapping::secondsToExactX (double seconds) const noexcept
     return (seconds - startSeconds) * pixelsPerSecond;
 }
 
-double TimeMapping::xToSeconds (double x) const noexcept
-{
-    return x / pixelsPerSecond + startSeconds;
-}
+double TimeMapping::xToSeconds (double x) const noexcept { return x / pixelsPerSecond + startSeconds; }
 
-double TimeMapping::secondsForPixels (double pixels) const noexcept
-{
-    return pixels / pixelsPerSecond;
-}
+double TimeMapping::secondsForPixels (double pixels) const noexcept { return pixels / pixelsPerSecond; }
 } // namespace nq::ui

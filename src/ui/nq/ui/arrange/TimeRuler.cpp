@@ -25,10 +25,7 @@ void TimeRuler::setGridResolution (services::GridResolution newGrid)
     repaint();
 }
 
-void TimeRuler::setSnapEnabled (bool shouldSnap)
-{
-    snapEnabled = shouldSnap;
-}
+void TimeRuler::setSnapEnabled (bool shouldSnap) { snapEnabled = shouldSnap; }
 
 double TimeRuler::secondsAt (int x) const
 {
@@ -40,7 +37,8 @@ double TimeRuler::secondsAt (int x) const
     return snapEnabled ? timeline.snapSeconds (seconds, grid) : seconds;
 }
 
-int TimeRuler::barNumberStep (const juce::Array<services::GridLine>& lines, double pixelsPerSecond, const juce::Font& font)
+int TimeRuler::barNumberStep (const juce::Array<services::GridLine>& lines, double pixelsPerSecond,
+                              const juce::Font& font)
 {
     // Every bar is numbered while the numbers have room; when bars come closer, every second,
     // fourth ... bar, so that the numbers never run into each other at any zoom.
@@ -99,7 +97,8 @@ void TimeRuler::paint (juce::Graphics& g)
         if (line.isBar && (line.barNumber - 1) % step == 0)
         {
             g.setColour (theme::textSecondary);
-            g.drawText (juce::String (line.barNumber), x + 3, h / 3, 40, 2 * h / 3, juce::Justification::centredLeft, true);
+            g.drawText (juce::String (line.barNumber), x + 3, h / 3, 40, 2 * h / 3, juce::Justification::centredLeft,
+                        true);
         }
     }
 

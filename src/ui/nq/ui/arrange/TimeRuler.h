@@ -30,7 +30,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
     /** Every how many bars a number is drawn: 1 while the numbers have room, else 2, 4, 8 ... */
-    static int barNumberStep (const juce::Array<services::GridLine>& lines, double pixelsPerSecond, const juce::Font& font);
+    static int barNumberStep (const juce::Array<services::GridLine>& lines, double pixelsPerSecond,
+                              const juce::Font& font);
 
 private:
     /** A press that moves at most this far is a click. */

@@ -16,16 +16,15 @@ namespace
 constexpr int barCounts[] { 1, 4, 16, 64 };
 constexpr int barsId = 100, presetId = 200, deleteId = 300;
 
-juce::String errorText (const core::Error& error)
-{
-    return juce::String::fromUTF8 (error.message.c_str());
-}
+juce::String errorText (const core::Error& error) { return juce::String::fromUTF8 (error.message.c_str()); }
 } // namespace
 
 juce::String defaultZoomPresetName (double seconds)
 {
     // nearbyint rounds a half to the even neighbour in the default rounding mode
-    return plugins::i18n::format (TRANS ("Zoom {seconds} s"), { { "seconds", juce::String (static_cast<juce::int64> (std::nearbyint (seconds))) } });
+    return plugins::i18n::format (
+        TRANS ("Zoom {seconds} s"),
+        { { "seconds", juce::String (static_cast<juce::int64> (std::nearbyint (seconds))) } });
 }
 
 juce::PopupMenu buildZoomMenu (const KeyBindings& keys, const juce::Array<services::ZoomPreset>& presets)
@@ -57,7 +56,8 @@ juce::PopupMenu buildZoomMenu (const KeyBindings& keys, const juce::Array<servic
     return menu;
 }
 
-void performZoomChoice (int result, UiServices& services, ArrangeView& view, const juce::Array<services::ZoomPreset>& presets, const ErrorSink& showError)
+void performZoomChoice (int result, UiServices& services, ArrangeView& view,
+                        const juce::Array<services::ZoomPreset>& presets, const ErrorSink& showError)
 {
     if (result <= 0)
         return;
@@ -93,18 +93,22 @@ void performZoomChoice (int result, UiServices& services, ArrangeView& view, con
     }
     else if (result >= deleteId && result - deleteId < presets.size())
     {
-        if (const auto removed = services.timelineService.removeZoomPreset (presets.getReference (result - deleteId).name); !removed)
+        if (const auto removed =
+                services.timelineService.removeZoomPreset (presets.getReference (result - deleteId).name);
+            !removed)
             fail (errorText (removed.error()));
     }
 }
 
-void showZoomMenu (UiServices& services, ArrangeView& view, const KeyBindings& keys, juce::Component& button, ErrorSink showError)
+void showZoomMenu (UiServices& services, ArrangeView& view, const KeyBindings& keys, juce::Component& button,
+                   ErrorSink showError)
 {
     if (!services.projectService.hasProject())
         return;
     const auto presets = services.timelineService.getZoomPresets();
     showMenu (buildZoomMenu (keys, presets), juce::PopupMenu::Options().withTargetComponent (&button),
-              [services, safeView = juce::Component::SafePointer<ArrangeView> (&view), presets, showError] (int result) mutable
+              [services, safeView = juce::Component::SafePointer<ArrangeView> (&view), presets,
+               showError] (int result) mutable
               {
                   if (safeView != nullptr)
                       performZoomChoice (result, services, *safeView, presets, showError);
@@ -117,7 +121,8 @@ void saveZoomPreset (UiServices& services, ArrangeView& view, ErrorSink showErro
     const auto width = end - start;
     auto window = std::make_shared<juce::AlertWindow> (
         TRANS ("Save zoom"),
-        plugins::i18n::format (TRANS ("Name for the current zoom ({seconds} seconds visible):"), { { "seconds", juce::String (width, 1) } }),
+        plugins::i18n::format (TRANS ("Name for the current zoom ({seconds} seconds visible):"),
+                               { { "seconds", juce::String (width, 1) } }),
         juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("name", defaultZoomPresetName (width));
     window->addButton (TRANS ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -125,14 +130,17 @@ void saveZoomPreset (UiServices& services, ArrangeView& view, ErrorSink showErro
 
     auto* shown = window.get();
     shown->enterModalState (true,
-                            juce::ModalCallbackFunction::create ([window, services, safeView = juce::Component::SafePointer<ArrangeView> (&view), width,
-                                                                  showError] (int result) mutable
-                                                                 {
-                                if (result != 1 || safeView == nullptr)
-                                    return;
-                                const auto saved = services.timelineService.saveZoomPreset ({ window->getTextEditorContents ("name"), width });
-                                if (! saved && showError)
-                                    showError (errorText (saved.error())); }),
+                            juce::ModalCallbackFunction::create (
+                                [window, services, safeView = juce::Component::SafePointer<ArrangeView> (&view), width,
+                                 showError] (int result) mutable
+                                {
+                                    if (result != 1 || safeView == nullptr)
+                                        return;
+                                    const auto saved = services.timelineService.saveZoomPreset (
+                                        { window->getTextEditorContents ("name"), width });
+                                    if (!saved && showError)
+                                        showError (errorText (saved.error()));
+                                }),
                             false);
 }
 } // namespace nq::ui

@@ -15,7 +15,8 @@ class ArrangeView;
 juce::PopupMenu buildZoomMenu (const KeyBindings&, const juce::Array<services::ZoomPreset>&);
 
 /** Carries out a zoom choice against the presets the menu showed. */
-void performZoomChoice (int result, UiServices&, ArrangeView&, const juce::Array<services::ZoomPreset>&, const ErrorSink&);
+void performZoomChoice (int result, UiServices&, ArrangeView&, const juce::Array<services::ZoomPreset>&,
+                        const ErrorSink&);
 
 /** Opens the zoom pop-up beside the button; nothing without a project. */
 void showZoomMenu (UiServices&, ArrangeView&, const KeyBindings&, juce::Component& button, ErrorSink);

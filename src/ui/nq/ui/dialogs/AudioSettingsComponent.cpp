@@ -10,8 +10,8 @@ namespace theme = plugins::ui::theme;
 AudioSettingsComponent::AudioSettingsComponent (engine::EngineContext& context, services::MidiService& midi)
     : engineContext (context), midiService (midi)
 {
-    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engineContext.getAudioDeviceManager(), 0, 64, 1, 64, false, false, false,
-                                                                     false);
+    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engineContext.getAudioDeviceManager(), 0, 64, 1,
+                                                                     64, false, false, false, false);
     addAndMakeVisible (*selector);
     // With no device open (no JACK server running, say) the framework's type choice stays blank.
     for (auto* child : selector->getChildren())
@@ -23,8 +23,7 @@ AudioSettingsComponent::AudioSettingsComponent (engine::EngineContext& context, 
 
     toneButton.setButtonText (TRANS ("Test tone"));
     toneButton.setClickingTogglesState (true);
-    toneButton.onClick = [this]
-    { tone.setEnabled (toneButton.getToggleState()); };
+    toneButton.onClick = [this] { tone.setEnabled (toneButton.getToggleState()); };
     addAndMakeVisible (toneButton);
 
     frequency.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -33,8 +32,7 @@ AudioSettingsComponent::AudioSettingsComponent (engine::EngineContext& context, 
     frequency.setValue (440.0, juce::dontSendNotification);
     frequency.setTextValueSuffix (" Hz");
     frequency.setNumDecimalPlacesToDisplay (0);
-    frequency.onValueChange = [this]
-    { tone.setFrequency (frequency.getValue()); };
+    frequency.onValueChange = [this] { tone.setFrequency (frequency.getValue()); };
     addAndMakeVisible (frequency);
     frequencyLabel.setText (TRANS ("Frequency"), juce::dontSendNotification);
     frequencyLabel.attachToComponent (&frequency, true);
@@ -45,11 +43,11 @@ AudioSettingsComponent::AudioSettingsComponent (engine::EngineContext& context, 
 
     rescan.setButtonText (TRANS ("Rescan"));
     rescan.setTooltip (TRANS ("Rescan hardware right away (the DAW also detects plugging in and out by itself)"));
-    rescan.onClick = [this]
-    { midiService.rescanDevices(); };
+    rescan.onClick = [this] { midiService.rescanDevices(); };
     addAndMakeVisible (rescan);
 
-    emptyNotice.setText (TRANS ("No MIDI device found. Connect a keyboard or interface, then click \"Rescan\"."), juce::dontSendNotification);
+    emptyNotice.setText (TRANS ("No MIDI device found. Connect a keyboard or interface, then click \"Rescan\"."),
+                         juce::dontSendNotification);
     emptyNotice.setColour (juce::Label::textColourId, theme::textSecondary);
     addChildComponent (emptyNotice);
 
@@ -69,10 +67,7 @@ AudioSettingsComponent::~AudioSettingsComponent()
     player.setSource (nullptr);
 }
 
-void AudioSettingsComponent::midiDevicesChanged()
-{
-    rebuildMidiList();
-}
+void AudioSettingsComponent::midiDevicesChanged() { rebuildMidiList(); }
 
 void AudioSettingsComponent::rebuildMidiList()
 {
@@ -82,7 +77,8 @@ void AudioSettingsComponent::rebuildMidiList()
     {
         auto toggle = std::make_unique<juce::ToggleButton> (input.name);
         toggle->setToggleState (input.enabled, juce::dontSendNotification);
-        toggle->setTooltip (input.isVirtual ? TRANS ("Virtual device of the DAW") : TRANS ("Hardware input: on = tracks can choose it"));
+        toggle->setTooltip (input.isVirtual ? TRANS ("Virtual device of the DAW")
+                                            : TRANS ("Hardware input: on = tracks can choose it"));
         toggle->onClick = [this, id = input.id, button = toggle.get()]
         { midiService.setInputDeviceEnabled (id, button->getToggleState()); };
         addAndMakeVisible (*toggle);

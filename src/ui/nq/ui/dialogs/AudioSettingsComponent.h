@@ -19,7 +19,8 @@ namespace nq::ui
     manager, a test tone to check the output, and a switch per MIDI input with a rescan button.
     The tone plays while its button is on and this lives. Message thread; the tone renders on the
     device's thread. */
-class AudioSettingsComponent : public juce::Component
+class AudioSettingsComponent
+    : public juce::Component
     , private services::MidiService::Listener
 {
 public:

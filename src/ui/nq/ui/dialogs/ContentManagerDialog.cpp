@@ -12,16 +12,14 @@ namespace theme = plugins::ui::theme;
 
 namespace contentLayout
 {
-constexpr int margin = 16, rightColumnWidth = 150, introHeight = 40, introGap = 4, packageRowHeight = 70, headingHeight = 34,
-              emptyHintHeight = 40, folderRowHeight = 44, footerHeight = 28, cancelWidth = 100, pollHz = 10;
+constexpr int margin = 16, rightColumnWidth = 150, introHeight = 40, introGap = 4, packageRowHeight = 70,
+              headingHeight = 34, emptyHintHeight = 40, folderRowHeight = 44, footerHeight = 28, cancelWidth = 100,
+              pollHz = 10;
 } // namespace contentLayout
 
 namespace
 {
-juce::String contentErrorText (const core::Error& error)
-{
-    return juce::String::fromUTF8 (error.message.c_str());
-}
+juce::String contentErrorText (const core::Error& error) { return juce::String::fromUTF8 (error.message.c_str()); }
 } // namespace
 
 ContentManagerDialog::UserFolderRow::UserFolderRow()
@@ -43,14 +41,12 @@ ContentManagerDialog::Worker::~Worker()
 void ContentManagerDialog::Worker::run()
 {
     result = content.install (
-        packageId, [this] (float value)
-        { progress.store (value); },
-        [this]
-        { return threadShouldExit(); });
+        packageId, [this] (float value) { progress.store (value); }, [this] { return threadShouldExit(); });
     finished.store (true);
 }
 
-void ContentManagerDialog::show (services::ContentService& content, ThreadKeeper& keeper, std::function<void()> onChanged)
+void ContentManagerDialog::show (services::ContentService& content, ThreadKeeper& keeper,
+                                 std::function<void()> onChanged)
 {
     auto dialog = std::make_unique<ContentManagerDialog> (content, keeper);
     dialog->onChanged = std::move (onChanged);
@@ -75,7 +71,8 @@ void ContentManagerDialog::closeAll()
 
 ContentManagerDialog::ContentManagerDialog (services::ContentService& service, ThreadKeeper& threadKeeper)
     : content (service), keeper (threadKeeper),
-      addButton (Icon::folder, TRANS ("Add a folder with your own SFZ libraries; its instruments appear in the Instrument Browser"),
+      addButton (Icon::folder,
+                 TRANS ("Add a folder with your own SFZ libraries; its instruments appear in the Instrument Browser"),
                  TRANS ("Add folder"))
 {
     cancelButton.setButtonText (TRANS ("Cancel"));
@@ -94,9 +91,9 @@ ContentManagerDialog::ContentManagerDialog (services::ContentService& service, T
         row->packageId = package.id;
         row->nameLabel.setText (package.name, juce::dontSendNotification);
         row->nameLabel.setFont (juce::Font (14.0f, juce::Font::bold));
-        const auto details = plugins::i18n::format (juce::translate (juce::String (juce::CharPointer_UTF8 ("{license} \xc2\xb7 approx. {size}"))),
-                                                    { { "license", package.license },
-                                                      { "size", juce::File::descriptionOfSizeInBytes (package.sizeBytes) } });
+        const auto details = plugins::i18n::format (
+            juce::translate (juce::String (juce::CharPointer_UTF8 ("{license} \xc2\xb7 approx. {size}"))),
+            { { "license", package.license }, { "size", juce::File::descriptionOfSizeInBytes (package.sizeBytes) } });
         row->detailsLabel.setText (juce::translate (package.description) + "\n" + details, juce::dontSendNotification);
         row->detailsLabel.setColour (juce::Label::textColourId, theme::textSecondary);
         row->detailsLabel.setJustificationType (juce::Justification::topLeft);
@@ -108,14 +105,17 @@ ContentManagerDialog::ContentManagerDialog (services::ContentService& service, T
             else
                 startInstall (id);
         };
-        for (auto* part : std::initializer_list<juce::Component*> { &row->nameLabel, &row->detailsLabel, &row->statusLabel, &row->actionButton })
+        for (auto* part : std::initializer_list<juce::Component*> { &row->nameLabel, &row->detailsLabel,
+                                                                    &row->statusLabel, &row->actionButton })
             addAndMakeVisible (part);
         packageRows.push_back (std::move (row));
     }
 
-    introLabel.setText (TRANS ("The libraries come directly from their makers (GitHub) and play in the Plendra. Afterwards their instruments "
-                               "appear under Track > Instrument from Library and in the Instrument Browser."),
-                        juce::dontSendNotification);
+    introLabel.setText (
+        TRANS (
+            "The libraries come directly from their makers (GitHub) and play in the Plendra. Afterwards their instruments "
+            "appear under Track > Instrument from Library and in the Instrument Browser."),
+        juce::dontSendNotification);
     introLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     addAndMakeVisible (introLabel);
 
@@ -123,15 +123,16 @@ ContentManagerDialog::ContentManagerDialog (services::ContentService& service, T
     headingLabel.setFont (juce::Font (14.0f, juce::Font::bold));
     addAndMakeVisible (headingLabel);
 
-    emptyHintLabel.setText (TRANS ("No folder added yet. Add folder takes any folder with SFZ instruments, including its subfolders; the files "
-                                   "stay where they are."),
-                            juce::dontSendNotification);
+    emptyHintLabel.setText (
+        TRANS (
+            "No folder added yet. Add folder takes any folder with SFZ instruments, including its subfolders; the files "
+            "stay where they are."),
+        juce::dontSendNotification);
     emptyHintLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     emptyHintLabel.setJustificationType (juce::Justification::topLeft);
     addChildComponent (emptyHintLabel);
 
-    addButton.onClick = [this]
-    { chooseUserFolder(); };
+    addButton.onClick = [this] { chooseUserFolder(); };
     addAndMakeVisible (addButton);
 
     refreshRows();
@@ -239,7 +240,8 @@ void ContentManagerDialog::removePackage (const juce::String& packageId)
 
 void ContentManagerDialog::showError (const core::Error& error)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Content Manager"), contentErrorText (error));
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Content Manager"),
+                                            contentErrorText (error));
 }
 
 void ContentManagerDialog::chooseUserFolder()
@@ -248,21 +250,17 @@ void ContentManagerDialog::chooseUserFolder()
     request.title = TRANS ("Folder with your own SFZ libraries");
     request.initialFileOrDirectory = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
-    chooseFiles (request, [self = juce::WeakReference<ContentManagerDialog> (this)] (juce::Array<juce::File> chosen)
+    chooseFiles (request,
+                 [self = juce::WeakReference<ContentManagerDialog> (this)] (juce::Array<juce::File> chosen)
                  {
                      if (self != nullptr && !chosen.isEmpty() && chosen.getFirst() != juce::File())
-                         self->addUserFolder (chosen.getFirst()); });
+                         self->addUserFolder (chosen.getFirst());
+                 });
 }
 
-void ContentManagerDialog::addUserFolder (const juce::File& folder)
-{
-    report (content.addUserFolder (folder));
-}
+void ContentManagerDialog::addUserFolder (const juce::File& folder) { report (content.addUserFolder (folder)); }
 
-void ContentManagerDialog::removeUserFolder (const juce::File& folder)
-{
-    report (content.removeUserFolder (folder));
-}
+void ContentManagerDialog::removeUserFolder (const juce::File& folder) { report (content.removeUserFolder (folder)); }
 
 void ContentManagerDialog::report (const core::Result<void>& outcome)
 {
@@ -276,7 +274,8 @@ void ContentManagerDialog::report (const core::Result<void>& outcome)
 void ContentManagerDialog::rebuildUserRows()
 {
     for (auto& row : folderRows)
-        for (auto* part : std::initializer_list<juce::Component*> { &row->pathLabel, &row->infoLabel, &row->removeButton })
+        for (auto* part :
+             std::initializer_list<juce::Component*> { &row->pathLabel, &row->infoLabel, &row->removeButton })
             removeChildComponent (part);
     folderRows.clear();
 
@@ -288,8 +287,9 @@ void ContentManagerDialog::rebuildUserRows()
         row->pathLabel.setTooltip (folder.getFullPathName());
         if (folder.isDirectory())
         {
-            row->infoLabel.setText (plugins::i18n::plural (content.getNumInstruments (folder), "{count} instrument", "{count} instruments"),
-                                    juce::dontSendNotification);
+            row->infoLabel.setText (
+                plugins::i18n::plural (content.getNumInstruments (folder), "{count} instrument", "{count} instruments"),
+                juce::dontSendNotification);
             row->infoLabel.setColour (juce::Label::textColourId, theme::textSecondary);
         }
         else
@@ -300,26 +300,27 @@ void ContentManagerDialog::rebuildUserRows()
         // the call rebuilds the rows, this button with them: it must not run inside its own click
         row->removeButton.onClick = [self = juce::WeakReference<ContentManagerDialog> (this), folder]
         {
-            juce::MessageManager::callAsync ([self, folder]
-                                             {
-                                                 if (self != nullptr)
-                                                     self->removeUserFolder (folder); });
+            juce::MessageManager::callAsync (
+                [self, folder]
+                {
+                    if (self != nullptr)
+                        self->removeUserFolder (folder);
+                });
         };
-        for (auto* part : std::initializer_list<juce::Component*> { &row->pathLabel, &row->infoLabel, &row->removeButton })
+        for (auto* part :
+             std::initializer_list<juce::Component*> { &row->pathLabel, &row->infoLabel, &row->removeButton })
             addAndMakeVisible (part);
         folderRows.push_back (std::move (row));
     }
     emptyHintLabel.setVisible (folderRows.empty());
 
-    const int folderPart = folderRows.empty() ? contentLayout::emptyHintHeight : contentLayout::folderRowHeight * (int)folderRows.size();
+    const int folderPart =
+        folderRows.empty() ? contentLayout::emptyHintHeight : contentLayout::folderRowHeight * (int)folderRows.size();
     setSize (620, 154 + contentLayout::packageRowHeight * (int)packageRows.size() + folderPart);
     resized();
 }
 
-void ContentManagerDialog::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundBase);
-}
+void ContentManagerDialog::paint (juce::Graphics& g) { g.fillAll (theme::backgroundBase); }
 
 void ContentManagerDialog::resized()
 {

@@ -19,7 +19,8 @@ class ThreadKeeper;
     user's own SFZ folders; one download at a time on a worker thread, polled at 10 Hz. Closing
     it during a download asks the worker to stop and waits up to 10 s; a worker still blocked
     then goes to the keeper. Message thread only, but for the worker. */
-class ContentManagerDialog : public juce::Component
+class ContentManagerDialog
+    : public juce::Component
     , private juce::Timer
 {
 public:

@@ -67,10 +67,7 @@ void ExportDialog::setUpLabel (juce::Label& label, const juce::String& text)
     addChildComponent (label);
 }
 
-double ExportDialog::projectSampleRate() const
-{
-    return services.projectSettingsService.getSettings().sampleRate;
-}
+double ExportDialog::projectSampleRate() const { return services.projectSettingsService.getSettings().sampleRate; }
 
 void ExportDialog::buildControls()
 {
@@ -79,8 +76,9 @@ void ExportDialog::buildControls()
     targetBox.addItem (TRANS ("Stems (one file per track or group)"), (int)Target::stems);
     targetBox.addItem (TRANS ("MIDI file (all MIDI clips, with tempo)"), (int)Target::midiFile);
     targetBox.setSelectedId ((int)Target::mixdown, juce::dontSendNotification);
-    targetBox.setTooltip (TRANS ("Mixdown: the sum as you hear it. Stems: each selected track on its own, without master effects, "
-                                 "for mixing elsewhere. MIDI: notes and tempo as a standard MIDI file."));
+    targetBox.setTooltip (
+        TRANS ("Mixdown: the sum as you hear it. Stems: each selected track on its own, without master effects, "
+               "for mixing elsewhere. MIDI: notes and tempo as a standard MIDI file."));
     targetBox.onChange = [this]
     {
         updateTargetFile();
@@ -93,8 +91,7 @@ void ExportDialog::buildControls()
     addChildComponent (pathLabel);
     changeButton.setButtonText (TRANS ("Change..."));
     changeButton.setTooltip (TRANS ("Choose file or folder"));
-    changeButton.onClick = [this]
-    { chooseFile(); };
+    changeButton.onClick = [this] { chooseFile(); };
     addChildComponent (changeButton);
 
     setUpLabel (formatLabel, TRANS ("Format"));
@@ -106,7 +103,8 @@ void ExportDialog::buildControls()
     if (!services.exportService.isFormatAvailable (ExportFormat::mp3))
         formatBox.setItemEnabled ((int)ExportFormat::mp3 + 1, false);
     formatBox.setSelectedId ((int)ExportFormat::wav + 1, juce::dontSendNotification);
-    formatBox.setTooltip (TRANS ("WAV/AIFF/FLAC are lossless; OGG and MP3 are lossy and small. MP3 needs the libmp3lame system library."));
+    formatBox.setTooltip (TRANS (
+        "WAV/AIFF/FLAC are lossless; OGG and MP3 are lossy and small. MP3 needs the libmp3lame system library."));
     formatBox.onChange = [this]
     {
         fillQualityChoices();
@@ -126,38 +124,43 @@ void ExportDialog::buildControls()
     bitDepthBox.addItem (TRANS ("24 bit"), 24);
     bitDepthBox.addItem (TRANS ("32 bit float"), 32);
     bitDepthBox.setSelectedId (24, juce::dontSendNotification);
-    bitDepthBox.onChange = [this]
-    { updateVisibility(); };
+    bitDepthBox.onChange = [this] { updateVisibility(); };
     addChildComponent (bitDepthBox);
 
     setUpLabel (qualityLabel, TRANS ("Quality"));
-    qualityBox.setTooltip (TRANS ("Higher bitrate = better sound, larger file. 320 kbit/s for MP3 is practically indistinguishable from the original."));
+    qualityBox.setTooltip (TRANS (
+        "Higher bitrate = better sound, larger file. 320 kbit/s for MP3 is practically indistinguishable from the original."));
     fillQualityChoices();
     addChildComponent (qualityBox);
 
     setUpLabel (sampleRateLabel, TRANS ("Sample rate"));
-    sampleRateBox.addItem (plugins::i18n::format (TRANS ("Same as project ({rate} Hz)"),
-                                                  { { "rate", juce::String (juce::roundToInt (projectSampleRate())) } }),
-                           1);
+    sampleRateBox.addItem (
+        plugins::i18n::format (TRANS ("Same as project ({rate} Hz)"),
+                               { { "rate", juce::String (juce::roundToInt (projectSampleRate())) } }),
+        1);
     for (int rate : { 44100, 48000, 88200, 96000 })
         sampleRateBox.addItem (juce::String (rate) + " Hz", rate);
     sampleRateBox.setSelectedId (1, juce::dontSendNotification);
-    sampleRateBox.setTooltip (TRANS ("44100 Hz for CD and most streaming services, 48000 Hz for video. The project is rendered directly at the target rate."));
+    sampleRateBox.setTooltip (TRANS (
+        "44100 Hz for CD and most streaming services, 48000 Hz for video. The project is rendered directly at the target rate."));
     addChildComponent (sampleRateBox);
 
     setUpLabel (normaliseLabel, TRANS ("Normalize"));
     for (int i = 0; i < exportLayout::numNormaliseChoices; ++i)
         normaliseBox.addItem (TRANS (exportLayout::normaliseChoices[i].text), i + 1);
     normaliseBox.setSelectedId (1, juce::dontSendNotification);
-    normaliseBox.setTooltip (TRANS ("Peak: loudest point to the value. Loudness: measured loudness (LUFS) to the value, the peak stays below -1 dBTP."));
+    normaliseBox.setTooltip (TRANS (
+        "Peak: loudest point to the value. Loudness: measured loudness (LUFS) to the value, the peak stays below -1 dBTP."));
     addChildComponent (normaliseBox);
 
     ditherToggle.setButtonText (TRANS ("Dither"));
-    ditherToggle.setTooltip (TRANS ("Fine noise when reducing to 16 or 24 bit; prevents distortion in quiet tails. Always switch on for 16 bit."));
+    ditherToggle.setTooltip (TRANS (
+        "Fine noise when reducing to 16 or 24 bit; prevents distortion in quiet tails. Always switch on for 16 bit."));
     ditherToggle.setToggleState (true, juce::dontSendNotification);
     addChildComponent (ditherToggle);
     tailToggle.setButtonText (TRANS ("Let tails ring out"));
-    tailToggle.setTooltip (TRANS ("Let reverb and echo keep running after the end until silence (10 seconds at most)."));
+    tailToggle.setTooltip (
+        TRANS ("Let reverb and echo keep running after the end until silence (10 seconds at most)."));
     tailToggle.setToggleState (true, juce::dontSendNotification);
     addChildComponent (tailToggle);
 
@@ -188,8 +191,7 @@ void ExportDialog::buildControls()
     noteLabel.setJustificationType (juce::Justification::topLeft);
     addChildComponent (noteLabel);
 
-    exportButton.onClick = [this]
-    { startExport(); };
+    exportButton.onClick = [this] { startExport(); };
     addChildComponent (exportButton);
 }
 
@@ -213,15 +215,9 @@ void ExportDialog::addStemRows()
     }
 }
 
-void ExportDialog::setTarget (Target target)
-{
-    targetBox.setSelectedId ((int)target, juce::sendNotificationSync);
-}
+void ExportDialog::setTarget (Target target) { targetBox.setSelectedId ((int)target, juce::sendNotificationSync); }
 
-ExportDialog::Target ExportDialog::currentTarget() const
-{
-    return (Target)targetBox.getSelectedId();
-}
+ExportDialog::Target ExportDialog::currentTarget() const { return (Target)targetBox.getSelectedId(); }
 
 ExportFormat ExportDialog::currentFormat() const
 {
@@ -244,12 +240,8 @@ void ExportDialog::updateTargetFile()
     const auto exportFolder = project.getProjectFolder().getChildFile ("Export");
     switch (currentTarget())
     {
-        case Target::stems:
-            targetFile = exportFolder.getChildFile ("Stems");
-            break;
-        case Target::midiFile:
-            targetFile = exportFolder.getChildFile (project.getProjectName() + ".mid");
-            break;
+        case Target::stems: targetFile = exportFolder.getChildFile ("Stems"); break;
+        case Target::midiFile: targetFile = exportFolder.getChildFile (project.getProjectName() + ".mid"); break;
         case Target::mixdown:
         default:
         {
@@ -269,10 +261,12 @@ void ExportDialog::updateVisibility()
     const bool stems = target == Target::stems;
     const bool lossless = ExportService::isLossless (currentFormat());
 
-    for (auto* c : std::initializer_list<juce::Component*> { &targetLabel, &targetBox, &destinationLabel, &pathLabel, &changeButton, &noteLabel, &exportButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &targetLabel, &targetBox, &destinationLabel, &pathLabel,
+                                                             &changeButton, &noteLabel, &exportButton })
         c->setVisible (true);
-    for (auto* c : std::initializer_list<juce::Component*> { &formatLabel, &formatBox, &rangeLabel, &rangeBox, &sampleRateLabel, &sampleRateBox,
-                                                             &normaliseLabel, &normaliseBox, &tailToggle })
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &formatLabel, &formatBox, &rangeLabel, &rangeBox, &sampleRateLabel,
+                                                   &sampleRateBox, &normaliseLabel, &normaliseBox, &tailToggle })
         c->setVisible (!midi);
     for (auto* c : std::initializer_list<juce::Component*> { &bitDepthLabel, &bitDepthBox, &ditherToggle })
         c->setVisible (!midi && lossless);
@@ -284,10 +278,12 @@ void ExportDialog::updateVisibility()
 
     juce::String note;
     if (stems)
-        note = TRANS ("Each selected track is rendered on its own with its inserts, without master effects. Groups contain their tracks; "
-                      "sidechain sources run along silently.");
+        note = TRANS (
+            "Each selected track is rendered on its own with its inserts, without master effects. Groups contain their tracks; "
+            "sidechain sources run along silently.");
     else if (midi)
-        note = TRANS ("Type 1 MIDI file: tempo and time signature in the first track, then one track per instrument track. Muted clips are left out.");
+        note = TRANS (
+            "Type 1 MIDI file: tempo and time signature in the first track, then one track per instrument track. Muted clips are left out.");
     else if (!services.exportService.isFormatAvailable (ExportFormat::mp3))
         note = TRANS ("MP3 is off: the libmp3lame library is missing (install the package libmp3lame0).");
     noteLabel.setText (note, juce::dontSendNotification);
@@ -305,18 +301,22 @@ void ExportDialog::chooseFile()
     }
     else
     {
-        const auto extension = currentTarget() == Target::midiFile ? juce::String (".mid") : ExportService::extensionFor (currentFormat());
+        const auto extension =
+            currentTarget() == Target::midiFile ? juce::String (".mid") : ExportService::extensionFor (currentFormat());
         request.title = TRANS ("Save as");
         request.initialFileOrDirectory = targetFile.withFileExtension (extension);
         request.filePatterns = "*" + extension;
-        request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+        request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                        juce::FileBrowserComponent::warnAboutOverwriting;
     }
-    chooseFiles (request, [self = juce::Component::SafePointer<ExportDialog> (this)] (juce::Array<juce::File> chosen)
+    chooseFiles (request,
+                 [self = juce::Component::SafePointer<ExportDialog> (this)] (juce::Array<juce::File> chosen)
                  {
                      if (self == nullptr || chosen.isEmpty() || chosen.getFirst() == juce::File())
                          return;
                      self->targetFile = chosen.getFirst();
-                     self->pathLabel.setText (self->targetFile.getFullPathName(), juce::dontSendNotification); });
+                     self->pathLabel.setText (self->targetFile.getFullPathName(), juce::dontSendNotification);
+                 });
 }
 
 services::ExportOptions ExportDialog::collectOptions() const
@@ -330,7 +330,9 @@ services::ExportOptions ExportDialog::collectOptions() const
     o.sampleRate = sampleRateBox.getSelectedId() == 1 ? projectSampleRate() : (double)sampleRateBox.getSelectedId();
     o.dither = ditherToggle.getToggleState() && o.bitDepth < 32;
     o.renderTail = tailToggle.getToggleState();
-    const auto& choice = exportLayout::normaliseChoices[juce::jlimit (1, exportLayout::numNormaliseChoices, normaliseBox.getSelectedId()) - 1];
+    const auto& choice = exportLayout::normaliseChoices[juce::jlimit (1, exportLayout::numNormaliseChoices,
+                                                                      normaliseBox.getSelectedId()) -
+                                                        1];
     o.normaliseMode = choice.mode;
     o.normaliseLevel = choice.level;
     return o;
@@ -352,20 +354,24 @@ void ExportDialog::startExport()
     auto ids = getSelectedStemTrackIds();
     if (target == Target::stems && ids.empty())
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Export"), TRANS ("No track selected for stems."));
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Export"),
+                                                TRANS ("No track selected for stems."));
         return;
     }
     // A file written before is replaced only when the user says so.
-    const auto existingStems = target == Target::stems ? services.exportService.getExistingStemFiles (options, ids) : juce::Array<juce::File>();
+    const auto existingStems = target == Target::stems ? services.exportService.getExistingStemFiles (options, ids)
+                                                       : juce::Array<juce::File>();
     if ((target != Target::stems && targetFile.existsAsFile()) || !existingStems.isEmpty())
     {
         const auto question =
-            existingStems.isEmpty()
-                ? plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"), { { "name", targetFile.getFileName() } })
+            existingStems.isEmpty() ? plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"),
+                                                             { { "name", targetFile.getFileName() } })
             : existingStems.size() == 1
-                ? plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"), { { "name", existingStems[0].getFileName() } })
-                : plugins::i18n::format (TRANS ("{count} stems already exist in \"{folder}\". Replace them?"),
-                                         { { "count", juce::String (existingStems.size()) }, { "folder", targetFile.getFileName() } });
+                ? plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"),
+                                         { { "name", existingStems[0].getFileName() } })
+                : plugins::i18n::format (
+                      TRANS ("{count} stems already exist in \"{folder}\". Replace them?"),
+                      { { "count", juce::String (existingStems.size()) }, { "folder", targetFile.getFileName() } });
         auto box = juce::MessageBoxOptions()
                        .withIconType (juce::MessageBoxIconType::QuestionIcon)
                        .withTitle (existingStems.size() > 1 ? TRANS ("Replace files?") : TRANS ("Replace file?"))
@@ -373,10 +379,13 @@ void ExportDialog::startExport()
                        .withButton (TRANS ("Replace"))
                        .withButton (TRANS ("Cancel"))
                        .withAssociatedComponent (this);
-        juce::AlertWindow::showAsync (box, [self = juce::Component::SafePointer<ExportDialog> (this), target, options, ids] (int answer) mutable
-                                      {
-            if (self != nullptr && answer == 1)
-                self->runExport (target, std::move (options), std::move (ids)); });
+        juce::AlertWindow::showAsync (
+            box,
+            [self = juce::Component::SafePointer<ExportDialog> (this), target, options, ids] (int answer) mutable
+            {
+                if (self != nullptr && answer == 1)
+                    self->runExport (target, std::move (options), std::move (ids));
+            });
         return;
     }
     runExport (target, std::move (options), std::move (ids));

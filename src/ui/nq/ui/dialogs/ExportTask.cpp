@@ -9,10 +9,7 @@ namespace
 {
 constexpr int cancelTimeoutMs = 10000;
 
-juce::String exportErrorText (const core::Error& error)
-{
-    return juce::String::fromUTF8 (error.message.c_str());
-}
+juce::String exportErrorText (const core::Error& error) { return juce::String::fromUTF8 (error.message.c_str()); }
 
 template <typename T>
 bool wasCancelled (const core::Result<T>& r)
@@ -21,31 +18,27 @@ bool wasCancelled (const core::Result<T>& r)
 }
 } // namespace
 
-ExportTask::ExportTask (services::ExportService& s, ExportDialog::Target t, services::ExportOptions o, std::vector<juce::String> ids)
-    : juce::ThreadWithProgressWindow (TRANS ("Exporting..."), true, true, cancelTimeoutMs),
-      service (s), target (t), options (std::move (o)), stemTrackIds (std::move (ids)),
-      result (SingleResult (std::unexpected (core::Error { core::ErrorCode::failed, TRANS ("Not started").toStdString() })))
+ExportTask::ExportTask (services::ExportService& s, ExportDialog::Target t, services::ExportOptions o,
+                        std::vector<juce::String> ids)
+    : juce::ThreadWithProgressWindow (TRANS ("Exporting..."), true, true, cancelTimeoutMs), service (s), target (t),
+      options (std::move (o)), stemTrackIds (std::move (ids)),
+      result (
+          SingleResult (std::unexpected (core::Error { core::ErrorCode::failed, TRANS ("Not started").toStdString() })))
 {
 }
 
 void ExportTask::run()
 {
-    const auto progress = [this] (float value)
-    { setProgress (value); };
+    const auto progress = [this] (float value) { setProgress (value); };
     switch (target)
     {
-        case ExportDialog::Target::mixdown:
-            result = service.exportMixdown (options, progress);
-            break;
-        case ExportDialog::Target::stems:
-            result = service.exportStems (options, stemTrackIds, progress);
-            break;
+        case ExportDialog::Target::mixdown: result = service.exportMixdown (options, progress); break;
+        case ExportDialog::Target::stems: result = service.exportStems (options, stemTrackIds, progress); break;
         case ExportDialog::Target::midiFile:
         {
             // skipped, not started late, when cancelled before the message thread gets to it
             auto written = std::get<SingleResult> (result);
-            te::callOnMessageThread ([this, &written]
-                                     { written = service.exportMidi (options.file); },
+            te::callOnMessageThread ([this, &written] { written = service.exportMidi (options.file); },
                                      te::IfAbandoned::skip, te::stopWhenThisThreadExits());
             result = std::move (written);
             break;
@@ -57,9 +50,7 @@ void ExportTask::threadComplete (bool userPressedCancel)
 {
     auto icon = juce::MessageBoxIconType::InfoIcon;
     juce::String text;
-    const bool cancelled = userPressedCancel || std::visit ([] (const auto& r)
-                                                            { return wasCancelled (r); },
-                                                            result);
+    const bool cancelled = userPressedCancel || std::visit ([] (const auto& r) { return wasCancelled (r); }, result);
     if (cancelled)
         text = TRANS ("Export cancelled.");
     else if (auto* single = std::get_if<SingleResult> (&result))
@@ -80,8 +71,9 @@ void ExportTask::threadComplete (bool userPressedCancel)
     else if (!multi->empty())
     {
         const auto count = (int)multi->size();
-        text = plugins::i18n::format (plugins::i18n::plural (count, "{count} stem written to:\n{folder}", "{count} stems written to:\n{folder}"),
-                                      { { "folder", multi->front().getParentDirectory().getFullPathName() } });
+        text = plugins::i18n::format (
+            plugins::i18n::plural (count, "{count} stem written to:\n{folder}", "{count} stems written to:\n{folder}"),
+            { { "folder", multi->front().getParentDirectory().getFullPathName() } });
     }
 
     if (text.isNotEmpty())

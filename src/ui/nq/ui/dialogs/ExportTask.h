@@ -20,7 +20,8 @@ public:
     using SingleResult = core::Result<juce::File>;
     using MultiResult = core::Result<std::vector<juce::File>>;
 
-    ExportTask (services::ExportService&, ExportDialog::Target, services::ExportOptions, std::vector<juce::String> stemTrackIds);
+    ExportTask (services::ExportService&, ExportDialog::Target, services::ExportOptions,
+                std::vector<juce::String> stemTrackIds);
 
     /** Worker thread. */
     void run() override;

@@ -18,15 +18,13 @@ void MappingsList::show (services::MidiLearnService& midiLearn)
     options.launchAsync();
 }
 
-MappingsList::MappingsList (services::MidiLearnService& service)
-    : midiLearn (service)
+MappingsList::MappingsList (services::MidiLearnService& service) : midiLearn (service)
 {
     hint.setJustificationType (juce::Justification::centredTop);
     hint.setColour (juce::Label::textColourId, theme::textSecondary);
     removeAll.setButtonText (TRANS ("Remove all"));
     // The service's notification rebuilds the lines; the list never edits itself.
-    removeAll.onClick = [this]
-    { midiLearn.removeAllMappings(); };
+    removeAll.onClick = [this] { midiLearn.removeAllMappings(); };
     addAndMakeVisible (hint);
     addAndMakeVisible (removeAll);
     midiLearn.addListener (*this);
@@ -40,10 +38,7 @@ MappingsList::~MappingsList()
     rows.clear();
 }
 
-void MappingsList::midiLearnChanged()
-{
-    rebuild();
-}
+void MappingsList::midiLearnChanged() { rebuild(); }
 
 void MappingsList::rebuild()
 {
@@ -68,8 +63,10 @@ void MappingsList::rebuild()
         rows.push_back (std::move (row));
     }
 
-    hint.setText (TRANS ("No mappings yet.\n\nSwitch on MIDI Learn in the toolbar, touch a control in the DAW (plugin window or mixer), then move the control or pad on your controller. The mapping is saved with the project."),
-                  juce::dontSendNotification);
+    hint.setText (
+        TRANS (
+            "No mappings yet.\n\nSwitch on MIDI Learn in the toolbar, touch a control in the DAW (plugin window or mixer), then move the control or pad on your controller. The mapping is saved with the project."),
+        juce::dontSendNotification);
     hint.setVisible (rows.empty());
     removeAll.setEnabled (!rows.empty());
     resized();

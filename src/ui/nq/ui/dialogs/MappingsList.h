@@ -13,7 +13,8 @@ namespace nq::ui
 /** The MIDI mappings of the open project, one line each with a button that removes it, and
     "Remove all". Follows the MIDI learn service: every notification rebuilds the lines.
     Message thread only. */
-class MappingsList : public juce::Component
+class MappingsList
+    : public juce::Component
     , private services::MidiLearnService::Listener
 {
 public:

@@ -18,13 +18,11 @@ constexpr int frameRates[] = { 24, 25, 30 };
 
 void warn (const juce::String& title, const core::Error& error)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, juce::String::fromUTF8 (error.message.c_str()));
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
+                                            juce::String::fromUTF8 (error.message.c_str()));
 }
 
-juce::String rateText (int hz)
-{
-    return juce::String (hz) + " Hz";
-}
+juce::String rateText (int hz) { return juce::String (hz) + " Hz"; }
 } // namespace
 
 juce::Label& ProjectSettingsDialog::caption (juce::Label& label, const juce::String& text)
@@ -35,7 +33,8 @@ juce::Label& ProjectSettingsDialog::caption (juce::Label& label, const juce::Str
     return label;
 }
 
-ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& settings, services::AutosaveService& autosaveToUse)
+ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& settings,
+                                              services::AutosaveService& autosaveToUse)
     : settingsService (settings), autosaveService (autosaveToUse)
 {
     using services::RecordFormat;
@@ -45,7 +44,8 @@ ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& 
     const auto projectRate = (int)std::lround (current.sampleRate);
     for (auto rate : standardRates)
         sampleRate.addItem (rateText (rate), rate);
-    if (std::find (std::begin (standardRates), std::end (standardRates), projectRate) == std::end (standardRates) && projectRate > 0)
+    if (std::find (std::begin (standardRates), std::end (standardRates), projectRate) == std::end (standardRates) &&
+        projectRate > 0)
         sampleRate.addItem (rateText (projectRate), projectRate);
     sampleRate.setTooltip (TRANS ("Sample rate of the project. The audio device should run at the same rate."));
     addAndMakeVisible (sampleRate);
@@ -69,14 +69,16 @@ ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& 
     caption (audioModeCaption, TRANS ("Audio recording"));
     audioMode.addItem (TRANS ("Keep takes"), 1);
     audioMode.addItem (TRANS ("Replace"), 2);
-    audioMode.setTooltip (TRANS ("Keep takes: the new recording is on top, earlier ones stay selectable as takes. Replace: clips in the recorded range are replaced."));
+    audioMode.setTooltip (TRANS (
+        "Keep takes: the new recording is on top, earlier ones stay selectable as takes. Replace: clips in the recorded range are replaced."));
     addAndMakeVisible (audioMode);
 
     caption (midiModeCaption, TRANS ("MIDI recording"));
     midiMode.addItem (TRANS ("New clip"), 1);
     midiMode.addItem (TRANS ("Merge"), 2);
     midiMode.addItem (TRANS ("Replace"), 3);
-    midiMode.setTooltip (TRANS ("New clip: each recording is its own clip. Merge: notes go into the existing clip (overdub). Replace: notes in the range are replaced."));
+    midiMode.setTooltip (TRANS (
+        "New clip: each recording is its own clip. Merge: notes go into the existing clip (overdub). Replace: notes in the range are replaced."));
     addAndMakeVisible (midiMode);
 
     caption (timecodeCaption, TRANS ("Timecode"));
@@ -86,21 +88,27 @@ ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& 
     addAndMakeVisible (timecode);
 
     crossfades.setButtonText (TRANS ("Automatic crossfades on overlapping audio clips"));
-    crossfades.setTooltip (TRANS ("When two audio clips overlap, they fade into each other in the overlapping area instead of cutting hard."));
+    crossfades.setTooltip (TRANS (
+        "When two audio clips overlap, they fade into each other in the overlapping area instead of cutting hard."));
     addAndMakeVisible (crossfades);
 
     caption (autosaveCaption, TRANS ("Autosave"));
     for (size_t i = 0; i < autosaveMinutes.size(); ++i)
     {
         const auto minutes = autosaveMinutes[i];
-        autosave.addItem (minutes == 0 ? TRANS ("off") : plugins::i18n::format (TRANS ("every {minutes} min"), { { "minutes", juce::String (minutes) } }),
+        autosave.addItem (minutes == 0 ? TRANS ("off")
+                                       : plugins::i18n::format (TRANS ("every {minutes} min"),
+                                                                { { "minutes", juce::String (minutes) } }),
                           (int)i + 1);
     }
-    autosave.setTooltip (TRANS ("Automatic backup to Backups/ when there are unsaved changes. Applies to all projects."));
+    autosave.setTooltip (
+        TRANS ("Automatic backup to Backups/ when there are unsaved changes. Applies to all projects."));
     addAndMakeVisible (autosave);
 
-    note.setText (TRANS ("Format and bit depth apply to new recordings. Existing files with a different rate are converted by the engine during playback."),
-                  juce::dontSendNotification);
+    note.setText (
+        TRANS (
+            "Format and bit depth apply to new recordings. Existing files with a different rate are converted by the engine during playback."),
+        juce::dontSendNotification);
     note.setFont (12.0f);
     note.setColour (juce::Label::textColourId, theme::textSecondary);
     addAndMakeVisible (note);
@@ -130,18 +138,15 @@ ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& 
         applySettings();
     };
     for (auto* box : { &bitDepth, &audioMode, &midiMode, &timecode })
-        box->onChange = [this]
-        { applySettings(); };
-    crossfades.onClick = [this]
-    { applySettings(); };
+        box->onChange = [this] { applySettings(); };
+    crossfades.onClick = [this] { applySettings(); };
     autosave.onChange = [this]
     {
         const auto id = autosave.getSelectedId();
         if (id >= 1 && id <= (int)autosaveMinutes.size())
             autosaveService.setInterval ((std::int64_t)autosaveMinutes[(size_t)id - 1] * 60);
     };
-    switchButton.onClick = [this]
-    { switchDeviceRate(); };
+    switchButton.onClick = [this] { switchDeviceRate(); };
 
     setSize (480, 422);
 }
@@ -163,7 +168,9 @@ void ProjectSettingsDialog::fillBitDepths (services::RecordFormat recordFormat, 
     bitDepth.clear (juce::dontSendNotification);
     const auto depths = services::ProjectSettingsService::getBitDepths (recordFormat);
     for (auto depth : depths)
-        bitDepth.addItem (depth == 32 ? TRANS ("32 bit float") : plugins::i18n::format (TRANS ("{bits} bit"), { { "bits", juce::String (depth) } }),
+        bitDepth.addItem (depth == 32
+                              ? TRANS ("32 bit float")
+                              : plugins::i18n::format (TRANS ("{bits} bit"), { { "bits", juce::String (depth) } }),
                           depth);
     if (depths.contains (preferredDepth))
         bitDepth.setSelectedId (preferredDepth, juce::dontSendNotification);
@@ -197,8 +204,10 @@ void ProjectSettingsDialog::updateDeviceInfo()
     }
     const bool matches = std::abs (deviceRate - sampleRate.getSelectedId()) < 0.5;
     const auto rate = juce::String ((int)std::lround (deviceRate));
-    deviceInfo.setText (plugins::i18n::format (matches ? TRANS ("Device: {rate} Hz, matches") : TRANS ("Device: {rate} Hz, differs"), { { "rate", rate } }),
-                        juce::dontSendNotification);
+    deviceInfo.setText (
+        plugins::i18n::format (matches ? TRANS ("Device: {rate} Hz, matches") : TRANS ("Device: {rate} Hz, differs"),
+                               { { "rate", rate } }),
+        juce::dontSendNotification);
     deviceInfo.setColour (juce::Label::textColourId, matches ? theme::textSecondary : theme::record);
     switchButton.setVisible (!matches);
 }

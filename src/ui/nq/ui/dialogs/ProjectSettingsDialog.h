@@ -57,7 +57,8 @@ private:
     services::ProjectSettingsService& settingsService;
     services::AutosaveService& autosaveService;
 
-    juce::Label sampleRateCaption, formatCaption, bitDepthCaption, audioModeCaption, midiModeCaption, timecodeCaption, autosaveCaption;
+    juce::Label sampleRateCaption, formatCaption, bitDepthCaption, audioModeCaption, midiModeCaption, timecodeCaption,
+        autosaveCaption;
     juce::ComboBox sampleRate, format, bitDepth, audioMode, midiMode, timecode, autosave;
     juce::Label deviceInfo, note;
     juce::TextButton switchButton;

@@ -10,7 +10,8 @@ using plugins::i18n::format;
 
 namespace
 {
-constexpr int editorMargin = 16, rowHeight = 28, editorGap = 4, columnGap = 16, resetAllWidth = 200, keyListHeight = 110, listRowHeight = 24;
+constexpr int editorMargin = 16, rowHeight = 28, editorGap = 4, columnGap = 16, resetAllWidth = 200,
+              keyListHeight = 110, listRowHeight = 24;
 
 juce::String addKeyText() { return TRANS ("Add Key..."); }
 } // namespace
@@ -26,12 +27,10 @@ void ShortcutEditor::show (KeyBindings& bindings)
     options.launchAsync();
 }
 
-ShortcutEditor::ShortcutEditor (KeyBindings& keyBindings)
-    : bindings (keyBindings)
+ShortcutEditor::ShortcutEditor (KeyBindings& keyBindings) : bindings (keyBindings)
 {
     searchField.setTextToShowWhenEmpty (TRANS ("Search command or key, e.g. Zoom or Ctrl+D"), theme::textSecondary);
-    searchField.onTextChange = [this]
-    { applyFilter(); };
+    searchField.onTextChange = [this] { applyFilter(); };
     addAndMakeVisible (searchField);
 
     for (auto* list : { &commandList, &keyList })
@@ -49,20 +48,16 @@ ShortcutEditor::ShortcutEditor (KeyBindings& keyBindings)
 
     addKeyButton.setButtonText (addKeyText());
     addKeyButton.setTooltip (TRANS ("Then press the key you want (with Ctrl, Alt, Shift); Esc cancels"));
-    addKeyButton.onClick = [this]
-    { startCapture(); };
+    addKeyButton.onClick = [this] { startCapture(); };
     removeKeyButton.setButtonText (TRANS ("Remove Key"));
     removeKeyButton.setTooltip (TRANS ("Remove the selected key from this command"));
-    removeKeyButton.onClick = [this]
-    { removeSelectedKey(); };
+    removeKeyButton.onClick = [this] { removeSelectedKey(); };
     defaultButton.setButtonText (TRANS ("Default"));
     defaultButton.setTooltip (TRANS ("Give this command its default keys again"));
-    defaultButton.onClick = [this]
-    { resetSelected(); };
+    defaultButton.onClick = [this] { resetSelected(); };
     resetAllButton.setButtonText (TRANS ("Reset all to the default layout"));
     resetAllButton.setTooltip (TRANS ("Discards every change of your own and loads the default key layout"));
-    resetAllButton.onClick = [this]
-    { resetEverything(); };
+    resetAllButton.onClick = [this] { resetEverything(); };
     for (auto* button : { &addKeyButton, &removeKeyButton, &defaultButton, &resetAllButton })
         addAndMakeVisible (*button);
 
@@ -157,7 +152,8 @@ void ShortcutEditor::applyFilter()
         juce::String keyText;
         for (const auto& key : bindings.keysFor (row.command))
             keyText << describeKey (key) << " ";
-        if (search.isEmpty() || commandName (row.command).containsIgnoreCase (search) || commandCategory (row.command).containsIgnoreCase (search) || keyText.containsIgnoreCase (search))
+        if (search.isEmpty() || commandName (row.command).containsIgnoreCase (search) ||
+            commandCategory (row.command).containsIgnoreCase (search) || keyText.containsIgnoreCase (search))
             rows.push_back (row.command);
     }
 
@@ -218,10 +214,12 @@ bool ShortcutEditor::keyPressed (const juce::KeyPress& pressed)
     list.add (recorded);
     const auto losers = bindings.setKeys (*command, list);
 
-    auto status = format (TRANS (juce::String::fromUTF8 ("{key} \xe2\x86\x92 {command}.")), { { "key", describeKey (recorded) }, { "command", commandName (*command) } });
+    auto status = format (TRANS (juce::String::fromUTF8 ("{key} \xe2\x86\x92 {command}.")),
+                          { { "key", describeKey (recorded) }, { "command", commandName (*command) } });
     for (const auto loser : losers)
         status << "\n"
-               << format (TRANS ("Previously on \"{command}\", removed there."), { { "command", commandName (loser) } });
+               << format (TRANS ("Previously on \"{command}\", removed there."),
+                          { { "command", commandName (loser) } });
     setStatus (status);
     refreshDetails();
     return true;
@@ -259,15 +257,9 @@ void ShortcutEditor::resetEverything()
     refreshDetails();
 }
 
-void ShortcutEditor::setStatus (const juce::String& text)
-{
-    statusLabel.setText (text, juce::dontSendNotification);
-}
+void ShortcutEditor::setStatus (const juce::String& text) { statusLabel.setText (text, juce::dontSendNotification); }
 
-int ShortcutEditor::getNumRows()
-{
-    return static_cast<int> (rows.size());
-}
+int ShortcutEditor::getNumRows() { return static_cast<int> (rows.size()); }
 
 void ShortcutEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
@@ -295,15 +287,9 @@ void ShortcutEditor::selectedRowsChanged (int)
     refreshDetails();
 }
 
-void ShortcutEditor::listBoxItemDoubleClicked (int, const juce::MouseEvent&)
-{
-    startCapture();
-}
+void ShortcutEditor::listBoxItemDoubleClicked (int, const juce::MouseEvent&) { startCapture(); }
 
-int ShortcutEditor::KeyListModel::getNumRows()
-{
-    return keys.size();
-}
+int ShortcutEditor::KeyListModel::getNumRows() { return keys.size(); }
 
 void ShortcutEditor::KeyListModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
@@ -313,6 +299,7 @@ void ShortcutEditor::KeyListModel::paintListBoxItem (int row, juce::Graphics& g,
         g.fillAll (theme::accentSoft);
     g.setColour (theme::textPrimary);
     g.setFont (juce::Font (13.0f));
-    g.drawText (describeKey (keys.getReference (row)), 8, 0, width - 16, height, juce::Justification::centredLeft, true);
+    g.drawText (describeKey (keys.getReference (row)), 8, 0, width - 16, height, juce::Justification::centredLeft,
+                true);
 }
 } // namespace nq::ui

@@ -9,7 +9,8 @@ namespace nq::ui
 /** The "Keyboard Commands" dialog's content: every command with its category and keys, a search,
     recording and removing keys and restoring defaults. Works on the window's bindings directly,
     so every change is in force and stored at once. Message thread only. */
-class ShortcutEditor : public juce::Component
+class ShortcutEditor
+    : public juce::Component
     , private juce::ListBoxModel
 {
 public:

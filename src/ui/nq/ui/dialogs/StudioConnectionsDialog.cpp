@@ -46,20 +46,21 @@ StudioConnectionsDialog::StudioConnectionsDialog (services::TrackService& t) : t
         auto& editor = row->aliasEditor;
         editor.setText (port.alias, false);
         editor.setTextToShowWhenEmpty (TRANS ("own name, e.g. Guitar DI"), theme::textSecondary);
-        editor.setTooltip (TRANS ("Own name for this port. Leave empty for the name from the driver. Applies to all projects."));
+        editor.setTooltip (
+            TRANS ("Own name for this port. Leave empty for the name from the driver. Applies to all projects."));
         auto* raw = row.get();
-        editor.onReturnKey = [this, raw]
-        { applyAlias (*raw); };
-        editor.onFocusLost = [this, raw]
-        { applyAlias (*raw); };
+        editor.onReturnKey = [this, raw] { applyAlias (*raw); };
+        editor.onFocusLost = [this, raw] { applyAlias (*raw); };
         content.addAndMakeVisible (row->nameLabel);
         content.addAndMakeVisible (editor);
         (port.isInput ? inputRows : outputRows).push_back (std::move (row));
     }
 
-    noteLabel.setText (TRANS ("No audio device active. Choose an interface under Studio > Audio and MIDI Settings, then its inputs and "
-                              "outputs appear here."),
-                       juce::dontSendNotification);
+    noteLabel.setText (
+        TRANS (
+            "No audio device active. Choose an interface under Studio > Audio and MIDI Settings, then its inputs and "
+            "outputs appear here."),
+        juce::dontSendNotification);
     noteLabel.setJustificationType (juce::Justification::centred);
     noteLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     addChildComponent (noteLabel);
@@ -76,10 +77,7 @@ StudioConnectionsDialog::StudioConnectionsDialog (services::TrackService& t) : t
 
 StudioConnectionsDialog::~StudioConnectionsDialog() = default;
 
-void StudioConnectionsDialog::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundBase);
-}
+void StudioConnectionsDialog::paint (juce::Graphics& g) { g.fillAll (theme::backgroundBase); }
 
 void StudioConnectionsDialog::resized()
 {
@@ -96,7 +94,8 @@ void StudioConnectionsDialog::resized()
             for (auto& row : rows)
             {
                 row->nameLabel.setBounds (0, y + 2, studioLayout::nameWidth, 24);
-                row->aliasEditor.setBounds (studioLayout::editorLeft, y + 2, juce::jmax (0, width - studioLayout::editorLeft), 24);
+                row->aliasEditor.setBounds (studioLayout::editorLeft, y + 2,
+                                            juce::jmax (0, width - studioLayout::editorLeft), 24);
                 y += studioLayout::rowStep;
             }
         };

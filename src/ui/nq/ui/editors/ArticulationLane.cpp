@@ -10,8 +10,9 @@ namespace theme = plugins::ui::theme;
 
 ArticulationLane::ArticulationLane()
 {
-    setTooltip (TRANS ("Articulations: clicking in a row above a note sets that articulation (for all selected notes if "
-                       "there is a selection), clicking again removes it"));
+    setTooltip (
+        TRANS ("Articulations: clicking in a row above a note sets that articulation (for all selected notes if "
+               "there is a selection), clicking again removes it"));
 }
 
 void ArticulationLane::setMap (std::optional<engine::ExpressionMap> newMap)
@@ -57,10 +58,7 @@ int ArticulationLane::getPreferredHeight() const
     return rowHeight * (int)map->articulations.size() + 2;
 }
 
-float ArticulationLane::xForBeats (double beats) const
-{
-    return (float)getBeatMapping().beatsToExactX (beats);
-}
+float ArticulationLane::xForBeats (double beats) const { return (float)getBeatMapping().beatsToExactX (beats); }
 
 float ArticulationLane::barWidth (double lengthBeats, double ppb)
 {
@@ -95,7 +93,8 @@ void ArticulationLane::paint (juce::Graphics& g)
             {
                 if (note.articulation != articulation.id)
                     continue;
-                const bool selected = std::find (selectedNotes.begin(), selectedNotes.end(), note.index) != selectedNotes.end();
+                const bool selected =
+                    std::find (selectedNotes.begin(), selectedNotes.end(), note.index) != selectedNotes.end();
                 const auto base = selected ? theme::accent.brighter (0.3f) : theme::accent;
                 g.setColour (base.withAlpha (0.85f));
                 g.fillRoundedRectangle (xForBeats (note.startBeats), (float)(rowHeight * j + 2),
@@ -112,7 +111,8 @@ void ArticulationLane::paint (juce::Graphics& g)
     for (int j = 0; j < rows; ++j)
     {
         const auto& articulation = map->articulations[(size_t)j];
-        const auto text = articulation.symbol.isNotEmpty() ? articulation.symbol + " " + articulation.name : articulation.name;
+        const auto text =
+            articulation.symbol.isNotEmpty() ? articulation.symbol + " " + articulation.name : articulation.name;
         g.drawText (text, 3, rowHeight * j, headerWidth - 4, rowHeight, juce::Justification::centredLeft, true);
     }
 }
@@ -128,7 +128,8 @@ void ArticulationLane::mouseDown (const juce::MouseEvent& e)
 
     const auto& articulationId = map->articulations[(size_t)row].id;
     const auto beat = getBeatMapping().xToBeats (e.x);
-    const auto hit = std::find_if (clip->notes.begin(), clip->notes.end(), [beat] (const services::EditableNote& n)
+    const auto hit = std::find_if (clip->notes.begin(), clip->notes.end(),
+                                   [beat] (const services::EditableNote& n)
                                    { return n.startBeats <= beat && beat < n.startBeats + n.lengthBeats; });
     if (hit == clip->notes.end())
         return;
@@ -136,12 +137,14 @@ void ArticulationLane::mouseDown (const juce::MouseEvent& e)
     const bool hitSelected = std::find (selectedNotes.begin(), selectedNotes.end(), hit->index) != selectedNotes.end();
     const auto targets = hitSelected ? selectedNotes : std::vector<int> { hit->index };
 
-    const bool allCarryIt = std::all_of (targets.begin(), targets.end(), [&] (int index)
+    const bool allCarryIt = std::all_of (targets.begin(), targets.end(),
+                                         [&] (int index)
                                          {
                                              for (const auto& n : clip->notes)
                                                  if (n.index == index)
                                                      return n.articulation == articulationId;
-                                             return false; });
+                                             return false;
+                                         });
 
     if (onSetArticulation)
         onSetArticulation (targets, allCarryIt ? juce::String() : articulationId);

@@ -16,7 +16,8 @@ namespace nq::ui
     and a bar under every note that carries it. A click in a row over a note asks the owner to set
     that articulation (on the whole selection when the note is selected), or to remove it when
     every target already has it. Changes nothing itself. Message thread. */
-class ArticulationLane : public juce::Component
+class ArticulationLane
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -15,10 +15,7 @@ namespace
 constexpr int typeItemOffset = 1000;
 constexpr double beatTolerance = 1e-9;
 
-double floorToStep (double beats, double step)
-{
-    return std::floor (beats / step) * step;
-}
+double floorToStep (double beats, double step) { return std::floor (beats / step) * step; }
 } // namespace
 
 ControllerLane::ControllerLane (services::MidiControllerService& serviceToUse)
@@ -39,7 +36,8 @@ ControllerLane::ControllerLane (services::MidiControllerService& serviceToUse)
     };
     addAndMakeVisible (removeButton);
     addAndMakeVisible (typeBox);
-    setTooltip (TRANS ("Controller lane: click sets a point, dragging draws, dragging a point moves it, right-click deletes"));
+    setTooltip (
+        TRANS ("Controller lane: click sets a point, dragging draws, dragging a point moves it, right-click deletes"));
 }
 
 void ControllerLane::rebuildTypeChoices()
@@ -90,15 +88,9 @@ juce::Rectangle<int> ControllerLane::plotArea() const
     return { headerWidth, 0, std::max (0, getWidth() - headerWidth), getHeight() };
 }
 
-int ControllerLane::xForBeat (double beats) const
-{
-    return getBeatMapping().beatsToX (beats);
-}
+int ControllerLane::xForBeat (double beats) const { return getBeatMapping().beatsToX (beats); }
 
-double ControllerLane::beatForX (int x) const
-{
-    return std::max (0.0, getBeatMapping().xToBeats (x));
-}
+double ControllerLane::beatForX (int x) const { return std::max (0.0, getBeatMapping().xToBeats (x)); }
 
 int ControllerLane::valueForY (int y, int height, int type)
 {
@@ -219,8 +211,9 @@ void ControllerLane::mouseUp (const juce::MouseEvent&)
     if (!clip)
         return;
 
-    const auto result = drawing ? service.replaceControllerEvents (clip->clipId, controllerType, rangeStart, rangeEnd, drawn)
-                                : service.setControllerEvent (clip->clipId, eventIndex, beat, value);
+    const auto result =
+        drawing ? service.replaceControllerEvents (clip->clipId, controllerType, rangeStart, rangeEnd, drawn)
+                : service.setControllerEvent (clip->clipId, eventIndex, beat, value);
     if (!result)
         reportError (result.error());
 }
@@ -307,8 +300,8 @@ void ControllerLane::paint (juce::Graphics& g)
         {
             g.setColour (theme::textSecondary);
             g.setFont (11.0f);
-            g.drawText (TRANS ("No data: click or drag to set points"), plot.getX() + 8, plot.getY(), plot.getWidth() - 16,
-                        plot.getHeight(), juce::Justification::centredLeft);
+            g.drawText (TRANS ("No data: click or drag to set points"), plot.getX() + 8, plot.getY(),
+                        plot.getWidth() - 16, plot.getHeight(), juce::Justification::centredLeft);
         }
     }
 

@@ -18,7 +18,8 @@ namespace nq::ui
 /** One strip under the note grid showing the events of one controller type as a step curve.
     A click sets a point, a drag draws points on the grid, dragging a point moves it and a right
     click deletes it; each is one undo step of the controller service. Message thread. */
-class ControllerLane : public juce::Component
+class ControllerLane
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

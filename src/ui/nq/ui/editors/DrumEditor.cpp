@@ -43,7 +43,8 @@ void DrumEditor::ScrollReportingViewport::visibleAreaChanged (const juce::Rectan
         onScrolled (newVisibleArea.getY());
 }
 
-void DrumEditor::ScrollReportingViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void DrumEditor::ScrollReportingViewport::mouseWheelMove (const juce::MouseEvent& e,
+                                                          const juce::MouseWheelDetails& wheel)
 {
     // Ctrl+wheel zooms: the editor above decides.
     if (e.mods.isCtrlDown())
@@ -63,14 +64,13 @@ DrumEditor::DrumEditor (Services services)
     titleLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     addChildComponent (titleLabel);
 
-    mapBox.setTooltip (TRANS ("Drum map of the track: names and order of the instruments. \"None\" opens clips of this track in the Key Editor again."));
-    mapBox.onChange = [this]
-    { chooseMap(); };
+    mapBox.setTooltip (TRANS (
+        "Drum map of the track: names and order of the instruments. \"None\" opens clips of this track in the Key Editor again."));
+    mapBox.onChange = [this] { chooseMap(); };
     addChildComponent (mapBox);
 
     usedOnlyButton.setClickingTogglesState (true);
-    usedOnlyButton.onClick = [this]
-    { reload(); };
+    usedOnlyButton.onClick = [this] { reload(); };
     addChildComponent (usedOnlyButton);
 
     for (int i = 0; i < noteValues.size(); ++i)
@@ -79,8 +79,7 @@ DrumEditor::DrumEditor (Services services)
         if (noteValues[i] == services::NoteValue { 16, 0 })
             gridBox.setSelectedId (i + 1, juce::dontSendNotification);
     gridBox.setTooltip (TRANS ("Grid: where new hits snap to, target when quantizing"));
-    gridBox.onChange = [this]
-    { grid.setGridBeats (currentGridBeats()); };
+    gridBox.onChange = [this] { grid.setGridBeats (currentGridBeats()); };
     addChildComponent (gridBox);
 
     velocityBox.addItem (TRANS ("Soft (40)"), 40);
@@ -89,8 +88,7 @@ DrumEditor::DrumEditor (Services services)
     velocityBox.addItem (TRANS ("Full (127)"), 127);
     velocityBox.setSelectedId (110, juce::dontSendNotification);
     velocityBox.setTooltip (TRANS ("Velocity of new hits"));
-    velocityBox.onChange = [this]
-    { grid.auditionVelocity = velocityBox.getSelectedId(); };
+    velocityBox.onChange = [this] { grid.auditionVelocity = velocityBox.getSelectedId(); };
     addChildComponent (velocityBox);
 
     quantiseButton.onClick = [this]
@@ -110,7 +108,8 @@ DrumEditor::DrumEditor (Services services)
     grid.auditionVelocity = 110;
     grid.onAddHit = [this] (int note, double beats)
     {
-        if (auto result = midiClips.addNote (clipId, note, beats, currentGridBeats(), velocityBox.getSelectedId()); !result)
+        if (auto result = midiClips.addNote (clipId, note, beats, currentGridBeats(), velocityBox.getSelectedId());
+            !result)
             reportError (result.error());
     };
     grid.onRemoveHit = [this] (int index)
@@ -123,23 +122,21 @@ DrumEditor::DrumEditor (Services services)
         if (auto result = midiClips.setNoteVelocity (clipId, index, velocity); !result)
             reportError (result.error());
     };
-    grid.onAudition = [this] (int note, int velocity)
-    { audition (note, velocity); };
-    names.onNameClicked = [this] (int note)
-    { audition (note, velocityBox.getSelectedId()); };
+    grid.onAudition = [this] (int note, int velocity) { audition (note, velocity); };
+    names.onNameClicked = [this] (int note) { audition (note, velocityBox.getSelectedId()); };
 
     viewport.setViewedComponent (&grid, false);
     viewport.setScrollBarsShown (true, true, true, true);
-    viewport.onScrolled = [this] (int y)
-    { names.setTopLeftPosition (0, -y); };
+    viewport.onScrolled = [this] (int y) { names.setTopLeftPosition (0, -y); };
     addChildComponent (viewport);
     namesHolder.addAndMakeVisible (names);
     addChildComponent (namesHolder);
 
-    emptyLabel.setText (TRANS ("Drum Editor: double-click a MIDI clip on a drum track to open it here. The track needs a drum map "
-                               "(automatic with Kettavo and drum plugins, otherwise choose one here). Your own kit: Track > "
-                               "Sampler Track (empty drum kit), then drag samples onto the rows."),
-                        juce::dontSendNotification);
+    emptyLabel.setText (
+        TRANS ("Drum Editor: double-click a MIDI clip on a drum track to open it here. The track needs a drum map "
+               "(automatic with Kettavo and drum plugins, otherwise choose one here). Your own kit: Track > "
+               "Sampler Track (empty drum kit), then drag samples onto the rows."),
+        juce::dontSendNotification);
     emptyLabel.setJustificationType (juce::Justification::centred);
     emptyLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     addChildComponent (emptyLabel);
@@ -149,10 +146,7 @@ DrumEditor::DrumEditor (Services services)
     reload();
 }
 
-DrumEditor::~DrumEditor()
-{
-    midiClips.removeListener (*this);
-}
+DrumEditor::~DrumEditor() { midiClips.removeListener (*this); }
 
 void DrumEditor::setClip (const juce::String& newClipId)
 {
@@ -174,8 +168,9 @@ void DrumEditor::reload()
             clip = std::move (*found);
 
     const bool shown = clip.has_value();
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &mapBox, &usedOnlyButton, &gridBox, &velocityBox,
-                                                                 &quantiseButton, &auditionButton, &viewport, &namesHolder })
+    for (auto* child :
+         std::initializer_list<juce::Component*> { &titleLabel, &mapBox, &usedOnlyButton, &gridBox, &velocityBox,
+                                                   &quantiseButton, &auditionButton, &viewport, &namesHolder })
         child->setVisible (shown);
     emptyLabel.setVisible (!shown);
 
@@ -191,8 +186,10 @@ void DrumEditor::reload()
     rebuildMapChoices();
 
     const auto map = drumMaps.getMapForTrack (trackId);
-    titleLabel.setText (map ? format (juce::translate (juce::String::fromUTF8 ("{clip} \xc2\xb7 {map}")), { { "clip", clip->name }, { "map", map->name } })
-                            : format (juce::translate (juce::String::fromUTF8 ("{clip} \xc2\xb7 no drum map")), { { "clip", clip->name } }),
+    titleLabel.setText (map ? format (juce::translate (juce::String::fromUTF8 ("{clip} \xc2\xb7 {map}")),
+                                      { { "clip", clip->name }, { "map", map->name } })
+                            : format (juce::translate (juce::String::fromUTF8 ("{clip} \xc2\xb7 no drum map")),
+                                      { { "clip", clip->name } }),
                         juce::dontSendNotification);
 
     std::set<int> used;
@@ -211,7 +208,12 @@ void DrumEditor::reload()
         }
     for (int note : used)
         if (mapped.count (note) == 0)
-            rows.push_back ({ note, format (TRANS ("{note} (not in the map)"), { { "note", plugins::i18n::noteName (note) } }), "?", false, {} });
+            rows.push_back (
+                { note,
+                  format (TRANS ("{note} (not in the map)"), { { "note", plugins::i18n::noteName (note) } }),
+                  "?",
+                  false,
+                  {} });
 
     if (auto* track = tracks.findTrack (trackId); track != nullptr && sampler.isSamplerTrack (*track))
         for (const auto& region : sampler.getRegions (*track))
@@ -287,7 +289,8 @@ bool DrumEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
     if (clipId.isEmpty() || files.size() != 1)
         return false;
-    const auto extension = juce::File (files[0]).getFileExtension().fromFirstOccurrenceOf (".", false, false).toLowerCase();
+    const auto extension =
+        juce::File (files[0]).getFileExtension().fromFirstOccurrenceOf (".", false, false).toLowerCase();
     return extension.isNotEmpty() && juce::StringArray::fromTokens (sampleExtensions, ";", {}).contains (extension);
 }
 
@@ -331,10 +334,7 @@ void DrumEditor::updatePlayhead()
     grid.setPlayheadBeats (beats >= 0.0 && beats <= clipLengthBeats ? std::optional (beats) : std::nullopt);
 }
 
-void DrumEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundPanel);
-}
+void DrumEditor::paint (juce::Graphics& g) { g.fillAll (theme::backgroundPanel); }
 
 void DrumEditor::resized()
 {
@@ -343,8 +343,7 @@ void DrumEditor::resized()
 
     auto header = bounds.removeFromTop (std::min (bounds.getHeight(), 34)).reduced (4);
     const int item = header.getHeight();
-    auto square = [&] (juce::Component& c)
-    { c.setBounds (header.removeFromLeft (item)); };
+    auto square = [&] (juce::Component& c) { c.setBounds (header.removeFromLeft (item)); };
     titleLabel.setBounds (header.removeFromLeft (220));
     mapBox.setBounds (header.removeFromLeft (200).reduced (2, 0));
     square (usedOnlyButton);
@@ -355,7 +354,8 @@ void DrumEditor::resized()
     square (auditionButton);
 
     auto namesArea = bounds.removeFromLeft (std::min (DrumNames::columnWidth, bounds.getWidth()));
-    namesHolder.setBounds (namesArea.withHeight (std::max (0, namesArea.getHeight() - viewport.getScrollBarThickness())));
+    namesHolder.setBounds (
+        namesArea.withHeight (std::max (0, namesArea.getHeight() - viewport.getScrollBarThickness())));
     viewport.setBounds (bounds);
     names.setTopLeftPosition (0, -viewport.getViewPositionY());
 }

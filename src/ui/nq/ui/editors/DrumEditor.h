@@ -30,7 +30,8 @@ namespace nq::ui
     velocity choices, quantize and audition. Every edit is one service call; the editor re-reads the
     clip when the service reports a change. A sample file dropped on a row of a sampler track is
     assigned to that row's note. Failures go to `onError`; nothing is logged. Message thread. */
-class DrumEditor : public juce::Component
+class DrumEditor
+    : public juce::Component
     , public juce::FileDragAndDropTarget
     , public juce::DragAndDropTarget
     , private services::MidiClipService::Listener

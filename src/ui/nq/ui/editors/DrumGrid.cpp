@@ -9,10 +9,7 @@ namespace nq::ui
 {
 namespace theme = plugins::ui::theme;
 
-DrumGrid::DrumGrid()
-{
-    setTooltip (TRANS ("Click: add or delete a hit. Drag a diamond vertically: change velocity."));
-}
+DrumGrid::DrumGrid() { setTooltip (TRANS ("Click: add or delete a hit. Drag a diamond vertically: change velocity.")); }
 
 void DrumGrid::setRows (std::vector<DrumRow> newRows)
 {
@@ -60,10 +57,7 @@ void DrumGrid::updateSize()
     repaint();
 }
 
-int DrumGrid::xForBeats (double beats) const
-{
-    return getBeatMapping().beatsToX (beats);
-}
+int DrumGrid::xForBeats (double beats) const { return getBeatMapping().beatsToX (beats); }
 
 int DrumGrid::rowForNote (int note) const
 {

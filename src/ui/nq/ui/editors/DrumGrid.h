@@ -17,7 +17,8 @@ namespace nq::ui
     click on a hit deletes it on release, a vertical drag on a hit changes its velocity (one pixel up
     is one step). It never changes the clip: edits and auditions leave through the callbacks.
     Message thread. */
-class DrumGrid : public juce::Component
+class DrumGrid
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -34,19 +34,22 @@ void DrumNames::paint (juce::Graphics& g)
         g.setFont (juce::Font (12.0f));
         if (row.sampleName.isEmpty())
         {
-            g.drawText (row.name, juce::Rectangle<int> (6, y, width - 40, drumRowHeight), juce::Justification::centredLeft, true);
+            g.drawText (row.name, juce::Rectangle<int> (6, y, width - 40, drumRowHeight),
+                        juce::Justification::centredLeft, true);
         }
         else
         {
             g.drawText (row.name, juce::Rectangle<int> (6, y, width - 40, 14), juce::Justification::centredLeft, true);
             g.setColour (theme::accent);
             g.setFont (juce::Font (9.0f));
-            g.drawText (row.sampleName, juce::Rectangle<int> (6, y + 11, width - 40, 11), juce::Justification::centredLeft, true);
+            g.drawText (row.sampleName, juce::Rectangle<int> (6, y + 11, width - 40, 11),
+                        juce::Justification::centredLeft, true);
         }
 
         g.setColour (theme::textSecondary);
         g.setFont (juce::Font (10.0f));
-        g.drawText (plugins::i18n::noteName (row.note), juce::Rectangle<int> (width - 36, y, 32, drumRowHeight), juce::Justification::centredRight, true);
+        g.drawText (plugins::i18n::noteName (row.note), juce::Rectangle<int> (width - 36, y, 32, drumRowHeight),
+                    juce::Justification::centredRight, true);
 
         if (i + 1 < rows.size() && rows[i + 1].group != row.group)
         {

@@ -12,7 +12,8 @@ namespace nq::ui
 /** The drum editor's column of instrument names beside the hit grid, one 22 px row each with the
     note's name at the right; a click plays the row's instrument through `onNameClicked`.
     Message thread. */
-class DrumNames : public juce::Component
+class DrumNames
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -17,7 +17,8 @@ EditorRuler::EditorRuler (services::TransportService& transportToUse, services::
 
 void EditorRuler::setPlayheadSeconds (std::optional<double> seconds)
 {
-    const bool same = seconds.has_value() == playheadSeconds.has_value() && (!seconds.has_value() || *seconds == *playheadSeconds); // NaN never equals
+    const bool same = seconds.has_value() == playheadSeconds.has_value() &&
+                      (!seconds.has_value() || *seconds == *playheadSeconds); // NaN never equals
     if (same)
         return;
 
@@ -59,10 +60,7 @@ juce::String EditorRuler::timeLabel (double seconds, double stepSeconds)
     return juce::String (minutes) + ":" + text;
 }
 
-bool EditorRuler::isPlayheadDrawn (float x, int width)
-{
-    return x >= -8.0f && x <= (float)width + 8.0f;
-}
+bool EditorRuler::isPlayheadDrawn (float x, int width) { return x >= -8.0f && x <= (float)width + 8.0f; }
 
 void EditorRuler::paint (juce::Graphics& g)
 {
@@ -135,13 +133,7 @@ void EditorRuler::paintPlayhead (juce::Graphics& g) const
     g.fillPath (head);
 }
 
-void EditorRuler::mouseDown (const juce::MouseEvent& e)
-{
-    movePlayheadTo (e.x);
-}
+void EditorRuler::mouseDown (const juce::MouseEvent& e) { movePlayheadTo (e.x); }
 
-void EditorRuler::mouseDrag (const juce::MouseEvent& e)
-{
-    movePlayheadTo (e.x);
-}
+void EditorRuler::mouseDrag (const juce::MouseEvent& e) { movePlayheadTo (e.x); }
 } // namespace nq::ui

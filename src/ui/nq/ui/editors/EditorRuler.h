@@ -13,7 +13,8 @@ namespace nq::ui
 /** The strip above an editor's content: bars and beats in the upper half, minutes and seconds in
     the lower, the play head, and a click or drag that moves the play position. The owner supplies
     the mapping between its x and project seconds and feeds the play position. Message thread. */
-class EditorRuler : public juce::Component
+class EditorRuler
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

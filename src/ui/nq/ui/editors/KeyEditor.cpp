@@ -67,7 +67,8 @@ KeyEditor::KeyEditor (Services s)
                    TRANS ("Insert the chord of the chosen degree at the end of the clip; Alt+click in the grid places "
                           "it at the mouse position"),
                    TRANS ("Chord")),
-      laneButton (Icon (33), TRANS ("Add controller lane (sustain, mod wheel, pitch bend, aftertouch, CC)"), TRANS ("Lane")),
+      laneButton (Icon (33), TRANS ("Add controller lane (sustain, mod wheel, pitch bend, aftertouch, CC)"),
+                  TRANS ("Lane")),
       auditionButton (Icon (47), TRANS ("Audition: keys and placed or dragged notes sound through the instrument"), {}),
       ruler (s.transport, s.timeline), grid (s.midiClips, s.timeline), velocityLane (s.midiClips)
 {
@@ -99,13 +100,14 @@ void KeyEditor::buildToolRow()
     clipLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     addAndMakeVisible (clipLabel);
 
-    const std::pair<IconButton*, Tool> tools[] = { { &selectButton, Tool::select }, { &drawButton, Tool::draw }, { &eraseButton, Tool::erase } };
+    const std::pair<IconButton*, Tool> tools[] = { { &selectButton, Tool::select },
+                                                   { &drawButton, Tool::draw },
+                                                   { &eraseButton, Tool::erase } };
     for (auto [button, tool] : tools)
     {
         button->setRadioGroupId (toolGroup);
         button->setClickingTogglesState (true);
-        button->onClick = [this, tool = tool]
-        { selectTool (tool); };
+        button->onClick = [this, tool = tool] { selectTool (tool); };
         addAndMakeVisible (*button);
     }
     drawButton.setToggleState (true, juce::dontSendNotification);
@@ -122,22 +124,17 @@ void KeyEditor::buildToolRow()
 
     gridBox.setTooltip (TRANS ("Grid: snapping when placing and dragging, target when quantizing"));
     fillNoteValueBox (gridBox, false);
-    gridBox.onChange = [this]
-    { gridChanged(); };
+    gridBox.onChange = [this] { gridChanged(); };
     addAndMakeVisible (gridBox);
 
     lengthBox.setTooltip (TRANS ("Length of new notes (\"Grid\" = as long as one grid step)"));
     fillNoteValueBox (lengthBox, true);
-    lengthBox.onChange = [this]
-    { lengthChanged(); };
+    lengthBox.onChange = [this] { lengthChanged(); };
     addAndMakeVisible (lengthBox);
 
-    quantiseButton.onClick = [this]
-    { quantise(); };
-    quantiseOptionsButton.onClick = [this]
-    { showQuantiseOptions(); };
-    functionsButton.onClick = [this]
-    { showFunctionsMenu(); };
+    quantiseButton.onClick = [this] { quantise(); };
+    quantiseOptionsButton.onClick = [this] { showQuantiseOptions(); };
+    functionsButton.onClick = [this] { showFunctionsMenu(); };
     addAndMakeVisible (quantiseButton);
     addAndMakeVisible (quantiseOptionsButton);
     addAndMakeVisible (functionsButton);
@@ -210,8 +207,7 @@ void KeyEditor::wireParts()
         notePreview.stopAll();
         previewNote (note, 100);
     };
-    keys.onNoteUp = [this]
-    { notePreview.stopAll(); };
+    keys.onNoteUp = [this] { notePreview.stopAll(); };
 
     grid.onSelectionChanged = [this]
     {
@@ -223,8 +219,7 @@ void KeyEditor::wireParts()
         notePreview.stopAll();
         previewNote (pitch, velocity);
     };
-    grid.onPreviewStop = [this]
-    { notePreview.stopAll(); };
+    grid.onPreviewStop = [this] { notePreview.stopAll(); };
 
     auto passOn = [this] (const juce::String& message)
     {
@@ -307,10 +302,7 @@ void KeyEditor::previewNote (int pitch, int velocity)
         notePreview.startNote (clipId, pitch, velocity);
 }
 
-void KeyEditor::selectTool (Tool tool)
-{
-    grid.setTool (tool);
-}
+void KeyEditor::selectTool (Tool tool) { grid.setTool (tool); }
 
 void KeyEditor::reportError (const core::Error& error)
 {
@@ -354,10 +346,11 @@ void KeyEditor::reload()
     }
 
     const auto& snapshot = *clip;
-    clipLabel.setText (i18n::format (TRANS ("{name}  ({notes})"),
-                                     { { "name", snapshot.name },
-                                       { "notes", i18n::plural ((int)snapshot.notes.size(), "{count} note", "{count} notes") } }),
-                       juce::dontSendNotification);
+    clipLabel.setText (
+        i18n::format (TRANS ("{name}  ({notes})"),
+                      { { "name", snapshot.name },
+                        { "notes", i18n::plural ((int)snapshot.notes.size(), "{count} note", "{count} notes") } }),
+        juce::dontSendNotification);
     clipStartBeats = timeline.secondsToBeats (snapshot.startSeconds);
     clipLengthBeats = snapshot.lengthBeats;
 
@@ -388,8 +381,7 @@ void KeyEditor::addControllerLane (int controllerType)
             onError (message);
     };
     lane->setControllerType (controllerType);
-    lane->onRemove = [this, raw = lane.get()]
-    { removeControllerLane (raw); };
+    lane->onRemove = [this, raw = lane.get()] { removeControllerLane (raw); };
     lane->setScrollX (viewport.getViewPositionX());
     addAndMakeVisible (*lane);
     controllerLanes.push_back (std::move (lane));
@@ -404,9 +396,9 @@ void KeyEditor::removeControllerLane (ControllerLane* lane)
             if (editor == nullptr)
                 return;
             auto& lanes = editor->controllerLanes;
-            lanes.erase (std::remove_if (lanes.begin(), lanes.end(), [lane] (const auto& owned)
-                                         { return owned.get() == lane; }),
-                         lanes.end());
+            lanes.erase (
+                std::remove_if (lanes.begin(), lanes.end(), [lane] (const auto& owned) { return owned.get() == lane; }),
+                lanes.end());
             if (editor != nullptr)
                 editor->resized();
         });
@@ -431,9 +423,10 @@ void KeyEditor::paint (juce::Graphics& g)
 
     g.setColour (theme::textSecondary);
     g.setFont (13.0f);
-    g.drawFittedText (TRANS ("Key Editor\n\nDouble-click a MIDI clip in the arrangement to open it here. Create an empty "
-                             "MIDI clip by double-clicking in an instrument track."),
-                      getLocalBounds().reduced (16), juce::Justification::centred, 6);
+    g.drawFittedText (
+        TRANS ("Key Editor\n\nDouble-click a MIDI clip in the arrangement to open it here. Create an empty "
+               "MIDI clip by double-clicking in an instrument track."),
+        getLocalBounds().reduced (16), juce::Justification::centred, 6);
 }
 
 void KeyEditor::layOutToolRow (juce::Rectangle<int> row)
@@ -444,8 +437,7 @@ void KeyEditor::layOutToolRow (juce::Rectangle<int> row)
         if (c != nullptr)
             c->setBounds (slot);
     };
-    auto gap = [&] (int width)
-    { place (nullptr, width); };
+    auto gap = [&] (int width) { place (nullptr, width); };
 
     place (&clipLabel, 200);
     gap (8);

@@ -36,7 +36,8 @@ namespace nq::ui
     scrolling view, the velocity row, the articulation lane and any number of controller lanes.
     Holds the clip's id only and re-reads it on every notification of the clip and signature
     services. Message thread. */
-class KeyEditor : public juce::Component
+class KeyEditor
+    : public juce::Component
     , private services::MidiClipService::Listener
     , private services::SignatureService::Listener
     , public juce::Timer // public, so that a benchmark can run one tick

@@ -32,16 +32,13 @@ double KeyEditor::stepInputStartBeats (double playheadBeats, double lengthBeats,
 
 void KeyEditor::wireChordsAndSteps()
 {
-    auto chordChanged = [this]
-    { grid.setChordChoice (currentChordChoice()); };
+    auto chordChanged = [this] { grid.setChordChoice (currentChordChoice()); };
     degreeBox.onChange = chordChanged;
     chordTypeBox.onChange = chordChanged;
     inversionBox.onChange = chordChanged;
-    chordButton.onClick = [this]
-    { insertChord(); };
+    chordButton.onClick = [this] { insertChord(); };
 
-    stepButton.onClick = [this]
-    { toggleStepInput(); };
+    stepButton.onClick = [this] { toggleStepInput(); };
     stepBackButton.onClick = [this]
     {
         if (stepInput != nullptr && stepInput->isActive())
@@ -53,11 +50,9 @@ void KeyEditor::wireChordsAndSteps()
             stepInput->advance (1);
     };
     if (stepInput != nullptr)
-        stepInput->onChange = [this]
-        { stepInputChanged(); };
+        stepInput->onChange = [this] { stepInputChanged(); };
 
-    expressionMapBox.onChange = [this]
-    { expressionMapChosen(); };
+    expressionMapBox.onChange = [this] { expressionMapChosen(); };
     articulationLane.onSetArticulation = [this] (const std::vector<int>& notes, const juce::String& articulationId)
     {
         if (auto result = midiClips.setArticulation (clipId, notes, articulationId); !result)
@@ -81,7 +76,8 @@ void KeyEditor::rebuildChordChoices()
     const auto kind = currentChordChoice().kind;
 
     for (int degree = 1; degree <= 7; ++degree)
-        degreeBox.addItem (services::SignatureService::getDegreeName (key.root, key.scale, degree, kind) + "  " + services::SignatureService::getChordSymbol (key.root, key.scale, degree, kind),
+        degreeBox.addItem (services::SignatureService::getDegreeName (key.root, key.scale, degree, kind) + "  " +
+                               services::SignatureService::getChordSymbol (key.root, key.scale, degree, kind),
                            degree);
 
     degreeBox.setSelectedId (remembered, juce::dontSendNotification);
@@ -103,9 +99,10 @@ void KeyEditor::insertChord()
         end = std::max (end, note.startBeats + note.lengthBeats);
 
     const auto choice = currentChordChoice();
-    const auto pitches = services::SignatureService::getChordNotes (key.root, key.scale, choice.degree, choice.kind, choice.inversion, 4);
-    if (auto result = midiClips.addChord (clipId, std::vector<int> (pitches.begin(), pitches.end()), chordStartBeats (end, barBeats),
-                                          barBeats, 100);
+    const auto pitches = services::SignatureService::getChordNotes (key.root, key.scale, choice.degree, choice.kind,
+                                                                    choice.inversion, 4);
+    if (auto result = midiClips.addChord (clipId, std::vector<int> (pitches.begin(), pitches.end()),
+                                          chordStartBeats (end, barBeats), barBeats, 100);
         !result)
         reportError (result.error());
 }
@@ -169,8 +166,9 @@ void KeyEditor::expressionMapChosen()
 {
     const auto selected = expressionMapBox.getSelectedId();
     const auto position = selected - firstMapId;
-    const auto mapId = selected < firstMapId || position >= (int)expressionMapList.size() ? juce::String()
-                                                                                          : expressionMapList[(size_t)position].id;
+    const auto mapId = selected < firstMapId || position >= (int)expressionMapList.size()
+                           ? juce::String()
+                           : expressionMapList[(size_t)position].id;
 
     if (expressionMaps != nullptr && trackId.isNotEmpty())
         if (auto result = expressionMaps->setMapForTrack (trackId, mapId); !result)

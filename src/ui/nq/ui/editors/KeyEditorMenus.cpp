@@ -19,10 +19,7 @@ constexpr int firstSwingId = 200;
 constexpr int noGrooveId = 300;
 constexpr int firstGrooveClipId = 400;
 
-juce::String percentText (int value)
-{
-    return juce::String (value) + " %";
-}
+juce::String percentText (int value) { return juce::String (value) + " %"; }
 
 juce::String transposeText (int semitones)
 {
@@ -38,10 +35,7 @@ juce::PopupMenu::Options attachedTo (juce::Component& button)
 }
 } // namespace
 
-int KeyEditor::grooveSteps (double gridBeats)
-{
-    return std::max (1, (int)std::round (4.0 / gridBeats));
-}
+int KeyEditor::grooveSteps (double gridBeats) { return std::max (1, (int)std::round (4.0 / gridBeats)); }
 
 void KeyEditor::quantise()
 {
@@ -63,7 +57,8 @@ void KeyEditor::showQuantiseOptions()
 
     menu.addSectionHeader (TRANS ("Swing"));
     for (int i = 0; i < (int)std::size (swings); ++i)
-        menu.addItem (firstSwingId + i, percentText (swings[i]), true, swings[i] == juce::roundToInt (quantiseSettings.swing * 100.0));
+        menu.addItem (firstSwingId + i, percentText (swings[i]), true,
+                      swings[i] == juce::roundToInt (quantiseSettings.swing * 100.0));
 
     const auto clips = midiClips.listClips();
     juce::PopupMenu grooves;
@@ -146,42 +141,41 @@ void KeyEditor::showFunctionsMenu()
     };
 
     juce::PopupMenu menu;
-    menu.addSectionHeader (selection.empty() ? TRANS ("All notes in the clip")
-                                             : i18n::plural ((int)selection.size(), "{count} selected note", "{count} selected notes"));
+    menu.addSectionHeader (
+        selection.empty() ? TRANS ("All notes in the clip")
+                          : i18n::plural ((int)selection.size(), "{count} selected note", "{count} selected notes"));
 
     juce::PopupMenu transpose;
     for (const int semitones : { 12, 7, 5, 1, -1, -5, -7, -12 })
-        transpose.addItem (entry (services::MidiFunction::Transpose, [semitones] (auto& p)
-                                  { p.semitones = semitones; }),
-                           transposeText (semitones));
+        transpose.addItem (
+            entry (services::MidiFunction::Transpose, [semitones] (auto& p) { p.semitones = semitones; }),
+            transposeText (semitones));
 
     juce::PopupMenu length;
     const auto gridBeats = currentGridBeats();
     const auto noteLength = currentNoteLengthBeats();
-    length.addItem (entry (services::MidiFunction::FixedLength, [gridBeats] (auto& p)
-                           { p.length = gridBeats; }),
+    length.addItem (entry (services::MidiFunction::FixedLength, [gridBeats] (auto& p) { p.length = gridBeats; }),
                     TRANS ("Length = grid"));
-    length.addItem (entry (services::MidiFunction::FixedLength, [noteLength] (auto& p)
-                           { p.length = noteLength; }),
+    length.addItem (entry (services::MidiFunction::FixedLength, [noteLength] (auto& p) { p.length = noteLength; }),
                     TRANS ("Length = note length"));
     length.addItem (entry (services::MidiFunction::Legato, [] (auto&) {}), TRANS ("Legato (up to the next note)"));
 
     juce::PopupMenu humanize;
-    humanize.addItem (entry (services::MidiFunction::HumanizeTiming, seeded (0.0625)), TRANS ("Timing subtle (+/-1/64)"));
-    humanize.addItem (entry (services::MidiFunction::HumanizeTiming, seeded (0.125)), TRANS ("Timing strong (+/-1/32)"));
+    humanize.addItem (entry (services::MidiFunction::HumanizeTiming, seeded (0.0625)),
+                      TRANS ("Timing subtle (+/-1/64)"));
+    humanize.addItem (entry (services::MidiFunction::HumanizeTiming, seeded (0.125)),
+                      TRANS ("Timing strong (+/-1/32)"));
     humanize.addItem (entry (services::MidiFunction::HumanizeVelocity, seeded (8.0)), TRANS ("Velocity subtle (+/-8)"));
-    humanize.addItem (entry (services::MidiFunction::HumanizeVelocity, seeded (20.0)), TRANS ("Velocity strong (+/-20)"));
+    humanize.addItem (entry (services::MidiFunction::HumanizeVelocity, seeded (20.0)),
+                      TRANS ("Velocity strong (+/-20)"));
 
     juce::PopupMenu velocity;
     for (const int v : { 127, 100, 80, 64, 40 })
-        velocity.addItem (entry (services::MidiFunction::FixedVelocity, [v] (auto& p)
-                                 { p.velocity = v; }),
+        velocity.addItem (entry (services::MidiFunction::FixedVelocity, [v] (auto& p) { p.velocity = v; }),
                           i18n::format (TRANS ("Fixed {value}"), { { "value", juce::String (v) } }));
-    velocity.addItem (entry (services::MidiFunction::ScaleVelocity, [] (auto& p)
-                             { p.amount = 1.1; }),
+    velocity.addItem (entry (services::MidiFunction::ScaleVelocity, [] (auto& p) { p.amount = 1.1; }),
                       TRANS ("Louder (+10 %)"));
-    velocity.addItem (entry (services::MidiFunction::ScaleVelocity, [] (auto& p)
-                             { p.amount = 0.9; }),
+    velocity.addItem (entry (services::MidiFunction::ScaleVelocity, [] (auto& p) { p.amount = 0.9; }),
                       TRANS ("Softer (-10 %)"));
 
     menu.addSubMenu (TRANS ("Transpose"), transpose);
@@ -196,7 +190,9 @@ void KeyEditor::showFunctionsMenu()
               {
                   if (editor == nullptr || id <= 0 || id > (int)entries.size())
                       return;
-                  if (auto result = editor->midiClips.applyFunction (editor->clipId, entries[(size_t)(id - 1)], selection); !result)
+                  if (auto result =
+                          editor->midiClips.applyFunction (editor->clipId, entries[(size_t)(id - 1)], selection);
+                      !result)
                       editor->reportError (result.error());
               });
 }

@@ -34,10 +34,7 @@ public:
 
 constexpr double shortestLength = 1.0 / 48.0;
 
-bool isDigits (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789");
-}
+bool isDigits (const juce::String& text) { return text.isNotEmpty() && text.containsOnly ("0123456789"); }
 
 /** A digits-only text as a number, large values held at a bound so that no digit count overflows. */
 int boundedNumber (const juce::String& digits, int bound)
@@ -53,8 +50,7 @@ ListEditor::ListEditor (services::MidiClipService& midiClipsToUse, services::Tim
 {
     titleLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     addChildComponent (titleLabel);
-    deleteButton.onClick = [this]
-    { deleteSelected(); };
+    deleteButton.onClick = [this] { deleteSelected(); };
     addChildComponent (deleteButton);
     addChildComponent (noteTable);
     addChildComponent (emptyLabel);
@@ -69,10 +65,13 @@ ListEditor::ListEditor (services::MidiClipService& midiClipsToUse, services::Tim
     noteTable.setRowHeight (22);
     noteTable.setMultipleSelectionEnabled (true);
     noteTable.setColour (juce::ListBox::backgroundColourId, theme::backgroundPanel);
-    noteTable.setTooltip (TRANS ("Double-click a cell to edit it. Position as bar.beat.tick, note as C3 or 60, length in beats (0.25 = sixteenth)."));
+    noteTable.setTooltip (TRANS (
+        "Double-click a cell to edit it. Position as bar.beat.tick, note as C3 or 60, length in beats (0.25 = sixteenth)."));
 
-    emptyLabel.setText (TRANS ("List Editor: double-clicking a MIDI clip opens it here as well. One row per note, edit values by double-clicking."),
-                        juce::dontSendNotification);
+    emptyLabel.setText (
+        TRANS (
+            "List Editor: double-clicking a MIDI clip opens it here as well. One row per note, edit values by double-clicking."),
+        juce::dontSendNotification);
     emptyLabel.setJustificationType (juce::Justification::centred);
     emptyLabel.setColour (juce::Label::textColourId, theme::textSecondary);
 
@@ -110,11 +109,14 @@ void ListEditor::reload()
         clipStartSeconds = clip->startSeconds;
         clipStartBeats = timeline.secondsToBeats (clipStartSeconds);
         notes = clip->notes;
-        std::stable_sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b)
+        std::stable_sort (notes.begin(), notes.end(),
+                          [] (const auto& a, const auto& b)
                           { return a.startBeats != b.startBeats ? a.startBeats < b.startBeats : a.pitch < b.pitch; });
-        titleLabel.setText (format (juce::translate (juce::String::fromUTF8 ("{name} \xc2\xb7 {notes}")),
-                                    { { "name", clip->name }, { "notes", plugins::i18n::plural ((int)notes.size(), "{count} note", "{count} notes") } }),
-                            juce::dontSendNotification);
+        titleLabel.setText (
+            format (juce::translate (juce::String::fromUTF8 ("{name} \xc2\xb7 {notes}")),
+                    { { "name", clip->name },
+                      { "notes", plugins::i18n::plural ((int)notes.size(), "{count} note", "{count} notes") } }),
+            juce::dontSendNotification);
     }
     noteTable.updateContent();
     noteTable.repaint();
@@ -219,8 +221,7 @@ bool ListEditor::editCell (int row, int column, const juce::String& text)
             note.velocity = std::max (1, boundedNumber (digits, 127));
             break;
         }
-        default:
-            return false;
+        default: return false;
     }
 
     if (auto result = midiClips.updateNotes (clipId, { note }, TRANS ("List Editor")); !result)
@@ -241,14 +242,10 @@ juce::String ListEditor::getCellText (int row, int column) const
     {
         case positionColumn:
             return timeline.formatBarsBeats (timeline.beatsToSeconds (clipStartBeats + note.startBeats));
-        case noteColumn:
-            return plugins::i18n::noteName (note.pitch) + " (" + juce::String (note.pitch) + ")";
-        case lengthColumn:
-            return juce::String (note.lengthBeats, 3);
-        case velocityColumn:
-            return juce::String (note.velocity);
-        default:
-            return {};
+        case noteColumn: return plugins::i18n::noteName (note.pitch) + " (" + juce::String (note.pitch) + ")";
+        case lengthColumn: return juce::String (note.lengthBeats, 3);
+        case velocityColumn: return juce::String (note.velocity);
+        default: return {};
     }
 }
 
@@ -258,10 +255,7 @@ void ListEditor::reportError (const core::Error& error)
         onError (juce::String::fromUTF8 (error.message.c_str()));
 }
 
-int ListEditor::getNumRows()
-{
-    return (int)notes.size();
-}
+int ListEditor::getNumRows() { return (int)notes.size(); }
 
 void ListEditor::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
 {
@@ -295,15 +289,9 @@ juce::Component* ListEditor::refreshComponentForCell (int row, int column, bool,
     return label;
 }
 
-void ListEditor::deleteKeyPressed (int)
-{
-    deleteSelected();
-}
+void ListEditor::deleteKeyPressed (int) { deleteSelected(); }
 
-void ListEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundPanel);
-}
+void ListEditor::paint (juce::Graphics& g) { g.fillAll (theme::backgroundPanel); }
 
 void ListEditor::resized()
 {

@@ -22,7 +22,8 @@ namespace nq::ui
     "List Editor" undo step; selected rows are deleted with the header button or the Delete key.
     Text that does not parse is refused silently; failed service calls go to `onError`, nothing is
     logged. Message thread. */
-class ListEditor : public juce::Component
+class ListEditor
+    : public juce::Component
     , public juce::TableListBoxModel
     , private services::MidiClipService::Listener
 {

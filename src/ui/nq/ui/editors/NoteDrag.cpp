@@ -56,19 +56,17 @@ void NoteDrag::update (juce::Point<int> offset, juce::Point<int> position, Scale
 
     switch (mode)
     {
-        case Mode::None:
-            break;
+        case Mode::None: break;
 
-        case Mode::Move:
-            updateMove (offsetBeats, offset.y, scale);
-            break;
+        case Mode::Move: updateMove (offsetBeats, offset.y, scale); break;
 
         case Mode::TrimStart:
             for (auto& [index, note] : draggedNotes)
             {
                 const auto& from = startNotes.at (index);
                 const double end = from.startBeats + from.lengthBeats;
-                const double start = std::min (std::max (snap (from.startBeats + offsetBeats, grid), 0.0), end - minimumNoteBeats);
+                const double start =
+                    std::min (std::max (snap (from.startBeats + offsetBeats, grid), 0.0), end - minimumNoteBeats);
                 note = from;
                 note.startBeats = start;
                 note.lengthBeats = end - start;

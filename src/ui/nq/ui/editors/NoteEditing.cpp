@@ -12,7 +12,8 @@ constexpr double matchTolerance = 0.0001;
 
 bool samePlace (const services::EditableNote& a, const services::EditableNote& b)
 {
-    return a.pitch == b.pitch && std::abs (a.startBeats - b.startBeats) < matchTolerance && std::abs (a.lengthBeats - b.lengthBeats) < matchTolerance;
+    return a.pitch == b.pitch && std::abs (a.startBeats - b.startBeats) < matchTolerance &&
+           std::abs (a.lengthBeats - b.lengthBeats) < matchTolerance;
 }
 } // namespace
 
@@ -89,7 +90,8 @@ void NoteEditing::updateNotes (std::vector<services::EditableNote> notes, const 
     handle (service.updateNotes (clip->clipId, notes, undoName));
 }
 
-void NoteEditing::changeSelection (const std::function<void (services::EditableNote&)>& change, const juce::String& undoName)
+void NoteEditing::changeSelection (const std::function<void (services::EditableNote&)>& change,
+                                   const juce::String& undoName)
 {
     auto notes = getSelectedNotes();
 

@@ -32,8 +32,9 @@ NoteGrid::NoteGrid (services::MidiClipService& clips, services::TimelineService&
 
     addAndMakeVisible (background);
     setWantsKeyboardFocus (true);
-    setTooltip (TRANS ("Click selects, Ctrl/Shift extends, dragging moves (Alt: copies), edges trim, Ctrl+Shift+drag changes "
-                       "the velocity. Pencil: click places, dragging extends. Del deletes, arrows transpose and move."));
+    setTooltip (
+        TRANS ("Click selects, Ctrl/Shift extends, dragging moves (Alt: copies), edges trim, Ctrl+Shift+drag changes "
+               "the velocity. Pencil: click places, dragging extends. Del deletes, arrows transpose and move."));
     updateSize();
 }
 
@@ -102,7 +103,10 @@ void NoteGrid::setPlayheadBeats (std::optional<double> beats)
         repaintPlayheadStrip (*playheadBeats);
 }
 
-void NoteGrid::repaintPlayheadStrip (double beats) { repaint (getBeatMapping().beatsToX (beats) - 2, 0, 5, getHeight()); }
+void NoteGrid::repaintPlayheadStrip (double beats)
+{
+    repaint (getBeatMapping().beatsToX (beats) - 2, 0, 5, getHeight());
+}
 
 void NoteGrid::setStepCursorBeats (std::optional<double> beats)
 {
@@ -179,7 +183,8 @@ double NoteGrid::beatsPerBar() const
 void NoteGrid::updateBackground()
 {
     const auto& clip = editing.getClip();
-    background.setLayout ({ rowHeight, rowCount, gridBeats, pixelsPerBeat, beatsPerBar(), clip ? clip->lengthBeats : 0.0 });
+    background.setLayout (
+        { rowHeight, rowCount, gridBeats, pixelsPerBeat, beatsPerBar(), clip ? clip->lengthBeats : 0.0 });
 }
 
 void NoteGrid::resized() { background.setBounds (getLocalBounds()); }
@@ -206,8 +211,8 @@ void NoteGrid::deleteSelection()
 
 void NoteGrid::addChordAt (juce::Point<int> at)
 {
-    const auto chord = services::SignatureService::getChordNotes (key.root, key.scale, chordChoice.degree, chordChoice.kind,
-                                                                  chordChoice.inversion, noteNumberAt (at.y) / 12 - 1);
+    const auto chord = services::SignatureService::getChordNotes (
+        key.root, key.scale, chordChoice.degree, chordChoice.kind, chordChoice.inversion, noteNumberAt (at.y) / 12 - 1);
     editing.addChord ({ chord.begin(), chord.end() }, snappedBeat (beatAt (at.x)), beatsPerBar(), 100);
 }
 
@@ -336,8 +341,7 @@ void NoteGrid::commitDrag()
 
     switch (done.mode)
     {
-        case NoteDrag::Mode::None:
-            break;
+        case NoteDrag::Mode::None: break;
 
         case NoteDrag::Mode::Lasso:
         {
@@ -352,9 +356,7 @@ void NoteGrid::commitDrag()
             break;
         }
 
-        case NoteDrag::Mode::Draw:
-            editing.addNotes ({ done.drawnNote }, TRANS ("Insert note"));
-            break;
+        case NoteDrag::Mode::Draw: editing.addNotes ({ done.drawnNote }, TRANS ("Insert note")); break;
 
         case NoteDrag::Mode::Move:
         case NoteDrag::Mode::TrimStart:
@@ -396,7 +398,8 @@ void NoteGrid::mouseDoubleClick (const juce::MouseEvent& e)
     if (const auto note = findNoteAt (at))
         deleteNotes ({ note->index });
     else
-        editing.addNotes ({ { -1, noteNumberAt (at.y), floorToGrid (at.x), noteLengthBeats, 100, {} } }, TRANS ("Insert note"));
+        editing.addNotes ({ { -1, noteNumberAt (at.y), floorToGrid (at.x), noteLengthBeats, 100, {} } },
+                          TRANS ("Insert note"));
 }
 
 void NoteGrid::paintOverChildren (juce::Graphics& g)
@@ -407,7 +410,8 @@ void NoteGrid::paintOverChildren (juce::Graphics& g)
         return;
 
     const auto mode = drag.mode;
-    const bool editingNotes = mode == NoteDrag::Mode::Move || mode == NoteDrag::Mode::TrimStart || mode == NoteDrag::Mode::TrimEnd || mode == NoteDrag::Mode::Velocity;
+    const bool editingNotes = mode == NoteDrag::Mode::Move || mode == NoteDrag::Mode::TrimStart ||
+                              mode == NoteDrag::Mode::TrimEnd || mode == NoteDrag::Mode::Velocity;
     const auto visible = g.getClipBounds();
 
     for (const auto& note : clip->notes)
@@ -476,8 +480,9 @@ void NoteGrid::paintNote (juce::Graphics& g, const services::EditableNote& note,
         return;
 
     const auto symbol = articulationSymbols.find (note.articulation);
-    const auto text = symbol != articulationSymbols.end() && symbol->second.isNotEmpty() ? symbol->second
-                                                                                         : note.articulation.substring (0, 3);
+    const auto text = symbol != articulationSymbols.end() && symbol->second.isNotEmpty()
+                          ? symbol->second
+                          : note.articulation.substring (0, 3);
     g.setColour (theme::textPrimary.withAlpha (alpha));
     g.setFont (juce::Font (std::min (body.getHeight() - 1.0f, 11.0f), juce::Font::bold));
     g.drawText (text, r.getX() + 2, r.getY(), r.getWidth() - 4, r.getHeight(), juce::Justification::centredLeft, true);

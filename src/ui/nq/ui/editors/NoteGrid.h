@@ -22,7 +22,8 @@ namespace nq::ui
     four beats. Paints the notes, play head, step cursor and lasso over its background and turns
     mouse and keys into note edits through its NoteEditing model; the key editor drives it and
     hands it every fresh clip snapshot. Message thread. */
-class NoteGrid : public juce::Component
+class NoteGrid
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

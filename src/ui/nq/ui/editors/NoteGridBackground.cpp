@@ -38,10 +38,8 @@ bool NoteGridBackground::isBlackKey (int pitch)
         case 3:
         case 6:
         case 8:
-        case 10:
-            return true;
-        default:
-            return false;
+        case 10: return true;
+        default: return false;
     }
 }
 

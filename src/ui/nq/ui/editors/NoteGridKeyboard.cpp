@@ -13,7 +13,8 @@ constexpr double stepTolerance = 0.000001;
 
 bool isCommandLetter (const juce::KeyPress& key, char letter)
 {
-    return key.getModifiers().withoutMouseButtons() == juce::ModifierKeys (juce::ModifierKeys::commandModifier) && juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (key.getKeyCode())) == letter;
+    return key.getModifiers().withoutMouseButtons() == juce::ModifierKeys (juce::ModifierKeys::commandModifier) &&
+           juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (key.getKeyCode())) == letter;
 }
 } // namespace
 
@@ -63,8 +64,8 @@ void NoteGrid::pasteClipboard()
     if (clipboard.empty())
         return;
 
-    const auto earliest = std::min_element (clipboard.begin(), clipboard.end(), [] (const auto& a, const auto& b)
-                                            { return a.startBeats < b.startBeats; });
+    const auto earliest = std::min_element (clipboard.begin(), clipboard.end(),
+                                            [] (const auto& a, const auto& b) { return a.startBeats < b.startBeats; });
     const double offset = pasteTarget (playheadBeats, gridBeats) - earliest->startBeats;
     auto notes = clipboard;
 
@@ -128,17 +129,14 @@ bool NoteGrid::keyPressed (const juce::KeyPress& key)
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
         const int step = code == juce::KeyPress::upKey ? octaveOrStep : -octaveOrStep;
-        editing.changeSelection ([step] (auto& note)
-                                 { note.pitch = std::clamp (note.pitch + step, 0, 127); },
+        editing.changeSelection ([step] (auto& note) { note.pitch = std::clamp (note.pitch + step, 0, 127); },
                                  TRANS ("Transpose"));
         return true;
     }
 
     if (code == juce::KeyPress::rightKey)
     {
-        editing.changeSelection ([g = gridBeats] (auto& note)
-                                 { note.startBeats += g; },
-                                 TRANS ("Move notes"));
+        editing.changeSelection ([g = gridBeats] (auto& note) { note.startBeats += g; }, TRANS ("Move notes"));
         return true;
     }
 

@@ -22,13 +22,15 @@ void PianoKeys::paint (juce::Graphics& g)
     for (int note = 0; note < rowCount; ++note)
     {
         const int y = (rowCount - 1 - note) * rowHeight;
-        g.setColour (NoteGridBackground::isBlackKey (note) ? theme::backgroundBase : theme::textPrimary.withAlpha (0.85f));
+        g.setColour (NoteGridBackground::isBlackKey (note) ? theme::backgroundBase
+                                                           : theme::textPrimary.withAlpha (0.85f));
         g.fillRect (0, y, getWidth() - 1, rowHeight - 1);
 
         if (note % 12 == 0)
         {
             g.setColour (theme::backgroundBase);
-            g.drawText (plugins::i18n::noteName (note), 2, y, getWidth() - 4, rowHeight, juce::Justification::centredLeft, true);
+            g.drawText (plugins::i18n::noteName (note), 2, y, getWidth() - 4, rowHeight,
+                        juce::Justification::centredLeft, true);
         }
     }
 }

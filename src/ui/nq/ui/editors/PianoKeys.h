@@ -9,7 +9,8 @@ namespace nq::ui
 /** The keyboard column beside the note grid: one 12 px row per note, note 127 at the top, the C keys
     labelled. Pressing or dragging across it reports the key under the mouse; the owner sounds it.
     Message thread. */
-class PianoKeys : public juce::Component
+class PianoKeys
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -36,13 +36,16 @@ SampleEditor::SampleEditor (Services services)
       fadeInButton (Icon::fadeIn, TRANS ("Fade in over the section"), {}),
       fadeOutButton (Icon::fadeOut, TRANS ("Fade out over the section"), {}),
       reverseButton (Icon::reverse, TRANS ("Reverse the section"), {}),
-      invertButton (Icon::invertPhase, TRANS ("Invert phase"), {}),
-      editButtons { &silenceButton, &amplifyButton, &normalizeButton, &fadeInButton, &fadeOutButton, &reverseButton, &invertButton },
+      invertButton (Icon::invertPhase, TRANS ("Invert phase"), {}), editButtons { &silenceButton,   &amplifyButton,
+                                                                                  &normalizeButton, &fadeInButton,
+                                                                                  &fadeOutButton,   &reverseButton,
+                                                                                  &invertButton },
       zoomInButton (Icon::plus, TRANS ("Zoom in (Ctrl+wheel)"), {}),
       zoomOutButton (Icon::minus, TRANS ("Zoom out (Ctrl+wheel)"), {}),
-      zoomFitButton (Icon::zoomFit, TRANS ("Show the whole clip"), {}),
-      modeButtons { &editModeButton, &warpModeButton, &pitchModeButton }, warp (*this, services.audioEdit, services.timeline),
-      pitch (*this, services.audioEdit, services.preview), ruler (services.transport, services.timeline)
+      zoomFitButton (Icon::zoomFit, TRANS ("Show the whole clip"), {}), modeButtons { &editModeButton, &warpModeButton,
+                                                                                      &pitchModeButton },
+      warp (*this, services.audioEdit, services.timeline), pitch (*this, services.audioEdit, services.preview),
+      ruler (services.transport, services.timeline)
 {
     buildControls();
     tracks.addListener (*this);
@@ -60,18 +63,17 @@ SampleEditor::~SampleEditor()
 void SampleEditor::buildControls()
 {
     using P = services::ClipService::AudioProcess;
-    const std::pair<IconButton*, P> processes[] { { &silenceButton, P::silence }, { &normalizeButton, P::normalizeSection }, { &fadeInButton, P::fadeIn }, { &fadeOutButton, P::fadeOut }, { &reverseButton, P::reverse }, { &invertButton, P::invertPhase } };
+    const std::pair<IconButton*, P> processes[] {
+        { &silenceButton, P::silence }, { &normalizeButton, P::normalizeSection },
+        { &fadeInButton, P::fadeIn },   { &fadeOutButton, P::fadeOut },
+        { &reverseButton, P::reverse }, { &invertButton, P::invertPhase }
+    };
     for (auto [button, process] : processes)
-        button->onClick = [this, p = process]
-        { apply (p, 0.0f); };
-    amplifyButton.onClick = [this]
-    { showGainMenu(); };
-    zoomInButton.onClick = [this]
-    { zoom (0.5, viewStart + 0.5 * viewLength); };
-    zoomOutButton.onClick = [this]
-    { zoom (2.0, viewStart + 0.5 * viewLength); };
-    zoomFitButton.onClick = [this]
-    { zoomToFit(); };
+        button->onClick = [this, p = process] { apply (p, 0.0f); };
+    amplifyButton.onClick = [this] { showGainMenu(); };
+    zoomInButton.onClick = [this] { zoom (0.5, viewStart + 0.5 * viewLength); };
+    zoomOutButton.onClick = [this] { zoom (2.0, viewStart + 0.5 * viewLength); };
+    zoomFitButton.onClick = [this] { zoomToFit(); };
     for (auto* button : editButtons)
         addAndMakeVisible (*button);
     addAndMakeVisible (zoomInButton);
@@ -114,10 +116,8 @@ void SampleEditor::buildControls()
         mapping.startSeconds += clip ? clip->start : 0.0;
         return mapping;
     };
-    ruler.xToSeconds = [rulerMapping] (double x)
-    { return rulerMapping().xToSeconds (x); };
-    ruler.secondsToX = [rulerMapping] (double s)
-    { return rulerMapping().secondsToExactX (s); };
+    ruler.xToSeconds = [rulerMapping] (double x) { return rulerMapping().xToSeconds (x); };
+    ruler.secondsToX = [rulerMapping] (double s) { return rulerMapping().secondsToExactX (s); };
     addChildComponent (ruler);
 }
 
@@ -298,7 +298,8 @@ void SampleEditor::paint (juce::Graphics& g)
     {
         g.setColour (theme::textSecondary);
         g.setFont (juce::Font (14.0f));
-        g.drawText (TRANS ("Double-click an audio clip in the arrangement to edit it here."), area, juce::Justification::centred, true);
+        g.drawText (TRANS ("Double-click an audio clip in the arrangement to edit it here."), area,
+                    juce::Justification::centred, true);
         return;
     }
 
@@ -330,7 +331,8 @@ void SampleEditor::paintEdit (juce::Graphics& g, juce::Rectangle<int> area) cons
     if (hasSelection)
     {
         const int x1 = xForSeconds (selectionStart);
-        const auto band = juce::Rectangle<int> (x1, area.getY(), std::max (1, xForSeconds (selectionEnd) - x1), area.getHeight());
+        const auto band =
+            juce::Rectangle<int> (x1, area.getY(), std::max (1, xForSeconds (selectionEnd) - x1), area.getHeight());
         g.setColour (theme::accent.withAlpha (0.25f));
         g.fillRect (band.getIntersection (area.withY (band.getY())));
     }
@@ -361,7 +363,8 @@ void SampleEditor::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, j
         const double a = bounds[i], b = bounds[i + 1];
         const int xa = xForSeconds (clipTimeOfWarped (a)), xb = xForSeconds (clipTimeOfWarped (b));
         if (xa < xb)
-            thumbnail->drawChannels (g, { xa, area.getY(), xb - xa, area.getHeight() }, warpMap.toSource (a), warpMap.toSource (b), 1.0f);
+            thumbnail->drawChannels (g, { xa, area.getY(), xb - xa, area.getHeight() }, warpMap.toSource (a),
+                                     warpMap.toSource (b), 1.0f);
     }
 }
 
@@ -386,7 +389,8 @@ void SampleEditor::drawTimeAxis (juce::Graphics& g, juce::Rectangle<int> area) c
     {
         const int x = xForSeconds (t);
         g.drawVerticalLine (x, (float)(bottom - 6), (float)bottom);
-        g.drawText (juce::String (t, step < 1.0 ? 2 : 0), x + 2, bottom - 16, 60, 12, juce::Justification::centredLeft, false);
+        g.drawText (juce::String (t, step < 1.0 ? 2 : 0), x + 2, bottom - 16, 60, 12, juce::Justification::centredLeft,
+                    false);
     }
 }
 
@@ -426,14 +430,18 @@ void SampleEditor::updateInfoText()
         infoLabel.setText ({}, juce::dontSendNotification);
         return;
     }
-    auto text = clip->name + separator + clip->file.getFileName() + separator + format (TRANS ("Length {value}"), { { "value", seconds3 (clip->length) } });
+    auto text = clip->name + separator + clip->file.getFileName() + separator +
+                format (TRANS ("Length {value}"), { { "value", seconds3 (clip->length) } });
     if (mode == Mode::Edit)
     {
         text << separator
-             << (hasSelection ? format (TRANS ("Selection {from} to {to}"), { { "from", seconds3 (selectionStart) }, { "to", seconds3 (selectionEnd) } })
-                              : TRANS ("Drag to select a section; without a selection everything applies to the whole clip"));
+             << (hasSelection
+                     ? format (TRANS ("Selection {from} to {to}"),
+                               { { "from", seconds3 (selectionStart) }, { "to", seconds3 (selectionEnd) } })
+                     : TRANS ("Drag to select a section; without a selection everything applies to the whole clip"));
         if (clip->autoTempo || clip->reversed)
-            text << separator << TRANS ("Editing only works when the clip does not follow the tempo and plays forwards");
+            text << separator
+                 << TRANS ("Editing only works when the clip does not follow the tempo and plays forwards");
         else if (!warp.getMarkers().empty())
             text << separator << TRANS ("Remove the warp before editing the material");
     }

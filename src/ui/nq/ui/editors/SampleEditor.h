@@ -43,7 +43,8 @@ namespace nq::ui
     The editor keeps the clip, the visible range and the Edit mode; the Warp and Pitch modes are
     parts of their own that work through the editor's coordinates. Failures go to `onError`;
     nothing is logged. Message thread. */
-class SampleEditor : public juce::Component
+class SampleEditor
+    : public juce::Component
     , public services::TrackService::Listener
     , public juce::Timer
 {

@@ -8,7 +8,8 @@ namespace nq::ui
 {
 /** A slider of the sample editor's second row with its small caption, both added hidden to the
     editor: the modes show their own. */
-inline void addSampleEditorSlider (juce::Component& editor, juce::Slider& slider, juce::Label& label, const juce::String& name)
+inline void addSampleEditorSlider (juce::Component& editor, juce::Slider& slider, juce::Label& label,
+                                   const juce::String& name)
 {
     namespace theme = plugins::ui::theme;
     slider.setSliderStyle (juce::Slider::LinearBar);
@@ -24,7 +25,8 @@ inline void addSampleEditorSlider (juce::Component& editor, juce::Slider& slider
 
 /** Takes the next column of the second row: a caption on top when there is one, the control
     below it, then a gap. */
-inline void placeSampleEditorColumn (juce::Rectangle<int>& row, int width, juce::Component* label, juce::Component& control)
+inline void placeSampleEditorColumn (juce::Rectangle<int>& row, int width, juce::Component* label,
+                                     juce::Component& control)
 {
     auto cell = row.removeFromLeft (width);
     auto labelArea = cell.removeFromTop (14);

@@ -31,13 +31,17 @@ struct PitchSliderSpec
 
 const PitchSliderSpec pitchSliderSpecs[SamplePitchMode::numSliders] {
     { "Quantize pitch", "Pull the note to the nearest semitone", 0, 100, 1, " %", &NoteEdit::quantize, 0.01f },
-    { "Straighten", "Flatten the curve: 100 % removes vibrato and drift", 0, 100, 1, " %", &NoteEdit::straighten, 0.01f },
-    { "Keep start", "Part of the note at the start that is not straightened (the way into the note)", 0, 50, 1, " %", &NoteEdit::keepStart, 0.01f },
-    { "Keep end", "Part of the note at the end that is not straightened (the way out of the note)", 0, 50, 1, " %", &NoteEdit::keepEnd, 0.01f },
+    { "Straighten", "Flatten the curve: 100 % removes vibrato and drift", 0, 100, 1, " %", &NoteEdit::straighten,
+      0.01f },
+    { "Keep start", "Part of the note at the start that is not straightened (the way into the note)", 0, 50, 1, " %",
+      &NoteEdit::keepStart, 0.01f },
+    { "Keep end", "Part of the note at the end that is not straightened (the way out of the note)", 0, 50, 1, " %",
+      &NoteEdit::keepEnd, 0.01f },
     { "Tilt start", "Raise or lower the start of the curve", -100, 100, 1, " ct", &NoteEdit::tiltStartCents, 1.0f },
     { "Tilt end", "Raise or lower the end of the curve", -100, 100, 1, " ct", &NoteEdit::tiltEndCents, 1.0f },
     { "Smooth curve", "Smooth fast wobble, slow movement stays", 0, 200, 1, " ms", &NoteEdit::smoothMs, 1.0f },
-    { "Formants", "Shift the formants: changes the colour of the voice, not the pitch", -12, 12, 0.1, " st", &NoteEdit::formantSemitones, 1.0f },
+    { "Formants", "Shift the formants: changes the colour of the voice, not the pitch", -12, 12, 0.1, " st",
+      &NoteEdit::formantSemitones, 1.0f },
     { "Note volume", "Volume of the note", -24, 12, 0.1, " dB", &NoteEdit::volumeDb, 1.0f },
 };
 
@@ -69,8 +73,7 @@ void SamplePitchMode::buildControls()
         slider.setValue (0.0, juce::dontSendNotification);
         // A double-click, or an Alt-click (the slider's single-click modifier), puts it back to 0.
         slider.setDoubleClickReturnValue (true, 0.0);
-        slider.onValueChange = [this, i]
-        { sliderChanged (i); };
+        slider.onValueChange = [this, i] { sliderChanged (i); };
         slider.onDragEnd = [this]
         {
             if (dirty)
@@ -80,8 +83,7 @@ void SamplePitchMode::buildControls()
 
     resetNotesButton.setButtonText (TRANS ("Reset notes"));
     resetNotesButton.setTooltip (TRANS ("Put the selected notes back as sung (without a selection: all notes)"));
-    resetNotesButton.onClick = [this]
-    { resetNotes(); };
+    resetNotesButton.onClick = [this] { resetNotes(); };
     editor.addChildComponent (resetNotesButton);
 
     auditionButton.setClickingTogglesState (true);
@@ -184,8 +186,9 @@ void SamplePitchMode::load()
     updatePreview();
     updateSliders();
 
-    const bool outside = std::any_of (noteLevels.begin(), noteLevels.end(), [this] (float level)
-                                      { return level < pitchLow + 0.5f || level > pitchLow + pitchSpan - 0.5f; });
+    const bool outside =
+        std::any_of (noteLevels.begin(), noteLevels.end(),
+                     [this] (float level) { return level < pitchLow + 0.5f || level > pitchLow + pitchSpan - 0.5f; });
     if (outside || isNew)
         fitRange();
 }
@@ -196,7 +199,8 @@ void SamplePitchMode::updatePreview()
     noteLevels.clear();
     if (analysis != nullptr && !analysis->notes.empty())
     {
-        const auto correction = dsp::pitch::computeCorrection (analysis->curve, analysis->notes, noteEdits, transitionSeconds);
+        const auto correction =
+            dsp::pitch::computeCorrection (analysis->curve, analysis->notes, noteEdits, transitionSeconds);
         correctedCurve = dsp::pitch::correctedSemitones (analysis->curve, correction);
     }
     if (analysis != nullptr)
@@ -251,7 +255,8 @@ juce::Rectangle<int> SamplePitchMode::getNoteBounds (int index) const
     const int x1 = editor.xForSeconds (editor.clipTimeOfSource ((double)note.startFrame * hop));
     const int x2 = editor.xForSeconds (editor.clipTimeOfSource ((double)note.endFrame * hop));
     const float row = (float)editor.waveformArea().getHeight() / pitchSpan;
-    return { x1, juce::roundToInt (yForSemitones (noteLevels[(size_t)index]) - row / 2.0f), std::max (3, x2 - x1), juce::roundToInt (row) };
+    return { x1, juce::roundToInt (yForSemitones (noteLevels[(size_t)index]) - row / 2.0f), std::max (3, x2 - x1),
+             juce::roundToInt (row) };
 }
 
 int SamplePitchMode::noteAt (juce::Point<int> position) const
@@ -285,7 +290,9 @@ void SamplePitchMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
             if (inOctave == 0 && h >= 9.0f)
             {
                 g.setColour (theme::backgroundBase);
-                g.drawText (plugins::i18n::noteName (n), juce::Rectangle<float> ((float)area.getX() - 40.0f, yTop, 35.0f, h), juce::Justification::centredRight, false);
+                g.drawText (plugins::i18n::noteName (n),
+                            juce::Rectangle<float> ((float)area.getX() - 40.0f, yTop, 35.0f, h),
+                            juce::Justification::centredRight, false);
             }
             g.setColour (theme::borderSubtle.withAlpha (inOctave == 0 ? 1.0f : 0.4f));
             g.drawHorizontalLine (juce::roundToInt (yBottom), (float)area.getX(), (float)area.getRight());
@@ -306,7 +313,8 @@ void SamplePitchMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
     g.reduceClipRegion (area);
     if (editor.hasRangeSelection())
     {
-        const int x1 = editor.xForSeconds (editor.getSelectionStart()), x2 = editor.xForSeconds (editor.getSelectionEnd());
+        const int x1 = editor.xForSeconds (editor.getSelectionStart()),
+                  x2 = editor.xForSeconds (editor.getSelectionEnd());
         g.setColour (theme::textPrimary.withAlpha (0.12f));
         g.fillRect (x1, area.getY(), std::max (1, x2 - x1), area.getHeight());
     }
@@ -332,7 +340,8 @@ void SamplePitchMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
     const auto view = editor.getViewMapping();
     const auto viewStart = editor.getViewStart();
     const auto f0 = (size_t)juce::jlimit (0.0, frames, editor.sourceOfClipTime (viewStart) / hop);
-    const auto f1 = (size_t)juce::jlimit (0.0, frames, editor.sourceOfClipTime (viewStart + editor.getViewLength()) / hop + 1.0);
+    const auto f1 =
+        (size_t)juce::jlimit (0.0, frames, editor.sourceOfClipTime (viewStart + editor.getViewLength()) / hop + 1.0);
     const size_t step = std::max ((size_t)1, (f1 - std::min (f0, f1)) / (size_t)std::max (1, 2 * area.getWidth()));
 
     auto strokeCurve = [&] (auto valueOf, float width, juce::Colour colour)
@@ -358,12 +367,9 @@ void SamplePitchMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
         g.setColour (colour);
         g.strokePath (path, juce::PathStrokeType (width));
     };
-    strokeCurve ([&curve] (size_t f)
-                 { return curve.semitones (f); },
-                 1.0f, theme::textSecondary.withAlpha (0.6f));
-    strokeCurve ([this] (size_t f)
-                 { return f < correctedCurve.size() ? correctedCurve[f] : 0.0f; },
-                 1.4f, theme::textPrimary);
+    strokeCurve ([&curve] (size_t f) { return curve.semitones (f); }, 1.0f, theme::textSecondary.withAlpha (0.6f));
+    strokeCurve ([this] (size_t f) { return f < correctedCurve.size() ? correctedCurve[f] : 0.0f; }, 1.4f,
+                 theme::textPrimary);
 }
 
 //==============================================================================
@@ -402,9 +408,11 @@ void SamplePitchMode::sliderChanged (int index)
 void SamplePitchMode::updateSliders()
 {
     const auto indices = notesToEdit();
-    const NoteEdit shown = !indices.empty() && indices.front() < noteEdits.size() ? noteEdits[indices.front()] : NoteEdit {};
+    const NoteEdit shown =
+        !indices.empty() && indices.front() < noteEdits.size() ? noteEdits[indices.front()] : NoteEdit {};
     for (int i = 0; i < numSliders; ++i)
-        sliders[(size_t)i].setValue (shown.*pitchSliderSpecs[i].field / pitchSliderSpecs[i].factor, juce::dontSendNotification);
+        sliders[(size_t)i].setValue (shown.*pitchSliderSpecs[i].field / pitchSliderSpecs[i].factor,
+                                     juce::dontSendNotification);
 }
 
 void SamplePitchMode::auditionNote (int index)
@@ -415,7 +423,8 @@ void SamplePitchMode::auditionNote (int index)
     const auto& note = analysis->notes[(size_t)index];
     const double hop = analysis->curve.hopSeconds;
     if (preview.play (clip->file, (double)note.startFrame * hop))
-        auditionStopMs = SamplePitchMode::auditionStopTime (juce::Time::getMillisecondCounter(), (double)(note.endFrame - note.startFrame) * hop);
+        auditionStopMs = SamplePitchMode::auditionStopTime (juce::Time::getMillisecondCounter(),
+                                                            (double)(note.endFrame - note.startFrame) * hop);
 }
 
 void SamplePitchMode::resetNotes()
@@ -431,11 +440,14 @@ void SamplePitchMode::appendInfoText (juce::String& text) const
     if (message.isNotEmpty())
         text << "  |  " << message;
     else if (analysis != nullptr)
-        text << "  |  "
-             << format (TRANS ("Notes: {count}, selected: {selected}"),
-                        { { "count", juce::String (getNumNotes()) }, { "selected", juce::String ((int)selectedNotes.size()) } })
-             << "  |  "
-             << TRANS ("Drag a note up or down (Shift: fine), double-click snaps it to the semitone; without a selection the controls apply to all notes");
+        text
+            << "  |  "
+            << format (TRANS ("Notes: {count}, selected: {selected}"),
+                       { { "count", juce::String (getNumNotes()) },
+                         { "selected", juce::String ((int)selectedNotes.size()) } })
+            << "  |  "
+            << TRANS (
+                   "Drag a note up or down (Shift: fine), double-click snaps it to the semitone; without a selection the controls apply to all notes");
 }
 
 //==============================================================================
@@ -475,7 +487,9 @@ void SamplePitchMode::mouseDown (const juce::MouseEvent& e)
 
 void SamplePitchMode::mouseDrag (const juce::MouseEvent& e)
 {
-    const float d = SamplePitchMode::dragShiftSemitones ((float)e.getDistanceFromDragStartY(), (float)editor.waveformArea().getHeight() / pitchSpan, e.mods.isShiftDown());
+    const float d = SamplePitchMode::dragShiftSemitones ((float)e.getDistanceFromDragStartY(),
+                                                         (float)editor.waveformArea().getHeight() / pitchSpan,
+                                                         e.mods.isShiftDown());
     noteDragMoved = d != 0.0f;
     for (auto k : selectedNotes)
         if (k < noteEdits.size() && k < dragStartShifts.size())
@@ -505,7 +519,8 @@ void SamplePitchMode::mouseUp()
         for (size_t n = 0; n < analysis->notes.size(); ++n)
         {
             const auto& note = analysis->notes[n];
-            if (selectionStart < editor.clipTimeOfSource ((double)note.endFrame * hop) && editor.clipTimeOfSource ((double)note.startFrame * hop) < selectionEnd)
+            if (selectionStart < editor.clipTimeOfSource ((double)note.endFrame * hop) &&
+                editor.clipTimeOfSource ((double)note.startFrame * hop) < selectionEnd)
                 selectedNotes.insert (n);
         }
         updateSliders();

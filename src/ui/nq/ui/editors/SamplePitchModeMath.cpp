@@ -27,7 +27,8 @@ float SamplePitchMode::dragShiftSemitones (float pixelsDown, float rowHeight, bo
 
 juce::uint32 SamplePitchMode::auditionStopTime (juce::uint32 nowMs, double durationSeconds)
 {
-    const auto ms = durationSeconds > longestAuditionSeconds ? (juce::uint32)5000 : (juce::uint32) (durationSeconds * 1000.0);
+    const auto ms =
+        durationSeconds > longestAuditionSeconds ? (juce::uint32)5000 : (juce::uint32) (durationSeconds * 1000.0);
     const auto stop = nowMs + ms;
     return stop == 0 ? 1 : stop;
 }

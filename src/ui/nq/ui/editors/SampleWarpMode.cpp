@@ -26,20 +26,17 @@ void SampleWarpMode::buildControls()
 {
     findAttacksButton.setButtonText (TRANS ("Find attacks"));
     findAttacksButton.setTooltip (TRANS ("Show the attacks of the recording as thin lines"));
-    findAttacksButton.onClick = [this]
-    { findOnsets(); };
+    findAttacksButton.onClick = [this] { findOnsets(); };
     editor.addChildComponent (findAttacksButton);
 
     quantizeButton.setButtonText (TRANS ("Quantize audio"));
     quantizeButton.setTooltip (TRANS ("Put a marker on every attack and pull it to the grid"));
-    quantizeButton.onClick = [this]
-    { quantizeToGrid(); };
+    quantizeButton.onClick = [this] { quantizeToGrid(); };
     editor.addChildComponent (quantizeButton);
 
     removeWarpButton.setButtonText (TRANS ("Remove warp"));
     removeWarpButton.setTooltip (TRANS ("Remove all markers; the clip plays as recorded"));
-    removeWarpButton.onClick = [this]
-    { removeWarp(); };
+    removeWarpButton.onClick = [this] { removeWarp(); };
     editor.addChildComponent (removeWarpButton);
 
     int id = 1;
@@ -69,9 +66,9 @@ void SampleWarpMode::buildControls()
 
 void SampleWarpMode::updateControls (bool shown, bool forwards)
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &findAttacksButton, &quantizeButton, &removeWarpButton, &gridBox,
-                                                                        &sensitivityLabel, &strengthLabel, &gridLabel, &sensitivitySlider,
-                                                                        &strengthSlider })
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &findAttacksButton, &quantizeButton, &removeWarpButton, &gridBox, &sensitivityLabel, &strengthLabel,
+             &gridLabel, &sensitivitySlider, &strengthSlider })
     {
         c->setVisible (shown);
         c->setEnabled (forwards);
@@ -100,7 +97,8 @@ void SampleWarpMode::load()
     endMarker = {};
     if (editor.getClip())
     {
-        endMarker = { audioEdit.getSourceLengthSeconds (editor.getClipId()), audioEdit.getWarpedLengthSeconds (editor.getClipId()) };
+        endMarker = { audioEdit.getSourceLengthSeconds (editor.getClipId()),
+                      audioEdit.getWarpedLengthSeconds (editor.getClipId()) };
         if (auto read = audioEdit.getWarpMarkers (editor.getClipId()))
             markers = *read;
     }
@@ -148,7 +146,8 @@ void SampleWarpMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
 
     g.setColour (theme::textSecondary.withAlpha (0.55f));
     for (double onset : onsets)
-        g.drawVerticalLine (editor.xForSeconds (editor.clipTimeOfSource (onset)), (float)area.getY(), (float)area.getBottom());
+        g.drawVerticalLine (editor.xForSeconds (editor.clipTimeOfSource (onset)), (float)area.getY(),
+                            (float)area.getBottom());
 
     if (markers.empty())
         return;
@@ -160,12 +159,14 @@ void SampleWarpMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
     for (size_t i = 0; i + 1 < bounds.size(); ++i)
     {
         const double a = bounds[i], b = bounds[i + 1];
-        const int x1 = editor.xForSeconds (editor.clipTimeOfSource (a)), x2 = editor.xForSeconds (editor.clipTimeOfSource (b));
+        const int x1 = editor.xForSeconds (editor.clipTimeOfSource (a)),
+                  x2 = editor.xForSeconds (editor.clipTimeOfSource (b));
         if (x2 - x1 <= 44)
             continue;
         const double stretch = warpMap.stretchAt ((a + b) / 2.0);
         g.setColour (std::abs (stretch - 1.0) < 0.005 ? theme::textSecondary : theme::solo);
-        g.drawText (juce::String (juce::roundToInt (stretch * 100.0)) + " %", x1, area.getY() + 12, x2 - x1, 12, juce::Justification::centred, false);
+        g.drawText (juce::String (juce::roundToInt (stretch * 100.0)) + " %", x1, area.getY() + 12, x2 - x1, 12,
+                    juce::Justification::centred, false);
     }
 
     for (int k = 0; k < (int)markers.size(); ++k)
@@ -183,7 +184,8 @@ void SampleWarpMode::paint (juce::Graphics& g, juce::Rectangle<int> area) const
 //==============================================================================
 void SampleWarpMode::commit()
 {
-    auto result = markers.empty() ? audioEdit.clearWarp (editor.getClipId()) : audioEdit.setWarpMarkers (editor.getClipId(), markersWithEnd());
+    auto result = markers.empty() ? audioEdit.clearWarp (editor.getClipId())
+                                  : audioEdit.setWarpMarkers (editor.getClipId(), markersWithEnd());
     if (!result)
         editor.reportError (result.error());
     editor.refresh();
@@ -241,7 +243,8 @@ void SampleWarpMode::appendInfoText (juce::String& text) const
 {
     text << "  |  " << format (TRANS ("Warp markers: {count}"), { { "count", juce::String ((int)markers.size()) } });
     if (!onsets.empty())
-        text << "  |  " << format (TRANS ("Attacks found: {count}"), { { "count", juce::String ((int)onsets.size()) } });
+        text << "  |  "
+             << format (TRANS ("Attacks found: {count}"), { { "count", juce::String ((int)onsets.size()) } });
     text << "  |  " << TRANS ("Double-click sets or removes a marker, dragging moves it");
 }
 
@@ -292,15 +295,16 @@ void SampleWarpMode::doubleClick (const juce::MouseEvent& e)
         double s = editor.sourceOfClipTime (editor.secondsAtX (e.x));
         int bestDistance = 7;
         for (double onset : onsets)
-            if (const int distance = std::abs (editor.xForSeconds (editor.clipTimeOfSource (onset)) - e.x); distance < bestDistance)
+            if (const int distance = std::abs (editor.xForSeconds (editor.clipTimeOfSource (onset)) - e.x);
+                distance < bestDistance)
             {
                 bestDistance = distance;
                 s = onset;
             }
         // Placed on the current map, so the clip sounds the same until the marker is moved.
         const WarpMarker added { s, warpMap.toWarped (s) };
-        const auto at = std::upper_bound (markers.begin(), markers.end(), s, [] (double v, const WarpMarker& m)
-                                          { return v < m.sourceSeconds; });
+        const auto at = std::upper_bound (markers.begin(), markers.end(), s,
+                                          [] (double v, const WarpMarker& m) { return v < m.sourceSeconds; });
         markers.insert (at, added);
     }
     commit();

@@ -10,10 +10,7 @@ namespace theme = plugins::ui::theme;
 
 namespace
 {
-int limitVelocity (int velocity)
-{
-    return velocity <= 0 ? 1 : std::min (velocity, 127);
-}
+int limitVelocity (int velocity) { return velocity <= 0 ? 1 : std::min (velocity, 127); }
 } // namespace
 
 VelocityLane::VelocityLane (services::MidiClipService& serviceToUse) : service (serviceToUse)
@@ -48,10 +45,7 @@ void VelocityLane::setScrollX (int x)
     repaint();
 }
 
-int VelocityLane::xForBeat (double beats) const
-{
-    return getBeatMapping().beatsToX (beats);
-}
+int VelocityLane::xForBeat (double beats) const { return getBeatMapping().beatsToX (beats); }
 
 int VelocityLane::yForVelocity (int velocity, int height)
 {

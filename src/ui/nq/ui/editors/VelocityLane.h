@@ -15,7 +15,8 @@ namespace nq::ui
 /** The strip under the note grid with one bar per note, as tall as its velocity. Clicking or
     dragging a bar sets the velocity (of every selected note by the same amount when the bar is
     one of several selected); the result is one "Change velocity" step. Message thread. */
-class VelocityLane : public juce::Component
+class VelocityLane
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

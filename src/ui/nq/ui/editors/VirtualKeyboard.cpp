@@ -14,14 +14,11 @@ bool scrolledToMiddleC = false;
 
 VirtualKeyboard::VirtualKeyboard (services::MidiService& midiService)
     : octaveDownButton (Icon::octaveDown, TRANS ("Shift down one octave"), {}),
-      octaveUpButton (Icon::octaveUp, TRANS ("Shift up one octave"), {}),
-      midi (midiService)
+      octaveUpButton (Icon::octaveUp, TRANS ("Shift up one octave"), {}), midi (midiService)
 {
     namespace theme = plugins::ui::theme;
-    octaveDownButton.onClick = [this]
-    { shiftOctave (-1); };
-    octaveUpButton.onClick = [this]
-    { shiftOctave (1); };
+    octaveDownButton.onClick = [this] { shiftOctave (-1); };
+    octaveUpButton.onClick = [this] { shiftOctave (1); };
     rangeLabel.setFont (juce::Font (12.0f));
     rangeLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     rangeLabel.setJustificationType (juce::Justification::centred);
@@ -39,15 +36,9 @@ VirtualKeyboard::VirtualKeyboard (services::MidiService& midiService)
     updateRangeLabel();
 }
 
-VirtualKeyboard::~VirtualKeyboard()
-{
-    keyboardState.removeListener (this);
-}
+VirtualKeyboard::~VirtualKeyboard() { keyboardState.removeListener (this); }
 
-int VirtualKeyboard::getLowestVisibleKey() const
-{
-    return keyboard.getLowestVisibleKey();
-}
+int VirtualKeyboard::getLowestVisibleKey() const { return keyboard.getLowestVisibleKey(); }
 
 void VirtualKeyboard::shiftOctave (int direction)
 {
@@ -64,8 +55,7 @@ void VirtualKeyboard::scrollToMiddleC()
 
 void VirtualKeyboard::updateRangeLabel()
 {
-    rangeLabel.setText (plugins::i18n::noteName (getLowestVisibleKey()),
-                        juce::dontSendNotification);
+    rangeLabel.setText (plugins::i18n::noteName (getLowestVisibleKey()), juce::dontSendNotification);
 }
 
 void VirtualKeyboard::resized()
@@ -99,8 +89,5 @@ void VirtualKeyboard::handleNoteOn (juce::MidiKeyboardState*, int, int note, flo
     midi.sendNoteOn (note, velocity);
 }
 
-void VirtualKeyboard::handleNoteOff (juce::MidiKeyboardState*, int, int note, float)
-{
-    midi.sendNoteOff (note);
-}
+void VirtualKeyboard::handleNoteOff (juce::MidiKeyboardState*, int, int note, float) { midi.sendNoteOff (note); }
 } // namespace nq::ui

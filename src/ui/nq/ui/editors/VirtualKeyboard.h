@@ -9,7 +9,8 @@ namespace nq::ui
 {
 /** The on-screen keyboard of the lower zone: keys played with the mouse (or the computer keys
     the framework maps) go to the MIDI service; two buttons shift the visible range by an octave. */
-class VirtualKeyboard : public juce::Component
+class VirtualKeyboard
+    : public juce::Component
     , private juce::MidiKeyboardState::Listener
 {
 public:

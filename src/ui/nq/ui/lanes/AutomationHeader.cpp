@@ -14,26 +14,23 @@ constexpr services::AutomationMode modes[] = { services::AutomationMode::Read, s
                                                services::AutomationMode::Latch, services::AutomationMode::Write };
 } // namespace
 
-AutomationHeader::AutomationHeader (services::AutomationService& automationToUse, te::AudioTrack& trackToUse, int laneIndexToUse)
+AutomationHeader::AutomationHeader (services::AutomationService& automationToUse, te::AudioTrack& trackToUse,
+                                    int laneIndexToUse)
     : automation (automationToUse), track (trackToUse), laneIndex (laneIndexToUse),
       addButton (Icon::plus, TRANS ("Another automation track for this track"), {}),
       removeButton (Icon::minus, TRANS ("Remove this automation track"), {})
 {
     parameterBox.setTooltip (TRANS ("Parameter whose curve the automation track shows"));
-    parameterBox.onChange = [this]
-    { parameterChosen(); };
+    parameterBox.onChange = [this] { parameterChosen(); };
 
     modeBox.setTooltip (TRANS ("Read: play back only. Touch: writes while the control is touched. Latch: writes until "
                                "stop. Write: writes from play start"));
     for (int i = 0; i < (int)std::size (modes); ++i)
         modeBox.addItem (services::AutomationService::getModeName (modes[i]), i + 1);
-    modeBox.onChange = [this]
-    { modeChosen(); };
+    modeBox.onChange = [this] { modeChosen(); };
 
-    addButton.onClick = [this]
-    { automation.addLane (track, {}); };
-    removeButton.onClick = [this]
-    { automation.removeLane (track, laneIndex); };
+    addButton.onClick = [this] { automation.addLane (track, {}); };
+    removeButton.onClick = [this] { automation.removeLane (track, laneIndex); };
 
     addAndMakeVisible (parameterBox);
     // The mode is the whole track's: one box for it, on the track's first lane.
@@ -89,7 +86,8 @@ void AutomationHeader::refresh()
 void AutomationHeader::parameterChosen()
 {
     const int index = parameterBox.getSelectedId() - firstParameterId;
-    automation.setLaneParameter (track, laneIndex, juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index].id : juce::String());
+    automation.setLaneParameter (
+        track, laneIndex, juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index].id : juce::String());
 }
 
 void AutomationHeader::modeChosen()

@@ -13,7 +13,8 @@ namespace nq::ui
     (on the track's first lane only, since it is the whole track's), and buttons to add and
     remove lanes. Failures of the service calls are ignored: the next notification shows what
     holds. Message thread. */
-class AutomationHeader : public juce::Component
+class AutomationHeader
+    : public juce::Component
     , public services::AutomationService::Listener
 {
 public:

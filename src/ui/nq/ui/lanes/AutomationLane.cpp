@@ -138,7 +138,8 @@ void AutomationLane::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (auto added = automation.addPoint (track, parameter->id, secondsForX (e.position.x), valueForY (e.position.y)); !added)
+    if (auto added = automation.addPoint (track, parameter->id, secondsForX (e.position.x), valueForY (e.position.y));
+        !added)
         reportError (added.error());
     else
     {
@@ -152,7 +153,8 @@ void AutomationLane::mouseDrag (const juce::MouseEvent& e)
     if (dragIndex < 0 || !parameter)
         return;
 
-    if (auto moved = automation.movePoint (track, parameter->id, dragIndex, secondsForX (e.position.x), valueForY (e.position.y));
+    if (auto moved = automation.movePoint (track, parameter->id, dragIndex, secondsForX (e.position.x),
+                                           valueForY (e.position.y));
         !moved)
         reportError (moved.error());
     else
@@ -232,14 +234,15 @@ void AutomationLane::paint (juce::Graphics& g)
         {
             g.setColour (theme::textPrimary);
             g.setFont (11.0f);
-            g.drawText (automation.getValueText (track, parameter->id, point.value), (int)at.x + 7, (int)at.y - 16, 90, 14,
-                        juce::Justification::centredLeft, true);
+            g.drawText (automation.getValueText (track, parameter->id, point.value), (int)at.x + 7, (int)at.y - 16, 90,
+                        14, juce::Justification::centredLeft, true);
         }
     }
 
     g.setColour (theme::textSecondary);
     g.setFont (11.0f);
-    const auto label = parameter->ownerName.isNotEmpty() ? parameter->ownerName + ": " + parameter->name : parameter->name;
+    const auto label =
+        parameter->ownerName.isNotEmpty() ? parameter->ownerName + ": " + parameter->name : parameter->name;
     g.drawText (label, 4, 2, w - 8, h - 4, juce::Justification::topRight, true);
 }
 } // namespace nq::ui

@@ -20,7 +20,8 @@ namespace nq::ui
     mouse (click adds a point and drags it, a press on a point drags it, double- or right-click
     removes it). Listens to the automation service and reads the curve again on every change.
     Message thread. */
-class AutomationLane : public juce::Component
+class AutomationLane
+    : public juce::Component
     , public juce::SettableTooltipClient
     , public services::AutomationService::Listener
 {

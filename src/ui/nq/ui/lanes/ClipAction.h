@@ -24,6 +24,7 @@ enum class ClipAction : std::int32_t
 constexpr bool isClipAction (ClipAction action) noexcept
 {
     const auto value = static_cast<std::int32_t> (action);
-    return value >= static_cast<std::int32_t> (ClipAction::cut) && value <= static_cast<std::int32_t> (ClipAction::invertPhase);
+    return value >= static_cast<std::int32_t> (ClipAction::cut) &&
+           value <= static_cast<std::int32_t> (ClipAction::invertPhase);
 }
 } // namespace nq::ui

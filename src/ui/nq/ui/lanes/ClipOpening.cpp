@@ -22,7 +22,8 @@ void showFailure (const core::Error& error, const ErrorSink& showError)
 }
 } // namespace
 
-void performBake (UiServices& services, te::AudioTrack* track, BakeAction action, int insertCount, const ErrorSink& showError)
+void performBake (UiServices& services, te::AudioTrack* track, BakeAction action, int insertCount,
+                  const ErrorSink& showError)
 {
     if (track == nullptr)
         return;
@@ -42,7 +43,8 @@ void performBake (UiServices& services, te::AudioTrack* track, BakeAction action
 void openMidiClip (UiServices& services, MidiEditors& editors, const juce::String& clipId)
 {
     editors.listEditor.setClip (clipId);
-    if (const auto clip = services.midiClipService.getClip (clipId); clip && services.drumMapService.getMapForTrack (clip->trackId).has_value())
+    if (const auto clip = services.midiClipService.getClip (clipId);
+        clip && services.drumMapService.getMapForTrack (clip->trackId).has_value())
     {
         editors.drumEditor.setClip (clipId);
         if (editors.showLowerZoneTab)
@@ -54,7 +56,8 @@ void openMidiClip (UiServices& services, MidiEditors& editors, const juce::Strin
         editors.showLowerZoneTab (keyEditorTab);
 }
 
-void insertMidiClipAtCursor (UiServices& services, ArrangeView& arrangeView, MidiEditors& editors, const ErrorSink& showError)
+void insertMidiClipAtCursor (UiServices& services, ArrangeView& arrangeView, MidiEditors& editors,
+                             const ErrorSink& showError)
 {
     auto* track = arrangeView.getSelectedTrack();
     const auto kind = track != nullptr ? services.trackService.getTrackInfo (*track).kind : services::TrackKind::audio;

@@ -17,15 +17,14 @@ void ClipStretchPanel::PitchSlider::mouseUp (const juce::MouseEvent& e)
         onRelease();
 }
 
-ClipStretchPanel::ClipStretchPanel (services::ClipService& clips, services::TrackService& tracks, te::AudioTrack& trackToUse,
-                                    const juce::String& clipIdToUse)
+ClipStretchPanel::ClipStretchPanel (services::ClipService& clips, services::TrackService& tracks,
+                                    te::AudioTrack& trackToUse, const juce::String& clipIdToUse)
     : clipService (clips), trackService (tracks), track (trackToUse), clipId (clipIdToUse)
 {
     followSwitch.setButtonText (TRANS ("Follow tempo"));
-    followSwitch.setTooltip (
-        TRANS ("Music mode: tempo changes in the project stretch the material along. Needs the tempo of the material."));
-    followSwitch.onClick = [this]
-    { applyFollow(); };
+    followSwitch.setTooltip (TRANS (
+        "Music mode: tempo changes in the project stretch the material along. Needs the tempo of the material."));
+    followSwitch.onClick = [this] { applyFollow(); };
 
     tempoCaption.setText (TRANS ("Tempo of the material"), juce::dontSendNotification);
 
@@ -41,8 +40,7 @@ ClipStretchPanel::ClipStretchPanel (services::ClipService& clips, services::Trac
 
     detectButton.setButtonText (TRANS ("Detect"));
     detectButton.setTooltip (TRANS ("Estimate the tempo from the rhythm (needs at least 4 s with clear beats)"));
-    detectButton.onClick = [this]
-    { detect(); };
+    detectButton.onClick = [this] { detect(); };
 
     pitchCaption.setText (TRANS ("Pitch"), juce::dontSendNotification);
 
@@ -58,8 +56,7 @@ ClipStretchPanel::ClipStretchPanel (services::ClipService& clips, services::Trac
         if (!pitchSlider.isMouseButtonDown())
             applyPitch();
     };
-    pitchSlider.onRelease = [this]
-    { applyPitch(); };
+    pitchSlider.onRelease = [this] { applyPitch(); };
 
     statusLine.setFont (juce::Font (12.0f));
     statusLine.setColour (juce::Label::textColourId, theme::textSecondary);
@@ -93,9 +90,10 @@ void ClipStretchPanel::refresh()
     if (clip.autoTempo)
         statusLine.setText (TRANS ("Length follows the project tempo."), juce::dontSendNotification);
     else
-        statusLine.setText (plugins::i18n::format (TRANS ("Speed: {percent} %  (Alt+drag on the right clip edge stretches)"),
-                                                   { { "percent", juce::String (juce::roundToInt (100.0 * clip.speedRatio)) } }),
-                            juce::dontSendNotification);
+        statusLine.setText (
+            plugins::i18n::format (TRANS ("Speed: {percent} %  (Alt+drag on the right clip edge stretches)"),
+                                   { { "percent", juce::String (juce::roundToInt (100.0 * clip.speedRatio)) } }),
+            juce::dontSendNotification);
 }
 
 void ClipStretchPanel::applyFollow()

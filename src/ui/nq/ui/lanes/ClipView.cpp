@@ -97,17 +97,24 @@ juce::String ClipView::labelText() const
 
     if (info.numTakes > 1)
         text << format (juce::translate (juce::String::fromUTF8 ("{name} \xc2\xb7 Take {take}/{takes}")),
-                        { { "name", info.name }, { "take", juce::String (info.currentTake + 1) }, { "takes", juce::String (info.numTakes) } });
+                        { { "name", info.name },
+                          { "take", juce::String (info.currentTake + 1) },
+                          { "takes", juce::String (info.numTakes) } });
     else
         text << info.name;
 
     if (info.autoTempo)
-        text << separator << format (TRANS ("Tempo {bpm} BPM"), { { "bpm", juce::String (juce::roundToInt (info.bpm)) } });
+        text << separator
+             << format (TRANS ("Tempo {bpm} BPM"), { { "bpm", juce::String (juce::roundToInt (info.bpm)) } });
     else if (std::abs (info.speedRatio - 1.0) > 0.001 && info.speedRatio > 0.0)
-        text << separator << format (TRANS ("{percent} % length"), { { "percent", juce::String (juce::roundToInt (100.0 / info.speedRatio)) } });
+        text << separator
+             << format (TRANS ("{percent} % length"),
+                        { { "percent", juce::String (juce::roundToInt (100.0 / info.speedRatio)) } });
 
     if (std::abs (info.pitchChange) > 0.01f)
-        text << separator << format (TRANS ("{value} st"), { { "value", (info.pitchChange > 0.0f ? "+" : "") + juce::String (info.pitchChange, 1) } });
+        text << separator
+             << format (TRANS ("{value} st"),
+                        { { "value", (info.pitchChange > 0.0f ? "+" : "") + juce::String (info.pitchChange, 1) } });
 
     return text;
 }
@@ -224,8 +231,8 @@ void ClipView::paintAudio (juce::Graphics& g, juce::Rectangle<int> area)
     if (std::abs (info.gainDb) > 0.05f)
     {
         g.setFont (juce::Font (10.0f, juce::Font::bold));
-        g.drawText ((info.gainDb > 0.0f ? "+" : "") + juce::String (info.gainDb, 1) + " dB", 4, 0, std::max (0, w - 8), 16,
-                    juce::Justification::centredRight, false);
+        g.drawText ((info.gainDb > 0.0f ? "+" : "") + juce::String (info.gainDb, 1) + " dB", 4, 0, std::max (0, w - 8),
+                    16, juce::Justification::centredRight, false);
     }
 }
 } // namespace nq::ui

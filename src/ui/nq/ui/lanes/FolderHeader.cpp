@@ -33,27 +33,24 @@ enum : int
 FolderHeader::FolderHeader (services::TrackService& tracks, te::FolderTrack& folderToShow)
     : trackService (tracks), folder (folderToShow), collapseButton (Icon::expanded, {}, {})
 {
-    collapseButton.onClick = [this]
-    { toggleCollapsed(); };
+    collapseButton.onClick = [this] { toggleCollapsed(); };
 
     nameLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     nameLabel.setEditable (false, true, false);
-    nameLabel.setTooltip (TRANS ("Folder. Double-click: rename. Drag: move. Right-click: color, dissolve, delete. Tracks go in via "
-                                 "right-click on the track header."));
-    nameLabel.onTextChange = [this]
-    { trackService.setFolderName (folder, nameLabel.getText()); };
+    nameLabel.setTooltip (
+        TRANS ("Folder. Double-click: rename. Drag: move. Right-click: color, dissolve, delete. Tracks go in via "
+               "right-click on the track header."));
+    nameLabel.onTextChange = [this] { trackService.setFolderName (folder, nameLabel.getText()); };
 
     muteButton.setClickingTogglesState (true);
     muteButton.setColour (juce::TextButton::buttonOnColourId, theme::mute);
     muteButton.setTooltip (TRANS ("Mute all tracks in the folder"));
-    muteButton.onClick = [this]
-    { trackService.setFolderMuted (folder, muteButton.getToggleState()); };
+    muteButton.onClick = [this] { trackService.setFolderMuted (folder, muteButton.getToggleState()); };
 
     soloButton.setClickingTogglesState (true);
     soloButton.setColour (juce::TextButton::buttonOnColourId, theme::solo);
     soloButton.setTooltip (TRANS ("Solo all tracks in the folder"));
-    soloButton.onClick = [this]
-    { trackService.setFolderSolo (folder, soloButton.getToggleState()); };
+    soloButton.onClick = [this] { trackService.setFolderSolo (folder, soloButton.getToggleState()); };
 
     addAndMakeVisible (collapseButton);
     addAndMakeVisible (nameLabel);
@@ -64,10 +61,7 @@ FolderHeader::FolderHeader (services::TrackService& tracks, te::FolderTrack& fol
     refresh();
 }
 
-FolderHeader::~FolderHeader()
-{
-    removeMouseListener (&childMouse);
-}
+FolderHeader::~FolderHeader() { removeMouseListener (&childMouse); }
 
 void FolderHeader::refresh()
 {
@@ -83,17 +77,15 @@ void FolderHeader::refresh()
 
     if (info.collapsed)
         collapseButton.setTooltip (plugins::i18n::format (
-            TRANS ("Expand folder ({tracks})"), { { "tracks", plugins::i18n::plural (info.childCount, "{count} track", "{count} tracks") } }));
+            TRANS ("Expand folder ({tracks})"),
+            { { "tracks", plugins::i18n::plural (info.childCount, "{count} track", "{count} tracks") } }));
     else
         collapseButton.setTooltip (TRANS ("Collapse folder"));
 
     repaint();
 }
 
-void FolderHeader::toggleCollapsed()
-{
-    trackService.setFolderCollapsed (folder, !info.collapsed);
-}
+void FolderHeader::toggleCollapsed() { trackService.setFolderCollapsed (folder, !info.collapsed); }
 
 void FolderHeader::resized()
 {
@@ -149,10 +141,7 @@ void FolderHeader::mouseDrag (const juce::MouseEvent& e)
     reorder.drag (e, onReorderHover);
 }
 
-void FolderHeader::mouseUp (const juce::MouseEvent& e)
-{
-    reorder.release (e, onReorderDrop);
-}
+void FolderHeader::mouseUp (const juce::MouseEvent& e) { reorder.release (e, onReorderDrop); }
 
 void FolderHeader::showContextMenu()
 {

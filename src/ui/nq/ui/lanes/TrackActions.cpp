@@ -19,10 +19,7 @@ namespace
 {
 using plugins::i18n::numbered;
 
-int audioTrackCount (UiServices& services)
-{
-    return services.trackService.getAudioTracks().size();
-}
+int audioTrackCount (UiServices& services) { return services.trackService.getAudioTracks().size(); }
 
 template <typename T>
 void report (const core::Result<T>& result, const ErrorSink& showError)
@@ -33,7 +30,9 @@ void report (const core::Result<T>& result, const ErrorSink& showError)
 
 void createInstrument (UiServices& services, const services::PluginInfo& plugin, const ErrorSink& showError)
 {
-    report (services.trackService.createInstrumentTrack (nextInstrumentTrackName (services, plugin.name), plugin.identifier), showError);
+    report (services.trackService.createInstrumentTrack (nextInstrumentTrackName (services, plugin.name),
+                                                         plugin.identifier),
+            showError);
 }
 
 void hideTrack (UiServices& services, te::AudioTrack* track)
@@ -49,10 +48,12 @@ void addSamplerTrackFromFile (UiServices& services, const ErrorSink& showError)
     request.filePatterns = "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3";
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     // The services outlive every window; a project closed meanwhile is the service's to report.
-    chooseFiles (request, [&services, showError] (juce::Array<juce::File> files)
+    chooseFiles (request,
+                 [&services, showError] (juce::Array<juce::File> files)
                  {
-            if (! files.isEmpty())
-                report (services.samplerService.createSamplerTrack (files.getFirst()), showError); });
+                     if (!files.isEmpty())
+                         report (services.samplerService.createSamplerTrack (files.getFirst()), showError);
+                 });
 }
 } // namespace
 
@@ -147,12 +148,13 @@ void showAddTrackMenu (UiServices& services, juce::Component& button, ErrorSink 
 void showAddInstrumentMenu (UiServices& services, juce::Component& button, ErrorSink showError)
 {
     const auto instruments = services.pluginService.getAvailableInstruments();
-    showMenu (buildPluginMenu (instruments, 1), juce::PopupMenu::Options().withTargetComponent (&button),
-              [services, safeButton = juce::Component::SafePointer (&button), instruments, showError] (int result) mutable
-              {
-                  if (safeButton != nullptr && result >= 1 && result <= instruments.size())
-                      createInstrument (services, instruments.getReference (result - 1), showError);
-              });
+    showMenu (
+        buildPluginMenu (instruments, 1), juce::PopupMenu::Options().withTargetComponent (&button),
+        [services, safeButton = juce::Component::SafePointer (&button), instruments, showError] (int result) mutable
+        {
+            if (safeButton != nullptr && result >= 1 && result <= instruments.size())
+                createInstrument (services, instruments.getReference (result - 1), showError);
+        });
 }
 
 void showTrackVisibilityMenu (UiServices& services, juce::Component& button, std::function<void (int)> onChosen)
@@ -194,7 +196,9 @@ bool performTrackMenuItem (UiServices& services, ArrangeView& arrangeView, int i
         case 67: addGroupTrack (services, showError); return true;
         case 68: addFxTrack (services, showError); return true;
         case 69: addFolderTrack (services, showError); return true;
-        case 36: report (services.externalMidiService.createMidiTrack (nextMidiTrackName (services)), showError); return true;
+        case 36:
+            report (services.externalMidiService.createMidiTrack (nextMidiTrackName (services)), showError);
+            return true;
         case 37: addSamplerTrackFromFile (services, showError); return true;
         case 38: report (services.samplerService.createSamplerTrack (juce::File()), showError); return true;
         case 27: hideTrack (services, arrangeView.getSelectedTrack()); return true;
@@ -226,7 +230,8 @@ bool performTrackMenuItem (UiServices& services, ArrangeView& arrangeView, int i
         const auto instruments = services.contentService.getInstruments();
         const auto index = static_cast<size_t> (itemId - 10000);
         if (index < instruments.size())
-            report (services.samplerService.createTrackFromSfz (instruments[index].file, instruments[index].name), showError);
+            report (services.samplerService.createTrackFromSfz (instruments[index].file, instruments[index].name),
+                    showError);
         return true;
     }
     return false;

@@ -20,10 +20,7 @@ bool kindTakesInput (TrackKind kind)
     return kind == TrackKind::audio || kind == TrackKind::instrument || kind == TrackKind::externalMidi;
 }
 
-juce::String trackErrorText (const core::Error& error)
-{
-    return juce::String::fromUTF8 (error.message.c_str());
-}
+juce::String trackErrorText (const core::Error& error) { return juce::String::fromUTF8 (error.message.c_str()); }
 
 juce::String trackNameTooltip()
 {
@@ -50,16 +47,14 @@ enum : int
 
 TrackHeader::TrackHeader (services::TrackService& tracks, services::MixerService& mixer, te::AudioTrack& trackToShow)
     : trackService (tracks), mixerService (mixer), track (trackToShow),
-      automationButton (Icon::automation, TRANS ("Automation track on/off"), {}), instrumentButton (Icon::pluginWindow, {}, {}),
-      bakeButton (Icon::bake, {}, {})
+      automationButton (Icon::automation, TRANS ("Automation track on/off"), {}),
+      instrumentButton (Icon::pluginWindow, {}, {}), bakeButton (Icon::bake, {}, {})
 {
     nameLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     nameLabel.setEditable (false, true, false);
-    nameLabel.onTextChange = [this]
-    { trackService.setTrackName (track, nameLabel.getText()); };
+    nameLabel.onTextChange = [this] { trackService.setTrackName (track, nameLabel.getText()); };
 
-    inputBox.onChange = [this]
-    { inputChosen(); };
+    inputBox.onChange = [this] { inputChosen(); };
 
     for (auto [button, onColour] : { std::pair { &recordButton, theme::record }, std::pair { &muteButton, theme::mute },
                                      std::pair { &soloButton, theme::solo } })
@@ -68,12 +63,9 @@ TrackHeader::TrackHeader (services::TrackService& tracks, services::MixerService
         button->setColour (juce::TextButton::buttonOnColourId, onColour);
     }
 
-    recordButton.onClick = [this]
-    { trackService.setArmed (track, recordButton.getToggleState()); };
-    muteButton.onClick = [this]
-    { trackService.setMuted (track, muteButton.getToggleState()); };
-    soloButton.onClick = [this]
-    { trackService.setSolo (track, soloButton.getToggleState()); };
+    recordButton.onClick = [this] { trackService.setArmed (track, recordButton.getToggleState()); };
+    muteButton.onClick = [this] { trackService.setMuted (track, muteButton.getToggleState()); };
+    soloButton.onClick = [this] { trackService.setSolo (track, soloButton.getToggleState()); };
 
     automationButton.setClickingTogglesState (true);
     automationButton.setOnColour (theme::accent);
@@ -90,8 +82,7 @@ TrackHeader::TrackHeader (services::TrackService& tracks, services::MixerService
     };
 
     bakeButton.setOnColour (theme::accent);
-    bakeButton.onClick = [this]
-    { showBakeMenu(); };
+    bakeButton.onClick = [this] { showBakeMenu(); };
 
     for (auto* child : std::initializer_list<juce::Component*> { &nameLabel, &inputBox, &recordButton, &muteButton,
                                                                  &soloButton, &automationButton })
@@ -105,10 +96,7 @@ TrackHeader::TrackHeader (services::TrackService& tracks, services::MixerService
     refresh();
 }
 
-TrackHeader::~TrackHeader()
-{
-    removeMouseListener (&childMouse);
-}
+TrackHeader::~TrackHeader() { removeMouseListener (&childMouse); }
 
 void TrackHeader::refresh()
 {
@@ -126,15 +114,17 @@ void TrackHeader::refresh()
     soloButton.setToggleState (info.solo, juce::dontSendNotification);
 
     instrumentButton.setVisible (info.isInstrument);
-    instrumentButton.setTooltip (plugins::i18n::format (TRANS ("Open instrument: {name}"), { { "name", info.instrumentName } }));
+    instrumentButton.setTooltip (
+        plugins::i18n::format (TRANS ("Open instrument: {name}"), { { "name", info.instrumentName } }));
 
     bakeButton.setVisible (info.kind != TrackKind::fx && info.kind != TrackKind::externalMidi && !info.inRack);
     bakeButton.setToggleState (info.baked, juce::dontSendNotification);
     bakeButton.setEnabled (info.bakedInto.isEmpty());
 
     if (info.bakedInto.isNotEmpty())
-        bakeButton.setTooltip (plugins::i18n::format (TRANS ("Baked into group \"{group}\": unbake it there to edit this track"),
-                                                      { { "group", info.bakedInto } }));
+        bakeButton.setTooltip (
+            plugins::i18n::format (TRANS ("Baked into group \"{group}\": unbake it there to edit this track"),
+                                   { { "group", info.bakedInto } }));
     else if (info.baked)
         bakeButton.setTooltip (TRANS ("Baked: instrument/inserts run as audio. Click: unbake"));
     else
@@ -269,10 +259,7 @@ void TrackHeader::mouseDrag (const juce::MouseEvent& e)
     reorder.drag (e, onReorderHover);
 }
 
-void TrackHeader::mouseUp (const juce::MouseEvent& e)
-{
-    reorder.release (e, onReorderDrop);
-}
+void TrackHeader::mouseUp (const juce::MouseEvent& e) { reorder.release (e, onReorderDrop); }
 
 void TrackHeader::showContextMenu()
 {
@@ -284,7 +271,8 @@ void TrackHeader::showContextMenu()
     for (int i = 0; i < folders.size(); ++i)
     {
         const bool isParent = folders[i] == parent;
-        folderMenu.addItem (trackItem::firstFolder + i, trackService.getFolderInfo (*folders[i]).name, !isParent, isParent);
+        folderMenu.addItem (trackItem::firstFolder + i, trackService.getFolderInfo (*folders[i]).name, !isParent,
+                            isParent);
     }
 
     if (!folders.isEmpty())
@@ -386,7 +374,8 @@ void TrackHeader::showBakeMenu()
 
     if (info.kind == TrackKind::instrument)
     {
-        addAction (menu, BakeAction::bakeTrack, TRANS ("Bake Track: instrument to audio (inserts stay live)"), Icon::bake, true);
+        addAction (menu, BakeAction::bakeTrack, TRANS ("Bake Track: instrument to audio (inserts stay live)"),
+                   Icon::bake, true);
         addAction (menu, BakeAction::bakeInserts, TRANS ("Bake Inserts: instrument and all inserts"), Icon::bake, true);
     }
     else if (info.kind == TrackKind::group)

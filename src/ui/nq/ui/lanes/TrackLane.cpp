@@ -38,9 +38,9 @@ void TrackLane::refresh()
     std::vector<std::unique_ptr<ClipView>> views;
     for (auto& clipInfo : tracks.getClips (track))
     {
-        auto existing = std::find_if (clipViews.begin(), clipViews.end(),
-                                      [&] (const auto& view)
-                                      { return view != nullptr && view->getClipInfo().id == clipInfo.id; });
+        auto existing =
+            std::find_if (clipViews.begin(), clipViews.end(),
+                          [&] (const auto& view) { return view != nullptr && view->getClipInfo().id == clipInfo.id; });
 
         if (existing != clipViews.end())
         {
@@ -101,15 +101,9 @@ int TrackLane::getExtraHeight() const
     return extra;
 }
 
-int TrackLane::clipAreaHeight() const
-{
-    return getHeight() - getExtraHeight();
-}
+int TrackLane::clipAreaHeight() const { return getHeight() - getExtraHeight(); }
 
-void TrackLane::resized()
-{
-    layoutClips();
-}
+void TrackLane::resized() { layoutClips(); }
 
 void TrackLane::layoutClips()
 {
@@ -140,10 +134,7 @@ ClipView* TrackLane::findView (const juce::String& clipId) const
     return nullptr;
 }
 
-double TrackLane::timeAt (int x) const
-{
-    return settings.mapping.xToSeconds ((double)x);
-}
+double TrackLane::timeAt (int x) const { return settings.mapping.xToSeconds ((double)x); }
 
 double TrackLane::snapped (double seconds) const
 {
@@ -198,7 +189,8 @@ void TrackLane::paint (juce::Graphics& g)
     g.fillAll (theme::backgroundInput);
 
     const auto pps = mapping.pixelsPerSecond;
-    for (const auto& line : timeline.getGridLines (mapping.startSeconds, mapping.startSeconds + w / pps, settings.grid, 5.0 / pps))
+    for (const auto& line :
+         timeline.getGridLines (mapping.startSeconds, mapping.startSeconds + w / pps, settings.grid, 5.0 / pps))
     {
         g.setColour (line.isBar ? theme::gridBar : theme::gridBeat);
         g.drawVerticalLine (mapping.secondsToX (line.seconds), 0.0f, (float)h);
@@ -221,7 +213,8 @@ void TrackLane::paint (juce::Graphics& g)
     {
         const int x1 = mapping.secondsToX (std::min (pencil->start, pencil->end));
         const int x2 = mapping.secondsToX (std::max (pencil->start, pencil->end));
-        const juce::Rectangle<float> band ((float)x1, 4.0f, (float)std::max (4, x2 - x1), (float)(clipAreaHeight() - 8));
+        const juce::Rectangle<float> band ((float)x1, 4.0f, (float)std::max (4, x2 - x1),
+                                           (float)(clipAreaHeight() - 8));
         g.setColour (trackColour.withAlpha (0.45f));
         g.fillRoundedRectangle (band, 6.0f);
         g.setColour (theme::textPrimary);
@@ -258,10 +251,11 @@ void TrackLane::paintTakeLanes (juce::Graphics& g)
                 g.fillRect (std::min (x1, x2), row.getY(), std::max (2, std::abs (x2 - x1)), row.getHeight());
             }
 
-            const auto label = j < info.takeNames.size() ? info.takeNames[j] : plugins::i18n::numbered ("Take {number}", j + 1);
+            const auto label =
+                j < info.takeNames.size() ? info.takeNames[j] : plugins::i18n::numbered ("Take {number}", j + 1);
             g.setColour (current ? theme::textPrimary : theme::textSecondary);
-            g.drawText (label, view->getX() + 4, row.getY(), std::max (20, view->getWidth() - 4), 17, juce::Justification::centredLeft,
-                        true);
+            g.drawText (label, view->getX() + 4, row.getY(), std::max (20, view->getWidth() - 4), 17,
+                        juce::Justification::centredLeft, true);
         }
     }
 }
@@ -276,6 +270,7 @@ void TrackLane::paintOverChildren (juce::Graphics& g)
     g.fillRect (0, 0, getWidth(), area);
     g.setColour (theme::accent);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (bakeText, 8, 4, std::max (0, getWidth() - 16), std::max (0, area - 8), juce::Justification::bottomLeft, true);
+    g.drawText (bakeText, 8, 4, std::max (0, getWidth() - 16), std::max (0, area - 8), juce::Justification::bottomLeft,
+                true);
 }
 } // namespace nq::ui

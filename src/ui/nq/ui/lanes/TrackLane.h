@@ -27,7 +27,8 @@ namespace nq::ui
     act by the current tool: single-clip edits go straight to the clip services, everything
     that concerns more than this row goes to the owner through the callbacks (an empty one is
     skipped). Listens to no service; the owner calls refresh. Message thread. */
-class TrackLane : public juce::Component
+class TrackLane
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

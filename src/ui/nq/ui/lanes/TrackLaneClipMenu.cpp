@@ -32,10 +32,7 @@ void addIconItem (juce::PopupMenu& menu, int id, Icon icon, const juce::String& 
     menu.addItem (id, text, enabled, false, makeIconDrawable (icon, theme::textPrimary));
 }
 
-int actionItem (ClipAction action)
-{
-    return firstClipActionItem + static_cast<int> (action);
-}
+int actionItem (ClipAction action) { return firstClipActionItem + static_cast<int> (action); }
 
 /** For the answers that arrive once the lane may be gone. */
 void logFailure (const core::Error& error)
@@ -54,12 +51,14 @@ void TrackLane::showClipMenu (ClipView& view, juce::Point<int> screen)
     juce::PopupMenu menu;
     addIconItem (menu, actionItem (ClipAction::cut), Icon::cut, TRANS ("Cut\tCtrl+X"), true);
     addIconItem (menu, actionItem (ClipAction::copy), Icon::copy, TRANS ("Copy\tCtrl+C"), true);
-    addIconItem (menu, actionItem (ClipAction::paste), Icon::paste, TRANS ("Paste at cursor\tCtrl+V"), clips.hasClipboardContent());
+    addIconItem (menu, actionItem (ClipAction::paste), Icon::paste, TRANS ("Paste at cursor\tCtrl+V"),
+                 clips.hasClipboardContent());
     addIconItem (menu, actionItem (ClipAction::duplicate), Icon::duplicate, TRANS ("Duplicate\tCtrl+D"), true);
-    addIconItem (menu, actionItem (ClipAction::glue), Icon::glue, TRANS ("Glue (selection into one clip)\tCtrl+J"), true);
+    addIconItem (menu, actionItem (ClipAction::glue), Icon::glue, TRANS ("Glue (selection into one clip)\tCtrl+J"),
+                 true);
     addIconItem (menu, actionItem (ClipAction::normalize), Icon::normalize, TRANS ("Normalize (peak 0 dBFS)"), audio);
-    addIconItem (menu, actionItem (ClipAction::reverseToggle), Icon::reverse, info.reversed ? TRANS ("Undo reverse") : TRANS ("Reverse"),
-                 audio);
+    addIconItem (menu, actionItem (ClipAction::reverseToggle), Icon::reverse,
+                 info.reversed ? TRANS ("Undo reverse") : TRANS ("Reverse"), audio);
     addIconItem (menu, actionItem (ClipAction::invertPhase), Icon::invertPhase, TRANS ("Invert phase"), audio);
     addIconItem (menu, actionItem (ClipAction::muteToggle), Icon::speakerMuted,
                  info.muted ? TRANS ("Unmute\tShift+M") : TRANS ("Mute\tShift+M"), true);
@@ -74,7 +73,8 @@ void TrackLane::showClipMenu (ClipView& view, juce::Point<int> screen)
         takeMenu.addItem (firstTakeItem + take.index, take.name, true, take.isCurrent);
     if (!takes.isEmpty())
         takeMenu.addSeparator();
-    takeMenu.addItem (showTakesItem, TRANS ("Show take lanes (drag a range = comping)"), severalTakes, info.showingTakes);
+    takeMenu.addItem (showTakesItem, TRANS ("Show take lanes (drag a range = comping)"), severalTakes,
+                      info.showingTakes);
     takeMenu.addItem (distributeTakesItem, TRANS ("Distribute takes to the tracks below"), severalTakes);
     takeMenu.addItem (deleteUnusedTakesItem, TRANS ("Delete unused takes"), severalTakes && audio);
     takeMenu.addItem (takeFromFileItem, TRANS ("Add take from file..."), audio);
@@ -116,9 +116,7 @@ void TrackLane::clipMenuChosen (int itemId, const juce::String& clipId, juce::Po
             if (auto* view = findView (clipId))
                 showClipGainEditor (*view, target);
             break;
-        case stretchItem:
-            showStretchEditor (clipId, target);
-            break;
+        case stretchItem: showStretchEditor (clipId, target); break;
         case resetFadesItem:
             clips.beginChange (TRANS ("Reset fades"));
             reportFailure (clips.setFades (clipId, 0.0, 0.0));
@@ -127,17 +125,10 @@ void TrackLane::clipMenuChosen (int itemId, const juce::String& clipId, juce::Po
             if (auto* view = findView (clipId))
                 reportFailure (clips.setShowingTakes (clipId, !view->getClipInfo().showingTakes));
             break;
-        case distributeTakesItem:
-            reportFailure (clips.unpackTakes (clipId));
-            break;
-        case deleteUnusedTakesItem:
-            reportFailure (clips.deleteUnusedTakes (clipId));
-            break;
-        case takeFromFileItem:
-            addTakeFromFile (clipId);
-            break;
-        default:
-            break;
+        case distributeTakesItem: reportFailure (clips.unpackTakes (clipId)); break;
+        case deleteUnusedTakesItem: reportFailure (clips.deleteUnusedTakes (clipId)); break;
+        case takeFromFileItem: addTakeFromFile (clipId); break;
+        default: break;
     }
 }
 

@@ -79,11 +79,13 @@ void TrackLane::dragClip (const juce::MouseEvent& e)
             break;
         }
         case DragMode::FadeIn:
-            state.previewFadeIn = juce::jlimit (0.0, std::max (0.0, state.lengthSeconds - state.previewFadeOut), state.fadeInSeconds + delta);
+            state.previewFadeIn = juce::jlimit (0.0, std::max (0.0, state.lengthSeconds - state.previewFadeOut),
+                                                state.fadeInSeconds + delta);
             view.setPreviewFades (state.previewFadeIn, state.previewFadeOut);
             break;
         case DragMode::FadeOut:
-            state.previewFadeOut = juce::jlimit (0.0, std::max (0.0, state.lengthSeconds - state.previewFadeIn), state.fadeOutSeconds - delta);
+            state.previewFadeOut = juce::jlimit (0.0, std::max (0.0, state.lengthSeconds - state.previewFadeIn),
+                                                 state.fadeOutSeconds - delta);
             view.setPreviewFades (state.previewFadeIn, state.previewFadeOut);
             break;
         case DragMode::Move:

@@ -172,32 +172,20 @@ void TrackLane::pressOnClip (ClipView& view, const juce::MouseEvent& e)
                 }
             break;
         }
-        case Tool::draw:
-            startClipDrag (view, DragMode::Move, false);
-            break;
-        case Tool::split:
-            reportFailure (clips.splitClip (id, snapped (timeAt (e.x))));
-            break;
-        case Tool::erase:
-            reportFailure (clips.deleteClip (id));
-            break;
-        case Tool::glue:
-            glueToRightNeighbour (id);
-            break;
-        case Tool::mute:
-            reportFailure (clips.setClipsMuted ({ id }, !view.getClipInfo().muted));
-            break;
+        case Tool::draw: startClipDrag (view, DragMode::Move, false); break;
+        case Tool::split: reportFailure (clips.splitClip (id, snapped (timeAt (e.x)))); break;
+        case Tool::erase: reportFailure (clips.deleteClip (id)); break;
+        case Tool::glue: glueToRightNeighbour (id); break;
+        case Tool::mute: reportFailure (clips.setClipsMuted ({ id }, !view.getClipInfo().muted)); break;
         case Tool::range:
-        case Tool::zoom:
-            break;
+        case Tool::zoom: break;
     }
 }
 
 void TrackLane::glueToRightNeighbour (const juce::String& clipId)
 {
     const auto all = tracks.getClips (track);
-    const auto* self = std::find_if (all.begin(), all.end(), [&] (const auto& c)
-                                     { return c.id == clipId; });
+    const auto* self = std::find_if (all.begin(), all.end(), [&] (const auto& c) { return c.id == clipId; });
     if (self == all.end())
         return;
 
@@ -246,7 +234,8 @@ void TrackLane::pressOnEmptyArea (const juce::MouseEvent& e)
         }
         else if (onMessage)
         {
-            onMessage (TRANS ("The pencil creates MIDI clips and needs an instrument track for that. Create an \"Instrument\" track above."));
+            onMessage (TRANS (
+                "The pencil creates MIDI clips and needs an instrument track for that. Create an \"Instrument\" track above."));
         }
         return;
     }

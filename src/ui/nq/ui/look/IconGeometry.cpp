@@ -152,7 +152,8 @@ void arrowHead (juce::Path& icon, float tipX, float tipY, float dirX, float dirY
     const auto ux = dirX / norm, uy = dirY / norm;
     const auto baseX = tipX - ux * length, baseY = tipY - uy * length;
     const auto half = width * 0.5f;
-    polygon (icon, { { tipX, tipY }, { baseX - uy * half, baseY + ux * half }, { baseX + uy * half, baseY - ux * half } });
+    polygon (icon,
+             { { tipX, tipY }, { baseX - uy * half, baseY + ux * half }, { baseX + uy * half, baseY - ux * half } });
 }
 
 } // namespace nq::ui::icongeometry

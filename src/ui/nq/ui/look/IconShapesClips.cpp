@@ -125,7 +125,15 @@ bool addClipIcon (juce::Path& icon, Icon which)
             return true;
 
         case Icon::silence:
-            polyline (icon, { { 0.04f, 0.5f }, { 0.11f, 0.22f }, { 0.19f, 0.78f }, { 0.26f, 0.5f }, { 0.74f, 0.5f }, { 0.81f, 0.22f }, { 0.89f, 0.78f }, { 0.96f, 0.5f } },
+            polyline (icon,
+                      { { 0.04f, 0.5f },
+                        { 0.11f, 0.22f },
+                        { 0.19f, 0.78f },
+                        { 0.26f, 0.5f },
+                        { 0.74f, 0.5f },
+                        { 0.81f, 0.22f },
+                        { 0.89f, 0.78f },
+                        { 0.96f, 0.5f } },
                       false);
             return true;
 

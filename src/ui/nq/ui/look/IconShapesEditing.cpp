@@ -181,7 +181,8 @@ bool addEditingIcon (juce::Path& icon, Icon which)
             return true;
 
         case Icon::sliders:
-            for (auto [y, knobX] : { std::pair { 0.22f, 0.66f }, std::pair { 0.5f, 0.34f }, std::pair { 0.78f, 0.56f } })
+            for (auto [y, knobX] :
+                 { std::pair { 0.22f, 0.66f }, std::pair { 0.5f, 0.34f }, std::pair { 0.78f, 0.56f } })
             {
                 line (icon, 0.08f, y, 0.92f, y);
                 disc (icon, knobX, y, 0.09f);
@@ -218,8 +219,10 @@ bool addEditingIcon (juce::Path& icon, Icon which)
             return true;
 
         case Icon::folder:
-            polyline (icon, { { 0.1f, 0.2f }, { 0.38f, 0.2f }, { 0.46f, 0.3f }, { 0.9f, 0.3f }, { 0.9f, 0.8f }, { 0.1f, 0.8f } },
-                      true);
+            polyline (
+                icon,
+                { { 0.1f, 0.2f }, { 0.38f, 0.2f }, { 0.46f, 0.3f }, { 0.9f, 0.3f }, { 0.9f, 0.8f }, { 0.1f, 0.8f } },
+                true);
             line (icon, 0.1f, 0.42f, 0.9f, 0.42f);
             return true;
 

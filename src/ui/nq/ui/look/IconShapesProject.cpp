@@ -45,8 +45,10 @@ bool addProjectIcon (juce::Path& icon, Icon which)
             return true;
 
         case Icon::openFolder:
-            polyline (icon, { { 0.1f, 0.8f }, { 0.1f, 0.2f }, { 0.36f, 0.2f }, { 0.44f, 0.3f }, { 0.78f, 0.3f }, { 0.78f, 0.44f } },
-                      false);
+            polyline (
+                icon,
+                { { 0.1f, 0.8f }, { 0.1f, 0.2f }, { 0.36f, 0.2f }, { 0.44f, 0.3f }, { 0.78f, 0.3f }, { 0.78f, 0.44f } },
+                false);
             polyline (icon, { { 0.1f, 0.8f }, { 0.26f, 0.48f }, { 0.95f, 0.48f }, { 0.8f, 0.8f } }, true);
             return true;
 
@@ -63,7 +65,13 @@ bool addProjectIcon (juce::Path& icon, Icon which)
             return true;
 
         case Icon::addAudio:
-            polyline (icon, { { 0.04f, 0.5f }, { 0.14f, 0.3f }, { 0.24f, 0.7f }, { 0.34f, 0.18f }, { 0.44f, 0.82f }, { 0.54f, 0.5f } },
+            polyline (icon,
+                      { { 0.04f, 0.5f },
+                        { 0.14f, 0.3f },
+                        { 0.24f, 0.7f },
+                        { 0.34f, 0.18f },
+                        { 0.44f, 0.82f },
+                        { 0.54f, 0.5f } },
                       false);
             plusSign (icon, 0.79f, 0.5f, 0.15f);
             return true;
@@ -88,9 +96,7 @@ bool addProjectIcon (juce::Path& icon, Icon which)
                 arcOutline (icon, 0.16f, 0.5f, radius, radius, pi * 0.5f - 0.75f, pi * 0.5f + 0.75f);
             return true;
 
-        case Icon::undo:
-            addUndoArrow (icon);
-            return true;
+        case Icon::undo: addUndoArrow (icon); return true;
 
         case Icon::redo:
         {
@@ -114,7 +120,12 @@ bool addProjectIcon (juce::Path& icon, Icon which)
         case Icon::plug:
             line (icon, 0.4f, 0.08f, 0.4f, 0.32f);
             line (icon, 0.6f, 0.08f, 0.6f, 0.32f);
-            polygon (icon, { { 0.26f, 0.3f }, { 0.74f, 0.3f }, { 0.74f, 0.56f }, { 0.58f, 0.72f }, { 0.42f, 0.72f }, { 0.26f, 0.56f } });
+            polygon (icon, { { 0.26f, 0.3f },
+                             { 0.74f, 0.3f },
+                             { 0.74f, 0.56f },
+                             { 0.58f, 0.72f },
+                             { 0.42f, 0.72f },
+                             { 0.26f, 0.56f } });
             line (icon, 0.5f, 0.7f, 0.5f, 0.94f);
             return true;
 
@@ -128,9 +139,7 @@ bool addProjectIcon (juce::Path& icon, Icon which)
                              { 0.76f, 0.61f } });
             return true;
 
-        case Icon::scissors:
-            addScissors (icon);
-            return true;
+        case Icon::scissors: addScissors (icon); return true;
 
         case Icon::eraser:
         {

@@ -32,7 +32,8 @@ void drawIcon (juce::Graphics& g, Icon icon, juce::Rectangle<float> area, juce::
     const auto height = juce::jmax (0.0f, area.getHeight() - 2.0f * inset);
 
     g.setColour (colour);
-    g.fillPath (path, juce::AffineTransform::scale (width, height).translated (area.getX() + inset, area.getY() + inset));
+    g.fillPath (path,
+                juce::AffineTransform::scale (width, height).translated (area.getX() + inset, area.getY() + inset));
 }
 
 std::unique_ptr<juce::Drawable> makeIconDrawable (Icon icon, juce::Colour colour)

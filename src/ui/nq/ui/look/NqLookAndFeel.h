@@ -10,7 +10,8 @@ class NqLookAndFeel : public nq::plugins::ui::PluginLookAndFeel
 {
 public:
     /** The framework's box with its icon inside the box, in the column left of the text. */
-    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
 };
 
 } // namespace nq::ui

@@ -15,10 +15,7 @@ namespace theme = plugins::ui::theme;
 
 namespace
 {
-juce::String messageOf (const core::Error& error)
-{
-    return juce::String::fromUTF8 (error.message.c_str());
-}
+juce::String messageOf (const core::Error& error) { return juce::String::fromUTF8 (error.message.c_str()); }
 
 void setUpKnob (juce::Slider& knob, double low, double high, double step)
 {
@@ -29,8 +26,9 @@ void setUpKnob (juce::Slider& knob, double low, double high, double step)
 }
 } // namespace
 
-ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerService& mixer, services::PluginService& plugins,
-                            services::SendService& sends, te::AudioTrack& trackToShow, juce::Colour trackColour)
+ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerService& mixer,
+                            services::PluginService& plugins, services::SendService& sends, te::AudioTrack& trackToShow,
+                            juce::Colour trackColour)
     : trackService (tracks), mixerService (mixer), pluginService (plugins), sendService (sends), track (trackToShow),
       colour (trackColour)
 {
@@ -43,8 +41,7 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
     for (auto& slot : slots)
     {
         slot.pluginService = &pluginService;
-        slot.onChoosePlugin = [this, &slot]
-        { choosePluginForSlot (slot); };
+        slot.onChoosePlugin = [this, &slot] { choosePluginForSlot (slot); };
         // a slot's own preset failures are the plug-in's business: shown, not logged
         slot.onError = [this] (const juce::String& message)
         {
@@ -55,12 +52,9 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
     }
 
     setUpKnob (pan, -1.0, 1.0, 0.01);
-    pan.onValueChange = [this]
-    { mixerService.setPan (track, (float)pan.getValue()); };
-    pan.onDragStart = [this]
-    { mixerService.beginGesture (track, services::MixerService::MixParameter::Pan); };
-    pan.onDragEnd = [this]
-    { mixerService.endGesture (track, services::MixerService::MixParameter::Pan); };
+    pan.onValueChange = [this] { mixerService.setPan (track, (float)pan.getValue()); };
+    pan.onDragStart = [this] { mixerService.beginGesture (track, services::MixerService::MixParameter::Pan); };
+    pan.onDragEnd = [this] { mixerService.endGesture (track, services::MixerService::MixParameter::Pan); };
     addAndMakeVisible (pan);
 
     setUpKnob (trim, -24.0, 24.0, 0.1);
@@ -69,21 +63,18 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
     trim.setTooltip (TRANS ("Trim: level before the inserts. Double-click: 0 dB"));
     // a drag is one change, sent when it ends; a reset, the wheel or a key is sent at once (a
     // double-click reset comes as a drag of its own)
-    trim.onDragEnd = [this]
-    { sendTrim(); };
+    trim.onDragEnd = [this] { sendTrim(); };
     trim.onValueChange = [this]
     {
         if (!trim.isMouseButtonDown() && !trimDragging)
             sendTrim();
     };
-    trim.onDragStart = [this]
-    { trimDragging = true; };
+    trim.onDragStart = [this] { trimDragging = true; };
     addAndMakeVisible (trim);
 
     setUpToggle (phase, juce::String (juce::CharPointer_UTF8 ("\xc3\x98")), theme::solo);
     phase.setTooltip (TRANS ("Invert phase"));
-    phase.onClick = [this]
-    { report (mixerService.setPhaseInverted (track, phase.getToggleState())); };
+    phase.onClick = [this] { report (mixerService.setPhaseInverted (track, phase.getToggleState())); };
     addAndMakeVisible (phase);
 
     fader.setSliderStyle (juce::Slider::LinearVertical);
@@ -97,21 +88,17 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
         const auto db = (float)fader.getValue();
         mixerService.setVolumeDb (track, db <= faderFloorDb ? silenceDb : db);
     };
-    fader.onDragStart = [this]
-    { mixerService.beginGesture (track, services::MixerService::MixParameter::Volume); };
-    fader.onDragEnd = [this]
-    { mixerService.endGesture (track, services::MixerService::MixParameter::Volume); };
+    fader.onDragStart = [this] { mixerService.beginGesture (track, services::MixerService::MixParameter::Volume); };
+    fader.onDragEnd = [this] { mixerService.endGesture (track, services::MixerService::MixParameter::Volume); };
     addAndMakeVisible (fader);
 
     addAndMakeVisible (meter);
 
     setUpToggle (muteButton, "M", theme::mute);
-    muteButton.onClick = [this]
-    { trackService.setMuted (track, muteButton.getToggleState()); };
+    muteButton.onClick = [this] { trackService.setMuted (track, muteButton.getToggleState()); };
     addAndMakeVisible (muteButton);
     setUpToggle (soloButton, "S", theme::solo);
-    soloButton.onClick = [this]
-    { trackService.setSolo (track, soloButton.getToggleState()); };
+    soloButton.onClick = [this] { trackService.setSolo (track, soloButton.getToggleState()); };
     addAndMakeVisible (soloButton);
 
     output.onChange = [this]
@@ -175,12 +162,9 @@ void ChannelStrip::refresh()
                 if (onOpenInsert)
                     onOpenInsert (id);
             };
-            slot.onSetEnabled = [this, id] (bool enabled)
-            { report (pluginService.setInsertEnabled (id, enabled)); };
-            slot.onRemove = [this, id]
-            { report (pluginService.removeInsert (id)); };
-            slot.getSidechainSources = [this, id]
-            { return pluginService.getSidechainSources (id); };
+            slot.onSetEnabled = [this, id] (bool enabled) { report (pluginService.setInsertEnabled (id, enabled)); };
+            slot.onRemove = [this, id] { report (pluginService.removeInsert (id)); };
+            slot.getSidechainSources = [this, id] { return pluginService.getSidechainSources (id); };
             slot.onSidechainChosen = [this, id] (const juce::String& trackId)
             { report (pluginService.setSidechainSource (id, trackId)); };
         }
@@ -198,12 +182,14 @@ void ChannelStrip::refresh()
 
 void ChannelStrip::refreshSends()
 {
-    showSends (sendRows, sendService.getSends (track), *this, [this] (SendRow& row, const juce::String& fxTrackId)
+    showSends (sendRows, sendService.getSends (track), *this,
+               [this] (SendRow& row, const juce::String& fxTrackId)
                {
                    row.onLevelChange = [this, fxTrackId] (float db)
                    { report (sendService.setSendLevel (track, fxTrackId, db)); };
                    row.onPreFaderChange = [this, fxTrackId] (bool preFader)
-                   { report (sendService.setSendPreFader (track, fxTrackId, preFader)); }; });
+                   { report (sendService.setSendPreFader (track, fxTrackId, preFader)); };
+               });
 }
 
 void ChannelStrip::mouseDown (const juce::MouseEvent& e)
@@ -220,7 +206,8 @@ void ChannelStrip::choosePluginForSlot (juce::Component& slot)
               {
                   if (strip == nullptr || result <= 0 || result > effects.size())
                       return;
-                  if (auto inserted = strip->pluginService.insertPlugin (strip->track, effects[result - 1].identifier); !inserted)
+                  if (auto inserted = strip->pluginService.insertPlugin (strip->track, effects[result - 1].identifier);
+                      !inserted)
                       strip->reportError (inserted.error());
               });
 }
@@ -278,7 +265,8 @@ void ChannelStrip::resized()
     const auto buttons = area.removeFromBottom (22);
     const auto half = buttons.getWidth() / 2;
     muteButton.setBounds (buttons.getX() + 1, buttons.getY(), juce::jmax (0, half - 2), buttons.getHeight());
-    soloButton.setBounds (buttons.getX() + half + 1, buttons.getY(), juce::jmax (0, buttons.getWidth() - half - 2), buttons.getHeight());
+    soloButton.setBounds (buttons.getX() + half + 1, buttons.getY(), juce::jmax (0, buttons.getWidth() - half - 2),
+                          buttons.getHeight());
     area.removeFromBottom (4);
 
     const auto meterWidth = juce::jmin (14, area.getWidth());
@@ -293,7 +281,8 @@ void ChannelStrip::poll()
     const auto levels = mixerService.getLevels (track);
     meter.setLevels (levels.left, levels.right);
     if (!fader.isMouseButtonDown())
-        fader.setValue (juce::jlimit (faderFloorDb, 6.0f, mixerService.getVolumeDb (track)), juce::dontSendNotification);
+        fader.setValue (juce::jlimit (faderFloorDb, 6.0f, mixerService.getVolumeDb (track)),
+                        juce::dontSendNotification);
     if (!pan.isMouseButtonDown())
         pan.setValue (mixerService.getPan (track), juce::dontSendNotification);
     const auto reductions = pluginService.getInsertGainReductionsDb (track);

@@ -57,7 +57,10 @@ public:
     bool isBusStrip() const noexcept { return isBus; }
 
     // the parts, for the console's layout checks and for tests
-    InsertSlot& getInsertSlot (int index) noexcept { return slots[(size_t)juce::jlimit (0, numInsertSlots - 1, index)]; }
+    InsertSlot& getInsertSlot (int index) noexcept
+    {
+        return slots[(size_t)juce::jlimit (0, numInsertSlots - 1, index)];
+    }
     int getNumSendRows() const noexcept { return (int)sendRows.size(); }
     SendRow& getSendRow (int index) noexcept { return *sendRows[(size_t)index]; }
     juce::Slider& getFader() noexcept { return fader; }

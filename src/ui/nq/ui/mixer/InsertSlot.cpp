@@ -38,7 +38,8 @@ juce::Rectangle<int> InsertSlot::bakeMarkArea() const
     if (!insert || !onBakeMarkClick)
         return {};
     const auto b = getLocalBounds();
-    return { b.getX() + 2, b.getY() + 2, juce::jmax (0, juce::jmin (b.getWidth(), 14) - 4), juce::jmax (0, b.getHeight() - 4) };
+    return { b.getX() + 2, b.getY() + 2, juce::jmax (0, juce::jmin (b.getWidth(), 14) - 4),
+             juce::jmax (0, b.getHeight() - 4) };
 }
 
 void InsertSlot::paint (juce::Graphics& g)
@@ -47,8 +48,7 @@ void InsertSlot::paint (juce::Graphics& g)
     r = r.withSizeKeepingCentre (juce::jmax (0.0f, r.getWidth() - 1.0f), juce::jmax (0.0f, r.getHeight() - 1.0f));
 
     const bool enabled = insert && insert->enabled;
-    g.setColour (!insert ? theme::backgroundInput : enabled ? theme::accentSoft
-                                                            : theme::backgroundElevated);
+    g.setColour (!insert ? theme::backgroundInput : enabled ? theme::accentSoft : theme::backgroundElevated);
     g.fillRoundedRectangle (r, 3.0f);
     g.setColour (enabled ? theme::accent : theme::borderSubtle);
     g.drawRoundedRectangle (r, 3.0f, 1.0f);
@@ -82,7 +82,8 @@ void InsertSlot::paint (juce::Graphics& g)
     if (insert && insert->locked)
     {
         const auto l = juce::jmin (14, text.getWidth());
-        const juce::Rectangle<int> lockArea (text.getRight() - l + 1, b.getY() + 1, juce::jmax (0, l - 2), juce::jmax (0, b.getHeight() - 2));
+        const juce::Rectangle<int> lockArea (text.getRight() - l + 1, b.getY() + 1, juce::jmax (0, l - 2),
+                                             juce::jmax (0, b.getHeight() - 2));
         drawIcon (g, Icon::lock, lockArea.toFloat(), theme::accent);
         text.removeFromRight (l);
     }
@@ -142,7 +143,8 @@ void InsertSlot::showContextMenu()
         juce::PopupMenu sidechain;
         sidechain.addItem (noSidechainId, TRANS ("None"), true, insert->sidechainSourceId.isEmpty());
         for (int i = 0; i < sources.size(); ++i)
-            sidechain.addItem (firstSidechainId + i, sources[i].name, true, sources[i].trackId == insert->sidechainSourceId);
+            sidechain.addItem (firstSidechainId + i, sources[i].name, true,
+                               sources[i].trackId == insert->sidechainSourceId);
         menu.addSubMenu (TRANS ("Sidechain source"), sidechain);
     }
 
@@ -157,7 +159,8 @@ void InsertSlot::showContextMenu()
               });
 }
 
-void InsertSlot::handleMenuResult (int result, const juce::Array<services::SidechainSource>& sources, const juce::StringArray& userPresets)
+void InsertSlot::handleMenuResult (int result, const juce::Array<services::SidechainSource>& sources,
+                                   const juce::StringArray& userPresets)
 {
     if (!insert || result == 0)
         return;
@@ -175,7 +178,8 @@ void InsertSlot::handleMenuResult (int result, const juce::Array<services::Sidec
     {
         const auto index = result - firstSidechainId;
         if (onSidechainChosen)
-            onSidechainChosen (juce::isPositiveAndBelow (index, sources.size()) ? sources[index].trackId : juce::String());
+            onSidechainChosen (juce::isPositiveAndBelow (index, sources.size()) ? sources[index].trackId
+                                                                                : juce::String());
     }
     else if (result >= savePresetId)
     {
@@ -183,7 +187,8 @@ void InsertSlot::handleMenuResult (int result, const juce::Array<services::Sidec
     }
 }
 
-void InsertSlot::addPresetMenu (juce::PopupMenu& menu, juce::StringArray& userPresets, juce::StringArray& factoryPrograms)
+void InsertSlot::addPresetMenu (juce::PopupMenu& menu, juce::StringArray& userPresets,
+                                juce::StringArray& factoryPrograms)
 {
     if (pluginService == nullptr || !insert || insert->locked)
         return;
@@ -211,9 +216,10 @@ void InsertSlot::addPresetMenu (juce::PopupMenu& menu, juce::StringArray& userPr
         juce::PopupMenu factory;
         for (int i = 0; i < factoryPrograms.size(); ++i)
         {
-            const auto name = factoryPrograms[i].isNotEmpty()
-                                  ? factoryPrograms[i]
-                                  : plugins::i18n::format (TRANS ("Program {number}"), { { "number", juce::String (i + 1) } });
+            const auto name =
+                factoryPrograms[i].isNotEmpty()
+                    ? factoryPrograms[i]
+                    : plugins::i18n::format (TRANS ("Program {number}"), { { "number", juce::String (i + 1) } });
             factory.addItem (firstFactoryProgramId + i, name);
         }
         presets.addSubMenu (TRANS ("Factory presets of the plugin"), factory);
@@ -248,18 +254,24 @@ void InsertSlot::askForPresetName()
     if (!insert)
         return;
     auto window = std::make_shared<juce::AlertWindow> (
-        TRANS ("Save preset"), plugins::i18n::format (TRANS ("Name of the preset for {name}:"), { { "name", insert->name } }),
+        TRANS ("Save preset"),
+        plugins::i18n::format (TRANS ("Name of the preset for {name}:"), { { "name", insert->name } }),
         juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("name", {});
     window->addButton (TRANS ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // the window keeps itself alive through its own callback until that has run
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([window, slot = juce::Component::SafePointer<InsertSlot> (this)] (int result) mutable
-                                                                        {
-                                                                            if (result == 1 && slot != nullptr && slot->insert && slot->pluginService != nullptr)
-                                                                                slot->report (slot->pluginService->saveUserPreset (slot->insert->id, window->getTextEditorContents ("name")));
-                                                                            window.reset(); }),
-                             false);
+    window->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (
+            [window, slot = juce::Component::SafePointer<InsertSlot> (this)] (int result) mutable
+            {
+                if (result == 1 && slot != nullptr && slot->insert && slot->pluginService != nullptr)
+                    slot->report (
+                        slot->pluginService->saveUserPreset (slot->insert->id, window->getTextEditorContents ("name")));
+                window.reset();
+            }),
+        false);
 }
 
 void InsertSlot::report (const core::Result<void>& result)

@@ -72,7 +72,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
-    void handleMenuResult (int result, const juce::Array<services::SidechainSource>& sources, const juce::StringArray& userPresets);
+    void handleMenuResult (int result, const juce::Array<services::SidechainSource>& sources,
+                           const juce::StringArray& userPresets);
 
     std::optional<services::InsertInfo> insert;
     std::optional<float> meterDb;

@@ -34,37 +34,45 @@ juce::String kindText (const services::TrackInfo& info)
 
 bool takesInput (services::TrackKind kind)
 {
-    return kind == services::TrackKind::audio || kind == services::TrackKind::instrument || kind == services::TrackKind::externalMidi;
+    return kind == services::TrackKind::audio || kind == services::TrackKind::instrument ||
+           kind == services::TrackKind::externalMidi;
 }
 } // namespace
 
 Inspector::Inspector (services::TrackService& tracks, services::MixerService& mixer, services::PluginService& plugins,
-                      services::SendService& sends, services::RackService& racks, services::ExternalMidiService& externalMidi)
+                      services::SendService& sends, services::RackService& racks,
+                      services::ExternalMidiService& externalMidi)
     : trackService (tracks), mixerService (mixer), pluginService (plugins), sendService (sends), rackService (racks),
       externalMidiService (externalMidi),
       openInstrumentButton (Icon::pluginWindow, TRANS ("Open instrument: plugin window of the track instrument"), {}),
       replaceInstrumentButton (Icon::instrument, TRANS ("Replace instrument: another instrument on this track"), {}),
-      midiTrackButton (Icon::plus, TRANS ("Another MIDI track for this rack instrument (next free channel)"), TRANS ("MIDI Track")),
-      outputsButton (Icon::routing, TRANS ("Enable outputs: each active output is its own channel in the mixer"), TRANS ("Outputs")),
-      bakeTrackButton (Icon::bake, TRANS ("Bake Track: render the instrument to audio, inserts stay live"), TRANS ("Track")),
-      bakeInsertsButton (Icon::bake,
-                         TRANS ("Bake Inserts: render the instrument and the marked inserts (box left of the slot); all "
-                                "without a mark. Always from slot 1 on"),
-                         TRANS ("Inserts")),
+      midiTrackButton (Icon::plus, TRANS ("Another MIDI track for this rack instrument (next free channel)"),
+                       TRANS ("MIDI Track")),
+      outputsButton (Icon::routing, TRANS ("Enable outputs: each active output is its own channel in the mixer"),
+                     TRANS ("Outputs")),
+      bakeTrackButton (Icon::bake, TRANS ("Bake Track: render the instrument to audio, inserts stay live"),
+                       TRANS ("Track")),
+      bakeInsertsButton (
+          Icon::bake,
+          TRANS ("Bake Inserts: render the instrument and the marked inserts (box left of the slot); all "
+                 "without a mark. Always from slot 1 on"),
+          TRANS ("Inserts")),
       unbakeButton (Icon::lock, TRANS ("Unbake: everything live and editable again"), TRANS ("Unbake"))
 {
     setUpTrackControls();
     setUpInsertSection();
     setUpRackSection();
 
-    for (auto* child : std::initializer_list<juce::Component*> { &nameLabel, &kindLabel, &instrumentHeader, &instrumentName, &openInstrumentButton,
-                                                                 &replaceInstrumentButton, &rackLabel, &channelBox, &midiTrackButton, &outputsButton, &programBox,
-                                                                 &bankField, &inputHeader, &inputBox, &outputHeader, &outputBox, &insertsHeader })
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &nameLabel, &kindLabel, &instrumentHeader, &instrumentName, &openInstrumentButton,
+             &replaceInstrumentButton, &rackLabel, &channelBox, &midiTrackButton, &outputsButton, &programBox,
+             &bankField, &inputHeader, &inputBox, &outputHeader, &outputBox, &insertsHeader })
         addAndMakeVisible (child);
     for (auto& slot : slots)
         addAndMakeVisible (slot);
-    for (auto* child : std::initializer_list<juce::Component*> { &bakeLabel, &bakeTrackButton, &bakeInsertsButton, &unbakeButton, &sendsHeader, &pan,
-                                                                 &trim, &phase, &volume, &meter, &recordButton, &muteButton, &soloButton })
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &bakeLabel, &bakeTrackButton, &bakeInsertsButton, &unbakeButton, &sendsHeader, &pan, &trim, &phase,
+             &volume, &meter, &recordButton, &muteButton, &soloButton })
         addAndMakeVisible (child);
 
     pluginService.addListener (*this);
@@ -142,10 +150,8 @@ void Inspector::setUpTrackControls()
     trim.setTooltip (TRANS ("Trim: adjust the level before the inserts (gain staging). Double-click: 0 dB"));
     // a drag is one undo step, sent when it ends; the framework wraps a double-click reset and
     // each wheel step in a gesture of their own, and a key press changes it without one
-    trim.onDragStart = [this]
-    { trimDragging = true; };
-    trim.onDragEnd = [this]
-    { sendTrim(); };
+    trim.onDragStart = [this] { trimDragging = true; };
+    trim.onDragEnd = [this] { sendTrim(); };
     trim.onValueChange = [this]
     {
         if (!trimDragging && !trim.isMouseButtonDown())
@@ -231,7 +237,8 @@ void Inspector::refresh()
 
     instrumentName.setText (info.instrumentName, juce::dontSendNotification);
     const auto isInstrumentTrack = info.kind == services::TrackKind::instrument;
-    for (auto* part : std::initializer_list<juce::Component*> { &instrumentHeader, &instrumentName, &openInstrumentButton, &replaceInstrumentButton })
+    for (auto* part : std::initializer_list<juce::Component*> { &instrumentHeader, &instrumentName,
+                                                                &openInstrumentButton, &replaceInstrumentButton })
         part->setVisible (isInstrumentTrack);
 
     refreshRack();
@@ -320,7 +327,8 @@ void Inspector::followAutomation()
     if (track == nullptr)
         return;
     if (!volume.isMouseButtonDown())
-        volume.setValue (juce::jlimit (faderFloorDb, 6.0f, mixerService.getVolumeDb (*track)), juce::dontSendNotification);
+        volume.setValue (juce::jlimit (faderFloorDb, 6.0f, mixerService.getVolumeDb (*track)),
+                         juce::dontSendNotification);
     if (!pan.isMouseButtonDown())
         pan.setValue (mixerService.getPan (*track), juce::dontSendNotification);
 }
@@ -369,9 +377,10 @@ void Inspector::paint (juce::Graphics& g)
         return;
     g.setColour (theme::textSecondary);
     g.setFont (juce::Font (13.0f));
-    g.drawFittedText (TRANS ("Inspector\n\nClick a track in the arrangement to edit its input, output, inserts, volume and "
-                             "level here.\n\nNo track yet? Create an audio, instrument or group track above."),
-                      getLocalBounds().reduced (16), juce::Justification::centredTop, 12);
+    g.drawFittedText (
+        TRANS ("Inspector\n\nClick a track in the arrangement to edit its input, output, inserts, volume and "
+               "level here.\n\nNo track yet? Create an audio, instrument or group track above."),
+        getLocalBounds().reduced (16), juce::Justification::centredTop, 12);
 }
 
 void Inspector::mouseDoubleClick (const juce::MouseEvent& e)

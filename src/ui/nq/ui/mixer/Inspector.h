@@ -33,7 +33,8 @@ namespace nq::ui
     the bake section, the sends and the channel controls. Without a track it shows a hint.
     The shown track is not owned: the owner hands it another track or none before it goes.
     Message thread only. */
-class Inspector : public juce::Component
+class Inspector
+    : public juce::Component
     , private services::PluginService::Listener
     , private services::SendService::Listener
     , private services::MixerService::Listener

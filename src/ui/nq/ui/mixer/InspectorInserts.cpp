@@ -20,16 +20,13 @@ void Inspector::setUpInsertSection()
     instrumentName.setFont (juce::Font (12.0f));
     instrumentName.setTooltip (TRANS ("Double-click opens the plugin window"));
     instrumentName.addMouseListener (this, false);
-    openInstrumentButton.onClick = [this]
-    { openInstrument(); };
-    replaceInstrumentButton.onClick = [this]
-    { chooseInstrument(); };
+    openInstrumentButton.onClick = [this] { openInstrument(); };
+    replaceInstrumentButton.onClick = [this] { chooseInstrument(); };
 
     for (auto& slot : slots)
     {
         slot.pluginService = &pluginService;
-        slot.onChoosePlugin = [this, &slot]
-        { choosePluginForSlot (slot); };
+        slot.onChoosePlugin = [this, &slot] { choosePluginForSlot (slot); };
         // the slot's own preset failures are shown, not logged
         slot.onError = [this] (const juce::String& message)
         {
@@ -41,12 +38,9 @@ void Inspector::setUpInsertSection()
     bakeLabel.setText (TRANS ("Bake"), juce::dontSendNotification);
     bakeLabel.setFont (juce::Font (11.0f));
     bakeLabel.setColour (juce::Label::textColourId, theme::textSecondary);
-    bakeTrackButton.onClick = [this]
-    { bake (BakeAction::bakeTrack); };
-    bakeInsertsButton.onClick = [this]
-    { bake (BakeAction::bakeInserts); };
-    unbakeButton.onClick = [this]
-    { bake (BakeAction::unbake); };
+    bakeTrackButton.onClick = [this] { bake (BakeAction::bakeTrack); };
+    bakeInsertsButton.onClick = [this] { bake (BakeAction::bakeInserts); };
+    unbakeButton.onClick = [this] { bake (BakeAction::unbake); };
 }
 
 void Inspector::openInstrument()
@@ -62,12 +56,14 @@ void Inspector::chooseInstrument()
     if (track == nullptr)
         return;
     const auto instruments = pluginService.getAvailableInstruments();
-    showMenu (buildPluginMenu (instruments, 1), juce::PopupMenu::Options().withTargetComponent (&replaceInstrumentButton),
+    showMenu (buildPluginMenu (instruments, 1),
+              juce::PopupMenu::Options().withTargetComponent (&replaceInstrumentButton),
               [inspector = juce::Component::SafePointer<Inspector> (this), instruments] (int result)
               {
                   if (inspector == nullptr || inspector->track == nullptr || result < 1 || result > instruments.size())
                       return;
-                  if (auto replaced = inspector->pluginService.setInstrument (*inspector->track, instruments[result - 1].identifier))
+                  if (auto replaced = inspector->pluginService.setInstrument (*inspector->track,
+                                                                              instruments[result - 1].identifier))
                       inspector->refresh();
                   else
                       inspector->reportError (replaced.error());
@@ -85,7 +81,8 @@ void Inspector::choosePluginForSlot (juce::Component& slot)
                   if (inspector == nullptr || inspector->track == nullptr || result < 1 || result > effects.size())
                       return;
                   // the plug-in service places the effect; its notification refreshes the panel
-                  if (auto inserted = inspector->pluginService.insertPlugin (*inspector->track, effects[result - 1].identifier);
+                  if (auto inserted =
+                          inspector->pluginService.insertPlugin (*inspector->track, effects[result - 1].identifier);
                       !inserted)
                       inspector->reportError (inserted.error());
               });
@@ -122,23 +119,20 @@ void Inspector::refreshInserts()
             if (locked)
             {
                 if (onError)
-                    onError (TRANS ("This insert is baked. To edit it, first use \"Unbake\" (Inspector or track header)."));
+                    onError (
+                        TRANS ("This insert is baked. To edit it, first use \"Unbake\" (Inspector or track header)."));
             }
             else if (onOpenInsert)
             {
                 onOpenInsert (id);
             }
         };
-        slot.onSetEnabled = [this, id] (bool enabled)
-        { report (pluginService.setInsertEnabled (id, enabled)); };
-        slot.onRemove = [this, id]
-        { report (pluginService.removeInsert (id)); };
-        slot.getSidechainSources = [this, id]
-        { return pluginService.getSidechainSources (id); };
+        slot.onSetEnabled = [this, id] (bool enabled) { report (pluginService.setInsertEnabled (id, enabled)); };
+        slot.onRemove = [this, id] { report (pluginService.removeInsert (id)); };
+        slot.getSidechainSources = [this, id] { return pluginService.getSidechainSources (id); };
         slot.onSidechainChosen = [this, id] (const juce::String& sourceTrackId)
         { report (pluginService.setSidechainSource (id, sourceTrackId)); };
-        slot.onBakeMarkClick = [this, number]
-        { toggleBakeMark (number); };
+        slot.onBakeMarkClick = [this, number] { toggleBakeMark (number); };
     }
 }
 
@@ -177,7 +171,8 @@ void Inspector::refreshBake (const services::TrackInfo& info)
     else if (bakeMarks < 1)
         bakeLabel.setText (TRANS ("Bake"), juce::dontSendNotification);
     else
-        bakeLabel.setText (plugins::i18n::format (TRANS ("Bake: inserts 1 to {count} marked"), { { "count", juce::String (bakeMarks) } }),
+        bakeLabel.setText (plugins::i18n::format (TRANS ("Bake: inserts 1 to {count} marked"),
+                                                  { { "count", juce::String (bakeMarks) } }),
                            juce::dontSendNotification);
 
     bakeInsertsButton.setLabel (kind == TrackKind::group ? TRANS ("Group") : TRANS ("Inserts"));

@@ -102,7 +102,8 @@ void Inspector::resized()
         const auto room = juce::jmax (0, width - 8);
         for (size_t i = 0; i < buttons.size(); ++i)
         {
-            const auto share = needed <= room ? widths[i] + (room - needed) / 3 : widths[i] * room / juce::jmax (1, needed);
+            const auto share =
+                needed <= room ? widths[i] + (room - needed) / 3 : widths[i] * room / juce::jmax (1, needed);
             buttons[i]->setBounds (row.removeFromLeft (share));
             row.removeFromLeft (4);
         }

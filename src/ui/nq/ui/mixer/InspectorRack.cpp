@@ -26,7 +26,8 @@ void Inspector::setUpRackSection()
 
     for (int channel = 1; channel <= 16; ++channel)
         channelBox.addItem (numbered (TRANS ("Channel {number}"), channel), channel);
-    channelBox.setTooltip (TRANS ("MIDI channel of this track: clips and live playing go to the rack instrument on this channel"));
+    channelBox.setTooltip (
+        TRANS ("MIDI channel of this track: clips and live playing go to the rack instrument on this channel"));
     channelBox.onChange = [this]
     {
         if (track == nullptr)
@@ -46,24 +47,22 @@ void Inspector::setUpRackSection()
             if (auto added = rackService.addMidiTrack (role->rackId, 0); !added)
                 reportError (added.error());
     };
-    outputsButton.onClick = [this]
-    { showOutputsMenu(); };
+    outputsButton.onClick = [this] { showOutputsMenu(); };
 
     programBox.addItem (TRANS ("No program change"), 1);
     for (int program = 1; program <= 128; ++program)
         programBox.addItem (numbered (TRANS ("Program {number}"), program), program + 1);
     programBox.setTooltip (TRANS ("Program change to the device: when changed and at every playback start"));
-    programBox.onChange = [this]
-    { applyProgram(); };
-    bankField.onValueChange = [this]
-    { applyProgram(); };
+    programBox.onChange = [this] { applyProgram(); };
+    bankField.onValueChange = [this] { applyProgram(); };
 }
 
 void Inspector::refreshSends()
 {
     if (track == nullptr)
         return;
-    showSends (sendRows, sendService.getSends (*track), *this, [this] (SendRow& row, const juce::String& fxTrackId)
+    showSends (sendRows, sendService.getSends (*track), *this,
+               [this] (SendRow& row, const juce::String& fxTrackId)
                {
                    row.onLevelChange = [this, fxTrackId] (float db)
                    {
@@ -74,7 +73,8 @@ void Inspector::refreshSends()
                    {
                        if (track != nullptr)
                            report (sendService.setSendPreFader (*track, fxTrackId, preFader));
-                   }; });
+                   };
+               });
 }
 
 void Inspector::refreshRack()
@@ -97,7 +97,8 @@ void Inspector::refreshRack()
         rackRow = RackRow::externalMidi;
         const auto info = trackService.getTrackInfo (*track);
         rackLabel.setVisible (true);
-        rackLabel.setText (plugins::i18n::format (TRANS ("MIDI to: {name}"), { { "name", info.outputName } }), juce::dontSendNotification);
+        rackLabel.setText (plugins::i18n::format (TRANS ("MIDI to: {name}"), { { "name", info.outputName } }),
+                           juce::dontSendNotification);
         channelBox.setVisible (true);
         channelBox.setSelectedId (external->channel, juce::dontSendNotification);
         programBox.setSelectedId (external->program + 2, juce::dontSendNotification);
@@ -108,8 +109,7 @@ void Inspector::refreshRack()
     }
 
     const auto midiRole = rack && role->midi;
-    rackRow = !rack ? RackRow::none : midiRole ? RackRow::rackMidi
-                                               : RackRow::rackOutput;
+    rackRow = !rack ? RackRow::none : midiRole ? RackRow::rackMidi : RackRow::rackOutput;
     rackLabel.setVisible (rack.has_value());
     outputsButton.setVisible (rack.has_value());
     channelBox.setVisible (midiRole);
@@ -128,7 +128,8 @@ void Inspector::refreshRack()
     {
         const auto pair = role->outputPair;
         const auto output = pair >= 0 && pair < rack->pairNames.size() ? rack->pairNames[pair] : juce::String();
-        rackLabel.setText (plugins::i18n::format (TRANS ("Output {output} of {name}"), { { "output", output }, { "name", rack->name } }),
+        rackLabel.setText (plugins::i18n::format (TRANS ("Output {output} of {name}"),
+                                                  { { "output", output }, { "name", rack->name } }),
                            juce::dontSendNotification);
     }
 }
@@ -145,7 +146,8 @@ void Inspector::showOutputsMenu()
     juce::PopupMenu menu;
     menu.addSectionHeader (plugins::i18n::format (TRANS ("Outputs of {name}"), { { "name", rack->name } }));
     for (int pair = 0; pair < rack->pairNames.size(); ++pair)
-        menu.addItem (pair + 1, plugins::i18n::format (TRANS ("Output {output}"), { { "output", rack->pairNames[pair] } }), true,
+        menu.addItem (pair + 1,
+                      plugins::i18n::format (TRANS ("Output {output}"), { { "output", rack->pairNames[pair] } }), true,
                       pair < rack->activeOutputs.size() && rack->activeOutputs[pair]);
 
     showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&outputsButton),
@@ -162,6 +164,7 @@ void Inspector::showOutputsMenu()
 void Inspector::applyProgram()
 {
     if (track != nullptr)
-        report (externalMidiService.setProgram (*track, programBox.getSelectedId() - 2, juce::roundToInt (bankField.getValue())));
+        report (externalMidiService.setProgram (*track, programBox.getSelectedId() - 2,
+                                                juce::roundToInt (bankField.getValue())));
 }
 } // namespace nq::ui

@@ -43,8 +43,9 @@ LevelMeter::Drawn LevelMeter::drawnNow() const
         const auto& channel = channels[i];
         now.bar[i] = juce::roundToInt (height * proportionForDb (channel.level));
         // no mark at or below -60 dB; a clipping mark is drawn in its own colour
-        now.mark[i] = channel.peak <= -60.0f ? -1 : channel.peak >= 0.0f ? -2
-                                                                         : juce::roundToInt (height * proportionForDb (channel.peak));
+        now.mark[i] = channel.peak <= -60.0f ? -1
+                      : channel.peak >= 0.0f ? -2
+                                             : juce::roundToInt (height * proportionForDb (channel.peak));
     }
     return now;
 }

@@ -14,10 +14,10 @@ namespace nq::ui
 {
 namespace theme = plugins::ui::theme;
 
-MixConsole::MixConsole (services::ProjectService& project, services::TrackService& tracks, services::MixerService& mixer,
-                        services::PluginService& plugins, services::SendService& sends)
-    : projectService (project), trackService (tracks), mixerService (mixer), pluginService (plugins), sendService (sends),
-      pluginWindowPlaces (project.getEngineContext().getPropertyStorage())
+MixConsole::MixConsole (services::ProjectService& project, services::TrackService& tracks,
+                        services::MixerService& mixer, services::PluginService& plugins, services::SendService& sends)
+    : projectService (project), trackService (tracks), mixerService (mixer), pluginService (plugins),
+      sendService (sends), pluginWindowPlaces (project.getEngineContext().getPropertyStorage())
 {
     viewport.setViewedComponent (&container, false);
     viewport.setScrollBarsShown (false, true);
@@ -70,8 +70,7 @@ void MixConsole::rebuildStrips()
     {
         auto strip = std::make_unique<ChannelStrip> (trackService, mixerService, pluginService, sendService, *track,
                                                      trackService.getTrackInfo (*track).colour);
-        strip->onOpenInsert = [this] (const juce::String& id)
-        { openInsertEditor (id); };
+        strip->onOpenInsert = [this] (const juce::String& id) { openInsertEditor (id); };
         strip->onSelect = [this, track]
         {
             if (onTrackSelected)
@@ -98,7 +97,8 @@ void MixConsole::refreshStrips()
 
 void MixConsole::showMasterVolume()
 {
-    masterFader.setValue (juce::jlimit (faderFloorDb, 6.0f, mixerService.getMasterVolumeDb()), juce::dontSendNotification);
+    masterFader.setValue (juce::jlimit (faderFloorDb, 6.0f, mixerService.getMasterVolumeDb()),
+                          juce::dontSendNotification);
 }
 
 void MixConsole::layoutStrips()
@@ -199,10 +199,9 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
     }
 
     const auto title = (*editor)->getAudioProcessor()->getName();
-    auto window = std::make_unique<PluginWindow> (title, std::move (*editor), pluginWindowOwner ? pluginWindowOwner() : nullptr,
-                                                  pluginWindowPlaces.find (title));
-    window->onUnusedKey = [this] (const juce::KeyPress& key)
-    { return onPluginWindowKey && onPluginWindowKey (key); };
+    auto window = std::make_unique<PluginWindow> (
+        title, std::move (*editor), pluginWindowOwner ? pluginWindowOwner() : nullptr, pluginWindowPlaces.find (title));
+    window->onUnusedKey = [this] (const juce::KeyPress& key) { return onPluginWindowKey && onPluginWindowKey (key); };
     window->onClose = [this, itemId]
     {
         // the window goes with its entry: take it out first, touch nothing of it afterwards
@@ -227,11 +226,13 @@ void MixConsole::closeOrphanedPluginWindows()
         if (const auto instrument = pluginService.getInstrument (*track))
             live.insert (instrument->id);
     }
-    std::erase_if (pluginWindows, [this, &live] (const auto& entry)
+    std::erase_if (pluginWindows,
+                   [this, &live] (const auto& entry)
                    {
                        if (live.count (entry.first) != 0)
                            return false;
                        pluginWindowPlaces.remember (*entry.second);
-                       return true; });
+                       return true;
+                   });
 }
 } // namespace nq::ui

@@ -23,7 +23,8 @@ namespace nq::ui
     horizontally scrolling area and a fixed master section at the right. It also owns every
     plug-in editor window of the program, one per insert or instrument id, whoever asked for
     it. Message thread only. */
-class MixConsole : public juce::Component
+class MixConsole
+    : public juce::Component
     , private services::TrackService::Listener
     , private services::MixerService::Listener
     , private services::PluginService::Listener

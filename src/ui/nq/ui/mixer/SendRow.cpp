@@ -58,8 +58,8 @@ void SendRow::resized()
     level.setBounds (area);
 }
 
-void showSends (std::vector<std::unique_ptr<SendRow>>& rows, const juce::Array<services::SendInfo>& sends, juce::Component& parent,
-                const std::function<void (SendRow&, const juce::String& fxTrackId)>& wire)
+void showSends (std::vector<std::unique_ptr<SendRow>>& rows, const juce::Array<services::SendInfo>& sends,
+                juce::Component& parent, const std::function<void (SendRow&, const juce::String& fxTrackId)>& wire)
 {
     bool sameTargets = (int)rows.size() == sends.size();
     for (int i = 0; sameTargets && i < sends.size(); ++i)

@@ -39,6 +39,6 @@ private:
     the rows stay and only show the new values: every send notification comes here, one of them
     from the slider being dragged, and the framework drags only the component pressed. Otherwise
     the rows are made anew, each handed to `wire` with its FX track's id. */
-void showSends (std::vector<std::unique_ptr<SendRow>>& rows, const juce::Array<services::SendInfo>& sends, juce::Component& parent,
-                const std::function<void (SendRow&, const juce::String& fxTrackId)>& wire);
+void showSends (std::vector<std::unique_ptr<SendRow>>& rows, const juce::Array<services::SendInfo>& sends,
+                juce::Component& parent, const std::function<void (SendRow&, const juce::String& fxTrackId)>& wire);
 } // namespace nq::ui

@@ -31,19 +31,16 @@ InstrumentBrowser::InstrumentBrowser (services::LibraryService& libraryService)
       newTrack (Icon::instrument, TRANS ("New track with the selected entry (or double-click)"), TRANS ("New Track")),
       libraries (Icon::export_, TRANS ("Content Manager: download free libraries"), TRANS ("Libraries"))
 {
-    searchField.setTextToShowWhenEmpty (TRANS ("Search: name, vendor, tag (e.g. piano, strings, favorite)"), theme::textSecondary);
-    searchField.onTextChange = [this]
-    { refresh(); };
+    searchField.setTextToShowWhenEmpty (TRANS ("Search: name, vendor, tag (e.g. piano, strings, favorite)"),
+                                        theme::textSecondary);
+    searchField.onTextChange = [this] { refresh(); };
 
     tagFilter.setTooltip (TRANS ("Filter by tag"));
-    tagFilter.onChange = [this]
-    { refresh(); };
+    tagFilter.onChange = [this] { refresh(); };
 
     favourites.setClickingTogglesState (true);
-    favourites.onClick = [this]
-    { refresh(); };
-    newTrack.onClick = [this]
-    { createTrackForRow (list.getSelectedRow()); };
+    favourites.onClick = [this] { refresh(); };
+    newTrack.onClick = [this] { createTrackForRow (list.getSelectedRow()); };
     libraries.onClick = [this]
     {
         if (onOpenContentManager)
@@ -55,8 +52,10 @@ InstrumentBrowser::InstrumentBrowser (services::LibraryService& libraryService)
     list.setColour (juce::ListBox::backgroundColourId, theme::backgroundPanel);
     list.setTooltip (TRANS ("Double-click: new track. Star: favorite. Right-click: tags."));
 
-    emptyHint.setText (TRANS ("Nothing found. The Content Manager downloads libraries, your own presets are made by right-clicking an insert > Presets."),
-                       juce::dontSendNotification);
+    emptyHint.setText (
+        TRANS (
+            "Nothing found. The Content Manager downloads libraries, your own presets are made by right-clicking an insert > Presets."),
+        juce::dontSendNotification);
     emptyHint.setJustificationType (juce::Justification::centred);
     emptyHint.setColour (juce::Label::textColourId, theme::textSecondary);
     addChildComponent (emptyHint);
@@ -71,10 +70,7 @@ InstrumentBrowser::InstrumentBrowser (services::LibraryService& libraryService)
     refresh();
 }
 
-InstrumentBrowser::~InstrumentBrowser()
-{
-    list.setModel (nullptr);
-}
+InstrumentBrowser::~InstrumentBrowser() { list.setModel (nullptr); }
 
 void InstrumentBrowser::refresh()
 {
@@ -187,22 +183,26 @@ void InstrumentBrowser::askForTag (int row)
     if (!isRow (row))
         return;
     const auto id = items[(size_t)row].id;
-    auto window = std::make_shared<juce::AlertWindow> (TRANS ("Tag"), TRANS ("New tag for this entry:"), juce::MessageBoxIconType::NoIcon);
+    auto window = std::make_shared<juce::AlertWindow> (TRANS ("Tag"), TRANS ("New tag for this entry:"),
+                                                       juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("tag", {});
     window->addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // the window keeps itself alive through its own callback until that has run
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([window, id, browser = juce::Component::SafePointer<InstrumentBrowser> (this)] (int result) mutable
-                                                                  {
-                                                                      if (result == 1 && browser != nullptr)
-                                                                      {
-                                                                          browser->report (browser->library.addTag (id, window->getTextEditorContents ("tag")));
-                                                                          browser->rebuildTags();
-                                                                          browser->refresh();
-                                                                      }
-                                                                      window.reset(); }),
-                             false);
+    window->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (
+            [window, id, browser = juce::Component::SafePointer<InstrumentBrowser> (this)] (int result) mutable
+            {
+                if (result == 1 && browser != nullptr)
+                {
+                    browser->report (browser->library.addTag (id, window->getTextEditorContents ("tag")));
+                    browser->rebuildTags();
+                    browser->refresh();
+                }
+                window.reset();
+            }),
+        false);
 }
 
 void InstrumentBrowser::report (const core::Result<void>& result)
@@ -211,10 +211,7 @@ void InstrumentBrowser::report (const core::Result<void>& result)
         onError (juce::String::fromUTF8 (result.error().message.c_str()));
 }
 
-int InstrumentBrowser::getNumRows()
-{
-    return (int)items.size();
-}
+int InstrumentBrowser::getNumRows() { return (int)items.size(); }
 
 void InstrumentBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
@@ -238,8 +235,10 @@ void InstrumentBrowser::paintListBoxItem (int row, juce::Graphics& g, int width,
     const int h = r / 2;
     g.setFont (11.0f);
     g.setColour (theme::textSecondary);
-    g.drawText (plugins::i18n::format (juce::translate (juce::String (juce::CharPointer_UTF8 ("{kind} \xc2\xb7 {source}"))), { { "kind", kindText (item.kind) }, { "source", item.detail } }), 28 + n, 0, h,
-                height, juce::Justification::centredLeft, true);
+    g.drawText (
+        plugins::i18n::format (juce::translate (juce::String (juce::CharPointer_UTF8 ("{kind} \xc2\xb7 {source}"))),
+                               { { "kind", kindText (item.kind) }, { "source", item.detail } }),
+        28 + n, 0, h, height, juce::Justification::centredLeft, true);
     g.drawText (item.tags.joinIntoString (", "), 28 + n + h, 0, r - h, height, juce::Justification::centredLeft, true);
 }
 
@@ -251,15 +250,9 @@ void InstrumentBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
         toggleFavourite (row);
 }
 
-void InstrumentBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    createTrackForRow (row);
-}
+void InstrumentBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&) { createTrackForRow (row); }
 
-void InstrumentBrowser::paint (juce::Graphics& g)
-{
-    g.fillAll (theme::backgroundPanel);
-}
+void InstrumentBrowser::paint (juce::Graphics& g) { g.fillAll (theme::backgroundPanel); }
 
 void InstrumentBrowser::resized()
 {
@@ -268,8 +261,7 @@ void InstrumentBrowser::resized()
     const int height = juce::jmax (0, b.getHeight() - 16);
     const int t = juce::jmin (height, 28);
     juce::Rectangle<int> top (b.getX() + 8, b.getY() + 8, width, t);
-    auto take = [&top] (int wanted)
-    { return top.removeFromRight (juce::jmin (top.getWidth(), wanted)); };
+    auto take = [&top] (int wanted) { return top.removeFromRight (juce::jmin (top.getWidth(), wanted)); };
     libraries.setBounds (take (130));
     take (4);
     newTrack.setBounds (take (120));

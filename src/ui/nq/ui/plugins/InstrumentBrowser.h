@@ -14,7 +14,8 @@ namespace nq::ui
 /** The lower zone's list of sound sources (instrument plug-ins, downloaded libraries, presets):
     searched, filtered by tag or to favourites, tagged and starred by the user, and turned into a
     new track. Rows index the list of the last refresh. Message thread only. */
-class InstrumentBrowser : public juce::Component
+class InstrumentBrowser
+    : public juce::Component
     , public juce::ListBoxModel
 {
 public:

@@ -26,10 +26,12 @@ public:
             const auto group = id >= 2 ? groups[id - 2] : juce::String();
             panel.report (panel.pluginService.setGroup (identifier, group));
             // the refresh may delete this box (its row may leave the search): not from inside it
-            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PluginLibraryPanel> (&panel)]
-                                             {
-                                                 if (safe != nullptr)
-                                                     safe->refresh(); });
+            juce::MessageManager::callAsync (
+                [safe = juce::Component::SafePointer<PluginLibraryPanel> (&panel)]
+                {
+                    if (safe != nullptr)
+                        safe->refresh();
+                });
         };
     }
 
@@ -50,8 +52,7 @@ private:
 PluginLibraryPanel::PluginLibraryPanel (services::PluginService& plugins) : pluginService (plugins)
 {
     search.setTextToShowWhenEmpty (TRANS ("Search plugin, vendor or category"), theme::textSecondary);
-    search.onTextChange = [this]
-    { refresh(); };
+    search.onTextChange = [this] { refresh(); };
     addAndMakeVisible (search);
 
     auto& header = table.getHeader();
@@ -65,28 +66,29 @@ PluginLibraryPanel::PluginLibraryPanel (services::PluginService& plugins) : plug
     table.setModel (this);
     table.setRowHeight (26);
     table.setColour (juce::ListBox::backgroundColourId, theme::backgroundPanel);
-    table.setTooltip (juce::translate (juce::String (juce::CharPointer_UTF8 ("Click \xe2\x98\x85: favorite (at the top of the plugin menu). Click Hidden: missing from the menus, but stays in projects that use it."))));
+    table.setTooltip (juce::translate (juce::String (juce::CharPointer_UTF8 (
+        "Click \xe2\x98\x85: favorite (at the top of the plugin menu). Click Hidden: missing from the menus, but stays in projects that use it."))));
     addAndMakeVisible (table);
 
-    hint.setText (TRANS ("Favorites are at the very top of the plugin menu, below them the categories and all plugins by vendor. New plugins are found by the \"Search and Scan\" tab."),
-                  juce::dontSendNotification);
+    hint.setText (
+        TRANS (
+            "Favorites are at the very top of the plugin menu, below them the categories and all plugins by vendor. New plugins are found by the \"Search and Scan\" tab."),
+        juce::dontSendNotification);
     hint.setColour (juce::Label::textColourId, theme::textSecondary);
     addAndMakeVisible (hint);
 
     refresh();
 }
 
-PluginLibraryPanel::~PluginLibraryPanel()
-{
-    table.setModel (nullptr);
-}
+PluginLibraryPanel::~PluginLibraryPanel() { table.setModel (nullptr); }
 
 void PluginLibraryPanel::refresh()
 {
     const auto text = search.getText().trim();
     rows.clear();
     for (const auto& plugin : pluginService.getAllPlugins())
-        if (text.isEmpty() || plugin.name.containsIgnoreCase (text) || plugin.manufacturer.containsIgnoreCase (text) || plugin.group.containsIgnoreCase (text) || plugin.format.containsIgnoreCase (text))
+        if (text.isEmpty() || plugin.name.containsIgnoreCase (text) || plugin.manufacturer.containsIgnoreCase (text) ||
+            plugin.group.containsIgnoreCase (text) || plugin.format.containsIgnoreCase (text))
             rows.add (plugin);
     table.updateContent();
     table.repaint();
@@ -113,10 +115,7 @@ void PluginLibraryPanel::resized()
     table.setBounds (area);
 }
 
-int PluginLibraryPanel::getNumRows()
-{
-    return rows.size();
-}
+int PluginLibraryPanel::getNumRows() { return rows.size(); }
 
 void PluginLibraryPanel::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
 {

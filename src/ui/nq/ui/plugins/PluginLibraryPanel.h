@@ -15,7 +15,8 @@ namespace nq::ui
 /** "My Plugins": a searchable table of every known plug-in where the user marks favourites,
     hides plug-ins from the menus and picks the category a plug-in is listed under. Every change
     goes to the plug-in service and is followed by a refresh. Message thread only. */
-class PluginLibraryPanel : public juce::Component
+class PluginLibraryPanel
+    : public juce::Component
     , public juce::TableListBoxModel
 {
 public:

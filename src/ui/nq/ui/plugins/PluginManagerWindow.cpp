@@ -11,8 +11,9 @@ namespace nq::ui
 namespace theme = plugins::ui::theme;
 
 PluginManagerWindow::PluginManagerWindow (services::PluginService& plugins)
-    : juce::DocumentWindow (TRANS ("Plugin Manager"), theme::backgroundPanel, juce::DocumentWindow::closeButton), library (plugins),
-      scanList (plugins.getFormatManager(), plugins.getKnownPluginList(), plugins.getDeadMansPedalFile(), nullptr, false)
+    : juce::DocumentWindow (TRANS ("Plugin Manager"), theme::backgroundPanel, juce::DocumentWindow::closeButton),
+      library (plugins), scanList (plugins.getFormatManager(), plugins.getKnownPluginList(),
+                                   plugins.getDeadMansPedalFile(), nullptr, false)
 {
     scanList.setNumberOfThreadsForScanning (1);
     // The framework's last column holds a plug-in's version (with its long name when it has one).
@@ -47,7 +48,8 @@ PluginManagerWindow::~PluginManagerWindow()
 juce::TextButton* PluginManagerWindow::findOptionsButton()
 {
     for (auto* child : scanList.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == TRANS ("Options..."))
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == TRANS ("Options..."))
             return button;
     return nullptr;
 }

@@ -9,10 +9,7 @@ ScanListModel::ScanListModel (juce::PluginListComponent& listOwner, juce::KnownP
 {
 }
 
-int ScanListModel::getNumRows()
-{
-    return list.getNumTypes() + list.getBlacklistedFiles().size();
-}
+int ScanListModel::getNumRows() { return list.getNumTypes() + list.getBlacklistedFiles().size(); }
 
 juce::String ScanListModel::getCellText (int row, int columnId) const
 {
@@ -30,8 +27,9 @@ juce::String ScanListModel::getCellText (int row, int columnId) const
         case nameColumn: return description.name;
         case formatColumn: return description.pluginFormatName;
         case categoryColumn:
-            return description.category.isNotEmpty() ? services::PluginService::getCategoryDisplayName (description.category)
-                                                     : juce::String ("-");
+            return description.category.isNotEmpty()
+                       ? services::PluginService::getCategoryDisplayName (description.category)
+                       : juce::String ("-");
         case manufacturerColumn: return description.manufacturerName;
         case versionColumn:
         {
@@ -49,7 +47,8 @@ juce::String ScanListModel::getCellText (int row, int columnId) const
 void ScanListModel::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
 {
     const auto background = owner.findColour (juce::ListBox::backgroundColourId);
-    g.fillAll (selected ? background.interpolatedWith (owner.findColour (juce::ListBox::textColourId), 0.5f) : background);
+    g.fillAll (selected ? background.interpolatedWith (owner.findColour (juce::ListBox::textColourId), 0.5f)
+                        : background);
 }
 
 void ScanListModel::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
@@ -74,10 +73,7 @@ void ScanListModel::cellClicked (int row, int columnId, const juce::MouseEvent& 
         owner.createMenuForRow (row).showMenuAsync (juce::PopupMenu::Options().withDeletionCheck (owner));
 }
 
-void ScanListModel::deleteKeyPressed (int)
-{
-    owner.removeSelectedPlugins();
-}
+void ScanListModel::deleteKeyPressed (int) { owner.removeSelectedPlugins(); }
 
 void ScanListModel::sortOrderChanged (int columnId, bool forwards)
 {

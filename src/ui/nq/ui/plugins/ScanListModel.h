@@ -23,7 +23,8 @@ public:
     void sortOrderChanged (int columnId, bool forwards) override;
 
     // the framework's column ids
-    static constexpr int nameColumn = 1, formatColumn = 2, categoryColumn = 3, manufacturerColumn = 4, versionColumn = 5;
+    static constexpr int nameColumn = 1, formatColumn = 2, categoryColumn = 3, manufacturerColumn = 4,
+                         versionColumn = 5;
 
 private:
     juce::PluginListComponent& owner;

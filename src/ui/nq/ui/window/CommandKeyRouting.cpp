@@ -34,8 +34,5 @@ void CommandKeyRouting::globalFocusChanged (juce::Component* focused)
     listenedTo->addKeyListener (this);
 }
 
-bool CommandKeyRouting::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    return perform (key);
-}
+bool CommandKeyRouting::keyPressed (const juce::KeyPress& key, juce::Component*) { return perform (key); }
 } // namespace nq::ui

@@ -11,13 +11,15 @@ namespace nq::ui
     so typing into a text field and the control's own keys keep working; but no viewport or
     window around it takes a command key on the way up (a piano roll's Home, for instance).
     Message thread only. */
-class CommandKeyRouting final : private juce::FocusChangeListener
+class CommandKeyRouting final
+    : private juce::FocusChangeListener
     , private juce::KeyListener
 {
 public:
     /** `covers` says whether a focused component is one whose command keys are routed;
         `perform` runs the key's command and says whether there was one. */
-    CommandKeyRouting (std::function<bool (const juce::Component&)> covers, std::function<bool (const juce::KeyPress&)> perform);
+    CommandKeyRouting (std::function<bool (const juce::Component&)> covers,
+                       std::function<bool (const juce::KeyPress&)> perform);
     ~CommandKeyRouting() override;
 
 private:

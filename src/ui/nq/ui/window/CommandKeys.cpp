@@ -76,16 +76,18 @@ juce::String describeKey (const juce::KeyPress& key)
     if (const auto name = namedKey (code); name.isNotEmpty())
         return prefix + name;
 
-    const int padDigits[] { juce::KeyPress::numberPad0, juce::KeyPress::numberPad1, juce::KeyPress::numberPad2, juce::KeyPress::numberPad3,
-                            juce::KeyPress::numberPad4, juce::KeyPress::numberPad5, juce::KeyPress::numberPad6, juce::KeyPress::numberPad7,
-                            juce::KeyPress::numberPad8, juce::KeyPress::numberPad9 };
+    const int padDigits[] { juce::KeyPress::numberPad0, juce::KeyPress::numberPad1, juce::KeyPress::numberPad2,
+                            juce::KeyPress::numberPad3, juce::KeyPress::numberPad4, juce::KeyPress::numberPad5,
+                            juce::KeyPress::numberPad6, juce::KeyPress::numberPad7, juce::KeyPress::numberPad8,
+                            juce::KeyPress::numberPad9 };
     for (int digit = 0; digit < 10; ++digit)
         if (padDigits[digit] == code)
             return prefix + plugins::i18n::format (TRANS ("Num {key}"), { { "key", juce::String (digit) } });
 
-    const int functionKeys[] { juce::KeyPress::F1Key, juce::KeyPress::F2Key, juce::KeyPress::F3Key, juce::KeyPress::F4Key,
-                               juce::KeyPress::F5Key, juce::KeyPress::F6Key, juce::KeyPress::F7Key, juce::KeyPress::F8Key,
-                               juce::KeyPress::F9Key, juce::KeyPress::F10Key, juce::KeyPress::F11Key, juce::KeyPress::F12Key };
+    const int functionKeys[] { juce::KeyPress::F1Key,  juce::KeyPress::F2Key,  juce::KeyPress::F3Key,
+                               juce::KeyPress::F4Key,  juce::KeyPress::F5Key,  juce::KeyPress::F6Key,
+                               juce::KeyPress::F7Key,  juce::KeyPress::F8Key,  juce::KeyPress::F9Key,
+                               juce::KeyPress::F10Key, juce::KeyPress::F11Key, juce::KeyPress::F12Key };
     for (int i = 0; i < 12; ++i)
         if (functionKeys[i] == code)
             return prefix + "F" + juce::String (i + 1);
@@ -96,11 +98,7 @@ juce::String describeKey (const juce::KeyPress& key)
     return prefix + juce::KeyPress (code).getTextDescription();
 }
 
-KeyBindings::KeyBindings (services::ShortcutService& shortcutService)
-    : service (shortcutService)
-{
-    reload();
-}
+KeyBindings::KeyBindings (services::ShortcutService& shortcutService) : service (shortcutService) { reload(); }
 
 juce::Array<juce::KeyPress> KeyBindings::keysFor (Command command) const
 {
@@ -120,7 +118,8 @@ std::optional<Command> KeyBindings::find (const juce::KeyPress& pressed) const
     const auto typed = pressed.getTextCharacter();
     if (typed >= 33 && typed <= 127 && !juce::CharacterFunctions::isLetterOrDigit (typed))
     {
-        const auto anyModifier = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+        const auto anyModifier =
+            juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
         for (const auto& [command, list] : keys)
             for (const auto& key : list)
                 if (!key.getModifiers().testFlags (anyModifier) && key.getKeyCode() == static_cast<int> (typed))
@@ -168,8 +167,7 @@ std::vector<Command> KeyBindings::setKeys (Command command, const juce::Array<ju
         if (other == command)
             continue;
         const auto before = list.size();
-        list.removeIf ([&newKeys] (const juce::KeyPress& key)
-                       { return newKeys.contains (key); });
+        list.removeIf ([&newKeys] (const juce::KeyPress& key) { return newKeys.contains (key); });
         if (list.size() < before)
         {
             losers.push_back (other);

@@ -9,7 +9,11 @@ namespace
 const std::vector<CommandInfo> commandTable {
     { Command::play, "play", "Play / Stop", "Transport", { "spacebar" } },
     { Command::record, "record", "Record", "Transport", { "numpad *", "*" } },
-    { Command::retrospectiveRecord, "retrospectiveRecord", "Retrospective Record", "Transport", { "shift + numpad *" } },
+    { Command::retrospectiveRecord,
+      "retrospectiveRecord",
+      "Retrospective Record",
+      "Transport",
+      { "shift + numpad *" } },
     { Command::toggleLoop, "toggleLoop", "Loop On/Off", "Transport", { "numpad /", "/" } },
     { Command::rewindBar, "rewindBar", "Rewind (One Bar)", "Transport", { "numpad -" } },
     { Command::forwardBar, "forwardBar", "Forward (One Bar)", "Transport", { "numpad +" } },
@@ -37,7 +41,11 @@ const std::vector<CommandInfo> commandTable {
     { Command::glue, "glue", "Glue", "Edit", { "ctrl + J" } },
     { Command::selectAll, "selectAll", "Select All Clips", "Edit", { "ctrl + A" } },
     { Command::deleteSelection, "deleteSelection", "Delete", "Edit", { "delete", "backspace" } },
-    { Command::deleteAndClose, "deleteAndClose", "Delete Range and Close Gap", "Edit", { "shift + delete", "shift + backspace" } },
+    { Command::deleteAndClose,
+      "deleteAndClose",
+      "Delete Range and Close Gap",
+      "Edit",
+      { "shift + delete", "shift + backspace" } },
     { Command::toggleClipMute, "toggleClipMute", "Mute / Unmute Clips", "Edit", { "shift + M" } },
     { Command::nudgeLeft, "nudgeLeft", "Nudge Selection Left", "Edit", { "ctrl + cursor left" } },
     { Command::nudgeRight, "nudgeRight", "Nudge Selection Right", "Edit", { "ctrl + cursor right" } },
@@ -67,10 +75,7 @@ const std::vector<CommandInfo> commandTable {
 };
 } // namespace
 
-const std::vector<CommandInfo>& allCommands()
-{
-    return commandTable;
-}
+const std::vector<CommandInfo>& allCommands() { return commandTable; }
 
 const CommandInfo& infoFor (Command command)
 {
@@ -81,13 +86,7 @@ const CommandInfo& infoFor (Command command)
     return commandTable.front();
 }
 
-juce::String commandName (Command command)
-{
-    return TRANS (infoFor (command).name);
-}
+juce::String commandName (Command command) { return TRANS (infoFor (command).name); }
 
-juce::String commandCategory (Command command)
-{
-    return TRANS (infoFor (command).category);
-}
+juce::String commandCategory (Command command) { return TRANS (infoFor (command).category); }
 } // namespace nq::ui

@@ -5,10 +5,7 @@
 
 namespace nq::ui
 {
-bool openAddress (const juce::String& url)
-{
-    return plugins::ui::openInBrowser (url);
-}
+bool openAddress (const juce::String& url) { return plugins::ui::openInBrowser (url); }
 
 bool openFolderOnDesktop (const juce::File& folder)
 {

@@ -9,18 +9,20 @@ namespace
 {
 void showNativeFileChooser (const FileChooserRequest& request, FileChooserReply reply)
 {
-    auto chooser = std::make_shared<juce::FileChooser> (request.title, request.initialFileOrDirectory,
-                                                        request.filePatterns);
+    auto chooser =
+        std::make_shared<juce::FileChooser> (request.title, request.initialFileOrDirectory, request.filePatterns);
     auto& shown = *chooser;
     // The callback keeps the chooser alive while it is open; it is still inside its own call
     // when it answers, so it is let go only from the message queue afterwards.
-    shown.launchAsync (request.flags, [keepAlive = std::move (chooser),
-                                       reply = std::move (reply)] (const juce::FileChooser& done) mutable
-                       {
-        auto files = done.getResults();
-        juce::MessageManager::callAsync ([finished = std::move (keepAlive)] {});
-        if (reply)
-            reply (std::move (files)); });
+    shown.launchAsync (
+        request.flags,
+        [keepAlive = std::move (chooser), reply = std::move (reply)] (const juce::FileChooser& done) mutable
+        {
+            auto files = done.getResults();
+            juce::MessageManager::callAsync ([finished = std::move (keepAlive)] {});
+            if (reply)
+                reply (std::move (files));
+        });
 }
 
 FileChooserHandler& currentFileChooser()

@@ -28,8 +28,5 @@ LowerZone::~LowerZone()
     tabs.clearTabs();
 }
 
-void LowerZone::resized()
-{
-    tabs.setBounds (getLocalBounds());
-}
+void LowerZone::resized() { tabs.setBounds (getLocalBounds()); }
 } // namespace nq::ui

@@ -32,14 +32,14 @@ std::unique_ptr<juce::Drawable> menuIcon (Icon icon)
 }
 
 // An item that shows the key of a command, as the user bound it.
-void addCommandItem (juce::PopupMenu& menu, const MenuState& state, int itemId, const juce::String& text, Command command, bool enabled,
-                     bool ticked = false)
+void addCommandItem (juce::PopupMenu& menu, const MenuState& state, int itemId, const juce::String& text,
+                     Command command, bool enabled, bool ticked = false)
 {
     menu.addItem (itemId, state.keys.menuText (text, command), enabled, ticked);
 }
 
-void addCommandIconItem (juce::PopupMenu& menu, const MenuState& state, int itemId, Icon icon, const juce::String& text, Command command,
-                         bool enabled, bool ticked = false)
+void addCommandIconItem (juce::PopupMenu& menu, const MenuState& state, int itemId, Icon icon, const juce::String& text,
+                         Command command, bool enabled, bool ticked = false)
 {
     addIconItem (menu, itemId, icon, state.keys.menuText (text, command), enabled, ticked);
 }
@@ -92,9 +92,11 @@ juce::PopupMenu editMenu (const MenuState& state)
     addCommandIconItem (menu, state, 35, Icon::history, TRANS ("History..."), Command::history, open);
     addCommandIconItem (menu, state, 39, Icon::keys, TRANS ("Keyboard shortcuts..."), Command::shortcutEditor, true);
     menu.addSeparator();
-    const auto clipItem = [&] (juce::PopupMenu& target, int id, Icon icon, const juce::String& text, std::optional<Command> command, ClipAction action)
+    const auto clipItem = [&] (juce::PopupMenu& target, int id, Icon icon, const juce::String& text,
+                               std::optional<Command> command, ClipAction action)
     {
-        addIconItem (target, id, icon, command ? state.keys.menuText (text, *command) : text, canDo (state, action), false);
+        addIconItem (target, id, icon, command ? state.keys.menuText (text, *command) : text, canDo (state, action),
+                     false);
     };
     clipItem (menu, 45, Icon::cut, TRANS ("Cut"), Command::cut, ClipAction::cut);
     clipItem (menu, 46, Icon::copy, TRANS ("Copy"), Command::copy, ClipAction::copy);
@@ -161,7 +163,8 @@ juce::PopupMenu trackMenu (const MenuState& state)
     menu.addItem (66, TRANS ("Audio track stereo"), open);
     menu.addSubMenu (TRANS ("Instrument track"), buildPluginMenu (state.instruments, 1000), open);
     menu.addSubMenu (TRANS ("Instrument from library"), libraryMenu (state.libraryInstruments), open);
-    menu.addSubMenu (TRANS ("Rack instrument (multi-out, several MIDI tracks)"), buildPluginMenu (state.instruments, 1500), open, menuIcon (Icon::routing));
+    menu.addSubMenu (TRANS ("Rack instrument (multi-out, several MIDI tracks)"),
+                     buildPluginMenu (state.instruments, 1500), open, menuIcon (Icon::routing));
     addIconItem (menu, 36, Icon::midiPort, TRANS ("MIDI track (external device)"), open, false);
     addIconItem (menu, 37, Icon::instrument, TRANS ("Sampler track from audio file..."), open, false);
     addIconItem (menu, 38, Icon::instrument, TRANS ("Sampler track (empty drum kit)"), open, false);
@@ -195,25 +198,23 @@ juce::PopupMenu viewMenu (const MenuState& state)
         const char* text;
         Command command;
     } tabs[] {
-        { "MixConsole", Command::mixer },
-        { "On-screen keyboard", Command::keyboard },
-        { "Key Editor", Command::keyEditor },
-        { "Media browser", Command::mediaBrowser },
-        { "Sample Editor", Command::sampleEditor },
-        { "Drum Editor", Command::drumEditor },
+        { "MixConsole", Command::mixer },           { "On-screen keyboard", Command::keyboard },
+        { "Key Editor", Command::keyEditor },       { "Media browser", Command::mediaBrowser },
+        { "Sample Editor", Command::sampleEditor }, { "Drum Editor", Command::drumEditor },
         { "List Editor", Command::listEditor },
     };
     int tab = 0;
-    const auto isTab = [&state] (int t)
-    { return state.lowerZoneShown && state.lowerZoneTab == t; };
+    const auto isTab = [&state] (int t) { return state.lowerZoneShown && state.lowerZoneTab == t; };
     for (const auto& item : tabs)
     {
         addCommandItem (menu, state, 75 + tab, TRANS (item.text), item.command, true, isTab (tab));
         ++tab;
     }
-    addCommandIconItem (menu, state, 82, Icon::star, TRANS ("Instrument browser"), Command::instrumentBrowser, true, isTab (7));
+    addCommandIconItem (menu, state, 82, Icon::star, TRANS ("Instrument browser"), Command::instrumentBrowser, true,
+                        isTab (7));
     menu.addSeparator();
-    addCommandIconItem (menu, state, 44, Icon::overview, TRANS ("Overview bar"), Command::overview, open, state.overviewShown);
+    addCommandIconItem (menu, state, 44, Icon::overview, TRANS ("Overview bar"), Command::overview, open,
+                        state.overviewShown);
     addCommandIconItem (menu, state, 40, Icon::zoomFit, TRANS ("Show whole project"), Command::zoomProject, open);
     addCommandIconItem (menu, state, 41, Icon::zoomFit, TRANS ("Zoom to selection"), Command::zoomSelection, open);
     addCommandIconItem (menu, state, 42, Icon::plus, TRANS ("Zoom in"), Command::zoomIn, open);
@@ -258,7 +259,8 @@ juce::PopupMenu studioMenu (const MenuState& state)
     menu.addSeparator();
     juce::PopupMenu languages;
     for (const auto language : plugins::i18n::allLanguages)
-        languages.addItem (9000 + static_cast<int> (language), plugins::i18n::nativeName (language), true, state.language == language);
+        languages.addItem (9000 + static_cast<int> (language), plugins::i18n::nativeName (language), true,
+                           state.language == language);
     menu.addSubMenu (TRANS ("Language"), languages);
     return menu;
 }
@@ -270,7 +272,9 @@ juce::PopupMenu helpMenu (const MenuState& state)
     menu.addItem (10, TRANS ("Export diagnostic report..."));
     menu.addItem (29, TRANS ("Show log folder"));
     menu.addSeparator();
-    addIconItem (menu, 86, Icon::export_, canCheck ? TRANS ("Check for updates...") : TRANS ("Check for updates (developer build without update address)"),
+    addIconItem (menu, 86, Icon::export_,
+                 canCheck ? TRANS ("Check for updates...")
+                          : TRANS ("Check for updates (developer build without update address)"),
                  canCheck, false);
     menu.addItem (87, TRANS ("Check for updates at startup"), canCheck, state.automaticUpdateCheck);
     menu.addSeparator();
@@ -296,7 +300,8 @@ void addRecentProjectItems (juce::PopupMenu& menu, const juce::Array<juce::File>
     for (int i = 0; i < recentProjects.size(); ++i)
     {
         const auto& file = recentProjects.getReference (i);
-        menu.addItem (2000 + i, file.getFileNameWithoutExtension() + "   (" + file.getParentDirectory().getParentDirectory().getFullPathName() + ")");
+        menu.addItem (2000 + i, file.getFileNameWithoutExtension() + "   (" +
+                                    file.getParentDirectory().getParentDirectory().getFullPathName() + ")");
     }
     if (recentProjects.isEmpty())
         menu.addItem (placeholderId, TRANS ("No projects yet"), false);
@@ -304,7 +309,8 @@ void addRecentProjectItems (juce::PopupMenu& menu, const juce::Array<juce::File>
 
 juce::StringArray mainMenuNames()
 {
-    return { TRANS ("File"), TRANS ("Edit"), TRANS ("Track"), TRANS ("View"), TRANS ("Transport"), TRANS ("Studio"), TRANS ("Help") };
+    return { TRANS ("File"),      TRANS ("Edit"),   TRANS ("Track"), TRANS ("View"),
+             TRANS ("Transport"), TRANS ("Studio"), TRANS ("Help") };
 }
 
 juce::PopupMenu buildMainMenu (int menuIndex, const MenuState& state)
@@ -342,7 +348,9 @@ MenuState menuStateFrom (UiServices& services, const ArrangeView& arrangeView, c
     state.overviewShown = arrangeView.isOverviewShown();
     state.punchEnabled = services.transportService.isPunchEnabled();
     state.midiLearnActive = services.midiLearnService.isLearnActive();
-    state.language = plugins::i18n::LanguageSetting (plugins::i18n::SharedSettings (plugins::i18n::SharedSettings::defaultFile())).resolve();
+    state.language =
+        plugins::i18n::LanguageSetting (plugins::i18n::SharedSettings (plugins::i18n::SharedSettings::defaultFile()))
+            .resolve();
     state.hasUpdateAddress = services.updateService.hasManifestAddress();
     state.automaticUpdateCheck = services.updateService.isAutomaticCheckEnabled();
     return state;

@@ -14,10 +14,7 @@ namespace
 {
 const juce::String dragPrefix ("nq-media:");
 
-bool isMidiFile (const juce::File& file)
-{
-    return file.hasFileExtension ("mid;midi");
-}
+bool isMidiFile (const juce::File& file) { return file.hasFileExtension ("mid;midi"); }
 } // namespace
 
 MediaBrowser::MediaBrowser (services::PreviewService& previewService, services::WaveformService& waveformService)
@@ -34,8 +31,9 @@ MediaBrowser::MediaBrowser (services::PreviewService& previewService, services::
     rootChooser.onChange = [this]
     {
         const auto id = rootChooser.getSelectedId();
-        const auto where = id == 2 ? juce::File::userMusicDirectory : id == 3 ? juce::File::userDesktopDirectory
-                                                                              : juce::File::userHomeDirectory;
+        const auto where = id == 2   ? juce::File::userMusicDirectory
+                           : id == 3 ? juce::File::userDesktopDirectory
+                                     : juce::File::userHomeDirectory;
         setRoot (juce::File::getSpecialLocation (where));
     };
 
@@ -46,14 +44,14 @@ MediaBrowser::MediaBrowser (services::PreviewService& previewService, services::
 
     info.setFont (12.0f);
     info.setColour (juce::Label::textColourId, theme::textSecondary);
-    info.setText (TRANS ("Choose a file (audio or MIDI): waveform and audition appear here. Dragging drops the file into the arrangement."),
-                  juce::dontSendNotification);
+    info.setText (
+        TRANS (
+            "Choose a file (audio or MIDI): waveform and audition appear here. Dragging drops the file into the arrangement."),
+        juce::dontSendNotification);
 
     audition.setOnColour (theme::meterLow);
-    audition.onClick = [this]
-    { togglePreview(); };
-    insert.onClick = [this]
-    { insertSelection(); };
+    audition.onClick = [this] { togglePreview(); };
+    insert.onClick = [this] { insertSelection(); };
 
     addAndMakeVisible (rootChooser);
     addAndMakeVisible (tree);
@@ -103,9 +101,12 @@ void MediaBrowser::selectionChanged()
     if (currentFile.existsAsFile())
     {
         const auto more = files.size() < 2 ? juce::String()
-                                           : plugins::i18n::format (TRANS ("   (+{count} more)"), { { "count", juce::String (files.size() - 1) } });
-        const auto text = midi ? currentFile.getFileName() + TRANS ("   MIDI file: inserting creates one clip per track of the file") + more
-                               : currentFile.getFileName() + "   " + juce::String (preview.getFileLengthSeconds (currentFile), 1) + " s" + more;
+                                           : plugins::i18n::format (TRANS ("   (+{count} more)"),
+                                                                    { { "count", juce::String (files.size() - 1) } });
+        const auto text = midi ? currentFile.getFileName() +
+                                     TRANS ("   MIDI file: inserting creates one clip per track of the file") + more
+                               : currentFile.getFileName() + "   " +
+                                     juce::String (preview.getFileLengthSeconds (currentFile), 1) + " s" + more;
         info.setText (text, juce::dontSendNotification);
     }
     repaint();

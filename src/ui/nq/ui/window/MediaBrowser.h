@@ -24,7 +24,8 @@ namespace nq::ui
     of the selected file with its waveform, and the selection handed to the arrangement by the
     insert callback or dragged as "nq-media:" and one absolute path a line. Message thread; the
     tree's folders are read on its own thread "NQ Medien". */
-class MediaBrowser : public juce::Component
+class MediaBrowser
+    : public juce::Component
     , public juce::FileBrowserListener
     , private juce::Timer
 {
@@ -71,7 +72,8 @@ private:
     services::PreviewService& preview;
     services::WaveformService& waveforms;
     juce::TimeSliceThread fileThread { "NQ Medien" };
-    juce::WildcardFileFilter filter { "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.mid;*.midi", "*", "Audio- und MIDI-Dateien" };
+    juce::WildcardFileFilter filter { "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.mid;*.midi", "*",
+                                      "Audio- und MIDI-Dateien" };
     juce::DirectoryContentsList directory { &filter, fileThread };
     juce::FileTreeComponent tree { directory };
     juce::ComboBox rootChooser;

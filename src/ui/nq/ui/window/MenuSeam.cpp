@@ -8,10 +8,12 @@ namespace
 {
 void showFrameworkMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, MenuReply reply)
 {
-    menu.showMenuAsync (options, [reply = std::move (reply)] (int result)
+    menu.showMenuAsync (options,
+                        [reply = std::move (reply)] (int result)
                         {
-        if (reply)
-            reply (result); });
+                            if (reply)
+                                reply (result);
+                        });
 }
 
 MenuHandler& currentMenuHandler()

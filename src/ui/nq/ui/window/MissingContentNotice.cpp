@@ -14,12 +14,15 @@ juce::String missingContentMessage (const std::vector<services::MissingContent>&
     for (const auto& item : missing)
     {
         if (item.isPlugin)
-            plugins.add (format (TRANS ("{name} on the track \"{track}\""), { { "name", item.name }, { "track", item.trackName } }));
+            plugins.add (format (TRANS ("{name} on the track \"{track}\""),
+                                 { { "name", item.name }, { "track", item.trackName } }));
         else if (item.reason.isNotEmpty())
-            files.add (format (TRANS ("{name}: unreadable at {path} ({reason})"),
-                               { { "name", item.name }, { "path", item.expectedFile.getFullPathName() }, { "reason", item.reason } }));
+            files.add (format (
+                TRANS ("{name}: unreadable at {path} ({reason})"),
+                { { "name", item.name }, { "path", item.expectedFile.getFullPathName() }, { "reason", item.reason } }));
         else
-            files.add (format (TRANS ("{name}: expected at {path}"), { { "name", item.name }, { "path", item.expectedFile.getFullPathName() } }));
+            files.add (format (TRANS ("{name}: expected at {path}"),
+                               { { "name", item.name }, { "path", item.expectedFile.getFullPathName() } }));
     }
     if (files.isEmpty() && plugins.isEmpty())
         return {};
@@ -27,11 +30,9 @@ juce::String missingContentMessage (const std::vector<services::MissingContent>&
     auto text = TRANS ("The project is open, but some of what it uses is not there. Its clips and plug-ins stay "
                        "silent until the files are back in place and the project is opened again.");
     if (!files.isEmpty())
-        text << "\n\n"
-             << TRANS ("Audio files:") << "\n- " << files.joinIntoString ("\n- ");
+        text << "\n\n" << TRANS ("Audio files:") << "\n- " << files.joinIntoString ("\n- ");
     if (!plugins.isEmpty())
-        text << "\n\n"
-             << TRANS ("Plug-ins:") << "\n- " << plugins.joinIntoString ("\n- ");
+        text << "\n\n" << TRANS ("Plug-ins:") << "\n- " << plugins.joinIntoString ("\n- ");
     return text;
 }
 

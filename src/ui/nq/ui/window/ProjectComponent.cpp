@@ -17,13 +17,13 @@ namespace
 {
 ArrangeView::Services arrangeServices (const UiServices& s)
 {
-    return { s.trackService, s.clipService, s.midiClipService, s.transportService, s.timelineService,
+    return { s.trackService,    s.clipService,  s.midiClipService,   s.transportService, s.timelineService,
              s.waveformService, s.mixerService, s.automationService, s.signatureService, s.markerService };
 }
 
 SampleEditor::Services sampleEditorServices (const UiServices& s)
 {
-    return { s.clipService, s.trackService, s.waveformService, s.audioEditService,
+    return { s.clipService,     s.trackService,     s.waveformService, s.audioEditService,
              s.timelineService, s.transportService, s.previewService };
 }
 
@@ -35,37 +35,30 @@ TransportBar::Services transportServices (const UiServices& s)
 KeyEditor::Services keyEditorServices (const UiServices& s, services::StepInputService& stepInput)
 {
     return { s.midiClipService, s.midiControllerService, s.notePreviewService, s.transportService,
-             s.timelineService, s.signatureService, &stepInput, &s.expressionMapService };
+             s.timelineService, s.signatureService,      &stepInput,           &s.expressionMapService };
 }
 
 DrumEditor::Services drumEditorServices (const UiServices& s)
 {
     return { s.midiClipService, s.notePreviewService, s.transportService, s.timelineService,
-             s.drumMapService, s.trackService, s.samplerService };
+             s.drumMapService,  s.trackService,       s.samplerService };
 }
 } // namespace
 
 ProjectComponent::ProjectComponent (UiServices s)
-    : services (s),
-      shortcuts (s.engineContext.getEngine().getPropertyStorage()),
+    : services (s), shortcuts (s.engineContext.getEngine().getPropertyStorage()),
       stepInput (s.projectService, s.midiClipService),
       fileFlow (s.projectService, s.templateService, toolbar, *this,
-                { [this] (const core::Error& error)
-                  { showFailure (error); },
-                  [this] (int itemId)
-                  { menuItemSelected (itemId, 0); } }),
+                { [this] (const core::Error& error) { showFailure (error); },
+                  [this] (int itemId) { menuItemSelected (itemId, 0); } }),
       inspector (s.trackService, s.mixerService, s.pluginService, s.sendService, s.rackService, s.externalMidiService),
       arrangeView (arrangeServices (s)),
       mixConsole (s.projectService, s.trackService, s.mixerService, s.pluginService, s.sendService),
-      virtualKeyboard (s.midiService),
-      keyEditor (keyEditorServices (s, stepInput)),
-      mediaBrowser (s.previewService, s.waveformService),
-      sampleEditor (sampleEditorServices (s)),
-      drumEditor (drumEditorServices (s)),
-      listEditor (s.midiClipService, s.timelineService),
-      instrumentBrowser (s.libraryService),
-      lowerZone (mixConsole, virtualKeyboard, keyEditor, mediaBrowser, sampleEditor, drumEditor, listEditor,
-                 instrumentBrowser),
+      virtualKeyboard (s.midiService), keyEditor (keyEditorServices (s, stepInput)),
+      mediaBrowser (s.previewService, s.waveformService), sampleEditor (sampleEditorServices (s)),
+      drumEditor (drumEditorServices (s)), listEditor (s.midiClipService, s.timelineService),
+      instrumentBrowser (s.libraryService), lowerZone (mixConsole, virtualKeyboard, keyEditor, mediaBrowser,
+                                                       sampleEditor, drumEditor, listEditor, instrumentBrowser),
       transportBar (transportServices (s))
 {
     connectToolbar();
@@ -76,8 +69,7 @@ ProjectComponent::ProjectComponent (UiServices s)
 
     menuBar.setModel (this);
     addAndMakeVisible (menuBar);
-    zoneSplitter.onDragStart = [this]
-    { lowerZoneDragStartHeight = lowerZoneHeight; };
+    zoneSplitter.onDragStart = [this] { lowerZoneDragStartHeight = lowerZoneHeight; };
     zoneSplitter.onDrag = [this] (int distance)
     {
         lowerZoneHeight = lowerZoneDragStartHeight - distance;
@@ -102,8 +94,7 @@ ProjectComponent::ProjectComponent (UiServices s)
     services.projectService.addListener (this);
     updateToolbar();
     midiLearnChanged();
-    keyBindings.onChange = [this]
-    { updateShortcutTooltips(); };
+    keyBindings.onChange = [this] { updateShortcutTooltips(); };
     updateShortcutTooltips();
     updateChecks.startAtStart (services.updateService, *this, errorSink());
     setSize (1280, 720);
@@ -126,11 +117,9 @@ void ProjectComponent::setLowerZoneHeight (int wanted)
 
 void ProjectComponent::wireViews()
 {
-    auto error = [this] (const juce::String& message)
-    { showError (message); };
+    auto error = [this] (const juce::String& message) { showError (message); };
 
-    arrangeView.onTrackSelected = [this] (te::AudioTrack* track)
-    { inspector.setTrack (track); };
+    arrangeView.onTrackSelected = [this] (te::AudioTrack* track) { inspector.setTrack (track); };
     arrangeView.onOpenMidiClip = [this] (const juce::String& clipId)
     {
         auto editors = midiEditors();
@@ -141,12 +130,9 @@ void ProjectComponent::wireViews()
         sampleEditor.setClip (services.trackService.getTrackId (track), clipId);
         showLowerZoneTab (LowerZone::sampleEditorTab);
     };
-    arrangeView.onBake = [this] (te::AudioTrack& track, BakeAction action)
-    { performBake (&track, action, -1); };
-    arrangeView.onOpenInstrument = [this] (te::AudioTrack& track)
-    { openInstrument (&track); };
-    arrangeView.onClipSelectionChanged = [this]
-    { updateToolbar(); };
+    arrangeView.onBake = [this] (te::AudioTrack& track, BakeAction action) { performBake (&track, action, -1); };
+    arrangeView.onOpenInstrument = [this] (te::AudioTrack& track) { openInstrument (&track); };
+    arrangeView.onClipSelectionChanged = [this] { updateToolbar(); };
     arrangeView.onError = error;
     arrangeView.onNotice = [] (const juce::String& message)
     { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Import"), message); };
@@ -155,30 +141,23 @@ void ProjectComponent::wireViews()
     arrangeView.onCreateInstrumentTrack = [this] (const juce::String& name)
     { return createImportInstrumentTrack (name); };
 
-    inspector.onOpenInsert = [this] (const juce::String& insertId)
-    { mixConsole.openInsertEditor (insertId); };
-    inspector.onOpenInstrument = [this] (const juce::String& insertId)
-    { mixConsole.openInsertEditor (insertId); };
+    inspector.onOpenInsert = [this] (const juce::String& insertId) { mixConsole.openInsertEditor (insertId); };
+    inspector.onOpenInstrument = [this] (const juce::String& insertId) { mixConsole.openInsertEditor (insertId); };
     inspector.onBake = [this] (te::AudioTrack* track, BakeAction action, int slotCount)
     { performBake (track, action, slotCount); };
     inspector.onError = error;
     sampleEditor.onError = error;
     transportBar.onError = error;
-    instrumentBrowser.onOpenContentManager = [this]
-    { showContentManager(); };
+    instrumentBrowser.onOpenContentManager = [this] { showContentManager(); };
     mixConsole.onError = error;
-    mixConsole.pluginWindowOwner = [this]
-    { return getTopLevelComponent(); };
-    mixConsole.onPluginWindowKey = [this] (const juce::KeyPress& key)
-    { return keyPressed (key); };
-    mixConsole.onTrackSelected = [this] (te::AudioTrack& track)
-    { arrangeView.selectTrack (&track); };
+    mixConsole.pluginWindowOwner = [this] { return getTopLevelComponent(); };
+    mixConsole.onPluginWindowKey = [this] (const juce::KeyPress& key) { return keyPressed (key); };
+    mixConsole.onTrackSelected = [this] (te::AudioTrack& track) { arrangeView.selectTrack (&track); };
     keyEditor.onError = error;
     drumEditor.onError = error;
     listEditor.onError = error;
     instrumentBrowser.onError = error;
-    mediaBrowser.onInsertFiles = [this] (const juce::StringArray& paths)
-    { arrangeView.importFilesAtPlayhead (paths); };
+    mediaBrowser.onInsertFiles = [this] (const juce::StringArray& paths) { arrangeView.importFilesAtPlayhead (paths); };
 }
 
 //==============================================================================
@@ -207,7 +186,8 @@ void ProjectComponent::resized()
         repaint();
     }
 
-    transportBar.setBounds (area.removeFromBottom (juce::jmin (transportBar.getRequiredHeight (getWidth()), area.getHeight())));
+    transportBar.setBounds (
+        area.removeFromBottom (juce::jmin (transportBar.getRequiredHeight (getWidth()), area.getHeight())));
 
     zoneSplitter.setVisible (lowerZone.isVisible());
     if (lowerZone.isVisible())
@@ -234,10 +214,7 @@ void ProjectComponent::resized()
 }
 
 //==============================================================================
-void ProjectComponent::selectTool (Tool tool)
-{
-    arrangeView.setTool (tool);
-}
+void ProjectComponent::selectTool (Tool tool) { arrangeView.setTool (tool); }
 
 void ProjectComponent::performClipAction (ClipAction action)
 {
@@ -256,15 +233,9 @@ void ProjectComponent::toggleOverview()
     toolbar.overviewButton.setToggleState (arrangeView.isOverviewShown(), juce::dontSendNotification);
 }
 
-void ProjectComponent::toggleInspector()
-{
-    toolbar.inspectorButton.triggerClick();
-}
+void ProjectComponent::toggleInspector() { toolbar.inspectorButton.triggerClick(); }
 
-void ProjectComponent::toggleLowerZone()
-{
-    toolbar.lowerZoneButton.triggerClick();
-}
+void ProjectComponent::toggleLowerZone() { toolbar.lowerZoneButton.triggerClick(); }
 
 void ProjectComponent::setInspectorShown (bool shown)
 {
@@ -319,10 +290,7 @@ te::AudioTrack* ProjectComponent::createImportInstrumentTrack (const juce::Strin
     return nullptr;
 }
 
-void ProjectComponent::openFolder (const juce::File& folder)
-{
-    openFolderOnDesktop (folder);
-}
+void ProjectComponent::openFolder (const juce::File& folder) { openFolderOnDesktop (folder); }
 
 //==============================================================================
 void ProjectComponent::showFailure (const core::Error& error)
@@ -345,9 +313,10 @@ void ProjectComponent::projectChanged()
 
 void ProjectComponent::autosaveFailed (const core::Error& error)
 {
-    showError (plugins::i18n::format (TRANS ("Automatic backups are failing: your unsaved changes are not protected. Save the "
-                                             "project, or save it as a copy in another place, to keep them.\n\n{reason}"),
-                                      { { "reason", juce::String::fromUTF8 (error.message.c_str()) } }));
+    showError (
+        plugins::i18n::format (TRANS ("Automatic backups are failing: your unsaved changes are not protected. Save the "
+                                      "project, or save it as a copy in another place, to keep them.\n\n{reason}"),
+                               { { "reason", juce::String::fromUTF8 (error.message.c_str()) } }));
 }
 
 void ProjectComponent::midiLearnChanged()

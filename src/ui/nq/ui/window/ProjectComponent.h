@@ -55,7 +55,8 @@ int importChooserFlags (bool platformDialog);
     own call back into the public operations below; dialogs, pop-ups and questions answer through
     weak references, so an answer that comes after the component is gone is dropped. Message
     thread only. */
-class ProjectComponent : public juce::Component
+class ProjectComponent
+    : public juce::Component
     , public juce::DragAndDropContainer
     , private services::ProjectService::Listener
     , private services::MidiLearnService::Listener
@@ -213,10 +214,8 @@ private:
     SampleRateCheck sampleRateCheck;
     std::unique_ptr<PluginManagerWindow> pluginManagerWindow;
     // Last: it listens to the lower zone's controls and the plug-in windows, and goes first.
-    CommandKeyRouting commandKeys { [this] (const juce::Component& focused)
-                                    { return coversCommandKeys (focused); },
-                                    [this] (const juce::KeyPress& key)
-                                    { return keyPressed (key); } };
+    CommandKeyRouting commandKeys { [this] (const juce::Component& focused) { return coversCommandKeys (focused); },
+                                    [this] (const juce::KeyPress& key) { return keyPressed (key); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectComponent)

@@ -33,7 +33,8 @@ bool ProjectComponent::keyPressed (const juce::KeyPress& key)
 
 bool ProjectComponent::coversCommandKeys (const juce::Component& focused) const
 {
-    return lowerZone.isParentOf (&focused) || dynamic_cast<const PluginWindow*> (focused.getTopLevelComponent()) != nullptr;
+    return lowerZone.isParentOf (&focused) ||
+           dynamic_cast<const PluginWindow*> (focused.getTopLevelComponent()) != nullptr;
 }
 
 bool ProjectComponent::performCommand (Command which)
@@ -187,9 +188,7 @@ void ProjectComponent::performFixedItem (int itemId)
                 tracks.setHidden (*selected, true);
             break;
         case 28: ui::showAllTracks (services); break;
-        case 29:
-            openFolder (services.diagnosticsService.getFolders().logs);
-            break;
+        case 29: openFolder (services.diagnosticsService.getFolders().logs); break;
         case 30: exportMixdown(); break;
         case 31: importAudioFile(); break;
         case 32:
@@ -278,10 +277,7 @@ void ProjectComponent::performFixedItem (int itemId)
     }
 }
 
-void ProjectComponent::showShortcutEditor()
-{
-    ShortcutEditor::show (keyBindings);
-}
+void ProjectComponent::showShortcutEditor() { ShortcutEditor::show (keyBindings); }
 
 void ProjectComponent::showContentManager()
 {

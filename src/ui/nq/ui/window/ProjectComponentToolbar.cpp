@@ -19,57 +19,36 @@ void ProjectComponent::connectToolbar()
 {
     auto& t = toolbar;
     t.connectToView (services.projectService, arrangeView);
-    t.newButton.onClick = [this]
-    { showNewMenu(); };
-    t.openButton.onClick = [this]
-    { openProject(); };
-    t.saveButton.onClick = [this]
-    { saveProject(); };
-    t.saveAsButton.onClick = [this]
-    { saveProjectAs(); };
-    t.recentButton.onClick = [this]
-    { fileFlow.showRecentMenu(); };
-    t.projectSettingsButton.onClick = [this]
-    { showProjectSettings (services); };
-    t.exportButton.onClick = [this]
-    { exportMixdown(); };
-    t.addAudioButton.onClick = [this]
-    { showAddTrackMenu (services, toolbar.addAudioButton, errorSink()); };
+    t.newButton.onClick = [this] { showNewMenu(); };
+    t.openButton.onClick = [this] { openProject(); };
+    t.saveButton.onClick = [this] { saveProject(); };
+    t.saveAsButton.onClick = [this] { saveProjectAs(); };
+    t.recentButton.onClick = [this] { fileFlow.showRecentMenu(); };
+    t.projectSettingsButton.onClick = [this] { showProjectSettings (services); };
+    t.exportButton.onClick = [this] { exportMixdown(); };
+    t.addAudioButton.onClick = [this] { showAddTrackMenu (services, toolbar.addAudioButton, errorSink()); };
     t.addInstrumentButton.onClick = [this]
     { showAddInstrumentMenu (services, toolbar.addInstrumentButton, errorSink()); };
-    t.addGroupButton.onClick = [this]
-    { addGroupTrack (services, errorSink()); };
-    t.addFxButton.onClick = [this]
-    { addFxTrack (services, errorSink()); };
-    t.addFolderButton.onClick = [this]
-    { addFolderTrack (services, errorSink()); };
-    t.historyButton.onClick = [this]
-    { UndoHistoryPanel::show (services.projectService); };
+    t.addGroupButton.onClick = [this] { addGroupTrack (services, errorSink()); };
+    t.addFxButton.onClick = [this] { addFxTrack (services, errorSink()); };
+    t.addFolderButton.onClick = [this] { addFolderTrack (services, errorSink()); };
+    t.historyButton.onClick = [this] { UndoHistoryPanel::show (services.projectService); };
     t.zoomButton.onClick = [this]
     { showZoomMenu (services, arrangeView, keyBindings, toolbar.zoomButton, errorSink()); };
-    t.overviewButton.onClick = [this]
-    { toggleOverview(); };
-    t.cutButton.onClick = [this]
-    { performClipAction (ClipAction::cut); };
-    t.copyButton.onClick = [this]
-    { performClipAction (ClipAction::copy); };
-    t.pasteButton.onClick = [this]
-    { performClipAction (ClipAction::paste); };
-    t.duplicateButton.onClick = [this]
-    { performClipAction (ClipAction::duplicate); };
-    t.glueButton.onClick = [this]
-    { performClipAction (ClipAction::glue); };
-    t.deleteButton.onClick = [this]
-    { performClipAction (ClipAction::remove); };
+    t.overviewButton.onClick = [this] { toggleOverview(); };
+    t.cutButton.onClick = [this] { performClipAction (ClipAction::cut); };
+    t.copyButton.onClick = [this] { performClipAction (ClipAction::copy); };
+    t.pasteButton.onClick = [this] { performClipAction (ClipAction::paste); };
+    t.duplicateButton.onClick = [this] { performClipAction (ClipAction::duplicate); };
+    t.glueButton.onClick = [this] { performClipAction (ClipAction::glue); };
+    t.deleteButton.onClick = [this] { performClipAction (ClipAction::remove); };
     t.midiLearnButton.onClick = [this]
     { services.midiLearnService.setLearnActive (toolbar.midiLearnButton.getToggleState()); };
-    t.audioSettingsButton.onClick = [this]
-    { showAudioSettings (services); };
-    t.pluginManagerButton.onClick = [this]
-    { showPluginManager (pluginManagerWindow, services); };
-    for (auto tool : { Tool::select, Tool::split, Tool::erase, Tool::draw, Tool::range, Tool::glue, Tool::zoom, Tool::mute })
-        t.toolButton (tool).onClick = [this, tool]
-        { selectTool (tool); };
+    t.audioSettingsButton.onClick = [this] { showAudioSettings (services); };
+    t.pluginManagerButton.onClick = [this] { showPluginManager (pluginManagerWindow, services); };
+    for (auto tool :
+         { Tool::select, Tool::split, Tool::erase, Tool::draw, Tool::range, Tool::glue, Tool::zoom, Tool::mute })
+        t.toolButton (tool).onClick = [this, tool] { selectTool (tool); };
     t.trackVisibilityButton.onClick = [this]
     {
         showTrackVisibilityMenu (services, toolbar.trackVisibilityButton,
@@ -79,16 +58,11 @@ void ProjectComponent::connectToolbar()
                                          safe->menuItemSelected (itemId, 0);
                                  });
     };
-    t.inspectorButton.onClick = [this]
-    { setInspectorShown (toolbar.inspectorButton.getToggleState()); };
-    t.lowerZoneButton.onClick = [this]
-    { setLowerZoneShown (toolbar.lowerZoneButton.getToggleState()); };
+    t.inspectorButton.onClick = [this] { setInspectorShown (toolbar.inspectorButton.getToggleState()); };
+    t.lowerZoneButton.onClick = [this] { setLowerZoneShown (toolbar.lowerZoneButton.getToggleState()); };
 }
 
-void ProjectComponent::updateToolbar()
-{
-    toolbar.updateToolbar (services.projectService, arrangeView);
-}
+void ProjectComponent::updateToolbar() { toolbar.updateToolbar (services.projectService, arrangeView); }
 
 void ProjectComponent::updateShortcutTooltips()
 {
@@ -151,14 +125,10 @@ ErrorSink ProjectComponent::errorSink()
 
 MidiEditors ProjectComponent::midiEditors()
 {
-    return { listEditor, keyEditor, drumEditor, [this] (int tab)
-             { showLowerZoneTab (tab); } };
+    return { listEditor, keyEditor, drumEditor, [this] (int tab) { showLowerZoneTab (tab); } };
 }
 
-juce::StringArray ProjectComponent::getMenuBarNames()
-{
-    return mainMenuNames();
-}
+juce::StringArray ProjectComponent::getMenuBarNames() { return mainMenuNames(); }
 
 juce::PopupMenu ProjectComponent::getMenuForIndex (int menuIndex, const juce::String&)
 {
@@ -172,12 +142,13 @@ juce::PopupMenu ProjectComponent::getMenuForIndex (int menuIndex, const juce::St
 void ProjectComponent::showAbout()
 {
     const auto& build = buildInformation();
-    const auto text = plugins::i18n::format (TRANS ("Open DAW for Linux.\n\nVersion {version} ({channel})\nBuild {sha} from {date}, {platform}"),
-                                             { { "version", build.version },
-                                               { "channel", build.channel },
-                                               { "sha", build.commit },
-                                               { "date", build.date },
-                                               { "platform", build.platform } });
+    const auto text = plugins::i18n::format (
+        TRANS ("Open DAW for Linux.\n\nVersion {version} ({channel})\nBuild {sha} from {date}, {platform}"),
+        { { "version", build.version },
+          { "channel", build.channel },
+          { "sha", build.commit },
+          { "date", build.date },
+          { "platform", build.platform } });
     juce::AlertWindow::showMessageBoxAsync (
         juce::MessageBoxIconType::InfoIcon, "Tolvane",
         text + "\n\nVST is a registered trademark of Steinberg Media Technologies GmbH.");

@@ -32,18 +32,21 @@ int importChooserFlags (bool platformDialog)
 
 void ProjectComponent::importAudioFile()
 {
-    const auto start = lastImportFolder.isDirectory() ? lastImportFolder : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto start = lastImportFolder.isDirectory() ? lastImportFolder
+                                                      : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     FileChooserRequest request { TRANS ("Import audio or MIDI file"), start, ArrangeDrops::importPatterns(),
                                  importChooserFlags (juce::FileChooser::isPlatformDialogAvailable()) };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
+    chooseFiles (request,
+                 [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
                  {
-        if (safe == nullptr || files.isEmpty())
-            return;
-        safe->lastImportFolder = files.getFirst().getParentDirectory();
-        juce::StringArray paths;
-        for (const auto& file : files)
-            paths.add (file.getFullPathName());
-        safe->arrangeView.importFilesAtPlayhead (paths); });
+                     if (safe == nullptr || files.isEmpty())
+                         return;
+                     safe->lastImportFolder = files.getFirst().getParentDirectory();
+                     juce::StringArray paths;
+                     for (const auto& file : files)
+                         paths.add (file.getFullPathName());
+                     safe->arrangeView.importFilesAtPlayhead (paths);
+                 });
 }
 
 void ProjectComponent::askMidiTempo (const juce::String& fileName, double bpm, std::function<void (bool)> reply)
@@ -60,10 +63,12 @@ void ProjectComponent::askMidiTempo (const juce::String& fileName, double bpm, s
                        .withButton (TRANS ("Adopt tempo"))
                        .withButton (TRANS ("Keep project tempo"));
     // The reply is the arrangement's, which outlives no window: it runs even when we are gone.
-    juce::AlertWindow::showAsync (options, [reply = std::move (reply)] (int answer)
+    juce::AlertWindow::showAsync (options,
+                                  [reply = std::move (reply)] (int answer)
                                   {
-        if (reply)
-            reply (answer == 1); });
+                                      if (reply)
+                                          reply (answer == 1);
+                                  });
 }
 
 void ProjectComponent::exportMixdown()
@@ -73,8 +78,8 @@ void ProjectComponent::exportMixdown()
         showError (TRANS ("No project open."));
         return;
     }
-    ExportDialog::show ({ services.exportService, services.projectService, services.projectSettingsService,
-                          services.trackService });
+    ExportDialog::show (
+        { services.exportService, services.projectService, services.projectSettingsService, services.trackService });
 }
 
 void ProjectComponent::exportDiagnostics()
@@ -82,26 +87,31 @@ void ProjectComponent::exportDiagnostics()
     const auto name = "NQ-Diagnose " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M") + ".zip";
     const auto initial = juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile (name);
     FileChooserRequest request { TRANS ("Save diagnostic report"), initial, "*.zip",
-                                 juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
-                 {
-        if (safe == nullptr || files.isEmpty())
-            return;
-        const auto chosen = files.getFirst();
-        // The dialog asked about overwriting the chosen name only.
-        const auto target = diagnosticReportTarget (chosen, chosen);
-        juce::String version;
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            version = app->getApplicationVersion();
-        if (auto written = safe->services.diagnosticsService.exportReport (target, version); !written)
+                                 juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                     juce::FileBrowserComponent::warnAboutOverwriting };
+    chooseFiles (
+        request,
+        [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
         {
-            safe->showFailure (written.error());
-            return;
-        }
-        const auto text = plugins::i18n::format (
-            TRANS ("Saved to\n{file}\n\nContains a system description, the latest logs and hang or crash reports. "
-                   "Nothing is sent automatically."),
-            { { "file", target.getFullPathName() } });
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Diagnostic report"), text); });
+            if (safe == nullptr || files.isEmpty())
+                return;
+            const auto chosen = files.getFirst();
+            // The dialog asked about overwriting the chosen name only.
+            const auto target = diagnosticReportTarget (chosen, chosen);
+            juce::String version;
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                version = app->getApplicationVersion();
+            if (auto written = safe->services.diagnosticsService.exportReport (target, version); !written)
+            {
+                safe->showFailure (written.error());
+                return;
+            }
+            const auto text = plugins::i18n::format (
+                TRANS ("Saved to\n{file}\n\nContains a system description, the latest logs and hang or crash reports. "
+                       "Nothing is sent automatically."),
+                { { "file", target.getFullPathName() } });
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Diagnostic report"),
+                                                    text);
+        });
 }
 } // namespace nq::ui

@@ -18,10 +18,7 @@ namespace
 {
 constexpr auto projectPattern = "*.tracktionedit";
 
-juce::File musicFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-}
+juce::File musicFolder() { return juce::File::getSpecialLocation (juce::File::userMusicDirectory); }
 
 // Date and time without seconds, 24-hour clock.
 juce::String shortTime (const juce::File& file)
@@ -29,15 +26,13 @@ juce::String shortTime (const juce::File& file)
     return file.getLastModificationTime().toString (true, true, false, true);
 }
 
-int saveDialogFlags()
-{
-    return juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
-}
+int saveDialogFlags() { return juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles; }
 } // namespace
 
-ProjectFileFlow::ProjectFileFlow (services::ProjectService& projects, services::TemplateService& templates, ProjectToolbar& bar,
-                                  juce::Component& owner, Hooks callbacks)
-    : projectService (projects), templateService (templates), toolbar (bar), dialogOwner (owner), hooks (std::move (callbacks))
+ProjectFileFlow::ProjectFileFlow (services::ProjectService& projects, services::TemplateService& templates,
+                                  ProjectToolbar& bar, juce::Component& owner, Hooks callbacks)
+    : projectService (projects), templateService (templates), toolbar (bar), dialogOwner (owner),
+      hooks (std::move (callbacks))
 {
 }
 
@@ -83,52 +78,61 @@ void ProjectFileFlow::closeProjectThen (std::function<void()> then)
                        .withButton (TRANS ("Don't save"))
                        .withButton (TRANS ("Cancel"));
     // The three buttons answer 1, 2 and 0: the last one also stands for closing the box.
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this),
-                                            then = std::move (then)] (int answer)
-                                  {
-        if (safe == nullptr || answer == 0)
-            return;
-        auto closeThen = [safe, then]
+    juce::AlertWindow::showAsync (
+        options,
+        [safe = juce::WeakReference<ProjectFileFlow> (this), then = std::move (then)] (int answer)
         {
-            if (safe == nullptr)
+            if (safe == nullptr || answer == 0)
                 return;
-            safe->projectService.closeProject();
-            if (then)
-                then();
-        };
-        if (answer == 1)
-            safe->saveThen (std::move (closeThen));
-        else
-            closeThen(); });
+            auto closeThen = [safe, then]
+            {
+                if (safe == nullptr)
+                    return;
+                safe->projectService.closeProject();
+                if (then)
+                    then();
+            };
+            if (answer == 1)
+                safe->saveThen (std::move (closeThen));
+            else
+                closeThen();
+        });
 }
 
 void ProjectFileFlow::newProject (const juce::File& templateFile)
 {
     FileChooserRequest request { TRANS ("New project: name and location"), musicFolder(), projectPattern,
                                  saveDialogFlags() };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this), templateFile] (juce::Array<juce::File> files)
+    chooseFiles (request,
+                 [safe = juce::WeakReference<ProjectFileFlow> (this), templateFile] (juce::Array<juce::File> files)
                  {
-        if (safe == nullptr || files.isEmpty())
-            return;
-        const auto chosen = files.getFirst();
-        safe->closeProjectThen ([safe, chosen, templateFile]
-                                {
-            if (safe == nullptr)
-                return;
-            auto& project = safe->projectService;
-            const auto location = chosen.getParentDirectory();
-            const auto name = chosen.getFileNameWithoutExtension();
-            safe->report (templateFile == juce::File() ? project.createProject (location, name)
-                                                       : project.createProjectFromTemplate (location, name, templateFile)); }); });
+                     if (safe == nullptr || files.isEmpty())
+                         return;
+                     const auto chosen = files.getFirst();
+                     safe->closeProjectThen (
+                         [safe, chosen, templateFile]
+                         {
+                             if (safe == nullptr)
+                                 return;
+                             auto& project = safe->projectService;
+                             const auto location = chosen.getParentDirectory();
+                             const auto name = chosen.getFileNameWithoutExtension();
+                             safe->report (templateFile == juce::File()
+                                               ? project.createProject (location, name)
+                                               : project.createProjectFromTemplate (location, name, templateFile));
+                         });
+                 });
 }
 
 void ProjectFileFlow::openProject()
 {
     FileChooserRequest request { TRANS ("Open project"), musicFolder(), projectPattern };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
+    chooseFiles (request,
+                 [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
                  {
-        if (safe != nullptr && !files.isEmpty())
-            safe->openProjectFile (files.getFirst()); });
+                     if (safe != nullptr && !files.isEmpty())
+                         safe->openProjectFile (files.getFirst());
+                 });
 }
 
 void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
@@ -144,41 +148,47 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
         askAboutLockedProject (projectFile, *holder);
         return;
     }
-    closeProjectThen ([safe = juce::WeakReference<ProjectFileFlow> (this), projectFile]
-                      {
-        if (safe == nullptr)
-            return;
-        auto& project = safe->projectService;
-        const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
-        if (!autosave)
+    closeProjectThen (
+        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile]
         {
-            safe->reportOpening (project.openProject (projectFile));
-            return;
-        }
-
-        const auto text = plugins::i18n::format (
-            TRANS ("The project was not closed properly. There is an automatic backup from {time}, newer than the saved "
-                   "version.\n\nThe saved version is kept in the Backups folder in any case."),
-            { { "time", shortTime (*autosave) } });
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::WarningIcon)
-                           .withTitle (TRANS ("Restore?"))
-                           .withMessage (text)
-                           .withButton (TRANS ("Restore backup"))
-                           .withButton (TRANS ("Open saved version"));
-        juce::AlertWindow::showAsync (options, [safe, projectFile, autosaveFile = *autosave] (int answer)
-                                      {
             if (safe == nullptr)
                 return;
-            auto& projectService = safe->projectService;
-            if (answer == 1)
+            auto& project = safe->projectService;
+            const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
+            if (!autosave)
             {
-                safe->reportOpening (projectService.restoreBackup (projectFile, autosaveFile));
+                safe->reportOpening (project.openProject (projectFile));
                 return;
             }
-            // Kept in the Backups folder, so the question does not come back on the next opening.
-            services::ProjectService::archiveAutosave (projectFile);
-            safe->reportOpening (projectService.openProject (projectFile)); }); });
+
+            const auto text = plugins::i18n::format (
+                TRANS (
+                    "The project was not closed properly. There is an automatic backup from {time}, newer than the saved "
+                    "version.\n\nThe saved version is kept in the Backups folder in any case."),
+                { { "time", shortTime (*autosave) } });
+            auto options = juce::MessageBoxOptions()
+                               .withIconType (juce::MessageBoxIconType::WarningIcon)
+                               .withTitle (TRANS ("Restore?"))
+                               .withMessage (text)
+                               .withButton (TRANS ("Restore backup"))
+                               .withButton (TRANS ("Open saved version"));
+            juce::AlertWindow::showAsync (options,
+                                          [safe, projectFile, autosaveFile = *autosave] (int answer)
+                                          {
+                                              if (safe == nullptr)
+                                                  return;
+                                              auto& projectService = safe->projectService;
+                                              if (answer == 1)
+                                              {
+                                                  safe->reportOpening (
+                                                      projectService.restoreBackup (projectFile, autosaveFile));
+                                                  return;
+                                              }
+                                              // Kept in the Backups folder, so the question does not come back on the next opening.
+                                              services::ProjectService::archiveAutosave (projectFile);
+                                              safe->reportOpening (projectService.openProject (projectFile));
+                                          });
+        });
 }
 
 void ProjectFileFlow::openRecentProject (int itemId)
@@ -189,10 +199,7 @@ void ProjectFileFlow::openRecentProject (int itemId)
         openProjectFile (recent[index]);
 }
 
-void ProjectFileFlow::saveProject()
-{
-    saveThen ({});
-}
+void ProjectFileFlow::saveProject() { saveThen ({}); }
 
 void ProjectFileFlow::saveProjectAs()
 {
@@ -203,17 +210,20 @@ void ProjectFileFlow::saveProjectAs()
     const auto initial = project.getProjectFolder().getParentDirectory().getChildFile (name + ".tracktionedit");
     FileChooserRequest request { TRANS ("Save as: new project name and location"), initial, projectPattern,
                                  saveDialogFlags() };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
+    chooseFiles (request,
+                 [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
                  {
-        if (safe == nullptr || files.isEmpty())
-            return;
-        const auto chosen = files.getFirst();
-        const auto saved = safe->projectService.saveProjectAs (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension());
-        // the user who stopped the copy needs no box telling so
-        if (safe != nullptr && !saved && saved.error().code != core::ErrorCode::cancelled)
-            safe->report (saved);
-        else if (safe != nullptr && saved)
-            safe->reportAudioNotCopied(); });
+                     if (safe == nullptr || files.isEmpty())
+                         return;
+                     const auto chosen = files.getFirst();
+                     const auto saved = safe->projectService.saveProjectAs (chosen.getParentDirectory(),
+                                                                            chosen.getFileNameWithoutExtension());
+                     // the user who stopped the copy needs no box telling so
+                     if (safe != nullptr && !saved && saved.error().code != core::ErrorCode::cancelled)
+                         safe->report (saved);
+                     else if (safe != nullptr && saved)
+                         safe->reportAudioNotCopied();
+                 });
 }
 
 void ProjectFileFlow::saveAsTemplate()
@@ -221,20 +231,24 @@ void ProjectFileFlow::saveAsTemplate()
     auto& project = projectService;
     if (!project.hasProject())
         return;
-    auto* dialog = new juce::AlertWindow (TRANS ("Save as template"),
-                                          TRANS ("Tracks, instruments, effects, routing, tempo and settings go into the "
-                                                 "template, audio clips do not. A template with the same name is replaced."),
-                                          juce::MessageBoxIconType::NoIcon, &dialogOwner);
+    auto* dialog =
+        new juce::AlertWindow (TRANS ("Save as template"),
+                               TRANS ("Tracks, instruments, effects, routing, tempo and settings go into the "
+                                      "template, audio clips do not. A template with the same name is replaced."),
+                               juce::MessageBoxIconType::NoIcon, &dialogOwner);
     dialog->addTextEditor ("name", project.getProjectName(), TRANS ("Name"));
     dialog->addButton (TRANS ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::WeakReference<ProjectFileFlow> (this), dialog] (int answer)
-                                                                        {
-        if (safe == nullptr || answer != 1)
-            return;
-        const auto name = dialog->getTextEditorContents ("name");
-        if (auto saved = safe->templateService.saveAsTemplate (name); !saved)
-            safe->fail (saved.error()); }),
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [safe = juce::WeakReference<ProjectFileFlow> (this), dialog] (int answer)
+                                 {
+                                     if (safe == nullptr || answer != 1)
+                                         return;
+                                     const auto name = dialog->getTextEditorContents ("name");
+                                     if (auto saved = safe->templateService.saveAsTemplate (name); !saved)
+                                         safe->fail (saved.error());
+                                 }),
                              true);
 }
 
@@ -254,8 +268,9 @@ void ProjectFileFlow::restoreBackupOf (const juce::File& editFile, const juce::A
 {
     if (backups.isEmpty())
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Backups"),
-                                                TRANS ("This project has no backups yet. Every save with changes creates one."));
+        juce::AlertWindow::showMessageBoxAsync (
+            juce::MessageBoxIconType::InfoIcon, TRANS ("Backups"),
+            TRANS ("This project has no backups yet. Every save with changes creates one."));
         return;
     }
 
@@ -269,10 +284,12 @@ void ProjectFileFlow::restoreBackupOf (const juce::File& editFile, const juce::A
                   if (safe == nullptr || !juce::isPositiveAndBelow (answer - 1, backups.size()))
                       return;
                   const auto backup = backups[answer - 1];
-                  safe->closeProjectThen ([safe, editFile, backup]
-                                          {
-                      if (safe != nullptr)
-                          safe->reportOpening (safe->projectService.restoreBackup (editFile, backup)); });
+                  safe->closeProjectThen (
+                      [safe, editFile, backup]
+                      {
+                          if (safe != nullptr)
+                              safe->reportOpening (safe->projectService.restoreBackup (editFile, backup));
+                      });
               });
 }
 
@@ -334,7 +351,8 @@ void ProjectFileFlow::addRecentProjectsTo (juce::PopupMenu& menu)
         return;
     }
     for (int i = 0; i < recent.size(); ++i)
-        menu.addItem (2000 + i, recent[i].getFileNameWithoutExtension() + "   (" + recent[i].getParentDirectory().getParentDirectory().getFullPathName() + ")");
+        menu.addItem (2000 + i, recent[i].getFileNameWithoutExtension() + "   (" +
+                                    recent[i].getParentDirectory().getParentDirectory().getFullPathName() + ")");
 }
 } // namespace nq::ui
 
@@ -359,19 +377,23 @@ void ProjectFileFlow::saveThen (std::function<void()> then)
                            .withButton (TRANS ("Overwrite"))
                            .withButton (TRANS ("Save as..."))
                            .withButton (TRANS ("Cancel"));
-        juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this), then = std::move (then)] (int answer)
-                                      {
-            if (safe == nullptr || answer == 0)
-                return;
-            if (answer == 2)
+        juce::AlertWindow::showAsync (
+            options,
+            [safe = juce::WeakReference<ProjectFileFlow> (this), then = std::move (then)] (int answer)
             {
-                safe->saveProjectAs();
-                return;
-            }
-            if (auto saved = safe->projectService.saveProject (services::ProjectService::ChangedOnDisk::overwrite); !saved)
-                safe->fail (saved.error());
-            else if (then)
-                then(); });
+                if (safe == nullptr || answer == 0)
+                    return;
+                if (answer == 2)
+                {
+                    safe->saveProjectAs();
+                    return;
+                }
+                if (auto saved = safe->projectService.saveProject (services::ProjectService::ChangedOnDisk::overwrite);
+                    !saved)
+                    safe->fail (saved.error());
+                else if (then)
+                    then();
+            });
         return;
     }
 
@@ -383,14 +405,16 @@ void ProjectFileFlow::saveThen (std::function<void()> then)
 
 void ProjectFileFlow::askAboutLockedProject (const juce::File& projectFile, const services::LockHolder& holder)
 {
-    auto text = plugins::i18n::format (TRANS ("The project \"{name}\" is in use by {holder}.\n\nOpen it read-only (it cannot be "
-                                              "saved, Save As works), or as a copy of its own?"),
-                                       { { "name", projectFile.getFileNameWithoutExtension() }, { "holder", holder.describe() } });
+    auto text = plugins::i18n::format (
+        TRANS ("The project \"{name}\" is in use by {holder}.\n\nOpen it read-only (it cannot be "
+               "saved, Save As works), or as a copy of its own?"),
+        { { "name", projectFile.getFileNameWithoutExtension() }, { "holder", holder.describe() } });
     // Whether a program on another computer still runs cannot be seen from here.
     if (holder.onOtherComputer)
         text << "\n\n"
-             << plugins::i18n::format (TRANS ("If the project is no longer open on that computer, delete the lock file: {path}"),
-                                       { { "path", holder.lockFile.getFullPathName() } });
+             << plugins::i18n::format (
+                    TRANS ("If the project is no longer open on that computer, delete the lock file: {path}"),
+                    { { "path", holder.lockFile.getFullPathName() } });
     auto options = juce::MessageBoxOptions()
                        .withIconType (juce::MessageBoxIconType::WarningIcon)
                        .withTitle (TRANS ("Project in use"))
@@ -398,19 +422,23 @@ void ProjectFileFlow::askAboutLockedProject (const juce::File& projectFile, cons
                        .withButton (TRANS ("Open read-only"))
                        .withButton (TRANS ("Open as a copy"))
                        .withButton (TRANS ("Cancel"));
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
+    juce::AlertWindow::showAsync (options,
+                                  [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
                                   {
-        if (safe == nullptr || answer == 0)
-            return;
-        safe->closeProjectThen ([safe, projectFile, answer]
-                                {
-            if (safe == nullptr)
-                return;
-            auto opened = safe->projectService.openProjectReadOnly (projectFile);
-            if (!opened)
-                safe->fail (opened.error());
-            else if (answer == 2)
-                safe->saveProjectAs(); }); });
+                                      if (safe == nullptr || answer == 0)
+                                          return;
+                                      safe->closeProjectThen (
+                                          [safe, projectFile, answer]
+                                          {
+                                              if (safe == nullptr)
+                                                  return;
+                                              auto opened = safe->projectService.openProjectReadOnly (projectFile);
+                                              if (!opened)
+                                                  safe->fail (opened.error());
+                                              else if (answer == 2)
+                                                  safe->saveProjectAs();
+                                          });
+                                  });
 }
 
 void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const core::Error& refusal)
@@ -424,9 +452,11 @@ void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const
         return;
     }
 
-    const auto text = juce::String::fromUTF8 (refusal.message.c_str()) + "\n\n" + plugins::i18n::format (TRANS ("A readable backup from {time} exists. Restore it? The damaged file is kept "
-                                                                                                                "in the Backups folder."),
-                                                                                                         { { "time", shortTime (backups.getFirst()) } });
+    const auto text =
+        juce::String::fromUTF8 (refusal.message.c_str()) + "\n\n" +
+        plugins::i18n::format (TRANS ("A readable backup from {time} exists. Restore it? The damaged file is kept "
+                                      "in the Backups folder."),
+                               { { "time", shortTime (backups.getFirst()) } });
     auto options = juce::MessageBoxOptions()
                        .withIconType (juce::MessageBoxIconType::WarningIcon)
                        .withTitle (TRANS ("Damaged project"))
@@ -434,39 +464,49 @@ void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const
                        .withButton (TRANS ("Restore newest backup"))
                        .withButton (TRANS ("Choose backup..."))
                        .withButton (TRANS ("Cancel"));
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile, backups] (int answer)
-                                  {
-        if (safe == nullptr || answer == 0)
-            return;
-        if (answer == 2)
+    juce::AlertWindow::showAsync (
+        options,
+        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile, backups] (int answer)
         {
-            safe->restoreBackupOf (projectFile, backups);
-            return;
-        }
-        const auto newest = backups.getFirst();
-        safe->closeProjectThen ([safe, projectFile, newest]
-                                {
-            if (safe != nullptr)
-                safe->report (safe->projectService.restoreBackup (projectFile, newest)); }); });
+            if (safe == nullptr || answer == 0)
+                return;
+            if (answer == 2)
+            {
+                safe->restoreBackupOf (projectFile, backups);
+                return;
+            }
+            const auto newest = backups.getFirst();
+            safe->closeProjectThen (
+                [safe, projectFile, newest]
+                {
+                    if (safe != nullptr)
+                        safe->report (safe->projectService.restoreBackup (projectFile, newest));
+                });
+        });
 }
 
 void ProjectFileFlow::chooseBackupToRestore()
 {
-    FileChooserRequest request { TRANS ("Restore backup: choose a backup or a project"), musicFolder(), projectPattern };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
+    FileChooserRequest request { TRANS ("Restore backup: choose a backup or a project"), musicFolder(),
+                                 projectPattern };
+    chooseFiles (request,
+                 [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
                  {
-        if (safe == nullptr || files.isEmpty())
-            return;
-        const auto chosen = files.getFirst();
-        if (const auto project = services::ProjectService::projectOfBackup (chosen))
-        {
-            safe->closeProjectThen ([safe, project = *project, chosen]
-                                    {
-                if (safe != nullptr)
-                    safe->report (safe->projectService.restoreBackup (project, chosen)); });
-            return;
-        }
-        safe->restoreBackupOf (chosen, services::ProjectService::getBackups (chosen)); });
+                     if (safe == nullptr || files.isEmpty())
+                         return;
+                     const auto chosen = files.getFirst();
+                     if (const auto project = services::ProjectService::projectOfBackup (chosen))
+                     {
+                         safe->closeProjectThen (
+                             [safe, project = *project, chosen]
+                             {
+                                 if (safe != nullptr)
+                                     safe->report (safe->projectService.restoreBackup (project, chosen));
+                             });
+                         return;
+                     }
+                     safe->restoreBackupOf (chosen, services::ProjectService::getBackups (chosen));
+                 });
 }
 
 void ProjectFileFlow::reportAudioNotCopied()
@@ -481,10 +521,11 @@ void ProjectFileFlow::reportAudioNotCopied()
         files.removeRange (listed, more);
         files.add (plugins::i18n::format (TRANS ("... and {count} more"), { { "count", juce::String (more) } }));
     }
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Save as"),
-                                            plugins::i18n::format (TRANS ("The project was saved as a copy, but these audio files "
-                                                                          "could not be copied, so their clips are silent in "
-                                                                          "the copy:\n\n{files}"),
-                                                                   { { "files", files.joinIntoString ("\n") } }));
+    juce::AlertWindow::showMessageBoxAsync (
+        juce::MessageBoxIconType::WarningIcon, TRANS ("Save as"),
+        plugins::i18n::format (TRANS ("The project was saved as a copy, but these audio files "
+                                      "could not be copied, so their clips are silent in "
+                                      "the copy:\n\n{files}"),
+                               { { "files", files.joinIntoString ("\n") } }));
 }
 } // namespace nq::ui

@@ -35,7 +35,8 @@ public:
 
     /** The menus open at the tool bar's New and Recent buttons; the template dialog is modal to
         `dialogOwner`. */
-    ProjectFileFlow (services::ProjectService&, services::TemplateService&, ProjectToolbar&, juce::Component& dialogOwner, Hooks);
+    ProjectFileFlow (services::ProjectService&, services::TemplateService&, ProjectToolbar&,
+                     juce::Component& dialogOwner, Hooks);
 
     /** Closes the open project, asking first about unsaved changes, then runs `then`; a
         cancelled question or a failing save drops `then`. */

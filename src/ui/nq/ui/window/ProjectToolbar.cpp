@@ -23,12 +23,63 @@ constexpr int trackHeightStep = 16;
 } // namespace
 
 ProjectToolbar::ProjectToolbar()
-    : newButton (Icon::newDocument, TRANS ("New project: empty or from a template"), TRANS ("New")), openButton (Icon::openFolder, TRANS ("Open project"), TRANS ("Open")), saveButton (Icon::save, TRANS ("Save project (Ctrl+S)"), TRANS ("Save")), saveAsButton (Icon::saveAs, TRANS ("Save as: save the project to a new folder, audio is copied along (Ctrl+Shift+S)"), {}), recentButton (Icon::clock, TRANS ("Recent projects and restore backups"), {}), projectSettingsButton (Icon::sliders, TRANS ("Project settings: sample rate, record format, bit depth, auto-save (Shift+S)"), {}), exportButton (Icon::export_, TRANS ("Export: mixdown (WAV, FLAC, AIFF, OGG, MP3), stems or MIDI file"), TRANS ("Export")), addAudioButton (Icon::addAudio, TRANS ("Add audio track (mono or stereo)"), TRANS ("Audio")), addInstrumentButton (Icon::instrument, TRANS ("Add instrument track"), TRANS ("Instrument")), addGroupButton (Icon::layers, TRANS ("Add group track (target for other tracks)"), TRANS ("Group")), addFxButton (Icon::fx, TRANS ("Add FX track (reverb, delay via sends)"), TRANS ("FX")), addFolderButton (Icon::folder, TRANS ("Add folder track: drag or right-click tracks into it, collapse, mute together"), TRANS ("Folder")), undoButton (Icon::undo, TRANS ("Undo (Ctrl+Z)"), {}), redoButton (Icon::redo, TRANS ("Redo (Ctrl+Y)"), {}), historyButton (Icon::history, TRANS ("History: all editing steps, click to jump to a step"), {}), zoomButton (Icon::zoomFit, TRANS ("Zoom: whole project (Shift+F), selection (Alt+S), bars and custom zoom presets"), {}), overviewButton (Icon::overview, TRANS ("Overview bar on/off: whole project with the visible section"), {}), cutButton (Icon::cut, TRANS ("Cut selected clips (Ctrl+X)"), {}), copyButton (Icon::copy, TRANS ("Copy selected clips (Ctrl+C)"), {}), pasteButton (Icon::paste, TRANS ("Paste clips at the playhead on the selected track (Ctrl+V)"), {}), duplicateButton (Icon::duplicate, TRANS ("Duplicate selected clips right after themselves (Ctrl+D)"), {}), glueButton (Icon::glue, TRANS ("Glue selected clips of a track into one (Ctrl+J)"), {}), deleteButton (Icon::trash, TRANS ("Delete selected clips (Del)"), {}), midiLearnButton (Icon::midiPort, TRANS ("MIDI Learn: switch on, then touch a control in the DAW and move the hardware control"), {}), audioSettingsButton (Icon::settings, TRANS ("Audio settings: device, buffer, test tone"), {}), pluginManagerButton (Icon::plug, TRANS ("Plugin manager: scan and manage plugins"), {}), selectToolButton (Icon::pointer, TRANS ("Select tool: drag clips (1)"), {}), drawToolButton (Icon::pencil, TRANS ("Pencil: draw a MIDI clip on an instrument track, click = one bar (8)"), {}), splitToolButton (Icon::scissors, TRANS ("Split tool: cut a clip at the click (3)"), {}), eraseToolButton (Icon::eraser, TRANS ("Eraser: remove a clip (5)"), {}), glueToolButton (Icon::glueTube, TRANS ("Glue: join a clip with the one following on the right (4)"), {}), zoomToolButton (Icon::zoom, TRANS ("Zoom: click zooms in, Alt+click zooms out (6)"), {}), muteToolButton (Icon::speakerMuted, TRANS ("Mute tool: mute a clip and make it audible again (7)"), {}), rangeToolButton (Icon::range,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            TRANS ("Range tool: drag a time range across tracks; Del deletes, Shift+Del closes the gap, right-click: insert silence, split, loop (2)"),
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            {}),
-      nudgeLeftButton (Icon::moveLeft, TRANS ("Move selected clips one grid step left (Ctrl+Left)"), {}), nudgeRightButton (Icon::moveRight, TRANS ("Move selected clips one grid step right (Ctrl+Right)"), {}), snapButton (Icon::magnet, TRANS ("Snap: lock to the grid"), {}), shrinkTracksButton (Icon::rowsSmaller, TRANS ("Tracks smaller"), {}), growTracksButton (Icon::rowsLarger, TRANS ("Tracks larger"), {}), trackVisibilityButton (Icon::eye, TRANS ("Show and hide tracks (hidden ones keep playing)"), {}), inspectorButton (Icon::panelLeft, TRANS ("Inspector on/off: details of the selected track (F2)"), {}), lowerZoneButton (Icon::panelBottom,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     TRANS ("Lower zone on/off: MixConsole (F3), Keyboard (F4), Key Editor (F5), Media (F6), Sample Editor (F7), Drum Editor (F8), List Editor (F9), Instruments (F10)"),
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     {})
+    : newButton (Icon::newDocument, TRANS ("New project: empty or from a template"), TRANS ("New")),
+      openButton (Icon::openFolder, TRANS ("Open project"), TRANS ("Open")),
+      saveButton (Icon::save, TRANS ("Save project (Ctrl+S)"), TRANS ("Save")),
+      saveAsButton (Icon::saveAs,
+                    TRANS ("Save as: save the project to a new folder, audio is copied along (Ctrl+Shift+S)"), {}),
+      recentButton (Icon::clock, TRANS ("Recent projects and restore backups"), {}),
+      projectSettingsButton (
+          Icon::sliders, TRANS ("Project settings: sample rate, record format, bit depth, auto-save (Shift+S)"), {}),
+      exportButton (Icon::export_, TRANS ("Export: mixdown (WAV, FLAC, AIFF, OGG, MP3), stems or MIDI file"),
+                    TRANS ("Export")),
+      addAudioButton (Icon::addAudio, TRANS ("Add audio track (mono or stereo)"), TRANS ("Audio")),
+      addInstrumentButton (Icon::instrument, TRANS ("Add instrument track"), TRANS ("Instrument")),
+      addGroupButton (Icon::layers, TRANS ("Add group track (target for other tracks)"), TRANS ("Group")),
+      addFxButton (Icon::fx, TRANS ("Add FX track (reverb, delay via sends)"), TRANS ("FX")),
+      addFolderButton (Icon::folder,
+                       TRANS ("Add folder track: drag or right-click tracks into it, collapse, mute together"),
+                       TRANS ("Folder")),
+      undoButton (Icon::undo, TRANS ("Undo (Ctrl+Z)"), {}), redoButton (Icon::redo, TRANS ("Redo (Ctrl+Y)"), {}),
+      historyButton (Icon::history, TRANS ("History: all editing steps, click to jump to a step"), {}),
+      zoomButton (Icon::zoomFit,
+                  TRANS ("Zoom: whole project (Shift+F), selection (Alt+S), bars and custom zoom presets"), {}),
+      overviewButton (Icon::overview, TRANS ("Overview bar on/off: whole project with the visible section"), {}),
+      cutButton (Icon::cut, TRANS ("Cut selected clips (Ctrl+X)"), {}),
+      copyButton (Icon::copy, TRANS ("Copy selected clips (Ctrl+C)"), {}),
+      pasteButton (Icon::paste, TRANS ("Paste clips at the playhead on the selected track (Ctrl+V)"), {}),
+      duplicateButton (Icon::duplicate, TRANS ("Duplicate selected clips right after themselves (Ctrl+D)"), {}),
+      glueButton (Icon::glue, TRANS ("Glue selected clips of a track into one (Ctrl+J)"), {}),
+      deleteButton (Icon::trash, TRANS ("Delete selected clips (Del)"), {}),
+      midiLearnButton (Icon::midiPort,
+                       TRANS ("MIDI Learn: switch on, then touch a control in the DAW and move the hardware control"),
+                       {}),
+      audioSettingsButton (Icon::settings, TRANS ("Audio settings: device, buffer, test tone"), {}),
+      pluginManagerButton (Icon::plug, TRANS ("Plugin manager: scan and manage plugins"), {}),
+      selectToolButton (Icon::pointer, TRANS ("Select tool: drag clips (1)"), {}),
+      drawToolButton (Icon::pencil, TRANS ("Pencil: draw a MIDI clip on an instrument track, click = one bar (8)"), {}),
+      splitToolButton (Icon::scissors, TRANS ("Split tool: cut a clip at the click (3)"), {}),
+      eraseToolButton (Icon::eraser, TRANS ("Eraser: remove a clip (5)"), {}),
+      glueToolButton (Icon::glueTube, TRANS ("Glue: join a clip with the one following on the right (4)"), {}),
+      zoomToolButton (Icon::zoom, TRANS ("Zoom: click zooms in, Alt+click zooms out (6)"), {}),
+      muteToolButton (Icon::speakerMuted, TRANS ("Mute tool: mute a clip and make it audible again (7)"), {}),
+      rangeToolButton (
+          Icon::range,
+          TRANS (
+              "Range tool: drag a time range across tracks; Del deletes, Shift+Del closes the gap, right-click: insert silence, split, loop (2)"),
+          {}),
+      nudgeLeftButton (Icon::moveLeft, TRANS ("Move selected clips one grid step left (Ctrl+Left)"), {}),
+      nudgeRightButton (Icon::moveRight, TRANS ("Move selected clips one grid step right (Ctrl+Right)"), {}),
+      snapButton (Icon::magnet, TRANS ("Snap: lock to the grid"), {}),
+      shrinkTracksButton (Icon::rowsSmaller, TRANS ("Tracks smaller"), {}),
+      growTracksButton (Icon::rowsLarger, TRANS ("Tracks larger"), {}),
+      trackVisibilityButton (Icon::eye, TRANS ("Show and hide tracks (hidden ones keep playing)"), {}),
+      inspectorButton (Icon::panelLeft, TRANS ("Inspector on/off: details of the selected track (F2)"), {}),
+      lowerZoneButton (
+          Icon::panelBottom,
+          TRANS (
+              "Lower zone on/off: MixConsole (F3), Keyboard (F4), Key Editor (F5), Media (F6), Sample Editor (F7), Drum Editor (F8), List Editor (F9), Instruments (F10)"),
+          {})
 {
     // The overview button only mirrors the overview bar, which its action toggles.
     overviewButton.setClickingTogglesState (false);
@@ -78,7 +129,8 @@ ProjectToolbar::ProjectToolbar()
         item.component->setWantsKeyboardFocus (false);
         item.component->setMouseClickGrabsKeyboardFocus (false);
     }
-    gridBox.setTooltip (TRANS ("Grid for snap, nudge and display: bar, beat, note values (. = dotted, T = triplet), seconds, samples"));
+    gridBox.setTooltip (
+        TRANS ("Grid for snap, nudge and display: bar, beat, note values (. = dotted, T = triplet), seconds, samples"));
 }
 
 void ProjectToolbar::addTo (juce::Component& parent)
@@ -91,8 +143,9 @@ void ProjectToolbar::addTo (juce::Component& parent)
 
 std::vector<ToolbarItem> ProjectToolbar::getToolbarItems()
 {
-    auto button = [] (juce::Component& c, int width, bool group = false)
-    { return ToolbarItem { &c, width, 32, group }; };
+    auto button = [] (juce::Component& c, int width, bool group = false) {
+        return ToolbarItem { &c, width, 32, group };
+    };
     return {
         button (newButton, 70),
         button (openButton, 80),
@@ -149,8 +202,9 @@ int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
     const int top = area.getY();
 
     // Labels go, last group first, while the whole bar plus room for the labels does not fit.
-    const juce::Component* compactOrder[] = { &addFolderButton, &addFxButton, &addGroupButton, &addInstrumentButton,
-                                              &addAudioButton, &exportButton, &saveButton, &openButton, &newButton };
+    const juce::Component* compactOrder[] = { &addFolderButton,     &addFxButton,    &addGroupButton,
+                                              &addInstrumentButton, &addAudioButton, &exportButton,
+                                              &saveButton,          &openButton,     &newButton };
     size_t compactCount = 0;
     auto isCompact = [&] (const juce::Component* c)
     { return std::find (compactOrder, compactOrder + compactCount, c) != compactOrder + compactCount; };
@@ -158,7 +212,8 @@ int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
     {
         int need = 0;
         for (const auto& item : items)
-            need += (isCompact (item.component) ? item.compactWidth : item.width) + toolGap + (item.startsGroup ? toolGroupGap : 0);
+            need += (isCompact (item.component) ? item.compactWidth : item.width) + toolGap +
+                    (item.startsGroup ? toolGroupGap : 0);
         if (need + minLabelRoom - 1 < available)
             break;
         ++compactCount;
@@ -204,23 +259,22 @@ int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
 
 void ProjectToolbar::updateToolbar (const services::ProjectService& project, const ArrangeView& view)
 {
-    updateToolbar (project.hasProject(), project.getProjectName(), [&view] (ClipAction action)
-                   { return view.canPerformClipAction (action); });
+    updateToolbar (project.hasProject(), project.getProjectName(),
+                   [&view] (ClipAction action) { return view.canPerformClipAction (action); });
 }
 
-void ProjectToolbar::updateToolbar (bool open, const juce::String& projectName, const std::function<bool (ClipAction)>& canPerform)
+void ProjectToolbar::updateToolbar (bool open, const juce::String& projectName,
+                                    const std::function<bool (ClipAction)>& canPerform)
 {
-    for (auto* button : { &saveButton, &saveAsButton, &projectSettingsButton, &exportButton, &addAudioButton,
-                          &addInstrumentButton, &addGroupButton, &addFxButton, &addFolderButton, &undoButton, &redoButton })
+    for (auto* button :
+         { &saveButton, &saveAsButton, &projectSettingsButton, &exportButton, &addAudioButton, &addInstrumentButton,
+           &addGroupButton, &addFxButton, &addFolderButton, &undoButton, &redoButton })
         button->setEnabled (open);
 
     const std::pair<IconButton*, ClipAction> clipButtons[] = {
-        { &cutButton, ClipAction::cut },
-        { &copyButton, ClipAction::copy },
-        { &pasteButton, ClipAction::paste },
-        { &duplicateButton, ClipAction::duplicate },
-        { &glueButton, ClipAction::glue },
-        { &deleteButton, ClipAction::remove },
+        { &cutButton, ClipAction::cut },     { &copyButton, ClipAction::copy },
+        { &pasteButton, ClipAction::paste }, { &duplicateButton, ClipAction::duplicate },
+        { &glueButton, ClipAction::glue },   { &deleteButton, ClipAction::remove },
     };
     for (const auto& [button, action] : clipButtons)
         button->setEnabled (open && canPerform (action));
@@ -234,20 +288,13 @@ void ProjectToolbar::updateToolbar (bool open, const juce::String& projectName, 
 
 void ProjectToolbar::connectToView (services::ProjectService& project, ArrangeView& view)
 {
-    undoButton.onClick = [&project]
-    { project.undo(); };
-    redoButton.onClick = [&project]
-    { project.redo(); };
-    nudgeLeftButton.onClick = [&view]
-    { view.nudgeSelectedClips (-1); };
-    nudgeRightButton.onClick = [&view]
-    { view.nudgeSelectedClips (1); };
-    snapButton.onClick = [this, &view]
-    { view.setSnapEnabled (snapButton.getToggleState()); };
-    shrinkTracksButton.onClick = [&view]
-    { view.setTrackHeight (view.getTrackHeight() - trackHeightStep); };
-    growTracksButton.onClick = [&view]
-    { view.setTrackHeight (view.getTrackHeight() + trackHeightStep); };
+    undoButton.onClick = [&project] { project.undo(); };
+    redoButton.onClick = [&project] { project.redo(); };
+    nudgeLeftButton.onClick = [&view] { view.nudgeSelectedClips (-1); };
+    nudgeRightButton.onClick = [&view] { view.nudgeSelectedClips (1); };
+    snapButton.onClick = [this, &view] { view.setSnapEnabled (snapButton.getToggleState()); };
+    shrinkTracksButton.onClick = [&view] { view.setTrackHeight (view.getTrackHeight() - trackHeightStep); };
+    growTracksButton.onClick = [&view] { view.setTrackHeight (view.getTrackHeight() + trackHeightStep); };
     gridBox.onChange = [this, &view]
     {
         const int index = gridBox.getSelectedId() - 1;

@@ -52,7 +52,8 @@ public:
     /** Enabled states by project and selection, and the project name. */
     void updateToolbar (const services::ProjectService&, const ArrangeView&);
     /** The same from the project's state and the view's answer for each clip action. */
-    void updateToolbar (bool projectOpen, const juce::String& projectName, const std::function<bool (ClipAction)>& canPerform);
+    void updateToolbar (bool projectOpen, const juce::String& projectName,
+                        const std::function<bool (ClipAction)>& canPerform);
 
     /** Connects the controls that act on the arrangement view and the project alone: undo, redo,
         the clip actions' enabling aside, nudge, grid, snap and track heights. */
@@ -65,17 +66,17 @@ public:
     const juce::Array<services::GridResolution>& getGridChoices() const noexcept { return gridChoices; }
 
     // In the content component's member order
-    IconButton newButton, openButton, saveButton, saveAsButton, recentButton, projectSettingsButton,
-        exportButton, addAudioButton, addInstrumentButton, addGroupButton, addFxButton,
-        addFolderButton, undoButton, redoButton, historyButton, zoomButton, overviewButton, cutButton,
-        copyButton, pasteButton, duplicateButton, glueButton, deleteButton, midiLearnButton;
+    IconButton newButton, openButton, saveButton, saveAsButton, recentButton, projectSettingsButton, exportButton,
+        addAudioButton, addInstrumentButton, addGroupButton, addFxButton, addFolderButton, undoButton, redoButton,
+        historyButton, zoomButton, overviewButton, cutButton, copyButton, pasteButton, duplicateButton, glueButton,
+        deleteButton, midiLearnButton;
     juce::Label midiLearnLabel;
     IconButton audioSettingsButton, pluginManagerButton;
-    IconButton selectToolButton, drawToolButton, splitToolButton, eraseToolButton, glueToolButton,
-        zoomToolButton, muteToolButton, rangeToolButton, nudgeLeftButton, nudgeRightButton;
+    IconButton selectToolButton, drawToolButton, splitToolButton, eraseToolButton, glueToolButton, zoomToolButton,
+        muteToolButton, rangeToolButton, nudgeLeftButton, nudgeRightButton;
     juce::ComboBox gridBox;
-    IconButton snapButton, shrinkTracksButton, growTracksButton, trackVisibilityButton,
-        inspectorButton, lowerZoneButton;
+    IconButton snapButton, shrinkTracksButton, growTracksButton, trackVisibilityButton, inspectorButton,
+        lowerZoneButton;
     juce::Label projectLabel;
 
     static constexpr int rowHeight = 40;

@@ -12,8 +12,7 @@ namespace nq::ui
 {
 ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     : juce::DocumentWindow (title, plugins::ui::theme::backgroundBase, juce::DocumentWindow::allButtons, true),
-      content (services),
-      startCard (startCardInfo (languageCode()))
+      content (services), startCard (startCardInfo (languageCode()))
 {
     setUsingNativeTitleBar (true);
     setContentNonOwned (&content, true);
@@ -45,15 +44,9 @@ ProjectWindow::~ProjectWindow()
     clearContentComponent();
 }
 
-te::PropertyStorage& ProjectWindow::storage()
-{
-    return content.getServices().engineContext.getPropertyStorage();
-}
+te::PropertyStorage& ProjectWindow::storage() { return content.getServices().engineContext.getPropertyStorage(); }
 
-void ProjectWindow::closeProjectThen (std::function<void()> then)
-{
-    content.closeProjectThen (std::move (then));
-}
+void ProjectWindow::closeProjectThen (std::function<void()> then) { content.closeProjectThen (std::move (then)); }
 
 void ProjectWindow::showStartCard (bool autoClose)
 {
@@ -72,10 +65,7 @@ bool ProjectWindow::keyPressed (const juce::KeyPress& key)
     return content.keyPressed (key) || juce::DocumentWindow::keyPressed (key);
 }
 
-void ProjectWindow::focusGained (FocusChangeType)
-{
-    content.grabKeyboardFocus();
-}
+void ProjectWindow::focusGained (FocusChangeType) { content.grabKeyboardFocus(); }
 
 void ProjectWindow::resized()
 {

@@ -26,7 +26,8 @@ plugins::ui::StartCardInfo startCardInfo (const juce::String& languageCode)
     info.accentColour = juce::Colour (accent);
     info.title = "Tolvane";
     info.subtitle = TRANS ("The free, open DAW for Linux");
-    info.versionLine = version + " " + build.channel + separator + build.commit + separator + build.date + separator + build.platform;
+    info.versionLine =
+        version + " " + build.channel + separator + build.commit + separator + build.date + separator + build.platform;
     info.links = {
         { TRANS ("Website and manual"), base + "daw/" },
         { TRANS ("What is new: changelog"), base + "changelog/daw/" },
@@ -35,8 +36,9 @@ plugins::ui::StartCardInfo startCardInfo (const juce::String& languageCode)
         { NQ_SOURCE_LABEL, NQ_SOURCE_ADDRESS },
     };
 
-    const juce::Colour memberColours[] = { juce::Colour (0xffd9480f), juce::Colour (0xff2b8a3e), juce::Colour (0xffc92a2a),
-                                           juce::Colour (0xff7048e8), juce::Colour (0xff868e96) };
+    const juce::Colour memberColours[] = { juce::Colour (0xffd9480f), juce::Colour (0xff2b8a3e),
+                                           juce::Colour (0xffc92a2a), juce::Colour (0xff7048e8),
+                                           juce::Colour (0xff868e96) };
     const std::tuple<const char*, juce::String, juce::String> members[] = {
         { "Brasko", TRANS ("Amps and effects"), base + "brasko/" },
         { "Sostavo", TRANS ("Piano"), base + "sostavo/" },

@@ -27,8 +27,7 @@ void ThreadKeeper::keep (std::unique_ptr<juce::Thread> thread)
 
 void ThreadKeeper::deleteEnded()
 {
-    std::erase_if (kept, [] (const auto& thread)
-                   { return !thread->isThreadRunning(); });
+    std::erase_if (kept, [] (const auto& thread) { return !thread->isThreadRunning(); });
     if (kept.empty())
         stopTimer();
     else if (!isTimerRunning())

@@ -42,38 +42,44 @@ void makeClickable (juce::Label& label, juce::Component& listener)
 } // namespace
 
 TransportBar::TransportBar (Services s)
-    : goToStartButton (Icon::goToStart, TRANS ("Go to start (Home)"), {}), rewindButton (Icon::rewind, TRANS ("Rewind: one bar back, hold to repeat (Num -)"), {}), forwardButton (Icon::fastForward, TRANS ("Forward: one bar ahead, hold to repeat (Num +)"), {}), previousMarkerButton (Icon::markerPrevious, TRANS ("Go to previous marker (Shift+B)"), {}), nextMarkerButton (Icon::markerNext, TRANS ("Go to next marker (Shift+N)"), {}), addMarkerButton (Icon::markerAdd, TRANS ("Add marker at the cursor (Insert)"), {}), playButton (Icon::play, TRANS ("Play (Space)"), {}), stopButton (Icon::stop, TRANS ("Stop (Space)"), {}), recordButton (Icon::record, TRANS ("Record on armed tracks (*)"), {}), retrospectiveButton (Icon::retrospective,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           TRANS ("Retrospective record: bring MIDI played without recording in the last 30 seconds onto the armed tracks (Shift+Num *)"),
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           {}),
-      loopButton (Icon::loop, TRANS ("Loop on/off; drag a range in the ruler (/)"), {}), punchButton (Icon::punch, TRANS ("Punch in/out: record only between locators L and R (I). Turns loop off."), {}), preRollButton (Icon::preRoll, {}, TRANS ("Pre")), postRollButton (Icon::postRoll, {}, TRANS ("Post")), metronomeButton (Icon::metronome, TRANS ("Metronome on/off (C)"), {}), automationReadButton (Icon::automationRead, TRANS ("Automation read: curves control the faders"), {}), automationWriteButton (Icon::automationWrite,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                       TRANS ("Automation write: record fader movements during playback (mode per track)"), {}),
-      transport (s.transport), timeline (s.timeline), automation (s.automation), markers (s.markers), projectSettings (s.projectSettings)
+    : goToStartButton (Icon::goToStart, TRANS ("Go to start (Home)"), {}),
+      rewindButton (Icon::rewind, TRANS ("Rewind: one bar back, hold to repeat (Num -)"), {}),
+      forwardButton (Icon::fastForward, TRANS ("Forward: one bar ahead, hold to repeat (Num +)"), {}),
+      previousMarkerButton (Icon::markerPrevious, TRANS ("Go to previous marker (Shift+B)"), {}),
+      nextMarkerButton (Icon::markerNext, TRANS ("Go to next marker (Shift+N)"), {}),
+      addMarkerButton (Icon::markerAdd, TRANS ("Add marker at the cursor (Insert)"), {}),
+      playButton (Icon::play, TRANS ("Play (Space)"), {}), stopButton (Icon::stop, TRANS ("Stop (Space)"), {}),
+      recordButton (Icon::record, TRANS ("Record on armed tracks (*)"), {}),
+      retrospectiveButton (
+          Icon::retrospective,
+          TRANS (
+              "Retrospective record: bring MIDI played without recording in the last 30 seconds onto the armed tracks (Shift+Num *)"),
+          {}),
+      loopButton (Icon::loop, TRANS ("Loop on/off; drag a range in the ruler (/)"), {}),
+      punchButton (Icon::punch, TRANS ("Punch in/out: record only between locators L and R (I). Turns loop off."), {}),
+      preRollButton (Icon::preRoll, {}, TRANS ("Pre")), postRollButton (Icon::postRoll, {}, TRANS ("Post")),
+      metronomeButton (Icon::metronome, TRANS ("Metronome on/off (C)"), {}),
+      automationReadButton (Icon::automationRead, TRANS ("Automation read: curves control the faders"), {}),
+      automationWriteButton (Icon::automationWrite,
+                             TRANS ("Automation write: record fader movements during playback (mode per track)"), {}),
+      transport (s.transport), timeline (s.timeline), automation (s.automation), markers (s.markers),
+      projectSettings (s.projectSettings)
 {
-    goToStartButton.onClick = [this]
-    { transport.returnToStart(); };
+    goToStartButton.onClick = [this] { transport.returnToStart(); };
     for (auto* button : { &rewindButton, &forwardButton })
         button->setRepeatSpeed (400, 120);
-    rewindButton.onClick = [this]
-    { stepBars (-1); };
-    forwardButton.onClick = [this]
-    { stepBars (1); };
-    previousMarkerButton.onClick = [this]
-    { jumpToMarker (false); };
-    nextMarkerButton.onClick = [this]
-    { jumpToMarker (true); };
-    addMarkerButton.onClick = [this]
-    { (void)markers.addMarker (transport.getPositionSeconds(), {}); };
+    rewindButton.onClick = [this] { stepBars (-1); };
+    forwardButton.onClick = [this] { stepBars (1); };
+    previousMarkerButton.onClick = [this] { jumpToMarker (false); };
+    nextMarkerButton.onClick = [this] { jumpToMarker (true); };
+    addMarkerButton.onClick = [this] { (void)markers.addMarker (transport.getPositionSeconds(), {}); };
 
     playButton.setOnColour (theme::meterLow);
-    playButton.onClick = [this]
-    { transport.play(); };
-    stopButton.onClick = [this]
-    { transport.stop(); };
+    playButton.onClick = [this] { transport.play(); };
+    stopButton.onClick = [this] { transport.stop(); };
     recordButton.setOnColour (theme::record);
-    recordButton.onClick = [this]
-    { transport.record(); };
-    retrospectiveButton.onClick = [this]
-    { captureRetrospective(); };
+    recordButton.onClick = [this] { transport.record(); };
+    retrospectiveButton.onClick = [this] { captureRetrospective(); };
 
     loopButton.setClickingTogglesState (true);
     loopButton.onClick = [this]
@@ -84,84 +90,69 @@ TransportBar::TransportBar (Services s)
         timeline.setLooping (on);
     };
     punchButton.setOnColour (theme::record);
-    punchButton.onClick = [this]
-    { togglePunch(); };
-    preRollButton.onClick = [this]
-    { showRollMenu (true); };
-    postRollButton.onClick = [this]
-    { showRollMenu (false); };
+    punchButton.onClick = [this] { togglePunch(); };
+    preRollButton.onClick = [this] { showRollMenu (true); };
+    postRollButton.onClick = [this] { showRollMenu (false); };
     metronomeButton.setClickingTogglesState (true);
-    metronomeButton.onClick = [this]
-    { timeline.setMetronomeEnabled (metronomeButton.getToggleState()); };
+    metronomeButton.onClick = [this] { timeline.setMetronomeEnabled (metronomeButton.getToggleState()); };
 
-    countInBox.setTooltip (TRANS ("Count-in before recording: the metronome counts in, recording starts at the cursor"));
+    countInBox.setTooltip (
+        TRANS ("Count-in before recording: the metronome counts in, recording starts at the cursor"));
     countInBox.addItem (services::TransportService::getCountInName (CountIn::none), 1);
     countInBox.addItem (services::TransportService::getCountInName (CountIn::oneBar), 2);
     countInBox.addItem (services::TransportService::getCountInName (CountIn::twoBars), 3);
     countInBox.onChange = [this]
     {
         const auto id = countInBox.getSelectedId();
-        transport.setCountIn (id == 2 ? CountIn::oneBar : id == 3 ? CountIn::twoBars
-                                                                  : CountIn::none);
+        transport.setCountIn (id == 2 ? CountIn::oneBar : id == 3 ? CountIn::twoBars : CountIn::none);
     };
 
     automationReadButton.setOnColour (theme::meterLow);
     automationReadButton.setClickingTogglesState (true);
-    automationReadButton.onClick = [this]
-    { automation.setReadEnabled (automationReadButton.getToggleState()); };
+    automationReadButton.onClick = [this] { automation.setReadEnabled (automationReadButton.getToggleState()); };
     automationWriteButton.setOnColour (theme::record);
     automationWriteButton.setClickingTogglesState (true);
-    automationWriteButton.onClick = [this]
-    { automation.setWriteEnabled (automationWriteButton.getToggleState()); };
+    automationWriteButton.onClick = [this] { automation.setWriteEnabled (automationWriteButton.getToggleState()); };
 
     styleField (positionLabel, 18.0f, TRANS ("Position: bar.beat.ticks"));
     styleField (timeLabel, 15.0f, TRANS ("Position in time. Click: choose format (time, timecode, samples)"));
-    styleField (leftLocatorLabel, 13.0f,
-                TRANS ("Left locator (start of loop and punch). Click: jump there (Num 1). Right-click: set to the cursor (Ctrl+Num 1)"));
-    styleField (rightLocatorLabel, 13.0f,
-                TRANS ("Right locator (end of loop and punch). Click: jump there (Num 2). Right-click: set to the cursor (Ctrl+Num 2)"));
+    styleField (
+        leftLocatorLabel, 13.0f,
+        TRANS (
+            "Left locator (start of loop and punch). Click: jump there (Num 1). Right-click: set to the cursor (Ctrl+Num 1)"));
+    styleField (
+        rightLocatorLabel, 13.0f,
+        TRANS (
+            "Right locator (end of loop and punch). Click: jump there (Num 2). Right-click: set to the cursor (Ctrl+Num 2)"));
     styleField (tempoLabel, 15.0f, TRANS ("Tempo in BPM, double-click to edit"));
     styleField (signatureLabel, 15.0f, TRANS ("Time signature, e.g. 4/4 or 6/8, double-click to edit"));
     for (auto* label : { &timeLabel, &leftLocatorLabel, &rightLocatorLabel })
         makeClickable (*label, *this);
     for (auto* label : { &tempoLabel, &signatureLabel })
         label->setEditable (false, true, false);
-    tempoLabel.onTextChange = [this]
-    { applyTempoFromLabel(); };
-    signatureLabel.onTextChange = [this]
-    { applyTimeSignatureFromLabel(); };
+    tempoLabel.onTextChange = [this] { applyTempoFromLabel(); };
+    signatureLabel.onTextChange = [this] { applyTimeSignatureFromLabel(); };
 
     // No engine rule mutes the sound at a given load, so the tooltip promises none.
-    loadLabel.setTooltip (TRANS ("Audio load: share of the time the audio callback computes. From 98 % the engine mutes so nothing hangs. Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build."));
+    loadLabel.setTooltip (TRANS (
+        "Audio load: share of the time the audio callback computes. From 98 % the engine mutes so nothing hangs. Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build."));
     loadLabel.setJustificationType (juce::Justification::centredRight);
     loadLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     loadLabel.setColour (juce::Label::textColourId, theme::textSecondary);
 
     items = {
-        { &goToStartButton, 36, false },
-        { &rewindButton, 36, false },
-        { &forwardButton, 36, false },
-        { &previousMarkerButton, 36, false },
-        { &nextMarkerButton, 36, false },
-        { &addMarkerButton, 36, false },
-        { &playButton, 36, true },
-        { &stopButton, 36, false },
-        { &recordButton, 36, false },
-        { &retrospectiveButton, 36, false },
-        { &loopButton, 36, false },
-        { &punchButton, 36, false },
-        { &preRollButton, 64, false },
-        { &postRollButton, 70, false },
-        { &metronomeButton, 36, false },
-        { &countInBox, 112, false },
-        { &automationReadButton, 36, true },
-        { &automationWriteButton, 36, false },
-        { &positionLabel, 128, true },
-        { &timeLabel, 124, false },
-        { &leftLocatorLabel, 78, true },
-        { &rightLocatorLabel, 78, false },
-        { &tempoLabel, 100, true },
-        { &signatureLabel, 56, false },
+        { &goToStartButton, 36, false },     { &rewindButton, 36, false },
+        { &forwardButton, 36, false },       { &previousMarkerButton, 36, false },
+        { &nextMarkerButton, 36, false },    { &addMarkerButton, 36, false },
+        { &playButton, 36, true },           { &stopButton, 36, false },
+        { &recordButton, 36, false },        { &retrospectiveButton, 36, false },
+        { &loopButton, 36, false },          { &punchButton, 36, false },
+        { &preRollButton, 64, false },       { &postRollButton, 70, false },
+        { &metronomeButton, 36, false },     { &countInBox, 112, false },
+        { &automationReadButton, 36, true }, { &automationWriteButton, 36, false },
+        { &positionLabel, 128, true },       { &timeLabel, 124, false },
+        { &leftLocatorLabel, 78, true },     { &rightLocatorLabel, 78, false },
+        { &tempoLabel, 100, true },          { &signatureLabel, 56, false },
     };
     for (auto& item : items)
     {
@@ -223,7 +214,8 @@ int TransportBar::layoutItems (int width, bool apply)
         }
         if (apply)
         {
-            auto cell = juce::Rectangle<int> (left, row * rowHeight + barCellTop, juce::jmax (0, item.width), barCellHeight);
+            auto cell =
+                juce::Rectangle<int> (left, row * rowHeight + barCellTop, juce::jmax (0, item.width), barCellHeight);
             if (item.component == &countInBox)
                 cell = cell.reduced (0, 4);
             item.component->setBounds (cell);
@@ -240,15 +232,13 @@ int TransportBar::layoutItems (int width, bool apply)
     {
         ++row;
         if (apply)
-            loadLabel.setBounds (barMargin, row * rowHeight + barCellTop, juce::jmax (0, limit - barMargin), barCellHeight);
+            loadLabel.setBounds (barMargin, row * rowHeight + barCellTop, juce::jmax (0, limit - barMargin),
+                                 barCellHeight);
     }
     return row + 1;
 }
 
-void TransportBar::resized()
-{
-    layoutItems (getWidth(), true);
-}
+void TransportBar::resized() { layoutItems (getWidth(), true); }
 
 void TransportBar::paint (juce::Graphics& g)
 {
@@ -274,7 +264,8 @@ void TransportBar::mouseUp (const juce::MouseEvent& event)
 void TransportBar::stepBars (int direction)
 {
     const auto now = transport.getPositionSeconds();
-    transport.setPositionSeconds (direction < 0 ? timeline.getPreviousBarSeconds (now) : timeline.getNextBarSeconds (now));
+    transport.setPositionSeconds (direction < 0 ? timeline.getPreviousBarSeconds (now)
+                                                : timeline.getNextBarSeconds (now));
 }
 
 void TransportBar::jumpToLocator (bool left)
@@ -306,7 +297,8 @@ void TransportBar::captureRetrospective()
     if (!result.has_value())
         onError (juce::String::fromUTF8 (result.error().message.c_str()));
     else if (*result == 0)
-        onError (TRANS ("Nothing to retrieve: no MIDI arrived on an armed track in the last 30 seconds (arm a track, then play)."));
+        onError (TRANS (
+            "Nothing to retrieve: no MIDI arrived on an armed track in the last 30 seconds (arm a track, then play)."));
 }
 
 void TransportBar::jumpToMarker (bool next)
@@ -316,15 +308,9 @@ void TransportBar::jumpToMarker (bool next)
         transport.setPositionSeconds (*target);
 }
 
-void TransportBar::transportStateChanged()
-{
-    updateButtons();
-}
+void TransportBar::transportStateChanged() { updateButtons(); }
 
-void TransportBar::timelineChanged()
-{
-    updateTimelineFields();
-}
+void TransportBar::timelineChanged() { updateTimelineFields(); }
 
 void TransportBar::automationChanged()
 {
@@ -338,7 +324,8 @@ void TransportBar::timerCallback()
     const auto settings = projectSettings.getSettings();
     positionLabel.setText (timeline.formatBarsBeats (position), juce::dontSendNotification);
     const auto deviceRate = projectSettings.getDeviceSampleRate();
-    timeLabel.setText (services::formatTime (position, settings.timeDisplay, deviceRate > 1.0 ? deviceRate : 1.0, settings.timecodeFps),
+    timeLabel.setText (services::formatTime (position, settings.timeDisplay, deviceRate > 1.0 ? deviceRate : 1.0,
+                                             settings.timecodeFps),
                        juce::dontSendNotification);
 
     const auto load = readLoad ? readLoad() : transport.getDspLoad();
@@ -351,9 +338,9 @@ void TransportBar::timerCallback()
     if (overloadTicks > 0)
         text << TRANS ("  Overload: sound muted");
     loadLabel.setText (text, juce::dontSendNotification);
-    loadLabel.setColour (juce::Label::textColourId,
-                         overloadTicks > 0 ? theme::record : load >= 0.7f ? theme::solo
-                                                                          : theme::textSecondary);
+    loadLabel.setColour (juce::Label::textColourId, overloadTicks > 0 ? theme::record
+                                                    : load >= 0.7f    ? theme::solo
+                                                                      : theme::textSecondary);
 }
 
 juce::String TransportBar::rollText (double seconds)
@@ -366,7 +353,8 @@ juce::String TransportBar::rollText (double seconds)
 juce::String TransportBar::locatorText (const juce::String& name, const juce::String& barsBeats)
 {
     const auto bar = barsBeats.upToFirstOccurrenceOf (".", false, false).getIntValue();
-    const auto beat = barsBeats.fromFirstOccurrenceOf (".", false, false).upToFirstOccurrenceOf (".", false, false).getIntValue();
+    const auto beat =
+        barsBeats.fromFirstOccurrenceOf (".", false, false).upToFirstOccurrenceOf (".", false, false).getIntValue();
     return name + "  " + juce::String (bar) + "." + juce::String (beat);
 }
 
@@ -380,13 +368,17 @@ void TransportBar::updateButtons()
     preRollButton.setToggleState (pre > 0.0, juce::dontSendNotification);
     postRollButton.setToggleState (post > 0.0, juce::dontSendNotification);
     using plugins::i18n::format;
-    preRollButton.setTooltip (format (TRANS ("Pre-roll: {value}. With punch, playback starts this long before the left locator. Click: change"),
-                                      { { "value", rollText (pre) } }));
-    postRollButton.setTooltip (format (TRANS ("Post-roll: {value}. With punch, playback keeps running this long after the right locator, then stops. Click: change"),
-                                       { { "value", rollText (post) } }));
+    preRollButton.setTooltip (format (
+        TRANS ("Pre-roll: {value}. With punch, playback starts this long before the left locator. Click: change"),
+        { { "value", rollText (pre) } }));
+    postRollButton.setTooltip (format (
+        TRANS (
+            "Post-roll: {value}. With punch, playback keeps running this long after the right locator, then stops. Click: change"),
+        { { "value", rollText (post) } }));
     const auto countIn = transport.getCountIn();
-    countInBox.setSelectedId (countIn == CountIn::oneBar ? 2 : countIn == CountIn::twoBars ? 3
-                                                                                           : 1,
+    countInBox.setSelectedId (countIn == CountIn::oneBar    ? 2
+                              : countIn == CountIn::twoBars ? 3
+                                                            : 1,
                               juce::dontSendNotification);
 }
 
@@ -400,7 +392,8 @@ void TransportBar::updateTimelineFields()
     rightLocatorLabel.setText (locatorText ("R", timeline.formatBarsBeats (range.end)), juce::dontSendNotification);
     tempoLabel.setText (juce::String (timeline.getTempoBpm(), 2) + " BPM", juce::dontSendNotification);
     const auto signature = timeline.getTimeSignature();
-    signatureLabel.setText (juce::String (signature.numerator) + "/" + juce::String (signature.denominator), juce::dontSendNotification);
+    signatureLabel.setText (juce::String (signature.numerator) + "/" + juce::String (signature.denominator),
+                            juce::dontSendNotification);
 }
 
 void TransportBar::applyTempoFromLabel()
@@ -416,7 +409,8 @@ void TransportBar::applyTimeSignatureFromLabel()
 {
     const auto text = signatureLabel.getText().trim();
     const auto numerator = text.upToFirstOccurrenceOf ("/", false, false).trim().getIntValue();
-    const auto denominator = text.contains ("/") ? text.fromFirstOccurrenceOf ("/", false, false).trim().getIntValue() : 0;
+    const auto denominator =
+        text.contains ("/") ? text.fromFirstOccurrenceOf ("/", false, false).trim().getIntValue() : 0;
     if (numerator > 0 && denominator > 0)
         timeline.setTimeSignature ({ numerator, denominator });
     updateTimelineFields();
@@ -456,7 +450,8 @@ void TransportBar::showTimeDisplayMenu()
     {
         auto name = services::getTimeDisplayName ((services::TimeDisplay)kind);
         if (kind == 1)
-            name = plugins::i18n::format (TRANS ("{name} ({fps} fps)"), { { "name", name }, { "fps", juce::String (settings.timecodeFps) } });
+            name = plugins::i18n::format (TRANS ("{name} ({fps} fps)"),
+                                          { { "name", name }, { "fps", juce::String (settings.timecodeFps) } });
         menu.addItem (kind + 1, name, true, (int)settings.timeDisplay == kind);
     }
 
@@ -478,7 +473,8 @@ void TransportBar::showLocatorMenu (bool left)
     menu.addItem (1, TRANS ("Jump there"));
     menu.addItem (2, TRANS ("Set to cursor"));
     juce::WeakReference<TransportBar> self (this);
-    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (left ? &leftLocatorLabel : &rightLocatorLabel),
+    showMenu (std::move (menu),
+              juce::PopupMenu::Options().withTargetComponent (left ? &leftLocatorLabel : &rightLocatorLabel),
               [self, left] (int chosen)
               {
                   if (self == nullptr)

@@ -22,7 +22,8 @@ namespace nq::ui
     metronome and count-in, automation modes, position and time, locators, tempo, signature and
     the audio load. It keeps no transport state of its own: buttons and fields follow the
     services' notifications, position, time and load a 30 Hz tick. Message thread only. */
-class TransportBar : public juce::Component
+class TransportBar
+    : public juce::Component
     , private services::TransportService::Listener
     , private services::TimelineService::Listener
     , private services::AutomationService::Listener
@@ -69,13 +70,12 @@ public:
     void resized() override;
 
     // The controls, for the window's dispatch and for tests
-    IconButton goToStartButton, rewindButton, forwardButton, previousMarkerButton, nextMarkerButton,
-        addMarkerButton, playButton, stopButton, recordButton, retrospectiveButton, loopButton,
-        punchButton, preRollButton, postRollButton, metronomeButton;
+    IconButton goToStartButton, rewindButton, forwardButton, previousMarkerButton, nextMarkerButton, addMarkerButton,
+        playButton, stopButton, recordButton, retrospectiveButton, loopButton, punchButton, preRollButton,
+        postRollButton, metronomeButton;
     juce::ComboBox countInBox;
     IconButton automationReadButton, automationWriteButton;
-    juce::Label positionLabel, timeLabel, leftLocatorLabel, rightLocatorLabel, tempoLabel,
-        signatureLabel, loadLabel;
+    juce::Label positionLabel, timeLabel, leftLocatorLabel, rightLocatorLabel, tempoLabel, signatureLabel, loadLabel;
 
     const std::vector<Item>& getItems() const noexcept { return items; }
 

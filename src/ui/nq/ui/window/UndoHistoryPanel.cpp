@@ -19,13 +19,13 @@ void UndoHistoryPanel::show (services::ProjectService& project)
     options.launchAsync();
 }
 
-UndoHistoryPanel::UndoHistoryPanel (services::ProjectService& projectToUse)
-    : project (projectToUse)
+UndoHistoryPanel::UndoHistoryPanel (services::ProjectService& projectToUse) : project (projectToUse)
 {
     list.setModel (this);
     list.setRowHeight (24);
     list.setColour (juce::ListBox::backgroundColourId, theme::backgroundPanel);
-    list.setTooltip (TRANS ("Click a step: bring the project to the state after that step. Gray = undone, can be redone."));
+    list.setTooltip (
+        TRANS ("Click a step: bring the project to the state after that step. Gray = undone, can be redone."));
     addAndMakeVisible (list);
 
     emptyLabel.setText (TRANS ("No changes yet. Every edit appears here as a step."), juce::dontSendNotification);
@@ -82,10 +82,7 @@ juce::String UndoHistoryPanel::getRowText (int row) const
     return juce::String (row) + ". " + step;
 }
 
-int UndoHistoryPanel::getNumRows()
-{
-    return undoSteps.size() + redoSteps.size() + 1;
-}
+int UndoHistoryPanel::getNumRows() { return undoSteps.size() + redoSteps.size() + 1; }
 
 void UndoHistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
@@ -97,13 +94,7 @@ void UndoHistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, 
     g.drawText (getRowText (row), 10, 0, width - 20, height, juce::Justification::centredLeft, true);
 }
 
-void UndoHistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
-{
-    jumpTo (row);
-}
+void UndoHistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&) { jumpTo (row); }
 
-void UndoHistoryPanel::timerCallback()
-{
-    refresh();
-}
+void UndoHistoryPanel::timerCallback() { refresh(); }
 } // namespace nq::ui

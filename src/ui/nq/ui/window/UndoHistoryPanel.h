@@ -12,7 +12,8 @@ namespace nq::ui
 /** Every step of the project's undo history, from the project start through the done steps to
     the undone ones; a click brings the project to the state after that step. Polls the project
     service five times a second and repaints only when the history changed. Message thread. */
-class UndoHistoryPanel : public juce::Component
+class UndoHistoryPanel
+    : public juce::Component
     , private juce::ListBoxModel
     , private juce::Timer
 {

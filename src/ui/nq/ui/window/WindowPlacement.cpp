@@ -4,7 +4,8 @@
 
 namespace nq::ui
 {
-juce::Rectangle<int> placeInsideUserArea (juce::Rectangle<int> userArea, juce::BorderSize<int> frame, juce::Rectangle<int> client)
+juce::Rectangle<int> placeInsideUserArea (juce::Rectangle<int> userArea, juce::BorderSize<int> frame,
+                                          juce::Rectangle<int> client)
 {
     const auto room = frame.subtractedFrom (userArea);
     const int width = std::clamp (client.getWidth(), 1, std::max (room.getWidth(), 1));

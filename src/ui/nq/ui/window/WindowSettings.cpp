@@ -18,10 +18,7 @@ namespace theme = plugins::ui::theme;
 
 namespace
 {
-juce::String messageOf (const core::Error& error)
-{
-    return juce::String::fromUTF8 (error.message.c_str());
-}
+juce::String messageOf (const core::Error& error) { return juce::String::fromUTF8 (error.message.c_str()); }
 
 plugins::i18n::LanguageSetting sharedLanguage()
 {
@@ -58,10 +55,14 @@ void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, services::Pl
     slot = std::make_unique<PluginManagerWindow> (plugins);
     // Posted, so the window is not destroyed inside its own close handler.
     slot->onClose = [&slot, window = slot.get()]
-    { juce::MessageManager::callAsync ([&slot, window]
-                                       {
-                                           if (slot.get() == window)
-                                               slot.reset(); }); };
+    {
+        juce::MessageManager::callAsync (
+            [&slot, window]
+            {
+                if (slot.get() == window)
+                    slot.reset();
+            });
+    };
 }
 
 void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, UiServices& services)
@@ -74,8 +75,8 @@ void SampleRateCheck::check (UiServices& services, juce::Component& owner, Error
     check (services.projectService, services.projectSettingsService, owner, std::move (showError));
 }
 
-void SampleRateCheck::check (services::ProjectService& project, services::ProjectSettingsService& settings, juce::Component& owner,
-                             ErrorSink showError)
+void SampleRateCheck::check (services::ProjectService& project, services::ProjectSettingsService& settings,
+                             juce::Component& owner, ErrorSink showError)
 {
     if (!project.hasProject() || project.getEditFile() == lastCheckedEditFile)
         return;
@@ -88,9 +89,12 @@ void SampleRateCheck::check (services::ProjectService& project, services::Projec
     const bool deviceCanSwitch = settings.canDeviceRunAt (projectRate);
     const auto projectText = juce::String (juce::roundToInt (projectRate));
     const auto deviceText = juce::String (juce::roundToInt (deviceRate));
-    const auto text = deviceCanSwitch
-                          ? TRANS ("The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz.\n\nSwitch the audio device? Otherwise the engine converts during playback, and new recordings use the device rate.")
-                          : TRANS ("The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz. The device cannot be switched (under PipeWire/JACK the server decides the rate).\n\nSwitch the project to {deviceRate} Hz? Existing recordings stay unchanged, the engine converts them during playback.");
+    const auto text =
+        deviceCanSwitch
+            ? TRANS (
+                  "The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz.\n\nSwitch the audio device? Otherwise the engine converts during playback, and new recordings use the device rate.")
+            : TRANS (
+                  "The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz. The device cannot be switched (under PipeWire/JACK the server decides the rate).\n\nSwitch the project to {deviceRate} Hz? Existing recordings stay unchanged, the engine converts them during playback.");
     const auto message = plugins::i18n::format (text, { { "projectRate", projectText }, { "deviceRate", deviceText } });
 
     auto options = juce::MessageBoxOptions()
@@ -102,20 +106,23 @@ void SampleRateCheck::check (services::ProjectService& project, services::Projec
                        .withAssociatedComponent (&owner);
     juce::Component::SafePointer<juce::Component> safeOwner (&owner);
     auto* settingsService = &settings;
-    juce::AlertWindow::showAsync (options, [safeOwner, settingsService, deviceCanSwitch, projectRate, deviceRate, showError] (int result)
-                                  {
-                                      if (safeOwner == nullptr || result != 1)
-                                          return;
-                                      if (deviceCanSwitch)
-                                      {
-                                          if (auto done = settingsService->setDeviceSampleRate (projectRate); !done && showError)
-                                              showError (messageOf (done.error()));
-                                          return;
-                                      }
-                                      auto fresh = settingsService->getSettings();
-                                      fresh.sampleRate = deviceRate;
-                                      if (auto done = settingsService->setSettings (fresh); !done && showError)
-                                          showError (messageOf (done.error())); });
+    juce::AlertWindow::showAsync (
+        options,
+        [safeOwner, settingsService, deviceCanSwitch, projectRate, deviceRate, showError] (int result)
+        {
+            if (safeOwner == nullptr || result != 1)
+                return;
+            if (deviceCanSwitch)
+            {
+                if (auto done = settingsService->setDeviceSampleRate (projectRate); !done && showError)
+                    showError (messageOf (done.error()));
+                return;
+            }
+            auto fresh = settingsService->getSettings();
+            fresh.sampleRate = deviceRate;
+            if (auto done = settingsService->setSettings (fresh); !done && showError)
+                showError (messageOf (done.error()));
+        });
 }
 
 void chooseLanguage (unsigned index, ErrorSink showError)
@@ -133,16 +140,15 @@ void chooseLanguage (unsigned index, ErrorSink showError)
             showError (messageOf (done.error()));
         return;
     }
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::InfoIcon)
-                                      .withTitle (nativeName (language))
-                                      .withMessage (TRANS ("The new language takes effect the next time Tolvane starts. NQ plugins switch the next time their window opens."))
-                                      .withButton (TRANS ("OK")),
-                                  nullptr);
+    juce::AlertWindow::showAsync (
+        juce::MessageBoxOptions()
+            .withIconType (juce::MessageBoxIconType::InfoIcon)
+            .withTitle (nativeName (language))
+            .withMessage (TRANS (
+                "The new language takes effect the next time Tolvane starts. NQ plugins switch the next time their window opens."))
+            .withButton (TRANS ("OK")),
+        nullptr);
 }
 
-juce::String languageCode()
-{
-    return plugins::i18n::toCode (sharedLanguage().resolve());
-}
+juce::String languageCode() { return plugins::i18n::toCode (sharedLanguage().resolve()); }
 } // namespace nq::ui

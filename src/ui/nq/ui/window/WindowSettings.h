@@ -28,7 +28,8 @@ class SampleRateCheck
 {
 public:
     /** Called whenever the project changes; answers run only while the owner exists. */
-    void check (services::ProjectService&, services::ProjectSettingsService&, juce::Component& owner, ErrorSink showError);
+    void check (services::ProjectService&, services::ProjectSettingsService&, juce::Component& owner,
+                ErrorSink showError);
     void check (UiServices&, juce::Component& owner, ErrorSink showError);
 
 private:

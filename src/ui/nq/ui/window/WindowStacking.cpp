@@ -30,7 +30,8 @@ struct XLibrary
 
     bool usable() const noexcept
     {
-        return openDisplay != nullptr && closeDisplay != nullptr && setTransientForHint != nullptr && raiseWindow != nullptr && sync != nullptr;
+        return openDisplay != nullptr && closeDisplay != nullptr && setTransientForHint != nullptr &&
+               raiseWindow != nullptr && sync != nullptr;
     }
 
     /** Runs `use` on a connection of its own, then waits until the server has done it. */
@@ -74,15 +75,13 @@ bool keepAbove (juce::Component& window, juce::Component& owner)
     const auto transient = xWindowOf (window), ownerWindow = xWindowOf (owner);
     if (transient == 0 || ownerWindow == 0 || transient == ownerWindow)
         return false;
-    return xlib().withDisplay ([&] (void* display)
-                               { xlib().setTransientForHint (display, transient, ownerWindow); });
+    return xlib().withDisplay ([&] (void* display) { xlib().setTransientForHint (display, transient, ownerWindow); });
 }
 
 void bringToFront (juce::Component& window)
 {
     window.toFront (true);
     if (const auto raised = xWindowOf (window); raised != 0)
-        xlib().withDisplay ([&] (void* display)
-                            { xlib().raiseWindow (display, raised); });
+        xlib().withDisplay ([&] (void* display) { xlib().raiseWindow (display, raised); });
 }
 } // namespace nq::ui

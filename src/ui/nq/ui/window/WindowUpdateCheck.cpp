@@ -25,18 +25,21 @@ void showOutcome (const Outcome& outcome, bool manual, const ErrorSink& showErro
     }
     if (const auto& release = *outcome)
     {
-        const auto message = format (TRANS ("Tolvane {version} is available (from {date}). Installed version: {installed}."),
-                                     { { "version", release->version }, { "date", release->date }, { "installed", build::versionNumber() } });
+        const auto message = format (
+            TRANS ("Tolvane {version} is available (from {date}). Installed version: {installed}."),
+            { { "version", release->version }, { "date", release->date }, { "installed", build::versionNumber() } });
         auto options = juce::MessageBoxOptions()
                            .withIconType (juce::MessageBoxIconType::InfoIcon)
                            .withTitle (TRANS ("New version"))
                            .withMessage (message)
                            .withButton (TRANS ("Download"))
                            .withButton (TRANS ("Later"));
-        juce::AlertWindow::showAsync (options, [url = release->url] (int result)
+        juce::AlertWindow::showAsync (options,
+                                      [url = release->url] (int result)
                                       {
                                           if (result == 1)
-                                              openAddress (url); });
+                                              openAddress (url);
+                                      });
         return;
     }
     if (manual)
@@ -77,7 +80,8 @@ private:
             return;
         // The answer touches nothing of the window unless it is still there.
         juce::MessageManager::callAsync (
-            [outcome = std::move (outcome), safeOwner = safeOwner, manual = manual, showError = showError, answered = answered]
+            [outcome = std::move (outcome), safeOwner = safeOwner, manual = manual, showError = showError,
+             answered = answered]
             {
                 if (safeOwner != nullptr)
                     showOutcome (outcome, manual, showError);
@@ -97,11 +101,10 @@ private:
 UpdateChecks::UpdateChecks() = default;
 UpdateChecks::~UpdateChecks() = default;
 
-void UpdateChecks::start (const services::UpdateService& service, juce::Component& owner, bool manual, ErrorSink showError,
-                          std::function<void()> answered)
+void UpdateChecks::start (const services::UpdateService& service, juce::Component& owner, bool manual,
+                          ErrorSink showError, std::function<void()> answered)
 {
-    std::erase_if (workers, [] (const auto& worker)
-                   { return worker->hasEnded(); });
+    std::erase_if (workers, [] (const auto& worker) { return worker->hasEnded(); });
     workers.push_back (std::make_unique<Worker> (service, owner, manual, std::move (showError), std::move (answered)));
 }
 
@@ -117,10 +120,7 @@ core::Result<void> toggleAutomaticUpdateCheck (services::UpdateService& service)
     return service.setAutomaticCheckEnabled (!service.isAutomaticCheckEnabled());
 }
 
-void openWebsite (const juce::String& path)
-{
-    openAddress (products::maker::website() + path);
-}
+void openWebsite (const juce::String& path) { openAddress (products::maker::website() + path); }
 
 juce::String downloadPagePath()
 {

@@ -34,7 +34,8 @@ juce::Rectangle<int> workAreaFor (juce::Rectangle<int> bounds)
 std::optional<juce::BorderSize<int>> reportedFrameOf (const juce::Component& window)
 {
     if (auto* peer = window.getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent(); frame && (*frame).getTopAndBottom() + (*frame).getLeftAndRight() > 0)
+        if (const auto frame = peer->getFrameSizeIfPresent();
+            frame && (*frame).getTopAndBottom() + (*frame).getLeftAndRight() > 0)
             return *frame;
     return std::nullopt;
 }

@@ -8,7 +8,8 @@ namespace nq::ui
 {
 /** The thin strip above the lower zone: dragging it sizes the zone, a double-click restores
     the default height. The owner does the sizing through the callbacks. */
-class ZoneSplitter : public juce::Component
+class ZoneSplitter
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -53,8 +53,10 @@ bool SpectrumAnalyser::update()
     if (fifo.getNumReady() > 0)
     {
         const auto reader = fifo.read (fifo.getNumReady());
-        collected.insert (collected.end(), fifoBuffer.begin() + reader.startIndex1, fifoBuffer.begin() + reader.startIndex1 + reader.blockSize1);
-        collected.insert (collected.end(), fifoBuffer.begin() + reader.startIndex2, fifoBuffer.begin() + reader.startIndex2 + reader.blockSize2);
+        collected.insert (collected.end(), fifoBuffer.begin() + reader.startIndex1,
+                          fifoBuffer.begin() + reader.startIndex1 + reader.blockSize1);
+        collected.insert (collected.end(), fifoBuffer.begin() + reader.startIndex2,
+                          fifoBuffer.begin() + reader.startIndex2 + reader.blockSize2);
     }
 
     if ((int)collected.size() < frameSize)

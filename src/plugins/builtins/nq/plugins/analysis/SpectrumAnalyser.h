@@ -63,7 +63,8 @@ private:
     std::vector<float> frame = std::vector<float> (2 * frameSize, 0.0f);
     std::array<float, numBins> magnitudesDb;
     juce::dsp::FFT fft { fftOrder };
-    juce::dsp::WindowingFunction<float> window { (size_t)frameSize, juce::dsp::WindowingFunction<float>::hann, true, 0.0f };
+    juce::dsp::WindowingFunction<float> window { (size_t)frameSize, juce::dsp::WindowingFunction<float>::hann, true,
+                                                 0.0f };
     std::atomic<double> sampleRate { 44100.0 };
 };
 

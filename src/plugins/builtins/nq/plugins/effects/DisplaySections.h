@@ -17,7 +17,8 @@ ui::Section echo (InternalPlugin& plugin, std::function<float()> delaySeconds, b
 ui::Section decay (InternalPlugin& plugin);
 
 /** The moving LFO curve over "rate" and "depth"; shapeId may be empty (a sine); the caption is translated here. */
-ui::Section lfo (InternalPlugin& plugin, std::function<float()> rateHz, const char* caption, const char* shapeId, const char* widthId);
+ui::Section lfo (InternalPlugin& plugin, std::function<float()> rateHz, const char* caption, const char* shapeId,
+                 const char* widthId);
 
 /** The auto filter's response with the band its cutoff sweeps. */
 ui::Section filter (InternalPlugin& plugin);

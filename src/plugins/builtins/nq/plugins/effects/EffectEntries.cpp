@@ -42,8 +42,7 @@ namespace
 {
 PluginCatalog::Entry graphicEqEntry (std::size_t bands)
 {
-    return { GraphicEqProcessor::info (bands), [bands]
-             { return std::make_unique<GraphicEqProcessor> (bands); } };
+    return { GraphicEqProcessor::info (bands), [bands] { return std::make_unique<GraphicEqProcessor> (bands); } };
 }
 } // namespace
 

@@ -7,10 +7,9 @@ std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& i
                                                            float start, float end, float interval, float skew,
                                                            float defaultValue, const char* label)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (start, end, interval, skew),
-                                                        defaultValue,
-                                                        juce::AudioParameterFloatAttributes().withLabel (label));
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (start, end, interval, skew), defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (label));
 }
 
 std::unique_ptr<juce::AudioParameterFloat> percentParameter (const juce::String& id, const juce::String& name,
@@ -19,7 +18,8 @@ std::unique_ptr<juce::AudioParameterFloat> percentParameter (const juce::String&
     return floatParameter (id, name, 0.0f, maximum, 1.0f, 1.0f, defaultValue, "%");
 }
 
-std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce::String& id, const juce::String& name, float skew)
+std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce::String& id, const juce::String& name,
+                                                                      float skew)
 {
     auto text = [] (float value, int)
     {
@@ -28,13 +28,13 @@ std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce
         return juce::String (juce::roundToInt (value)) + " Hz";
     };
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (10.0f, 500.0f, 1.0f, skew),
-                                                        10.0f,
-                                                        juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (10.0f, 500.0f, 1.0f, skew), 10.0f,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
 }
 
-std::unique_ptr<juce::AudioParameterBool> switchParameter (const juce::String& id, const juce::String& name, bool defaultValue)
+std::unique_ptr<juce::AudioParameterBool> switchParameter (const juce::String& id, const juce::String& name,
+                                                           bool defaultValue)
 {
     return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue);
 }

@@ -29,7 +29,8 @@ std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce
                                                                       float skew = 0.4f);
 
 /** A switch parameter at version 1 with the framework's texts. */
-std::unique_ptr<juce::AudioParameterBool> switchParameter (const juce::String& id, const juce::String& name, bool defaultValue);
+std::unique_ptr<juce::AudioParameterBool> switchParameter (const juce::String& id, const juce::String& name,
+                                                           bool defaultValue);
 
 /** A choice parameter at version 1; the caller decides which choice texts are translated. */
 std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const juce::String& id, const juce::String& name,

@@ -6,7 +6,8 @@
 namespace nq::plugins
 {
 
-juce::SynthesiserVoice* QuietStealingSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const
+juce::SynthesiserVoice* QuietStealingSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int,
+                                                                    int midiNoteNumber) const
 {
     std::array<juce::SynthesiserVoice*, maxVoices> usable {};
     size_t count = 0;
@@ -30,7 +31,8 @@ juce::SynthesiserVoice* QuietStealingSynthesiser::findVoiceToSteal (juce::Synthe
         }
     }
 
-    std::sort (usable.begin(), usable.begin() + (std::ptrdiff_t)count, [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b)
+    std::sort (usable.begin(), usable.begin() + (std::ptrdiff_t)count,
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b)
                { return a->wasStartedBefore (*b); });
 
     // with a single note playing the lowest one takes precedence
@@ -45,17 +47,13 @@ juce::SynthesiserVoice* QuietStealingSynthesiser::findVoiceToSteal (juce::Synthe
         return nullptr;
     };
 
-    if (auto* v = oldest ([&] (auto* voice)
-                          { return voice->getCurrentlyPlayingNote() == midiNoteNumber; }))
+    if (auto* v = oldest ([&] (auto* voice) { return voice->getCurrentlyPlayingNote() == midiNoteNumber; }))
         return v;
-    if (auto* v = oldest ([&] (auto* voice)
-                          { return voice != low && voice != top && voice->isPlayingButReleased(); }))
+    if (auto* v = oldest ([&] (auto* voice) { return voice != low && voice != top && voice->isPlayingButReleased(); }))
         return v;
-    if (auto* v = oldest ([&] (auto* voice)
-                          { return voice != low && voice != top && !voice->isKeyDown(); }))
+    if (auto* v = oldest ([&] (auto* voice) { return voice != low && voice != top && !voice->isKeyDown(); }))
         return v;
-    if (auto* v = oldest ([&] (auto* voice)
-                          { return voice != low && voice != top; }))
+    if (auto* v = oldest ([&] (auto* voice) { return voice != low && voice != top; }))
         return v;
 
     return top != nullptr ? top : low;

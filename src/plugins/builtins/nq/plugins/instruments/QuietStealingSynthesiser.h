@@ -18,7 +18,8 @@ public:
     static constexpr int maxVoices = 64;
 
 protected:
-    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
 };
 
 } // namespace nq::plugins

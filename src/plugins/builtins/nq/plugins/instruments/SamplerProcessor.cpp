@@ -11,10 +11,7 @@ namespace nq::plugins
 
 const juce::Identifier SamplerProcessor::sfzFileProperty { "file" };
 
-InternalPlugin::Info SamplerProcessor::info()
-{
-    return { "Plendra", "Instrument", 0x4E510102, true, false, 8, false };
-}
+InternalPlugin::Info SamplerProcessor::info() { return { "Plendra", "Instrument", 0x4E510102, true, false, 8, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout SamplerProcessor::createLayout()
 {
@@ -108,7 +105,9 @@ void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
 {
     if (!file.existsAsFile())
-        return core::fail (core::ErrorCode::notFound, i18n::format (juce::translate ("SFZ file not found: {file}"), { { "file", file.getFullPathName() } }).toStdString());
+        return core::fail (core::ErrorCode::notFound, i18n::format (juce::translate ("SFZ file not found: {file}"),
+                                                                    { { "file", file.getFullPathName() } })
+                                                          .toStdString());
 
     bool loaded;
     {
@@ -123,7 +122,9 @@ core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
 
     if (!loaded)
         return core::fail (core::ErrorCode::invalidRequest,
-                           i18n::format (juce::translate ("SFZ file contains no playable regions: {file}"), { { "file", file.getFileName() } }).toStdString());
+                           i18n::format (juce::translate ("SFZ file contains no playable regions: {file}"),
+                                         { { "file", file.getFileName() } })
+                               .toStdString());
 
     getParameterState().state.setProperty (sfzFileProperty, file.getFullPathName(), nullptr);
     return {};
@@ -163,7 +164,8 @@ void SamplerProcessor::setStateInformation (const void* data, int sizeInBytes)
 juce::File SamplerProcessor::getSfzFile() const
 {
     // the base only hands out its tree non-const; this reads it
-    const auto path = const_cast<SamplerProcessor*> (this)->getParameterState().state.getProperty (sfzFileProperty).toString();
+    const auto path =
+        const_cast<SamplerProcessor*> (this)->getParameterState().state.getProperty (sfzFileProperty).toString();
     return path.isEmpty() || !juce::File::isAbsolutePath (path) ? juce::File() : juce::File (path);
 }
 
@@ -180,16 +182,20 @@ juce::String SamplerProcessor::getStatusText() const
     const juce::SpinLock::ScopedLockType dropLock (droppedLock);
     if (droppedRegions > 0)
         text << "  |  "
-             << i18n::format (juce::translate (firstDroppedMissing ? "{dropped} (first missing: {sample})" : "{dropped} (first unreadable: {sample})"),
-                              { { "dropped", i18n::plural (droppedRegions, "{count} region dropped", "{count} regions dropped") },
-                                { "sample", firstDroppedSample } });
+             << i18n::format (
+                    juce::translate (firstDroppedMissing ? "{dropped} (first missing: {sample})"
+                                                         : "{dropped} (first unreadable: {sample})"),
+                    { { "dropped", i18n::plural (droppedRegions, "{count} region dropped", "{count} regions dropped") },
+                      { "sample", firstDroppedSample } });
     return text;
 }
 
 void SamplerProcessor::chooseFile()
 {
     const auto current = getSfzFile();
-    chooser = std::make_unique<juce::FileChooser> (juce::translate ("Choose SFZ instrument"), current == juce::File() ? juce::File() : current.getParentDirectory(), "*.sfz", true, false, nullptr);
+    chooser = std::make_unique<juce::FileChooser> (
+        juce::translate ("Choose SFZ instrument"),
+        current == juce::File() ? juce::File() : current.getParentDirectory(), "*.sfz", true, false, nullptr);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [this] (const juce::FileChooser& dialog)
                           {
@@ -197,16 +203,15 @@ void SamplerProcessor::chooseFile()
                               if (picked == juce::File())
                                   return;
                               if (auto result = loadSfz (picked); !result)
-                                  juce::Logger::writeToLog ("Plendra: " + juce::String::fromUTF8 (result.error().message.c_str()));
+                                  juce::Logger::writeToLog ("Plendra: " +
+                                                            juce::String::fromUTF8 (result.error().message.c_str()));
                           });
 }
 
 ui::PanelDescription SamplerProcessor::describePanel()
 {
-    auto load = ui::button ("Load...", [this]
-                            { chooseFile(); });
-    auto status = ui::statusLine ([this]
-                                  { return getStatusText(); });
+    auto load = ui::button ("Load...", [this] { chooseFile(); });
+    auto status = ui::statusLine ([this] { return getStatusText(); });
 
     ui::Section instrument;
     instrument.title = juce::translate ("Instrument");

@@ -9,7 +9,8 @@ namespace
 {
 juce::StringArray waveformNames()
 {
-    return { juce::translate ("Sine"), juce::translate ("Saw"), juce::translate ("Square"), juce::translate ("Triangle") };
+    return { juce::translate ("Sine"), juce::translate ("Saw"), juce::translate ("Square"),
+             juce::translate ("Triangle") };
 }
 
 std::unique_ptr<juce::AudioParameterFloat> timeParameter (const char* id, const juce::String& name, float defaultMs)
@@ -35,31 +36,34 @@ InternalPlugin::Info SubtractiveSynthProcessor::info()
 juce::AudioProcessorValueTreeState::ParameterLayout SubtractiveSynthProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (choiceParameter ("osc1Wave", juce::translate ("Osc 1 Wave"), waveformNames(), 1),
-                choiceParameter ("osc2Wave", juce::translate ("Osc 2 Wave"), waveformNames(), 1),
-                floatParameter ("osc2Detune", juce::translate ("Osc 2 Detune"), -100.0f, 100.0f, 1.0f, 1.0f, 7.0f, "ct"),
-                floatParameter ("oscMix", juce::translate ("Osc Mix"), 0.0f, 1.0f, 0.01f, 1.0f, 0.5f, ""),
-                floatParameter ("cutoff", juce::translate ("Cutoff"), 20.0f, 20000.0f, 1.0f, 0.3f, 2000.0f, "Hz"),
-                floatParameter ("resonance", juce::translate ("Resonance"), 0.0f, 1.0f, 0.01f, 1.0f, 0.2f, ""),
-                floatParameter ("filterEnvAmount", juce::translate ("Filter Env"), -4.0f, 4.0f, 0.01f, 1.0f, 2.0f, "oct"),
-                timeParameter ("ampAttack", juce::translate ("Amp Attack"), 5.0f),
-                timeParameter ("ampDecay", juce::translate ("Amp Decay"), 100.0f),
-                floatParameter ("ampSustain", juce::translate ("Amp Sustain"), 0.0f, 1.0f, 0.01f, 1.0f, 0.8f, ""),
-                timeParameter ("ampRelease", juce::translate ("Amp Release"), 200.0f),
-                timeParameter ("filterAttack", juce::translate ("Filter Attack"), 5.0f),
-                timeParameter ("filterDecay", juce::translate ("Filter Decay"), 300.0f),
-                floatParameter ("filterSustain", juce::translate ("Filter Sustain"), 0.0f, 1.0f, 0.01f, 1.0f, 0.3f, ""),
-                timeParameter ("filterRelease", juce::translate ("Filter Release"), 300.0f),
-                floatParameter ("masterGain", juce::translate ("Master"), -36.0f, 6.0f, 0.1f, 1.0f, -9.0f, "dB"));
+    layout.add (
+        choiceParameter ("osc1Wave", juce::translate ("Osc 1 Wave"), waveformNames(), 1),
+        choiceParameter ("osc2Wave", juce::translate ("Osc 2 Wave"), waveformNames(), 1),
+        floatParameter ("osc2Detune", juce::translate ("Osc 2 Detune"), -100.0f, 100.0f, 1.0f, 1.0f, 7.0f, "ct"),
+        floatParameter ("oscMix", juce::translate ("Osc Mix"), 0.0f, 1.0f, 0.01f, 1.0f, 0.5f, ""),
+        floatParameter ("cutoff", juce::translate ("Cutoff"), 20.0f, 20000.0f, 1.0f, 0.3f, 2000.0f, "Hz"),
+        floatParameter ("resonance", juce::translate ("Resonance"), 0.0f, 1.0f, 0.01f, 1.0f, 0.2f, ""),
+        floatParameter ("filterEnvAmount", juce::translate ("Filter Env"), -4.0f, 4.0f, 0.01f, 1.0f, 2.0f, "oct"),
+        timeParameter ("ampAttack", juce::translate ("Amp Attack"), 5.0f),
+        timeParameter ("ampDecay", juce::translate ("Amp Decay"), 100.0f),
+        floatParameter ("ampSustain", juce::translate ("Amp Sustain"), 0.0f, 1.0f, 0.01f, 1.0f, 0.8f, ""),
+        timeParameter ("ampRelease", juce::translate ("Amp Release"), 200.0f),
+        timeParameter ("filterAttack", juce::translate ("Filter Attack"), 5.0f),
+        timeParameter ("filterDecay", juce::translate ("Filter Decay"), 300.0f),
+        floatParameter ("filterSustain", juce::translate ("Filter Sustain"), 0.0f, 1.0f, 0.01f, 1.0f, 0.3f, ""),
+        timeParameter ("filterRelease", juce::translate ("Filter Release"), 300.0f),
+        floatParameter ("masterGain", juce::translate ("Master"), -36.0f, 6.0f, 0.1f, 1.0f, -9.0f, "dB"));
     return layout;
 }
 
 SubtractiveSynthProcessor::SubtractiveSynthProcessor() : InternalPlugin (info(), createLayout())
 {
-    parameters = { parameter ("osc1Wave"), parameter ("osc2Wave"), parameter ("osc2Detune"), parameter ("oscMix"),
-                   parameter ("cutoff"), parameter ("resonance"), parameter ("filterEnvAmount"), parameter ("ampAttack"),
-                   parameter ("ampDecay"), parameter ("ampSustain"), parameter ("ampRelease"), parameter ("filterAttack"),
-                   parameter ("filterDecay"), parameter ("filterSustain"), parameter ("filterRelease"), parameter ("masterGain") };
+    parameters = { parameter ("osc1Wave"),        parameter ("osc2Wave"),      parameter ("osc2Detune"),
+                   parameter ("oscMix"),          parameter ("cutoff"),        parameter ("resonance"),
+                   parameter ("filterEnvAmount"), parameter ("ampAttack"),     parameter ("ampDecay"),
+                   parameter ("ampSustain"),      parameter ("ampRelease"),    parameter ("filterAttack"),
+                   parameter ("filterDecay"),     parameter ("filterSustain"), parameter ("filterRelease"),
+                   parameter ("masterGain") };
 
     for (int i = 0; i < numVoices; ++i)
         synth.addVoice (new SynthVoice (parameters));
@@ -80,10 +84,7 @@ void SubtractiveSynthProcessor::prepareToPlay (double sampleRate, int)
     preparedBefore = true;
 }
 
-void SubtractiveSynthProcessor::releaseResources()
-{
-    synth.allNotesOff (0, false);
-}
+void SubtractiveSynthProcessor::releaseResources() { synth.allNotesOff (0, false); }
 
 void SubtractiveSynthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -134,7 +135,8 @@ ui::PanelDescription SubtractiveSynthProcessor::describePanel()
     description.title = info().name;
     description.sections = { sectionOf ("Oscillators", { "osc1Wave", "osc2Wave", "osc2Detune", "oscMix" }),
                              sectionOf ("Filter", { "cutoff", "resonance", "filterEnvAmount" }),
-                             sectionOf ("Filter envelope", { "filterAttack", "filterDecay", "filterSustain", "filterRelease" }),
+                             sectionOf ("Filter envelope",
+                                        { "filterAttack", "filterDecay", "filterSustain", "filterRelease" }),
                              sectionOf ("Amp envelope", { "ampAttack", "ampDecay", "ampSustain", "ampRelease" }),
                              sectionOf ("Output", { "masterGain" }) };
     return description;

@@ -15,20 +15,12 @@ dsp::generators::Waveform waveformOf (float value) noexcept
     return index >= 0 && index <= 3 ? (dsp::generators::Waveform)index : dsp::generators::Waveform::Saw;
 }
 
-double detuneRatio (float cents) noexcept
-{
-    return std::pow (2.0, (double)cents / 1200.0);
-}
+double detuneRatio (float cents) noexcept { return std::pow (2.0, (double)cents / 1200.0); }
 } // namespace
 
-SynthVoice::SynthVoice (const SynthParameters& parameters) : params (parameters)
-{
-}
+SynthVoice::SynthVoice (const SynthParameters& parameters) : params (parameters) {}
 
-bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
-{
-    return dynamic_cast<SynthSound*> (sound) != nullptr;
-}
+bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound) { return dynamic_cast<SynthSound*> (sound) != nullptr; }
 
 void SynthVoice::applyParameters() noexcept
 {
@@ -156,7 +148,9 @@ void SynthVoice::renderSource (int length) noexcept
         ratio = bendRatio;
     }
     else
-        ratio = std::pow (2.0, (0.5 * modDepth * std::sin (juce::MathConstants<double>::twoPi * vibratoPhase) + bendSemitones) / 12.0);
+        ratio = std::pow (
+            2.0,
+            (0.5 * modDepth * std::sin (juce::MathConstants<double>::twoPi * vibratoPhase) + bendSemitones) / 12.0);
     osc1.setFrequency (ratio * noteHz);
     osc2.setFrequency (detuneFor (params.osc2Detune->load()) * ratio * noteHz);
 

@@ -17,7 +17,8 @@ Arpeggiator::Arpeggiator()
 
 juce::StringArray Arpeggiator::modeNames()
 {
-    return { juce::translate ("Up"), juce::translate ("Down"), juce::translate ("Up and down"), juce::translate ("Random"), juce::translate ("As played") };
+    return { juce::translate ("Up"), juce::translate ("Down"), juce::translate ("Up and down"),
+             juce::translate ("Random"), juce::translate ("As played") };
 }
 
 void Arpeggiator::prepare (double newSampleRate, int reservedBytes)
@@ -108,7 +109,8 @@ void Arpeggiator::startStep (juce::MidiBuffer& out, const Settings& settings, in
     gateRemaining = std::max (1, juce::roundToInt (samplesPerStep * g));
 }
 
-void Arpeggiator::process (juce::MidiBuffer& midi, int numSamples, double bpm, std::optional<double> ppq, const Settings& settings)
+void Arpeggiator::process (juce::MidiBuffer& midi, int numSamples, double bpm, std::optional<double> ppq,
+                           const Settings& settings)
 {
     auto& out = block.out();
     pendingOffs.flushInto (out);
@@ -136,8 +138,7 @@ void Arpeggiator::process (juce::MidiBuffer& midi, int numSamples, double bpm, s
             else if (isNoteOff (message))
             {
                 const auto n = message.getNoteNumber();
-                held.erase (std::remove_if (held.begin(), held.end(), [n] (const HeldNote& h)
-                                            { return h.note == n; }),
+                held.erase (std::remove_if (held.begin(), held.end(), [n] (const HeldNote& h) { return h.note == n; }),
                             held.end());
             }
             else

@@ -47,7 +47,8 @@ public:
     std::vector<int> pattern (const Settings& settings) const;
 
     /** bpm below 1 counts as 1; ppq, when given, is the beat position of the block's first sample. */
-    void process (juce::MidiBuffer& midi, int numSamples, double bpm, std::optional<double> ppq, const Settings& settings);
+    void process (juce::MidiBuffer& midi, int numSamples, double bpm, std::optional<double> ppq,
+                  const Settings& settings);
 
     /** The beat position after the last processed sample. */
     double getPosition() const noexcept { return position; }

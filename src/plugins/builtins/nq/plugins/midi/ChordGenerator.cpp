@@ -12,8 +12,9 @@ namespace
 {
 std::span<const int> intervalsOf (ChordGenerator::Kind kind) noexcept
 {
-    static constexpr int majorChord[] { 0, 4, 7 }, minorChord[] { 0, 3, 7 }, sus4Chord[] { 0, 5, 7 }, maj7Chord[] { 0, 4, 7, 11 },
-        min7Chord[] { 0, 3, 7, 10 }, dom7Chord[] { 0, 4, 7, 10 }, powerChord[] { 0, 7, 12 }, octaveChord[] { 0, 12 }, single[] { 0 };
+    static constexpr int majorChord[] { 0, 4, 7 }, minorChord[] { 0, 3, 7 }, sus4Chord[] { 0, 5, 7 },
+        maj7Chord[] { 0, 4, 7, 11 }, min7Chord[] { 0, 3, 7, 10 }, dom7Chord[] { 0, 4, 7, 10 },
+        powerChord[] { 0, 7, 12 }, octaveChord[] { 0, 12 }, single[] { 0 };
 
     switch (kind)
     {
@@ -38,13 +39,13 @@ std::vector<int> ChordGenerator::intervals (Kind kind)
 
 juce::StringArray ChordGenerator::kindNames()
 {
-    return { juce::translate ("Major"), juce::translate ("Minor"), juce::translate ("Sus4"), juce::translate ("Maj7"), juce::translate ("Min7"), juce::translate ("Dom7"), juce::translate ("Power"), juce::translate ("Octave") };
+    return {
+        juce::translate ("Major"), juce::translate ("Minor"), juce::translate ("Sus4"),  juce::translate ("Maj7"),
+        juce::translate ("Min7"),  juce::translate ("Dom7"),  juce::translate ("Power"), juce::translate ("Octave")
+    };
 }
 
-void ChordGenerator::prepare (int reservedBytes)
-{
-    block.reserve (reservedBytes);
-}
+void ChordGenerator::prepare (int reservedBytes) { block.reserve (reservedBytes); }
 
 void ChordGenerator::reset() noexcept
 {
@@ -79,8 +80,7 @@ void ChordGenerator::process (juce::MidiBuffer& midi, Kind kind)
             for (int i = 0; i < sent.size; ++i)
             {
                 const auto old = sent.notes[(size_t)i];
-                if (std::none_of (steps.begin(), steps.end(), [&] (int step)
-                                  { return n + step == old; }))
+                if (std::none_of (steps.begin(), steps.end(), [&] (int step) { return n + step == old; }))
                     writeNoteOff (out, c, old, p);
             }
             sent.size = 0;

@@ -7,7 +7,8 @@ namespace nq::plugins
 
 std::vector<PluginCatalog::Entry> midiEffectEntries()
 {
-    return { catalogEntryOf<TransposeProcessor>(), catalogEntryOf<ChordProcessor>(), catalogEntryOf<ArpeggiatorProcessor>() };
+    return { catalogEntryOf<TransposeProcessor>(), catalogEntryOf<ChordProcessor>(),
+             catalogEntryOf<ArpeggiatorProcessor>() };
 }
 
 } // namespace nq::plugins

@@ -10,17 +10,17 @@ namespace
 // Room for the events of a busy block, so that playing never grows the rewritten buffer.
 constexpr int midiBlockBytes = 64 * 1024;
 
-std::unique_ptr<juce::AudioParameterInt> intParameter (const juce::String& id, const juce::String& name, int minimum, int maximum, int defaultValue, const juce::String& label = {})
+std::unique_ptr<juce::AudioParameterInt> intParameter (const juce::String& id, const juce::String& name, int minimum,
+                                                       int maximum, int defaultValue, const juce::String& label = {})
 {
-    return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue, juce::AudioParameterIntAttributes().withLabel (label));
+    return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue,
+                                                      juce::AudioParameterIntAttributes().withLabel (label));
 }
 
-int rounded (const std::atomic<float>* value) noexcept
-{
-    return juce::roundToInt (value->load());
-}
+int rounded (const std::atomic<float>* value) noexcept { return juce::roundToInt (value->load()); }
 
-ui::PanelDescription panelOf (const InternalPlugin::Info& info, juce::String sectionTitle, std::vector<ui::Control> controls)
+ui::PanelDescription panelOf (const InternalPlugin::Info& info, juce::String sectionTitle,
+                              std::vector<ui::Control> controls)
 {
     ui::Section section;
     section.title = std::move (sectionTitle);
@@ -38,7 +38,10 @@ struct Rate
     double beats;
 };
 
-constexpr Rate rates[] = { { "1/4", 1.0 }, { "1/8", 0.5 }, { "1/8 Triplet", 1.0 / 3.0 }, { "1/16", 0.25 }, { "1/16 Triplet", 1.0 / 6.0 }, { "1/32", 0.125 }, { "1/2", 2.0 } };
+constexpr Rate rates[] = {
+    { "1/4", 1.0 },    { "1/8", 0.5 }, { "1/8 Triplet", 1.0 / 3.0 }, { "1/16", 0.25 }, { "1/16 Triplet", 1.0 / 6.0 },
+    { "1/32", 0.125 }, { "1/2", 2.0 }
+};
 } // namespace
 
 // ---- NQ Transpose
@@ -74,15 +77,14 @@ void TransposeProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuff
 
 ui::PanelDescription TransposeProcessor::describePanel()
 {
-    return panelOf (info(), "MIDI", { ui::knobWithTooltip ("semitones", "Semitones, +/-2 octaves"), ui::knobWithTooltip ("velocity", "Shift the velocity of all notes") });
+    return panelOf (info(), "MIDI",
+                    { ui::knobWithTooltip ("semitones", "Semitones, +/-2 octaves"),
+                      ui::knobWithTooltip ("velocity", "Shift the velocity of all notes") });
 }
 
 // ---- NQ Chord
 
-InternalPlugin::Info ChordProcessor::info()
-{
-    return { "NQ Chord", "MIDI-Effekt", 0x4E510202, false, false, 1, true };
-}
+InternalPlugin::Info ChordProcessor::info() { return { "NQ Chord", "MIDI-Effekt", 0x4E510202, false, false, 1, true }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ChordProcessor::createLayout()
 {
@@ -91,9 +93,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ChordProcessor::createLayout
     return layout;
 }
 
-ChordProcessor::ChordProcessor() : InternalPlugin (info(), createLayout()), chord (parameter ("chord"))
-{
-}
+ChordProcessor::ChordProcessor() : InternalPlugin (info(), createLayout()), chord (parameter ("chord")) {}
 
 void ChordProcessor::prepareToPlay (double, int)
 {
@@ -108,7 +108,8 @@ void ChordProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& 
 
 ui::PanelDescription ChordProcessor::describePanel()
 {
-    return panelOf (info(), juce::translate ("Chord"), { ui::knobWithTooltip ("chord", "A chord above every played note") });
+    return panelOf (info(), juce::translate ("Chord"),
+                    { ui::knobWithTooltip ("chord", "A chord above every played note") });
 }
 
 // ---- NQ Arpeggiator
@@ -138,14 +139,12 @@ double ArpeggiatorProcessor::rateBeats (int index) noexcept
 }
 
 ArpeggiatorProcessor::ArpeggiatorProcessor()
-    : InternalPlugin (info(), createLayout()), rate (parameter ("rate")), mode (parameter ("mode")), octaves (parameter ("octaves")), gate (parameter ("gate"))
+    : InternalPlugin (info(), createLayout()), rate (parameter ("rate")), mode (parameter ("mode")),
+      octaves (parameter ("octaves")), gate (parameter ("gate"))
 {
 }
 
-void ArpeggiatorProcessor::prepareToPlay (double sampleRate, int)
-{
-    arpeggiator.prepare (sampleRate, midiBlockBytes);
-}
+void ArpeggiatorProcessor::prepareToPlay (double sampleRate, int) { arpeggiator.prepare (sampleRate, midiBlockBytes); }
 
 void ArpeggiatorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -161,15 +160,18 @@ void ArpeggiatorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                 ppq = *beats;
         }
 
-    const midi::Arpeggiator::Settings settings { rateBeats (rounded (rate)), rounded (mode), rounded (octaves), gate->load() / 100.0 };
+    const midi::Arpeggiator::Settings settings { rateBeats (rounded (rate)), rounded (mode), rounded (octaves),
+                                                 gate->load() / 100.0 };
     arpeggiator.process (midi, buffer.getNumSamples(), bpm, ppq, settings);
 }
 
 ui::PanelDescription ArpeggiatorProcessor::describePanel()
 {
     return panelOf (info(), juce::translate ("Arpeggio"),
-                    { ui::knobWithTooltip ("rate", "Note value of the steps, in the project tempo"), ui::knobWithTooltip ("mode", "Order of the held notes"),
-                      ui::knobWithTooltip ("octaves", "Over how many octaves"), ui::knobWithTooltip ("gate", "How long each note sounds, in % of the step") });
+                    { ui::knobWithTooltip ("rate", "Note value of the steps, in the project tempo"),
+                      ui::knobWithTooltip ("mode", "Order of the held notes"),
+                      ui::knobWithTooltip ("octaves", "Over how many octaves"),
+                      ui::knobWithTooltip ("gate", "How long each note sounds, in % of the step") });
 }
 
 } // namespace nq::plugins

@@ -13,22 +13,13 @@ constexpr int numChannels = 16;
 constexpr int numNotes = 128;
 
 /** The index of a channel (1..16) and note (0..127) in the per-key tables. */
-constexpr int keyIndex (int channel, int note) noexcept
-{
-    return (channel - 1) * numNotes + note;
-}
+constexpr int keyIndex (int channel, int note) noexcept { return (channel - 1) * numNotes + note; }
 
 /** A note-on with a velocity above 0. */
-inline bool isNoteOn (const juce::MidiMessage& m) noexcept
-{
-    return m.isNoteOn (false);
-}
+inline bool isNoteOn (const juce::MidiMessage& m) noexcept { return m.isNoteOn (false); }
 
 /** A note-off message or a note-on of velocity 0. */
-inline bool isNoteOff (const juce::MidiMessage& m) noexcept
-{
-    return m.isNoteOff (true);
-}
+inline bool isNoteOff (const juce::MidiMessage& m) noexcept { return m.isNoteOff (true); }
 
 inline void writeNoteOn (juce::MidiBuffer& out, int channel, int note, int velocity, int position)
 {

@@ -3,10 +3,7 @@
 namespace nq::plugins::midi
 {
 
-void Transposer::prepare (int reservedBytes)
-{
-    block.reserve (reservedBytes);
-}
+void Transposer::prepare (int reservedBytes) { block.reserve (reservedBytes); }
 
 void Transposer::reset() noexcept
 {

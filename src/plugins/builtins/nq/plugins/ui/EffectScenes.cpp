@@ -14,10 +14,7 @@ namespace
 constexpr auto pi = juce::MathConstants<float>::pi;
 
 /** Whole numbers in texts round halves to even. */
-juce::String rounded (float value)
-{
-    return juce::String ((juce::int64)std::nearbyint (value));
-}
+juce::String rounded (float value) { return juce::String ((juce::int64)std::nearbyint (value)); }
 
 /** Starts at the centre, follows the arc from a1 to a2 (0 straight up, clockwise) and closes back. */
 juce::Path wedge (float cx, float cy, float r, float a1, float a2)
@@ -57,20 +54,11 @@ void addPoint (juce::Path& path, bool first, juce::Point<float> point)
 
 namespace stereoscene
 {
-float widthFraction (float widthPercent) noexcept
-{
-    return juce::jlimit (0.0f, 2.0f, widthPercent / 100.0f);
-}
+float widthFraction (float widthPercent) noexcept { return juce::jlimit (0.0f, 2.0f, widthPercent / 100.0f); }
 
-float halfAngle (float fraction) noexcept
-{
-    return std::max (fraction * pi / 4.0f, 0.02f);
-}
+float halfAngle (float fraction) noexcept { return std::max (fraction * pi / 4.0f, 0.02f); }
 
-juce::String widthText (float fraction)
-{
-    return rounded (fraction * 100.0f) + " %";
-}
+juce::String widthText (float fraction) { return rounded (fraction * 100.0f) + " %"; }
 } // namespace stereoscene
 
 namespace crushscene
@@ -104,10 +92,7 @@ juce::String caption (float bits, float rateHz)
 
 namespace transientscene
 {
-float gain (float percent) noexcept
-{
-    return std::exp2 (percent / 100.0f);
-}
+float gain (float percent) noexcept { return std::exp2 (percent / 100.0f); }
 
 float envelope (float t, float attackGain, float sustainGain) noexcept
 {
@@ -116,23 +101,18 @@ float envelope (float t, float attackGain, float sustainGain) noexcept
     return std::min (e, 1.0f);
 }
 
-bool grabsAttack (float proportionX) noexcept
-{
-    return proportionX < 0.3f;
-}
+bool grabsAttack (float proportionX) noexcept { return proportionX < 0.3f; }
 } // namespace transientscene
 
 namespace pitchscene
 {
 juce::String caption (float semitones)
 {
-    return (semitones > 0.0f ? "+" : "") + juce::String (semitones, 2) + " st   x " + juce::String (std::exp2 (semitones / 12.0f), 3);
+    return (semitones > 0.0f ? "+" : "") + juce::String (semitones, 2) + " st   x " +
+           juce::String (std::exp2 (semitones / 12.0f), 3);
 }
 
-juce::String markText (int semitone)
-{
-    return (semitone > 0 ? "+" : "") + juce::String (semitone);
-}
+juce::String markText (int semitone) { return (semitone > 0 ? "+" : "") + juce::String (semitone); }
 } // namespace pitchscene
 
 namespace signalscene
@@ -148,20 +128,14 @@ Kind kindOf (float typeValue) noexcept
     }
 }
 
-float gainOf (float levelDb) noexcept
-{
-    return levelDb > -100.0f ? std::pow (10.0f, levelDb / 20.0f) : 0.0f;
-}
+float gainOf (float levelDb) noexcept { return levelDb > -100.0f ? std::pow (10.0f, levelDb / 20.0f) : 0.0f; }
 
 float amplitude (float height, float gain) noexcept
 {
     return (height / 2.0f - 8.0f) * std::min (1.2f * std::sqrt (gain), 1.0f);
 }
 
-juce::int64 seed (double seconds, bool on) noexcept
-{
-    return on ? (juce::int64) (seconds * 30.0) : 7;
-}
+juce::int64 seed (double seconds, bool on) noexcept { return on ? (juce::int64) (seconds * 30.0) : 7; }
 
 float toneValue (Kind kind, double t, float frequencyHz) noexcept
 {
@@ -185,15 +159,16 @@ void advance (Angles& angles, double seconds, float rateHz) noexcept
 }
 } // namespace rotorscene
 
-std::unique_ptr<ParamScene> makeStereoScene (juce::AudioProcessorValueTreeState& state, const juce::String& widthId, std::function<float()> correlation)
+std::unique_ptr<ParamScene> makeStereoScene (juce::AudioProcessorValueTreeState& state, const juce::String& widthId,
+                                             std::function<float()> correlation)
 {
     auto* width = sceneParameter (state, widthId);
 
     ParamScene::Config config;
-    config.axesAt = [width] (juce::Point<float>)
-    { return ParamScene::Axes { width, nullptr }; };
+    config.axesAt = [width] (juce::Point<float>) { return ParamScene::Axes { width, nullptr }; };
     config.hint = juce::translate ("Drag sideways: width");
-    config.draw = [width, correlation = std::move (correlation)] (juce::Graphics& g, juce::Rectangle<float> area, double)
+    config.draw =
+        [width, correlation = std::move (correlation)] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight(), bottom = y + h;
         const auto f = width != nullptr ? stereoscene::widthFraction (plainValue (*width)) : 1.0f;
@@ -219,21 +194,23 @@ std::unique_ptr<ParamScene> makeStereoScene (juce::AudioProcessorValueTreeState&
         const auto mid = bx + bw / 2.0f, end = mid + c * bw / 2.0f;
         g.setColour (c < 0.0f ? theme::meterClip : theme::meterLow);
         g.fillRoundedRectangle (std::min (mid, end), by, std::abs (end - mid), 6.0f, 3.0f);
-        label (g, "-1", { bx - 26.0f, by - 4.0f, 22.0f, 14.0f }, juce::Justification::centredRight, theme::textSecondary);
-        label (g, "+1", { bx + bw + 4.0f, by - 4.0f, 22.0f, 14.0f }, juce::Justification::centredLeft, theme::textSecondary);
+        label (g, "-1", { bx - 26.0f, by - 4.0f, 22.0f, 14.0f }, juce::Justification::centredRight,
+               theme::textSecondary);
+        label (g, "+1", { bx + bw + 4.0f, by - 4.0f, 22.0f, 14.0f }, juce::Justification::centredLeft,
+               theme::textSecondary);
     };
 
     return std::make_unique<ParamScene> (std::move (config));
 }
 
-std::unique_ptr<ParamScene> makeCrushScene (juce::AudioProcessorValueTreeState& state, const juce::String& bitsId, const juce::String& rateId)
+std::unique_ptr<ParamScene> makeCrushScene (juce::AudioProcessorValueTreeState& state, const juce::String& bitsId,
+                                            const juce::String& rateId)
 {
     auto* bits = sceneParameter (state, bitsId);
     auto* rate = sceneParameter (state, rateId);
 
     ParamScene::Config config;
-    config.axesAt = [bits, rate] (juce::Point<float>)
-    { return ParamScene::Axes { rate, bits }; };
+    config.axesAt = [bits, rate] (juce::Point<float>) { return ParamScene::Axes { rate, bits }; };
     config.hint = juce::translate ("Drag sideways: sample rate, up or down: bits");
     config.draw = [bits, rate] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
@@ -250,7 +227,8 @@ std::unique_ptr<ParamScene> makeCrushScene (juce::AudioProcessorValueTreeState& 
         for (int i = 0; i <= (int)w; ++i)
         {
             const auto t = (double)i / (double)w;
-            addPoint (clean, i == 0, { x + (float)i, midY - amp * (float)std::sin (2.0 * juce::MathConstants<double>::twoPi * t) });
+            addPoint (clean, i == 0,
+                      { x + (float)i, midY - amp * (float)std::sin (2.0 * juce::MathConstants<double>::twoPi * t) });
             addPoint (held, i == 0, { x + (float)i, midY - amp * crushscene::heldValue (t, s, q) });
         }
         g.setColour (theme::textDisabled);
@@ -264,14 +242,16 @@ std::unique_ptr<ParamScene> makeCrushScene (juce::AudioProcessorValueTreeState& 
     return std::make_unique<ParamScene> (std::move (config));
 }
 
-std::unique_ptr<ParamScene> makeTransientScene (juce::AudioProcessorValueTreeState& state, const juce::String& attackId, const juce::String& sustainId)
+std::unique_ptr<ParamScene> makeTransientScene (juce::AudioProcessorValueTreeState& state, const juce::String& attackId,
+                                                const juce::String& sustainId)
 {
     auto* attack = sceneParameter (state, attackId);
     auto* sustain = sceneParameter (state, sustainId);
 
     ParamScene::Config config;
-    config.axesAt = [attack, sustain] (juce::Point<float> at)
-    { return ParamScene::Axes { nullptr, transientscene::grabsAttack (at.x) ? attack : sustain }; };
+    config.axesAt = [attack, sustain] (juce::Point<float> at) {
+        return ParamScene::Axes { nullptr, transientscene::grabsAttack (at.x) ? attack : sustain };
+    };
     config.hint = juce::translate ("Drag up or down: left attack, right sustain");
     config.draw = [attack, sustain] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
@@ -306,29 +286,31 @@ std::unique_ptr<ParamScene> makeTransientScene (juce::AudioProcessorValueTreeSta
         g.setColour (theme::accent);
         g.strokePath (shaped, juce::PathStrokeType (1.8f));
 
-        label (g, juce::translate ("Attack") + "  " + rounded (a) + " %", { x, y, std::max (0.3f * w, 0.0f), 13.0f }, juce::Justification::centred, theme::textPrimary);
-        label (g, juce::translate ("Sustain") + "  " + rounded (s) + " %", { x + 0.3f * w, y, std::max (0.7f * w, 0.0f), 13.0f }, juce::Justification::centred, theme::textPrimary);
+        label (g, juce::translate ("Attack") + "  " + rounded (a) + " %", { x, y, std::max (0.3f * w, 0.0f), 13.0f },
+               juce::Justification::centred, theme::textPrimary);
+        label (g, juce::translate ("Sustain") + "  " + rounded (s) + " %",
+               { x + 0.3f * w, y, std::max (0.7f * w, 0.0f), 13.0f }, juce::Justification::centred, theme::textPrimary);
     };
 
     return std::make_unique<ParamScene> (std::move (config));
 }
 
-std::unique_ptr<ParamScene> makePitchScene (juce::AudioProcessorValueTreeState& state, const juce::String& semitonesId, const juce::String& centsId)
+std::unique_ptr<ParamScene> makePitchScene (juce::AudioProcessorValueTreeState& state, const juce::String& semitonesId,
+                                            const juce::String& centsId)
 {
     auto* semitones = sceneParameter (state, semitonesId);
     auto* cents = sceneParameter (state, centsId);
 
     ParamScene::Config config;
-    config.axesAt = [semitones, cents] (juce::Point<float>)
-    { return ParamScene::Axes { semitones, cents }; };
+    config.axesAt = [semitones, cents] (juce::Point<float>) { return ParamScene::Axes { semitones, cents }; };
     config.hint = juce::translate ("Drag sideways: semitones, up or down: cents");
     config.draw = [semitones, cents] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-        const auto d = (semitones != nullptr ? plainValue (*semitones) : 0.0f) + (cents != nullptr ? plainValue (*cents) : 0.0f) / 100.0f;
+        const auto d = (semitones != nullptr ? plainValue (*semitones) : 0.0f) +
+                       (cents != nullptr ? plainValue (*cents) : 0.0f) / 100.0f;
         const auto yb = y + h - 24.0f;
-        const auto pos = [x, w] (float v)
-        { return x + 12.0f + (v + 24.0f) * (w - 24.0f) / 48.0f; };
+        const auto pos = [x, w] (float v) { return x + 12.0f + (v + 24.0f) * (w - 24.0f) / 48.0f; };
 
         for (int k = -24; k <= 24; ++k)
         {
@@ -337,7 +319,8 @@ std::unique_ptr<ParamScene> makePitchScene (juce::AudioProcessorValueTreeState& 
             {
                 g.setColour (theme::gridBar.brighter (0.3f));
                 g.fillRect (px - 0.5f, yb - 26.0f, 1.0f, 26.0f);
-                label (g, pitchscene::markText (k), { px - 20.0f, yb + 2.0f, 40.0f, 12.0f }, juce::Justification::centred, theme::textSecondary);
+                label (g, pitchscene::markText (k), { px - 20.0f, yb + 2.0f, 40.0f, 12.0f },
+                       juce::Justification::centred, theme::textSecondary);
             }
             else
             {
@@ -360,8 +343,9 @@ std::unique_ptr<ParamScene> makePitchScene (juce::AudioProcessorValueTreeState& 
     return std::make_unique<ParamScene> (std::move (config));
 }
 
-std::unique_ptr<ParamScene> makeSignalScene (juce::AudioProcessorValueTreeState& state, const juce::String& typeId, const juce::String& frequencyId,
-                                             const juce::String& levelId, const juce::String& onId)
+std::unique_ptr<ParamScene> makeSignalScene (juce::AudioProcessorValueTreeState& state, const juce::String& typeId,
+                                             const juce::String& frequencyId, const juce::String& levelId,
+                                             const juce::String& onId)
 {
     auto* type = sceneParameter (state, typeId);
     auto* frequency = sceneParameter (state, frequencyId);
@@ -369,8 +353,7 @@ std::unique_ptr<ParamScene> makeSignalScene (juce::AudioProcessorValueTreeState&
     auto* on = sceneParameter (state, onId);
 
     ParamScene::Config config;
-    config.axesAt = [frequency, level] (juce::Point<float>)
-    { return ParamScene::Axes { frequency, level }; };
+    config.axesAt = [frequency, level] (juce::Point<float>) { return ParamScene::Axes { frequency, level }; };
     config.hint = juce::translate ("Drag sideways: frequency, up or down: level");
     config.draw = [type, frequency, level, on] (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
     {
@@ -405,7 +388,8 @@ std::unique_ptr<ParamScene> makeSignalScene (juce::AudioProcessorValueTreeState&
         g.setColour (isOn ? theme::accent : theme::textDisabled);
         g.strokePath (wave, juce::PathStrokeType (1.5f));
 
-        label (g, isOn ? juce::String (levelDb, 1) + " dB" : juce::translate ("off"), { x, y, w, 13.0f }, juce::Justification::topRight, theme::textPrimary);
+        label (g, isOn ? juce::String (levelDb, 1) + " dB" : juce::translate ("off"), { x, y, w, 13.0f },
+               juce::Justification::topRight, theme::textPrimary);
     };
 
     return std::make_unique<ParamScene> (std::move (config));
@@ -414,7 +398,8 @@ std::unique_ptr<ParamScene> makeSignalScene (juce::AudioProcessorValueTreeState&
 std::unique_ptr<ParamScene> makeRotorScene (std::function<float()> rateHz)
 {
     ParamScene::Config config;
-    config.draw = [angles = std::make_shared<rotorscene::Angles>(), rateHz = std::move (rateHz)] (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
+    config.draw = [angles = std::make_shared<rotorscene::Angles>(),
+                   rateHz = std::move (rateHz)] (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
     {
         rotorscene::advance (*angles, seconds, rateHz ? rateHz() : 0.0f);
 
@@ -429,12 +414,14 @@ std::unique_ptr<ParamScene> makeRotorScene (std::function<float()> rateHz)
             fillAndStroke (g, wedge (cx, cy, r, -halfWidth + (float)angle, halfWidth + (float)angle), colour, 0.45f);
             g.setColour (colour);
             g.fillEllipse (cx - 4.0f, cy - 4.0f, 8.0f, 8.0f);
-            label (g, juce::translate (name), { cx - 60.0f, cy + r + 1.0f, 120.0f, 12.0f }, juce::Justification::centred, theme::textSecondary);
+            label (g, juce::translate (name), { cx - 60.0f, cy + r + 1.0f, 120.0f, 12.0f },
+                   juce::Justification::centred, theme::textSecondary);
         };
         rotor (x + 0.3f * w, 0.35f, angles->hornAngle, theme::accent, "Horn");
         rotor (x + 0.7f * w, 0.9f, angles->drumAngle, theme::meterMid, "Drum");
 
-        label (g, juce::String (angles->rateHz, 1) + " Hz", { x, y, w, 13.0f }, juce::Justification::topRight, theme::textPrimary);
+        label (g, juce::String (angles->rateHz, 1) + " Hz", { x, y, w, 13.0f }, juce::Justification::topRight,
+               theme::textPrimary);
     };
 
     auto scene = std::make_unique<ParamScene> (std::move (config));

@@ -12,20 +12,25 @@ namespace nq::plugins::ui
 {
 
 /** A fan as wide as "width" over a bar of the correlation; a drag sideways sets the width. */
-std::unique_ptr<ParamScene> makeStereoScene (juce::AudioProcessorValueTreeState& state, const juce::String& widthId, std::function<float()> correlation);
+std::unique_ptr<ParamScene> makeStereoScene (juce::AudioProcessorValueTreeState& state, const juce::String& widthId,
+                                             std::function<float()> correlation);
 
 /** A clean sine beside its sample-held, quantised copy; sideways the sample rate, up or down the bits. */
-std::unique_ptr<ParamScene> makeCrushScene (juce::AudioProcessorValueTreeState& state, const juce::String& bitsId, const juce::String& rateId);
+std::unique_ptr<ParamScene> makeCrushScene (juce::AudioProcessorValueTreeState& state, const juce::String& bitsId,
+                                            const juce::String& rateId);
 
 /** A drum hit's envelope before and after shaping; the left 30 % drags attack, the rest sustain, both up or down. */
-std::unique_ptr<ParamScene> makeTransientScene (juce::AudioProcessorValueTreeState& state, const juce::String& attackId, const juce::String& sustainId);
+std::unique_ptr<ParamScene> makeTransientScene (juce::AudioProcessorValueTreeState& state, const juce::String& attackId,
+                                                const juce::String& sustainId);
 
 /** A scale of +-24 semitones with the shift as an arrow; sideways the semitones, up or down the cents. */
-std::unique_ptr<ParamScene> makePitchScene (juce::AudioProcessorValueTreeState& state, const juce::String& semitonesId, const juce::String& centsId);
+std::unique_ptr<ParamScene> makePitchScene (juce::AudioProcessorValueTreeState& state, const juce::String& semitonesId,
+                                            const juce::String& centsId);
 
 /** A picture of the chosen test signal; sideways the frequency, up or down the level. */
-std::unique_ptr<ParamScene> makeSignalScene (juce::AudioProcessorValueTreeState& state, const juce::String& typeId, const juce::String& frequencyId,
-                                             const juce::String& levelId, const juce::String& onId);
+std::unique_ptr<ParamScene> makeSignalScene (juce::AudioProcessorValueTreeState& state, const juce::String& typeId,
+                                             const juce::String& frequencyId, const juce::String& levelId,
+                                             const juce::String& onId);
 
 /** The turning horn and drum of a rotating speaker at the rate the function reports; grabs nothing. */
 std::unique_ptr<ParamScene> makeRotorScene (std::function<float()> rateHz);

@@ -66,8 +66,7 @@ std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState&
     auto* depth = sceneParameter (state, options.lfoDepthId);
 
     ParamScene::Config config;
-    config.axesAt = [cutoff, resonance] (juce::Point<float>)
-    { return ParamScene::Axes { cutoff, resonance }; };
+    config.axesAt = [cutoff, resonance] (juce::Point<float>) { return ParamScene::Axes { cutoff, resonance }; };
     config.hint = juce::translate ("Drag sideways: frequency, up or down: resonance");
     config.draw = [type, cutoff, resonance, depth] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
@@ -75,10 +74,8 @@ std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState&
         const auto fc = cutoff != nullptr ? juce::jlimit (20.0f, 20000.0f, plainValue (*cutoff)) : 1000.0f;
         const auto q = resonance != nullptr ? filterscene::qFor (plainValue (*resonance)) : 2.34f;
         const auto kind = type != nullptr ? juce::roundToInt (plainValue (*type)) : 0;
-        const auto xOf = [&] (float f)
-        { return x + w * std::log (f / 20.0f) / std::log (1000.0f); };
-        const auto yOfDb = [&] (float dB)
-        { return y + h * juce::jlimit (0.0f, 1.0f, (24.0f - dB) / 72.0f); };
+        const auto xOf = [&] (float f) { return x + w * std::log (f / 20.0f) / std::log (1000.0f); };
+        const auto yOfDb = [&] (float dB) { return y + h * juce::jlimit (0.0f, 1.0f, (24.0f - dB) / 72.0f); };
         const auto yAt = [&] (float f)
         {
             const auto dB = filterscene::responseDb (kind, f, fc, q);

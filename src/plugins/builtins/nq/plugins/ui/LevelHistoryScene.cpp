@@ -10,15 +10,9 @@ namespace nq::plugins::ui
 
 namespace levelhistory
 {
-juce::String gainChangeText (float dB)
-{
-    return (dB > 0.0f ? "+" : "") + juce::String (dB, 1) + " dB";
-}
+juce::String gainChangeText (float dB) { return (dB > 0.0f ? "+" : "") + juce::String (dB, 1) + " dB"; }
 
-juce::Colour gainChangeColour (float dB)
-{
-    return (dB > 0.0f ? theme::meterLow : theme::meterHigh).withAlpha (0.75f);
-}
+juce::Colour gainChangeColour (float dB) { return (dB > 0.0f ? theme::meterLow : theme::meterHigh).withAlpha (0.75f); }
 
 float thresholdTextTop (float lineY, float plotTop) noexcept
 {
@@ -26,7 +20,8 @@ float thresholdTextTop (float lineY, float plotTop) noexcept
 }
 } // namespace levelhistory
 
-std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTreeState& state, LevelHistoryOptions options)
+std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTreeState& state,
+                                                   LevelHistoryOptions options)
 {
     using levelhistory::History;
     auto history = std::make_shared<History>();
@@ -35,8 +30,7 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
 
     ParamScene::Config config;
     auto* dragged = threshold != nullptr ? threshold : amount;
-    config.axesAt = [dragged] (juce::Point<float>)
-    { return ParamScene::Axes { nullptr, dragged }; };
+    config.axesAt = [dragged] (juce::Point<float>) { return ParamScene::Axes { nullptr, dragged }; };
 
     if (threshold != nullptr)
         config.hint = juce::translate ("Drag up or down: ") + options.thresholdLabel;
@@ -46,12 +40,12 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
     config.tick = [history, level = options.levelDb, change = options.gainChangeDb]
     { history->add (level ? level() : -100.0f, change ? change() : 0.0f); };
 
-    config.draw = [history, threshold, floorDb = options.floorDb, caption = options.thresholdLabel] (juce::Graphics& g, juce::Rectangle<float> area, double)
+    config.draw = [history, threshold, floorDb = options.floorDb,
+                   caption = options.thresholdLabel] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight(), bottom = y + h;
         const auto step = w / (float)(levelhistory::length - 1);
-        const auto yOf = [&] (float v)
-        { return bottom - h * juce::jlimit (0.0f, 1.0f, 1.0f - v / floorDb); };
+        const auto yOf = [&] (float v) { return bottom - h * juce::jlimit (0.0f, 1.0f, 1.0f - v / floorDb); };
 
         g.setColour (theme::gridBeat);
         for (int j = 1; j <= 9; ++j)
@@ -71,14 +65,16 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
         juce::Path change;
         change.startNewSubPath (x, y);
         for (size_t i = 0; i < levelhistory::length; ++i)
-            change.lineTo (x + (float)i * step, y + 0.6f * h * std::min (std::abs (history->gainChangeAt (i)) / 24.0f, 1.0f));
+            change.lineTo (x + (float)i * step,
+                           y + 0.6f * h * std::min (std::abs (history->gainChangeAt (i)) / 24.0f, 1.0f));
         change.lineTo (x + w, y);
         change.closeSubPath();
         const auto newest = history->gainChangeAt (levelhistory::length - 1);
         g.setColour (levelhistory::gainChangeColour (newest));
         g.fillPath (change);
 
-        label (g, levelhistory::gainChangeText (newest), { x + 4.0f, y, std::max (w - 8.0f, 0.0f), 14.0f }, juce::Justification::centredRight, theme::textPrimary);
+        label (g, levelhistory::gainChangeText (newest), { x + 4.0f, y, std::max (w - 8.0f, 0.0f), 14.0f },
+               juce::Justification::centredRight, theme::textPrimary);
 
         if (threshold != nullptr)
         {
@@ -86,11 +82,14 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
             const auto yT = yOf (v);
             g.setColour (theme::solo);
             g.fillRect (x, yT - 1.0f, w, 2.0f);
-            label (g, caption + "  " + juce::String (v, 1) + " dB", { x + 44.0f, levelhistory::thresholdTextTop (yT, y), 220.0f, 13.0f }, juce::Justification::centredLeft, theme::solo);
+            label (g, caption + "  " + juce::String (v, 1) + " dB",
+                   { x + 44.0f, levelhistory::thresholdTextTop (yT, y), 220.0f, 13.0f },
+                   juce::Justification::centredLeft, theme::solo);
         }
 
         label (g, "0 dB", { x, y, w, 12.0f }, juce::Justification::topLeft, theme::textSecondary);
-        label (g, juce::String (juce::roundToInt (floorDb)) + " dB", { x, bottom - 12.0f, w, 12.0f }, juce::Justification::bottomLeft, theme::textSecondary);
+        label (g, juce::String (juce::roundToInt (floorDb)) + " dB", { x, bottom - 12.0f, w, 12.0f },
+               juce::Justification::bottomLeft, theme::textSecondary);
     };
 
     return std::make_unique<ParamScene> (std::move (config));

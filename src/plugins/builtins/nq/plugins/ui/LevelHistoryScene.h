@@ -21,7 +21,8 @@ struct LevelHistoryOptions
 };
 
 /** Ten seconds of level and gain change at 30 Hz, the newest at the right edge, with the threshold line. */
-std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTreeState& state, LevelHistoryOptions options);
+std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTreeState& state,
+                                                   LevelHistoryOptions options);
 
 namespace levelhistory
 {

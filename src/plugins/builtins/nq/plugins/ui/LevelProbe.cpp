@@ -9,7 +9,8 @@ namespace
 {
 float channelPeak (const juce::AudioBuffer<float>& block, int channel) noexcept
 {
-    const auto range = juce::FloatVectorOperations::findMinAndMax (block.getReadPointer (channel), block.getNumSamples());
+    const auto range =
+        juce::FloatVectorOperations::findMinAndMax (block.getReadPointer (channel), block.getNumSamples());
     return std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
 }
 } // namespace

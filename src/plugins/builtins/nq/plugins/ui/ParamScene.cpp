@@ -13,15 +13,13 @@ ParamScene::ParamScene (Config c) : config (std::move (c)), createdMs (juce::Tim
     startTimerHz (30);
 }
 
-ParamScene::~ParamScene()
-{
-    stopTimer();
-}
+ParamScene::~ParamScene() { stopTimer(); }
 
 juce::Rectangle<float> ParamScene::plotArea() const
 {
     const auto b = getLocalBounds().toFloat();
-    return { b.getX() + 8.0f, b.getY() + 6.0f, std::max (0.0f, b.getWidth() - 16.0f), std::max (0.0f, b.getHeight() - 12.0f) };
+    return { b.getX() + 8.0f, b.getY() + 6.0f, std::max (0.0f, b.getWidth() - 16.0f),
+             std::max (0.0f, b.getHeight() - 12.0f) };
 }
 
 juce::Point<float> ParamScene::proportionAt (juce::Point<float> position) const

@@ -13,7 +13,8 @@ namespace nq::plugins::ui
     resets both. What it draws and grabs comes from its Config; it knows no effect.
     Message thread only; repaints at 30 Hz for its whole life.
 */
-class ParamScene : public juce::Component
+class ParamScene
+    : public juce::Component
     , private juce::Timer
 {
 public:

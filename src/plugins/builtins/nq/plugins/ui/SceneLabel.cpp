@@ -5,7 +5,8 @@
 namespace nq::plugins::ui
 {
 
-void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour)
+void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
+            juce::Colour colour)
 {
     g.setColour (colour);
     g.setFont (makeFont (11.0f));

@@ -3,7 +3,8 @@
 namespace nq::plugins::ui
 {
 
-SpectrumCurveView::SpectrumCurveView (analysis::SpectrumAnalyser& analyser, std::function<float (float)> response, const std::vector<Handle>& handles)
+SpectrumCurveView::SpectrumCurveView (analysis::SpectrumAnalyser& analyser, std::function<float (float)> response,
+                                      const std::vector<Handle>& handles)
     : spectrum (analyser), curve (std::move (response))
 {
     spectrum.setDecibelRange (-24.0f, 24.0f);
@@ -17,15 +18,11 @@ SpectrumCurveView::SpectrumCurveView (analysis::SpectrumAnalyser& analyser, std:
         if (h.frequency != nullptr)
             bandHandles.addHandle (*h.frequency, h.gain, h.q, h.colour, h.label);
 
-    bandHandles.onChange = [this]
-    { curve.refresh(); };
+    bandHandles.onChange = [this] { curve.refresh(); };
     startTimerHz (20);
 }
 
-SpectrumCurveView::~SpectrumCurveView()
-{
-    stopTimer();
-}
+SpectrumCurveView::~SpectrumCurveView() { stopTimer(); }
 
 void SpectrumCurveView::resized()
 {
@@ -39,9 +36,6 @@ void SpectrumCurveView::resized()
     bandHandles.setScale (scale);
 }
 
-void SpectrumCurveView::timerCallback()
-{
-    curve.refresh();
-}
+void SpectrumCurveView::timerCallback() { curve.refresh(); }
 
 } // namespace nq::plugins::ui

@@ -17,7 +17,8 @@ namespace nq::plugins::ui
     The curve is rebuilt whenever a handle's parameter changes and 20 times a second, so
     changes that no handle reports (a band switched off, a dynamic gain) show too.
 */
-class SpectrumCurveView : public juce::Component
+class SpectrumCurveView
+    : public juce::Component
     , private juce::Timer
 {
 public:
@@ -31,7 +32,8 @@ public:
         juce::String label;
     };
 
-    SpectrumCurveView (analysis::SpectrumAnalyser& analyser, std::function<float (float)> response, const std::vector<Handle>& handles);
+    SpectrumCurveView (analysis::SpectrumAnalyser& analyser, std::function<float (float)> response,
+                       const std::vector<Handle>& handles);
     ~SpectrumCurveView() override;
 
     SpectrumView& getSpectrum() noexcept { return spectrum; }

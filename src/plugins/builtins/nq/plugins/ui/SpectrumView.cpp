@@ -10,7 +10,8 @@ namespace nq::plugins::ui
 
 namespace
 {
-constexpr float gridFrequencies[] = { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
+constexpr float gridFrequencies[] = { 20.0f,   50.0f,   100.0f,  200.0f,   500.0f,
+                                      1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
 constexpr float traceFloorDb = -90.0f;
 } // namespace
 
@@ -94,10 +95,7 @@ juce::Array<float> SpectrumView::decibelLines (float minDb, float maxDb)
     return lines;
 }
 
-juce::String SpectrumView::numberText (float value)
-{
-    return juce::String (value, 0, false);
-}
+juce::String SpectrumView::numberText (float value) { return juce::String (value, 0, false); }
 
 juce::String SpectrumView::frequencyText (float hz)
 {
@@ -120,7 +118,8 @@ void SpectrumView::paint (juce::Graphics& g)
 
         const auto left = std::min ((float)getWidth() - 32.0f, std::max (0.0f, x - 16.0f));
         g.setColour (theme::textSecondary);
-        g.drawText (frequencyText (hz), juce::Rectangle<float> (left, area.getBottom(), 32.0f, 14.0f), juce::Justification::centred, true);
+        g.drawText (frequencyText (hz), juce::Rectangle<float> (left, area.getBottom(), 32.0f, 14.0f),
+                    juce::Justification::centred, true);
     }
 
     for (const auto d : decibelLines (scale.minDb, scale.maxDb))
@@ -129,7 +128,8 @@ void SpectrumView::paint (juce::Graphics& g)
         g.setColour (std::abs (d) < 0.01f ? theme::gridBar : theme::gridBeat);
         g.drawHorizontalLine ((int)y, area.getX(), area.getRight());
         g.setColour (theme::textSecondary);
-        g.drawText (numberText (d), juce::Rectangle<float> (0.0f, y - 7.0f, 30.0f, 14.0f), juce::Justification::centredRight, true);
+        g.drawText (numberText (d), juce::Rectangle<float> (0.0f, y - 7.0f, 30.0f, 14.0f),
+                    juce::Justification::centredRight, true);
     }
 
     g.setColour (theme::accentSoft);

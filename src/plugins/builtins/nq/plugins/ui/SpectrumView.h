@@ -15,7 +15,8 @@ namespace nq::plugins::ui
     (bottom) to 0 dB (top); the decibel range only places the grid and the overlays that
     share getScale().
 */
-class SpectrumView : public juce::Component
+class SpectrumView
+    : public juce::Component
     , private juce::Timer
 {
 public:

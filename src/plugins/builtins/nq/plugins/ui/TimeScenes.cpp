@@ -11,10 +11,7 @@ namespace nq::plugins::ui
 
 namespace echoscene
 {
-float spanSeconds (float leftSeconds) noexcept
-{
-    return juce::jlimit (0.4f, 8.0f, leftSeconds * 7.5f);
-}
+float spanSeconds (float leftSeconds) noexcept { return juce::jlimit (0.4f, 8.0f, leftSeconds * 7.5f); }
 
 std::vector<Tap> taps (float t, float r, float feedback, float mix, bool pingPong)
 {
@@ -57,10 +54,7 @@ float waveValue (int shape, double phase) noexcept
     }
 }
 
-juce::String rateText (float hz)
-{
-    return juce::String (hz, hz < 1.0f ? 2 : 1) + " Hz";
-}
+juce::String rateText (float hz) { return juce::String (hz, hz < 1.0f ? 2 : 1) + " Hz"; }
 } // namespace lfoscene
 
 std::unique_ptr<ParamScene> makeEchoScene (juce::AudioProcessorValueTreeState& state, EchoOptions options)
@@ -74,10 +68,12 @@ std::unique_ptr<ParamScene> makeEchoScene (juce::AudioProcessorValueTreeState& s
     auto* mix = sceneParameter (state, options.mixId);
 
     ParamScene::Config config;
-    config.axesAt = [time, sync, note, feedback] (juce::Point<float>)
-    { return ParamScene::Axes { sync != nullptr && plainValue (*sync) > 0.5f ? note : time, feedback }; };
+    config.axesAt = [time, sync, note, feedback] (juce::Point<float>) {
+        return ParamScene::Axes { sync != nullptr && plainValue (*sync) > 0.5f ? note : time, feedback };
+    };
     config.hint = juce::translate ("Drag sideways: time, up or down: feedback");
-    config.draw = [delaySeconds = options.delaySeconds, feedback, pingPong, rightTime, mix] (juce::Graphics& g, juce::Rectangle<float> area, double)
+    config.draw = [delaySeconds = options.delaySeconds, feedback, pingPong, rightTime,
+                   mix] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight(), bottom = y + h;
         const auto t = delaySeconds ? std::max (delaySeconds(), 0.001f) : 0.3f;
@@ -87,8 +83,7 @@ std::unique_ptr<ParamScene> makeEchoScene (juce::AudioProcessorValueTreeState& s
         const auto pingPongOn = pingPong != nullptr && plainValue (*pingPong) > 0.5f;
         const auto span = echoscene::spanSeconds (t);
         const auto midY = y + h / 2.0f, barH = h / 2.0f - 14.0f, x0 = x + 10.0f, width = w - 20.0f;
-        const auto xOf = [&] (float seconds)
-        { return x0 + seconds * width / span; };
+        const auto xOf = [&] (float seconds) { return x0 + seconds * width / span; };
 
         g.setColour (theme::gridBar);
         g.fillRect (x, midY - 0.5f, w, 1.0f);
@@ -104,8 +99,10 @@ std::unique_ptr<ParamScene> makeEchoScene (juce::AudioProcessorValueTreeState& s
             g.fillRoundedRectangle (xOf (tap.seconds) - 3.0f, tap.left ? midY - hb : midY, 6.0f, hb, 2.0f);
         }
 
-        label (g, juce::String (juce::roundToInt (t * 1000.0f)) + " ms", { xOf (t) - 40.0f, y, 80.0f, 13.0f }, juce::Justification::centred, theme::textPrimary);
-        label (g, juce::String (span, 1) + " s", { x, bottom - 26.0f, w, 13.0f }, juce::Justification::bottomRight, theme::textSecondary);
+        label (g, juce::String (juce::roundToInt (t * 1000.0f)) + " ms", { xOf (t) - 40.0f, y, 80.0f, 13.0f },
+               juce::Justification::centred, theme::textPrimary);
+        label (g, juce::String (span, 1) + " s", { x, bottom - 26.0f, w, 13.0f }, juce::Justification::bottomRight,
+               theme::textSecondary);
     };
 
     return std::make_unique<ParamScene> (std::move (config));
@@ -120,8 +117,9 @@ std::unique_ptr<ParamScene> makeDecayScene (juce::AudioProcessorValueTreeState& 
     auto* mix = sceneParameter (state, options.mixId);
 
     ParamScene::Config config;
-    config.axesAt = [preDelay, decay, mix] (juce::Point<float> at)
-    { return ParamScene::Axes { at.x < 0.15f || decay == nullptr ? preDelay : decay, mix }; };
+    config.axesAt = [preDelay, decay, mix] (juce::Point<float> at) {
+        return ParamScene::Axes { at.x < 0.15f || decay == nullptr ? preDelay : decay, mix };
+    };
     config.hint = decay != nullptr ? juce::translate ("Drag sideways: decay (far left: pre-delay), up or down: mix")
                                    : juce::translate ("Drag sideways: pre-delay, up or down: mix");
     config.draw = [preDelay, decay, damping, early, mix] (juce::Graphics& g, juce::Rectangle<float> area, double)
@@ -132,10 +130,8 @@ std::unique_ptr<ParamScene> makeDecayScene (juce::AudioProcessorValueTreeState& 
         const auto m = mix != nullptr ? juce::jlimit (0.05f, 1.0f, plainValue (*mix) / 100.0f) : 1.0f;
         const auto mixDb = 20.0f * std::log10 (m);
         const auto span = std::max (1.15f * (dec + pre), 1.0f);
-        const auto xOf = [&] (float seconds)
-        { return x + w * seconds / span; };
-        const auto yOf = [&] (float n)
-        { return y + h * juce::jlimit (0.0f, 1.0f, n); };
+        const auto xOf = [&] (float seconds) { return x + w * seconds / span; };
+        const auto yOf = [&] (float n) { return y + h * juce::jlimit (0.0f, 1.0f, n); };
         const auto xs = xOf (pre), xe = xOf (pre + dec), yPeak = yOf ((4.0f - mixDb) / 60.0f);
 
         g.setColour (theme::gridBeat);
@@ -159,7 +155,9 @@ std::unique_ptr<ParamScene> makeDecayScene (juce::AudioProcessorValueTreeState& 
             const auto f = decayscene::highsFraction (plainValue (*damping));
             g.setColour (theme::meterMid.withAlpha (0.9f));
             g.drawLine (xs, yPeak, xOf (pre + f * dec), bottom, 1.2f);
-            label (g, juce::translate ("Highs"), { xOf (pre + f * dec / 2.0f) - 70.0f, yOf ((64.0f - mixDb) / 120.0f) - 2.0f, 66.0f, 13.0f }, juce::Justification::centredRight, theme::meterMid);
+            label (g, juce::translate ("Highs"),
+                   { xOf (pre + f * dec / 2.0f) - 70.0f, yOf ((64.0f - mixDb) / 120.0f) - 2.0f, 66.0f, 13.0f },
+                   juce::Justification::centredRight, theme::meterMid);
         }
 
         if (early != nullptr)
@@ -178,9 +176,11 @@ std::unique_ptr<ParamScene> makeDecayScene (juce::AudioProcessorValueTreeState& 
         g.fillRoundedRectangle (x, y, 4.0f, h, 2.0f);
 
         if (decay != nullptr)
-            label (g, juce::String (dec, 2) + " s", { xe - 70.0f, bottom - 46.0f, 66.0f, 13.0f }, juce::Justification::centredRight, theme::textPrimary);
+            label (g, juce::String (dec, 2) + " s", { xe - 70.0f, bottom - 46.0f, 66.0f, 13.0f },
+                   juce::Justification::centredRight, theme::textPrimary);
         if (pre > 0.001f)
-            label (g, juce::String (juce::roundToInt (pre * 1000.0f)) + " ms", { x + 8.0f, y, 80.0f, 13.0f }, juce::Justification::centredLeft, theme::textSecondary);
+            label (g, juce::String (juce::roundToInt (pre * 1000.0f)) + " ms", { x + 8.0f, y, 80.0f, 13.0f },
+                   juce::Justification::centredLeft, theme::textSecondary);
         label (g, "-60 dB", { x, bottom - 26.0f, w, 13.0f }, juce::Justification::bottomLeft, theme::textSecondary);
     };
 
@@ -195,10 +195,11 @@ std::unique_ptr<ParamScene> makeLfoScene (juce::AudioProcessorValueTreeState& st
     auto* stereo = sceneParameter (state, options.stereoId);
 
     ParamScene::Config config;
-    config.axesAt = [rate, depth] (juce::Point<float>)
-    { return ParamScene::Axes { rate, depth }; };
-    config.hint = rate != nullptr ? juce::translate ("Drag sideways: rate, up or down: depth") : juce::translate ("Drag up or down: depth");
-    config.draw = [rateHz = options.rateHz, caption = options.caption, rate, depth, shape, stereo] (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
+    config.axesAt = [rate, depth] (juce::Point<float>) { return ParamScene::Axes { rate, depth }; };
+    config.hint = rate != nullptr ? juce::translate ("Drag sideways: rate, up or down: depth")
+                                  : juce::translate ("Drag up or down: depth");
+    config.draw = [rateHz = options.rateHz, caption = options.caption, rate, depth, shape,
+                   stereo] (juce::Graphics& g, juce::Rectangle<float> area, double seconds)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight(), bottom = y + h;
         auto hz = 1.0f;

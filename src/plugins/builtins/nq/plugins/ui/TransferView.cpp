@@ -15,15 +15,9 @@ TransferView::TransferView (Transfer transferToDraw, Axis x, Axis y, LivePoint l
     startTimerHz (30);
 }
 
-TransferView::~TransferView()
-{
-    stopTimer();
-}
+TransferView::~TransferView() { stopTimer(); }
 
-void TransferView::timerCallback()
-{
-    repaint();
-}
+void TransferView::timerCallback() { repaint(); }
 
 juce::Rectangle<float> TransferView::plotArea() const
 {
@@ -62,10 +56,7 @@ std::vector<juce::Point<float>> TransferView::curvePoints() const
     return points;
 }
 
-juce::String TransferView::tickText (float value)
-{
-    return juce::String (value, 0, false);
-}
+juce::String TransferView::tickText (float value) { return juce::String (value, 0, false); }
 
 void TransferView::paint (juce::Graphics& g)
 {
@@ -80,7 +71,8 @@ void TransferView::paint (juce::Graphics& g)
         g.setColour (theme::gridBeat);
         g.drawVerticalLine (juce::roundToInt (x), p.getY(), p.getBottom());
         g.setColour (theme::textSecondary);
-        g.drawText (tickText (v), juce::Rectangle<float> (x - 20.0f, p.getBottom() + 2.0f, 40.0f, 12.0f), juce::Justification::centred, true);
+        g.drawText (tickText (v), juce::Rectangle<float> (x - 20.0f, p.getBottom() + 2.0f, 40.0f, 12.0f),
+                    juce::Justification::centred, true);
     }
 
     for (const auto v : yAxis.ticks)
@@ -89,12 +81,15 @@ void TransferView::paint (juce::Graphics& g)
         g.setColour (theme::gridBeat);
         g.drawHorizontalLine (juce::roundToInt (y), p.getX(), p.getRight());
         g.setColour (theme::textSecondary);
-        g.drawText (tickText (v), juce::Rectangle<float> (0.0f, y - 6.0f, 26.0f, 12.0f), juce::Justification::centredRight, true);
+        g.drawText (tickText (v), juce::Rectangle<float> (0.0f, y - 6.0f, 26.0f, 12.0f),
+                    juce::Justification::centredRight, true);
     }
 
     g.setColour (theme::textSecondary);
-    g.drawText (xAxis.label, juce::Rectangle<float> (p.getX(), p.getBottom() + 12.0f, p.getWidth(), 12.0f), juce::Justification::centredRight, true);
-    g.drawText (yAxis.label, juce::Rectangle<float> (p.getX() + 4.0f, p.getY() + 2.0f, p.getWidth(), 12.0f), juce::Justification::topLeft, true);
+    g.drawText (xAxis.label, juce::Rectangle<float> (p.getX(), p.getBottom() + 12.0f, p.getWidth(), 12.0f),
+                juce::Justification::centredRight, true);
+    g.drawText (yAxis.label, juce::Rectangle<float> (p.getX() + 4.0f, p.getY() + 2.0f, p.getWidth(), 12.0f),
+                juce::Justification::topLeft, true);
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (p.toNearestInt());

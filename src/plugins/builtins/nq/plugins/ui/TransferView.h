@@ -15,7 +15,8 @@ namespace nq::plugins::ui
     pass through. The functions are called on the message thread while painting and may
     read only values that are safe to read there (atomics).
 */
-class TransferView : public juce::Component
+class TransferView
+    : public juce::Component
     , private juce::Timer
 {
 public:

@@ -55,8 +55,8 @@ void addOpening (MeshData& m, const Opening& o, float sign, Vec3 half, float r)
     addFlatQuad (m, { x1, y0, zf }, { x1, y1, zf }, { x1, y1, zb }, { x1, y0, zb }, { -1, 0, 0 }, 1, 2);
 }
 
-MeshData roundedBoxWithOpenings (float width, float height, float depth, float radius, int segments, const Opening* front,
-                                 const Opening* back)
+MeshData roundedBoxWithOpenings (float width, float height, float depth, float radius, int segments,
+                                 const Opening* front, const Opening* back)
 {
     const Vec3 half { width / 2, height / 2, depth / 2 };
     const auto r = std::max (0.0f, std::min ({ radius, half.x, half.y, half.z }));
@@ -66,7 +66,8 @@ MeshData roundedBoxWithOpenings (float width, float height, float depth, float r
         int u, v, normal;
         float sign;
     };
-    const Face faces[6] = { { 1, 2, 0, 1 }, { 2, 1, 0, -1 }, { 2, 0, 1, 1 }, { 0, 2, 1, -1 }, { 0, 1, 2, 1 }, { 1, 0, 2, -1 } };
+    const Face faces[6] = { { 1, 2, 0, 1 },  { 2, 1, 0, -1 }, { 2, 0, 1, 1 },
+                            { 0, 2, 1, -1 }, { 0, 1, 2, 1 },  { 1, 0, 2, -1 } };
 
     MeshData m;
     for (int f = 0; f < 6; ++f)
@@ -85,7 +86,8 @@ MeshData roundedBoxWithOpenings (float width, float height, float depth, float r
                 Vertex vertex;
                 if (r > 0.0f)
                 {
-                    const Vec3 inner { std::clamp (p.x, -(half.x - r), half.x - r), std::clamp (p.y, -(half.y - r), half.y - r),
+                    const Vec3 inner { std::clamp (p.x, -(half.x - r), half.x - r),
+                                       std::clamp (p.y, -(half.y - r), half.y - r),
                                        std::clamp (p.z, -(half.z - r), half.z - r) };
                     vertex.normal = normalise (p - inner);
                     vertex.position = inner + r * vertex.normal;
@@ -128,9 +130,13 @@ MeshData roundedBox (float width, float height, float depth, float edgeRadius, i
     return roundedBoxWithOpenings (width, height, depth, edgeRadius, segments, nullptr, nullptr);
 }
 
-MeshData box (float width, float height, float depth) { return roundedBoxWithOpenings (width, height, depth, 0.0f, 0, nullptr, nullptr); }
+MeshData box (float width, float height, float depth)
+{
+    return roundedBoxWithOpenings (width, height, depth, 0.0f, 0, nullptr, nullptr);
+}
 
-MeshData cabinet (float width, float height, float depth, float edgeRadius, const Opening* front, const Opening* back, int segments)
+MeshData cabinet (float width, float height, float depth, float edgeRadius, const Opening* front, const Opening* back,
+                  int segments)
 {
     return roundedBoxWithOpenings (width, height, depth, std::max (edgeRadius, 0.0005f), segments, front, back);
 }
@@ -147,7 +153,8 @@ MeshData plateWithHoles (float width, float height, const std::vector<Hole>& hol
             {
                 const auto& a = holes[i];
                 const auto& b = holes[j];
-                margin = std::min (margin, 0.45f * (std::max (std::abs (a.x - b.x), std::abs (a.y - b.y)) - a.radius - b.radius));
+                margin = std::min (
+                    margin, 0.45f * (std::max (std::abs (a.x - b.x), std::abs (a.y - b.y)) - a.radius - b.radius));
             }
     bool accepted = margin > 0.0005f;
 
@@ -174,8 +181,7 @@ MeshData plateWithHoles (float width, float height, const std::vector<Hole>& hol
     {
         const auto o = margin + h.radius - 1e-4f;
         auto cuts = [] (const std::vector<float>& lines, float lo, float hi)
-        { return std::any_of (lines.begin(), lines.end(), [&] (float value)
-                              { return value > lo && value < hi; }); };
+        { return std::any_of (lines.begin(), lines.end(), [&] (float value) { return value > lo && value < hi; }); };
         if (cuts (xs, h.x - o, h.x + o) || cuts (ys, h.y - o, h.y + o))
             accepted = false;
     }

@@ -62,11 +62,13 @@ Vec3 radiance (Vec3 d, float roughness, bool forIrradiance)
         const auto cosine = dot (d, box.centre);
         if (cosine <= 0.02f)
             continue;
-        const auto tangent = normalise (std::abs (box.centre.y) >= 0.95f ? cross (box.centre, { 1, 0, 0 }) : cross (box.centre, { 0, 1, 0 }));
+        const auto tangent = normalise (std::abs (box.centre.y) >= 0.95f ? cross (box.centre, { 1, 0, 0 })
+                                                                         : cross (box.centre, { 0, 1, 0 }));
         const auto bitangent = cross (tangent, box.centre);
         const auto p = std::abs (dot (d, tangent)) / cosine, q = std::abs (dot (d, bitangent)) / cosine;
         const auto edge = 0.012f + roughness;
-        const auto energy = box.halfWidth * box.halfHeight / ((0.6f * roughness + box.halfWidth) * (0.6f * roughness + box.halfHeight));
+        const auto energy =
+            box.halfWidth * box.halfHeight / ((0.6f * roughness + box.halfWidth) * (0.6f * roughness + box.halfHeight));
         c += box.radiance * (energy * boxEdge (p, box.halfWidth, edge) * boxEdge (q, box.halfHeight, edge));
     }
     return c;
@@ -114,8 +116,7 @@ const EnvironmentMap& studioEnvironment()
 {
     static std::once_flag flag;
     static EnvironmentMap map;
-    std::call_once (flag, []
-                    { map = buildEnvironment(); });
+    std::call_once (flag, [] { map = buildEnvironment(); });
     return map;
 }
 

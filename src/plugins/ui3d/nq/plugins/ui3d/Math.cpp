@@ -18,14 +18,14 @@ Mat4 Mat4::operator* (const Mat4& other) const noexcept
 
 Vec3 Mat4::transformPoint (Vec3 p) const noexcept
 {
-    return { m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-             m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+    return { m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
              m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] };
 }
 
 Vec3 Mat4::transformDirection (Vec3 d) const noexcept
 {
-    return { m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z, m[2] * d.x + m[6] * d.y + m[10] * d.z };
+    return { m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
+             m[2] * d.x + m[6] * d.y + m[10] * d.z };
 }
 
 Mat4 Mat4::translation (Vec3 t) noexcept

@@ -53,13 +53,15 @@ MeshData plane (float width, float height)
 MeshData decalQuad (float width, float height)
 {
     const auto a = width / 2, b = height / 2;
-    return quad ({ { -a, -b, 0 }, { a, -b, 0 }, { a, b, 0 }, { -a, b, 0 } }, { 0, 0, 1 }, { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 } });
+    return quad ({ { -a, -b, 0 }, { a, -b, 0 }, { a, b, 0 }, { -a, b, 0 } }, { 0, 0, 1 },
+                 { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 } });
 }
 
 MeshData floorPlane (float width, float depth)
 {
     const auto a = width / 2, b = depth / 2;
-    return quad ({ { -a, 0, b }, { a, 0, b }, { a, 0, -b }, { -a, 0, -b } }, { 0, 1, 0 }, { { -a, b }, { a, b }, { a, -b }, { -a, -b } });
+    return quad ({ { -a, 0, b }, { a, 0, b }, { a, 0, -b }, { -a, 0, -b } }, { 0, 1, 0 },
+                 { { -a, b }, { a, b }, { a, -b }, { -a, -b } });
 }
 
 MeshData lathe (const std::vector<ProfilePoint>& profile, int segments, bool faceted)
@@ -104,8 +106,16 @@ MeshData lathe (const std::vector<ProfilePoint>& profile, int segments, bool fac
             for (int k = 0; k <= segments; ++k)
             {
                 const auto theta = float (k) * step, c = std::cos (theta), sn = std::sin (theta);
-                m.vertices.push_back ({ { p0.radius * c, p0.y, p0.radius * sn }, revolvedNormal (nsR, nsY, theta), theta * maxR, running, p0.radius });
-                m.vertices.push_back ({ { p1.radius * c, p1.y, p1.radius * sn }, revolvedNormal (neR, neY, theta), theta * maxR, running + g.length, p1.radius });
+                m.vertices.push_back ({ { p0.radius * c, p0.y, p0.radius * sn },
+                                        revolvedNormal (nsR, nsY, theta),
+                                        theta * maxR,
+                                        running,
+                                        p0.radius });
+                m.vertices.push_back ({ { p1.radius * c, p1.y, p1.radius * sn },
+                                        revolvedNormal (neR, neY, theta),
+                                        theta * maxR,
+                                        running + g.length,
+                                        p1.radius });
             }
             for (int k = 0; k < segments; ++k)
             {
@@ -120,8 +130,9 @@ MeshData lathe (const std::vector<ProfilePoint>& profile, int segments, bool fac
                 const auto ta = float (k) * step, tb = float (k + 1) * step, tm = (ta + tb) / 2;
                 const auto n = revolvedNormal (g.normalRadial, g.normalVertical, tm);
                 const auto a = static_cast<std::uint32_t> (m.vertices.size());
-                auto at = [] (const ProfilePoint& p, float t)
-                { return Vec3 { p.radius * std::cos (t), p.y, p.radius * std::sin (t) }; };
+                auto at = [] (const ProfilePoint& p, float t) {
+                    return Vec3 { p.radius * std::cos (t), p.y, p.radius * std::sin (t) };
+                };
                 m.vertices.push_back ({ at (p0, ta), n, ta * maxR, running, p0.radius });
                 m.vertices.push_back ({ at (p0, tb), n, tb * maxR, running, p0.radius });
                 m.vertices.push_back ({ at (p1, tb), n, tb * maxR, running + g.length, p1.radius });
@@ -250,8 +261,7 @@ MeshData splitAtY (const MeshData& mesh, float height)
         const auto& a = out.vertices[from];
         const auto& b = out.vertices[to];
         const auto t = (height - a.position.y) / (b.position.y - a.position.y);
-        auto lerp = [t] (float x, float y)
-        { return x + (y - x) * t; };
+        auto lerp = [t] (float x, float y) { return x + (y - x) * t; };
         Vertex v;
         v.position = { lerp (a.position.x, b.position.x), height, lerp (a.position.z, b.position.z) };
         v.normal = normalise (a.normal + (b.normal - a.normal) * t);

@@ -20,8 +20,8 @@ void drainErrors()
 
 void useScratchUnit() { glActiveTexture (GL_TEXTURE7); }
 
-unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type, const void* pixels,
-                          bool mipmaps, bool repeat, float anisotropy)
+unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type,
+                          const void* pixels, bool mipmaps, bool repeat, float anisotropy)
 {
     GLuint name = 0;
     glGenTextures (1, &name);
@@ -93,7 +93,8 @@ int Renderer::Program::location (const char* literal)
     return found;
 }
 
-bool Renderer::buildProgram (Program& program, const char* vertexSource, const char* fragmentSource, juce::String& error)
+bool Renderer::buildProgram (Program& program, const char* vertexSource, const char* fragmentSource,
+                             juce::String& error)
 {
     const auto vertex = compile (GL_VERTEX_SHADER, vertexSource, error);
     if (vertex == 0)
@@ -140,7 +141,8 @@ bool Renderer::initialise (juce::String& error)
     const auto rendererText = glText (GL_RENDERER);
 
     const bool versionOk = major > 3 || (major == 3 && minor >= 2);
-    const bool entryPoints = glDeleteVertexArrays != nullptr && glBindFramebuffer != nullptr && glCreateShader != nullptr;
+    const bool entryPoints =
+        glDeleteVertexArrays != nullptr && glBindFramebuffer != nullptr && glCreateShader != nullptr;
     release();
     supported = versionOk && entryPoints;
     if (!supported)
@@ -189,8 +191,8 @@ bool Renderer::initialise (juce::String& error)
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    irradianceTexture = gl::makeTexture (GL_RGB16F, environment.irradianceWidth, environment.irradianceHeight, GL_RGB, GL_FLOAT,
-                                         environment.irradiance.data(), false, true, 1.0f);
+    irradianceTexture = gl::makeTexture (GL_RGB16F, environment.irradianceWidth, environment.irradianceHeight, GL_RGB,
+                                         GL_FLOAT, environment.irradiance.data(), false, true, 1.0f);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     const std::uint8_t white[4] = { 255, 255, 255, 255 }, flat[4] = { 128, 128, 255, 255 }, black[4] = { 0, 0, 0, 255 };
@@ -252,15 +254,16 @@ void Renderer::releaseTargets()
     if (targets != nullptr && supported)
     {
         auto& t = *targets;
-        for (auto* framebuffer : { &t.multisampleFramebuffer, &t.resolvedFramebuffer, &t.occlusionFramebuffer, &t.bloomFramebufferA,
-                                   &t.bloomFramebufferB, &t.outputFramebuffer, &t.keyShadowFramebuffer, &t.topShadowFramebuffer })
+        for (auto* framebuffer :
+             { &t.multisampleFramebuffer, &t.resolvedFramebuffer, &t.occlusionFramebuffer, &t.bloomFramebufferA,
+               &t.bloomFramebufferB, &t.outputFramebuffer, &t.keyShadowFramebuffer, &t.topShadowFramebuffer })
             if (*framebuffer != 0)
                 glDeleteFramebuffers (1, framebuffer);
         for (auto* renderbuffer : { &t.multisampleColour, &t.multisampleDepth })
             if (*renderbuffer != 0)
                 glDeleteRenderbuffers (1, renderbuffer);
-        for (auto* texture : { &t.resolvedColour, &t.resolvedDepth, &t.occlusionTexture, &t.bloomTextureA, &t.bloomTextureB, &t.outputTexture,
-                               &t.keyShadowTexture, &t.topShadowTexture })
+        for (auto* texture : { &t.resolvedColour, &t.resolvedDepth, &t.occlusionTexture, &t.bloomTextureA,
+                               &t.bloomTextureB, &t.outputTexture, &t.keyShadowTexture, &t.topShadowTexture })
             deleteTexture (*texture);
     }
     targets = std::make_unique<Targets>();
@@ -269,7 +272,8 @@ void Renderer::releaseTargets()
 
 bool Renderer::ensureTargets (int width, int height, int samples, int shadowSize, juce::String& error)
 {
-    if (targets != nullptr && targets->width == width && targets->height == height && targets->samples == samples && targets->shadowSize == shadowSize)
+    if (targets != nullptr && targets->width == width && targets->height == height && targets->samples == samples &&
+        targets->shadowSize == shadowSize)
         return true;
     releaseTargets();
     gl::drainErrors();
@@ -283,7 +287,8 @@ bool Renderer::ensureTargets (int width, int height, int samples, int shadowSize
         if (glCheckFramebufferStatus (GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             complete = false;
     };
-    auto colourTarget = [&] (unsigned int& framebuffer, unsigned int& texture, GLint format, GLenum pixelFormat, GLenum type, int w, int h)
+    auto colourTarget = [&] (unsigned int& framebuffer, unsigned int& texture, GLint format, GLenum pixelFormat,
+                             GLenum type, int w, int h)
     {
         glGenFramebuffers (1, &framebuffer);
         glBindFramebuffer (GL_FRAMEBUFFER, framebuffer);
@@ -297,7 +302,8 @@ bool Renderer::ensureTargets (int width, int height, int samples, int shadowSize
         glBindFramebuffer (GL_FRAMEBUFFER, framebuffer);
         glGenTextures (1, &texture);
         glBindTexture (GL_TEXTURE_2D, texture);
-        glTexImage2D (GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D (GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                      nullptr);
         glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -327,7 +333,8 @@ bool Renderer::ensureTargets (int width, int height, int samples, int shadowSize
     colourTarget (t.resolvedFramebuffer, t.resolvedColour, GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height);
     glGenTextures (1, &t.resolvedDepth);
     glBindTexture (GL_TEXTURE_2D, t.resolvedDepth);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                  nullptr);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -346,7 +353,8 @@ bool Renderer::ensureTargets (int width, int height, int samples, int shadowSize
 
     if (!complete || glGetError() != GL_NO_ERROR)
     {
-        error = "Zeichenziele (" + juce::String (width) + " x " + juce::String (height) + ", " + juce::String (used) + juce::String::fromUTF8 (" Proben) ließen sich nicht anlegen");
+        error = "Zeichenziele (" + juce::String (width) + " x " + juce::String (height) + ", " + juce::String (used) +
+                juce::String::fromUTF8 (" Proben) ließen sich nicht anlegen");
         releaseTargets();
         return false;
     }
@@ -365,8 +373,10 @@ const Renderer::SurfaceSlot& Renderer::surfaceFor (Surface surface)
         gl::useScratchUnit();
         const auto& texture = surfaceTexture (surface);
         slot.repeatSize = texture.repeatSize;
-        slot.colour = gl::makeTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE, texture.colour.data(), true, true, anisotropy);
-        slot.detail = gl::makeTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE, texture.detail.data(), true, true, anisotropy);
+        slot.colour = gl::makeTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE,
+                                       texture.colour.data(), true, true, anisotropy);
+        slot.detail = gl::makeTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE,
+                                       texture.detail.data(), true, true, anisotropy);
         gl::drainErrors();
     }
     return slot;
@@ -383,10 +393,12 @@ const Renderer::GpuMesh* Renderer::meshFor (const std::shared_ptr<const MeshData
         glBindVertexArray (entry.vertexArray);
         glGenBuffers (1, &entry.vertexBuffer);
         glBindBuffer (GL_ARRAY_BUFFER, entry.vertexBuffer);
-        glBufferData (GL_ARRAY_BUFFER, GLsizeiptr (mesh->vertices.size() * sizeof (Vertex)), mesh->vertices.data(), GL_STATIC_DRAW);
+        glBufferData (GL_ARRAY_BUFFER, GLsizeiptr (mesh->vertices.size() * sizeof (Vertex)), mesh->vertices.data(),
+                      GL_STATIC_DRAW);
         glGenBuffers (1, &entry.indexBuffer);
         glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer);
-        glBufferData (GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr (mesh->indices.size() * sizeof (std::uint32_t)), mesh->indices.data(), GL_STATIC_DRAW);
+        glBufferData (GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr (mesh->indices.size() * sizeof (std::uint32_t)),
+                      mesh->indices.data(), GL_STATIC_DRAW);
         const struct
         {
             GLuint index;
@@ -396,7 +408,8 @@ const Renderer::GpuMesh* Renderer::meshFor (const std::shared_ptr<const MeshData
         for (const auto& a : attributes)
         {
             glEnableVertexAttribArray (a.index);
-            glVertexAttribPointer (a.index, a.size, GL_FLOAT, GL_FALSE, sizeof (Vertex), reinterpret_cast<const void*> (a.offset));
+            glVertexAttribPointer (a.index, a.size, GL_FLOAT, GL_FALSE, sizeof (Vertex),
+                                   reinterpret_cast<const void*> (a.offset));
         }
         glBindVertexArray (0);
         entry.indexCount = static_cast<int> (mesh->indices.size());
@@ -408,14 +421,15 @@ const Renderer::GpuMesh* Renderer::meshFor (const std::shared_ptr<const MeshData
 
 unsigned int Renderer::imageFor (const std::shared_ptr<const ImageData>& image)
 {
-    if (image == nullptr || image->width < 1 || image->height < 1 || image->pixels.size() < std::size_t (image->width) * std::size_t (image->height) * 4)
+    if (image == nullptr || image->width < 1 || image->height < 1 ||
+        image->pixels.size() < std::size_t (image->width) * std::size_t (image->height) * 4)
         return whiteTexture;
     auto& entry = images[image.get()];
     if (entry.texture == 0)
     {
         gl::useScratchUnit();
-        entry.texture = gl::makeTexture (GL_SRGB8_ALPHA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data(), true,
-                                         false, anisotropy);
+        entry.texture = gl::makeTexture (GL_SRGB8_ALPHA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                         image->pixels.data(), true, false, anisotropy);
         // Images carry printed text (faces, panels): seen smaller than drawn, the standard mip choice
         // blurs small print into grey; sampling one level sharper keeps it readable.
         glTexParameterf (GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -1.0f);

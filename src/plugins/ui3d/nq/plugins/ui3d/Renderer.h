@@ -101,7 +101,8 @@ private:
     std::map<const ImageData*, GpuImage> images;
     SurfaceSlot surfaces[surfaceCount];
 
-    unsigned int environmentTexture = 0, irradianceTexture = 0, whiteTexture = 0, flatNormalTexture = 0, blackTexture = 0;
+    unsigned int environmentTexture = 0, irradianceTexture = 0, whiteTexture = 0, flatNormalTexture = 0,
+                 blackTexture = 0;
     int environmentLevels = 0;
     float anisotropy = 1.0f;
     unsigned int emptyVertexArray = 0;

@@ -82,7 +82,8 @@ void Renderer::drawNode (Program& program, const Node& node, bool depthOnly)
             if (hasSurface)
             {
                 const auto& slot = surfaceFor (material.surface);
-                const auto repeat = material.surfaceScale > 0.0f ? 1.0f / (material.surfaceScale * slot.repeatSize) : 1.0f / slot.repeatSize;
+                const auto repeat = material.surfaceScale > 0.0f ? 1.0f / (material.surfaceScale * slot.repeatSize)
+                                                                 : 1.0f / slot.repeatSize;
                 glUniform1f (program.location ("uSurfaceRepeat"), repeat);
                 bindTexture (0, slot.colour);
                 bindTexture (1, slot.detail);
@@ -116,8 +117,8 @@ void Renderer::drawShadowMap (unsigned int framebuffer, int size, const float* m
             drawNode (depth, node, true);
 }
 
-bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera, int width, int height, Quality quality,
-                       juce::Image& image, juce::String& error)
+bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera, int width,
+                       int height, Quality quality, juce::Image& image, juce::String& error)
 {
     if (!ready || width <= 7 || height <= 7)
         return false;
@@ -148,7 +149,8 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
             glDeleteProgram (product.name);
         product = {};
         productSource = scene.shader;
-        if (productSource != nullptr && !buildProgram (product, productSource->vertex.c_str(), productSource->fragment.c_str(), error))
+        if (productSource != nullptr &&
+            !buildProgram (product, productSource->vertex.c_str(), productSource->fragment.c_str(), error))
         {
             productSource.reset();
             return false;
@@ -159,7 +161,8 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
     const auto extent = scene.topExtent, topHeight = scene.topHeight;
     const auto c = scene.shadowCentre;
     const auto topScale = extent < 0.01f ? 100.0f : 1.0f / extent;
-    const auto topMatrix = Mat4::orthographic (topScale, topScale, 0.05f, topHeight + 0.2f) * Mat4::lookAt ({ c.x, topHeight, c.z }, { c.x, 0, c.z }, { 0, 0, -1 });
+    const auto topMatrix = Mat4::orthographic (topScale, topScale, 0.05f, topHeight + 0.2f) *
+                           Mat4::lookAt ({ c.x, topHeight, c.z }, { c.x, 0, c.z }, { 0, 0, -1 });
 
     if (!shadowsValid || shadowRevision != shadowRevisionDrawn)
     {
@@ -197,7 +200,8 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
         glEnable (GL_POLYGON_OFFSET_FILL);
         glPolygonOffset (1.0f, 2.0f);
         for (const auto& node : scene.nodes)
-            if (node.visible && node.material.opacity >= 0.999f && node.material.image == nullptr && !node.material.cutout)
+            if (node.visible && node.material.opacity >= 0.999f && node.material.image == nullptr &&
+                !node.material.cutout)
                 drawNode (depth, node, true);
         glDisable (GL_POLYGON_OFFSET_FILL);
         glColorMask (GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -218,7 +222,8 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
         for (const auto& uniform : scene.uniforms)
         {
             const auto location = glGetUniformLocation (main.name, uniform.name.c_str());
-            const auto count = static_cast<GLsizei> (uniform.values.size() / std::size_t (std::max (uniform.components, 1)));
+            const auto count =
+                static_cast<GLsizei> (uniform.values.size() / std::size_t (std::max (uniform.components, 1)));
             if (location < 0 || count <= 0)
                 continue;
             switch (uniform.components)
@@ -237,7 +242,8 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
         glUniform1f (main.location ("uEnvironmentStrength"), scene.environmentStrength);
         glUniform1f (main.location ("uEnvironmentLevels"), float (environmentLevels));
         glUniform1f (main.location ("uShadowTexel"), 1.0f / float (t.shadowSize));
-        glUniform1f (main.location ("uShadowSoftness"), std::clamp (0.006f * float (t.shadowSize) / (2 * r), 1.0f, 12.0f));
+        glUniform1f (main.location ("uShadowSoftness"),
+                     std::clamp (0.006f * float (t.shadowSize) / (2 * r), 1.0f, 12.0f));
         glUniform1f (main.location ("uShadowNormalOffset"), 1.5f * 2 * r / float (t.shadowSize));
         glUniform1i (main.location ("uShadowSamples"), settings.shadowTaps);
         glUniform1i (main.location ("uSurfaceColour"), 0);
@@ -259,10 +265,9 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
         else
             drawNode (main, node, false);
     }
-    auto distanceTo = [eye] (const Node* n)
-    { return length (n->world.translationPart() - eye); };
-    std::sort (transparent.begin(), transparent.end(), [&] (const Node* a, const Node* b)
-               { return distanceTo (a) > distanceTo (b); });
+    auto distanceTo = [eye] (const Node* n) { return length (n->world.translationPart() - eye); };
+    std::sort (transparent.begin(), transparent.end(),
+               [&] (const Node* a, const Node* b) { return distanceTo (a) > distanceTo (b); });
     if (!transparent.empty())
     {
         glEnable (GL_BLEND);
@@ -341,7 +346,8 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
     glActiveTexture (GL_TEXTURE0);
     glDepthMask (GL_TRUE);
 
-    if (!image.isValid() || image.getWidth() != width || image.getHeight() != height || image.getFormat() != juce::Image::RGB)
+    if (!image.isValid() || image.getWidth() != width || image.getHeight() != height ||
+        image.getFormat() != juce::Image::RGB)
         image = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);

@@ -26,7 +26,7 @@ void drainErrors();
 /** Uploads made in the middle of a pass go through a unit no pass samples, so they do not
     replace what the pass has bound. */
 void useScratchUnit();
-unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type, const void* pixels,
-                          bool mipmaps, bool repeat, float anisotropy);
+unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type,
+                          const void* pixels, bool mipmaps, bool repeat, float anisotropy);
 } // namespace gl
 } // namespace nq::plugins::ui3d

@@ -33,10 +33,7 @@ struct ShaderUniform
     std::int32_t components = 1;
     std::vector<float> values;
 
-    int elementCount() const noexcept
-    {
-        return components > 0 ? static_cast<int> (values.size()) / components : 0;
-    }
+    int elementCount() const noexcept { return components > 0 ? static_cast<int> (values.size()) / components : 0; }
 };
 
 /** Procedural surface textures; 0 is none. */

@@ -97,8 +97,7 @@ void SceneController::followFraming (const Framing& framing) noexcept
 
 OrbitCamera SceneController::blend (const OrbitCamera& a, const OrbitCamera& b, float s) noexcept
 {
-    auto mix = [s] (float x, float y)
-    { return x + s * (y - x); };
+    auto mix = [s] (float x, float y) { return x + s * (y - x); };
     return { { mix (a.target.x, b.target.x), mix (a.target.y, b.target.y), mix (a.target.z, b.target.z) },
              mix (a.yaw, b.yaw),
              mix (a.pitch, b.pitch),
@@ -149,7 +148,8 @@ bool SceneController::project (Vec3 point, int width, int height, juce::Point<fl
         return false;
     const auto w = float (std::max (1, width)), h = float (std::max (1, height));
     const auto tanHalf = std::tan (camera.fieldOfView / 2);
-    out = { (dot (d, b.side) / ((w / h) * depth * tanHalf) * 0.5f + 0.5f) * w, (0.5f - 0.5f * dot (d, b.up) / (depth * tanHalf)) * h };
+    out = { (dot (d, b.side) / ((w / h) * depth * tanHalf) * 0.5f + 0.5f) * w,
+            (0.5f - 0.5f * dot (d, b.up) / (depth * tanHalf)) * h };
     return true;
 }
 

@@ -110,7 +110,10 @@ void SceneView::setMaximumFrameRate (int framesPerSecond)
 
 void SceneView::applyLimits (OrbitCamera& c) const noexcept { controller.applyLimits (c); }
 
-OrbitCamera SceneView::cameraFor (const Framing& f) const noexcept { return SceneController::cameraFor (f, getWidth(), getHeight()); }
+OrbitCamera SceneView::cameraFor (const Framing& f) const noexcept
+{
+    return SceneController::cameraFor (f, getWidth(), getHeight());
+}
 
 void SceneView::pushCamera()
 {
@@ -146,16 +149,19 @@ void SceneView::setHomeFraming (const Framing& framing, const CameraLimits& limi
         showFraming (framing, false);
 }
 
-bool SceneView::project (Vec3 point, juce::Point<float>& out) const noexcept { return controller.project (point, getWidth(), getHeight(), out); }
+bool SceneView::project (Vec3 point, juce::Point<float>& out) const noexcept
+{
+    return controller.project (point, getWidth(), getHeight(), out);
+}
 
-Ray SceneView::rayAt (juce::Point<float> position) const noexcept { return controller.rayAt (position, getWidth(), getHeight()); }
+Ray SceneView::rayAt (juce::Point<float> position) const noexcept
+{
+    return controller.rayAt (position, getWidth(), getHeight());
+}
 
 int SceneView::pick (juce::Point<float> position) const { return controller.pick (rayAt (position)); }
 
-void SceneView::setInteraction (SceneInteraction* newInteraction)
-{
-    controller.setInteraction (newInteraction);
-}
+void SceneView::setInteraction (SceneInteraction* newInteraction) { controller.setInteraction (newInteraction); }
 
 void SceneView::renderStill (const Scene& scene, const OrbitCamera& stillCamera, int width, int height,
                              std::function<void (juce::Image)> callback)
@@ -247,7 +253,8 @@ void SceneView::updateRenderSize()
         const juce::ScopedLock sl (lock);
         if (quality == Quality::high)
             scale *= 1.5f;
-        auto width = juce::roundToInt (float (getWidth()) * scale), height = juce::roundToInt (float (getHeight()) * scale);
+        auto width = juce::roundToInt (float (getWidth()) * scale),
+             height = juce::roundToInt (float (getHeight()) * scale);
         if (width > 0 && height > 0 && double (width) * double (height) > double (maximumRenderPixels))
         {
             const auto shrink = std::sqrt (double (maximumRenderPixels) / (double (width) * double (height)));
@@ -374,7 +381,8 @@ void SceneView::paint (juce::Graphics& g)
     auto* interaction = controller.getInteraction();
     if (pressedControl >= 0 && interaction != nullptr)
     {
-        const auto text = interaction->controlName (pressedControl) + ": " + interaction->controlValueText (pressedControl);
+        const auto text =
+            interaction->controlName (pressedControl) + ": " + interaction->controlValueText (pressedControl);
         const juce::Font font (13.0f, juce::Font::bold);
         const auto boxWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 20;
         const juce::Rectangle<int> box (getWidth() / 2 - boxWidth / 2, getHeight() - 34, boxWidth, 24);

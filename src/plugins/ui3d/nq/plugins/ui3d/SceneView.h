@@ -17,7 +17,8 @@ namespace nq::plugins::ui3d
     limits and forwards picking and control gestures to a SceneInteraction; the view renders
     stills for callbacks.
     Every public member is for the message thread unless it says otherwise. */
-class SceneView : public juce::Component
+class SceneView
+    : public juce::Component
     , public juce::SettableTooltipClient
     , public juce::OpenGLRenderer
     , public juce::AsyncUpdater
@@ -74,7 +75,8 @@ public:
     /** Queues an off-screen picture (quality medium, the camera as given); the callback gets the
         image on the message thread, or a null image when none can be made (the render or the still
         renderer failed, the view has failed); it is not called when the view goes away first. */
-    void renderStill (const Scene&, const OrbitCamera&, int width, int height, std::function<void (juce::Image)> callback);
+    void renderStill (const Scene&, const OrbitCamera&, int width, int height,
+                      std::function<void (juce::Image)> callback);
     int getNumPendingStills() const;
 
     bool isReady() const noexcept { return ready.load(); }

@@ -67,7 +67,8 @@ void SceneView::renderOpenGL()
     {
         juce::Image picture;
         juce::String error;
-        const bool ok = renderer.render (renderScene, renderShadowRevision, frameCamera, width, height, frameQuality, picture, error);
+        const bool ok = renderer.render (renderScene, renderShadowRevision, frameCamera, width, height, frameQuality,
+                                         picture, error);
         publishLiveFrame (ok, picture, error);
     }
     catch (const std::exception& e)
@@ -117,7 +118,8 @@ void SceneView::renderNextStill()
     const auto revision = ++stillCounter;
     juce::Image picture;
     juce::String error;
-    if (!stillRenderer.render (still.scene, revision, still.camera, still.width, still.height, Quality::medium, picture, error))
+    if (!stillRenderer.render (still.scene, revision, still.camera, still.width, still.height, Quality::medium, picture,
+                               error))
         picture = {};
 
     deliverStill (std::move (still.callback), picture.isValid() ? picture.createCopy() : juce::Image());

@@ -6,17 +6,10 @@ void SceneView::applyOutcome (SceneController::Outcome outcome)
 {
     switch (outcome)
     {
-        case SceneController::Outcome::none:
-            break;
-        case SceneController::Outcome::control:
-            repaint();
-            break;
-        case SceneController::Outcome::camera:
-            setCamera (controller.getRequestedCamera(), false);
-            break;
-        case SceneController::Outcome::flyHome:
-            showFraming (controller.getHomeFraming(), true);
-            break;
+        case SceneController::Outcome::none: break;
+        case SceneController::Outcome::control: repaint(); break;
+        case SceneController::Outcome::camera: setCamera (controller.getRequestedCamera(), false); break;
+        case SceneController::Outcome::flyHome: showFraming (controller.getHomeFraming(), true); break;
     }
 }
 
@@ -43,7 +36,10 @@ void SceneView::mouseExit (const juce::MouseEvent&)
     setTooltip ({});
 }
 
-void SceneView::mouseDoubleClick (const juce::MouseEvent& e) { applyOutcome (controller.doubleClick (rayAt (e.position))); }
+void SceneView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    applyOutcome (controller.doubleClick (rayAt (e.position)));
+}
 
 void SceneView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {

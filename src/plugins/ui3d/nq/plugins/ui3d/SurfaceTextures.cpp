@@ -35,7 +35,10 @@ float valueNoise (float u, float v, int cellsX, int cellsY, std::uint32_t seed) 
     const auto fx = x - fx0, fy = y - fy0;
     const auto sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     auto corner = [&] (int a, int b)
-    { return unit (cellHash ((wrapIndex (a, cellsX) * 0x9E3779B1u) ^ (wrapIndex (b, cellsY) * 0x85EBCA77u) ^ (seed * 0xC2B2AE3Du))); };
+    {
+        return unit (cellHash ((wrapIndex (a, cellsX) * 0x9E3779B1u) ^ (wrapIndex (b, cellsY) * 0x85EBCA77u) ^
+                               (seed * 0xC2B2AE3Du)));
+    };
     const auto top = corner (ix, iy) + (corner (ix + 1, iy) - corner (ix, iy)) * sx;
     const auto bottom = corner (ix, iy + 1) + (corner (ix + 1, iy + 1) - corner (ix, iy + 1)) * sx;
     return top + (bottom - top) * sy;
@@ -104,7 +107,8 @@ Sample tweedPattern (float u, float v)
 
 Sample brushedPattern (float u, float v)
 {
-    const auto height = 0.55f * valueNoise (u, v, 2, 512, 21) + 0.3f * valueNoise (u, v, 5, 256, 23) + 0.15f * valueNoise (u, v, 24, 512, 29);
+    const auto height = 0.55f * valueNoise (u, v, 2, 512, 21) + 0.3f * valueNoise (u, v, 5, 256, 23) +
+                        0.15f * valueNoise (u, v, 24, 512, 29);
     return { height, 0.965f + 0.07f * height, 0.9f + 0.2f * valueNoise (u, v, 3, 128, 31) };
 }
 
@@ -133,7 +137,8 @@ Sample basketweavePattern (float u, float v)
     const auto a = odd ? frac (x) : frac (y), b = odd ? frac (y) : frac (x);
     const auto strands = std::pow (std::abs (std::sin (3 * surfacePi * a)), 0.6f);
     const auto height = (0.65f * std::sin (surfacePi * b) + 0.35f) * strands;
-    const auto r = unit (cellHash ((std::uint32_t (std::floor (96 * v)) * 0x85EBCA77u) ^ (std::uint32_t (std::floor (96 * u)) * 0x9E3779B1u) ^ 0xC998B627u));
+    const auto r = unit (cellHash ((std::uint32_t (std::floor (96 * v)) * 0x85EBCA77u) ^
+                                   (std::uint32_t (std::floor (96 * u)) * 0x9E3779B1u) ^ 0xC998B627u));
     return { height, (0.7f * height + 0.5f) * (odd ? 0.9f : 1.12f) * (0.92f + 0.16f * r), 1.0f };
 }
 
@@ -144,26 +149,31 @@ Sample woodFloorPattern (float u, float v)
     const auto w = frac (u + unit (cellHash (board ^ 0x64938489u))) * 2.0f;
     const auto plank = std::uint32_t (std::floor (w));
     const auto fw = frac (w), fy = frac (y);
-    const auto joint = std::clamp (std::min (1.2f * std::min (fw, 1 - fw), 0.12f * std::min (fy, 1 - fy)) / 0.0025f, 0.0f, 1.0f);
+    const auto joint =
+        std::clamp (std::min (1.2f * std::min (fw, 1 - fw), 0.12f * std::min (fy, 1 - fy)) / 0.0025f, 0.0f, 1.0f);
     const auto key = board ^ (plank * 0x85EBCA77u);
     const auto a = u + unit (cellHash (key ^ 0x84F3AF65u));
     const auto b = v + 0.03f * fbm (u, v, { { 6, 12, 71 }, { 12, 24, 88 }, { 24, 48, 105 } });
     const auto g = fbm (a, b, { { 8, 420, 79 }, { 16, 840, 96 }, { 32, 1680, 113 }, { 64, 3360, 130 } });
     const auto ring = std::sin (2 * surfacePi * (3 * g + 0.35f * y));
     const auto tone = 0.72f + 0.5f * unit (cellHash (key ^ 0xF4C399F7u));
-    return { joint * (0.9f + 0.1f * g), (0.8f + 0.28f * g + 0.1f * (0.5f * ring + 0.5f)) * tone * (0.35f + 0.65f * joint), 0.9f + 0.35f * g };
+    return { joint * (0.9f + 0.1f * g),
+             (0.8f + 0.28f * g + 0.1f * (0.5f * ring + 0.5f)) * tone * (0.35f + 0.65f * joint), 0.9f + 0.35f * g };
 }
 
 Sample plasterPattern (float u, float v)
 {
-    const auto height = fbm (u, v, { square (10, 83), square (20, 100), square (40, 117), square (80, 134), square (160, 151), square (320, 168) });
+    const auto height = fbm (u, v,
+                             { square (10, 83), square (20, 100), square (40, 117), square (80, 134), square (160, 151),
+                               square (320, 168) });
     const auto m = fbm (u, v, { square (3, 89), square (6, 106), square (12, 123) });
     return { height, 0.95f + 0.1f * m, 0.95f + 0.1f * height };
 }
 
 Sample carpetPattern (float u, float v)
 {
-    const auto height = 0.7f * fbm (u, v, { square (150, 97), square (300, 114) }) + 0.3f * fbm (u, v, { square (24, 101), square (48, 118), square (96, 135) });
+    const auto height = 0.7f * fbm (u, v, { square (150, 97), square (300, 114) }) +
+                        0.3f * fbm (u, v, { square (24, 101), square (48, 118), square (96, 135) });
     return { height, 0.75f + 0.5f * height, 1.0f };
 }
 
@@ -175,14 +185,17 @@ Sample powderPattern (float u, float v)
 
 Sample paperPattern (float u, float v)
 {
-    const auto height = 0.6f * fbm (u, v, { square (60, 107), square (120, 124), square (240, 141), square (480, 158) }) + 0.4f * fbm (u, v, { { 8, 160, 109 }, { 16, 320, 126 }, { 32, 640, 143 } });
+    const auto height =
+        0.6f * fbm (u, v, { square (60, 107), square (120, 124), square (240, 141), square (480, 158) }) +
+        0.4f * fbm (u, v, { { 8, 160, 109 }, { 16, 320, 126 }, { 32, 640, 143 } });
     return { height, 0.85f + 0.3f * height, 1.0f };
 }
 
 Sample foamPattern (float u, float v)
 {
     const auto p = 1.0f - 2.0f * std::max (std::abs (frac (6 * u) - 0.5f), std::abs (frac (6 * v) - 0.5f));
-    const auto height = std::clamp (0.92f * p + 0.08f * fbm (u, v, { square (200, 113), square (400, 130) }), 0.0f, 1.0f);
+    const auto height =
+        std::clamp (0.92f * p + 0.08f * fbm (u, v, { square (200, 113), square (400, 130) }), 0.0f, 1.0f);
     return { height, 0.55f + 0.7f * p, 1.0f };
 }
 
@@ -245,8 +258,7 @@ SurfaceTexture buildSurface (Surface surface)
             texture.colour[4 * i + 3] = rough;
         }
 
-    auto h = [&] (int x, int y)
-    { return heights[std::size_t (int (wrapIndex (y, n)) * n + int (wrapIndex (x, n)))]; };
+    auto h = [&] (int x, int y) { return heights[std::size_t (int (wrapIndex (y, n)) * n + int (wrapIndex (x, n)))]; };
     const auto k = recipe.strongCavity ? 3.0f : recipe.bump;
     const auto slope = 0.5f * float (n) * recipe.bump / 64.0f;
     for (int y = 0; y < n; ++y)
@@ -277,8 +289,8 @@ const SurfaceTexture& surfaceTexture (Surface surface)
     auto index = static_cast<int> (surface);
     if (index < 0 || index >= surfaceCount)
         index = 0;
-    std::call_once (flags[std::size_t (index)], [index]
-                    { textures[std::size_t (index)] = buildSurface (static_cast<Surface> (index)); });
+    std::call_once (flags[std::size_t (index)],
+                    [index] { textures[std::size_t (index)] = buildSurface (static_cast<Surface> (index)); });
     return textures[std::size_t (index)];
 }
 } // namespace nq::plugins::ui3d

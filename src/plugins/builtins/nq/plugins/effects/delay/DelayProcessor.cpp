@@ -36,10 +36,7 @@ constexpr std::array<NoteChoice, 12> noteChoices { {
 } };
 } // namespace
 
-InternalPlugin::Info DelayProcessor::info()
-{
-    return { "NQ Delay", "Raum", 0x4E510007, false, false, 1, false };
-}
+InternalPlugin::Info DelayProcessor::info() { return { "NQ Delay", "Raum", 0x4E510007, false, false, 1, false }; }
 
 juce::StringArray DelayProcessor::noteNames()
 {
@@ -51,7 +48,8 @@ juce::StringArray DelayProcessor::noteNames()
 
 double DelayProcessor::noteLengthInQuarters (int index) noexcept
 {
-    return noteChoices[static_cast<std::size_t> (juce::jlimit (0, static_cast<int> (noteChoices.size()) - 1, index))].quarters;
+    return noteChoices[static_cast<std::size_t> (juce::jlimit (0, static_cast<int> (noteChoices.size()) - 1, index))]
+        .quarters;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DelayProcessor::createLayout()
@@ -73,30 +71,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout DelayProcessor::createLayout
 }
 
 DelayProcessor::DelayProcessor()
-    : InternalPlugin (info(), createLayout()),
-      echoTime (*this),
-      feedback (parameter ("feedback")),
-      pingpong (parameter ("pingpong")),
-      lowcut (parameter ("lowcut")),
-      highcut (parameter ("highcut")),
-      mix (parameter ("mix")),
-      rtime (parameter ("rtime")),
-      moddepth (parameter ("moddepth")),
-      modrate (parameter ("modrate")),
-      ducking (parameter ("ducking"))
+    : InternalPlugin (info(), createLayout()), echoTime (*this), feedback (parameter ("feedback")),
+      pingpong (parameter ("pingpong")), lowcut (parameter ("lowcut")), highcut (parameter ("highcut")),
+      mix (parameter ("mix")), rtime (parameter ("rtime")), moddepth (parameter ("moddepth")),
+      modrate (parameter ("modrate")), ducking (parameter ("ducking"))
 {
 }
 
 ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
 {
-    auto status = ui::statusLine ([delaySeconds = std::move (delaySeconds)]
-                                  { return juce::String (static_cast<int> (std::nearbyint (delaySeconds() * 1000.0f))) + " ms"; });
+    auto status = ui::statusLine (
+        [delaySeconds = std::move (delaySeconds)]
+        { return juce::String (static_cast<int> (std::nearbyint (delaySeconds() * 1000.0f))) + " ms"; });
 
     return { juce::translate ("Time"),
              { ui::knobWithTooltip ("sync", "Time in the project's tempo (note value) instead of milliseconds"),
                ui::knobWithTooltip ("note", "Note value when synced: . = dotted, T = triplet"),
-               ui::knobWithTooltip ("time", "Time in milliseconds when Sync is off"),
-               status } };
+               ui::knobWithTooltip ("time", "Time in milliseconds when Sync is off"), status } };
 }
 
 void DelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -104,10 +95,7 @@ void DelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     echo.prepare (sampleRate, maximumBlockSize);
 }
 
-void DelayProcessor::releaseResources()
-{
-    echo.engine.reset();
-}
+void DelayProcessor::releaseResources() { echo.engine.reset(); }
 
 void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -133,32 +121,35 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 double DelayProcessor::getTailLengthSeconds() const
 {
-    return dsp::delay::echoTailSeconds (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (echoTime.lastBlockSeconds()));
+    return dsp::delay::echoTailSeconds (static_cast<double> (feedback->load()) * 0.01,
+                                        static_cast<double> (echoTime.lastBlockSeconds()));
 }
 
 ui::PanelDescription DelayProcessor::describePanel()
 {
-    auto timing = timeSection ([this]
-                               { return getDelaySeconds(); });
+    auto timing = timeSection ([this] { return getDelaySeconds(); });
     ui::Section repeats { juce::translate ("Repeats"),
                           { ui::knobWithTooltip ("feedback", "How much of the echo is fed back: more = more repeats"),
                             ui::knobWithTooltip ("pingpong", "Echoes alternate between left and right"),
                             ui::knobWithTooltip ("lowcut", "Each repeat gets thinner: keeps the bass clean"),
                             ui::knobWithTooltip ("highcut", "Each repeat gets duller, like a tape echo") } };
-    ui::Section stereo { juce::translate ("Stereo and movement"),
-                         { ui::knobWithTooltip ("rtime", "Time of the right channel against the left. Away from 100 % the echoes spread across the stereo field"),
-                           ui::knobWithTooltip ("moddepth", "Lets the echo time drift slowly: the repeats shimmer like a chorus"),
-                           ui::knobWithTooltip ("modrate", "Speed of the drift") } };
+    ui::Section stereo {
+        juce::translate ("Stereo and movement"),
+        { ui::knobWithTooltip (
+              "rtime",
+              "Time of the right channel against the left. Away from 100 % the echoes spread across the stereo field"),
+          ui::knobWithTooltip ("moddepth", "Lets the echo time drift slowly: the repeats shimmer like a chorus"),
+          ui::knobWithTooltip ("modrate", "Speed of the drift") }
+    };
     ui::Section output { juce::translate ("Output"),
-                         { ui::knobWithTooltip ("ducking", "Lowers the echo while the signal plays and lets it come up in the gaps"),
+                         { ui::knobWithTooltip (
+                               "ducking", "Lowers the echo while the signal plays and lets it come up in the gaps"),
                            ui::knobWithTooltip ("mix", "Amount of echo. On an FX track (send) use 100 %") } };
 
     ui::PanelDescription description;
     description.title = info().name;
     description.sections = { display::echo (
-                                 *this, [this]
-                                 { return getDelaySeconds(); },
-                                 true),
+                                 *this, [this] { return getDelaySeconds(); }, true),
                              std::move (timing), std::move (repeats), std::move (stereo), std::move (output) };
     return description;
 }

@@ -7,9 +7,7 @@ namespace nq::plugins
 {
 
 EchoTime::EchoTime (const InternalPlugin& plugin)
-    : sync (plugin.parameter ("sync")),
-      time (plugin.parameter ("time")),
-      note (plugin.parameter ("note"))
+    : sync (plugin.parameter ("sync")), time (plugin.parameter ("time")), note (plugin.parameter ("note"))
 {
     jassert (sync != nullptr && time != nullptr && note != nullptr);
 }

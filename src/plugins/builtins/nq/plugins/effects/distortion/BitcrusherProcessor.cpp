@@ -21,9 +21,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout BitcrusherProcessor::createL
 }
 
 BitcrusherProcessor::BitcrusherProcessor()
-    : InternalPlugin (info(), createLayout()),
-      bits (parameter ("bits")),
-      rate (parameter ("rate")),
+    : InternalPlugin (info(), createLayout()), bits (parameter ("bits")), rate (parameter ("rate")),
       mix (parameter ("mix"))
 {
 }
@@ -34,10 +32,7 @@ void BitcrusherProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void BitcrusherProcessor::releaseResources()
-{
-    crusher.reset();
-}
+void BitcrusherProcessor::releaseResources() { crusher.reset(); }
 
 void BitcrusherProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -56,7 +51,9 @@ void BitcrusherProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 ui::PanelDescription BitcrusherProcessor::describePanel()
 {
     ui::Section main { juce::translate ("Bitcrusher"),
-                       { ui::knobWithTooltip ("bits", "Fewer bits: the signal snaps to coarse steps, gritty noise that follows the sound"),
+                       { ui::knobWithTooltip (
+                             "bits",
+                             "Fewer bits: the signal snaps to coarse steps, gritty noise that follows the sound"),
                          ui::knobWithTooltip ("rate", "Lower sample rate: metallic mirror tones, like old samplers"),
                          ui::knob ("mix") } };
 

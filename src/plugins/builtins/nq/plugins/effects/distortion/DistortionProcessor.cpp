@@ -27,12 +27,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout DistortionProcessor::createL
 }
 
 DistortionProcessor::DistortionProcessor()
-    : InternalPlugin (info(), createLayout()),
-      drive (parameter ("drive")),
-      shape (parameter ("shape")),
-      tone (parameter ("tone")),
-      output (parameter ("output")),
-      mix (parameter ("mix"))
+    : InternalPlugin (info(), createLayout()), drive (parameter ("drive")), shape (parameter ("shape")),
+      tone (parameter ("tone")), output (parameter ("output")), mix (parameter ("mix"))
 {
 }
 
@@ -51,7 +47,8 @@ void DistortionProcessor::updateToneIfNeeded() noexcept
 
     // Held below the Nyquist frequency, so low rates such as 22.05 kHz keep a stable filter.
     const auto hz = juce::jmin (static_cast<double> (f), 0.49 * sampleRate);
-    const auto coefficients = dsp::filters::toFloat (dsp::filters::designBiquad (dsp::filters::FilterType::lowPass, sampleRate, hz, 0.707));
+    const auto coefficients =
+        dsp::filters::toFloat (dsp::filters::designBiquad (dsp::filters::FilterType::lowPass, sampleRate, hz, 0.707));
     for (auto& filter : toneFilters)
         filter.setCoefficients (coefficients);
 }
@@ -79,18 +76,17 @@ void DistortionProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     updateToneIfNeeded();
 }
 
-void DistortionProcessor::releaseResources()
-{
-    oversampler.reset();
-}
+void DistortionProcessor::releaseResources() { oversampler.reset(); }
 
-void DistortionProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int count, float mixFraction) noexcept
+void DistortionProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int count,
+                                        float mixFraction) noexcept
 {
     for (int c = 0; c < 2; ++c)
         dryBuffer.copyFrom (c, 0, buffer, c, start, count);
 
     // Only the stereo pair: the oversampler is built for two channels.
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, static_cast<std::size_t> (start), static_cast<std::size_t> (count));
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, static_cast<std::size_t> (start),
+                                        static_cast<std::size_t> (count));
     auto up = oversampler.processSamplesUp (block);
     for (std::size_t c = 0; c < up.getNumChannels(); ++c)
         shaper.process ({ up.getChannelPointer (c), up.getNumSamples() });
@@ -140,7 +136,8 @@ void DistortionProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 ui::PanelDescription DistortionProcessor::describePanel()
 {
-    ui::Section distortion { juce::translate ("Distortion"), { ui::knob ("drive"), ui::knob ("shape"), ui::knob ("tone") } };
+    ui::Section distortion { juce::translate ("Distortion"),
+                             { ui::knob ("drive"), ui::knob ("shape"), ui::knob ("tone") } };
     ui::Section out { juce::translate ("Output"), { ui::knob ("output"), ui::knob ("mix") } };
 
     ui::PanelDescription description;

@@ -52,7 +52,8 @@ private:
     float lastToneHz = -1.0f;
     dsp::nonlinear::Waveshaper shaper;
     std::array<dsp::filters::Biquad<float>, 2> toneFilters;
-    juce::dsp::Oversampling<float> oversampler { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
+    juce::dsp::Oversampling<float> oversampler { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true,
+                                                 false };
     juce::AudioBuffer<float> dryBuffer;
     std::array<DryLane, 2> dryLanes;
 

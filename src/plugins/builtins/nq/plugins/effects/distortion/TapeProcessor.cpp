@@ -5,10 +5,7 @@
 namespace nq::plugins
 {
 
-InternalPlugin::Info TapeProcessor::info()
-{
-    return { "NQ Tape", "Verzerrung", 0x4E510019, false, false, 1, false };
-}
+InternalPlugin::Info TapeProcessor::info() { return { "NQ Tape", "Verzerrung", 0x4E510019, false, false, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TapeProcessor::createLayout()
 {
@@ -23,13 +20,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TapeProcessor::createLayout(
 }
 
 TapeProcessor::TapeProcessor()
-    : InternalPlugin (info(), createLayout()),
-      drive (parameter ("drive")),
-      bias (parameter ("bias")),
-      bump (parameter ("bump")),
-      tone (parameter ("tone")),
-      output (parameter ("output")),
-      mix (parameter ("mix"))
+    : InternalPlugin (info(), createLayout()), drive (parameter ("drive")), bias (parameter ("bias")),
+      bump (parameter ("bump")), tone (parameter ("tone")), output (parameter ("output")), mix (parameter ("mix"))
 {
 }
 
@@ -40,10 +32,7 @@ void TapeProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     setLatencySamples (static_cast<int> (saturation.getLatencySamples()));
 }
 
-void TapeProcessor::releaseResources()
-{
-    saturation.reset();
-}
+void TapeProcessor::releaseResources() { saturation.reset(); }
 
 void TapeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -65,11 +54,15 @@ void TapeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 ui::PanelDescription TapeProcessor::describePanel()
 {
-    ui::Section tape { juce::translate ("Tape"),
-                       { ui::knobWithTooltip ("drive", "How hard the tape is driven: denser, louder, peaks get rounded. The level stays roughly the same"),
-                         ui::knobWithTooltip ("bias", "Shifts the operating point: adds second harmonic, warmer"),
-                         ui::knobWithTooltip ("bump", "The bass lift of a tape head around 80 Hz"),
-                         ui::knobWithTooltip ("tone", "Tape loses highs above this frequency: lower = slower tape speed, darker") } };
+    ui::Section tape {
+        juce::translate ("Tape"),
+        { ui::knobWithTooltip (
+              "drive",
+              "How hard the tape is driven: denser, louder, peaks get rounded. The level stays roughly the same"),
+          ui::knobWithTooltip ("bias", "Shifts the operating point: adds second harmonic, warmer"),
+          ui::knobWithTooltip ("bump", "The bass lift of a tape head around 80 Hz"),
+          ui::knobWithTooltip ("tone", "Tape loses highs above this frequency: lower = slower tape speed, darker") }
+    };
     ui::Section out { juce::translate ("Output"), { ui::knob ("output"), ui::knob ("mix") } };
 
     ui::PanelDescription description;

@@ -43,10 +43,7 @@ enum Index : std::size_t
 // ln(0.5) / ln((630 - 20) / (20000 - 20)): 630 Hz in the middle of the knob.
 constexpr float bandFrequencySkew = 0.1986648f;
 
-float gainOf (float dB) noexcept
-{
-    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
-}
+float gainOf (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f; }
 
 ui::Control stripControl (std::size_t index, const char* text)
 {
@@ -62,9 +59,10 @@ ui::Section section (const char* title, std::vector<ui::Control> controls)
 }
 
 const std::array<const char*, ChannelStripProcessor::numParameters> ChannelStripProcessor::stripIds {
-    "gateOn", "gateThreshold", "gateRelease", "compOn", "compThreshold", "compRatio", "compAttack", "compRelease",
-    "compMakeup", "eqOn", "eqHpOn", "eqHpFreq", "eqLowFreq", "eqLowGain", "eqLowMidFreq", "eqLowMidGain",
-    "eqHighMidFreq", "eqHighMidGain", "eqHighFreq", "eqHighGain", "satOn", "satDrive", "limOn", "limCeiling", "output"
+    "gateOn",       "gateThreshold", "gateRelease",   "compOn",        "compThreshold", "compRatio",  "compAttack",
+    "compRelease",  "compMakeup",    "eqOn",          "eqHpOn",        "eqHpFreq",      "eqLowFreq",  "eqLowGain",
+    "eqLowMidFreq", "eqLowMidGain",  "eqHighMidFreq", "eqHighMidGain", "eqHighFreq",    "eqHighGain", "satOn",
+    "satDrive",     "limOn",         "limCeiling",    "output"
 };
 
 InternalPlugin::Info ChannelStripProcessor::info()
@@ -77,41 +75,36 @@ juce::AudioProcessorValueTreeState::ParameterLayout ChannelStripProcessor::creat
     auto db = [] (std::size_t index, const char* name, float start, float end, float defaultValue)
     { return floatParameter (stripIds[index], juce::translate (name), start, end, 0.1f, 1.0f, defaultValue, "dB"); };
     auto frequency = [] (std::size_t index, const char* name, float defaultValue)
-    { return floatParameter (stripIds[index], juce::translate (name), 20.0f, 20000.0f, 1.0f, bandFrequencySkew, defaultValue, "Hz"); };
+    {
+        return floatParameter (stripIds[index], juce::translate (name), 20.0f, 20000.0f, 1.0f, bandFrequencySkew,
+                               defaultValue, "Hz");
+    };
     auto onOff = [] (std::size_t index, const char* name, bool defaultValue)
     { return switchParameter (stripIds[index], juce::translate (name), defaultValue); };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (onOff (gateOn, "Gate On", false),
-                db (gateThreshold, "Gate Threshold", -80.0f, 0.0f, -50.0f),
-                floatParameter (stripIds[gateRelease], juce::translate ("Gate Release"), 10.0f, 1000.0f, 1.0f, 0.4f, 120.0f, "ms"),
-                onOff (compOn, "Comp On", true),
-                db (compThreshold, "Comp Threshold", -60.0f, 0.0f, -18.0f),
-                floatParameter (stripIds[compRatio], juce::translate ("Comp Ratio"), 1.0f, 20.0f, 0.1f, 0.4f, 3.0f, ":1"),
-                floatParameter (stripIds[compAttack], juce::translate ("Comp Attack"), 0.1f, 200.0f, 0.1f, 0.3f, 10.0f, "ms"),
-                floatParameter (stripIds[compRelease], juce::translate ("Comp Release"), 5.0f, 2000.0f, 1.0f, 0.3f, 120.0f, "ms"),
-                db (compMakeup, "Comp Makeup", 0.0f, 24.0f, 0.0f),
-                onOff (eqOn, "EQ On", true),
-                onOff (eqHpOn, "HP On", false),
-                floatParameter (stripIds[eqHpFreq], juce::translate ("HP Freq"), 20.0f, 1000.0f, 1.0f, 0.4f, 80.0f, "Hz"),
-                frequency (eqLowFreq, "Low Freq", 100.0f),
-                db (eqLowGain, "Low Gain", -18.0f, 18.0f, 0.0f),
-                frequency (eqLowMidFreq, "Low Mid Freq", 400.0f),
-                db (eqLowMidGain, "Low Mid Gain", -18.0f, 18.0f, 0.0f),
-                frequency (eqHighMidFreq, "High Mid Freq", 2500.0f),
-                db (eqHighMidGain, "High Mid Gain", -18.0f, 18.0f, 0.0f),
-                frequency (eqHighFreq, "High Freq", 8000.0f),
-                db (eqHighGain, "High Gain", -18.0f, 18.0f, 0.0f),
-                onOff (satOn, "Saturation On", false),
-                db (satDrive, "Saturation Drive", 0.0f, 24.0f, 6.0f),
-                onOff (limOn, "Limiter On", false),
-                db (limCeiling, "Limiter Ceiling", -12.0f, 0.0f, -0.3f),
-                db (output, "Output", -24.0f, 12.0f, 0.0f));
+    layout.add (
+        onOff (gateOn, "Gate On", false), db (gateThreshold, "Gate Threshold", -80.0f, 0.0f, -50.0f),
+        floatParameter (stripIds[gateRelease], juce::translate ("Gate Release"), 10.0f, 1000.0f, 1.0f, 0.4f, 120.0f,
+                        "ms"),
+        onOff (compOn, "Comp On", true), db (compThreshold, "Comp Threshold", -60.0f, 0.0f, -18.0f),
+        floatParameter (stripIds[compRatio], juce::translate ("Comp Ratio"), 1.0f, 20.0f, 0.1f, 0.4f, 3.0f, ":1"),
+        floatParameter (stripIds[compAttack], juce::translate ("Comp Attack"), 0.1f, 200.0f, 0.1f, 0.3f, 10.0f, "ms"),
+        floatParameter (stripIds[compRelease], juce::translate ("Comp Release"), 5.0f, 2000.0f, 1.0f, 0.3f, 120.0f,
+                        "ms"),
+        db (compMakeup, "Comp Makeup", 0.0f, 24.0f, 0.0f), onOff (eqOn, "EQ On", true), onOff (eqHpOn, "HP On", false),
+        floatParameter (stripIds[eqHpFreq], juce::translate ("HP Freq"), 20.0f, 1000.0f, 1.0f, 0.4f, 80.0f, "Hz"),
+        frequency (eqLowFreq, "Low Freq", 100.0f), db (eqLowGain, "Low Gain", -18.0f, 18.0f, 0.0f),
+        frequency (eqLowMidFreq, "Low Mid Freq", 400.0f), db (eqLowMidGain, "Low Mid Gain", -18.0f, 18.0f, 0.0f),
+        frequency (eqHighMidFreq, "High Mid Freq", 2500.0f), db (eqHighMidGain, "High Mid Gain", -18.0f, 18.0f, 0.0f),
+        frequency (eqHighFreq, "High Freq", 8000.0f), db (eqHighGain, "High Gain", -18.0f, 18.0f, 0.0f),
+        onOff (satOn, "Saturation On", false), db (satDrive, "Saturation Drive", 0.0f, 24.0f, 6.0f),
+        onOff (limOn, "Limiter On", false), db (limCeiling, "Limiter Ceiling", -12.0f, 0.0f, -0.3f),
+        db (output, "Output", -24.0f, 12.0f, 0.0f));
     return layout;
 }
 
-ChannelStripProcessor::ChannelStripProcessor()
-    : InternalPlugin (info(), createLayout())
+ChannelStripProcessor::ChannelStripProcessor() : InternalPlugin (info(), createLayout())
 {
     for (const auto* id : stripIds)
         values.push_back (parameter (id));
@@ -138,7 +131,8 @@ float ChannelStripProcessor::responseDb (float frequencyHz) const
 {
     if (value (eqOn) <= 0.5f)
         return 0.0f;
-    return static_cast<float> (dsp::filters::ParametricEq::magnitudeDb (equaliserSettings(), frequencyHz, preparedRate.load()));
+    return static_cast<float> (
+        dsp::filters::ParametricEq::magnitudeDb (equaliserSettings(), frequencyHz, preparedRate.load()));
 }
 
 void ChannelStripProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -245,8 +239,11 @@ ui::PanelDescription ChannelStripProcessor::describePanel()
     {
         auto& state = getParameterState();
         auto handle = [&state] (const char* frequency, const char* gain, juce::Colour colour, const char* label)
-        { return ui::SpectrumCurveView::Handle { state.getParameter (frequency), gain != nullptr ? state.getParameter (gain) : nullptr,
-                                                 nullptr, colour, label }; };
+        {
+            return ui::SpectrumCurveView::Handle { state.getParameter (frequency),
+                                                   gain != nullptr ? state.getParameter (gain) : nullptr, nullptr,
+                                                   colour, label };
+        };
         const std::vector<ui::SpectrumCurveView::Handle> handles {
             handle ("eqHpFreq", nullptr, ui::theme::textSecondary, "HP"),
             handle ("eqLowFreq", "eqLowGain", ui::theme::accent, "L"),
@@ -255,31 +252,31 @@ ui::PanelDescription ChannelStripProcessor::describePanel()
             handle ("eqHighFreq", "eqHighGain", ui::theme::meterHigh, "H"),
         };
         return std::make_unique<ui::SpectrumCurveView> (
-            analyser, [this] (float hz)
-            { return responseDb (hz); },
-            handles);
+            analyser, [this] (float hz) { return responseDb (hz); }, handles);
     };
 
-    auto compressorMeter = ui::reductionMeter ([this]
-                                               { return getCompressorReductionDb(); });
-    auto limiterMeter = ui::reductionMeter ([this]
-                                            { return getLimiterReductionDb(); });
+    auto compressorMeter = ui::reductionMeter ([this] { return getCompressorReductionDb(); });
+    auto limiterMeter = ui::reductionMeter ([this] { return getLimiterReductionDb(); });
 
     ui::PanelDescription description;
     description.title = info().name;
     description.sections = {
         std::move (display),
-        section ("Gate", { stripControl (gateOn, "On"), stripControl (gateThreshold, "Threshold"), stripControl (gateRelease, "Release") }),
-        section ("Compressor", { stripControl (compOn, "On"), stripControl (compThreshold, "Threshold"), stripControl (compRatio, "Ratio"),
-                                 stripControl (compAttack, "Attack"), stripControl (compRelease, "Release"), stripControl (compMakeup, "Makeup"),
-                                 compressorMeter }),
+        section ("Gate", { stripControl (gateOn, "On"), stripControl (gateThreshold, "Threshold"),
+                           stripControl (gateRelease, "Release") }),
+        section ("Compressor",
+                 { stripControl (compOn, "On"), stripControl (compThreshold, "Threshold"),
+                   stripControl (compRatio, "Ratio"), stripControl (compAttack, "Attack"),
+                   stripControl (compRelease, "Release"), stripControl (compMakeup, "Makeup"), compressorMeter }),
         section ("EQ", { stripControl (eqOn, "On"), stripControl (eqHpOn, "HP On"), stripControl (eqHpFreq, "HP Freq"),
                          stripControl (eqLowFreq, "Low Freq"), stripControl (eqLowGain, "Low Gain"),
                          stripControl (eqLowMidFreq, "Low Mid Freq"), stripControl (eqLowMidGain, "Low Mid Gain") }),
-        section ("EQ High", { stripControl (eqHighMidFreq, "High Mid Freq"), stripControl (eqHighMidGain, "High Mid Gain"),
-                              stripControl (eqHighFreq, "High Freq"), stripControl (eqHighGain, "High Gain") }),
+        section ("EQ High",
+                 { stripControl (eqHighMidFreq, "High Mid Freq"), stripControl (eqHighMidGain, "High Mid Gain"),
+                   stripControl (eqHighFreq, "High Freq"), stripControl (eqHighGain, "High Gain") }),
         section ("Saturation", { stripControl (satOn, "On"), stripControl (satDrive, "Drive") }),
-        section ("Limiter", { stripControl (limOn, "On"), stripControl (limCeiling, "Ceiling"), limiterMeter, stripControl (output, "Output") }),
+        section ("Limiter", { stripControl (limOn, "On"), stripControl (limCeiling, "Ceiling"), limiterMeter,
+                              stripControl (output, "Output") }),
     };
     return description;
 }

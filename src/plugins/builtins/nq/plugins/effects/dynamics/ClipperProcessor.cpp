@@ -27,12 +27,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ClipperProcessor::createLayo
 }
 
 ClipperProcessor::ClipperProcessor()
-    : InternalPlugin (info(), createLayout()),
-      input (parameter ("input")),
-      ceiling (parameter ("ceiling")),
-      softness (parameter ("softness")),
-      oversampling (parameter ("oversampling")),
-      output (parameter ("output"))
+    : InternalPlugin (info(), createLayout()), input (parameter ("input")), ceiling (parameter ("ceiling")),
+      softness (parameter ("softness")), oversampling (parameter ("oversampling")), output (parameter ("output"))
 {
 }
 
@@ -68,7 +64,8 @@ void ClipperProcessor::releaseResources()
     }
 }
 
-float ClipperProcessor::processChannel (Lane& lane, float* samples, std::size_t count, float inputGain, float outputGain) noexcept
+float ClipperProcessor::processChannel (Lane& lane, float* samples, std::size_t count, float inputGain,
+                                        float outputGain) noexcept
 {
     auto& oversampler = lane.oversamplers[activeIndex];
     const auto length = lane.delayLine.size();
@@ -140,17 +137,22 @@ float ClipperProcessor::clipCurve (float x) const noexcept
 
 ui::PanelDescription ClipperProcessor::describePanel()
 {
-    const auto meter = ui::reductionMeter ([this]
-                                           { return getGainReductionDb(); });
+    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
 
     ui::Section clip { juce::translate ("Clipper"),
                        { ui::knobWithTooltip ("input", "Level into the clipper: more input, more clipping"),
                          ui::knobWithTooltip ("ceiling", "Peaks above this level are cut off"),
-                         ui::knobWithTooltip ("softness", "0 %: hard edge, loud and aggressive. Higher: rounded edge, fewer harsh overtones"),
+                         ui::knobWithTooltip (
+                             "softness",
+                             "0 %: hard edge, loud and aggressive. Higher: rounded edge, fewer harsh overtones"),
                          meter } };
-    ui::Section out { juce::translate ("Output"),
-                      { ui::knobWithTooltip ("oversampling", "Works at a higher sample rate so that overtones do not fold back as noise. With oversampling, peaks can exceed the ceiling slightly; Off keeps it exactly"),
-                        ui::knob ("output") } };
+    ui::Section out {
+        juce::translate ("Output"),
+        { ui::knobWithTooltip (
+              "oversampling",
+              "Works at a higher sample rate so that overtones do not fold back as noise. With oversampling, peaks can exceed the ceiling slightly; Off keeps it exactly"),
+          ui::knob ("output") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;
@@ -160,11 +162,9 @@ ui::PanelDescription ClipperProcessor::describePanel()
     curve.customView = [this]
     {
         return std::make_unique<ui::TransferView> (
-            [this] (float x)
-            { return clipCurve (x); },
+            [this] (float x) { return clipCurve (x); },
             ui::TransferView::Axis { -1.0f, 1.0f, juce::translate ("Input"), { -1.0f, 0.0f, 1.0f } },
-            ui::TransferView::Axis { -1.0f, 1.0f, juce::translate ("Output"), { -1.0f, 0.0f, 1.0f } },
-            nullptr);
+            ui::TransferView::Axis { -1.0f, 1.0f, juce::translate ("Output"), { -1.0f, 0.0f, 1.0f } }, nullptr);
     };
 
     description.sections = { std::move (curve), std::move (clip), std::move (out) };

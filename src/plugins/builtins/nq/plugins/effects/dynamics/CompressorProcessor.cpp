@@ -39,18 +39,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout CompressorProcessor::createL
 }
 
 CompressorProcessor::CompressorProcessor()
-    : InternalPlugin (info(), createLayout()),
-      threshold (parameter ("threshold")),
-      ratio (parameter ("ratio")),
-      attack (parameter ("attack")),
-      release (parameter ("release")),
-      knee (parameter ("knee")),
-      makeup (parameter ("makeup")),
-      sidechain (parameter ("sidechain")),
-      autoMakeup (parameter ("automakeup")),
-      mix (parameter ("mix")),
-      scHighPass (parameter ("schighpass")),
-      lookahead (parameter ("lookahead"))
+    : InternalPlugin (info(), createLayout()), threshold (parameter ("threshold")), ratio (parameter ("ratio")),
+      attack (parameter ("attack")), release (parameter ("release")), knee (parameter ("knee")),
+      makeup (parameter ("makeup")), sidechain (parameter ("sidechain")), autoMakeup (parameter ("automakeup")),
+      mix (parameter ("mix")), scHighPass (parameter ("schighpass")), lookahead (parameter ("lookahead"))
 {
     getParameterState().addParameterListener ("lookahead", this);
 }
@@ -69,10 +61,7 @@ void CompressorProcessor::prepareToPlay (double newSampleRate, int)
     prepared = true;
 }
 
-void CompressorProcessor::releaseResources()
-{
-    compressor.reset();
-}
+void CompressorProcessor::releaseResources() { compressor.reset(); }
 
 void CompressorProcessor::applyLookahead()
 {
@@ -84,15 +73,9 @@ void CompressorProcessor::applyLookahead()
     setLatencySamples (samples);
 }
 
-void CompressorProcessor::parameterChanged (const juce::String&, float)
-{
-    triggerAsyncUpdate();
-}
+void CompressorProcessor::parameterChanged (const juce::String&, float) { triggerAsyncUpdate(); }
 
-void CompressorProcessor::handleAsyncUpdate()
-{
-    applyLookahead();
-}
+void CompressorProcessor::handleAsyncUpdate() { applyLookahead(); }
 
 void CompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -145,27 +128,40 @@ ui::PanelDescription CompressorProcessor::describePanel()
     ui::PanelDescription description;
     description.title = info().name;
 
-    const auto meter = ui::reductionMeter ([this]
-                                           { return getGainReductionDb(); });
+    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
 
-    ui::Section dynamics { juce::translate ("Dynamics"), { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("knee"), meter } };
-    ui::Section time { juce::translate ("Time"),
-                       { ui::knob ("attack"), ui::knob ("release"),
-                         ui::knobWithTooltip ("lookahead", "Delays the signal so the compressor reacts before a peak arrives. Catches fast transients; adds latency, so leave at 0 while recording") } };
-    ui::Section side { juce::translate ("Sidechain"),
-                       { ui::knobWithTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
-                         ui::knobWithTooltip ("schighpass", "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") } };
-    ui::Section output { juce::translate ("Output"),
-                         { ui::knob ("makeup"),
-                           ui::knobWithTooltip ("automakeup", "Makes up for the level the compression takes away, depending on threshold and ratio"),
-                           ui::knobWithTooltip ("mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") } };
+    ui::Section dynamics { juce::translate ("Dynamics"),
+                           { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("knee"), meter } };
+    ui::Section time {
+        juce::translate ("Time"),
+        { ui::knob ("attack"), ui::knob ("release"),
+          ui::knobWithTooltip (
+              "lookahead",
+              "Delays the signal so the compressor reacts before a peak arrives. Catches fast transients; adds latency, so leave at 0 while recording") }
+    };
+    ui::Section side {
+        juce::translate ("Sidechain"),
+        { ui::knobWithTooltip (
+              "sidechain",
+              "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
+          ui::knobWithTooltip (
+              "schighpass",
+              "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") }
+    };
+    ui::Section output {
+        juce::translate ("Output"),
+        { ui::knob ("makeup"),
+          ui::knobWithTooltip ("automakeup",
+                               "Makes up for the level the compression takes away, depending on threshold and ratio"),
+          ui::knobWithTooltip (
+              "mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") }
+    };
 
-    auto curve = display::compressorCurve ([this] (float inputDb)
-                                           { return transferDb (inputDb); },
-                                           [this]
-                                           { return getInputLevelDb(); });
+    auto curve = display::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
+                                           [this] { return getInputLevelDb(); });
 
-    description.sections = { std::move (curve), std::move (dynamics), std::move (time), std::move (side), std::move (output) };
+    description.sections = { std::move (curve), std::move (dynamics), std::move (time), std::move (side),
+                             std::move (output) };
     return description;
 }
 

@@ -11,7 +11,8 @@ namespace nq::plugins
     "NQ Compressor": the library's stereo compressor with a side-chain input, a look-ahead that the host
     compensates as latency, an input-level and a gain-reduction meter.
 */
-class CompressorProcessor : public InternalPlugin
+class CompressorProcessor
+    : public InternalPlugin
     , private juce::AudioProcessorValueTreeState::Listener
     , public juce::AsyncUpdater
 {

@@ -15,19 +15,17 @@ InternalPlugin::Info DeEsserProcessor::info()
 juce::AudioProcessorValueTreeState::ParameterLayout DeEsserProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (floatParameter ("frequency", juce::translate ("Frequency"), 2000.0f, 12000.0f, 1.0f, 0.5f, 6000.0f, "Hz"),
-                floatParameter ("threshold", juce::translate ("Threshold"), -60.0f, 0.0f, 0.1f, 1.0f, -30.0f, "dB"),
-                floatParameter ("range", juce::translate ("Range"), 0.0f, 24.0f, 0.1f, 1.0f, 9.0f, "dB"),
-                switchParameter ("listen", juce::translate ("Listen"), false));
+    layout.add (
+        floatParameter ("frequency", juce::translate ("Frequency"), 2000.0f, 12000.0f, 1.0f, 0.5f, 6000.0f, "Hz"),
+        floatParameter ("threshold", juce::translate ("Threshold"), -60.0f, 0.0f, 0.1f, 1.0f, -30.0f, "dB"),
+        floatParameter ("range", juce::translate ("Range"), 0.0f, 24.0f, 0.1f, 1.0f, 9.0f, "dB"),
+        switchParameter ("listen", juce::translate ("Listen"), false));
     return layout;
 }
 
 DeEsserProcessor::DeEsserProcessor()
-    : InternalPlugin (info(), createLayout()),
-      frequency (parameter ("frequency")),
-      threshold (parameter ("threshold")),
-      range (parameter ("range")),
-      listen (parameter ("listen"))
+    : InternalPlugin (info(), createLayout()), frequency (parameter ("frequency")), threshold (parameter ("threshold")),
+      range (parameter ("range")), listen (parameter ("listen"))
 {
 }
 
@@ -37,10 +35,7 @@ void DeEsserProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void DeEsserProcessor::releaseResources()
-{
-    deEsser.reset();
-}
+void DeEsserProcessor::releaseResources() { deEsser.reset(); }
 
 void DeEsserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -62,19 +57,21 @@ void DeEsserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 ui::PanelDescription DeEsserProcessor::describePanel()
 {
     auto levelDisplay = display::levelHistory (*this, inputProbe,
-                                               { .gainChangeDb = [this]
-                                                 { return getGainReductionDb(); },
+                                               { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "threshold",
                                                  .thresholdLabel = juce::translate ("Threshold"),
                                                  .floorDb = -60.0f });
 
-    ui::Section main { juce::translate ("De-Esser"),
-                       { ui::knobWithTooltip ("frequency", "Everything above this frequency is watched and lowered. Sibilance sits at 5 to 8 kHz; find it with Listen"),
-                         ui::knobWithTooltip ("threshold", "Highs louder than this are lowered"),
-                         ui::knobWithTooltip ("range", "Largest reduction: keeps the voice from lisping"),
-                         ui::knobWithTooltip ("listen", "Plays only the part the de-esser works on"),
-                         ui::reductionMeter ([this]
-                                             { return getGainReductionDb(); }) } };
+    ui::Section main {
+        juce::translate ("De-Esser"),
+        { ui::knobWithTooltip (
+              "frequency",
+              "Everything above this frequency is watched and lowered. Sibilance sits at 5 to 8 kHz; find it with Listen"),
+          ui::knobWithTooltip ("threshold", "Highs louder than this are lowered"),
+          ui::knobWithTooltip ("range", "Largest reduction: keeps the voice from lisping"),
+          ui::knobWithTooltip ("listen", "Plays only the part the de-esser works on"),
+          ui::reductionMeter ([this] { return getGainReductionDb(); }) }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;

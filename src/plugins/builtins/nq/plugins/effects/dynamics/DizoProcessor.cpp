@@ -11,10 +11,7 @@
 namespace nq::plugins
 {
 
-InternalPlugin::Info DizoProcessor::info()
-{
-    return { "NQ Dizo", "Dynamik", 0x4E51000C, false, false, 1, false };
-}
+InternalPlugin::Info DizoProcessor::info() { return { "NQ Dizo", "Dynamik", 0x4E51000C, false, false, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DizoProcessor::createLayout()
 {
@@ -25,9 +22,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout DizoProcessor::createLayout(
 }
 
 DizoProcessor::DizoProcessor()
-    : InternalPlugin (info(), createLayout()),
-      amount (parameter ("amount")),
-      output (parameter ("output"))
+    : InternalPlugin (info(), createLayout()), amount (parameter ("amount")), output (parameter ("output"))
 {
 }
 
@@ -39,10 +34,7 @@ void DizoProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void DizoProcessor::releaseResources()
-{
-    stage.reset();
-}
+void DizoProcessor::releaseResources() { stage.reset(); }
 
 void DizoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -67,18 +59,17 @@ juce::String DizoProcessor::boostText (float boostDb)
 
 ui::PanelDescription DizoProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (*this, inputProbe,
-                                               { .gainChangeDb = [this]
-                                                 { return getBoostDb(); },
-                                                 .amountId = "amount",
-                                                 .floorDb = -60.0f });
+    auto levelDisplay = display::levelHistory (
+        *this, inputProbe,
+        { .gainChangeDb = [this] { return getBoostDb(); }, .amountId = "amount", .floorDb = -60.0f });
 
-    auto boost = ui::statusLine ([this]
-                                 { return boostText (getBoostDb()); });
+    auto boost = ui::statusLine ([this] { return boostText (getBoostDb()); });
 
     ui::Section dizo {
         juce::translate ("Dizo"),
-        { ui::knobWithTooltip ("amount", "Makes the sound denser and bigger: quiet details and tails come forward, lows and highs move closer to the mids, the bass narrows to the centre. Peaks stay where they are"),
+        { ui::knobWithTooltip (
+              "amount",
+              "Makes the sound denser and bigger: quiet details and tails come forward, lows and highs move closer to the mids, the bass narrows to the centre. Peaks stay where they are"),
           ui::knob ("output"), boost }
     };
 

@@ -24,12 +24,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ExpanderProcessor::createLay
 }
 
 ExpanderProcessor::ExpanderProcessor()
-    : InternalPlugin (info(), createLayout()),
-      threshold (parameter ("threshold")),
-      ratio (parameter ("ratio")),
-      range (parameter ("range")),
-      attack (parameter ("attack")),
-      release (parameter ("release")),
+    : InternalPlugin (info(), createLayout()), threshold (parameter ("threshold")), ratio (parameter ("ratio")),
+      range (parameter ("range")), attack (parameter ("attack")), release (parameter ("release")),
       sidechain (parameter ("sidechain"))
 {
 }
@@ -40,10 +36,7 @@ void ExpanderProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void ExpanderProcessor::releaseResources()
-{
-    expander.reset();
-}
+void ExpanderProcessor::releaseResources() { expander.reset(); }
 
 void ExpanderProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -88,23 +81,28 @@ ui::PanelDescription ExpanderProcessor::describePanel()
     curve.customView = [this]() -> std::unique_ptr<juce::Component>
     {
         const std::vector<float> grid { -60.0f, -40.0f, -20.0f };
-        return std::make_unique<ui::TransferView> ([this] (float x)
-                                                   { return staticOutputDb (x); },
-                                                   ui::TransferView::Axis { -80.0f, 0.0f, juce::translate ("Input dB"), grid },
-                                                   ui::TransferView::Axis { -80.0f, 0.0f, juce::translate ("Output dB"), grid },
-                                                   ui::TransferView::LivePoint {});
+        return std::make_unique<ui::TransferView> (
+            [this] (float x) { return staticOutputDb (x); },
+            ui::TransferView::Axis { -80.0f, 0.0f, juce::translate ("Input dB"), grid },
+            ui::TransferView::Axis { -80.0f, 0.0f, juce::translate ("Output dB"), grid },
+            ui::TransferView::LivePoint {});
     };
 
     ui::Section main { juce::translate ("Expander"),
                        { ui::knobWithTooltip ("threshold", "Below this level the signal is pushed down"),
-                         ui::knobWithTooltip ("ratio", "How strongly: 2 doubles every dB below the threshold, high values work like a gate"),
+                         ui::knobWithTooltip (
+                             "ratio",
+                             "How strongly: 2 doubles every dB below the threshold, high values work like a gate"),
                          ui::knobWithTooltip ("range", "Largest reduction: a small range keeps some of the room"),
-                         ui::reductionMeter ([this]
-                                             { return getGainReductionDb(); }) } };
-    ui::Section time { juce::translate ("Time"),
-                       { ui::knobWithTooltip ("attack", "How fast it opens when the signal comes back"),
-                         ui::knobWithTooltip ("release", "How fast it pushes down after the signal ends"),
-                         ui::knobWithTooltip ("sidechain", "Measure the level of another track. Source: right-click the insert slot, then Sidechain source") } };
+                         ui::reductionMeter ([this] { return getGainReductionDb(); }) } };
+    ui::Section time {
+        juce::translate ("Time"),
+        { ui::knobWithTooltip ("attack", "How fast it opens when the signal comes back"),
+          ui::knobWithTooltip ("release", "How fast it pushes down after the signal ends"),
+          ui::knobWithTooltip (
+              "sidechain",
+              "Measure the level of another track. Source: right-click the insert slot, then Sidechain source") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;

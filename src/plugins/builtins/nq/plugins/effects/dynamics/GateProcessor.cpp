@@ -10,10 +10,7 @@
 namespace nq::plugins
 {
 
-InternalPlugin::Info GateProcessor::info()
-{
-    return { "NQ Gate", "Dynamik", 0x4E510008, false, true, 1, false };
-}
+InternalPlugin::Info GateProcessor::info() { return { "NQ Gate", "Dynamik", 0x4E510008, false, true, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout GateProcessor::createLayout()
 {
@@ -29,14 +26,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout GateProcessor::createLayout(
 }
 
 GateProcessor::GateProcessor()
-    : InternalPlugin (info(), createLayout()),
-      threshold (parameter ("threshold")),
-      range (parameter ("range")),
-      attack (parameter ("attack")),
-      hold (parameter ("hold")),
-      release (parameter ("release")),
-      hysteresis (parameter ("hysteresis")),
-      sidechain (parameter ("sidechain"))
+    : InternalPlugin (info(), createLayout()), threshold (parameter ("threshold")), range (parameter ("range")),
+      attack (parameter ("attack")), hold (parameter ("hold")), release (parameter ("release")),
+      hysteresis (parameter ("hysteresis")), sidechain (parameter ("sidechain"))
 {
 }
 
@@ -48,10 +40,7 @@ void GateProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     key.assign (length, 0.0f);
 }
 
-void GateProcessor::releaseResources()
-{
-    gate.reset();
-}
+void GateProcessor::releaseResources() { gate.reset(); }
 
 void GateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -106,8 +95,7 @@ void GateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 ui::PanelDescription GateProcessor::describePanel()
 {
     auto levelDisplay = display::levelHistory (*this, inputProbe,
-                                               { .gainChangeDb = [this]
-                                                 { return getGainReductionDb(); },
+                                               { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "threshold",
                                                  .thresholdLabel = juce::translate ("Threshold"),
                                                  .floorDb = -80.0f });
@@ -117,9 +105,10 @@ ui::PanelDescription GateProcessor::describePanel()
         { ui::knobWithTooltip ("threshold", "The gate closes below this level"),
           ui::knobWithTooltip ("range", "How far it attenuates: -80 dB = closed, -10 dB = just quieter"),
           ui::knobWithTooltip ("hysteresis", "Closes only this far below the threshold: prevents chattering"),
-          ui::knobWithTooltip ("sidechain", "Open by another track (e.g. the bass opens with the kick). Source: right-click the insert slot, then Sidechain source"),
-          ui::reductionMeter ([this]
-                              { return getGainReductionDb(); }) }
+          ui::knobWithTooltip (
+              "sidechain",
+              "Open by another track (e.g. the bass opens with the kick). Source: right-click the insert slot, then Sidechain source"),
+          ui::reductionMeter ([this] { return getGainReductionDb(); }) }
     };
     ui::Section time { juce::translate ("Time"),
                        { ui::knobWithTooltip ("attack", "How fast it opens: short = the attack stays crisp"),

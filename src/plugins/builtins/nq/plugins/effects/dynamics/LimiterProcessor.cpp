@@ -33,12 +33,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout LimiterProcessor::createLayo
 }
 
 LimiterProcessor::LimiterProcessor()
-    : InternalPlugin (info(), createLayout()),
-      input (parameter ("input")),
-      ceiling (parameter ("ceiling")),
-      release (parameter ("release")),
-      autoRelease (parameter ("autorelease")),
-      truePeak (parameter ("truepeak"))
+    : InternalPlugin (info(), createLayout()), input (parameter ("input")), ceiling (parameter ("ceiling")),
+      release (parameter ("release")), autoRelease (parameter ("autorelease")), truePeak (parameter ("truepeak"))
 {
 }
 
@@ -49,10 +45,7 @@ void LimiterProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void LimiterProcessor::releaseResources()
-{
-    limiter.reset();
-}
+void LimiterProcessor::releaseResources() { limiter.reset(); }
 
 void LimiterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -85,22 +78,27 @@ void LimiterProcessor::stateRestored (const juce::StringArray& ids)
 ui::PanelDescription LimiterProcessor::describePanel()
 {
     auto levelDisplay = display::levelHistory (*this, inputProbe,
-                                               { .gainChangeDb = [this]
-                                                 { return getGainReductionDb(); },
+                                               { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "ceiling",
                                                  .thresholdLabel = juce::translate ("Ceiling"),
                                                  .floorDb = -36.0f });
 
     ui::Section limiting { juce::translate ("Limiter"),
-                           { ui::knobWithTooltip ("input", "Raises the level into the limiter: more input, louder and denser"),
+                           { ui::knobWithTooltip ("input",
+                                                  "Raises the level into the limiter: more input, louder and denser"),
                              ui::knobWithTooltip ("ceiling", "Maximum output level; nothing gets past it"),
-                             ui::reductionMeter ([this]
-                                                 { return getGainReductionDb(); }) } };
+                             ui::reductionMeter ([this] { return getGainReductionDb(); }) } };
     ui::Section releasing {
         juce::translate ("Release"),
-        { ui::knobWithTooltip ("release", "How fast the level comes back after a peak. Short: loud but can distort bass. Long: clean but can pump"),
-          ui::knobWithTooltip ("autorelease", "Adapts the release to the material: single hits recover quickly, dense passages are held longer"),
-          ui::knobWithTooltip ("truepeak", "Also catches peaks between the samples, so the converter and MP3 encoders do not clip. Recommended on the master") }
+        { ui::knobWithTooltip (
+              "release",
+              "How fast the level comes back after a peak. Short: loud but can distort bass. Long: clean but can pump"),
+          ui::knobWithTooltip (
+              "autorelease",
+              "Adapts the release to the material: single hits recover quickly, dense passages are held longer"),
+          ui::knobWithTooltip (
+              "truepeak",
+              "Also catches peaks between the samples, so the converter and MP3 encoders do not clip. Recommended on the master") }
     };
 
     ui::PanelDescription description;

@@ -30,10 +30,7 @@ constexpr std::array<BandRow, 4> bandTable { {
 
 constexpr std::array<float, 3> defaultCrossovers { 120.0f, 1000.0f, 6000.0f };
 
-const BandRow& rowOf (std::size_t band) noexcept
-{
-    return bandTable[std::min<std::size_t> (band, 3)];
-}
+const BandRow& rowOf (std::size_t band) noexcept { return bandTable[std::min<std::size_t> (band, 3)]; }
 
 juce::String longName (std::size_t band, const char* word)
 {
@@ -56,27 +53,29 @@ juce::String MultibandCompressorProcessor::bandParameterId (std::size_t band, co
     return rowOf (band).id + suffix;
 }
 
-juce::String MultibandCompressorProcessor::bandName (std::size_t band)
-{
-    return rowOf (band).name;
-}
+juce::String MultibandCompressorProcessor::bandName (std::size_t band) { return rowOf (band).name; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout MultibandCompressorProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     for (std::size_t i = 0; i < defaultCrossovers.size(); ++i)
-        layout.add (floatParameter (crossoverParameterId (i), juce::translate ("Crossover") + " " + juce::String (static_cast<int> (i) + 1),
+        layout.add (floatParameter (crossoverParameterId (i),
+                                    juce::translate ("Crossover") + " " + juce::String (static_cast<int> (i) + 1),
                                     30.0f, 16000.0f, 1.0f, 0.3f, defaultCrossovers[i], "Hz"));
 
     for (std::size_t b = 0; b < numBands; ++b)
-        layout.add (floatParameter (bandParameterId (b, "Threshold"), longName (b, "Threshold"), -60.0f, 0.0f, 0.1f, 1.0f, -20.0f, "dB"),
-                    floatParameter (bandParameterId (b, "Ratio"), longName (b, "Ratio"), 1.0f, 20.0f, 0.1f, 0.4f, 3.0f, ":1"),
-                    floatParameter (bandParameterId (b, "Attack"), longName (b, "Attack"), 0.1f, 200.0f, 0.1f, 0.3f, bandTable[b].attackMs, "ms"),
-                    floatParameter (bandParameterId (b, "Release"), longName (b, "Release"), 5.0f, 2000.0f, 1.0f, 0.3f, bandTable[b].releaseMs, "ms"),
-                    floatParameter (bandParameterId (b, "Gain"), longName (b, "Gain"), -12.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"),
-                    switchParameter (bandParameterId (b, "Solo"), longName (b, "Solo"), false),
-                    switchParameter (bandParameterId (b, "Bypass"), longName (b, "Bypass"), false));
+        layout.add (
+            floatParameter (bandParameterId (b, "Threshold"), longName (b, "Threshold"), -60.0f, 0.0f, 0.1f, 1.0f,
+                            -20.0f, "dB"),
+            floatParameter (bandParameterId (b, "Ratio"), longName (b, "Ratio"), 1.0f, 20.0f, 0.1f, 0.4f, 3.0f, ":1"),
+            floatParameter (bandParameterId (b, "Attack"), longName (b, "Attack"), 0.1f, 200.0f, 0.1f, 0.3f,
+                            bandTable[b].attackMs, "ms"),
+            floatParameter (bandParameterId (b, "Release"), longName (b, "Release"), 5.0f, 2000.0f, 1.0f, 0.3f,
+                            bandTable[b].releaseMs, "ms"),
+            floatParameter (bandParameterId (b, "Gain"), longName (b, "Gain"), -12.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"),
+            switchParameter (bandParameterId (b, "Solo"), longName (b, "Solo"), false),
+            switchParameter (bandParameterId (b, "Bypass"), longName (b, "Bypass"), false));
 
     layout.add (switchParameter ("sidechain", juce::translate ("Ext. Sidechain"), false),
                 floatParameter ("output", juce::translate ("Output"), -24.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"));
@@ -84,17 +83,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout MultibandCompressorProcessor
 }
 
 MultibandCompressorProcessor::MultibandCompressorProcessor()
-    : InternalPlugin (info(), createLayout()),
-      sidechain (parameter ("sidechain")),
-      output (parameter ("output"))
+    : InternalPlugin (info(), createLayout()), sidechain (parameter ("sidechain")), output (parameter ("output"))
 {
     for (std::size_t i = 0; i < crossovers.size(); ++i)
         crossovers[i] = parameter (crossoverParameterId (i));
 
     for (std::size_t b = 0; b < numBands; ++b)
         bandValues[b] = { parameter (bandParameterId (b, "Threshold")), parameter (bandParameterId (b, "Ratio")),
-                          parameter (bandParameterId (b, "Attack")), parameter (bandParameterId (b, "Release")),
-                          parameter (bandParameterId (b, "Gain")), parameter (bandParameterId (b, "Solo")),
+                          parameter (bandParameterId (b, "Attack")),    parameter (bandParameterId (b, "Release")),
+                          parameter (bandParameterId (b, "Gain")),      parameter (bandParameterId (b, "Solo")),
                           parameter (bandParameterId (b, "Bypass")) };
 }
 
@@ -107,10 +104,7 @@ void MultibandCompressorProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void MultibandCompressorProcessor::releaseResources()
-{
-    compressor.reset();
-}
+void MultibandCompressorProcessor::releaseResources() { compressor.reset(); }
 
 void MultibandCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -133,9 +127,10 @@ void MultibandCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffe
     for (std::size_t b = 0; b < numBands; ++b)
     {
         const auto& values = bandValues[b];
-        compressor.setBand (b, { values.threshold->load(), values.ratio->load(), static_cast<double> (values.attack->load()),
-                                 static_cast<double> (values.release->load()), values.gain->load(),
-                                 values.solo->load() > 0.5f, values.bypass->load() > 0.5f });
+        compressor.setBand (b,
+                            { values.threshold->load(), values.ratio->load(),
+                              static_cast<double> (values.attack->load()), static_cast<double> (values.release->load()),
+                              values.gain->load(), values.solo->load() > 0.5f, values.bypass->load() > 0.5f });
     }
 
     const auto n = static_cast<std::size_t> (buffer.getNumSamples());
@@ -170,8 +165,7 @@ ui::PanelDescription MultibandCompressorProcessor::describePanel()
     ui::Section view;
     view.title = juce::translate ("Bands");
     view.customViewHeight = 240;
-    view.customView = [this]
-    { return std::make_unique<MultibandView> (*this); };
+    view.customView = [this] { return std::make_unique<MultibandView> (*this); };
 
     const auto labelled = [] (const juce::String& id, const char* text)
     {
@@ -180,10 +174,14 @@ ui::PanelDescription MultibandCompressorProcessor::describePanel()
         return control;
     };
 
-    ui::Section split { juce::translate ("Crossover"),
-                        { labelled ("xover1", "Split 1"), labelled ("xover2", "Split 2"), labelled ("xover3", "Split 3"),
-                          ui::knobWithTooltip ("sidechain", "Each band measures its own range of another track. Source: right-click the insert slot, then Sidechain source"),
-                          ui::knob ("output") } };
+    ui::Section split {
+        juce::translate ("Crossover"),
+        { labelled ("xover1", "Split 1"), labelled ("xover2", "Split 2"), labelled ("xover3", "Split 3"),
+          ui::knobWithTooltip (
+              "sidechain",
+              "Each band measures its own range of another track. Source: right-click the insert slot, then Sidechain source"),
+          ui::knob ("output") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;
@@ -195,8 +193,7 @@ ui::PanelDescription MultibandCompressorProcessor::describePanel()
         band.title = juce::translate (rowOf (b).name);
         for (const auto* word : { "Threshold", "Ratio", "Attack", "Release", "Gain", "Solo", "Bypass" })
             band.controls.push_back (labelled (bandParameterId (b, word), word));
-        band.controls.push_back (ui::reductionMeter ([this, b]
-                                                     { return getBandReductionDb (b); }));
+        band.controls.push_back (ui::reductionMeter ([this, b] { return getBandReductionDb (b); }));
         description.sections.push_back (std::move (band));
     }
 

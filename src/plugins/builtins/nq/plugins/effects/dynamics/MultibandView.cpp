@@ -11,17 +11,15 @@ namespace nq::plugins
 
 namespace
 {
-const std::array<juce::Colour, 4> bandColours { ui::theme::accent, ui::theme::meterLow, ui::theme::meterMid, ui::theme::meterHigh };
+const std::array<juce::Colour, 4> bandColours { ui::theme::accent, ui::theme::meterLow, ui::theme::meterMid,
+                                                ui::theme::meterHigh };
 
 constexpr float crossoverReach = 5.0f;
 constexpr float titleHeight = 18.0f;
 constexpr float thresholdReach = 6.0f;
 constexpr float minimumSpacing = 1.3f; // neighbouring crossovers set by dragging stay this factor apart
 
-bool isOn (const juce::RangedAudioParameter* parameter)
-{
-    return parameter != nullptr && parameter->getValue() > 0.5f;
-}
+bool isOn (const juce::RangedAudioParameter* parameter) { return parameter != nullptr && parameter->getValue() > 0.5f; }
 
 juce::String frequencyText (float hz)
 {
@@ -32,8 +30,7 @@ juce::String frequencyText (float hz)
 } // namespace
 
 MultibandView::MultibandView (MultibandCompressorProcessor& processorToShow)
-    : processor (processorToShow),
-      spectrum (processorToShow.getSpectrumAnalyser())
+    : processor (processorToShow), spectrum (processorToShow.getSpectrumAnalyser())
 {
     spectrum.setDecibelRange (-72.0f, 0.0f);
     spectrum.setInterceptsMouseClicks (false, false);
@@ -52,10 +49,7 @@ MultibandView::MultibandView (MultibandCompressorProcessor& processorToShow)
     startTimerHz (30);
 }
 
-MultibandView::~MultibandView()
-{
-    stopTimer();
-}
+MultibandView::~MultibandView() { stopTimer(); }
 
 float MultibandView::valueOf (const juce::RangedAudioParameter* parameter) const
 {
@@ -69,15 +63,13 @@ void MultibandView::setValue (juce::RangedAudioParameter* parameter, float plain
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void MultibandView::resized()
-{
-    spectrum.setBounds (getLocalBounds());
-}
+void MultibandView::resized() { spectrum.setBounds (getLocalBounds()); }
 
 float MultibandView::xForFrequency (float hz) const
 {
     const auto scale = spectrum.getScale();
-    return scale.area.getX() + std::log (hz / scale.minHz) / std::log (scale.maxHz / scale.minHz) * scale.area.getWidth();
+    return scale.area.getX() +
+           std::log (hz / scale.minHz) / std::log (scale.maxHz / scale.minHz) * scale.area.getWidth();
 }
 
 float MultibandView::yForLevel (float dB) const
@@ -90,15 +82,18 @@ float MultibandView::yForLevel (float dB) const
 juce::Rectangle<float> MultibandView::bandArea (int band) const
 {
     const auto area = spectrum.getScale().area;
-    const auto left = band == 0 ? area.getX() : xForFrequency (valueOf (crossovers[static_cast<std::size_t> (band - 1)]));
-    const auto right = band == 3 ? area.getRight() : xForFrequency (valueOf (crossovers[static_cast<std::size_t> (band)]));
+    const auto left =
+        band == 0 ? area.getX() : xForFrequency (valueOf (crossovers[static_cast<std::size_t> (band - 1)]));
+    const auto right =
+        band == 3 ? area.getRight() : xForFrequency (valueOf (crossovers[static_cast<std::size_t> (band)]));
     return { left, area.getY(), std::max (right - left, 0.0f), area.getHeight() };
 }
 
 MultibandView::Target MultibandView::targetAt (juce::Point<float> point) const
 {
     for (int k = 0; k < 3; ++k)
-        if (crossovers[static_cast<std::size_t> (k)] != nullptr && std::abs (point.x - xForFrequency (valueOf (crossovers[static_cast<std::size_t> (k)]))) <= crossoverReach)
+        if (crossovers[static_cast<std::size_t> (k)] != nullptr &&
+            std::abs (point.x - xForFrequency (valueOf (crossovers[static_cast<std::size_t> (k)]))) <= crossoverReach)
             return { Target::crossover, k };
 
     for (int b = 0; b < 4; ++b)
@@ -156,7 +151,8 @@ void MultibandView::mouseDrag (const juce::MouseEvent& event)
     }
     else if (dragTarget.kind == Target::threshold && area.getHeight() > 0.0f)
     {
-        const auto p = juce::jlimit (0.0f, 1.0f, (area.getY() + area.getHeight() - event.position.y) / area.getHeight());
+        const auto p =
+            juce::jlimit (0.0f, 1.0f, (area.getY() + area.getHeight() - event.position.y) / area.getHeight());
         setValue (thresholds[i], juce::jlimit (-60.0f, 0.0f, scale.minDb + (scale.maxDb - scale.minDb) * p));
     }
 
@@ -180,7 +176,8 @@ void MultibandView::mouseUp (const juce::MouseEvent& event)
         crossovers[i]->endChangeGesture();
     else if (dragTarget.kind == Target::threshold && thresholds[i] != nullptr)
         thresholds[i]->endChangeGesture();
-    else if (dragTarget.kind == Target::titleStrip && !event.mouseWasDraggedSinceMouseDown() && event.getNumberOfClicks() == 1)
+    else if (dragTarget.kind == Target::titleStrip && !event.mouseWasDraggedSinceMouseDown() &&
+             event.getNumberOfClicks() == 1)
         toggleInGesture (solos[i]);
 
     dragTarget = {};
@@ -272,14 +269,17 @@ void MultibandView::paintBand (juce::Graphics& g, int band, bool anySoloed)
             g.setColour (ui::theme::meterHigh.withAlpha (0.85f));
             g.fillRoundedRectangle (barLeft, barTop, barWidth, barHeight, 2.0f);
             g.setColour (ui::theme::textPrimary);
-            g.drawText ("-" + juce::String (reduction, 1), juce::Rectangle<float> (barLeft - 20.0f, barTop + barHeight + 2.0f, barWidth + 40.0f, 13.0f),
+            g.drawText ("-" + juce::String (reduction, 1),
+                        juce::Rectangle<float> (barLeft - 20.0f, barTop + barHeight + 2.0f, barWidth + 40.0f, 13.0f),
                         juce::Justification::centred, true);
         }
     }
 
     g.setColour (soloed ? ui::theme::solo : colour);
-    g.drawText (label, juce::Rectangle<float> (area.getX() + 4.0f, area.getY(), std::max (area.getWidth() - 8.0f, 0.0f), titleHeight),
-                juce::Justification::centred, true);
+    g.drawText (
+        label,
+        juce::Rectangle<float> (area.getX() + 4.0f, area.getY(), std::max (area.getWidth() - 8.0f, 0.0f), titleHeight),
+        juce::Justification::centred, true);
 }
 
 void MultibandView::paintCrossover (juce::Graphics& g, int index)

@@ -16,7 +16,8 @@ class MultibandCompressorProcessor;
     sideways, thresholds up and down; a click on a band's title strip solos it, a double click bypasses it, a
     double click on a threshold line resets it. It works only through the processor's parameters and meters.
 */
-class MultibandView : public juce::Component
+class MultibandView
+    : public juce::Component
     , private juce::Timer
 {
 public:

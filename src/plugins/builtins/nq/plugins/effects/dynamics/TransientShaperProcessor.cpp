@@ -21,9 +21,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TransientShaperProcessor::cr
 }
 
 TransientShaperProcessor::TransientShaperProcessor()
-    : InternalPlugin (info(), createLayout()),
-      attack (parameter ("attack")),
-      sustain (parameter ("sustain")),
+    : InternalPlugin (info(), createLayout()), attack (parameter ("attack")), sustain (parameter ("sustain")),
       output (parameter ("output"))
 {
 }
@@ -34,10 +32,7 @@ void TransientShaperProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void TransientShaperProcessor::releaseResources()
-{
-    shaper.reset();
-}
+void TransientShaperProcessor::releaseResources() { shaper.reset(); }
 
 void TransientShaperProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -56,10 +51,14 @@ void TransientShaperProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
 ui::PanelDescription TransientShaperProcessor::describePanel()
 {
-    ui::Section main { juce::translate ("Transients"),
-                       { ui::knobWithTooltip ("attack", "The first milliseconds of every hit. Right: snappier, cuts through. Left: softer, further back"),
-                         ui::knobWithTooltip ("sustain", "What rings after the hit. Right: more body and room. Left: shorter, drier"),
-                         ui::knob ("output") } };
+    ui::Section main {
+        juce::translate ("Transients"),
+        { ui::knobWithTooltip (
+              "attack",
+              "The first milliseconds of every hit. Right: snappier, cuts through. Left: softer, further back"),
+          ui::knobWithTooltip ("sustain", "What rings after the hit. Right: more body and room. Left: shorter, drier"),
+          ui::knob ("output") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;

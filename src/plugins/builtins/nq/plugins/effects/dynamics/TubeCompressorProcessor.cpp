@@ -33,17 +33,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout TubeCompressorProcessor::cre
 }
 
 TubeCompressorProcessor::TubeCompressorProcessor()
-    : InternalPlugin (info(), createLayout()),
-      threshold (parameter ("threshold")),
-      ratio (parameter ("ratio")),
-      attack (parameter ("attack")),
-      release (parameter ("release")),
-      drive (parameter ("drive")),
-      character (parameter ("character")),
-      output (parameter ("output")),
-      mix (parameter ("mix")),
-      sidechain (parameter ("sidechain")),
-      scHighPass (parameter ("schighpass"))
+    : InternalPlugin (info(), createLayout()), threshold (parameter ("threshold")), ratio (parameter ("ratio")),
+      attack (parameter ("attack")), release (parameter ("release")), drive (parameter ("drive")),
+      character (parameter ("character")), output (parameter ("output")), mix (parameter ("mix")),
+      sidechain (parameter ("sidechain")), scHighPass (parameter ("schighpass"))
 {
 }
 
@@ -55,10 +48,7 @@ void TubeCompressorProcessor::prepareToPlay (double sampleRate, int maximumBlock
     setLatencySamples (static_cast<int> (compressor.getLatencySamples()));
 }
 
-void TubeCompressorProcessor::releaseResources()
-{
-    compressor.reset();
-}
+void TubeCompressorProcessor::releaseResources() { compressor.reset(); }
 
 void TubeCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -103,31 +93,48 @@ float TubeCompressorProcessor::transferDb (float inputDb) const noexcept
 
 ui::PanelDescription TubeCompressorProcessor::describePanel()
 {
-    auto curve = display::compressorCurve ([this] (float inputDb)
-                                           { return transferDb (inputDb); },
-                                           [this]
-                                           { return getDetectorLevelDb(); });
+    auto curve = display::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
+                                           [this] { return getDetectorLevelDb(); });
 
-    const auto meter = ui::reductionMeter ([this]
-                                           { return getGainReductionDb(); });
+    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
 
-    ui::Section dynamics { juce::translate ("Dynamics"),
-                           { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("attack"),
-                             ui::knobWithTooltip ("release", "Release after short peaks. After long loud passages the compressor lets go up to five times slower by itself"),
-                             meter } };
-    ui::Section tube { juce::translate ("Tube"),
-                       { ui::knobWithTooltip ("drive", "How hard the tube stage is driven: more overtones and density, the level of quiet passages stays the same"),
-                         ui::knobWithTooltip ("character", "Operating point of the tube. Left: softer and warmer (more second harmonic). Right: harder, more bite") } };
-    ui::Section side { juce::translate ("Sidechain"),
-                       { ui::knobWithTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
-                         ui::knobWithTooltip ("schighpass", "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") } };
-    ui::Section out { juce::translate ("Output"),
-                      { ui::knob ("output"),
-                        ui::knobWithTooltip ("mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") } };
+    ui::Section dynamics {
+        juce::translate ("Dynamics"),
+        { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("attack"),
+          ui::knobWithTooltip (
+              "release",
+              "Release after short peaks. After long loud passages the compressor lets go up to five times slower by itself"),
+          meter }
+    };
+    ui::Section tube {
+        juce::translate ("Tube"),
+        { ui::knobWithTooltip (
+              "drive",
+              "How hard the tube stage is driven: more overtones and density, the level of quiet passages stays the same"),
+          ui::knobWithTooltip (
+              "character",
+              "Operating point of the tube. Left: softer and warmer (more second harmonic). Right: harder, more bite") }
+    };
+    ui::Section side {
+        juce::translate ("Sidechain"),
+        { ui::knobWithTooltip (
+              "sidechain",
+              "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
+          ui::knobWithTooltip (
+              "schighpass",
+              "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") }
+    };
+    ui::Section out {
+        juce::translate ("Output"),
+        { ui::knob ("output"),
+          ui::knobWithTooltip (
+              "mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (curve), std::move (dynamics), std::move (tube), std::move (side), std::move (out) };
+    description.sections = { std::move (curve), std::move (dynamics), std::move (tube), std::move (side),
+                             std::move (out) };
     return description;
 }
 

@@ -16,8 +16,9 @@ InternalPlugin::Info AutoFilterProcessor::info()
 juce::AudioProcessorValueTreeState::ParameterLayout AutoFilterProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (choiceParameter ("type", juce::translate ("Type"),
-                                 { juce::translate ("Low-pass"), juce::translate ("Band-pass"), juce::translate ("High-pass") }, 0),
+    layout.add (choiceParameter (
+                    "type", juce::translate ("Type"),
+                    { juce::translate ("Low-pass"), juce::translate ("Band-pass"), juce::translate ("High-pass") }, 0),
                 floatParameter ("cutoff", juce::translate ("Cutoff"), 20.0f, 20000.0f, 1.0f, 0.3f, 1000.0f, "Hz"),
                 percentParameter ("resonance", juce::translate ("Resonance"), 40.0f, 100.0f),
                 switchParameter ("sync", juce::translate ("Sync"), false),
@@ -31,17 +32,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout AutoFilterProcessor::createL
 }
 
 AutoFilterProcessor::AutoFilterProcessor()
-    : InternalPlugin (info(), createLayout()),
-      type (parameter ("type")),
-      cutoff (parameter ("cutoff")),
-      resonance (parameter ("resonance")),
-      sync (parameter ("sync")),
-      note (parameter ("note")),
-      rate (parameter ("rate")),
-      lfodepth (parameter ("lfodepth")),
-      envelope (parameter ("envelope")),
-      width (parameter ("width")),
-      mix (parameter ("mix"))
+    : InternalPlugin (info(), createLayout()), type (parameter ("type")), cutoff (parameter ("cutoff")),
+      resonance (parameter ("resonance")), sync (parameter ("sync")), note (parameter ("note")),
+      rate (parameter ("rate")), lfodepth (parameter ("lfodepth")), envelope (parameter ("envelope")),
+      width (parameter ("width")), mix (parameter ("mix"))
 {
 }
 
@@ -51,10 +45,7 @@ void AutoFilterProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void AutoFilterProcessor::releaseResources()
-{
-    filter.reset();
-}
+void AutoFilterProcessor::releaseResources() { filter.reset(); }
 
 void AutoFilterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -66,7 +57,8 @@ void AutoFilterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         return;
 
     dsp::filters::AutoFilter::Settings settings;
-    settings.mode = static_cast<dsp::filters::StateVariableFilter::Mode> (juce::jlimit (0, 2, static_cast<int> (type->load())));
+    settings.mode =
+        static_cast<dsp::filters::StateVariableFilter::Mode> (juce::jlimit (0, 2, static_cast<int> (type->load())));
     settings.cutoffHz = cutoff->load();
     settings.resonance = resonance->load() * 0.01f;
     settings.rateHz = syncedRateHz (*this, sync->load() > 0.5f, static_cast<int> (note->load()), rate->load());
@@ -81,23 +73,30 @@ void AutoFilterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 ui::PanelDescription AutoFilterProcessor::describePanel()
 {
     ui::Section main { juce::translate ("Filter"),
-                       { ui::knobWithTooltip ("type", "Low-pass removes highs, high-pass removes lows, band-pass keeps a region (wah)"),
+                       { ui::knobWithTooltip (
+                             "type", "Low-pass removes highs, high-pass removes lows, band-pass keeps a region (wah)"),
                          ui::knobWithTooltip ("cutoff", "Frequency at rest; LFO and envelope move it from here"),
-                         ui::knobWithTooltip ("resonance", "Emphasis at the cutoff frequency: from smooth to whistling") } };
+                         ui::knobWithTooltip ("resonance",
+                                              "Emphasis at the cutoff frequency: from smooth to whistling") } };
     ui::Section lfo { juce::translate ("LFO"),
                       { ui::knobWithTooltip ("sync", "Time in the project's tempo (note value) instead of Hertz"),
                         ui::knobWithTooltip ("note", "One sweep per note value when synced: . = dotted, T = triplet"),
                         ui::knobWithTooltip ("rate", "Sweeps per second when Sync is off"),
                         ui::knobWithTooltip ("lfodepth", "How far the cutoff sweeps up and down, in octaves") } };
-    ui::Section env { juce::translate ("Envelope"),
-                      { ui::knobWithTooltip ("envelope", "The level of the signal moves the cutoff: positive opens on loud notes (auto-wah), negative closes") } };
+    ui::Section env {
+        juce::translate ("Envelope"),
+        { ui::knobWithTooltip (
+            "envelope",
+            "The level of the signal moves the cutoff: positive opens on loud notes (auto-wah), negative closes") }
+    };
     ui::Section output { juce::translate ("Output"),
                          { ui::knobWithTooltip ("width", "Left and right sweep out of step: wider"),
                            ui::knob ("mix") } };
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::filter (*this), std::move (main), std::move (lfo), std::move (env), std::move (output) };
+    description.sections = { display::filter (*this), std::move (main), std::move (lfo), std::move (env),
+                             std::move (output) };
     return description;
 }
 

@@ -43,20 +43,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout DynamicEqProcessor::createLa
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (std::size_t b = 0; b < numBands; ++b)
         layout.add (switchParameter (dynamicBandId (b, "On"), bandName (b, juce::translate ("On")), true),
-                    floatParameter (dynamicBandId (b, "Freq"), bandName (b, juce::translate ("Freq")), 20.0f, 20000.0f, 1.0f, frequencySkew, dynamicBandFrequencies[b], "Hz"),
+                    floatParameter (dynamicBandId (b, "Freq"), bandName (b, juce::translate ("Freq")), 20.0f, 20000.0f,
+                                    1.0f, frequencySkew, dynamicBandFrequencies[b], "Hz"),
                     floatParameter (dynamicBandId (b, "Q"), bandName (b, "Q"), 0.3f, 10.0f, 0.01f, 0.5f, 1.5f, ""),
-                    floatParameter (dynamicBandId (b, "Gain"), bandName (b, juce::translate ("Gain")), -18.0f, 18.0f, 0.1f, 1.0f, 0.0f, "dB"),
-                    floatParameter (dynamicBandId (b, "Threshold"), bandName (b, juce::translate ("Threshold")), -60.0f, 0.0f, 0.1f, 1.0f, -24.0f, "dB"),
-                    floatParameter (dynamicBandId (b, "Range"), bandName (b, juce::translate ("Range")), -18.0f, 18.0f, 0.1f, 1.0f, 0.0f, "dB"));
+                    floatParameter (dynamicBandId (b, "Gain"), bandName (b, juce::translate ("Gain")), -18.0f, 18.0f,
+                                    0.1f, 1.0f, 0.0f, "dB"),
+                    floatParameter (dynamicBandId (b, "Threshold"), bandName (b, juce::translate ("Threshold")), -60.0f,
+                                    0.0f, 0.1f, 1.0f, -24.0f, "dB"),
+                    floatParameter (dynamicBandId (b, "Range"), bandName (b, juce::translate ("Range")), -18.0f, 18.0f,
+                                    0.1f, 1.0f, 0.0f, "dB"));
     return layout;
 }
 
-DynamicEqProcessor::DynamicEqProcessor()
-    : InternalPlugin (info(), createLayout())
+DynamicEqProcessor::DynamicEqProcessor() : InternalPlugin (info(), createLayout())
 {
     for (std::size_t b = 0; b < numBands; ++b)
-        bands[b] = { parameter (dynamicBandId (b, "On")), parameter (dynamicBandId (b, "Freq")),
-                     parameter (dynamicBandId (b, "Q")), parameter (dynamicBandId (b, "Gain")),
+        bands[b] = { parameter (dynamicBandId (b, "On")),        parameter (dynamicBandId (b, "Freq")),
+                     parameter (dynamicBandId (b, "Q")),         parameter (dynamicBandId (b, "Gain")),
                      parameter (dynamicBandId (b, "Threshold")), parameter (dynamicBandId (b, "Range")) };
 }
 
@@ -67,10 +70,7 @@ void DynamicEqProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void DynamicEqProcessor::releaseResources()
-{
-    equaliser.reset();
-}
+void DynamicEqProcessor::releaseResources() { equaliser.reset(); }
 
 void DynamicEqProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -102,7 +102,8 @@ float DynamicEqProcessor::responseDb (float frequencyHz) const
     {
         const auto& values = bands[b];
         if (values.on->load() > 0.5f)
-            sum += ui::bellDb (frequencyHz, values.frequency->load(), values.gain->load() + getDynamicGainDb (b), values.q->load());
+            sum += ui::bellDb (frequencyHz, values.frequency->load(), values.gain->load() + getDynamicGainDb (b),
+                               values.q->load());
     }
     return sum;
 }
@@ -118,13 +119,12 @@ ui::PanelDescription DynamicEqProcessor::describePanel()
         auto& state = getParameterState();
         std::vector<ui::SpectrumCurveView::Handle> handles;
         for (std::size_t b = 0; b < numBands; ++b)
-            handles.push_back ({ state.getParameter (dynamicBandId (b, "Freq")), state.getParameter (dynamicBandId (b, "Gain")),
-                                 state.getParameter (dynamicBandId (b, "Q")), colours[b], juce::String (static_cast<int> (b) + 1) });
+            handles.push_back (
+                { state.getParameter (dynamicBandId (b, "Freq")), state.getParameter (dynamicBandId (b, "Gain")),
+                  state.getParameter (dynamicBandId (b, "Q")), colours[b], juce::String (static_cast<int> (b) + 1) });
 
         return std::make_unique<ui::SpectrumCurveView> (
-            analyser, [this] (float hz)
-            { return responseDb (hz); },
-            handles);
+            analyser, [this] (float hz) { return responseDb (hz); }, handles);
     };
 
     ui::PanelDescription description;
@@ -133,16 +133,13 @@ ui::PanelDescription DynamicEqProcessor::describePanel()
 
     for (std::size_t b = 0; b < numBands; ++b)
     {
-        auto meter = ui::reductionMeter ([this, b]
-                                         { return -std::abs (getDynamicGainDb (b)); });
-        description.sections.push_back ({ juce::translate ("Band") + " " + juce::String (static_cast<int> (b) + 1),
-                                          { bandControl (b, "On", juce::translate ("On")),
-                                            bandControl (b, "Freq", juce::translate ("Freq")),
-                                            bandControl (b, "Q", "Q"),
-                                            bandControl (b, "Gain", juce::translate ("Gain")),
-                                            bandControl (b, "Threshold", juce::translate ("Threshold")),
-                                            bandControl (b, "Range", juce::translate ("Range")),
-                                            meter } });
+        auto meter = ui::reductionMeter ([this, b] { return -std::abs (getDynamicGainDb (b)); });
+        description.sections.push_back (
+            { juce::translate ("Band") + " " + juce::String (static_cast<int> (b) + 1),
+              { bandControl (b, "On", juce::translate ("On")), bandControl (b, "Freq", juce::translate ("Freq")),
+                bandControl (b, "Q", "Q"), bandControl (b, "Gain", juce::translate ("Gain")),
+                bandControl (b, "Threshold", juce::translate ("Threshold")),
+                bandControl (b, "Range", juce::translate ("Range")), meter } });
     }
 
     return description;

@@ -27,7 +27,10 @@ public:
     ui::PanelDescription describePanel() override;
 
     /** The last dynamic gain of a band in dB, without its static gain; an index above 3 reads band 4. */
-    float getDynamicGainDb (std::size_t band) const noexcept { return dynamicGainsDb[juce::jmin (band, numBands - 1)].load(); }
+    float getDynamicGainDb (std::size_t band) const noexcept
+    {
+        return dynamicGainsDb[juce::jmin (band, numBands - 1)].load();
+    }
 
     /** The static and dynamic bells of the enabled bands at a frequency, in dB; message thread. */
     float responseDb (float frequencyHz) const;

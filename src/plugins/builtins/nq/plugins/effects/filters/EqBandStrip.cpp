@@ -8,8 +8,7 @@
 namespace nq::plugins
 {
 
-EqBandStrip::EqBandStrip (EqProcessor& processorToShow)
-    : processor (processorToShow)
+EqBandStrip::EqBandStrip (EqProcessor& processorToShow) : processor (processorToShow)
 {
     for (std::size_t i = 0; i < buttons.size(); ++i)
     {
@@ -17,8 +16,7 @@ EqBandStrip::EqBandStrip (EqProcessor& processorToShow)
         button = std::make_unique<juce::TextButton> (juce::String (static_cast<int> (i) + 1));
         button->setClickingTogglesState (true);
         button->setRadioGroupId (1);
-        button->onClick = [this, i]
-        { processor.selectBand (static_cast<int> (i)); };
+        button->onClick = [this, i] { processor.selectBand (static_cast<int> (i)); };
         addAndMakeVisible (*button);
     }
 
@@ -27,20 +25,11 @@ EqBandStrip::EqBandStrip (EqProcessor& processorToShow)
     showBand (getSelectedBand());
 }
 
-EqBandStrip::~EqBandStrip()
-{
-    selection.removeListener (this);
-}
+EqBandStrip::~EqBandStrip() { selection.removeListener (this); }
 
-int EqBandStrip::getSelectedBand() const
-{
-    return juce::jlimit (0, 7, static_cast<int> (selection.getValue()));
-}
+int EqBandStrip::getSelectedBand() const { return juce::jlimit (0, 7, static_cast<int> (selection.getValue())); }
 
-void EqBandStrip::valueChanged (juce::Value&)
-{
-    showBand (getSelectedBand());
-}
+void EqBandStrip::valueChanged (juce::Value&) { showBand (getSelectedBand()); }
 
 void EqBandStrip::showBand (int index)
 {

@@ -15,7 +15,8 @@ class EqProcessor;
     The EQ's "Bands" row: eight band buttons and the controls of the band they select (on, type, frequency, gain,
     Q, mode). The selection is the processor's, so it survives closing the panel and follows the response view.
 */
-class EqBandStrip : public juce::Component
+class EqBandStrip
+    : public juce::Component
     , private juce::Value::Listener
 {
 public:

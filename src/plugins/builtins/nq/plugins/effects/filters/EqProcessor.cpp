@@ -29,7 +29,8 @@ std::unique_ptr<juce::AudioParameterChoice> slopeParameter (const juce::String& 
 /** "{band} Freq" and the like with {band} the translated "Band {number}" of the band's display number. */
 juce::String bandName (std::size_t index, const char* pattern)
 {
-    const auto band = juce::translate ("Band {number}").replace ("{number}", juce::String (static_cast<int> (index) + 1));
+    const auto band =
+        juce::translate ("Band {number}").replace ("{number}", juce::String (static_cast<int> (index) + 1));
     return juce::translate (pattern).replace ("{band}", band);
 }
 
@@ -49,15 +50,16 @@ void addFrequencyGainQ (juce::AudioProcessorValueTreeState::ParameterLayout& lay
 void addTypeModeOn (juce::AudioProcessorValueTreeState::ParameterLayout& layout, std::size_t i)
 {
     layout.add (choiceParameter (idOf (i, "Type"), bandName (i, "{band} Type"),
-                                 { juce::translate ("Bell"), juce::translate ("Low Shelf"), juce::translate ("High Shelf"),
-                                   juce::translate ("Notch") },
+                                 { juce::translate ("Bell"), juce::translate ("Low Shelf"),
+                                   juce::translate ("High Shelf"), juce::translate ("Notch") },
                                  EqProcessor::bandDefaults()[i].type),
                 choiceParameter (idOf (i, "Mode"), bandName (i, "{band} Mode"),
                                  { juce::translate ("Stereo"), juce::translate ("Mid"), juce::translate ("Side") }, 0),
                 switchParameter (idOf (i, "On"), bandName (i, "{band} On"), true));
 }
 
-Eq::Cut cutFrom (const std::atomic<float>& on, const std::atomic<float>& frequency, const std::atomic<float>& slope) noexcept
+Eq::Cut cutFrom (const std::atomic<float>& on, const std::atomic<float>& frequency,
+                 const std::atomic<float>& slope) noexcept
 {
     const auto index = static_cast<std::size_t> (std::max (0.0f, slope.load()));
     return { on.load() > 0.5f, frequency.load(), slopes[std::min<std::size_t> (index, 2)] };
@@ -79,10 +81,7 @@ const std::array<EqProcessor::BandDefault, EqProcessor::numBands>& EqProcessor::
     return table;
 }
 
-InternalPlugin::Info EqProcessor::info()
-{
-    return { "NQ EQ", "EQ", 0x4E510002, false, false, 1, false };
-}
+InternalPlugin::Info EqProcessor::info() { return { "NQ EQ", "EQ", 0x4E510002, false, false, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout EqProcessor::createLayout()
 {
@@ -120,16 +119,12 @@ std::vector<EqProcessor::BandDescription> EqProcessor::describeBands()
 }
 
 EqProcessor::EqProcessor()
-    : InternalPlugin (info(), createLayout()),
-      hpOn (parameter ("hpOn")),
-      hpFreq (parameter ("hpFreq")),
-      hpSlope (parameter ("hpSlope")),
-      lpOn (parameter ("lpOn")),
-      lpFreq (parameter ("lpFreq")),
+    : InternalPlugin (info(), createLayout()), hpOn (parameter ("hpOn")), hpFreq (parameter ("hpFreq")),
+      hpSlope (parameter ("hpSlope")), lpOn (parameter ("lpOn")), lpFreq (parameter ("lpFreq")),
       lpSlope (parameter ("lpSlope"))
 {
     for (std::size_t i = 0; i < numBands; ++i)
-        bandValues[i] = { parameter (idOf (i, "On")), parameter (idOf (i, "Type")), parameter (idOf (i, "Mode")),
+        bandValues[i] = { parameter (idOf (i, "On")),   parameter (idOf (i, "Type")), parameter (idOf (i, "Mode")),
                           parameter (idOf (i, "Freq")), parameter (idOf (i, "Gain")), parameter (idOf (i, "Q")) };
     output = parameter ("output");
 }
@@ -157,7 +152,8 @@ Eq::Settings EqProcessor::readSettings() const noexcept
 
 float EqProcessor::getMagnitudeDb (float hz) const
 {
-    return static_cast<float> (Eq::magnitudeDb (readSettings(), hz, static_cast<float> (sampleRate.load()))) + output->load();
+    return static_cast<float> (Eq::magnitudeDb (readSettings(), hz, static_cast<float> (sampleRate.load()))) +
+           output->load();
 }
 
 void EqProcessor::selectBand (int index)
@@ -178,10 +174,7 @@ void EqProcessor::prepareToPlay (double newSampleRate, int)
     equaliser.prepare (rate);
 }
 
-void EqProcessor::releaseResources()
-{
-    equaliser.reset();
-}
+void EqProcessor::releaseResources() { equaliser.reset(); }
 
 void EqProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -209,14 +202,12 @@ ui::PanelDescription EqProcessor::describePanel()
 {
     ui::Section response;
     response.title = juce::translate ("Frequency response");
-    response.customView = [this]
-    { return std::make_unique<EqView> (*this); };
+    response.customView = [this] { return std::make_unique<EqView> (*this); };
     response.customViewHeight = 240;
 
     ui::Section bands;
     bands.title = juce::translate ("Bands");
-    bands.customView = [this]
-    { return std::make_unique<EqBandStrip> (*this); };
+    bands.customView = [this] { return std::make_unique<EqBandStrip> (*this); };
     bands.customViewHeight = EqBandStrip::preferredHeight;
     for (std::size_t i = 0; i < numBands; ++i)
         for (const auto* suffix : { "On", "Type", "Mode", "Freq", "Gain", "Q" })
@@ -224,7 +215,13 @@ ui::PanelDescription EqProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (response), std::move (bands), { juce::translate ("High-pass"), { ui::knob ("hpOn"), ui::knob ("hpFreq"), ui::knob ("hpSlope") } }, { juce::translate ("Low-pass"), { ui::knob ("lpOn"), ui::knob ("lpFreq"), ui::knob ("lpSlope") } }, { juce::translate ("Output"), { ui::knob ("output") } } };
+    description.sections = {
+        std::move (response),
+        std::move (bands),
+        { juce::translate ("High-pass"), { ui::knob ("hpOn"), ui::knob ("hpFreq"), ui::knob ("hpSlope") } },
+        { juce::translate ("Low-pass"), { ui::knob ("lpOn"), ui::knob ("lpFreq"), ui::knob ("lpSlope") } },
+        { juce::translate ("Output"), { ui::knob ("output") } }
+    };
     return description;
 }
 

@@ -10,17 +10,15 @@ namespace
 {
 juce::Colour handleColour (std::size_t position)
 {
-    const juce::Colour palette[] { ui::theme::textSecondary, ui::theme::accent, ui::theme::meterLow, ui::theme::meterMid,
-                                   ui::theme::meterHigh };
+    const juce::Colour palette[] { ui::theme::textSecondary, ui::theme::accent, ui::theme::meterLow,
+                                   ui::theme::meterMid, ui::theme::meterHigh };
     return palette[position % 5];
 }
 } // namespace
 
 EqView::EqView (EqProcessor& processorToShow)
-    : processor (processorToShow),
-      spectrum (processorToShow.getSpectrumAnalyser()),
-      curve ([&eq = processorToShow] (float hz)
-             { return eq.getMagnitudeDb (hz); })
+    : processor (processorToShow), spectrum (processorToShow.getSpectrumAnalyser()),
+      curve ([&eq = processorToShow] (float hz) { return eq.getMagnitudeDb (hz); })
 {
     spectrum.setDecibelRange (-24.0f, 24.0f);
     addAndMakeVisible (spectrum);
@@ -37,7 +35,8 @@ EqView::EqView (EqProcessor& processorToShow)
             continue;
 
         handles.addHandle (*frequency, band.gainId.isEmpty() ? nullptr : state.getParameter (band.gainId),
-                           band.qId.isEmpty() ? nullptr : state.getParameter (band.qId), handleColour (position), band.label);
+                           band.qId.isEmpty() ? nullptr : state.getParameter (band.qId), handleColour (position),
+                           band.label);
 
         for (const auto& id : { band.onId, band.typeId, band.modeId })
             if (auto* shape = id.isEmpty() ? nullptr : state.getParameter (id))
@@ -47,8 +46,7 @@ EqView::EqView (EqProcessor& processorToShow)
         if (auto* shape = state.getParameter (id))
             shapeParameters.add (shape);
 
-    handles.onChange = [this]
-    { curve.refresh(); };
+    handles.onChange = [this] { curve.refresh(); };
     handles.onSelect = [this] (int position)
     {
         if (position >= 1 && position <= static_cast<int> (EqProcessor::numBands))

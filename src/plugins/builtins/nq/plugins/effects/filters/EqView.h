@@ -20,7 +20,8 @@ class EqProcessor;
     The curve follows the handles' own parameters at once; the parameters no handle carries (band on, type, mode,
     cuts, output) are polled by a light timer, so the curve never shows a response the audio does not have.
 */
-class EqView : public juce::Component
+class EqView
+    : public juce::Component
     , private juce::Timer
 {
 public:

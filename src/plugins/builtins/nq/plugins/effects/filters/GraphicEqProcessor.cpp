@@ -58,15 +58,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout GraphicEqProcessor::createLa
 
     // Band names are frequencies and read the same in every language.
     for (std::size_t i = 0; i < count; ++i)
-        layout.add (floatParameter (bandParameterId (i), bandLabel (count, i) + " Hz", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"));
+        layout.add (
+            floatParameter (bandParameterId (i), bandLabel (count, i) + " Hz", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"));
 
     layout.add (floatParameter ("output", juce::translate ("Output"), -24.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"));
     return layout;
 }
 
 GraphicEqProcessor::GraphicEqProcessor (std::size_t bandCount)
-    : InternalPlugin (info (bandCount), createLayout (bandCount)),
-      bands (supportedCount (bandCount))
+    : InternalPlugin (info (bandCount), createLayout (bandCount)), bands (supportedCount (bandCount))
 {
     output = parameter ("output");
     for (std::size_t i = 0; i < bands; ++i)
@@ -85,10 +85,7 @@ void GraphicEqProcessor::prepareToPlay (double sampleRate, int)
     equaliser.prepare (std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0, bands);
 }
 
-void GraphicEqProcessor::releaseResources()
-{
-    equaliser.reset();
-}
+void GraphicEqProcessor::releaseResources() { equaliser.reset(); }
 
 void GraphicEqProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -121,13 +118,11 @@ ui::PanelDescription GraphicEqProcessor::describePanel()
 {
     ui::Section faders;
     faders.title = juce::translate ("Bands");
-    faders.customView = [this]
-    { return std::make_unique<GraphicEqView> (*this); };
+    faders.customView = [this] { return std::make_unique<GraphicEqView> (*this); };
     for (std::size_t i = 0; i < bands; ++i)
         faders.coveredParameterIds.add (bandParameterId (i));
 
-    auto flat = ui::button ("Flat", [this]
-                            { flatten(); });
+    auto flat = ui::button ("Flat", [this] { flatten(); });
 
     ui::Section out;
     out.title = juce::translate ("Output");

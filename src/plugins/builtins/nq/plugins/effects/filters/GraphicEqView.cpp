@@ -24,15 +24,18 @@ GraphicEqView::GraphicEqView (GraphicEqProcessor& processor)
         band->label = GraphicEqProcessor::bandLabel (count, i);
 
         auto* entry = band.get();
-        band->attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this, entry] (float value)
+        band->attachment = std::make_unique<juce::ParameterAttachment> (*parameter,
+                                                                        [this, entry] (float value)
                                                                         {
-            entry->gainDb = value;
-            repaint(); });
+                                                                            entry->gainDb = value;
+                                                                            repaint();
+                                                                        });
         band->attachment->sendInitialUpdate();
         entries.push_back (std::move (band));
     }
 
-    setTooltip (juce::translate ("Drag a fader, or drag across the faders to draw a curve. Double-click resets a band to 0 dB"));
+    setTooltip (juce::translate (
+        "Drag a fader, or drag across the faders to draw a curve. Double-click resets a band to 0 dB"));
 }
 
 GraphicEqView::~GraphicEqView() = default;
@@ -45,8 +48,8 @@ float GraphicEqView::getBandGainDb (int index) const noexcept
 juce::Rectangle<float> GraphicEqView::faderArea() const noexcept
 {
     const auto bounds = getLocalBounds().toFloat();
-    return { bounds.getX() + 28.0f, bounds.getY() + 6.0f,
-             juce::jmax (0.0f, bounds.getWidth() - 28.0f), juce::jmax (0.0f, bounds.getHeight() - 28.0f) };
+    return { bounds.getX() + 28.0f, bounds.getY() + 6.0f, juce::jmax (0.0f, bounds.getWidth() - 28.0f),
+             juce::jmax (0.0f, bounds.getHeight() - 28.0f) };
 }
 
 bool GraphicEqView::hasArea() const noexcept
@@ -152,7 +155,8 @@ void GraphicEqView::paint (juce::Graphics& g)
         g.setColour (level == 0 ? ui::theme::borderStrong : ui::theme::gridBeat);
         g.drawHorizontalLine (juce::roundToInt (y), area.getX(), area.getRight());
         g.setColour (ui::theme::textSecondary);
-        g.drawText (juce::String (level), juce::Rectangle<float> (0.0f, y - 7.0f, 22.0f, 14.0f), juce::Justification::centredRight);
+        g.drawText (juce::String (level), juce::Rectangle<float> (0.0f, y - 7.0f, 22.0f, 14.0f),
+                    juce::Justification::centredRight);
     }
 
     for (int i = 0; i < count; ++i)
@@ -173,8 +177,9 @@ void GraphicEqView::paint (juce::Graphics& g)
         g.fillRoundedRectangle (centre - cap / 2.0f, y - 3.0f, cap, 6.0f, 2.0f);
 
         g.setColour (ui::theme::textSecondary);
-        g.drawFittedText (band.label, juce::roundToInt (centre - bandWidth / 2.0f), juce::roundToInt (static_cast<float> (getHeight()) - 16.0f),
-                          juce::roundToInt (bandWidth), 16, juce::Justification::centred, 1, 0.55f);
+        g.drawFittedText (band.label, juce::roundToInt (centre - bandWidth / 2.0f),
+                          juce::roundToInt (static_cast<float> (getHeight()) - 16.0f), juce::roundToInt (bandWidth), 16,
+                          juce::Justification::centred, 1, 0.55f);
     }
 }
 

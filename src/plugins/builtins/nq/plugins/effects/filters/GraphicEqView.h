@@ -15,7 +15,8 @@ class GraphicEqProcessor;
     sweep across the row draws a curve (one gesture per band). A double-click returns a band to 0 dB.
     A view with no fader area ignores the mouse, so no press can turn into a non-finite value.
 */
-class GraphicEqView : public juce::Component
+class GraphicEqView
+    : public juce::Component
     , public juce::SettableTooltipClient
 {
 public:

@@ -22,17 +22,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout ChorusProcessor::createLayou
 }
 
 // The right channel a quarter cycle apart at full width, three voices.
-ChorusProcessor::ChorusProcessor()
-    : ModulatedDelayProcessor (info(), createLayout(), 0.25f, 3)
-{
-}
+ChorusProcessor::ChorusProcessor() : ModulatedDelayProcessor (info(), createLayout(), 0.25f, 3) {}
 
 ui::PanelDescription ChorusProcessor::describePanel()
 {
-    ui::Section main { juce::translate ("Chorus"),
-                       { ui::knobWithTooltip ("rate", "Speed of the wavering"),
-                         ui::knobWithTooltip ("depth", "How far the copies drift in pitch: low = subtle thickening, high = seasick"),
-                         ui::knobWithTooltip ("delay", "Distance of the copies from the original: short = tight, long = roomy") } };
+    ui::Section main {
+        juce::translate ("Chorus"),
+        { ui::knobWithTooltip ("rate", "Speed of the wavering"),
+          ui::knobWithTooltip ("depth", "How far the copies drift in pitch: low = subtle thickening, high = seasick"),
+          ui::knobWithTooltip ("delay", "Distance of the copies from the original: short = tight, long = roomy") }
+    };
     return controls.panel (*this, "Delay time", std::move (main), "Left and right waver out of step: wider");
 }
 

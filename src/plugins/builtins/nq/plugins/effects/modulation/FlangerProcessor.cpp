@@ -23,18 +23,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout FlangerProcessor::createLayo
 }
 
 // The right channel half a cycle apart at full width, one voice.
-FlangerProcessor::FlangerProcessor()
-    : ModulatedDelayProcessor (info(), createLayout(), 0.5f, 1)
-{
-}
+FlangerProcessor::FlangerProcessor() : ModulatedDelayProcessor (info(), createLayout(), 0.5f, 1) {}
 
 ui::PanelDescription FlangerProcessor::describePanel()
 {
-    ui::Section main { juce::translate ("Flanger"),
-                       { ui::knobWithTooltip ("rate", "Speed of the sweep"),
-                         ui::knobWithTooltip ("depth", "How far the notches travel through the spectrum"),
-                         ui::knobWithTooltip ("delay", "Position of the notches: short = bright and metallic, long = deep"),
-                         ui::knobWithTooltip ("feedback", "Sharpens the notches into a jet sound. Negative values sound hollow") } };
+    ui::Section main {
+        juce::translate ("Flanger"),
+        { ui::knobWithTooltip ("rate", "Speed of the sweep"),
+          ui::knobWithTooltip ("depth", "How far the notches travel through the spectrum"),
+          ui::knobWithTooltip ("delay", "Position of the notches: short = bright and metallic, long = deep"),
+          ui::knobWithTooltip ("feedback", "Sharpens the notches into a jet sound. Negative values sound hollow") }
+    };
     return controls.panel (*this, "Delay time", std::move (main), "Left and right sweep out of step: wider");
 }
 

@@ -3,10 +3,9 @@
 namespace nq::plugins
 {
 
-ModulatedDelayProcessor::ModulatedDelayProcessor (Info info, juce::AudioProcessorValueTreeState::ParameterLayout layout, float phase, int voiceCount)
-    : InternalPlugin (std::move (info), std::move (layout)),
-      controls (*this),
-      phaseAtFullWidth (phase),
+ModulatedDelayProcessor::ModulatedDelayProcessor (Info info, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                                  float phase, int voiceCount)
+    : InternalPlugin (std::move (info), std::move (layout)), controls (*this), phaseAtFullWidth (phase),
       voices (voiceCount)
 {
 }
@@ -19,10 +18,7 @@ void ModulatedDelayProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void ModulatedDelayProcessor::releaseResources()
-{
-    chorus.reset();
-}
+void ModulatedDelayProcessor::releaseResources() { chorus.reset(); }
 
 void ModulatedDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -19,7 +19,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
 protected:
-    ModulatedDelayProcessor (Info info, juce::AudioProcessorValueTreeState::ParameterLayout layout, float phaseAtFullWidth, int voices);
+    ModulatedDelayProcessor (Info info, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                             float phaseAtFullWidth, int voices);
 
     SweepControls controls;
 

@@ -26,9 +26,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PhaserProcessor::createLayou
 }
 
 PhaserProcessor::PhaserProcessor()
-    : InternalPlugin (info(), createLayout()),
-      stages (parameter ("stages")),
-      centre (parameter ("centre")),
+    : InternalPlugin (info(), createLayout()), stages (parameter ("stages")), centre (parameter ("centre")),
       controls (*this)
 {
 }
@@ -39,10 +37,7 @@ void PhaserProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void PhaserProcessor::releaseResources()
-{
-    phaser.reset();
-}
+void PhaserProcessor::releaseResources() { phaser.reset(); }
 
 void PhaserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -53,7 +48,8 @@ void PhaserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
 
     static constexpr std::array<int, 4> stageCounts { 4, 6, 8, 12 };
-    const auto index = juce::jmin (static_cast<std::size_t> (juce::jmax (0.0f, stages->load())), stageCounts.size() - 1);
+    const auto index =
+        juce::jmin (static_cast<std::size_t> (juce::jmax (0.0f, stages->load())), stageCounts.size() - 1);
 
     dsp::modulation::Phaser::Settings settings;
     settings.stages = stageCounts[index];
@@ -69,12 +65,14 @@ void PhaserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 ui::PanelDescription PhaserProcessor::describePanel()
 {
-    ui::Section main { juce::translate ("Phaser"),
-                       { ui::knobWithTooltip ("stages", "Every two stages make one notch: more stages = denser, more pronounced"),
-                         ui::knobWithTooltip ("rate", "Speed of the sweep"),
-                         ui::knobWithTooltip ("depth", "How far the notches travel, up to two octaves up and down"),
-                         ui::knobWithTooltip ("centre", "Frequency the notches move around"),
-                         ui::knobWithTooltip ("feedback", "Sharpens the notches: from soft swirl to resonant whistle") } };
+    ui::Section main {
+        juce::translate ("Phaser"),
+        { ui::knobWithTooltip ("stages", "Every two stages make one notch: more stages = denser, more pronounced"),
+          ui::knobWithTooltip ("rate", "Speed of the sweep"),
+          ui::knobWithTooltip ("depth", "How far the notches travel, up to two octaves up and down"),
+          ui::knobWithTooltip ("centre", "Frequency the notches move around"),
+          ui::knobWithTooltip ("feedback", "Sharpens the notches: from soft swirl to resonant whistle") }
+    };
     return controls.panel (*this, "Notch frequency", std::move (main), "Left and right sweep out of step: wider");
 }
 

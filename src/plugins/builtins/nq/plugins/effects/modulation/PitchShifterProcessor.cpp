@@ -23,12 +23,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout PitchShifterProcessor::creat
 }
 
 PitchShifterProcessor::PitchShifterProcessor()
-    : InternalPlugin (info(), createLayout()),
-      semitones (parameter ("semitones")),
-      cents (parameter ("cents")),
-      grain (parameter ("grain")),
-      feedback (parameter ("feedback")),
-      mix (parameter ("mix"))
+    : InternalPlugin (info(), createLayout()), semitones (parameter ("semitones")), cents (parameter ("cents")),
+      grain (parameter ("grain")), feedback (parameter ("feedback")), mix (parameter ("mix"))
 {
 }
 
@@ -38,10 +34,7 @@ void PitchShifterProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void PitchShifterProcessor::releaseResources()
-{
-    shifter.reset();
-}
+void PitchShifterProcessor::releaseResources() { shifter.reset(); }
 
 void PitchShifterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -61,12 +54,17 @@ void PitchShifterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 ui::PanelDescription PitchShifterProcessor::describePanel()
 {
-    ui::Section pitch { juce::translate ("Pitch"),
-                        { ui::knobWithTooltip ("semitones", "Interval in semitones: 12 = one octave, 7 = a fifth"),
-                          ui::knobWithTooltip ("cents", "Fine tuning. A few cents against the original, mixed in, gives a doubling effect"),
-                          ui::knobWithTooltip ("grain", "Length of the pieces: long = smoother, short = keeps attacks. Single notes come out cleanest") } };
+    ui::Section pitch {
+        juce::translate ("Pitch"),
+        { ui::knobWithTooltip ("semitones", "Interval in semitones: 12 = one octave, 7 = a fifth"),
+          ui::knobWithTooltip ("cents",
+                               "Fine tuning. A few cents against the original, mixed in, gives a doubling effect"),
+          ui::knobWithTooltip (
+              "grain", "Length of the pieces: long = smoother, short = keeps attacks. Single notes come out cleanest") }
+    };
     ui::Section output { juce::translate ("Output"),
-                         { ui::knobWithTooltip ("feedback", "Feeds the shifted sound back in: each repeat climbs or falls another step"),
+                         { ui::knobWithTooltip (
+                               "feedback", "Feeds the shifted sound back in: each repeat climbs or falls another step"),
                            ui::knob ("mix") } };
 
     ui::PanelDescription description;

@@ -25,13 +25,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout RotaryProcessor::createLayou
 }
 
 RotaryProcessor::RotaryProcessor()
-    : InternalPlugin (info(), createLayout()),
-      speed (parameter ("speed")),
-      drive (parameter ("drive")),
-      depth (parameter ("depth")),
-      balance (parameter ("balance")),
-      width (parameter ("width")),
-      mix (parameter ("mix"))
+    : InternalPlugin (info(), createLayout()), speed (parameter ("speed")), drive (parameter ("drive")),
+      depth (parameter ("depth")), balance (parameter ("balance")), width (parameter ("width")), mix (parameter ("mix"))
 {
 }
 
@@ -48,10 +43,7 @@ void RotaryProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void RotaryProcessor::releaseResources()
-{
-    speaker.reset();
-}
+void RotaryProcessor::releaseResources() { speaker.reset(); }
 
 void RotaryProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -74,24 +66,27 @@ void RotaryProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 ui::PanelDescription RotaryProcessor::describePanel()
 {
-    auto rate = ui::statusLine ([this]
-                                { return juce::String (getHornRateHz(), 1) + " Hz"; });
+    auto rate = ui::statusLine ([this] { return juce::String (getHornRateHz(), 1) + " Hz"; });
 
-    ui::Section rotor { juce::translate ("Rotor"),
-                        { ui::knobWithTooltip ("speed", "Slow (chorale) or fast (tremolo). On switching, the light horn follows quickly and the heavy drum slowly"),
-                          rate } };
-    ui::Section cabinet { juce::translate ("Cabinet"),
-                          { ui::knobWithTooltip ("drive", "The tube amplifier in the cabinet: from clean to growl"),
-                            ui::knobWithTooltip ("depth", "Strength of the pitch and level wobble: like moving the microphones closer"),
-                            ui::knobWithTooltip ("balance", "Left: more of the bass drum rotor. Right: more of the treble horn"),
-                            ui::knobWithTooltip ("width", "Angle between the two microphones"),
-                            ui::knob ("mix") } };
+    ui::Section rotor {
+        juce::translate ("Rotor"),
+        { ui::knobWithTooltip (
+              "speed",
+              "Slow (chorale) or fast (tremolo). On switching, the light horn follows quickly and the heavy drum slowly"),
+          rate }
+    };
+    ui::Section cabinet {
+        juce::translate ("Cabinet"),
+        { ui::knobWithTooltip ("drive", "The tube amplifier in the cabinet: from clean to growl"),
+          ui::knobWithTooltip ("depth", "Strength of the pitch and level wobble: like moving the microphones closer"),
+          ui::knobWithTooltip ("balance", "Left: more of the bass drum rotor. Right: more of the treble horn"),
+          ui::knobWithTooltip ("width", "Angle between the two microphones"), ui::knob ("mix") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::rotor ([this]
-                                             { return getHornRateHz(); }),
-                             std::move (rotor), std::move (cabinet) };
+    description.sections = { display::rotor ([this] { return getHornRateHz(); }), std::move (rotor),
+                             std::move (cabinet) };
     return description;
 }
 

@@ -6,12 +6,9 @@ namespace nq::plugins
 {
 
 SweepControls::SweepControls (const InternalPlugin& plugin)
-    : rate (plugin.parameter ("rate")),
-      depthPercent (plugin.parameter ("depth")),
-      widthPercent (plugin.parameter ("width")),
-      mixPercent (plugin.parameter ("mix")),
-      feedbackPercent (plugin.parameter ("feedback")),
-      delayMs (plugin.parameter ("delay"))
+    : rate (plugin.parameter ("rate")), depthPercent (plugin.parameter ("depth")),
+      widthPercent (plugin.parameter ("width")), mixPercent (plugin.parameter ("mix")),
+      feedbackPercent (plugin.parameter ("feedback")), delayMs (plugin.parameter ("delay"))
 {
 }
 
@@ -28,15 +25,18 @@ dsp::modulation::Chorus::Settings SweepControls::chorusSettings (float phaseAtFu
     return settings;
 }
 
-std::optional<std::pair<std::span<float>, std::span<float>>> SweepControls::stereoPair (juce::AudioBuffer<float>& buffer, bool prepared) noexcept
+std::optional<std::pair<std::span<float>, std::span<float>>>
+SweepControls::stereoPair (juce::AudioBuffer<float>& buffer, bool prepared) noexcept
 {
     const auto n = static_cast<std::size_t> (buffer.getNumSamples());
     if (buffer.getNumChannels() < 2 || n == 0 || !prepared)
         return std::nullopt;
-    return std::pair { std::span<float> (buffer.getWritePointer (0), n), std::span<float> (buffer.getWritePointer (1), n) };
+    return std::pair { std::span<float> (buffer.getWritePointer (0), n),
+                       std::span<float> (buffer.getWritePointer (1), n) };
 }
 
-ui::PanelDescription SweepControls::panel (InternalPlugin& plugin, const char* caption, ui::Section main, const char* widthTooltip) const
+ui::PanelDescription SweepControls::panel (InternalPlugin& plugin, const char* caption, ui::Section main,
+                                           const char* widthTooltip) const
 {
     ui::Section output { juce::translate ("Output"),
                          { ui::knobWithTooltip ("width", widthTooltip),
@@ -45,9 +45,7 @@ ui::PanelDescription SweepControls::panel (InternalPlugin& plugin, const char* c
     ui::PanelDescription description;
     description.title = plugin.getInfo().name;
     description.sections = { display::lfo (
-                                 plugin, [this]
-                                 { return rateHz(); },
-                                 caption, "", "width"),
+                                 plugin, [this] { return rateHz(); }, caption, "", "width"),
                              std::move (main), std::move (output) };
     return description;
 }

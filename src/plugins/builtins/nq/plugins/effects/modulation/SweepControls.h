@@ -31,10 +31,12 @@ public:
     dsp::modulation::Chorus::Settings chorusSettings (float phaseAtFullWidth, int voices) const noexcept;
 
     /** Channels 0 and 1 of a block the effect processes; nothing for one it leaves alone (fewer than two channels, empty, or unprepared). */
-    static std::optional<std::pair<std::span<float>, std::span<float>>> stereoPair (juce::AudioBuffer<float>& buffer, bool prepared) noexcept;
+    static std::optional<std::pair<std::span<float>, std::span<float>>> stereoPair (juce::AudioBuffer<float>& buffer,
+                                                                                    bool prepared) noexcept;
 
     /** The panel: the LFO display with its caption, the effect's own section, and "Output" with width and mix. */
-    ui::PanelDescription panel (InternalPlugin& plugin, const char* caption, ui::Section main, const char* widthTooltip) const;
+    ui::PanelDescription panel (InternalPlugin& plugin, const char* caption, ui::Section main,
+                                const char* widthTooltip) const;
 
 private:
     std::atomic<float>* rate = nullptr;

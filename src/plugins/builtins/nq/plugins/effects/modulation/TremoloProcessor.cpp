@@ -21,19 +21,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout TremoloProcessor::createLayo
                 floatParameter ("rate", juce::translate ("Rate"), 0.1f, 20.0f, 0.01f, 0.4f, 5.0f, "Hz"),
                 percentParameter ("depth", juce::translate ("Depth"), 60.0f, 100.0f),
                 choiceParameter ("shape", juce::translate ("Shape"),
-                                 { juce::translate ("Sine"), juce::translate ("Triangle"), juce::translate ("Square") }, 0),
+                                 { juce::translate ("Sine"), juce::translate ("Triangle"), juce::translate ("Square") },
+                                 0),
                 percentParameter ("pan", juce::translate ("Auto Pan"), 0.0f, 100.0f));
     return layout;
 }
 
 TremoloProcessor::TremoloProcessor()
-    : InternalPlugin (info(), createLayout()),
-      sync (parameter ("sync")),
-      note (parameter ("note")),
-      rate (parameter ("rate")),
-      depth (parameter ("depth")),
-      shape (parameter ("shape")),
-      pan (parameter ("pan"))
+    : InternalPlugin (info(), createLayout()), sync (parameter ("sync")), note (parameter ("note")),
+      rate (parameter ("rate")), depth (parameter ("depth")), shape (parameter ("shape")), pan (parameter ("pan"))
 {
 }
 
@@ -43,10 +39,7 @@ void TremoloProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void TremoloProcessor::releaseResources()
-{
-    tremolo.reset();
-}
+void TremoloProcessor::releaseResources() { tremolo.reset(); }
 
 void TremoloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -74,17 +67,23 @@ ui::PanelDescription TremoloProcessor::describePanel()
                        { ui::knobWithTooltip ("sync", "Time in the project's tempo (note value) instead of Hertz"),
                          ui::knobWithTooltip ("note", "One swell per note value when synced: . = dotted, T = triplet"),
                          ui::knobWithTooltip ("rate", "Swells per second when Sync is off") } };
-    ui::Section main { juce::translate ("Tremolo"),
-                       { ui::knobWithTooltip ("depth", "How far the level drops: 100 % = down to silence"),
-                         ui::knobWithTooltip ("shape", "Sine: soft. Triangle: even. Square: chopped"),
-                         ui::knobWithTooltip ("pan", "0 %: both sides swell together (tremolo). 100 %: the sound travels between left and right") } };
+    ui::Section main {
+        juce::translate ("Tremolo"),
+        { ui::knobWithTooltip ("depth", "How far the level drops: 100 % = down to silence"),
+          ui::knobWithTooltip ("shape", "Sine: soft. Triangle: even. Square: chopped"),
+          ui::knobWithTooltip (
+              "pan", "0 %: both sides swell together (tremolo). 100 %: the sound travels between left and right") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;
     description.sections = { display::lfo (
-                                 *this, [this]
-                                 { const auto effective = getEffectiveRateHz();
-                                             return effective > 0.0f ? effective : rate->load(); },
+                                 *this,
+                                 [this]
+                                 {
+                                     const auto effective = getEffectiveRateHz();
+                                     return effective > 0.0f ? effective : rate->load();
+                                 },
                                  "Volume", "shape", "pan"),
                              std::move (time), std::move (main) };
     return description;

@@ -30,11 +30,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ConvolutionReverbProcessor::
 }
 
 ConvolutionReverbProcessor::ConvolutionReverbProcessor()
-    : InternalPlugin (info(), createLayout()),
-      predelay (parameter ("predelay")),
-      lowcut (parameter ("lowcut")),
-      highcut (parameter ("highcut")),
-      mix (parameter ("mix"))
+    : InternalPlugin (info(), createLayout()), predelay (parameter ("predelay")), lowcut (parameter ("lowcut")),
+      highcut (parameter ("highcut")), mix (parameter ("mix"))
 {
 }
 
@@ -127,7 +124,8 @@ void ConvolutionReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         for (int i = 0; i < count; ++i)
         {
             left[i] = highCutLeft.processSample (lowCutLeft.processSample (wetLeft[i])) * wetGain + left[i] * dryGain;
-            right[i] = highCutRight.processSample (lowCutRight.processSample (wetRight[i])) * wetGain + right[i] * dryGain;
+            right[i] =
+                highCutRight.processSample (lowCutRight.processSample (wetRight[i])) * wetGain + right[i] * dryGain;
         }
     }
 }
@@ -165,10 +163,12 @@ bool ConvolutionReverbProcessor::loadImpulseResponse (const juce::File& file)
     if (seconds > maximumResponseSeconds)
         return false;
     juce::AudioBuffer<float> samples ((int)std::min (2u, reader.numChannels), (int)reader.lengthInSamples);
-    if (!reader.read (&samples, 0, samples.getNumSamples(), 0, true, true) || samples.getMagnitude (0, samples.getNumSamples()) <= 0.0f)
+    if (!reader.read (&samples, 0, samples.getNumSamples(), 0, true, true) ||
+        samples.getMagnitude (0, samples.getNumSamples()) <= 0.0f)
         return false;
 
-    const auto stereo = samples.getNumChannels() > 1 ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no;
+    const auto stereo =
+        samples.getNumChannels() > 1 ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no;
     convolution.loadImpulseResponse (std::move (samples), reader.sampleRate, stereo, juce::dsp::Convolution::Trim::yes,
                                      juce::dsp::Convolution::Normalise::yes);
     getParameterState().state.setProperty (impulseFileProperty, file.getFullPathName(), nullptr);
@@ -194,7 +194,10 @@ void ConvolutionReverbProcessor::chooseFile()
 juce::File ConvolutionReverbProcessor::getImpulseResponseFile() const
 {
     // The tree's accessor is not const; reading a property changes nothing.
-    const auto path = const_cast<ConvolutionReverbProcessor*> (this)->getParameterState().state.getProperty (impulseFileProperty).toString();
+    const auto path = const_cast<ConvolutionReverbProcessor*> (this)
+                          ->getParameterState()
+                          .state.getProperty (impulseFileProperty)
+                          .toString();
     if (path.isEmpty() || !juce::File::isAbsolutePath (path))
         return {};
     return juce::File (path);
@@ -204,19 +207,19 @@ juce::String ConvolutionReverbProcessor::getStatusText() const
 {
     if (!loaded.load())
         return juce::translate ("No impulse response loaded");
-    return getImpulseResponseFile().getFileNameWithoutExtension() + "  " + juce::String (responseSeconds.load(), 1) + " s";
+    return getImpulseResponseFile().getFileNameWithoutExtension() + "  " + juce::String (responseSeconds.load(), 1) +
+           " s";
 }
 
 ui::PanelDescription ConvolutionReverbProcessor::describePanel()
 {
-    auto load = ui::button ("Load...", [this]
-                            { chooseFile(); });
-    auto status = ui::statusLine ([this]
-                                  { return getStatusText(); });
+    auto load = ui::button ("Load...", [this] { chooseFile(); });
+    auto status = ui::statusLine ([this] { return getStatusText(); });
 
     ui::Section response { juce::translate ("Impulse response"), { load, status } };
     ui::Section reverb { juce::translate ("Reverb"),
-                         { ui::knobWithTooltip ("predelay", "Gap before the first reflections: separates the voice from the room"),
+                         { ui::knobWithTooltip ("predelay",
+                                                "Gap before the first reflections: separates the voice from the room"),
                            ui::knobWithTooltip ("lowcut", "Keeps bass out of the reverb so it does not boom"),
                            ui::knobWithTooltip ("highcut", "Removes highs from the reverb: darker, further away"),
                            ui::knobWithTooltip ("mix", "Amount of reverb. On an FX track (send) use 100 %") } };

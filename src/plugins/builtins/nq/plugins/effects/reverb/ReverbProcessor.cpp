@@ -35,10 +35,7 @@ constexpr std::array<Program, 13> reverbPrograms { {
 } };
 } // namespace
 
-InternalPlugin::Info ReverbProcessor::info()
-{
-    return { "NQ Reverb", "Raum", 0x4E510006, false, false, 1, false };
-}
+InternalPlugin::Info ReverbProcessor::info() { return { "NQ Reverb", "Raum", 0x4E510006, false, false, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ReverbProcessor::createLayout()
 {
@@ -66,21 +63,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout ReverbProcessor::createLayou
 }
 
 ReverbProcessor::ReverbProcessor()
-    : InternalPlugin (info(), createLayout()),
-      predelay (parameter ("predelay")),
-      decay (parameter ("decay")),
-      size (parameter ("size")),
-      damping (parameter ("damping")),
-      lowcut (parameter ("lowcut")),
-      diffusion (parameter ("diffusion")),
-      modulation (parameter ("modulation")),
-      width (parameter ("width")),
-      mix (parameter ("mix")),
-      profile (parameter ("profile")),
-      early (parameter ("early")),
-      bassdecay (parameter ("bassdecay")),
-      highcut (parameter ("highcut")),
-      ducking (parameter ("ducking")),
+    : InternalPlugin (info(), createLayout()), predelay (parameter ("predelay")), decay (parameter ("decay")),
+      size (parameter ("size")), damping (parameter ("damping")), lowcut (parameter ("lowcut")),
+      diffusion (parameter ("diffusion")), modulation (parameter ("modulation")), width (parameter ("width")),
+      mix (parameter ("mix")), profile (parameter ("profile")), early (parameter ("early")),
+      bassdecay (parameter ("bassdecay")), highcut (parameter ("highcut")), ducking (parameter ("ducking")),
       freeze (parameter ("freeze"))
 {
 }
@@ -182,15 +169,9 @@ double ReverbProcessor::getTailLengthSeconds() const
     return static_cast<double> (predelay->load()) * 0.001 + static_cast<double> (decay->load());
 }
 
-int ReverbProcessor::getNumPrograms()
-{
-    return static_cast<int> (reverbPrograms.size());
-}
+int ReverbProcessor::getNumPrograms() { return static_cast<int> (reverbPrograms.size()); }
 
-int ReverbProcessor::getCurrentProgram()
-{
-    return currentProgram;
-}
+int ReverbProcessor::getCurrentProgram() { return currentProgram; }
 
 const juce::String ReverbProcessor::getProgramName (int index)
 {
@@ -232,29 +213,44 @@ void ReverbProcessor::stateRestored (const juce::StringArray& ids)
 
 ui::PanelDescription ReverbProcessor::describePanel()
 {
-    ui::Section roomSection { juce::translate ("Room"),
-                              { ui::knobWithTooltip ("profile", "The kind of space: Room, Chamber, Hall and Cathedral grow in size, Plate is a dense metal plate without early reflections, Ambience adds space without an audible tail. Classic is the reverb of earlier versions"),
-                                ui::knobWithTooltip ("predelay", "Gap before the first reflections: separates the voice from the room"),
-                                ui::knobWithTooltip ("decay", "Reverb time: how long until the tail has decayed by 60 dB"),
-                                ui::knobWithTooltip ("size", "Room size: spacing of the reflections"),
-                                ui::knobWithTooltip ("early", "Balance between the first reflections off the walls and the tail. Left: only tail, far away. Right: only reflections, close and dry") } };
-    ui::Section tone { juce::translate ("Tone"),
-                       { ui::knobWithTooltip ("damping", "Highs decay faster: lower = darker, warmer"),
-                         ui::knobWithTooltip ("bassdecay", "Reverb time of the bass against the mids. Above 100 %: big and warm. Below: tight, does not boom"),
-                         ui::knobWithTooltip ("lowcut", "Keeps bass out of the reverb so it does not boom"),
-                         ui::knobWithTooltip ("highcut", "Removes highs from the whole reverb, also from the first reflections") } };
+    ui::Section roomSection {
+        juce::translate ("Room"),
+        { ui::knobWithTooltip (
+              "profile",
+              "The kind of space: Room, Chamber, Hall and Cathedral grow in size, Plate is a dense metal plate without early reflections, Ambience adds space without an audible tail. Classic is the reverb of earlier versions"),
+          ui::knobWithTooltip ("predelay", "Gap before the first reflections: separates the voice from the room"),
+          ui::knobWithTooltip ("decay", "Reverb time: how long until the tail has decayed by 60 dB"),
+          ui::knobWithTooltip ("size", "Room size: spacing of the reflections"),
+          ui::knobWithTooltip (
+              "early",
+              "Balance between the first reflections off the walls and the tail. Left: only tail, far away. Right: only reflections, close and dry") }
+    };
+    ui::Section tone {
+        juce::translate ("Tone"),
+        { ui::knobWithTooltip ("damping", "Highs decay faster: lower = darker, warmer"),
+          ui::knobWithTooltip (
+              "bassdecay",
+              "Reverb time of the bass against the mids. Above 100 %: big and warm. Below: tight, does not boom"),
+          ui::knobWithTooltip ("lowcut", "Keeps bass out of the reverb so it does not boom"),
+          ui::knobWithTooltip ("highcut", "Removes highs from the whole reverb, also from the first reflections") }
+    };
     ui::Section character { juce::translate ("Character"),
                             { ui::knobWithTooltip ("diffusion", "Density: low = single echoes, high = smooth cloud"),
                               ui::knobWithTooltip ("modulation", "Slight movement against a metallic sound"),
                               ui::knobWithTooltip ("width", "Stereo width of the reverb") } };
-    ui::Section output { juce::translate ("Output"),
-                         { ui::knobWithTooltip ("ducking", "Lowers the reverb while the signal plays and lets it bloom in the gaps: lots of space without washing out the voice"),
-                           ui::knobWithTooltip ("freeze", "Holds the current tail endlessly and takes no new input"),
-                           ui::knobWithTooltip ("mix", "Amount of reverb. On an FX track (send) use 100 %") } };
+    ui::Section output {
+        juce::translate ("Output"),
+        { ui::knobWithTooltip (
+              "ducking",
+              "Lowers the reverb while the signal plays and lets it bloom in the gaps: lots of space without washing out the voice"),
+          ui::knobWithTooltip ("freeze", "Holds the current tail endlessly and takes no new input"),
+          ui::knobWithTooltip ("mix", "Amount of reverb. On an FX track (send) use 100 %") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::decay (*this), std::move (roomSection), std::move (tone), std::move (character), std::move (output) };
+    description.sections = { display::decay (*this), std::move (roomSection), std::move (tone), std::move (character),
+                             std::move (output) };
     return description;
 }
 

@@ -7,10 +7,7 @@
 namespace nq::plugins
 {
 
-InternalPlugin::Info GainProcessor::info()
-{
-    return { "NQ Gain", "Utility", 0x4E510001, false, false, 1, false };
-}
+InternalPlugin::Info GainProcessor::info() { return { "NQ Gain", "Utility", 0x4E510001, false, false, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout GainProcessor::createLayout()
 {
@@ -19,16 +16,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout GainProcessor::createLayout(
     return layout;
 }
 
-GainProcessor::GainProcessor()
-    : InternalPlugin (info(), createLayout()),
-      gainDb (parameter ("gain"))
-{
-}
+GainProcessor::GainProcessor() : InternalPlugin (info(), createLayout()), gainDb (parameter ("gain")) {}
 
-float GainProcessor::gainFromParameter() const noexcept
-{
-    return dsp::decibelsToGain (gainDb->load());
-}
+float GainProcessor::gainFromParameter() const noexcept { return dsp::decibelsToGain (gainDb->load()); }
 
 void GainProcessor::applyRampLength() noexcept
 {
@@ -86,10 +76,7 @@ void GainProcessor::prepareToPlay (double newSampleRate, int)
     setTarget (gainFromParameter());
 }
 
-void GainProcessor::releaseResources()
-{
-    applyRampLength();
-}
+void GainProcessor::releaseResources() { applyRampLength(); }
 
 void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -12,15 +12,9 @@ namespace
 const juce::String dash = juce::String::fromUTF8 ("\xe2\x80\x93");
 }
 
-InternalPlugin::Info MeterProcessor::info()
-{
-    return { "NQ Meter", "Utility", 0x4E51001B, false, false, 1, false };
-}
+InternalPlugin::Info MeterProcessor::info() { return { "NQ Meter", "Utility", 0x4E51001B, false, false, 1, false }; }
 
-MeterProcessor::MeterProcessor()
-    : InternalPlugin (info(), {})
-{
-}
+MeterProcessor::MeterProcessor() : InternalPlugin (info(), {}) {}
 
 void MeterProcessor::prepareToPlay (double sampleRate, int)
 {
@@ -91,23 +85,16 @@ ui::PanelDescription MeterProcessor::describePanel()
     };
 
     ui::Section momentary { juce::translate ("Loudness"),
-                            { ui::statusLine ([this]
-                                              { return loudnessText ("M", getMomentaryLufs()); }),
-                              ui::statusLine ([this]
-                                              { return loudnessText ("S", getShortTermLufs()); }) } };
+                            { ui::statusLine ([this] { return loudnessText ("M", getMomentaryLufs()); }),
+                              ui::statusLine ([this] { return loudnessText ("S", getShortTermLufs()); }) } };
 
-    auto reset = ui::button ("Reset", [this]
-                             { resetMeasurement(); });
+    auto reset = ui::button ("Reset", [this] { resetMeasurement(); });
     ui::Section integrated { juce::translate ("Integrated"),
-                             { ui::statusLine ([this]
-                                               { return loudnessText ("I", getIntegratedLufs()); }),
-                               reset } };
+                             { ui::statusLine ([this] { return loudnessText ("I", getIntegratedLufs()); }), reset } };
 
     ui::Section peak { juce::translate ("Peak and stereo"),
-                       { ui::statusLine ([this]
-                                         { return truePeakText (getTruePeakDb()); }),
-                         ui::statusLine ([this]
-                                         { return correlationText (getCorrelation()); }) } };
+                       { ui::statusLine ([this] { return truePeakText (getTruePeakDb()); }),
+                         ui::statusLine ([this] { return correlationText (getCorrelation()); }) } };
 
     ui::PanelDescription description;
     description.title = info().name;

@@ -24,11 +24,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout StereoEnhancerProcessor::cre
 }
 
 StereoEnhancerProcessor::StereoEnhancerProcessor()
-    : InternalPlugin (info(), createLayout()),
-      width (parameter ("width")),
-      bassmono (parameter ("bassmono")),
-      enhance (parameter ("enhance")),
-      output (parameter ("output"))
+    : InternalPlugin (info(), createLayout()), width (parameter ("width")), bassmono (parameter ("bassmono")),
+      enhance (parameter ("enhance")), output (parameter ("output"))
 {
 }
 
@@ -38,10 +35,7 @@ void StereoEnhancerProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void StereoEnhancerProcessor::releaseResources()
-{
-    enhancer.reset();
-}
+void StereoEnhancerProcessor::releaseResources() { enhancer.reset(); }
 
 void StereoEnhancerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -69,25 +63,31 @@ void StereoEnhancerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
 juce::String StereoEnhancerProcessor::correlationText (float value)
 {
-    return juce::translate ("Correlation") + " " + (value >= 0.0f ? "+" : "") + juce::String (value + 0.0f, 2); // + 0 turns -0 into +0
+    return juce::translate ("Correlation") + " " + (value >= 0.0f ? "+" : "") +
+           juce::String (value + 0.0f, 2); // + 0 turns -0 into +0
 }
 
 ui::PanelDescription StereoEnhancerProcessor::describePanel()
 {
-    ui::Section stereo { juce::translate ("Stereo"),
-                         { ui::knobWithTooltip ("width", "0 %: mono. 100 %: unchanged. Above: wider, the difference between left and right gets louder"),
-                           ui::knobWithTooltip ("bassmono", "Below this frequency everything comes from the centre: the bass stays tight on every system"),
-                           ui::knobWithTooltip ("enhance", "Adds width to narrow or mono sources. Folded down to mono it disappears completely, the mono signal stays the original") } };
+    ui::Section stereo {
+        juce::translate ("Stereo"),
+        { ui::knobWithTooltip (
+              "width", "0 %: mono. 100 %: unchanged. Above: wider, the difference between left and right gets louder"),
+          ui::knobWithTooltip (
+              "bassmono",
+              "Below this frequency everything comes from the centre: the bass stays tight on every system"),
+          ui::knobWithTooltip (
+              "enhance",
+              "Adds width to narrow or mono sources. Folded down to mono it disappears completely, the mono signal stays the original") }
+    };
 
-    auto status = ui::statusLine ([this]
-                                  { return correlationText (getCorrelation()); });
+    auto status = ui::statusLine ([this] { return correlationText (getCorrelation()); });
     ui::Section out { juce::translate ("Output"), { ui::knob ("output"), status } };
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::stereo (*this, [this]
-                                              { return getCorrelation(); }),
-                             std::move (stereo), std::move (out) };
+    description.sections = { display::stereo (*this, [this] { return getCorrelation(); }), std::move (stereo),
+                             std::move (out) };
     return description;
 }
 

@@ -21,22 +21,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout TestGeneratorProcessor::crea
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (switchParameter ("on", juce::translate ("On"), false),
                 choiceParameter ("type", juce::translate ("Type"),
-                                 { juce::translate ("Sine"), juce::translate ("White Noise"), juce::translate ("Pink Noise"),
-                                   juce::translate ("Sweep") },
+                                 { juce::translate ("Sine"), juce::translate ("White Noise"),
+                                   juce::translate ("Pink Noise"), juce::translate ("Sweep") },
                                  0),
-                floatParameter ("frequency", juce::translate ("Frequency"), 20.0f, 20000.0f, 1.0f, frequencySkew, 1000.0f, "Hz"),
+                floatParameter ("frequency", juce::translate ("Frequency"), 20.0f, 20000.0f, 1.0f, frequencySkew,
+                                1000.0f, "Hz"),
                 floatParameter ("level", juce::translate ("Level"), -80.0f, 0.0f, 0.1f, 1.0f, -18.0f, "dB"),
                 floatParameter ("sweep", juce::translate ("Sweep Time"), 1.0f, 60.0f, 0.1f, 1.0f, 10.0f, "s"));
     return layout;
 }
 
 TestGeneratorProcessor::TestGeneratorProcessor()
-    : InternalPlugin (info(), createLayout()),
-      on (parameter ("on")),
-      type (parameter ("type")),
-      frequency (parameter ("frequency")),
-      level (parameter ("level")),
-      sweep (parameter ("sweep"))
+    : InternalPlugin (info(), createLayout()), on (parameter ("on")), type (parameter ("type")),
+      frequency (parameter ("frequency")), level (parameter ("level")), sweep (parameter ("sweep"))
 {
 }
 
@@ -46,10 +43,7 @@ void TestGeneratorProcessor::prepareToPlay (double sampleRate, int)
     prepared = true;
 }
 
-void TestGeneratorProcessor::releaseResources()
-{
-    generator.reset();
-}
+void TestGeneratorProcessor::releaseResources() { generator.reset(); }
 
 void TestGeneratorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -57,7 +51,8 @@ void TestGeneratorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (buffer.getNumChannels() < 2 || on->load() < 0.5f || !prepared)
         return;
 
-    generator.setType (static_cast<dsp::generators::SignalGenerator::Type> (juce::jlimit (0, 3, static_cast<int> (type->load()))));
+    generator.setType (
+        static_cast<dsp::generators::SignalGenerator::Type> (juce::jlimit (0, 3, static_cast<int> (type->load()))));
     generator.setFrequencyHz (frequency->load());
     generator.setLevelDb (level->load());
     generator.setSweepSeconds (sweep->load());
@@ -68,12 +63,16 @@ void TestGeneratorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
 ui::PanelDescription TestGeneratorProcessor::describePanel()
 {
-    ui::Section main { juce::translate ("Generator"),
-                       { ui::knobWithTooltip ("on", "Replaces the signal on this track with the test signal. Start with a low level"),
-                         ui::knobWithTooltip ("type", "Sine: one tone. White noise: all frequencies, bright. Pink noise: equal per octave, for speaker setup. Sweep: a tone rising from 20 Hz to 20 kHz"),
-                         ui::knobWithTooltip ("frequency", "Frequency of the sine"),
-                         ui::knobWithTooltip ("level", "Peak of the sine or average level of the noise"),
-                         ui::knobWithTooltip ("sweep", "Duration of one sweep") } };
+    ui::Section main {
+        juce::translate ("Generator"),
+        { ui::knobWithTooltip ("on", "Replaces the signal on this track with the test signal. Start with a low level"),
+          ui::knobWithTooltip (
+              "type",
+              "Sine: one tone. White noise: all frequencies, bright. Pink noise: equal per octave, for speaker setup. Sweep: a tone rising from 20 Hz to 20 kHz"),
+          ui::knobWithTooltip ("frequency", "Frequency of the sine"),
+          ui::knobWithTooltip ("level", "Peak of the sine or average level of the noise"),
+          ui::knobWithTooltip ("sweep", "Duration of one sweep") }
+    };
 
     ui::PanelDescription description;
     description.title = info().name;

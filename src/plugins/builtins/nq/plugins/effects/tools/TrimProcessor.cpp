@@ -17,14 +17,12 @@ bool nearlyEqual (float a, float b) noexcept
         return a == b;
 
     const auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min() || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<float>::epsilon();
+    return difference <= std::numeric_limits<float>::min() ||
+           difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<float>::epsilon();
 }
 }
 
-InternalPlugin::Info TrimProcessor::info()
-{
-    return { "NQ Trim", "Kanal", 0x4E5100F0, false, false, 1, false };
-}
+InternalPlugin::Info TrimProcessor::info() { return { "NQ Trim", "Kanal", 0x4E5100F0, false, false, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TrimProcessor::createLayout()
 {
@@ -32,26 +30,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout TrimProcessor::createLayout(
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "trim", 1 }, juce::translate ("Trim"),
                                                              juce::NormalisableRange<float> (-24.0f, 24.0f, 0.1f), 0.0f,
                                                              juce::AudioParameterFloatAttributes().withLabel ("dB")));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "phase", 1 }, juce::translate ("Phase"), false));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "phase", 1 }, juce::translate ("Phase"),
+                                                            false));
     return layout;
 }
 
 TrimProcessor::TrimProcessor()
-    : InternalPlugin (info(), createLayout()),
-      trimDb (parameter ("trim")),
-      phase (parameter ("phase"))
+    : InternalPlugin (info(), createLayout()), trimDb (parameter ("trim")), phase (parameter ("phase"))
 {
     gain.setCurrentAndTargetValue (1.0f);
 }
 
-float TrimProcessor::gainFromParameter() const noexcept
-{
-    return dsp::decibelsToGain (trimDb->load());
-}
+float TrimProcessor::gainFromParameter() const noexcept { return dsp::decibelsToGain (trimDb->load()); }
 
 void TrimProcessor::prepareToPlay (double sampleRate, int)
 {
-    const auto steps = sampleRate > 0.0 && std::isfinite (sampleRate) ? static_cast<int> (std::floor (sampleRate * 0.02)) : 0;
+    const auto steps =
+        sampleRate > 0.0 && std::isfinite (sampleRate) ? static_cast<int> (std::floor (sampleRate * 0.02)) : 0;
     gain.reset (steps);
     gain.setCurrentAndTargetValue (gainFromParameter());
 }

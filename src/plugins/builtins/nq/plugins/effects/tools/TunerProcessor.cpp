@@ -10,10 +10,7 @@
 namespace nq::plugins
 {
 
-InternalPlugin::Info TunerProcessor::info()
-{
-    return { "NQ Tuner", "Utility", 0x4E51001A, false, false, 1, false };
-}
+InternalPlugin::Info TunerProcessor::info() { return { "NQ Tuner", "Utility", 0x4E51001A, false, false, 1, false }; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TunerProcessor::createLayout()
 {
@@ -34,9 +31,7 @@ TunerProcessor::Reading TunerProcessor::readingFor (float frequencyHz, float ref
 }
 
 TunerProcessor::TunerProcessor()
-    : InternalPlugin (info(), createLayout()),
-      reference (parameter ("reference")),
-      mute (parameter ("mute"))
+    : InternalPlugin (info(), createLayout()), reference (parameter ("reference")), mute (parameter ("mute"))
 {
 }
 
@@ -47,10 +42,7 @@ void TunerProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     detectedHz.exchange (0.0f);
 }
 
-void TunerProcessor::releaseResources()
-{
-    tracker.reset();
-}
+void TunerProcessor::releaseResources() { tracker.reset(); }
 
 void TunerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -78,18 +70,14 @@ void TunerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         buffer.clear();
 }
 
-TunerProcessor::Reading TunerProcessor::getReading() const
-{
-    return readingFor (detectedHz.load(), reference->load());
-}
+TunerProcessor::Reading TunerProcessor::getReading() const { return readingFor (detectedHz.load(), reference->load()); }
 
 ui::PanelDescription TunerProcessor::describePanel()
 {
     ui::Section display;
     display.title = juce::translate ("Tuner");
     display.customViewHeight = 170;
-    display.customView = [this]() -> std::unique_ptr<juce::Component>
-    { return std::make_unique<TunerView> (*this); };
+    display.customView = [this]() -> std::unique_ptr<juce::Component> { return std::make_unique<TunerView> (*this); };
 
     ui::Section settings { juce::translate ("Settings"),
                            { ui::knobWithTooltip ("reference", "Concert pitch: frequency of the A above middle C"),

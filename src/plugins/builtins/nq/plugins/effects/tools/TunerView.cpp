@@ -8,15 +8,9 @@
 namespace nq::plugins
 {
 
-TunerView::TunerView (TunerProcessor& tunerToShow) : tuner (tunerToShow)
-{
-    startTimerHz (30);
-}
+TunerView::TunerView (TunerProcessor& tunerToShow) : tuner (tunerToShow) { startTimerHz (30); }
 
-TunerView::~TunerView()
-{
-    stopTimer();
-}
+TunerView::~TunerView() { stopTimer(); }
 
 void TunerView::timerCallback()
 {
@@ -69,8 +63,7 @@ void TunerView::paint (juce::Graphics& g)
     const auto scaleWidth = juce::jmax (0.0f, band.getWidth() - 48.0f);
     const auto left = band.getX() + 24.0f;
     const auto centreY = band.getCentreY();
-    auto xOf = [&] (float cents)
-    { return left + scaleWidth * (cents + 50.0f) / 100.0f; };
+    auto xOf = [&] (float cents) { return left + scaleWidth * (cents + 50.0f) / 100.0f; };
 
     g.setColour (ui::theme::backgroundInput);
     g.fillRoundedRectangle (left, centreY - 5.0f, scaleWidth, 10.0f, 5.0f);

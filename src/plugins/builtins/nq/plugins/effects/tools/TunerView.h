@@ -8,7 +8,8 @@ namespace nq::plugins
 {
 
 /** The tuner's display: the nearest note, a cents scale with a needle and the deviation with the frequency. */
-class TunerView : public juce::Component
+class TunerView
+    : public juce::Component
     , private juce::Timer
 {
 public:
