@@ -98,8 +98,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, con
         error = "not a readable audio file";
         return nullptr;
     }
-    if (reader->numChannels < 1 || reader->numChannels > 64 || !std::isfinite (reader->sampleRate) ||
-        reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples < 1 ||
+    // The framework's AIFF and WAV readers copy through a 5,760-byte buffer a whole frame at a time: a
+    // frame larger than that (a damaged sample size) makes them loop for ever.
+    const auto bits = reader->bitsPerSample;
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64) || reader->numChannels < 1 ||
+        reader->numChannels > 64 || !std::isfinite (reader->sampleRate) || reader->sampleRate < 1000.0 ||
+        reader->sampleRate > 768000.0 || reader->lengthInSamples < 1 ||
         reader->lengthInSamples > (std::int64_t (1) << 40))
     {
         error = "unsupported audio format";
