@@ -116,6 +116,15 @@ TEST (GuardedRead, XmlDepthCountsOnlyRealElements)
         { "<A><b\"<?x?> =x\"/></A>", -1 },
         { "<A><b c=\"1\"!d=\"<?x?>\"/></A>", -1 }, // the parser stops the tag at "!"
         { "<A b = \"1\"\n c='2'/>", 1 },
+        // Found by fuzzing: wherever the parser stops a tag early (an "=" with no name before it, a "/"
+        // not closing it, an entity reaching past its value), the rest is content to it.
+        { "<A n=\"\"><n=\"<?"
+          "?>\"></A>",
+          -1 }, // (split: no trigraph)
+        { "<A><b / c=\"<?x?>y\"/></A>", -1 },
+        { "<A><b c=\"&x\" d=\";<?x?>y\"/></A>", -1 },
+        { "<A>&x<b c=\";<?x?>y\"/></A>", -1 },
+        { "<A b=\"&amp;&#38;&#x26;&lt;&gt;&quot;&apos;\">&lt;&#x3C;</A>", 1 },
         { "<!DOCTYPE A [ <a>", -1 },
         { "", 0 },
     };

@@ -111,13 +111,43 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
 
 namespace
 {
-/** What the framework's parser reads inside a tag outside its values: names (its identifier
-    characters, any non-ASCII one among them), spaces, "=", "/" and the closing ">". */
-bool isTagCharacter (char c) noexcept
+/** A character of the framework's parser's names: letters, digits, "_-:." and any non-ASCII one. */
+bool isNameCharacter (char c) noexcept
 {
     const auto u = static_cast<unsigned char> (c);
     return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == ':' || c == '.' || c == '=' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+           c == '-' || c == ':' || c == '.';
+}
+
+bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/** The length of the entity reference at text[i] ("&amp;", "&#38;", "&#x26;", ...) as the framework's
+    parser reads it within that reference; 0 for any other: the parser would look for the ";" as far
+    on as the document goes, past quotes and markup that this count reads otherwise. */
+size_t entityLength (std::string_view text, size_t i) noexcept
+{
+    // The parser takes these names in any case.
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c; };
+    for (std::string_view name : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+        if (text.size() - i >= name.size() &&
+            std::equal (name.begin(), name.end(), text.begin() + static_cast<std::ptrdiff_t> (i),
+                        [&] (char a, char b) { return a == lower (b); }))
+            return name.size();
+    auto j = i + 1;
+    if (j >= text.size() || text[j] != '#')
+        return 0;
+    ++j;
+    const bool hex = j < text.size() && (text[j] == 'x' || text[j] == 'X');
+    if (hex)
+        ++j;
+    const auto digitsFrom = j;
+    while (j < text.size() && j - digitsFrom < 8 &&
+           ((text[j] >= '0' && text[j] <= '9') ||
+            (hex && ((text[j] >= 'a' && text[j] <= 'f') || (text[j] >= 'A' && text[j] <= 'F')))))
+        ++j;
+    if (j == digitsFrom || j >= text.size() || text[j] != ';')
+        return 0;
+    return j + 1 - i;
 }
 } // namespace
 
@@ -143,6 +173,14 @@ int xmlElementDepth (std::string_view text)
 
     while (i < n)
     {
+        if (text[i] == '&')
+        {
+            const auto length = entityLength (text, i);
+            if (length == 0)
+                return -1;
+            i += length;
+            continue;
+        }
         if (text[i] != '<')
         {
             ++i;
@@ -188,50 +226,75 @@ int xmlElementDepth (std::string_view text)
         else
         {
             deepest = std::max (deepest, ++depth);
-            // To the end of the tag, past quoted attribute values and past the comments
-            // and processing instructions the parser skips between a tag's parts.
-            char quote = 0, previous = 0, significant = 0;
+            // The tag read as the framework's parser reads it: a name, then name="value" pairs, then
+            // ">" or "/>". Where the parser would stop early, it reads the rest of the tag as content,
+            // so an instruction this count took for part of a value would be one inside an element,
+            // on which the parser loops forever: such a tag is refused.
             bool closed = false;
-            for (++i; i < n; ++i)
+            auto skipSpace = [&]() -> bool
             {
-                auto c = text[i];
-                if (quote != 0)
+                for (;;)
                 {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    // A quote opens a value only after "=": the parser stops at any other, and the
-                    // markup this count would take for a value it reads as the element's content.
-                    if (significant != '=')
-                        return -1;
-                    quote = c;
-                }
-                else if (startsWith (text, i, "<?"))
-                    return -1;
-                else if (startsWith (text, i, "<!--"))
-                {
+                    while (i < n && isSpace (text[i]))
+                        ++i;
+                    if (startsWith (text, i, "<?"))
+                        return false;
+                    if (!startsWith (text, i, "<!--"))
+                        return true;
                     i += 4;
                     if (!skipPast ("-->"))
-                        return -1;
-                    --i; // the loop steps past the terminator's last character
-                    previous = 0;
-                    continue;
+                        return false;
                 }
-                else if (c == '>')
-                {
-                    if (previous == '/')
-                        --depth;
-                    closed = true;
+            };
+            auto skipName = [&]() -> bool
+            {
+                const auto from = i;
+                while (i < n && isNameCharacter (text[i]))
                     ++i;
-                    break;
+                return i > from;
+            };
+            ++i;
+            if (!skipSpace() || !skipName())
+                return -1;
+            while (!closed)
+            {
+                if (!skipSpace() || i >= n)
+                    return -1;
+                if (startsWith (text, i, "/>"))
+                {
+                    --depth;
+                    i += 2;
+                    closed = true;
                 }
-                else if (!isTagCharacter (c))
-                    return -1; // the parser stops the tag there and reads the rest as content
-                previous = c;
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                    significant = c;
+                else if (text[i] == '>')
+                {
+                    ++i;
+                    closed = true;
+                }
+                else
+                {
+                    if (!skipName() || !skipSpace() || i >= n || text[i] != '=')
+                        return -1;
+                    ++i;
+                    if (!skipSpace() || i >= n || (text[i] != '"' && text[i] != '\''))
+                        return -1;
+                    const auto quote = text[i++];
+                    while (i < n && text[i] != quote)
+                    {
+                        if (text[i] == '&')
+                        {
+                            const auto length = entityLength (text, i);
+                            if (length == 0)
+                                return -1;
+                            i += length;
+                        }
+                        else
+                            ++i;
+                    }
+                    if (i >= n)
+                        return -1;
+                    ++i; // the closing quote
+                }
             }
             if (!closed)
                 return -1;
