@@ -421,3 +421,47 @@ TEST_F (ExportServiceTest, MidiFileHoldsTempoAndTracksAtTheirSeconds)
     EXPECT_EQ (messageOf (exporter->exportMidi ({})), "No target file specified.");
 }
 } // namespace
+
+namespace
+{
+/** An export's worker: asks for the MIDI file from its own thread, as the export window does. */
+class MidiExportWorker : public juce::Thread
+{
+public:
+    MidiExportWorker (ExportService& s, juce::File t) : juce::Thread ("MIDI export"), service (s), target (t) {}
+    ~MidiExportWorker() override { stopThread (-1); }
+
+    void run() override { outcome = service.exportMidiOnMessageThread (target); }
+
+    ExportService& service;
+    juce::File target;
+    std::optional<nq::core::Result<juce::File>> outcome;
+};
+} // namespace
+
+TEST_F (ExportServiceTest, AMidiExportFromAWorkerRunsOnTheMessageThreadAndNotAfterACancel)
+{
+    auto* clip = addTrack ("Keys").insertMIDIClip ("k", { 0.0, 2.0 }, nullptr);
+    clip->getSequence().addNote (60, 0.0, 1.0, 100, 0, nullptr);
+
+    // cancelled before the message thread got to it: nothing is written, then or later
+    auto cancelledTarget = folder / "cancelled.mid";
+    {
+        MidiExportWorker worker (*exporter, cancelledTarget);
+        worker.startThread();
+        worker.signalThreadShouldExit();
+        ASSERT_TRUE (worker.waitForThreadToExit (-1));
+        EXPECT_FALSE (worker.outcome.has_value());
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    EXPECT_FALSE (cancelledTarget.exists());
+
+    MidiExportWorker worker (*exporter, folder / "song.mid");
+    worker.startThread();
+    while (worker.isThreadRunning())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    ASSERT_TRUE (worker.outcome.has_value());
+    ASSERT_TRUE (*worker.outcome) << messageOf (*worker.outcome);
+    EXPECT_EQ (**worker.outcome, folder / "song.mid");
+    EXPECT_TRUE ((folder / "song.mid").existsAsFile());
+}

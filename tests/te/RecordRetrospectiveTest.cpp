@@ -4,7 +4,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/devices/MidiInputDevice.h"
 #include "nq/te/devices/RetrospectiveMidiBuffer.h"
-#include "nq/te/devices/RetrospectiveRecord.h"
+#include "nq/te/playback/RetrospectiveRecord.h"
 
 #include <thread>
 

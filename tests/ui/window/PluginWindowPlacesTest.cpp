@@ -93,6 +93,10 @@ TEST (PluginWindowPlaces, ADamagedSettingOpensTheWindowCentred)
                                  juce::String (damaged));
         EXPECT_FALSE (places.find ("NQ Compressor").has_value()) << damaged;
     }
+    // short enough to be read, nested deeper than the parser's recursion survives
+    storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
+                             juce::String (std::string (99000, '[')));
+    EXPECT_FALSE (places.find ("NQ Compressor").has_value());
     storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
                              juce::String ("{\"NQ Compressor\": [40, -20]}"));
     EXPECT_EQ (places.find ("NQ Compressor"), juce::Point<int> (40, -20));

@@ -4,7 +4,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/files/FileWrite.h"
-#include "nq/te/render/FloatWavHeader.h"
+#include "nq/te/core/FloatWavHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace nq::services
@@ -90,6 +91,10 @@ public:
                                                        const Progress&);
     /** Message thread. */
     core::Result<juce::File> exportMidi (const juce::File& target);
+    /** Any thread (an export's worker): exportMidi run on the message thread and waited for,
+        directly when already there. Nothing when it never ran: it could not be posted, or the
+        calling thread was asked to stop before the message thread began it (then it never runs). */
+    std::optional<core::Result<juce::File>> exportMidiOnMessageThread (const juce::File& target);
 
     /** Runs a planned job on this thread. The file is written beside its target and moved
         into place only when complete, so an earlier file of that name survives a failed or

@@ -6,6 +6,7 @@
 
 #include "nq/files/FileWrite.h"
 
+#include "nq/te/core/MessageThreadCall.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/MidiClip.h"
@@ -101,5 +102,14 @@ core::Result<juce::File> ExportService::exportMidi (const juce::File& target)
         return serviceError (core::ErrorCode::fileAccess, "Could not write the MIDI file: {path}",
                              { { "path", out.getFullPathName() } });
     return out;
+}
+
+std::optional<core::Result<juce::File>> ExportService::exportMidiOnMessageThread (const juce::File& target)
+{
+    // skipped, not started late, when abandoned: a cancelled export writes nothing afterwards
+    std::optional<core::Result<juce::File>> written;
+    te::callOnMessageThread ([this, &target, &written] { written = exportMidi (target); }, te::IfAbandoned::skip,
+                             te::stopWhenThisThreadExits());
+    return written;
 }
 } // namespace nq::services

@@ -1,7 +1,7 @@
 #include "nq/te/devices/RecordingCapture.h"
 
-#include "nq/te/playback/InputDevicePlan.h"
-#include "nq/te/render/FloatWavHeader.h"
+#include "nq/te/core/FloatWavHeader.h"
+#include "nq/te/devices/LiveMidiSource.h"
 
 namespace nq::te
 {

@@ -168,6 +168,13 @@ int ExternalPlugin::getFirstSidechainChannel() const
 
 int ExternalPlugin::getLatencySamples() const { return instance != nullptr ? instance->getLatencySamples() : 0; }
 
+int ExternalPlugin::getNumRackChannels() const
+{
+    if (instance == nullptr)
+        return Plugin::getNumRackChannels();
+    return juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+}
+
 void ExternalPlugin::load (double sampleRate, int blockSize)
 {
     auto& manager = edit.engine.getPluginManager();

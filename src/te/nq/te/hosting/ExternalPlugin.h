@@ -67,6 +67,7 @@ public:
     /** Message thread: switches on every output bus the plug-in has (a rack hears them all);
         false when the plug-in refuses. A plug-in inside a rack does so when it loads. */
     bool useAllOutputs() override;
+    int getNumRackChannels() const override;
 
     int getNumPrograms() const;
     int getCurrentProgram() const;

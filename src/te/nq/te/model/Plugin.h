@@ -140,6 +140,9 @@ public:
     /** Message thread: in a rack a plug-in offers every output it has (a hosted one switches on
         all its output buses); false when it refuses. */
     virtual bool useAllOutputs() { return true; }
+    /** Audio channels it works on when a rack wires its pins: the wider of its input and output
+        sides (a hosted plug-in's buses); a plug-in without buses of its own works on a pair. */
+    virtual int getNumRackChannels() const { return 2; }
 
     /** The parameters automation can move, in the plug-in's order. */
     juce::Array<AutomatableParameter*> getAutomatableParameters() const;

@@ -2,6 +2,7 @@
 
 #include "nq/te/model/EditItemID.h"
 #include "nq/te/devices/InputDevice.h"
+#include "nq/te/devices/LiveMidiSource.h"
 #include "nq/te/model/InputDeviceMidiQueue.h"
 
 #include <array>
@@ -10,7 +11,6 @@
 namespace nq::te
 {
 class Edit;
-class MidiInputDevice;
 class PlaybackPlan;
 
 /** One wave input feeding a track, as the audio thread hears it. */
@@ -19,18 +19,6 @@ struct PlannedAudioInput
     WaveInputDevice* device = nullptr; // devices live as long as the engine's device manager
     std::array<int, 2> channels { -1, -1 }; // device channels for left and right (mono: both the same)
     bool armed = false;
-};
-
-/** A source of live MIDI drained once per device block: a MIDI input or a track's own
-    injection queue. `block` holds what arrived for the block being played; it points into
-    storage the plan owns, shared by every source (at most 1024 messages a source per block). */
-struct LiveMidiSource
-{
-    InputDeviceMidiQueue::Ptr queue;
-    MidiInputDevice* device = nullptr; // null for a track's injection queue
-    InputDeviceMidiQueue::Message* block = nullptr;
-    int capacity = 0;
-    int numInBlock = 0;
 };
 
 /** A MIDI source feeding a track. */

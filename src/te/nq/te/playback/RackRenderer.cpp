@@ -1,6 +1,5 @@
 #include "nq/te/playback/RackRenderer.h"
 
-#include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/RackInstance.h"
 
@@ -13,14 +12,7 @@ namespace
 constexpr int maxPins = 64;
 
 /** Audio channels a plug-in in a rack works on (its pins 1..n). */
-int channelsOf (Plugin& p)
-{
-    if (auto* external = dynamic_cast<ExternalPlugin*> (&p))
-        if (auto* instance = external->getAudioPluginInstance())
-            return juce::jlimit (
-                2, maxPins, juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()));
-    return 2;
-}
+int channelsOf (const Plugin& p) { return juce::jlimit (2, maxPins, p.getNumRackChannels()); }
 } // namespace
 
 RackRenderer::RackRenderer (RackType& rack, PluginCache& cache, double sampleRate, int maxBlockSize,

@@ -7,7 +7,7 @@
 #include "nq/te/devices/EditRecording.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/devices/RecordingCapture.h"
-#include "nq/te/devices/RetrospectiveRecord.h"
+#include "nq/te/playback/RetrospectiveRecord.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/TempoSetting.h"
 

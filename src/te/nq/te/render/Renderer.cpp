@@ -3,7 +3,7 @@
 #include "nq/te/render/RenderExtent.h"
 
 #include "nq/te/model/AudioTrack.h"
-#include "nq/te/render/FloatWavHeader.h"
+#include "nq/te/core/FloatWavHeader.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"

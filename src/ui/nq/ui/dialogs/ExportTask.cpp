@@ -1,7 +1,6 @@
 #include "nq/ui/dialogs/ExportTask.h"
 
 #include "nq/plugins/i18n/Format.h"
-#include "nq/te/core/MessageThreadCall.h"
 
 namespace nq::ui
 {
@@ -35,14 +34,10 @@ void ExportTask::run()
         case ExportDialog::Target::mixdown: result = service.exportMixdown (options, progress); break;
         case ExportDialog::Target::stems: result = service.exportStems (options, stemTrackIds, progress); break;
         case ExportDialog::Target::midiFile:
-        {
-            // skipped, not started late, when cancelled before the message thread gets to it
-            auto written = std::get<SingleResult> (result);
-            te::callOnMessageThread ([this, &written] { written = service.exportMidi (options.file); },
-                                     te::IfAbandoned::skip, te::stopWhenThisThreadExits());
-            result = std::move (written);
+            // the result stays "Not started" when the export never ran (cancelled before it began)
+            if (auto written = service.exportMidiOnMessageThread (options.file))
+                result = std::move (*written);
             break;
-        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include "nq/services/timeline/TimelineService.h"
 #include "nq/services/timeline/TransportService.h"
 #include "nq/services/clips/WaveformService.h"
-#include "nq/te/render/SmartThumbnail.h"
 #include "nq/ui/window/MenuSeam.h"
 #include "nq/ui/editors/SampleEditorRow.h"
 #include "nq/ui/editors/SampleEditorWaitCursor.h"

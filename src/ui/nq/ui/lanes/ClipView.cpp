@@ -3,7 +3,6 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/clips/WaveformService.h"
-#include "nq/te/render/SmartThumbnail.h"
 
 #include <cmath>
 

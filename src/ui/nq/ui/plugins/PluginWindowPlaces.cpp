@@ -1,6 +1,7 @@
 #include "nq/ui/plugins/PluginWindowPlaces.h"
 
-#include "nq/te/core/PropertyStorage.h"
+#include "nq/core/GuardedRead.h"
+#include "nq/services/SettingsItems.h"
 
 #include <cmath>
 
@@ -26,9 +27,12 @@ PluginWindowPlaces::PluginWindowPlaces (te::PropertyStorage& settings) : storage
 
 juce::var PluginWindowPlaces::load() const
 {
-    const auto text = storage.getPropertyItem (te::SettingID::invalid, settingsItem).toString();
+    const auto text = services::readSettingsItem (storage, settingsItem).toString();
     // the settings file is ours, but a damaged or hand-edited one must not take more than this
     if (text.isEmpty() || text.length() > 100000)
+        return {};
+    // the framework's parser recurses per level: a deeply nested item would overflow the stack
+    if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Plug-in window places"))
         return {};
     auto parsed = juce::JSON::parse (text);
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
@@ -59,6 +63,6 @@ void PluginWindowPlaces::remember (const juce::ResizableWindow& window)
         places = juce::var (new juce::DynamicObject());
     const auto at = window.getPosition();
     places.getDynamicObject()->setProperty (window.getName(), juce::Array<juce::var> { at.x, at.y });
-    storage.setPropertyItem (te::SettingID::invalid, settingsItem, juce::JSON::toString (places, true));
+    services::writeSettingsItem (storage, settingsItem, juce::JSON::toString (places, true));
 }
 } // namespace nq::ui

@@ -4,7 +4,6 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/clips/PreviewService.h"
 #include "nq/services/clips/WaveformService.h"
-#include "nq/te/render/SmartThumbnail.h"
 
 namespace nq::ui
 {

@@ -46,8 +46,7 @@ DrumEditor::Services drumEditorServices (const UiServices& s)
 } // namespace
 
 ProjectComponent::ProjectComponent (UiServices s)
-    : services (s), shortcuts (s.engineContext.getEngine().getPropertyStorage()),
-      stepInput (s.projectService, s.midiClipService),
+    : services (s), shortcuts (s.engineContext.getPropertyStorage()), stepInput (s.projectService, s.midiClipService),
       fileFlow (s.projectService, s.templateService, toolbar, *this,
                 { [this] (const core::Error& error) { showFailure (error); },
                   [this] (int itemId) { menuItemSelected (itemId, 0); } }),

@@ -6,7 +6,7 @@
 #include "nq/ui/window/WorkArea.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/te/core/PropertyStorage.h"
+#include "nq/services/SettingsItems.h"
 
 namespace nq::ui
 {
@@ -19,13 +19,13 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     setResizable (true, false);
     centreWithSize (1280, 720);
     // As the user left it: maximised, or where it was and as large.
-    const auto stored = storage().getPropertyItem (te::SettingID::invalid, windowStateItem).toString();
+    const auto stored = services::readSettingsItem (storage(), windowStateItem).toString();
     if (stored.isNotEmpty())
         restoreWindowStateFromString (stored);
     // The display may be smaller than the one the window was left on.
     fitIntoWorkArea (*this);
     // once the window has its size, which bounds the zone
-    if (const auto height = storage().getPropertyItem (te::SettingID::invalid, lowerZoneHeightItem).toString().trim();
+    if (const auto height = services::readSettingsItem (storage(), lowerZoneHeightItem).toString().trim();
         height.isNotEmpty() && height.length() < 7 && height.containsOnly ("0123456789"))
         content.setLowerZoneHeight (height.getIntValue());
     setVisible (true);
@@ -38,8 +38,8 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
 
 ProjectWindow::~ProjectWindow()
 {
-    storage().setPropertyItem (te::SettingID::invalid, windowStateItem, getWindowStateAsString());
-    storage().setPropertyItem (te::SettingID::invalid, lowerZoneHeightItem, content.getLowerZoneHeight());
+    services::writeSettingsItem (storage(), windowStateItem, getWindowStateAsString());
+    services::writeSettingsItem (storage(), lowerZoneHeightItem, content.getLowerZoneHeight());
     removeChildComponent (&startCard);
     clearContentComponent();
 }

@@ -1,4 +1,4 @@
-#include "nq/te/render/FloatWavHeader.h"
+#include "nq/te/core/FloatWavHeader.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "nq/te/devices/RetrospectiveRecord.h"
+#include "nq/te/playback/RetrospectiveRecord.h"
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
@@ -10,7 +10,7 @@
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/WaveAudioClip.h"
-#include "nq/te/render/FloatWavHeader.h"
+#include "nq/te/core/FloatWavHeader.h"
 
 namespace nq::te::RetrospectiveRecord
 {
