@@ -7,6 +7,9 @@
 # - a file written through the framework's unchecked calls (replaceWithText, replaceWithData, copyFileTo,
 #   TemporaryFile::overwriteTargetFileWithTemporary): on a full disk they leave an empty or half target.
 #   Every write goes through nq/core/AtomicWrite.h (nq/files/FileWrite.h from framework code).
+# - an error result of another form than nq::core::Result (nq/core/Error.h): a std::expected whose error is
+#   a juce::String or a std::string, the filter bank's own error outside its one function, or a function of
+#   ours returning juce::Result (the framework's own calls still return it and are converted where we call them).
 # Tests and benchmarks make their input signals as they like; the places below that keep their own form say why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -142,5 +145,53 @@ if [ "${#audio_code[@]}" -gt 0 ]; then
   done < <(grep -nHE '\bjuce::Random\b|\bRandom::getSystemRandom\b' "${audio_code[@]}" || true)
 fi
 # --- end of the wider forms --------------------------------------------------------------------------------
+
+# --- One result type ---------------------------------------------------------------------------------------
+# Tests and their support count too. The engine functions below keep the framework's result: they follow
+# the engine interface the services are written against, which gives these four a juce::Result. Any other
+# function of ours returns nq::core::Result.
+allowed_juce_results=(
+  InputDeviceInstance::removeTarget
+  mergeMidiClips
+  TransportControl::applyRetrospectiveRecord
+  AudioTrack::setFrozen
+)
+# The filter bank's compile reports which component failed and how; the synth keeps its old bank on any of
+# them. Its error stays in its own header and source and in that function's test.
+allowed_filter_bank_errors=(
+  wave/nq/wave/engine/FilterBank.h
+  wave/nq/wave/engine/FilterBank.cpp
+  tests/wave/FilterBankTest.cpp
+)
+mapfile -d '' result_files < <(git ls-files -z --cached --others --exclude-standard -- \
+  '*.cpp' '*.h' '*.hpp' '*.cc' '*.inl' '*.cpp.in')
+result_code=()
+for f in "${result_files[@]}"; do
+  [ -f "$f" ] && result_code+=("$f")
+done
+text_error='std::expected<.*,[[:space:]]*(juce::String|std::string|String)[[:space:]]*>([^>,]|$)'
+juce_result='^[[:space:]]*((static|virtual|inline|\[\[nodiscard\]\])[[:space:]]+)*juce::Result[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\('
+if [ "${#result_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: an error given as text; return nq::core::Result (nq/core/Error.h) with an ErrorCode: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$text_error" "${result_code[@]}" || true)
+  while IFS=: read -r f n text; do
+    keep=1
+    for allowed in "${allowed_filter_bank_errors[@]}"; do
+      [ "$f" = "$allowed" ] && keep=0
+    done
+    [ "$keep" -eq 1 ] && say "$f:$n: the filter bank's error outside its compile; return nq::core::Result: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE '\bFilterBankError(Kind)?\b' "${result_code[@]}" || true)
+  while IFS=: read -r f n text; do
+    name=$(sed -E 's/^[[:space:]]*(((static|virtual|inline|\[\[nodiscard\]\])[[:space:]]+)*)juce::Result[[:space:]]+([A-Za-z0-9_:]+)[[:space:]]*\(.*/\4/' <<<"$text")
+    keep=1
+    for allowed in "${allowed_juce_results[@]}"; do
+      # A declaration in its class names the member alone.
+      [ "$name" = "$allowed" ] || [ "$name" = "${allowed##*::}" ] && case "$f" in src/te/*) keep=0 ;; esac
+    done
+    [ "$keep" -eq 1 ] && say "$f:$n: a function of ours returning juce::Result; return nq::core::Result<void>: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$juce_result" "${result_code[@]}" || true)
+fi
+# --- end of one result type --------------------------------------------------------------------------------
 
 exit "$failed"

@@ -33,7 +33,7 @@ std::optional<Figure> render (nq::test::Vst3Host& host, const juce::PluginDescri
     auto instance = host.instantiate (description, rate, block);
     if (!instance)
     {
-        std::printf ("%s\n", instance.error().toRawUTF8());
+        std::printf ("%s\n", instance.error().message.c_str());
         return std::nullopt;
     }
     auto& plugin = **instance;
@@ -91,7 +91,7 @@ int main (int argc, char** argv)
     const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Brasko"));
     if (!description)
     {
-        std::printf ("Brasko: %s\n", description.error().toRawUTF8());
+        std::printf ("Brasko: %s\n", description.error().message.c_str());
         return 1;
     }
     const auto input = nq::bench::guitarLike (rate, seconds);

@@ -79,13 +79,13 @@ int main()
     auto description = host.describe (nq::test::vst3BundleInBuildTree ("Brasko"));
     if (!description)
     {
-        std::printf ("%s\n", description.error().toRawUTF8());
+        std::printf ("%s\n", description.error().message.c_str());
         return 1;
     }
     auto instance = host.instantiate (*description, rate, block);
     if (!instance)
     {
-        std::printf ("%s\n", instance.error().toRawUTF8());
+        std::printf ("%s\n", instance.error().message.c_str());
         return 1;
     }
     auto& plugin = **instance;

@@ -47,13 +47,13 @@ int main()
         auto description = host.describe (nq::test::vst3BundleInBuildTree (product));
         if (!description)
         {
-            std::cout << product << ": " << description.error() << std::endl;
+            std::cout << product << ": " << description.error().message << std::endl;
             continue;
         }
         auto instance = host.instantiate (*description, 48000.0, 256);
         if (!instance)
         {
-            std::cout << product << ": " << instance.error() << std::endl;
+            std::cout << product << ": " << instance.error().message << std::endl;
             continue;
         }
         nq::bench::StallWatch watch;

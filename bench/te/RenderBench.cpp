@@ -94,8 +94,9 @@ int main()
             auto job = nq::te::createRenderJob (*edit, spec);
             if (job == nullptr)
             {
+                const auto valid = nq::te::validateRenderSpecification (*edit, spec);
                 std::printf ("%s: %s\n", format == nq::te::RenderFormat::wav ? "WAV" : "MP3",
-                             nq::te::validateRenderSpecification (*edit, spec).getErrorMessage().toRawUTF8());
+                             valid ? "no render job" : valid.error().message.c_str());
                 continue;
             }
             auto task = nq::te::render_utils::createRenderTask (job->parameters, job->description, nullptr, nullptr);

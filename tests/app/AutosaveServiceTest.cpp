@@ -77,7 +77,7 @@ TEST_F (AutosaveServiceTest, AKnobTurnedInABraskoWindowIsAChangeTheAutosaveKeeps
     ASSERT_TRUE (nq::test::vst3BundleInBuildTree ("Brasko").copyDirectoryTo (bundle));
     nq::test::Vst3Host host;
     const auto description = host.describe (bundle);
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     engine.getPluginManager().knownPluginList.addType (*description);
 
     ProjectService project (*context);

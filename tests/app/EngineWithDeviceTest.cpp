@@ -77,7 +77,7 @@ TEST_F (EngineWithDeviceTest, AnAudioInputFeedingATrackKeepsThirtySecondsOthersO
     nq::engine::EngineContext::sizeRetrospectiveBuffers (*edit);
     EXPECT_DOUBLE_EQ (fed->getInputDevice().getRetrospectiveBufferLength(), 1.0);
 
-    ASSERT_TRUE (fed->setTarget (track->itemID, false, nullptr).wasOk());
+    ASSERT_TRUE (fed->setTarget (track->itemID, false, nullptr).has_value());
     nq::engine::EngineContext::sizeRetrospectiveBuffers (*edit);
     for (auto* instance : edit->getAllInputDevices())
     {

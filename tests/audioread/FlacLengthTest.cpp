@@ -1,4 +1,5 @@
 #include "nq/audioread/AudioFileOpener.h"
+#include "ReadBack.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WavBytes.h"
 
@@ -8,6 +9,7 @@
 namespace
 {
 using nq::audioread::openAudioFile;
+using nq::test::reasonOf;
 using nq::test::wavbytes::sine;
 
 /** One second of a tone at 44.1 kHz as FLAC, written by the framework. */
@@ -54,7 +56,7 @@ TEST (FlacHeaders, TheLengthIsWhatTheFramesHoldWhateverTheHeaderClaims)
         const auto file = folder / "tone.flac";
         ASSERT_TRUE (file.replaceWithData (flac.getData(), flac.getSize()));
         auto reader = openAudioFile (file);
-        ASSERT_TRUE (reader.has_value()) << reader.error();
+        ASSERT_TRUE (reader.has_value()) << reader.error().message;
         // a header claiming less keeps its claim: the frames past it are taken as padding
         EXPECT_EQ ((*reader)->lengthInSamples, claimed == 1000 ? 1000 : 44100);
         juce::AudioBuffer<float> buffer (1, 1000);
@@ -75,7 +77,7 @@ TEST (FlacHeaders, RatesOutsideThePlayableRangeAreRefused)
         ASSERT_TRUE (file.replaceWithData (flac.getData(), flac.getSize()));
         const auto reader = openAudioFile (file);
         ASSERT_FALSE (reader.has_value());
-        EXPECT_TRUE (reader.error().contains ("of " + juce::String (rate) + " Hz")) << reader.error();
+        EXPECT_TRUE (reasonOf (reader).contains ("of " + juce::String (rate) + " Hz")) << reader.error().message;
     }
 }
 } // namespace

@@ -99,7 +99,7 @@ TEST (ForeignAudioEncodings, ReadAsTheyWereWritten)
         const auto file = folder / kind.fileName;
         ASSERT_TRUE (writeWithSndfile (file, kind.format, 44100, tone));
         auto reader = openAudioFile (file);
-        ASSERT_TRUE (reader.has_value()) << reader.error();
+        ASSERT_TRUE (reader.has_value()) << reader.error().message;
         EXPECT_EQ ((*reader)->sampleRate, 44100.0);
         ASSERT_GE ((*reader)->lengthInSamples, (juce::int64)tone.size());
         ASSERT_LE ((*reader)->lengthInSamples, (juce::int64)tone.size() + kind.padding);
@@ -120,7 +120,7 @@ TEST (ForeignAudioEncodings, StereoChannelsStayApart)
     const auto file = folder / "stereo.wav";
     ASSERT_TRUE (writeWithSndfile (file, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100, interleaved, 2));
     auto reader = openAudioFile (file);
-    ASSERT_TRUE (reader.has_value()) << reader.error();
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
     ASSERT_EQ ((*reader)->numChannels, 2u);
     juce::AudioBuffer<float> buffer (2, (int)tone.size());
     ASSERT_TRUE ((*reader)->read (&buffer, 0, buffer.getNumSamples(), 0, true, true));
@@ -152,7 +152,7 @@ TEST (ForeignAudioEncodings, Mp3OfEveryVersionReadsTheToneInTime)
         const auto file = folder / "tone.mp3";
         ASSERT_TRUE (writeMp3 (file, kind.rate, kind.kbps, tone));
         auto reader = openAudioFile (file);
-        ASSERT_TRUE (reader.has_value()) << reader.error();
+        ASSERT_TRUE (reader.has_value()) << reader.error().message;
         EXPECT_EQ ((*reader)->sampleRate, (double)kind.rate);
         ASSERT_EQ ((*reader)->lengthInSamples, (juce::int64)tone.size());
         // a late start shows as a phase shift: 25 ms is 2.5 periods of this tone, a quarter
@@ -169,7 +169,7 @@ TEST (ForeignAudioEncodings, Mp3ClickSoundsAtItsTime)
     const auto file = folder / "click.mp3";
     ASSERT_TRUE (writeMp3 (file, 44100, 128, click));
     auto reader = openAudioFile (file);
-    ASSERT_TRUE (reader.has_value()) << reader.error();
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
     const auto samples = nq::test::readChannelZero (**reader);
     size_t peak = 0;
     for (size_t i = 0; i < samples.size(); ++i)
@@ -217,7 +217,7 @@ TEST (ForeignAudioEncodings, Mp3CutShortIsAsLongAsWhatDecodes)
         const auto file = folder / "cut.mp3";
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), c.keep));
         auto reader = openAudioFile (file);
-        ASSERT_TRUE (reader.has_value()) << reader.error();
+        ASSERT_TRUE (reader.has_value()) << reader.error().message;
         auto* bounded = dynamic_cast<nq::audioread::BoundedSampleReader*> (reader->get());
         ASSERT_NE (bounded, nullptr);
         EXPECT_EQ (bounded->isCutShort(), c.cutShort);

@@ -15,6 +15,7 @@ namespace
 {
 using namespace nq::test::wavbytes;
 using nq::audioread::openAudioFile;
+using nq::test::reasonOf;
 
 struct RefusedHeader
 {
@@ -81,7 +82,8 @@ TEST (HostileAudioHeaders, AreRefusedWithTheReason)
         ASSERT_TRUE (write (file, c.bytes));
         const auto reader = openAudioFile (file);
         ASSERT_FALSE (reader.has_value());
-        EXPECT_TRUE (reader.error().contains (c.reason)) << reader.error();
+        EXPECT_EQ (reader.error().code, nq::core::ErrorCode::unsupportedContent);
+        EXPECT_TRUE (reasonOf (reader).contains (c.reason)) << reader.error().message;
     }
 }
 
@@ -111,9 +113,9 @@ TEST (HostileAudioHeaders, AnAiffRateBeyondEveryIntegerIsRefusedWithTheReason)
     ASSERT_TRUE (write (folder / "hostile.aif", file));
     const auto reader = openAudioFile (folder / "hostile.aif");
     ASSERT_FALSE (reader.has_value());
-    EXPECT_TRUE (reader.error().contains ("is outside 8 kHz to 384 kHz")) << reader.error();
-    EXPECT_FALSE (reader.error().contains ("-"))
-        << "a rate above the range is not named as a negative one: " << reader.error();
+    EXPECT_TRUE (reasonOf (reader).contains ("is outside 8 kHz to 384 kHz")) << reader.error().message;
+    EXPECT_FALSE (reasonOf (reader).contains ("-"))
+        << "a rate above the range is not named as a negative one: " << reader.error().message;
 }
 
 TEST (HostileAudioHeaders, SpecialFilesAreRefusedWithoutBlocking)
@@ -121,10 +123,17 @@ TEST (HostileAudioHeaders, SpecialFilesAreRefusedWithoutBlocking)
     nq::test::ScratchFolder folder;
     const auto fifo = folder / "pipe.wav";
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    for (const auto& file : { fifo, juce::File ("/dev/zero"), folder.get(), folder / "absent.wav" })
+    using nq::core::ErrorCode;
+    const std::pair<juce::File, ErrorCode> cases[] { { fifo, ErrorCode::unsupportedContent },
+                                                     { juce::File ("/dev/zero"), ErrorCode::unsupportedContent },
+                                                     { folder.get(), ErrorCode::unsupportedContent },
+                                                     { folder / "absent.wav", ErrorCode::notFound } };
+    for (const auto& [file, code] : cases)
     {
         SCOPED_TRACE (file.getFullPathName());
-        EXPECT_FALSE (openAudioFile (file).has_value());
+        const auto reader = openAudioFile (file);
+        ASSERT_FALSE (reader.has_value());
+        EXPECT_EQ (reader.error().code, code) << reader.error().message;
     }
 }
 
@@ -178,10 +187,10 @@ TEST (HostileAudioHeaders, LyingMetadataChunksStillReadTheAudio)
             {
                 // the data lies inside what the chunk claims: no reader can find it
                 ASSERT_FALSE (reader.has_value());
-                EXPECT_TRUE (reader.error().contains ("no audio data")) << reader.error();
+                EXPECT_TRUE (reasonOf (reader).contains ("no audio data")) << reader.error().message;
                 continue;
             }
-            ASSERT_TRUE (reader.has_value()) << reader.error();
+            ASSERT_TRUE (reader.has_value()) << reader.error().message;
             ASSERT_EQ ((*reader)->lengthInSamples, 4410);
             const auto samples = nq::test::readChannelZero (**reader);
             for (size_t i = 0; i < tone.size(); i += 97)
@@ -201,7 +210,7 @@ TEST (HostileAudioHeaders, DataLongerThanTheFileReadsWhatIsThere)
         ASSERT_TRUE (
             write (file, riffWave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone), claimed } })));
         auto reader = openAudioFile (file);
-        ASSERT_TRUE (reader.has_value()) << reader.error();
+        ASSERT_TRUE (reader.has_value()) << reader.error().message;
         EXPECT_EQ ((*reader)->lengthInSamples, 1000);
         EXPECT_TRUE (dynamic_cast<nq::audioread::BoundedSampleReader&> (**reader).isCutShort());
     }
@@ -223,7 +232,7 @@ TEST (AudioFileSamples, AreFiniteAndBounded)
     const auto file = folder / "float.wav";
     ASSERT_TRUE (write (file, riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (stored) } })));
     auto reader = openAudioFile (file);
-    ASSERT_TRUE (reader.has_value()) << reader.error();
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
     EXPECT_EQ (nq::test::readChannelZero (**reader), expected);
     // read in two pieces, the second from the middle of the file
     juce::AudioBuffer<float> part (1, 4);

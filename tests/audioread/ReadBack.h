@@ -7,6 +7,13 @@
 
 namespace nq::test
 {
+/** The reason of a refused file, as the interface shows it. */
+template <typename Opened>
+juce::String reasonOf (const Opened& opened)
+{
+    return juce::String::fromUTF8 (opened.error().message.c_str());
+}
+
 /** Channel 0 of everything the reader holds. */
 inline std::vector<float> readChannelZero (juce::AudioFormatReader& reader)
 {

@@ -79,7 +79,7 @@ TEST_P (OfflineRepeat, EveryOfflineRenderGivesTheSameSamplesFromTheFirstOne)
     const auto& product = GetParam();
     nq::test::Vst3Host host;
     const auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
 
     const auto input = guitarPhrase();
     const auto events = phrase (product.notes);
@@ -92,8 +92,8 @@ TEST_P (OfflineRepeat, EveryOfflineRenderGivesTheSameSamplesFromTheFirstOne)
 
     auto first = host.instantiate (*description, rate, blockSize);
     auto second = host.instantiate (*description, rate, blockSize);
-    ASSERT_TRUE (first.has_value()) << first.error();
-    ASSERT_TRUE (second.has_value()) << second.error();
+    ASSERT_TRUE (first.has_value()) << first.error().message;
+    ASSERT_TRUE (second.has_value()) << second.error().message;
     const auto reference = render (**first);
     const auto again = render (**second);
     const auto repeated = render (**first);
@@ -135,7 +135,7 @@ TEST (OfflineRepeatBrasko, AKnobTurnOrAPresetBeforeTheRenderGivesTheSameSamplesE
 {
     nq::test::Vst3Host host;
     const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Brasko"));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     const auto input = guitarPhrase();
     const auto render = [&] (juce::AudioPluginInstance& plugin)
     {
@@ -145,8 +145,8 @@ TEST (OfflineRepeatBrasko, AKnobTurnOrAPresetBeforeTheRenderGivesTheSameSamplesE
 
     auto turned = host.instantiate (*description, rate, blockSize);
     auto preset = host.instantiate (*description, rate, blockSize);
-    ASSERT_TRUE (turned.has_value()) << turned.error();
-    ASSERT_TRUE (preset.has_value()) << preset.error();
+    ASSERT_TRUE (turned.has_value()) << turned.error().message;
+    ASSERT_TRUE (preset.has_value()) << preset.error().message;
     const auto untouched = render (**preset);
 
     // Another amp model (a new engine), and its gain and treble turned.

@@ -45,7 +45,7 @@ TEST_P (Vst3Bundle, FactoryCarriesMakerAndPluginCodes)
     const auto& product = GetParam();
     auto factory =
         nq::test::readVst3Factory (nq::test::vst3BundleInBuildTree (product.name).getFullPathName().toStdString());
-    ASSERT_TRUE (factory.has_value()) << factory.error();
+    ASSERT_TRUE (factory.has_value()) << factory.error().message;
     EXPECT_EQ (factory->vendor, "Ulmora");
 
     auto audioClass = std::find_if (factory->classes.begin(), factory->classes.end(),
@@ -64,7 +64,7 @@ TEST_P (Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
     const auto& product = GetParam();
     nq::test::Vst3Host host;
     auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     EXPECT_EQ (description->name, product.name);
     EXPECT_EQ (description->manufacturerName, "Ulmora");
     EXPECT_EQ (description->isInstrument, product.instrument);
@@ -73,7 +73,7 @@ TEST_P (Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
     {
         SCOPED_TRACE (rate);
         auto instance = host.instantiate (*description, rate, 256);
-        ASSERT_TRUE (instance.has_value()) << instance.error();
+        ASSERT_TRUE (instance.has_value()) << instance.error().message;
         auto& plugin = **instance;
 
         EXPECT_EQ (plugin.getTotalNumInputChannels(), product.instrument ? 0 : 2);
@@ -110,7 +110,7 @@ TEST_P (Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
 
         const auto saved = nq::test::Vst3Host::saveState (plugin);
         auto second = host.instantiate (*description, rate, 256);
-        ASSERT_TRUE (second.has_value()) << second.error();
+        ASSERT_TRUE (second.has_value()) << second.error().message;
         nq::test::Vst3Host::restoreState (**second, saved);
         EXPECT_EQ (nq::test::Vst3Host::saveState (**second), saved);
     }
@@ -143,9 +143,9 @@ TEST_P (Vst3Bundle, DamagedStatesFromAHostAreRefusedWithoutACrash)
     const auto& product = GetParam();
     nq::test::Vst3Host host;
     auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     auto instance = host.instantiate (*description, 48000.0, 256);
-    ASSERT_TRUE (instance.has_value()) << instance.error();
+    ASSERT_TRUE (instance.has_value()) << instance.error().message;
     auto& plugin = **instance;
 
     const auto saved = nq::test::Vst3Host::saveState (plugin);
@@ -200,9 +200,9 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
         ::setenv ("NQ_UI3D", ui3d, 1);
         nq::test::Vst3Host host;
         auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
-        ASSERT_TRUE (description.has_value()) << description.error();
+        ASSERT_TRUE (description.has_value()) << description.error().message;
         auto instance = host.instantiate (*description, 48000.0, 256);
-        ASSERT_TRUE (instance.has_value()) << instance.error();
+        ASSERT_TRUE (instance.has_value()) << instance.error().message;
 
         std::unique_ptr<juce::AudioProcessorEditor> editor ((*instance)->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);

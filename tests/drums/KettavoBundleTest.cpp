@@ -41,13 +41,13 @@ TEST (KettavoBundle, PlaysAGrooveAtEveryRateAndRestoresItsState)
     nq::test::useTemporaryHome();
     nq::test::Vst3Host host;
     const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Kettavo"));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     EXPECT_TRUE (description->isInstrument);
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         auto plugin = host.instantiate (*description, rate, 256);
-        ASSERT_TRUE (plugin.has_value()) << plugin.error();
+        ASSERT_TRUE (plugin.has_value()) << plugin.error().message;
         EXPECT_EQ ((*plugin)->getTailLengthSeconds(), 8.0);
         const float peak = playGroove (**plugin, 256, 64);
         EXPECT_GT (peak, 0.01f) << rate;

@@ -237,9 +237,9 @@ TEST (NonFiniteRecovery, NonFiniteParametersAndInputFromTheHostNeverReachTheOutp
     nq::test::useTemporaryHome();
     nq::test::Vst3Host host;
     const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Kettavo"));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     auto plugin = host.instantiate (*description, rate, 256);
-    ASSERT_TRUE (plugin.has_value()) << plugin.error();
+    ASSERT_TRUE (plugin.has_value()) << plugin.error().message;
     auto& kettavo = **plugin;
 
     struct Case

@@ -1,5 +1,7 @@
 #include "nq/piano/board/BoardFile.h"
+#include "nq/plugins/i18n/Translator.h"
 
+#include <SostavoTranslations.h>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -37,6 +39,20 @@ std::string faultAfter (const std::function<void (juce::var&)>& change, BoardDat
         *parsed = *result;
     return result ? std::string() : result.error().message;
 }
+
+/** Sostavo's German table, installed while it lives: the faults read as a German user sees them. */
+struct GermanTexts
+{
+    GermanTexts()
+    {
+        using nq::plugins::i18n::Language;
+        const nq::plugins::i18n::TranslationTable sostavo[] {
+            { Language::German, (std::int32_t)SostavoTranslations::de_txtSize, SostavoTranslations::de_txt }
+        };
+        nq::plugins::i18n::Translator::apply (Language::German, sostavo);
+    }
+    ~GermanTexts() { nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {}); }
+};
 
 juce::var numberList (int count, double value)
 {
@@ -187,6 +203,12 @@ TEST (BoardFile, TheComputedTablesFollowTheirModels)
 TEST (BoardFile, EveryFaultHasItsMessage)
 {
     const std::string p = "sostavo-board: ";
+    // In English the same faults read in the source texts.
+    EXPECT_EQ (parseBoard ("").error().message, p + "field missing: format");
+    EXPECT_EQ (faultAfter ([] (juce::var& r) { r["portShape"].getArray()->set (3, 1.0); }),
+               p + "portShape has the wrong length");
+
+    const GermanTexts german;
     const struct
     {
         const char* what;
@@ -331,6 +353,7 @@ TEST (BoardFile, OversizedDeepOrInfiniteInputIsRefusedBeforeItCanHarm)
 TEST (BoardFile, HostileFilesGiveAClearErrorWithoutHarm)
 {
     const std::string p = "sostavo-board: ";
+    const GermanTexts german;
     const std::string shipped (embeddedBoardText (ModelKind::SmallGrand));
     const auto replaced = [&shipped] (const std::string& from, const std::string& to)
     {

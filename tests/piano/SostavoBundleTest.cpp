@@ -34,13 +34,13 @@ TEST (SostavoBundle, PlaysAPhraseAtThreeRatesAndARestoredStatePlaysItAlike)
 {
     nq::test::Vst3Host host;
     auto description = host.describe (nq::test::vst3BundleInBuildTree ("Sostavo"));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
 
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         SCOPED_TRACE (rate);
         auto instance = host.instantiate (*description, rate, 256);
-        ASSERT_TRUE (instance.has_value()) << instance.error();
+        ASSERT_TRUE (instance.has_value()) << instance.error().message;
         auto& plugin = **instance;
         EXPECT_EQ (plugin.getTailLengthSeconds(), 30.0);
 
@@ -53,12 +53,12 @@ TEST (SostavoBundle, PlaysAPhraseAtThreeRatesAndARestoredStatePlaysItAlike)
 
     // A second instance given the state of a first one with a changed model plays the same phrase sample for sample.
     auto first = host.instantiate (*description, 48000.0, 256);
-    ASSERT_TRUE (first.has_value()) << first.error();
+    ASSERT_TRUE (first.has_value()) << first.error().message;
     auto* model = (*first)->getParameters()[0];
     model->setValueNotifyingHost (1.0f); // concert grand
     const auto state = nq::test::Vst3Host::saveState (**first);
     auto second = host.instantiate (*description, 48000.0, 256);
-    ASSERT_TRUE (second.has_value()) << second.error();
+    ASSERT_TRUE (second.has_value()) << second.error().message;
     nq::test::Vst3Host::restoreState (**second, state);
     // The body responses of the new model are built on their own thread; rendering offline, each instance
     // has them in place before its first sample.

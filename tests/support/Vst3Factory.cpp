@@ -7,13 +7,14 @@
 
 namespace nq::test
 {
-std::expected<Vst3FactoryInfo, std::string> readVst3Factory (const std::filesystem::path& bundle)
+core::Result<Vst3FactoryInfo> readVst3Factory (const std::filesystem::path& bundle)
 {
     const auto module = bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so");
     // Never closed: the module may still be loaded by JUCE's host in the same process.
     void* handle = ::dlopen (module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
-        return std::unexpected (std::string ("cannot load ") + module.string() + ": " + ::dlerror());
+        return core::fail (core::ErrorCode::notFound,
+                           std::string ("cannot load ") + module.string() + ": " + ::dlerror());
 
     using EntryFn = bool (*) (void*);
     using FactoryFn = Steinberg::IPluginFactory* (*)();
@@ -21,9 +22,10 @@ std::expected<Vst3FactoryInfo, std::string> readVst3Factory (const std::filesyst
     auto exit = reinterpret_cast<bool (*)()> (::dlsym (handle, "ModuleExit"));
     auto getFactory = reinterpret_cast<FactoryFn> (::dlsym (handle, "GetPluginFactory"));
     if (entry == nullptr || exit == nullptr || getFactory == nullptr)
-        return std::unexpected ("the module lacks ModuleEntry, ModuleExit or GetPluginFactory");
+        return core::fail (core::ErrorCode::unsupportedContent,
+                           "the module lacks ModuleEntry, ModuleExit or GetPluginFactory");
     if (!entry (handle))
-        return std::unexpected ("ModuleEntry failed");
+        return core::fail (core::ErrorCode::unsupportedContent, "ModuleEntry failed");
 
     Vst3FactoryInfo info;
     if (auto* factory = getFactory())
@@ -46,7 +48,7 @@ std::expected<Vst3FactoryInfo, std::string> readVst3Factory (const std::filesyst
     }
     exit();
     if (info.classes.empty())
-        return std::unexpected ("the factory lists no classes");
+        return core::fail (core::ErrorCode::unsupportedContent, "the factory lists no classes");
     return info;
 }
 

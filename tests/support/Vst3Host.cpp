@@ -7,26 +7,30 @@ juce::File vst3BundleInBuildTree (const juce::String& name)
     return juce::File (NQ_VST3_BUILD_DIR).getChildFile (name + ".vst3");
 }
 
-std::expected<juce::PluginDescription, juce::String> Vst3Host::describe (const juce::File& bundle)
+core::Result<juce::PluginDescription> Vst3Host::describe (const juce::File& bundle)
 {
     if (!bundle.isDirectory())
-        return std::unexpected ("no bundle at " + bundle.getFullPathName());
+        return core::fail (core::ErrorCode::notFound, ("no bundle at " + bundle.getFullPathName()).toStdString());
 
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
     if (found.size() != 1)
-        return std::unexpected ("expected one plug-in class in " + bundle.getFileName() + ", found " +
-                                juce::String (found.size()));
+        return core::fail (
+            core::ErrorCode::unsupportedContent,
+            ("expected one plug-in class in " + bundle.getFileName() + ", found " + juce::String (found.size()))
+                .toStdString());
     return *found[0];
 }
 
-std::expected<std::unique_ptr<juce::AudioPluginInstance>, juce::String>
+core::Result<std::unique_ptr<juce::AudioPluginInstance>>
 Vst3Host::instantiate (const juce::PluginDescription& description, double sampleRate, int blockSize)
 {
     juce::String error;
     auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
     if (instance == nullptr)
-        return std::unexpected (error.isEmpty() ? juce::String ("the host could not create the plug-in") : error);
+        return core::fail (core::ErrorCode::failed, error.isEmpty()
+                                                        ? std::string ("the host could not create the plug-in")
+                                                        : error.toStdString());
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
     return instance;

@@ -101,7 +101,7 @@ TEST (DeviceManager, WorksWithNoAudioDeviceAtAll)
     // MIDI still works: the merged input is there and virtual inputs can be made.
     ASSERT_FALSE (dm.getMidiInDevices().isEmpty());
     EXPECT_EQ (dm.getMidiInDevices().getFirst()->getDeviceID(), DeviceManager::allMidiInsID);
-    EXPECT_TRUE (dm.createVirtualMidiDevice ("Bildschirm-Keyboard").wasOk());
+    EXPECT_TRUE (dm.createVirtualMidiDevice ("Bildschirm-Keyboard").has_value());
     dm.rescanMidiDeviceList();
     dm.rescanWaveDeviceList();
     EXPECT_NE (dm.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"), nullptr);
@@ -161,7 +161,7 @@ TEST (DeviceManager, AliasesFlagsAndMonitorModesComeBackNextRun)
         input->setEnabled (false);
         input->setMonitorMode (InputDevice::MonitorMode::on);
         dm.getWaveOutputDevices()[1]->setAlias ("Headphones");
-        ASSERT_TRUE (dm.createVirtualMidiDevice ("Pads").wasOk());
+        ASSERT_TRUE (dm.createVirtualMidiDevice ("Pads").has_value());
         dm.findInputDeviceForID ("vmidiin:Pads")->setEnabled (false);
     }
     Fixture f ("NqTeDeviceState", std::make_unique<test::ManualDevicesBehaviour>(), true, Run::next);
@@ -187,9 +187,9 @@ TEST (DeviceManager, VirtualMidiInputsDeliverWhileEnabledAndHaveUniqueNames)
 {
     Fixture f ("NqTeVirtualMidi");
     auto& dm = f.devices();
-    ASSERT_TRUE (dm.createVirtualMidiDevice ("Bildschirm-Keyboard").wasOk());
-    EXPECT_TRUE (dm.createVirtualMidiDevice ("Bildschirm-Keyboard").failed());
-    EXPECT_TRUE (dm.createVirtualMidiDevice ("   ").failed());
+    ASSERT_TRUE (dm.createVirtualMidiDevice ("Bildschirm-Keyboard").has_value());
+    EXPECT_FALSE (dm.createVirtualMidiDevice ("Bildschirm-Keyboard").has_value());
+    EXPECT_FALSE (dm.createVirtualMidiDevice ("   ").has_value());
 
     int keyboards = 0;
     MidiInputDevice* keyboard = nullptr;
@@ -265,7 +265,7 @@ TEST (DeviceManager, RecordingSettingsOfInputsAreKeptAndCheckedNextRun)
         input->setBitDepth (16);
         input->setBitDepth (20); // not a depth any format writes
         input->setMergeMode (WaveInputDevice::MergeMode::replace);
-        ASSERT_TRUE (f.devices().createVirtualMidiDevice ("Keys").wasOk());
+        ASSERT_TRUE (f.devices().createVirtualMidiDevice ("Keys").has_value());
         auto* keys = dynamic_cast<MidiInputDevice*> (f.devices().findInputDeviceForID ("vmidiin:Keys"));
         ASSERT_NE (keys, nullptr);
         keys->setMergeRecordings (true);

@@ -137,11 +137,11 @@ TEST_F (EditWithDevices, TargetsAreUndoableAndStoredInTheEdit)
     auto* um = &edit->getUndoManager();
 
     edit->getUndoManager().beginNewTransaction ("Assign input");
-    ASSERT_TRUE (input.setTarget (track (0), false, um).wasOk());
+    ASSERT_TRUE (input.setTarget (track (0), false, um).has_value());
     edit->getUndoManager().beginNewTransaction ("Assign input");
-    ASSERT_TRUE (input.setTarget (track (1), false, um).wasOk());
+    ASSERT_TRUE (input.setTarget (track (1), false, um).has_value());
     EXPECT_EQ (input.getTargets(), (juce::Array<EditItemID> { track (0), track (1) }));
-    EXPECT_TRUE (input.setTarget (track (1), false, um).wasOk()); // already there: no second entry
+    EXPECT_TRUE (input.setTarget (track (1), false, um).has_value()); // already there: no second entry
     EXPECT_EQ (input.getTargets().size(), 2);
 
     auto stored = edit->state.getChildWithName ("INPUTDEVICES").getChildWithProperty ("deviceID", "wavein:1+2");
@@ -154,20 +154,20 @@ TEST_F (EditWithDevices, TargetsAreUndoableAndStoredInTheEdit)
     EXPECT_EQ (input.getTargets().size(), 2);
 
     // Moving the input to one track takes it away from the others.
-    ASSERT_TRUE (input.setTarget (track (1), true, um).wasOk());
+    ASSERT_TRUE (input.setTarget (track (1), true, um).has_value());
     EXPECT_EQ (input.getTargets(), (juce::Array<EditItemID> { track (1) }));
 
     EXPECT_TRUE (input.removeTarget (track (0), um).failed());
     EXPECT_TRUE (input.removeTarget (track (1), um).wasOk());
     EXPECT_TRUE (input.getTargets().isEmpty());
-    EXPECT_TRUE (input.setTarget (EditItemID(), false, um).failed());
+    EXPECT_FALSE (input.setTarget (EditItemID(), false, um).has_value());
 }
 
 TEST_F (EditWithDevices, ArmingIsPerTargetAndOutsideUndo)
 {
     auto& input = instanceFor ("wavein:3+4");
-    ASSERT_TRUE (input.setTarget (track (0), false, &edit->getUndoManager()).wasOk());
-    ASSERT_TRUE (input.setTarget (track (1), false, &edit->getUndoManager()).wasOk());
+    ASSERT_TRUE (input.setTarget (track (0), false, &edit->getUndoManager()).has_value());
+    ASSERT_TRUE (input.setTarget (track (1), false, &edit->getUndoManager()).has_value());
     edit->getUndoManager().clearUndoHistory();
 
     EXPECT_FALSE (input.isRecordingActive());
@@ -185,15 +185,15 @@ TEST_F (EditWithDevices, ArmingIsPerTargetAndOutsideUndo)
 TEST_F (EditWithDevices, AnInputThatGoesAwayAndComesBackKeepsItsTracks)
 {
     auto& devices = engine->getDeviceManager();
-    ASSERT_TRUE (devices.createVirtualMidiDevice ("Pads").wasOk());
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Pads").has_value());
     edit->getEditInputDevices().refresh();
-    ASSERT_TRUE (instanceFor ("vmidiin:Pads").setTarget (track (0), false, nullptr).wasOk());
+    ASSERT_TRUE (instanceFor ("vmidiin:Pads").setTarget (track (0), false, nullptr).has_value());
 
     devices.deleteVirtualMidiDevice ("Pads");
     edit->getEditInputDevices().refresh();
     EXPECT_EQ (edit->getEditInputDevices().getInstanceForDeviceID ("vmidiin:Pads"), nullptr);
 
-    ASSERT_TRUE (devices.createVirtualMidiDevice ("Pads").wasOk());
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Pads").has_value());
     edit->getEditInputDevices().refresh();
     EXPECT_EQ (instanceFor ("vmidiin:Pads").getTargets(), (juce::Array<EditItemID> { track (0) }));
 }
@@ -212,9 +212,9 @@ TEST_F (EditWithDevices, KeysPlayedIntoAMidiInputReachTheTracksItFeeds)
     };
 
     auto& devices = engine->getDeviceManager();
-    ASSERT_TRUE (devices.createVirtualMidiDevice ("Bildschirm-Keyboard").wasOk());
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Bildschirm-Keyboard").has_value());
     edit->getEditInputDevices().refresh();
-    ASSERT_TRUE (instanceFor ("vmidiin:Bildschirm-Keyboard").setTarget (track (1), false, nullptr).wasOk());
+    ASSERT_TRUE (instanceFor ("vmidiin:Bildschirm-Keyboard").setTarget (track (1), false, nullptr).has_value());
 
     juce::SharedResourcePointer<MidiKeyChangeDispatcher> dispatcher;
     KeyListener listener;

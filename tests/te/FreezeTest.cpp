@@ -311,10 +311,12 @@ TEST (RenderDiskSpace, ARenderMustLeaveTheReserveFree)
     {
         SCOPED_TRACE (juce::String (c.needed) + " in " + juce::String (c.free));
         const auto result = checkRenderFitsOnDisk (c.needed, c.free, juce::File ("/music"));
-        EXPECT_EQ (result.wasOk(), c.fits);
+        ASSERT_EQ (result.has_value(), c.fits);
         if (!c.fits)
         {
-            EXPECT_TRUE (result.getErrorMessage().contains (" MB are free in /music")) << result.getErrorMessage();
+            EXPECT_EQ (result.error().code, nq::core::ErrorCode::fileAccess);
+            EXPECT_NE (result.error().message.find (" MB are free in /music"), std::string::npos)
+                << result.error().message;
         }
     }
 }

@@ -21,7 +21,7 @@ TEST_F (InputMonitoring, AnInputIsHeardOnItsTrackAsItsModeAndTheArmSwitchSay)
                          { Mode::automatic, true, true }, { Mode::on, false, true },  { Mode::on, true, true } };
 
     auto& inst = instanceOf (*input);
-    ASSERT_TRUE (inst.setTarget (track (1).getItemID(), false, nullptr).wasOk());
+    ASSERT_TRUE (inst.setTarget (track (1).getItemID(), false, nullptr).has_value());
     auto& transport = edit->getTransport();
     transport.ensureContextAllocated();
     for (auto& row : rows)

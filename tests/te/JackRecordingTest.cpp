@@ -27,7 +27,7 @@ TEST_F (JackRecording, ASinePlayedOnOneTrackIsRecordedWholeOnAnother)
     constexpr double sineStart = 1.0, sineSeconds = 5.0;
     addClip (player, sineWav (0.5f, sineSeconds), sineStart, sineStart + sineSeconds);
     auto& instance = *edit->getEditInputDevices().getInstanceForDeviceID (input->getDeviceID());
-    ASSERT_TRUE (instance.setTarget (recorder.getItemID(), false, nullptr).wasOk());
+    ASSERT_TRUE (instance.setTarget (recorder.getItemID(), false, nullptr).has_value());
     instance.setRecordingEnabled (recorder.getItemID(), true);
 
     // the engine's outputs feed its own inputs instead of the dummy's silent captures

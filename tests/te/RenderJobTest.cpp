@@ -45,8 +45,8 @@ protected:
     /** Validates, plans and runs; returns the first error text. */
     juce::String run (const RenderSpecification& s)
     {
-        if (auto valid = validateRenderSpecification (*edit, s); valid.failed())
-            return valid.getErrorMessage();
+        if (auto valid = validateRenderSpecification (*edit, s); !valid)
+            return juce::String::fromUTF8 (valid.error().message.c_str());
         auto job = createRenderJob (*edit, s);
         if (job == nullptr)
             return "no job";
@@ -154,7 +154,9 @@ TEST_F (RenderJobTest, ValidationRefusesWithItsTexts)
         SCOPED_TRACE (row.name);
         auto s = specFor (dest, 1.0);
         row.change (s);
-        EXPECT_EQ (validateRenderSpecification (*edit, s).getErrorMessage(), row.error);
+        const auto valid = validateRenderSpecification (*edit, s);
+        ASSERT_FALSE (valid.has_value());
+        EXPECT_EQ (valid.error().message, row.error);
         EXPECT_EQ (createRenderJob (*edit, s), nullptr);
         EXPECT_FALSE (dest.getParentDirectory().exists()) << "nothing written";
     }
@@ -162,7 +164,7 @@ TEST_F (RenderJobTest, ValidationRefusesWithItsTexts)
     // lossy formats take no bit depth, so a 32 left over from WAV does not refuse them
     auto s = specFor (dest.withFileExtension (".ogg"), 1.0);
     s.format = RenderFormat::ogg;
-    EXPECT_TRUE (validateRenderSpecification (*edit, s).wasOk());
+    EXPECT_TRUE (validateRenderSpecification (*edit, s).has_value());
 }
 
 TEST_F (RenderJobTest, PeakAndLoudnessNormalisation)

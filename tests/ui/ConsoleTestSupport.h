@@ -85,7 +85,7 @@ protected:
         auto description = Vst3Host().describe (bundle);
         if (!description)
         {
-            ADD_FAILURE() << description.error();
+            ADD_FAILURE() << description.error().message;
             return {};
         }
         plugins->getKnownPluginList().addType (*description);

@@ -32,12 +32,12 @@ TEST (OndrelBundle, PlaysAPhraseAtThreeRatesAndReportsItsTail)
 {
     nq::test::Vst3Host host;
     const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Ondrel"));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         SCOPED_TRACE (rate);
         auto instance = host.instantiate (*description, rate, 256);
-        ASSERT_TRUE (instance.has_value()) << instance.error();
+        ASSERT_TRUE (instance.has_value()) << instance.error().message;
         EXPECT_NEAR ((*instance)->getTailLengthSeconds(), 22.0, 1.0e-9);
         const auto out = nq::test::renderBlocks (**instance, { rate, 256, 100 }, nullptr, phrase());
         EXPECT_TRUE (finite (out));
@@ -50,9 +50,9 @@ TEST (OndrelBundle, ASecondInstanceRestoringTheStateOfAChangedSoundPlaysTheSame)
 {
     nq::test::Vst3Host host;
     const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Ondrel"));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     auto first = host.instantiate (*description, 48000.0, 256);
-    ASSERT_TRUE (first.has_value()) << first.error();
+    ASSERT_TRUE (first.has_value()) << first.error().message;
     // Change the sound the way a host's automation would.
     for (auto* p : (*first)->getParameters())
     {
@@ -66,7 +66,7 @@ TEST (OndrelBundle, ASecondInstanceRestoringTheStateOfAChangedSoundPlaysTheSame)
     }
     const auto saved = nq::test::Vst3Host::saveState (**first);
     auto second = host.instantiate (*description, 48000.0, 256);
-    ASSERT_TRUE (second.has_value()) << second.error();
+    ASSERT_TRUE (second.has_value()) << second.error().message;
     nq::test::Vst3Host::restoreState (**second, saved);
     const auto a = nq::test::renderBlocks (**first, { 48000.0, 256, 60 }, nullptr, phrase());
     const auto b = nq::test::renderBlocks (**second, { 48000.0, 256, 60 }, nullptr, phrase());

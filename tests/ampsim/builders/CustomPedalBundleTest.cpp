@@ -70,13 +70,13 @@ TEST (CustomPedalBundle, ABuiltPedalInTheStateIsHeardAndRestoresAlike)
 
     nq::test::Vst3Host host;
     const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Brasko"));
-    ASSERT_TRUE (description.has_value()) << description.error();
+    ASSERT_TRUE (description.has_value()) << description.error().message;
     std::vector<std::vector<float>> outputs;
     juce::StringArray circuits;
     for (const auto* state : { &playing, &playing, &bypassed })
     {
         auto plugin = host.instantiate (*description, 48000.0, 256);
-        ASSERT_TRUE (plugin.has_value()) << plugin.error();
+        ASSERT_TRUE (plugin.has_value()) << plugin.error().message;
         outputs.push_back (render (**plugin, hostedState (*state)));
         juce::MemoryBlock restored;
         (*plugin)->getStateInformation (restored);

@@ -30,7 +30,7 @@ struct CountingDomain final : BuilderDomain
     juce::String describeNode (const juce::String& id) override { return inner->describeNode (id); }
     std::vector<Template> templates() override { return inner->templates(); }
     void loadTemplate (int index) override { inner->loadTemplate (index); }
-    std::expected<void, juce::String> apply() override
+    nq::core::Result<void> apply() override
     {
         ++applies;
         return inner->apply();

@@ -237,9 +237,10 @@ std::expected<void, core::Error> CabModule::setUserImpulseResponse (int mic, con
             readUserImpulseResponse (file, (juce::int64)std::floor (maxUserResponseSeconds * sampleRate));
         if (!checked)
         {
-            const auto problem = describeUserImpulseResponseRefusal (file, checked.error().reason);
+            const auto problem =
+                describeUserImpulseResponseRefusal (file, juce::String::fromUTF8 (checked.error().message.c_str()));
             setUserImpulseResponseProblem (mic, problem);
-            const auto message = checked.error().unreadable
+            const auto message = checked.error().code == core::ErrorCode::notFound
                                      ? plugins::i18n::format (juce::translate ("Unreadable audio format: {file}"),
                                                               { { "file", file.getFileName() } })
                                      : problem;

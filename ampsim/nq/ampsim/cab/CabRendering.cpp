@@ -126,7 +126,8 @@ CabModule::UserLoad CabModule::loadUserResponse (Response& response, const juce:
     auto loaded = readUserImpulseResponse (file, (juce::int64)std::floor (maxUserResponseSeconds * rate));
     if (!loaded)
     {
-        setUserImpulseResponseProblem (mic, describeUserImpulseResponseRefusal (file, loaded.error().reason));
+        setUserImpulseResponseProblem (
+            mic, describeUserImpulseResponseRefusal (file, juce::String::fromUTF8 (loaded.error().message.c_str())));
         return UserLoad::refused;
     }
     setUserImpulseResponseProblem (mic, {});

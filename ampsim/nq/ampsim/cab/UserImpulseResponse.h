@@ -1,9 +1,9 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
-
-#include <expected>
 
 namespace nq::ampsim
 {
@@ -17,19 +17,13 @@ struct UserImpulseResponse
 /** The longest part of a user's file a microphone plays, in seconds at the playing rate. */
 constexpr double maxUserResponseSeconds = 0.2;
 
-/** Why a user's file cannot serve as a response. `unreadable` is set when no reader opened it. */
-struct UserImpulseResponseProblem
-{
-    juce::String reason; // translated, without the file's name
-    bool unreadable = false;
-};
-
 /** Reads the first maxSamples (at least one) of the file's channel 0 through the checked audio reader and
     checks what a response must be: a sample rate of 8 kHz to 384 kHz, samples there, every one
     a number, not all of them zero. A response that fails plays nothing useful (at 1 Hz or full of
-    NaN the whole rig falls silent), so it is refused. Any thread but the audio thread; allocates. */
-std::expected<UserImpulseResponse, UserImpulseResponseProblem> readUserImpulseResponse (const juce::File& file,
-                                                                                        juce::int64 maxSamples);
+    NaN the whole rig falls silent), so it is refused: the error's message is the reason (translated, without
+    the file's name), its code notFound when the file cannot be read as audio at all and unsupportedContent
+    when it reads but cannot serve. Any thread but the audio thread; allocates. */
+core::Result<UserImpulseResponse> readUserImpulseResponse (const juce::File& file, juce::int64 maxSamples);
 } // namespace nq::ampsim
 
 namespace nq::ampsim

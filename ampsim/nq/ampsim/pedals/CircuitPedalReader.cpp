@@ -16,10 +16,13 @@ namespace
 using dsp::circuit::JsonValue;
 using Type = JsonValue::Type;
 
-std::unexpected<core::Error> refuse (const std::string& message)
+/** A fault in one part of the record; refuse() names the record when it is reported. */
+std::unexpected<core::Error> fault (const std::string& message)
 {
-    return core::fail (core::ErrorCode::invalidRequest, "Pedal record: " + message);
+    return core::fail (core::ErrorCode::invalidRequest, message);
 }
+
+std::unexpected<core::Error> refuse (const std::string& message) { return fault ("Pedal record: " + message); }
 
 juce::var toVar (const JsonValue& v)
 {
@@ -47,15 +50,15 @@ juce::var toVar (const JsonValue& v)
     return {};
 }
 
-std::expected<std::string, std::string> text (const JsonValue& root, std::string_view key, bool required)
+core::Result<std::string> text (const JsonValue& root, std::string_view key, bool required)
 {
     const auto* v = root.find (key);
+    if (v == nullptr && required)
+        return fault ("\"" + std::string (key) + "\" is missing");
     if (v == nullptr)
-        return required
-                   ? std::expected<std::string, std::string> (std::unexpect, "\"" + std::string (key) + "\" is missing")
-                   : std::string();
+        return std::string();
     if (v->type != Type::string)
-        return std::unexpected ("\"" + std::string (key) + "\" must be a text");
+        return fault ("\"" + std::string (key) + "\" must be a text");
     return v->text;
 }
 
@@ -129,14 +132,14 @@ std::string readDelayDevice (const JsonValue& delay, CircuitPedal::Delay& d)
     return {};
 }
 
-std::expected<dsp::circuit::Topology, std::string> netlistAt (const JsonValue& root, std::string_view key)
+core::Result<dsp::circuit::Topology> netlistAt (const JsonValue& root, std::string_view key)
 {
     const auto* v = root.find (key);
     if (v == nullptr || v->type != Type::object)
-        return std::unexpected ("\"" + std::string (key) + "\" must be a netlist object");
+        return fault ("\"" + std::string (key) + "\" must be a netlist object");
     auto netlist = dsp::circuit::readNetlist (*v);
     if (!netlist)
-        return std::unexpected ("\"" + std::string (key) + "\": " + netlist.error().message);
+        return fault ("\"" + std::string (key) + "\": " + netlist.error().message);
     return *netlist;
 }
 } // namespace
@@ -150,7 +153,7 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
         return refuse ("the text is not UTF-8");
     const auto parsed = dsp::circuit::parseJson (json);
     if (!parsed)
-        return refuse ("not readable as JSON (" + parsed.error() + ")");
+        return refuse ("not readable as JSON (" + parsed.error().message + ")");
     const JsonValue& root = *parsed;
     if (root.type != Type::object)
         return refuse ("the text is not a JSON object");
@@ -162,7 +165,7 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
     const auto face = text (root, "face", true);
     for (const auto* field : { &id, &name, &origin, &face })
         if (!*field)
-            return refuse (field->error());
+            return refuse (field->error().message);
     pedal.id = *id;
     pedal.name = juce::String::fromUTF8 (name->c_str());
     pedal.origin = *origin != "inspired";
@@ -229,7 +232,7 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
     {
         auto control = netlistAt (root, "control");
         if (!control)
-            return refuse (control.error());
+            return refuse (control.error().message);
         pedal.hasControl = true;
         pedal.control = std::move (*control);
     }
@@ -240,7 +243,7 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
         auto send = netlistAt (*delay, "send");
         auto mixer = send ? netlistAt (*delay, "mixer") : send;
         if (!mixer)
-            return refuse ("delay: " + mixer.error());
+            return refuse ("delay: " + mixer.error().message);
         if (const auto error = readDelayDevice (*delay, pedal.delay); !error.empty())
             return refuse ("delay: " + error);
         pedal.delay.present = true;
@@ -250,7 +253,7 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
         {
             auto post = netlistAt (*delay, "post");
             if (!post)
-                return refuse ("delay: " + post.error());
+                return refuse ("delay: " + post.error().message);
             pedal.delay.hasPost = true;
             pedal.delay.post = std::move (*post);
         }
@@ -259,10 +262,10 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
     {
         auto detector = divider->type == Type::object
                             ? netlistAt (*divider, "detector")
-                            : std::expected<dsp::circuit::Topology, std::string> (std::unexpect, "must be an object");
+                            : core::Result<dsp::circuit::Topology> (fault ("must be an object"));
         auto voice = detector ? netlistAt (*divider, "voice") : detector;
         if (!voice)
-            return refuse ("divider: " + voice.error());
+            return refuse ("divider: " + voice.error().message);
         pedal.divider.present = true;
         pedal.divider.detector = std::move (*detector);
         pedal.divider.voice = std::move (*voice);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "nq/core/Error.h"
 #include "nq/plugins/graph/GraphDocument.h"
 #include "nq/plugins/graph/NodeCatalog.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <expected>
 #include <memory>
 #include <vector>
 
@@ -33,8 +33,8 @@ public:
     virtual std::vector<Template> templates() = 0;
     /** Replaces the graph by that starting point; an index outside the list changes nothing. */
     virtual void loadTemplate (int index) = 0;
-    /** Compiles the graph and plays it in the rig; the error text when it cannot. */
-    virtual std::expected<void, juce::String> apply() = 0;
+    /** Compiles the graph and plays it in the rig; the error (its text translated) when it cannot. */
+    virtual core::Result<void> apply() = 0;
     virtual juce::String backgroundAssetId() const = 0;
     virtual juce::String fileExtension() const = 0;
     virtual juce::File folder() const = 0;

@@ -11,13 +11,6 @@ namespace nq::ampsim
 {
 namespace
 {
-std::expected<void, juce::String> textResult (const std::expected<void, core::Error>& result)
-{
-    if (result)
-        return {};
-    return std::unexpected (juce::String::fromUTF8 (result.error().message.c_str()));
-}
-
 class AmpDomain final : public BuilderDomain
 {
 public:
@@ -58,7 +51,7 @@ public:
             });
     }
 
-    std::expected<void, juce::String> apply() override { return textResult (processor.applyAmpCircuit()); }
+    core::Result<void> apply() override { return processor.applyAmpCircuit(); }
     juce::String backgroundAssetId() const override { return "builder-background/amp"; }
     juce::String fileExtension() const override { return ".nqamp"; }
     juce::File folder() const override { return AmpSimProcessor::userAmpDirectory(); }
@@ -109,7 +102,7 @@ public:
             pedal::buildTemplate (document(), index);
     }
 
-    std::expected<void, juce::String> apply() override { return textResult (processor.applyPedalCircuit()); }
+    core::Result<void> apply() override { return processor.applyPedalCircuit(); }
     juce::String backgroundAssetId() const override { return "builder-background/fx"; }
     juce::String fileExtension() const override { return ".nqpedal"; }
     juce::File folder() const override { return AmpSimProcessor::userPedalDirectory(); }

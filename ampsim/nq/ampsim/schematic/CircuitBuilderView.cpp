@@ -196,7 +196,7 @@ void CircuitBuilderView::apply()
         showStatus (juce::translate ("Playing in Brasko."), theme::meterLow);
     }
     else
-        showStatus (result.error(), theme::meterHigh);
+        showStatus (juce::String::fromUTF8 (result.error().message.c_str()), theme::meterHigh);
 }
 
 void CircuitBuilderView::documentChanged()

@@ -1,6 +1,7 @@
 #include "nq/piano/board/BoardFile.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/plugins/i18n/Format.h"
 
 #include <SostavoBoards.h>
 #include <juce_core/juce_core.h>
@@ -15,15 +16,25 @@ namespace
 {
 const std::string prefix = "sostavo-board: ";
 
-/** A fault found while reading; caught once in parseBoard and turned into the error. */
+/** A fault found while reading, its text translated; thrown from deep inside the reader and caught once, in
+    parseBoard, which returns it as the error. Never leaves this file. */
 struct BoardFault
 {
     std::string message;
 };
 
-[[noreturn]] void fault (const std::string& message) { throw BoardFault { prefix + message }; }
-[[noreturn]] void missing (const char* key) { fault (std::string ("Feld fehlt: ") + key); }
-[[noreturn]] void wrongLength (const char* key) { fault (std::string ("Feld hat die falsche Länge: ") + key); }
+[[noreturn]] void fault (const juce::String& message) { throw BoardFault { prefix + message.toStdString() }; }
+
+/** A translated text with the field's name in it. */
+juce::String withKey (const juce::String& text, const char* key)
+{
+    return plugins::i18n::format (text, { { "key", juce::String::fromUTF8 (key) } });
+}
+
+[[noreturn]] void missing (const char* key) { fault (withKey (TRANS ("field missing: {key}"), key)); }
+[[noreturn]] void wrongLength (const char* key) { fault (withKey (TRANS ("field has the wrong length: {key}"), key)); }
+[[noreturn]] void notANumber (const char* key) { fault (withKey (TRANS ("not a number: {key}"), key)); }
+[[noreturn]] void notFinite (const char* key) { fault (withKey (TRANS ("number is not finite: {key}"), key)); }
 
 const juce::var& member (const juce::var& object, const char* name)
 {
@@ -46,10 +57,10 @@ const juce::Array<juce::var>& arrayOf (const juce::var& object, const char* name
 double number (const juce::var& value, const char* key)
 {
     if (!(value.isInt() || value.isInt64() || value.isDouble()))
-        fault (std::string ("keine Zahl: ") + key);
+        notANumber (key);
     const auto x = (double)value;
     if (!std::isfinite (x))
-        fault (std::string ("Zahl ist nicht endlich: ") + key);
+        notFinite (key);
     return x;
 }
 
@@ -60,7 +71,7 @@ float floatNumber (const juce::var& value, const char* key)
 {
     const double x = number (value, key);
     if (std::abs (x) > (double)std::numeric_limits<float>::max())
-        fault (std::string ("Zahl ist nicht endlich: ") + key);
+        notFinite (key);
     return (float)x;
 }
 
@@ -69,7 +80,7 @@ std::int32_t integerNumber (const juce::var& value, const char* key)
 {
     const double x = number (value, key);
     if (std::abs (x) >= 2147483647.0)
-        fault (std::string ("Zahl ist nicht endlich: ") + key);
+        notFinite (key);
     return (std::int32_t)x;
 }
 
@@ -90,8 +101,8 @@ std::vector<T> numbers (const juce::Array<juce::var>& array, const char* key)
     return out;
 }
 
-/** An array of exactly count numbers whose wrong length gives its own message. */
-std::vector<float> shape (const juce::var& value, std::size_t count, const char* message, const char* key)
+/** An array of exactly count numbers whose wrong length gives its own message (translated). */
+std::vector<float> shape (const juce::var& value, std::size_t count, const juce::String& message, const char* key)
 {
     auto* array = value.getArray();
     if (array == nullptr || (std::size_t)array->size() != count)
@@ -103,7 +114,7 @@ BoardData::ViewPoint point (const juce::var& value, const char* key)
 {
     auto* array = value.getArray();
     if (array == nullptr || array->size() != 2)
-        fault ("Punkt braucht zwei Koordinaten");
+        fault (TRANS ("a point needs two coordinates"));
     return { floatNumber ((*array)[0], key), floatNumber ((*array)[1], key) };
 }
 
@@ -148,7 +159,8 @@ void readGeometry (const juce::var& root, BoardData& b)
 
     const auto& knock = arrayOf (root, "knockShape", 4);
     for (std::size_t k = 0; k < 4; ++k)
-        b.knockShape[k] = shape (knock[(int)k], M, "knockShape hat die falsche Länge", "knockShape");
+        b.knockShape[k] =
+            shape (knock[(int)k], M, withKey (TRANS ("{key} has the wrong length"), "knockShape"), "knockShape");
 
     const auto& frame = member (root, "frame");
     b.frameFrequencyHz = numbers<double> (arrayOf (frame, "frequencyHz", -1), "frequencyHz");
@@ -157,7 +169,7 @@ void readGeometry (const juce::var& root, BoardData& b)
     const auto& view = member (root, "view");
     const auto& upright = member (view, "upright");
     if (!upright.isBool())
-        fault ("keine Zahl: upright");
+        notANumber ("upright");
     b.upright = (bool)upright;
     const auto& outline = arrayOf (view, "outline", -1);
     b.outline.assign ((std::size_t)outline.size(), {});
@@ -196,7 +208,7 @@ void readCalibration (const juce::var& root, BoardData& b)
     b.partialDb.clear();
     for (const auto& row : rows)
     {
-        const auto values = shape (row, 48, "partials.db braucht 48 Werte je Ton", "db");
+        const auto values = shape (row, 48, TRANS ("partials.db needs 48 values per note"), "db");
         auto& out = b.partialDb.emplace_back();
         std::copy (values.begin(), values.end(), out.begin());
     }
@@ -219,7 +231,7 @@ void readCalibration (const juce::var& root, BoardData& b)
     {
         auto* values = row.getArray();
         if (values == nullptr || (std::size_t)values->size() != b.dynamicsVelocities.size())
-            fault ("dynamics.db braucht einen Wert je Velocity");
+            fault (TRANS ("dynamics.db needs one value per velocity"));
         b.dynamicsDb.push_back (numbers<double> (*values, "db"));
     }
 
@@ -242,22 +254,23 @@ BoardData read (const juce::var& root)
 {
     BoardData b;
     if (member (root, "format").toString() != "sostavo-board")
-        fault ("unbekanntes Format oder Version");
+        fault (TRANS ("unknown format or version"));
     const auto& version = member (root, "version");
     if (!(version.isInt() || version.isInt64() || version.isDouble()) || std::trunc ((double)version) != 1.0)
-        fault ("unbekanntes Format oder Version");
+        fault (TRANS ("unknown format or version"));
 
     b.crossoverHz = numberOf (root, "crossoverHz");
     b.frequencyHz = numbers<double> (arrayOf (root, "frequencyHz", -1), "frequencyHz");
     if (b.frequencyHz.empty() || b.frequencyHz.size() % 8 != 0)
-        fault ("Modenzahl muss ein Vielfaches von 8 sein");
+        fault (TRANS ("the number of modes must be a multiple of 8"));
     b.modeCount = b.frequencyHz.size();
     const std::size_t M = b.modeCount;
     b.q = numbers<double> (arrayOf (root, "q", (int)M), "q");
 
     const auto& ports = arrayOf (root, "portShape", 12);
     for (std::size_t p = 0; p < 12; ++p)
-        b.portShape[p] = shape (ports[(int)p], M, "portShape hat die falsche Länge", "portShape");
+        b.portShape[p] =
+            shape (ports[(int)p], M, withKey (TRANS ("{key} has the wrong length"), "portShape"), "portShape");
 
     const auto& keyPorts = arrayOf (root, "keyPorts", 88);
     const auto& keyShape = arrayOf (root, "keyShape", 88);
@@ -272,10 +285,10 @@ BoardData read (const juce::var& root)
         const auto element = [entry] (int i) { return i < entry->size() ? number ((*entry)[i], "keyPorts") : 0.0; };
         const double lower = element (0), upper = element (1);
         if (lower < 0.0 || lower >= 12.0 || upper < 0.0 || upper >= 12.0)
-            fault ("keyPorts außerhalb der Tore");
+            fault (TRANS ("keyPorts outside the ports"));
         const float fraction = entry->size() > 2 ? floatNumber ((*entry)[2], "keyPorts") : 0.0f;
         b.keyPorts[(std::size_t)k] = { (std::int32_t)lower, (std::int32_t)upper, fraction };
-        const auto row = shape (keyShape[k], M, "keyShape hat die falsche Länge", "keyShape");
+        const auto row = shape (keyShape[k], M, withKey (TRANS ("{key} has the wrong length"), "keyShape"), "keyShape");
         b.keyShape.insert (b.keyShape.end(), row.begin(), row.end());
         b.keyMobilityHigh[(std::size_t)k] = number (mobility[k], "keyMobilityHigh");
         b.keyStringLength[(std::size_t)k] = number (lengths[k], "keyStringLength");
@@ -291,7 +304,7 @@ nq::core::Result<BoardData> parseBoard (std::string_view text)
 {
     using nq::core::ErrorCode;
     if (text.size() > maxBoardFileBytes)
-        return nq::core::fail (ErrorCode::unsupportedContent, prefix + "Datei ist zu groß");
+        return nq::core::fail (ErrorCode::unsupportedContent, prefix + TRANS ("the file is too large").toStdString());
     if (auto nesting = nq::core::checkJsonNesting (text, maxBoardNesting, "Board"); !nesting)
         return nq::core::fail (ErrorCode::unsupportedContent, prefix + nesting.error().message);
 
@@ -324,7 +337,8 @@ const BoardData& boardData (ModelKind model)
             const auto text = embeddedBoardText ((ModelKind)m);
             auto parsed = !text.empty() ? parseBoard (text)
                                         : nq::core::Result<BoardData> (nq::core::fail (
-                                              nq::core::ErrorCode::notFound, prefix + "eingebetteter Boden fehlt"));
+                                              nq::core::ErrorCode::notFound,
+                                              prefix + TRANS ("the embedded board is missing").toStdString()));
             if (parsed)
                 out[m] = std::move (*parsed);
             else

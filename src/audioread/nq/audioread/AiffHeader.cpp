@@ -18,12 +18,12 @@ double extendedToDouble (const std::uint8_t* p)
 }
 } // namespace
 
-std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& file)
+core::Result<HeaderFacts> checkAiff (const GuardedFileStream& file)
 {
     const auto fileSize = file.fileSize();
     std::uint8_t form[12];
     if (!file.readAt (0, form, sizeof (form)))
-        return std::unexpected (TRANS ("the file is too short for its header"));
+        return refuse (TRANS ("the file is too short for its header"));
     HeaderFacts facts;
     // AIFC's compressed and little-endian kinds are decoded by libsndfile; plain AIFF by the framework.
     facts.decoder = isTag (form + 8, "AIFC") ? HeaderFacts::Decoder::sndfile : HeaderFacts::Decoder::aiff;
@@ -59,7 +59,7 @@ std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& fil
         {
             std::uint8_t common[18] {};
             if (size < 18 || !file.readAt (start, common, sizeof (common)))
-                return std::unexpected (TRANS ("the format chunk is damaged"));
+                return refuse (TRANS ("the format chunk is damaged"));
             haveCommon = true;
             channels = (int)be16 (common);
             bits = (int)be16 (common + 6);
@@ -67,8 +67,8 @@ std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& fil
             if (facts.decoder == HeaderFacts::Decoder::aiff && bits != 8 && bits != 16 && bits != 24 && bits != 32)
             {
                 if (bits < 1 || bits > 32)
-                    return std::unexpected (TRANS ("the sample size of {bits} bits is not supported")
-                                                .replace ("{bits}", juce::String (bits)));
+                    return refuse (TRANS ("the sample size of {bits} bits is not supported")
+                                       .replace ("{bits}", juce::String (bits)));
                 facts.decoder = HeaderFacts::Decoder::sndfile; // sizes between whole bytes
             }
         }
@@ -79,11 +79,11 @@ std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& fil
     }
 
     if (!haveCommon)
-        return std::unexpected (TRANS ("the header has no format chunk"));
+        return refuse (TRANS ("the header has no format chunk"));
     if (auto problem = checkRateAndChannels (rate, channels); problem.isNotEmpty())
-        return std::unexpected (problem);
+        return refuse (problem);
     if (!haveData)
-        return std::unexpected (TRANS ("the file holds no audio data"));
+        return refuse (TRANS ("the file holds no audio data"));
     const auto frameBytes = std::max<std::int64_t> (1, (std::int64_t)channels * ((bits + 7) / 8));
     facts.maxFrames = facts.decoder == HeaderFacts::Decoder::aiff ? dataBytes / frameBytes : dataBytes * 8;
     return facts;

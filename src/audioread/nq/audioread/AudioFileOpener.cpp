@@ -29,7 +29,7 @@ std::unique_ptr<juce::AudioFormatReader> frameworkReader (HeaderFacts::Decoder d
 }
 } // namespace
 
-std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openAudioFile (const juce::File& file)
+core::Result<std::unique_ptr<juce::AudioFormatReader>> openAudioFile (const juce::File& file)
 {
     auto stream = GuardedFileStream::open (file);
     if (!stream)
@@ -49,13 +49,13 @@ std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openAudioF
     else
         reader = frameworkReader (facts->decoder, std::move (*stream));
     if (reader == nullptr)
-        return std::unexpected (TRANS ("its encoding cannot be decoded"));
+        return refuse (TRANS ("its encoding cannot be decoded"));
     // What the decoder made of the header is checked too: it may read fields the check did not.
     if (auto problem = checkRateAndChannels (reader->sampleRate, (int)reader->numChannels); problem.isNotEmpty())
-        return std::unexpected (problem);
+        return refuse (problem);
     auto bounded = std::make_unique<BoundedSampleReader> (std::move (reader), facts->maxFrames, facts->cutShort);
     if (bounded->lengthInSamples <= 0)
-        return std::unexpected (TRANS ("the file holds no audio data"));
+        return refuse (TRANS ("the file holds no audio data"));
     return bounded;
 }
 } // namespace nq::audioread

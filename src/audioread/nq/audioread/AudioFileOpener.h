@@ -1,8 +1,9 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <expected>
 #include <memory>
 
 namespace nq::audioread
@@ -15,5 +16,5 @@ namespace nq::audioread
     sample is finite and bounded (a BoundedSampleReader). Any thread.
     Returns the reader, or the reason the file cannot be read, translated, without the file's
     name (for example "the sample rate of 1 Hz is outside 8 kHz to 384 kHz"). */
-std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openAudioFile (const juce::File& file);
+core::Result<std::unique_ptr<juce::AudioFormatReader>> openAudioFile (const juce::File& file);
 } // namespace nq::audioread

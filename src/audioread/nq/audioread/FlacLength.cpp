@@ -124,7 +124,7 @@ std::optional<std::int64_t> lengthFromLastFrame (const std::vector<std::uint8_t>
 }
 } // namespace
 
-std::expected<HeaderFacts, juce::String> checkFlac (const GuardedFileStream& file, std::int64_t start)
+core::Result<HeaderFacts> checkFlac (const GuardedFileStream& file, std::int64_t start)
 {
     const auto fileSize = file.fileSize();
     HeaderFacts facts;
@@ -138,16 +138,16 @@ std::expected<HeaderFacts, juce::String> checkFlac (const GuardedFileStream& fil
     {
         std::uint8_t block[4];
         if (!file.readAt (at, block, sizeof (block)))
-            return std::unexpected (TRANS ("the file is too short for its header"));
+            return refuse (TRANS ("the file is too short for its header"));
         last = (block[0] & 0x80) != 0;
         const std::int64_t size = be24 (block + 1);
         if (at + 4 + size > fileSize)
-            return std::unexpected (TRANS ("a header block runs past the end of the file"));
+            return refuse (TRANS ("a header block runs past the end of the file"));
         if ((block[0] & 0x7F) == 0)
         {
             std::uint8_t info[34];
             if (size < 34 || !file.readAt (at + 4, info, sizeof (info)))
-                return std::unexpected (TRANS ("the format chunk is damaged"));
+                return refuse (TRANS ("the format chunk is damaged"));
             haveInfo = true;
             maxBlock = be16 (info + 2);
             rate = (double)(be24 (info + 10) >> 4);
@@ -158,16 +158,16 @@ std::expected<HeaderFacts, juce::String> checkFlac (const GuardedFileStream& fil
         at += 4 + size;
     }
     if (!haveInfo)
-        return std::unexpected (TRANS ("the header has no format chunk"));
+        return refuse (TRANS ("the header has no format chunk"));
     if (auto problem = checkRateAndChannels (rate, channels); problem.isNotEmpty())
-        return std::unexpected (problem);
+        return refuse (problem);
     if (bits < 4 || bits > 32)
-        return std::unexpected (
+        return refuse (
             TRANS ("the sample size of {bits} bits is not supported").replace ("{bits}", juce::String (bits)));
 
     const auto audioBytes = fileSize - at;
     if (audioBytes <= 0)
-        return std::unexpected (TRANS ("the file holds no audio data"));
+        return refuse (TRANS ("the file holds no audio data"));
     constexpr std::int64_t tailBytes = 1 << 18; // well above the longest frame of any real encoder
     std::vector<std::uint8_t> tail ((size_t)std::min (audioBytes, tailBytes));
     auto found = file.readAt (fileSize - (std::int64_t)tail.size(), tail.data(), tail.size())

@@ -1,4 +1,5 @@
 #include "nq/audioread/GuardedFileStream.h"
+#include "nq/audioread/Refusal.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,20 +8,20 @@
 
 namespace nq::audioread
 {
-std::expected<std::unique_ptr<GuardedFileStream>, juce::String> GuardedFileStream::open (const juce::File& file)
+core::Result<std::unique_ptr<GuardedFileStream>> GuardedFileStream::open (const juce::File& file)
 {
     // Non-blocking, so a FIFO put in the file's place cannot hang the open; checked on what was opened.
     const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return std::unexpected (errno == ENOENT ? TRANS ("the file does not exist")
-                                                : TRANS ("the file cannot be opened"));
+        return errno == ENOENT ? refuse (TRANS ("the file does not exist"), core::ErrorCode::notFound)
+                               : refuse (TRANS ("the file cannot be opened"), core::ErrorCode::fileAccess);
     struct stat info
     {
     };
     if (::fstat (descriptor, &info) != 0 || !S_ISREG (info.st_mode))
     {
         ::close (descriptor);
-        return std::unexpected (TRANS ("it is not a regular file"));
+        return refuse (TRANS ("it is not a regular file"));
     }
     return std::unique_ptr<GuardedFileStream> (new GuardedFileStream (descriptor, (juce::int64)info.st_size));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <expected>
 #include <memory>
 
 namespace nq::audioread
@@ -14,7 +15,7 @@ class GuardedFileStream final : public juce::InputStream
 {
 public:
     /** The stream, or the reason it cannot be read (translated). */
-    static std::expected<std::unique_ptr<GuardedFileStream>, juce::String> open (const juce::File& file);
+    static core::Result<std::unique_ptr<GuardedFileStream>> open (const juce::File& file);
     ~GuardedFileStream() override;
 
     juce::int64 getTotalLength() override { return size; }

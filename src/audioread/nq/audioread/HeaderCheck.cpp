@@ -29,14 +29,14 @@ bool isMpegFrameHeader (const std::uint8_t* p)
            (p[2] >> 4) != 15 && ((p[2] >> 2) & 3) != 3;
 }
 
-std::expected<HeaderFacts, juce::String> checkOgg (const GuardedFileStream& file)
+core::Result<HeaderFacts> checkOgg (const GuardedFileStream& file)
 {
     std::uint8_t page[27 + 255 + 30] {};
     if (!file.readAt (0, page, 27))
-        return std::unexpected (TRANS ("the file is too short for its header"));
+        return refuse (TRANS ("the file is too short for its header"));
     const int segments = page[26];
     if (!file.readAt (27, page + 27, (size_t)segments + 30))
-        return std::unexpected (TRANS ("the file is too short for its header"));
+        return refuse (TRANS ("the file is too short for its header"));
     const std::uint8_t* packet = page + 27 + segments;
     HeaderFacts facts;
     facts.maxFrames = file.fileSize() * maxCompressedFramesPerByte;
@@ -44,7 +44,7 @@ std::expected<HeaderFacts, juce::String> checkOgg (const GuardedFileStream& file
     {
         facts.decoder = HeaderFacts::Decoder::oggVorbis;
         if (auto problem = checkRateAndChannels ((double)le32 (packet + 12), packet[11]); problem.isNotEmpty())
-            return std::unexpected (problem);
+            return refuse (problem);
         return facts;
     }
     facts.decoder = HeaderFacts::Decoder::sndfile; // Opus or FLAC in Ogg: libsndfile checks them
@@ -52,21 +52,21 @@ std::expected<HeaderFacts, juce::String> checkOgg (const GuardedFileStream& file
 }
 
 /** Core Audio Format: the desc chunk must come first and give a rate and channels we play. */
-std::expected<HeaderFacts, juce::String> checkCaf (const GuardedFileStream& file)
+core::Result<HeaderFacts> checkCaf (const GuardedFileStream& file)
 {
     std::uint8_t desc[8 + 12 + 32] {};
     if (!file.readAt (0, desc, sizeof (desc)))
-        return std::unexpected (TRANS ("the file is too short for its header"));
+        return refuse (TRANS ("the file is too short for its header"));
     const auto* chunk = desc + 8;
     if (!isTag (chunk, "desc") || be32 (chunk + 4) != 0 || be32 (chunk + 8) < 32)
-        return std::unexpected (TRANS ("it is not an audio file of a known kind"));
+        return refuse (TRANS ("it is not an audio file of a known kind"));
     const auto* body = chunk + 12;
     const std::uint64_t rateBits = (std::uint64_t)be32 (body) << 32 | be32 (body + 4);
     double rate = 0.0;
     std::memcpy (&rate, &rateBits, sizeof (rate));
     if (auto problem = checkRateAndChannels (rate, (int)std::min<std::uint32_t> (be32 (body + 24), 1u << 20));
         problem.isNotEmpty())
-        return std::unexpected (problem);
+        return refuse (problem);
     const bool pcm = isTag (body + 8, "lpcm");
     return HeaderFacts { HeaderFacts::Decoder::sndfile, file.fileSize() * (pcm ? 1 : maxCompressedFramesPerByte) };
 }
@@ -86,12 +86,12 @@ juce::String checkRateAndChannels (double sampleRate, int channels)
     return {};
 }
 
-std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& file)
+core::Result<HeaderFacts> checkHeader (const GuardedFileStream& file)
 {
     const auto fileSize = file.fileSize();
     std::uint8_t head[16] {};
     if (fileSize < 12 || !file.readAt (0, head, (size_t)std::min<std::int64_t> (fileSize, sizeof (head))))
-        return std::unexpected (TRANS ("the file is too short for its header"));
+        return refuse (TRANS ("the file is too short for its header"));
     if ((isTag (head, "RIFF") || isTag (head, "RIFX") || isTag (head, "RF64")) && isTag (head + 8, "WAVE"))
         return checkRiff (file);
     if (isTag (head, "FORM") && (isTag (head + 8, "AIFF") || isTag (head + 8, "AIFC")))
@@ -111,7 +111,7 @@ std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& f
         if ((head[5] & 0x10) != 0)
             start += 10;
         if (start + 4 > fileSize)
-            return std::unexpected (TRANS ("a header block runs past the end of the file"));
+            return refuse (TRANS ("a header block runs past the end of the file"));
     }
     std::uint8_t first[4] {};
     file.readAt (start, first, sizeof (first));
@@ -123,6 +123,6 @@ std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& f
         for (size_t i = 0; i + 4 <= window.size(); ++i)
             if (isMpegFrameHeader (window.data() + i))
                 return checkMpeg (file, start + (std::int64_t)i);
-    return std::unexpected (TRANS ("it is not an audio file of a known kind"));
+    return refuse (TRANS ("it is not an audio file of a known kind"));
 }
 } // namespace nq::audioread

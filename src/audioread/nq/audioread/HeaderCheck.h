@@ -1,11 +1,11 @@
 #pragma once
 
 #include "nq/audioread/GuardedFileStream.h"
+#include "nq/audioread/Refusal.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <expected>
 
 namespace nq::audioread
 {
@@ -38,19 +38,19 @@ constexpr std::int64_t maxMp3FramesPerByte = 64;
 
 /** The kind of decoder for the file and what its header allows, or why it is refused
     (translated, e.g. "the sample rate of 1 Hz is outside 8 kHz to 384 kHz"). */
-std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& file);
+core::Result<HeaderFacts> checkHeader (const GuardedFileStream& file);
 
 /** Empty when the rate and channel count can be played, else the reason (translated). */
 juce::String checkRateAndChannels (double sampleRate, int channels);
 
 namespace detail
 {
-std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& file);
-std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& file);
-std::expected<HeaderFacts, juce::String> checkFlac (const GuardedFileStream& file, std::int64_t start);
+core::Result<HeaderFacts> checkRiff (const GuardedFileStream& file);
+core::Result<HeaderFacts> checkAiff (const GuardedFileStream& file);
+core::Result<HeaderFacts> checkFlac (const GuardedFileStream& file, std::int64_t start);
 /** MPEG audio from its first frame: the frames walked bound the length, and a file whose last
     frame or whose gapless header's frame count runs past its end is cut short. */
-std::expected<HeaderFacts, juce::String> checkMpeg (const GuardedFileStream& file, std::int64_t firstFrame);
+core::Result<HeaderFacts> checkMpeg (const GuardedFileStream& file, std::int64_t firstFrame);
 
 inline std::uint32_t le16 (const std::uint8_t* p) { return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8; }
 inline std::uint32_t le32 (const std::uint8_t* p) { return le16 (p) | le16 (p + 2) << 16; }

@@ -72,7 +72,7 @@ std::int64_t gaplessFrameCount (const GuardedFileStream& file, std::int64_t fram
 }
 } // namespace
 
-std::expected<HeaderFacts, juce::String> checkMpeg (const GuardedFileStream& file, std::int64_t firstFrame)
+core::Result<HeaderFacts> checkMpeg (const GuardedFileStream& file, std::int64_t firstFrame)
 {
     HeaderFacts facts { HeaderFacts::Decoder::sndfile, (file.fileSize() - firstFrame) * maxMp3FramesPerByte };
     std::uint8_t head[4] {};

@@ -46,12 +46,12 @@ bool metadataIsSound (const GuardedFileStream& file, const std::uint8_t* id, std
 }
 } // namespace
 
-std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& file)
+core::Result<HeaderFacts> checkRiff (const GuardedFileStream& file)
 {
     const auto fileSize = file.fileSize();
     std::uint8_t riff[12];
     if (!file.readAt (0, riff, sizeof (riff)))
-        return std::unexpected (TRANS ("the file is too short for its header"));
+        return refuse (TRANS ("the file is too short for its header"));
     const bool rf64 = isTag (riff, "RF64");
     HeaderFacts facts;
     facts.decoder = HeaderFacts::Decoder::wav;
@@ -76,7 +76,7 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
         {
             std::uint8_t ds64[28];
             if (!file.readAt (start, ds64, sizeof (ds64)))
-                return std::unexpected (TRANS ("the file is too short for its header"));
+                return refuse (TRANS ("the file is too short for its header"));
             rf64DataBytes = (std::int64_t)std::min<std::uint64_t> (le64 (ds64 + 8), (std::uint64_t)fileSize);
         }
         if (isTag (chunk, "data"))
@@ -102,7 +102,7 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
         {
             std::uint8_t format[40] {};
             if (size < 16 || !file.readAt (start, format, (size_t)std::min<std::int64_t> (size, sizeof (format))))
-                return std::unexpected (TRANS ("the format chunk is damaged"));
+                return refuse (TRANS ("the format chunk is damaged"));
             haveFormat = true;
             auto tag = le2 (format);
             channels = (int)le2 (format + 2);
@@ -113,7 +113,7 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
             if (tag == 0xFFFE)
             {
                 if (size < 40)
-                    return std::unexpected (TRANS ("the format chunk is damaged"));
+                    return refuse (TRANS ("the format chunk is damaged"));
                 const auto subFormat = le2 (format + 24);
                 // the rest of the sub-format's GUID is the same for every standard encoding
                 static const std::uint8_t guidTail[14] { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -124,8 +124,8 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
             if (tag == 1)
             {
                 if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-                    return std::unexpected (TRANS ("the sample size of {bits} bits is not supported")
-                                                .replace ("{bits}", juce::String (bits)));
+                    return refuse (TRANS ("the sample size of {bits} bits is not supported")
+                                       .replace ("{bits}", juce::String (bits)));
             }
             else if (isFloat && bits == 32)
             {
@@ -139,11 +139,11 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
     }
 
     if (!haveFormat)
-        return std::unexpected (TRANS ("the header has no format chunk"));
+        return refuse (TRANS ("the header has no format chunk"));
     if (auto problem = checkRateAndChannels (rate, channels); problem.isNotEmpty())
-        return std::unexpected (problem);
+        return refuse (problem);
     if (!haveData)
-        return std::unexpected (TRANS ("the file holds no audio data"));
+        return refuse (TRANS ("the file holds no audio data"));
     const auto frameBytes = facts.decoder == HeaderFacts::Decoder::wav ? (std::int64_t)channels * bits / 8
                                                                        : std::max<std::int64_t> (1, blockAlign);
     // Compressed encodings (ADPCM) hold at most a few frames per byte.

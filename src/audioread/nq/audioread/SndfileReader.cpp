@@ -1,5 +1,7 @@
 #include "nq/audioread/SndfileReader.h"
 
+#include "nq/audioread/Refusal.h"
+
 #include <sndfile.h>
 
 namespace nq::audioread
@@ -54,14 +56,14 @@ juce::String nameOf (int format)
 }
 } // namespace
 
-std::expected<std::unique_ptr<SndfileReader>, juce::String>
-SndfileReader::open (std::unique_ptr<GuardedFileStream> stream, bool countFrames)
+core::Result<std::unique_ptr<SndfileReader>> SndfileReader::open (std::unique_ptr<GuardedFileStream> stream,
+                                                                  bool countFrames)
 {
     SF_INFO info {};
     stream->setPosition (0);
     auto* handle = sf_open_virtual (&virtualIo, SFM_READ, &info, stream.get());
     if (handle == nullptr)
-        return std::unexpected (TRANS ("its encoding cannot be decoded"));
+        return refuse (TRANS ("its encoding cannot be decoded"));
     std::unique_ptr<SndfileReader> reader (new SndfileReader (std::move (stream), handle, nameOf (info.format)));
     reader->sampleRate = info.samplerate;
     reader->numChannels = (unsigned int)std::max (0, info.channels);
@@ -73,7 +75,7 @@ SndfileReader::open (std::unique_ptr<GuardedFileStream> stream, bool countFrames
         for (sf_count_t got; (got = sf_readf_float (handle, scratch.data(), 4096)) > 0;)
             decoded += got;
         if (sf_seek (handle, 0, SEEK_SET) < 0)
-            return std::unexpected (TRANS ("its encoding cannot be decoded"));
+            return refuse (TRANS ("its encoding cannot be decoded"));
         reader->lengthInSamples = std::min<sf_count_t> (reader->lengthInSamples, decoded);
     }
     reader->bitsPerSample = (unsigned int)bitsOf (info.format);

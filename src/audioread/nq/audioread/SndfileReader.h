@@ -4,7 +4,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <expected>
 #include <memory>
 #include <vector>
 
@@ -20,8 +19,8 @@ public:
     /** The reader, or why libsndfile refused the file (translated). With countFrames (a file known
         to be cut short, whose header promises more) its length is what decodes, counted by
         decoding it once. */
-    static std::expected<std::unique_ptr<SndfileReader>, juce::String> open (std::unique_ptr<GuardedFileStream> stream,
-                                                                             bool countFrames = false);
+    static core::Result<std::unique_ptr<SndfileReader>> open (std::unique_ptr<GuardedFileStream> stream,
+                                                              bool countFrames = false);
     ~SndfileReader() override;
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ struct Vst3FactoryInfo
 };
 
 /** Loads the bundle's x86_64-linux module and reads its factory. */
-std::expected<Vst3FactoryInfo, std::string> readVst3Factory (const std::filesystem::path& bundle);
+core::Result<Vst3FactoryInfo> readVst3Factory (const std::filesystem::path& bundle);
 
 /** The four bytes of a four-character code such as 'Nqum', most significant first. */
 std::array<std::uint8_t, 4> fourCharBytes (const char (&code)[5]);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <expected>
 #include <memory>
 
 namespace nq::test
@@ -15,11 +16,11 @@ class Vst3Host
 {
 public:
     /** The bundle's single plug-in class, or why it could not be read. */
-    std::expected<juce::PluginDescription, juce::String> describe (const juce::File& bundle);
+    core::Result<juce::PluginDescription> describe (const juce::File& bundle);
 
     /** A new instance, prepared at the given rate and block size. */
-    std::expected<std::unique_ptr<juce::AudioPluginInstance>, juce::String>
-    instantiate (const juce::PluginDescription& description, double sampleRate, int blockSize);
+    core::Result<std::unique_ptr<juce::AudioPluginInstance>> instantiate (const juce::PluginDescription& description,
+                                                                          double sampleRate, int blockSize);
 
     /** The plug-in's saved state, as a host stores it in a project. */
     static juce::MemoryBlock saveState (juce::AudioPluginInstance& instance);

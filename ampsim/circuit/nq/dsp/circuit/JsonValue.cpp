@@ -23,14 +23,14 @@ class Parser
 public:
     Parser (std::string_view textToParse, int depthLimit) : text (textToParse), maxDepth (depthLimit) {}
 
-    std::expected<JsonValue, std::string> parseDocument()
+    core::Result<JsonValue> parseDocument()
     {
         JsonValue root;
         if (!parseValue (root, 0))
-            return std::unexpected (error);
+            return core::fail (core::ErrorCode::unsupportedContent, error);
         skipSpace();
         if (pos != text.size())
-            return std::unexpected (failure ("unexpected text after the end"));
+            return core::fail (core::ErrorCode::unsupportedContent, failure ("unexpected text after the end"));
         return root;
     }
 
@@ -307,10 +307,11 @@ private:
 };
 } // namespace
 
-std::expected<JsonValue, std::string> parseJson (std::string_view text, JsonLimits limits)
+core::Result<JsonValue> parseJson (std::string_view text, JsonLimits limits)
 {
     if (text.size() > limits.maxBytes)
-        return std::unexpected ("text longer than " + std::to_string (limits.maxBytes) + " bytes");
+        return core::fail (core::ErrorCode::unsupportedContent,
+                           "text longer than " + std::to_string (limits.maxBytes) + " bytes");
     return Parser (text, limits.maxDepth).parseDocument();
 }
 

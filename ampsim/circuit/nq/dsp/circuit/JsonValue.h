@@ -1,7 +1,8 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,9 +53,8 @@ struct JsonLimits
     int maxDepth = 32;
 };
 
-/** Parses one JSON text (RFC 8259; whitespace around it allowed). The error
-    is a short English description with the byte offset. Never throws except
-    when memory runs out. */
-std::expected<JsonValue, std::string> parseJson (std::string_view text, JsonLimits limits = {});
+/** Parses one JSON text (RFC 8259; whitespace around it allowed). The error (unsupported content)
+    is a short English description with the byte offset. Never throws except when memory runs out. */
+core::Result<JsonValue> parseJson (std::string_view text, JsonLimits limits = {});
 
 } // namespace nq::dsp::circuit

@@ -231,7 +231,7 @@ std::expected<Topology, nq::core::Error> readNetlist (std::string_view json)
 {
     const auto parsed = parseJson (json);
     if (!parsed)
-        return refuse ("Netlist: not readable as JSON (" + parsed.error() + ")");
+        return refuse ("Netlist: not readable as JSON (" + parsed.error().message + ")");
     return readNetlist (*parsed);
 }
 

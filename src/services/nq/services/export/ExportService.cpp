@@ -222,9 +222,9 @@ core::Result<juce::File> ExportService::exportMixdown (const ExportOptions& opti
     auto spec = specificationFor (*edit, options, *range);
     spec.destinationFile = options.file.withFileExtension (extensionFor (options.format));
     spec.useMasterPlugins = true;
-    if (auto valid = te::validateRenderSpecification (*edit, spec); valid.failed())
+    if (auto valid = te::validateRenderSpecification (*edit, spec); !valid)
         return serviceError (core::ErrorCode::invalidRequest, "Export not possible: {error}",
-                             { { "error", valid.getErrorMessage() } });
+                             { { "error", juce::String::fromUTF8 (valid.error().message.c_str()) } });
     auto job = te::createRenderJob (*edit, spec);
     if (job == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the render task.");
@@ -285,9 +285,9 @@ core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOp
     auto n = (float)stems.size();
     for (size_t j = 0; j < stems.size(); ++j)
     {
-        if (auto valid = te::validateRenderSpecification (*edit, stems[j]); valid.failed())
+        if (auto valid = te::validateRenderSpecification (*edit, stems[j]); !valid)
             return serviceError (core::ErrorCode::invalidRequest, "Stem not possible: {error}",
-                                 { { "error", valid.getErrorMessage() } });
+                                 { { "error", juce::String::fromUTF8 (valid.error().message.c_str()) } });
         auto job = te::createRenderJob (*edit, stems[j]);
         if (job == nullptr)
             return serviceError (core::ErrorCode::failed, "Could not create the render task.");

@@ -113,8 +113,8 @@ core::Result<void> TrackService::setAudioInput (te::AudioTrack& track, const juc
     if (isMidiDevice (device) && device.getMonitorMode() != te::InputDevice::MonitorMode::on)
         device.setMonitorMode (te::InputDevice::MonitorMode::on);
 
-    if (auto assigned = instance->setTarget (track.itemID, false, edit->getUndoManagerPtr()); assigned.failed())
-        return core::fail (core::ErrorCode::notAvailable, assigned.getErrorMessage().toStdString());
+    if (auto assigned = instance->setTarget (track.itemID, false, edit->getUndoManagerPtr()); !assigned)
+        return core::fail (core::ErrorCode::notAvailable, assigned.error().message);
     return {};
 }
 

@@ -24,8 +24,7 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor
     return reader ? std::move (*reader) : nullptr;
 }
 
-std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String>
-AudioFileFormatManager::openReader (const juce::File& file)
+core::Result<std::unique_ptr<juce::AudioFormatReader>> AudioFileFormatManager::openReader (const juce::File& file)
 {
     // Freeze files are WAVs under their own extension; the kind is read from the content anyway.
     return audioread::openAudioFile (file);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,7 +30,7 @@ public:
         name). Every file is read through audioread::openAudioFile: regular files only, the header
         checked against the file first, foreign encodings decoded by libsndfile, samples finite
         and bounded. Any thread. */
-    std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openReader (const juce::File& file);
+    core::Result<std::unique_ptr<juce::AudioFormatReader>> openReader (const juce::File& file);
 
     /** The format that reads files with this name's extension, or null. */
     juce::AudioFormat* getFormatFromFileName (const juce::File& file) const;

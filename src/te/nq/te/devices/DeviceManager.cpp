@@ -199,21 +199,22 @@ MidiOutputDevice* DeviceManager::getDefaultMidiOutDevice() const
     return nullptr;
 }
 
-juce::Result DeviceManager::createVirtualMidiDevice (const juce::String& name)
+core::Result<void> DeviceManager::createVirtualMidiDevice (const juce::String& name)
 {
     auto trimmed = name.trim();
     if (trimmed.isEmpty())
-        return juce::Result::fail ("A virtual MIDI input needs a name.");
+        return core::fail (core::ErrorCode::invalidRequest, "A virtual MIDI input needs a name.");
     for (auto& d : midiInputs)
         if (d->getName() == trimmed)
-            return juce::Result::fail ("A MIDI input named \"" + trimmed + "\" exists already.");
+            return core::fail (core::ErrorCode::invalidRequest,
+                               ("A MIDI input named \"" + trimmed + "\" exists already.").toStdString());
 
     auto device = std::make_unique<MidiInputDevice> (*this, "vmidiin:" + trimmed, trimmed);
     settings.restore (*device);
     midiInputs.push_back (std::move (device));
     storeVirtualMidiNames();
     sendChangeMessage();
-    return juce::Result::ok();
+    return {};
 }
 
 MidiOutputDevice& DeviceManager::addMidiOutputDevice (std::unique_ptr<MidiOutputDevice> device)

@@ -5,6 +5,7 @@
 #include "nq/te/devices/MidiInputDevice.h"
 #include "nq/te/devices/OutputDevice.h"
 
+#include "nq/core/Error.h"
 #include "nq/core/RetiringSwap.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -87,7 +88,7 @@ public:
 
     /** A new virtual MIDI input, stored so that it comes back next run. Fails when a
         device of that name exists or the name is blank. */
-    juce::Result createVirtualMidiDevice (const juce::String& name);
+    core::Result<void> createVirtualMidiDevice (const juce::String& name);
     void deleteVirtualMidiDevice (const juce::String& name);
     /** Adds a MIDI output of the program's own (no system port behind it), enabled; it stays
         until the next rescan. */

@@ -112,11 +112,11 @@ juce::Array<EditItemID> InputDeviceInstance::getTargets() const
     return targets;
 }
 
-juce::Result InputDeviceInstance::setTarget (EditItemID targetID, bool moveToTrack, juce::UndoManager* undoManager,
-                                             std::optional<int> index)
+core::Result<void> InputDeviceInstance::setTarget (EditItemID targetID, bool moveToTrack,
+                                                   juce::UndoManager* undoManager, std::optional<int> index)
 {
     if (!targetID.isValid())
-        return juce::Result::fail ("The input cannot feed an item without an id.");
+        return core::fail (core::ErrorCode::invalidRequest, "The input cannot feed an item without an id.");
 
     if (moveToTrack)
         for (auto other : getTargets())
@@ -124,13 +124,13 @@ juce::Result InputDeviceInstance::setTarget (EditItemID targetID, bool moveToTra
                 removeTarget (other, undoManager);
 
     if (findDestination (targetID).isValid())
-        return juce::Result::ok();
+        return {};
 
     auto deviceState = getOrCreateDeviceState (undoManager);
     juce::ValueTree destination (destinationNode);
     destination.setProperty (targetIDProperty, targetID.toVar(), nullptr);
     deviceState.addChild (destination, index.has_value() ? *index : -1, undoManager);
-    return juce::Result::ok();
+    return {};
 }
 
 juce::Result InputDeviceInstance::removeTarget (EditItemID targetID, juce::UndoManager* undoManager)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/core/Error.h"
 #include "nq/te/model/EditItemID.h"
 #include "nq/te/devices/InputDevice.h"
 
@@ -29,8 +30,8 @@ public:
     juce::Array<EditItemID> getTargets() const;
 
     /** Feeds the track too; with moveToTrack it feeds only that track from now on. */
-    juce::Result setTarget (EditItemID targetID, bool moveToTrack, juce::UndoManager* undoManager,
-                            std::optional<int> index = std::nullopt);
+    core::Result<void> setTarget (EditItemID targetID, bool moveToTrack, juce::UndoManager* undoManager,
+                                  std::optional<int> index = std::nullopt);
     /** Stops feeding the track; fails when it was not a target. */
     juce::Result removeTarget (EditItemID targetID, juce::UndoManager* undoManager);
 

@@ -61,7 +61,7 @@ bool AudioFile::isValid() const { return getInfo().wasParsedOk; }
 juce::String AudioFile::getReadProblem() const
 {
     auto reader = engine.getAudioFileFormatManager().openReader (file);
-    return reader ? juce::String() : reader.error();
+    return reader ? juce::String() : juce::String::fromUTF8 (reader.error().message.c_str());
 }
 
 AudioFileInfo AudioFile::getInfo() const

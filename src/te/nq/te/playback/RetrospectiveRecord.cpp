@@ -16,6 +16,11 @@ namespace nq::te::RetrospectiveRecord
 {
 namespace
 {
+std::unexpected<core::Error> couldNotWrite (const juce::File& file)
+{
+    return core::fail (core::ErrorCode::fileAccess, ("Could not write " + file.getFileName() + ".").toStdString());
+}
+
 /** The MIDI heard in the last seconds as a clip on each target, its last moment at the play
     cursor (while playing the cursor moves on with what is heard, so this is where it played). */
 void applyMidi (Edit& edit, MidiInputDevice& device, const juce::Array<AudioTrack*>& targets, double now)
@@ -39,12 +44,12 @@ void applyMidi (Edit& edit, MidiInputDevice& device, const juce::Array<AudioTrac
 }
 } // namespace
 
-juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly)
+core::Result<void> apply (Edit& edit, EditPlaybackContext* context, bool armedOnly)
 {
     return apply (edit, context, armedOnly, juce::Time::getMillisecondCounterHiRes() * 0.001);
 }
 
-juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, double now)
+core::Result<void> apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, double now)
 {
     for (auto* instance : edit.getAllInputDevices())
     {
@@ -88,22 +93,22 @@ juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, do
         auto file = EditRecording::createFileForNewRecording (edit, *targets.getFirst(),
                                                               EditRecording::getFileExtension (edit, *device));
         if (file == juce::File())
-            return juce::Result::fail ("Could not create a file for the recording.");
+            return core::fail (core::ErrorCode::fileAccess, "Could not create a file for the recording.");
         {
             auto writer = EditRecording::createWriter (edit, *device, file, rate, snapshot.audio.getNumChannels());
             if (writer == nullptr || !writer->writeFromAudioSampleBuffer (snapshot.audio, skip, (int)(length - skip)))
             {
                 writer.reset();
                 file.deleteFile();
-                return juce::Result::fail ("Could not write " + file.getFileName() + ".");
+                return couldNotWrite (file);
             }
         }
         if (!completeFloatWavHeader (file))
-            return juce::Result::fail ("Could not write " + file.getFileName() + ".");
+            return couldNotWrite (file);
         TimeRange range { (double)start / rate, (double)end / rate };
         for (auto* track : targets)
             track->insertWaveClip (file.getFileNameWithoutExtension(), file, ClipPosition { range, 0.0 }, false);
     }
-    return juce::Result::ok();
+    return {};
 }
 } // namespace nq::te::RetrospectiveRecord

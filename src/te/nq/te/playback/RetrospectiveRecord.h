@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_core/juce_core.h>
 
 namespace nq::te
@@ -16,8 +18,8 @@ namespace RetrospectiveRecord
     it played; heard while stopped, it ends at the play cursor. A MIDI input's last seconds
     become a MIDI clip on each target the same way. Opens no undo transaction of its own.
     Fails only when a file cannot be written. */
-juce::Result apply (Edit&, EditPlaybackContext*, bool armedOnly);
+core::Result<void> apply (Edit&, EditPlaybackContext*, bool armedOnly);
 /** The same, `now` being the moment (high-resolution counter seconds) the play cursor is at. */
-juce::Result apply (Edit&, EditPlaybackContext*, bool armedOnly, double now);
+core::Result<void> apply (Edit&, EditPlaybackContext*, bool armedOnly, double now);
 } // namespace RetrospectiveRecord
 } // namespace nq::te

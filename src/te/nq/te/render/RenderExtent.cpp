@@ -32,14 +32,15 @@ double getAudibleLength (const Edit& edit)
     return length;
 }
 
-juce::Result checkRenderFitsOnDisk (std::int64_t bytesNeeded, std::int64_t bytesFree, const juce::File& folder)
+core::Result<void> checkRenderFitsOnDisk (std::int64_t bytesNeeded, std::int64_t bytesFree, const juce::File& folder)
 {
     if (bytesNeeded <= bytesFree - renderDiskReserveBytes)
-        return juce::Result::ok();
+        return {};
     const auto megabytes = [] (std::int64_t bytes) { return juce::String ((bytes + (1 << 20) - 1) >> 20); };
-    return juce::Result::fail ("Not enough disk space: the render needs " + megabytes (bytesNeeded) + " MB, " +
-                               megabytes (std::max<std::int64_t> (0, bytesFree)) + " MB are free in " +
-                               folder.getFullPathName() + " and " + megabytes (renderDiskReserveBytes) +
-                               " MB must stay free.");
+    return core::fail (core::ErrorCode::fileAccess,
+                       ("Not enough disk space: the render needs " + megabytes (bytesNeeded) + " MB, " +
+                        megabytes (std::max<std::int64_t> (0, bytesFree)) + " MB are free in " +
+                        folder.getFullPathName() + " and " + megabytes (renderDiskReserveBytes) + " MB must stay free.")
+                           .toStdString());
 }
 } // namespace nq::te

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -20,5 +22,5 @@ double getAudibleLength (const Edit& edit);
 constexpr std::int64_t renderDiskReserveBytes = std::int64_t (256) << 20;
 
 /** An error naming both sizes unless `bytesNeeded` fits in `bytesFree` with the reserve to spare. */
-juce::Result checkRenderFitsOnDisk (std::int64_t bytesNeeded, std::int64_t bytesFree, const juce::File& folder);
+core::Result<void> checkRenderFitsOnDisk (std::int64_t bytesNeeded, std::int64_t bytesFree, const juce::File& folder);
 } // namespace nq::te

@@ -60,41 +60,42 @@ juce::AudioFormat* getRenderFormat (Engine& engine, RenderFormat format)
     return nullptr;
 }
 
-juce::Result validateRenderSpecification (Edit& edit, const RenderSpecification& spec)
+core::Result<void> validateRenderSpecification (Edit& edit, const RenderSpecification& spec)
 {
+    const auto refuse = [] (const char* reason) { return core::fail (core::ErrorCode::invalidRequest, reason); };
     if (spec.range.isEmpty())
-        return juce::Result::fail ("The range to render is empty.");
+        return refuse ("The range to render is empty.");
     if (spec.destinationFile == juce::File())
-        return juce::Result::fail ("No destination file was given.");
+        return refuse ("No destination file was given.");
     if (getRenderFormat (edit.engine, spec.format) == nullptr)
-        return juce::Result::fail (spec.format == RenderFormat::mp3
-                                       ? "MP3 is not available: the LAME encoder was not found."
-                                       : "The format is not available.");
+        return core::fail (core::ErrorCode::notAvailable, spec.format == RenderFormat::mp3
+                                                              ? "MP3 is not available: the LAME encoder was not found."
+                                                              : "The format is not available.");
     if (!isLossy (spec.format))
     {
         if (spec.bitDepth != 16 && spec.bitDepth != 24 && spec.bitDepth != 32)
-            return juce::Result::fail ("The bit depth must be 16, 24 or 32.");
+            return refuse ("The bit depth must be 16, 24 or 32.");
         if (spec.bitDepth == 32 && spec.format != RenderFormat::wav)
-            return juce::Result::fail ("32-bit float is only available for WAV.");
+            return refuse ("32-bit float is only available for WAV.");
     }
     if (!(spec.sampleRate >= 8000.0 && spec.sampleRate <= 384000.0))
-        return juce::Result::fail ("The sample rate must be between 8000 and 384000 Hz.");
+        return refuse ("The sample rate must be between 8000 and 384000 Hz.");
     if (spec.format == RenderFormat::mp3 && spec.sampleRate != 32000.0 && spec.sampleRate != 44100.0 &&
         spec.sampleRate != 48000.0)
-        return juce::Result::fail ("MP3 can be written at 32000, 44100 or 48000 Hz.");
+        return refuse ("MP3 can be written at 32000, 44100 or 48000 Hz.");
     if (spec.blockSize <= 0 || spec.blockSize > 65536)
-        return juce::Result::fail ("The block size must be between 1 and 65536.");
+        return refuse ("The block size must be between 1 and 65536.");
     if (spec.numChannels != 2)
-        return juce::Result::fail ("Only stereo can be rendered.");
+        return refuse ("Only stereo can be rendered.");
     for (auto id : spec.tracks)
         if (findAudioTrackForID (edit, id) == nullptr)
-            return juce::Result::fail ("A track to render is not in the project.");
-    return juce::Result::ok();
+            return refuse ("A track to render is not in the project.");
+    return {};
 }
 
 std::unique_ptr<PlannedRenderJob> createRenderJob (Edit& edit, const RenderSpecification& spec)
 {
-    if (validateRenderSpecification (edit, spec).failed())
+    if (!validateRenderSpecification (edit, spec))
         return {};
 
     auto job = std::make_unique<PlannedRenderJob>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/core/Error.h"
 #include "nq/te/model/EditItemID.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/core/TimeRange.h"
@@ -68,8 +69,8 @@ struct PlannedRenderJob
 /** The writer for the format, or null when there is none (MP3 without the LAME encoder). */
 juce::AudioFormat* getRenderFormat (Engine&, RenderFormat);
 
-/** Fails with the reason (English) when these render settings cannot be rendered. */
-juce::Result validateRenderSpecification (Edit&, const RenderSpecification&);
+/** Fails with the reason (English; invalid request, or not available for a missing encoder) when these render settings cannot be rendered. */
+core::Result<void> validateRenderSpecification (Edit&, const RenderSpecification&);
 
 /** The job for valid render settings; null when they are not valid. */
 std::unique_ptr<PlannedRenderJob> createRenderJob (Edit&, const RenderSpecification&);

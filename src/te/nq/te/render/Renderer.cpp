@@ -192,9 +192,9 @@ bool Renderer::RenderTask::prepare()
         bytes += frames * 2 * 4;
     if (auto space = checkRenderFitsOnDisk (bytes, params.destFile.getParentDirectory().getBytesFreeOnVolume(),
                                             params.destFile.getParentDirectory());
-        space.failed())
+        !space)
     {
-        fail (space.getErrorMessage());
+        fail (juce::String::fromUTF8 (space.error().message.c_str()));
         return false;
     }
     // Hidden, beside the destination, so that the move into place stays on one file system; named so
