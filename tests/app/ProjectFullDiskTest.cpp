@@ -1,4 +1,4 @@
-#include "EngineContextFixture.h"
+#include "nq/test/EngineContextFixture.h"
 
 #include "nq/core/AtomicWrite.h"
 #include "nq/services/project/ProjectService.h"

@@ -1,4 +1,4 @@
-#include "SampleFixtures.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/plugins/player/MidiLibrary.h"
 

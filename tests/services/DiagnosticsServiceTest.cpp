@@ -1,4 +1,4 @@
-#include "EngineContextFixture.h"
+#include "nq/test/EngineContextFixture.h"
 
 #include "nq/engine/EngineContext.h"
 #include "nq/services/DiagnosticsService.h"

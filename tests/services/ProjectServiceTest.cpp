@@ -1,4 +1,4 @@
-#include "EngineContextFixture.h"
+#include "nq/test/EngineContextFixture.h"
 
 #include "nq/engine/EngineContext.h"
 #include "nq/engine/NqUIBehaviour.h"
@@ -22,9 +22,9 @@ using nq::services::ProjectService;
 
 namespace
 {
-struct CountingListener : ProjectService::Listener
+struct CountingProjectListener : ProjectService::Listener
 {
-    explicit CountingListener (ProjectService& s) : service (s) {}
+    explicit CountingProjectListener (ProjectService& s) : service (s) {}
     void projectChanged() override { seen.push_back (service.hasProject()); }
     ProjectService& service;
     std::vector<bool> seen;
@@ -66,7 +66,7 @@ protected:
 
 TEST_F (ProjectServiceTest, NewProjectIsSavedUnmodifiedWithoutTracksOrHistory)
 {
-    CountingListener listener (*service);
+    CountingProjectListener listener (*service);
     service->addListener (&listener);
     service->addListener (&listener);
 
@@ -265,7 +265,7 @@ TEST_F (ProjectServiceTest, RestoringABackupKeepsTheReplacedVersion)
             backupWithOne = file;
     ASSERT_TRUE (backupWithOne.existsAsFile());
 
-    CountingListener listener (*service);
+    CountingProjectListener listener (*service);
     service->addListener (&listener);
     ASSERT_TRUE (service->restoreBackup (editFile, backupWithOne));
     service->removeListener (&listener);
@@ -488,7 +488,7 @@ TEST_F (ProjectServiceTest, OpenProjectsAreRegisteredWithTheEngineProjectManager
 
 TEST_F (ProjectServiceTest, AListenerMayRemoveAnotherWhileBeingTold)
 {
-    CountingListener second (*service);
+    CountingProjectListener second (*service);
     struct Remover : ProjectService::Listener
     {
         ProjectService* service = nullptr;
