@@ -109,6 +109,11 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
     return content;
 }
 
+Result<std::string> readGuardedText (const std::string& path, const ReadBounds& bounds)
+{
+    return readRegularFile (path, bounds.maxBytes, bounds.what);
+}
+
 namespace
 {
 /** What the framework's parser reads inside a tag outside its values: names (its identifier

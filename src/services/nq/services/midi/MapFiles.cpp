@@ -2,14 +2,15 @@
 
 #include "nq/files/FileWrite.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 namespace nq::services::mapFiles
 {
 juce::String readText (const juce::File& file)
 {
-    auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxMapFileBytes, "Map");
-    if (!bytes || !core::checkJsonNesting (*bytes, core::maxStoredNesting, "Map"))
+    // Each kind of map parses the text through the guarded reader, which counts its nesting.
+    auto bytes = files::readGuardedText (file, { maxMapFileBytes, "Map" });
+    if (!bytes)
         return {};
     return juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
 }

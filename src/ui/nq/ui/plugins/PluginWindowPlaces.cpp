@@ -1,5 +1,6 @@
 #include "nq/ui/plugins/PluginWindowPlaces.h"
 
+#include "nq/files/GuardedParse.h"
 #include "nq/te/core/PropertyStorage.h"
 
 #include <cmath>
@@ -28,10 +29,8 @@ juce::var PluginWindowPlaces::load() const
 {
     const auto text = storage.getPropertyItem (te::SettingID::invalid, settingsItem).toString();
     // the settings file is ours, but a damaged or hand-edited one must not take more than this
-    if (text.isEmpty() || text.length() > 100000)
-        return {};
-    auto parsed = juce::JSON::parse (text);
-    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
+    auto parsed = files::parseGuardedJson (text.toStdString(), { 100000, "Plug-in window places" });
+    return parsed && parsed->getDynamicObject() != nullptr ? *parsed : juce::var();
 }
 
 std::optional<juce::Point<int>> PluginWindowPlaces::find (const juce::String& pluginName) const
