@@ -93,6 +93,11 @@ TEST (PluginWindowPlaces, ADamagedSettingOpensTheWindowCentred)
                                  juce::String (damaged));
         EXPECT_FALSE (places.find ("NQ Compressor").has_value()) << damaged;
     }
+    // Nested deeper than a stack holds, within the item's length bound: refused before it is parsed.
+    storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
+                             "{\"NQ Compressor\": " + juce::String::repeatedString ("[", 49990) +
+                                 juce::String::repeatedString ("]", 49990) + "}");
+    EXPECT_FALSE (places.find ("NQ Compressor").has_value());
     storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
                              juce::String ("{\"NQ Compressor\": [40, -20]}"));
     EXPECT_EQ (places.find ("NQ Compressor"), juce::Point<int> (40, -20));

@@ -1,5 +1,8 @@
 #include "nq/files/GuardedParse.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace nq::files
 {
 namespace
@@ -49,7 +52,9 @@ core::Result<std::unique_ptr<juce::XmlElement>> parseXml (const juce::String& te
 
 core::Result<void> checkSize (std::string_view bytes, const ReadBounds& bounds)
 {
-    if (static_cast<std::int64_t> (bytes.size()) <= bounds.maxBytes)
+    // The framework's strings count their bytes in an int.
+    const auto most = std::min<std::int64_t> (bounds.maxBytes, std::numeric_limits<int>::max());
+    if (static_cast<std::int64_t> (bytes.size()) <= most)
         return {};
     std::string message (bounds.what);
     message.append (" is too large");
@@ -97,6 +102,8 @@ core::Result<std::unique_ptr<juce::XmlElement>> readGuardedXml (const juce::File
     auto bytes = readGuardedText (file, bounds);
     if (!bytes)
         return std::unexpected (bytes.error());
+    if (auto fits = checkSize (*bytes, bounds); !fits)
+        return namingThe (file, core::Result<std::unique_ptr<juce::XmlElement>> (std::unexpected (fits.error())));
     auto text = decodeXml (*bytes);
     // A project may be hundreds of megabytes: its bytes go before its tree is built.
     std::string().swap (*bytes);

@@ -151,12 +151,12 @@ core::Result<juce::var> GraphDocument::parseDocument (const juce::String& json) 
     // The framework's parser recurses per level: bound size and nesting before it runs, and a
     // document far beyond what the catalogue allows is refused before it builds a single node.
     const auto utf8 = json.toStdString();
+    if (auto totals = checkTotals (utf8); !totals)
+        return std::unexpected (totals.error());
     const auto read = files::parseGuardedJson (utf8, { maxJsonBytes, "Graph" });
     // An array counts as an object to the framework's var; only a real JSON object will do.
     if (!read || read->isArray() || read->getDynamicObject() == nullptr)
         return noObject();
-    if (auto totals = checkTotals (utf8); !totals)
-        return std::unexpected (totals.error());
     const auto& parsed = *read;
 
     const auto foundSchema = parsed["schema"].toString();
