@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -174,6 +175,11 @@ TEST (UpdateService, AutomaticCheckSettingFileRules)
         }
         EXPECT_EQ (service.isAutomaticCheckEnabled(), c.enabled) << (c.content != nullptr ? c.content : "(no file)");
     }
+
+    // A FIFO is not read: the check stays on, and the start does not wait for a writer.
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (service.isAutomaticCheckEnabled());
 }
 
 TEST (UpdateService, AutomaticCheckIsWrittenAsOneWordAndCreatesTheFolder)

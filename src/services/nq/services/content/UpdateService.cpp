@@ -99,7 +99,9 @@ bool UpdateService::isAutomaticCheckEnabled() const
 {
     if (settingsFile == juce::File())
         return true;
-    return settingsFile.loadFileAsString().trim() != "aus";
+    // One word: anything that is no small regular file (a FIFO would block the start) reads as on.
+    const auto text = files::readGuardedText (settingsFile, { 64 * 1024, "Update settings" });
+    return !text || juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())).trim() != "aus";
 }
 
 core::Result<void> UpdateService::setAutomaticCheckEnabled (bool enabled)
