@@ -101,7 +101,7 @@ bool UpdateService::isAutomaticCheckEnabled() const
         return true;
     // One word: anything that is no small regular file (a FIFO would block the start) reads as on.
     const auto text = files::readGuardedText (settingsFile, { 64 * 1024, "Update settings" });
-    return !text || juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())).trim() != "aus";
+    return !text || juce::String::createStringFromData (text->data(), static_cast<int> (text->size())).trim() != "aus";
 }
 
 core::Result<void> UpdateService::setAutomaticCheckEnabled (bool enabled)

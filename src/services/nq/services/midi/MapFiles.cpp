@@ -8,9 +8,10 @@ namespace nq::services::mapFiles
 {
 juce::String readText (const juce::File& file)
 {
-    // Each kind of map parses the text through the guarded reader, which counts its nesting.
+    // Each kind of map parses the text through the guarded reader, which counts its nesting. Bytes that
+    // are not UTF-8 are no map (the framework's strings of them read past their end).
     auto bytes = files::readGuardedText (file, { maxMapFileBytes, "Map" });
-    if (!bytes)
+    if (!bytes || !juce::CharPointer_UTF8::isValidString (bytes->data(), static_cast<int> (bytes->size())))
         return {};
     return juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
 }
