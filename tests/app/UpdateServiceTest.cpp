@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -174,6 +175,11 @@ TEST (UpdateService, AutomaticCheckSettingFileRules)
         }
         EXPECT_EQ (service.isAutomaticCheckEnabled(), c.enabled) << (c.content != nullptr ? c.content : "(no file)");
     }
+
+    // A FIFO is not read: the check stays on, and the start does not wait for a writer.
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (service.isAutomaticCheckEnabled());
 }
 
 TEST (UpdateService, AutomaticCheckIsWrittenAsOneWordAndCreatesTheFolder)
@@ -266,6 +272,51 @@ const CheckCase checkCases[] = {
 INSTANTIATE_TEST_SUITE_P (UpdateService, CheckAgainstServer, testing::ValuesIn (checkCases),
                           [] (const testing::TestParamInfo<CheckCase>& param)
                           { return std::string (param.param.name); });
+
+TEST (UpdateService, AnAnswerTooLargeOrNestedTooDeeplyFailsTheCheck)
+{
+    // Each answer names a newer release: one that is read in spite of its size or depth reports it.
+    const juce::String release = R"({"releases":[{"platform":"linux","version":"9.0","url":"https://x/t.deb",)"
+                                 R"("published_at":"2026-12-12","file":"t.deb"}])";
+    const auto padded = [&] (int totalBytes)
+    { return release + juce::String::repeatedString (" ", totalBytes - release.length() - 1) + "}"; };
+    const auto nested = [&] (int depth)
+    {
+        return release + R"(,"notes":)" + juce::String::repeatedString ("[", depth - 1) +
+               juce::String::repeatedString ("]", depth - 1) + "}";
+    };
+    struct Case
+    {
+        const char* name;
+        juce::String body;
+        const char* error; // nullptr: the release is reported
+    };
+    const Case cases[] = {
+        { "as large as a manifest may be", padded (1024 * 1024), nullptr },
+        { "one byte larger", padded (1024 * 1024 + 1), "Update manifest too large." },
+        { "far larger", padded (8 * 1024 * 1024), "Update manifest too large." },
+        { "as deep as a manifest may be", nested (32), nullptr },
+        { "one level deeper", nested (33), "Update manifest nested too deeply." },
+        { "deep enough to overflow the parser's stack", nested (200000), "Update manifest nested too deeply." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        nq::test::LocalHttpServer server (200, c.body);
+        const auto result =
+            UpdateService (server.urlFor ("/v1/releases/?product=tolvane"), "1.0", {}, "linux-x64").check();
+        if (c.error == nullptr)
+        {
+            ASSERT_TRUE (result.has_value()) << result.error().message;
+            ASSERT_TRUE (result->has_value());
+            EXPECT_EQ ((*result)->version, "9.0");
+            continue;
+        }
+        ASSERT_FALSE (result.has_value());
+        EXPECT_EQ (result.error().code, ErrorCode::unsupportedContent);
+        EXPECT_EQ (result.error().message, c.error);
+    }
+}
 
 TEST (UpdateService, UnreachableServerIsAFileAccessError)
 {

@@ -190,6 +190,11 @@ TEST_F (PluginCatalogueServiceTest, RefusalsAndADamagedItem)
 
     storage().setPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs", "{ broken");
     EXPECT_EQ (plugins->getAllPlugins().size(), 1);
+    // Nested deeper than a stack holds (a hand-edited settings file): read as no preferences.
+    storage().setPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs",
+                               "{\"x\": " + juce::String::repeatedString ("[", 1000000) +
+                                   juce::String::repeatedString ("]", 1000000) + "}");
+    EXPECT_EQ (plugins->getAllPlugins().size(), 1);
     ASSERT_TRUE (plugins->setHidden (reverb, true));
     const auto parsed =
         juce::JSON::parse (storage().getPropertyItem (nq::te::SettingID::invalid, "nqPluginPrefs").toString());

@@ -7,7 +7,7 @@
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 #include "nq/ampsim/pedals/CustomPedalModule.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/plugins/StoredState.h"
 
 namespace nq::ampsim
@@ -122,11 +122,12 @@ void AmpSimProcessor::loadCircuitEditsFromState()
         return;
     lastCircuitEditsJson = text;
 
-    // A host's state may carry anything here: the framework's parser recurses, so nesting is bounded first.
+    // A host's state may carry anything here: no larger than a stored state, nesting counted.
     juce::var devices;
-    if (text.isNotEmpty() && core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Circuit edits"))
+    if (const auto read =
+            files::parseGuardedJson (text.toStdString(), { plugins::maxStoredStateSize, "Circuit edits" }))
     {
-        const auto parsed = juce::JSON::parse (text);
+        const auto& parsed = *read;
         if (parsed.getProperty ("schema", {}).toString() == editsSchema && parsed.hasProperty ("version") &&
             static_cast<int> (parsed.getProperty ("version", 0)) <= 1)
             devices = parsed.getProperty ("devices", {});

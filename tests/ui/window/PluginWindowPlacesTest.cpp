@@ -93,9 +93,10 @@ TEST (PluginWindowPlaces, ADamagedSettingOpensTheWindowCentred)
                                  juce::String (damaged));
         EXPECT_FALSE (places.find ("NQ Compressor").has_value()) << damaged;
     }
-    // short enough to be read, nested deeper than the parser's recursion survives
+    // Nested deeper than a stack holds, within the item's length bound: refused before it is parsed.
     storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
-                             juce::String (std::string (99000, '[')));
+                             "{\"NQ Compressor\": " + juce::String::repeatedString ("[", 49990) +
+                                 juce::String::repeatedString ("]", 49990) + "}");
     EXPECT_FALSE (places.find ("NQ Compressor").has_value());
     storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
                              juce::String ("{\"NQ Compressor\": [40, -20]}"));

@@ -1,7 +1,7 @@
 // Reading an amp record from its JSON text.
 #include "nq/ampsim/amp/AmpModel.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 #include "nq/dsp/nonlinear/TriodeStage.h"
 #include "nq/dsp/nonlinear/TubeSet.h"
@@ -18,13 +18,8 @@ using dsp::filters::PassiveElement;
 using dsp::filters::ToneStackComponents;
 
 // Records are small; anything larger or deeper is not a record and must not reach the recursive parser.
-constexpr int maximumRecordBytes = 1 << 22;
+constexpr std::int64_t maximumRecordBytes = 1 << 22;
 constexpr int maximumNesting = 32;
-
-bool nestingWithin (const juce::String& text, int limit)
-{
-    return core::checkJsonNesting (text.toStdString(), limit, "record").has_value();
-}
 
 // The framework's isObject also holds for arrays; a record's objects must be real objects.
 bool isObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
@@ -279,12 +274,11 @@ std::expected<AmpModel, core::Error> AmpModel::fromJson (const juce::String& sou
         return core::fail (core::ErrorCode::invalidRequest,
                            juce::translate ("Amp record is not a JSON object").toStdString());
     };
-    if (source.getNumBytesAsUTF8() > static_cast<size_t> (maximumRecordBytes) ||
-        !nestingWithin (source, maximumNesting))
+    const auto read =
+        files::parseGuardedJson (source.toStdString(), { maximumRecordBytes, "Amp record", maximumNesting });
+    if (!read || !isObject (*read))
         return notAnObject();
-    const auto root = juce::JSON::parse (source);
-    if (!isObject (root))
-        return notAnObject();
+    const auto& root = *read;
 
     AmpModel model;
     model.id = text (root, "id", {});

@@ -2,7 +2,7 @@
 #include "nq/ampsim/BundledContent.h"
 #include "nq/ampsim/cab/CabRecords.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +12,12 @@ namespace nq::ampsim
 namespace
 {
 // Records are small; anything larger or deeper must not reach the recursive parser.
-constexpr int maximumRecordBytes = 1 << 20;
+constexpr std::int64_t maximumRecordBytes = 1 << 20;
 constexpr int maximumNesting = 8;
 
-bool nestingWithin (const juce::String& text, int limit)
+core::Result<juce::var> parseBounded (const juce::String& text, std::string_view what)
 {
-    return core::checkJsonNesting (text.toStdString(), limit, "record").has_value();
+    return files::parseGuardedJson (text.toStdString(), { maximumRecordBytes, what, maximumNesting });
 }
 
 bool isNumber (const juce::var& value) { return value.isInt() || value.isInt64() || value.isDouble(); }
@@ -42,12 +42,11 @@ std::expected<juce::var, core::Error> parseRecord (const juce::String& text)
         return std::unexpected (core::Error { core::ErrorCode::invalidRequest,
                                               juce::translate ("Record needs an id and a name").toStdString() });
     };
-    if (text.getNumBytesAsUTF8() > (size_t)maximumRecordBytes || !nestingWithin (text, maximumNesting))
-        return rejected();
-    auto root = juce::JSON::parse (text);
+    const auto read = parseBounded (text, "Record");
     // The framework's isObject also holds for arrays.
-    if (root.getDynamicObject() == nullptr)
+    if (!read || read->getDynamicObject() == nullptr)
         return rejected();
+    const auto& root = *read;
     const auto& id = root["id"];
     const auto& name = root["name"];
     const auto convertible = [] (const juce::var& v) { return v.isString() || isNumber (v); };
@@ -149,10 +148,8 @@ std::vector<Record> loadBundledContent (const juce::String& kind)
 {
     std::vector<Record> records;
     const auto index = bundledText (kind + "_index_json");
-    if (!index || !nestingWithin (*index, maximumNesting))
-        return records;
-    const auto ids = juce::JSON::parse (*index);
-    const auto* entries = ids.getArray();
+    const auto ids = index ? parseBounded (*index, "Record index") : core::Result<juce::var>();
+    const auto* entries = ids ? ids->getArray() : nullptr;
     if (entries == nullptr)
         return records;
     for (const auto& id : *entries)

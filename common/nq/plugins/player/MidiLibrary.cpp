@@ -1,6 +1,6 @@
 #include "nq/plugins/player/MidiLibrary.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/files/FileWrite.h"
 
 #include <algorithm>
@@ -30,20 +30,11 @@ juce::StringArray readList (const juce::var& json, const char* key)
 MidiLibrary::MidiLibrary (juce::File file) : settingsFile (std::move (file))
 {
     // A FIFO, a huge or a deeply nested file reads as an empty library.
-    if (const auto bytes =
-            core::readRegularFile (settingsFile.getFullPathName().toStdString(), maxFileBytes, "MIDI library"))
+    if (const auto json = nq::files::readGuardedJson (settingsFile, { maxFileBytes, "MIDI library" });
+        json && json->isObject())
     {
-        const auto text = juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
-        if (core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
-                                    "MIDI library"))
-        {
-            const auto json = juce::JSON::parse (text);
-            if (json.isObject())
-            {
-                folders = readList (json, "folders");
-                files = readList (json, "files");
-            }
-        }
+        folders = readList (*json, "folders");
+        files = readList (*json, "files");
     }
     rescan();
 }

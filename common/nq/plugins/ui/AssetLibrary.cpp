@@ -1,6 +1,6 @@
 #include "nq/plugins/ui/AssetLibrary.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/plugins/ui/FontOptions.h"
 #include "nq/plugins/ui/Theme.h"
 
@@ -8,14 +8,13 @@ namespace nq::plugins::ui
 {
 namespace
 {
+// A list of a few hundred assets: far larger is no manifest of ours.
+constexpr std::int64_t maxManifestBytes = 4 * 1024 * 1024;
+
 juce::var parseManifest (const juce::String& text)
 {
-    // JUCE's JSON parser recurses per level: count first.
-    const auto utf8 = text.toStdString();
-    const auto depth = nq::core::jsonNestingDepth (utf8);
-    if (depth < 0 || depth > nq::core::maxStoredNesting)
-        return {};
-    return juce::JSON::parse (text);
+    const auto parsed = nq::files::parseGuardedJson (text.toStdString(), { maxManifestBytes, "Asset manifest" });
+    return parsed ? *parsed : juce::var();
 }
 
 juce::Colour accentFor (const juce::String& kindName)

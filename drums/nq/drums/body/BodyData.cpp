@@ -2,7 +2,7 @@
 
 #include "nq/drums/content/ContentRanges.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,11 +292,10 @@ std::optional<BodyData> parseBody (const juce::String& text, juce::String& refus
 {
     refusal.clear();
     RangeCheck check;
-    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Body"))
+    const auto read = files::parseGuardedJson (text.toStdString(), { contentRanges::maxTextBytes, "Body" });
+    if (!read || !read->isObject())
         return std::nullopt;
-    juce::var json;
-    if (juce::JSON::parse (text, json).failed() || !json.isObject())
-        return std::nullopt;
+    const auto& json = *read;
 
     BodyData body;
     body.piece = json["piece"].toString();

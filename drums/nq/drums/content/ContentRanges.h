@@ -38,6 +38,7 @@ constexpr std::size_t maxHits = 1024; ///< per zone
 constexpr std::size_t maxNotes = 128; ///< per zone
 constexpr std::size_t maxBands = 256;
 constexpr std::size_t maxTimes = 100000;
+constexpr std::int64_t maxTextBytes = 64 << 20; ///< a description's JSON text
 } // namespace contentRanges
 
 /** Checks the numbers of one content file and keeps the first that is out of range, worded

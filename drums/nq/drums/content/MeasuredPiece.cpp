@@ -2,7 +2,7 @@
 
 #include "nq/drums/content/ContentRanges.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,12 +112,10 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce:
 {
     refusal.clear();
     RangeCheck check;
-    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
-                                 "Measured piece"))
+    const auto read = files::parseGuardedJson (text.toStdString(), { contentRanges::maxTextBytes, "Measured piece" });
+    if (!read || !read->isObject() || read->isArray())
         return std::nullopt;
-    juce::var json;
-    if (juce::JSON::parse (text, json).failed() || !json.isObject() || json.isArray())
-        return std::nullopt;
+    const auto& json = *read;
 
     MeasuredPiece piece;
     piece.source = json["source"].toString();

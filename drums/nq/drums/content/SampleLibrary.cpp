@@ -3,7 +3,7 @@
 #include "nq/drums/content/ContentRanges.h"
 #include "nq/drums/content/FlacDecode.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 #include <algorithm>
 #include <array>
@@ -98,13 +98,10 @@ std::shared_ptr<const SamplePiece> SampleLibrary::load (Piece piece)
 std::shared_ptr<const SamplePiece> SampleLibrary::read (const juce::File& where, Piece piece, std::int64_t byteBudget)
 {
     const auto file = where.getChildFile (juce::String ("samples_") + pieceInfo (piece).id + ".json");
-    const auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxDescriptionBytes, "Sample set");
-    if (!bytes)
+    const auto read = files::readGuardedJson (file, { maxDescriptionBytes, "Sample set" });
+    if (!read)
         return nullptr;
-    const auto text = juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
-    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Sample set"))
-        return nullptr;
-    const auto json = juce::JSON::parse (text);
+    const auto& json = *read;
     const auto* channelList = json.getProperty ("channels", {}).getArray();
     const auto* zoneList = json.getProperty ("zones", {}).getArray();
     if (channelList == nullptr || zoneList == nullptr)

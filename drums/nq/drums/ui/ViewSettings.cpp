@@ -1,6 +1,6 @@
 #include "nq/drums/ui/ViewSettings.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/files/FileWrite.h"
 
 namespace nq::drums
@@ -25,18 +25,9 @@ juce::File viewSettingsLocation()
 
 std::optional<ViewSettings> readViewSettings (const juce::File& file)
 {
-    const auto text = core::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, "View settings");
-    if (!text)
-        return std::nullopt;
-    const int depth = core::jsonNestingDepth (*text);
-    if (depth < 0 || depth > maxNesting)
-        return std::nullopt;
-
-    juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())), parsed).failed())
-        return std::nullopt;
-    auto* object = parsed.getDynamicObject();
-    if (object == nullptr || parsed.isArray())
+    const auto parsed = files::readGuardedJson (file, { maxFileBytes, "View settings", maxNesting });
+    auto* object = parsed ? parsed->getDynamicObject() : nullptr;
+    if (object == nullptr || parsed->isArray())
         return std::nullopt;
 
     ViewSettings settings;

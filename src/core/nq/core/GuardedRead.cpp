@@ -109,6 +109,11 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
     return content;
 }
 
+Result<std::string> readGuardedText (const std::string& path, const ReadBounds& bounds)
+{
+    return readRegularFile (path, bounds.maxBytes, bounds.what);
+}
+
 namespace
 {
 /** A character of the framework's parser's names: letters, digits, "_-:." and any non-ASCII one. */

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace nq::core
 {
@@ -38,4 +40,54 @@ constexpr int maxStoredNesting = 256;
 Result<void> checkXmlNesting (std::string_view text, int maxDepth, std::string_view what);
 /** An error unless the text is JSON nested at most maxDepth deep. */
 Result<void> checkJsonNesting (std::string_view text, int maxDepth, std::string_view what);
+
+/** What a guarded read holds content from outside the program to. */
+struct ReadBounds
+{
+    std::int64_t maxBytes; // larger content is refused before it is parsed
+    std::string_view what; // names the content in messages: "Preset", "Drum map", ...
+    int maxDepth = maxStoredNesting; // deepest nesting of JSON arrays and objects, or of XML elements
+};
+
+/** A regular file's bytes, at most bounds.maxBytes of them (see readRegularFile). The JSON and XML
+    forms, which parse what they read, are nq/files/GuardedParse.h. */
+Result<std::string> readGuardedText (const std::string& path, const ReadBounds& bounds);
+
+namespace guarded
+{
+template <typename Content>
+const Content& contentOf (const Content& content) noexcept
+{
+    return content;
+}
+
+/** Runs the caller's shape check on what was read. A check returning Result<void> keeps the
+    read value; one returning Result<T> builds the value the caller gets. */
+template <typename Value, typename Shape>
+auto checkShape (Result<Value>&& read, Shape&& shape)
+{
+    using Checked = std::invoke_result_t<Shape&, decltype (contentOf (std::declval<const Value&>()))>;
+    if constexpr (std::is_void_v<typename Checked::value_type>)
+    {
+        if (read)
+            if (auto fits = shape (contentOf (*read)); !fits)
+                return Result<Value> (std::unexpected (std::move (fits.error())));
+        return std::move (read);
+    }
+    else
+    {
+        if (!read)
+            return Checked (std::unexpected (std::move (read.error())));
+        return Checked (shape (contentOf (*read)));
+    }
+}
+} // namespace guarded
+
+/** readGuardedText followed by the caller's shape check, a callable taking the bytes
+    (const std::string&) and returning Result<void> or the Result<T> of the value it builds. */
+template <typename Shape>
+auto readGuardedText (const std::string& path, const ReadBounds& bounds, Shape&& shape)
+{
+    return guarded::checkShape (readGuardedText (path, bounds), std::forward<Shape> (shape));
+}
 } // namespace nq::core

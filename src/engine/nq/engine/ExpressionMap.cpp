@@ -1,6 +1,6 @@
 #include "nq/engine/ExpressionMap.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/MidiClip.h"
 
@@ -11,7 +11,7 @@ namespace nq::engine
 namespace
 {
 // A map is a few hundred articulations at most; anything far larger is not one.
-constexpr size_t maxMapTextBytes = 4 * 1024 * 1024;
+constexpr std::int64_t maxMapTextBytes = 4 * 1024 * 1024;
 
 int readOptionalNumber (const juce::var& output, const char* key, int missing, int low, int high, int belowLow)
 {
@@ -86,32 +86,33 @@ juce::String ExpressionMap::toJson() const
 
 std::optional<ExpressionMap> ExpressionMap::fromJson (const juce::String& text)
 {
-    const auto utf8 = text.toStdString();
-    if (utf8.size() > maxMapTextBytes || !core::checkJsonNesting (utf8, core::maxStoredNesting, "Expression map"))
-        return std::nullopt;
+    auto map = files::parseGuardedJson (text.toStdString(), { maxMapTextBytes, "Expression map" },
+                                        [] (const juce::var& parsed) -> core::Result<ExpressionMap>
+                                        {
+                                            const auto& list = parsed["articulations"];
+                                            if (!parsed.isObject() || !list.isArray())
+                                                return core::fail (core::ErrorCode::unsupportedContent,
+                                                                   "Expression map has no articulations");
 
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || !parsed.isObject())
+                                            ExpressionMap read;
+                                            read.id = stringOr (parsed, "id", {});
+                                            read.name = stringOr (parsed, "name", "Expression Map");
+                                            for (auto& element : *list.getArray())
+                                            {
+                                                Articulation a;
+                                                a.id = stringOr (element, "id", {});
+                                                if (a.id.isEmpty())
+                                                    continue;
+                                                a.name = stringOr (element, "name", a.id);
+                                                a.symbol = stringOr (element, "symbol", a.name.substring (0, 3));
+                                                a.output = readOutput (element["output"]);
+                                                read.articulations.push_back (std::move (a));
+                                            }
+                                            return read;
+                                        });
+    if (!map)
         return std::nullopt;
-    const auto& list = parsed["articulations"];
-    if (!list.isArray())
-        return std::nullopt;
-
-    ExpressionMap map;
-    map.id = stringOr (parsed, "id", {});
-    map.name = stringOr (parsed, "name", "Expression Map");
-    for (auto& element : *list.getArray())
-    {
-        Articulation a;
-        a.id = stringOr (element, "id", {});
-        if (a.id.isEmpty())
-            continue;
-        a.name = stringOr (element, "name", a.id);
-        a.symbol = stringOr (element, "symbol", a.name.substring (0, 3));
-        a.output = readOutput (element["output"]);
-        map.articulations.push_back (std::move (a));
-    }
-    return map;
+    return std::move (*map);
 }
 
 juce::MidiMessageSequence createSequenceWithArticulations (const te::MidiList& list, te::MidiClip& clip,

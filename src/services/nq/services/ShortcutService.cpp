@@ -1,6 +1,6 @@
 #include "nq/services/ShortcutService.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/te/core/PropertyStorage.h"
 
 namespace nq::services
@@ -16,12 +16,10 @@ ShortcutService::OverrideMap ShortcutService::getOverrides() const
 {
     const auto text = settings.getPropertyItem (te::SettingID::invalid, itemName, juce::String()).toString();
     OverrideMap overrides;
-    // the framework's parser recurses per level: a deeply nested item would overflow the stack
-    if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Shortcuts"))
-        return overrides;
-    const auto parsed = juce::JSON::parse (text);
-
-    auto* object = parsed.getDynamicObject();
+    // The item is no larger than the settings file it came from.
+    const auto parsed =
+        files::parseGuardedJson (text.toStdString(), { te::PropertyStorage::maxSettingsFileSize, "Shortcuts" });
+    auto* object = parsed ? parsed->getDynamicObject() : nullptr;
     if (object == nullptr)
         return overrides;
 

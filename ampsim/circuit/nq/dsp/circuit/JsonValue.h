@@ -11,7 +11,14 @@
 namespace nq::dsp::circuit
 {
 /** A parsed JSON value: the small document model the netlist reader works on.
-    Numbers are doubles and always finite. */
+    Numbers are doubles and always finite.
+
+    Why not the framework's parser behind the guarded reader, as every other reader of ours:
+    - this library links no framework: the simulator is plain C++ that Brasko's and Ondrel's
+      audio code carry, and its netlist reader lives with it;
+    - the framework's parser takes what a netlist must not: strings in single quotes and 1e999
+      as an infinity; this one refuses them and names the byte where the text went wrong;
+    - it counts the depth while it parses, so no second pass over the text is needed. */
 struct JsonValue
 {
     struct Member;

@@ -1,6 +1,6 @@
 #include "nq/plugins/graph/GraphDocument.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/plugins/i18n/Format.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace nq::plugins::graph
 namespace
 {
 // Documents are a few hundred nodes at most; anything far larger is not one of ours.
-constexpr int maxJsonBytes = 16 * 1024 * 1024;
+constexpr std::int64_t maxJsonBytes = 16 * 1024 * 1024;
 
 double finiteOrZero (const juce::var& value)
 {
@@ -151,15 +151,13 @@ core::Result<juce::var> GraphDocument::parseDocument (const juce::String& json) 
     // The framework's parser recurses per level: bound size and nesting before it runs, and a
     // document far beyond what the catalogue allows is refused before it builds a single node.
     const auto utf8 = json.toStdString();
-    if (utf8.size() > (size_t)maxJsonBytes || !core::checkJsonNesting (utf8, core::maxStoredNesting, "Graph"))
-        return noObject();
     if (auto totals = checkTotals (utf8); !totals)
         return std::unexpected (totals.error());
-
-    juce::var parsed;
+    const auto read = files::parseGuardedJson (utf8, { maxJsonBytes, "Graph" });
     // An array counts as an object to the framework's var; only a real JSON object will do.
-    if (juce::JSON::parse (json, parsed).failed() || parsed.isArray() || parsed.getDynamicObject() == nullptr)
+    if (!read || read->isArray() || read->getDynamicObject() == nullptr)
         return noObject();
+    const auto& parsed = *read;
 
     const auto foundSchema = parsed["schema"].toString();
     if (foundSchema != schema)

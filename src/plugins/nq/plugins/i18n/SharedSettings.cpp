@@ -2,7 +2,7 @@
 
 #include "nq/plugins/i18n/Format.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/files/FileWrite.h"
 
 namespace nq::plugins::i18n
@@ -24,15 +24,8 @@ juce::var SharedSettings::load() const
 
     // Read by every program of the suite and by every plug-in a host creates: a FIFO, a huge
     // or a deeply nested file (the framework's parser recurses) reads as no settings at all.
-    auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxFileSize, "Shared settings");
-    if (!bytes)
-        return {};
-    auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
-    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
-                                 "Shared settings"))
-        return {};
-
-    return juce::JSON::parse (text);
+    auto settings = files::readGuardedJson (file, { maxFileSize, "Shared settings" });
+    return settings ? *settings : juce::var();
 }
 
 juce::String SharedSettings::getValue (const juce::String& key) const

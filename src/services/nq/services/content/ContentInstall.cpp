@@ -2,8 +2,9 @@
 #include "nq/services/content/ContentService.h"
 
 #include "nq/services/content/ArchiveExtraction.h"
-#include "nq/services/midi/MapFiles.h"
 #include "nq/services/ServiceError.h"
+
+#include "nq/files/FileWrite.h"
 
 namespace nq::services
 {
@@ -132,7 +133,7 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
     // The marker is what makes the package installed: without it the unpacked files are lost space.
     const auto marker = packageFolder.getChildFile (markerName);
     auto written = marker.isSymbolicLink() ? core::fail (core::ErrorCode::fileAccess, "it is a link")
-                                           : mapFiles::writeText (marker, markerText (id));
+                                           : files::writeText (marker, markerText (id), files::LineEnds::windows);
     if (!written)
     {
         packageFolder.deleteRecursively();

@@ -1,7 +1,9 @@
 #include "nq/services/content/ContentService.h"
 
-#include "nq/services/midi/MapFiles.h"
 #include "nq/services/ServiceError.h"
+
+#include "nq/files/GuardedParse.h"
+#include "nq/files/FileWrite.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,9 @@ namespace nq::services
 {
 namespace
 {
+// A list of folder names: far larger is no list of ours.
+constexpr std::int64_t maxUserListBytes = 4 * 1024 * 1024;
+
 /** The SFZ files below the root, links followed; a file reached twice through links counts once. */
 juce::Array<juce::File> sfzFilesIn (const juce::File& root)
 {
@@ -90,8 +95,8 @@ core::Result<void> ContentService::remove (const juce::String& id)
 std::vector<juce::File> ContentService::getUserFolders() const
 {
     std::vector<juce::File> folders;
-    const auto parsed = juce::JSON::parse (mapFiles::readText (userListFile()));
-    if (const auto* list = parsed.getArray())
+    const auto parsed = files::readGuardedJson (userListFile(), { maxUserListBytes, "Content folder list" });
+    if (const auto* list = parsed ? parsed->getArray() : nullptr)
         for (auto& element : *list)
         {
             const auto path = element.toString();
@@ -107,7 +112,9 @@ core::Result<void> ContentService::storeUserFolders (const std::vector<juce::Fil
     juce::Array<juce::var> list;
     for (auto& f : folders)
         list.add (f.getFullPathName());
-    if (auto written = mapFiles::writeText (userListFile(), juce::JSON::toString (juce::var (list), false)); !written)
+    if (auto written =
+            files::writeText (userListFile(), juce::JSON::toString (juce::var (list), false), files::LineEnds::windows);
+        !written)
         return serviceError (core::ErrorCode::fileAccess, "File is not writable: {path}",
                              { { "path", userListFile().getFullPathName() } }, written.error());
     return {};

@@ -1,9 +1,11 @@
 #include "nq/services/content/LibraryService.h"
 
 #include "nq/services/content/ContentService.h"
-#include "nq/services/midi/MapFiles.h"
 #include "nq/services/plugins/PluginService.h"
 #include "nq/services/ServiceError.h"
+
+#include "nq/files/GuardedParse.h"
+#include "nq/files/FileWrite.h"
 
 #include <algorithm>
 
@@ -11,6 +13,9 @@ namespace nq::services
 {
 namespace
 {
+// Favourites, tags and recent items: far larger is no settings file of ours.
+constexpr std::int64_t maxSettingsBytes = 4 * 1024 * 1024;
+
 void addIfNew (juce::StringArray& tags, const juce::String& tag)
 {
     if (!tags.contains (tag, false))
@@ -35,14 +40,14 @@ juce::StringArray searchWords (const juce::String& text)
 
 juce::var LibraryService::loadSettings() const
 {
-    auto parsed = juce::JSON::parse (mapFiles::readText (file));
-    return parsed.isObject() ? parsed : juce::var (new juce::DynamicObject());
+    auto parsed = files::readGuardedJson (file, { maxSettingsBytes, "Library settings" });
+    return parsed && parsed->isObject() ? *parsed : juce::var (new juce::DynamicObject());
 }
 
 core::Result<void> LibraryService::storeSettings (const juce::var& settings) const
 {
     (void)file.getParentDirectory().createDirectory(); // a missing folder is reported by the write itself
-    return mapFiles::writeText (file, juce::JSON::toString (settings, false));
+    return files::writeText (file, juce::JSON::toString (settings, false), files::LineEnds::windows);
 }
 
 core::Result<void> LibraryService::writeSettings (const juce::var& settings) const

@@ -1,8 +1,10 @@
 #include "nq/services/content/UpdateService.h"
 
 #include "nq/files/FileWrite.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/services/ServiceError.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -12,6 +14,9 @@ namespace
 {
 constexpr int connectionTimeoutMs = 8000;
 constexpr int redirectsFollowed = 3;
+// A release list of many years is a few kilobytes; an answer far beyond that is no manifest of ours.
+constexpr std::int64_t maxManifestBytes = 1024 * 1024;
+constexpr int maxManifestNesting = 32;
 
 std::unexpected<core::Error> failTranslated (core::ErrorCode code, const char* englishText)
 {
@@ -65,6 +70,23 @@ bool isUsableDownloadAddress (const juce::String& url)
 }
 
 juce::String textMember (const juce::var& object, const char* name) { return object.getProperty (name, {}).toString(); }
+
+/** At most one byte more than a manifest may have: enough to tell that the answer is too large. */
+juce::String readBoundedAnswer (juce::InputStream& stream)
+{
+    juce::MemoryOutputStream answer;
+    char buffer[8192];
+    while (static_cast<std::int64_t> (answer.getDataSize()) <= maxManifestBytes)
+    {
+        const auto wanted =
+            std::min<std::int64_t> (sizeof (buffer), maxManifestBytes + 1 - (std::int64_t)answer.getDataSize());
+        const auto got = stream.read (buffer, static_cast<int> (wanted));
+        if (got <= 0)
+            break;
+        answer.write (buffer, static_cast<size_t> (got));
+    }
+    return answer.toString();
+}
 } // namespace
 
 UpdateService::UpdateService (juce::String address, juce::String version, juce::File file, juce::String platform)
@@ -77,7 +99,9 @@ bool UpdateService::isAutomaticCheckEnabled() const
 {
     if (settingsFile == juce::File())
         return true;
-    return settingsFile.loadFileAsString().trim() != "aus";
+    // One word: anything that is no small regular file (a FIFO would block the start) reads as on.
+    const auto text = files::readGuardedText (settingsFile, { 64 * 1024, "Update settings" });
+    return !text || juce::String::createStringFromData (text->data(), static_cast<int> (text->size())).trim() != "aus";
 }
 
 core::Result<void> UpdateService::setAutomaticCheckEnabled (bool enabled)
@@ -109,7 +133,14 @@ bool UpdateService::isNewer (const juce::String& candidate, const juce::String& 
 
 core::Result<UpdateInfo> UpdateService::parseManifest (const juce::String& manifestText, const juce::String& platform)
 {
-    const auto manifest = juce::JSON::parse (manifestText);
+    const auto utf8 = manifestText.toStdString();
+    const auto parsed = files::parseGuardedJson (utf8, { maxManifestBytes, "Update manifest", maxManifestNesting });
+    if (!parsed && static_cast<std::int64_t> (utf8.size()) > maxManifestBytes)
+        return failTranslated (core::ErrorCode::unsupportedContent, "Update manifest too large.");
+    if (!parsed && core::jsonNestingDepth (utf8) > maxManifestNesting)
+        return failTranslated (core::ErrorCode::unsupportedContent, "Update manifest nested too deeply.");
+    // Text that is no JSON at all reads as no object: the manifest is incomplete.
+    const auto manifest = parsed ? *parsed : juce::var();
     const auto releases = manifest.getProperty ("releases", {});
 
     if (releases.isArray())
@@ -189,7 +220,7 @@ core::Result<std::optional<UpdateInfo>> UpdateService::check (UpdateCheckStop* s
     if (stop != nullptr && !stop->attach (stream))
         return failTranslated (core::ErrorCode::fileAccess, "Update server not reachable.");
     const bool connected = stream.connect (nullptr) && !stream.isError();
-    const auto text = connected && stream.getStatusCode() <= 399 ? stream.readEntireStreamAsString() : juce::String();
+    const auto text = connected && stream.getStatusCode() <= 399 ? readBoundedAnswer (stream) : juce::String();
     if (stop != nullptr)
         stop->detach();
     if (!connected || stream.getStatusCode() > 399)

@@ -62,11 +62,13 @@ public:
         version is read up to its first blank. */
     static bool isNewer (const juce::String& candidate, const juce::String& current);
 
-    /** Picks the best release for the platform from a release list, or reads a single release. */
+    /** Picks the best release for the platform from a release list, or reads a single release.
+        A manifest over 1 MiB or nested deeper than 32 levels is refused before it is parsed. */
     static core::Result<UpdateInfo> parseManifest (const juce::String& manifestText, const juce::String& platformName);
 
     /** Fetches the manifest (blocking): the release when it is newer than the running build,
-        nothing when the build is current or nothing is released for the platform. With `stop`, another
+        nothing when the build is current or nothing is released for the platform. Reads at most one byte
+        more of the answer than a manifest may have. With `stop`, another
         thread can stop it (it then fails as an unreachable server does). */
     core::Result<std::optional<UpdateInfo>> check (UpdateCheckStop* stop = nullptr) const;
 

@@ -7,7 +7,7 @@
 #include "nq/services/tracks/TrackProperties.h"
 #include "nq/services/tracks/TrackService.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 
@@ -158,14 +158,10 @@ core::Result<DrumMap> DrumMapService::fromJson (const juce::String& text)
 {
     const auto invalid = []
     { return serviceError (core::ErrorCode::invalidRequest, "Not a valid drum map (name and entries expected)."); };
-    const auto utf8 = text.toStdString();
-    if (static_cast<juce::int64> (utf8.size()) > mapFiles::maxMapFileBytes ||
-        !core::checkJsonNesting (utf8, core::maxStoredNesting, "Drum map"))
+    const auto read = files::parseGuardedJson (text.toStdString(), { mapFiles::maxMapFileBytes, "Drum map" });
+    if (!read || !read->isObject())
         return invalid();
-
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || !parsed.isObject())
-        return invalid();
+    const auto& parsed = *read;
     const auto* list = parsed["entries"].getArray();
     if (list == nullptr || list->isEmpty())
         return invalid();

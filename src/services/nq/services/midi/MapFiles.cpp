@@ -2,14 +2,16 @@
 
 #include "nq/files/FileWrite.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 namespace nq::services::mapFiles
 {
 juce::String readText (const juce::File& file)
 {
-    auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxMapFileBytes, "Map");
-    if (!bytes || !core::checkJsonNesting (*bytes, core::maxStoredNesting, "Map"))
+    // Each kind of map parses the text through the guarded reader, which counts its nesting. Bytes that
+    // are not UTF-8 are no map (the framework's strings of them read past their end).
+    auto bytes = files::readGuardedText (file, { maxMapFileBytes, "Map" });
+    if (!bytes || !juce::CharPointer_UTF8::isValidString (bytes->data(), static_cast<int> (bytes->size())))
         return {};
     return juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
 }

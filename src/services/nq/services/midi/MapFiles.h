@@ -15,7 +15,7 @@ namespace nq::services::mapFiles
 constexpr juce::int64 maxMapFileBytes = 4 * 1024 * 1024;
 
 /** Every regular "*.json" file directly in the folder (links followed) with its text, in
-    listing order. Unreadable, oversized or too deeply nested files are left out. */
+    listing order. Unreadable and oversized files are left out. */
 std::vector<std::pair<juce::File, juce::String>> readJsonFiles (const juce::File& folder);
 
 /** The file's text, or empty when it is not a readable regular file within the bound. */

@@ -3,8 +3,8 @@
 
 #include "nq/services/ServiceError.h"
 
-#include "nq/core/GuardedRead.h"
 #include "nq/files/FileWrite.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
@@ -88,12 +88,10 @@ core::Result<void> PluginService::loadUserPreset (const juce::String& insertId, 
     };
 
     // A preset is a small document from a user folder: a regular file of bounded size and nesting.
-    const auto text = core::readRegularFile (file.getFullPathName().toStdString(), maxPresetBytes, "Preset");
-    if (!text || !core::checkXmlNesting (*text, core::maxStoredNesting, "Preset"))
+    const auto read = files::readGuardedXml (file, { maxPresetBytes, "Preset" });
+    if (!read || !(*read)->hasTagName ("NQPRESET"))
         return unreadable();
-    const auto root = juce::parseXML (juce::String::fromUTF8 (text->data(), (int)text->size()));
-    if (root == nullptr || !root->hasTagName ("NQPRESET"))
-        return unreadable();
+    const auto& root = *read;
     if (root->getStringAttribute ("plugin") != identifierOf (*plugin))
         return serviceError (core::ErrorCode::invalidRequest, "The preset belongs to a different plugin.");
 

@@ -4,6 +4,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/engine/EngineContext.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"
@@ -132,8 +133,10 @@ juce::var PluginService::loadPluginPrefs() const
 {
     const auto stored =
         engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::invalid, "nqPluginPrefs", {});
-    auto parsed = juce::JSON::parse (stored.toString());
-    return parsed.isObject() ? parsed : juce::var (new juce::DynamicObject());
+    // The item is no larger than the settings file it came from.
+    auto parsed = files::parseGuardedJson (stored.toString().toStdString(),
+                                           { te::PropertyStorage::maxSettingsFileSize, "Plug-in preferences" });
+    return parsed && parsed->isObject() ? *parsed : juce::var (new juce::DynamicObject());
 }
 
 core::Result<void> PluginService::changePluginPref (const juce::String& identifier, const juce::Identifier& member,

@@ -1,7 +1,7 @@
 // The user's zoom presets, kept in the engine's settings (not in the project).
 #include "nq/services/timeline/TimelineService.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/services/ServiceError.h"
 
 #include "nq/te/model/Edit.h"
@@ -24,11 +24,10 @@ juce::Array<ZoomPreset> TimelineService::getZoomPresets() const
 
     const auto text =
         edit->engine.getPropertyStorage().getPropertyItem (te::SettingID::invalid, zoomPresetsItem).toString();
-    // the framework's parser recurses per level: a deeply nested item would overflow the stack
-    if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Zoom presets"))
-        return presets;
-    const auto parsed = juce::JSON::parse (text);
-    if (auto* array = parsed.getArray())
+    // The item is no larger than the settings file it came from.
+    const auto parsed =
+        files::parseGuardedJson (text.toStdString(), { te::PropertyStorage::maxSettingsFileSize, "Zoom presets" });
+    if (auto* array = parsed ? parsed->getArray() : nullptr)
         for (const auto& element : *array)
         {
             const double seconds = element.getProperty ("seconds", 0.0);

@@ -4,8 +4,9 @@
 #include "nq/services/ServiceError.h"
 #include "nq/services/tracks/TrackProperties.h"
 
-#include "nq/core/GuardedRead.h"
 #include "nq/files/FileWrite.h"
+#include "nq/files/GuardedParse.h"
+#include "nq/te/model/EditFileOperations.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 
@@ -33,10 +34,9 @@ std::vector<SamplerRegion> SamplerService::getRegions (const te::AudioTrack& tra
 {
     std::vector<SamplerRegion> regions;
     const auto text = track.state[trackProperties::samplerRegions].toString();
-    if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Sampler regions"))
-        return regions;
-    const auto parsed = juce::JSON::parse (text);
-    if (const auto* list = parsed.getArray())
+    // The property is no larger than the project file it came from.
+    const auto parsed = files::parseGuardedJson (text.toStdString(), { te::maxEditFileSize, "Sampler regions" });
+    if (const auto* list = parsed ? parsed->getArray() : nullptr)
         for (auto& element : *list)
         {
             SamplerRegion region;

@@ -1,6 +1,6 @@
 #include "nq/te/core/PropertyStorage.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/files/FileWrite.h"
 
 namespace nq::te
@@ -52,20 +52,12 @@ void PropertyStorage::load()
         return;
 
     // Regular files only, bounded in size and nesting before the framework's recursive parser sees them.
-    if (auto bytes =
-            core::readRegularFile (settingsFile.getFullPathName().toStdString(), maxSettingsFileSize, "Settings file"))
+    if (auto xml = files::readGuardedXml (settingsFile, { maxSettingsFileSize, "Settings file" });
+        xml && (*xml)->hasTagName ("SETTINGS"))
     {
-        auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
-        if (core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting,
-                                   "Settings file"))
-        {
-            if (auto xml = juce::parseXML (text); xml != nullptr && xml->hasTagName ("SETTINGS"))
-            {
-                settings = juce::ValueTree::fromXml (*xml);
-                if (settings.isValid())
-                    return;
-            }
-        }
+        settings = juce::ValueTree::fromXml (**xml);
+        if (settings.isValid())
+            return;
     }
 
     // Keep what was there for the user to inspect; the next write would otherwise replace it.

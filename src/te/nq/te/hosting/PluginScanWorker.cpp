@@ -2,10 +2,15 @@
 
 #include "nq/te/hosting/Lv2Format.h"
 
+#include "nq/files/GuardedParse.h"
+
 namespace nq::te::scanworker
 {
 namespace
 {
+// A shell plug-in may list thousands of plug-ins, a few hundred bytes each.
+constexpr std::int64_t maxResultBytes = 64 * 1024 * 1024;
+
 // The request travels as Base64 inside one argument: no quoting, whatever the paths hold.
 juce::String encodeRequest (const juce::String& formatName, const juce::String& fileOrIdentifier,
                             const juce::File& resultFile)
@@ -70,12 +75,13 @@ Outcome scanInChildProcess (const juce::File& executable, const juce::String& fo
     }
 
     // A crash leaves no result file, or one that does not say it finished.
-    auto xml = juce::parseXML (resultFile);
+    // The child hosted foreign code: what it left is read as any file from outside.
+    auto xml = nq::files::readGuardedXml (resultFile, { maxResultBytes, "Plug-in scan result" });
     resultFile.deleteFile();
-    if (xml == nullptr || !xml->hasTagName ("NQSCANRESULT") || !xml->getBoolAttribute ("finished"))
+    if (!xml || !(*xml)->hasTagName ("NQSCANRESULT") || !(*xml)->getBoolAttribute ("finished"))
         return Outcome::crashed;
 
-    for (auto* e : xml->getChildWithTagNameIterator ("PLUGIN"))
+    for (auto* e : (*xml)->getChildWithTagNameIterator ("PLUGIN"))
     {
         auto description = std::make_unique<juce::PluginDescription>();
         if (description->loadFromXml (*e))

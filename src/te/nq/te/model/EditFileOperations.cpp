@@ -1,7 +1,7 @@
 #include "nq/te/model/EditFileOperations.h"
 
-#include "nq/core/GuardedRead.h"
 #include "nq/files/FileWrite.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/te/model/EditContents.h"
 
 namespace nq::te
@@ -15,34 +15,17 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
     if (!file.existsAsFile())
         return fail (ErrorCode::notFound, "Edit file not found: " + path);
 
-    // A FIFO or a device is refused before anything waits on it or reads it without end.
-    auto bytes = nq::core::readRegularFile (path, maxEditFileSize, "Edit file");
-    if (!bytes)
-        return std::unexpected (bytes.error());
-    auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
-    bytes->clear();
-
-    // The framework's parser recurses per element, so depth is bounded before it runs.
-    if (auto nesting =
-            nq::core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, maxEditNesting, "Edit file");
-        !nesting)
-        return fail (ErrorCode::unsupportedContent, nesting.error().message + ": " + path);
-
-    juce::XmlDocument doc (text);
-    auto xml = doc.getDocumentElement();
-    if (xml == nullptr)
-    {
-        auto reason = doc.getLastParseError().toStdString();
-        return fail (ErrorCode::unsupportedContent, "Edit file is damaged (" +
-                                                        (reason.empty() ? std::string ("no XML content") : reason) +
-                                                        "): " + path);
-    }
+    // A FIFO or a device is refused before anything waits on it, and the framework's parser, which
+    // recurses per element, only sees text whose depth has been counted.
+    auto xml = nq::files::readGuardedXml (file, { maxEditFileSize, "Edit file", maxEditNesting });
+    if (!xml)
+        return std::unexpected (xml.error());
 
     // More than the program can play is refused before a single track or plug-in is built.
-    if (auto fits = checkEditContents (*xml, file.getFullPathName()); !fits)
+    if (auto fits = checkEditContents (**xml, file.getFullPathName()); !fits)
         return std::unexpected (fits.error());
 
-    auto state = juce::ValueTree::fromXml (*xml);
+    auto state = juce::ValueTree::fromXml (**xml);
     if (!state.isValid() || !state.hasType (IDs::EDIT))
         return fail (ErrorCode::unsupportedContent, "Not an edit file: " + path);
 

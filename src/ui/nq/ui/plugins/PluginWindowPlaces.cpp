@@ -1,6 +1,6 @@
 #include "nq/ui/plugins/PluginWindowPlaces.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/services/SettingsItems.h"
 
 #include <cmath>
@@ -29,13 +29,8 @@ juce::var PluginWindowPlaces::load() const
 {
     const auto text = services::readSettingsItem (storage, settingsItem).toString();
     // the settings file is ours, but a damaged or hand-edited one must not take more than this
-    if (text.isEmpty() || text.length() > 100000)
-        return {};
-    // the framework's parser recurses per level: a deeply nested item would overflow the stack
-    if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Plug-in window places"))
-        return {};
-    auto parsed = juce::JSON::parse (text);
-    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
+    auto parsed = files::parseGuardedJson (text.toStdString(), { 100000, "Plug-in window places" });
+    return parsed && parsed->getDynamicObject() != nullptr ? *parsed : juce::var();
 }
 
 std::optional<juce::Point<int>> PluginWindowPlaces::find (const juce::String& pluginName) const

@@ -1,0 +1,232 @@
+#include "nq/files/GuardedParse.h"
+#include "nq/test/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+namespace nq::files
+{
+namespace
+{
+namespace fs = std::filesystem;
+using core::ErrorCode;
+
+enum class Form
+{
+    text,
+    json,
+    xml
+};
+
+// What a read gave, in a form one table can compare: the bytes, the JSON written back, or the
+// element names of the XML tree.
+std::string xmlNames (const juce::XmlElement& e)
+{
+    std::string names = e.getTagName().toStdString();
+    for (auto* child : e.getChildIterator())
+        if (!child->isTextElement())
+            names += "(" + xmlNames (*child) + ")";
+    return names;
+}
+
+core::Result<std::string> readAs (Form form, const juce::File& file, const ReadBounds& bounds)
+{
+    if (form == Form::text)
+        return readGuardedText (file, bounds);
+    if (form == Form::json)
+    {
+        const auto json = readGuardedJson (file, bounds);
+        if (!json)
+            return std::unexpected (json.error());
+        return juce::JSON::toString (*json, true).toStdString();
+    }
+    const auto xml = readGuardedXml (file, bounds);
+    if (!xml)
+        return std::unexpected (xml.error());
+    return xmlNames (**xml);
+}
+
+void write (const fs::path& file, const std::string& content) { std::ofstream (file, std::ios::binary) << content; }
+
+struct Case
+{
+    const char* name;
+    Form form;
+    std::function<void (const fs::path&)> make; // creates the file at the path; nothing: no file
+    std::string read; // what a good read gives
+    ErrorCode code = ErrorCode::failed; // a refusal: its code and the words between the name and the path
+    std::string problem = {};
+};
+
+const auto fileWith = [] (std::string content) { return [content] (const fs::path& p) { write (p, content); }; };
+const auto fifo = [] (const fs::path& p) { ASSERT_EQ (::mkfifo (p.c_str(), 0600), 0); };
+const auto linkTo = [] (std::function<void (const fs::path&)> target)
+{
+    return [target] (const fs::path& p)
+    {
+        target (p.string() + ".target");
+        fs::create_symlink (p.string() + ".target", p);
+    };
+};
+constexpr ErrorCode refused = ErrorCode::unsupportedContent;
+
+TEST (GuardedReader, ReadsBoundedRegularFilesCountsTheirNestingAndParsesThem)
+{
+    const nq::test::ScratchFolder scratch;
+    const ReadBounds bounds { 64, "Test file", 3 };
+    const Case cases[] = {
+        { "text", Form::text, fileWith ("any bytes \xff at all"), "any bytes \xff at all" },
+        { "text as large as allowed", Form::text, fileWith (std::string (64, 'x')), std::string (64, 'x') },
+        { "text too large", Form::text, fileWith (std::string (65, 'x')), {}, refused, "is too large" },
+        { "text in a FIFO", Form::text, fifo, {}, refused, "is not a regular file" },
+        { "text in a folder",
+          Form::text,
+          [] (const fs::path& p) { fs::create_directory (p); },
+          {},
+          refused,
+          "is not a regular file" },
+        { "text behind a link", Form::text, linkTo (fileWith ("linked")), "linked" },
+        { "a link to a FIFO", Form::text, linkTo (fifo), {}, refused, "is not a regular file" },
+        { "no file", Form::text, nullptr, {}, ErrorCode::notFound, "cannot be read" },
+
+        { "JSON", Form::json, fileWith (R"({"a": [[1, "x"]]})"), R"({"a": [[1, "x"]]})" },
+        { "JSON after a byte-order mark", Form::json, fileWith ("\xef\xbb\xbf[2]"), "[2]" },
+        { "blank JSON", Form::json, fileWith (" "), "null" },
+        { "JSON too large", Form::json, fileWith ("[" + std::string (64, ' ') + "]"), {}, refused, "is too large" },
+        { "JSON too deep", Form::json, fileWith ("[[[[]]]]"), {}, refused, "is damaged (nested too deeply)" },
+        { "JSON that is not UTF-8",
+          Form::json,
+          fileWith ("[\"\xff\"]"),
+          {},
+          refused,
+          "is damaged (not well-formed JSON in UTF-8)" },
+        { "JSON with a syntax error", Form::json, fileWith (R"({"a": })"), {}, refused, "is damaged (" },
+        { "JSON in a FIFO", Form::json, fifo, {}, refused, "is not a regular file" },
+        { "JSON behind a link", Form::json, linkTo (fileWith ("[1]")), "[1]" },
+
+        { "XML", Form::xml, fileWith ("<?xml version=\"1.0\"?><A><B><C/></B>text<D/></A>"), "A(B(C))(D)" },
+        { "XML too large", Form::xml, fileWith ("<A>" + std::string (62, ' ') + "</A>"), {}, refused, "is too large" },
+        { "XML too deep",
+          Form::xml,
+          fileWith ("<A><B><C><D/></C></B></A>"),
+          {},
+          refused,
+          "is damaged (nested too deeply)" },
+        { "XML with a DOCTYPE",
+          Form::xml,
+          fileWith ("<!DOCTYPE A><A/>"),
+          {},
+          refused,
+          "is damaged (not well-formed XML in UTF-8)" },
+        { "XML with a syntax error", Form::xml, fileWith ("<A><B></A>"), {}, refused, "is damaged (" },
+        { "no XML at all", Form::xml, fileWith ("just words"), {}, refused, "is damaged (" },
+        { "XML in a FIFO", Form::xml, fifo, {}, refused, "is not a regular file" },
+        { "XML behind a link", Form::xml, linkTo (fileWith ("<A/>")), "A" },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto path = scratch.path() / ("case" + std::to_string (index++));
+        if (c.make)
+            c.make (path);
+        const auto result = readAs (c.form, juce::File (path.string()), bounds);
+        if (c.problem.empty())
+        {
+            ASSERT_TRUE (result.has_value()) << result.error().message;
+            EXPECT_EQ (*result, c.read);
+            continue;
+        }
+        ASSERT_FALSE (result.has_value()) << *result;
+        EXPECT_EQ (result.error().code, c.code);
+        // Every refusal names the content and the file, whichever step refused it.
+        const auto& message = result.error().message;
+        const auto start = "Test file " + c.problem;
+        EXPECT_EQ (message.substr (0, start.size()), start) << message;
+        EXPECT_TRUE (message.ends_with (": " + path.string())) << message;
+    }
+}
+
+TEST (GuardedReader, BytesInMemoryPassTheSameStepsAsAFile)
+{
+    // A network answer: no file, so the messages name the content only.
+    const ReadBounds bounds { 32, "Answer", 2 };
+    const struct
+    {
+        const char* name;
+        Form form;
+        std::string bytes;
+        std::string message; // empty: read
+    } cases[] = {
+        { "JSON", Form::json, R"({"a":[1]})", "" },
+        { "JSON too large", Form::json, "[" + std::string (32, ' ') + "]", "Answer is too large" },
+        { "JSON too deep", Form::json, "[[[1]]]", "Answer is damaged (nested too deeply)" },
+        { "XML", Form::xml, "<A><B/></A>", "" },
+        { "XML too large", Form::xml, "<A>" + std::string (26, ' ') + "</A>", "Answer is too large" },
+        { "XML too deep", Form::xml, "<A><B><C/></B></A>", "Answer is damaged (nested too deeply)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto json = parseGuardedJson (c.bytes, bounds);
+        const auto xml = parseGuardedXml (c.bytes, bounds);
+        const auto message =
+            c.form == Form::json ? (json ? "" : json.error().message) : (xml ? "" : xml.error().message);
+        EXPECT_EQ (message, c.message);
+    }
+}
+
+TEST (GuardedReader, TheShapeCheckKeepsOrBuildsTheValueOrRefusesIt)
+{
+    const nq::test::ScratchFolder scratch;
+    const auto file = scratch / "shape.json";
+    ASSERT_TRUE (file.replaceWithText (R"({"count": 3})"));
+    const ReadBounds bounds { 1024, "Shape" };
+    const auto hasCount = [] (const juce::var& v) -> core::Result<void>
+    {
+        if (!v.hasProperty ("count"))
+            return core::fail (ErrorCode::invalidRequest, "no count");
+        return {};
+    };
+
+    // A check of Result<void> hands back the parsed value; one of Result<T> what it builds.
+    const auto kept = readGuardedJson (file, bounds, hasCount);
+    ASSERT_TRUE (kept.has_value());
+    EXPECT_EQ (static_cast<int> ((*kept)["count"]), 3);
+    const auto built =
+        readGuardedJson (file, bounds, [] (const juce::var& v) -> core::Result<int> { return (int)v["count"] * 2; });
+    ASSERT_TRUE (built.has_value());
+    EXPECT_EQ (*built, 6);
+
+    // The check's own error comes back as it is; it never runs on content the reader refused.
+    const auto refusedShape = parseGuardedJson (R"({"other": 1})", bounds, hasCount);
+    ASSERT_FALSE (refusedShape.has_value());
+    EXPECT_EQ (refusedShape.error().code, ErrorCode::invalidRequest);
+    EXPECT_EQ (refusedShape.error().message, "no count");
+    bool ran = false;
+    const auto unread = parseGuardedJson ("[[", bounds,
+                                          [&] (const juce::var&) -> core::Result<void>
+                                          {
+                                              ran = true;
+                                              return {};
+                                          });
+    EXPECT_FALSE (unread.has_value());
+    EXPECT_FALSE (ran);
+
+    // XML and text checks see the element and the bytes.
+    const auto root = parseGuardedXml (
+        "<PRESET/>", bounds, [] (const juce::XmlElement& e) -> core::Result<juce::String> { return e.getTagName(); });
+    ASSERT_TRUE (root.has_value());
+    EXPECT_EQ (*root, "PRESET");
+    const auto size =
+        core::readGuardedText (file.getFullPathName().toStdString(), bounds,
+                               [] (const std::string& bytes) -> core::Result<std::size_t> { return bytes.size(); });
+    ASSERT_TRUE (size.has_value());
+    EXPECT_EQ (*size, 12u);
+}
+} // namespace
+} // namespace nq::files
