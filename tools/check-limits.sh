@@ -194,4 +194,58 @@ if [ "${#result_code[@]}" -gt 0 ]; then
 fi
 # --- end of one result type --------------------------------------------------------------------------------
 
+# --- Real-time hand-overs ---------------------------------------------------------------------------------
+# Audio code (the folders above) takes no lock on the audio thread, not even a try: a failed try drops a block,
+# and a held one makes another thread wait on the audio thread. Nor does it keep a raw atomic pointer to an
+# object that another thread frees. Objects cross through nq/core/RetiringSwap.h, CrossfadingSwap.h or
+# SnapshotSwap.h, whose retirement frees nothing the audio thread may still read. The pointers that stay, each
+# named by the file and the member its line declares or uses, and why they are sound:
+allowed_handover=(
+  # the read-ahead's chunks: one slot per chunk, filled and emptied by the read-ahead under its lock, and a
+  # chunk taken out is freed only after every block that ran then has ended (ClipReadAhead's epochs)
+  "src/te/nq/te/playback/StreamedClipSource.h chunks"
+  "src/te/nq/te/playback/StreamedClipSource.cpp chunks"
+  # the recording capture is the transport's, which takes it back at once at stop: the audio thread marks
+  # its use around the block and the transport waits out that block, so nothing is freed while in use
+  "src/te/nq/te/playback/EditPlaybackContext.h recordingCapture"
+  # the job and trace of one run of the helpers: the audio thread waits for every job before run returns,
+  # and a trace is set only while no device runs
+  "src/te/nq/te/playback/PlanWorkers.h context"
+  "src/te/nq/te/playback/PlanWorkers.h trace"
+  # a voice's sample, handed to the stream workers; the sample data lives as long as the player
+  "src/sfz/nq/sfz/StreamPool.h sample"
+  # which bank and stage play, written by the audio thread for a glance; the objects themselves cross
+  # and retire through the retiring swap beside them
+  "wave/nq/wave/engine/VoiceEngine.h activeBank"
+  "wave/nq/wave/engine/VoiceEngine.h activeStage"
+)
+try_lock='\btry_lock(_for|_until|_shared)?\b|\bScopedTryLock|\btryEnter[[:space:]]*\(|\btryLock[[:space:]]*\('
+atomic_pointer='std::atomic[[:space:]]*<[^<>;]*\*[[:space:]]*>'
+handover_code=()
+for f in "${audio_code[@]}"; do
+  handover_code+=("$f")
+done
+for f in "${allowed_random[@]}"; do
+  handover_code+=("$f")
+done
+allowed_here() {
+  local f=$1 text=$2 entry
+  for entry in "${allowed_handover[@]}"; do
+    if [ "$f" = "${entry%% *}" ] && [[ "$text" =~ (^|[^A-Za-z0-9_])${entry#* }([^A-Za-z0-9_]|$) ]]; then
+      return 0
+    fi
+  done
+  return 1
+}
+if [ "${#handover_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a try-lock in audio code; hand objects over through nq/core/RetiringSwap.h or SnapshotSwap.h: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$try_lock" "${handover_code[@]}" || true)
+  while IFS=: read -r f n text; do
+    allowed_here "$f" "$text" && continue
+    say "$f:$n: a raw atomic pointer in audio code; hand objects over through nq/core/RetiringSwap.h, CrossfadingSwap.h or SnapshotSwap.h: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$atomic_pointer" "${handover_code[@]}" || true)
+fi
+# --- end of the real-time hand-overs ----------------------------------------------------------------------
+
 exit "$failed"

@@ -12,7 +12,7 @@ mkdir -p "$build"
 program="$build/nq_core_handover_tsan"
 "$compiler" -std=c++23 -g -O1 -fsanitize=thread -Wall -Wextra -Werror \
   -I "$top/src/core" -I "$top/tests/core" \
-  "$top/tests/core/RetiringSwapTest.cpp" "$top/tests/core/SnapshotSwapTest.cpp" \
+  "$top/tests/core/RetiringSwapTest.cpp" "$top/tests/core/SnapshotSwapTest.cpp" "$top/tests/core/CrossfadingSwapTest.cpp" \
   -lgtest_main -lgtest -pthread -o "$program"
 # halt_on_error: the first report fails the run, even if the test's own checks pass.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" "$program" --gtest_color=no "$@"

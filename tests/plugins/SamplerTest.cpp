@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -160,31 +162,62 @@ TEST (Sampler, StatusNamesTheRegionsDroppedAndTheFirstMissingSample)
     EXPECT_EQ (sampler->getStatusText(), "No SFZ file loaded. Load... chooses a file.");
 }
 
-TEST (Sampler, HeldLoadLockGivesASilentBlockWhoseNotesNeverArrive)
+TEST (Sampler, AReplacedPlayerIsFreedOnlyOnceTheAudioThreadHasTakenTheNewOne)
 {
     Kit kit;
     auto sampler = prepared();
     ASSERT_TRUE (sampler->loadSfz (kit.sfz).has_value());
-
-    juce::AudioBuffer<float> out;
-    {
-        juce::WaitableEvent locked, release;
-        juce::Thread::launch (
-            [&]
-            {
-                const juce::ScopedLock hold (sampler->getLoadLock());
-                locked.signal();
-                release.wait();
-            });
-        locked.wait();
-        out = render (*sampler, note());
-        release.signal();
-        // the next block takes the lock once the holder lets go
-        const juce::ScopedLock waitForHolder (sampler->getLoadLock());
-    }
-    EXPECT_EQ (peak (out, 0), 0.0f);
-    EXPECT_EQ (peak (render (*sampler, {}), 0), 0.0f) << "the dropped note-on never started a voice";
     EXPECT_GT (peak (render (*sampler, note()), 0), 0.0f);
+    EXPECT_FALSE (sampler->freeReplacedPlayers());
+
+    // The old player still sounds until a block takes the new one, and may not go before that.
+    ASSERT_TRUE (sampler->loadSfz (kit.dc).has_value());
+    EXPECT_TRUE (sampler->freeReplacedPlayers());
+    EXPECT_TRUE (sampler->freeReplacedPlayers()) << "nothing changes without an audio block";
+    render (*sampler, note());
+    EXPECT_FALSE (sampler->freeReplacedPlayers());
+
+    // Loads the audio thread never saw replace each other at once.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (sampler->loadSfz (i % 2 == 0 ? kit.sfz : kit.dc).has_value());
+    sampler->unload();
+    render (*sampler, note());
+    EXPECT_FALSE (sampler->freeReplacedPlayers());
+    EXPECT_EQ (peak (render (*sampler, note()), 0), 0.0f) << "unloaded: nothing plays";
+}
+
+// Loads and unloads race an audio thread that strikes a note in every block: no block falls
+// silent while an instrument is loaded, since the audio thread never waits on a load.
+TEST (Sampler, LoadsRacingTheAudioThreadNeverSilenceABlock)
+{
+    Kit kit;
+    auto sampler = prepared (256);
+    ASSERT_TRUE (sampler->loadSfz (kit.dc).has_value());
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, silent { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> out (2, 256);
+            while (running.load())
+            {
+                auto midi = note();
+                sampler->processBlock (out, midi);
+                if (peak (out, 0) == 0.0f)
+                    ++silent;
+                ++blocks;
+            }
+        });
+    for (int i = 0; i < 200 || blocks.load() < 200; ++i)
+    {
+        ASSERT_TRUE (sampler->loadSfz (i % 2 == 0 ? kit.sfz : kit.dc).has_value());
+        sampler->freeReplacedPlayers();
+        std::this_thread::yield();
+    }
+    running = false;
+    audio.join();
+    EXPECT_EQ (silent.load(), 0);
+    sampler->freeReplacedPlayers();
 }
 
 TEST (Sampler, StereoPairsFollowTheChannelCount)

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -215,3 +220,92 @@ TEST (MidiPlayer, EndsOnceRepeatsAndCapsClicks)
     EXPECT_GT (peak, 0.05f);
 }
 } // namespace
+
+namespace
+{
+/** Songs of one note each, freed through a deleter that counts them out and poisons their storage
+    (kept until the end), so a player still reading a freed song sends no note of a live one. */
+class SongsOnTrial
+{
+public:
+    ~SongsOnTrial()
+    {
+        for (auto* storage : kept)
+            ::operator delete (storage);
+    }
+
+    SongPointer make (int note)
+    {
+        auto* song = new (::operator new (sizeof (MidiSong))) MidiSong();
+        song->events.push_back ({ 0.0, juce::MidiMessage::noteOn (1, note, 1.0f) });
+        song->events.push_back ({ 0.001, juce::MidiMessage::noteOff (1, note) });
+        song->lengthSeconds = 0.002;
+        alive[(std::size_t)note].fetch_add (1);
+        return SongPointer (song,
+                            [this, note] (const MidiSong* gone)
+                            {
+                                if (std::this_thread::get_id() == audioThread.load())
+                                    freedOnAudioThread.fetch_add (1);
+                                alive[(std::size_t)note].fetch_sub (1);
+                                gone->~MidiSong();
+                                std::memset ((void*)gone, 0xa5, sizeof (MidiSong));
+                                const std::lock_guard<std::mutex> guard (lock);
+                                kept.push_back ((void*)gone);
+                            });
+    }
+
+    std::array<std::atomic<int>, 128> alive {};
+    std::atomic<std::thread::id> audioThread {};
+    std::atomic<int> freedOnAudioThread { 0 };
+
+private:
+    std::mutex lock;
+    std::vector<void*> kept;
+};
+} // namespace
+
+// The message thread hands a playing player one song after another; every note the audio thread
+// sends comes from a song still alive, and no song is freed on the audio thread.
+TEST (MidiPlayer, SongsHandedOverWhilePlayingAreFreedOnlyOnceThePlayerHasLetGo)
+{
+    SongsOnTrial songs;
+    int faults = 0;
+    {
+        MidiPlayer player;
+        player.prepare (1000.0);
+        player.setLooping (true);
+        player.setSong (songs.make (0));
+        player.play();
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio (
+            [&]
+            {
+                songs.audioThread = std::this_thread::get_id();
+                juce::MidiBuffer buffer;
+                buffer.ensureSize (8192);
+                while (running.load())
+                {
+                    buffer.clear();
+                    player.process (buffer, 16);
+                    for (const auto m : buffer)
+                        if (const auto message = m.getMessage();
+                            message.isNoteOn() && songs.alive[(std::size_t)message.getNoteNumber()] <= 0)
+                            ++faults;
+                    blocks.fetch_add (1);
+                    std::this_thread::yield();
+                }
+            });
+        for (int i = 1; i < 20000 || blocks.load() < 5000; ++i)
+        {
+            player.setSong (songs.make (i % 128));
+            std::this_thread::yield();
+        }
+        running = false;
+        audio.join();
+    }
+    EXPECT_EQ (faults, 0) << "a note of a freed song";
+    EXPECT_EQ (songs.freedOnAudioThread.load(), 0);
+    for (const auto& count : songs.alive)
+        EXPECT_EQ (count.load(), 0);
+}

@@ -52,7 +52,7 @@ void AmpModule::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate;
     maximumBlockSize = newMaximumBlockSize;
     // A model whose channel has no stages gets no engine: the module then passes the signal through.
-    handover.install (buildRequestedEngine(), newMaximumBlockSize);
+    handover.install (buildRequestedEngine(), newMaximumBlockSize, sampleRate);
     controls.markStale();
 }
 
@@ -93,37 +93,29 @@ void AmpModule::renderEngine (Engine& engine, std::span<float> samples, bool mea
 
 void AmpModule::reset()
 {
-    if (auto* engine = handover.loadActive())
+    if (auto* engine = handover.readNewest())
         engine->reset();
 }
 
 void AmpModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    auto* engine = handover.loadActive();
-    if (engine == nullptr || block.getNumChannels() == 0)
+    if (block.getNumChannels() == 0)
         return;
-    const auto n = block.getNumSamples();
-    std::span<float> samples (block.getChannelPointer (0), n);
+    std::span<float> samples (block.getChannelPointer (0), block.getNumSamples());
+    const auto turn = handover.beginBlock (samples);
+    if (turn.playing == nullptr)
+        return;
 
-    if (handover.enterBlock (*engine, sampleRate))
+    if (turn.changed)
         controls.forget();
     controls.forgetIfStale();
 
     const bool measure = meter.isEnabled();
-    if (auto* fading = handover.fadingFor (n))
-    {
-        const auto fadeSamples = handover.fadeInput (samples);
-        controls.push (*engine, parameters);
-        renderEngine (*engine, samples, measure);
-        renderEngine (*fading, fadeSamples, false);
-        handover.crossfade (samples);
-    }
-    else
-    {
-        controls.push (*engine, parameters);
-        renderEngine (*engine, samples, measure);
-    }
-    handover.acknowledgeIfAlone (*engine);
+    controls.push (*turn.playing, parameters);
+    renderEngine (*turn.playing, samples, measure);
+    if (turn.fading != nullptr)
+        renderEngine (*turn.fading, turn.fadeSamples, false);
+    handover.endBlock (samples);
 
     if (silenceRunaway (samples))
         reset();
@@ -140,13 +132,14 @@ bool silenceRunaway (std::span<float> samples) noexcept
 
 void AmpModule::processBypassed (juce::dsp::AudioBlock<float> block)
 {
-    auto* engine = handover.loadActive();
-    if (engine == nullptr || block.getNumChannels() == 0)
+    if (block.getNumChannels() == 0)
+        return;
+    auto* engine = handover.playAlone();
+    if (engine == nullptr)
         return;
     // Through the oversampler only, so the latency stays that of the playing module.
     std::span<float> samples (block.getChannelPointer (0), block.getNumSamples());
     engine->passThrough (samples);
-    handover.bypass (*engine);
 }
 
 int AmpModule::getLatencySamples() const

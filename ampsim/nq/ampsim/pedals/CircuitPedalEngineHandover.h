@@ -2,20 +2,21 @@
 
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
 
-#include "nq/core/RetiringSwap.h"
+#include "nq/core/CrossfadingSwap.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
-#include <vector>
 
 namespace nq::ampsim
 {
 /**
     Hands a circuit pedal's engines from the message thread to the audio thread through the core's
-    retiring swap: the audio thread plays the newest published one, fades out of the one before over
-    10 ms and then acknowledges the new one, after which the message thread destroys the replaced one.
+    crossfading swap: the audio thread plays the newest published one, fades out of the one before
+    over 10 ms and then acknowledges the new one, after which the message thread destroys the
+    replaced one.
 */
 class CircuitPedalEngineHandover
 {
@@ -32,6 +33,7 @@ public:
     void publish (std::unique_ptr<CircuitPedalEngine> engine);
     bool hasRetired() const noexcept { return engines.hasRetired(); }
     const CircuitPedalEngine* getCurrent() const noexcept { return engines.getPublished(); }
+    /** Serials number the engines from 1; 0 stands for none. */
     std::uint32_t nextSerial() noexcept { return ++serials; }
     /** For tests: called with each engine just before it is destroyed. */
     std::function<void (const CircuitPedalEngine&)> onFree;
@@ -50,18 +52,15 @@ public:
 
 private:
     void destroy (std::unique_ptr<CircuitPedalEngine> engine);
-    CircuitPedalEngine* enter() noexcept;
-    void leave (CircuitPedalEngine* engine) noexcept;
+    static std::uint32_t serialOf (const CircuitPedalEngine* engine) noexcept
+    {
+        return engine != nullptr ? engine->serial : 0;
+    }
 
-    core::RetiringSwap<CircuitPedalEngine> engines;
+    core::CrossfadingSwap<CircuitPedalEngine> engines;
     std::uint32_t serials = 0;
-    std::atomic<const CircuitPedalEngine*> inUse[2] { nullptr, nullptr };
-
-    // Audio thread only, but for install.
-    CircuitPedalEngine* previous = nullptr;
-    CircuitPedalEngine* fading = nullptr;
-    std::uint64_t playingVersion = 0;
-    int fadeLength = 1, fadeRemaining = 0;
-    std::vector<float> fadeBuffer;
+    // The serials of the engines the audio thread renders in the block under way (playing, fading):
+    // what the tests' free hook checks a freed engine against.
+    std::atomic<std::uint32_t> inUse[2] { 0, 0 };
 };
 } // namespace nq::ampsim

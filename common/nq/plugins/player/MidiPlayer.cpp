@@ -24,25 +24,16 @@ void MidiPlayer::prepare (double rate) noexcept
 
 void MidiPlayer::setSong (SongPointer song)
 {
-    SongPointer setAside;
-    {
-        const juce::SpinLock::ScopedLockType lock (songLock);
-        setAside = std::move (pendingSong);
-        currentSong = song;
-        pendingSong = std::move (song);
-        songChanged = true;
-    }
+    songs.freeAcknowledged();
+    currentSong = song;
+    // A song the audio thread never took comes back and goes here, on the message thread.
+    songs.publish (std::make_unique<const HeldSong> (HeldSong { std::move (song) }));
     seekRequest = -1.0;
     publishedPosition = 0.0;
     finished = false;
-    // setAside (the song the audio thread gave back) is released here, on the message thread.
 }
 
-SongPointer MidiPlayer::getSong() const
-{
-    const juce::SpinLock::ScopedLockType lock (songLock);
-    return currentSong;
-}
+SongPointer MidiPlayer::getSong() const { return currentSong; }
 
 void MidiPlayer::play() noexcept
 {
@@ -113,17 +104,15 @@ int MidiPlayer::sampleOf (double seconds, int chunkStart, double step, int numSa
 void MidiPlayer::process (juce::MidiBuffer& buffer, int n) noexcept
 {
     clickCount = 0;
-    if (songChanged)
+    if (const auto live = songs.read(); live.version != playingVersion)
     {
-        const juce::SpinLock::ScopedTryLockType lock (songLock);
-        if (lock.isLocked())
-        {
-            std::swap (pendingSong, playingSong);
-            songChanged = false;
-            releaseHeld (buffer, 0);
-            locate (0.0);
-        }
+        playingVersion = live.version;
+        playingSong = live.object != nullptr ? live.object->song.get() : nullptr;
+        releaseHeld (buffer, 0);
+        locate (0.0);
     }
+    // Nothing older than the song just taken is looked at again.
+    songs.acknowledge (playingVersion);
 
     const double jump = seekRequest.exchange (-1.0);
     if (jump >= 0.0)

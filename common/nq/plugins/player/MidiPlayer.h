@@ -2,6 +2,8 @@
 
 #include "nq/plugins/player/MidiSong.h"
 
+#include "nq/core/RetiringSwap.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -10,10 +12,11 @@
 
 namespace nq::plugins::player
 {
-/** Plays one MidiSong into a processor's MIDI stream. The message thread hands songs over and
-    controls playback through atomics; the audio thread adds each block's messages, releases the
-    notes and pedals it switched on whenever playback jumps, stops or ends, and renders metronome
-    clicks on the song's beats. Songs are freed on the message thread only. */
+/** Plays one MidiSong into a processor's MIDI stream. The message thread hands songs over through
+    the core's retiring swap and controls playback through atomics; the audio thread adds each
+    block's messages, releases the notes and pedals it switched on whenever playback jumps, stops or
+    ends, and renders metronome clicks on the song's beats. It takes no lock. A song replaced is let
+    go on the message thread only, at the next change of song or with the player. */
 class MidiPlayer
 {
 public:
@@ -59,12 +62,18 @@ private:
     void locate (double seconds) noexcept;
     int sampleOf (double seconds, int chunkStart, double step, int numSamples) const noexcept;
 
+    /** The song as the audio thread holds it: the player's share keeps it alive until the swap
+        frees the holder on the message thread. */
+    struct HeldSong
+    {
+        SongPointer song;
+    };
+
     double sampleRate = 48000.0;
-    mutable juce::SpinLock songLock;
-    SongPointer currentSong;
-    SongPointer pendingSong;
-    std::atomic<bool> songChanged { false };
-    SongPointer playingSong;
+    SongPointer currentSong; // message thread
+    core::RetiringSwap<const HeldSong> songs;
+    std::uint64_t playingVersion = 0; // audio thread
+    const MidiSong* playingSong = nullptr; // audio thread: the song of the holder taken last
     std::atomic<bool> playing { false };
     std::atomic<bool> looping { false };
     std::atomic<bool> metronomeOn { false };

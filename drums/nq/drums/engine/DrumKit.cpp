@@ -44,9 +44,7 @@ DrumKit::DrumKit()
         measuredData[p] = MeasurementLibrary::load (piece);
         if (measuredData[p] != nullptr)
             measured[p] = std::make_unique<MeasuredInstrument> (piece, *measuredData[p]);
-        current[p].store (measured[p] != nullptr && !bodyFlags[p] ? static_cast<KitInstrument*> (measured[p].get())
-                                                                  : models[p].get(),
-                          std::memory_order_relaxed);
+        recordingPlays[p].store (measured[p] != nullptr && !bodyFlags[p], std::memory_order_relaxed);
     }
 }
 
@@ -143,8 +141,7 @@ void DrumKit::setSettings (const KitSettings& next) noexcept
     {
         // The recording plays when the user prefers it and there is one; every instrument stays configured.
         const bool recording = measured[p] != nullptr && settings.pieces[p].preferMeasured && !bodyFlags[p];
-        current[p].store (recording ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(),
-                          std::memory_order_relaxed);
+        recordingPlays[p].store (recording, std::memory_order_relaxed);
         if (measured[p] != nullptr)
             measured[p]->configure (settings.pieces[p]);
         models[p]->setReference (settings.references[p]);
@@ -207,8 +204,7 @@ void DrumKit::strikeZone (const Zone& zone, float v) noexcept
     strike.note = zone.note;
     // Samples take every stroke of their piece; a recording takes the notes it has, the model the rest.
     const auto p = index (zone.piece);
-    const bool recorded = measured[p] != nullptr && current[p].load (std::memory_order_relaxed) == measured[p].get() &&
-                          measuredData[p]->zoneFor (zone.note) != nullptr;
+    const bool recorded = playsRecording (p) && measuredData[p]->zoneFor (zone.note) != nullptr;
     if (sampled[p] != nullptr)
         sampled[p]->strike (strike);
     else if (recorded)

@@ -62,7 +62,10 @@ public:
     /** The instrument strokes normally go to: the model, or the measured recording the piece plays. */
     KitInstrument& getInstrument (Piece piece) noexcept
     {
-        return *current[index (piece)].load (std::memory_order_relaxed);
+        const auto p = index (piece);
+        if (playsRecording (p))
+            return *measured[p];
+        return *models[p];
     }
     bool hasMeasurement (Piece piece) const noexcept { return measuredData[index (piece)] != nullptr; }
     bool hasBodyFor (Piece piece) const noexcept { return bodyFlags[index (piece)]; }
@@ -120,8 +123,13 @@ private:
     std::array<std::shared_ptr<const MeasuredPiece>, pieceCount> measuredData; ///< null when the piece has none
     std::array<std::unique_ptr<MeasuredInstrument>, pieceCount> measured; ///< present with measured data
     std::array<bool, pieceCount> bodyFlags {}; ///< a measured body file exists: the model plays, never the recording
-    std::array<std::atomic<KitInstrument*>, pieceCount>
-        current {}; ///< the model or the measured instrument; the editor reads it
+    /// Whether the piece plays its measured recording rather than its model. Both instruments live as
+    /// long as the kit, so the choice is a flag: nothing is freed when it flips. Any thread may look.
+    std::array<std::atomic<bool>, pieceCount> recordingPlays {};
+    bool playsRecording (std::size_t p) const noexcept
+    {
+        return measured[p] != nullptr && recordingPlays[p].load (std::memory_order_relaxed);
+    }
     std::array<Calibration, pieceCount> calibration {};
     std::array<int, pieceCount> silence {};
     std::array<std::atomic<float>, pieceCount> hits {};

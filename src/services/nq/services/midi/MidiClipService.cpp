@@ -26,25 +26,11 @@ int clampVelocity (int v) { return juce::jlimit (1, 127, v); }
 double atLeastShortest (double l) { return l > shortestNoteBeats ? l : shortestNoteBeats; }
 } // namespace
 
-MidiClipService::MidiClipService (ProjectService& projectToUse) : project (projectToUse)
-{
-    project.addListener (this);
-    projectChanged();
-}
+MidiClipService::MidiClipService (ProjectService& projectToUse) : project (projectToUse) {}
 
-MidiClipService::~MidiClipService()
-{
-    cancelPendingUpdate();
-    editTree.detach();
-    project.removeListener (this);
-}
+MidiClipService::~MidiClipService() = default;
 
-void MidiClipService::projectChanged()
-{
-    editTree.follow (project.getEdit());
-    cancelPendingUpdate();
-    handleAsyncUpdate();
-}
+void MidiClipService::projectChanged() { notices.follow(); }
 
 void MidiClipService::walkUp (juce::ValueTree tree)
 {
@@ -74,10 +60,10 @@ void MidiClipService::valueTreeChildRemoved (juce::ValueTree& parent, juce::Valu
     walkUp (parent);
 }
 
-void MidiClipService::handleAsyncUpdate() { listeners.notify(); }
+void MidiClipService::handleAsyncUpdate() { notices.notify(); }
 
-void MidiClipService::addListener (Listener& l) { listeners.add (l); }
-void MidiClipService::removeListener (Listener& l) { listeners.remove (l); }
+void MidiClipService::addListener (Listener& l) { notices.add (l); }
+void MidiClipService::removeListener (Listener& l) { notices.remove (l); }
 
 juce::UndoManager* MidiClipService::undoManager() const
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "nq/services/ServiceListeners.h"
-#include "nq/services/project/EditTreeWatch.h"
+#include "nq/services/project/EditTreeNotifier.h"
 #include "nq/services/midi/MidiClipTypes.h"
 #include "nq/services/project/ProjectService.h"
 
@@ -117,7 +116,6 @@ private:
     core::Result<te::MidiClip*> editableClip (const juce::String& clipId) const;
 
     ProjectService& project;
-    EditTreeWatch editTree { *this };
-    ServiceListeners<Listener> listeners { &Listener::midiClipChanged };
+    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::midiClipChanged };
 };
 } // namespace nq::services

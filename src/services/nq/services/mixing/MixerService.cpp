@@ -70,30 +70,17 @@ MixerService::MeterClient::MeterClient (te::Plugin::Ptr ownerToKeep, te::LevelMe
 
 MixerService::MeterClient::~MeterClient() { measurer.removeClient (client); }
 
-MixerService::MixerService (ProjectService& projectService) : project (projectService)
-{
-    project.addListener (this);
-    projectChanged();
-}
+MixerService::MixerService (ProjectService& projectService) : project (projectService) {}
 
-MixerService::~MixerService()
-{
-    cancelPendingUpdate();
-    meterClients.clear();
-    editTree.detach();
-    project.removeListener (this);
-}
+MixerService::~MixerService() { meterClients.clear(); }
 
 void MixerService::projectChanged()
 {
     meterClients.clear();
-    auto* edit = project.getEdit();
-    editTree.follow (edit);
-    cancelPendingUpdate();
-    handleAsyncUpdate();
+    notices.follow();
 }
 
-void MixerService::handleAsyncUpdate() { listeners.notify(); }
+void MixerService::handleAsyncUpdate() { notices.notify(); }
 
 void MixerService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "nq/services/project/EditTreeWatch.h"
-#include "nq/services/ServiceListeners.h"
+#include "nq/services/project/EditTreeNotifier.h"
 #include "nq/services/project/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -84,8 +83,8 @@ public:
     Levels getLevels (te::AudioTrack&);
     Levels getMasterLevels();
 
-    void addListener (Listener& listener) { listeners.add (listener); }
-    void removeListener (Listener& listener) { listeners.remove (listener); }
+    void addListener (Listener& listener) { notices.add (listener); }
+    void removeListener (Listener& listener) { notices.remove (listener); }
 
 private:
     /** One registered reader of a measurer. It holds the plug-in that owns the measurer, so the
@@ -112,8 +111,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     ProjectService& project;
-    EditTreeWatch editTree { *this };
     std::map<std::uint64_t, std::unique_ptr<MeterClient>> meterClients;
-    ServiceListeners<Listener> listeners { &Listener::mixerChanged };
+    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::mixerChanged };
 };
 } // namespace nq::services

@@ -24,26 +24,13 @@ bool isPluginOrTrack (const juce::ValueTree& v) { return v.hasType (te::IDs::PLU
 SendService::SendService (ProjectService& projectService, TrackService& trackService)
     : project (projectService), tracks (trackService)
 {
-    project.addListener (this);
-    projectChanged();
 }
 
-SendService::~SendService()
-{
-    cancelPendingUpdate();
-    editTree.detach();
-    project.removeListener (this);
-}
+SendService::~SendService() = default;
 
-void SendService::projectChanged()
-{
-    auto* edit = project.getEdit();
-    editTree.follow (edit);
-    cancelPendingUpdate();
-    handleAsyncUpdate();
-}
+void SendService::projectChanged() { notices.follow(); }
 
-void SendService::handleAsyncUpdate() { listeners.notify(); }
+void SendService::handleAsyncUpdate() { notices.notify(); }
 
 void SendService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "nq/services/project/EditTreeWatch.h"
-#include "nq/services/ServiceListeners.h"
+#include "nq/services/project/EditTreeNotifier.h"
 #include "nq/services/project/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -77,8 +76,8 @@ public:
     /** The child index of the volume plug-in in the track's node; its child count without one. */
     int indexOfVolumePlugin (te::AudioTrack&) const;
 
-    void addListener (Listener& listener) { listeners.add (listener); }
-    void removeListener (Listener& listener) { listeners.remove (listener); }
+    void addListener (Listener& listener) { notices.add (listener); }
+    void removeListener (Listener& listener) { notices.remove (listener); }
 
 private:
     void projectChanged() override;
@@ -90,7 +89,6 @@ private:
 
     ProjectService& project;
     TrackService& tracks;
-    EditTreeWatch editTree { *this };
-    ServiceListeners<Listener> listeners { &Listener::sendsChanged };
+    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::sendsChanged };
 };
 } // namespace nq::services

@@ -33,26 +33,13 @@ bool comesBefore (const PluginInfo& a, const PluginInfo& b)
 PluginService::PluginService (engine::EngineContext& context, ProjectService& projectService)
     : engineContext (context), project (projectService)
 {
-    project.addListener (this);
-    projectChanged();
 }
 
-PluginService::~PluginService()
-{
-    cancelPendingUpdate();
-    editTree.detach();
-    project.removeListener (this);
-}
+PluginService::~PluginService() = default;
 
-void PluginService::projectChanged()
-{
-    auto* edit = project.getEdit();
-    editTree.follow (edit);
-    cancelPendingUpdate();
-    handleAsyncUpdate();
-}
+void PluginService::projectChanged() { notices.follow(); }
 
-void PluginService::handleAsyncUpdate() { listeners.notify(); }
+void PluginService::handleAsyncUpdate() { notices.notify(); }
 
 void PluginService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {

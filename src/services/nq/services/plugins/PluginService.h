@@ -1,7 +1,6 @@
 #pragma once
 
-#include "nq/services/project/EditTreeWatch.h"
-#include "nq/services/ServiceListeners.h"
+#include "nq/services/project/EditTreeNotifier.h"
 #include "nq/services/plugins/PluginInfo.h"
 #include "nq/services/project/ProjectService.h"
 
@@ -147,8 +146,8 @@ public:
     /** A hosted plug-in of any track or rack of the open edit by its id text (the trim never). */
     te::ExternalPlugin* findInsert (const juce::String& insertId) const;
 
-    void addListener (Listener& listener) { listeners.add (listener); }
-    void removeListener (Listener& listener) { listeners.remove (listener); }
+    void addListener (Listener& listener) { notices.add (listener); }
+    void removeListener (Listener& listener) { notices.remove (listener); }
 
     /** The track's hosted plug-ins in chain order, the mixer's trim left out. */
     static juce::Array<te::ExternalPlugin*> getExternalPlugins (te::AudioTrack&);
@@ -190,7 +189,6 @@ private:
 
     engine::EngineContext& engineContext;
     ProjectService& project;
-    EditTreeWatch editTree { *this };
-    ServiceListeners<Listener> listeners { &Listener::insertsChanged };
+    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::insertsChanged };
 };
 } // namespace nq::services

@@ -26,31 +26,17 @@ bool inSignatureRange (TimeSignature s)
 core::Result<void> noProject() { return serviceError (core::ErrorCode::invalidRequest, "No project is open."); }
 } // namespace
 
-SignatureService::SignatureService (ProjectService& projectToUse) : project (projectToUse)
-{
-    project.addListener (this);
-    projectChanged();
-}
+SignatureService::SignatureService (ProjectService& projectToUse) : project (projectToUse) {}
 
-SignatureService::~SignatureService()
-{
-    cancelPendingUpdate();
-    editTree.detach();
-    project.removeListener (this);
-}
+SignatureService::~SignatureService() = default;
 
-void SignatureService::addListener (Listener& l) { listeners.add (l); }
+void SignatureService::addListener (Listener& l) { notices.add (l); }
 
-void SignatureService::removeListener (Listener& l) { listeners.remove (l); }
+void SignatureService::removeListener (Listener& l) { notices.remove (l); }
 
-void SignatureService::projectChanged()
-{
-    editTree.follow (project.getEdit());
-    cancelPendingUpdate();
-    handleAsyncUpdate();
-}
+void SignatureService::projectChanged() { notices.follow(); }
 
-void SignatureService::handleAsyncUpdate() { listeners.notify(); }
+void SignatureService::handleAsyncUpdate() { notices.notify(); }
 
 bool SignatureService::isSignatureTree (const juce::ValueTree& tree)
 {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "nq/services/ServiceListeners.h"
 #include "nq/services/project/ProjectService.h"
-#include "nq/services/project/EditTreeWatch.h"
+#include "nq/services/project/EditTreeNotifier.h"
 #include "nq/services/timeline/TimelineTypes.h"
 
 #include "nq/core/Error.h"
@@ -151,7 +150,6 @@ private:
     KeyPointInfo keyInfoFor (int index) const;
 
     ProjectService& project;
-    EditTreeWatch editTree { *this };
-    ServiceListeners<Listener> listeners { &Listener::signatureChanged };
+    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::signatureChanged };
 };
 } // namespace nq::services

@@ -17,31 +17,17 @@ constexpr double defaultBpm = 120.0;
 bool isAllDigits (const juce::String& s) { return s.isNotEmpty() && s.containsOnly ("0123456789"); }
 } // namespace
 
-TimelineService::TimelineService (ProjectService& projectToUse) : project (projectToUse)
-{
-    project.addListener (this);
-    projectChanged();
-}
+TimelineService::TimelineService (ProjectService& projectToUse) : project (projectToUse) {}
 
-TimelineService::~TimelineService()
-{
-    cancelPendingUpdate();
-    editTree.detach();
-    project.removeListener (this);
-}
+TimelineService::~TimelineService() = default;
 
-void TimelineService::addListener (Listener& l) { listeners.add (l); }
+void TimelineService::addListener (Listener& l) { notices.add (l); }
 
-void TimelineService::removeListener (Listener& l) { listeners.remove (l); }
+void TimelineService::removeListener (Listener& l) { notices.remove (l); }
 
-void TimelineService::projectChanged()
-{
-    editTree.follow (project.getEdit());
-    cancelPendingUpdate();
-    handleAsyncUpdate();
-}
+void TimelineService::projectChanged() { notices.follow(); }
 
-void TimelineService::handleAsyncUpdate() { listeners.notify(); }
+void TimelineService::handleAsyncUpdate() { notices.notify(); }
 
 void TimelineService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {

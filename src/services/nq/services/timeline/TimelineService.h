@@ -1,8 +1,7 @@
 #pragma once
 
-#include "nq/services/ServiceListeners.h"
 #include "nq/services/project/ProjectService.h"
-#include "nq/services/project/EditTreeWatch.h"
+#include "nq/services/project/EditTreeNotifier.h"
 #include "nq/services/timeline/TimelineTypes.h"
 
 #include "nq/core/Error.h"
@@ -89,7 +88,6 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
     ProjectService& project;
-    EditTreeWatch editTree { *this };
-    ServiceListeners<Listener> listeners { &Listener::timelineChanged };
+    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::timelineChanged };
 };
 } // namespace nq::services

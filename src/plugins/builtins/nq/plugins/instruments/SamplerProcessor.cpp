@@ -20,18 +20,68 @@ juce::AudioProcessorValueTreeState::ParameterLayout SamplerProcessor::createLayo
     return layout;
 }
 
-SamplerProcessor::SamplerProcessor() : InternalPlugin (info(), createLayout()), volumeDb (parameter ("volume"))
+/** Frees replaced players on the message thread while one waits for the audio thread to let go. */
+class SamplerProcessor::Reaper : private juce::Timer
 {
-    synth.setNumVoices (64);
+public:
+    explicit Reaper (SamplerProcessor& owner) : sampler (owner) {}
+    ~Reaper() override { stopTimer(); }
+    void watch() { startTimer (100); }
+
+private:
+    void timerCallback() override
+    {
+        if (!sampler.freeReplacedPlayers())
+            stopTimer();
+    }
+    SamplerProcessor& sampler;
+};
+
+SamplerProcessor::SamplerProcessor()
+    : InternalPlugin (info(), createLayout()), volumeDb (parameter ("volume")),
+      reaper (std::make_unique<Reaper> (*this))
+{
+    synths.install (makePlayer());
 }
 
-SamplerProcessor::~SamplerProcessor() = default;
+SamplerProcessor::~SamplerProcessor() { reaper.reset(); }
+
+std::unique_ptr<sfz::Sfizz> SamplerProcessor::makePlayer() const
+{
+    auto player = std::make_unique<sfz::Sfizz>();
+    player->setNumVoices (64);
+    player->setSampleRate ((float)preparedRate);
+    player->setSamplesPerBlock (preparedBlockSize);
+    return player;
+}
+
+void SamplerProcessor::publishPlayer (std::unique_ptr<sfz::Sfizz> player)
+{
+    synths.freeAcknowledged();
+    // One the audio thread never took comes back and is freed here.
+    synths.publish (std::move (player));
+    if (synths.hasRetired())
+        reaper->watch();
+}
+
+bool SamplerProcessor::freeReplacedPlayers()
+{
+    const std::lock_guard<std::mutex> lock (publishing);
+    synths.freeAcknowledged();
+    return synths.hasRetired();
+}
 
 void SamplerProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    const juce::ScopedLock lock (loadLock);
-    synth.setSampleRate ((float)sampleRate);
-    synth.setSamplesPerBlock (maximumBlockSize);
+    const std::lock_guard<std::mutex> lock (publishing);
+    preparedRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
+    // The host calls this between blocks: the player the next block takes may be set up in place.
+    if (auto* synth = synths.getPublished())
+    {
+        synth->setSampleRate ((float)sampleRate);
+        synth->setSamplesPerBlock (maximumBlockSize);
+    }
     // The first playback fades in; offline every later render starts at the set volume.
     if (isNonRealtime() && preparedBefore)
     {
@@ -43,7 +93,7 @@ void SamplerProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     preparedBefore = true;
 }
 
-void SamplerProcessor::sendMidi (const juce::MidiBuffer& midi) noexcept
+void SamplerProcessor::sendMidi (sfz::Sfizz& synth, const juce::MidiBuffer& midi) noexcept
 {
     for (const auto meta : midi)
     {
@@ -72,9 +122,12 @@ void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
-    const juce::ScopedTryLock lock (loadLock);
-    if (!lock.isLocked())
+    // The newest player; the one played before is never touched again.
+    const auto live = synths.read();
+    synths.acknowledge (live.version);
+    if (live.object == nullptr)
         return;
+    auto& synth = *live.object;
 
     const auto pairs = std::min (buffer.getNumChannels() / 2, 8);
     if (pairs < 1)
@@ -82,7 +135,7 @@ void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // an export waits for streamed sample data instead of dropping it
     synth.setFreewheeling (isNonRealtime());
-    sendMidi (midi);
+    sendMidi (synth, midi);
 
     std::array<float*, 16> outputs {};
     for (int ch = 0; ch < 2 * pairs; ++ch)
@@ -111,13 +164,18 @@ core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
 
     bool loaded;
     {
-        const juce::ScopedLock lock (loadLock);
-        loaded = synth.loadSfzFile (file.getFullPathName().toStdString());
-        regionCount.store (loaded ? synth.getNumRegions() : 0);
-        const juce::SpinLock::ScopedLockType dropLock (droppedLock);
-        droppedRegions = synth.getNumDroppedRegions();
-        firstDroppedSample = juce::String::fromUTF8 (synth.getFirstDroppedSample().c_str());
-        firstDroppedMissing = synth.isFirstDroppedSampleMissing();
+        const std::lock_guard<std::mutex> lock (publishing);
+        auto synth = makePlayer();
+        // A failed load leaves the new player empty, and it replaces the old one all the same.
+        loaded = synth->loadSfzFile (file.getFullPathName().toStdString());
+        regionCount.store (loaded ? synth->getNumRegions() : 0);
+        {
+            const juce::SpinLock::ScopedLockType dropLock (droppedLock);
+            droppedRegions = synth->getNumDroppedRegions();
+            firstDroppedSample = juce::String::fromUTF8 (synth->getFirstDroppedSample().c_str());
+            firstDroppedMissing = synth->isFirstDroppedSampleMissing();
+        }
+        publishPlayer (std::move (synth));
     }
 
     if (!loaded)
@@ -133,8 +191,8 @@ core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
 void SamplerProcessor::unload()
 {
     {
-        const juce::ScopedLock lock (loadLock);
-        synth.loadSfzString ({}, {});
+        const std::lock_guard<std::mutex> lock (publishing);
+        publishPlayer (makePlayer());
         regionCount.store (0);
         const juce::SpinLock::ScopedLockType dropLock (droppedLock);
         droppedRegions = 0;

@@ -3,12 +3,14 @@
 #include "nq/plugins/InternalPlugin.h"
 
 #include "nq/core/Error.h"
+#include "nq/core/RetiringSwap.h"
 #include "nq/sfz/Sfizz.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace nq::plugins
 {
@@ -16,8 +18,10 @@ namespace nq::plugins
 /** "Plendra": plays an SFZ instrument through our SFZ player, with one output volume.
 
     The loaded file's full path is the "file" property of the parameter tree, so it is saved
-    and restored with the plug-in. Loads take the load lock on the message thread; the audio
-    thread only tries it and gives up a block (silent, its MIDI dropped) while a load runs.
+    and restored with the plug-in. A load fills a new player on the message thread and hands it
+    to the audio thread through the core's retiring swap; the audio thread takes no lock and
+    plays the old instrument until the new one is ready. A replaced player is freed on the
+    message thread once the audio thread has let go of it.
 */
 class SamplerProcessor : public InternalPlugin
 {
@@ -43,8 +47,12 @@ public:
     juce::File getSfzFile() const;
     int getNumRegions() const noexcept { return regionCount.load(); }
 
-    /** The player's count of sounding voices, published after each block; never waits. */
-    int getNumActiveVoices() const noexcept { return synth.getNumActiveVoices(); }
+    /** Message thread: the player's count of sounding voices, published after each block; never waits. */
+    int getNumActiveVoices() const noexcept
+    {
+        const auto* synth = synths.getPublished();
+        return synth != nullptr ? synth->getNumActiveVoices() : 0;
+    }
 
     /** The file, its regions and voices, and the regions left out for samples that cannot play. */
     juce::String getStatusText() const;
@@ -52,16 +60,26 @@ public:
     /** Message thread: opens the file dialog; a picked file is loaded, a failure logged. */
     void chooseFile();
 
-    /** Holds the load lock as a load would, for tests of the audio thread's try. */
-    const juce::CriticalSection& getLoadLock() const noexcept { return loadLock; }
+    /** Message thread: frees the replaced players the audio thread has let go of (a timer does
+        it too). True when one still waits. */
+    bool freeReplacedPlayers();
 
     static const juce::Identifier sfzFileProperty;
 
 private:
-    void sendMidi (const juce::MidiBuffer& midi) noexcept;
+    void sendMidi (sfz::Sfizz& synth, const juce::MidiBuffer& midi) noexcept;
+    /** An empty player set up as the last preparation asked. Allocates. */
+    std::unique_ptr<sfz::Sfizz> makePlayer() const;
+    /** Hands a player to the audio thread; called with `publishing` held. */
+    void publishPlayer (std::unique_ptr<sfz::Sfizz> player);
 
-    sfz::Sfizz synth;
-    juce::CriticalSection loadLock;
+    class Reaper;
+    core::RetiringSwap<sfz::Sfizz> synths;
+    // Loads, unloads, preparations and the freeing of players, which may come from the message
+    // thread and the engine's threads; never taken on the audio thread.
+    mutable std::mutex publishing;
+    double preparedRate = 48000.0;
+    int preparedBlockSize = 1024;
     std::atomic<float>* volumeDb = nullptr;
     std::atomic<int> regionCount { 0 };
     // What the last load left out, for the status text; written by loads, read by the panel.
@@ -72,6 +90,7 @@ private:
     juce::dsp::Gain<float> outputGain;
     bool preparedBefore = false; // host threads: a later preparation does not fade in again offline
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<Reaper> reaper; // first to go, so no free runs while the players go
 };
 
 } // namespace nq::plugins

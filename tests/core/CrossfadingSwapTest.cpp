@@ -1,0 +1,241 @@
+#include "TrackedObject.h"
+
+#include "nq/core/CrossfadingSwap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using nq::core::CrossfadingSwap;
+
+std::atomic<std::thread::id> audioThreadId {};
+std::atomic<int> freedOnAudioThread { 0 };
+
+/** A source of one constant level; poisoned when freed, and it notes a free on the audio thread. */
+struct Source : nq::test::TrackedObject
+{
+    Source (std::uint64_t generation, std::atomic<int>& alive, float levelToPlay)
+        : TrackedObject (generation, alive), level (levelToPlay)
+    {
+    }
+    ~Source()
+    {
+        if (std::this_thread::get_id() == audioThreadId.load())
+            freedOnAudioThread.fetch_add (1);
+    }
+    void render (std::span<float> samples) const noexcept { std::fill (samples.begin(), samples.end(), level); }
+
+    const float level;
+};
+
+class CrossfadingSwapTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Source> make (std::uint64_t generation, float level = 0.0f)
+    {
+        return std::make_unique<Source> (generation, alive, level);
+    }
+
+    /** One audio block as a user renders it: playing over the block, fading over its copy. */
+    static CrossfadingSwap<Source>::Block play (CrossfadingSwap<Source>& swap, std::vector<float>& block)
+    {
+        std::fill (block.begin(), block.end(), 0.5f);
+        const auto turn = swap.beginBlock (block);
+        if (turn.playing != nullptr)
+            turn.playing->render (block);
+        if (turn.fading != nullptr)
+            turn.fading->render (turn.fadeSamples);
+        swap.endBlock (block);
+        return turn;
+    }
+
+    std::atomic<int> alive { 0 };
+};
+
+// The old source plays 1, the new one 0: the output falls as a straight line from exactly where the
+// old one stood, over exactly the fade length, whatever the blocks are cut into; the old source is
+// freed only after the block in which the fade ends.
+TEST_F (CrossfadingSwapTest, FadesOverItsLengthWithoutAStepAndFreesTheOldOneOnlyAfterTheFade)
+{
+    struct Case
+    {
+        int fadeLength, blockSize;
+    };
+    for (const auto c : { Case { 5, 2 }, Case { 8, 8 }, Case { 1, 4 }, Case { 480, 64 }, Case { 7, 1 } })
+    {
+        SCOPED_TRACE (testing::Message() << "fade " << c.fadeLength << ", blocks of " << c.blockSize);
+        CrossfadingSwap<Source> swap;
+        swap.install (make (1, 1.0f), c.blockSize, c.fadeLength);
+        std::vector<float> block ((std::size_t)c.blockSize);
+        play (swap, block);
+        ASSERT_EQ (block.back(), 1.0f);
+
+        swap.publish (make (2, 0.0f));
+        const auto newVersion = swap.getPublishedVersion();
+        std::vector<float> heard { block.back() };
+        int fadingBlocks = 0;
+        bool first = true;
+        while ((int)heard.size() <= c.fadeLength + 2 * c.blockSize)
+        {
+            const auto turn = play (swap, block);
+            EXPECT_EQ (turn.changed, first);
+            first = false;
+            if (turn.fading != nullptr)
+            {
+                ++fadingBlocks;
+                if ((int)heard.size() - 1 + c.blockSize < c.fadeLength)
+                {
+                    EXPECT_LT (swap.getAcknowledged(), newVersion) << "acknowledged while the old one fades";
+                    EXPECT_EQ (swap.freeAcknowledged(), 0u);
+                    EXPECT_EQ (alive.load(), 2) << "the old source went before its fade ended";
+                }
+            }
+            heard.insert (heard.end(), block.begin(), block.end());
+        }
+        EXPECT_EQ (fadingBlocks, (c.fadeLength + c.blockSize - 1) / c.blockSize);
+        EXPECT_EQ (swap.getAcknowledged(), newVersion);
+
+        const float step = 1.0f / (float)c.fadeLength;
+        for (std::size_t i = 1; i < heard.size(); ++i)
+        {
+            const auto k = (int)i - 1; // samples since the change
+            const float expected = k < c.fadeLength ? (float)(c.fadeLength - k) * step : 0.0f;
+            ASSERT_NEAR (heard[i], expected, 1.0e-6f) << "sample " << k << " of the fade";
+            ASSERT_LE (std::abs (heard[i] - heard[i - 1]), step * 1.0001f) << "a step at sample " << k;
+        }
+        EXPECT_EQ (swap.freeAcknowledged(), 1u);
+        EXPECT_EQ (alive.load(), 1);
+    }
+}
+
+TEST_F (CrossfadingSwapTest, ABlockLongerThanTheBufferOrABypassedOneSwitchesAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool bypass;
+        std::size_t blockSize;
+    };
+    for (const auto c : { Case { "a block longer than the buffer", false, 65 }, Case { "a bypassed block", true, 16 } })
+    {
+        SCOPED_TRACE (c.what);
+        CrossfadingSwap<Source> swap;
+        swap.install (make (1, 1.0f), 64, 32);
+        std::vector<float> block (16);
+        play (swap, block);
+        swap.publish (make (2, 0.0f));
+        block.assign (c.blockSize, 0.0f);
+        if (c.bypass)
+        {
+            EXPECT_EQ (swap.playAlone(), swap.getPublished());
+        }
+        else
+        {
+            const auto turn = play (swap, block);
+            EXPECT_TRUE (turn.changed);
+            EXPECT_EQ (turn.fading, nullptr);
+            EXPECT_EQ (block.front(), 0.0f);
+        }
+        EXPECT_EQ (swap.getAcknowledged(), swap.getPublishedVersion());
+        EXPECT_EQ (swap.freeAcknowledged(), 1u);
+        block.assign (16, 0.0f);
+        EXPECT_EQ (play (swap, block).fading, nullptr) << "no fade starts after the switch";
+    }
+}
+
+TEST_F (CrossfadingSwapTest, ABypassInTheMiddleOfAFadeEndsItAndANewSourceFadesFromTheOneHeardLast)
+{
+    CrossfadingSwap<Source> swap;
+    swap.install (make (1, 1.0f), 8, 16);
+    std::vector<float> block (4);
+    play (swap, block);
+    swap.publish (make (2, 0.0f));
+    ASSERT_NE (play (swap, block).fading, nullptr);
+    // The third arrives mid-fade: it fades in from the second, the first stops where it stands.
+    swap.publish (make (3, 0.25f));
+    const auto turn = play (swap, block);
+    EXPECT_EQ (turn.fading->generation, 2u);
+    EXPECT_EQ (turn.playing->generation, 3u);
+    EXPECT_EQ (block.front(), 0.0f) << "the second one at full weight, the new one not yet heard";
+    EXPECT_NEAR (block[1], 0.25f / 16.0f, 1.0e-7f);
+    EXPECT_EQ (swap.getAcknowledged(), 2u) << "only the first may go";
+    EXPECT_EQ (swap.freeAcknowledged(), 1u);
+
+    EXPECT_EQ (swap.playAlone()->generation, 3u);
+    EXPECT_EQ (swap.freeAcknowledged(), 1u);
+    EXPECT_EQ (alive.load(), 1);
+    EXPECT_EQ (play (swap, block).fading, nullptr);
+    EXPECT_EQ (block.front(), 0.25f);
+}
+
+// The audio thread fades through a stream of new sources in blocks of changing length (some too
+// long to fade), checking that what it renders is whole and of the version it took; the publisher
+// frees what was acknowledged and checks that nothing freed was still in reach. Freed sources are
+// poisoned, so a free a step too early shows in any build; ThreadSanitizer's run adds the order.
+TEST_F (CrossfadingSwapTest, APublisherAndAFadingAudioThreadNeverMeetAFreedSource)
+{
+    constexpr std::uint64_t leastPublishes = 100000;
+    constexpr int leastChanges = 20000;
+    freedOnAudioThread = 0;
+    {
+        CrossfadingSwap<Source> swap;
+        swap.install (make (1), 48, 40); // generations are the versions
+        std::latch start (2);
+        std::atomic<bool> publishing { true };
+        std::atomic<int> changes { 0 };
+        int readerFaults = 0, freedTooEarly = 0;
+
+        std::thread audio (
+            [&]
+            {
+                audioThreadId = std::this_thread::get_id();
+                start.arrive_and_wait();
+                std::vector<float> block (80);
+                std::uint64_t lastTaken = 1;
+                for (std::size_t n = 1; publishing.load (std::memory_order_relaxed); n = n % 64 + 7)
+                {
+                    const auto turn = swap.beginBlock (std::span<const float> (block.data(), n));
+                    for (const auto* held : { turn.playing, turn.fading })
+                        if (held != nullptr && !held->isWhole())
+                            ++readerFaults;
+                    if (turn.changed)
+                    {
+                        if (turn.playing == nullptr || turn.playing->generation <= lastTaken)
+                            ++readerFaults;
+                        lastTaken = turn.playing != nullptr ? turn.playing->generation : lastTaken;
+                        changes.fetch_add (1, std::memory_order_relaxed);
+                    }
+                    swap.endBlock (std::span<float> (block.data(), n));
+                    std::this_thread::yield();
+                }
+            });
+
+        start.arrive_and_wait();
+        const auto checkFreed = [&] (const Source& source)
+        {
+            if (!source.isWhole() || source.generation >= swap.getAcknowledged())
+                ++freedTooEarly;
+        };
+        for (std::uint64_t g = 2; g <= leastPublishes || changes.load (std::memory_order_relaxed) < leastChanges; ++g)
+        {
+            if (auto overtaken = swap.publish (make (g)); overtaken != nullptr && !overtaken->isWhole())
+                ++freedTooEarly;
+            swap.freeAcknowledged (checkFreed);
+            std::this_thread::yield();
+        }
+        publishing.store (false, std::memory_order_relaxed);
+        audio.join();
+
+        EXPECT_EQ (readerFaults, 0) << "the audio thread met a freed, half-made or older source";
+        EXPECT_EQ (freedTooEarly, 0);
+        EXPECT_EQ (freedOnAudioThread.load(), 0);
+    }
+    EXPECT_EQ (alive.load(), 0);
+    audioThreadId = std::thread::id {};
+}
+} // namespace
