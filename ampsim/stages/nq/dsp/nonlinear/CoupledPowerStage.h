@@ -30,23 +30,22 @@ public:
         std::vector<float> values;
         double origin = 0.0;
         double scale = 1.0; // entries per unit
-        // Each entry beside its step to the next, in double: one load per lookup instead of two loads,
-        // two widenings and a subtraction, with the same results. Built by seal(); until then (and for
-        // no values) a single entry of 0.
-        std::vector<double> steps = std::vector<double> (2, 0.0);
+        // The entries the lookups read: the values once sealed, a single 0 until then (and for no
+        // values). Two neighbours in single precision, widened and subtracted, give the same slope as
+        // entry-and-step pairs held in double, in a quarter of the memory: the substeps read a dozen
+        // tables per sample, and in pairs they did not stay in the first-level cache.
+        std::vector<float> entries = std::vector<float> (1, 0.0f);
         double lastIndex = 0.0;
 
-        /** Builds the entry-and-step pairs from values; call once the values are final. */
+        /** Takes the values as the entries the lookups read; call once the values are final. */
         void seal()
         {
-            steps.assign (2 * std::max<std::size_t> (values.size(), 1), 0.0);
-            for (std::size_t i = 0; i < values.size(); ++i)
-            {
-                steps[2 * i] = values[i];
-                steps[2 * i + 1] = i + 1 < values.size() ? (double)values[i + 1] - (double)values[i] : 0.0;
-            }
-            lastIndex = (double)(steps.size() / 2 - 1);
+            entries = values.empty() ? std::vector<float> (1, 0.0f) : values;
+            lastIndex = (double)(entries.size() - 1);
         }
+
+        /** The step from entry i to the next, which must exist. */
+        double stepAt (std::size_t i) const noexcept { return (double)entries[i + 1] - (double)entries[i]; }
 
         /** Where at falls: below the first entry (-1), beyond the last (1), or between entry i and the
             next, a fraction of the way (0). Tables on one grid share it. */
@@ -69,10 +68,10 @@ public:
         {
             slope = 0.0;
             if (where < 0)
-                return steps.front();
+                return entries.front();
             if (where > 0)
-                return steps[2 * (std::size_t)lastIndex];
-            const double a = steps[2 * i], step = steps[2 * i + 1];
+                return entries.back();
+            const double a = entries[i], step = stepAt (i);
             slope = scale * step;
             return a + fraction * step;
         }
@@ -89,12 +88,12 @@ public:
             slope = 0.0;
             const double c = (at - origin) * scale;
             if (!(c > 0.0))
-                return steps.front();
+                return entries.front();
             if (c >= lastIndex)
-                return steps[2 * (std::size_t)lastIndex];
+                return entries.back();
             const auto whole = (std::int64_t)c;
             const auto i = (std::size_t)whole;
-            const double a = steps[2 * i], step = steps[2 * i + 1];
+            const double a = entries[i], step = stepAt (i);
             slope = scale * step;
             return a + (c - (double)whole) * step;
         }

@@ -247,10 +247,11 @@ void CoupledPowerStage::solveIdle()
         steepest = 0.0;
         for (const auto* table : { &inverterA, &inverterB })
         {
-            for (std::size_t i = 0; i + 1 < table->steps.size(); i += 2)
+            for (std::size_t i = 0; i < table->entries.size(); ++i)
             {
-                steepest = std::max (steepest, std::abs (table->steps[i + 1]) * table->scale);
-                largest = std::max (largest, std::abs (table->steps[i]) + std::abs (table->steps[i + 1]));
+                const double step = i + 1 < table->entries.size() ? table->stepAt (i) : 0.0;
+                steepest = std::max (steepest, std::abs (step) * table->scale);
+                largest = std::max (largest, std::abs ((double)table->entries[i]) + std::abs (step));
             }
         }
     }

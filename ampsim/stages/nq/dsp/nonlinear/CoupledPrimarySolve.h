@@ -63,8 +63,20 @@ inline double CoupledPowerStage::solvePrimary (int& count) noexcept
     guessByLinear = byLinear;
     double v = linearGuessClosest ? byLinear : (shareGuessCloser ? byShare : byPrimary);
 
-    // The trials go straight into the record the substep keeps: no copies per trial.
+    // The trials go straight into the record the substep keeps: no copies per trial. Without feedback
+    // the grid side is the same for every trial, so it goes in once, after the linear guess has read
+    // the last substep's.
     Evaluation& e = last;
+    if (feedbackCoefficient == 0.0)
+    {
+        e.factor = stored.factor;
+        e.curve = stored.curve;
+        e.gridDrive = stored.gridDrive;
+        e.gridVolts = stored.gridVolts;
+        e.ratio = stored.ratio;
+        e.factorSlope = stored.factorSlope;
+        e.inverterSlope = stored.inverterSlope;
+    }
     if (design.antialiased)
         trialAt<true> (v, e);
     else
@@ -187,16 +199,6 @@ inline void CoupledPowerStage::trialAt (double v, Evaluation& e) noexcept
             slopeOfFactor[side] = driveSide<antialiased> (side, drives[side], e) * lambda[side] * chain;
             e.inverterSlope[(size_t)side] = lambda[side];
         }
-    }
-    else
-    {
-        e.factor = stored.factor;
-        e.curve = stored.curve;
-        e.gridDrive = stored.gridDrive;
-        e.gridVolts = stored.gridVolts;
-        e.ratio = stored.ratio;
-        e.factorSlope = stored.factorSlope;
-        e.inverterSlope = stored.inverterSlope;
     }
     e.plateVolts[0] = centreTap - v / 2.0;
     e.plateVolts[1] = centreTap + v / 2.0;

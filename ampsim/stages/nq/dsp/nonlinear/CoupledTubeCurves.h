@@ -60,7 +60,7 @@ inline double CoupledPowerStage::plateIntegral (int side, double at) const noexc
     const auto whole = (std::int64_t)c;
     const auto i = (std::size_t)whole;
     const double delta = (c - (double)whole) / table.scale;
-    const double a = table.steps[2 * i], step = table.steps[2 * i + 1];
+    const double a = table.entries[i], step = table.stepAt (i);
     return integral[i] + a * delta + 0.5 * step * table.scale * delta * delta;
 }
 
@@ -96,7 +96,7 @@ inline void CoupledPowerStage::tubeCurve (int side, double g, double& value, dou
     {
         const auto whole = (std::int64_t)c;
         const auto i = (std::size_t)whole;
-        const double u = table.steps[2 * i], step = table.steps[2 * i + 1];
+        const double u = table.entries[i], step = table.stepAt (i);
         gridVolts = u + (c - (double)whole) * step;
         dvg = t <= 0.001 ? 1.0 : step * table.scale * 0.5 / t;
         if constexpr (wantAntiderivative)
