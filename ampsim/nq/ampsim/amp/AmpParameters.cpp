@@ -61,11 +61,12 @@ void AmpParameters::add (juce::AudioProcessorValueTreeState::ParameterLayout& la
 {
     table.addTo (layout);
     if (addsQuality)
-        layout.add (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { qualityParameterId(), 1 }, juce::translate ("Quality"),
-            juce::StringArray { juce::translate ("Eco"), juce::translate ("Standard"), juce::translate ("High"),
-                                juce::translate ("Render") },
-            1));
+        layout.add (plugins::ParameterTable::makeParameter (
+            qualityParameterId(),
+            plugins::ParameterSpec::choice ("quality", juce::translate ("Quality"),
+                                            { juce::translate ("Eco"), juce::translate ("Standard"),
+                                              juce::translate ("High"), juce::translate ("Render") },
+                                            1)));
 }
 
 void AmpParameters::attach (juce::AudioProcessorValueTreeState& state)
