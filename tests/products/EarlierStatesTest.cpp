@@ -1,4 +1,4 @@
-#include "ParameterDump.h"
+#include "nq/test/ParameterDump.h"
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/drums/DrumsProcessor.h"

@@ -1,4 +1,4 @@
-#include "../products/ParameterDump.h"
+#include "nq/test/ParameterDump.h"
 #include "ServicesFixture.h"
 
 #include "nq/te/hosting/ExternalPlugin.h"

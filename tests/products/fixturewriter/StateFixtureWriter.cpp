@@ -1,7 +1,7 @@
 // Writes the stored-state fixtures of the products and the built-ins into the folder given on the
 // command line: for each plug-in its parameter list, a state with changed values and the values that
 // state holds. Run once with a build whose states the current code must keep loading.
-#include "../ParameterDump.h"
+#include "nq/test/ParameterDump.h"
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/drums/DrumsProcessor.h"

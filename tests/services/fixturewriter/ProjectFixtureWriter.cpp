@@ -1,7 +1,7 @@
 // Writes the stored-project fixture into the folder named by NQ_FIXTURE_OUT: a project with several
 // built-ins whose values are changed, and the values a fresh open of it reads. Run once with a build
 // whose projects the current code must keep loading.
-#include "../../products/ParameterDump.h"
+#include "nq/test/ParameterDump.h"
 #include "ServicesFixture.h"
 
 #include "nq/services/plugins/PluginService.h"
