@@ -63,14 +63,7 @@ public:
     the editor finds it by this id and gives it its click, so no module holds a hook into the UI. */
 inline constexpr const char* openBuilderControlId = "open-builder";
 
-/** A float parameter with the id "module.name" (version hint 1), the display name, range, default and
-    unit label. */
-std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& moduleId, const juce::String& name,
-                                                           const juce::String& displayName,
-                                                           juce::NormalisableRange<float> range, float defaultValue,
-                                                           const juce::String& unitLabel);
-
 /** The module's bypass switch, "module.bypass", named "{name} bypass"; null for modules without one. */
-std::unique_ptr<juce::AudioParameterBool> bypassParameter (const ModuleInfo& info);
+std::unique_ptr<juce::RangedAudioParameter> bypassParameter (const ModuleInfo& info);
 
 } // namespace nq::ampsim

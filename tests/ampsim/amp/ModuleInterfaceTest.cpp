@@ -43,19 +43,9 @@ TEST (ModuleInfo, OnlyDevicesGetABypassParameter)
     const auto delay = nq::ampsim::bypassParameter (ModuleInfo::forCopy ("delay", 1, "Delay", "", Type::effect));
     EXPECT_EQ (delay->getParameterID(), "delay2.bypass");
     EXPECT_EQ (delay->getName (100), "Delay B bypass");
-    EXPECT_FALSE (delay->get());
+    EXPECT_TRUE (delay->isBoolean());
+    EXPECT_EQ (delay->getValue(), 0.0f);
 
     EXPECT_TRUE (ModuleInfo::forCopy ("x", 0, "X", "", Type::postEffect).isStereoCapable());
     EXPECT_FALSE (ModuleInfo::forCopy ("x", 0, "X", "", Type::effect).isStereoCapable());
-}
-
-TEST (FloatParameter, IdRangeDefaultAndLabel)
-{
-    auto parameter = nq::ampsim::floatParameter ("amp2", "gain", "Gain", { 0.0f, 10.0f, 0.01f }, 5.0f, "dB");
-    EXPECT_EQ (parameter->getParameterID(), "amp2.gain");
-    EXPECT_EQ (parameter->getVersionHint(), 1);
-    EXPECT_EQ (parameter->getName (100), "Gain");
-    EXPECT_EQ (parameter->getLabel(), "dB");
-    EXPECT_FLOAT_EQ (parameter->get(), 5.0f);
-    EXPECT_FLOAT_EQ (parameter->range.end, 10.0f);
 }

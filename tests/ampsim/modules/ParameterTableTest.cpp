@@ -1,7 +1,6 @@
 #include "../cab/ModuleTestHost.h"
 
 #include "nq/ampsim/ModuleFactory.h"
-#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
@@ -156,43 +155,4 @@ TEST (ParameterTables, ACabinetAndACircuitPedalWithoutTheRigsQualityPlayItsDefau
         const TreeWithoutQuality tree (*lacking);
         EXPECT_EQ (liveQualityOf (*lacking), standard) << "in a tree without the quality switch";
     }
-}
-
-TEST (ParameterTables, AddAttachAndReadEveryEntryFromTheOneTable)
-{
-    ParameterTable table ("fx2", { ParameterSpec::number ("time", "Time", { 20.0f, 2000.0f, 1.0f }, 375.0f, "ms"),
-                                   ParameterSpec::choice ("mode", "Mode", { "Digital", "Analog" }, 1),
-                                   ParameterSpec::toggle ("pingPong", "Ping-pong", true) });
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ (table.get (i), table.getSpecs()[i].defaultValue) << "before attaching, entry " << i;
-    EXPECT_EQ (table.idOf (0), "fx2.time");
-
-    struct Host final : nq::test::BareProcessor<>
-    {
-        Host() : BareProcessor (BusesProperties()) {}
-        const juce::String getName() const override { return "fx"; }
-    } processor;
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    table.addTo (layout);
-    juce::AudioProcessorValueTreeState state (processor, nullptr, "fx", std::move (layout));
-
-    // Each kind lands in the tree with its id, version hint, default and, for numbers, its unit.
-    auto* time = dynamic_cast<juce::AudioParameterFloat*> (state.getParameter ("fx2.time"));
-    auto* mode = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter ("fx2.mode"));
-    auto* pingPong = dynamic_cast<juce::AudioParameterBool*> (state.getParameter ("fx2.pingPong"));
-    ASSERT_TRUE (time != nullptr && mode != nullptr && pingPong != nullptr);
-    EXPECT_EQ (time->getVersionHint(), 1);
-    EXPECT_EQ (time->getLabel(), "ms");
-    EXPECT_FLOAT_EQ (time->get(), 375.0f);
-    EXPECT_EQ (mode->getIndex(), 1);
-    EXPECT_EQ (mode->choices.joinIntoString ("|"), "Digital|Analog");
-    EXPECT_TRUE (pingPong->get());
-
-    table.attach (state);
-    time->setValueNotifyingHost (time->convertTo0to1 (1200.0f));
-    mode->setValueNotifyingHost (0.0f);
-    pingPong->setValueNotifyingHost (0.0f);
-    EXPECT_FLOAT_EQ (table.get (0), 1200.0f);
-    EXPECT_FALSE (table.isOn (1));
-    EXPECT_FALSE (table.isOn (2));
 }

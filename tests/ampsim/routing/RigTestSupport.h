@@ -5,6 +5,7 @@
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/routing/RoutingCatalog.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/test/BareProcessor.h"
 
 #include <atomic>
@@ -24,7 +25,9 @@ public:
     const ModuleInfo& getInfo() const override { return info; }
     void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override
     {
-        layout.add (floatParameter (info.id, "level", info.name + " Level", { 0.0f, 2.0f }, 1.0f, ""));
+        layout.add (nq::plugins::ParameterTable::makeParameter (
+            parameterId (info.id, "level"),
+            nq::plugins::ParameterSpec::number ("level", info.name + " Level", { 0.0f, 2.0f }, 1.0f)));
     }
     void attach (juce::AudioProcessorValueTreeState& state) override
     {

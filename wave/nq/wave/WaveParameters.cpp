@@ -2,6 +2,7 @@
 #include "nq/wave/circuit/OutputStageParts.h"
 #include "nq/wave/engine/FactoryWavetables.h"
 
+#include "nq/plugins/ParameterTable.h"
 #include "nq/plugins/i18n/Format.h"
 
 #include <cmath>
@@ -55,13 +56,12 @@ juce::String asSemitones (float value, int)
     return fixed (value, 2) + " st";
 }
 
-std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& id, const juce::String& name,
-                                                           juce::NormalisableRange<float> range, float defaultValue,
-                                                           TextFunction text)
+using Spec = plugins::ParameterSpec;
+
+Spec number (const juce::String& id, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue,
+             TextFunction text)
 {
-    return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id, 1 }, name, range, defaultValue,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
+    return Spec::number (id, name, range, defaultValue).withText (text);
 }
 
 juce::NormalisableRange<float> linear (float low, float high, float interval = 0.0f)
@@ -169,7 +169,7 @@ engine::ModTarget WaveProcessor::targetForParameter (const juce::String& id)
 
 juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout()
 {
-    Layout layout;
+    std::vector<Spec> specs;
     juce::StringArray tables;
     for (const auto& t : engine::factoryWavetables())
         tables.add (juce::String::fromUTF8 (t.name.data(), static_cast<int> (t.name.size())));
@@ -183,33 +183,29 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
     for (int i = 0; i < 3; ++i)
     {
         const int n = i + 1;
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { oscillatorId (i, "table"), 1 },
-                                                                  oscName (n, "Wavetable"), tables, 0));
-        layout.add (floatParameter (oscillatorId (i, "pos"), oscName (n, "Position"), linear (0, 1), 0.4f, asPercent));
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { oscillatorId (i, "octave"), 1 },
-                                                               oscName (n, "Octave"), -3, 3, 0));
-        layout.add (floatParameter (oscillatorId (i, "semi"), oscName (n, "Semitones"), linear (-12, 12, 1), 0.0f,
-                                    asSemitones));
-        layout.add (floatParameter (oscillatorId (i, "fine"), oscName (n, "Fine"), linear (-100, 100), 0.0f, asCents));
-        layout.add (floatParameter (oscillatorId (i, "level"), oscName (n, "Level"), linear (0, 1),
-                                    i == 0 ? 0.8f : 0.0f, asPercent));
-        layout.add (floatParameter (oscillatorId (i, "pan"), oscName (n, "Pan"), linear (-1, 1), 0.0f, asPan));
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { oscillatorId (i, "unison"), 1 },
-                                                               oscName (n, "Unison"), 1, 8, 1));
-        layout.add (floatParameter (oscillatorId (i, "detune"), oscName (n, "Detune"), linear (0, 1), 0.2f, asPercent));
-        layout.add (floatParameter (oscillatorId (i, "spread"), oscName (n, "Stereo"), linear (0, 1), 0.5f, asPercent));
+        specs.push_back (Spec::choice (oscillatorId (i, "table"), oscName (n, "Wavetable"), tables, 0));
+        specs.push_back (number (oscillatorId (i, "pos"), oscName (n, "Position"), linear (0, 1), 0.4f, asPercent));
+        specs.push_back (Spec::integer (oscillatorId (i, "octave"), oscName (n, "Octave"), -3, 3, 0));
+        specs.push_back (
+            number (oscillatorId (i, "semi"), oscName (n, "Semitones"), linear (-12, 12, 1), 0.0f, asSemitones));
+        specs.push_back (number (oscillatorId (i, "fine"), oscName (n, "Fine"), linear (-100, 100), 0.0f, asCents));
+        specs.push_back (
+            number (oscillatorId (i, "level"), oscName (n, "Level"), linear (0, 1), i == 0 ? 0.8f : 0.0f, asPercent));
+        specs.push_back (number (oscillatorId (i, "pan"), oscName (n, "Pan"), linear (-1, 1), 0.0f, asPan));
+        specs.push_back (Spec::integer (oscillatorId (i, "unison"), oscName (n, "Unison"), 1, 8, 1));
+        specs.push_back (number (oscillatorId (i, "detune"), oscName (n, "Detune"), linear (0, 1), 0.2f, asPercent));
+        specs.push_back (number (oscillatorId (i, "spread"), oscName (n, "Stereo"), linear (0, 1), 0.5f, asPercent));
     }
 
     const auto tr = [] (const char* text) { return juce::translate (text); };
-    layout.add (floatParameter ("sub.level", tr ("Sub level"), linear (0, 1), 0.0f, asPercent));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "sub.shape", 1 }, tr ("Sub shape"),
-                                                              translated ({ "Sine", "Square" }), 0));
-    layout.add (floatParameter ("noise.level", tr ("Noise level"), linear (0, 1), 0.0f, asPercent));
-    layout.add (floatParameter ("vcf1.cutoff", tr ("Cutoff"), centred (20, 20000, 640), 2400.0f, asHertz));
-    layout.add (floatParameter ("vcf1.resonance", tr ("Resonance"), linear (0, 1), 0.2f, asPercent));
-    layout.add (floatParameter ("vcf1.env", tr ("Envelope amount"), linear (0, 6), 2.0f, asOctaves));
-    layout.add (floatParameter ("vcf1.keytrack", tr ("Key tracking"), linear (0, 1), 0.5f, asPercent));
-    layout.add (floatParameter ("vcf1.drive", tr ("Drive"), linear (-12, 24), 0.0f, asDecibels));
+    specs.push_back (number ("sub.level", tr ("Sub level"), linear (0, 1), 0.0f, asPercent));
+    specs.push_back (Spec::choice ("sub.shape", tr ("Sub shape"), translated ({ "Sine", "Square" }), 0));
+    specs.push_back (number ("noise.level", tr ("Noise level"), linear (0, 1), 0.0f, asPercent));
+    specs.push_back (number ("vcf1.cutoff", tr ("Cutoff"), centred (20, 20000, 640), 2400.0f, asHertz));
+    specs.push_back (number ("vcf1.resonance", tr ("Resonance"), linear (0, 1), 0.2f, asPercent));
+    specs.push_back (number ("vcf1.env", tr ("Envelope amount"), linear (0, 6), 2.0f, asOctaves));
+    specs.push_back (number ("vcf1.keytrack", tr ("Key tracking"), linear (0, 1), 0.5f, asPercent));
+    specs.push_back (number ("vcf1.drive", tr ("Drive"), linear (-12, 24), 0.0f, asDecibels));
 
     struct EnvelopeRow
     {
@@ -231,26 +227,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
         switch (i % 4)
         {
             case 0:
-                layout.add (floatParameter (row.id, tr (row.name), centred (0.5f, 8000, 200), row.defaultValue,
-                                            asMilliseconds));
+                specs.push_back (
+                    number (row.id, tr (row.name), centred (0.5f, 8000, 200), row.defaultValue, asMilliseconds));
                 break;
-            case 2:
-                layout.add (floatParameter (row.id, tr (row.name), linear (0, 1), row.defaultValue, asPercent));
-                break;
+            case 2: specs.push_back (number (row.id, tr (row.name), linear (0, 1), row.defaultValue, asPercent)); break;
             default:
-                layout.add (
-                    floatParameter (row.id, tr (row.name), centred (5, 10000, 600), row.defaultValue, asMilliseconds));
+                specs.push_back (
+                    number (row.id, tr (row.name), centred (5, 10000, 600), row.defaultValue, asMilliseconds));
                 break;
         }
     }
 
     for (int i = 0; i < 2; ++i)
     {
-        layout.add (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { lfoId (i, "shape"), 1 }, numbered ("LFO {number} shape", i + 1),
-            translated ({ "Sine", "Triangle", "Saw", "Square", "Random steps" }), i));
-        layout.add (floatParameter (lfoId (i, "rate"), numbered ("LFO {number} rate", i + 1), centred (0.02f, 30, 2),
-                                    i == 0 ? 4.0f : 0.5f, asRate));
+        specs.push_back (Spec::choice (lfoId (i, "shape"), numbered ("LFO {number} shape", i + 1),
+                                       translated ({ "Sine", "Triangle", "Saw", "Square", "Random steps" }), i));
+        specs.push_back (number (lfoId (i, "rate"), numbered ("LFO {number} rate", i + 1), centred (0.02f, 30, 2),
+                                 i == 0 ? 4.0f : 0.5f, asRate));
     }
 
     juce::StringArray sources, targets;
@@ -260,53 +253,51 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
         targets.add (targetName (static_cast<engine::ModTarget> (t)));
     for (int i = 0; i < 16; ++i)
     {
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { modulationId (i, "source"), 1 },
-                                                                  numbered ("Mod {number} source", i + 1), sources, 0));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { modulationId (i, "target"), 1 },
-                                                                  numbered ("Mod {number} target", i + 1), targets, 0));
-        layout.add (floatParameter (modulationId (i, "amount"), numbered ("Mod {number} amount", i + 1), linear (-1, 1),
-                                    0.0f, asPercent));
+        specs.push_back (
+            Spec::choice (modulationId (i, "source"), numbered ("Mod {number} source", i + 1), sources, 0));
+        specs.push_back (
+            Spec::choice (modulationId (i, "target"), numbered ("Mod {number} target", i + 1), targets, 0));
+        specs.push_back (number (modulationId (i, "amount"), numbered ("Mod {number} amount", i + 1), linear (-1, 1),
+                                 0.0f, asPercent));
     }
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "voice.mode", 1 }, tr ("Voice mode"),
-                                                              translated ({ "Poly", "Mono", "Legato" }), 0));
-    layout.add (floatParameter ("voice.glide", tr ("Glide"), centred (0, 2000, 200), 0.0f, asMilliseconds));
-    layout.add (floatParameter ("voice.pitch", tr ("Pitch"), linear (-12, 12), 0.0f, asSemitones));
+    specs.push_back (Spec::choice ("voice.mode", tr ("Voice mode"), translated ({ "Poly", "Mono", "Legato" }), 0));
+    specs.push_back (number ("voice.glide", tr ("Glide"), centred (0, 2000, 200), 0.0f, asMilliseconds));
+    specs.push_back (number ("voice.pitch", tr ("Pitch"), linear (-12, 12), 0.0f, asSemitones));
     for (int i = 0; i < 4; ++i)
-        layout.add (floatParameter (macroId (i), numbered ("Macro {number}", i + 1), linear (0, 1), 0.0f, asPercent));
+        specs.push_back (number (macroId (i), numbered ("Macro {number}", i + 1), linear (0, 1), 0.0f, asPercent));
 
-    layout.add (floatParameter ("chorus.mix", tr ("Chorus mix"), linear (0, 1), 0.0f, asPercent));
-    layout.add (floatParameter ("chorus.rate", tr ("Chorus rate"), centred (0.05f, 8, 1), 0.6f, asRate));
-    layout.add (floatParameter ("chorus.depth", tr ("Chorus depth"), linear (0, 1), 0.5f, asPercent));
-    layout.add (floatParameter ("delay.mix", tr ("Delay mix"), linear (0, 1), 0.0f, asPercent));
-    layout.add (floatParameter ("delay.time", tr ("Delay time"), centred (20, 2000, 375), 375.0f, asMilliseconds));
-    layout.add (floatParameter ("delay.feedback", tr ("Delay feedback"), linear (0, 0.9f), 0.35f, asPercent));
-    layout.add (
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "delay.pingpong", 1 }, tr ("Ping-pong"), true));
-    layout.add (floatParameter ("reverb.mix", tr ("Reverb mix"), linear (0, 1), 0.0f, asPercent));
-    layout.add (floatParameter ("reverb.size", tr ("Reverb size"), linear (0, 1), 0.5f, asPercent));
-    layout.add (floatParameter ("reverb.damping", tr ("Reverb damping"), linear (0, 1), 0.4f, asPercent));
-    layout.add (floatParameter ("master.volume", tr ("Master"), linear (-48, 0), -12.0f, asDecibels));
-    layout.add (
-        std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "master.voices", 1 }, tr ("Voices"), 1, 8, 8));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.mode", 1 }, tr ("Power amp"),
-                                                              translated ({ "Digital", "Transistor", "Tube" }), 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.transistor", 1 },
-                                                              tr ("Power transistor"),
-                                                              translated ({ "Silicon", "Germanium", "MOSFET" }), 0));
+    specs.push_back (number ("chorus.mix", tr ("Chorus mix"), linear (0, 1), 0.0f, asPercent));
+    specs.push_back (number ("chorus.rate", tr ("Chorus rate"), centred (0.05f, 8, 1), 0.6f, asRate));
+    specs.push_back (number ("chorus.depth", tr ("Chorus depth"), linear (0, 1), 0.5f, asPercent));
+    specs.push_back (number ("delay.mix", tr ("Delay mix"), linear (0, 1), 0.0f, asPercent));
+    specs.push_back (number ("delay.time", tr ("Delay time"), centred (20, 2000, 375), 375.0f, asMilliseconds));
+    specs.push_back (number ("delay.feedback", tr ("Delay feedback"), linear (0, 0.9f), 0.35f, asPercent));
+    specs.push_back (Spec::toggle ("delay.pingpong", tr ("Ping-pong"), true));
+    specs.push_back (number ("reverb.mix", tr ("Reverb mix"), linear (0, 1), 0.0f, asPercent));
+    specs.push_back (number ("reverb.size", tr ("Reverb size"), linear (0, 1), 0.5f, asPercent));
+    specs.push_back (number ("reverb.damping", tr ("Reverb damping"), linear (0, 1), 0.4f, asPercent));
+    specs.push_back (number ("master.volume", tr ("Master"), linear (-48, 0), -12.0f, asDecibels));
+    specs.push_back (Spec::integer ("master.voices", tr ("Voices"), 1, 8, 8));
+    specs.push_back (
+        Spec::choice ("power.mode", tr ("Power amp"), translated ({ "Digital", "Transistor", "Tube" }), 0));
+    specs.push_back (Spec::choice ("power.transistor", tr ("Power transistor"),
+                                   translated ({ "Silicon", "Germanium", "MOSFET" }), 0));
     juce::StringArray tubes;
     for (const auto& t : circuit::tubeTypes())
         tubes.add (juce::String (t.name.data(), t.name.size()));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power.tube", 1 }, tr ("Power tube"),
-                                                              tubes, 0));
-    layout.add (floatParameter ("power.drive", tr ("Power drive"), linear (0, 36), 12.0f, asDecibels));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "vcf1.type", 1 }, tr ("Filter type"),
+    specs.push_back (Spec::choice ("power.tube", tr ("Power tube"), tubes, 0));
+    specs.push_back (number ("power.drive", tr ("Power drive"), linear (0, 36), 12.0f, asDecibels));
+    specs.push_back (Spec::choice (
+        "vcf1.type", tr ("Filter type"),
         juce::StringArray { "LP 24", "LP 12", "BP 12", "BP 24", "HP 12", "HP 24", juce::translate ("Notch") }, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "vcf1.character", 1 }, tr ("Filter character"),
-        translated ({ "Classic", "Spread", "Hot", "Open", "Deep", "Starved", "Vintage" }), 0));
-    layout.add (floatParameter ("dizo.amount", tr ("Dizo"), linear (0, 1), 0.0f, asPercent));
+    specs.push_back (Spec::choice ("vcf1.character", tr ("Filter character"),
+                                   translated ({ "Classic", "Spread", "Hot", "Open", "Deep", "Starved", "Vintage" }),
+                                   0));
+    specs.push_back (number ("dizo.amount", tr ("Dizo"), linear (0, 1), 0.0f, asPercent));
+
+    Layout layout;
+    plugins::ParameterTable ({}, std::move (specs)).addTo (layout);
     return layout;
 }
 } // namespace nq::wave

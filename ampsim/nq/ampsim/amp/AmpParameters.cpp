@@ -17,12 +17,13 @@ int truncatedIndex (float value, int count) noexcept
 }
 
 /** A float dial of the amp: 0 to 10 in steps of 0.1, no unit label. */
-ParameterSpec ampDial (const char* name, const char* displayName, float defaultValue)
+plugins::ParameterSpec ampDial (const char* name, const char* displayName, float defaultValue)
 {
-    return ParameterSpec::number (name, juce::translate (displayName), { 0.0f, 10.0f, 0.1f, 1.0f }, defaultValue, {});
+    return plugins::ParameterSpec::number (name, juce::translate (displayName), { 0.0f, 10.0f, 0.1f, 1.0f },
+                                           defaultValue, {});
 }
 
-std::vector<ParameterSpec> ampParameterSpecs (const ModuleInfo& info, const std::vector<AmpModel>& models)
+std::vector<plugins::ParameterSpec> ampParameterSpecs (const ModuleInfo& info, const std::vector<AmpModel>& models)
 {
     juce::StringArray modelNames;
     for (const auto& model : models)
@@ -31,12 +32,12 @@ std::vector<ParameterSpec> ampParameterSpecs (const ModuleInfo& info, const std:
     for (const auto& backend : PowerStageBackends::all())
         backends.add (juce::translate (juce::String (backend.displayName)));
     // In the order of AmpParameters::Entry.
-    return { ParameterSpec::choice ("model", juce::translate ("Model"), modelNames, 0),
-             ParameterSpec::choice (
+    return { plugins::ParameterSpec::choice ("model", juce::translate ("Model"), modelNames, 0),
+             plugins::ParameterSpec::choice (
                  "channel", juce::translate ("Channel"),
                  { juce::translate ("Channel 1"), juce::translate ("Channel 2"), juce::translate ("Channel 3") }, 0),
-             ParameterSpec::choice ("rectifier", juce::translate ("Rectifier"),
-                                    { juce::translate ("Tube"), juce::translate ("Silicon") }, 0),
+             plugins::ParameterSpec::choice ("rectifier", juce::translate ("Rectifier"),
+                                             { juce::translate ("Tube"), juce::translate ("Silicon") }, 0),
              ampDial ("gain", "Gain", 5.0f),
              ampDial ("bass", "Bass", 5.0f),
              ampDial ("mid", "Mid", 5.0f),
@@ -44,10 +45,10 @@ std::vector<ParameterSpec> ampParameterSpecs (const ModuleInfo& info, const std:
              ampDial ("presence", "Presence", 5.0f),
              ampDial ("resonance", "Resonance", 4.0f),
              ampDial ("master", "Master", 5.0f),
-             ParameterSpec::toggle ("bright", juce::translate ("Bright"), false),
+             plugins::ParameterSpec::toggle ("bright", juce::translate ("Bright"), false),
              ampDial ("tight", "Tight", 5.0f),
-             ParameterSpec::choice ("powerEngine", info.name + " " + juce::translate ("Power stage model"), backends,
-                                    std::min (1, backends.size() - 1)) };
+             plugins::ParameterSpec::choice ("powerEngine", info.name + " " + juce::translate ("Power stage model"),
+                                             backends, std::min (1, backends.size() - 1)) };
 }
 } // namespace
 
@@ -60,11 +61,12 @@ void AmpParameters::add (juce::AudioProcessorValueTreeState::ParameterLayout& la
 {
     table.addTo (layout);
     if (addsQuality)
-        layout.add (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { qualityParameterId(), 1 }, juce::translate ("Quality"),
-            juce::StringArray { juce::translate ("Eco"), juce::translate ("Standard"), juce::translate ("High"),
-                                juce::translate ("Render") },
-            1));
+        layout.add (plugins::ParameterTable::makeParameter (
+            qualityParameterId(),
+            plugins::ParameterSpec::choice ("quality", juce::translate ("Quality"),
+                                            { juce::translate ("Eco"), juce::translate ("Standard"),
+                                              juce::translate ("High"), juce::translate ("Render") },
+                                            1)));
 }
 
 void AmpParameters::attach (juce::AudioProcessorValueTreeState& state)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/amp/AmpModel.h"
 
 #include <atomic>
@@ -47,7 +47,7 @@ public:
 
     /** An entry's plain value; its default before attach. Any thread. */
     float get (Entry entry) const noexcept { return table.get (entry); }
-    const ParameterTable& getTable() const noexcept { return table; }
+    const plugins::ParameterTable& getTable() const noexcept { return table; }
 
     /** Host rendering offline asks for the "Render" quality; any thread. */
     void setNonRealtime (bool nonRealtime) noexcept { offline.store (nonRealtime); }
@@ -60,7 +60,7 @@ public:
 
 private:
     bool addsQuality;
-    ParameterTable table;
+    plugins::ParameterTable table;
     std::atomic<float>* quality = nullptr;
     std::atomic<bool> offline { false };
 };

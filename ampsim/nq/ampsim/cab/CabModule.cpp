@@ -59,7 +59,7 @@ CabModule::CabModule (int index)
         fallback.name = juce::translate ("Default");
         mics.push_back (fallback);
     }
-    parameters = std::make_unique<ParameterTable> (moduleId, parameterSpecs());
+    parameters = std::make_unique<plugins::ParameterTable> (moduleId, parameterSpecs());
     renderer = std::make_unique<Renderer> (*this);
     renderer->startThread (juce::Thread::Priority::low);
 }
@@ -75,7 +75,7 @@ juce::String CabModule::micName (int mic, const juce::String& suffix)
     return "mic" + juce::String (mic + 1) + suffix.substring (0, 1).toUpperCase() + suffix.substring (1);
 }
 
-std::vector<ParameterSpec> CabModule::parameterSpecs() const
+std::vector<plugins::ParameterSpec> CabModule::parameterSpecs() const
 {
     juce::StringArray cabNames, speakerNames, micNames, roomNames;
     for (const auto& cab : cabs)
@@ -89,36 +89,41 @@ std::vector<ParameterSpec> CabModule::parameterSpecs() const
         roomNames.add (juce::translate (room.name));
 
     // In the order of Entry.
-    std::vector<ParameterSpec> specs { ParameterSpec::choice ("model", juce::translate ("Cab"), cabNames, 0),
-                                       ParameterSpec::choice ("speaker", juce::translate ("Speaker"), speakerNames,
-                                                              0) };
+    std::vector<plugins::ParameterSpec> specs {
+        plugins::ParameterSpec::choice ("model", juce::translate ("Cab"), cabNames, 0),
+        plugins::ParameterSpec::choice ("speaker", juce::translate ("Speaker"), speakerNames, 0)
+    };
     const float axisDefaults[] { 0.2f, -0.6f };
     const float distanceDefaults[] { 3.0f, 20.0f };
     for (int mic = 0; mic < 2; ++mic)
     {
         const int number = mic + 1;
         const int typeDefault = mic == 0 ? 0 : std::min (2, (int)mics.size() - 1);
-        specs.push_back (
-            ParameterSpec::choice (micName (mic, "type"), numbered ("Mic {number}", number), micNames, typeDefault));
-        specs.push_back (ParameterSpec::number (micName (mic, "axis"), numbered ("Mic {number} axis", number),
-                                                { -1.0f, 1.0f, 0.01f }, axisDefaults[mic], {}));
-        specs.push_back (ParameterSpec::number (micName (mic, "distance"), numbered ("Mic {number} distance", number),
-                                                { 0.0f, 60.0f, 0.5f }, distanceDefaults[mic], "cm"));
-        specs.push_back (ParameterSpec::number (micName (mic, "angle"), numbered ("Mic {number} angle", number),
-                                                { 0.0f, 60.0f, 1.0f }, 0.0f, juce::String::fromUTF8 ("\xc2\xb0")));
+        specs.push_back (plugins::ParameterSpec::choice (micName (mic, "type"), numbered ("Mic {number}", number),
+                                                         micNames, typeDefault));
+        specs.push_back (plugins::ParameterSpec::number (micName (mic, "axis"), numbered ("Mic {number} axis", number),
+                                                         { -1.0f, 1.0f, 0.01f }, axisDefaults[mic], {}));
+        specs.push_back (plugins::ParameterSpec::number (micName (mic, "distance"),
+                                                         numbered ("Mic {number} distance", number),
+                                                         { 0.0f, 60.0f, 0.5f }, distanceDefaults[mic], "cm"));
+        specs.push_back (plugins::ParameterSpec::number (micName (mic, "angle"),
+                                                         numbered ("Mic {number} angle", number), { 0.0f, 60.0f, 1.0f },
+                                                         0.0f, juce::String::fromUTF8 ("\xc2\xb0")));
     }
-    specs.push_back (ParameterSpec::number ("mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 30.0f, "%"));
-    specs.push_back (ParameterSpec::number ("width", juce::translate ("Width"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
-    specs.push_back (ParameterSpec::toggle ("phase", juce::translate ("Phase"), false));
     specs.push_back (
-        ParameterSpec::number ("lowCut", juce::translate ("Low cut"), { 20.0f, 400.0f, 1.0f, 0.5f }, 60.0f, "Hz"));
-    specs.push_back (ParameterSpec::number ("highCut", juce::translate ("High cut"), { 2000.0f, 20000.0f, 1.0f, 0.5f },
-                                            12000.0f, "Hz"));
-    specs.push_back (ParameterSpec::choice ("room", juce::translate ("Room"), roomNames, 0));
+        plugins::ParameterSpec::number ("mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 30.0f, "%"));
     specs.push_back (
-        ParameterSpec::number ("roomMix", juce::translate ("Room level"), { 0.0f, 100.0f, 1.0f }, 25.0f, "%"));
+        plugins::ParameterSpec::number ("width", juce::translate ("Width"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
+    specs.push_back (plugins::ParameterSpec::toggle ("phase", juce::translate ("Phase"), false));
+    specs.push_back (plugins::ParameterSpec::number ("lowCut", juce::translate ("Low cut"),
+                                                     { 20.0f, 400.0f, 1.0f, 0.5f }, 60.0f, "Hz"));
+    specs.push_back (plugins::ParameterSpec::number ("highCut", juce::translate ("High cut"),
+                                                     { 2000.0f, 20000.0f, 1.0f, 0.5f }, 12000.0f, "Hz"));
+    specs.push_back (plugins::ParameterSpec::choice ("room", juce::translate ("Room"), roomNames, 0));
     specs.push_back (
-        ParameterSpec::number ("roomDistance", juce::translate ("Room mic distance"), { 0.5f, 6.0f, 0.1f }, 2.0f, "m"));
+        plugins::ParameterSpec::number ("roomMix", juce::translate ("Room level"), { 0.0f, 100.0f, 1.0f }, 25.0f, "%"));
+    specs.push_back (plugins::ParameterSpec::number ("roomDistance", juce::translate ("Room mic distance"),
+                                                     { 0.5f, 6.0f, 0.1f }, 2.0f, "m"));
     return specs;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/TailingModule.h"
 #include "nq/ampsim/cab/CabRecords.h"
 #include "nq/ampsim/power/PowerStageSpec.h"
@@ -198,7 +198,7 @@ private:
         micAngle
     };
     static Entry micEntry (int mic, MicField field) noexcept { return (Entry)(mic1Type + (size_t)mic * 4 + field); }
-    std::vector<ParameterSpec> parameterSpecs() const;
+    std::vector<plugins::ParameterSpec> parameterSpecs() const;
     /** An entry's value, its default before the tree is attached or when the value is not finite. */
     float valueOf (Entry entry) const noexcept;
 
@@ -212,7 +212,7 @@ private:
     std::vector<MicModel> mics;
 
     juce::AudioProcessorValueTreeState* tree = nullptr;
-    std::unique_ptr<ParameterTable> parameters; // every parameter of the cabinet, in Entry order
+    std::unique_ptr<plugins::ParameterTable> parameters; // every parameter of the cabinet, in Entry order
     std::atomic<float>* qualityValue = nullptr;
 
     // The close microphones (mic 1 left, mic 2 right) and the room pair: each pair shares its transforms.

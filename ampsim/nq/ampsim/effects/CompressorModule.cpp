@@ -7,9 +7,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> compressorParameters()
+std::vector<plugins::ParameterSpec> compressorParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("sustain", juce::translate ("Sustain"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),
              P::number ("attack", juce::translate ("Attack"), { 1.0f, 100.0f, 1.0f, 0.5f }, 10.0f, "ms"),
              P::number ("level", juce::translate ("Level"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),

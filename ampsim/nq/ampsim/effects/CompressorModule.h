@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 
 #include "nq/dsp/dynamics/Compressor.h"
 
@@ -40,7 +40,7 @@ private:
 
     juce::String moduleId;
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     dsp::dynamics::Compressor compressor;
     std::vector<float> dry;
     std::vector<float> side; // the compressor's second channel, discarded

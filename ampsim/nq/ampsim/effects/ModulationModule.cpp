@@ -4,9 +4,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> modulationParameters()
+std::vector<plugins::ParameterSpec> modulationParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Chorus"), juce::translate ("Flanger") },
                         0),
              P::number ("rate", juce::translate ("Rate"), { 0.05f, 8.0f, 0.01f, 0.5f }, 0.8f, "Hz"),

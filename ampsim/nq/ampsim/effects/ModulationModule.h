@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 
 namespace nq::ampsim
 {
@@ -43,7 +43,7 @@ private:
 
     juce::String moduleId;
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     juce::dsp::Chorus<float> chorus;
 };
 } // namespace nq::ampsim

@@ -4,9 +4,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> phaserParameters()
+std::vector<plugins::ParameterSpec> phaserParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("rate", juce::translate ("Rate"), { 0.05f, 8.0f, 0.01f, 0.5f }, 0.5f, "Hz"),
              P::number ("depth", juce::translate ("Depth"), { 0.0f, 100.0f, 1.0f }, 70.0f, "%"),
              P::number ("centre", juce::translate ("Center"), { 100.0f, 4000.0f, 1.0f, 0.5f }, 800.0f, "Hz"),

@@ -7,9 +7,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> wahParameters()
+std::vector<plugins::ParameterSpec> wahParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("pedal", juce::translate ("Pedal"), { 0.0f, 1.0f, 0.01f }, 0.5f, {}),
              P::number ("resonance", juce::translate ("Resonance"), { 0.0f, 10.0f, 0.1f }, 6.0f, {}),
              P::toggle ("auto", juce::translate ("Auto-wah"), false),

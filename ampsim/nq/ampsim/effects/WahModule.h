@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 
 #include "nq/dsp/dynamics/EnvelopeFollower.h"
 #include "nq/dsp/filters/StateVariableFilter.h"
@@ -42,7 +42,7 @@ private:
 
     juce::String moduleId;
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     dsp::filters::StateVariableFilter filter;
     dsp::dynamics::EnvelopeFollower follower;
     std::atomic<double> centreHz { 400.0 };

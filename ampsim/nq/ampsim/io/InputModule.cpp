@@ -7,9 +7,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> inputParameters()
+std::vector<plugins::ParameterSpec> inputParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("gain", juce::translate ("Input"), { -24.0f, 24.0f, 0.1f }, 0.0f, "dB"),
              P::toggle ("mute", juce::translate ("Mute (tuning)"), false) };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/io/Tuner.h"
 
 #include "nq/dsp/core/Decibels.h"
@@ -41,7 +41,7 @@ private:
     };
 
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     dsp::filters::OnePole highPass;
     Tuner tuner;
     std::atomic<float> levelDb { -100.0f };

@@ -10,9 +10,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> outputParameters()
+std::vector<plugins::ParameterSpec> outputParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("gain", juce::translate ("Output"), { -36.0f, 12.0f, 0.1f }, -3.0f, "dB"),
              P::toggle ("limiter", juce::translate ("Limiter"), true) };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 
 #include "nq/dsp/dynamics/PeakWindowLimiter.h"
 
@@ -41,7 +41,7 @@ private:
     };
 
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     dsp::dynamics::PeakWindowLimiter limiter;
     std::atomic<float> levelDb { -100.0f };
     std::atomic<float> reductionDb { 0.0f };

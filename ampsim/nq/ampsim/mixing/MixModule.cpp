@@ -10,18 +10,18 @@ constexpr const char* inputLetters[] = { "a", "b" };
 constexpr const char* levelTip = "Level of this path. Two equal signals in the centre add up to +3 dB";
 constexpr const char* panTip = "Position in the stereo image: left, centre, right";
 
-std::vector<ParameterSpec> mixParameters (const juce::String& name)
+std::vector<plugins::ParameterSpec> mixParameters (const juce::String& name)
 {
-    std::vector<ParameterSpec> specs;
+    std::vector<plugins::ParameterSpec> specs;
     for (const auto* letter : inputLetters)
     {
         const auto prefix = name + " " + juce::String (letter).toUpperCase() + " ";
         const juce::String key (letter);
-        specs.push_back (ParameterSpec::number (key + "Level", prefix + juce::translate ("Level"),
-                                                { -60.0f, 12.0f, 0.1f }, 0.0f, "dB"));
-        specs.push_back (
-            ParameterSpec::number (key + "Pan", prefix + juce::translate ("Pan"), { -1.0f, 1.0f, 0.01f }, 0.0f, {}));
-        specs.push_back (ParameterSpec::toggle (key + "Mute", prefix + juce::translate ("Mute"), false));
+        specs.push_back (plugins::ParameterSpec::number (key + "Level", prefix + juce::translate ("Level"),
+                                                         { -60.0f, 12.0f, 0.1f }, 0.0f, "dB"));
+        specs.push_back (plugins::ParameterSpec::number (key + "Pan", prefix + juce::translate ("Pan"),
+                                                         { -1.0f, 1.0f, 0.01f }, 0.0f, {}));
+        specs.push_back (plugins::ParameterSpec::toggle (key + "Mute", prefix + juce::translate ("Mute"), false));
     }
     return specs;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/mixing/PanGains.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
 
@@ -48,7 +48,7 @@ private:
     static constexpr int pieceSize = 256; // the accumulators on the stack let outputs alias inputs
 
     ModuleInfo info;
-    ParameterTable parameters; // level, pan and mute of input A, then of input B
+    plugins::ParameterTable parameters; // level, pan and mute of input A, then of input B
     std::array<Input, 2> inputs;
 };
 } // namespace nq::ampsim

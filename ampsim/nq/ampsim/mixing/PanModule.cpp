@@ -4,9 +4,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> panParameters (const juce::String& name)
+std::vector<plugins::ParameterSpec> panParameters (const juce::String& name)
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("pan", name + " " + juce::translate ("Position"), { -1.0f, 1.0f, 0.01f }, 0.0f, {}),
              P::number ("level", name + " " + juce::translate ("Level"), { -60.0f, 12.0f, 0.1f }, 0.0f, "dB") };
 }

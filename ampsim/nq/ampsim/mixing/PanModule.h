@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/mixing/PanGains.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
 
@@ -35,7 +35,7 @@ private:
     };
 
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     PanRamp ramp;
 };
 } // namespace nq::ampsim

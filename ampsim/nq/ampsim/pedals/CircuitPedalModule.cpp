@@ -17,27 +17,28 @@ constexpr int renderQuality = 3;
 
 /** The model choice, the knobs and the switch, in that order; nothing for a family without records
     (it has nothing to choose or turn yet). */
-std::vector<ParameterSpec> circuitPedalSpecs (const CircuitPedalModule::Setup& setup,
-                                              const std::vector<CircuitPedal>& records, int knobs)
+std::vector<plugins::ParameterSpec> circuitPedalSpecs (const CircuitPedalModule::Setup& setup,
+                                                       const std::vector<CircuitPedal>& records, int knobs)
 {
     if (records.empty())
         return {};
     juce::StringArray names;
     for (const auto& r : records)
         names.add (juce::translate (r.name));
-    std::vector<ParameterSpec> specs { ParameterSpec::choice ("model", juce::translate ("Model"), names, 0) };
+    std::vector<plugins::ParameterSpec> specs { plugins::ParameterSpec::choice ("model", juce::translate ("Model"),
+                                                                                names, 0) };
     for (int k = 0; k < knobs; ++k)
     {
         const auto& knob = setup.knobs[(std::size_t)k];
         specs.push_back (
-            ParameterSpec::number (knob.name, juce::translate (knob.label), { 0.0f, 10.0f, 0.1f }, 5.0f, ""));
+            plugins::ParameterSpec::number (knob.name, juce::translate (knob.label), { 0.0f, 10.0f, 0.1f }, 5.0f, ""));
     }
     if (*setup.switchName != 0)
     {
         juce::StringArray choices;
         for (const auto* c : setup.switchChoices)
             choices.add (juce::translate (c));
-        specs.push_back (ParameterSpec::choice (setup.switchName, juce::translate ("Mode"), choices, 0));
+        specs.push_back (plugins::ParameterSpec::choice (setup.switchName, juce::translate ("Mode"), choices, 0));
     }
     return specs;
 }
@@ -51,7 +52,7 @@ CircuitPedalModule::CircuitPedalModule (Setup newSetup, int index)
     for (const auto& id : setup.records)
         if (auto record = bundledCircuitPedal (id))
             records.push_back (std::move (*record));
-    parameters = std::make_unique<ParameterTable> (info.id, circuitPedalSpecs (setup, records, knobCount()));
+    parameters = std::make_unique<plugins::ParameterTable> (info.id, circuitPedalSpecs (setup, records, knobCount()));
 }
 
 CircuitPedalModule::~CircuitPedalModule() = default;

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/EditableCircuit.h"
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/pedals/CircuitPedal.h"
 #include "nq/ampsim/pedals/CircuitPedalEngineHandover.h"
 
@@ -134,7 +134,7 @@ private:
     int maximumBlockSize = 512;
     bool prepared = false;
 
-    std::unique_ptr<ParameterTable> parameters; // the model, the knobs and the switch, in that order
+    std::unique_ptr<plugins::ParameterTable> parameters; // the model, the knobs and the switch, in that order
     std::atomic<float>* qualityValue = nullptr;
     CircuitPedalEngineHandover handover;
 };

@@ -14,11 +14,11 @@ PedalModel defaultPedal()
     return pedal;
 }
 
-std::vector<ParameterSpec> customPedalKnobSpecs()
+std::vector<plugins::ParameterSpec> customPedalKnobSpecs()
 {
-    std::vector<ParameterSpec> specs;
+    std::vector<plugins::ParameterSpec> specs;
     for (int n = 1; n <= 6; ++n)
-        specs.push_back (ParameterSpec::number (
+        specs.push_back (plugins::ParameterSpec::number (
             "knob" + juce::String (n),
             plugins::i18n::format (juce::translate ("Knob {number}"), { { "number", juce::String (n) } }),
             { 0.0f, 10.0f, 0.1f, 1.0f }, 5.0f, {}));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
@@ -71,7 +71,7 @@ private:
 
     ModuleInfo info;
     juce::AudioProcessorValueTreeState* tree = nullptr;
-    ParameterTable knobs; // "knob1" to "knob6"
+    plugins::ParameterTable knobs; // "knob1" to "knob6"
     PedalModel model;
     double sampleRate = 48000.0;
     int blockSize = 512;

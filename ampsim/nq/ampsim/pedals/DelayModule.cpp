@@ -10,9 +10,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> delayParameters()
+std::vector<plugins::ParameterSpec> delayParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("time", juce::translate ("Time"), { 20.0f, 2000.0f, 1.0f, 0.5f }, 375.0f, "ms"),
              P::number ("feedback", juce::translate ("Feedback"), { 0.0f, 95.0f, 1.0f }, 35.0f, "%"),
              P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Digital"), juce::translate ("Analog") },

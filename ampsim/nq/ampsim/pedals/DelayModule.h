@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/TailingModule.h"
 
 #include "nq/dsp/delay/StereoDelay.h"
@@ -44,7 +44,7 @@ private:
     };
 
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     dsp::delay::StereoDelay delay;
     std::vector<float> wetLeft, wetRight; // one piece of the block at a time
 };

@@ -15,12 +15,12 @@ juce::String bandLabel (size_t band)
                          : juce::String (juce::roundToInt (hz)) + " Hz";
 }
 
-std::vector<ParameterSpec> bandParameters()
+std::vector<plugins::ParameterSpec> bandParameters()
 {
-    std::vector<ParameterSpec> specs;
+    std::vector<plugins::ParameterSpec> specs;
     for (size_t band = 0; band < GraphicEqModule::bandCount; ++band)
         specs.push_back (
-            ParameterSpec::number (bandName (band), bandLabel (band), { -12.0f, 12.0f, 0.1f }, 0.0f, "dB"));
+            plugins::ParameterSpec::number (bandName (band), bandLabel (band), { -12.0f, 12.0f, 0.1f }, 0.0f, "dB"));
     return specs;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 
 #include "nq/dsp/filters/GraphicEq.h"
 
@@ -27,7 +27,7 @@ public:
 
 private:
     ModuleInfo info;
-    ParameterTable parameters; // the bands from the lowest up
+    plugins::ParameterTable parameters; // the bands from the lowest up
     dsp::filters::GraphicEq eq;
 };
 } // namespace nq::ampsim

@@ -8,9 +8,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> gateParameters()
+std::vector<plugins::ParameterSpec> gateParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::number ("threshold", juce::translate ("Threshold"), { -90.0f, 0.0f, 0.5f }, -60.0f, "dB"),
              P::number ("release", juce::translate ("Release"), { 5.0f, 500.0f, 1.0f, 0.5f }, 100.0f, "ms") };
 }

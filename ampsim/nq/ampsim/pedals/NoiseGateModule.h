@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 
 #include "nq/dsp/dynamics/NoiseGate.h"
 
@@ -30,7 +30,7 @@ private:
     };
 
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     dsp::dynamics::NoiseGate gate;
 };
 } // namespace nq::ampsim

@@ -9,9 +9,9 @@ namespace nq::ampsim
 {
 namespace
 {
-std::vector<ParameterSpec> reverbParameters()
+std::vector<plugins::ParameterSpec> reverbParameters()
 {
-    using P = ParameterSpec;
+    using P = plugins::ParameterSpec;
     return { P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Classic"), juce::translate ("Room") }, 0),
              P::number ("size", juce::translate ("Size"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),
              P::number ("damping", juce::translate ("Damping"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/ParameterTable.h"
+#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/TailingModule.h"
 
 #include "nq/dsp/reverb/FdnReverb.h"
@@ -48,7 +48,7 @@ private:
     void applySettings (int mode, float size, float damping) noexcept;
 
     ModuleInfo info;
-    ParameterTable parameters;
+    plugins::ParameterTable parameters;
     dsp::reverb::FdnReverb classic;
     dsp::reverb::RoomReverb room;
     int playingMode = 0;

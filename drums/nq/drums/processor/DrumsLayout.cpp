@@ -5,6 +5,7 @@
 #include "nq/drums/mixer/CloseMic.h"
 #include "nq/drums/processor/ParameterIds.h"
 #include "nq/drums/room/RoomShape.h"
+#include "nq/plugins/ParameterTable.h"
 
 #include <cmath>
 
@@ -13,7 +14,8 @@ namespace nq::drums
 namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
-using Attributes = juce::AudioParameterFloatAttributes;
+using Spec = plugins::ParameterSpec;
+using Attributes = Spec::ValueToText;
 
 /** Display-name prefix of the group being added; per thread, so layouts built side by side keep their names. */
 thread_local juce::String namePrefix;
@@ -22,14 +24,16 @@ using TextFunction = juce::String (*) (float);
 
 Attributes textOf (TextFunction function)
 {
-    return Attributes().withStringFromValueFunction ([function] (float value, int) { return function (value); });
+    return [function] (float value, int) { return function (value); };
 }
 
 Attributes withUnit (int decimals, const char* unit)
 {
-    return Attributes().withStringFromValueFunction ([decimals, unit] (float value, int)
-                                                     { return valueText::withUnit (value, decimals, unit); });
+    return [decimals, unit] (float value, int) { return valueText::withUnit (value, decimals, unit); };
 }
+
+// Every parameter is made by the foundation's table from its description, as every plug-in's is.
+void add (Layout& layout, const Spec& spec) { layout.add (plugins::ParameterTable::makeParameter (spec.name, spec)); }
 
 void addFloat (Layout& layout, const juce::String& id, const juce::String& name, float minimum, float maximum,
                float defaultValue, Attributes attributes, float centre = std::numeric_limits<float>::quiet_NaN())
@@ -37,21 +41,18 @@ void addFloat (Layout& layout, const juce::String& id, const juce::String& name,
     juce::NormalisableRange<float> range (minimum, maximum);
     if (minimum < centre && centre < maximum)
         range.skew = -0.6931472f / std::log ((centre - minimum) / (maximum - minimum));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, 1), namePrefix + name, range,
-                                                             defaultValue, attributes));
+    add (layout, Spec::number (id, namePrefix + name, range, defaultValue).withText (std::move (attributes)));
 }
 
 void addChoice (Layout& layout, const juce::String& id, const juce::String& name, const juce::StringArray& choices,
                 int defaultIndex)
 {
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (id, 1), namePrefix + name, choices,
-                                                              defaultIndex));
+    add (layout, Spec::choice (id, namePrefix + name, choices, defaultIndex));
 }
 
 void addBool (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
 {
-    layout.add (
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID (id, 1), namePrefix + name, defaultValue));
+    add (layout, Spec::toggle (id, namePrefix + name, defaultValue));
 }
 
 template <typename Row>

@@ -13,7 +13,7 @@ juce::StringArray waveformNames()
              juce::translate ("Triangle") };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> timeParameter (const char* id, const juce::String& name, float defaultMs)
+std::unique_ptr<juce::RangedAudioParameter> timeParameter (const char* id, const juce::String& name, float defaultMs)
 {
     return floatParameter (id, name, 1.0f, 5000.0f, 1.0f, 0.3f, defaultMs, "ms");
 }

@@ -10,13 +10,6 @@ namespace
 // Room for the events of a busy block, so that playing never grows the rewritten buffer.
 constexpr int midiBlockBytes = 64 * 1024;
 
-std::unique_ptr<juce::AudioParameterInt> intParameter (const juce::String& id, const juce::String& name, int minimum,
-                                                       int maximum, int defaultValue, const juce::String& label = {})
-{
-    return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue,
-                                                      juce::AudioParameterIntAttributes().withLabel (label));
-}
-
 int rounded (const std::atomic<float>* value) noexcept { return juce::roundToInt (value->load()); }
 
 ui::PanelDescription panelOf (const InternalPlugin::Info& info, juce::String sectionTitle,
@@ -54,8 +47,8 @@ InternalPlugin::Info TransposeProcessor::info()
 juce::AudioProcessorValueTreeState::ParameterLayout TransposeProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (intParameter ("semitones", juce::translate ("Transpose"), -24, 24, 0, juce::translate ("st")),
-                intParameter ("velocity", juce::translate ("Velocity"), -64, 64, 0));
+    layout.add (integerParameter ("semitones", juce::translate ("Transpose"), -24, 24, 0, juce::translate ("st")),
+                integerParameter ("velocity", juce::translate ("Velocity"), -64, 64, 0));
     return layout;
 }
 
@@ -128,7 +121,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ArpeggiatorProcessor::create
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (choiceParameter ("rate", juce::translate ("Rate"), rateNames, 3),
                 choiceParameter ("mode", juce::translate ("Direction"), midi::Arpeggiator::modeNames(), 0),
-                intParameter ("octaves", juce::translate ("Octaves"), 1, 4, 1),
+                integerParameter ("octaves", juce::translate ("Octaves"), 1, 4, 1),
                 floatParameter ("gate", juce::translate ("Gate"), 5.0f, 100.0f, 1.0f, 1.0f, 50.0f, "%"));
     return layout;
 }

@@ -21,7 +21,7 @@ constexpr std::array<int, 3> slopes { 12, 24, 48 };
 constexpr std::array<std::size_t, 4> formerBands { 1, 3, 5, 7 };
 constexpr std::array<std::size_t, 4> addedBands { 0, 2, 4, 6 };
 
-std::unique_ptr<juce::AudioParameterChoice> slopeParameter (const juce::String& id, const juce::String& name)
+std::unique_ptr<juce::RangedAudioParameter> slopeParameter (const juce::String& id, const juce::String& name)
 {
     return choiceParameter (id, name, { "12 dB/Oct", "24 dB/Oct", "48 dB/Oct" }, 0);
 }

@@ -1,5 +1,7 @@
 #include "nq/plugins/effects/tools/TrimProcessor.h"
 
+#include "nq/plugins/effects/ParameterBuilders.h"
+
 #include "nq/dsp/core/Decibels.h"
 
 #include <cmath>
@@ -27,11 +29,8 @@ InternalPlugin::Info TrimProcessor::info() { return { "NQ Trim", "Kanal", 0x4E51
 juce::AudioProcessorValueTreeState::ParameterLayout TrimProcessor::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "trim", 1 }, juce::translate ("Trim"),
-                                                             juce::NormalisableRange<float> (-24.0f, 24.0f, 0.1f), 0.0f,
-                                                             juce::AudioParameterFloatAttributes().withLabel ("dB")));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "phase", 1 }, juce::translate ("Phase"),
-                                                            false));
+    layout.add (floatParameter ("trim", juce::translate ("Trim"), -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB"),
+                switchParameter ("phase", juce::translate ("Phase"), false));
     return layout;
 }
 
