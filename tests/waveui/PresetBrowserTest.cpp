@@ -207,10 +207,13 @@ TEST_F (PresetBrowserTest, AChangeThatCannotBeStoredIsToldWithTheReason)
     }
     EXPECT_EQ (browser->getNotice(), "Cannot write preset: " + file.getFullPathName() + " (the disk is full)");
     EXPECT_EQ (file.loadFileAsString(), before);
-    nq::test::saveSnapshot (nq::test::paintAlone (*browser), "ondrel-browser-notice");
+    const auto withNotice = nq::test::paintAlone (*browser);
+    nq::test::saveSnapshot (withNotice, "ondrel-browser-notice");
 
     browser->commitTags();
     EXPECT_EQ (browser->getNotice(), "") << "a change that is stored clears the notice";
+    EXPECT_GT (nq::test::countChangedPixels (withNotice, nq::test::paintAlone (*browser), withNotice.getBounds()), 50)
+        << "the notice was written in the browser";
 }
 
 TEST_F (PresetBrowserTest, Snapshot)

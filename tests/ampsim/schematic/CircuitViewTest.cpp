@@ -317,6 +317,9 @@ TEST_F (CircuitViewFixture, CircuitViewSnapshot)
     juce::Graphics g2 (edited);
     view->paintEntireComponent (g2, false);
     nq::test::saveSnapshot (edited, "CircuitViewEdited");
+    EXPECT_GT (nq::test::inkShare (image, image.getBounds()), 0.05) << "the circuit is drawn";
+    EXPECT_GT (nq::test::countChangedPixels (image, edited, image.getBounds()), 50)
+        << "another part selected and changed shows";
 }
 } // namespace
 
@@ -334,6 +337,7 @@ TEST_F (CircuitViewFixture, CircuitPedalSnapshot)
     juce::Graphics g (image);
     view->paintEntireComponent (g, false);
     nq::test::saveSnapshot (image, "CircuitViewPedal");
+    EXPECT_GT (nq::test::inkShare (image, image.getBounds()), 0.05) << "the pedal's circuit is drawn";
 }
 } // namespace
 
