@@ -210,10 +210,17 @@ TEST_F (PresetBrowserTest, AChangeThatCannotBeStoredIsToldWithTheReason)
     const auto withNotice = nq::test::paintAlone (*browser);
     nq::test::saveSnapshot (withNotice, "ondrel-browser-notice");
 
+    juce::Rectangle<int> noticeArea;
+    for (auto* child : browser->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child);
+            label != nullptr && label->getText().startsWith ("Cannot"))
+            noticeArea = label->getBounds();
+    ASSERT_FALSE (noticeArea.isEmpty());
+
     browser->commitTags();
     EXPECT_EQ (browser->getNotice(), "") << "a change that is stored clears the notice";
-    EXPECT_GT (nq::test::countChangedPixels (withNotice, nq::test::paintAlone (*browser), withNotice.getBounds()), 50)
-        << "the notice was written in the browser";
+    EXPECT_GT (nq::test::countChangedPixels (withNotice, nq::test::paintAlone (*browser), noticeArea), 20)
+        << "the notice was written where it stands";
 }
 
 TEST_F (PresetBrowserTest, Snapshot)

@@ -317,9 +317,10 @@ TEST_F (CircuitViewFixture, CircuitViewSnapshot)
     juce::Graphics g2 (edited);
     view->paintEntireComponent (g2, false);
     nq::test::saveSnapshot (edited, "CircuitViewEdited");
-    EXPECT_GT (nq::test::inkShare (image, image.getBounds()), 0.05) << "the circuit is drawn";
-    EXPECT_GT (nq::test::countChangedPixels (image, edited, image.getBounds()), 50)
-        << "another part selected and changed shows";
+    auto& canvas = view->getCanvas();
+    const auto drawing = view->getLocalArea (&canvas, canvas.getLocalBounds());
+    EXPECT_GT (nq::test::inkShare (image, drawing), 0.05) << "the circuit is drawn";
+    EXPECT_GT (nq::test::countChangedPixels (image, edited, drawing), 50) << "another part selected and changed shows";
 }
 } // namespace
 
@@ -337,7 +338,9 @@ TEST_F (CircuitViewFixture, CircuitPedalSnapshot)
     juce::Graphics g (image);
     view->paintEntireComponent (g, false);
     nq::test::saveSnapshot (image, "CircuitViewPedal");
-    EXPECT_GT (nq::test::inkShare (image, image.getBounds()), 0.05) << "the pedal's circuit is drawn";
+    auto& canvas = view->getCanvas();
+    EXPECT_GT (nq::test::inkShare (image, view->getLocalArea (&canvas, canvas.getLocalBounds())), 0.05)
+        << "the pedal's circuit is drawn";
 }
 } // namespace
 

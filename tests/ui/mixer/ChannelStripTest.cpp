@@ -88,7 +88,8 @@ TEST_F (ChannelStripTest, LaysOutItsPartsFromTheTopAndTheBottom)
         EXPECT_GE (child->getWidth(), 0);
         EXPECT_GE (child->getHeight(), 0);
     }
-    auto& shown = *stripFor (track);
+    const auto shownStrip = stripFor (track);
+    auto& shown = *shownStrip;
     const auto image = nq::test::paintComponent (shown);
     nq::test::saveSnapshot (image, "channel-strip");
     for (juce::Component* drawn :
