@@ -6,14 +6,17 @@
 #   tools/fuzz.sh --build-only    build, run nothing
 # $NQ_FUZZ_PARALLEL targets run at once (2); $NQ_FUZZ_RUN_DIR (build-fuzz/fuzz-run) keeps their logs, findings and corpus.
 # A crash, a sanitizer report, an input slower than 2 s or one that takes more than 2 GB is a finding:
-# the script prints the input (path and base64) and fails. Each run starts from the committed seeds and
-# the committed grown corpus (fuzz/grown/, made by fuzz/grow-corpus.sh); new inputs found go to the
-# build folder's corpus, never to the committed ones.
+# the script prints the input (path and base64) and fails. Each run searches from the committed seeds
+# alone for its first $NQ_FUZZ_SEED_SECONDS (10) seconds, then from the seeds, the committed grown
+# corpus (fuzz/grown/, made by fuzz/grow-corpus.sh) and what it found for the rest; a run no longer
+# than that replays the grown corpus once. New inputs found go to the build folder's corpus, never to
+# the committed ones.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
 jobs=${NQ_JOBS:-$(nproc)}
 seconds=${NQ_FUZZ_SECONDS:-10}
+seed_seconds=${NQ_FUZZ_SEED_SECONDS:-10}
 parallel=${NQ_FUZZ_PARALLEL:-2}
 compiler=${NQ_FUZZ_CLANG:-clang-16}
 
@@ -53,16 +56,36 @@ run_target() {
   local corpus="$work/corpus/$name" artefacts="$work/findings/$name" log="$work/$name.log"
   rm -rf "$artefacts"
   mkdir -p "$corpus" "$artefacts"
-  local seeds=()
+  local seeds=() grown=()
   [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
-  # What long campaigns found beyond the seeds (fuzz/grow-corpus.sh): replayed first on every run.
-  [ -d "$top/fuzz/grown/$name" ] && seeds+=("$top/fuzz/grown/$name")
-  local status=0
+  # What long campaigns found beyond the seeds (fuzz/grow-corpus.sh).
+  [ -d "$top/fuzz/grown/$name" ] && grown=("$top/fuzz/grown/$name")
   # -detect_leaks=0: the sanitizer's leak check is off (above), so libFuzzer need not run inputs twice to look for one.
-  "$program" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 \
-    -print_final_stats=1 -artifact_prefix="$artefacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  local options=(-timeout=2 -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 -print_final_stats=1
+    -artifact_prefix="$artefacts/")
+  local status=0
+  # The search starts from the seeds alone: libFuzzer spreads its mutations over every input it holds,
+  # so beside a grown corpus of a thousand inputs a short run gives each seed few of them and rarely
+  # reaches a fault a byte or two from one (fuzz/plant-check.sh measures that).
+  local first=$((seconds < seed_seconds ? seconds : seed_seconds)) rest=$((seconds - seed_seconds))
+  local fresh="$work/fresh/$name"
+  rm -rf "$fresh"
+  mkdir -p "$fresh"
+  "$program" -max_total_time="$first" "${options[@]}" "$fresh" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  find "$fresh" -type f -exec mv -f -t "$corpus" {} +
+  rm -rf "$fresh"
+  if [ "$status" -eq 0 ] && [ -z "$(ls -A "$artefacts")" ]; then
+    # Then from everything for the rest of the time or, when none is left, every input run once: the
+    # grown corpus and what earlier runs found must still run clean.
+    if [ "$rest" -gt 0 ]; then
+      "$program" -max_total_time="$rest" "${options[@]}" "$corpus" "${seeds[@]}" "${grown[@]}" >>"$log" 2>&1 ||
+        status=$?
+    elif [ ${#grown[@]} -gt 0 ] || [ -n "$(ls -A "$corpus")" ]; then
+      "$program" -runs=0 "${options[@]}" "$corpus" "${seeds[@]}" "${grown[@]}" >>"$log" 2>&1 || status=$?
+    fi
+  fi
   local runs coverage
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | paste -sd+ | bc || echo "?")
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artefacts")" ]; then
     echo "FINDING in fuzz_$name (exit $status); its log: $log"

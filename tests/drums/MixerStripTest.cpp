@@ -6,6 +6,7 @@
 #include "nq/drums/ui/MixerView.h"
 
 #include "nq/plugins/ui/Theme.h"
+#include "nq/test/Snapshots.h"
 
 namespace
 {
@@ -120,6 +121,12 @@ TEST_F (MixerStripTest, StripsLayOutFaderMeterAndButtons)
         mixer->setSize (1180, 400);
         const auto image = nq::drums::test::snapshot (*mixer, "kettavo_mixer_view");
         EXPECT_GT (nq::drums::test::distinctColours (image), 8);
+        for (std::size_t i = 0; i < mixer->getNumStrips(); ++i)
+        {
+            auto& name = mixer->getStrip (i).getNameLabel();
+            EXPECT_GT (nq::test::inkShare (image, mixer->getLocalArea (&name, name.getLocalBounds())), 0.02)
+                << i << ": each strip writes its name";
+        }
     }
 }
 

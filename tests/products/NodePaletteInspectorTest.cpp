@@ -80,6 +80,10 @@ TEST (NodePalette, GroupsEntriesUnderTheirHeadings)
         palette.paintEntireComponent (g, false);
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "NodePalette"));
+    for (const auto& item : palette.getItems())
+        EXPECT_GT (nq::test::inkShare (image, item->getBounds()), 0.02)
+            << item->getType().id << ": each entry is drawn";
+    EXPECT_GT (nq::test::inkShare (image, { 0, palette.getHeadings()[1].top, 220, 20 }), 0.02) << "and its heading";
 }
 
 class Inspector : public testing::Test
@@ -132,6 +136,9 @@ TEST_F (Inspector, ShowsTheNodeBelowTheHintsPlaceAndTheExpertFieldsOnlyInExpertM
         inspector.paintEntireComponent (g, false);
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "NodeInspector"));
+    EXPECT_GT (nq::test::inkShare (image, inspector.getTitle().getBounds()), 0.02) << "the node's name is written";
+    for (const auto& editor : inspector.getValueEditors())
+        EXPECT_GT (nq::test::inkShare (image, editor->getBounds()), 0.02) << "each value's editor is drawn";
     inspector.setExpert (false);
     EXPECT_EQ (inspector.getValueEditors().size(), 2u);
 

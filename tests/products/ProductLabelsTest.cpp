@@ -4,6 +4,7 @@
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/plugins/ui/CaptionTip.h"
+#include "nq/test/Snapshots.h"
 #include "nq/wave/WaveProcessor.h"
 
 #include <gtest/gtest.h>
@@ -66,18 +67,42 @@ juce::StringArray cutTexts (juce::Component& window)
     return cut;
 }
 
-/** Keeps the window's picture as "snapshots/<name>.png" beside the test program, for a person to look at. */
-void saveSnapshot (juce::Component& window, const juce::String& name)
+/** The shown labels with a text whose place in the window's picture is all one colour: drawn blank. */
+juce::StringArray blankLabels (juce::Component& window, const juce::Image& picture)
+{
+    juce::StringArray blank;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (visibleUpTo (c, window) && c.getWidth() > 0 && c.getHeight() > 0)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().trim().isNotEmpty())
+            {
+                const auto area =
+                    window.getLocalArea (label, label->getLocalBounds()).getIntersection (picture.getBounds());
+                if (!area.isEmpty() && nq::test::inkShare (picture, area) == 0.0)
+                    blank.add (label->getText());
+            }
+        }
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (window);
+    return blank;
+}
+
+/** Keeps the window's picture as "snapshots/<name>.png" beside the test program, for a person to look at,
+    and returns it. */
+juce::Image saveSnapshot (juce::Component& window, const juce::String& name)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
-    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
-    EXPECT_TRUE (out.openedOk() &&
-                 png.writeImageToStream (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), out))
-        << name;
+    const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (picture, out)) << name;
+    return picture;
 }
 
 class ProductLabelsTest : public nq::test::LanguageFixture
@@ -99,8 +124,11 @@ TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAtBothScreenSiz
             editor->setSize (std::min (natural.getWidth(), screen.getWidth()),
                              std::min (natural.getHeight(), screen.getHeight() - 60));
             const auto cut = cutTexts (*editor);
-            saveSnapshot (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
-                                       juce::String (screen.getHeight()));
+            const auto picture =
+                saveSnapshot (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
+                                           juce::String (screen.getHeight()));
+            EXPECT_TRUE (blankLabels (*editor, picture).isEmpty())
+                << maker.name << ": labels drawn blank: " << blankLabels (*editor, picture).joinIntoString (" | ");
             EXPECT_TRUE (cut.isEmpty()) << maker.name << " at " << screen.getWidth() << "x" << screen.getHeight()
                                         << ": " << cut.joinIntoString (" | ");
         }

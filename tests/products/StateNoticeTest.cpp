@@ -103,8 +103,9 @@ TEST_P (EachProductsState, ARefusedStateKeepsTheSettingsAndSaysSoInTheWindowAndT
     EXPECT_TRUE (banner->isVisible());
     EXPECT_EQ (banner->getText(), processor->getStateNotice().text);
     EXPECT_EQ (banner->getBottom(), editor->getHeight());
-    nq::test::saveSnapshot (editor->createComponentSnapshot (editor->getLocalBounds()),
-                            juce::String ("state-notice-") + GetParam().name);
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+    nq::test::saveSnapshot (shot, juce::String ("state-notice-") + GetParam().name);
+    EXPECT_GT (nq::test::inkShare (shot, banner->getBounds()), 0.02) << "the notice is written in the window";
     processor->setStateInformation (good.getData(), (int)good.getSize());
     EXPECT_TRUE (processor->getStateNotice().text.isEmpty());
     banner->refresh();

@@ -124,7 +124,9 @@ TEST_F (PlayViewDisplays, DisplayImagesAtScaleTwo)
         EXPECT_EQ (image.getHeight(), display.bounds.getHeight() * 2);
     }
     EXPECT_FALSE (view->renderDisplay (DisplayKind::filter, 1, 2.0f).isValid());
-    nq::test::saveSnapshot (view->renderDisplay (DisplayKind::wavetable, 0, 2.0f), "ondrel-wavetable-x2");
+    const auto wavetable = view->renderDisplay (DisplayKind::wavetable, 0, 2.0f);
+    nq::test::saveSnapshot (wavetable, "ondrel-wavetable-x2");
+    EXPECT_GT (nq::test::inkShare (wavetable, wavetable.getBounds()), 0.02) << "the table's waves are drawn";
 }
 
 TEST_F (PlayViewDisplays, PanelSnapshotWithGraphsAndList)

@@ -207,10 +207,20 @@ TEST_F (PresetBrowserTest, AChangeThatCannotBeStoredIsToldWithTheReason)
     }
     EXPECT_EQ (browser->getNotice(), "Cannot write preset: " + file.getFullPathName() + " (the disk is full)");
     EXPECT_EQ (file.loadFileAsString(), before);
-    nq::test::saveSnapshot (nq::test::paintAlone (*browser), "ondrel-browser-notice");
+    const auto withNotice = nq::test::paintAlone (*browser);
+    nq::test::saveSnapshot (withNotice, "ondrel-browser-notice");
+
+    juce::Rectangle<int> noticeArea;
+    for (auto* child : browser->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child);
+            label != nullptr && label->getText().startsWith ("Cannot"))
+            noticeArea = label->getBounds();
+    ASSERT_FALSE (noticeArea.isEmpty());
 
     browser->commitTags();
     EXPECT_EQ (browser->getNotice(), "") << "a change that is stored clears the notice";
+    EXPECT_GT (nq::test::countChangedPixels (withNotice, nq::test::paintAlone (*browser), noticeArea), 20)
+        << "the notice was written where it stands";
 }
 
 TEST_F (PresetBrowserTest, Snapshot)

@@ -2,6 +2,8 @@
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/artwork/RigVectors.h"
 
+#include "nq/test/Snapshots.h"
+
 #include <gtest/gtest.h>
 
 namespace nq::ampsim
@@ -84,5 +86,7 @@ TEST (ArtworkSnapshot, GeneratedAssetsAreWrittenForViewing)
         drawable->drawWithin (g, guided.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
     }
     EXPECT_TRUE (saveArtworkSnapshot (guided, "pedal-face_delay-guide"));
+    EXPECT_GT (nq::test::shareDiffering (guided, guided.getBounds(), juce::Colours::transparentBlack), 0.5)
+        << "the face is drawn over the picture";
 }
 } // namespace nq::ampsim

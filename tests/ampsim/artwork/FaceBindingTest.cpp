@@ -62,6 +62,11 @@ protected:
             juce::Graphics g (image);
             view.paintEntireComponent (g, false);
         }
+        EXPECT_GT (nq::test::shareDiffering (image, image.getBounds(), juce::Colours::black), 0.5)
+            << face.assetId << ": the face's artwork covers the view";
+        for (const auto& part : view.getParts())
+            EXPECT_GT (nq::test::inkShare (image, part->component().getBounds()), 0.02)
+                << face.assetId << " " << part->control.parameterId << ": each control is drawn";
 
         nq::test::AutomPeerMouse mouse (view);
         for (const auto& part : view.getParts())

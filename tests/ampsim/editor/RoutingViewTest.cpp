@@ -151,6 +151,8 @@ TEST (RoutingView, StatusLineTellsWhetherTheSignalPathPlaysAsDrawn)
     EXPECT_EQ (r.view.getStatusColour(), theme::textSecondary);
     auto image = editortest::paintImage (r.view);
     nq::test::saveSnapshot (image, "routing-view-simple");
+    EXPECT_GT (nq::test::inkShare (image, r.view.getModuleBounds ("amp").getIntersection (image.getBounds())), 0.05)
+        << "the amp's box is drawn where it can be hit";
 
     // Without the cable into the output nothing reaches it.
     for (const auto& e : r.document().getEdges())
@@ -361,6 +363,14 @@ TEST (RoutingView, BypassSquareTogglesWithoutMovingAndTwoAmpsFollowsTheAmpCount)
     EXPECT_EQ (r.view.getMessage(), "Both amps are already in the room");
     r.view.setSize (1100, 400);
     r.view.zoomToFit();
-    nq::test::saveSnapshot (editortest::paintImage (r.view), "routing-view-two-amps");
+    const auto twoAmps = editortest::paintImage (r.view);
+    nq::test::saveSnapshot (twoAmps, "routing-view-two-amps");
+    for (const auto& amp : r.document().getNodes())
+        if (amp.type == "amp")
+        {
+            const auto box = RoutingView::nodeBounds (r.info (amp.id)).transformedBy (r.view.toScreen()).toNearestInt();
+            EXPECT_GT (nq::test::inkShare (twoAmps, box.getIntersection (twoAmps.getBounds())), 0.05)
+                << amp.id << ": both amps are drawn";
+        }
 }
 } // namespace routingviewtest

@@ -41,8 +41,12 @@ TEST (RoomGearCardsGl, TheShownCardsOfTheStripGetTheirPictures)
         }));
     for (const int i : shown)
         EXPECT_TRUE (GearBrowser::getThumbnail (entries[(size_t)i].key).isValid()) << entries[(size_t)i].title;
-    nq::test::saveSnapshot (panel.getBrowser().createComponentSnapshot (panel.getBrowser().getLocalBounds()),
-                            "room3d-gear-strip");
+    auto& browser = panel.getBrowser();
+    const auto strip = browser.createComponentSnapshot (browser.getLocalBounds());
+    nq::test::saveSnapshot (strip, "room3d-gear-strip");
+    for (const int i : shown)
+        EXPECT_GT (nq::test::inkShare (strip, browser.cardBounds (i).getIntersection (browser.stripBounds())), 0.05)
+            << entries[(size_t)i].title << ": the card draws its picture";
     panel.removeFromDesktop();
 }
 } // namespace

@@ -317,6 +317,10 @@ TEST_F (CircuitViewFixture, CircuitViewSnapshot)
     juce::Graphics g2 (edited);
     view->paintEntireComponent (g2, false);
     nq::test::saveSnapshot (edited, "CircuitViewEdited");
+    auto& canvas = view->getCanvas();
+    const auto drawing = view->getLocalArea (&canvas, canvas.getLocalBounds());
+    EXPECT_GT (nq::test::inkShare (image, drawing), 0.05) << "the circuit is drawn";
+    EXPECT_GT (nq::test::countChangedPixels (image, edited, drawing), 50) << "another part selected and changed shows";
 }
 } // namespace
 
@@ -334,6 +338,9 @@ TEST_F (CircuitViewFixture, CircuitPedalSnapshot)
     juce::Graphics g (image);
     view->paintEntireComponent (g, false);
     nq::test::saveSnapshot (image, "CircuitViewPedal");
+    auto& canvas = view->getCanvas();
+    EXPECT_GT (nq::test::inkShare (image, view->getLocalArea (&canvas, canvas.getLocalBounds())), 0.05)
+        << "the pedal's circuit is drawn";
 }
 } // namespace
 

@@ -407,9 +407,14 @@ TEST (SchematicCanvas, BuiltInAmpSnapshot)
     activity.sections["ch0.s0"] = { 0.8f, 0.4f };
     canvas.setActivity (activity);
     canvas.zoomToHeight();
-    nq::test::saveSnapshot (paintCanvas (canvas), "SchematicBuiltInAmp");
+    const auto styled = paintCanvas (canvas);
+    nq::test::saveSnapshot (styled, "SchematicBuiltInAmp");
     canvas.setStyle (SchematicCanvas::Style::plain);
-    nq::test::saveSnapshot (paintCanvas (canvas), "SchematicBuiltInAmpPlain");
+    const auto plain = paintCanvas (canvas);
+    nq::test::saveSnapshot (plain, "SchematicBuiltInAmpPlain");
+    EXPECT_GT (nq::test::inkShare (styled, styled.getBounds()), 0.05) << "the amp's circuit is drawn";
+    EXPECT_GT (nq::test::inkShare (plain, plain.getBounds()), 0.02);
+    EXPECT_GT (nq::test::countChangedPixels (styled, plain, styled.getBounds()), 500) << "in two styles";
 }
 } // namespace
 
@@ -466,6 +471,8 @@ TEST (SchematicCanvas, PedalDrawingSnapshot)
     canvas.select (d.components[2].id, d.components[2].section);
     canvas.zoomToFit();
     EXPECT_FLOAT_EQ (canvas.getContentBounds().getWidth(), 520.0f);
-    nq::test::saveSnapshot (paintCanvas (canvas), "SchematicPedalDrawing");
+    const auto drawing = paintCanvas (canvas);
+    nq::test::saveSnapshot (drawing, "SchematicPedalDrawing");
+    EXPECT_GT (nq::test::inkShare (drawing, drawing.getBounds()), 0.02) << "the pedal's parts and wires are drawn";
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "nq/drums/kit/NoteZones.h"
 #include "nq/drums/ui/DrumsEditor.h"
 #include "nq/drums/ui3d/Kit3DView.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/WaitUntil.h"
 
 #include "GlHost.h"
@@ -215,7 +216,16 @@ TEST_F (Kit3DViewGl, EachBrowserCategoryGetsItsThumbnails)
         EXPECT_GT (measure (image).deviation, 0.02) << key;
         nq::drums::test::saveImage (image, "kettavo_3d_thumbnail_" + juce::String (category));
     }
-    nq::drums::test::snapshot (browser, "kettavo_3d_browser_room");
+    const auto room = nq::drums::test::snapshot (browser, "kettavo_3d_browser_room");
+    int shownCards = 0;
+    for (std::size_t i = 0; i < browser.getEntries().size(); ++i)
+        if (const auto card = browser.cardBounds (static_cast<int> (i)); card.intersects (browser.stripBounds()))
+        {
+            ++shownCards;
+            EXPECT_GT (nq::test::inkShare (room, card.getIntersection (browser.stripBounds())), 0.05)
+                << "card " << i << " shows its picture";
+        }
+    EXPECT_GT (shownCards, 0);
 }
 
 TEST_F (Kit3DViewGl, ASnapshotRunWritesEveryShotAndLeavesTheMessageLoopRunning)

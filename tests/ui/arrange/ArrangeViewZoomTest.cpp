@@ -279,6 +279,9 @@ TEST_F (ArrangeViewTest, PaintsThePlayCursorTheRangeAndTheNewTrackBand)
     EXPECT_GT (labelPixels, 30);
 
     EXPECT_TRUE (nq::test::saveSnapshot (withRange, "ArrangeViewRange"));
+    EXPECT_TRUE (
+        nearlySame (withRange.getPixelAt (inside.x, inside.y), plainInside.interpolatedWith (theme::accent, 0.22f)))
+        << "the range's tint is in the kept picture";
     EXPECT_TRUE (nq::test::saveSnapshot (image, "ArrangeViewDropBand"));
     view->fileDragExit ({ wav });
 }

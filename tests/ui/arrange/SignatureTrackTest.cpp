@@ -349,7 +349,10 @@ TEST_F (SignatureTrackTest, AKeyLaneClickBesideTheKeysInsertsACopyAndOpensTheCho
     EXPECT_EQ (scaleBox->getNumItems(), 9);
     EXPECT_EQ (rootBox->getText(), "D");
     EXPECT_EQ (scaleBox->getText(), "Minor");
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*rootBox->getParentComponent()), "key-chooser"));
+    const auto chooserImage = nq::test::paintComponent (*rootBox->getParentComponent());
+    EXPECT_TRUE (nq::test::saveSnapshot (chooserImage, "key-chooser"));
+    for (auto* drawn : { rootBox, scaleBox })
+        EXPECT_GT (nq::test::inkShare (chooserImage, drawn->getBounds()), 0.02) << "each box shows its choice";
 
     // Every change in the open chooser is a step of its own on the inserted key.
     scaleBox->setSelectedId (3, juce::sendNotificationSync);

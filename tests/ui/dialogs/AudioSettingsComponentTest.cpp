@@ -77,6 +77,9 @@ TEST_F (AudioSettingsComponentTest, OneSwitchPerMidiInputAndTheBlockSizedToThem)
     juce::Graphics g (image);
     settings.paintEntireComponent (g, false);
     nq::test::saveSnapshot (image, "audio-settings");
+    auto& firstInput = settings.getInputToggle (0);
+    EXPECT_GT (nq::test::inkShare (image, settings.getLocalArea (&firstInput, firstInput.getLocalBounds())), 0.02)
+        << "the inputs' switches are drawn";
     settings.setLookAndFeel (nullptr);
 }
 

@@ -152,6 +152,10 @@ TEST_F (ContentManagerDialogTest, WhileDownloadingOnlyItsButtonWorksAndCancellin
         juce::Graphics g (image);
         dialog->paintEntireComponent (g, false);
         EXPECT_TRUE (nq::test::saveSnapshot (image, "content-manager-downloading"));
+        for (const juce::Component* drawn : { static_cast<juce::Component*> (&dialog->getProgressBar()),
+                                              static_cast<juce::Component*> (&dialog->getPackageRow (0).statusLabel) })
+            EXPECT_GT (nq::test::inkShare (image, dialog->getLocalArea (drawn, drawn->getLocalBounds())), 0.02)
+                << "the progress bar and the row's state are drawn";
     }
 
     dialog->getCancelButton().triggerClick();
@@ -262,6 +266,9 @@ TEST_F (ContentManagerDialogTest, OwnFoldersSizeTheDialogAndAMissingOneCanStillB
         juce::Graphics g (image);
         dialog->paintEntireComponent (g, false);
         EXPECT_TRUE (nq::test::saveSnapshot (image, "content-manager-folders"));
+        EXPECT_TRUE (nq::test::hasColourNear (
+            image, dialog->getLocalArea (&usb.infoLabel, usb.infoLabel.getLocalBounds()), theme::meterHigh, 40))
+            << "the missing folder's notice is drawn in the warning colour";
     }
 
     usb.removeButton.triggerClick();
@@ -354,6 +361,9 @@ TEST_F (ContentManagerDialogTest, ShowOpensAWindowThatFollowsTheDialogAndCloseAl
     {
         auto image = window->createComponentSnapshot (window->getLocalBounds());
         EXPECT_TRUE (nq::test::saveSnapshot (image, "content-manager-window"));
+        const auto& path = dialog->getFolderRow (0).pathLabel;
+        EXPECT_GT (nq::test::inkShare (image, window->getLocalArea (&path, path.getLocalBounds())), 0.02)
+            << "the added folder's row is drawn inside the window";
     }
 
     ContentManagerDialog::closeAll();

@@ -401,6 +401,12 @@ TEST_F (ExportDialogTest, LaysOutItsRowsFromTheTop)
         dialog->paintEntireComponent (g, false);
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "export-dialog-stems"));
+    const auto stemsImage = image;
+    const auto stemList = dialog->getStemViewport().getBounds();
+    auto& firstStem = dialog->getStemToggle (0);
+    EXPECT_GT (nq::test::inkShare (stemsImage, dialog->getLocalArea (&firstStem, firstStem.getLocalBounds())), 0.02)
+        << "the tracks to choose are listed";
+    EXPECT_GT (nq::test::inkShare (stemsImage, dialog->getExportButton().getBounds()), 0.02);
     dialog->setTarget (Target::mixdown);
     dialog->getFormatBox().setSelectedId ((int)ExportFormat::mp3 + 1, juce::sendNotificationSync);
     image = nq::test::makeBackdrop (560, 600, juce::Colours::black);
@@ -409,6 +415,8 @@ TEST_F (ExportDialogTest, LaysOutItsRowsFromTheTop)
         dialog->paintEntireComponent (g, false);
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "export-dialog-mp3"));
+    EXPECT_GT (nq::test::countChangedPixels (stemsImage, image, stemList), 200) << "a mixdown draws no list of tracks";
+    EXPECT_GT (nq::test::inkShare (image, dialog->getFormatBox().getBounds()), 0.02);
 }
 
 TEST_F (ExportDialogTest, MixdownStemsAndMidiReportWhatWasWritten)
@@ -486,6 +494,7 @@ TEST_F (ExportDialogTest, CancellingAStemRenderWithASidechainSourceEndsAtOnceAnd
     {
         auto image = progress[0]->createComponentSnapshot (progress[0]->getLocalBounds());
         EXPECT_TRUE (nq::test::saveSnapshot (image, "export-progress"));
+        EXPECT_GT (nq::test::inkShare (image, cancel->getBounds()), 0.02) << "the window draws its Cancel button";
     }
     const auto clicked = juce::Time::getMillisecondCounterHiRes();
     nq::test::PeerMouse (*cancel).click (cancel->getLocalBounds().getCentre());

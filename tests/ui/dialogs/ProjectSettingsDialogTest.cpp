@@ -134,6 +134,8 @@ TEST_F (ProjectSettingsDialogTest, WithoutADeviceThereIsNothingToSwitch)
     juce::Graphics g (image);
     dialog.paintEntireComponent (g, false);
     nq::test::saveSnapshot (image, "project-settings");
+    EXPECT_GT (nq::test::inkShare (image, dialog.getDeviceInfo().getBounds()), 0.02) << "the missing device is told";
+    EXPECT_GT (nq::test::inkShare (image, dialog.getAutosaveBox().getBounds()), 0.02);
     dialog.setLookAndFeel (nullptr);
 }
 

@@ -86,6 +86,12 @@ TEST_F (StudioConnectionsJackTest, ListsTheDevicesPortsInTwoGroupsUnderTheirHead
     juce::Graphics g (image);
     dialog.paintEntireComponent (g, false);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "studio-connections"));
+    for (const juce::Component* drawn : { static_cast<juce::Component*> (&dialog.getInputsHeader()),
+                                          static_cast<juce::Component*> (&dialog.getInputRow (0).nameLabel),
+                                          static_cast<juce::Component*> (&dialog.getInputRow (0).aliasEditor),
+                                          static_cast<juce::Component*> (&dialog.getOutputsHeader()) })
+        EXPECT_GT (nq::test::inkShare (image, dialog.getLocalArea (drawn, drawn->getLocalBounds())), 0.02)
+            << drawn->getName() << ": the headers, a port's name and its alias are drawn";
 }
 
 TEST_F (StudioConnectionsJackTest, AnAliasAppliesOnReturnAndOnLeavingAndAnEmptyOneClearsIt)
@@ -161,8 +167,11 @@ TEST_F (StudioConnectionsJackTest, ShowOpensAResizableWindowTitledStudioConnecti
     ASSERT_NE (window, nullptr);
     EXPECT_NE (dynamic_cast<StudioConnectionsDialog*> (window->getContentComponent()), nullptr);
     EXPECT_TRUE (window->isResizable());
-    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()),
-                                         "studio-connections-window"));
+    const auto shot = window->createComponentSnapshot (window->getLocalBounds());
+    EXPECT_TRUE (nq::test::saveSnapshot (shot, "studio-connections-window"));
+    auto& header = static_cast<StudioConnectionsDialog*> (window->getContentComponent())->getInputsHeader();
+    EXPECT_GT (nq::test::inkShare (shot, window->getLocalArea (&header, header.getLocalBounds())), 0.02)
+        << "the dialog is drawn inside the window";
     delete window;
     nq::test::deliverPendingMessages();
 }

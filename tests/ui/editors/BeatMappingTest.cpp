@@ -90,6 +90,23 @@ TEST_F (KeyEditorTest, TheGridTheLanesTheRulerAndTheDrumGridPutEveryBeatOnOneX)
                           grid.beatAt (grid.getBeatMapping().beatsToX (beats)));
     }
     // Each note's left edge, its velocity bar and the controller steps stand on one line.
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-zoomed-and-scrolled"));
+    const auto image = nq::test::paintComponent (*editor);
+    EXPECT_TRUE (nq::test::saveSnapshot (image, "key-editor-zoomed-and-scrolled"));
+    // The grid as shown: right of the keys, which stay over its left edge.
+    const auto shown = editor->getLocalArea (&probe().getViewport(), probe().getViewport().getLocalBounds())
+                           .withTrimmedLeft (probe().getKeys().getWidth());
+    int notesInView = 0;
+    for (const auto& note : notes)
+    {
+        const auto r = editor->getLocalArea (&grid, grid.rectForNote (note));
+        if (!shown.reduced (4).contains (r.getTopLeft()))
+            continue;
+        ++notesInView;
+        EXPECT_NE (image.getPixelAt (r.getX() + 2, r.getCentreY()), image.getPixelAt (r.getX() - 3, r.getCentreY()))
+            << note.pitch << ": the note is drawn from its left edge";
+    }
+    EXPECT_GT (notesInView, 0);
+    EXPECT_GT (nq::test::inkShare (image, editor->getLocalArea (&velocity, velocity.getLocalBounds())), 0.01)
+        << "the velocity bars are drawn";
 }
 } // namespace

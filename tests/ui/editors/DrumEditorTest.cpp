@@ -334,6 +334,15 @@ TEST_F (DrumEditorTest, SampleDropsAssignTheFileToTheRowAtTheDropHeight)
     editor->getNames().setTopLeftPosition (0, 0);
     const auto image = nq::test::paintComponent (*editor);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "DrumEditor"));
+    auto& names = editor->getNames();
+    const auto sampleLine = [&] (int row)
+    { return editor->getLocalArea (&names, juce::Rectangle<int> (6, 22 * row + 11, names.getWidth() - 40, 11)); };
+    EXPECT_TRUE (nq::test::hasColourNear (image, sampleLine (0), nq::plugins::ui::theme::accent, 48))
+        << "the kick's sample is named";
+    EXPECT_TRUE (nq::test::hasColourNear (image, sampleLine (1), nq::plugins::ui::theme::accent, 48))
+        << "the snare's sample is named";
+    EXPECT_FALSE (nq::test::hasColourNear (image, sampleLine (2), nq::plugins::ui::theme::accent, 48))
+        << "the chromatic row has none";
 }
 
 TEST_F (DrumEditorTest, ADropOnATrackWithoutSamplePlayerShowsTheServicesMessage)

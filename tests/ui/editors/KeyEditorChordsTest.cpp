@@ -115,7 +115,11 @@ TEST_F (KeyEditorTest, NoArticulationsHidesTheLaneAndClearsTheGridsSymbols)
     EXPECT_TRUE (probe().getArticulationLane().isVisible());
     EXPECT_EQ (probe().getArticulationLane().getHeight(), probe().getArticulationLane().getPreferredHeight());
     const auto symbolGrid = nq::test::paintComponent (probe().getGrid());
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-articulations"));
+    const auto withLane = nq::test::paintComponent (*editor);
+    EXPECT_TRUE (nq::test::saveSnapshot (withLane, "key-editor-articulations"));
+    auto& lane = probe().getArticulationLane();
+    EXPECT_GT (nq::test::inkShare (withLane, editor->getLocalArea (&lane, lane.getLocalBounds())), 0.02)
+        << "the articulation lane is drawn in the editor";
 
     nq::test::LaneMouse (probe().getArticulationLane()).click ({ 56 + 10, 14 + 5 });
     nq::test::deliverPendingMessages();

@@ -32,7 +32,13 @@ TEST_F (KeyEditorTest, ANewEditorShowsOnlyTheToolRowWithItsStartChoices)
     EXPECT_TRUE (probe().getAuditionButton().getToggleState());
     EXPECT_DOUBLE_EQ (editor->currentGridBeats(), 0.25);
     EXPECT_DOUBLE_EQ (editor->currentNoteLengthBeats(), 0.25);
-    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-empty"));
+    const auto empty = nq::test::paintComponent (*editor);
+    EXPECT_TRUE (nq::test::saveSnapshot (empty, "key-editor-empty"));
+    for (juce::Component* drawn : { static_cast<juce::Component*> (&probe().getDrawButton()),
+                                    static_cast<juce::Component*> (&probe().getGridBox()),
+                                    static_cast<juce::Component*> (&probe().getLengthBox()) })
+        EXPECT_GT (nq::test::inkShare (empty, editor->getLocalArea (drawn, drawn->getLocalBounds())), 0.02)
+            << drawn->getName() << ": the tool row is drawn";
 
     editor.reset();
     makeEditor (false);

@@ -341,6 +341,11 @@ TEST_F (SampleEditorEditTest, WithoutAnAudioClipTheEditorShowsItsHintAndIgnoresI
     EXPECT_DOUBLE_EQ (probe().getViewLength(), 1.0);
     const auto image = nq::test::paintComponent (*editor);
     nq::test::saveSnapshot (image, "SampleEditorEmpty");
+    const auto middle = image.getBounds()
+                            .reduced (image.getWidth() / 5, 0)
+                            .withSizeKeepingCentre (image.getWidth() * 3 / 5, image.getHeight() / 2);
+    EXPECT_TRUE (nq::test::hasColourNear (image, middle, nq::plugins::ui::theme::textSecondary, 16))
+        << "the hint is written in the middle";
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
 

@@ -232,6 +232,7 @@ TEST_F (ClipStretchPanelTest, PaintedInBothStates)
     ASSERT_TRUE (clips->setPitch ({ clipId }, 3.0f));
     panel->refresh();
 
+    juce::Image original;
     for (const bool following : { false, true })
     {
         if (following)
@@ -247,6 +248,16 @@ TEST_F (ClipStretchPanelTest, PaintedInBothStates)
         }
         EXPECT_TRUE (
             nq::test::saveSnapshot (image, following ? "ClipStretchPanelFollowing" : "ClipStretchPanelOriginal"));
+        EXPECT_GT (nq::test::inkShare (image, followSwitch().getBounds()), 0.02) << "the switch is drawn";
+        if (following)
+        {
+            EXPECT_GT (nq::test::countChangedPixels (original, image, followSwitch().getBounds()), 5)
+                << "and shows its state";
+        }
+        else
+        {
+            original = image;
+        }
     }
 }
 } // namespace

@@ -114,6 +114,13 @@ TEST_F (ClipViewTest, TheLabelShowsMuteTakeTempoLengthAndPitch)
         view.paintEntireComponent (g, false);
     }
     EXPECT_TRUE (nq::test::saveSnapshot (gallery, "ClipView_labels"));
+    // Each label is written on the clip's top band at its own length: the longest reaches far right,
+    // the plain name does not.
+    const auto bandEnd = [&gallery] (int caseRow)
+    { return juce::Rectangle<int> (200, 40 * caseRow, 110, 16).getIntersection (gallery.getBounds()); };
+    EXPECT_TRUE (nq::test::hasColourNear (gallery, bandEnd ((int)std::size (cases) - 1), theme::textPrimary, 40));
+    EXPECT_FALSE (nq::test::hasColourNear (gallery, bandEnd (0), theme::textPrimary, 40));
+    EXPECT_TRUE (nq::test::hasColourNear (gallery, { 4, 0, 40, 16 }, theme::textPrimary, 40)) << "Loop";
 }
 
 TEST_F (ClipViewTest, MutedClipsUseTheDisabledTextColourAndOthersTheTrackColour)
@@ -264,6 +271,9 @@ TEST_F (ClipViewTest, AudioClipsDrawTheirWaveformOnceItHasLoaded)
     view.setClipInfo (info);
     auto snapshot = paintView (view);
     EXPECT_TRUE (nq::test::saveSnapshot (snapshot.rescaled (800, 160), "ClipView_audio"));
+    EXPECT_GT (nq::test::countChangedPixels (stretched, snapshot, { view.getWidth() - 70, 0, 66, 16 }), 10)
+        << "the gain is written at the band's right";
+    EXPECT_TRUE (nq::test::nearlySame (snapshot.getPixelAt (20, 48), wave)) << "over the waveform";
 }
 
 TEST_F (ClipViewTest, PreviewsChangeOnlyTheViewsCopy)
@@ -288,7 +298,10 @@ TEST_F (ClipViewTest, AnAudioClipWhoseFileIsMissingSaysItIsOffline)
     nq::ui::ClipView view (*waveforms, info, clipTrackColour);
     view.setBounds (0, 0, 200, 66);
     EXPECT_TRUE (nq::test::textsDrawnBy (view).contains ("Offline: audio file missing"));
-    EXPECT_TRUE (nq::test::saveSnapshot (paintView (view), "clip-offline"));
+    const auto offline = paintView (view);
+    EXPECT_TRUE (nq::test::saveSnapshot (offline, "clip-offline"));
+    EXPECT_TRUE (nq::test::hasColourNear (offline, { 0, 17, 200, 49 }, theme::record, 40))
+        << "the notice is written in the clip's body";
 
     info.offline = false;
     nq::ui::ClipView present (*waveforms, info, clipTrackColour);

@@ -510,5 +510,11 @@ TEST_F (FolderRowTest, SnapshotsOfTheFolderRowOpenAndCollapsed)
 
     EXPECT_EQ (collapseButtonOf (header).getIcon(), nq::ui::Icon::collapsed);
     EXPECT_TRUE (nq::test::saveSnapshot (sheet.rescaled (1240, 136), "FolderRow_open_and_collapsed"));
+    const auto open = sheet.getClippedImage ({ 0, 0, 620, 34 }), collapsed = sheet.getClippedImage ({ 0, 34, 620, 34 });
+    auto& button = collapseButtonOf (header);
+    EXPECT_GT (nq::test::countChangedPixels (open, collapsed, header.getLocalArea (&button, button.getLocalBounds())),
+               5)
+        << "the button shows the row's state";
+    EXPECT_GT (nq::test::inkShare (open, { 220, 0, 400, 34 }), 0.05) << "the lane sums up the clips inside";
 }
 } // namespace

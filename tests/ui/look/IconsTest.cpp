@@ -94,6 +94,17 @@ juce::Image makeIconSheet (int cell)
     return sheet;
 }
 
+/** Whether every icon of a sheet made by makeIconSheet draws inside its own cell. */
+void expectEveryCellInked (const juce::Image& sheet, int cell)
+{
+    const int columns = 12, margin = cell / 4, pitch = cell + margin;
+    for (int i = 0; i < nq::ui::numIcons; ++i)
+        EXPECT_GT (
+            nq::test::inkShare (sheet, { margin + (i % columns) * pitch, margin + (i / columns) * pitch, cell, cell }),
+            0.03)
+            << "icon " << i << " at " << cell << " px";
+}
+
 TEST (Icons, EveryIconDrawsSomethingAndNoTwoLookAlike)
 {
     constexpr int size = 48;
@@ -116,6 +127,7 @@ TEST (Icons, EveryIconDrawsSomethingAndNoTwoLookAlike)
 
     const auto small = makeIconSheet (20);
     EXPECT_TRUE (nq::test::saveSnapshot (small, "icons-20px"));
+    expectEveryCellInked (small, 20);
     // The same pixels four times as large, to judge the small size without a magnifier.
     auto magnified = nq::test::makeBackdrop (small.getWidth() * 4, small.getHeight() * 4, juce::Colours::black);
     {
@@ -124,7 +136,10 @@ TEST (Icons, EveryIconDrawsSomethingAndNoTwoLookAlike)
         g.drawImageTransformed (small, juce::AffineTransform::scale (4.0f));
     }
     EXPECT_TRUE (nq::test::saveSnapshot (magnified, "icons-20px-magnified"));
-    EXPECT_TRUE (nq::test::saveSnapshot (makeIconSheet (64), "icons-64px"));
+    expectEveryCellInked (magnified, 4 * 20); // four times the margins and the pitch too
+    const auto large = makeIconSheet (64);
+    EXPECT_TRUE (nq::test::saveSnapshot (large, "icons-64px"));
+    expectEveryCellInked (large, 64);
 }
 
 TEST (Icons, ValuesOutsideTheSetDrawNothing)

@@ -88,7 +88,14 @@ TEST_F (ChannelStripTest, LaysOutItsPartsFromTheTopAndTheBottom)
         EXPECT_GE (child->getWidth(), 0);
         EXPECT_GE (child->getHeight(), 0);
     }
-    nq::test::saveSnapshot (nq::test::paintComponent (*stripFor (track)), "channel-strip");
+    const auto shownStrip = stripFor (track);
+    auto& shown = *shownStrip;
+    const auto image = nq::test::paintComponent (shown);
+    nq::test::saveSnapshot (image, "channel-strip");
+    for (juce::Component* drawn :
+         { static_cast<juce::Component*> (&shown.getFader()), static_cast<juce::Component*> (&shown.getPanKnob()),
+           static_cast<juce::Component*> (&shown.getMuteButton()) })
+        EXPECT_GT (nq::test::inkShare (image, drawn->getBounds()), 0.02) << drawn->getName() << " is drawn";
 }
 
 TEST_F (ChannelStripTest, TheFaderBottomIsSilenceAndTheTrimSendsOneChangePerGesture)

@@ -199,6 +199,14 @@ TEST (LevelMeter, PaintsLeftAndRightColumnsWithAGapBetween)
     }
 
     EXPECT_TRUE (nq::test::saveSnapshot (sheet, "level-meters"));
+    const auto column = [] (int i) { return juce::Rectangle<int> (6 + 20 * i, 6, 14, 120); };
+    EXPECT_LT (nq::test::inkShare (sheet, column (0)), 0.02) << "silence lights nothing";
+    EXPECT_GT (nq::test::countChangedPixels (sheet.getClippedImage (column (0)), sheet.getClippedImage (column (2)),
+                                             { 0, 0, 14, 120 }),
+               14 * 40)
+        << "a loud level fills much of the column";
+    EXPECT_TRUE (nq::test::hasColourNear (sheet, column (3), theme::meterClip, 8))
+        << "a clipped peak has its own colour";
 }
 
 } // namespace

@@ -195,6 +195,9 @@ TEST_F (InstrumentBrowserTest, TheTopRowIsLaidOutFromTheRight)
     for (auto* child : browser->getChildren())
         EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0);
     browser->setSize (700, 300);
-    nq::test::saveSnapshot (nq::test::paintComponent (*browser), "instrument-browser");
+    const auto image = nq::test::paintComponent (*browser);
+    nq::test::saveSnapshot (image, "instrument-browser");
+    EXPECT_GT (nq::test::inkShare (image, browser->getList().getBounds()), 0.02) << "the instruments are listed";
+    EXPECT_GT (nq::test::inkShare (image, browser->getNewTrackButton().getBounds()), 0.02);
 }
 } // namespace

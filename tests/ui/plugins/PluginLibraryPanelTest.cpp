@@ -193,8 +193,11 @@ TEST_F (PluginLibraryPanelTest, TheManagerWindowShowsBothTabsAndLeavesClosingToI
     EXPECT_EQ (closes, 1);
     EXPECT_TRUE (window.isVisible()); // the owner decides
 
-    nq::test::saveSnapshot (
-        window.getContentComponent()->createComponentSnapshot (window.getContentComponent()->getLocalBounds()),
-        "plugin-manager");
+    auto& content = *window.getContentComponent();
+    const auto image = content.createComponentSnapshot (content.getLocalBounds());
+    nq::test::saveSnapshot (image, "plugin-manager");
+    auto& tabBar = window.getTabs().getTabbedButtonBar();
+    EXPECT_GT (nq::test::inkShare (image, content.getLocalArea (&tabBar, tabBar.getLocalBounds())), 0.02)
+        << "the tabs are drawn";
 }
 } // namespace

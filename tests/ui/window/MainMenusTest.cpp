@@ -1,3 +1,4 @@
+#include "DrawnTexts.h"
 #include "MenuOutline.h"
 #include "WindowActionsFixture.h"
 
@@ -333,6 +334,7 @@ TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
     const auto image = window->createComponentSnapshot (window->getLocalBounds());
     EXPECT_GT (image.getHeight(), 300);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "edit-menu"));
+    EXPECT_GT (nq::test::inkShare (image, image.getBounds().withHeight (300)), 0.03) << "the items are written";
 
     // the file menu opened the same way shows the bound key
     ASSERT_TRUE (closeMenus());
@@ -341,8 +343,11 @@ TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
     file.showMenuAsync (PopupMenu::Options().withTargetComponent (&host));
     auto* fileWindow = waitForMenuWindow();
     ASSERT_NE (fileWindow, nullptr);
-    EXPECT_TRUE (
-        nq::test::saveSnapshot (fileWindow->createComponentSnapshot (fileWindow->getLocalBounds()), "file-menu"));
+    const auto fileImage = fileWindow->createComponentSnapshot (fileWindow->getLocalBounds());
+    EXPECT_TRUE (nq::test::saveSnapshot (fileImage, "file-menu"));
+    EXPECT_TRUE (nq::test::textsDrawnBy (*fileWindow).joinIntoString (" ").contains ("F12"));
+    const auto keyColumn = fileImage.getBounds().withTrimmedLeft (fileImage.getWidth() * 3 / 4);
+    EXPECT_GT (nq::test::inkShare (fileImage, keyColumn), 0.005) << "the keys are written at the right";
     EXPECT_TRUE (closeMenus());
 }
 } // namespace mainMenusTests

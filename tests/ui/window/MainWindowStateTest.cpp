@@ -93,8 +93,10 @@ TEST_F (MainWindowStateTest, AWindowLeftOnALargerDisplayComesBackInsideASmallerO
     EXPECT_GT (window->getWidth(), 1300) << "as large as the display leaves room for";
     auto& transportBar = content().getTransportBar();
     EXPECT_TRUE (laptop.contains (transportBar.getScreenBounds())) << "the transport bar is on the screen";
-    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()),
-                                         "main-window-restored-1366x768"));
+    const auto restored = window->createComponentSnapshot (window->getLocalBounds());
+    EXPECT_TRUE (nq::test::saveSnapshot (restored, "main-window-restored-1366x768"));
+    EXPECT_GT (nq::test::inkShare (restored, window->getLocalArea (&transportBar, transportBar.getLocalBounds())), 0.05)
+        << "the transport bar is drawn inside the window";
 
     // a plug-in window opens inside the smaller display too
     context->registerInternalPlugins();

@@ -142,7 +142,10 @@ TEST_F (MediaBrowserTest, TheLayoutGivesTheStripsTheirPlacesAndNothingNegativeWh
     select ({ "a.wav" });
     ASSERT_TRUE (nq::test::waitUntil (
         [this] { return browser->getThumbnail() != nullptr && browser->getThumbnail()->getTotalLength() > 0.0; }));
-    nq::test::saveSnapshot (nq::test::paintComponent (*browser), "media-browser");
+    const auto image = nq::test::paintComponent (*browser);
+    nq::test::saveSnapshot (image, "media-browser");
+    EXPECT_GT (nq::test::inkShare (image, browser->getWaveformBox()), 0.05) << "the file's waveform is drawn";
+    EXPECT_GT (nq::test::inkShare (image, browser->getTree().getBounds()), 0.01) << "and the files";
 
     for (auto [w, h] : { std::pair { 10, 300 }, std::pair { 600, 10 }, std::pair { 0, 0 } })
     {

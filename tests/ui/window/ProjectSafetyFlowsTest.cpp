@@ -109,7 +109,17 @@ TEST_F (ProjectSafetyFlowsTest, AProjectInUseIsOfferedReadOnlyAndItsSaveIsRefuse
     content().openProjectFile (otherFile);
     EXPECT_TRUE (textOf ("Project in use").contains ("colleague")) << textOf ("Project in use");
     if (auto shown = alertsTitled ("Project in use"); !shown.isEmpty())
-        nq::test::saveSnapshot (shown[0]->createComponentSnapshot (shown[0]->getLocalBounds()), "project-in-use");
+    {
+        const auto image = shown[0]->createComponentSnapshot (shown[0]->getLocalBounds());
+        nq::test::saveSnapshot (image, "project-in-use");
+        for (auto* child : shown[0]->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+            {
+                EXPECT_GT (nq::test::inkShare (image, button->getBounds()), 0.02) << button->getButtonText();
+            }
+        EXPECT_GT (nq::test::inkShare (image, image.getBounds().withHeight (image.getHeight() / 2)), 0.02)
+            << "the message is written";
+    }
     press ("Project in use", "Open read-only");
     ASSERT_EQ (projectService->getEditFile(), otherFile);
     EXPECT_TRUE (projectService->isReadOnly());

@@ -99,10 +99,23 @@ TEST (ProjectToolbarLayout, AtTheInitialWidthTheSecondRowBeginsWithSnapAndHoldsT
     t.updateToolbar (true, "Song", [] (ClipAction) { return true; });
     t.layoutToolbar ({ 0, 0, 1280, 0 });
     bar.setSize (1280, 80);
-    test::saveSnapshot (bar.createComponentSnapshot (bar.getLocalBounds()), "toolbar-1280");
+    // Every shown item draws in its place.
+    const auto expectItemsDrawn = [&] (const juce::Image& image)
+    {
+        for (const auto& item : t.getToolbarItems())
+            if (auto* c = item.component; c->isVisible() && !c->getBounds().isEmpty())
+            {
+                EXPECT_GT (test::inkShare (image, bar.getLocalArea (c, c->getLocalBounds())), 0.02) << c->getName();
+            }
+    };
+    const auto twoRows = bar.createComponentSnapshot (bar.getLocalBounds());
+    test::saveSnapshot (twoRows, "toolbar-1280");
+    expectItemsDrawn (twoRows);
     bar.setSize (2322, 40);
     t.layoutToolbar ({ 0, 0, 2322, 0 });
-    test::saveSnapshot (bar.createComponentSnapshot (bar.getLocalBounds()), "toolbar-2322");
+    const auto oneRow = bar.createComponentSnapshot (bar.getLocalBounds());
+    test::saveSnapshot (oneRow, "toolbar-2322");
+    expectItemsDrawn (oneRow);
 }
 
 TEST (ProjectToolbarLayout, TheMidiLearnHintTakesHalfTheRestUpTo320Pixels)

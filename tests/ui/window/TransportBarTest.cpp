@@ -91,7 +91,12 @@ TEST_F (TransportBarTest, At1280TheLocatorGroupOpensTheSecondRow)
 
     bar->setSize (1280, 96);
     bar->tick();
-    saveSnapshot (bar->createComponentSnapshot (bar->getLocalBounds()), "transport-bar-1280");
+    const auto image = bar->createComponentSnapshot (bar->getLocalBounds());
+    saveSnapshot (image, "transport-bar-1280");
+    for (juce::Component* drawn :
+         { static_cast<juce::Component*> (&bar->goToStartButton), static_cast<juce::Component*> (&bar->signatureLabel),
+           static_cast<juce::Component*> (&bar->loadLabel) })
+        EXPECT_GT (nq::test::inkShare (image, drawn->getBounds()), 0.005) << drawn->getName() << " is drawn";
 }
 
 TEST_F (TransportBarTest, TempoAndSignatureEntriesSetOnlyWhatIsValid)

@@ -197,8 +197,12 @@ TEST_F (WindowFlowsTest, AFileThatIsNoProjectIsRefusedBeforeTheOpenProjectIsClos
         EXPECT_EQ (projectService->getEditFile(), songFile) << fileName;
         EXPECT_TRUE (projectService->isModified()) << fileName << ": the open project and its changes stay";
         if (auto boxes = alertsTitled ("Error"); !boxes.isEmpty() && fileName == cases[0].fileName)
-            nq::test::saveSnapshot (boxes.getLast()->createComponentSnapshot (boxes.getLast()->getLocalBounds()),
-                                    "open-wrong-file-error");
+        {
+            const auto image = boxes.getLast()->createComponentSnapshot (boxes.getLast()->getLocalBounds());
+            nq::test::saveSnapshot (image, "open-wrong-file-error");
+            EXPECT_GT (nq::test::inkShare (image, image.getBounds().withHeight (image.getHeight() / 2)), 0.02)
+                << "the message is written";
+        }
         nq::test::dismissAlerts ("Error");
     }
 }

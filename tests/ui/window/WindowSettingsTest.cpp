@@ -57,7 +57,10 @@ TEST (StartCardContent, ShowsOnTheCard)
     card.setSize (1280, 800);
     card.open (false);
     EXPECT_EQ (card.urlAt (card.getLinkBounds().at (0).getCentre()), products::maker::website() + "/de/daw/");
-    EXPECT_TRUE (saveSnapshot (card.createComponentSnapshot (card.getLocalBounds()), "start-card"));
+    const auto image = card.createComponentSnapshot (card.getLocalBounds());
+    EXPECT_TRUE (saveSnapshot (image, "start-card"));
+    EXPECT_GT (nq::test::inkShare (image, card.getLinkBounds().at (0)), 0.02)
+        << "the link is written where it is clicked";
 }
 
 TEST (LanguageChoice, WritesOnlyAChangeAndSaysItCountsFromTheNextStart)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace nq::test
 {
@@ -66,6 +67,24 @@ inline double shareDiffering (const juce::Image& image, juce::Rectangle<int> are
             differing +=
                 image.getPixelAt (x, y).getPixelARGB().getNativeARGB() != colour.getPixelARGB().getNativeARGB() ? 1 : 0;
     return (double)differing / (double)(area.getWidth() * area.getHeight());
+}
+
+/** The share of pixels in the area unlike its commonest colour: how much is drawn over whatever fills
+    it (text on a button, lines on a panel). A view that paints nothing there gives 0. */
+inline double inkShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return 0.0;
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    int commonest = 0;
+    for (const auto& [colour, count] : counts)
+        commonest = std::max (commonest, count);
+    const auto all = area.getWidth() * area.getHeight();
+    return (double)(all - commonest) / (double)all;
 }
 
 /** Pixels of the area that differ clearly (more than `tolerance` in some channel) between two pictures of
