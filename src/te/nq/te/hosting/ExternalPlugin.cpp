@@ -12,6 +12,8 @@
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TempoMap.h"
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace nq::te
@@ -168,6 +170,15 @@ int ExternalPlugin::getFirstSidechainChannel() const
 
 int ExternalPlugin::getLatencySamples() const { return instance != nullptr ? instance->getLatencySamples() : 0; }
 
+double ExternalPlugin::getTailSeconds() const
+{
+    if (instance == nullptr)
+        return 0.0; // it passes its input on unchanged
+    const auto tail = instance->getTailLengthSeconds();
+    // a tail it cannot tell is taken as one that never ends
+    return std::isnan (tail) || tail < 0.0 ? std::numeric_limits<double>::infinity() : tail;
+}
+
 void ExternalPlugin::load (double sampleRate, int blockSize)
 {
     auto& manager = edit.engine.getPluginManager();
@@ -280,6 +291,7 @@ void ExternalPlugin::setCurrentProgram (int index, bool sendChangeMessage)
         return;
     const HostChange choosing (*this);
     instance->setCurrentProgram (index);
+    noteSoundMayChange();
     state.setProperty (IDs::programNum, index, nullptr);
     if (sendChangeMessage)
         instance->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
@@ -359,6 +371,7 @@ void ExternalPlugin::restoreStateFromNode()
     {
         const HostChange restoring (*this);
         instance->setStateInformation (block.getData(), (int)block.getSize());
+        noteSoundMayChange();
     }
     // The state as the plug-in reports it back stands for the node's: the same sound in other
     // bytes is no change of the user's.
@@ -397,6 +410,7 @@ void ExternalPlugin::changeStateUndoably (const std::function<void()>& change)
     {
         const HostChange changing (*this);
         change();
+        noteSoundMayChange();
     }
     writeStateIfChanged (edit.getUndoManagerPtr());
     followLatency();
