@@ -511,6 +511,10 @@ void ExternalPlugin::timerCallback()
 {
     if (notices != nullptr)
         notices->deliverPending();
+    // In its own window a plug-in can start sounding by itself (a song player, a tape machine)
+    // without telling the host: while the window is open, a stopped chain holding it keeps running.
+    if (instance != nullptr && instance->getActiveEditor() != nullptr)
+        noteSoundMayChange();
     if (changedOutsideTheTree)
         writeStateIfChanged (nullptr);
     wroteThisTick = false;

@@ -11,7 +11,8 @@ namespace nq::te
     been silent and its output has stayed below -120 dBFS for as long as its plug-ins may ring on
     (their latencies and tails, and at least a tenth of a second), it rests. It runs again in the
     same block that brings input or MIDI, the transport's start, or a parameter, program or state
-    change of one of its plug-ins. A chain with a plug-in whose tail never ends never rests.
+    change of one of its plug-ins (a hosted plug-in with its window open counts as changing, as it
+    may start sounding by itself there). A chain with a plug-in whose tail never ends never rests.
     Made on the message thread with the plan; then only the thread running the chain uses it. */
 class ChainRest
 {
