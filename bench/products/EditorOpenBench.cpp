@@ -3,7 +3,8 @@
 // the time to build the editor, the message thread's longest stall (what freezes a host's window)
 // and the editor's size, and saves what the screen shows 60 ms after the window appeared ("-first")
 // and after five seconds under test-artefacts/editors/ of the build tree (named after the product
-// and the screen's size).
+// and the screen's size). Then opens the editor once more and closes it a tenth of a second later,
+// and prints how long the closing took.
 // Prints figures, judges nothing.
 #include "nq/bench/StallWatch.h"
 #include "nq/test/ScreenCapture.h"
@@ -85,6 +86,22 @@ int main()
                   << " screen" << std::endl;
         (*instance)->editorBeingDeleted (editor.get());
         editor.reset();
+
+        // Opened and closed again a tenth of a second later, while a 3D view still starts up (its
+        // shaders building when the driver keeps no cache): how long the closing holds the window.
+        std::unique_ptr<juce::AudioProcessorEditor> brief ((*instance)->createEditorIfNeeded());
+        if (brief == nullptr)
+            continue;
+        brief->addToDesktop (0);
+        brief->setVisible (true);
+        const auto opened = now();
+        while (now() - opened < 100.0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        const auto closing = now();
+        (*instance)->editorBeingDeleted (brief.get());
+        brief.reset();
+        std::cout << product << ": closed 100 ms after opening in " << juce::String (now() - closing, 1) << " ms"
+                  << std::endl;
     }
     return 0;
 }

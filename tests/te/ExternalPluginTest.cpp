@@ -43,6 +43,16 @@ public:
             std::memcpy (&gain, data, sizeof (gain));
     }
 
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        struct Window : juce::AudioProcessorEditor
+        {
+            explicit Window (juce::AudioProcessor& p) : AudioProcessorEditor (p) {}
+        };
+        return new Window (*this);
+    }
+
     float gain = 0.5f;
 };
 
@@ -84,6 +94,23 @@ TEST_F (ExternalPluginTest, ABuiltInPluginIsItsOwnProcessorAndKeepsItsState)
     auto* copiedProcessor = dynamic_cast<ScalingProcessor*> (copy->getAudioPluginInstance());
     ASSERT_NE (copiedProcessor, nullptr);
     EXPECT_EQ (copiedProcessor->gain, 0.125f);
+}
+
+TEST_F (ExternalPluginTest, WhileItsWindowIsOpenAPluginKeepsAStoppedChainAwake)
+{
+    // in its window a plug-in may start sounding by itself without telling the host
+    auto* plugin = insert (ScalingProcessor::describe(), *edit, *track);
+    ASSERT_NE (plugin, nullptr);
+    auto& processor = *plugin->getAudioPluginInstance();
+    const auto before = plugin->getSoundChangeCount();
+    plugin->deliverPluginNotices();
+    EXPECT_EQ (plugin->getSoundChangeCount(), before) << "window closed: nothing to wake for";
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    plugin->deliverPluginNotices();
+    EXPECT_GT (plugin->getSoundChangeCount(), before);
+    processor.editorBeingDeleted (window.get());
 }
 
 TEST_F (ExternalPluginTest, APluginThatIsNotInstalledPassesAudioAndSurvivesSaving)

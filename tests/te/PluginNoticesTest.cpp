@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Log : PluginNotices::Receiver
         lines.push_back (juce::String ("changed") + (d.latencyChanged ? " latency" : "") +
                          (d.programChanged ? " program" : "") + (d.nonParameterStateChanged ? " state" : ""));
     }
+    /** Any thread. */
+    void pluginSoundMayChange() noexcept override { ++soundChanges; }
+    std::atomic<int> soundChanges { 0 };
 };
 
 TEST (PluginNotices, OnTheMessageThreadEachNoticeIsPassedOnAtOnce)
@@ -56,6 +60,7 @@ TEST (PluginNotices, OnTheMessageThreadEachNoticeIsPassedOnAtOnce)
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     processor.removeListener (&notices);
     EXPECT_EQ (log.lines, (std::vector<juce::String> { "begin 1", "value 1 0.25", "end 1", "changed program" }));
+    EXPECT_EQ (log.soundChanges.load(), 2) << "the value and the program";
 }
 
 TEST (PluginNotices, FromAnotherThreadTheyWaitWithoutAllocatingAndComeInTheOrderOfAGesture)
@@ -85,6 +90,7 @@ TEST (PluginNotices, FromAnotherThreadTheyWaitWithoutAllocatingAndComeInTheOrder
     audio.join();
     EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (log.lines.empty()) << "nothing reaches the receiver on the other thread";
+    EXPECT_EQ (log.soundChanges.load(), 4) << "but that the sound may change, at once: three values and a change";
 
     notices.deliverPending();
     EXPECT_EQ (log.lines, (std::vector<juce::String> { "begin 0", "value 0 0.75", "end 0", "changed latency state" }));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <sys/wait.h>
 
 namespace nq::plugins::ui3d
@@ -184,6 +186,44 @@ TEST_F (SceneViewGl, DestroyingAViewWithQueuedStillsCallsNothing)
     owner.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (calls, 0);
+}
+
+// The driver is told, through the probe, that the view's first shader program never finishes
+// building until the view is gone: closing the view must not wait for that build. A teardown that
+// waits shows as the probe asked again and again while it runs; after 50 asks it gives in, so a
+// failing run ends.
+namespace
+{
+struct EndlessBuild
+{
+    static inline std::atomic<int> asked { 0 }, askedInTeardown { 0 };
+    static inline std::atomic<bool> tearingDown { false }, viewGone { false };
+
+    static bool probe()
+    {
+        ++asked;
+        if (tearingDown.load() && ++askedInTeardown > 50)
+            return true;
+        return viewGone.load();
+    }
+};
+} // namespace
+
+TEST_F (SceneViewGl, ClosingAViewWhoseShadersAreStillBuildingDoesNotWaitForThem)
+{
+    Renderer::setBuildProbe (EndlessBuild::probe);
+    auto owner = std::make_unique<test::ViewOwner> (212, 160);
+    owner->view->setScene (ReferenceScene::make(), true);
+    owner->putOnScreen();
+    ASSERT_TRUE (nq::test::waitUntil ([] { return EndlessBuild::asked.load() > 0; }));
+    EXPECT_FALSE (owner->view->isReady());
+
+    EndlessBuild::tearingDown = true;
+    owner.reset();
+    EndlessBuild::tearingDown = false;
+    EndlessBuild::viewGone = true;
+    Renderer::setBuildProbe (nullptr);
+    EXPECT_LE (EndlessBuild::askedInTeardown.load(), 1) << "the teardown waited for the shaders";
 }
 
 // The watch reads the tests' clock, which moves only when told: a view whose first frame never comes

@@ -12,6 +12,8 @@
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TempoMap.h"
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace nq::te
@@ -175,6 +177,15 @@ int ExternalPlugin::getNumRackChannels() const
     return juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
 }
 
+double ExternalPlugin::getTailSeconds() const
+{
+    if (instance == nullptr)
+        return 0.0; // it passes its input on unchanged
+    const auto tail = instance->getTailLengthSeconds();
+    // a tail it cannot tell is taken as one that never ends
+    return std::isnan (tail) || tail < 0.0 ? std::numeric_limits<double>::infinity() : tail;
+}
+
 void ExternalPlugin::load (double sampleRate, int blockSize)
 {
     auto& manager = edit.engine.getPluginManager();
@@ -287,6 +298,7 @@ void ExternalPlugin::setCurrentProgram (int index, bool sendChangeMessage)
         return;
     const HostChange choosing (*this);
     instance->setCurrentProgram (index);
+    noteSoundMayChange();
     state.setProperty (IDs::programNum, index, nullptr);
     if (sendChangeMessage)
         instance->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
@@ -366,6 +378,7 @@ void ExternalPlugin::restoreStateFromNode()
     {
         const HostChange restoring (*this);
         instance->setStateInformation (block.getData(), (int)block.getSize());
+        noteSoundMayChange();
     }
     // The state as the plug-in reports it back stands for the node's: the same sound in other
     // bytes is no change of the user's.
@@ -404,6 +417,7 @@ void ExternalPlugin::changeStateUndoably (const std::function<void()>& change)
     {
         const HostChange changing (*this);
         change();
+        noteSoundMayChange();
     }
     writeStateIfChanged (edit.getUndoManagerPtr());
     followLatency();
@@ -504,6 +518,10 @@ void ExternalPlugin::timerCallback()
 {
     if (notices != nullptr)
         notices->deliverPending();
+    // In its own window a plug-in can start sounding by itself (a song player, a tape machine)
+    // without telling the host: while the window is open, a stopped chain holding it keeps running.
+    if (instance != nullptr && instance->getActiveEditor() != nullptr)
+        noteSoundMayChange();
     if (changedOutsideTheTree)
         writeStateIfChanged (nullptr);
     wroteThisTick = false;

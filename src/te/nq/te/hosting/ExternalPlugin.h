@@ -52,6 +52,7 @@ public:
     bool canSidechain() override;
     int getFirstSidechainChannel() const override;
     int getLatencySamples() const override;
+    double getTailSeconds() const override;
 
     /** The hosted processor itself, or null when the plug-in could not be loaded. */
     juce::AudioPluginInstance* getAudioPluginInstance() const noexcept { return instance.get(); }
@@ -141,6 +142,7 @@ private:
     void pluginGestureBegan (int index) override;
     void pluginGestureEnded (int index) override;
     void pluginChanged (const juce::AudioProcessorListener::ChangeDetails&) override;
+    void pluginSoundMayChange() noexcept override { noteSoundMayChange(); }
     void timerCallback() override;
     void handleAsyncUpdate() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;

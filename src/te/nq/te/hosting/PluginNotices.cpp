@@ -12,6 +12,7 @@ PluginNotices::~PluginNotices() = default;
 
 void PluginNotices::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
+    receiver.pluginSoundMayChange();
     if (onMessageThread())
     {
         receiver.pluginParameterChanged (index, value);
@@ -54,6 +55,7 @@ void PluginNotices::audioProcessorParameterChangeGestureEnd (juce::AudioProcesso
 
 void PluginNotices::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
+    receiver.pluginSoundMayChange();
     if (onMessageThread())
     {
         receiver.pluginChanged (details);

@@ -27,6 +27,9 @@ public:
         virtual void pluginGestureBegan (int index) = 0;
         virtual void pluginGestureEnded (int index) = 0;
         virtual void pluginChanged (const ChangeDetails&) = 0;
+        /** Any thread, at once, before any of the above: a parameter, the program or the state
+            changed. Takes no lock and allocates nothing. */
+        virtual void pluginSoundMayChange() noexcept {}
     };
 
     /** Message thread. Listens to nothing by itself: the owner adds it to the processor. */

@@ -35,6 +35,7 @@ void AutomatableParameter::setParameter (float value, juce::NotificationType)
         return;
     value = range.snapToLegalValue (juce::jlimit (range.start, range.end, value));
     setBaseValue (value);
+    plugin.noteSoundMayChange();
     plugin.edit.getAutomationRecordManager().parameterChanged (*this, value);
 }
 
@@ -74,11 +75,16 @@ void AutomatableParameter::setAutomationValue (float value) noexcept
     automationValue.store (value, std::memory_order_relaxed);
     automationActive.store (true, std::memory_order_relaxed);
     if (changed)
+    {
         automationValueChanged (value);
+        plugin.noteSoundMayChange();
+    }
 }
 
 void AutomatableParameter::clearAutomationValue() noexcept
 {
-    automationActive.store (false, std::memory_order_relaxed);
+    // the parameter falls back to its own value: for the plug-in a change like any other
+    if (automationActive.exchange (false, std::memory_order_relaxed))
+        plugin.noteSoundMayChange();
 }
 } // namespace nq::te

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "nq/te/model/EditItemID.h"
 
@@ -110,6 +111,15 @@ public:
 
     /** Samples of delay the plug-in adds to what passes through it. */
     virtual int getLatencySamples() const { return 0; }
+    /** Message thread: how long the plug-in may go on sounding once its input fell silent
+        (a reverb's or a delay's tail); infinite when it may sound on by itself. */
+    virtual double getTailSeconds() const { return 0.0; }
+
+    /** Any thread: something that may change what the plug-in plays changed (a parameter, its
+        state, its program). A chain resting while the transport stands wakes on it. */
+    void noteSoundMayChange() noexcept { soundChanges.fetch_add (1, std::memory_order_release); }
+    /** Any thread: grows with every noteSoundMayChange. */
+    std::uint32_t getSoundChangeCount() const noexcept { return soundChanges.load (std::memory_order_acquire); }
 
     /** Message thread, before the plug-in first runs at this rate and block size. */
     void initialiseFully (double sampleRate, int maxBlockSize);
@@ -155,6 +165,7 @@ protected:
 private:
     std::vector<std::unique_ptr<AutomatableParameter>> parameters;
     std::atomic<bool> frozen { false };
+    std::atomic<std::uint32_t> soundChanges { 0 };
     double sampleRate = 0.0;
     int blockSize = 0;
 

@@ -130,4 +130,13 @@ void addMonitoredInputs (const PlannedTrackInputs& in, const std::vector<LiveMid
     if (in.injected >= 0)
         addBlock (sources[(size_t)in.injected]);
 }
+
+bool hearsLiveAudio (const PlannedTrackInputs& in, bool haveInput) noexcept
+{
+    if (haveInput)
+        for (auto& a : in.audio)
+            if (a.device->isEnabled() && InputDevice::isHeard (a.device->getMonitorMode(), a.armed))
+                return true;
+    return false;
+}
 } // namespace nq::te

@@ -52,4 +52,8 @@ void collectLiveMidi (std::vector<LiveMidiSource>& sources,
 void addMonitoredInputs (const PlannedTrackInputs&, const std::vector<LiveMidiSource>&,
                          const juce::AudioBuffer<float>* input, int inputStart, juce::AudioBuffer<float>& trackBuffer,
                          juce::MidiBuffer& midi, int numSamples, bool withLiveMidi) noexcept;
+
+/** Audio thread: true when the track hears a live audio input in this block (with `haveInput`,
+    the device's input reaching the plan at all). */
+bool hearsLiveAudio (const PlannedTrackInputs&, bool haveInput) noexcept;
 } // namespace nq::te

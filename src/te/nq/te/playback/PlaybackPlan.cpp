@@ -247,10 +247,16 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     {
         for (auto bus : busesBeforeLevel[level])
             sumBus (bus, numSamples);
-        if (workers != nullptr && workers->getNumThreads() > 1)
+        // a level whose tracks rested in the last block is not worth waking a helper for; playing, every
+        // track runs (a start wakes them all at once)
+        const auto awake = workers == nullptr || workers->getNumThreads() <= 1 ? 0
+                           : playing                                           ? (int)levels[level].size()
+                                                                               : tracksAwake (levels[level]);
+        if (awake > 1)
         {
             runningLevel = &levelOrders[level];
-            workers->run (runningLevel->size(), runTrackJob, this, runningLevel->threadsWorthWaking());
+            workers->run (runningLevel->size(), runTrackJob, this,
+                          juce::jmin (awake, runningLevel->threadsWorthWaking()));
             runningLevel->reorder();
         }
         else
@@ -290,8 +296,20 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     if (racks != nullptr)
         racks->endBlock (numSamples);
     midi.clear();
-    runPlugins (masterPlugins, masterBuffer, midi, numSamples, timelineStart + masterReadAhead, playing, contiguous,
-                nullptr);
+    const bool stopped = !playing && racks == nullptr;
+    if (stopped && masterRest.mayRest (false, ChainRest::isSilent (masterBuffer, numSamples)))
+    {
+        masterBuffer.clear (0, numSamples);
+    }
+    else
+    {
+        if (!stopped)
+            masterRest.mayRest (true, false);
+        runPlugins (masterPlugins, masterBuffer, midi, numSamples, timelineStart + masterReadAhead, playing, contiguous,
+                    nullptr);
+        if (stopped)
+            masterRest.ran (ChainRest::isSilent (masterBuffer, numSamples), numSamples);
+    }
     if (playing)
         click.render (masterBuffer, 0, numSamples, timelineStart);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)

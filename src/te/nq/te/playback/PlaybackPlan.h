@@ -2,6 +2,7 @@
 
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/playback/JobOrder.h"
+#include "nq/te/playback/ChainRest.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/playback/InputDevicePlan.h"
 #include "nq/te/playback/PlannedClick.h"
@@ -102,6 +103,15 @@ struct PlannedTrack
     juce::MidiBuffer midiBuffer;
     std::vector<int> sendBuses;
     std::vector<juce::AudioBuffer<float>> sendScratch;
+
+    /** Whether the chain may rest while the transport stands; made by prepareSchedule. */
+    ChainRest rest;
+    /** Filled by prepareSchedule: every track whose sound this one hears (what plays into it, its
+        side-chain sources, the senders of the buses it returns). */
+    std::vector<int> heardTracks;
+    /** Audio thread, by whichever thread ran the track, while stopped: nothing left it in this
+        block (output, side-chain tap, sends all silent). */
+    bool quietOut = false;
 };
 
 /** A compiled, flat form of an edit's playback graph. Built on the message thread, then
@@ -193,6 +203,7 @@ private:
     std::vector<const Plugin*> heldInOrder;
     juce::AudioBuffer<float> masterBuffer;
     juce::MidiBuffer midi;
+    ChainRest masterRest;
 
     std::vector<std::vector<int>> levels;
     std::vector<JobOrder> levelOrders; // the order the workers take each level's tracks in
@@ -210,6 +221,12 @@ private:
     JobOrder* runningLevel = nullptr;
 
     void processTrack (int index) noexcept;
+    /** Audio thread, stopped, before the track's chain runs: nothing comes into it. */
+    bool inputIsQuiet (int index) const noexcept;
+    /** Audio thread, stopped, after the track's chain ran: nothing leaves it. */
+    static bool outputIsQuiet (const PlannedTrack&, int numSamples) noexcept;
+    /** Audio thread: how many tracks of the level ran (did not rest) in the last block. */
+    int tracksAwake (const std::vector<int>& level) const noexcept;
     void sumBus (int bus, int numSamples) noexcept;
     static void runTrackJob (void* plan, int index) noexcept;
 

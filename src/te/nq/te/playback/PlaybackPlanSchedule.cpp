@@ -58,6 +58,14 @@ void PlaybackPlan::prepareSchedule()
         for (auto r : returnedBy[b])
             for (auto s : busSenders[b])
                 heard[(size_t)r].insert (s);
+    for (int i = 0; i < numTracks; ++i)
+    {
+        auto& t = tracks[(size_t)i];
+        t.heardTracks.assign (heard[(size_t)i].begin(), heard[(size_t)i].end());
+        t.rest = ChainRest (t.plugins, t.outputDelay, sampleRate);
+        t.quietOut = false;
+    }
+    masterRest = ChainRest (masterPlugins, 0, sampleRate);
 
     // A rack runs inside the first track that plays one of its outputs, after the tracks
     // feeding it (the builder orders them so): with racks the tracks run one after another.
@@ -136,14 +144,64 @@ void PlaybackPlan::processTrack (int index) noexcept
     if ((size_t)index < trackInputs.size())
         addMonitoredInputs (trackInputs[(size_t)index], liveSources, block.input, block.inputStart, t.buffer,
                             t.midiBuffer, numSamples, block.withLiveMidi);
+
+    // Racks run inside the tracks that play them and keep state across all of them: with racks
+    // every track runs.
+    const bool stopped = !block.playing && racks == nullptr;
+    if (stopped && t.rest.mayRest (false, inputIsQuiet (index)))
+    {
+        t.buffer.clear (0, numSamples);
+        if (t.feedsSidechain)
+            t.sidechainTap.clear (0, numSamples);
+        t.quietOut = true;
+        return;
+    }
+    if (!stopped)
+        t.rest.mayRest (true, false);
+
     runPlugins (t.plugins, t.buffer, t.midiBuffer, numSamples, trackTime, block.playing, block.contiguous,
                 t.sendTargets.empty() ? nullptr : t.sendTargets.data(), &t.sidechains);
+    if (t.outputDelay > 0 && t.feedsSidechain)
+        for (int ch = 0; ch < 2; ++ch)
+            t.sidechainTap.copyFrom (ch, 0, t.buffer, ch, 0, numSamples);
+    // before the output delay: what it holds back is only heard later
+    const bool chainQuiet = stopped && outputIsQuiet (t, numSamples);
     if (t.outputDelay > 0)
-    {
-        if (t.feedsSidechain)
-            for (int ch = 0; ch < 2; ++ch)
-                t.sidechainTap.copyFrom (ch, 0, t.buffer, ch, 0, numSamples);
         delayOutput (t, numSamples);
-    }
+    t.quietOut = chainQuiet && (t.outputDelay == 0 || ChainRest::isSilent (t.buffer, numSamples));
+    if (stopped)
+        t.rest.ran (t.quietOut, numSamples);
+}
+
+bool PlaybackPlan::inputIsQuiet (int index) const noexcept
+{
+    const auto& t = tracks[(size_t)index];
+    if (!t.midiBuffer.isEmpty() || !ChainRest::isSilent (t.buffer, block.numSamples))
+        return false;
+    if ((size_t)index < trackInputs.size() && hearsLiveAudio (trackInputs[(size_t)index], block.input != nullptr))
+        return false;
+    for (auto h : t.heardTracks)
+        if (!tracks[(size_t)h].quietOut)
+            return false;
+    return true;
+}
+
+bool PlaybackPlan::outputIsQuiet (const PlannedTrack& t, int numSamples) noexcept
+{
+    if (!ChainRest::isSilent (t.buffer, numSamples))
+        return false;
+    for (auto& scratch : t.sendScratch)
+        if (!ChainRest::isSilent (scratch, numSamples))
+            return false;
+    return true;
+}
+
+int PlaybackPlan::tracksAwake (const std::vector<int>& level) const noexcept
+{
+    int awake = 0;
+    for (auto index : level)
+        if (!tracks[(size_t)index].rest.isResting())
+            ++awake;
+    return awake;
 }
 } // namespace nq::te

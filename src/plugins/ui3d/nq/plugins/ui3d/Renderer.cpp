@@ -4,6 +4,10 @@
 #include "nq/plugins/ui3d/Textures.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <string_view>
+#include <thread>
 
 namespace nq::plugins::ui3d
 {
@@ -50,27 +54,6 @@ unsigned int makeTexture (int internalFormat, int width, int height, unsigned in
 
 namespace
 {
-GLuint compile (GLenum type, const char* source, juce::String& error)
-{
-    const auto shader = glCreateShader (type);
-    glShaderSource (shader, 1, &source, nullptr);
-    glCompileShader (shader);
-    GLint ok = 0;
-    glGetShaderiv (shader, GL_COMPILE_STATUS, &ok);
-    if (ok != 0)
-        return shader;
-    char log[2048] = {};
-    glGetShaderInfoLog (shader, 2047, nullptr, log);
-    error = "Shader: " + juce::String::fromUTF8 (log);
-    glDeleteShader (shader);
-    return 0;
-}
-
-juce::String glText (GLenum name)
-{
-    const auto* text = reinterpret_cast<const char*> (glGetString (name));
-    return text != nullptr ? juce::String::fromUTF8 (text) : juce::String ("?");
-}
 
 void deleteTexture (unsigned int& name)
 {
@@ -91,124 +74,6 @@ int Renderer::Program::location (const char* literal)
     const auto found = glGetUniformLocation (name, literal);
     locations.emplace_back (literal, found);
     return found;
-}
-
-bool Renderer::buildProgram (Program& program, const char* vertexSource, const char* fragmentSource,
-                             juce::String& error)
-{
-    const auto vertex = compile (GL_VERTEX_SHADER, vertexSource, error);
-    if (vertex == 0)
-        return false;
-    const auto fragment = compile (GL_FRAGMENT_SHADER, fragmentSource, error);
-    if (fragment == 0)
-    {
-        glDeleteShader (vertex);
-        return false;
-    }
-    program.name = glCreateProgram();
-    program.locations.clear();
-    glAttachShader (program.name, vertex);
-    glAttachShader (program.name, fragment);
-    glBindAttribLocation (program.name, 0, "aPosition");
-    glBindAttribLocation (program.name, 1, "aNormal");
-    glBindAttribLocation (program.name, 2, "aUv");
-    glBindAttribLocation (program.name, 3, "aExtra");
-    glLinkProgram (program.name);
-    glDeleteShader (vertex);
-    glDeleteShader (fragment);
-    GLint ok = 0;
-    glGetProgramiv (program.name, GL_LINK_STATUS, &ok);
-    if (ok != 0)
-        return true;
-    char log[2048] = {};
-    glGetProgramInfoLog (program.name, 2047, nullptr, log);
-    error = "Shader-Programm: " + juce::String::fromUTF8 (log);
-    glDeleteProgram (program.name);
-    program.name = 0;
-    return false;
-}
-
-bool Renderer::initialise (juce::String& error)
-{
-    gl::drainErrors();
-    GLint major = 0, minor = 0;
-    glGetIntegerv (GL_MAJOR_VERSION, &major);
-    glGetIntegerv (GL_MINOR_VERSION, &minor);
-    if (glGetError() != GL_NO_ERROR)
-        major = minor = 0;
-    gl::drainErrors();
-    const auto* versionText = reinterpret_cast<const char*> (glGetString (GL_VERSION));
-    const auto rendererText = glText (GL_RENDERER);
-
-    const bool versionOk = major > 3 || (major == 3 && minor >= 2);
-    const bool entryPoints =
-        glDeleteVertexArrays != nullptr && glBindFramebuffer != nullptr && glCreateShader != nullptr;
-    release();
-    supported = versionOk && entryPoints;
-    if (!supported)
-    {
-        if (versionText == nullptr)
-            error = "OpenGL 3.2 fehlt (kein brauchbarer OpenGL-Kontext)";
-        else
-            error = "OpenGL 3.2 fehlt (vorhanden: " + juce::String::fromUTF8 (versionText) + ", " + rendererText + ")";
-        return false;
-    }
-
-    description = rendererText + ", OpenGL " + glText (GL_VERSION);
-
-    const std::pair<Program*, std::pair<const char*, const char*>> programs[] = {
-        { &lit, { shaders::sceneVertex, shaders::litFragment } },
-        { &depth, { shaders::depthVertex, shaders::emptyFragment } },
-        { &composite, { shaders::fullScreenVertex, shaders::compositeFragment } },
-        { &occlusion, { shaders::fullScreenVertex, shaders::occlusionFragment } },
-        { &bloom, { shaders::fullScreenVertex, shaders::bloomFragment } },
-        { &blur, { shaders::fullScreenVertex, shaders::blurFragment } },
-    };
-    for (const auto& [program, sources] : programs)
-        if (!buildProgram (*program, sources.first, sources.second, error))
-        {
-            release();
-            return false;
-        }
-
-    GLfloat maxAnisotropy = 1.0f;
-    glGetFloatv (GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy);
-    anisotropy = glGetError() != GL_NO_ERROR ? 1.0f : std::clamp (float (maxAnisotropy), 1.0f, 8.0f);
-
-    const auto& environment = studioEnvironment();
-    glGenTextures (1, &environmentTexture);
-    glBindTexture (GL_TEXTURE_2D, environmentTexture);
-    glPixelStorei (GL_UNPACK_ALIGNMENT, 1);
-    environmentLevels = static_cast<int> (environment.levels.size());
-    for (int i = 0; i < environmentLevels; ++i)
-    {
-        const auto& level = environment.levels[std::size_t (i)];
-        glTexImage2D (GL_TEXTURE_2D, i, GL_RGB16F, level.width, level.height, 0, GL_RGB, GL_FLOAT, level.texels.data());
-    }
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, environmentLevels - 1);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    irradianceTexture = gl::makeTexture (GL_RGB16F, environment.irradianceWidth, environment.irradianceHeight, GL_RGB,
-                                         GL_FLOAT, environment.irradiance.data(), false, true, 1.0f);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    const std::uint8_t white[4] = { 255, 255, 255, 255 }, flat[4] = { 128, 128, 255, 255 }, black[4] = { 0, 0, 0, 255 };
-    whiteTexture = gl::makeTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white, false, true, 1.0f);
-    flatNormalTexture = gl::makeTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, flat, false, true, 1.0f);
-    blackTexture = gl::makeTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black, false, true, 1.0f);
-    glGenVertexArrays (1, &emptyVertexArray);
-
-    if (glGetError() != GL_NO_ERROR)
-    {
-        error = juce::String::fromUTF8 ("Texturen der Umgebung ließen sich nicht anlegen");
-        release();
-        return false;
-    }
-    ready = true;
-    return true;
 }
 
 void Renderer::release()
@@ -233,8 +98,13 @@ void Renderer::release()
         if (emptyVertexArray != 0)
             glDeleteVertexArrays (1, &emptyVertexArray);
         for (auto* program : { &lit, &depth, &composite, &occlusion, &bloom, &blur, &product })
+        {
             if (program->name != 0)
                 glDeleteProgram (program->name);
+            for (auto shader : { program->vertexShader, program->fragmentShader })
+                if (shader != 0)
+                    glDeleteShader (shader);
+        }
     }
     meshes.clear();
     images.clear();
@@ -247,6 +117,7 @@ void Renderer::release()
         *program = {};
     releaseTargets();
     ready = false;
+    startStep = 0;
 }
 
 void Renderer::releaseTargets()

@@ -24,9 +24,26 @@ public:
     Renderer (const Renderer&) = delete;
     Renderer& operator= (const Renderer&) = delete;
 
-    /** Builds everything that does not depend on the size. False leaves a German message in
-        `error` and the renderer released. */
+    /** Builds everything that does not depend on the size at once. False leaves a German message
+        in `error` and the renderer released. */
     bool initialise (juce::String& error);
+
+    enum class StartUp
+    {
+        going,
+        ready,
+        failed
+    };
+    /** One short step of what initialise does (a check of the context, one shader program, the
+        fixed textures); call again while it says going. A shader program the driver builds in the
+        background is waited for a step at a time, so that a context's teardown between two calls
+        waits for one step at most, never for the whole build. Failed as initialise. */
+    StartUp startUpStep (juce::String& error);
+
+    /** For tests: asked on the GL thread, in place of the driver, whether the shader program being
+        built is done. Null (the default) asks the driver. For every renderer of the process. */
+    using BuildProbe = bool (*)();
+    static void setBuildProbe (BuildProbe) noexcept;
 
     /** Draws one frame into `image` (replaced unless it is already width x height RGB).
         Shadow maps are redrawn only when `shadowRevision` differs from the last one drawn.
@@ -51,6 +68,8 @@ public:
     struct Program
     {
         unsigned int name = 0;
+        /** Set while the program is being built. */
+        unsigned int vertexShader = 0, fragmentShader = 0;
         /** Found by the address of the name literal, not its text. */
         std::vector<std::pair<const char*, int>> locations;
         int location (const char* literal);
@@ -81,6 +100,13 @@ private:
     struct Targets;
 
     bool buildProgram (Program&, const char* vertexSource, const char* fragmentSource, juce::String& error);
+    /** Starts the compile and link without asking how they went. */
+    void beginProgram (Program&, const char* vertexSource, const char* fragmentSource);
+    bool programBuilt (const Program&) const;
+    /** Asks how the build went; false leaves the message and no program. */
+    bool finishProgram (Program&, juce::String& error);
+    bool checkContext (juce::String& error);
+    bool makeFixedTextures();
     bool ensureTargets (int width, int height, int samples, int shadowSize, juce::String& error);
     void releaseTargets();
     const SurfaceSlot& surfaceFor (Surface);
@@ -92,6 +118,8 @@ private:
 
     bool ready = false;
     bool supported = false;
+    bool parallelCompile = false;
+    int startStep = 0; // the next step of startUpStep
     juce::String description;
 
     Program lit, depth, composite, occlusion, bloom, blur, product;

@@ -4,7 +4,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-// What the renderer's two source files share; nothing else includes it.
+// What the renderer's source files share; nothing else includes it.
 namespace nq::plugins::ui3d
 {
 struct Renderer::Targets

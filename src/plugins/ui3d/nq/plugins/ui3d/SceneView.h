@@ -138,6 +138,8 @@ private:
     void updateRenderSize();
     void fail (const juce::String& message);
     void renderNextStill();
+    /** GL thread: one step of the renderer's start-up; true once it is ready. */
+    bool startRenderer();
     void publishLiveFrame (bool ok, const juce::Image& picture, const juce::String& error);
 
     juce::Component contextHolder;

@@ -9,22 +9,35 @@ using namespace juce::gl;
 
 void SceneView::newOpenGLContextCreated()
 {
+    // The renderer starts up in steps, one per frame (see startRenderer): a teardown waits for the
+    // GL thread's current frame, and so never for a whole shader build.
+    context.setSwapInterval (0);
+}
+
+bool SceneView::startRenderer()
+{
     try
     {
-        context.setSwapInterval (0);
         juce::String error;
-        if (renderer.initialise (error))
+        switch (renderer.startUpStep (error))
         {
-            const juce::ScopedLock sl (lock);
-            deviceDescription = renderer.getDescription();
-            return;
+            case Renderer::StartUp::ready:
+            {
+                const juce::ScopedLock sl (lock);
+                deviceDescription = renderer.getDescription();
+                return true;
+            }
+            case Renderer::StartUp::going: context.triggerRepaint(); return false;
+            case Renderer::StartUp::failed:
+                fail (error.isNotEmpty() ? error : juce::String::fromUTF8 ("OpenGL ließ sich nicht einrichten"));
+                return false;
         }
-        fail (error.isNotEmpty() ? error : juce::String::fromUTF8 ("OpenGL ließ sich nicht einrichten"));
     }
     catch (const std::exception& e)
     {
         fail (e.what());
     }
+    return false;
 }
 
 void SceneView::openGLContextClosing()
@@ -35,6 +48,8 @@ void SceneView::openGLContextClosing()
 
 void SceneView::renderOpenGL()
 {
+    if (!failed && !renderer.isReady() && !startRenderer())
+        return;
     if (renderer.isReady())
         glBindFramebuffer (GL_FRAMEBUFFER, 0);
     glClearColor (0.04f, 0.04f, 0.045f, 1.0f);
@@ -98,6 +113,24 @@ void SceneView::publishLiveFrame (bool ok, const juce::Image& picture, const juc
 
 void SceneView::renderNextStill()
 {
+    {
+        const juce::ScopedLock sl (stillsLock);
+        if (stills.empty())
+            return;
+    }
+    // the still renderer starts up in steps too, the still waiting in its queue meanwhile
+    bool stillRendererFailed = false;
+    if (!stillRenderer.isReady())
+    {
+        juce::String error;
+        const auto step = stillRenderer.startUpStep (error);
+        if (step == Renderer::StartUp::going)
+        {
+            context.triggerRepaint();
+            return;
+        }
+        stillRendererFailed = step == Renderer::StartUp::failed;
+    }
     Still still;
     {
         const juce::ScopedLock sl (stillsLock);
@@ -106,14 +139,10 @@ void SceneView::renderNextStill()
         still = std::move (stills.front());
         stills.pop_front();
     }
-    if (!stillRenderer.isReady())
+    if (stillRendererFailed)
     {
-        juce::String error;
-        if (!stillRenderer.initialise (error))
-        {
-            deliverStill (std::move (still.callback), {});
-            return;
-        }
+        deliverStill (std::move (still.callback), {});
+        return;
     }
     const auto revision = ++stillCounter;
     juce::Image picture;
