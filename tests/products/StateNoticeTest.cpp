@@ -155,6 +155,24 @@ TEST_P (EachProductsState, AStateCutShortLoadsTheSettingsThatArrivedWholeAndSays
     EXPECT_TRUE (notice.contains (juce::String (whole))) << whole << ": " << notice;
 }
 
+// Found by fuzzing: the framework writes an element that follows text with a line break, even when it
+// writes on one line (its break is then a null string), once the element's attributes run long.
+TEST_P (EachProductsState, AStateCutShortWithTextBeforeALongElementLoadsWithoutHarm)
+{
+    const auto processor = GetParam().make();
+    const auto good = savedStateOf (*processor);
+    std::string text (static_cast<const char*> (good.getData()), good.getSize());
+    const auto firstSetting = text.find ("<PARAM ");
+    ASSERT_NE (firstSetting, std::string::npos);
+    text.insert (firstSetting, "text<EXTRA a=\"" + std::string (80, 'a') + "\" b=\"1\" c=\"2\"/>");
+    const juce::MemoryBlock cut (text.data(), firstSetting + (text.size() - firstSetting) / 2);
+
+    const auto fresh = GetParam().make();
+    StateLog log;
+    fresh->setStateInformation (cut.getData(), (int)cut.getSize());
+    EXPECT_TRUE (fresh->getStateNotice().text.contains ("cut short")) << fresh->getStateNotice().text;
+}
+
 TEST_P (EachProductsState, AStateFromANewerVersionKeepsWhatItCanAndNamesWhatItLeftOut)
 {
     const auto processor = GetParam().make();

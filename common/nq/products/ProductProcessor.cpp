@@ -52,6 +52,16 @@ core::Result<void> ProductProcessor::chooseLanguage (plugins::i18n::Language lan
     return stored;
 }
 
+namespace
+{
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+} // namespace
+
 void ProductProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     bool cutShort = false;
@@ -64,6 +74,9 @@ void ProductProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (cutShort)
     {
+        // The framework writes an element after text with a line break even on one line, and its break
+        // is then a null string: a damaged state's text (which no setting reads) goes before writing.
+        removeTextElements (*xml);
         juce::MemoryBlock whole;
         copyXmlToBinary (*xml, whole);
         InternalPlugin::setStateInformation (whole.getData(), static_cast<int> (whole.getSize()));
