@@ -34,6 +34,18 @@ juce::String decodeXml (std::string_view bytes)
     return juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
 }
 
+/** Bytes that are not UTF-16 must be well-formed UTF-8 as they are: the framework makes a string of
+    broken bytes that reads as other text (its count of a character's bytes taken from the broken
+    lead), on which its parser can search without end. */
+core::Result<void> checkRawXml (std::string_view bytes, const ReadBounds& bounds)
+{
+    const auto utf16 =
+        bytes.size() >= 2 && ((bytes[0] == '\xff' && bytes[1] == '\xfe') || (bytes[0] == '\xfe' && bytes[1] == '\xff'));
+    if (utf16)
+        return {};
+    return core::checkXmlNesting (bytes, bounds.maxDepth, bounds.what);
+}
+
 core::Result<std::unique_ptr<juce::XmlElement>> parseXml (const juce::String& text, const ReadBounds& bounds)
 {
     if (auto nesting =
@@ -94,6 +106,8 @@ core::Result<std::unique_ptr<juce::XmlElement>> parseGuardedXml (std::string_vie
 {
     if (auto fits = checkSize (bytes, bounds); !fits)
         return std::unexpected (fits.error());
+    if (auto raw = checkRawXml (bytes, bounds); !raw)
+        return std::unexpected (raw.error());
     return parseXml (decodeXml (bytes), bounds);
 }
 
@@ -104,6 +118,8 @@ core::Result<std::unique_ptr<juce::XmlElement>> readGuardedXml (const juce::File
         return std::unexpected (bytes.error());
     if (auto fits = checkSize (*bytes, bounds); !fits)
         return namingThe (file, core::Result<std::unique_ptr<juce::XmlElement>> (std::unexpected (fits.error())));
+    if (auto raw = checkRawXml (*bytes, bounds); !raw)
+        return namingThe (file, core::Result<std::unique_ptr<juce::XmlElement>> (std::unexpected (raw.error())));
     auto text = decodeXml (*bytes);
     // A project may be hundreds of megabytes: its bytes go before its tree is built.
     std::string().swap (*bytes);
