@@ -5,7 +5,8 @@
 #   tools/fuzz.sh sfz midi_file   only these targets
 #   tools/fuzz.sh --build-only    build, run nothing
 # $NQ_FUZZ_PARALLEL targets run at once (2); $NQ_FUZZ_RUN_DIR (build-fuzz/fuzz-run) keeps their logs, findings and corpus.
-# A crash, a sanitizer report, an input slower than 2 s or one that takes more than 2 GB is a finding:
+# A crash, a sanitizer report, an input slower than 2 s ($NQ_FUZZ_TIMEOUT: a long campaign on a loaded
+# machine may allow more) or one that takes more than 2 GB is a finding:
 # the script prints the input (path and base64) and fails. Each run searches from the committed seeds
 # alone for its first $NQ_FUZZ_SEED_SECONDS (10) seconds, then from the seeds, the committed grown
 # corpus (fuzz/grown/, made by fuzz/grow-corpus.sh) and what it found for the rest; a run no longer
@@ -18,6 +19,8 @@ jobs=${NQ_JOBS:-$(nproc)}
 seconds=${NQ_FUZZ_SECONDS:-10}
 seed_seconds=${NQ_FUZZ_SEED_SECONDS:-10}
 parallel=${NQ_FUZZ_PARALLEL:-2}
+timeout=${NQ_FUZZ_TIMEOUT:-2}
+[[ $timeout =~ ^[1-9][0-9]*$ ]] || { echo "NQ_FUZZ_TIMEOUT takes a whole number of seconds" >&2; exit 2; }
 compiler=${NQ_FUZZ_CLANG:-clang-16}
 
 build_only=0
@@ -61,7 +64,7 @@ run_target() {
   # What long campaigns found beyond the seeds (fuzz/grow-corpus.sh).
   [ -d "$top/fuzz/grown/$name" ] && grown=("$top/fuzz/grown/$name")
   # -detect_leaks=0: the sanitizer's leak check is off (above), so libFuzzer need not run inputs twice to look for one.
-  local options=(-timeout=2 -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 -print_final_stats=1
+  local options=(-timeout="$timeout" -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 -print_final_stats=1
     -artifact_prefix="$artefacts/")
   local status=0
   # The search starts from the seeds alone: libFuzzer spreads its mutations over every input it holds,

@@ -112,13 +112,26 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     iterations = fullEvaluations = fullFactorisations = 0;
 }
 
+namespace
+{
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Under the fuzzer's sanitizers a step costs some thirty times more: a tenth of the search keeps a
+// netlist that has no operating point within the fuzzer's time per input, as the whole search is in
+// a release build.
+constexpr std::int64_t searchDivisor = 10;
+#else
+constexpr std::int64_t searchDivisor = 1;
+#endif
+}
+
 bool NonlinearCircuit::findOperatingPoint()
 {
     const auto dc = stamps.dcMatrix();
     const double n = static_cast<double> (point.size());
     // Bounded, so that a hostile netlist is refused within a fraction of a second.
     const auto budget =
-        std::min (operatingPointSteps, static_cast<std::int64_t> (operatingPointWork / std::max (n * n * n, 1.0)));
+        std::min (operatingPointSteps, static_cast<std::int64_t> (operatingPointWork / std::max (n * n * n, 1.0))) /
+        searchDivisor;
     const auto firstStep = iterations;
     const auto allowed = [&]
     {
