@@ -124,6 +124,10 @@ TEST (GuardedRead, XmlDepthCountsOnlyRealElements)
         { "<A><b / c=\"<?x?>y\"/></A>", -1 },
         { "<A><b c=\"&x\" d=\";<?x?>y\"/></A>", -1 },
         { "<A>&x<b c=\";<?x?>y\"/></A>", -1 },
+        // Found by fuzzing: the parser ends a name at a character beyond ASCII (here one no locale calls a
+        // letter), so the rest of the tag is content to it, with an instruction in it.
+        { "<A><TIME\xf3\x96\x91\x98stPO b=\"0<?x?>\rC\"/></A>", -1 },
+        { "<A><B\xc3\xa4 c=\"1\"/></A>", -1 },
         { "<A b=\"&amp;&#38;&#x26;&lt;&gt;&quot;&apos;\">&lt;&#x3C;</A>", 1 },
         { "<!DOCTYPE A [ <a>", -1 },
         { "", 0 },

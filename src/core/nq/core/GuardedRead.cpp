@@ -116,12 +116,13 @@ Result<std::string> readGuardedText (const std::string& path, const ReadBounds& 
 
 namespace
 {
-/** A character of the framework's parser's names: letters, digits, "_-:." and any non-ASCII one. */
+/** A character of the framework's parser's names: letters, digits and "_-:.", ASCII only. The parser
+    ends a name at a character beyond ASCII unless the C library calls it a letter or digit, which
+    depends on the locale, and reads the rest of the tag as content; our files name things in ASCII. */
 bool isNameCharacter (char c) noexcept
 {
-    const auto u = static_cast<unsigned char> (c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == ':' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':' || c == '.';
 }
 
 bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
