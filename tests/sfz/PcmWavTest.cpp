@@ -125,12 +125,13 @@ TEST (PcmWav, OtherFormatsAndDamagedHeadersAreLeftToJuce)
         EXPECT_FALSE (findPcmLayout (folder / name).has_value()) << name;
 }
 // A damaged AIFF (found by fuzzing) whose sample size makes a frame larger than the framework's copy
-// buffer: its reader would loop for ever on the first read.
+// buffer: its reader would loop for ever on the first read. Its FORM ends after the COMM chunk, so the
+// bytes after it are no chunk of the file and the sample size is what refuses it.
 TEST (PcmWav, AnAiffWithAnImpossibleSampleSizeIsRefused)
 {
     const nq::test::ScratchFolder scratch;
     const std::filesystem::path file = scratch.path() / "huge-frames.aif";
-    std::string aiff ("\x46\x4f\x52\x4d\x00\x00\x2f\xb2\x41\x49\x46\x46\x43\x4f\x4d\x4d\x00\x00\x00\x12\x00\x02\x00\x00"
+    std::string aiff ("\x46\x4f\x52\x4d\x00\x00\x00\x1e\x41\x49\x46\x46\x43\x4f\x4d\x4d\x00\x00\x00\x12\x00\x02\x00\x00"
                       "\x2f\x00\xd4\x10\x40\x0e\xbb\x80\x00\x00\x00\x00\x00\x16\x8b\x0d\x57\x1a\x18\x0f\x36\x1d\x8d\x11"
                       "\xff\xff\xff\x00\x12\x20\xe7\x12\xe9\x24\x23\x14\xbd\x27\x3d\x16\xcc\x13\xed\xc0\x86\x91\xda\xbd"
                       "\x11\xba\xdd\xed\x0f\x49\x44\x31\xe0\xe1\xb0\x80\xfa\xbe\x8a\x40\x9b\x3e\x45\x3c\x0e\xe3",

@@ -1,6 +1,7 @@
 #include "nq/audioread/AudioFileOpener.h"
 
 #include "nq/audioread/BoundedSampleReader.h"
+#include "nq/audioread/ChunkLengths.h"
 #include "nq/audioread/GuardedFileStream.h"
 #include "nq/audioread/HeaderCheck.h"
 #include "nq/audioread/SndfileReader.h"
@@ -34,9 +35,17 @@ core::Result<std::unique_ptr<juce::AudioFormatReader>> openAudioFile (const juce
     auto stream = GuardedFileStream::open (file);
     if (!stream)
         return std::unexpected (stream.error());
-    const auto facts = checkHeader (**stream);
+    auto facts = checkHeader (**stream);
     if (!facts)
         return std::unexpected (facts.error());
+    // The framework's WAV and AIFF readers allocate what a chunk claims; a file whose chunks do not fit is
+    // read without their metadata parsing instead, so its audio still plays.
+    if ((facts->decoder == HeaderFacts::Decoder::wav || facts->decoder == HeaderFacts::Decoder::aiff) &&
+        checkChunkLengths ([&file = **stream] (std::int64_t offset, void* dest, std::size_t count)
+                           { return file.readAt (offset, dest, count); },
+                           (*stream)->fileSize())
+            .isNotEmpty())
+        facts->decoder = HeaderFacts::Decoder::sndfile;
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (facts->decoder == HeaderFacts::Decoder::sndfile)

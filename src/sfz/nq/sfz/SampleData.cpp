@@ -1,6 +1,7 @@
 #include "nq/sfz/SampleData.h"
 
 #include "nq/audioread/AudioFileOpener.h"
+#include "nq/audioread/ChunkLengths.h"
 #include "nq/sfz/RegularFile.h"
 #include "nq/sfz/Utf8.h"
 
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstring>
 #include <cmath>
 
 namespace nq::sfz
@@ -38,33 +38,6 @@ juce::AudioFormatManager& formats()
     return *manager;
 }
 
-/** JUCE's WAV reader allocates and reads whatever size a metadata chunk
-    claims, so a corrupt size can ask for gigabytes or read into nothing.
-    A RIFF file whose chunks (other than the audio data) claim more than the
-    file holds is refused before JUCE sees it. Other formats pass. */
-bool riffChunksFit (const RegularFile& file)
-{
-    char header[12] = {};
-    if (file.readAt (0, header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 ||
-        std::memcmp (header + 8, "WAVE", 4) != 0)
-        return true;
-    const auto size = file.size();
-    std::int64_t position = 12;
-    for (int chunks = 0; chunks < 10000 && position + 8 <= size; ++chunks)
-    {
-        unsigned char chunk[8] = {};
-        if (file.readAt (position, chunk, 8) != 8)
-            return false;
-        const std::int64_t length =
-            chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | (static_cast<std::int64_t> (chunk[7]) << 24);
-        const bool audioData = std::memcmp (chunk, "data", 4) == 0;
-        if (position + 8 + length > size)
-            return audioData; // a data chunk cut short still plays what it holds
-        position += 8 + length + (length & 1);
-    }
-    return true;
-}
-
 /** A reader of the checked file; the format is chosen by the file's extension, as JUCE does for a path. */
 std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, const std::filesystem::path& path,
                                                     std::string& error)
@@ -75,9 +48,14 @@ std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, con
         error = "the file name is not UTF-8";
         return nullptr;
     }
-    if (!riffChunksFit (file))
+    // The framework's WAV and AIFF readers allocate what a chunk claims before reading it.
+    if (const auto damage =
+            audioread::checkChunkLengths ([&file] (std::int64_t offset, void* dest, std::size_t count)
+                                          { return file.readAt (offset, dest, count) == (std::int64_t)count; },
+                                          file.size());
+        damage.isNotEmpty())
     {
-        error = "damaged WAV file";
+        error = "damaged audio file: " + damage.toStdString();
         return nullptr;
     }
     const juce::File named (juce::String::fromUTF8 (name.c_str(), static_cast<int> (name.size())));
