@@ -186,6 +186,9 @@ TEST_F (Documents, LoadingRefusesOtherFilesAndLeavesTheDocumentAlone)
         { R"({"schema": "nq.pedal-circuit"})", "The file is a nq.pedal-circuit, expected nq.test" },
         { R"({"schema": "nq.test", "version": 2})",
           "The circuit was saved by a newer version of the program; please update" },
+        // Found by fuzzing: beyond any integer, read once as the smallest one.
+        { R"({"schema": "nq.test", "version": 1.0e2221})",
+          "The circuit was saved by a newer version of the program; please update" },
     };
     for (auto& c : cases)
     {
@@ -355,6 +358,9 @@ TEST_F (Documents, LoadingSetsTheCounterAndClearsTheHistory)
     } cases[] = {
         { R"({"schema":"nq.test","nextId":4,"nodes":[{"id":"n3","type":"source"},{"id":"n7","type":"joiner"}]})", 8 },
         { R"({"schema":"nq.test","nextId":20,"nodes":[{"id":"n3","type":"source"},{"id":"n7","type":"joiner"}]})", 20 },
+        // Found by fuzzing: no count at all; the ids already used decide.
+        { R"({"schema":"nq.test","nextId":1e999,"nodes":[{"id":"n3","type":"source"},{"id":"n7","type":"joiner"}]})",
+          8 },
         { R"({"schema":"nq.test","nodes":[{"id":"weird","type":"source"}]})", 1 },
     };
     for (auto& c : cases)

@@ -165,7 +165,8 @@ core::Result<juce::var> GraphDocument::parseDocument (const juce::String& json) 
                            i18n::format (juce::translate ("The file is a {found}, expected {expected}"),
                                          { { "found", foundSchema }, { "expected", schema } })
                                .toStdString());
-    if (static_cast<juce::int64> (parsed["version"]) > 1)
+    // Read as a double: a version beyond any integer ("1e999" reads as infinity) is no int64.
+    if (!(static_cast<double> (parsed["version"]) <= 1.0))
         return core::fail (
             core::ErrorCode::invalidRequest,
             juce::translate ("The circuit was saved by a newer version of the program; please update").toStdString());
@@ -294,7 +295,10 @@ core::Result<void> GraphDocument::loadJson (const juce::String& json)
             edgeList.appendChild (edge, nullptr);
         }
 
-    const auto storedNext = static_cast<juce::int64> (parsed["nextId"]);
+    // A count beyond what a double holds exactly (or not finite) is no count: the ids already used decide.
+    const auto storedNumber = static_cast<double> (parsed["nextId"]);
+    const auto storedNext =
+        std::isfinite (storedNumber) && std::abs (storedNumber) < 0x1p53 ? static_cast<juce::int64> (storedNumber) : 0;
     fresh.setProperty ("nextId", std::max<juce::int64> (largestId + 1, storedNext), nullptr);
     fresh.appendChild (nodeList, nullptr);
     fresh.appendChild (edgeList, nullptr);
