@@ -190,6 +190,10 @@ TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotesAndRefusesWrappingNumbers)
         { "[00000000000000000000000042]", 1 },
         { "[18446744073709551676.5, 18446744073709551676e3, 1e18446744073709551676, 2E-18446744073709551676]", 1 },
         { "{\"n\": \"18446744073709551676\"}", 1 },
+        // Found by fuzzing: after a minus at the end the framework's parser reads past the text.
+        { "[0.5, -", -1 },
+        { "[1, - \r\n", -1 },
+        { "[- 5, -2]", 1 },
     };
     for (const auto& c : cases)
     {

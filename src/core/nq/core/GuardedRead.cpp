@@ -344,6 +344,19 @@ bool fitsJsonInteger (std::string_view text, std::size_t start) noexcept
 }
 } // namespace
 
+namespace
+{
+/** Whether anything but blanks follows: after a minus the framework's parser skips blanks and reads a
+    number's first digit even where the text has ended, and then reads on past its end. */
+bool somethingFollows (std::string_view text, size_t from) noexcept
+{
+    for (auto i = from; i < text.size(); ++i)
+        if (!isSpace (text[i]) && static_cast<unsigned char> (text[i]) < 0x80)
+            return true;
+    return false;
+}
+} // namespace
+
 int jsonNestingDepth (std::string_view text)
 {
     if (!isValidUtf8 (text))
@@ -366,6 +379,8 @@ int jsonNestingDepth (std::string_view text)
         if (c == '"' || c == '\'')
             quote = c;
         else if (isDigit (c) && startsNumber (text, i) && !fitsJsonInteger (text, i))
+            return -1;
+        else if (c == '-' && !somethingFollows (text, i + 1))
             return -1;
         else if (c == '[' || c == '{')
             deepest = std::max (deepest, ++depth);
