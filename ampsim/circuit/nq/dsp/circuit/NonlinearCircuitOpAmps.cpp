@@ -108,19 +108,6 @@ void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, Redu
     }
 }
 
-/** Whether the stamps' devices are one op-amp's output stage and its clamp (ports 0 and 1, on its
-    inner node) and a pair of diodes back to back (ports 2 and 3), and nothing else. */
-bool stageBesidePair (const CircuitStamps& stamps) noexcept
-{
-    const auto devices = stamps.deviceList();
-    if (stamps.portCount() != 4 || devices.size() != 3 || devices[0].type != DeviceType::opampOutput ||
-        devices[1].type != DeviceType::railClamp || devices[2].type != DeviceType::diodePair ||
-        devices[2].firstPort != 2)
-        return false;
-    const auto p0 = stamps.port (0), p1 = stamps.port (1), p2 = stamps.port (2), p3 = stamps.port (3);
-    return p0.plus == p1.plus && p0.minus == p1.minus && p2.plus == p3.minus && p2.minus == p3.plus;
-}
-
 /** The linear form's checks as the bounds of its one-pass sample: the same products and comparisons. */
 void fillWatchedBounds (std::vector<ReducedForm::WatchedBounds>& bounds, const OpAmpFormChecks& checks) noexcept
 {
@@ -151,7 +138,6 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
 
 void NonlinearCircuit::setLinearInputShare (double share) noexcept
 {
-    // Not a number or out of range keeps the bound every circuit starts with.
     inputBoundScale = share > 0.0 && share <= 1.0 ? share / linearInputShare : 1.0;
 }
 
@@ -265,10 +251,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             f.oneStage = full == 0 && std::popcount (outputStages) == 1 && f.stamps.portCount() == 2;
             f.stageVoltages = f.stageCurrents = {};
             f.tangentHeld = false;
-            f.stageJunction = full == 0 && std::popcount (outputStages) == 1 && stageBesidePair (f.stamps);
-            if (f.stageJunction)
-                f.junction.setLaw (f.stamps.deviceList()[2].p[0], f.stamps.deviceList()[2].p[1], true);
-            f.junctionVoltages = f.junctionCurrents = {};
+            f.prepareStageBesidePair (full == 0 && std::popcount (outputStages) == 1);
             f.checks.devices = f.stamps.isLinear() ? OpAmpFormChecks::Devices::none
                                : f.oneStage        ? OpAmpFormChecks::Devices::outputStage
                                : f.stageJunction   ? OpAmpFormChecks::Devices::stageAndJunction
@@ -535,12 +518,10 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
                 return false;
             break;
         case Devices::stageAndJunction:
+            if (stagePairWanted && !(solveStageAndJunction (*f) && reduced.complete (f->junctionCurrents)))
+                return false;
             if (stagePairWanted)
-            {
-                if (!solveStageAndJunction (*f) || !reduced.complete (f->junctionCurrents))
-                    return false;
                 break;
-            }
             [[fallthrough]]; // the ports' general solve, as tests compare
         case Devices::ports:
             if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged ||

@@ -14,6 +14,23 @@ namespace
 constexpr double largestExponent = 70.0;
 } // namespace
 
+void OpAmpForm::prepareStageBesidePair (bool oneOutputStage) noexcept
+{
+    const auto devices = stamps.deviceList();
+    stageJunction = oneOutputStage && stamps.portCount() == 4 && devices.size() == 3 &&
+                    devices[0].type == DeviceType::opampOutput && devices[1].type == DeviceType::railClamp &&
+                    devices[2].type == DeviceType::diodePair && devices[2].firstPort == 2;
+    if (stageJunction)
+    {
+        const auto p0 = stamps.port (0), p1 = stamps.port (1), p2 = stamps.port (2), p3 = stamps.port (3);
+        stageJunction = p0.plus == p1.plus && p0.minus == p1.minus && p2.plus == p3.minus && p2.minus == p3.plus;
+    }
+    if (stageJunction)
+        junction.setLaw (devices[2].p[0], devices[2].p[1], true);
+    junctionVoltages = junctionCurrents = {};
+    junctionOpen = stagePerJunctionOpen = 0.0;
+}
+
 bool NonlinearCircuit::solveStageAndJunction (OpAmpForm& f) noexcept
 {
     // Ports 0 and 1 read the inner node's voltage x, ports 2 and 3 the pair's y and -y:

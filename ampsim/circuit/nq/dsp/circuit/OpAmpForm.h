@@ -76,6 +76,11 @@ struct OpAmpForm
     // The pair's open voltage at the last sample and the inner voltage's slope to it there: with
     // stageDerivative, where the next sample starts.
     double junctionOpen = 0.0, stagePerJunctionOpen = 0.0;
+
+    /** Sets stageJunction where `oneOutputStage` (the form has one op-amp's output stage full and the
+        others linear) and its devices are that stage and its clamp (ports 0 and 1, on its inner node)
+        and a pair of diodes back to back (ports 2 and 3), and nothing else; the pair takes its law. */
+    void prepareStageBesidePair (bool oneOutputStage) noexcept;
 };
 
 } // namespace nq::dsp::circuit
