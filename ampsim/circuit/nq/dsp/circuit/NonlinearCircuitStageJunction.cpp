@@ -1,6 +1,7 @@
 // An op-amp's output stage beside a lone pair of diodes, where a form has that stage full and the rest
 // of the circuit linear (a distortion's op-amp against its rail, its clipping pair behind it).
 #include "nq/dsp/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/PortSolverStops.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,7 +45,9 @@ bool NonlinearCircuit::solveStageAndJunction (OpAmpForm& f) noexcept
     const double is = pair.p[0], inverseThermal = pair.inverseThermal;
     f.junction.setGain (g[10], g[11]);
     const double open = f.open[0], junctionOpen = f.open[2];
-    const double tolerance = 1.0e-9 * loneToleranceScale;
+    // The ports' own Newton stop, as their solve of this form has it.
+    const double absolute = loneToleranceScale * portstops::newtonAbsoluteTolerance;
+    const double relative = loneToleranceScale * portstops::newtonRelativeTolerance;
     const double junctionTolerance = loneTolerance * loneToleranceScale;
     // Along the last sample's slopes to both open voltages.
     double x = f.stageVolts + (open - f.stageOpen) / f.stageDerivative +
@@ -75,7 +78,7 @@ bool NonlinearCircuit::solveStageAndJunction (OpAmpForm& f) noexcept
         // Where the loop turns the slope over (mid snap), the full model solves.
         if (!(derivative > 0.0) || !std::isfinite (change))
             return false;
-        if (std::abs (change) <= tolerance * (1.0 + std::abs (x)))
+        if (std::abs (change) <= absolute + relative * std::abs (x))
         {
             // The last step is short: every current follows it along its slope.
             const double yChange = yPerX * change;
