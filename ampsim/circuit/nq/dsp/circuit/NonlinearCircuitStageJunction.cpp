@@ -13,9 +13,11 @@ namespace
 // Past this many thermal voltages the pair's slopes no longer follow from its currents (its law runs
 // straight on there): such a sample goes to the ports' solve.
 constexpr double largestExponent = 70.0;
+// The share of the stop a table's error may move the inner node by.
+constexpr double tableShare = 0.01;
 } // namespace
 
-void OpAmpForm::prepareStageBesidePair (bool oneOutputStage) noexcept
+void OpAmpForm::prepareStageBesidePair (bool oneOutputStage)
 {
     const auto devices = stamps.deviceList();
     stageJunction = oneOutputStage && stamps.portCount() == 4 && devices.size() == 3 &&
@@ -27,7 +29,10 @@ void OpAmpForm::prepareStageBesidePair (bool oneOutputStage) noexcept
         stageJunction = p0.plus == p1.plus && p0.minus == p1.minus && p2.plus == p3.minus && p2.minus == p3.plus;
     }
     if (stageJunction)
+    {
         junction.setLaw (devices[2].p[0], devices[2].p[1], true);
+        stageTable.build (devices.subspan (0, 2));
+    }
     junctionVoltages = junctionCurrents = {};
     junctionOpen = stagePerJunctionOpen = 0.0;
 }
@@ -53,13 +58,18 @@ bool NonlinearCircuit::solveStageAndJunction (OpAmpForm& f) noexcept
     double x = f.stageVolts + (open - f.stageOpen) / f.stageDerivative +
                f.stagePerJunctionOpen * (junctionOpen - f.junctionOpen);
     std::int64_t junctionSteps = 0; // the pair's own, not Newton steps of the sample
+    // The stage's table where its error moves the inner node far less than the stop: a current's
+    // error moves it by the gains times it at most.
+    const bool tabled = f.stageTable.isReady() &&
+                        f.stageTable.currentError() * (std::abs (g[0]) + std::abs (g[1])) <= tableShare * absolute;
     ++iterations;
     double current[2], slope[2];
     for (int step = 0; step < maxIterations; ++step)
     {
         if (step > 0)
             ++iterations;
-        evaluateOutputStage (devices, x, current, slope);
+        if (!(tabled && f.stageTable.lookup (x, current, slope)))
+            evaluateOutputStage (devices, x, current, slope);
         const double pairOpen = junctionOpen - g[8] * current[0] - g[9] * current[1];
         if (!f.junction.solve (pairOpen, junctionTolerance, maxIterations, junctionSteps))
             return false;

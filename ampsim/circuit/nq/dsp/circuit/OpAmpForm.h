@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
 #include "nq/dsp/circuit/LoneJunction.h"
+#include "nq/dsp/circuit/OutputStageTable.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 
@@ -76,11 +77,13 @@ struct OpAmpForm
     // The pair's open voltage at the last sample and the inner voltage's slope to it there: with
     // stageDerivative, where the next sample starts.
     double junctionOpen = 0.0, stagePerJunctionOpen = 0.0;
+    OutputStageTable stageTable; // the stage and its clamp, for stageJunction
 
     /** Sets stageJunction where `oneOutputStage` (the form has one op-amp's output stage full and the
         others linear) and its devices are that stage and its clamp (ports 0 and 1, on its inner node)
-        and a pair of diodes back to back (ports 2 and 3), and nothing else; the pair takes its law. */
-    void prepareStageBesidePair (bool oneOutputStage) noexcept;
+        and a pair of diodes back to back (ports 2 and 3), and nothing else; the pair takes its law, the
+        stage its table. Allocates. */
+    void prepareStageBesidePair (bool oneOutputStage);
 };
 
 } // namespace nq::dsp::circuit
