@@ -279,7 +279,8 @@ public:
         limit (the argument of its tanh), before the sample is solved with that stage full (0.1 after
         construction; a share outside 0 to 1 restores that). A distortion's op-amp clipping against
         its rails is driven past the usual bound each cycle, where its inner node runs into the clamp
-        whichever way the stage bends. Takes effect at the next prepare; keeps across prepare. */
+        whichever way the stage bends. Set before prepare (the forms' bounds are fixed there); keeps
+        across prepare. */
     void setLinearInputShare (double share) noexcept;
 
     /** Whether the last sample was solved with the op-amps linear. */
