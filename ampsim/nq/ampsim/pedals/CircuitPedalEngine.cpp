@@ -161,6 +161,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
             circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
             circuit.setLinearOpAmps (!referenceSolve);
             circuit.setLinearOutputShare (record.linearOutputShare);
+            circuit.setLinearInputShare (record.linearInputShare);
             circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent);
         });
     // The control circuit's cycle as a table over a speed pot that is one of the knobs (or none).

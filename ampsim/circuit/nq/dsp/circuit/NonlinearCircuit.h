@@ -135,6 +135,12 @@ public:
         pickFormKernels();
     }
 
+    /** Whether a form of an op-amp's output stage beside a lone pair of diodes (a distortion's op-amp
+        against its rail) solves the pair inside the stage's one voltage (see solveStageAndJunction)
+        rather than through the ports: the same answer within the solve's tolerance. On after
+        construction (tests turn it off to compare); keeps across prepare. */
+    void setStagePairSolve (bool on) noexcept { stagePairWanted = on; }
+
     /** Whether the linear form has a compressor's one-pass sample to take (from prepare on). */
     bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
 
@@ -268,6 +274,14 @@ public:
         restores that). An integrator inside a loop of high gain follows the linear model further:
         an LFO's triangle peaks at 0.5. Keeps across prepare. */
     void setLinearOutputShare (double share) noexcept;
+
+    /** How far an op-amp's input stage may be driven on the linear model, as a share of its current
+        limit (the argument of its tanh), before the sample is solved with that stage full (0.1 after
+        construction; a share outside 0 to 1 restores that). A distortion's op-amp clipping against
+        its rails is driven past the usual bound each cycle, where its inner node runs into the clamp
+        whichever way the stage bends. Set before prepare (the forms' bounds are fixed there); keeps
+        across prepare. */
+    void setLinearInputShare (double share) noexcept;
 
     /** Whether the last sample was solved with the op-amps linear. */
     bool solvedWithLinearOpAmps() const noexcept { return isValid() && lastLinear; }
@@ -421,6 +435,10 @@ private:
     /** The one op-amp output stage (and its clamp) of a form whose other op-amps are linear, as
         one voltage solved by Newton. False when it does not converge. */
     bool solveOutputStage (OpAmpForm& f) noexcept;
+    /** solveOutputStage for a form whose output stage sits beside a lone pair of diodes
+        (OpAmpForm::stageJunction): the pair solved from its table inside each step on the inner
+        node's voltage. False when it does not converge. */
+    bool solveStageAndJunction (OpAmpForm& f) noexcept;
     /** Hands the last completed sample to the form `target` (fullForm: the full model); false
         (nothing moved) when that form cannot solve at the knobs now. */
     bool handOver (std::uint32_t target) noexcept;
@@ -490,6 +508,7 @@ private:
     // op-amps clipping): the one-pass sample of that form, held to every op-amp's bounds, or null.
     LoneJunctionForm::Kernel formLoneKernel = nullptr;
     bool formSamplesWanted = true;
+    bool stagePairWanted = true; // see setStagePairSolve
     LoneJunctionForm::Limits loneLimits; // formLoneKernel's
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.
@@ -521,6 +540,7 @@ private:
     bool formMoved = false; // whether the form in use moved the history on since it was handed it
     int formSamplesHeld = 0; // samples before op-amps on their full model in a form may go linear again
     double outputBoundScale = 1.0; // the linear model's bound on an op-amp's output, against the usual one
+    double inputBoundScale = 1.0; // its bound on an op-amp's input drive, likewise
     std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
     bool tangentStartOn = false;
     bool idlePortsOn = false;
