@@ -543,6 +543,8 @@ private:
     std::vector<double> stagedCurrents, stagedBefore, stagedOpen;
     mutable std::vector<double> stagedNewest; // written by stagedClipping too
     void prepareStaged();
+    /** A sample the staged solve did not take: the general solve's, from the staged solve's history. */
+    double handToGeneralSolve (std::span<const double> inputs) noexcept;
     bool stagedClipping() const noexcept;
     double chordToleranceScale = 1.0;
     // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while

@@ -18,6 +18,7 @@ void NonlinearCircuit::prepareStaged()
     stagedOpen.assign (std::max (n, StagedJunctions::maxUnknowns), 0.0);
     stagedNewest.assign (n, 0.0);
     stagedBefore.assign (n, 0.0);
+    staged.takeForm (form);
     stagedReady = loneToleranceScale > 1.0;
 }
 
@@ -29,6 +30,18 @@ double NonlinearCircuit::processStagedSample (std::span<const double> inputs) no
     // Another solve moved the circuit on since this one's last sample: start from its newest.
     if (staged.mark != iterations) [[unlikely]]
         staged.seed (ports.lastVoltages());
+    if (staged.takesWholeSamples()) [[likely]]
+    {
+        double output = 0.0;
+        if (staged.sampleWhole (form, stamps, inputs, iterations, output)) [[likely]]
+        {
+            staged.accept();
+            formSolved = true;
+            staged.mark = iterations;
+            return output;
+        }
+        return handToGeneralSolve (inputs);
+    }
     form.begin (stamps, inputs, { stagedOpen.data(), stamps.portCount() });
     if (staged.solve (stagedOpen.data(), stagedCurrents.data(), iterations) && form.complete (stagedCurrents))
         [[likely]]
@@ -39,6 +52,11 @@ double NonlinearCircuit::processStagedSample (std::span<const double> inputs) no
         staged.mark = iterations;
         return output;
     }
+    return handToGeneralSolve (inputs);
+}
+
+double NonlinearCircuit::handToGeneralSolve (std::span<const double> inputs) noexcept
+{
     // The general solve from the same two samples (its begin again: a complete may have run).
     staged.acceptedPortVoltages (true, stagedNewest);
     staged.acceptedPortVoltages (false, stagedBefore);

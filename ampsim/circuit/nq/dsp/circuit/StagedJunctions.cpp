@@ -1,5 +1,6 @@
 #include "nq/dsp/circuit/StagedJunctions.h"
 
+#include "nq/dsp/circuit/ReducedForm.h"
 #include "nq/dsp/circuit/ReducedFormKernels.h"
 #include "nq/dsp/circuit/StagedJunctionsSample.h"
 
@@ -13,6 +14,7 @@ namespace nq::dsp::circuit
 bool StagedJunctions::prepare (const CircuitStamps& stamps, std::span<const double> gain) noexcept
 {
     kernel = nullptr;
+    formKernel = nullptr;
     mark = -1;
     evaluations = factorisations = 0;
     unknowns = stages = 0;
@@ -198,6 +200,34 @@ void StagedJunctions::acceptedPortVoltages (bool newest, std::span<double> out) 
         if (unknown[u].kind == Kind::pair)
             out[unknown[u].port + 1u] = -from[u];
     }
+}
+
+void StagedJunctions::takeForm (const ReducedForm& f) noexcept
+{
+    formKernel = nullptr;
+    if (kernel == nullptr || !directPorts || !formkernels::processorRunsAvx2())
+        return;
+    // As a circuit of transistors' one-pass sample takes its form (see PortFormSample::kernelFor).
+    bool plain = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates &&
+                 f.inductorStates == 0 && f.ports == ports && f.active.size() == ports && f.stride >= ports &&
+                 f.stride <= PortFormSample::largestStride &&
+                 f.stride - ports <= f.capacitorStates + ReducedForm::spill;
+    for (std::size_t j = 0; plain && j < ports; ++j)
+        plain = f.active[j] == j;
+    if (!plain)
+        return;
+    using stagedlaw::Layout;
+    if (stages == 3 && ports == 6)
+        switch (f.stride)
+        {
+            case 6: formKernel = &Laid::wholeWide<Layout<2, 2, 2>, 6>; break;
+            case 8: formKernel = &Laid::wholeWide<Layout<2, 2, 2>, 8>; break;
+            case 10: formKernel = &Laid::wholeWide<Layout<2, 2, 2>, 10>; break;
+            case 12: formKernel = &Laid::wholeWide<Layout<2, 2, 2>, 12>; break;
+            case 14: formKernel = &Laid::wholeWide<Layout<2, 2, 2>, 14>; break;
+            case 16: formKernel = &Laid::wholeWide<Layout<2, 2, 2>, 16>; break;
+            default: break;
+        }
 }
 
 StagedJunctions::Kernel StagedJunctions::kernelFor (bool pairs) const noexcept

@@ -8,6 +8,8 @@
 
 namespace nq::dsp::circuit
 {
+class ReducedForm;
+
 /** The ports' solve of a circuit whose devices are transistors and diodes alone (a fuzz, a muff), in
     stages: each transistor with the diodes that clip around it is one stage, and the stages follow one
     another in the order of the signal. A Newton step solves stage after stage, each through its own
@@ -44,6 +46,25 @@ public:
     bool solve (const double* open, double* currents, std::int64_t& steps) noexcept
     {
         return kernel (*this, open, currents, steps);
+    }
+
+    /** Picks the whole sample (see sampleWhole) for this form, where the form is one it takes: every
+        port's current entering rows that fit a kernel, no folded cells, lamps or inductors, each
+        junction on the port of its index, and a processor with AVX2. After prepare and a knob's move
+        (the form's rows keep their layout). */
+    void takeForm (const ReducedForm& form) noexcept;
+
+    /** Whether sampleWhole serves (from takeForm on). */
+    bool takesWholeSamples() const noexcept { return formKernel != nullptr; }
+
+    /** A whole sample of the form, its ports solved as solve solves them: the sources' products with the
+        rows in registers, the solve, the currents' products and the form's states moved on, as the
+        form's begin, complete and advance around solve. False where the solve does not end or a row is
+        not finite: nothing accepted, the form to begin the sample again. */
+    bool sampleWhole (ReducedForm& form, const CircuitStamps& stamps, std::span<const double> inputs,
+                      std::int64_t& steps, double& output) noexcept
+    {
+        return formKernel (*this, form, stamps, inputs, steps, output);
     }
 
     /** Keeps the last solve as the newest accepted sample. */
@@ -99,6 +120,9 @@ private:
     };
 
     Kernel kernel = nullptr;
+    using FormKernel = bool (*) (StagedJunctions&, ReducedForm&, const CircuitStamps&, std::span<const double>,
+                                 std::int64_t&, double&) noexcept;
+    FormKernel formKernel = nullptr;
     std::size_t unknowns = 0, ports = 0, quadsUsed = 0, stages = 0;
     Unknown unknown[maxUnknowns] {};
     std::uint8_t stageStart[maxUnknowns + 1] {};

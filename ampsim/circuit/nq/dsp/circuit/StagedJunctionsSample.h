@@ -6,6 +6,7 @@
 // residual, every stage's inverse at the new slopes and the stages' step. Part of StagedJunctions.cpp.
 
 #include "nq/dsp/circuit/JunctionEquations.h"
+#include "nq/dsp/circuit/PortFormSampleParts.h"
 #include "nq/dsp/circuit/StagedJunctions.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ using junctionlaw::Quad;
 constexpr int maxSteps = 8;
 // A step this short ends the solve: what is left after it (its square over the thermal voltage, and
 // the share of it the later stages feed back, a percent or so) stays far under a microvolt.
-constexpr double stopAbsolute = 1.0e-3, stopRelative = 1.0e-3;
+constexpr double stopAbsolute = 3.0e-3, stopRelative = 1.0e-3;
 // Past this exponent a junction goes on as its tangent there, as the devices' own law does, so that a
 // wild step stays finite.
 constexpr double largestExponent = 80.0;
@@ -274,11 +275,7 @@ struct StagedJunctions::Laid
                                                std::int64_t& steps) noexcept
     {
         using stagedlaw::load;
-        using stagedlaw::store;
         constexpr std::size_t quads = L::quads, n = 4 * quads, count = L::unknowns;
-        const double* last = s.voltages[s.lastAt];
-        double* nextOpen = s.opens[s.openAt ^ 1];
-        double* slope = s.slopes[s.slopeAt ^ 1];
         Quad o[quads];
         if (s.directPorts) [[likely]]
 #pragma GCC unroll 3
@@ -294,6 +291,46 @@ struct StagedJunctions::Laid
             for (std::size_t q = 0; q < quads; ++q)
                 o[q] = load (at + 4 * q);
         }
+        return solveFrom<L, pairs, wide> (s, o, currents, steps);
+    }
+
+    /** A whole sample of a form of transistors alone, every junction on the port of its index: the
+        form's begin with its rows in registers, the open voltages straight from them, the staged solve,
+        the currents' products and the states moved on. False where the solve does not end or a row is
+        not finite: nothing accepted (the general path begins the sample again). */
+    template <typename L, std::size_t padded>
+    [[gnu::always_inline]] static bool whole (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps,
+                                              std::span<const double> inputs, std::int64_t& steps,
+                                              double& output) noexcept
+    {
+        constexpr std::size_t quads = L::quads, count = L::unknowns;
+        PortFormSample::Rows<padded> rows;
+        rows.begin (f, stamps, inputs);
+        Quad o[quads];
+#pragma GCC unroll 3
+        for (std::size_t q = 0; q < quads; ++q)
+            o[q] = Quad { 4 * q < count ? rows[4 * q] : 0.0, 4 * q + 1 < count ? rows[4 * q + 1] : 0.0,
+                          4 * q + 2 < count ? rows[4 * q + 2] : 0.0, 4 * q + 3 < count ? rows[4 * q + 3] : 0.0 };
+        alignas (32) double currents[4 * quads];
+        if (!solveFrom<L, false, true> (s, o, currents, steps)) [[unlikely]]
+            return false;
+        if (!rows.template complete<count> (f, currents)) [[unlikely]]
+            return false;
+        output = rows.template advanceStates<count> (f);
+        return true;
+    }
+
+    /** The staged solve from these open voltages (in vectors of four, the padding 0). */
+    template <typename L, bool pairs, bool wide>
+    [[gnu::always_inline]] static bool solveFrom (StagedJunctions& s, const Quad* o, double* currents,
+                                                  std::int64_t& steps) noexcept
+    {
+        using stagedlaw::load;
+        using stagedlaw::store;
+        constexpr std::size_t quads = L::quads, n = 4 * quads, count = L::unknowns;
+        const double* last = s.voltages[s.lastAt];
+        double* nextOpen = s.opens[s.openAt ^ 1];
+        double* slope = s.slopes[s.slopeAt ^ 1];
 #pragma GCC unroll 3
         for (std::size_t q = 0; q < quads; ++q)
             store (nextOpen + 4 * q, o[q]);
@@ -447,6 +484,14 @@ struct StagedJunctions::Laid
     static bool plain (StagedJunctions& s, const double* open, double* currents, std::int64_t& steps) noexcept
     {
         return sample<L, pairs, false> (s, open, currents, steps);
+    }
+
+    template <typename L, std::size_t padded>
+    __attribute__ ((target ("avx2"))) static bool
+    wholeWide (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps, std::span<const double> inputs,
+               std::int64_t& steps, double& output) noexcept
+    {
+        return whole<L, padded> (s, f, stamps, inputs, steps, output);
     }
 };
 } // namespace nq::dsp::circuit
