@@ -1,8 +1,8 @@
-// A fuzz of three transistor stages solves its ports stage after stage: through rest, plucked notes, a
-// hot note that throws its stages far from one sample to the next, knobs moving, a sample not finite and
-// the silence after it, it plays what the general solve plays within far less than its own stops, and
-// hands the samples it does not take to the general solve without a click. Under the tightest stops the
-// general solve keeps every sample.
+// A chain of transistor stages (a drive, a fuzz) solves its ports stage after stage: through rest,
+// plucked notes, a hot note that throws its stages far from one sample to the next, knobs moving, a
+// sample not finite and the silence after it, it plays what the general solve plays within far less than
+// its own stops, and hands the samples it does not take to the general solve without a click. Circuits
+// whose stages would not solve so, and every circuit under the tightest stops, keep the general solve.
 #include "PedalTestSupport.h"
 
 #include "nq/dsp/circuit/NonlinearCircuit.h"
@@ -55,7 +55,7 @@ Difference playBoth (const CircuitPedal& record, nq::dsp::circuit::NonlinearCirc
 }
 } // namespace
 
-TEST (StagedJunctions, AFuzzOfThreeStagesPlaysTheGeneralSolveAndHandsBackWhatItCannotTake)
+TEST (StagedJunctions, AChainOfStagesPlaysTheGeneralSolveAndHandsBackWhatItCannotTake)
 {
     std::vector<std::string> covered;
     for (const auto& id : allRecordIds())
@@ -82,7 +82,10 @@ TEST (StagedJunctions, AFuzzOfThreeStagesPlaysTheGeneralSolveAndHandsBackWhatItC
         const double quiet[3] = { 0.0, 0.0, 0.0 };
         EXPECT_NEAR (staged.processStagedSample (quiet), general.processSample (quiet), 1.0e-6) << id;
     }
-    EXPECT_NE (std::find (covered.begin(), covered.end(), "mk-fuzz"), covered.end());
+    // The chains of two and three stages; not a lone transistor (its own one-pass sample is faster),
+    // nor transistors wired straight together, nor a muff's clipping stages with their diodes.
+    const std::vector<std::string> chains { "blues-drive", "mk-fuzz" };
+    EXPECT_EQ (covered, chains);
 }
 
 TEST (StagedJunctions, TheTightestStopsKeepTheGeneralSolve)

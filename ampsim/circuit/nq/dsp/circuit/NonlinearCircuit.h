@@ -194,8 +194,8 @@ public:
         return output;
     }
 
-    /** Whether processStagedSample solves the ports in stages (a circuit of transistors and diodes
-        alone, under loose stops: see StagedJunctions), from prepare on. */
+    /** Whether processStagedSample solves the ports in stages (a chain of transistor stages alone,
+        under loose stops: see StagedJunctions), from prepare on. */
     bool takesStagedSamples() const noexcept { return stagedReady; }
 
     /** processSample, the ports solved in stages where that solve takes the sample; one it does not
@@ -540,11 +540,9 @@ private:
     // currents, and the port voltages it hands the general solve.
     StagedJunctions staged;
     bool stagedReady = false;
-    std::vector<double> stagedCurrents, stagedBefore, stagedOpen;
+    std::vector<double> stagedBefore;
     mutable std::vector<double> stagedNewest; // written by stagedClipping too
     void prepareStaged();
-    /** A sample the staged solve did not take: the general solve's, from the staged solve's history. */
-    double handToGeneralSolve (std::span<const double> inputs) noexcept;
     bool stagedClipping() const noexcept;
     double chordToleranceScale = 1.0;
     // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while
