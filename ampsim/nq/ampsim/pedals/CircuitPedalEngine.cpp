@@ -224,6 +224,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         return false;
     mainWatched = main.takesWatchedSamples();
     mainPortForm = main.takesPortFormSamples();
+    mainStaged = main.takesStagedSamples();
     mainOtaForm = main.takesOtaFormSamples();
     mainLoneForm = main.takesLoneFormSamples();
     reset();
@@ -425,6 +426,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         runControlled();
     else if (!mainAlone)
         run ([this] (double x) { return processInner (x); });
+    else if (mainStaged)
+        run ([this] (double x) { return main.processStagedSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else if (mainPortForm)
         run ([this] (double x) { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else if (mainOtaForm)

@@ -170,6 +170,7 @@ private:
         false; // the netlist takes the linear form's one-pass sample (see NonlinearCircuit::processWatchedSample)
     bool mainPortForm =
         false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
+    bool mainStaged = false; // the netlist's ports solve in stages (see NonlinearCircuit::processStagedSample)
     bool mainOtaForm =
         false; // the netlist takes a compressor's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
     bool mainLoneForm =

@@ -9,6 +9,7 @@
 #include "nq/dsp/circuit/PortFormSample.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
+#include "nq/dsp/circuit/StagedJunctions.h"
 #include "nq/dsp/circuit/Topology.h"
 #include "nq/dsp/circuit/TopologyCheck.h"
 
@@ -68,6 +69,8 @@ public:
     {
         if (isValid() && lastLinear)
             return linearModelClipping();
+        if (isValid() && stagedReady && staged.mark == iterations)
+            return stagedClipping();
         return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages());
     }
 
@@ -197,6 +200,14 @@ public:
         return output;
     }
 
+    /** Whether processStagedSample solves the ports in stages (a chain of transistor stages alone,
+        under loose stops: see StagedJunctions), from prepare on. */
+    bool takesStagedSamples() const noexcept { return stagedReady; }
+
+    /** processSample, the ports solved in stages where that solve takes the sample; one it does not
+        take goes to the general solve from the same history. Within the loose stops, not to the bit. */
+    double processStagedSample (std::span<const double> inputs) noexcept;
+
     /** Samples since prepare whose solve did not converge. */
     std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
 
@@ -210,7 +221,7 @@ public:
     std::int64_t getEvaluationCount() const noexcept
     {
         return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()) +
-               (linearReady ? linearPorts.getEvaluationCount() : 0) + formCounts (true);
+               (linearReady ? linearPorts.getEvaluationCount() : 0) + formCounts (true) + staged.evaluations;
     }
 
     /** Factorisations of a Newton step's Jacobian since prepare (not those of the linear part a knob
@@ -218,7 +229,7 @@ public:
     std::int64_t getFactorisationCount() const noexcept
     {
         return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()) +
-               (linearReady ? linearPorts.getFactorisationCount() : 0) + formCounts (false);
+               (linearReady ? linearPorts.getFactorisationCount() : 0) + formCounts (false) + staged.factorisations;
     }
 
     /** Starts each sample's solve from the last one moved along its slopes by the change of the
@@ -251,6 +262,7 @@ public:
         forEachPortSolver ([&] (PortSolver& p) { p.setToleranceScale (scale, chordScale); });
         loneToleranceScale = scale;
         loneLimits.tolerance = loneTolerance * scale;
+        stagedReady = staged.isReady() && scale > 1.0;
         chordToleranceScale = chordScale;
     }
 
@@ -544,6 +556,14 @@ private:
     std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
     bool tangentStartOn = false;
     bool idlePortsOn = false;
+    // The ports solved in stages (see processStagedSample), where the circuit and the stops allow it; its
+    // currents, and the port voltages it hands the general solve.
+    StagedJunctions staged;
+    bool stagedReady = false;
+    std::vector<double> stagedBefore;
+    mutable std::vector<double> stagedNewest; // written by stagedClipping too
+    void prepareStaged();
+    bool stagedClipping() const noexcept;
     double chordToleranceScale = 1.0;
     // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while
     // that form solves, each sample is its sampleWatched, every op-amp held to its linear bounds.
