@@ -10,7 +10,6 @@
 
 #include <array>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace
@@ -42,8 +41,8 @@ extern "C" std::size_t LLVMFuzzerMutate (std::uint8_t* data, std::size_t size, s
 extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                 unsigned int seed)
 {
-    std::minstd_rand random (seed);
-    if (random() % 2 == 0)
+    nq::dsp::generators::MinimalStandard random (seed);
+    if (random.next() % 2 == 0)
         if (const auto changed = nq::fuzz::changeOneNumber (data, size, maxSize, random))
             return changed;
     return LLVMFuzzerMutate (data, size, maxSize);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "nq/dsp/generators/MinimalStandard.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <random>
 #include <string>
 
 namespace nq::fuzz
@@ -15,7 +16,8 @@ namespace nq::fuzz
     of the time, else an edge of the ranges such texts use or a small number; the text after it
     moves when its length changes. Returns the new size, or 0 when the text holds no number or the
     result would not fit in maxSize. */
-inline std::size_t changeOneNumber (std::uint8_t* data, std::size_t size, std::size_t maxSize, std::minstd_rand& random)
+inline std::size_t changeOneNumber (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                    dsp::generators::MinimalStandard& random)
 {
     const auto isDigit = [data] (std::size_t i) { return data[i] >= '0' && data[i] <= '9'; };
     std::size_t numbers = 0;
@@ -24,7 +26,7 @@ inline std::size_t changeOneNumber (std::uint8_t* data, std::size_t size, std::s
             ++numbers;
     if (numbers == 0)
         return 0;
-    auto wanted = random() % numbers;
+    auto wanted = random.next() % numbers;
     std::size_t start = 0;
     for (std::size_t i = 0; i < size; ++i)
         if (isDigit (i) && (i == 0 || !isDigit (i - 1)) && wanted-- == 0)
@@ -38,11 +40,11 @@ inline std::size_t changeOneNumber (std::uint8_t* data, std::size_t size, std::s
         value = end - start < 18 ? value * 10 + (data[end] - '0') : value;
 
     static constexpr std::int64_t edges[] = { 0, 1, 127, 128, 255, 256, 65535, 65536, 2147483647, -1 };
-    const auto choice = random() % 16;
+    const auto choice = random.next() % 16;
     const std::int64_t changed = choice < 6    ? value + 1
                                  : choice < 12 ? value - 1
-                                 : choice < 15 ? edges[random() % std::size (edges)]
-                                               : static_cast<std::int64_t> (random() % 256);
+                                 : choice < 15 ? edges[random.next() % std::size (edges)]
+                                               : static_cast<std::int64_t> (random.next() % 256);
     const auto text = std::to_string (changed);
     const auto length = end - start;
     if (size - length + text.size() > maxSize)
