@@ -34,18 +34,11 @@ const juce::MemoryBlock& sampleBytes (int channels)
 }
 } // namespace
 
-extern "C" std::size_t LLVMFuzzerMutate (std::uint8_t* data, std::size_t size, std::size_t maxSize);
-
-// Half the changes are libFuzzer's own; the other half change one number and keep the text's
-// structure, so the includes and defines around it still lead to the region that reads it.
+// A number changed alone keeps the includes and defines around it, which lead to the region reading it.
 extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                 unsigned int seed)
 {
-    nq::dsp::generators::MinimalStandard random (seed);
-    if (random.next() % 2 == 0)
-        if (const auto changed = nq::fuzz::changeOneNumber (data, size, maxSize, random))
-            return changed;
-    return LLVMFuzzerMutate (data, size, maxSize);
+    return nq::fuzz::mutateTextOrOneNumber (data, size, maxSize, seed);
 }
 
 NQ_FUZZ_TARGET

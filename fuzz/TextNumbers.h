@@ -53,4 +53,18 @@ inline std::size_t changeOneNumber (std::uint8_t* data, std::size_t size, std::s
     std::memcpy (data + start, text.data(), text.size());
     return size - length + text.size();
 }
+
+extern "C" std::size_t LLVMFuzzerMutate (std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+/** A text target's mutation: half the changes are libFuzzer's own; the other half change one number
+    and keep the text around it whole, so that what leads to the code reading that number (an SFZ's
+    includes and defines, an edit's elements) still does. For LLVMFuzzerCustomMutator. */
+inline std::size_t mutateTextOrOneNumber (std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed)
+{
+    dsp::generators::MinimalStandard random (seed);
+    if (random.next() % 2 == 0)
+        if (const auto changed = changeOneNumber (data, size, maxSize, random))
+            return changed;
+    return LLVMFuzzerMutate (data, size, maxSize);
+}
 } // namespace nq::fuzz
