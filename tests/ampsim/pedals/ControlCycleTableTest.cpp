@@ -49,7 +49,6 @@ Played play (const CircuitPedal& record, double rate, int speedControl, const Sp
     out.table.reserve (n);
     bool live = true;
     double knob = -1.0;
-    table.restart();
     for (std::size_t i = 0; i < n; ++i)
     {
         const double now = speed ((double)i / rate);

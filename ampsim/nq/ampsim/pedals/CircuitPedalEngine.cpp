@@ -172,7 +172,6 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     const auto start = [&]
     {
         controlLive = true;
-        cycle.restart();
         if (cycle.isReady())
             cycle.setSpeed (speedControl >= 0 ? knobNow[(std::size_t)speedControl] : 1.0);
         main.prepare (innerRate, record.netlist);
