@@ -399,14 +399,21 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         // these netlists' samples are each one pass, which reads them so.
         constexpr std::size_t width = 3;
         std::array<double, knobChunk * width> in {};
+        std::array<double, knobChunk> lfo;
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
             moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            // Once the cycle plays, the chunk's LFO in one run of it; until then the circuit's.
+            if (!controlLive)
+                cycle.next ({ lfo.data(), n });
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    lfo[i] = nextLfo();
             for (std::size_t i = 0; i < n; ++i)
             {
                 in[width * i] = cleanInput (inner[chunk + i]);
-                in[width * i + 1] = nextLfo();
+                in[width * i + 1] = lfo[i];
             }
             for (std::size_t i = 0; i < n; ++i)
                 keep (chunk + i, main.processWatchedSample ({ in.data() + width * i, width }));

@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/Topology.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace nq::ampsim
@@ -52,6 +53,10 @@ public:
         return valueAt (phase);
     }
 
+    /** next over a run of samples, into `out`: the same values, four at a time where the processor
+        has AVX2. */
+    void next (std::span<double> out) noexcept;
+
     /** The period at the present speed, in seconds. */
     double getPeriodSeconds() const noexcept { return periodSteps / rate; }
 
@@ -61,7 +66,8 @@ public:
     int getSimulatedPositions() const noexcept { return simulated; }
 
 private:
-    double valueAt (double at) const noexcept
+    double valueAt (double at) const noexcept { return valueAt (at, rowA, rowB, blend); }
+    static double valueAt (double at, const float* rowA, const float* rowB, double blend) noexcept
     {
         const double x = at * points;
         const auto i = static_cast<std::size_t> (x);
