@@ -169,12 +169,16 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                            cycle.build (record.control, innerRate * controlSteps, controlSteps, speedControl);
     if (!tabulated)
         cycle = {};
+    // An LFO's OTAs take their bias at control rate (the reference solve keeps solving their pins).
+    auto netlist = record.netlist;
+    heldBias = hasControl && !referenceSolve && otaBias.takeOver (netlist);
     const auto start = [&]
     {
         controlLive = true;
         if (cycle.isReady())
             cycle.setSpeed (speedControl >= 0 ? knobNow[(std::size_t)speedControl] : 1.0);
-        main.prepare (innerRate, record.netlist);
+        main.prepare (innerRate, heldBias ? netlist : record.netlist);
+        otaBias.reset();
         if (hasControl)
             control.prepare (innerRate * controlSteps, record.control);
         if (hasDivider)
@@ -339,6 +343,13 @@ void CircuitPedalEngine::moveKnobs (double step) noexcept
     }
 }
 
+void CircuitPedalEngine::startChunk (double step, std::size_t samples) noexcept
+{
+    moveKnobs (step);
+    if (heldBias)
+        otaBias.update (main, static_cast<int> (samples));
+}
+
 void CircuitPedalEngine::render (std::span<float> samples, std::span<const float> knobPositions) noexcept
 {
     for (int k = 0; k < knobCount && (std::size_t)k < knobPositions.size(); ++k)
@@ -367,8 +378,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     {
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
-            moveKnobs (step);
             const std::size_t end = std::min (inner.size(), chunk + knobChunk);
+            startChunk (step, end - chunk);
             for (std::size_t i = chunk; i < end; ++i)
             {
                 keep (i, sample (cleanInput (inner[i])));
@@ -383,8 +394,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         std::array<double, knobChunk> x {}, out {};
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
-            moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            startChunk (step, n);
             cleanInnerInputs (inner.subspan (chunk, n), { x.data(), n }, inputLimitVolts);
             processDelayedChunk ({ x.data(), n }, { out.data(), n });
             blockPeak = keepInnerOutputs ({ out.data(), n }, inner.subspan (chunk, n), inputLimitVolts, blockPeak);
@@ -402,8 +413,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         std::array<double, knobChunk> lfo;
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
-            moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            startChunk (step, n);
             // Once the cycle plays, the chunk's LFO in one run of it; until then the circuit's.
             if (!controlLive)
                 cycle.next ({ lfo.data(), n });
