@@ -76,17 +76,30 @@ TEST (HeldOtaBias, TakesOverOnlyPinsFedThroughOneResistorAlone)
     }
 }
 
-TEST (HeldOtaBias, SoundsAsThePinSolvedEverySample)
+namespace
+{
+/** biasedStage with a second OTA alike on the same feed through a resistor of its own (node 5), its
+    current into the same load: as a phaser's stages share their bias driver. */
+Topology twoBiasedStages()
+{
+    auto t = biasedStage();
+    t.nodeCount = 6;
+    t.elements.push_back (part (resistor, 1, 5, 16000.0));
+    t.elements.push_back (part (transconductanceAmplifier, 2, 0, 0.0, 3, 5));
+    return t;
+}
+
+/** The held bias's sound against the pins solved every sample, in dB of the difference's power. */
+double heldAgainstSolved (Topology netlist)
 {
     constexpr double rate = 96000.0;
     constexpr int chunk = 16;
-    auto netlist = biasedStage();
     NonlinearCircuit solved, heldCircuit;
     solved.prepare (rate, netlist);
     nq::ampsim::HeldOtaBias held;
-    ASSERT_TRUE (held.takeOver (netlist));
+    EXPECT_TRUE (held.takeOver (netlist));
     heldCircuit.prepare (rate, netlist);
-    ASSERT_TRUE (solved.isValid() && heldCircuit.isValid());
+    EXPECT_TRUE (solved.isValid() && heldCircuit.isValid());
     held.reset();
     // The pins' feed rises from the operating point's 0 V to 2 V over 50 ms, then runs a 5 Hz
     // triangle from 2 to 8 V, the OTAs well on; a 30 mV tone on the inputs. Knob chunks of uneven
@@ -109,8 +122,18 @@ TEST (HeldOtaBias, SoundsAsThePinSolvedEverySample)
             difference += (got - want) * (got - want);
         }
     }
-    ASSERT_GT (signal, 0.0);
-    const double db = 10.0 * std::log10 (difference / signal);
-    std::printf ("held bias %.1f dB under the solved pins'\n", db);
-    EXPECT_LT (db, -62.0);
+    EXPECT_GT (signal, 0.0);
+    return 10.0 * std::log10 (difference / signal);
+}
+
+} // namespace
+
+TEST (HeldOtaBias, SoundsAsThePinSolvedEverySample)
+{
+    for (const bool two : { false, true })
+    {
+        const double db = heldAgainstSolved (two ? twoBiasedStages() : biasedStage());
+        std::printf ("held bias of %s %.1f dB under the solved pins'\n", two ? "two OTAs" : "one OTA", db);
+        EXPECT_LT (db, -62.0) << (two ? "two OTAs" : "one OTA");
+    }
 }

@@ -62,6 +62,12 @@ bool HeldOtaBias::takeOver (Topology& netlist)
     }
     if (noted.empty())
         return false;
+    // A phaser's stages share their bias driver and their resistor's value: one solve serves them all.
+    for (std::size_t k = 0; k < noted.size(); ++k)
+        for (std::size_t j = 0; j < k && noted[k].same < 0; ++j)
+            if (noted[j].feed == noted[k].feed && noted[j].siemens == noted[k].siemens && noted[j].is == noted[k].is &&
+                noted[j].inverseThermal == noted[k].inverseThermal)
+                noted[k].same = static_cast<int> (j);
     for (auto& m : netlist.otas)
         m.externalBias = true;
     pins = std::move (noted);
@@ -71,7 +77,7 @@ bool HeldOtaBias::takeOver (Topology& netlist)
 void HeldOtaBias::reset() noexcept
 {
     for (auto& p : pins)
-        p = { p.feed, p.siemens, p.is, p.inverseThermal, pinStart, 0.0 };
+        p = { p.feed, p.siemens, p.is, p.inverseThermal, pinStart, 0.0, 0.0, p.same };
     lastSamples = 0;
     solved = false;
 }
@@ -81,6 +87,15 @@ void HeldOtaBias::update (dsp::circuit::NonlinearCircuit& circuit, int samples) 
     for (std::size_t k = 0; k < pins.size(); ++k)
     {
         auto& p = pins[k];
+        if (p.same >= 0)
+        {
+            const auto& alike = pins[static_cast<std::size_t> (p.same)];
+            p.volts = alike.volts;
+            p.bias = alike.bias;
+            p.given = alike.given;
+            circuit.setExternalBias (static_cast<int> (k), p.given);
+            continue;
+        }
         // The resistor's current into the pin is the junction's: (feed - v) G = is (e^(v / nVT) - 1).
         const double feed = circuit.getNodeVoltage (p.feed);
         const double limit = pinStepThermals / p.inverseThermal;
@@ -104,7 +119,8 @@ void HeldOtaBias::update (dsp::circuit::NonlinearCircuit& circuit, int samples) 
         const bool swept = std::abs (now - p.bias) <= sweptShare * std::max (now, p.bias);
         const double drift = solved && swept && lastSamples > 0 ? (now - p.bias) / lastSamples : 0.0;
         p.bias = now;
-        circuit.setExternalBias (static_cast<int> (k), now + drift * (1.0 + 0.5 * (samples - 1)));
+        p.given = now + drift * (1.0 + 0.5 * (samples - 1));
+        circuit.setExternalBias (static_cast<int> (k), p.given);
     }
     lastSamples = samples;
     solved = true;

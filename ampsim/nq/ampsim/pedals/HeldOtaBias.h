@@ -45,6 +45,8 @@ private:
         double is = 0.0, inverseThermal = 0.0; // the pin's junction
         double volts = 0.0; // its last solve
         double bias = 0.0; // the bias its last solve gave
+        double given = 0.0; // the bias its OTA takes for the run
+        int same = -1; // an earlier pin wired and made alike, whose solve it takes (-1: none)
     };
     std::vector<Pin> pins; // per OTA, in element order
     int lastSamples = 0; // the run the last update was for
