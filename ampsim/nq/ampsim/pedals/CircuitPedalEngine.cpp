@@ -401,13 +401,13 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
             blockPeak = keepInnerOutputs ({ out.data(), n }, inner.subspan (chunk, n), inputLimitVolts, blockPeak);
         }
     };
-    // The control circuit beside a netlist that takes one-pass samples and nothing else, with no
+    // The control circuit beside a netlist and nothing else, with no
     // activity to measure: each chunk's LFO first (the control circuit takes nothing from the
-    // netlist), then the netlist's samples in one loop.
-    const auto runControlled = [&]
+    // netlist), then the netlist's samples in one loop, each through `sample`.
+    const auto runControlled = [&] (auto&& sample)
     {
         // Each sample's inputs side by side, the third silent as the sample-by-sample path leaves it:
-        // these netlists' samples are each one pass, which reads them so.
+        // a one-pass sample reads them so.
         constexpr std::size_t width = 3;
         std::array<double, knobChunk * width> in {};
         std::array<double, knobChunk> lfo;
@@ -427,7 +427,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
                 in[width * i + 1] = lfo[i];
             }
             for (std::size_t i = 0; i < n; ++i)
-                keep (chunk + i, main.processWatchedSample ({ in.data() + width * i, width }));
+                keep (chunk + i, sample (std::span<const double> { in.data() + width * i, width }));
         }
     };
     // A pedal of one netlist and nothing beside it goes straight to it.
@@ -438,7 +438,9 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (hasDelay && !hasDivider)
         run ([this] (double x) { return processDelayed (x); });
     else if (mainWatched && hasControl && !hasDivider && !hasDelay && !measure)
-        runControlled();
+        runControlled ([this] (std::span<const double> in) { return main.processWatchedSample (in); });
+    else if (hasControl && !hasDivider && !hasDelay && !measure)
+        runControlled ([this] (std::span<const double> in) { return main.processSample (in); });
     else if (!mainAlone)
         run ([this] (double x) { return processInner (x); });
     else if (mainPortForm)
