@@ -1,6 +1,7 @@
 // The edit file: read from disk as the program opens a project, the edit built from it, then written back
 // as XML.
 #include "FuzzSupport.h"
+#include "TextNumbers.h"
 
 #include "nq/te/model/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
@@ -20,6 +21,13 @@ nq::te::Engine& engine()
     return *instance;
 }
 } // namespace
+
+// A number changed alone (a note's pitch, a clip's start) keeps the XML around it whole.
+extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed)
+{
+    return nq::fuzz::mutateTextOrOneNumber (data, size, maxSize, seed);
+}
 
 NQ_FUZZ_INITIALISE
 {

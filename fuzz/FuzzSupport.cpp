@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,11 +66,21 @@ juce::File scratchFolder()
 juce::File writeInput (const juce::String& name, std::string_view bytes)
 {
     auto file = home().getChildFile ("input").getChildFile (name);
-    const std::filesystem::path path = file.getFullPathName().toStdString();
-    std::error_code ignored;
-    std::filesystem::create_directories (path.parent_path(), ignored);
+    writeInputAt (file.getFullPathName().toStdString(), bytes);
+    return file;
+}
+
+void writeInputAt (const std::filesystem::path& path, std::string_view bytes)
+{
     // One plain write: the readers see a whole file, and no temporary is made and renamed per input.
-    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const auto open = [&path] { return ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); };
+    int descriptor = open();
+    if (descriptor < 0 && errno == ENOENT)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories (path.parent_path(), ignored);
+        descriptor = open();
+    }
     if (descriptor < 0)
         std::abort();
     for (std::size_t done = 0; done < bytes.size();)
@@ -80,6 +91,5 @@ juce::File writeInput (const juce::String& name, std::string_view bytes)
         done += static_cast<std::size_t> (written);
     }
     ::close (descriptor);
-    return file;
 }
 } // namespace nq::fuzz

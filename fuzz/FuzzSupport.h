@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 namespace nq::fuzz
@@ -21,6 +22,10 @@ juce::File scratchFolder();
 /** Writes the input as a file of that name in the scratch folder (over the one of the input before,
     if any) and returns it. */
 juce::File writeInput (const juce::String& name, std::string_view bytes);
+
+/** As writeInput for a path made once (a target that writes the same files for every input need
+    not build their names again each time); its folder is made when it is missing. */
+void writeInputAt (const std::filesystem::path& path, std::string_view bytes);
 
 /** The input as text, without the first skip bytes. */
 inline std::string_view textOf (const std::uint8_t* data, std::size_t size, std::size_t skip = 0)

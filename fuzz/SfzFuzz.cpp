@@ -2,12 +2,15 @@
 // played for one short block. Zero bytes split the input into the instrument ("main.sfz") and the
 // files it may include ("inc.sfz", "sub/inc.sfz"); two small samples lie beside them.
 #include "FuzzSupport.h"
+#include "TextNumbers.h"
 
 #include "nq/sfz/Sfizz.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
+#include <filesystem>
+#include <string>
 
 namespace
 {
@@ -31,32 +34,50 @@ const juce::MemoryBlock& sampleBytes (int channels)
 }
 } // namespace
 
+// A number changed alone keeps the includes and defines around it, which lead to the region reading it.
+extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed)
+{
+    return nq::fuzz::mutateTextOrOneNumber (data, size, maxSize, seed);
+}
+
 NQ_FUZZ_TARGET
 {
     nq::fuzz::setUp();
     // The samples are written once; each input writes its own parts over the last input's, and a
-    // part it lacks is not there for it.
-    static const auto folder = []
+    // part it lacks is not there for it. The paths are made once too: building them costs more than
+    // writing a short part.
+    struct Files
     {
-        const auto made = nq::fuzz::scratchFolder();
+        std::array<std::filesystem::path, 3> parts;
+        std::string main;
+    };
+    static const auto files = []
+    {
+        const auto folder = nq::fuzz::scratchFolder();
         const auto& mono = sampleBytes (1);
         const auto& stereo = sampleBytes (2);
         nq::fuzz::writeInput ("a.wav", { static_cast<const char*> (mono.getData()), mono.getSize() });
         nq::fuzz::writeInput ("s/b.wav", { static_cast<const char*> (stereo.getData()), stereo.getSize() });
+        Files made;
+        const char* names[] = { "main.sfz", "inc.sfz", "sub/inc.sfz" };
+        for (std::size_t part = 0; part < made.parts.size(); ++part)
+            made.parts[part] = folder.getChildFile (names[part]).getFullPathName().toStdString();
+        made.main = made.parts[0].string();
         return made;
     }();
     const auto text = nq::fuzz::textOf (data, size);
-    const char* names[] = { "main.sfz", "inc.sfz", "sub/inc.sfz" };
     std::size_t start = 0;
-    for (int part = 0; part < 3; ++part)
+    for (std::size_t part = 0; part < files.parts.size(); ++part)
     {
         if (start > text.size())
         {
-            folder.getChildFile (names[part]).deleteFile();
+            std::error_code ignored;
+            std::filesystem::remove (files.parts[part], ignored);
             continue;
         }
         const auto end = part == 2 ? text.size() : std::min (text.find ('\0', start), text.size());
-        nq::fuzz::writeInput (names[part], text.substr (start, end - start));
+        nq::fuzz::writeInputAt (files.parts[part], text.substr (start, end - start));
         start = end + 1;
     }
 
@@ -69,7 +90,7 @@ NQ_FUZZ_TARGET
         made->setSamplesPerBlock (64);
         return *made;
     }();
-    if (!player.loadSfzFile (folder.getChildFile ("main.sfz").getFullPathName().toStdString()))
+    if (!player.loadSfzFile (files.main))
         return 0;
     std::array<std::array<float, 64>, 2> channels {};
     float* outputs[] = { channels[0].data(), channels[1].data() };

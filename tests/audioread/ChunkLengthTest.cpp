@@ -142,6 +142,7 @@ TEST (AudioChunkLengths, ChunksClaimingMoreThanTheFileHoldsNeverReachTheFramewor
     Bytes smpl (36, 0);
     const Bytes inst { 60, 0, 0, 127, 1, 127, 0 };
     const Bytes aiffInst (20, 1);
+    const Bytes oneComment { 0, 1, 0, 0, 0, 9, 0, 1, 0, 0 }; // a count, then a time, an id and no text
     auto trailingJunk = wavEndingWith ({ "JUNK", Bytes (2, 0) });
     trailingJunk.insert (trailingJunk.end(), { 'J', 'U', 'N', 'K', 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4 });
     std::vector<Chunk> manyChunks (nq::audioread::maxChunksWalked + 1, Chunk { "JUNK", {} });
@@ -156,6 +157,10 @@ TEST (AudioChunkLengths, ChunksClaimingMoreThanTheFileHoldsNeverReachTheFramewor
         { "WAV: cue too long", wavEndingWith ({ "cue ", cue, 0x7FFFFFFFu }), ".wav", "'cue '", 2000 },
         { "WAV: inst too long", wavEndingWith ({ "inst", inst, 0xFFFFFFFFu }), ".wav", "'inst'", 2000 },
         { "WAV: bext too long", wavEndingWith ({ "bext", Bytes (602, 'b'), 0x7FFFFFFFu }), ".wav", "'bext'", 2000 },
+        // Found by fuzzing: a count of 32,768 comments in two bytes, each read as three strings.
+        { "AIFF: COMT counts more than it holds", aiffEndingWith ({ "COMT", { 0x80, 0 } }), ".aif",
+          "'COMT' chunk counts more entries", 2000 },
+        { "AIFF: MARK without room for its count", aiffEndingWith ({ "MARK", {} }), ".aif", "'MARK'", 2000 },
         { "RF64: smpl too long",
           rf64Wave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone) }, { "smpl", smpl, 0xF0000000u } }),
           ".wav", "'smpl'", 2000 },
@@ -174,6 +179,7 @@ TEST (AudioChunkLengths, ChunksClaimingMoreThanTheFileHoldsNeverReachTheFramewor
         { "WAV: bext at its length after the data", wavEndingWith ({ "bext", Bytes (602, 'b') }), ".wav", nullptr,
           2000 },
         { "AIFF: INST at its length", aiffEndingWith ({ "INST", aiffInst }), ".aif", nullptr, 2000 },
+        { "AIFF: a comment at its length", aiffEndingWith ({ "COMT", oneComment }), ".aif", nullptr, 2000 },
         { "RF64: smpl at its length",
           rf64Wave ({ { "fmt ", fmtBody (1, 1, 44100, 16) }, { "data", pcm16 (tone) }, { "smpl", smpl } }), ".wav",
           nullptr, 2000 },

@@ -105,6 +105,14 @@ TEST (GuardedRead, XmlDepthCountsOnlyRealElements)
         { "<!DOCTYPE A [ <!ENTITY e \"<a><a></a></a>\"> ]><A>&e;</A>", -1 }, // entities expand unseen
         { "<A><?pi \xe8T> ?>text</A>", -1 }, // not UTF-8: the parser would loop
         { "<A>\xc3\xa4</A>", 1 },
+        { "<A>\xf0\x9f\x8e\xb8 \xe2\x82\xac \xed\x9f\xbf \xf4\x8f\xbf\xbf</A>", 1 },
+        // Found by fuzzing: the parser reads 0xC0 0xA6 as "&", then past the text's end.
+        { "<ED>\r\ng&#xF;>\xc0\xa6<p>\xc0\xa6g&#xF;+{&#xF;D=", -1 },
+        { "<A>\xe0\x80\xbc</A>", -1 }, // "<" again, in three bytes
+        { "<A>\xf0\x80\x80\xbc</A>", -1 },
+        { "<A>\xed\xa0\x80</A>", -1 }, // a surrogate
+        { "<A>\xf4\x90\x80\x80</A>", -1 }, // past U+10FFFF
+        { "<A>\xf5\x80\x80\x80</A>", -1 },
         { "<A <!-- \" --> b=\"x\"><a><a/></a>\"</A>", 3 },
         { "< <!-- --> A><a/></A>", 2 },
         { "<A>" + hidden, -1 },

@@ -105,7 +105,11 @@ TEST_P (EachProductsState, ARefusedStateKeepsTheSettingsAndSaysSoInTheWindowAndT
     EXPECT_EQ (banner->getBottom(), editor->getHeight());
     const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
     nq::test::saveSnapshot (shot, juce::String ("state-notice-") + GetParam().name);
-    EXPECT_GT (nq::test::inkShare (shot, banner->getBounds()), 0.02) << "the notice is written in the window";
+    // The text's own room: right of the coloured edge, left of the close button (both drawn without it).
+    auto textArea = banner->getBounds().withTrimmedLeft (8);
+    for (auto* child : banner->getChildren())
+        textArea.setRight (std::min (textArea.getRight(), banner->getX() + child->getX()));
+    EXPECT_GT (nq::test::inkShare (shot, textArea), 0.02) << "the notice is written in the window";
     processor->setStateInformation (good.getData(), (int)good.getSize());
     EXPECT_TRUE (processor->getStateNotice().text.isEmpty());
     banner->refresh();

@@ -506,4 +506,21 @@ TEST (StreamPool, ServesTheStreamClosestToRunningDryFirst)
     EXPECT_EQ (choice.slot, nullptr);
     EXPECT_EQ (choice.waiting, 0);
 }
+// A load stops every voice's stream: only a slot that still names a sample is given a new
+// generation, so the workers are not sent through every idle slot of every player on each load.
+TEST (StreamPool, StoppingGivesWorkOnlyToSlotsThatStillStream)
+{
+    SampleData sample;
+    auto pool = StreamPool::get();
+    std::vector<std::unique_ptr<StreamSlot>> slots;
+    for (int i = 0; i < 3; ++i)
+        slots.push_back (std::make_unique<StreamSlot> (static_cast<int> (StreamPool::chunkFrames)));
+    slots[1]->sample = &sample;
+    pool->stopAndWait (slots);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+    {
+        EXPECT_EQ (slots[i]->sample.load(), nullptr) << i;
+        EXPECT_EQ (slots[i]->requestGen.load(), i == 1 ? 1u : 0u) << i;
+    }
+}
 } // namespace nq::sfz::test

@@ -64,6 +64,23 @@ TEST (PlanWorkers, EveryJobRunsOnceWithDenormalsFlushedAndTheCallersModeComesBac
     }
 }
 
+// A block runs its levels as steps of different sizes one after another: a helper that finishes its
+// last job of one step as the next is handed out must take its next job from that step, never a job
+// of it that another thread takes too (nor one past its end).
+TEST (PlanWorkers, EveryJobOfEachStepRunsOnceAsTheNumberOfJobsChangesFromStepToStep)
+{
+    constexpr int mostJobs = 9;
+    PlanWorkers workers (4);
+    for (int step = 0; step < 5000; ++step)
+    {
+        const int jobs = step % 2 == 0 ? 2 : mostJobs;
+        Runs runs (mostJobs);
+        workers.run (jobs, &Runs::job, &runs);
+        for (int i = 0; i < mostJobs; ++i)
+            ASSERT_EQ (runs.times[(size_t)i].load(), i < jobs ? 1 : 0) << "job " << i << " of step " << step;
+    }
+}
+
 // Waking a helper costs the device's thread a system call: a step worth fewer threads wakes fewer.
 TEST (PlanWorkers, AStepRunsOnNoMoreThreadsThanItIsWorth)
 {

@@ -33,6 +33,7 @@ struct Played
 {
     std::vector<double> circuit, table; // the table's: the circuit's until it takes over
     bool tookOver = false;
+    std::size_t tookOverAt = 0; // the sample the table played first
 };
 
 /** The circuit at the speed over time, and beside it the table taking over from it. One circuit
@@ -49,7 +50,6 @@ Played play (const CircuitPedal& record, double rate, int speedControl, const Sp
     out.table.reserve (n);
     bool live = true;
     double knob = -1.0;
-    table.restart();
     for (std::size_t i = 0; i < n; ++i)
     {
         const double now = speed ((double)i / rate);
@@ -64,6 +64,7 @@ Played play (const CircuitPedal& record, double rate, int speedControl, const Sp
         {
             out.table.push_back (out.circuit.back());
             live = !table.takeOver (out.circuit.back());
+            out.tookOverAt = i + 1;
         }
         else
             out.table.push_back (table.next());
@@ -120,10 +121,13 @@ TEST_P (ControlCycleTables, PlayTheCircuitsPeriodAndWaveformAtEverySpeed)
             const double period = meanPeriod (circuit, skip), tabled = meanPeriod (played, skip);
             const auto d = compare (circuit, played);
             const bool simulated = speed >= slowestSimulated;
-            // Only the slowest LFOs at their slowest speed do not turn within five seconds.
-            EXPECT_TRUE (run.tookOver || speed == 0.0);
-            std::printf ("%-16s %.0f speed %.2f %s period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed,
-                         simulated ? "simulated" : "from slope", period, tabled, d.worst, d.swing);
+            // The table takes over as the output leaves its operating point, long before its first
+            // turn: the circuit plays under a hundredth of a period.
+            EXPECT_TRUE (run.tookOver);
+            EXPECT_LT (static_cast<double> (run.tookOverAt), 0.01 * table.getPeriodSeconds() * rate);
+            std::printf ("%-16s %.0f speed %.2f %s period %.3f %.3f worst %.3g of %.3g, table from %zu\n",
+                         GetParam().id, rate, speed, simulated ? "simulated" : "from slope", period, tabled, d.worst,
+                         d.swing, run.tookOverAt);
             EXPECT_TRUE (speed < 1.0 || period > 0.0);
             if (period > 0.0)
             {
@@ -162,6 +166,30 @@ TEST_P (ControlCycleGlides, FollowASpeedGlideAsTheCircuitDoes)
     EXPECT_TRUE (run.tookOver);
     std::printf ("%-16s glide worst %.3g of %.3g\n", GetParam().id, d.worst, d.swing);
     EXPECT_LT (d.worst, 2e-3 * d.swing);
+}
+
+TEST_P (ControlCycleTables, PlayARunOfSamplesAsOneByOne)
+{
+    // Runs of uneven lengths (a knob chunk, its last one shorter, and runs of one to five), through
+    // wraps of the phase and a speed between two rows of the grid: each sample to the bit.
+    const int control = GetParam().speedControl;
+    const auto record = bundledCircuitPedal (GetParam().id);
+    ASSERT_TRUE (record.has_value()) << record.error().message;
+    ControlCycleTable table;
+    ASSERT_TRUE (table.build (record->control, 96000.0, 1, control));
+    for (const double speed : { 1.0, 0.7, 0.53 })
+    {
+        table.setSpeed (speed);
+        ControlCycleTable oneByOne = table;
+        std::vector<double> run (16);
+        const auto periodSamples = static_cast<std::size_t> (table.getPeriodSeconds() * 96000.0);
+        for (std::size_t done = 0, length = 16; done < periodSamples + 100; done += length, length = 1 + done % 16)
+        {
+            table.next ({ run.data(), length });
+            for (std::size_t i = 0; i < length; ++i)
+                ASSERT_EQ (run[i], oneByOne.next()) << "speed " << speed << " at " << done + i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Records, ControlCycleTables, ::testing::ValuesIn (nq::ampsim::test::lfoRecords),

@@ -78,7 +78,7 @@ TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
     const std::string netlist =
         R"("nodes": 3, "output": 2, "elements": [ { "kind": "input", "a": 1 }, { "kind": "R", "a": 1, "b": 2, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 } ])";
     const auto good = readCircuitPedal (R"({ "id": "p", "name": "P", "origin": "inspired", "face": "pedal-face/p",
-        "knobs": [ { "control": 0, "label": "Drive" } ], "linearOutputShare": 0.8, "idlePortsByCurrent": true, "schematic": { "width": 10 }, "control": { )" +
+        "knobs": [ { "control": 0, "label": "Drive" } ], "linearOutputShare": 0.8, "linearInputShare": 1, "idlePortsByCurrent": true, "schematic": { "width": 10 }, "control": { )" +
                                         netlist + " }, " + netlist + " }");
     ASSERT_TRUE (good.has_value()) << good.error().message;
     EXPECT_TRUE (good->hasControl);
@@ -86,6 +86,7 @@ TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
     EXPECT_EQ (static_cast<double> (good->schematic["width"]), 10.0);
     EXPECT_EQ (good->partLabels.size(), 3u);
     EXPECT_EQ (good->linearOutputShare, 0.8);
+    EXPECT_EQ (good->linearInputShare, 1.0);
     EXPECT_TRUE (good->idlePortsByCurrent);
 
     struct Case
@@ -113,6 +114,10 @@ TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
           "Pedal record: \"linearOutputShare\" must be a share between 0 and 1" },
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "linearOutputShare": "0.8", )" + netlist + " }",
           "Pedal record: \"linearOutputShare\" must be a share between 0 and 1" },
+        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "linearInputShare": 0, )" + netlist + " }",
+          "Pedal record: \"linearInputShare\" must be a share between 0 and 1" },
+        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "linearInputShare": 1.5, )" + netlist + " }",
+          "Pedal record: \"linearInputShare\" must be a share between 0 and 1" },
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "idlePortsByCurrent": 1, )" + netlist + " }",
           "Pedal record: \"idlePortsByCurrent\" must be true or false" },
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "control": 4, )" + netlist + " }",

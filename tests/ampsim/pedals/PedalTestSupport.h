@@ -260,6 +260,7 @@ bool prepareGeneralAndFast (const CircuitPedal& record, double rate, nq::dsp::ci
     {
         c.setIdlePortsByCurrent (record.idlePortsByCurrent);
         c.setLinearOutputShare (record.linearOutputShare);
+        c.setLinearInputShare (record.linearInputShare);
     }
     circuit[0].setFormSamples (false);
     bool valid = true;

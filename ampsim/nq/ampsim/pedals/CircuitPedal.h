@@ -34,7 +34,11 @@ namespace nq::ampsim
     the simulator's own 0.5) is how far, as a share of its half swing, an op-amp's output in the
     record's signal circuits follows the linear model before its output stage is solved, for op-amps
     at a low gain inside loops of high gain (a compressor's, an octave's detector), whose output
-    stage's bend the loop keeps far under hearing; "idlePortsByCurrent" (true or false, optional:
+    stage's bend the loop keeps far under hearing; "linearInputShare" (above 0, up to 1, optional: the
+    simulator's own 0.1) is how far, as a share of its current limit, an op-amp's input stage in the
+    signal circuits is driven on the linear model before it is solved, for a distortion's op-amp
+    whose input is driven past that each time its output clips, and whose inner node then runs into
+    its clamp whichever way that stage bends; "idlePortsByCurrent" (true or false, optional:
     false) lets the signal circuits end a sample on a held step that is long only on junctions far in
     reverse (see NonlinearCircuit::setIdlePortsByCurrent), for a detector's diode whose voltage
     follows a stage of high gain; "id" and "face" are required texts.
@@ -76,6 +80,7 @@ struct CircuitPedal
     double minimumInnerRate = 0.0;
     int oversamplingDivisor = 1;
     double linearOutputShare = 0.0; // 0: the simulator's own bound
+    double linearInputShare = 0.0; // likewise
     bool idlePortsByCurrent = false;
     dsp::circuit::Topology netlist;
     std::vector<juce::String> partLabels; // one per element, empty where the record gives none

@@ -194,8 +194,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     if (!hasControl)
         std::fill_n (lfo.begin(), n, 0.0);
     else if (!controlLive)
-        for (std::size_t i = 0; i < n; ++i)
-            lfo[i] = cycle.next();
+        cycle.next ({ lfo.data(), n });
     else
         for (std::size_t i = 0; i < n; ++i)
             lfo[i] = nextLfo();

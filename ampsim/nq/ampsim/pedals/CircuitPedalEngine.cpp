@@ -161,6 +161,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
             circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
             circuit.setLinearOpAmps (!referenceSolve);
             circuit.setLinearOutputShare (record.linearOutputShare);
+            circuit.setLinearInputShare (record.linearInputShare);
             circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent);
         });
     // The control circuit's cycle as a table over a speed pot that is one of the knobs (or none).
@@ -169,13 +170,16 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                            cycle.build (record.control, innerRate * controlSteps, controlSteps, speedControl);
     if (!tabulated)
         cycle = {};
+    // An LFO's OTAs take their bias at control rate (the reference solve keeps solving their pins).
+    auto netlist = record.netlist;
+    heldBias = hasControl && !referenceSolve && otaBias.takeOver (netlist);
     const auto start = [&]
     {
         controlLive = true;
-        cycle.restart();
         if (cycle.isReady())
             cycle.setSpeed (speedControl >= 0 ? knobNow[(std::size_t)speedControl] : 1.0);
-        main.prepare (innerRate, record.netlist);
+        main.prepare (innerRate, heldBias ? netlist : record.netlist);
+        otaBias.reset();
         if (hasControl)
             control.prepare (innerRate * controlSteps, record.control);
         if (hasDivider)
@@ -223,6 +227,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         return false;
     mainWatched = main.takesWatchedSamples();
     mainPortForm = main.takesPortFormSamples();
+    mainStaged = main.takesStagedSamples();
     mainOtaForm = main.takesOtaFormSamples();
     mainLoneForm = main.takesLoneFormSamples();
     reset();
@@ -340,6 +345,13 @@ void CircuitPedalEngine::moveKnobs (double step) noexcept
     }
 }
 
+void CircuitPedalEngine::startChunk (double step, std::size_t samples) noexcept
+{
+    moveKnobs (step);
+    if (heldBias)
+        otaBias.update (main, static_cast<int> (samples));
+}
+
 void CircuitPedalEngine::render (std::span<float> samples, std::span<const float> knobPositions) noexcept
 {
     for (int k = 0; k < knobCount && (std::size_t)k < knobPositions.size(); ++k)
@@ -368,8 +380,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     {
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
-            moveKnobs (step);
             const std::size_t end = std::min (inner.size(), chunk + knobChunk);
+            startChunk (step, end - chunk);
             for (std::size_t i = chunk; i < end; ++i)
             {
                 keep (i, sample (cleanInput (inner[i])));
@@ -384,33 +396,40 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         std::array<double, knobChunk> x {}, out {};
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
-            moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            startChunk (step, n);
             cleanInnerInputs (inner.subspan (chunk, n), { x.data(), n }, inputLimitVolts);
             processDelayedChunk ({ x.data(), n }, { out.data(), n });
             blockPeak = keepInnerOutputs ({ out.data(), n }, inner.subspan (chunk, n), inputLimitVolts, blockPeak);
         }
     };
-    // The control circuit beside a netlist that takes one-pass samples and nothing else, with no
+    // The control circuit beside a netlist and nothing else, with no
     // activity to measure: each chunk's LFO first (the control circuit takes nothing from the
-    // netlist), then the netlist's samples in one loop.
-    const auto runControlled = [&]
+    // netlist), then the netlist's samples in one loop, each through `sample`.
+    const auto runControlled = [&] (auto&& sample)
     {
         // Each sample's inputs side by side, the third silent as the sample-by-sample path leaves it:
-        // these netlists' samples are each one pass, which reads them so.
+        // a one-pass sample reads them so.
         constexpr std::size_t width = 3;
         std::array<double, knobChunk * width> in {};
+        std::array<double, knobChunk> lfo;
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
-            moveKnobs (step);
             const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            startChunk (step, n);
+            // Once the cycle plays, the chunk's LFO in one run of it; until then the circuit's.
+            if (!controlLive)
+                cycle.next ({ lfo.data(), n });
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    lfo[i] = nextLfo();
             for (std::size_t i = 0; i < n; ++i)
             {
                 in[width * i] = cleanInput (inner[chunk + i]);
-                in[width * i + 1] = nextLfo();
+                in[width * i + 1] = lfo[i];
             }
             for (std::size_t i = 0; i < n; ++i)
-                keep (chunk + i, main.processWatchedSample ({ in.data() + width * i, width }));
+                keep (chunk + i, sample (std::span<const double> { in.data() + width * i, width }));
         }
     };
     // A pedal of one netlist and nothing beside it goes straight to it.
@@ -421,9 +440,13 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     else if (hasDelay && !hasDivider)
         run ([this] (double x) { return processDelayed (x); });
     else if (mainWatched && hasControl && !hasDivider && !hasDelay && !measure)
-        runControlled();
+        runControlled ([this] (std::span<const double> in) { return main.processWatchedSample (in); });
+    else if (hasControl && !hasDivider && !hasDelay && !measure)
+        runControlled ([this] (std::span<const double> in) { return main.processSample (in); });
     else if (!mainAlone)
         run ([this] (double x) { return processInner (x); });
+    else if (mainStaged)
+        run ([this] (double x) { return main.processStagedSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else if (mainPortForm)
         run ([this] (double x) { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else if (mainOtaForm)

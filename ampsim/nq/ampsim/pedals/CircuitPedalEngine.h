@@ -3,6 +3,7 @@
 #include "nq/ampsim/pedals/CircuitPedal.h"
 #include "nq/ampsim/pedals/ControlCycleTable.h"
 #include "nq/ampsim/pedals/FlipFlopDivider.h"
+#include "nq/ampsim/pedals/HeldOtaBias.h"
 
 #include "nq/dsp/delay/BucketBrigade.h"
 #include "nq/dsp/delay/BucketBrigadeResidue.h"
@@ -126,6 +127,9 @@ public:
 private:
     static constexpr std::size_t knobChunk = 16; // inner samples between knob steps: each step refactors the circuit
     void moveKnobs (double step) noexcept;
+    /** What each knob chunk (of that many inner samples) starts with: the knobs' step, then the OTAs'
+        bias where it is held. */
+    void startChunk (double step, std::size_t samples) noexcept;
     double processInner (double input) noexcept;
     /** The LFO's next inner sample: the control circuit's own steps until its cycle takes over, then the cycle's. */
     double nextLfo() noexcept;
@@ -170,10 +174,13 @@ private:
         false; // the netlist takes the linear form's one-pass sample (see NonlinearCircuit::processWatchedSample)
     bool mainPortForm =
         false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
+    bool mainStaged = false; // the netlist's ports solve in stages (see NonlinearCircuit::processStagedSample)
     bool mainOtaForm =
         false; // the netlist takes a compressor's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
     bool mainLoneForm =
         false; // the netlist takes a drive's linear form's one-pass sample (see NonlinearCircuit::processLoneFormSample)
+    HeldOtaBias otaBias;
+    bool heldBias = false; // the netlist's OTAs take otaBias's bias each knob chunk
     int controlSteps = 1; // control-circuit steps per inner sample
     ControlCycleTable cycle; // the control circuit's cycle, when it compiled into one
     int speedControl = -1; // the knob of the control circuit's speed pot, if it has one

@@ -190,6 +190,12 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
             return refuse ("\"linearOutputShare\" must be a share between 0 and 1");
         pedal.linearOutputShare = share->number;
     }
+    if (const auto* share = root.find ("linearInputShare"))
+    {
+        if (share->type != Type::number || !(share->number > 0.0 && share->number <= 1.0))
+            return refuse ("\"linearInputShare\" must be a share between 0 and 1");
+        pedal.linearInputShare = share->number;
+    }
     if (const auto* idle = root.find ("idlePortsByCurrent"))
     {
         if (idle->type != Type::boolean)

@@ -97,7 +97,6 @@ bool ControlCycleTable::build (const dsp::circuit::Topology& circuit, double ste
         ready = done;
         setSpeed (1.0);
         phase = 0.0;
-        restart();
         return done;
     };
     const auto position = [this] (int row) { return rows > 1 ? row / (rows - 1.0) : 1.0; };
@@ -232,24 +231,12 @@ void ControlCycleTable::setSpeed (double position) noexcept
 
 bool ControlCycleTable::takeOver (double volts) noexcept
 {
-    if (!ready || !std::isfinite (volts))
+    if (!ready || !std::isfinite (volts) || std::abs (volts - rest) <= leaveVolts)
         return false;
-    if (leaving == 0.0)
-    {
-        if (std::abs (volts - rest) > leaveVolts)
-        {
-            leaving = volts > rest ? 1.0 : -1.0;
-            extreme = volts;
-        }
-        return false;
-    }
-    if ((volts - extreme) * leaving > 0.0)
-        extreme = volts;
-    if ((extreme - volts) * leaving <= leaveVolts)
-        return false;
-    // The branch from the nearest row's trough to its peak (rising) or back, searched by halves.
-    const bool rising = leaving < 0.0;
-    leaving = 0.0;
+    // Off its operating point the circuit is on the ramp every later cycle runs (the rows start
+    // where it crossed this level), so the table plays on from here: the ramp it left on, from this
+    // voltage, on the nearest row's branch from its trough to its peak (rising) or back, searched by halves.
+    const bool rising = volts > rest;
     const int peak = peaks[(std::size_t)nearestRow], trough = troughs[(std::size_t)nearestRow];
     const int start = rising ? trough : peak;
     const int length = ((rising ? peak : trough) - start + points) % points;

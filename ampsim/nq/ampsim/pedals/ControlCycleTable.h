@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/Topology.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace nq::ampsim
@@ -14,9 +15,9 @@ namespace nq::ampsim
     speed pot's taper, whose resistance the period follows nearly in proportion), so that a Speed
     glide turns the ramp's slope at once as the circuit does.
 
-    Which way the circuit leaves its operating point is up to its first few samples, and its first ramp
-    is what a short note hears, so the engine runs the circuit itself from there and hands over
-    (takeOver) once the output has turned for the first time.
+    Which way the circuit leaves its operating point is up to its first few samples, so the engine runs
+    the circuit itself from there and hands over (takeOver) once the output has left it: the
+    comparator is then on its rail and the ramp is the one every later cycle runs.
     build runs on the message thread (simulates and allocates); the rest runs on the audio thread and
     neither allocates nor locks.
 */
@@ -38,12 +39,9 @@ public:
     /** Where the speed pot stands, 0 to 1 (clamped, not a number 1). */
     void setSpeed (double position) noexcept;
 
-    /** The circuit starts again from its operating point: takeOver waits for its first turn again. */
-    void restart() noexcept { leaving = 0.0; }
-
     /** Given the circuit's output sample by sample as the engine runs it from its operating point:
-        true once the output has turned for the first time, and the table plays on from that
-        voltage on the ramp that follows. */
+        true once the output has left it, and the table plays on from that voltage on the ramp it
+        left on. */
     bool takeOver (double volts) noexcept;
 
     /** The output stepsPerCall circuit steps on. */
@@ -55,6 +53,10 @@ public:
         return valueAt (phase);
     }
 
+    /** next over a run of samples, into `out`: the same values, four at a time where the processor
+        has AVX2. */
+    void next (std::span<double> out) noexcept;
+
     /** The period at the present speed, in seconds. */
     double getPeriodSeconds() const noexcept { return periodSteps / rate; }
 
@@ -64,7 +66,8 @@ public:
     int getSimulatedPositions() const noexcept { return simulated; }
 
 private:
-    double valueAt (double at) const noexcept
+    double valueAt (double at) const noexcept { return valueAt (at, rowA, rowB, blend); }
+    static double valueAt (double at, const float* rowA, const float* rowB, double blend) noexcept
     {
         const double x = at * points;
         const auto i = static_cast<std::size_t> (x);
@@ -88,6 +91,5 @@ private:
     const float* rowB = nullptr;
     int nearestRow = 0;
     double blend = 0.0, increment = 0.0, phase = 0.0, periodSteps = 1.0;
-    double leaving = 0.0, extreme = 0.0; // the first ramp's direction (0: still at rest) and furthest point
 };
 } // namespace nq::ampsim

@@ -8,6 +8,21 @@ namespace nq::audioread
 {
 using namespace detail;
 
+namespace
+{
+/** Whether an AIFF comment or marker chunk holds the entries its count names (at least 8 bytes each):
+    the framework's reader reads as many as the count says, whatever the chunk's length, and makes
+    three strings of each (65,535 of them from a few bytes). */
+bool holdsItsCount (const ReadAt& read, std::int64_t start, std::int64_t size)
+{
+    // Without room for its count the reader takes one from whatever follows.
+    std::uint8_t count[2];
+    if (size < 2 || !read (start, count, sizeof (count)))
+        return false;
+    return 2 + 8 * (std::int64_t)be16 (count) <= size;
+}
+} // namespace
+
 juce::String checkChunkLengths (const ReadAt& read, std::int64_t fileSize)
 {
     std::uint8_t head[12] {};
@@ -49,6 +64,8 @@ juce::String checkChunkLengths (const ReadAt& read, std::int64_t fileSize)
                 return {};
             return TRANS ("the '{tag}' chunk claims more bytes than the file holds").replace ("{tag}", tagText (chunk));
         }
+        if (aiff && (isTag (chunk, "COMT") || isTag (chunk, "MARK")) && !holdsItsCount (read, start, size))
+            return TRANS ("the '{tag}' chunk counts more entries than it holds").replace ("{tag}", tagText (chunk));
         at = start + size + (size & 1);
     }
     return {};

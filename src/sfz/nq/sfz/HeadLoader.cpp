@@ -10,6 +10,9 @@ namespace
 {
 /** Threads that wait on the disk together; they mostly sleep, so more than the cores is fine. */
 constexpr std::size_t loadThreads = 8;
+/** Starting and joining a thread costs more than reading a few short files: a small instrument
+    loads on the calling thread alone, a large one on a thread for every few files. */
+constexpr std::size_t filesPerThread = 4;
 
 /** The most a file's heads can take: stereo floats, and a short file held whole
     (up to two heads) even when one head was asked for. */
@@ -95,7 +98,8 @@ void HeadLoader::loadAll()
             loadFile (files[i]);
     };
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < std::min (loadThreads, files.size()); ++t)
+    const auto threadsWanted = (files.size() + filesPerThread - 1) / filesPerThread;
+    for (std::size_t t = 1; t < std::min (loadThreads, threadsWanted); ++t)
         threads.emplace_back (work);
     work();
     for (auto& thread : threads)

@@ -16,7 +16,8 @@ namespace nq::sfz
     them, and a file whose heads would hold as much as the file is held whole
     once, so every region keeps a full head of lead however many there are.
     Requests are gathered first and loaded together by several threads: a cold
-    page cache answers many reads in flight far sooner than one after another.
+    page cache answers many reads in flight far sooner than one after another
+    (an instrument of a few files loads on the calling thread alone).
     The heads of one load stay within maxBytes; a file that would go past it
     is refused (in the order of the requests, so the same files every time).
     Message thread; the threads it starts end before loadAll returns. */

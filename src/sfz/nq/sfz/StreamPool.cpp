@@ -134,11 +134,11 @@ void StreamPool::removeSlots (const std::vector<std::unique_ptr<StreamSlot>>& to
 
 void StreamPool::stopAndWait (const std::vector<std::unique_ptr<StreamSlot>>& toStop)
 {
+    // Only a slot that still names a sample has a stream to stop: a new generation for an idle one
+    // would send the workers through every slot of every player on each load.
     for (const auto& slot : toStop)
-    {
-        slot->sample.store (nullptr, std::memory_order_relaxed);
-        slot->requestGen.fetch_add (1, std::memory_order_release);
-    }
+        if (slot->sample.exchange (nullptr, std::memory_order_relaxed) != nullptr)
+            slot->requestGen.fetch_add (1, std::memory_order_release);
     for (const auto& slot : toStop)
         while (slot->busy.load (std::memory_order_acquire))
             std::this_thread::yield();

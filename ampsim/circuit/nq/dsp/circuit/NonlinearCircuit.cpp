@@ -39,11 +39,13 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
 {
     unconvergedSamples = 0;
     iterations = fullEvaluations = fullFactorisations = 0;
+    staged.evaluations = staged.factorisations = 0;
     lastConverged = false;
     formSolved = false;
     linearReady = linearActive = linearMoved = lastLinear = formAlone = false;
     portKernel = nullptr;
     otaKernel = nullptr;
+    stagedReady = false;
     gateAlone();
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
@@ -107,6 +109,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
         ports.restart (operatingPoint);
         portKernel = PortFormSample::kernelFor (stamps, form, ports);
     }
+    prepareStaged();
     lastConverged = true;
     prepareLinearOpAmps (topology, sampleRate);
     iterations = fullEvaluations = fullFactorisations = 0;
@@ -264,6 +267,8 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
     form.refresh (stamps, lu);
     if (!stamps.isLinear())
         ports.setGain (form.portGain());
+    if (staged.isReady())
+        staged.refresh (form.portGain());
     if (linearReady)
     {
         setFormsControl (control, position);

@@ -9,6 +9,7 @@
 #include "nq/dsp/circuit/PortFormSample.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
+#include "nq/dsp/circuit/StagedJunctions.h"
 #include "nq/dsp/circuit/Topology.h"
 #include "nq/dsp/circuit/TopologyCheck.h"
 
@@ -68,6 +69,8 @@ public:
     {
         if (isValid() && lastLinear)
             return linearModelClipping();
+        if (isValid() && stagedReady && staged.mark == iterations)
+            return stagedClipping();
         return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages());
     }
 
@@ -135,6 +138,12 @@ public:
         pickFormKernels();
     }
 
+    /** Whether a form of an op-amp's output stage beside a lone pair of diodes (a distortion's op-amp
+        against its rail) solves the pair inside the stage's one voltage (see solveStageAndJunction)
+        rather than through the ports: the same answer within the solve's tolerance. On after
+        construction (tests turn it off to compare); keeps across prepare. */
+    void setStagePairSolve (bool on) noexcept { stagePairWanted = on; }
+
     /** Whether the linear form has a compressor's one-pass sample to take (from prepare on). */
     bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
 
@@ -191,6 +200,14 @@ public:
         return output;
     }
 
+    /** Whether processStagedSample solves the ports in stages (a chain of transistor stages alone,
+        under loose stops: see StagedJunctions), from prepare on. */
+    bool takesStagedSamples() const noexcept { return stagedReady; }
+
+    /** processSample, the ports solved in stages where that solve takes the sample; one it does not
+        take goes to the general solve from the same history. Within the loose stops, not to the bit. */
+    double processStagedSample (std::span<const double> inputs) noexcept;
+
     /** Samples since prepare whose solve did not converge. */
     std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
 
@@ -204,7 +221,7 @@ public:
     std::int64_t getEvaluationCount() const noexcept
     {
         return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()) +
-               (linearReady ? linearPorts.getEvaluationCount() : 0) + formCounts (true);
+               (linearReady ? linearPorts.getEvaluationCount() : 0) + formCounts (true) + staged.evaluations;
     }
 
     /** Factorisations of a Newton step's Jacobian since prepare (not those of the linear part a knob
@@ -212,7 +229,7 @@ public:
     std::int64_t getFactorisationCount() const noexcept
     {
         return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()) +
-               (linearReady ? linearPorts.getFactorisationCount() : 0) + formCounts (false);
+               (linearReady ? linearPorts.getFactorisationCount() : 0) + formCounts (false) + staged.factorisations;
     }
 
     /** Starts each sample's solve from the last one moved along its slopes by the change of the
@@ -245,6 +262,7 @@ public:
         forEachPortSolver ([&] (PortSolver& p) { p.setToleranceScale (scale, chordScale); });
         loneToleranceScale = scale;
         loneLimits.tolerance = loneTolerance * scale;
+        stagedReady = staged.isReady() && scale > 1.0;
         chordToleranceScale = chordScale;
     }
 
@@ -268,6 +286,14 @@ public:
         restores that). An integrator inside a loop of high gain follows the linear model further:
         an LFO's triangle peaks at 0.5. Keeps across prepare. */
     void setLinearOutputShare (double share) noexcept;
+
+    /** How far an op-amp's input stage may be driven on the linear model, as a share of its current
+        limit (the argument of its tanh), before the sample is solved with that stage full (0.1 after
+        construction; a share outside 0 to 1 restores that). A distortion's op-amp clipping against
+        its rails is driven past the usual bound each cycle, where its inner node runs into the clamp
+        whichever way the stage bends. Set before prepare (the forms' bounds are fixed there); keeps
+        across prepare. */
+    void setLinearInputShare (double share) noexcept;
 
     /** Whether the last sample was solved with the op-amps linear. */
     bool solvedWithLinearOpAmps() const noexcept { return isValid() && lastLinear; }
@@ -421,6 +447,10 @@ private:
     /** The one op-amp output stage (and its clamp) of a form whose other op-amps are linear, as
         one voltage solved by Newton. False when it does not converge. */
     bool solveOutputStage (OpAmpForm& f) noexcept;
+    /** solveOutputStage for a form whose output stage sits beside a lone pair of diodes
+        (OpAmpForm::stageJunction): the pair solved from its table inside each step on the inner
+        node's voltage. False when it does not converge. */
+    bool solveStageAndJunction (OpAmpForm& f) noexcept;
     /** Hands the last completed sample to the form `target` (fullForm: the full model); false
         (nothing moved) when that form cannot solve at the knobs now. */
     bool handOver (std::uint32_t target) noexcept;
@@ -490,6 +520,7 @@ private:
     // op-amps clipping): the one-pass sample of that form, held to every op-amp's bounds, or null.
     LoneJunctionForm::Kernel formLoneKernel = nullptr;
     bool formSamplesWanted = true;
+    bool stagePairWanted = true; // see setStagePairSolve
     LoneJunctionForm::Limits loneLimits; // formLoneKernel's
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.
@@ -521,9 +552,18 @@ private:
     bool formMoved = false; // whether the form in use moved the history on since it was handed it
     int formSamplesHeld = 0; // samples before op-amps on their full model in a form may go linear again
     double outputBoundScale = 1.0; // the linear model's bound on an op-amp's output, against the usual one
+    double inputBoundScale = 1.0; // its bound on an op-amp's input drive, likewise
     std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
     bool tangentStartOn = false;
     bool idlePortsOn = false;
+    // The ports solved in stages (see processStagedSample), where the circuit and the stops allow it; its
+    // currents, and the port voltages it hands the general solve.
+    StagedJunctions staged;
+    bool stagedReady = false;
+    std::vector<double> stagedBefore;
+    mutable std::vector<double> stagedNewest; // written by stagedClipping too
+    void prepareStaged();
+    bool stagedClipping() const noexcept;
     double chordToleranceScale = 1.0;
     // Op-amps linear and no other device, in a form that runsWatched (the photocells folded): while
     // that form solves, each sample is its sampleWatched, every op-amp held to its linear bounds.

@@ -88,13 +88,15 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         if (f.stamps.foldedCellCount() > 0 && f.form.fold (f.stamps) && !f.stamps.isLinear())
             f.ports.setGain (f.form.portGain());
         f.ports.restart (handover);
-        if (f.oneStage)
+        if (f.oneStage || f.stageJunction)
         {
             const auto p = f.stamps.port (0);
             f.stageVolts = p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)];
             f.stageDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
             f.stageOpen = 0.0;
             f.tangentHeld = false;
+            f.junction.restart();
+            f.stagePerJunctionOpen = 0.0;
         }
     }
     else

@@ -62,9 +62,10 @@ bool outputWellInside (const CircuitStamps::OpAmpStage& o, double share, double 
     the full model's), which is asked for only where the drive leaves a choice: an op-amp clipping
     hard, as a distortion's does nearly every sample, costs one voltage less to check. */
 template <typename InnerVolts>
-std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double difference, InnerVolts inner) noexcept
+std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double inputScale, double difference,
+                              InnerVolts inner) noexcept
 {
-    if (!driveWellInside (o, returnShare, difference))
+    if (!driveWellInside (o, inputScale * returnShare, difference))
         return fullMode;
     return outputWellInside (o, returnShare, inner()) ? linearMode : outputStageMode;
 }
@@ -86,7 +87,7 @@ bool oneOpAmpOutside (std::uint32_t key) noexcept
 /** Each op-amp's mode and bounds in a form built on these stamps, in the order of the watched
     values, and the same bounds on the form's watched pairs; the products as the checks above make
     them, so that a sample compares the same. */
-void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, ReducedForm& form,
+void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, ReducedForm& form, double inputScale,
                       double outputScale) noexcept
 {
     std::uint32_t place = 1;
@@ -96,8 +97,8 @@ void fillOpAmpChecks (OpAmpFormChecks& checks, const CircuitStamps& stamps, Redu
         const auto& o = stamps.opAmp (k);
         auto& c = checks.opAmps[k];
         c = { o.transconductance,
-              1.0 * linearInputShare * o.limit,
-              returnShare * linearInputShare * o.limit,
+              inputScale * linearInputShare * o.limit,
+              inputScale * returnShare * linearInputShare * o.limit,
               outputScale * linearOutputShare * o.halfSwing,
               returnShare * linearOutputShare * o.halfSwing,
               opAmpMode (o),
@@ -124,15 +125,20 @@ void NonlinearCircuit::setLinearOutputShare (double share) noexcept
     outputBoundScale = share > 0.0 && share < 1.0 ? share / linearOutputShare : 1.0;
     if (!linearReady)
         return;
-    fillOpAmpChecks (linearChecks, linearStamps, linearForm, outputBoundScale);
+    fillOpAmpChecks (linearChecks, linearStamps, linearForm, inputBoundScale, outputBoundScale);
     fillWatchedBounds (watchedBounds, linearChecks);
     linearWatched = linearWatched && linearForm.watchBounds (watchedBounds);
     gateAlone();
     for (auto& f : partialForms)
-        fillOpAmpChecks (f.checks, f.stamps, f.form, outputBoundScale);
+        fillOpAmpChecks (f.checks, f.stamps, f.form, inputBoundScale, outputBoundScale);
     if (linearAlone)
         aloneBounds.innerLimit = outputBoundScale * linearOutputShare * linearStamps.opAmp (0).halfSwing;
     pickFormKernels();
+}
+
+void NonlinearCircuit::setLinearInputShare (double share) noexcept
+{
+    inputBoundScale = share > 0.0 && share <= 1.0 ? share / linearInputShare : 1.0;
 }
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
@@ -189,7 +195,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
                            : loneJunction          ? OpAmpFormChecks::Devices::loneJunction
                                                    : OpAmpFormChecks::Devices::ports;
     linearChecks.opAmps.resize (count);
-    fillOpAmpChecks (linearChecks, linearStamps, linearForm, outputBoundScale);
+    fillOpAmpChecks (linearChecks, linearStamps, linearForm, inputBoundScale, outputBoundScale);
     fillWatchedBounds (watchedBounds, linearChecks);
     linearWatched = linearStamps.isLinear() && linearForm.watchBounds (watchedBounds);
     linearAlone = count == 1 && linearStamps.isLinear() && linearForm.runsAlone();
@@ -197,7 +203,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     {
         // The bounds solveLoneOpAmp holds the op-amp to, as the form checks them.
         const auto& o = linearStamps.opAmp (0);
-        aloneBounds = { o.transconductance, 1.0 * linearInputShare * o.limit,
+        aloneBounds = { o.transconductance, inputBoundScale * linearInputShare * o.limit,
                         outputBoundScale * linearOutputShare * o.halfSwing };
     }
     fullForm = std::numeric_limits<std::uint32_t>::max();
@@ -245,11 +251,13 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
             f.oneStage = full == 0 && std::popcount (outputStages) == 1 && f.stamps.portCount() == 2;
             f.stageVoltages = f.stageCurrents = {};
             f.tangentHeld = false;
+            f.prepareStageBesidePair (full == 0 && std::popcount (outputStages) == 1);
             f.checks.devices = f.stamps.isLinear() ? OpAmpFormChecks::Devices::none
                                : f.oneStage        ? OpAmpFormChecks::Devices::outputStage
+                               : f.stageJunction   ? OpAmpFormChecks::Devices::stageAndJunction
                                                    : OpAmpFormChecks::Devices::ports;
             f.checks.opAmps.resize (count);
-            fillOpAmpChecks (f.checks, f.stamps, f.form, outputBoundScale);
+            fillOpAmpChecks (f.checks, f.stamps, f.form, inputBoundScale, outputBoundScale);
         }
     }
     loneOpAmp = loneOpAmp && partialForms.empty();
@@ -286,7 +294,7 @@ void NonlinearCircuit::takeLinearGain() noexcept
     if (!linearForm.complete ({}))
         return false;
     const auto& o = linearStamps.opAmp (0);
-    if (!(driveWellInside (o, 1.0, linearForm.watchedValue (0)) &&
+    if (!(driveWellInside (o, inputBoundScale, linearForm.watchedValue (0)) &&
           outputWellInside (o, 1.0, linearForm.watchedValue (1))))
         return false;
     lastConverged = true;
@@ -385,7 +393,7 @@ void NonlinearCircuit::pickFormKernels() noexcept
         next = partialForms.empty() ? fullForm : activeForm + raise;
         return false;
     }
-    if (checks.devices == Devices::ports)
+    if (checks.devices == Devices::ports || (checks.devices == Devices::stageAndJunction && !stagePairWanted))
         formPorts.accept();
     lastConverged = true;
     output = reduced.advance (formStamps);
@@ -509,6 +517,12 @@ bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& outp
             if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
                 return false;
             break;
+        case Devices::stageAndJunction:
+            if (stagePairWanted && !(solveStageAndJunction (*f) && reduced.complete (f->junctionCurrents)))
+                return false;
+            if (stagePairWanted)
+                break;
+            [[fallthrough]]; // the ports' general solve, as tests compare
         case Devices::ports:
             if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged ||
                 !reduced.complete (formPorts.currents()))
@@ -540,9 +554,9 @@ bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
     {
         const auto& o = stamps.opAmp (k);
         const double difference = at (o.plus) - at (o.minus);
-        const auto mode = modeWellInside (o, difference, [&] { return at (o.inner); });
+        const auto mode = modeWellInside (o, inputBoundScale, difference, [&] { return at (o.inner); });
         farOutside = (farOutside || partialForms.empty()) && mode == fullMode &&
-                     !driveWellInside (o, farOutsideDrive * returnShare, difference);
+                     !driveWellInside (o, inputBoundScale * farOutsideDrive * returnShare, difference);
         key += mode != linearMode && partialForms.empty() ? fullForm : mode * place;
         place *= 3;
     }
@@ -564,7 +578,9 @@ bool NonlinearCircuit::linearModelClipping() const noexcept
         return linearStamps.anyClipping (std::span<const double> (volts, lonePair ? 2 : 1));
     }
     const auto& f = partialForm (activeForm);
-    return f.stamps.anyClipping (f.oneStage ? std::span<const double> (f.stageVoltages) : f.ports.lastVoltages());
+    return f.stamps.anyClipping (f.oneStage                           ? std::span<const double> (f.stageVoltages)
+                                 : f.stageJunction && stagePairWanted ? std::span<const double> (f.junctionVoltages)
+                                                                      : f.ports.lastVoltages());
 }
 
 const ReducedForm& NonlinearCircuit::activeLinearForm() const noexcept

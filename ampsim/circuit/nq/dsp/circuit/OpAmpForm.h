@@ -2,6 +2,8 @@
 
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
+#include "nq/dsp/circuit/LoneJunction.h"
+#include "nq/dsp/circuit/OutputStageTable.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 
@@ -21,6 +23,7 @@ struct OpAmpFormChecks
         none, // a linear circuit
         loneJunction, // the linear model's one diode or pair
         outputStage, // one op-amp's output stage and its clamp, on one voltage
+        stageAndJunction, // those beside a lone pair of diodes: one voltage, the pair solved inside
         ports // Newton over the ports
     };
     /** One op-amp's mode in the form, its digit in the form's key, and its bounds: its input stage's
@@ -64,6 +67,23 @@ struct OpAmpForm
     double tangentVolts = 0.0;
     std::array<double, 2> tangentCurrents {}, tangentSlopes {}, tangentGain {};
     OutputStageBend tangentBend;
+    // With that output stage and clamp beside a lone pair of diodes (ports 2 and 3) as its only
+    // devices, the inner node's voltage is still solved alone, the pair solved from its table inside
+    // each step (see NonlinearCircuit::solveStageAndJunction): stageVolts, stageOpen and
+    // stageDerivative as above, the pair, and the four ports' voltages and currents.
+    bool stageJunction = false;
+    LoneJunction junction;
+    std::array<double, 4> junctionVoltages {}, junctionCurrents {};
+    // The pair's open voltage at the last sample and the inner voltage's slope to it there: with
+    // stageDerivative, where the next sample starts.
+    double junctionOpen = 0.0, stagePerJunctionOpen = 0.0;
+    OutputStageTable stageTable; // the stage and its clamp, for stageJunction
+
+    /** Sets stageJunction where `oneOutputStage` (the form has one op-amp's output stage full and the
+        others linear) and its devices are that stage and its clamp (ports 0 and 1, on its inner node)
+        and a pair of diodes back to back (ports 2 and 3), and nothing else; the pair takes its law, the
+        stage its table. Allocates. */
+    void prepareStageBesidePair (bool oneOutputStage);
 };
 
 } // namespace nq::dsp::circuit

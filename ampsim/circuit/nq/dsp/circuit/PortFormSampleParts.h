@@ -115,6 +115,13 @@ struct PortFormSample::Rows
     [[gnu::always_inline]] double advance (ReducedForm& f, PortSolver& s) const noexcept
     {
         s.accept();
+        return advanceStates<n> (f);
+    }
+
+    /** advance's states and output alone, for a sample whose ports another solve keeps. */
+    template <std::size_t n>
+    [[gnu::always_inline]] double advanceStates (ReducedForm& f) const noexcept
+    {
         f.historyAt = f.sourceAt == 0 ? f.slotStride : 0;
         const double* out = f.value.data();
         // Every row past the ports, the states first: the room for the spill takes the rest. From the

@@ -117,6 +117,10 @@ public:
     /** Starts the history again from the port voltages of this solution (every unknown). */
     void restart (std::span<const double> x) noexcept;
 
+    /** Starts the history again from the port voltages (one per port) of the newest accepted sample
+        and of the one before it, where another solve took them. */
+    void restartFromPorts (std::span<const double> newest, std::span<const double> before) noexcept;
+
 private:
     /** An unknown: the voltage of its first port; the others read it with a sign. */
     struct Unknown

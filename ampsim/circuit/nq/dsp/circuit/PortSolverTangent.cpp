@@ -191,6 +191,21 @@ void PortSolver::restart (std::span<const double> x) noexcept
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
 }
+
+void PortSolver::restartFromPorts (std::span<const double> newest, std::span<const double> before) noexcept
+{
+    factored = tangentHeld = false;
+    slopeHistory = 0;
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        const auto p = unknown[r].port;
+        last[r] = signOf[p] * newest[p];
+        beforeLast[r] = signOf[p] * before[p];
+    }
+    for (std::size_t j = 0; j < ports; ++j)
+        lastPort[j] = signOf[j] * last[unknownOf[j]];
+}
+
 void PortSolver::followSlopes() noexcept
 {
     // Run by run as prepare laid them out (devices of one port, of two, of more), each sum in the

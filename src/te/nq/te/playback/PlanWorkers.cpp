@@ -60,9 +60,8 @@ void PlanWorkers::run (int n, Job j, void* c, int maxThreads) noexcept
     note (WorkerTrace::Event::handOut, 0);
     job.store (j);
     context.store (c);
-    count.store (n);
     done.store (0);
-    next.store (0, std::memory_order_release);
+    next.store (static_cast<std::uint64_t> (n) << 32, std::memory_order_release);
     const auto toWake = juce::jmin ((int)helpers.size(), n - 1, maxThreads - 1);
     for (int i = 0; i < toWake; ++i)
         sem_post (&wake);
@@ -72,7 +71,7 @@ void PlanWorkers::run (int n, Job j, void* c, int maxThreads) noexcept
         std::this_thread::yield();
     note (WorkerTrace::Event::allDone, 0);
     // a helper woken late finds nothing to take until the next run hands out jobs
-    next.store (idle);
+    next.store (0);
 }
 
 void PlanWorkers::noteAudioThreadPriority() noexcept
@@ -117,8 +116,9 @@ void PlanWorkers::work (int thread) noexcept
     juce::ScopedNoDenormals noDenormals;
     for (;;)
     {
-        auto i = next.fetch_add (1, std::memory_order_acq_rel);
-        if (i >= count.load (std::memory_order_acquire) || i >= idle)
+        const auto taken = next.fetch_add (1, std::memory_order_acq_rel);
+        const auto i = static_cast<int> (taken & 0xffffffffu);
+        if (i >= static_cast<int> (taken >> 32))
             return;
         note (WorkerTrace::Event::jobStart, thread, i);
         job.load() (context.load(), i);

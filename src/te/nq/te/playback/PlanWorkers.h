@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -48,11 +49,13 @@ private:
     sem_t wake;
     std::atomic<Job> job { nullptr };
     std::atomic<void*> context { nullptr };
-    std::atomic<int> count { 0 }, done { 0 };
-    std::atomic<int> next { idle };
+    std::atomic<int> done { 0 };
+    /** The step's job count (high half) and the next job to take (low half), in one word: a helper
+        that takes a job reads both at once, so one woken late for a step that has ended cannot
+        pair its index with the next step's count (and run a job that step hands out too). */
+    std::atomic<std::uint64_t> next { 0 };
     std::atomic<bool> quit { false };
     std::atomic<WorkerTrace*> trace { nullptr };
-    static constexpr int idle = std::numeric_limits<int>::max() / 2; // no job handed out
 
     /** Takes jobs until none is left; `thread` is 0 for the audio thread, else the helper's number. */
     void work (int thread) noexcept;

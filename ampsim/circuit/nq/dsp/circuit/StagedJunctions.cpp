@@ -1,0 +1,147 @@
+#include "nq/dsp/circuit/StagedJunctions.h"
+
+#include "nq/dsp/circuit/ReducedForm.h"
+#include "nq/dsp/circuit/ReducedFormKernels.h"
+#include "nq/dsp/circuit/StagedJunctionsSample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::dsp::circuit
+{
+bool StagedJunctions::prepare (const CircuitStamps& stamps, const ReducedForm& form) noexcept
+{
+    kernel = nullptr;
+    mark = -1;
+    evaluations = factorisations = 0;
+    unknowns = stages = 0;
+    slopesHeld = false;
+    const std::size_t ports = stamps.portCount();
+    const auto devices = stamps.deviceList();
+    if (ports == 0 || ports > maxUnknowns || stamps.opAmpCount() != 0 || stamps.foldedCellCount() != 0 ||
+        devices.size() * 2 != ports || form.portGain().size() != ports * ports)
+        return false;
+    for (auto* lane : { is, inverseThermal, slopeScale, knee, stepLimit, voltages[0], voltages[1], voltages[2],
+                        opens[0], opens[1], slopes[0], slopes[1] })
+        std::fill_n (lane, maxUnknowns, 0.0);
+    for (auto& c : column)
+        std::fill_n (c, maxUnknowns, 0.0);
+
+    // Transistors alone, one after another on the ports, none with leakage (its current would read
+    // both junctions) and none wired straight to the one before it (a collector into the next base, a
+    // shared emitter: coupled both ways, they would not solve in stages).
+    const auto shares = [&] (std::size_t a, std::size_t b)
+    {
+        for (const std::size_t p : { 2 * a, 2 * a + 1 })
+            for (const std::size_t q : { 2 * b, 2 * b + 1 })
+                for (const auto x : { stamps.port (p).plus, stamps.port (p).minus })
+                    for (const auto y : { stamps.port (q).plus, stamps.port (q).minus })
+                        if (x >= 0 && x == y)
+                            return true;
+        return false;
+    };
+    for (std::size_t k = 0; k < devices.size(); ++k)
+    {
+        const Device& d = devices[k];
+        if (d.type != DeviceType::bjt || d.firstPort != static_cast<std::int32_t> (2 * k) || d.p[2] > 0.0 ||
+            (k > 0 && shares (k - 1, k)))
+            return false;
+        for (std::size_t u = 2 * k; u < 2 * k + 2; ++u)
+        {
+            is[u] = d.p[0];
+            inverseThermal[u] = d.inverseThermal;
+            slopeScale[u] = d.p[0] * d.inverseThermal;
+            const auto p = stamps.port (u);
+            knee[u] = p.junctionKnee;
+            stepLimit[u] = p.junctionStep > 0.0 ? p.junctionStep : 4.0 / d.inverseThermal;
+            if (!(std::isfinite (is[u]) && is[u] > 0.0 && std::isfinite (inverseThermal[u]) && inverseThermal[u] > 0.0))
+                return false;
+        }
+    }
+    unknowns = ports;
+    stages = devices.size();
+    refresh (form.portGain());
+    kernel = kernelFor (form);
+    return kernel != nullptr;
+}
+
+void StagedJunctions::refresh (std::span<const double> gain) noexcept
+{
+    if (gain.size() != unknowns * unknowns)
+        return;
+    slopesHeld = false; // the stages' inverses were of the gain before
+    for (std::size_t u = 0; u < unknowns; ++u)
+        for (std::size_t r = 0; r < unknowns; ++r)
+            column[u][r] = gain[r * unknowns + u];
+    // The stages' blocks of the columns, packed as the sized sample reads them.
+    for (std::size_t k = 0; k < stages; ++k)
+    {
+        const std::size_t first = 2 * k;
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            for (std::size_t j = 0; j < 2; ++j)
+                own[4 * k + 2 * i + j] = column[first + j][first + i];
+            for (std::size_t u = 0; u < first; ++u)
+                feed[2 * k * (k - 1) + i * first + u] = column[u][first + i];
+        }
+    }
+}
+
+void StagedJunctions::seed (std::span<const double> portVoltages) noexcept
+{
+    for (std::size_t u = 0; u < unknowns; ++u)
+        voltages[0][u] = voltages[1][u] = voltages[2][u] = portVoltages[u];
+    lastAt = 0;
+    beforeAt = 1;
+    slopesHeld = false;
+}
+
+void StagedJunctions::acceptedPortVoltages (bool newest, std::span<double> out) const noexcept
+{
+    std::copy_n (voltages[newest ? lastAt : beforeAt], unknowns, out.begin());
+}
+
+StagedJunctions::Kernel StagedJunctions::kernelFor (const ReducedForm& f) const noexcept
+{
+    if (!formkernels::processorRunsAvx2())
+        return nullptr;
+    // As a circuit of transistors' one-pass sample takes its form (see PortFormSample::kernelFor).
+    bool plain = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates &&
+                 f.inductorStates == 0 && f.ports == unknowns && f.active.size() == unknowns && f.stride >= unknowns &&
+                 f.stride <= PortFormSample::largestStride &&
+                 f.stride - unknowns <= f.capacitorStates + ReducedForm::spill;
+    for (std::size_t j = 0; plain && j < unknowns; ++j)
+        plain = f.active[j] == j;
+    if (!plain)
+        return nullptr;
+    using stagedlaw::Layout;
+    // Per layout, by the form's stride (a stride under the ports cannot be).
+    const auto byStride = [&]<typename L> (L) -> Kernel
+    {
+        switch (f.stride)
+        {
+            case 4:
+                if constexpr (L::unknowns <= 4)
+                    return &Laid::wholeWide<L, 4>;
+                break;
+            case 6: return &Laid::wholeWide<L, 6>;
+            case 8: return &Laid::wholeWide<L, 8>;
+            case 10: return &Laid::wholeWide<L, 10>;
+            case 12: return &Laid::wholeWide<L, 12>;
+            case 14: return &Laid::wholeWide<L, 14>;
+            case 16: return &Laid::wholeWide<L, 16>;
+            default: break;
+        }
+        return nullptr;
+    };
+    // Chains of two and three stages (a drive or a fuzz of transistors). A lone transistor solves no
+    // faster so than through its own one-pass sample; a muff's two clipping stages in the middle, each
+    // with its diodes, feed each other back too strongly for the stages' step (it converges slowly
+    // between them, and solved as one their block costs more than the general solve).
+    if (stages == 2)
+        return byStride (Layout<2, 2> {});
+    if (stages == 3)
+        return byStride (Layout<2, 2, 2> {});
+    return nullptr;
+}
+} // namespace nq::dsp::circuit
