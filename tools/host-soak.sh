@@ -59,6 +59,9 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/host-soak.XXXXXX")
 [ "$keep" -eq 1 ] || trap 'rm -rf "$work"' EXIT
+if [ "$mend_mixing" -eq 0 ] && grep -qw avx512f /proc/cpuinfo; then
+  echo "note: this CPU has AVX-512, whose routines in Ardour 7.3 break the host's heap in exports; -m replaces them" >&2
+fi
 if [ "$mend_mixing" -eq 1 ]; then
   "${CXX:-c++}" -std=c++17 -O2 -shared -fPIC -o "$work/host-mixing.so" "$top/tools/host-soak-mixing.cpp"
   preload="${preload:+$preload }$work/host-mixing.so"
