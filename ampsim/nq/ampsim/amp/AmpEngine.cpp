@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace nq::ampsim
 {
@@ -183,6 +184,11 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
         std::fill (samples.begin(), samples.end(), 0.0f);
         return 0.0f;
     }
+    // The preamp stages followed by more than their output: one test passes the others by.
+    std::uint64_t specialStages = 0;
+    for (const int j : { toneAt, potAt, secondPotAt, preampCount - 1 })
+        if (j >= 0 && j < std::min (preampCount, 64))
+            specialStages |= std::uint64_t { 1 } << j;
     float peakPowerInput = 0.0f;
     float supply = n > 0 ? 1.0f - power->preampSupplyDrop() : 1.0f;
     // Staggered: at step t, stage j works on sample t - j and the power stage on sample t - stageCount,
@@ -226,7 +232,7 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
             float y = stageAt[j].processSample (x) * supply;
             if constexpr (measure)
                 measureStage (*measurement, j, y);
-            if (j < preampCount)
+            if ((j >= 64 && j < preampCount) || ((specialStages >> j) & 1u) != 0)
             {
                 if (j == toneAt)
                 {
