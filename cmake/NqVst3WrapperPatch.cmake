@@ -4,8 +4,9 @@
 #   makes it read far outside the block and crash (about one random bit-flip in eight);
 # - in a host without a run loop (a headless session) it runs its own message thread, so the
 #   plug-in's timers and async callbacks run there while the host calls setActive, setState and the
-#   rest from its own threads, even from its audio threads; nothing keeps the two apart and the
-#   heap breaks now and then. Those calls now wait until that thread is between messages.
+#   rest from its own threads, even from its audio threads; nothing keeps the two apart. Those calls
+#   now wait until that thread is between messages. (The heap damage Ardour 7.3's headless export
+#   shows is the host's own: see tools/host-soak.sh -m.)
 set(nq_wrapper_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 set(NQ_VST3_WRAPPER_DIR "${CMAKE_BINARY_DIR}/vst3_wrapper")
 set(nq_wrapper_patched "${NQ_VST3_WRAPPER_DIR}/juce_VST3_Wrapper_guarded.cpp")

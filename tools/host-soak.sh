@@ -5,11 +5,14 @@
 # seconds in freewheel, saves and closes. A run counts as a crash when the host dies from a signal
 # or aborts, or when it reports heap damage or never reaches the end of its script.
 #
-#   tools/host-soak.sh [-n RUNS] [-j AT_ONCE] [-d BUNDLE_DIR] [-p LIBRARY] [-c] [-k] [PRODUCT...]
+#   tools/host-soak.sh [-n RUNS] [-j AT_ONCE] [-d BUNDLE_DIR] [-p LIBRARY] [-m] [-c] [-k] [PRODUCT...]
 #
 # PRODUCT is Sostavo, Ondrel, Kettavo or Brasko (default: all four). BUNDLE_DIR holds the .vst3
 # bundles (default: build/lib/vst3). -p preloads a library into the host: the sanitizer's runtime for
-# bundles built with AddressSanitizer or ThreadSanitizer (any report counts as a crash). -k keeps the
+# bundles built with AddressSanitizer or ThreadSanitizer (any report counts as a crash). -m preloads
+# plain stand-ins for the host's AVX-512 buffer routines (tools/host-soak-mixing.cpp): on a CPU with
+# AVX-512, Ardour 7.3's own routines write past the end of the export's mixing buffers and break the
+# heap now and then whatever plug-in runs; with -m the count is the plug-ins' own. -k keeps the
 # work folder. -c runs the same sessions with Ardour's own plug-in of the product's kind in its place
 # (ACE Reasonable Synth, ACE EQ): the host's own figure under the same load, to compare. Prints one
 # line per product, "<product>: <crashes> crashes in <runs> runs", and fails when any run crashed.
@@ -21,13 +24,15 @@ at_once=8
 bundles="$top/build/lib/vst3"
 keep=0
 preload=
+mend_mixing=0
 control=0
-while getopts "n:j:d:p:ck" opt; do
+while getopts "n:j:d:p:mck" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     j) at_once=$OPTARG ;;
     d) bundles=$OPTARG ;;
     p) preload=$OPTARG ;;
+    m) mend_mixing=1 ;;
     c) control=1 ;;
     k) keep=1 ;;
     *) exit 2 ;;
@@ -54,6 +59,13 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/host-soak.XXXXXX")
 [ "$keep" -eq 1 ] || trap 'rm -rf "$work"' EXIT
+if [ "$mend_mixing" -eq 0 ] && grep -qw avx512f /proc/cpuinfo; then
+  echo "note: this CPU has AVX-512, whose routines in Ardour 7.3 break the host's heap in exports; -m replaces them" >&2
+fi
+if [ "$mend_mixing" -eq 1 ]; then
+  "${CXX:-c++}" -std=c++17 -O2 -shared -fPIC -o "$work/host-mixing.so" "$top/tools/host-soak-mixing.cpp"
+  preload="${preload:+$preload }$work/host-mixing.so"
+fi
 # The host's own environment, as its launcher sets it.
 export LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 \
   ARDOUR_DLL_PATH=/usr/lib/ardour7 VAMP_PATH=/usr/lib/ardour7/vamp

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace nq::ampsim
 {
@@ -162,6 +163,7 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
     dsp::nonlinear::TriodeStage* const stageAt = stages.data();
     dsp::filters::DividerNetwork* const networkAt = stageNetworks.data();
     const float* const gainAt = stageGains.data();
+    float* const waiting = staggered.data();
     const int preampCount = preampStageCount;
     const int toneAt = toneStackAfterStage;
     const int potAt = gainPotAfterStage;
@@ -175,75 +177,100 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
     const bool toneCircuitPresent = hasToneStack;
     const bool driverStages = stageCount > preampCount;
     const bool brightShelfOn = !brightCapacitor && brightOn;
-    float peakPowerInput = 0.0f;
-    for (auto& sample : samples)
+    float* const io = samples.data();
+    const int n = (int)samples.size();
+    if ((int)staggered.size() < stageCount + 1)
     {
-        const float supply = 1.0f - power->preampSupplyDrop();
-        float x = sample * inScale;
-        if (shaped)
-            x = highPre.process (lowPre.process (x)) * preGain;
-
-        for (int j = 0; j < preampCount; ++j)
+        std::fill (samples.begin(), samples.end(), 0.0f);
+        return 0.0f;
+    }
+    // The preamp stages followed by more than their output: one test passes the others by.
+    std::uint64_t specialStages = 0;
+    for (const int j : { toneAt, potAt, secondPotAt, preampCount - 1 })
+        if (j >= 0 && j < std::min (preampCount, 64))
+            specialStages |= std::uint64_t { 1 } << j;
+    float peakPowerInput = 0.0f;
+    float supply = n > 0 ? 1.0f - power->preampSupplyDrop() : 1.0f;
+    // Staggered: at step t, stage j works on sample t - j and the power stage on sample t - stageCount,
+    // each on what its predecessor handed on at the step before. The stages and the power stage of one
+    // step do not wait on one another, so the processor overlaps their chains instead of running them
+    // end to end; the pipeline fills and drains within the block, so the latency stays. A stage reads
+    // the supply the power stage left after its latest sample, a few inner samples before its own.
+    for (int t = 0; t < n + stageCount; ++t)
+    {
+        if (const int p = t - stageCount; p >= 0 && p < n)
         {
+            float x = waiting[stageCount];
+            if (driverStages)
+                x = driverCoupling.processSample (x);
+            x = inverterInput.processSample (x);
+            float y = power->processSample (x);
+            peakPowerInput = std::max (peakPowerInput, std::abs (x));
+            if constexpr (measure)
+            {
+                measurement->powerOutputPeak = std::max (measurement->powerOutputPeak, std::abs (y));
+                measurement->sagPeak = std::max (measurement->sagPeak, power->getSagAmount());
+            }
+            // Read once per sample, as a backend that filters the drop as it is read expects.
+            if (p + 1 < n)
+                supply = 1.0f - power->preampSupplyDrop();
+            if (shaped)
+                y = highPost.process (lowPost.process (y)) * postGain;
+            io[p] = y * outScale;
+        }
+        // From the last stage down: each reads what waits for it before its predecessor replaces it.
+        for (int j = std::min (stageCount - 1, t); j >= 0 && t - j < n; --j)
+        {
+            float x = waiting[j];
+            if (j == 0)
+            {
+                x = io[t] * inScale;
+                if (shaped)
+                    x = highPre.process (lowPre.process (x)) * preGain;
+            }
             x = networkAt[j].processSample (x * gainAt[j]);
             float y = stageAt[j].processSample (x) * supply;
             if constexpr (measure)
                 measureStage (*measurement, j, y);
-            if (j == toneAt)
+            if ((j >= 64 && j < preampCount) || ((specialStages >> j) & 1u) != 0)
             {
-                if constexpr (measure)
-                    measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
-                y = toneCircuit (y);
-            }
-            if (j == potAt)
-            {
-                if (tightActive)
-                    y = tight.processSample (y);
-                if (brightCapacitor)
+                if (j == toneAt)
                 {
-                    y = brightPot.process (y);
+                    if constexpr (measure)
+                        measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
+                    y = toneCircuit (y);
                 }
-                else
+                if (j == potAt)
                 {
+                    if (tightActive)
+                        y = tight.processSample (y);
+                    if (brightCapacitor)
+                    {
+                        y = brightPot.process (y);
+                    }
+                    else
+                    {
+                        y *= pot;
+                        if (brightShelfOn)
+                            y = pot * y + (1.0f - pot) * brightShelf (y);
+                    }
+                }
+                if (j == secondPotAt)
                     y *= pot;
-                    if (brightShelfOn)
-                        y = pot * y + (1.0f - pot) * brightShelf (y);
+                if (j == preampCount - 1)
+                {
+                    y = preampCoupling.processSample (y);
+                    if (toneAfterPreamp)
+                    {
+                        if constexpr (measure)
+                            measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
+                        y = toneCircuitPresent ? toneCircuit (y) : y * 0.3f;
+                    }
+                    y *= master;
                 }
             }
-            if (j == secondPotAt)
-                y *= pot;
-            x = y;
+            waiting[j + 1] = y;
         }
-        x = preampCoupling.processSample (x);
-        if (toneAfterPreamp)
-        {
-            if constexpr (measure)
-                measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (x));
-            x = toneCircuitPresent ? toneCircuit (x) : x * 0.3f;
-        }
-        x *= master;
-
-        for (int j = preampCount; j < stageCount; ++j)
-        {
-            x = networkAt[j].processSample (x * gainAt[j]);
-            x = stageAt[j].processSample (x) * supply;
-            if constexpr (measure)
-                measureStage (*measurement, j, x);
-        }
-        if (driverStages)
-            x = driverCoupling.processSample (x);
-        x = inverterInput.processSample (x);
-
-        float y = power->processSample (x);
-        peakPowerInput = std::max (peakPowerInput, std::abs (x));
-        if constexpr (measure)
-        {
-            measurement->powerOutputPeak = std::max (measurement->powerOutputPeak, std::abs (y));
-            measurement->sagPeak = std::max (measurement->sagPeak, power->getSagAmount());
-        }
-        if (shaped)
-            y = highPost.process (lowPost.process (y)) * postGain;
-        sample = y * outScale;
     }
     return peakPowerInput;
 }

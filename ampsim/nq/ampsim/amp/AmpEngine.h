@@ -119,6 +119,7 @@ private:
     dsp::filters::DividerNetwork inverterInput;
     std::vector<float> stageGains;
     std::vector<dsp::filters::DividerNetwork> stageNetworks;
+    std::vector<float> staggered; // what waits at each stage and at the power stage, one more than stages
     dsp::filters::OnePole preampCoupling;
     dsp::filters::OnePole driverCoupling;
     double gainPotOhms = 1e6;

@@ -197,6 +197,7 @@ std::unique_ptr<AmpEngine> AmpEngineBuilder::build (const AmpModel& model, const
     e.stages.resize (list.size());
     e.stageGains.resize (list.size());
     e.stageNetworks.resize (list.size());
+    e.staggered.assign (list.size() + 1, 0.0f);
     e.preampStageCount = (int)channel.stages.size();
 
     const int channelStages = e.preampStageCount;

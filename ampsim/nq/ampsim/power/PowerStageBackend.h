@@ -22,7 +22,8 @@ public:
     virtual void setResonance (float position) = 0;
     /** Normalised output: +-1 is full power. */
     virtual float processSample (float x) = 0;
-    /** The relative drop of the preamp supply (0 = none); called once per sample before the preamp. */
+    /** The relative drop of the preamp supply (0 = none); called once per sample, before that sample's
+        processSample (the preamp stages read it a few samples on). */
     virtual float preampSupplyDrop() = 0;
     virtual float driveFor (float level) const = 0;
     virtual float getSagAmount() const = 0;
