@@ -41,16 +41,8 @@ count() {
 }
 
 failed=0
-pids=()
-for i in "${indices[@]}"; do
-    count "$i" &
-    pids+=($!)
-    if [ ${#pids[@]} -ge 4 ]; then
-        wait "${pids[0]}" || failed=1
-        pids=("${pids[@]:1}")
-    fi
-done
-for p in "${pids[@]}"; do wait "$p" || failed=1; done
+source "$(dirname "$0")/count-runs.sh"
+run_counts "${indices[@]}" || failed=1
 echo "Rig instructions per host sample (default rig and factory presets by index):"
 for i in "${indices[@]}"; do
     name=$([ "$i" -lt 0 ] && echo default || echo "preset-$i")
