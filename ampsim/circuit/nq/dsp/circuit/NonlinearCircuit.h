@@ -129,9 +129,9 @@ public:
     bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
 
     /** Whether a linear form takes its one-pass sample where it has one: a compressor's (see
-        OtaFormSample), or one of op-amps around a lone junction (see LoneJunctionForm). On
-        after construction, the same values either way (tests turn it off to compare). Keeps across
-        prepare. */
+        OtaFormSample), or one of op-amps around a lone junction (see LoneJunctionForm) and its
+        form of an op-amp against its rail beside that pair (see StagePairSample). On after
+        construction, the same values either way (tests turn it off to compare). Keeps across prepare. */
     void setFormSamples (bool on) noexcept
     {
         formSamplesWanted = on;
@@ -143,6 +143,10 @@ public:
         rather than through the ports: the same answer within the solve's tolerance. On after
         construction (tests turn it off to compare); keeps across prepare. */
     void setStagePairSolve (bool on) noexcept { stagePairWanted = on; }
+
+    /** Whether a form of an op-amp's output stage beside a lone pair has its one-pass sample to take
+        through processLoneFormSample (see StagePairSample), from prepare on. */
+    bool takesStagePairSamples() const noexcept;
 
     /** Whether the linear form has a compressor's one-pass sample to take (from prepare on). */
     bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
@@ -159,7 +163,7 @@ public:
         // neither alone nor watched) and no folded cell.
         if (formLoneKernel == nullptr ||
             !(isValid() && linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
-            return processSample (inputs);
+            return processStagePairSample (inputs);
         double output = 0.0;
         const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0],
                                          iterations, output);
@@ -451,6 +455,10 @@ private:
         (OpAmpForm::stageJunction): the pair solved from its table inside each step on the inner
         node's voltage. False when it does not converge. */
     bool solveStageAndJunction (OpAmpForm& f) noexcept;
+    /** processSample, a form's sample of an output stage beside a lone pair taken in one pass where it
+        has one (OpAmpForm::stagePairKernel): the same values. */
+    double processStagePairSample (std::span<const double> inputs) noexcept;
+    StagePairStops stagePairStops() const noexcept; // solveStageAndJunction's, as the ports' stop is scaled
     /** Hands the last completed sample to the form `target` (fullForm: the full model); false
         (nothing moved) when that form cannot solve at the knobs now. */
     bool handOver (std::uint32_t target) noexcept;

@@ -2,21 +2,12 @@
 // of the circuit linear (a distortion's op-amp against its rail, its clipping pair behind it).
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/dsp/circuit/PortSolverStops.h"
+#include "nq/dsp/circuit/StagePairSolve.h"
 
-#include <cmath>
-#include <cstdint>
+#include <algorithm>
 
 namespace nq::dsp::circuit
 {
-namespace
-{
-// Past this many thermal voltages the pair's slopes no longer follow from its currents (its law runs
-// straight on there): such a sample goes to the ports' solve.
-constexpr double largestExponent = 70.0;
-// The share of the stop a table's error may move the inner node by.
-constexpr double tableShare = 0.01;
-} // namespace
-
 void OpAmpForm::prepareStageBesidePair (bool oneOutputStage)
 {
     const auto devices = stamps.deviceList();
@@ -33,79 +24,59 @@ void OpAmpForm::prepareStageBesidePair (bool oneOutputStage)
         junction.setLaw (devices[2].p[0], devices[2].p[1], true);
         stageTable.build (devices.subspan (0, 2));
     }
+    stagePairKernel = stageJunction ? StagePairSample::kernelFor (form) : nullptr;
     junctionVoltages = junctionCurrents = {};
     junctionOpen = stagePerJunctionOpen = 0.0;
 }
 
+StagePairStops NonlinearCircuit::stagePairStops() const noexcept
+{
+    return { loneToleranceScale * portstops::newtonAbsoluteTolerance,
+             loneToleranceScale * portstops::newtonRelativeTolerance, loneTolerance * loneToleranceScale,
+             maxIterations };
+}
+
 bool NonlinearCircuit::solveStageAndJunction (OpAmpForm& f) noexcept
 {
-    // Ports 0 and 1 read the inner node's voltage x, ports 2 and 3 the pair's y and -y:
-    //   x = open0 - g00 i0 (x) - g01 i1 (x) - g02 f (y) - g03 r (-y),
-    //   y = open2 - g20 i0 (x) - g21 i1 (x) - g22 f (y) - g23 r (-y).
-    // For a given x the second is the lone pair's own equation, which its table solves without
-    // Newton; Newton then runs on x alone, its slope taking in the pair's through the chain rule.
-    const auto g = f.form.portGain();
-    const auto devices = f.stamps.deviceList();
-    const Device& pair = devices[2];
-    const double is = pair.p[0], inverseThermal = pair.inverseThermal;
-    f.junction.setGain (g[10], g[11]);
-    const double open = f.open[0], junctionOpen = f.open[2];
-    // The ports' own Newton stop, as their solve of this form has it.
-    const double absolute = loneToleranceScale * portstops::newtonAbsoluteTolerance;
-    const double relative = loneToleranceScale * portstops::newtonRelativeTolerance;
-    const double junctionTolerance = loneTolerance * loneToleranceScale;
-    // Along the last sample's slopes to both open voltages.
-    double x = f.stageVolts + (open - f.stageOpen) / f.stageDerivative +
-               f.stagePerJunctionOpen * (junctionOpen - f.junctionOpen);
-    std::int64_t junctionSteps = 0; // the pair's own, not Newton steps of the sample
-    // The stage's table where its error moves the inner node far less than the stop: a current's
-    // error moves it by the gains times it at most.
-    const bool tabled = f.stageTable.isReady() &&
-                        f.stageTable.currentError() * (std::abs (g[0]) + std::abs (g[1])) <= tableShare * absolute;
-    ++iterations;
-    double current[2], slope[2];
-    for (int step = 0; step < maxIterations; ++step)
+    return solveStagePair (f, f.open[0], f.open[2], stagePairStops(), iterations);
+}
+
+bool NonlinearCircuit::takesStagePairSamples() const noexcept
+{
+    return formSamplesWanted && std::any_of (partialForms.begin(), partialForms.end(),
+                                             [] (const OpAmpForm& f) { return f.stagePairKernel != nullptr; });
+}
+
+double NonlinearCircuit::processStagePairSample (std::span<const double> inputs) noexcept
+{
+    // Where processSample would reach this form's solve with nothing to do before it: a valid circuit
+    // on its forms (no full solve, watched or alone pass, fold or hand-over due).
+    const bool reached = isValid() && !aloneNow && !fullSolve && linearReady && linearActive && !watchedNow &&
+                         !loneOpAmp && activeForm != 0 && entryForm == activeForm && stagePairWanted &&
+                         formSamplesWanted && stamps.foldedCellCount() == 0;
+    auto* f = reached ? &partialForm (activeForm) : nullptr;
+    if (f == nullptr || f->stagePairKernel == nullptr ||
+        f->checks.devices != OpAmpFormChecks::Devices::stageAndJunction)
+        return processSample (inputs);
+    std::uint32_t raise = 0, lower = 0;
+    double output = 0.0;
+    const auto end = f->stagePairKernel (*f, inputs, stagePairStops(), iterations, raise, lower, output);
+    if (end == StagePairSample::End::done) [[likely]]
     {
-        if (step > 0)
-            ++iterations;
-        if (!(tabled && f.stageTable.lookup (x, current, slope)))
-            evaluateOutputStage (devices, x, current, slope);
-        const double pairOpen = junctionOpen - g[8] * current[0] - g[9] * current[1];
-        if (!f.junction.solve (pairOpen, junctionTolerance, maxIterations, junctionSteps))
-            return false;
-        const double y = f.junction.voltage();
-        if (!(std::abs (y) * inverseThermal <= largestExponent))
-            return false;
-        const double forward = f.junction.forwardCurrent(), reverse = f.junction.reverseCurrent();
-        // Each diode's slope to its own voltage, is e^(v / vt) / vt.
-        const double forwardSlope = (forward + is) * inverseThermal, reverseSlope = (reverse + is) * inverseThermal;
-        const double pairSlope = 1.0 / (1.0 + g[10] * forwardSlope - g[11] * reverseSlope); // dy / d pairOpen
-        const double yPerX = -(g[8] * slope[0] + g[9] * slope[1]) * pairSlope;
-        const double derivative =
-            1.0 + g[0] * slope[0] + g[1] * slope[1] + (g[2] * forwardSlope - g[3] * reverseSlope) * yPerX;
-        const double residual = x - open + g[0] * current[0] + g[1] * current[1] + g[2] * forward + g[3] * reverse;
-        const double change = -residual / derivative;
-        // Where the loop turns the slope over (mid snap), the full model solves.
-        if (!(derivative > 0.0) || !std::isfinite (change))
-            return false;
-        if (std::abs (change) <= absolute + relative * std::abs (x))
-        {
-            // The last step is short: every current follows it along its slope.
-            const double yChange = yPerX * change;
-            x += change;
-            f.junctionCurrents = { current[0] + slope[0] * change, current[1] + slope[1] * change,
-                                   forward + forwardSlope * yChange, reverse - reverseSlope * yChange };
-            f.junctionVoltages = { x, x, y + yChange, -(y + yChange) };
-            f.stageVolts = x;
-            f.stageOpen = open;
-            f.stageDerivative = derivative;
-            f.junctionOpen = junctionOpen;
-            f.stagePerJunctionOpen = -(g[2] * forwardSlope - g[3] * reverseSlope) * pairSlope / derivative;
-            return true;
-        }
-        x += change;
+        // As the judgement of a form's sample leaves the circuit.
+        lastConverged = true;
+        lastLinear = linearMoved = formMoved = true;
+        if (formSamplesHeld > 0)
+            --formSamplesHeld;
+        else
+            entryForm = activeForm - lower;
+        return output;
     }
-    return false;
+    // On as processSample goes on from a form that did not take the sample.
+    if (solveInNextForms (inputs, output, end == StagePairSample::End::outside ? activeForm + raise : activeForm))
+        return output;
+    switchModel (false);
+    return processOnFullModel (inputs);
 }
 
 } // namespace nq::dsp::circuit

@@ -6,6 +6,7 @@
 #include "nq/dsp/circuit/OutputStageTable.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
+#include "nq/dsp/circuit/StagePairSample.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,7 @@ struct OpAmpForm
     // stageDerivative, where the next sample starts.
     double junctionOpen = 0.0, stagePerJunctionOpen = 0.0;
     OutputStageTable stageTable; // the stage and its clamp, for stageJunction
+    StagePairSample::Kernel stagePairKernel = nullptr; // a stageJunction form's one-pass sample, or null
 
     /** Sets stageJunction where `oneOutputStage` (the form has one op-amp's output stage full and the
         others linear) and its devices are that stage and its clamp (ports 0 and 1, on its inner node)

@@ -50,6 +50,7 @@ public:
 private:
     friend class OtaFormSample; // a compressor's one pass, around its form's rows as these are
     friend class StagedJunctions; // a fuzz's ports solved in stages, around the form's rows likewise
+    friend class StagePairSample; // a distortion's op-amp against its rail in one pass, likewise
     template <std::size_t n>
     struct Transistors; // the slopes of n / 2 transistors followed along a last short step, inline
     template <std::size_t padded>

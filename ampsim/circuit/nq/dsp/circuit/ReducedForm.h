@@ -257,6 +257,7 @@ private:
     friend class PortFormSample; // a whole sample of transistors alone in one pass, likewise
     friend class OtaFormSample; // a compressor's linear form and its OTA in one pass, likewise
     friend class StagedJunctions; // a fuzz's whole sample in one pass, its ports solved in stages
+    friend class StagePairSample; // a distortion's op-amp against its rail in one pass, likewise
 
     /** A sample's products for a number of rows known when compiling (the sums in registers), chosen
         at prepare for the rows and the processor. */
