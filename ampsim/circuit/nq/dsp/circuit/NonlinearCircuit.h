@@ -458,6 +458,8 @@ private:
     /** processSample, a form's sample of an output stage beside a lone pair taken in one pass where it
         has one (OpAmpForm::stagePairKernel): the same values. */
     double processStagePairSample (std::span<const double> inputs) noexcept;
+    double afterStagePairSample (std::span<const double> inputs, std::uint32_t next) noexcept;
+    double processSampleOutOfLine (std::span<const double> inputs) noexcept;
     StagePairStops stagePairStops() const noexcept; // solveStageAndJunction's, as the ports' stop is scaled
     /** Hands the last completed sample to the form `target` (fullForm: the full model); false
         (nothing moved) when that form cannot solve at the knobs now. */

@@ -57,7 +57,7 @@ double NonlinearCircuit::processStagePairSample (std::span<const double> inputs)
     auto* f = reached ? &partialForm (activeForm) : nullptr;
     if (f == nullptr || f->stagePairKernel == nullptr ||
         f->checks.devices != OpAmpFormChecks::Devices::stageAndJunction)
-        return processSample (inputs);
+        return processSampleOutOfLine (inputs);
     std::uint32_t raise = 0, lower = 0;
     double output = 0.0;
     const auto end = f->stagePairKernel (*f, inputs, stagePairStops(), iterations, raise, lower, output);
@@ -72,11 +72,25 @@ double NonlinearCircuit::processStagePairSample (std::span<const double> inputs)
             entryForm = activeForm - lower;
         return output;
     }
+    return afterStagePairSample (inputs, end == StagePairSample::End::outside ? activeForm + raise : activeForm);
+}
+
+// Out of line, so that the usual sample keeps its registers.
+[[gnu::noinline]] double NonlinearCircuit::afterStagePairSample (std::span<const double> inputs,
+                                                                 std::uint32_t next) noexcept
+{
     // On as processSample goes on from a form that did not take the sample.
-    if (solveInNextForms (inputs, output, end == StagePairSample::End::outside ? activeForm + raise : activeForm))
+    double output = 0.0;
+    if (solveInNextForms (inputs, output, next))
         return output;
     switchModel (false);
     return processOnFullModel (inputs);
+}
+
+// Out of line likewise: a sample this form's one pass does not reach.
+[[gnu::noinline]] double NonlinearCircuit::processSampleOutOfLine (std::span<const double> inputs) noexcept
+{
+    return processSample (inputs);
 }
 
 } // namespace nq::dsp::circuit

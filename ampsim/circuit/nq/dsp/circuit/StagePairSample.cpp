@@ -14,16 +14,36 @@ namespace
 // An op-amp's modes in a form's key, a digit in base 3 each, as the circuit builds its forms.
 constexpr std::uint32_t linearMode = 0, outputStageMode = 1, fullMode = 2;
 constexpr std::size_t stagePorts = 4; // the stage, its clamp and the pair's two diodes
+// Kernels with the sources' count fixed, per stride: from lowestUnder under the stride on.
+constexpr std::size_t fixedCounts = 5, lowestUnder = 7;
 } // namespace
 
-template <std::size_t padded>
+template <std::size_t padded, std::size_t fixedSources>
 __attribute__ ((target ("avx2"))) StagePairSample::End
 StagePairSample::sampleAvx2 (OpAmpForm& f, std::span<const double> inputs, const StagePairStops& stops,
                              std::int64_t& iterations, std::uint32_t& raise, std::uint32_t& lower,
                              double& output) noexcept
 {
     PortFormSample::Rows<padded> rows;
-    rows.begin (f.form, f.stamps, inputs);
+    if constexpr (fixedSources == 0)
+        rows.begin (f.form, f.stamps, inputs);
+    else
+    {
+        // The form's begin with its one input, the supply's 1 and the states' count known when compiling.
+        ReducedForm& form = f.form;
+        if (!form.historyTaken || f.stamps.historyVersion() != form.historySeen) [[unlikely]]
+            form.takeHistory (f.stamps);
+        form.sourceAt = form.historyAt;
+        double* source = form.sourceSlots.data() + form.sourceAt;
+        source[0] = inputs.empty() ? 0.0 : inputs[0];
+        formkernels::sumFixedSources<padded, fixedSources, 1> (form.sourceColumns.data(), source, rows.sum, rows.rest);
+        double* out = form.value.data();
+#pragma GCC unroll 4
+        for (std::size_t p = 0; p < rows.full; ++p)
+            formkernels::storeRows (out + rows.width * p, rows.sum[p]);
+        if constexpr (rows.pairLeft)
+            formkernels::storeRows (out + rows.covered, rows.rest);
+    }
     // The open voltages as the form's begin leaves them, from the registers.
     double* open = f.open.data();
 #pragma GCC unroll 4
@@ -72,13 +92,31 @@ StagePairSample::Kernel StagePairSample::kernelFor (const ReducedForm& f) noexce
         plain = f.active[j] == j;
     if (!plain)
         return nullptr;
-    // Per stride from the ports' four up.
+    // Per stride from the ports' four up, the general kernel and those with the sources' count fixed:
+    // the input, the supply and the states, a row each beside the four ports, a few watched rows and
+    // the output, so from seven under the stride to three under it.
     static constexpr auto kernels = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        return std::array<Kernel, sizeof...(h)> { &sampleAvx2<stagePorts + 2 * h>... };
+        const auto ofStride = []<std::size_t padded, std::size_t... c> (std::integral_constant<std::size_t, padded>,
+                                                                        std::index_sequence<c...>)
+        {
+            // Under three sources (no state) the general kernel stands in.
+            return std::array<Kernel, fixedCounts + 1> {
+                &sampleAvx2<padded, 0>,
+                &sampleAvx2<padded, (padded + c >= lowestUnder + 3 ? padded + c - lowestUnder : 0)>...
+            };
+        };
+        return std::array<std::array<Kernel, fixedCounts + 1>, sizeof...(h)> { ofStride (
+            std::integral_constant<std::size_t, stagePorts + 2 * h> {}, std::make_index_sequence<fixedCounts> {})... };
     }
     (std::make_index_sequence<(largestStride - stagePorts) / 2 + 1> {});
-    return kernels[(f.stride - stagePorts) / 2];
+    const auto& ofStride = kernels[(f.stride - stagePorts) / 2];
+    // The input, then the supply's 1, then the states alone: the fixed count gives their number too.
+    const bool statesFollow = f.inputCount == 1 && f.stateAt == 2 && f.sources == f.stateAt + f.capacitorStates;
+    const std::size_t c = f.sources + lowestUnder - f.stride; // the fixed count's place, where it has one
+    if (statesFollow && f.sources >= 3 && f.sources + lowestUnder >= f.stride && c < fixedCounts)
+        return ofStride[1 + c];
+    return ofStride[0];
 }
 
 } // namespace nq::dsp::circuit

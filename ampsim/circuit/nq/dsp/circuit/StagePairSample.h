@@ -48,7 +48,7 @@ public:
     static constexpr std::size_t largestStride = 16;
 
 private:
-    template <std::size_t padded>
+    template <std::size_t padded, std::size_t fixedSources>
     static End sampleAvx2 (OpAmpForm& form, std::span<const double> inputs, const StagePairStops& stops,
                            std::int64_t& iterations, std::uint32_t& raise, std::uint32_t& lower,
                            double& output) noexcept;
