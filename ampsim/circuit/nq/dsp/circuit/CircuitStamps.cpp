@@ -190,6 +190,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     }
     auto nextInner = static_cast<Index> (nodeCount - 1);
     buildDevices (t, sampleRate, nextInner);
+    junctionLanes.prepare (devices);
     capacitorsAtRest = capacitors;
     inductorsAtRest = inductors;
     cellsAtRest = cells;
@@ -556,6 +557,8 @@ void CircuitStamps::addNonlinearCurrents (std::span<const double> x, std::span<d
 void CircuitStamps::portCurrents (std::span<const double> voltages, std::span<double> out,
                                   std::span<double> slopeBlocks) const noexcept
 {
+    if (junctionLanes.isReady())
+        return junctionLanes.evaluate (devices, voltages.data(), out.data(), slopeBlocks.data());
     evaluateDevices (devices, voltages.data(), out.data(), slopeBlocks.data(), true, pairedDevices);
 }
 

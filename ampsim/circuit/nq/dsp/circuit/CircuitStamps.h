@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/circuit/DeviceEquations.h"
+#include "nq/dsp/circuit/JunctionLanes.h"
 #include "nq/dsp/circuit/Topology.h"
 
 #include <array>
@@ -318,6 +319,7 @@ private:
     std::vector<Cell> cells, cellsAtRest;
     std::size_t slopeEntries = 0;
     bool pairedDevices = false; // whether some OTAs or JFETs go side by side (see Device::sideBySide)
+    JunctionLanes junctionLanes; // the devices' pass where they are transistors and diode pairs alone
     bool cellsFolded = false;
     bool opAmpsLinear = false;
     std::uint32_t fullOpAmpMask = 0,
