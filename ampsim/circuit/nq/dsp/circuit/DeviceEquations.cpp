@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/JfetLanes.h"
 #include "nq/dsp/circuit/JunctionEquations.h"
 #include "nq/dsp/circuit/OtaEquations.h"
+#include "nq/dsp/circuit/OtaLanes.h"
 
 #include "nq/dsp/core/PolynomialMath.h"
 
@@ -268,6 +269,13 @@ template <bool pairs>
         }
         if constexpr (pairs)
         {
+            if (d.sideBySide == Device::SideBySide::otaQuad)
+            {
+                const Device* const four[4] = { &d, &devices[k + 1], &devices[k + 2], &devices[k + 3] };
+                otaLanes (four, v, i, s);
+                k += 3;
+                continue;
+            }
             // Two pairs of JFETs in a row (a phaser's four stages) in the four lanes of one pass.
             if (d.sideBySide == Device::SideBySide::jfets && k + 3 < devices.size() &&
                 devices[k + 2].sideBySide == Device::SideBySide::jfets)

@@ -45,7 +45,8 @@ struct Device
         none,
         opampStages,
         otas,
-        jfets
+        jfets,
+        otaQuad // four externally biased OTAs in a row, in four lanes
     };
     SideBySide sideBySide = SideBySide::none;
 };
