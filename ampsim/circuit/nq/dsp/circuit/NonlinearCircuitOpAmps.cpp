@@ -1,6 +1,6 @@
 // The op-amps solved linear while they are far inside their current limit and their rails.
 #include "nq/dsp/circuit/NonlinearCircuit.h"
-#include "nq/dsp/circuit/HeldOtaFormSample.h"
+#include "nq/dsp/circuit/PhaserFormSample.h"
 
 #include <algorithm>
 #include <bit>
@@ -346,7 +346,7 @@ void NonlinearCircuit::pickFormKernels() noexcept
                       linearChecks.allLinear;
     otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
     if (fits && otaKernel == nullptr)
-        otaKernel = HeldOtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts);
+        otaKernel = PhaserFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts);
     const bool lone = formSamplesWanted && linearReady &&
                       linearChecks.devices == OpAmpFormChecks::Devices::loneJunction && linearChecks.allLinear &&
                       !linearChecks.opAmps.empty();

@@ -49,7 +49,6 @@ public:
 
 private:
     friend class OtaFormSample; // a compressor's one pass, around its form's rows as these are
-    friend class HeldOtaFormSample; // a phaser's with its OTAs' bias held, likewise
     friend class StagedJunctions; // a fuzz's ports solved in stages, around the form's rows likewise
     template <std::size_t n>
     struct Transistors; // the slopes of n / 2 transistors followed along a last short step, inline
