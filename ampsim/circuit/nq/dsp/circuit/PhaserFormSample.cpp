@@ -92,7 +92,7 @@ struct PhaserFormSample::SharedGateJfets
 template <std::size_t n, bool idle, typename Devices>
 __attribute__ ((target ("avx2"))) PhaserFormSample::End
 PhaserFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps& stamps,
-                              std::span<const double> inputs, const ReducedForm::WatchedBounds* bounds,
+                              std::span<const double> inputs, const ReducedForm::WatchedBounds*,
                               std::int64_t& iterations, double& merit, double& output) noexcept
 {
     // As PortSolver::solve picks its held sample (the last sample converged: the caller's to know).
@@ -107,10 +107,13 @@ PhaserFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps
         f.begin (stamps, inputs, s.open);
     else
     {
+        // The gates' port first, then each drain's (kernelFor).
         double portOpen[2 * stages];
         f.begin (stamps, inputs, { portOpen, f.ports });
-        for (std::size_t r = 0; r < n; ++r)
-            s.open[r] = portOpen[s.unknownPort[r]];
+        double* __restrict open = s.open.data();
+        open[0] = portOpen[0];
+        for (std::size_t k = 0; k < stages; ++k)
+            open[k + 1] = portOpen[2 * k + 1];
     }
 
     const auto end = PortSolver::SizedSample::sample<n, idle, Devices> (s, stamps, merit);
@@ -122,27 +125,17 @@ PhaserFormSample::sampleAvx2 (ReducedForm& f, PortSolver& s, const CircuitStamps
 
     if (!f.complete (s.current))
         return End::refused;
-    const double* out = f.value.data();
-    const double* source = f.sourceSlots.data() + f.sourceAt;
-    // Each op-amp's drive and inner voltage as watchedValue reads them, against its bounds: every pair
-    // judged before one branch on them all.
-    const auto read = [out, source] (const ReducedForm::WatchedRead& w)
-    { return w.fromState ? (out[w.row] + source[w.column]) * w.scale : out[w.row]; };
-    const ReducedForm::WatchedRead* watched = f.watchedRead.data();
-    bool inside = true;
-    for (std::size_t k = 0, pairs = f.watchedRead.size() / 2; k < pairs; ++k)
-        inside = inside & (std::abs (bounds[k].driveScale * read (watched[2 * k])) <= bounds[k].driveLimit) &
-                 (std::abs (read (watched[2 * k + 1])) <= bounds[k].innerLimit);
-    if (!inside)
+    // Every op-amp inside its linear bounds, as the general sample judges its linear form.
+    if (!f.watchedPairsInside())
         return End::outside;
+    const double* out = f.value.data();
     // The solver keeps the solution; the capacitors' states (the rows past the ports) go into the other
     // set of sources, as the form's advance moves them.
     s.accept();
     f.historyAt = f.sourceAt == 0 ? f.slotStride : 0;
     double* next = f.sourceSlots.data() + f.historyAt + f.stateAt;
     const std::size_t states = f.capacitorStates, ports = f.ports;
-    for (std::size_t r = 0; r < states; ++r)
-        next[r] = out[ports + r];
+    std::memcpy (next, out + ports, states * sizeof (double));
     f.advancedSinceTaken = true;
     f.advancedCurrentAt = f.currentAt;
     f.advancedCellsHeld = false;

@@ -13,7 +13,7 @@ namespace nq::dsp::circuit
     OTAs taking their bias from outside (held at control rate), each input its own port, or its four
     stages' JFETs sharing one gate voltage, in one function: the form's sources' products (through its
     own kernels), the ports' usual sample under loose stops with the four devices' law in four lanes
-    inline, the currents' products, the finite check, every op-amp held to its linear bounds, the
+    inline, the currents' products, the finite check, every op-amp held to the form's linear bounds, the
     solver's accept and the states moved on. The same values as the form's begin, the ports' solve,
     complete, the bounds' check and advance, to the bit; a sample that does not end there is handed
     back as OtaFormSample hands it back (its End and goOn). Only where the processor has AVX2 and the
