@@ -190,6 +190,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     }
     auto nextInner = static_cast<Index> (nodeCount - 1);
     buildDevices (t, sampleRate, nextInner);
+    pairedDevices = setOtaQuadsSideBySide (devices) || pairedDevices;
     capacitorsAtRest = capacitors;
     inductorsAtRest = inductors;
     cellsAtRest = cells;
@@ -236,22 +237,6 @@ void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devi
     {
         devices[before - 1].sideBySide =
             type == DeviceType::jfet ? Device::SideBySide::jfets : Device::SideBySide::otas;
-        pairedDevices = true;
-    }
-    // The fourth externally biased OTA in a row, none of them side by side yet: the four in four lanes.
-    const auto loneOta = [this] (std::size_t k)
-    { return devices[k].type == DeviceType::ota && devices[k].sideBySide == Device::SideBySide::none; };
-    const auto inQuad = [this] (std::size_t k)
-    {
-        for (std::size_t back = 1; back <= 3 && back <= k; ++back)
-            if (devices[k - back].sideBySide == Device::SideBySide::otaQuad)
-                return true;
-        return false;
-    };
-    if (type == DeviceType::ota && before >= 3 && loneOta (before - 3) && loneOta (before - 2) &&
-        loneOta (before - 1) && !inQuad (before - 3))
-    {
-        devices[before - 3].sideBySide = Device::SideBySide::otaQuad;
         pairedDevices = true;
     }
     devices.push_back (d);

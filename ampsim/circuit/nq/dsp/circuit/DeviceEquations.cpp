@@ -345,6 +345,21 @@ const bool processorRunsAvx2 = []
 }();
 } // namespace
 
+bool setOtaQuadsSideBySide (std::span<Device> devices) noexcept
+{
+    const auto lone = [&devices] (std::size_t k)
+    { return devices[k].type == DeviceType::ota && devices[k].sideBySide == Device::SideBySide::none; };
+    bool any = false;
+    for (std::size_t k = 0; k + 3 < devices.size(); ++k)
+        if (lone (k) && lone (k + 1) && lone (k + 2) && lone (k + 3))
+        {
+            devices[k].sideBySide = Device::SideBySide::otaQuad;
+            any = true;
+            k += 3;
+        }
+    return any;
+}
+
 void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide,
                       bool sideBySide) noexcept
 {

@@ -51,6 +51,10 @@ struct Device
     SideBySide sideBySide = SideBySide::none;
 };
 
+/** Sets each run of four externally biased OTAs in a row (none side by side yet) to go side by side in
+    four lanes (SideBySide::otaQuad on the first); whether it set any. */
+bool setOtaQuadsSideBySide (std::span<Device> devices) noexcept;
+
 /** Works out the device's fixed derived values from its parameters; again after those change. */
 void prepareDevice (Device& device) noexcept;
 

@@ -1,6 +1,5 @@
 // The op-amps solved linear while they are far inside their current limit and their rails.
 #include "nq/dsp/circuit/NonlinearCircuit.h"
-#include "nq/dsp/circuit/PhaserFormSample.h"
 
 #include <algorithm>
 #include <bit>
@@ -345,8 +344,6 @@ void NonlinearCircuit::pickFormKernels() noexcept
     const bool fits = formSamplesWanted && linearReady && linearChecks.devices == OpAmpFormChecks::Devices::ports &&
                       linearChecks.allLinear;
     otaKernel = fits ? OtaFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts) : nullptr;
-    if (fits && otaKernel == nullptr)
-        otaKernel = PhaserFormSample::kernelFor (linearStamps, linearForm, watchedBounds.size(), linearPorts);
     const bool lone = formSamplesWanted && linearReady &&
                       linearChecks.devices == OpAmpFormChecks::Devices::loneJunction && linearChecks.allLinear &&
                       !linearChecks.opAmps.empty();
