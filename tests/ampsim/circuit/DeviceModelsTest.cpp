@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -514,4 +515,41 @@ TEST (DevicePass, AnOutputStagesCurrentsStayWithinTheirBendOfTheirTangent)
             }
         }
     EXPECT_GT (bounded, 30);
+}
+
+TEST (DevicePass, FourHeldOtasInLanesGiveEachItsOwnCurrentsAndSlopesToTheBit)
+{
+    // Four externally biased OTAs in a row (a phaser's stages), their ports apart and their biases
+    // different; per case their inputs: at zero, either side of where the tanh series ends, far into
+    // saturation and past where tanh is 1, of both signs, and not a number.
+    std::vector<Device> devices {
+        placedDevice (DeviceType::ota, 1, 0, 0, { 1.0e-3 }),
+        placedDevice (DeviceType::ota, 1, 2, 1, { 2.5e-4 }),
+        placedDevice (DeviceType::ota, 1, 3, 2, { 0.0 }),
+        placedDevice (DeviceType::ota, 1, 5, 3, { 7.0e-5 }),
+    };
+    devices[0].sideBySide = Device::SideBySide::otaQuad;
+    const double y = 2.0 * thermalVoltage; // the input where tanh's argument is 1
+    const std::vector<std::vector<double>> cases {
+        { 0.0, 0.0, -0.0, 0.0, 0.0, 0.0 },
+        { 0.1249 * y, 0.0, -0.1251 * y, 0.125 * y, 0.0, -0.05 * y },
+        { 3.0 * y, 0.0, -19.9 * y, 20.1 * y, 0.0, -400.0 * y },
+        { 1.0e-9, 0.0, -2.0e-12, 0.7 * y, 0.0, std::numeric_limits<double>::quiet_NaN() },
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c)
+    {
+        const auto& v = cases[c];
+        std::vector<double> current (v.size(), -1.0), slope (4, -1.0);
+        evaluateDevices (devices, v.data(), current.data(), slope.data(), true, true);
+        for (const auto& d : devices)
+        {
+            double own = 0.0, ownSlope = 0.0;
+            evaluateDevice (d, v.data() + d.firstPort, &own, &ownSlope);
+            const auto first = static_cast<std::size_t> (d.firstPort);
+            const auto offset = static_cast<std::size_t> (d.slopeOffset);
+            EXPECT_EQ (0, std::memcmp (&current[first], &own, sizeof (double))) << "case " << c << ", port " << first;
+            EXPECT_EQ (0, std::memcmp (&slope[offset], &ownSlope, sizeof (double)))
+                << "case " << c << ", port " << first;
+        }
+    }
 }

@@ -441,6 +441,8 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         run ([this] (double x) { return processDelayed (x); });
     else if (mainWatched && hasControl && !hasDivider && !hasDelay && !measure)
         runControlled ([this] (std::span<const double> in) { return main.processWatchedSample (in); });
+    else if (mainOtaForm && hasControl && !hasDivider && !hasDelay && !measure)
+        runControlled ([this] (std::span<const double> in) { return main.processOtaFormSample (in); });
     else if (hasControl && !hasDivider && !hasDelay && !measure)
         runControlled ([this] (std::span<const double> in) { return main.processSample (in); });
     else if (!mainAlone)

@@ -176,7 +176,7 @@ private:
         false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
     bool mainStaged = false; // the netlist's ports solve in stages (see NonlinearCircuit::processStagedSample)
     bool mainOtaForm =
-        false; // the netlist takes a compressor's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
+        false; // the netlist takes a compressor's or a phaser's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
     bool mainLoneForm =
         false; // the netlist takes a drive's linear form's one-pass sample (see NonlinearCircuit::processLoneFormSample)
     HeldOtaBias otaBias;

@@ -14,8 +14,7 @@ constexpr double pi = 3.14159265358979323846;
 // every pot and variable-resistor segment keeps at least one ohm.
 constexpr double minimumPotOhms = 1.0;
 
-// As SPICE does, a tiny conductance across each junction keeps a node that
-// only reverse-biased diodes reach from floating.
+// As SPICE does, a tiny conductance across each junction keeps a node only reverse diodes reach from floating.
 constexpr double junctionGmin = 1.0e-12;
 
 double at (std::span<const double> x, std::int32_t index) noexcept
@@ -190,6 +189,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     }
     auto nextInner = static_cast<Index> (nodeCount - 1);
     buildDevices (t, sampleRate, nextInner);
+    pairedDevices = setOtaQuadsSideBySide (devices) || pairedDevices;
     junctionLanes.prepare (devices);
     capacitorsAtRest = capacitors;
     inductorsAtRest = inductors;

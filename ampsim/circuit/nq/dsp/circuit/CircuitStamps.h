@@ -254,6 +254,12 @@ public:
     /** Sets the bias current of the externally biased OTA with that index. */
     void setExternalBias (std::size_t index, double amps) noexcept;
 
+    /** The bias current of the externally biased OTA with that index (0 past them). */
+    double externalBias (std::size_t index) const noexcept
+    {
+        return index < externallyBiased.size() ? devices[externallyBiased[index]].p[0] : 0.0;
+    }
+
 private:
     struct Capacitor
     {

@@ -3,6 +3,7 @@
 #include "nq/dsp/circuit/JfetLanes.h"
 #include "nq/dsp/circuit/JunctionEquations.h"
 #include "nq/dsp/circuit/OtaEquations.h"
+#include "nq/dsp/circuit/OtaLanes.h"
 
 #include "nq/dsp/core/PolynomialMath.h"
 
@@ -268,6 +269,13 @@ template <bool pairs>
         }
         if constexpr (pairs)
         {
+            if (d.sideBySide == Device::SideBySide::otaQuad)
+            {
+                const Device* const four[4] = { &d, &devices[k + 1], &devices[k + 2], &devices[k + 3] };
+                otaLanes (four, v, i, s);
+                k += 3;
+                continue;
+            }
             // Two pairs of JFETs in a row (a phaser's four stages) in the four lanes of one pass.
             if (d.sideBySide == Device::SideBySide::jfets && k + 3 < devices.size() &&
                 devices[k + 2].sideBySide == Device::SideBySide::jfets)
@@ -336,6 +344,21 @@ const bool processorRunsAvx2 = []
     return __builtin_cpu_supports ("avx2") != 0;
 }();
 } // namespace
+
+bool setOtaQuadsSideBySide (std::span<Device> devices) noexcept
+{
+    const auto lone = [&devices] (std::size_t k)
+    { return devices[k].type == DeviceType::ota && devices[k].sideBySide == Device::SideBySide::none; };
+    bool any = false;
+    for (std::size_t k = 0; k + 3 < devices.size(); ++k)
+        if (lone (k) && lone (k + 1) && lone (k + 2) && lone (k + 3))
+        {
+            devices[k].sideBySide = Device::SideBySide::otaQuad;
+            any = true;
+            k += 3;
+        }
+    return any;
+}
 
 void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide,
                       bool sideBySide) noexcept

@@ -45,10 +45,15 @@ struct Device
         none,
         opampStages,
         otas,
-        jfets
+        jfets,
+        otaQuad // four externally biased OTAs in a row, in four lanes
     };
     SideBySide sideBySide = SideBySide::none;
 };
+
+/** Sets each run of four externally biased OTAs in a row (none side by side yet) to go side by side in
+    four lanes (SideBySide::otaQuad on the first); whether it set any. */
+bool setOtaQuadsSideBySide (std::span<Device> devices) noexcept;
 
 /** Works out the device's fixed derived values from its parameters; again after those change. */
 void prepareDevice (Device& device) noexcept;

@@ -304,8 +304,10 @@ void NonlinearCircuit::setExternalBias (int index, double amps) noexcept
     stamps.setExternalBias (static_cast<std::size_t> (index), bias);
     if (linearReady)
         linearStamps.setExternalBias (static_cast<std::size_t> (index), bias);
-    for (auto& f : partialForms)
-        f.stamps.setExternalBias (static_cast<std::size_t> (index), bias);
+    // The other forms take it when next handed the samples (see formReady): an LFO's OTAs are biased
+    // every knob chunk, and a phaser has dozens of forms.
+    if (linearActive && activeForm != 0)
+        partialForm (activeForm).stamps.setExternalBias (static_cast<std::size_t> (index), bias);
 }
 
 double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept

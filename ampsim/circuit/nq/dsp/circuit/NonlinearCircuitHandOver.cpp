@@ -124,6 +124,8 @@ bool NonlinearCircuit::formReady (std::uint32_t key) noexcept
     if (key >= fullForm || formSlots[key] < 0)
         return false;
     auto& f = partialForm (key);
+    for (std::size_t k = 0; k < stamps.externalBiasCount(); ++k)
+        f.stamps.setExternalBias (k, stamps.externalBias (k));
     if (!f.current)
     {
         f.current = true;

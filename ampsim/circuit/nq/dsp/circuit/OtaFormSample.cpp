@@ -2,6 +2,7 @@
 
 #include "nq/dsp/circuit/JunctionEquations.h"
 #include "nq/dsp/circuit/OtaEquations.h"
+#include "nq/dsp/circuit/PhaserFormSample.h"
 #include "nq/dsp/circuit/PortFormSampleParts.h"
 #include "nq/dsp/circuit/PortSolverSizedSample.h"
 #include "nq/dsp/circuit/ReducedForm.h"
@@ -117,6 +118,9 @@ OtaFormSample::Kernel OtaFormSample::kernelFor (const CircuitStamps& stamps, con
 {
     static const bool avx2 = formkernels::processorRunsAvx2();
     constexpr std::size_t n = unknowns;
+    // A phaser's four stages take a one pass of their own.
+    if (const auto phaser = PhaserFormSample::kernelFor (stamps, f, pairs, s); phaser != nullptr)
+        return phaser;
     if (!avx2 || stamps.foldedCellCount() != 0 || s.count != n || s.ports != n || s.chord)
         return nullptr;
     // The form: its rows in a kernel, the capacitors' states alone, every port's current entering it in order.

@@ -39,8 +39,8 @@ public:
                             std::span<const double> inputs, const ReducedForm::WatchedBounds* bounds,
                             std::int64_t& iterations, double& merit, double& output) noexcept;
 
-    /** The kernel for this prepared linear form, watching `pairs` pairs of values, and its ports, or
-        null where the general sample must serve. */
+    /** The kernel for this prepared linear form, watching `pairs` pairs of values, and its ports (a
+        phaser's four stages: PhaserFormSample's), or null where the general sample must serve. */
     static Kernel kernelFor (const CircuitStamps& stamps, const ReducedForm& form, std::size_t pairs,
                              const PortSolver& ports) noexcept;
 

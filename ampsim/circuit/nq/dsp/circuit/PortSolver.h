@@ -213,6 +213,7 @@ private:
 
     friend class PortFormSample; // a whole sample of a form around a system of transistors, in one pass
     friend class OtaFormSample; // likewise around a compressor's OTA, its clamp and its detector
+    friend class PhaserFormSample; // likewise around a phaser's four OTAs or JFETs
 
     struct Sized; // the pieces of a sample either path takes, for any number of unknowns or one fixed when compiling
     struct SizedSample; // a system's usual sample, for its number of unknowns (its own header)

@@ -256,6 +256,7 @@ private:
     friend class LoneJunctionForm; // a drive's whole sample in one pass, on these rows and states
     friend class PortFormSample; // a whole sample of transistors alone in one pass, likewise
     friend class OtaFormSample; // a compressor's linear form and its OTA in one pass, likewise
+    friend class PhaserFormSample; // a phaser's linear form and its four OTAs or JFETs in one pass, likewise
     friend class StagedJunctions; // a fuzz's whole sample in one pass, its ports solved in stages
     friend class StagePairSample; // a distortion's op-amp against its rail in one pass, likewise
 
