@@ -103,7 +103,8 @@ void StagedJunctions::acceptedPortVoltages (bool newest, std::span<double> out) 
 
 StagedJunctions::Kernel StagedJunctions::kernelFor (const ReducedForm& f) const noexcept
 {
-    if (!formkernels::processorRunsAvx2())
+    // The kernels fuse their products and sums (fewer instructions, and each sum rounded once).
+    if (!formkernels::processorRunsAvx2() || !__builtin_cpu_supports ("fma"))
         return nullptr;
     // As a circuit of transistors' one-pass sample takes its form (see PortFormSample::kernelFor).
     bool plain = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates &&

@@ -21,8 +21,8 @@ class ReducedForm;
     as a circuit of transistors' one-pass sample runs them (see PortFormSample).
 
     Sized when compiling for its stages and the form's rows, and only where the processor has AVX2 and
-    the form is plain; a circuit of any other kind keeps the general solve. prepare and refresh work on
-    fixed arrays: nothing allocates. One thread at a time. Part of the simulator's inside. */
+    FMA and the form is plain; a circuit of any other kind keeps the general solve. prepare and refresh
+    work on fixed arrays: nothing allocates. One thread at a time. Part of the simulator's inside. */
 class StagedJunctions
 {
 public:

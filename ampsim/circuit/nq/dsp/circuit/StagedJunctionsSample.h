@@ -312,7 +312,7 @@ struct StagedJunctions::Laid
     }
 
     template <typename L, std::size_t padded>
-    __attribute__ ((target ("avx2"))) static bool
+    __attribute__ ((target ("avx2,fma"))) static bool
     wholeWide (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps, std::span<const double> inputs,
                std::int64_t& steps, double& output) noexcept
     {
