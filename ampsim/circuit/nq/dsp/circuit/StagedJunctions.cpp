@@ -21,8 +21,8 @@ bool StagedJunctions::prepare (const CircuitStamps& stamps, const ReducedForm& f
     if (ports == 0 || ports > maxUnknowns || stamps.opAmpCount() != 0 || stamps.foldedCellCount() != 0 ||
         devices.size() * 2 != ports || form.portGain().size() != ports * ports)
         return false;
-    for (auto* lane : { is, inverseThermal, slopeScale, knee, stepLimit, voltages[0], voltages[1], voltages[2],
-                        opens[0], opens[1], slopes[0], slopes[1] })
+    for (auto* lane : { is, inverseThermal, slopeScale, knee, stepLimit, ownA, ownB, inverseA, inverseB, voltages[0],
+                        voltages[1], voltages[2], opens[0], opens[1], slopes[0], slopes[1] })
         std::fill_n (lane, maxUnknowns, 0.0);
     for (auto& c : column)
         std::fill_n (c, maxUnknowns, 0.0);
@@ -79,10 +79,10 @@ void StagedJunctions::refresh (std::span<const double> gain) noexcept
         const std::size_t first = 2 * k;
         for (std::size_t i = 0; i < 2; ++i)
         {
-            for (std::size_t j = 0; j < 2; ++j)
-                own[4 * k + 2 * i + j] = column[first + j][first + i];
+            ownA[first + i] = column[first][first + i];
+            ownB[first + i] = column[first + 1][first + i];
             for (std::size_t u = 0; u < first; ++u)
-                feed[2 * k * (k - 1) + i * first + u] = column[u][first + i];
+                feed[2 * k * (k - 1) + 2 * u + i] = column[u][first + i];
         }
     }
 }

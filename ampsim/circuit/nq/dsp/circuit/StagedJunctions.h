@@ -96,11 +96,14 @@ private:
     alignas (32) double stepLimit[maxUnknowns] {};
     // Column u: each port's voltage change per ampere of port u's current (the port gain's column).
     alignas (32) double column[maxUnknowns][maxUnknowns] {};
-    // Per stage k: its own columns on its own rows (the constant part of its Jacobian) and its inverse,
-    // each 2 x 2 row-major from 4k on; the earlier ports' columns on its rows, row by row (what the
-    // stages before it feed it), from 4 k (k - 1) / 2 on.
-    double own[maxUnknowns * 2] {};
-    double inverse[maxUnknowns * 2] {};
+    // Per stage k, on its two lanes from 2k on: its own columns on its own rows (the constant part of
+    // its Jacobian), the first junction's column in ownA and the second's in ownB, and the columns of
+    // its negated inverse at the newest sample's slopes the same way; then the earlier ports' columns on
+    // its rows (what the stages before it feed it), port by port in pairs, from 2 k (k - 1) on.
+    alignas (32) double ownA[maxUnknowns] {};
+    alignas (32) double ownB[maxUnknowns] {};
+    alignas (32) double inverseA[maxUnknowns] {};
+    alignas (32) double inverseB[maxUnknowns] {};
     double feed[maxUnknowns * maxUnknowns] {};
     // The voltages in three slots (the newest accepted, the one before and the next), the open
     // voltages and the slopes the stages were last factored at in two (the newest's, while

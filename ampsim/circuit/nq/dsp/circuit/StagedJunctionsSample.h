@@ -85,94 +85,111 @@ struct StagedJunctions::Laid
         return (halves | __builtin_shufflevector (halves, halves, 1, 0, 3, 2))[0] != 0;
     }
 
-    /** Stage k's inverse at these slopes; `probe` turns not a number where it is not finite. */
-    template <typename L, std::size_t k>
-    [[gnu::always_inline]] static void factor (StagedJunctions& s, const double* slope, double& probe) noexcept
+    using Pair = double __attribute__ ((vector_size (16)));
+
+    /** Stage k's lanes of v (two to a stage, two stages to a vector of four). */
+    template <std::size_t k>
+    [[gnu::always_inline]] static Pair pairOf (const Quad* v) noexcept
     {
-        static_assert (L::size[k] == 2, "a stage is a transistor's two junctions");
-        constexpr std::size_t first = L::start (k);
-        const double* own = s.own + L::inverseAt (k);
-        double* inv = s.inverse + L::inverseAt (k);
-        // The stage's own Jacobian: I + (its columns on its rows) x its slopes.
-        const double a = 1.0 + own[0] * slope[first], b = own[1] * slope[first + 1], c = own[2] * slope[first],
-                     d = 1.0 + own[3] * slope[first + 1];
-        const double r = 1.0 / (a * d - b * c);
-        inv[0] = d * r;
-        inv[1] = -b * r;
-        inv[2] = -c * r;
-        inv[3] = a * r;
-        probe += r * 0.0;
+        if constexpr (k % 2 == 0)
+            return __builtin_shufflevector (v[k / 2], v[k / 2], 0, 1);
+        else
+            return __builtin_shufflevector (v[k / 2], v[k / 2], 2, 3);
     }
 
-    /** Stage k's step for the residual r, less what the stages before it moved it by (their columns
-        times their currents' steps `w`), through its inverse; its own currents' steps into `w`. */
-    template <typename L, std::size_t k>
-    [[gnu::always_inline]] static void apply (const StagedJunctions& s, const double* r, const double* slope,
-                                              double* step, double* w) noexcept
+    [[gnu::always_inline]] static Pair loadPair (const double* p) noexcept
     {
-        constexpr std::size_t first = L::start (k), m = L::size[k];
-        const double* inv = s.inverse + L::inverseAt (k);
-        const double* feed = s.feed + L::feedAt (k);
-        double rhs[m];
+        Pair q;
+        std::memcpy (&q, p, sizeof (q));
+        return q;
+    }
+
+    /** Every stage's inverse at these slopes, negated, as its two columns (`a` for the stage's first
+        junction, `b` its second), two stages to a vector: all in the vectors' lanes at once. Its lanes
+        turn `probe` not a number where a stage's Jacobian cannot be inverted. */
+    template <std::size_t quads>
+    [[gnu::always_inline]] static void factor (const StagedJunctions& s, const Quad* slope, Quad* negA, Quad* negB,
+                                               Quad& probe) noexcept
+    {
+        using stagedlaw::load;
 #pragma GCC unroll 2
-        for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t q = 0; q < quads; ++q)
         {
-            double fed = 0.0;
+            // The stage's own Jacobian I + (its columns on its rows) x its slopes, column by column:
+            // a = (p, r) and b = (t, u) for [p t; r u].
+            const Quad first = __builtin_shufflevector (slope[q], slope[q], 0, 0, 2, 2),
+                       second = __builtin_shufflevector (slope[q], slope[q], 1, 1, 3, 3);
+            const Quad a = load (s.ownA + 4 * q) * first + Quad { 1.0, 0.0, 1.0, 0.0 },
+                       b = load (s.ownB + 4 * q) * second + Quad { 0.0, 1.0, 0.0, 1.0 };
+            // (p u, r t) less its swap: the determinant, and its negative beside it.
+            const Quad swappedB = __builtin_shufflevector (b, b, 1, 0, 3, 2);
+            const Quad products = a * swappedB;
+            const Quad reciprocal = 1.0 / (products - __builtin_shufflevector (products, products, 1, 0, 3, 2));
+            // The inverse's columns (u, -r) and (-t, p) over the determinant, negated.
+            const Quad ur = __builtin_shufflevector (swappedB, a, 0, 5, 2, 7);
+            const Quad tp = __builtin_shufflevector (b, __builtin_shufflevector (a, a, 1, 0, 3, 2), 0, 5, 2, 7);
+            negA[q] = ur * __builtin_shufflevector (reciprocal, reciprocal, 1, 0, 3, 2);
+            negB[q] = tp * reciprocal;
+            probe += reciprocal * 0.0;
+        }
+    }
+
+    /** Stage k's step for the residual r less what the stages before it moved it by (their columns
+        times their currents' steps `w`), through its negated inverse; its own currents' steps into w. */
+    template <std::size_t k>
+    [[gnu::always_inline]] static Pair stageStep (const StagedJunctions& s, const Quad* r, const Quad* slope,
+                                                  const Quad* negA, const Quad* negB, Pair* w) noexcept
+    {
+        Pair t = pairOf<k> (r);
+        const double* feed = s.feed + 2 * k * (k - 1);
 #pragma GCC unroll 8
-            for (std::size_t u = 0; u < first; ++u)
-                fed += feed[i * first + u] * w[u];
-            rhs[i] = -r[first + i] - fed;
-        }
-#pragma GCC unroll 2
-        for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j < k; ++j)
         {
-            double sum = 0.0;
-#pragma GCC unroll 2
-            for (std::size_t j = 0; j < m; ++j)
-                sum += inv[i * m + j] * rhs[j];
-            step[first + i] = sum;
-            w[first + i] = slope[first + i] * sum;
+            t += loadPair (feed + 4 * j) * __builtin_shufflevector (w[j], w[j], 0, 0);
+            t += loadPair (feed + 4 * j + 2) * __builtin_shufflevector (w[j], w[j], 1, 1);
         }
+        const Pair step = pairOf<k> (negA) * __builtin_shufflevector (t, t, 0, 0) +
+                          pairOf<k> (negB) * __builtin_shufflevector (t, t, 1, 1);
+        w[k] = pairOf<k> (slope) * step;
+        return step;
     }
 
-    /** factor of stage k and of every stage after it. */
-    template <typename L, std::size_t k = 0>
-    [[gnu::always_inline]] static void factorFrom (StagedJunctions& s, const double* slope, double& probe) noexcept
+    /** Stage k's step and every later stage's, in the order of the signal, into `steps`. */
+    template <std::size_t stages, std::size_t k = 0>
+    [[gnu::always_inline]] static void stageStepsFrom (const StagedJunctions& s, const Quad* r, const Quad* slope,
+                                                       const Quad* negA, const Quad* negB, Pair* w,
+                                                       Pair* steps) noexcept
     {
-        factor<L, k> (s, slope, probe);
-        if constexpr (k + 1 < L::stages)
-            factorFrom<L, k + 1> (s, slope, probe);
+        steps[k] = stageStep<k> (s, r, slope, negA, negB, w);
+        if constexpr (k + 1 < stages)
+            stageStepsFrom<stages, k + 1> (s, r, slope, negA, negB, w, steps);
     }
 
-    /** apply of stage k and of every stage after it. */
-    template <typename L, std::size_t k = 0>
-    [[gnu::always_inline]] static void applyFrom (const StagedJunctions& s, const double* r, const double* slope,
-                                                  double* step, double* w) noexcept
-    {
-        apply<L, k> (s, r, slope, step, w);
-        if constexpr (k + 1 < L::stages)
-            applyFrom<L, k + 1> (s, r, slope, step, w);
-    }
-
+    /** Every stage's step for the residual r, in the order of the signal, into `step`'s vectors. */
     template <typename L>
-    [[gnu::always_inline]] static void applyAll (const StagedJunctions& s, const double* r, const double* slope,
-                                                 double* step) noexcept
+    [[gnu::always_inline]] static void stagedStep (const StagedJunctions& s, const Quad* r, const Quad* slope,
+                                                   const Quad* negA, const Quad* negB, Quad* step) noexcept
     {
-        double w[L::unknowns];
-        applyFrom<L> (s, r, slope, step, w);
+        constexpr std::size_t stages = L::stages;
+        Pair w[stages], steps[stages + 1];
+        stageStepsFrom<stages> (s, r, slope, negA, negB, w, steps);
+        steps[stages] = Pair {};
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < L::quads; ++q)
+            step[q] = __builtin_shufflevector (steps[2 * q], steps[2 * q + 1], 0, 1, 2, 3);
     }
 
     /** The share of `step` (from x) that steps no junction further into conduction than its limit. */
     template <std::size_t quads>
     [[gnu::always_inline]] static double limitedShare (const StagedJunctions& s, const Quad* x,
-                                                       const double* step) noexcept
+                                                       const Quad* step) noexcept
     {
         using stagedlaw::load;
         double share = 1.0;
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < quads; ++q)
         {
-            const Quad dx = load (step + 4 * q), limit = load (s.stepLimit + 4 * q), knee = load (s.knee + 4 * q);
+            const Quad dx = step[q], limit = load (s.stepLimit + 4 * q), knee = load (s.knee + 4 * q);
             const auto past = (dx > limit) & (x[q] + dx > knee);
             if (!any (past)) [[likely]]
                 continue;
@@ -183,6 +200,49 @@ struct StagedJunctions::Laid
         return share;
     }
 
+    /** Lane l of every vector of four of v, in each. */
+    template <std::size_t u>
+    [[gnu::always_inline]] static Quad laneOf (const Quad* v) noexcept
+    {
+        constexpr int l = u % 4;
+        return __builtin_shufflevector (v[u / 4], v[u / 4], l, l, l, l);
+    }
+
+    /** Port u's column and every later port's times its current, added into the rows r. */
+    template <std::size_t quads, std::size_t count, std::size_t u = 0>
+    [[gnu::always_inline]] static void addCurrents (const StagedJunctions& s, const Quad* current, Quad* r) noexcept
+    {
+        using stagedlaw::load;
+        const Quad c = laneOf<u> (current);
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < quads; ++q)
+            r[q] += load (s.column[u] + 4 * q) * c;
+        if constexpr (u + 1 < count)
+            addCurrents<quads, count, u + 1> (s, current, r);
+    }
+
+    /** The whole circuit's residual v - open + gain i, four rows at a time. */
+    template <std::size_t quads, std::size_t count>
+    [[gnu::always_inline]] static void residualOf (const StagedJunctions& s, const Quad* x, const Quad* o,
+                                                   const Quad* current, Quad* r) noexcept
+    {
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < quads; ++q)
+            r[q] = x[q] - o[q];
+        addCurrents<quads, count> (s, current, r);
+    }
+
+    /** Whether every lane of the comparison's masks is clear. */
+    template <std::size_t quads, typename Mask>
+    [[gnu::always_inline]] static bool none (const Mask* m) noexcept
+    {
+        Mask all = m[0];
+#pragma GCC unroll 2
+        for (std::size_t q = 1; q < quads; ++q)
+            all |= m[q];
+        return !any (all);
+    }
+
     /** The whole sample (see StagedJunctions::sampleWhole). */
     template <typename L, std::size_t padded>
     [[gnu::always_inline]] static bool whole (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps,
@@ -191,7 +251,8 @@ struct StagedJunctions::Laid
     {
         using stagedlaw::load;
         using stagedlaw::store;
-        constexpr std::size_t quads = L::quads, n = 4 * quads, count = L::unknowns;
+        constexpr std::size_t quads = L::quads, count = L::unknowns;
+        using Mask = decltype (Quad {} < Quad {});
         PortFormSample::Rows<padded> rows;
         rows.begin (f, stamps, inputs);
         // The open voltages straight from the rows, the padding 0.
@@ -208,23 +269,26 @@ struct StagedJunctions::Laid
         // The start: the newest sample moved along its tangent to these open voltages (a Newton step
         // from there through its stages' inverses), or the line through the last two.
         const double* last = s.voltages[s.lastAt];
-        alignas (32) double step[n] {};
-        Quad x[quads];
+        Quad x[quads], step[quads], negA[quads], negB[quads], slope[quads];
         if (s.slopesHeld) [[likely]]
         {
             const double* lastOpen = s.opens[s.openAt];
-            alignas (32) double change[n];
+            const double* lastSlope = s.slopes[s.slopeAt];
+            Quad change[quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
                 x[q] = load (last + 4 * q);
-                store (change + 4 * q, load (lastOpen + 4 * q) - o[q]);
+                change[q] = load (lastOpen + 4 * q) - o[q];
+                slope[q] = load (lastSlope + 4 * q);
+                negA[q] = load (s.inverseA + 4 * q);
+                negB[q] = load (s.inverseB + 4 * q);
             }
-            applyAll<L> (s, change, s.slopes[s.slopeAt], step);
+            stagedStep<L> (s, change, slope, negA, negB, step);
             const double share = limitedShare<quads> (s, x, step);
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
-                x[q] += share * load (step + 4 * q);
+                x[q] += share * step[q];
         }
         else
         {
@@ -234,9 +298,7 @@ struct StagedJunctions::Laid
                 x[q] = 2.0 * load (last + 4 * q) - load (beforeLast + 4 * q);
         }
 
-        double* slope = s.slopes[s.slopeAt ^ 1];
-        alignas (32) double residual[n], current[n];
-        Quad up[quads], upSlope[quads];
+        Quad up[quads];
         for (int k = 0; k < stagedlaw::maxSteps; ++k)
         {
             ++steps;
@@ -251,57 +313,45 @@ struct StagedJunctions::Laid
                 const Quad e = junctionlaw::expOfFour (clamped);
                 const Quad over = z - clamped;
                 up[q] = load (s.is + 4 * q) * (e * (1.0 + (over > 0.0 ? over : Quad {})) - 1.0);
-                upSlope[q] = load (s.slopeScale + 4 * q) * e;
-                store (current + 4 * q, up[q]);
-                store (slope + 4 * q, upSlope[q]);
+                slope[q] = load (s.slopeScale + 4 * q) * e;
             }
-            // The whole circuit's residual: v - open + gain i; a value not finite reaches the probe.
+            // The whole circuit's residual; a value not finite reaches the probe, as does a stage
+            // whose Jacobian cannot be inverted.
             Quad r[quads];
-#pragma GCC unroll 2
-            for (std::size_t q = 0; q < quads; ++q)
-                r[q] = x[q] - o[q];
-#pragma GCC unroll 8
-            for (std::size_t u = 0; u < count; ++u)
-            {
-                const double c = current[u];
-#pragma GCC unroll 2
-                for (std::size_t q = 0; q < quads; ++q)
-                    r[q] += load (s.column[u] + 4 * q) * c;
-            }
+            residualOf<quads, count> (s, x, o, up, r);
             Quad probe = r[0] * 0.0;
 #pragma GCC unroll 2
-            for (std::size_t q = 0; q < quads; ++q)
-            {
-                store (residual + 4 * q, r[q]);
+            for (std::size_t q = 1; q < quads; ++q)
                 probe += r[q] * 0.0;
-            }
-            double stageProbe = 0.0;
             ++s.factorisations;
-            factorFrom<L> (s, slope, stageProbe);
-            if (any (probe != probe) || stageProbe != 0.0) [[unlikely]]
+            factor<quads> (s, slope, negA, negB, probe);
+            if (any (probe != probe)) [[unlikely]]
                 return false;
-            applyAll<L> (s, residual, slope, step);
+            stagedStep<L> (s, r, slope, negA, negB, step);
             const double share = limitedShare<quads> (s, x, step);
-            bool small = share == 1.0;
-            Quad dx[quads];
+            Mask large[quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
-                dx[q] = load (step + 4 * q);
-                const Quad size = x[q] < 0.0 ? -x[q] : x[q], length = dx[q] < 0.0 ? -dx[q] : dx[q];
-                small = small && !any (length > stagedlaw::stopAbsolute + stagedlaw::stopRelative * size);
-                x[q] += share * dx[q];
+                const Quad size = x[q] < 0.0 ? -x[q] : x[q], length = step[q] < 0.0 ? -step[q] : step[q];
+                large[q] = length > stagedlaw::stopAbsolute + stagedlaw::stopRelative * size;
+                x[q] += share * step[q];
             }
-            if (!small)
+            if (share != 1.0 || !none<quads> (large))
                 continue;
-            // Along so short a step the currents follow their slopes; the rows take them.
+            // Along so short a step the currents follow their slopes; the rows take them, and the
+            // next sample's start takes this one's slopes and inverses.
             double* voltage = s.next();
-            alignas (32) double currents[n];
+            double* nextSlope = s.slopes[s.slopeAt ^ 1];
+            alignas (32) double currents[4 * quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
                 store (voltage + 4 * q, x[q]);
-                store (currents + 4 * q, up[q] + upSlope[q] * dx[q]);
+                store (currents + 4 * q, up[q] + slope[q] * step[q]);
+                store (nextSlope + 4 * q, slope[q]);
+                store (s.inverseA + 4 * q, negA[q]);
+                store (s.inverseB + 4 * q, negB[q]);
             }
             if (!rows.template complete<count> (f, currents)) [[unlikely]]
                 return false;
