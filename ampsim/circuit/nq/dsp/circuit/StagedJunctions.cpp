@@ -21,8 +21,8 @@ bool StagedJunctions::prepare (const CircuitStamps& stamps, const ReducedForm& f
     if (ports == 0 || ports > maxUnknowns || stamps.opAmpCount() != 0 || stamps.foldedCellCount() != 0 ||
         devices.size() * 2 != ports || form.portGain().size() != ports * ports)
         return false;
-    for (auto* lane : { is, inverseThermal, slopeScale, knee, stepLimit, ownA, ownB, inverseA, inverseB, voltages[0],
-                        voltages[1], voltages[2], opens[0], opens[1], slopes[0], slopes[1] })
+    for (auto* lane : { is, inverseThermal, slopeScale, knee, stepLimit, ownA, ownB, inverseA, inverseB, newest, before,
+                        newestOpen, newestSlope })
         std::fill_n (lane, maxUnknowns, 0.0);
     for (auto& c : column)
         std::fill_n (c, maxUnknowns, 0.0);
@@ -90,15 +90,13 @@ void StagedJunctions::refresh (std::span<const double> gain) noexcept
 void StagedJunctions::seed (std::span<const double> portVoltages) noexcept
 {
     for (std::size_t u = 0; u < unknowns; ++u)
-        voltages[0][u] = voltages[1][u] = voltages[2][u] = portVoltages[u];
-    lastAt = 0;
-    beforeAt = 1;
+        newest[u] = before[u] = portVoltages[u];
     slopesHeld = false;
 }
 
-void StagedJunctions::acceptedPortVoltages (bool newest, std::span<double> out) const noexcept
+void StagedJunctions::acceptedPortVoltages (bool newestOne, std::span<double> out) const noexcept
 {
-    std::copy_n (voltages[newest ? lastAt : beforeAt], unknowns, out.begin());
+    std::copy_n (newestOne ? newest : before, unknowns, out.begin());
 }
 
 StagedJunctions::Kernel StagedJunctions::kernelFor (const ReducedForm& f) const noexcept

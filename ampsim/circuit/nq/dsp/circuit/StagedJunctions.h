@@ -42,32 +42,21 @@ public:
 
     /** A whole sample of the form: the sources' products with the rows in registers, the staged solve,
         the currents' products and the form's states moved on, as the form's begin, complete and
-        advance around a solve of its ports. Each Newton step adds one to `steps`. False where the solve
-        does not end within a few steps or a value is not finite: nothing is accepted then, and the form
-        is to begin the sample again. */
+        advance around a solve of its ports; the sample is kept as the newest accepted one. Each Newton
+        step adds one to `steps`. False where the solve does not end within a few steps or a value is
+        not finite: nothing is accepted then, and the form is to begin the sample again. */
     bool sampleWhole (ReducedForm& form, const CircuitStamps& stamps, std::span<const double> inputs,
                       std::int64_t& steps, double& output) noexcept
     {
         return kernel (*this, form, stamps, inputs, steps, output);
     }
 
-    /** Keeps the last sample as the newest accepted one. */
-    void accept() noexcept
-    {
-        const auto nextAt = static_cast<std::uint8_t> (3 - lastAt - beforeAt);
-        beforeAt = lastAt;
-        lastAt = nextAt;
-        openAt ^= 1;
-        slopeAt ^= 1;
-        slopesHeld = true;
-    }
-
     /** Starts the history again from these port voltages (one per port), as the newest and the one
         before it. */
     void seed (std::span<const double> portVoltages) noexcept;
 
-    /** The port voltages of the newest accepted sample (`newest`) or of the one before it. */
-    void acceptedPortVoltages (bool newest, std::span<double> out) const noexcept;
+    /** The port voltages of the newest accepted sample (`newestOne`) or of the one before it. */
+    void acceptedPortVoltages (bool newestOne, std::span<double> out) const noexcept;
 
     /** Evaluations of the junctions and factorisations of the stages since prepare, for measuring the
         cost. */
@@ -105,14 +94,12 @@ private:
     alignas (32) double inverseA[maxUnknowns] {};
     alignas (32) double inverseB[maxUnknowns] {};
     double feed[maxUnknowns * maxUnknowns] {};
-    // The voltages in three slots (the newest accepted, the one before and the next), the open
-    // voltages and the slopes the stages were last factored at in two (the newest's, while
-    // `slopesHeld`, and the next's): accept moves the slots round instead of copying.
-    alignas (32) double voltages[3][maxUnknowns] {};
-    alignas (32) double opens[2][maxUnknowns] {};
-    alignas (32) double slopes[2][maxUnknowns] {};
-    std::uint8_t lastAt = 0, beforeAt = 1, openAt = 0, slopeAt = 0;
-    double* next() noexcept { return voltages[3 - lastAt - beforeAt]; }
+    // The newest accepted sample's port voltages, open voltages and slopes (which its stages' inverses
+    // were factored at, while `slopesHeld`), and the port voltages of the one before it.
+    alignas (32) double newest[maxUnknowns] {};
+    alignas (32) double before[maxUnknowns] {};
+    alignas (32) double newestOpen[maxUnknowns] {};
+    alignas (32) double newestSlope[maxUnknowns] {};
     bool slopesHeld = false;
 };
 } // namespace nq::dsp::circuit

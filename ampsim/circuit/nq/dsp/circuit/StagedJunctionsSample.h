@@ -76,13 +76,12 @@ struct StagedJunctions::Laid
 {
     using Quad = stagedlaw::Quad;
 
-    /** Whether any lane of a comparison's mask is set: folded in the register, where a test of each
-        lane took it apart lane by lane. */
+    /** Whether any lane of a comparison's mask is set: its lanes' signs in one step (the kernels run
+        where the processor has AVX2). */
     template <typename Mask>
     [[gnu::always_inline]] static bool any (const Mask& m) noexcept
     {
-        const Mask halves = m | __builtin_shufflevector (m, m, 2, 3, 0, 1);
-        return (halves | __builtin_shufflevector (halves, halves, 1, 0, 3, 2))[0] != 0;
+        return __builtin_ia32_movmskpd256 (reinterpret_cast<Quad> (m)) != 0;
     }
 
     using Pair = double __attribute__ ((vector_size (16)));
@@ -257,23 +256,19 @@ struct StagedJunctions::Laid
         rows.begin (f, stamps, inputs);
         // The open voltages straight from the rows, the padding 0.
         Quad o[quads];
-        double* nextOpen = s.opens[s.openAt ^ 1];
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < quads; ++q)
-        {
             o[q] = Quad { 4 * q < count ? rows[4 * q] : 0.0, 4 * q + 1 < count ? rows[4 * q + 1] : 0.0,
                           4 * q + 2 < count ? rows[4 * q + 2] : 0.0, 4 * q + 3 < count ? rows[4 * q + 3] : 0.0 };
-            store (nextOpen + 4 * q, o[q]);
-        }
 
         // The start: the newest sample moved along its tangent to these open voltages (a Newton step
         // from there through its stages' inverses), or the line through the last two.
-        const double* last = s.voltages[s.lastAt];
+        const double* last = s.newest;
         Quad x[quads], step[quads], negA[quads], negB[quads], slope[quads];
         if (s.slopesHeld) [[likely]]
         {
-            const double* lastOpen = s.opens[s.openAt];
-            const double* lastSlope = s.slopes[s.slopeAt];
+            const double* lastOpen = s.newestOpen;
+            const double* lastSlope = s.newestSlope;
             Quad change[quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
@@ -292,7 +287,7 @@ struct StagedJunctions::Laid
         }
         else
         {
-            const double* beforeLast = s.voltages[s.beforeAt];
+            const double* beforeLast = s.before;
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
                 x[q] = 2.0 * load (last + 4 * q) - load (beforeLast + 4 * q);
@@ -340,21 +335,24 @@ struct StagedJunctions::Laid
             if (share != 1.0 || !none<quads> (large))
                 continue;
             // Along so short a step the currents follow their slopes; the rows take them, and the
-            // next sample's start takes this one's slopes and inverses.
-            double* voltage = s.next();
-            double* nextSlope = s.slopes[s.slopeAt ^ 1];
+            // next sample's start takes this one's voltages, slopes and inverses.
             alignas (32) double currents[4 * quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
-            {
-                store (voltage + 4 * q, x[q]);
                 store (currents + 4 * q, up[q] + slope[q] * step[q]);
-                store (nextSlope + 4 * q, slope[q]);
+            if (!rows.template complete<count> (f, currents)) [[unlikely]]
+                return false;
+#pragma GCC unroll 2
+            for (std::size_t q = 0; q < quads; ++q)
+            {
+                store (s.before + 4 * q, load (s.newest + 4 * q));
+                store (s.newest + 4 * q, x[q]);
+                store (s.newestOpen + 4 * q, o[q]);
+                store (s.newestSlope + 4 * q, slope[q]);
                 store (s.inverseA + 4 * q, negA[q]);
                 store (s.inverseB + 4 * q, negB[q]);
             }
-            if (!rows.template complete<count> (f, currents)) [[unlikely]]
-                return false;
+            s.slopesHeld = true;
             output = rows.template advanceStates<count> (f);
             return true;
         }
