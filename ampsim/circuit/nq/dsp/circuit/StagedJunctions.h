@@ -17,8 +17,12 @@ class ReducedForm;
     circuit's, so a sample still ends on the circuit's own solution, within a stop far below hearing.
     A sample starts from the last one moved along its tangent through the last stages' inverses, and
     mostly ends after one evaluation: a few small products and one exponential per junction, instead
-    of a factored Jacobian of every port. Around it the form's products run with its rows in registers,
-    as a circuit of transistors' one-pass sample runs them (see PortFormSample).
+    of a factored Jacobian of every port. Two transistors wired straight together (the first's
+    collector into the second's base) solve as one stage: the second through the Schur complement of
+    the first, and the first taking back what the second's step feeds it, so that the step is the
+    whole Jacobian's. A transistor's collector-base leakage is carried in its junctions' currents and
+    slopes as the devices' own law carries it. Around it the form's products run with its rows in
+    registers, as a circuit of transistors' one-pass sample runs them (see PortFormSample).
 
     Sized when compiling for its stages and the form's rows, and only where the processor has AVX2 and
     FMA and the form is plain; a circuit of any other kind keeps the general solve. prepare and refresh
@@ -29,8 +33,8 @@ public:
     static constexpr std::size_t lanes = 4, maxUnknowns = 8;
 
     /** Takes this circuit's transistors and its form (prepared and refreshed: its port gain, v = open -
-        gain i). False where the circuit is not one it solves (another device, a transistor with
-        leakage, stages wired straight together, another count of stages, a form that does not fit a
+        gain i). False where the circuit is not one it solves (another device, stages wired
+        straight together in a chain of three, another count of stages, a form that does not fit a
         kernel); then sampleWhole must not be called. */
     bool prepare (const CircuitStamps& stamps, const ReducedForm& form) noexcept;
 
@@ -94,6 +98,17 @@ private:
     alignas (32) double inverseA[maxUnknowns] {};
     alignas (32) double inverseB[maxUnknowns] {};
     double feed[maxUnknowns * maxUnknowns] {};
+    // A coupled pair's second stage's columns on the first's rows (what it feeds the first back), port
+    // by port in pairs; its first stage's inverse times them, negated, at the newest sample's slopes.
+    double back[4] {};
+    alignas (32) double coupling[4] {};
+    // Per unknown: the share of the leakage (over its reverse junction's current) in a forward
+    // junction's current and in a reverse one's, 0 on the other lanes; the newest sample's forward
+    // junctions' slopes along their reverse junctions.
+    alignas (32) double leakForward[maxUnknowns] {};
+    alignas (32) double leakReverse[maxUnknowns] {};
+    alignas (32) double newestCross[maxUnknowns] {};
+    bool leaks = false, coupled = false;
     // The newest accepted sample's port voltages, open voltages and slopes (which its stages' inverses
     // were factored at, while `slopesHeld`), and the port voltages of the one before it.
     alignas (32) double newest[maxUnknowns] {};

@@ -70,6 +70,15 @@ struct Layout
         return at;
     }
 };
+/** A layout and the kind of its law: whether a transistor leaks (its collector-base leakage read by
+    both of its junctions' currents) and whether two transistors wired straight together solve as one
+    stage (each through its own 2 x 2 Jacobian and the coupling between them in its Schur complement). */
+template <typename Sizes, bool leaky, bool coupled>
+struct Kind : Sizes
+{
+    static constexpr bool leaks = leaky, pair = coupled;
+    static_assert (!coupled || Sizes::stages == 2, "a coupled pair is two transistors");
+};
 } // namespace stagedlaw
 
 struct StagedJunctions::Laid
@@ -103,75 +112,143 @@ struct StagedJunctions::Laid
         return q;
     }
 
-    /** Every stage's inverse at these slopes, negated, as its two columns (`a` for the stage's first
-        junction, `b` its second), two stages to a vector: all in the vectors' lanes at once. Its lanes
-        turn `probe` not a number where a stage's Jacobian cannot be inverted. */
-    template <std::size_t quads>
-    [[gnu::always_inline]] static void factor (const StagedJunctions& s, const Quad* slope, Quad* negA, Quad* negB,
-                                               Quad& probe) noexcept
+    template <int i, int j>
+    [[gnu::always_inline]] static Pair spread (const Pair& p) noexcept
+    {
+        return __builtin_shufflevector (p, p, i, j);
+    }
+
+    [[gnu::always_inline]] static Quad joined (const Pair& low, const Pair& high) noexcept
+    {
+        return __builtin_shufflevector (low, high, 0, 1, 2, 3);
+    }
+
+    /** Each stage's 2 x 2 matrix, its columns a = (p, r) and b = (t, u) for [p t; r u] two stages to a
+        vector, inverted and negated, in the same columns; a matrix that cannot be inverted turns
+        `probe` not a number. */
+    [[gnu::always_inline]] static void invertStages (const Quad& a, const Quad& b, Quad& negA, Quad& negB,
+                                                     Quad& probe) noexcept
+    {
+        // (p u, r t) less its swap: the determinant, and its negative beside it.
+        const Quad swappedB = __builtin_shufflevector (b, b, 1, 0, 3, 2);
+        const Quad products = a * swappedB;
+        const Quad reciprocal = 1.0 / (products - __builtin_shufflevector (products, products, 1, 0, 3, 2));
+        // The inverse's columns (u, -r) and (-t, p) over the determinant, negated.
+        const Quad ur = __builtin_shufflevector (swappedB, a, 0, 5, 2, 7);
+        const Quad tp = __builtin_shufflevector (b, __builtin_shufflevector (a, a, 1, 0, 3, 2), 0, 5, 2, 7);
+        negA = ur * __builtin_shufflevector (reciprocal, reciprocal, 1, 0, 3, 2);
+        negB = tp * reciprocal;
+        probe += reciprocal * 0.0;
+    }
+
+    /** Every stage's inverse at these slopes (`slope` each junction's own, `cross` a leaking
+        transistor's forward current's along its reverse junction), negated, as its two columns, two
+        stages to a vector: all in the vectors' lanes at once. A coupled pair's second stage is its
+        Schur complement, and `coupling` takes the first stage's inverse times what the second feeds
+        it, negated. A Jacobian that cannot be inverted turns `probe` not a number. */
+    template <typename L>
+    [[gnu::always_inline]] static void factor (const StagedJunctions& s, const Quad* slope, const Quad* cross,
+                                               Quad* negA, Quad* negB, Quad& coupling, Quad& probe) noexcept
     {
         using stagedlaw::load;
 #pragma GCC unroll 2
-        for (std::size_t q = 0; q < quads; ++q)
+        for (std::size_t q = 0; q < L::quads; ++q)
         {
-            // The stage's own Jacobian I + (its columns on its rows) x its slopes, column by column:
-            // a = (p, r) and b = (t, u) for [p t; r u].
+            // The stage's own Jacobian I + (its columns on its rows) x its junctions' slopes.
             const Quad first = __builtin_shufflevector (slope[q], slope[q], 0, 0, 2, 2),
                        second = __builtin_shufflevector (slope[q], slope[q], 1, 1, 3, 3);
-            const Quad a = load (s.ownA + 4 * q) * first + Quad { 1.0, 0.0, 1.0, 0.0 },
-                       b = load (s.ownB + 4 * q) * second + Quad { 0.0, 1.0, 0.0, 1.0 };
-            // (p u, r t) less its swap: the determinant, and its negative beside it.
-            const Quad swappedB = __builtin_shufflevector (b, b, 1, 0, 3, 2);
-            const Quad products = a * swappedB;
-            const Quad reciprocal = 1.0 / (products - __builtin_shufflevector (products, products, 1, 0, 3, 2));
-            // The inverse's columns (u, -r) and (-t, p) over the determinant, negated.
-            const Quad ur = __builtin_shufflevector (swappedB, a, 0, 5, 2, 7);
-            const Quad tp = __builtin_shufflevector (b, __builtin_shufflevector (a, a, 1, 0, 3, 2), 0, 5, 2, 7);
-            negA[q] = ur * __builtin_shufflevector (reciprocal, reciprocal, 1, 0, 3, 2);
-            negB[q] = tp * reciprocal;
-            probe += reciprocal * 0.0;
+            const Quad ownA = load (s.ownA + 4 * q);
+            const Quad a = ownA * first + Quad { 1.0, 0.0, 1.0, 0.0 };
+            Quad b = load (s.ownB + 4 * q) * second + Quad { 0.0, 1.0, 0.0, 1.0 };
+            if constexpr (L::leaks)
+                b += ownA * __builtin_shufflevector (cross[q], cross[q], 0, 0, 2, 2);
+            if constexpr (!L::pair)
+                invertStages (a, b, negA[q], negB[q], probe);
+            else
+            {
+                Quad lowA, lowB;
+                invertStages (a, b, lowA, lowB, probe);
+                const Pair nA = pairOf<0> (&lowA), nB = pairOf<0> (&lowB);
+                const Pair slope0 = pairOf<0> (slope), slope1 = pairOf<1> (slope);
+                // What the second stage feeds the first (B) and the first the second (C), through
+                // their slopes.
+                const Pair g2 = loadPair (s.back), g3 = loadPair (s.back + 2);
+                const Pair f0 = loadPair (s.feed), f1 = loadPair (s.feed + 2);
+                const Pair feedsA = g2 * spread<0, 0> (slope1);
+                Pair feedsB = g3 * spread<1, 1> (slope1);
+                const Pair fedA = f0 * spread<0, 0> (slope0);
+                Pair fedB = f1 * spread<1, 1> (slope0);
+                if constexpr (L::leaks)
+                {
+                    feedsB += g2 * spread<0, 0> (pairOf<1> (cross));
+                    fedB += f0 * spread<0, 0> (pairOf<0> (cross));
+                }
+                // -A^-1 B, and the Schur complement D - C A^-1 B.
+                const Pair pA = nA * spread<0, 0> (feedsA) + nB * spread<1, 1> (feedsA);
+                const Pair pB = nA * spread<0, 0> (feedsB) + nB * spread<1, 1> (feedsB);
+                const Pair schurA = pairOf<1> (&a) + fedA * spread<0, 0> (pA) + fedB * spread<1, 1> (pA);
+                const Pair schurB = pairOf<1> (&b) + fedA * spread<0, 0> (pB) + fedB * spread<1, 1> (pB);
+                invertStages (joined (pairOf<0> (&a), schurA), joined (pairOf<0> (&b), schurB), negA[q], negB[q],
+                              probe);
+                coupling = joined (pA, pB);
+            }
         }
+    }
+
+    /** A junction pair's currents' steps for its voltages' steps: its own slopes and its leakage's. */
+    template <typename L>
+    [[gnu::always_inline]] static Pair throughSlopes (const Pair& slope, const Pair& cross, const Pair& step) noexcept
+    {
+        if constexpr (L::leaks)
+            return slope * step + cross * spread<1, 1> (step);
+        else
+            return slope * step;
     }
 
     /** Stage k's step for the residual r less what the stages before it moved it by (their columns
         times their currents' steps `w`), through its negated inverse; its own currents' steps into w. */
-    template <std::size_t k>
+    template <typename L, std::size_t k>
     [[gnu::always_inline]] static Pair stageStep (const StagedJunctions& s, const Quad* r, const Quad* slope,
-                                                  const Quad* negA, const Quad* negB, Pair* w) noexcept
+                                                  const Quad* cross, const Quad* negA, const Quad* negB,
+                                                  Pair* w) noexcept
     {
         Pair t = pairOf<k> (r);
         const double* feed = s.feed + 2 * k * (k - 1);
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < k; ++j)
         {
-            t += loadPair (feed + 4 * j) * __builtin_shufflevector (w[j], w[j], 0, 0);
-            t += loadPair (feed + 4 * j + 2) * __builtin_shufflevector (w[j], w[j], 1, 1);
+            t += loadPair (feed + 4 * j) * spread<0, 0> (w[j]);
+            t += loadPair (feed + 4 * j + 2) * spread<1, 1> (w[j]);
         }
-        const Pair step = pairOf<k> (negA) * __builtin_shufflevector (t, t, 0, 0) +
-                          pairOf<k> (negB) * __builtin_shufflevector (t, t, 1, 1);
-        w[k] = pairOf<k> (slope) * step;
+        const Pair step = pairOf<k> (negA) * spread<0, 0> (t) + pairOf<k> (negB) * spread<1, 1> (t);
+        w[k] = throughSlopes<L> (pairOf<k> (slope), pairOf<k> (cross), step);
         return step;
     }
 
     /** Stage k's step and every later stage's, in the order of the signal, into `steps`. */
-    template <std::size_t stages, std::size_t k = 0>
+    template <typename L, std::size_t k = 0>
     [[gnu::always_inline]] static void stageStepsFrom (const StagedJunctions& s, const Quad* r, const Quad* slope,
-                                                       const Quad* negA, const Quad* negB, Pair* w,
+                                                       const Quad* cross, const Quad* negA, const Quad* negB, Pair* w,
                                                        Pair* steps) noexcept
     {
-        steps[k] = stageStep<k> (s, r, slope, negA, negB, w);
-        if constexpr (k + 1 < stages)
-            stageStepsFrom<stages, k + 1> (s, r, slope, negA, negB, w, steps);
+        steps[k] = stageStep<L, k> (s, r, slope, cross, negA, negB, w);
+        if constexpr (k + 1 < L::stages)
+            stageStepsFrom<L, k + 1> (s, r, slope, cross, negA, negB, w, steps);
     }
 
-    /** Every stage's step for the residual r, in the order of the signal, into `step`'s vectors. */
+    /** Every stage's step for the residual r, in the order of the signal, into `step`'s vectors; a
+        coupled pair's first stage takes back what the second's step feeds it. */
     template <typename L>
     [[gnu::always_inline]] static void stagedStep (const StagedJunctions& s, const Quad* r, const Quad* slope,
-                                                   const Quad* negA, const Quad* negB, Quad* step) noexcept
+                                                   const Quad* cross, const Quad* negA, const Quad* negB,
+                                                   const Quad& coupling, Quad* step) noexcept
     {
         constexpr std::size_t stages = L::stages;
         Pair w[stages], steps[stages + 1];
-        stageStepsFrom<stages> (s, r, slope, negA, negB, w, steps);
+        stageStepsFrom<L> (s, r, slope, cross, negA, negB, w, steps);
+        if constexpr (L::pair)
+            steps[0] +=
+                pairOf<0> (&coupling) * spread<0, 0> (steps[1]) + pairOf<1> (&coupling) * spread<1, 1> (steps[1]);
         steps[stages] = Pair {};
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < L::quads; ++q)
@@ -264,7 +341,7 @@ struct StagedJunctions::Laid
         // The start: the newest sample moved along its tangent to these open voltages (a Newton step
         // from there through its stages' inverses), or the line through the last two.
         const double* last = s.newest;
-        Quad x[quads], step[quads], negA[quads], negB[quads], slope[quads];
+        Quad x[quads], step[quads], negA[quads], negB[quads], slope[quads], cross[quads] {}, coupling {};
         if (s.slopesHeld) [[likely]]
         {
             const double* lastOpen = s.newestOpen;
@@ -276,10 +353,14 @@ struct StagedJunctions::Laid
                 x[q] = load (last + 4 * q);
                 change[q] = load (lastOpen + 4 * q) - o[q];
                 slope[q] = load (lastSlope + 4 * q);
+                if constexpr (L::leaks)
+                    cross[q] = load (s.newestCross + 4 * q);
                 negA[q] = load (s.inverseA + 4 * q);
                 negB[q] = load (s.inverseB + 4 * q);
             }
-            stagedStep<L> (s, change, slope, negA, negB, step);
+            if constexpr (L::pair)
+                coupling = load (s.coupling);
+            stagedStep<L> (s, change, slope, cross, negA, negB, coupling, step);
             const double share = limitedShare<quads> (s, x, step);
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
@@ -293,7 +374,7 @@ struct StagedJunctions::Laid
                 x[q] = 2.0 * load (last + 4 * q) - load (beforeLast + 4 * q);
         }
 
-        Quad up[quads];
+        Quad current[quads];
         for (int k = 0; k < stagedlaw::maxSteps; ++k)
         {
             ++steps;
@@ -307,22 +388,35 @@ struct StagedJunctions::Laid
                 clamped = clamped < -stagedlaw::largestExponent ? Quad {} - stagedlaw::largestExponent : clamped;
                 const Quad e = junctionlaw::expOfFour (clamped);
                 const Quad over = z - clamped;
-                up[q] = load (s.is + 4 * q) * (e * (1.0 + (over > 0.0 ? over : Quad {})) - 1.0);
-                slope[q] = load (s.slopeScale + 4 * q) * e;
+                const Quad up = load (s.is + 4 * q) * (e * (1.0 + (over > 0.0 ? over : Quad {})) - 1.0);
+                const Quad own = load (s.slopeScale + 4 * q) * e;
+                if constexpr (L::leaks)
+                {
+                    // The leakage follows the reverse junction: a share of it in each junction's current.
+                    const Quad forward = load (s.leakForward + 4 * q), reverse = load (s.leakReverse + 4 * q);
+                    current[q] = up + (forward + reverse) * __builtin_shufflevector (up, up, 1, 1, 3, 3);
+                    slope[q] = own + reverse * own;
+                    cross[q] = forward * __builtin_shufflevector (own, own, 1, 1, 3, 3);
+                }
+                else
+                {
+                    current[q] = up;
+                    slope[q] = own;
+                }
             }
             // The whole circuit's residual; a value not finite reaches the probe, as does a stage
             // whose Jacobian cannot be inverted.
             Quad r[quads];
-            residualOf<quads, count> (s, x, o, up, r);
+            residualOf<quads, count> (s, x, o, current, r);
             Quad probe = r[0] * 0.0;
 #pragma GCC unroll 2
             for (std::size_t q = 1; q < quads; ++q)
                 probe += r[q] * 0.0;
             ++s.factorisations;
-            factor<quads> (s, slope, negA, negB, probe);
+            factor<L> (s, slope, cross, negA, negB, coupling, probe);
             if (any (probe != probe)) [[unlikely]]
                 return false;
-            stagedStep<L> (s, r, slope, negA, negB, step);
+            stagedStep<L> (s, r, slope, cross, negA, negB, coupling, step);
             const double share = limitedShare<quads> (s, x, step);
             Mask large[quads];
 #pragma GCC unroll 2
@@ -339,7 +433,12 @@ struct StagedJunctions::Laid
             alignas (32) double currents[4 * quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
-                store (currents + 4 * q, up[q] + slope[q] * step[q]);
+            {
+                Quad followed = current[q] + slope[q] * step[q];
+                if constexpr (L::leaks)
+                    followed += cross[q] * __builtin_shufflevector (step[q], step[q], 1, 1, 3, 3);
+                store (currents + 4 * q, followed);
+            }
             if (!rows.template complete<count> (f, currents)) [[unlikely]]
                 return false;
 #pragma GCC unroll 2
@@ -349,9 +448,13 @@ struct StagedJunctions::Laid
                 store (s.newest + 4 * q, x[q]);
                 store (s.newestOpen + 4 * q, o[q]);
                 store (s.newestSlope + 4 * q, slope[q]);
+                if constexpr (L::leaks)
+                    store (s.newestCross + 4 * q, cross[q]);
                 store (s.inverseA + 4 * q, negA[q]);
                 store (s.inverseB + 4 * q, negB[q]);
             }
+            if constexpr (L::pair)
+                store (s.coupling, coupling);
             s.slopesHeld = true;
             output = rows.template advanceStates<count> (f);
             return true;
