@@ -1,8 +1,9 @@
-// A chain of transistor stages (a drive, a fuzz) solves its ports stage after stage: through rest,
-// plucked notes, a hot note that throws its stages far from one sample to the next, knobs moving, a
-// sample not finite and the silence after it, it plays what the general solve plays within far less than
-// its own stops, and hands the samples it does not take to the general solve without a click. Circuits
-// whose stages would not solve so, and every circuit under the tightest stops, keep the general solve.
+// A chain of transistor stages (a drive, a fuzz) solves its ports stage after stage, and a pair wired
+// straight together as one stage: through rest, plucked notes, a hot note that throws its stages far
+// from one sample to the next, knobs moving, a sample not finite and the silence after it, it plays what
+// the general solve plays within far less than its own stops, and hands the samples it does not take to
+// the general solve without a click. Circuits whose stages would not solve so, and every circuit under
+// the tightest stops, keep the general solve.
 #include "PedalTestSupport.h"
 
 #include "nq/dsp/circuit/NonlinearCircuit.h"
@@ -77,14 +78,15 @@ TEST (StagedJunctions, AChainOfStagesPlaysTheGeneralSolveAndHandsBackWhatItCanno
         EXPECT_LT (d.largest, 0.01) << id;
         // It took most samples itself (one evaluation each, or a few), the not-finite one went to the
         // general solve (which returned to the operating point) and the silence after it settled.
-        EXPECT_LT (staged.getEvaluationCount(), 2 * static_cast<std::int64_t> (input.size())) << id;
+        EXPECT_LT (staged.getEvaluationCount(), 3 * static_cast<std::int64_t> (input.size()) / 2) << id;
         EXPECT_EQ (staged.getUnconvergedSamples(), general.getUnconvergedSamples()) << id;
         const double quiet[3] = { 0.0, 0.0, 0.0 };
         EXPECT_NEAR (staged.processStagedSample (quiet), general.processSample (quiet), 1.0e-6) << id;
     }
-    // The chains of two and three stages; not a lone transistor (its own one-pass sample is faster),
-    // nor transistors wired straight together, nor a muff's clipping stages with their diodes.
-    const std::vector<std::string> chains { "blues-drive", "mk-fuzz" };
+    // The chains of two and three stages and a leaking pair wired straight together (round-fuzz); not
+    // a lone transistor (its own one-pass sample is faster), nor a muff's clipping stages with their
+    // diodes.
+    const std::vector<std::string> chains { "blues-drive", "round-fuzz", "mk-fuzz" };
     EXPECT_EQ (covered, chains);
 }
 

@@ -25,7 +25,6 @@ double NonlinearCircuit::processStagedSample (std::span<const double> inputs) no
     double output = 0.0;
     if (staged.sampleWhole (form, stamps, inputs, iterations, output)) [[likely]]
     {
-        staged.accept();
         formSolved = true;
         staged.mark = iterations;
         return output;

@@ -21,15 +21,17 @@ bool StagedJunctions::prepare (const CircuitStamps& stamps, const ReducedForm& f
     if (ports == 0 || ports > maxUnknowns || stamps.opAmpCount() != 0 || stamps.foldedCellCount() != 0 ||
         devices.size() * 2 != ports || form.portGain().size() != ports * ports)
         return false;
-    for (auto* lane : { is, inverseThermal, slopeScale, knee, stepLimit, voltages[0], voltages[1], voltages[2],
-                        opens[0], opens[1], slopes[0], slopes[1] })
+    for (auto* lane : { is, inverseThermal, slopeScale, knee, stepLimit, ownA, ownB, inverseA, inverseB, newest, before,
+                        newestOpen, newestSlope, leakForward, leakReverse, newestCross })
         std::fill_n (lane, maxUnknowns, 0.0);
     for (auto& c : column)
         std::fill_n (c, maxUnknowns, 0.0);
+    std::fill_n (coupling, 4, 0.0);
+    leaks = coupled = false;
 
-    // Transistors alone, one after another on the ports, none with leakage (its current would read
-    // both junctions) and none wired straight to the one before it (a collector into the next base, a
-    // shared emitter: coupled both ways, they would not solve in stages).
+    // Transistors alone, one after another on the ports, none wired straight to the one before it (a
+    // collector into the next base, a shared emitter: coupled both ways, they would not solve in
+    // stages) unless they are a pair alone, which solves as one stage through its Schur complement.
     const auto shares = [&] (std::size_t a, std::size_t b)
     {
         for (const std::size_t p : { 2 * a, 2 * a + 1 })
@@ -43,9 +45,25 @@ bool StagedJunctions::prepare (const CircuitStamps& stamps, const ReducedForm& f
     for (std::size_t k = 0; k < devices.size(); ++k)
     {
         const Device& d = devices[k];
-        if (d.type != DeviceType::bjt || d.firstPort != static_cast<std::int32_t> (2 * k) || d.p[2] > 0.0 ||
-            (k > 0 && shares (k - 1, k)))
+        if (d.type != DeviceType::bjt || d.firstPort != static_cast<std::int32_t> (2 * k) || d.p[2] < 0.0 ||
+            !std::isfinite (d.p[2]))
             return false;
+        if (k > 0 && shares (k - 1, k))
+        {
+            if (devices.size() != 2)
+                return false;
+            coupled = true;
+        }
+        if (d.p[2] > 0.0)
+        {
+            // As the devices' own law: the leakage is the reverse junction's current scaled, entering
+            // the base and leaving the collector, carried by both junctions' currents.
+            leaks = true;
+            leakForward[2 * k] = d.p[3] * d.leakScale;
+            leakReverse[2 * k + 1] = d.p[4] * d.leakScale;
+            if (!(std::isfinite (leakForward[2 * k]) && std::isfinite (leakReverse[2 * k + 1])))
+                return false;
+        }
         for (std::size_t u = 2 * k; u < 2 * k + 2; ++u)
         {
             is[u] = d.p[0];
@@ -79,31 +97,36 @@ void StagedJunctions::refresh (std::span<const double> gain) noexcept
         const std::size_t first = 2 * k;
         for (std::size_t i = 0; i < 2; ++i)
         {
-            for (std::size_t j = 0; j < 2; ++j)
-                own[4 * k + 2 * i + j] = column[first + j][first + i];
+            ownA[first + i] = column[first][first + i];
+            ownB[first + i] = column[first + 1][first + i];
             for (std::size_t u = 0; u < first; ++u)
-                feed[2 * k * (k - 1) + i * first + u] = column[u][first + i];
+                feed[2 * k * (k - 1) + 2 * u + i] = column[u][first + i];
         }
     }
+    if (stages == 2)
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            back[i] = column[2][i];
+            back[2 + i] = column[3][i];
+        }
 }
 
 void StagedJunctions::seed (std::span<const double> portVoltages) noexcept
 {
     for (std::size_t u = 0; u < unknowns; ++u)
-        voltages[0][u] = voltages[1][u] = voltages[2][u] = portVoltages[u];
-    lastAt = 0;
-    beforeAt = 1;
+        newest[u] = before[u] = portVoltages[u];
     slopesHeld = false;
 }
 
-void StagedJunctions::acceptedPortVoltages (bool newest, std::span<double> out) const noexcept
+void StagedJunctions::acceptedPortVoltages (bool newestOne, std::span<double> out) const noexcept
 {
-    std::copy_n (voltages[newest ? lastAt : beforeAt], unknowns, out.begin());
+    std::copy_n (newestOne ? newest : before, unknowns, out.begin());
 }
 
 StagedJunctions::Kernel StagedJunctions::kernelFor (const ReducedForm& f) const noexcept
 {
-    if (!formkernels::processorRunsAvx2())
+    // The kernels fuse their products and sums (fewer instructions, and each sum rounded once).
+    if (!formkernels::processorRunsAvx2() || !__builtin_cpu_supports ("fma"))
         return nullptr;
     // As a circuit of transistors' one-pass sample takes its form (see PortFormSample::kernelFor).
     bool plain = f.wideFold && f.gatherRows != nullptr && f.cells == 0 && f.probes == f.capacitorStates &&
@@ -114,6 +137,7 @@ StagedJunctions::Kernel StagedJunctions::kernelFor (const ReducedForm& f) const 
         plain = f.active[j] == j;
     if (!plain)
         return nullptr;
+    using stagedlaw::Kind;
     using stagedlaw::Layout;
     // Per layout, by the form's stride (a stride under the ports cannot be).
     const auto byStride = [&]<typename L> (L) -> Kernel
@@ -134,14 +158,18 @@ StagedJunctions::Kernel StagedJunctions::kernelFor (const ReducedForm& f) const 
         }
         return nullptr;
     };
-    // Chains of two and three stages (a drive or a fuzz of transistors). A lone transistor solves no
+    // Chains of two and three stages (a drive or a fuzz of transistors), and a pair wired straight
+    // together (a fuzz whose first transistor drives the second's base). A lone transistor solves no
     // faster so than through its own one-pass sample; a muff's two clipping stages in the middle, each
     // with its diodes, feed each other back too strongly for the stages' step (it converges slowly
     // between them, and solved as one their block costs more than the general solve).
+    if (stages == 2 && coupled)
+        return leaks ? byStride (Kind<Layout<2, 2>, true, true> {}) : byStride (Kind<Layout<2, 2>, false, true> {});
     if (stages == 2)
-        return byStride (Layout<2, 2> {});
+        return leaks ? byStride (Kind<Layout<2, 2>, true, false> {}) : byStride (Kind<Layout<2, 2>, false, false> {});
     if (stages == 3)
-        return byStride (Layout<2, 2, 2> {});
+        return leaks ? byStride (Kind<Layout<2, 2, 2>, true, false> {})
+                     : byStride (Kind<Layout<2, 2, 2>, false, false> {});
     return nullptr;
 }
 } // namespace nq::dsp::circuit

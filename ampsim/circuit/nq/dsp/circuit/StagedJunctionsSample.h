@@ -70,109 +70,202 @@ struct Layout
         return at;
     }
 };
+/** A layout and the kind of its law: whether a transistor leaks (its collector-base leakage read by
+    both of its junctions' currents) and whether two transistors wired straight together solve as one
+    stage (each through its own 2 x 2 Jacobian and the coupling between them in its Schur complement). */
+template <typename Sizes, bool leaky, bool coupled>
+struct Kind : Sizes
+{
+    static constexpr bool leaks = leaky, pair = coupled;
+    static_assert (!coupled || Sizes::stages == 2, "a coupled pair is two transistors");
+};
 } // namespace stagedlaw
 
 struct StagedJunctions::Laid
 {
     using Quad = stagedlaw::Quad;
 
-    /** Whether any lane of a comparison's mask is set: folded in the register, where a test of each
-        lane took it apart lane by lane. */
+    /** Whether any lane of a comparison's mask is set: its lanes' signs in one step (the kernels run
+        where the processor has AVX2). */
     template <typename Mask>
     [[gnu::always_inline]] static bool any (const Mask& m) noexcept
     {
-        const Mask halves = m | __builtin_shufflevector (m, m, 2, 3, 0, 1);
-        return (halves | __builtin_shufflevector (halves, halves, 1, 0, 3, 2))[0] != 0;
+        return __builtin_ia32_movmskpd256 (reinterpret_cast<Quad> (m)) != 0;
     }
 
-    /** Stage k's inverse at these slopes; `probe` turns not a number where it is not finite. */
-    template <typename L, std::size_t k>
-    [[gnu::always_inline]] static void factor (StagedJunctions& s, const double* slope, double& probe) noexcept
+    using Pair = double __attribute__ ((vector_size (16)));
+
+    /** Stage k's lanes of v (two to a stage, two stages to a vector of four). */
+    template <std::size_t k>
+    [[gnu::always_inline]] static Pair pairOf (const Quad* v) noexcept
     {
-        static_assert (L::size[k] == 2, "a stage is a transistor's two junctions");
-        constexpr std::size_t first = L::start (k);
-        const double* own = s.own + L::inverseAt (k);
-        double* inv = s.inverse + L::inverseAt (k);
-        // The stage's own Jacobian: I + (its columns on its rows) x its slopes.
-        const double a = 1.0 + own[0] * slope[first], b = own[1] * slope[first + 1], c = own[2] * slope[first],
-                     d = 1.0 + own[3] * slope[first + 1];
-        const double r = 1.0 / (a * d - b * c);
-        inv[0] = d * r;
-        inv[1] = -b * r;
-        inv[2] = -c * r;
-        inv[3] = a * r;
-        probe += r * 0.0;
+        if constexpr (k % 2 == 0)
+            return __builtin_shufflevector (v[k / 2], v[k / 2], 0, 1);
+        else
+            return __builtin_shufflevector (v[k / 2], v[k / 2], 2, 3);
     }
 
-    /** Stage k's step for the residual r, less what the stages before it moved it by (their columns
-        times their currents' steps `w`), through its inverse; its own currents' steps into `w`. */
-    template <typename L, std::size_t k>
-    [[gnu::always_inline]] static void apply (const StagedJunctions& s, const double* r, const double* slope,
-                                              double* step, double* w) noexcept
+    [[gnu::always_inline]] static Pair loadPair (const double* p) noexcept
     {
-        constexpr std::size_t first = L::start (k), m = L::size[k];
-        const double* inv = s.inverse + L::inverseAt (k);
-        const double* feed = s.feed + L::feedAt (k);
-        double rhs[m];
-#pragma GCC unroll 2
-        for (std::size_t i = 0; i < m; ++i)
-        {
-            double fed = 0.0;
-#pragma GCC unroll 8
-            for (std::size_t u = 0; u < first; ++u)
-                fed += feed[i * first + u] * w[u];
-            rhs[i] = -r[first + i] - fed;
-        }
-#pragma GCC unroll 2
-        for (std::size_t i = 0; i < m; ++i)
-        {
-            double sum = 0.0;
-#pragma GCC unroll 2
-            for (std::size_t j = 0; j < m; ++j)
-                sum += inv[i * m + j] * rhs[j];
-            step[first + i] = sum;
-            w[first + i] = slope[first + i] * sum;
-        }
+        Pair q;
+        std::memcpy (&q, p, sizeof (q));
+        return q;
     }
 
-    /** factor of stage k and of every stage after it. */
-    template <typename L, std::size_t k = 0>
-    [[gnu::always_inline]] static void factorFrom (StagedJunctions& s, const double* slope, double& probe) noexcept
+    template <int i, int j>
+    [[gnu::always_inline]] static Pair spread (const Pair& p) noexcept
     {
-        factor<L, k> (s, slope, probe);
-        if constexpr (k + 1 < L::stages)
-            factorFrom<L, k + 1> (s, slope, probe);
+        return __builtin_shufflevector (p, p, i, j);
     }
 
-    /** apply of stage k and of every stage after it. */
-    template <typename L, std::size_t k = 0>
-    [[gnu::always_inline]] static void applyFrom (const StagedJunctions& s, const double* r, const double* slope,
-                                                  double* step, double* w) noexcept
+    [[gnu::always_inline]] static Quad joined (const Pair& low, const Pair& high) noexcept
     {
-        apply<L, k> (s, r, slope, step, w);
-        if constexpr (k + 1 < L::stages)
-            applyFrom<L, k + 1> (s, r, slope, step, w);
+        return __builtin_shufflevector (low, high, 0, 1, 2, 3);
     }
 
+    /** Each stage's 2 x 2 matrix, its columns a = (p, r) and b = (t, u) for [p t; r u] two stages to a
+        vector, inverted and negated, in the same columns; a matrix that cannot be inverted turns
+        `probe` not a number. */
+    [[gnu::always_inline]] static void invertStages (const Quad& a, const Quad& b, Quad& negA, Quad& negB,
+                                                     Quad& probe) noexcept
+    {
+        // (p u, r t) less its swap: the determinant, and its negative beside it.
+        const Quad swappedB = __builtin_shufflevector (b, b, 1, 0, 3, 2);
+        const Quad products = a * swappedB;
+        const Quad reciprocal = 1.0 / (products - __builtin_shufflevector (products, products, 1, 0, 3, 2));
+        // The inverse's columns (u, -r) and (-t, p) over the determinant, negated.
+        const Quad ur = __builtin_shufflevector (swappedB, a, 0, 5, 2, 7);
+        const Quad tp = __builtin_shufflevector (b, __builtin_shufflevector (a, a, 1, 0, 3, 2), 0, 5, 2, 7);
+        negA = ur * __builtin_shufflevector (reciprocal, reciprocal, 1, 0, 3, 2);
+        negB = tp * reciprocal;
+        probe += reciprocal * 0.0;
+    }
+
+    /** Every stage's inverse at these slopes (`slope` each junction's own, `cross` a leaking
+        transistor's forward current's along its reverse junction), negated, as its two columns, two
+        stages to a vector: all in the vectors' lanes at once. A coupled pair's second stage is its
+        Schur complement, and `coupling` takes the first stage's inverse times what the second feeds
+        it, negated. A Jacobian that cannot be inverted turns `probe` not a number. */
     template <typename L>
-    [[gnu::always_inline]] static void applyAll (const StagedJunctions& s, const double* r, const double* slope,
-                                                 double* step) noexcept
+    [[gnu::always_inline]] static void factor (const StagedJunctions& s, const Quad* slope, const Quad* cross,
+                                               Quad* negA, Quad* negB, Quad& coupling, Quad& probe) noexcept
     {
-        double w[L::unknowns];
-        applyFrom<L> (s, r, slope, step, w);
+        using stagedlaw::load;
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < L::quads; ++q)
+        {
+            // The stage's own Jacobian I + (its columns on its rows) x its junctions' slopes.
+            const Quad first = __builtin_shufflevector (slope[q], slope[q], 0, 0, 2, 2),
+                       second = __builtin_shufflevector (slope[q], slope[q], 1, 1, 3, 3);
+            const Quad ownA = load (s.ownA + 4 * q);
+            const Quad a = ownA * first + Quad { 1.0, 0.0, 1.0, 0.0 };
+            Quad b = load (s.ownB + 4 * q) * second + Quad { 0.0, 1.0, 0.0, 1.0 };
+            if constexpr (L::leaks)
+                b += ownA * __builtin_shufflevector (cross[q], cross[q], 0, 0, 2, 2);
+            if constexpr (!L::pair)
+                invertStages (a, b, negA[q], negB[q], probe);
+            else
+            {
+                Quad lowA, lowB;
+                invertStages (a, b, lowA, lowB, probe);
+                const Pair nA = pairOf<0> (&lowA), nB = pairOf<0> (&lowB);
+                const Pair slope0 = pairOf<0> (slope), slope1 = pairOf<1> (slope);
+                // What the second stage feeds the first (B) and the first the second (C), through
+                // their slopes.
+                const Pair g2 = loadPair (s.back), g3 = loadPair (s.back + 2);
+                const Pair f0 = loadPair (s.feed), f1 = loadPair (s.feed + 2);
+                const Pair feedsA = g2 * spread<0, 0> (slope1);
+                Pair feedsB = g3 * spread<1, 1> (slope1);
+                const Pair fedA = f0 * spread<0, 0> (slope0);
+                Pair fedB = f1 * spread<1, 1> (slope0);
+                if constexpr (L::leaks)
+                {
+                    feedsB += g2 * spread<0, 0> (pairOf<1> (cross));
+                    fedB += f0 * spread<0, 0> (pairOf<0> (cross));
+                }
+                // -A^-1 B, and the Schur complement D - C A^-1 B.
+                const Pair pA = nA * spread<0, 0> (feedsA) + nB * spread<1, 1> (feedsA);
+                const Pair pB = nA * spread<0, 0> (feedsB) + nB * spread<1, 1> (feedsB);
+                const Pair schurA = pairOf<1> (&a) + fedA * spread<0, 0> (pA) + fedB * spread<1, 1> (pA);
+                const Pair schurB = pairOf<1> (&b) + fedA * spread<0, 0> (pB) + fedB * spread<1, 1> (pB);
+                invertStages (joined (pairOf<0> (&a), schurA), joined (pairOf<0> (&b), schurB), negA[q], negB[q],
+                              probe);
+                coupling = joined (pA, pB);
+            }
+        }
+    }
+
+    /** A junction pair's currents' steps for its voltages' steps: its own slopes and its leakage's. */
+    template <typename L>
+    [[gnu::always_inline]] static Pair throughSlopes (const Pair& slope, const Pair& cross, const Pair& step) noexcept
+    {
+        if constexpr (L::leaks)
+            return slope * step + cross * spread<1, 1> (step);
+        else
+            return slope * step;
+    }
+
+    /** Stage k's step for the residual r less what the stages before it moved it by (their columns
+        times their currents' steps `w`), through its negated inverse; its own currents' steps into w. */
+    template <typename L, std::size_t k>
+    [[gnu::always_inline]] static Pair stageStep (const StagedJunctions& s, const Quad* r, const Quad* slope,
+                                                  const Quad* cross, const Quad* negA, const Quad* negB,
+                                                  Pair* w) noexcept
+    {
+        Pair t = pairOf<k> (r);
+        const double* feed = s.feed + 2 * k * (k - 1);
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < k; ++j)
+        {
+            t += loadPair (feed + 4 * j) * spread<0, 0> (w[j]);
+            t += loadPair (feed + 4 * j + 2) * spread<1, 1> (w[j]);
+        }
+        const Pair step = pairOf<k> (negA) * spread<0, 0> (t) + pairOf<k> (negB) * spread<1, 1> (t);
+        w[k] = throughSlopes<L> (pairOf<k> (slope), pairOf<k> (cross), step);
+        return step;
+    }
+
+    /** Stage k's step and every later stage's, in the order of the signal, into `steps`. */
+    template <typename L, std::size_t k = 0>
+    [[gnu::always_inline]] static void stageStepsFrom (const StagedJunctions& s, const Quad* r, const Quad* slope,
+                                                       const Quad* cross, const Quad* negA, const Quad* negB, Pair* w,
+                                                       Pair* steps) noexcept
+    {
+        steps[k] = stageStep<L, k> (s, r, slope, cross, negA, negB, w);
+        if constexpr (k + 1 < L::stages)
+            stageStepsFrom<L, k + 1> (s, r, slope, cross, negA, negB, w, steps);
+    }
+
+    /** Every stage's step for the residual r, in the order of the signal, into `step`'s vectors; a
+        coupled pair's first stage takes back what the second's step feeds it. */
+    template <typename L>
+    [[gnu::always_inline]] static void stagedStep (const StagedJunctions& s, const Quad* r, const Quad* slope,
+                                                   const Quad* cross, const Quad* negA, const Quad* negB,
+                                                   const Quad& coupling, Quad* step) noexcept
+    {
+        constexpr std::size_t stages = L::stages;
+        Pair w[stages], steps[stages + 1];
+        stageStepsFrom<L> (s, r, slope, cross, negA, negB, w, steps);
+        if constexpr (L::pair)
+            steps[0] +=
+                pairOf<0> (&coupling) * spread<0, 0> (steps[1]) + pairOf<1> (&coupling) * spread<1, 1> (steps[1]);
+        steps[stages] = Pair {};
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < L::quads; ++q)
+            step[q] = __builtin_shufflevector (steps[2 * q], steps[2 * q + 1], 0, 1, 2, 3);
     }
 
     /** The share of `step` (from x) that steps no junction further into conduction than its limit. */
     template <std::size_t quads>
     [[gnu::always_inline]] static double limitedShare (const StagedJunctions& s, const Quad* x,
-                                                       const double* step) noexcept
+                                                       const Quad* step) noexcept
     {
         using stagedlaw::load;
         double share = 1.0;
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < quads; ++q)
         {
-            const Quad dx = load (step + 4 * q), limit = load (s.stepLimit + 4 * q), knee = load (s.knee + 4 * q);
+            const Quad dx = step[q], limit = load (s.stepLimit + 4 * q), knee = load (s.knee + 4 * q);
             const auto past = (dx > limit) & (x[q] + dx > knee);
             if (!any (past)) [[likely]]
                 continue;
@@ -183,6 +276,49 @@ struct StagedJunctions::Laid
         return share;
     }
 
+    /** Lane l of every vector of four of v, in each. */
+    template <std::size_t u>
+    [[gnu::always_inline]] static Quad laneOf (const Quad* v) noexcept
+    {
+        constexpr int l = u % 4;
+        return __builtin_shufflevector (v[u / 4], v[u / 4], l, l, l, l);
+    }
+
+    /** Port u's column and every later port's times its current, added into the rows r. */
+    template <std::size_t quads, std::size_t count, std::size_t u = 0>
+    [[gnu::always_inline]] static void addCurrents (const StagedJunctions& s, const Quad* current, Quad* r) noexcept
+    {
+        using stagedlaw::load;
+        const Quad c = laneOf<u> (current);
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < quads; ++q)
+            r[q] += load (s.column[u] + 4 * q) * c;
+        if constexpr (u + 1 < count)
+            addCurrents<quads, count, u + 1> (s, current, r);
+    }
+
+    /** The whole circuit's residual v - open + gain i, four rows at a time. */
+    template <std::size_t quads, std::size_t count>
+    [[gnu::always_inline]] static void residualOf (const StagedJunctions& s, const Quad* x, const Quad* o,
+                                                   const Quad* current, Quad* r) noexcept
+    {
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < quads; ++q)
+            r[q] = x[q] - o[q];
+        addCurrents<quads, count> (s, current, r);
+    }
+
+    /** Whether every lane of the comparison's masks is clear. */
+    template <std::size_t quads, typename Mask>
+    [[gnu::always_inline]] static bool none (const Mask* m) noexcept
+    {
+        Mask all = m[0];
+#pragma GCC unroll 2
+        for (std::size_t q = 1; q < quads; ++q)
+            all |= m[q];
+        return !any (all);
+    }
+
     /** The whole sample (see StagedJunctions::sampleWhole). */
     template <typename L, std::size_t padded>
     [[gnu::always_inline]] static bool whole (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps,
@@ -191,52 +327,54 @@ struct StagedJunctions::Laid
     {
         using stagedlaw::load;
         using stagedlaw::store;
-        constexpr std::size_t quads = L::quads, n = 4 * quads, count = L::unknowns;
+        constexpr std::size_t quads = L::quads, count = L::unknowns;
+        using Mask = decltype (Quad {} < Quad {});
         PortFormSample::Rows<padded> rows;
         rows.begin (f, stamps, inputs);
         // The open voltages straight from the rows, the padding 0.
         Quad o[quads];
-        double* nextOpen = s.opens[s.openAt ^ 1];
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < quads; ++q)
-        {
             o[q] = Quad { 4 * q < count ? rows[4 * q] : 0.0, 4 * q + 1 < count ? rows[4 * q + 1] : 0.0,
                           4 * q + 2 < count ? rows[4 * q + 2] : 0.0, 4 * q + 3 < count ? rows[4 * q + 3] : 0.0 };
-            store (nextOpen + 4 * q, o[q]);
-        }
 
         // The start: the newest sample moved along its tangent to these open voltages (a Newton step
         // from there through its stages' inverses), or the line through the last two.
-        const double* last = s.voltages[s.lastAt];
-        alignas (32) double step[n] {};
-        Quad x[quads];
+        const double* last = s.newest;
+        Quad x[quads], step[quads], negA[quads], negB[quads], slope[quads], cross[quads] {}, coupling {};
         if (s.slopesHeld) [[likely]]
         {
-            const double* lastOpen = s.opens[s.openAt];
-            alignas (32) double change[n];
+            const double* lastOpen = s.newestOpen;
+            const double* lastSlope = s.newestSlope;
+            Quad change[quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
                 x[q] = load (last + 4 * q);
-                store (change + 4 * q, load (lastOpen + 4 * q) - o[q]);
+                change[q] = load (lastOpen + 4 * q) - o[q];
+                slope[q] = load (lastSlope + 4 * q);
+                if constexpr (L::leaks)
+                    cross[q] = load (s.newestCross + 4 * q);
+                negA[q] = load (s.inverseA + 4 * q);
+                negB[q] = load (s.inverseB + 4 * q);
             }
-            applyAll<L> (s, change, s.slopes[s.slopeAt], step);
+            if constexpr (L::pair)
+                coupling = load (s.coupling);
+            stagedStep<L> (s, change, slope, cross, negA, negB, coupling, step);
             const double share = limitedShare<quads> (s, x, step);
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
-                x[q] += share * load (step + 4 * q);
+                x[q] += share * step[q];
         }
         else
         {
-            const double* beforeLast = s.voltages[s.beforeAt];
+            const double* beforeLast = s.before;
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
                 x[q] = 2.0 * load (last + 4 * q) - load (beforeLast + 4 * q);
         }
 
-        double* slope = s.slopes[s.slopeAt ^ 1];
-        alignas (32) double residual[n], current[n];
-        Quad up[quads], upSlope[quads];
+        Quad current[quads];
         for (int k = 0; k < stagedlaw::maxSteps; ++k)
         {
             ++steps;
@@ -250,61 +388,74 @@ struct StagedJunctions::Laid
                 clamped = clamped < -stagedlaw::largestExponent ? Quad {} - stagedlaw::largestExponent : clamped;
                 const Quad e = junctionlaw::expOfFour (clamped);
                 const Quad over = z - clamped;
-                up[q] = load (s.is + 4 * q) * (e * (1.0 + (over > 0.0 ? over : Quad {})) - 1.0);
-                upSlope[q] = load (s.slopeScale + 4 * q) * e;
-                store (current + 4 * q, up[q]);
-                store (slope + 4 * q, upSlope[q]);
+                const Quad up = load (s.is + 4 * q) * (e * (1.0 + (over > 0.0 ? over : Quad {})) - 1.0);
+                const Quad own = load (s.slopeScale + 4 * q) * e;
+                if constexpr (L::leaks)
+                {
+                    // The leakage follows the reverse junction: a share of it in each junction's current.
+                    const Quad forward = load (s.leakForward + 4 * q), reverse = load (s.leakReverse + 4 * q);
+                    current[q] = up + (forward + reverse) * __builtin_shufflevector (up, up, 1, 1, 3, 3);
+                    slope[q] = own + reverse * own;
+                    cross[q] = forward * __builtin_shufflevector (own, own, 1, 1, 3, 3);
+                }
+                else
+                {
+                    current[q] = up;
+                    slope[q] = own;
+                }
             }
-            // The whole circuit's residual: v - open + gain i; a value not finite reaches the probe.
+            // The whole circuit's residual; a value not finite reaches the probe, as does a stage
+            // whose Jacobian cannot be inverted.
             Quad r[quads];
-#pragma GCC unroll 2
-            for (std::size_t q = 0; q < quads; ++q)
-                r[q] = x[q] - o[q];
-#pragma GCC unroll 8
-            for (std::size_t u = 0; u < count; ++u)
-            {
-                const double c = current[u];
-#pragma GCC unroll 2
-                for (std::size_t q = 0; q < quads; ++q)
-                    r[q] += load (s.column[u] + 4 * q) * c;
-            }
+            residualOf<quads, count> (s, x, o, current, r);
             Quad probe = r[0] * 0.0;
 #pragma GCC unroll 2
-            for (std::size_t q = 0; q < quads; ++q)
-            {
-                store (residual + 4 * q, r[q]);
+            for (std::size_t q = 1; q < quads; ++q)
                 probe += r[q] * 0.0;
-            }
-            double stageProbe = 0.0;
             ++s.factorisations;
-            factorFrom<L> (s, slope, stageProbe);
-            if (any (probe != probe) || stageProbe != 0.0) [[unlikely]]
+            factor<L> (s, slope, cross, negA, negB, coupling, probe);
+            if (any (probe != probe)) [[unlikely]]
                 return false;
-            applyAll<L> (s, residual, slope, step);
+            stagedStep<L> (s, r, slope, cross, negA, negB, coupling, step);
             const double share = limitedShare<quads> (s, x, step);
-            bool small = share == 1.0;
-            Quad dx[quads];
+            Mask large[quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
-                dx[q] = load (step + 4 * q);
-                const Quad size = x[q] < 0.0 ? -x[q] : x[q], length = dx[q] < 0.0 ? -dx[q] : dx[q];
-                small = small && !any (length > stagedlaw::stopAbsolute + stagedlaw::stopRelative * size);
-                x[q] += share * dx[q];
+                const Quad size = x[q] < 0.0 ? -x[q] : x[q], length = step[q] < 0.0 ? -step[q] : step[q];
+                large[q] = length > stagedlaw::stopAbsolute + stagedlaw::stopRelative * size;
+                x[q] += share * step[q];
             }
-            if (!small)
+            if (share != 1.0 || !none<quads> (large))
                 continue;
-            // Along so short a step the currents follow their slopes; the rows take them.
-            double* voltage = s.next();
-            alignas (32) double currents[n];
+            // Along so short a step the currents follow their slopes; the rows take them, and the
+            // next sample's start takes this one's voltages, slopes and inverses.
+            alignas (32) double currents[4 * quads];
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
-                store (voltage + 4 * q, x[q]);
-                store (currents + 4 * q, up[q] + upSlope[q] * dx[q]);
+                Quad followed = current[q] + slope[q] * step[q];
+                if constexpr (L::leaks)
+                    followed += cross[q] * __builtin_shufflevector (step[q], step[q], 1, 1, 3, 3);
+                store (currents + 4 * q, followed);
             }
             if (!rows.template complete<count> (f, currents)) [[unlikely]]
                 return false;
+#pragma GCC unroll 2
+            for (std::size_t q = 0; q < quads; ++q)
+            {
+                store (s.before + 4 * q, load (s.newest + 4 * q));
+                store (s.newest + 4 * q, x[q]);
+                store (s.newestOpen + 4 * q, o[q]);
+                store (s.newestSlope + 4 * q, slope[q]);
+                if constexpr (L::leaks)
+                    store (s.newestCross + 4 * q, cross[q]);
+                store (s.inverseA + 4 * q, negA[q]);
+                store (s.inverseB + 4 * q, negB[q]);
+            }
+            if constexpr (L::pair)
+                store (s.coupling, coupling);
+            s.slopesHeld = true;
             output = rows.template advanceStates<count> (f);
             return true;
         }
@@ -312,7 +463,7 @@ struct StagedJunctions::Laid
     }
 
     template <typename L, std::size_t padded>
-    __attribute__ ((target ("avx2"))) static bool
+    __attribute__ ((target ("avx2,fma"))) static bool
     wholeWide (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps, std::span<const double> inputs,
                std::int64_t& steps, double& output) noexcept
     {
