@@ -307,10 +307,6 @@ private:
     // Run state.
     std::array<double, maxStates> x {}, xFree {};
     double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
-    // The primary's last solutions less their free responses: the solve's first guess extrapolates only
-    // the tubes' share, since the free response of the linear network is known exactly.
-    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0, guessByLinear = 0.0;
-    bool shareGuessCloser = false, linearGuessClosest = false;
     /** The last substep's solution with what it was solved for: the residual there is about zero, so
         its slopes and the known changes of the inputs (drive, free response, feedback, coupling, supply)
         predict the next solution. Far better than extrapolating where the drive jumps. */
