@@ -270,8 +270,9 @@ private:
     double tapRatio = 1.0, screenFeedOhms = 1.0, screenSeriesOhms = 1.0, idleTotal = 0.0, cathodeOhms = 1.0;
     double driveStepLimit = 1.0, primaryStepLimit = 1.0;
     // The solve's tolerance, 2e-5 of the supply, and the last Newton step it takes without a further
-    // trial, 100 tolerances: that step's error is of its square, far below what the tolerance stands for.
-    double solveTolerance = 1.0, lastStepTolerance = 100.0;
+    // trial, 400 tolerances: that step's error goes with its square; a tighter limit spends a trial on
+    // some substeps and moves the output by less than -80 dB of its power.
+    double solveTolerance = 1.0, lastStepTolerance = 400.0;
     // The step limits times each level's allowance of 2^level.
     std::array<double, levels> driveStepLimits {}, primaryStepLimits {};
     std::array<double, 2> sourceSiemens {};
