@@ -156,9 +156,6 @@ void CoupledPowerStage::reset() noexcept
     x[1] = magnetising;
     uPrev = magnetising;
     vh1 = vh2 = vh3 = 0.0;
-    wh1 = wh2 = 0.0;
-    shareGuessCloser = false;
-    linearGuessClosest = false;
     linearisation = {};
     sameSetCount = 0;
     screenGrid = idleScreenGrid;
@@ -416,11 +413,6 @@ inline double CoupledPowerStage::advance (double d) noexcept
     vh3 = vh2;
     vh2 = vh1;
     vh1 = v;
-    wh2 = wh1;
-    wh1 = v - vFree;
-    shareGuessCloser = std::abs (guessByShare - v) < std::abs (guessByPrimary - v);
-    linearGuessClosest =
-        std::abs (guessByLinear - v) < std::min (std::abs (guessByShare - v), std::abs (guessByPrimary - v));
     uPrev = uNew;
     sameSetCount = std::min (sameSetCount + 1, 2);
 

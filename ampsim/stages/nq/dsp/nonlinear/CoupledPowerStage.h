@@ -30,11 +30,12 @@ public:
         std::vector<float> values;
         double origin = 0.0;
         double scale = 1.0; // entries per unit
-        // The entries the lookups read: the values once sealed, a single 0 until then (and for no
-        // values). Two neighbours in single precision, widened and subtracted, give the same slope as
-        // entry-and-step pairs held in double, in a quarter of the memory: the substeps read a dozen
-        // tables per sample, and in pairs they did not stay in the first-level cache.
-        std::vector<float> entries = std::vector<float> (1, 0.0f);
+        // The entries the lookups read: the values once sealed and the last again, so that the step
+        // beyond the last entry is 0 (two 0s until then, and for no values). Two neighbours in single
+        // precision, widened and subtracted, give the same slope as entry-and-step pairs held in
+        // double, in a quarter of the memory: the substeps read a dozen tables per sample, and in pairs
+        // they did not stay in the first-level cache.
+        std::vector<float> entries = std::vector<float> (2, 0.0f);
         double lastIndex = 0.0;
 
         /** Takes the values as the entries the lookups read; call once the values are final. */
@@ -42,6 +43,7 @@ public:
         {
             entries = values.empty() ? std::vector<float> (1, 0.0f) : values;
             lastIndex = (double)(entries.size() - 1);
+            entries.push_back (entries.back());
         }
 
         /** The step from entry i to the next, which must exist. */
@@ -85,17 +87,16 @@ public:
 
         double lookup (double at, double& slope) const noexcept
         {
-            slope = 0.0;
+            // Clamped into the table without branches: beyond the last entry the step is 0 and the value
+            // held; below the first (and for NaN) the position is 0, where only the slope needs zeroing.
             const double c = (at - origin) * scale;
-            if (!(c > 0.0))
-                return entries.front();
-            if (c >= lastIndex)
-                return entries.back();
-            const auto whole = (std::int64_t)c;
+            const double above = c > 0.0 ? c : 0.0;
+            const double clamped = above < lastIndex ? above : lastIndex;
+            const auto whole = (std::int64_t)clamped;
             const auto i = (std::size_t)whole;
             const double a = entries[i], step = stepAt (i);
-            slope = scale * step;
-            return a + (c - (double)whole) * step;
+            slope = c > 0.0 ? scale * step : 0.0;
+            return a + (clamped - (double)whole) * step;
         }
     };
 
@@ -269,8 +270,9 @@ private:
     double tapRatio = 1.0, screenFeedOhms = 1.0, screenSeriesOhms = 1.0, idleTotal = 0.0, cathodeOhms = 1.0;
     double driveStepLimit = 1.0, primaryStepLimit = 1.0;
     // The solve's tolerance, 2e-5 of the supply, and the last Newton step it takes without a further
-    // trial, 100 tolerances: that step's error is of its square, far below what the tolerance stands for.
-    double solveTolerance = 1.0, lastStepTolerance = 100.0;
+    // trial, 400 tolerances: that step's error goes with its square; a tighter limit spends a trial on
+    // some substeps and moves the output by less than -80 dB of its power.
+    double solveTolerance = 1.0, lastStepTolerance = 400.0;
     // The step limits times each level's allowance of 2^level.
     std::array<double, levels> driveStepLimits {}, primaryStepLimits {};
     std::array<double, 2> sourceSiemens {};
@@ -307,10 +309,6 @@ private:
     // Run state.
     std::array<double, maxStates> x {}, xFree {};
     double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
-    // The primary's last solutions less their free responses: the solve's first guess extrapolates only
-    // the tubes' share, since the free response of the linear network is known exactly.
-    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0, guessByLinear = 0.0;
-    bool shareGuessCloser = false, linearGuessClosest = false;
     /** The last substep's solution with what it was solved for: the residual there is about zero, so
         its slopes and the known changes of the inputs (drive, free response, feedback, coupling, supply)
         predict the next solution. Far better than extrapolating where the drive jumps. */

@@ -47,7 +47,7 @@ bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDes
     kvb = stage.tube.kvb;
     supplyVolts = std::max (stage.plateVolts, 50.0);
     solveTolerance = 2e-5 * supplyVolts;
-    lastStepTolerance = 100.0 * solveTolerance;
+    lastStepTolerance = 400.0 * solveTolerance;
     if (stage.screenVolts < 30.0)
         screenNominal = 30.0;
     else

@@ -52,16 +52,10 @@ inline double CoupledPowerStage::solvePrimary (int& count) noexcept
         previousSet = activeIndex;
         sameSetCount = 0;
     }
-    // Three predictions: the primary's own extrapolation, the free response plus the tubes' share
-    // extrapolated, and the last solution moved by the inputs' known changes. The one that came
-    // closest on the substep before starts the solve.
-    const double byPrimary = fresh ? 2.0 * vh1 - vh2 : 3.0 * vh1 - 3.0 * vh2 + vh3;
-    const double byShare = vFree + 2.0 * wh1 - wh2;
-    const double byLinear = linearisation.valid ? linearGuess() : byPrimary;
-    guessByPrimary = byPrimary;
-    guessByShare = byShare;
-    guessByLinear = byLinear;
-    double v = linearGuessClosest ? byLinear : (shareGuessCloser ? byShare : byPrimary);
+    // The last solution moved by the inputs' known changes starts the solve; until there is one (after
+    // a reset) the primary's own extrapolation does. The linear guess alone takes fewer trials than a
+    // choice each substep between it and extrapolations of the primary or of the tubes' share.
+    double v = linearisation.valid ? linearGuess() : (fresh ? 2.0 * vh1 - vh2 : 3.0 * vh1 - 3.0 * vh2 + vh3);
 
     // The trials go straight into the record the substep keeps: no copies per trial. Without feedback
     // the grid side is the same for every trial, so it goes in once, after the linear guess has read
