@@ -160,6 +160,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                                        referenceSolve ? 1.0 : chordToleranceScale);
             circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
             circuit.setLinearOpAmps (!referenceSolve);
+            circuit.setDiodeChains (!referenceSolve);
             circuit.setLinearOutputShare (record.linearOutputShare);
             circuit.setLinearInputShare (record.linearInputShare);
             circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent);
