@@ -230,7 +230,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     mainPortForm = main.takesPortFormSamples();
     mainStaged = main.takesStagedSamples();
     mainOtaForm = main.takesOtaFormSamples();
-    mainLoneForm = main.takesLoneFormSamples();
+    mainLoneForm = main.takesLoneFormSamples() || main.takesStagePairSamples();
     reset();
     return true;
 }
