@@ -21,6 +21,11 @@ public:
         is = saturationCurrent;
         inverseThermal = 1.0 / thermalVolts;
         chain = chainTable;
+        const auto& law = chainTable->law();
+        chainIs = law.is;
+        chainInverseThermal = 1.0 / law.thermal;
+        chainSiemens = law.firstSiemens;
+        sameLaw = chainIs == is && chainInverseThermal == inverseThermal;
         restart();
     }
 
@@ -35,7 +40,7 @@ public:
     /** Solves for this open voltage until a Newton step is within `tolerance` volts, in at most
         `maxSteps` steps, each counted in `steps`; false (the last answer kept) where it does not
         converge, the open voltage is not finite or the gains lack their signs (own >= 0, crossed <= 0). */
-    bool solve (double open, double tolerance, int maxSteps, std::int64_t& steps) noexcept;
+    bool solve (double open, double tolerance, int maxSteps, std::int64_t& steps) noexcept; // ChainClipperSolve.h
 
     /** The last answer: the port's voltage, the diode's current and the chain's (at -voltage). */
     double voltage() const noexcept { return volts; }
@@ -51,6 +56,10 @@ public:
 private:
     double is = 0.0, inverseThermal = 1.0;
     const DiodeChainTable* chain = nullptr;
+    // The chain's first diode and the resistors across it; whether that diode's law is the lone one's
+    // (then both exponentials come from one pass).
+    double chainIs = 0.0, chainInverseThermal = 1.0, chainSiemens = 0.0;
+    bool sameLaw = false;
     double ownGain = 0.0, crossedGain = 0.0;
     double volts = 0.0, currents[2] {}, slopes[2] {};
     double lastOpen = 0.0, lastInverseSlope = 0.0;

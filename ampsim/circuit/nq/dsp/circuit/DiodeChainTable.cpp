@@ -110,14 +110,10 @@ double DiodeChainTable::solvedCurrent (double u, double& slope) const noexcept
 
 double DiodeChainTable::current (double u, double& slope) const noexcept
 {
-    const double q = (u - start) * cellsPerVolt;
-    if (!(q >= 0.0 && q < static_cast<double> (chainCells))) [[unlikely]]
+    double w = 0.0, slopeOfW = 0.0;
+    if (!innerFromTable (u, w, slopeOfW)) [[unlikely]]
         return solvedCurrent (u, slope);
-    const auto cell = static_cast<std::size_t> (q);
-    const double f = q - static_cast<double> (cell);
-    const Piece& p = pieces[cell];
-    const double w = p.c0 + f * (p.c1 + f * (p.c2 + f * p.c3));
-    return currentAt (w, (p.c1 + f * (2.0 * p.c2 + 3.0 * f * p.c3)) * cellsPerVolt, slope);
+    return currentAt (w, slopeOfW, slope);
 }
 
 } // namespace nq::dsp::circuit

@@ -37,6 +37,22 @@ public:
         `slope`. Not a number for a voltage not a number. */
     double current (double u, double& slope) const noexcept;
 
+    /** The first diode's voltage at `u` volts across the chain from the table, and its slope to u; false
+        (nothing written) outside the table or for a voltage not a number. The current is then that
+        diode's law at it plus its resistors' (see current). */
+    [[gnu::always_inline]] bool innerFromTable (double u, double& w, double& slopeOfW) const noexcept
+    {
+        const double q = (u - start) * cellsPerVolt;
+        if (!(q >= 0.0 && q < cellLimit))
+            return false;
+        const auto cell = static_cast<std::size_t> (q);
+        const double f = q - static_cast<double> (cell);
+        const Piece& p = pieces[cell];
+        w = p.c0 + f * (p.c1 + f * (p.c2 + f * p.c3));
+        slopeOfW = (p.c1 + f * (2.0 * p.c2 + 3.0 * f * p.c3)) * cellsPerVolt;
+        return true;
+    }
+
     /** The first diode's voltage at `u` volts across the chain, solved to the last digits (what the
         table is built from), and its slope to u. */
     double innerVolts (double u, double& slope) const noexcept;
@@ -50,6 +66,7 @@ public:
     const DiodeChainLaw& law() const noexcept { return chainLaw; }
 
     static constexpr double start = -1.5, end = 3.5, cellsPerVolt = 500.0;
+    static constexpr double cellLimit = (end - start) * cellsPerVolt;
 
 private:
     struct Piece

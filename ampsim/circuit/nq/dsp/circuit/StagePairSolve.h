@@ -4,6 +4,7 @@
 // by NonlinearCircuit::solveStageAndJunction and the form's one-pass sample (StagePairSample), so that
 // both give the same answer to the bit. Part of the simulator's inside.
 
+#include "nq/dsp/circuit/ChainClipperSolve.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
 
 #include <cmath>

@@ -1,5 +1,9 @@
-#include "nq/dsp/circuit/ChainClipper.h"
+#pragma once
 
+// ChainClipper's solve, inline where a form's sample takes it (see solveStagePair). Part of the
+// simulator's inside.
+
+#include "nq/dsp/circuit/ChainClipper.h"
 #include "nq/dsp/circuit/JunctionEquations.h"
 
 #include <algorithm>
@@ -7,7 +11,8 @@
 
 namespace nq::dsp::circuit
 {
-bool ChainClipper::solve (double open, double tolerance, int maxSteps, std::int64_t& steps) noexcept
+[[gnu::always_inline]] inline bool ChainClipper::solve (double open, double tolerance, int maxSteps,
+                                                        std::int64_t& steps) noexcept
 {
     if (!(std::isfinite (open) && ownGain >= 0.0 && crossedGain <= 0.0) || chain == nullptr)
         return false;
@@ -17,9 +22,30 @@ bool ChainClipper::solve (double open, double tolerance, int maxSteps, std::int6
     for (int k = 0; k < maxSteps; ++k)
     {
         ++steps;
-        double diodeSlope = 0.0, chainSlope = 0.0;
-        const double diode = junctionlaw::junction (is, inverseThermal, v, diodeSlope);
-        const double chained = chain->current (-v, chainSlope);
+        double diode = 0.0, diodeSlope = 0.0, chained = 0.0, chainSlope = 0.0;
+        double w = 0.0, slopeOfW = 0.0;
+        if (chain->innerFromTable (-v, w, slopeOfW)) [[likely]]
+        {
+            // The chain's first diode at its tabled voltage, its resistors beside it.
+            double inner = 0.0, innerSlope = 0.0;
+            if (sameLaw)
+            {
+                const double at[2] = { v, w };
+                junctionlaw::junctions (is, inverseThermal, at, diode, inner, diodeSlope, innerSlope);
+            }
+            else
+            {
+                diode = junctionlaw::junction (is, inverseThermal, v, diodeSlope);
+                inner = junctionlaw::junction (chainIs, chainInverseThermal, w, innerSlope);
+            }
+            chained = inner + chainSiemens * w;
+            chainSlope = (innerSlope + chainSiemens) * slopeOfW;
+        }
+        else
+        {
+            diode = junctionlaw::junction (is, inverseThermal, v, diodeSlope);
+            chained = chain->current (-v, chainSlope);
+        }
         const double residual = v - open + ownGain * diode + crossedGain * chained;
         const double slope = 1.0 + ownGain * diodeSlope - crossedGain * chainSlope;
         (residual > 0.0 ? high : low) = v;
