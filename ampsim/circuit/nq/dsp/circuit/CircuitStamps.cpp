@@ -590,10 +590,4 @@ void CircuitStamps::addJacobian (std::span<double> m) const noexcept
     }
 }
 
-void CircuitStamps::setExternalBias (std::size_t index, double amps) noexcept
-{
-    if (index < externallyBiased.size())
-        devices[externallyBiased[index]].p[0] = amps;
-}
-
 } // namespace nq::dsp::circuit

@@ -256,7 +256,12 @@ public:
     bool hasLinearOpAmps() const noexcept { return opAmpsLinear; }
 
     /** Sets the bias current of the externally biased OTA with that index. */
-    void setExternalBias (std::size_t index, double amps) noexcept;
+    void setExternalBias (std::size_t index, double amps) noexcept
+    {
+        // Inline: a phaser's control chunk sets its OTAs' bias every sample.
+        if (index < externallyBiased.size())
+            devices[externallyBiased[index]].p[0] = amps;
+    }
 
 private:
     struct Capacitor
