@@ -1,6 +1,6 @@
-// A distortion's op-amp against its rail beside its clipping pair: the one-pass sample of that form
-// plays what the form's general sample plays, to the bit, into the rails and back, as knobs move
-// and after a sample not finite.
+// A distortion's op-amp against its rail beside its clipping pair (or its asymmetric clipper): the
+// one-pass sample of that form plays what the form's general sample plays, to the bit, into the rails
+// and back, as knobs move and after a sample not finite.
 #include "PedalTestSupport.h"
 
 #include "nq/dsp/circuit/NonlinearCircuit.h"
@@ -33,5 +33,6 @@ TEST (StagePairSample, EveryClippingFormBesideAPairPlaysTheGeneralSamplesOwn)
                                         [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
                                         { return c.processLoneFormSample (in); }));
     }
-    EXPECT_NE (std::find (covered.begin(), covered.end(), "opamp-distortion"), covered.end());
+    for (const char* id : { "opamp-distortion", "orange-distortion" })
+        EXPECT_NE (std::find (covered.begin(), covered.end(), id), covered.end()) << id;
 }

@@ -160,6 +160,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                                        referenceSolve ? 1.0 : chordToleranceScale);
             circuit.setPhotocellInterval (referenceSolve ? 0 : photocellFoldSamples);
             circuit.setLinearOpAmps (!referenceSolve);
+            circuit.setDiodeChains (!referenceSolve);
             circuit.setLinearOutputShare (record.linearOutputShare);
             circuit.setLinearInputShare (record.linearInputShare);
             circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent);
@@ -229,7 +230,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     mainPortForm = main.takesPortFormSamples();
     mainStaged = main.takesStagedSamples();
     mainOtaForm = main.takesOtaFormSamples();
-    mainLoneForm = main.takesLoneFormSamples();
+    mainLoneForm = main.takesLoneFormSamples() || main.takesStagePairSamples();
     reset();
     return true;
 }

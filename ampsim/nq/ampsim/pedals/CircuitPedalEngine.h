@@ -177,8 +177,9 @@ private:
     bool mainStaged = false; // the netlist's ports solve in stages (see NonlinearCircuit::processStagedSample)
     bool mainOtaForm =
         false; // the netlist takes a compressor's or a phaser's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
-    bool mainLoneForm =
-        false; // the netlist takes a drive's linear form's one-pass sample (see NonlinearCircuit::processLoneFormSample)
+    // The netlist takes a drive's linear form's one-pass sample, or that of its form of an op-amp against its
+    // rail beside its clipper (see NonlinearCircuit::processLoneFormSample).
+    bool mainLoneForm = false;
     HeldOtaBias otaBias;
     bool heldBias = false; // the netlist's OTAs take otaBias's bias each knob chunk
     int controlSteps = 1; // control-circuit steps per inner sample

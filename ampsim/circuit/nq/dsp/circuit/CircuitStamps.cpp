@@ -97,6 +97,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells,
     supplies.clear();
     controlled.clear();
     devices.clear();
+    chainTables.clear();
     pairedDevices = false;
     ports.clear();
     groups.clear();
@@ -299,7 +300,7 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
             {
                 const auto& m = t.diodes[model];
                 gmin (a, b);
-                if (!pairDiode (a, b, m.is, m.emission * thermalVoltage))
+                if (!chainDiode (t, e) && !pairDiode (a, b, m.is, m.emission * thermalVoltage))
                     addDevice (DeviceType::diode, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
                                { m.is, m.emission * thermalVoltage });
                 break;
@@ -509,7 +510,8 @@ bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept
         switch (d.type)
         {
             case DeviceType::diode:
-                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) > 1.0e-3)
+            case DeviceType::diodeChain:
+                if ((d.chain ? d.chain->current (v[k], slope) : junctionCurrent (d.p[0], d.p[1], v[k], slope)) > 1.0e-3)
                     return true;
                 break;
             case DeviceType::diodePair:
@@ -589,12 +591,6 @@ void CircuitStamps::addJacobian (std::span<double> m) const noexcept
             }
         }
     }
-}
-
-void CircuitStamps::setExternalBias (std::size_t index, double amps) noexcept
-{
-    if (index < externallyBiased.size())
-        devices[externallyBiased[index]].p[0] = amps;
 }
 
 } // namespace nq::dsp::circuit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/circuit/DeviceEquations.h"
+#include "nq/dsp/circuit/DiodeChainTable.h"
 #include "nq/dsp/circuit/JunctionLanes.h"
 #include "nq/dsp/circuit/Topology.h"
 
@@ -39,6 +40,10 @@ public:
         stage linear, as far from its current limit; a comparator's across its whole swing). */
     void build (const Topology& topology, double sampleRate, bool foldCells = false, bool linearOpAmps = false,
                 std::uint32_t fullOpAmps = 0, std::uint32_t railOpAmps = 0);
+
+    /** Whether the next build takes a chain of two diodes through a node of their own as one device
+        (see findDiodeChain); on after construction. */
+    void setDiodeChains (bool on) noexcept { chainsWanted = on; }
 
     std::size_t size() const noexcept { return unknowns; }
     /** The voltage unknowns: the circuit's nodes and the op-amps' inner nodes. */
@@ -252,7 +257,12 @@ public:
     bool hasLinearOpAmps() const noexcept { return opAmpsLinear; }
 
     /** Sets the bias current of the externally biased OTA with that index. */
-    void setExternalBias (std::size_t index, double amps) noexcept;
+    void setExternalBias (std::size_t index, double amps) noexcept
+    {
+        // Inline: a phaser's control chunk sets its OTAs' bias every sample.
+        if (index < externallyBiased.size())
+            devices[externallyBiased[index]].p[0] = amps;
+    }
 
     /** The bias current of the externally biased OTA with that index (0 past them). */
     double externalBias (std::size_t index) const noexcept
@@ -306,6 +316,9 @@ private:
     void stampControlled (const Controlled& e, double sign) noexcept;
     void addDevice (DeviceType type, std::initializer_list<Port> devicePorts, std::initializer_list<double> values);
     bool pairDiode (Index a, Index b, double is, double vt);
+    /** Whether the diode element is one of a chain through a node of its own (see findDiodeChain):
+        the chain is one device, added at its first diode in element order. */
+    bool chainDiode (const Topology& topology, const Element& e);
     void buildDevices (const Topology& topology, double sampleRate, Index& nextInner);
     template <typename LampVolts>
     void updateCells (LampVolts&& lampVolts, bool settle) noexcept;
@@ -319,6 +332,8 @@ private:
     std::vector<Supply> supplies;
     std::vector<Controlled> controlled;
     std::vector<Device> devices;
+    std::vector<std::shared_ptr<const DiodeChainTable>> chainTables; // the chains' laws, for their devices
+    bool chainsWanted = true;
     std::vector<Port> ports;
     std::vector<Group> groups;
     std::vector<std::size_t> externallyBiased; // device indices of the externally biased OTAs

@@ -1,5 +1,7 @@
 #include "nq/dsp/circuit/DeviceEquations.h"
 
+#include "nq/dsp/circuit/DiodeChainTable.h"
+
 #include "nq/dsp/circuit/JfetLanes.h"
 #include "nq/dsp/circuit/JunctionEquations.h"
 #include "nq/dsp/circuit/OtaEquations.h"
@@ -179,6 +181,7 @@ namespace
             i[0] = d.p[0] * v[0];
             s[0] = d.p[0];
             return;
+        case DeviceType::diodeChain: i[0] = d.chain->current (v[0], s[0]); return;
     }
 }
 } // namespace

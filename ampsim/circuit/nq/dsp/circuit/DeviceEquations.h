@@ -21,8 +21,11 @@ enum class DeviceType : std::int32_t
     opampInput, // 0 transconductance, 1 current limit
     opampOutput, // 0 output conductance, 1 mid rail, 2 half swing
     photocell, // 0 conductance (moved between samples by the cell)
-    diodePair // two like diodes back to back, port 1 reading minus port 0's voltage; as diode
+    diodePair, // two like diodes back to back, port 1 reading minus port 0's voltage; as diode
+    diodeChain // two like diodes in series through a node of their own (see DiodeChainTable); as diode
 };
+
+class DiodeChainTable;
 
 inline constexpr double thermalVoltage = 0.025852; // volts, at room temperature
 inline constexpr int maxDevicePorts = 2;
@@ -49,6 +52,7 @@ struct Device
         otaQuad // four externally biased OTAs in a row, in four lanes
     };
     SideBySide sideBySide = SideBySide::none;
+    const DiodeChainTable* chain = nullptr; // a diode chain's law, held by the circuit's stamps
 };
 
 /** Sets each run of four externally biased OTAs in a row (none side by side yet) to go side by side in

@@ -67,6 +67,12 @@ public:
     double reverseCurrent() const noexcept { return currents[1]; }
     /** The diodes' currents as ports: the forward one's, then (pair) the reverse one's. */
     std::span<const double> currentsAtPorts() const noexcept { return { currents, isPair ? 2u : 1u }; }
+    /** The diodes' slopes to their own voltages at the last answer: is e^(v / vt) / vt, from the currents. */
+    void currentSlopes (double& forward, double& reverse) const noexcept
+    {
+        forward = (currents[0] + is) * inverseThermal;
+        reverse = (currents[1] + is) * inverseThermal;
+    }
 
     /** The root of x + a (e^x - 1) = u for a >= 0, through Wright's omega: one diode behind a
         resistance, in units of the thermal voltage. For any finite u and a; exact to rounding. */

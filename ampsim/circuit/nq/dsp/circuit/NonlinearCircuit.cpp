@@ -52,6 +52,8 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     if (fault != TopologyFault::none)
         return;
 
+    stamps.setDiodeChains (diodeChainsWanted);
+    linearStamps.setDiodeChains (diodeChainsWanted);
     stamps.build (topology, sampleRate, photocellInterval > 0);
     samplesSinceFold = 0;
     samplesToFoldCheck = std::max (photocellInterval, 1);

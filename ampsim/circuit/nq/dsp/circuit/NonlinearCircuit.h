@@ -256,6 +256,11 @@ public:
         pickFormKernels();
     }
 
+    /** Whether two like diodes in series through a node of their own (see findDiodeChain) are solved as
+        one device, from its table, rather than with that node as an unknown of their ports: the same
+        law to within the table's error. On after construction; takes effect at the next prepare. */
+    void setDiodeChains (bool on) noexcept { diodeChainsWanted = on; }
+
     /** Ends each sample's solve through the ports on a step this many times longer than the
         simulator's own limits (1 after construction: a solve to well below a nanovolt's error, as
         a filter tuned by ear on its own needs), and a chord step (a circuit of more than eight
@@ -531,6 +536,7 @@ private:
     LoneJunctionForm::Kernel formLoneKernel = nullptr;
     bool formSamplesWanted = true;
     bool stagePairWanted = true; // see setStagePairSolve
+    bool diodeChainsWanted = true; // see setDiodeChains
     LoneJunctionForm::Limits loneLimits; // formLoneKernel's
     // One op-amp and no device, in a form that runs alone: each sample is the form's sampleAlone,
     // held to that op-amp's bounds.

@@ -96,6 +96,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
             f.stageOpen = 0.0;
             f.tangentHeld = false;
             f.junction.restart();
+            f.clipper.restart();
             f.stagePerJunctionOpen = 0.0;
         }
     }

@@ -236,7 +236,7 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
                 outputStages |= rest % 3 == outputStageMode ? std::uint32_t { 1 } << k : 0;
             }
             auto& f = partialForm (key);
-            // The photocells folded as in the linear form, their light handed over with the history.
+            f.stamps.setDiodeChains (diodeChainsWanted); // and the photocells folded, as in the linear form
             f.stamps.build (topology, sampleRate, photocellInterval > 0, true, full, outputStages);
             f.stamps.startFromOperatingPoint (operatingPoint);
             f.lu.setSize (f.stamps.size());

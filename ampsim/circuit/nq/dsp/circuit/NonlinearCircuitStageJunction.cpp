@@ -11,14 +11,21 @@ namespace nq::dsp::circuit
 void OpAmpForm::prepareStageBesidePair (bool oneOutputStage)
 {
     const auto devices = stamps.deviceList();
-    stageJunction = oneOutputStage && stamps.portCount() == 4 && devices.size() == 3 &&
+    // A diode and a chain of two like it, the other way: an asymmetric clipper in the pair's place.
+    chainClipper = devices.size() == 4 && devices[2].type == DeviceType::diode &&
+                   devices[3].type == DeviceType::diodeChain && devices[3].firstPort == 3 &&
+                   devices[3].chain != nullptr;
+    stageJunction = oneOutputStage && stamps.portCount() == 4 && (devices.size() == 3 || chainClipper) &&
                     devices[0].type == DeviceType::opampOutput && devices[1].type == DeviceType::railClamp &&
-                    devices[2].type == DeviceType::diodePair && devices[2].firstPort == 2;
+                    (chainClipper || devices[2].type == DeviceType::diodePair) && devices[2].firstPort == 2;
     if (stageJunction)
     {
         const auto p0 = stamps.port (0), p1 = stamps.port (1), p2 = stamps.port (2), p3 = stamps.port (3);
         stageJunction = p0.plus == p1.plus && p0.minus == p1.minus && p2.plus == p3.minus && p2.minus == p3.plus;
     }
+    chainClipper = chainClipper && stageJunction;
+    if (chainClipper)
+        clipper.setLaw (devices[2].p[0], devices[2].p[1], devices[3].chain);
     if (stageJunction)
     {
         junction.setLaw (devices[2].p[0], devices[2].p[1], true);

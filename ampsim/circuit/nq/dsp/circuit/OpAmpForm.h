@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/circuit/ChainClipper.h"
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
 #include "nq/dsp/circuit/LoneJunction.h"
@@ -74,6 +75,10 @@ struct OpAmpForm
     // stageDerivative as above, the pair, and the four ports' voltages and currents.
     bool stageJunction = false;
     LoneJunction junction;
+    // Or, in the pair's place, a diode (port 2) and a chain of two the other way (port 3): an
+    // asymmetric clipper, solved by its own Newton inside each step.
+    bool chainClipper = false;
+    ChainClipper clipper;
     std::array<double, 4> junctionVoltages {}, junctionCurrents {};
     // The pair's open voltage at the last sample and the inner voltage's slope to it there: with
     // stageDerivative, where the next sample starts.

@@ -4,6 +4,7 @@
 // by NonlinearCircuit::solveStageAndJunction and the form's one-pass sample (StagePairSample), so that
 // both give the same answer to the bit. Part of the simulator's inside.
 
+#include "nq/dsp/circuit/ChainClipperSolve.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
 
 #include <cmath>
@@ -20,12 +21,12 @@ inline constexpr double largestExponent = 70.0;
 inline constexpr double tableShare = 0.01;
 } // namespace stagepair
 
-/** Solves form `f` (OpAmpForm::stageJunction) for the ports' open voltages `open` (port 0, the inner
-    node's) and `junctionOpen` (port 2, the pair's); each Newton step adds one to `iterations`. On
-    success leaves the four ports' voltages and currents and the slopes the next sample starts along
-    in `f`; false (those kept) where it does not converge or leaves the pair's law. */
-[[gnu::always_inline]] inline bool solveStagePair (OpAmpForm& f, double open, double junctionOpen,
-                                                   const StagePairStops& stops, std::int64_t& iterations) noexcept
+/** solveStagePair with the junction beside the stage: a lone pair (LoneJunction) or an asymmetric
+    clipper (ChainClipper). */
+template <typename Junction>
+[[gnu::always_inline]] inline bool solveStagePairWith (OpAmpForm& f, Junction& junction, double open,
+                                                       double junctionOpen, const StagePairStops& stops,
+                                                       std::int64_t& iterations) noexcept
 {
     // Ports 0 and 1 read the inner node's voltage x, ports 2 and 3 the pair's y and -y:
     //   x = open0 - g00 i0 (x) - g01 i1 (x) - g02 f (y) - g03 r (-y),
@@ -34,9 +35,8 @@ inline constexpr double tableShare = 0.01;
     // Newton; Newton then runs on x alone, its slope taking in the pair's through the chain rule.
     const double* g = f.form.portGain().data();
     const auto devices = f.stamps.deviceList();
-    const Device& pair = devices[2];
-    const double is = pair.p[0], inverseThermal = pair.inverseThermal;
-    f.junction.setGain (g[10], g[11]);
+    const double inverseThermal = devices[2].inverseThermal;
+    junction.setGain (g[10], g[11]);
     // Along the last sample's slopes to both open voltages.
     double x = f.stageVolts + (open - f.stageOpen) / f.stageDerivative +
                f.stagePerJunctionOpen * (junctionOpen - f.junctionOpen);
@@ -54,14 +54,14 @@ inline constexpr double tableShare = 0.01;
         if (!(tabled && f.stageTable.lookup (x, current, slope)))
             evaluateOutputStage (devices, x, current, slope);
         const double pairOpen = junctionOpen - g[8] * current[0] - g[9] * current[1];
-        if (!f.junction.solve (pairOpen, stops.junction, stops.maxSteps, junctionSteps))
+        if (!junction.solve (pairOpen, stops.junction, stops.maxSteps, junctionSteps))
             return false;
-        const double y = f.junction.voltage();
+        const double y = junction.voltage();
         if (!(std::abs (y) * inverseThermal <= stagepair::largestExponent))
             return false;
-        const double forward = f.junction.forwardCurrent(), reverse = f.junction.reverseCurrent();
-        // Each diode's slope to its own voltage, is e^(v / vt) / vt.
-        const double forwardSlope = (forward + is) * inverseThermal, reverseSlope = (reverse + is) * inverseThermal;
+        const double forward = junction.forwardCurrent(), reverse = junction.reverseCurrent();
+        double forwardSlope = 0.0, reverseSlope = 0.0;
+        junction.currentSlopes (forwardSlope, reverseSlope);
         const double pairSlope = 1.0 / (1.0 + g[10] * forwardSlope - g[11] * reverseSlope); // dy / d pairOpen
         const double yPerX = -(g[8] * slope[0] + g[9] * slope[1]) * pairSlope;
         const double derivative =
@@ -89,6 +89,18 @@ inline constexpr double tableShare = 0.01;
         x += change;
     }
     return false;
+}
+
+/** Solves form `f` (OpAmpForm::stageJunction) for the ports' open voltages `open` (port 0, the inner
+    node's) and `junctionOpen` (port 2, the pair's or the clipper's diode's); each Newton step adds one
+    to `iterations`. On success leaves the four ports' voltages and currents and the slopes the next
+    sample starts along in `f`; false (those kept) where it does not converge or leaves the pair's law. */
+[[gnu::always_inline]] inline bool solveStagePair (OpAmpForm& f, double open, double junctionOpen,
+                                                   const StagePairStops& stops, std::int64_t& iterations) noexcept
+{
+    if (f.chainClipper) [[unlikely]]
+        return solveStagePairWith (f, f.clipper, open, junctionOpen, stops, iterations);
+    return solveStagePairWith (f, f.junction, open, junctionOpen, stops, iterations);
 }
 
 } // namespace nq::dsp::circuit
