@@ -358,6 +358,13 @@ struct StagedJunctions::Laid
         addColumnsInTwo<quads, count> (s.column, current, r);
     }
 
+    /** Each lane's magnitude: its sign bit cleared, one step. */
+    [[gnu::always_inline]] static Quad magnitude (const Quad& v) noexcept
+    {
+        using Bits = std::int64_t __attribute__ ((vector_size (32)));
+        return reinterpret_cast<Quad> (reinterpret_cast<Bits> (v) & (Bits {} + INT64_MAX));
+    }
+
     /** Whether every lane of the comparison's masks is clear. */
     template <std::size_t quads, typename Mask>
     [[gnu::always_inline]] static bool none (const Mask* m) noexcept
@@ -497,7 +504,7 @@ struct StagedJunctions::Laid
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
-                const Quad size = x[q] < 0.0 ? -x[q] : x[q], length = step[q] < 0.0 ? -step[q] : step[q];
+                const Quad size = magnitude (x[q]), length = magnitude (step[q]);
                 large[q] = length > stagedlaw::stopAbsolute + stagedlaw::stopRelative * size;
                 x[q] += share * step[q];
             }
