@@ -140,20 +140,26 @@ StagedJunctions::Kernel StagedJunctions::kernelFor (const ReducedForm& f) const 
     using stagedlaw::Kind;
     using stagedlaw::Layout;
     // Per layout, by the form's stride (a stride under the ports cannot be).
+    // The input, the supplies' 1 and the states alone, as many sources as the stride has rows past the
+    // ports: the sources' products then run with their count known when compiling.
+    const bool fixed = f.inputCount == 1 && f.stateAt == 2 && f.sources == f.stateAt + f.capacitorStates &&
+                       f.sources + unknowns == f.stride;
     const auto byStride = [&]<typename L> (L) -> Kernel
     {
+        const auto sized = [&]<std::size_t padded> (std::integral_constant<std::size_t, padded>) -> Kernel
+        { return fixed ? &Laid::wholeWide<L, padded, true> : &Laid::wholeWide<L, padded, false>; };
         switch (f.stride)
         {
             case 4:
                 if constexpr (L::unknowns <= 4)
-                    return &Laid::wholeWide<L, 4>;
+                    return &Laid::wholeWide<L, 4, false>;
                 break;
-            case 6: return &Laid::wholeWide<L, 6>;
-            case 8: return &Laid::wholeWide<L, 8>;
-            case 10: return &Laid::wholeWide<L, 10>;
-            case 12: return &Laid::wholeWide<L, 12>;
-            case 14: return &Laid::wholeWide<L, 14>;
-            case 16: return &Laid::wholeWide<L, 16>;
+            case 6: return &Laid::wholeWide<L, 6, false>;
+            case 8: return sized (std::integral_constant<std::size_t, 8> {});
+            case 10: return sized (std::integral_constant<std::size_t, 10> {});
+            case 12: return sized (std::integral_constant<std::size_t, 12> {});
+            case 14: return sized (std::integral_constant<std::size_t, 14> {});
+            case 16: return sized (std::integral_constant<std::size_t, 16> {});
             default: break;
         }
         return nullptr;

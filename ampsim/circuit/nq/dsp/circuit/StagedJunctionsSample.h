@@ -141,6 +141,19 @@ struct StagedJunctions::Laid
         probe += reciprocal * 0.0;
     }
 
+    /** Each stage's 2 x 2 matrix as in invertStages, its adjugate negated in the same columns and
+        its determinant in the first lane of its two: no division, for a caller that shares one. */
+    [[gnu::always_inline]] static void adjugateStages (const Quad& a, const Quad& b, Quad& negA, Quad& negB,
+                                                       Quad& determinant) noexcept
+    {
+        const Quad swappedB = __builtin_shufflevector (b, b, 1, 0, 3, 2);
+        const Quad products = a * swappedB;
+        determinant = products - __builtin_shufflevector (products, products, 1, 0, 3, 2);
+        negA = __builtin_shufflevector (swappedB, a, 0, 5, 2, 7) * Quad { -1.0, 1.0, -1.0, 1.0 };
+        negB = __builtin_shufflevector (b, __builtin_shufflevector (a, a, 1, 0, 3, 2), 0, 5, 2, 7) *
+               Quad { 1.0, -1.0, 1.0, -1.0 };
+    }
+
     /** Every stage's inverse at these slopes (`slope` each junction's own, `cross` a leaking
         transistor's forward current's along its reverse junction), negated, as its two columns, two
         stages to a vector: all in the vectors' lanes at once. A coupled pair's second stage is its
@@ -166,9 +179,13 @@ struct StagedJunctions::Laid
                 invertStages (a, b, negA[q], negB[q], probe);
             else
             {
-                Quad lowA, lowB;
-                invertStages (a, b, lowA, lowB, probe);
+                // The first stage's adjugate in place of its inverse, so that the Schur complement
+                // comes out times the first's determinant and one division serves both stages: the
+                // reciprocal of the product of their determinants.
+                Quad lowA, lowB, lowDeterminant;
+                adjugateStages (a, b, lowA, lowB, lowDeterminant);
                 const Pair nA = pairOf<0> (&lowA), nB = pairOf<0> (&lowB);
+                const Pair determinantA = spread<0, 0> (pairOf<0> (&lowDeterminant));
                 const Pair slope0 = pairOf<0> (slope), slope1 = pairOf<1> (slope);
                 // What the second stage feeds the first (B) and the first the second (C), through
                 // their slopes.
@@ -183,14 +200,25 @@ struct StagedJunctions::Laid
                     feedsB += g2 * spread<0, 0> (pairOf<1> (cross));
                     fedB += f0 * spread<0, 0> (pairOf<0> (cross));
                 }
-                // -A^-1 B, and the Schur complement D - C A^-1 B.
+                // -det(A) A^-1 B, and det(A) times the Schur complement D - C A^-1 B.
                 const Pair pA = nA * spread<0, 0> (feedsA) + nB * spread<1, 1> (feedsA);
                 const Pair pB = nA * spread<0, 0> (feedsB) + nB * spread<1, 1> (feedsB);
-                const Pair schurA = pairOf<1> (&a) + fedA * spread<0, 0> (pA) + fedB * spread<1, 1> (pA);
-                const Pair schurB = pairOf<1> (&b) + fedA * spread<0, 0> (pB) + fedB * spread<1, 1> (pB);
-                invertStages (joined (pairOf<0> (&a), schurA), joined (pairOf<0> (&b), schurB), negA[q], negB[q],
-                              probe);
-                coupling = joined (pA, pB);
+                const Pair schurA = pairOf<1> (&a) * determinantA + fedA * spread<0, 0> (pA) + fedB * spread<1, 1> (pA);
+                const Pair schurB = pairOf<1> (&b) * determinantA + fedA * spread<0, 0> (pB) + fedB * spread<1, 1> (pB);
+                Quad adjugateA, adjugateB, determinants;
+                adjugateStages (joined (pairOf<0> (&a), schurA), joined (pairOf<0> (&b), schurB), adjugateA, adjugateB,
+                                determinants);
+                // 1 / (det(A) det(S')) for S' = det(A) S: 1 / det(A) is det(S') times it, and S's
+                // inverse det(A)^2 times it times the adjugate of S'.
+                const Quad spreadDeterminants = __builtin_shufflevector (determinants, determinants, 2, 2, 0, 0);
+                const Quad reciprocal =
+                    1.0 / (__builtin_shufflevector (determinants, determinants, 0, 0, 2, 2) * spreadDeterminants);
+                const Quad scale =
+                    spreadDeterminants * __builtin_shufflevector (Quad {} + 1.0, determinants, 0, 1, 4, 4) * reciprocal;
+                negA[q] = adjugateA * scale;
+                negB[q] = adjugateB * scale;
+                probe += reciprocal * 0.0;
+                coupling = joined (pA, pB) * __builtin_shufflevector (scale, scale, 0, 0, 0, 0);
             }
         }
     }
@@ -284,17 +312,39 @@ struct StagedJunctions::Laid
         return __builtin_shufflevector (v[u / 4], v[u / 4], l, l, l, l);
     }
 
-    /** Port u's column and every later port's times its current, added into the rows r. */
-    template <std::size_t quads, std::size_t count, std::size_t u = 0>
-    [[gnu::always_inline]] static void addCurrents (const StagedJunctions& s, const Quad* current, Quad* r) noexcept
+    /** Column u and every second one after it, each times its lane of v, added into r. */
+    template <std::size_t quads, std::size_t count, std::size_t u>
+    [[gnu::always_inline]] static void addColumns (const double (*columns)[maxUnknowns], const Quad* v,
+                                                   Quad* r) noexcept
     {
         using stagedlaw::load;
-        const Quad c = laneOf<u> (current);
+        const Quad c = laneOf<u> (v);
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < quads; ++q)
-            r[q] += load (s.column[u] + 4 * q) * c;
-        if constexpr (u + 1 < count)
-            addCurrents<quads, count, u + 1> (s, current, r);
+            r[q] += load (columns[u] + 4 * q) * c;
+        if constexpr (u + 2 < count)
+            addColumns<quads, count, u + 2> (columns, v, r);
+    }
+
+    /** Every column times its lane of v, added into r: the even columns' products and the odd ones' in
+        two sums, so that the chain of dependent products a step waits on is half as long. */
+    template <std::size_t quads, std::size_t count>
+    [[gnu::always_inline]] static void addColumnsInTwo (const double (*columns)[maxUnknowns], const Quad* v,
+                                                        Quad* r) noexcept
+    {
+        using stagedlaw::load;
+        static_assert (count >= 2, "a transistor's two junctions at least");
+        Quad odd[quads];
+        const Quad second = laneOf<1> (v);
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < quads; ++q)
+            odd[q] = load (columns[1] + 4 * q) * second;
+        addColumns<quads, count, 0> (columns, v, r);
+        if constexpr (count > 3)
+            addColumns<quads, count, 3> (columns, v, odd);
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < quads; ++q)
+            r[q] += odd[q];
     }
 
     /** The whole circuit's residual v - open + gain i, four rows at a time. */
@@ -305,7 +355,14 @@ struct StagedJunctions::Laid
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < quads; ++q)
             r[q] = x[q] - o[q];
-        addCurrents<quads, count> (s, current, r);
+        addColumnsInTwo<quads, count> (s.column, current, r);
+    }
+
+    /** Each lane's magnitude: its sign bit cleared, one step. */
+    [[gnu::always_inline]] static Quad magnitude (const Quad& v) noexcept
+    {
+        using Bits = std::int64_t __attribute__ ((vector_size (32)));
+        return reinterpret_cast<Quad> (reinterpret_cast<Bits> (v) & (Bits {} + INT64_MAX));
     }
 
     /** Whether every lane of the comparison's masks is clear. */
@@ -319,8 +376,30 @@ struct StagedJunctions::Laid
         return !any (all);
     }
 
-    /** The whole sample (see StagedJunctions::sampleWhole). */
-    template <typename L, std::size_t padded>
+    /** The form's begin for a form of one input, the supplies' 1 after it and its states after that,
+        as many sources as the rows past the ports (`padded` less the unknowns): no loop left, the
+        supplies' column added as it is. */
+    template <std::size_t padded, std::size_t unknowns>
+    [[gnu::always_inline]] static void beginFixed (PortFormSample::Rows<padded>& rows, ReducedForm& f,
+                                                   const CircuitStamps& stamps, std::span<const double> inputs) noexcept
+    {
+        if (!f.historyTaken || stamps.historyVersion() != f.historySeen) [[unlikely]]
+            f.takeHistory (stamps);
+        f.sourceAt = f.historyAt;
+        double* source = f.sourceSlots.data() + f.sourceAt;
+        source[0] = inputs.empty() ? 0.0 : inputs[0];
+        formkernels::sumFixedSources<padded, padded - unknowns, 1> (f.sourceColumns.data(), source, rows.sum,
+                                                                    rows.rest);
+        double* out = f.value.data();
+#pragma GCC unroll 4
+        for (std::size_t p = 0; p < rows.full; ++p)
+            formkernels::storeRows (out + rows.width * p, rows.sum[p]);
+        if constexpr (rows.pairLeft)
+            formkernels::storeRows (out + rows.covered, rows.rest);
+    }
+
+    /** The whole sample (see StagedJunctions::sampleWhole); `fixedSources`: a form beginFixed takes. */
+    template <typename L, std::size_t padded, bool fixedSources>
     [[gnu::always_inline]] static bool whole (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps,
                                               std::span<const double> inputs, std::int64_t& steps,
                                               double& output) noexcept
@@ -330,7 +409,10 @@ struct StagedJunctions::Laid
         constexpr std::size_t quads = L::quads, count = L::unknowns;
         using Mask = decltype (Quad {} < Quad {});
         PortFormSample::Rows<padded> rows;
-        rows.begin (f, stamps, inputs);
+        if constexpr (fixedSources)
+            beginFixed<padded, count> (rows, f, stamps, inputs);
+        else
+            rows.begin (f, stamps, inputs);
         // The open voltages straight from the rows, the padding 0.
         Quad o[quads];
 #pragma GCC unroll 2
@@ -422,7 +504,7 @@ struct StagedJunctions::Laid
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < quads; ++q)
             {
-                const Quad size = x[q] < 0.0 ? -x[q] : x[q], length = step[q] < 0.0 ? -step[q] : step[q];
+                const Quad size = magnitude (x[q]), length = magnitude (step[q]);
                 large[q] = length > stagedlaw::stopAbsolute + stagedlaw::stopRelative * size;
                 x[q] += share * step[q];
             }
@@ -462,12 +544,12 @@ struct StagedJunctions::Laid
         return false;
     }
 
-    template <typename L, std::size_t padded>
+    template <typename L, std::size_t padded, bool fixedSources>
     __attribute__ ((target ("avx2,fma"))) static bool
     wholeWide (StagedJunctions& s, ReducedForm& f, const CircuitStamps& stamps, std::span<const double> inputs,
                std::int64_t& steps, double& output) noexcept
     {
-        return whole<L, padded> (s, f, stamps, inputs, steps, output);
+        return whole<L, padded, fixedSources> (s, f, stamps, inputs, steps, output);
     }
 };
 } // namespace nq::dsp::circuit
