@@ -91,7 +91,7 @@ double Compander::expand (double x) noexcept { return expandOne (x); }
 namespace
 {
 // Asked once when the library loads, so that no audio thread waits on a first call's guard.
-const bool runsAvx2 = []
+const bool companderRunsAvx2 = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
@@ -128,11 +128,11 @@ __attribute__ ((target ("avx2"))) void Compander::expandAvx2 (std::span<double> 
 
 void Compander::compress (std::span<double> samples, double rest) noexcept
 {
-    runsAvx2 ? compressAvx2 (samples, rest) : compressPlain (samples, rest);
+    companderRunsAvx2 ? compressAvx2 (samples, rest) : compressPlain (samples, rest);
 }
 
 void Compander::expand (std::span<double> samples, double rest) noexcept
 {
-    runsAvx2 ? expandAvx2 (samples, rest) : expandPlain (samples, rest);
+    companderRunsAvx2 ? expandAvx2 (samples, rest) : expandPlain (samples, rest);
 }
 } // namespace nq::dsp::delay
