@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -133,30 +134,34 @@ TEST (BucketBrigadeResidue, TheClockLeaksAsASineFadingOutTowardsHalfTheRate)
 
 TEST (BucketBrigadeResidue, ARunGivesWhatSampleBySampleGivesToTheBit)
 {
-    // Hiss and leakage over a clock gliding from 0 through half the rate and back, with clocks that
-    // leak nothing between (negative, not a number): each run, of any length, as its samples one by
-    // one, and both run on alike afterwards.
+    // Hiss and leakage (and hiss alone) over a clock gliding from 0 through half the rate and back,
+    // with clocks that leak nothing between (stopped, negative, not a number, infinite): each run, of any
+    // length, as its samples one by one, and both run on alike afterwards.
     std::vector<double> clockHz;
     for (int n = 0; n < 3000; ++n)
-        clockHz.push_back (n % 97 == 5   ? -20.0
-                           : n % 89 == 7 ? std::nan ("")
-                                         : 600.0 * std::sin (std::numbers::pi * n / 1500.0));
-    for (const std::size_t run : { std::size_t { 1 }, std::size_t { 5 }, std::size_t { 16 }, std::size_t { 37 } })
-    {
-        delay::BucketBrigadeResidue bySample, byRun;
-        bySample.prepare (1000.0, 0.01, 0.25);
-        byRun.prepare (1000.0, 0.01, 0.25);
-        std::vector<double> out (clockHz.size());
-        for (std::size_t at = 0; at < clockHz.size(); at += run)
+        clockHz.push_back (n % 97 == 5    ? -20.0
+                           : n % 89 == 7  ? std::nan ("")
+                           : n % 83 == 3  ? std::numeric_limits<double>::infinity()
+                           : n % 79 == 11 ? 0.0
+                                          : 600.0 * std::sin (std::numbers::pi * n / 1500.0));
+    for (const double leakage : { 0.25, 0.0 })
+        for (const std::size_t run : { std::size_t { 1 }, std::size_t { 5 }, std::size_t { 16 }, std::size_t { 37 } })
         {
-            const std::size_t n = std::min (run, clockHz.size() - at);
-            byRun.next (std::span { clockHz }.subspan (at, n), std::span { out }.subspan (at, n));
+            delay::BucketBrigadeResidue bySample, byRun;
+            bySample.prepare (1000.0, 0.01, leakage);
+            byRun.prepare (1000.0, 0.01, leakage);
+            std::vector<double> out (clockHz.size());
+            for (std::size_t at = 0; at < clockHz.size(); at += run)
+            {
+                const std::size_t n = std::min (run, clockHz.size() - at);
+                byRun.next (std::span { clockHz }.subspan (at, n), std::span { out }.subspan (at, n));
+            }
+            for (std::size_t i = 0; i < clockHz.size(); ++i)
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (out[i]),
+                           std::bit_cast<std::uint64_t> (bySample.next (clockHz[i])))
+                    << "runs of " << run << ", sample " << i;
+            ASSERT_EQ (byRun.next (250.0), bySample.next (250.0)) << "runs of " << run;
         }
-        for (std::size_t i = 0; i < clockHz.size(); ++i)
-            ASSERT_EQ (std::bit_cast<std::uint64_t> (out[i]), std::bit_cast<std::uint64_t> (bySample.next (clockHz[i])))
-                << "runs of " << run << ", sample " << i;
-        ASSERT_EQ (byRun.next (250.0), bySample.next (250.0)) << "runs of " << run;
-    }
 }
 
 TEST (BucketBrigade, FastClockAveragesSeveralTicksPerSample)

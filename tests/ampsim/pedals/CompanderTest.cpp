@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numbers>
+#include <span>
+#include <vector>
 
 using namespace nq::ampsim;
 using namespace nq::ampsim::test;
@@ -115,6 +118,43 @@ TEST (Compander, HostileSamplesGiveFiniteOutputAndTheGainsComeBack)
         // The capacitors recover like after any loud burst.
         const double after = toneThrough (0.1, [&] (double x) { return c.expand (c.compress (x)); });
         EXPECT_NEAR (test::db (after / steady), 0.0, 0.5) << bad;
+    }
+}
+
+TEST (Compander, ARunOfSamplesGivesWhatSampleBySampleGivesToTheBit)
+{
+    // About a resting level, as the delay path runs them: a tone rising from far under the floor to
+    // past the cap and back to silence, hostile samples among it, in runs of uneven length.
+    constexpr double rest = 4.5;
+    std::vector<double> input;
+    for (int i = 0; i < 9600; ++i)
+    {
+        const double t = i / rate;
+        const double level = 1.0e-6 * std::pow (10.0, 8.3 * std::sin (std::numbers::pi * t / 0.2));
+        input.push_back (rest + (i < 9000 ? level * std::sin (2.0 * std::numbers::pi * 440.0 * t) : 0.0));
+    }
+    for (const std::size_t at : { 1234u, 2345u, 4567u })
+        input[at] = std::numeric_limits<double>::quiet_NaN();
+    input[3456] = std::numeric_limits<double>::infinity();
+    input[5678] = -1.0e30;
+    for (const bool expanding : { false, true })
+    {
+        auto one = preparedCompander(), run = preparedCompander();
+        std::vector<double> bySample = input, byRun = input;
+        for (auto& x : bySample)
+            x = rest + (expanding ? one.expand (x - rest) : one.compress (x - rest));
+        const std::size_t lengths[] = { 1, 7, 16, 128, 3 };
+        for (std::size_t at = 0, k = 0; at < byRun.size(); ++k)
+        {
+            const std::size_t n = std::min (lengths[k % std::size (lengths)], byRun.size() - at);
+            const std::span<double> part { byRun.data() + at, n };
+            expanding ? run.expand (part, rest) : run.compress (part, rest);
+            at += n;
+        }
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (byRun[i], bySample[i]) << (expanding ? "expand" : "compress") << " at " << i;
+        EXPECT_EQ (run.getCompressorGain(), one.getCompressorGain());
+        EXPECT_EQ (run.getExpanderGain(), one.getExpanderGain());
     }
 }
 

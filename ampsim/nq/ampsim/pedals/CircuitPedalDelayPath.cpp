@@ -185,10 +185,10 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     // sample by sample between the netlist and the mixer.
     // Each written before it is read: no need to clear them. `wets` holds the wet signal before the
     // chunk, then each sample's: the send reads it from the first, the mixer from the second.
-    std::array<double, knobChunk> lfo, dry, clockHz, bucket;
-    std::array<double, knobChunk + 1> wets;
-    static constexpr std::array<double, knobChunk> silence {};
-    const std::size_t n = std::min (input.size(), knobChunk);
+    std::array<double, stillRun> lfo, dry, clockHz, bucket;
+    std::array<double, stillRun + 1> wets;
+    static constexpr std::array<double, stillRun> silence {};
+    const std::size_t n = std::min (input.size(), stillRun);
     double* const wetNow = wets.data() + 1;
     // Once the cycle plays, its samples inline; until then the circuit's, as nextLfo takes them.
     if (!hasControl)
@@ -205,7 +205,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     clocksAt (base, depth, { lfo.data(), n }, { clockHz.data(), n });
     if (bucketBrigade.readAhead ({ clockHz.data(), n }, { bucket.data(), n }))
     {
-        std::array<double, knobChunk> residues;
+        std::array<double, stillRun> residues;
         residue.next ({ clockHz.data(), n }, { residues.data(), n });
         addTwoAtATime ({ bucket.data(), n }, residues.data(), -bucketRest);
         if (hasPost)
@@ -219,7 +219,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
         // The compressor's samples wait on one another through its gain's division; the mixer's
         // take nothing from them. A few of each in turn, so that the processor works on the mixer
         // while the compressor waits. Without a compressor, the mixer in one pass.
-        const std::size_t stride = hasCompander ? compressorStride : knobChunk;
+        const std::size_t stride = hasCompander ? compressorStride : stillRun;
         for (std::size_t from = 0; from < n; from += stride)
         {
             const std::size_t m = std::min (stride, n - from);

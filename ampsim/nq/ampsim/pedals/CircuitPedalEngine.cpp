@@ -137,6 +137,14 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         trim = d.trim;
         swing = d.swing;
         halfStages = d.stages < 2 ? 1.0 : static_cast<double> (d.stages / 2);
+        // The law's shortest delay gives the fastest clock (see clockAt); a pass's ticks stay under
+        // a quarter of a ring's turn, each sample counted one tick more as readAhead counts them.
+        const double fastestTicks =
+            halfStages / std::max (clock.shortest - 0.5 / innerRate, 0.25 / innerRate) / innerRate;
+        stillSamples = knobChunk;
+        while (stillSamples * 2 <= stillRun &&
+               static_cast<double> (stillSamples * 2) * (1.0 + fastestTicks) <= 0.25 * halfStages)
+            stillSamples *= 2;
         bucketBrigade.prepare (innerRate, { d.stages, 0.0, 9.0, d.gain });
         residue.prepare (innerRate, d.noise, d.leakage);
         if (hasCompander)
@@ -346,6 +354,14 @@ void CircuitPedalEngine::moveKnobs (double step) noexcept
     }
 }
 
+bool CircuitPedalEngine::knobsStill() const noexcept
+{
+    for (int k = 0; k < knobCount; ++k)
+        if (knobNow[(std::size_t)k] != knobTarget[(std::size_t)k])
+            return false;
+    return true;
+}
+
 void CircuitPedalEngine::startChunk (double step, std::size_t samples) noexcept
 {
     moveKnobs (step);
@@ -391,13 +407,16 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
             }
         }
     };
-    // A delay path with no activity to measure takes each chunk whole (see processDelayedChunk).
+    // A delay path with no activity to measure takes each chunk whole (see processDelayedChunk), and
+    // several chunks at once while no knob moves: the targets change only here, so knobs standing at
+    // them now stand still through the block. A held bias moves each chunk.
     const auto runChunks = [&]
     {
-        std::array<double, knobChunk> x {}, out {};
-        for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
+        std::array<double, stillRun> x {}, out {};
+        const std::size_t pass = knobsStill() && !heldBias ? stillSamples : knobChunk;
+        for (std::size_t chunk = 0; chunk < inner.size(); chunk += pass)
         {
-            const std::size_t n = std::min (inner.size() - chunk, knobChunk);
+            const std::size_t n = std::min (inner.size() - chunk, pass);
             startChunk (step, n);
             cleanInnerInputs (inner.subspan (chunk, n), { x.data(), n }, inputLimitVolts);
             processDelayedChunk ({ x.data(), n }, { out.data(), n });

@@ -126,7 +126,12 @@ public:
 
 private:
     static constexpr std::size_t knobChunk = 16; // inner samples between knob steps: each step refactors the circuit
+    // Inner samples the delay path takes in one pass at most while no knob moves: its circuits' and
+    // stages' set-up each pass cost about a tenth of a knob chunk's work.
+    static constexpr std::size_t stillRun = 8 * knobChunk;
     void moveKnobs (double step) noexcept;
+    /** True while every knob stands at its target: moveKnobs moves none. */
+    bool knobsStill() const noexcept;
     /** What each knob chunk (of that many inner samples) starts with: the knobs' step, then the OTAs'
         bias where it is held. */
     void startChunk (double step, std::size_t samples) noexcept;
@@ -138,7 +143,8 @@ private:
     /** processInner of a delay, chorus or flanger: the control circuit, the netlist and the delay
         path, its small linear circuits' samples inline. */
     double processDelayed (double input) noexcept;
-    /** processDelayed over the inner samples of one knob chunk (knobChunk at most). */
+    /** processDelayed over the inner samples of one knob chunk, or of several while no knob moves
+        (stillRun at most). */
     void processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept;
     double delayPath (double dry, double lfo) noexcept;
     /** The delay law at the knobs now and this LFO voltage: sets delayNow, returns the device's clock. */
@@ -190,6 +196,9 @@ private:
     dsp::delay::BucketBrigade bucketBrigade;
     double trim = 0.0, swing = 0.0, halfStages = 1.0, bucketRest = 0.0, wet = 0.0, delayNow = 0.0;
     double delayLawLog = 0.0; // log of the longest delay over the shortest
+    // Inner samples a pass of the delay path takes while no knob moves: whole knob chunks, few enough
+    // that the device's fastest clock ticks well under a ring's turn in them (see BucketBrigade::readAhead).
+    std::size_t stillSamples = knobChunk;
     double lfoScale = 0.0; // the law's position per volt of the LFO
     bool hasCompander = false;
     dsp::delay::Compander compander;

@@ -31,6 +31,10 @@ public:
     bool isSilent() const noexcept { return noise == 0.0 && leakage == 0.0; }
 
 private:
+    /** next over a run, its clocks leaking (leaks) or not: the hiss alone. */
+    template <bool leaks>
+    void nextRun (std::span<const double> clockHz, std::span<double> out) noexcept;
+
     static constexpr std::uint32_t seed = 0x2545f491u;
 
     double period = 1.0 / 48000.0;

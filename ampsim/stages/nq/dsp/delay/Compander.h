@@ -1,7 +1,5 @@
 #pragma once
 
-#include "nq/dsp/dynamics/EnvelopeFollower.h"
-
 #include <span>
 
 namespace nq::dsp::delay
@@ -49,15 +47,32 @@ public:
     double getExpanderGain() const noexcept;
 
 private:
+    /** A rectifier's capacitor: charged through the attack, discharged through the release (the
+        coefficients and their complements to 1, in float). */
+    struct Times
+    {
+        float attack = 0.0f, release = 0.0f, attackRest = 1.0f, releaseRest = 1.0f;
+    };
+    /** The capacitor's level after one more rectified value, as a one-pole smoother moves it. */
+    [[gnu::always_inline]] static inline float follow (float level, float in, const Times& t) noexcept;
+
     // Each half's gain at a rectified level, and one sample through each half.
     [[gnu::always_inline]] inline double compressorGain (float level) const noexcept;
     [[gnu::always_inline]] inline double expanderGain (float level) const noexcept;
     [[gnu::always_inline]] inline double compressOne (double x) noexcept;
     [[gnu::always_inline]] inline double expandOne (double x) noexcept;
+    // The runs, for any x86-64 and where the processor has AVX2.
+    template <bool expanding>
+    [[gnu::always_inline]] inline void runBody (std::span<double> samples, double rest) noexcept;
+    void compressPlain (std::span<double> samples, double rest) noexcept;
+    void expandPlain (std::span<double> samples, double rest) noexcept;
+    void compressAvx2 (std::span<double> samples, double rest) noexcept;
+    void expandAvx2 (std::span<double> samples, double rest) noexcept;
 
     double reference = 1.0;
     double mostGain = 1.0, leastGain = 1.0;
     float floorLevel = 1.0f; // the rectified level below which neither gain moves further
-    dynamics::EnvelopeFollower compressorLevel, expanderLevel;
+    Times times;
+    float compressorLevel = 0.0f, expanderLevel = 0.0f;
 };
 } // namespace nq::dsp::delay
