@@ -10,3 +10,12 @@
 #else
 #define NQ_AVX2_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #endif
+
+// A function built for AVX2 alone, its caller having checked the processor. Clang 16 refuses such a
+// function passing vectors by value to the baseline helpers it inlines, so there it takes the baseline
+// form: the same operations, so the same values.
+#if defined(__clang__)
+#define NQ_AVX2_ONLY
+#else
+#define NQ_AVX2_ONLY __attribute__ ((target ("avx2")))
+#endif

@@ -67,9 +67,8 @@ void JunctionLanes::prepare (std::span<const Device> list) noexcept
 }
 
 template <std::size_t count>
-__attribute__ ((target ("avx2"))) void JunctionLanes::evaluateSized (const JunctionLanes& j,
-                                                                     std::span<const Device> list, const double* v,
-                                                                     double* i, double* s) noexcept
+NQ_AVX2_ONLY void JunctionLanes::evaluateSized (const JunctionLanes& j, std::span<const Device> list, const double* v,
+                                                double* i, double* s) noexcept
 {
     using junctionlaw::maxExponent;
     using junctionlaw::minExponent;

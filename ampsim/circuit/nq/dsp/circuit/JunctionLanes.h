@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/circuit/DeviceEquations.h"
+#include "nq/dsp/core/Avx2Clones.h"
 
 #include <cstddef>
 #include <span>
@@ -37,8 +38,8 @@ private:
     using Pass = void (*) (const JunctionLanes&, std::span<const Device>, const double*, double*, double*) noexcept;
     /** The pass sized for `count` devices when compiling. */
     template <std::size_t count>
-    __attribute__ ((target ("avx2"))) static void evaluateSized (const JunctionLanes& j, std::span<const Device> list,
-                                                                 const double* v, double* i, double* s) noexcept;
+    NQ_AVX2_ONLY static void evaluateSized (const JunctionLanes& j, std::span<const Device> list, const double* v,
+                                            double* i, double* s) noexcept;
     Pass pass = nullptr; // null: not taken
     std::size_t devices = 0;
     // Per junction (two a device, the padding 0): the reciprocal thermal voltage, the saturation

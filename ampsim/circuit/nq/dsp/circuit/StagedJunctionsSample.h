@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 
 namespace nq::dsp::circuit
 {
@@ -86,11 +87,18 @@ struct StagedJunctions::Laid
     using Quad = stagedlaw::Quad;
 
     /** Whether any lane of a comparison's mask is set: its lanes' signs in one step (the kernels run
-        where the processor has AVX2). */
+        where the processor has AVX2). Clang (the fuzzing build) refuses the instruction in the helpers
+        that are inlined into the kernels, so there the lanes' sign bits are gathered by hand. */
     template <typename Mask>
     [[gnu::always_inline]] static bool any (const Mask& m) noexcept
     {
+#if defined(__clang__)
+        std::int64_t lanes[4];
+        __builtin_memcpy (lanes, &m, sizeof (lanes));
+        return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) < 0;
+#else
         return __builtin_ia32_movmskpd256 (reinterpret_cast<Quad> (m)) != 0;
+#endif
     }
 
     using Pair = double __attribute__ ((vector_size (16)));
@@ -394,7 +402,7 @@ struct StagedJunctions::Laid
 #pragma GCC unroll 4
         for (std::size_t p = 0; p < rows.full; ++p)
             formkernels::storeRows (out + rows.width * p, rows.sum[p]);
-        if constexpr (rows.pairLeft)
+        if constexpr (PortFormSample::Rows<padded>::pairLeft)
             formkernels::storeRows (out + rows.covered, rows.rest);
     }
 
