@@ -39,8 +39,8 @@ constexpr std::size_t mostOpAmpsSingly = 8;
 // solves its first samples, so that it leaves as the full model does; by then every comparator sits
 // against a rail.
 constexpr double fullModelStartSeconds = 0.01;
-// An op-amp's modes in a form's key, a digit in base 3 each.
-constexpr std::uint32_t linearMode = 0, outputStageMode = 1, fullMode = 2;
+constexpr std::uint32_t linearMode = OpAmpFormChecks::linearMode, outputStageMode = OpAmpFormChecks::outputStageMode,
+                        fullMode = OpAmpFormChecks::fullMode;
 
 std::uint32_t opAmpMode (const CircuitStamps::OpAmpStage& o) noexcept
 {
@@ -365,29 +365,11 @@ void NonlinearCircuit::pickFormKernels() noexcept
                                                                   double& output, std::uint32_t& next) noexcept
 {
     using Devices = OpAmpFormChecks::Devices;
-    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower
-    // it. The bounds are written so that a value not a number is outside.
     std::uint32_t raise = 0, lower = 0;
-    std::size_t watched = 0;
-    // Every op-amp linear and inside raises nothing and lowers nothing: the loop below would say so.
+    // Every op-amp linear and inside raises nothing and lowers nothing: judging them would say so.
     const bool allInside = checks.allLinear && reduced.watchedPairsInside();
-    for (const auto& o : allInside ? std::span<const OpAmpFormChecks::OpAmp> {}
-                                   : std::span<const OpAmpFormChecks::OpAmp> { checks.opAmps })
-    {
-        const double drive = std::abs (o.transconductance * reduced.watchedValue (watched));
-        const double inner = std::abs (reduced.watchedValue (watched + 1));
-        watched += 2;
-        const bool driveInside = drive <= o.driveLimit;
-        if (o.mode == linearMode)
-        {
-            if (!(driveInside && inner <= o.outputLimit))
-                raise += (driveInside ? outputStageMode : fullMode) * o.place;
-        }
-        else if (o.mode == outputStageMode && !driveInside)
-            raise += o.place;
-        else if (drive <= o.driveReturn)
-            lower += (inner <= o.outputReturn ? o.mode : o.mode - outputStageMode) * o.place;
-    }
+    if (!allInside)
+        OpAmpFormChecks::judge (checks.opAmps, reduced, raise, lower);
     if (raise != 0)
     {
         next = partialForms.empty() ? fullForm : activeForm + raise;

@@ -10,7 +10,9 @@
 #include "nq/dsp/circuit/StagePairSample.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace nq::dsp::circuit
@@ -38,6 +40,34 @@ struct OpAmpFormChecks
     };
     std::vector<OpAmp> opAmps; // in the stamps' order, the watched values' too
     Devices devices = Devices::none;
+
+    // An op-amp's modes in a form's key, a digit in base 3 each.
+    static constexpr std::uint32_t linearMode = 0, outputStageMode = 1, fullMode = 2;
+
+    /** Each op-amp outside what its mode solves adds to `raise` (the next form's key); each well inside
+        adds what may lower it to `lower`. The bounds are written so that a value not a number is
+        outside. Inlined, so that a form's sample keeps its registers across it. */
+    [[gnu::always_inline]] static void judge (std::span<const OpAmp> list, const ReducedForm& form,
+                                              std::uint32_t& raise, std::uint32_t& lower) noexcept
+    {
+        std::size_t watched = 0;
+        for (const auto& o : list)
+        {
+            const double drive = std::abs (o.transconductance * form.watchedValue (watched));
+            const double inner = std::abs (form.watchedValue (watched + 1));
+            watched += 2;
+            const bool driveInside = drive <= o.driveLimit;
+            if (o.mode == linearMode)
+            {
+                if (!(driveInside && inner <= o.outputLimit))
+                    raise += (driveInside ? outputStageMode : fullMode) * o.place;
+            }
+            else if (o.mode == outputStageMode && !driveInside)
+                raise += o.place;
+            else if (drive <= o.driveReturn)
+                lower += (inner <= o.outputReturn ? o.mode : o.mode - outputStageMode) * o.place;
+        }
+    }
     // Whether every op-amp is linear: the form then holds their bounds on its watched pairs, and a
     // sample in which all keep inside them (nearly every one) is told so in one pass.
     bool allLinear = false;

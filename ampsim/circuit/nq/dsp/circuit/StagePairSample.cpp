@@ -11,8 +11,6 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// An op-amp's modes in a form's key, a digit in base 3 each, as the circuit builds its forms.
-constexpr std::uint32_t linearMode = 0, outputStageMode = 1, fullMode = 2;
 constexpr std::size_t stagePorts = 4; // the stage, its clamp and the pair's two diodes
 // Kernels with the sources' count fixed, per stride: from lowestUnder under the stride on.
 constexpr std::size_t fixedCounts = 5, lowestUnder = 7;
@@ -54,26 +52,8 @@ StagePairSample::sampleAvx2 (OpAmpForm& f, std::span<const double> inputs, const
     if (!rows.template complete<stagePorts> (f.form, f.junctionCurrents.data()))
         return End::refused;
 
-    // Each op-amp outside what its mode solves raises the key; each well inside may lower it. The
-    // bounds are written so that a value not a number is outside.
     raise = lower = 0;
-    std::size_t watched = 0;
-    for (const auto& o : f.checks.opAmps)
-    {
-        const double drive = std::abs (o.transconductance * f.form.watchedValue (watched));
-        const double inner = std::abs (f.form.watchedValue (watched + 1));
-        watched += 2;
-        const bool driveInside = drive <= o.driveLimit;
-        if (o.mode == linearMode)
-        {
-            if (!(driveInside && inner <= o.outputLimit))
-                raise += (driveInside ? outputStageMode : fullMode) * o.place;
-        }
-        else if (o.mode == outputStageMode && !driveInside)
-            raise += o.place;
-        else if (drive <= o.driveReturn)
-            lower += (inner <= o.outputReturn ? o.mode : o.mode - outputStageMode) * o.place;
-    }
+    OpAmpFormChecks::judge (f.checks.opAmps, f.form, raise, lower);
     if (raise != 0)
         return End::outside;
     output = rows.template advanceStates<stagePorts> (f.form);
