@@ -5,6 +5,9 @@
   source: the program, or a plug-in with the foundation's, the products' and its own table;
 - an entry of a table that nothing uses: its English text is a literal in no source and no resource
   file of a program that carries the table.
+Texts translated through a table (TRANS (row.name), TRANS (labels[i]), TRANS (entries[i].tip)) count as
+passed: every literal the table holds in that place, found in the file and the headers it includes: the
+whole initializer of an array of that name, or the member's place in every row of the struct's shape.
 Which sources a program carries: its own folders and every file they reach through their includes
 (a header brings its source file along), so a foundation text only the program shows is not asked of
 the plug-ins' tables. Texts built at run time (a record's name, a joined text) are not seen here; their
@@ -163,6 +166,156 @@ def translated_texts(text, helpers=None):
     return found
 
 
+TABLE_TRANSLATED = re.compile(r"\b(?:TRANS|juce::translate|NEEDS_TRANS)\s*\(\s*([A-Za-z_]\w*)\s*(\[[^\[\]]*\])?\s*"
+                              r"(?:(?:\.|->)\s*([A-Za-z_]\w*))?\s*\)")
+
+
+def split_top(body):
+    """The comma-separated parts of a bracket's body at its own level."""
+    parts, depth, current = [], 0, ""
+    for m in re.finditer(LITERAL + r"|.", body, re.S):
+        c = m.group(0)
+        if c in "([{<":
+            depth += 1
+        elif c in ")]}>":
+            depth -= 1
+        if c == "," and depth == 0:
+            parts.append(current)
+            current = ""
+        else:
+            current += c
+    parts.append(current)
+    return parts
+
+
+def braced(text, start):
+    """The body of the braces that open at start (literals kept whole), or None."""
+    depth, i = 0, start
+    while i < len(text):
+        m = re.compile(LITERAL).match(text, i)
+        if m:
+            i = m.end()
+            continue
+        if text[i] == "{":
+            depth += 1
+        elif text[i] == "}":
+            depth -= 1
+            if depth == 0:
+                return text[start + 1:i]
+        i += 1
+    return None
+
+
+def struct_fields(text):
+    """Each struct or class of the text: its data members in order."""
+    found = []
+    for m in re.finditer(r"\b(?:struct|class)\s*(\w*)\s*(?:final\s*)?(?::[^{;]*)?\{", text):
+        body = braced(text, m.end() - 1)
+        if body is None:
+            continue
+        # an unnamed struct is known by where it ends, where the declaration of its table begins
+        name = m.group(1) or "@%d" % (m.end() + len(body))
+        flat, depth = "", 0
+        for c in body:
+            if c == "{":
+                depth += 1
+            elif c == "}":
+                depth -= 1
+                if depth == 0:
+                    flat += ";"
+                continue
+            if depth == 0:
+                flat += c
+        fields = []
+        for statement in flat.split(";"):
+            statement = re.sub(r"\b(?:public|private|protected)\s*:", "", statement).strip()
+            if not statement or "(" in statement or statement.startswith(("using", "static", "friend", "enum",
+                                                                          "typedef", "template", "#")):
+                continue
+            declarator = re.split(r"[={]", statement, 1)[0]
+            names = re.findall(r"([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*(?:,|$)", declarator.strip())
+            fields += names[-1:] if "," not in declarator else names
+        if fields:
+            found.append((name, fields))
+    return found
+
+
+def table_bodies(table, text, sources):
+    """The initializers of the table of that name, each with the names its declaration gives its type: a
+    variable's, or what the calls of the function whose parameter it is pass in its place."""
+    bodies = []
+    for i, source in enumerate(sources):
+        for d in re.finditer(r"\b%s\s*(?:\[[^\]]*\]\s*)*(?:=\s*)?\{" % re.escape(table), source):
+            body = braced(source, d.end() - 1)
+            if body is not None:
+                # std::array's own braces around the rows
+                parts = split_top(body)
+                if len(parts) == 1 and parts[0].strip().startswith("{"):
+                    body = braced(parts[0].strip(), 0) or body
+                before = source[max(0, d.start() - 120):d.start()]
+                declaration = re.split(r"[;{}()]", before)[-1]
+                types = set(re.findall(r"\w+", declaration))
+                if before.rstrip().endswith("}") or before[:len(before) - len(declaration)].endswith("}"):
+                    types.add("@%d#%d" % (d.start() - len(declaration) - 1, i))
+                bodies.append((body, types))
+    if bodies:
+        return bodies
+    headers = [(m.start(), m.group(1) or m.group(2), parameter_names(m.group(3)), split_top(m.group(3)))
+               for m in HEADER.finditer(text)]
+    for _, function, parameters, declared in headers:
+        if table not in parameters or function in KEYWORDS:
+            continue
+        types = set(re.findall(r"\w+", declared[parameters.index(table)]))
+        for source in sources:
+            for call in re.finditer(r"\b%s\s*\(" % re.escape(function), source):
+                args = arguments(source, call.end() - 1)
+                place = parameters.index(table)
+                if place < len(args) and args[place].strip().startswith("{"):
+                    body = braced(args[place].strip(), 0)
+                    if body is not None:
+                        bodies.append((body, types))
+    return bodies
+
+
+def table_texts(text, sources):
+    """What the text translates through tables, looked up in sources (its own text and its headers')."""
+    found = set()
+    # an unnamed struct belongs to its own text
+    structs = [(name if not name.startswith("@") else "%s#%d" % (name, i), fields)
+               for i, source in enumerate(sources) for name, fields in struct_fields(source)]
+    for m in TABLE_TRANSLATED.finditer(text):
+        name, subscript, member = m.group(1), m.group(2), m.group(3)
+        if not subscript and not member:
+            continue
+        table = name
+        if not subscript:
+            bound = list(re.finditer(r"\b%s\s*=\s*(?:[A-Za-z_]\w*(?:::|\.|->))*([A-Za-z_]\w*)\s*\[" % re.escape(name),
+                                     text[:m.start()]))
+            loops = bound or list(re.finditer(r"for\s*\([^;:()]*\b%s\s*:\s*(?:[A-Za-z_]\w*(?:::|\.|->))*([A-Za-z_]\w*)\s*\)"
+                                     % re.escape(name), text[:m.start()]))
+            if not loops:
+                continue
+            table = loops[-1].group(1)
+        for body, types in table_bodies(table, text, sources):
+            if not member:
+                found |= all_literals(body)
+                continue
+            for row in split_top(body):
+                row = row.strip()
+                if not row.startswith("{"):
+                    continue
+                inner = braced(row, 0) or ""
+                found |= {literals_in(d.group(1))
+                          for d in re.finditer(r"\.%s\s*=\s*%s" % (re.escape(member), LITERALS), inner)}
+                parts = split_top(inner)
+                for struct, fields in structs:
+                    if struct in types and member in fields and len(fields) == len(parts):
+                        place = parts[fields.index(member)]
+                        if re.fullmatch(r"\s*" + LITERALS + r"\s*", place):
+                            found.add(literals_in(place))
+    return found
+
+
 def all_literals(text):
     # adjacent literals are one text, as the compiler joins them
     return {literals_in(m.group(1)) for m in re.finditer(LITERALS, text)}
@@ -252,7 +405,10 @@ def main():
             own = defined_names(texts[f])
             helpers = {n: p for n, p in shared_helpers.items() if n not in own}
             helpers.update(local_helpers[f])
-            for text in sorted(translated_texts(texts[f], helpers)):
+            sources = [texts[f]] + [texts[c] for name in include.findall(texts[f])
+                                    for c in by_suffix.get(name, []) + [os.path.normpath(os.path.join(os.path.dirname(f), name))]
+                                    if c in texts]
+            for text in sorted(translated_texts(texts[f], helpers) | table_texts(texts[f], sources)):
                 if text and text not in known:
                     findings.append('%s: "%s" has no German entry in %s\'s tables (%s)'
                                     % (f, text.encode("unicode_escape").decode(), program, ", ".join(program_tables)))

@@ -271,3 +271,92 @@ TEST (AtomicWriteTest, ARealFullOrReadOnlyFileSystemLeavesTheOldFile)
     EXPECT_EQ (result, 0) << "3, 4 or 5: this machine lets no test mount a small file system";
 }
 } // namespace
+
+namespace
+{
+/** Passes every call through and records what it reached: a file's data or sync, the rename, the folder's sync. */
+class RecordingCalls : public FileSystemCalls
+{
+public:
+    explicit RecordingCalls (fs::path folderToWatch) : folder (std::move (folderToWatch)) {}
+
+    ssize_t write (int fd, const void* data, std::size_t size) override
+    {
+        steps.push_back ("write");
+        return FileSystemCalls::write (fd, data, size);
+    }
+    int fsync (int fd) override
+    {
+        struct stat of
+        {
+        };
+        struct stat watched
+        {
+        };
+        ::fstat (fd, &of);
+        const bool isFolder = S_ISDIR (of.st_mode);
+        const bool isWatched =
+            ::stat (folder.c_str(), &watched) == 0 && of.st_ino == watched.st_ino && of.st_dev == watched.st_dev;
+        steps.push_back (isFolder ? (isWatched ? "sync the target's folder" : "sync another folder") : "sync the file");
+        if (!isFolder)
+            syncedFile = of.st_ino;
+        return FileSystemCalls::fsync (fd);
+    }
+    int rename (const char* from, const char* to) override
+    {
+        steps.push_back ("rename");
+        return FileSystemCalls::rename (from, to);
+    }
+
+    fs::path folder;
+    std::vector<std::string> steps;
+    ino_t syncedFile = 0;
+};
+} // namespace
+
+// A rename is durable only once the folder that holds it is synced, and the data only once the file
+// is: after every kind of write, the file is synced before the rename, and the target's folder after it.
+TEST (AtomicWriteTest, EveryWriteSyncsTheFileBeforeTheRenameAndTheFolderAfterIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<nq::core::Result<void> (const fs::path& target, FileSystemCalls&)> write;
+    };
+    const std::vector<Case> cases {
+        { "a whole write", [] (const fs::path& target, FileSystemCalls& calls)
+          { return nq::core::writeFileAtomically (target, newPreset, calls); } },
+        { "a copy",
+          [] (const fs::path& target, FileSystemCalls& calls)
+          {
+              put (target.parent_path() / "source", newPreset);
+              return nq::core::copyFileAtomically (target.parent_path() / "source", target, calls);
+          } },
+        { "a file finished by another writer",
+          [] (const fs::path& target, FileSystemCalls& calls)
+          {
+              const auto finished = nq::core::temporaryPathFor (target);
+              put (finished, newPreset);
+              return nq::core::moveFinishedFileOver (finished, target, calls);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Folder folder;
+        const auto target = folder.path / "Clean.nqpreset";
+        put (target, oldPreset);
+        RecordingCalls calls (folder.path);
+        ASSERT_TRUE (c.write (target, calls));
+        ASSERT_EQ (contentOf (target), newPreset);
+
+        std::vector<std::string> lastSteps (calls.steps);
+        lastSteps.erase (std::remove (lastSteps.begin(), lastSteps.end(), "write"), lastSteps.end());
+        EXPECT_EQ (lastSteps, (std::vector<std::string> { "sync the file", "rename", "sync the target's folder" }));
+        struct stat written
+        {
+        };
+        ASSERT_EQ (::stat (target.c_str(), &written), 0);
+        EXPECT_EQ (calls.syncedFile, written.st_ino) << "the file synced is the one moved into place";
+    }
+}

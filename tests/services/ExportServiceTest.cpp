@@ -218,6 +218,63 @@ TEST_F (ExportServiceTest, TheWholeSongEndsWhereTheClipsSoundEnds)
     }
 }
 
+// Where the song's sound lands in the file: a ramp whose every sample differs, placed 0.3 s into the
+// song, must start the whole song's file at 0.3 s and a loop's (and its stems') at the loop's start.
+TEST_F (ExportServiceTest, EachRangeStartsTheFileWhereItStartsInTheSong)
+{
+    constexpr double rate = 48000.0, clipStart = 0.3;
+    constexpr int rampLength = 48000;
+    const auto ramp = [] (int i) { return 0.25f + (float)i / (float)(2 * rampLength); };
+    auto& track = addTrack ("A");
+    auto file = folder / "ramp.wav";
+    nq::test::writeWav (file, rampLength / rate, rate, 1, [&] (int, int i) { return ramp (i); });
+    ASSERT_NE (track.insertWaveClip ("ramp", file, nq::te::ClipPosition { { clipStart, clipStart + 1.0 }, 0.0 }, false),
+               nullptr);
+    edit().getTransport().setLoopRange ({ 0.5, 0.9 });
+
+    struct Case
+    {
+        const char* what;
+        ExportRange range;
+        bool stem;
+        double start, length;
+    };
+    for (const auto& c : { Case { "whole song", ExportRange::wholeProject, false, 0.0, clipStart + 1.0 },
+                           Case { "loop", ExportRange::loopRange, false, 0.5, 0.4 },
+                           Case { "loop's stem", ExportRange::loopRange, true, 0.5, 0.4 } })
+    {
+        SCOPED_TRACE (c.what);
+        auto o = optionsFor (c.stem ? folder / "Stems" : folder / "song.wav");
+        o.bitDepth = 32;
+        o.range = c.range;
+        juce::File written;
+        if (c.stem)
+        {
+            auto stems = exporter->exportStems (o, { track.getItemID().toString() }, {});
+            ASSERT_TRUE (stems) << messageOf (stems);
+            ASSERT_EQ (stems->size(), 1u);
+            written = stems->front();
+        }
+        else
+        {
+            auto mixdown = exporter->exportMixdown (o, {});
+            ASSERT_TRUE (mixdown) << messageOf (mixdown);
+            written = *mixdown;
+        }
+        const auto b = readBack (written);
+        ASSERT_EQ (b.getNumSamples(), juce::roundToInt (c.length * rate));
+        int wrong = 0, first = -1;
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const int inClip = i + juce::roundToInt ((c.start - clipStart) * rate);
+            const float expected = inClip >= 0 && inClip < rampLength ? ramp (inClip) : 0.0f;
+            if (std::abs (b.getSample (0, i) - expected) > 1.0e-6f && ++wrong == 1)
+                first = i;
+        }
+        EXPECT_EQ (wrong, 0) << "first wrong sample " << first << " of " << b.getNumSamples();
+    }
+}
+
 TEST_F (ExportServiceTest, StemsWithAGroupAndASecondStemFailing)
 {
     auto& a = addTrack ("A");

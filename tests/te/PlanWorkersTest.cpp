@@ -81,6 +81,72 @@ TEST (PlanWorkers, EveryJobOfEachStepRunsOnceAsTheNumberOfJobsChangesFromStepToS
     }
 }
 
+// The same, with a helper held in the window between taking a job and checking it against the
+// step's count until the next, larger step has been handed out: a helper that took its job and the
+// count at two moments would pair the old step's index with the new count there, every time.
+TEST (PlanWorkers, AHelperHeldBetweenTakingAJobAndCheckingItRunsNoJobOfTheNextStep)
+{
+    struct Window
+    {
+        pthread_t caller = pthread_self();
+        std::atomic<int> helperTakes { 0 };
+        // 0 first step, 1 a helper held in the window, 2 let go, 3 gone on
+        std::atomic<int> phase { 0 };
+        Runs* runs = nullptr;
+
+        static void pause (void* context, int thread, int)
+        {
+            auto& w = *static_cast<Window*> (context);
+            if (thread == 0)
+                return;
+            // its first take is a job of the first step; the one after it is held
+            if (w.helperTakes.fetch_add (1) == 0 || w.phase.load() != 0)
+                return;
+            w.phase.store (1);
+            while (w.phase.load() != 2)
+                std::this_thread::yield();
+            w.phase.store (3);
+        }
+        static void firstStep (void* context, int index)
+        {
+            auto& w = *static_cast<Window*> (context);
+            // the caller keeps its job until the helper has taken one, so the helper takes part
+            if (pthread_equal (pthread_self(), w.caller))
+                while (w.helperTakes.load() == 0)
+                    std::this_thread::yield();
+            Runs::job (w.runs, index);
+        }
+        static void nextStep (void* context, int index)
+        {
+            auto& w = *static_cast<Window*> (context);
+            if (pthread_equal (pthread_self(), w.caller) && w.phase.load() == 1)
+            {
+                w.phase.store (2);
+                while (w.phase.load() != 3)
+                    std::this_thread::yield();
+            }
+            Runs::job (w.runs, index);
+        }
+    };
+    constexpr int firstJobs = 2, nextJobs = 9;
+    PlanWorkers workers (2);
+    Window window;
+    workers.setWindowPause (&Window::pause, &window);
+    Runs first (firstJobs), next (nextJobs);
+    window.runs = &first;
+    workers.run (firstJobs, &Window::firstStep, &window);
+    while (window.phase.load() != 1)
+        std::this_thread::yield();
+    window.runs = &next;
+    workers.run (nextJobs, &Window::nextStep, &window);
+    workers.setWindowPause (nullptr, nullptr);
+    EXPECT_EQ (window.phase.load(), 3) << "the helper was held and let go while the next step ran";
+    for (int i = 0; i < firstJobs; ++i)
+        EXPECT_EQ (first.times[(size_t)i].load(), 1) << "job " << i << " of the first step";
+    for (int i = 0; i < nextJobs; ++i)
+        EXPECT_EQ (next.times[(size_t)i].load(), 1) << "job " << i << " of the next step";
+}
+
 // Waking a helper costs the device's thread a system call: a step worth fewer threads wakes fewer.
 TEST (PlanWorkers, AStepRunsOnNoMoreThreadsThanItIsWorth)
 {

@@ -44,6 +44,16 @@ public:
     void setTrace (WorkerTrace* t) noexcept { trace.store (t, std::memory_order_release); }
     WorkerTrace* getTrace() const noexcept { return trace.load (std::memory_order_acquire); }
 
+    /** Tests: called on the thread that took a job, between taking it and checking it against the
+        step's count, so a test can hold a thread in that window while the next step is handed out.
+        Null (the default): nothing is called. */
+    using WindowPause = void (*) (void* context, int thread, int jobIndex);
+    void setWindowPause (WindowPause pause, void* pauseContext) noexcept
+    {
+        windowContext.store (pauseContext, std::memory_order_relaxed);
+        windowPause.store (pause, std::memory_order_release);
+    }
+
 private:
     std::vector<std::thread> helpers;
     sem_t wake;
@@ -56,6 +66,8 @@ private:
     std::atomic<std::uint64_t> next { 0 };
     std::atomic<bool> quit { false };
     std::atomic<WorkerTrace*> trace { nullptr };
+    std::atomic<WindowPause> windowPause { nullptr };
+    std::atomic<void*> windowContext { nullptr };
 
     /** Takes jobs until none is left; `thread` is 0 for the audio thread, else the helper's number. */
     void work (int thread) noexcept;
