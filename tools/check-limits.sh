@@ -146,6 +146,39 @@ if [ "${#audio_code[@]}" -gt 0 ]; then
 fi
 # --- end of the wider forms --------------------------------------------------------------------------------
 
+# --- Files replaced in place ----------------------------------------------------------------------------
+# A stream opened on the file that will be read (a juce::FileOutputStream, an XmlElement or PropertiesFile
+# saved to its file, std::ofstream, fopen for writing, open with O_TRUNC) leaves a half file after a full disk
+# or a kill, one that looks whole. Files are replaced or installed through nq/core/AtomicWrite.h
+# (nq/files/FileWrite.h from framework code). These write in another way, and say why:
+allowed_streams=(
+  src/core/nq/core/AtomicWrite.cpp                    # the writer itself
+  src/te/nq/te/render/Renderer.cpp                    # into a temporary beside the target, moved over it when whole
+  src/te/nq/te/core/FloatWavHeader.cpp                # completes the header of such a temporary before the move
+  src/te/nq/te/devices/EditRecording.cpp              # a new take of its own name: a kill leaves the take so far
+  src/te/nq/te/playback/StreamedClipSource.cpp        # a cache in a temporary of this run's own, never read again
+  src/services/nq/services/content/ContentInstall.cpp # a download into a temporary, renamed when whole
+  src/app/nq/app/CrashReports.cpp                     # a new report from the crash handler, where nothing may allocate
+)
+streams='\bFileOutputStream\b|\bstd::(o|)fstream\b|\bfopen[[:space:]]*\([^)]*"[wa+]|\bO_TRUNC\b|(\.|->)saveIfNeeded[[:space:]]*\(|(\.|->)writeTo[[:space:]]*\([[:space:]]*(juce::)?File\b'
+stream_code=()
+for f in "${writing_code[@]}"; do
+  case "$f" in
+    */tools/*) continue ;; # programs of the build that write its generated sources
+  esac
+  keep=1
+  for allowed in "${allowed_streams[@]}"; do
+    [ "$f" = "$allowed" ] && keep=0
+  done
+  [ "$keep" -eq 1 ] && stream_code+=("$f")
+done
+if [ "${#stream_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a file written in place; write through nq/core/AtomicWrite.h or nq/files/FileWrite.h (AtomicFileStream): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$streams" "${stream_code[@]}" || true)
+fi
+# --- end of files replaced in place ------------------------------------------------------------------------
+
 # --- One result type ---------------------------------------------------------------------------------------
 # Tests and their support count too. The engine functions below keep the framework's result: they follow
 # the engine interface the services are written against, which gives these four a juce::Result. Any other

@@ -1,4 +1,5 @@
 #include "nq/products/ViewSettings.h"
+#include "nq/test/FullDisk.h"
 #include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -99,3 +100,30 @@ TEST (ViewSettings, RefusedFilesReadEnabledAndAreNeverOverwritten)
 }
 
 } // namespace
+
+// A choice made on a full disk keeps the file as it was and says it could not write; the choice
+// reaches the file once there is room.
+TEST (ViewSettings, AFullDiskKeepsTheStoredFileAndTheChoiceIsWrittenLater)
+{
+    const auto name = uniqueName ("Full");
+    Cleanup cleanup;
+    {
+        ViewSettingsStore store { name };
+        cleanup.folder = store.getFile().getParentDirectory();
+        store.setEnabled (false);
+    }
+    const auto file = ViewSettingsStore::optionsFor (name).getDefaultFile();
+    const auto before = file.loadFileAsString();
+    ASSERT_TRUE (before.contains ("enabled"));
+
+    ViewSettingsStore store { name };
+    {
+        const nq::test::FullDisk full;
+        store.setEnabled (true);
+        EXPECT_FALSE (store.saveNow());
+    }
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "no temporary";
+    EXPECT_TRUE (store.saveNow());
+    EXPECT_TRUE (ViewSettingsStore { name }.isEnabled());
+}

@@ -3,7 +3,10 @@
 
 #include "nq/services/content/ArchiveExtraction.h"
 #include "nq/services/content/ContentService.h"
+#include "nq/test/FullDisk.h"
 #include "nq/test/ScratchFolder.h"
+
+#include <optional>
 
 using nq::core::ErrorCode;
 using nq::services::ContentPackage;
@@ -351,4 +354,53 @@ TEST_F (ContentServiceTest, InstrumentsAreFoundOnceInNaturalOrder)
     ASSERT_TRUE (mine.getChildFile ("Strings").deleteRecursively());
     ASSERT_TRUE (mine.deleteRecursively());
     EXPECT_TRUE (service.getInstruments().empty()) << "vanished folders contribute nothing";
+}
+
+// A package installed again over an earlier copy: an entry stopped half-way (a cancel, as a kill would
+// stop it, or a disk that fills) leaves the earlier file whole, never a half file that looks installed,
+// and no temporary beside it.
+TEST (ArchiveExtraction, AnEntryStoppedHalfWayLeavesTheEarlierFileAndNoHalfOne)
+{
+    const auto big = randomBytes (200000, 7);
+    const auto archiveBytes = zipOf ({ { "a.txt", text ("first") }, { "big.bin", big } });
+    struct Case
+    {
+        const char* what;
+        bool cancel;
+        juce::String reason;
+    };
+    for (const auto& c : { Case { "cancelled in the entry", true, {} },
+                           Case { "the disk fills in the entry", false, "the disk is full" } })
+    {
+        SCOPED_TRACE (c.what);
+        const nq::test::ScratchFolder scratch ("halfEntry");
+        const auto target = scratch.get().getChildFile ("pkg");
+        ASSERT_TRUE (target.createDirectory());
+        ASSERT_TRUE (target.getChildFile ("big.bin").replaceWithText ("the earlier copy"));
+        juce::MemoryInputStream stream (archiveBytes, false);
+        juce::ZipFile archive (stream);
+
+        // asked before each entry and each chunk: after the first entry, once big.bin's first chunk is written
+        int askedSinceFirstEntry = -1;
+        const auto shouldCancel = [&] { return c.cancel && askedSinceFirstEntry >= 0 && ++askedSinceFirstEntry >= 3; };
+        std::optional<nq::test::FullDisk> full;
+        if (!c.cancel)
+            full.emplace (100000);
+        const auto outcome = nq::services::extractArchive (
+            archive, target, 1 << 20, shouldCancel, [&] (int done) { askedSinceFirstEntry = done == 1 ? 0 : -1; });
+        full.reset();
+
+        EXPECT_EQ (outcome.kind, c.cancel ? nq::services::ExtractionOutcome::Kind::cancelled
+                                          : nq::services::ExtractionOutcome::Kind::refused);
+        if (!c.cancel)
+        {
+            EXPECT_TRUE (outcome.error.contains (c.reason)) << outcome.error;
+        }
+        EXPECT_EQ (target.getChildFile ("big.bin").loadFileAsString(), "the earlier copy");
+        EXPECT_EQ (target.getChildFile ("a.txt").loadFileAsString(), "first");
+        EXPECT_EQ (
+            target.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2)
+            << "nothing else";
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << "no temporary";
+    }
 }

@@ -49,14 +49,6 @@ void writeMidiFile (const juce::File& file, const std::vector<MidiTrackEvents>& 
     ASSERT_TRUE (midi.writeTo (out));
 }
 
-void deliverPendingMessages()
-{
-    auto delivered = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-    while (!*delivered)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-}
-
 void ServicesTest::SetUpTestSuite()
 {
     if (context == nullptr)

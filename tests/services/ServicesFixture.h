@@ -5,6 +5,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/test/ScratchFolder.h"
+#include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,6 @@ void writeWav (const juce::File& file, double seconds, double rate = 48000.0, in
 /** One track of a standard MIDI file: (tick, message) pairs; 480 ticks to the quarter note. */
 using MidiTrackEvents = std::vector<std::pair<int, juce::MidiMessage>>;
 void writeMidiFile (const juce::File& file, const std::vector<MidiTrackEvents>& tracks, int ticksPerQuarter = 480);
-
-/** Runs the message loop until everything posted before this call has been delivered. */
-void deliverPendingMessages();
 
 /** An engine context for the whole program and a project service with an open, saved project. */
 class ServicesTest : public ::testing::Test

@@ -205,6 +205,15 @@ protected:
             context->process (block, 0, blockSize);
     }
 
+    /** What the program's message loop does after a gesture in a plug-in's window: the asynchronous
+        state write comes first, then the notices' timer round, then what that posts. */
+    static void runMessageLoop (ExternalPlugin& plugin)
+    {
+        nq::test::deliverPendingMessages();
+        plugin.deliverPluginNotices();
+        nq::test::deliverPendingMessages();
+    }
+
     ToneKnobProcessor* knob = nullptr;
 };
 
@@ -228,7 +237,7 @@ TEST_F (PluginListeningTest, AKnobTurnedInABraskoWindowChangesTheProjectAndIsInT
     dragInWindow (*parameter, turned);
     EXPECT_TRUE (edit->hasChangedSinceSaved()) << "closing or quitting must ask";
 
-    plugin->deliverPluginNotices();
+    runMessageLoop (*plugin);
     EXPECT_TRUE (edit->hasChangedSinceSaved()) << "the node now holds what the knob changed";
     EXPECT_FALSE (edit->getUndoManager().canUndo()) << "a plug-in's own change is no undo step";
 
@@ -252,12 +261,12 @@ TEST_F (PluginListeningTest, AProgramChosenInThePluginsWindowChangesTheProjectAn
     // a plug-in that announces a change it did not make (as JUCE's host does after a latency
     // change) leaves the project as it was once its state is read back
     knob->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
-    plugin->deliverPluginNotices();
+    runMessageLoop (*plugin);
     EXPECT_FALSE (edit->hasChangedSinceSaved());
 
     knob->chooseProgramInWindow (1);
     EXPECT_TRUE (edit->hasChangedSinceSaved());
-    plugin->deliverPluginNotices();
+    runMessageLoop (*plugin);
     auto reopened = saveAndReopen();
     ASSERT_NE (reopened, nullptr);
     auto* copied = dynamic_cast<ToneKnobProcessor*> (firstPluginOf (*reopened)->getAudioPluginInstance());
@@ -286,14 +295,14 @@ TEST_F (PluginListeningTest, AutomationPlaybackAndALearnedControllerAreNotTheUse
 
     edit->getParameterControlMappings().handleMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
     EXPECT_NEAR (knob->tone->get(), 100.0f / 127.0f, 1.0e-3f);
-    plugin->deliverPluginNotices();
+    runMessageLoop (*plugin);
     EXPECT_FALSE (edit->hasChangedSinceSaved()) << "a learned controller";
 
     edit->getTransport().play (false);
     playUntil (0.5);
     EXPECT_NEAR (knob->tone->get(), 0.5f, 0.01f) << "the curve plays";
     edit->getTransport().stop (false, false);
-    plugin->deliverPluginNotices();
+    runMessageLoop (*plugin);
     EXPECT_FALSE (edit->hasChangedSinceSaved()) << "automation playback";
 }
 
@@ -518,7 +527,7 @@ TEST_F (PluginListeningTest, AnUnrelatedUndoNeverGivesABuiltInPluginAnOlderState
     edit->getUndoManager().clearUndoHistory();
 
     dragInWindow (*knob->tone, 0.8f);
-    plugin->deliverPluginNotices();
+    runMessageLoop (*plugin);
     // a fader move, an autosave while it is the open step, and its undo
     edit->getUndoManager().beginNewTransaction ("Fader");
     volumeOf (*track).setVolumeDb (-6.0f);
@@ -563,7 +572,7 @@ TEST_F (PluginListeningTest, AnUnrelatedUndoNeverGivesAProductAnOlderState)
         const auto index = parameter->getParameterIndex();
         const auto first = parameter->getValue() < 0.5f ? 0.75f : 0.25f;
         dragInWindow (*parameter, first);
-        plugin->deliverPluginNotices();
+        runMessageLoop (*plugin);
         edit->getUndoManager().beginNewTransaction ("Fader");
         volumeOf (*track).setVolumeDb (-6.0f);
         const auto chosen = first < 0.5f ? 0.1f : 0.9f;

@@ -1,6 +1,7 @@
 #include "nq/products/ViewSettings.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/FileWrite.h"
+#include "nq/files/GuardedParse.h"
 
 namespace nq::products
 {
@@ -8,18 +9,7 @@ namespace
 {
 constexpr std::int64_t maxSettingsBytes = 64 * 1024;
 const juce::Identifier enabledKey { "enabled" };
-
-/** Whether the framework may open the file: absent, or a small regular file of shallow XML. */
-bool mayOpen (const juce::File& file)
-{
-    const auto path = file.getFullPathName().toStdString();
-    if (!file.exists() && !file.isSymbolicLink())
-        return true;
-    const auto text = nq::core::readRegularFile (path, maxSettingsBytes, "View settings");
-    if (!text)
-        return false;
-    return nq::core::checkXmlNesting (*text, nq::core::maxStoredNesting, "View settings").has_value();
-}
+const char* const rootTag = "PROPERTIES"; // as the framework's properties files have it
 } // namespace
 
 juce::PropertiesFile::Options ViewSettingsStore::optionsFor (const juce::String& applicationName)
@@ -29,19 +19,20 @@ juce::PropertiesFile::Options ViewSettingsStore::optionsFor (const juce::String&
     options.filenameSuffix = ".settings";
     options.folderName = {};
     options.osxLibrarySubFolder = "Application Support";
-    options.millisecondsBeforeSaving = 500;
     return options;
 }
 
 ViewSettingsStore::ViewSettingsStore (const juce::String& applicationName)
+    : file (optionsFor (applicationName).getDefaultFile())
 {
-    const auto options = optionsFor (applicationName);
-    file = options.getDefaultFile();
-    // A refused file is left as it is: the store works on a file that is never written.
-    properties = std::make_unique<juce::PropertiesFile> (mayOpen (file) ? file : juce::File(), options);
+    if (!file.exists() && !file.isSymbolicLink())
+        return;
+    // Read once, guarded; a refused file is left as it is and never written: the values live in memory.
+    auto xml = files::readGuardedXml (file, { maxSettingsBytes, "View settings" });
+    writable = xml.has_value() && (*xml)->hasTagName (rootTag);
+    if (writable)
+        values.restoreFromXml (**xml);
 }
-
-ViewSettingsStore::~ViewSettingsStore() { properties.reset(); }
 
 bool ViewSettingsStore::isEnabled() const { return getFlag (enabledKey.toString(), true); }
 
@@ -49,10 +40,28 @@ void ViewSettingsStore::setEnabled (bool enabled) { setFlag (enabledKey.toString
 
 bool ViewSettingsStore::getFlag (const juce::String& key, bool fallback) const
 {
-    return properties->getBoolValue (key, fallback);
+    return values.getBoolValue (key, fallback);
 }
 
-void ViewSettingsStore::setFlag (const juce::String& key, bool value) { properties->setValue (key, value); }
+void ViewSettingsStore::setFlag (const juce::String& key, bool value)
+{
+    if (values.containsKey (key) && values.getBoolValue (key) == value)
+        return;
+    values.setValue (key, value);
+    pending = true;
+    saveNow();
+}
 
-bool ViewSettingsStore::saveNow() { return properties->saveIfNeeded(); }
+bool ViewSettingsStore::saveNow()
+{
+    if (!writable)
+        return false;
+    if (!pending)
+        return true;
+    const auto xml = values.createXml (rootTag);
+    if (!files::createFolder (file.getParentDirectory()) || !files::writeText (file, xml->toString()))
+        return false;
+    pending = false;
+    return true;
+}
 } // namespace nq::products

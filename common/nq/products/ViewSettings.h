@@ -4,20 +4,17 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
-
 namespace nq::products
 {
 /** One product's remembered 3D-view choice: a properties file named after the application,
     "~/.<name>/<name>.settings" on Linux, key "enabled". A missing, unreadable or refused file
-    reads as enabled (and every other flag as its default); a changed value is written 500 ms after the last change, or when the
-    store goes (at unload). A file that is not a small regular XML file is never opened by the
-    framework's parser and never overwritten: the store then keeps its value in memory only. */
+    reads as enabled (and every other flag as its default); a changed value is written at once,
+    through the atomic writer. A file that is not a small regular XML properties file is never
+    parsed by the framework and never overwritten: the store then keeps its value in memory only. */
 class ViewSettingsStore
 {
 public:
     explicit ViewSettingsStore (const juce::String& applicationName);
-    ~ViewSettingsStore();
 
     bool isEnabled() const;
     void setEnabled (bool enabled);
@@ -28,19 +25,20 @@ public:
 
     /** The file this store writes (whether or not it may write it). */
     juce::File getFile() const { return file; }
-    /** Writes a pending change at once; false when nothing could be written. */
+    /** Writes a change that could not be written yet; false when nothing could be written. */
     bool saveNow();
 
     static juce::PropertiesFile::Options optionsFor (const juce::String& applicationName);
 
 private:
     juce::File file;
-    std::unique_ptr<juce::PropertiesFile> properties;
+    juce::PropertySet values;
+    bool writable = true, pending = false;
 };
 
 /** The static face a product's editor uses: Product supplies
     `static constexpr const char* applicationName`. The store is made on first use and
-    lives until the library is unloaded, which writes a pending change. */
+    lives until the library is unloaded. */
 template <typename Product>
 class ViewSettings
 {

@@ -1,5 +1,7 @@
 #include "nq/services/content/ArchiveExtraction.h"
 
+#include "nq/files/FileWrite.h"
+
 #include <cstring>
 
 namespace nq::services
@@ -95,10 +97,11 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
             std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
             if (in == nullptr || !target.getParentDirectory().createDirectory() || target.isDirectory())
                 return refused ("Could not extract " + entry.filename);
-            target.deleteFile();
-            juce::FileOutputStream out (target, 16384);
-            if (out.failedToOpen())
-                return refused ("Could not write " + target.getFullPathName());
+            // beside its place until whole: a kill or a full disk leaves no half file that looks installed
+            files::AtomicFileStream out (target);
+            if (!out.result())
+                return refused (
+                    files::withReason ("Could not write " + target.getFullPathName(), out.result().error()));
 
             juce::HeapBlock<char> buffer (chunkBytes);
             juce::int64 written = 0;
@@ -113,14 +116,14 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
                 if (written > entry.uncompressedSize)
                     return refused ("Entry larger than declared: " + entry.filename);
                 if (!out.write (buffer, static_cast<size_t> (read)))
-                    return refused ("Could not write " + target.getFullPathName());
+                    return refused (
+                        files::withReason ("Could not write " + target.getFullPathName(), out.result().error()));
             }
             // a damaged or cut entry ends early: a short file would pass for a whole one
             if (written != entry.uncompressedSize)
                 return refused ("Damaged entry: " + entry.filename);
-            out.flush();
-            if (out.getStatus().failed())
-                return refused ("Could not write " + target.getFullPathName());
+            if (auto committed = out.commit(); !committed)
+                return refused (files::withReason ("Could not write " + target.getFullPathName(), committed.error()));
         }
 
         if (onEntryDone)

@@ -2,6 +2,7 @@
 
 #include "nq/te/hosting/Lv2Format.h"
 
+#include "nq/files/FileWrite.h"
 #include "nq/files/GuardedParse.h"
 
 namespace nq::te::scanworker
@@ -107,7 +108,8 @@ bool runRequestFromCommandLine (const juce::String& commandLine)
     result.setAttribute ("finished", true);
 
     auto resultPath = request->getStringAttribute ("result");
-    if (!juce::File::isAbsolutePath (resultPath) || !result.writeTo (juce::File (resultPath)))
+    // written whole or not at all: the program reads this file as soon as the worker has ended
+    if (!juce::File::isAbsolutePath (resultPath) || !files::writeText (juce::File (resultPath), result.toString()))
         juce::Logger::writeToLog ("Plugin-Scan: Ergebnis nicht geschrieben: " + resultPath);
     return true;
 }

@@ -119,7 +119,7 @@ void PlanWorkers::work (int thread) noexcept
         const auto taken = next.fetch_add (1, std::memory_order_acq_rel);
         const auto i = static_cast<int> (taken & 0xffffffffu);
         if (auto* pause = windowPause.load (std::memory_order_acquire))
-            pause (windowContext.load (std::memory_order_relaxed), thread, i);
+            pause (windowContext, thread, i);
         if (i >= static_cast<int> (taken >> 32))
             return;
         note (WorkerTrace::Event::jobStart, thread, i);

@@ -46,12 +46,13 @@ public:
 
     /** Tests: called on the thread that took a job, between taking it and checking it against the
         step's count, so a test can hold a thread in that window while the next step is handed out.
-        Null (the default): nothing is called. */
+        Null (the default): nothing is called. Set while no step runs. */
     using WindowPause = void (*) (void* context, int thread, int jobIndex);
     void setWindowPause (WindowPause pause, void* pauseContext) noexcept
     {
-        windowContext.store (pauseContext, std::memory_order_relaxed);
-        windowPause.store (pause, std::memory_order_release);
+        windowPause.store (nullptr, std::memory_order_release);
+        windowContext = pauseContext;
+        windowPause.store (pause, std::memory_order_release); // publishes the context with it
     }
 
 private:
@@ -67,7 +68,7 @@ private:
     std::atomic<bool> quit { false };
     std::atomic<WorkerTrace*> trace { nullptr };
     std::atomic<WindowPause> windowPause { nullptr };
-    std::atomic<void*> windowContext { nullptr };
+    void* windowContext = nullptr;
 
     /** Takes jobs until none is left; `thread` is 0 for the audio thread, else the helper's number. */
     void work (int thread) noexcept;
