@@ -109,6 +109,7 @@ TEST (CutShortFiles, AreToldExactlyWhenTheAudioEndsBeforeTheContainerSays)
     const auto flac = written (folder, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     const auto aiff = written (folder, SF_FORMAT_AIFF | SF_FORMAT_PCM_32);
     const auto caf = written (folder, SF_FORMAT_CAF | SF_FORMAT_PCM_16);
+    const auto wave64 = written (folder, SF_FORMAT_W64 | SF_FORMAT_PCM_16);
     const auto cutCaf = keep (caf, 0.6);
     const Case cases[] {
         { "WAV to a pipe, as ffmpeg writes it", wavToAPipe (0xFFFFFFFF, 0xFFFFFFFF), false, toneRate },
@@ -121,6 +122,8 @@ TEST (CutShortFiles, AreToldExactlyWhenTheAudioEndsBeforeTheContainerSays)
         { "cut Ogg Opus", keep (opus, 0.6), true, 0, sndfileDecodedFrames },
         { "whole FLAC", flac, false, 4 * toneRate },
         { "cut FLAC", keep (flac, 0.6), true, 0, sndfileDecodedFrames },
+        { "whole Wave64", wave64, false, 4 * toneRate },
+        { "cut Wave64", keep (wave64, 0.6), true, 0, sndfileDecodedFrames },
         { "CAF with its data to the end of the file", cafToTheEnd (caf), false, 4 * toneRate },
         { "cut CAF", cutCaf, true, cafFramesThere (cutCaf) },
         { "cut CAF with its data to the end of the file", keep (cafToTheEnd (caf), 0.6), false,

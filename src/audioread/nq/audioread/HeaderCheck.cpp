@@ -1,5 +1,7 @@
 #include "nq/audioread/HeaderCheck.h"
 
+#include "nq/audioread/ChunkLengths.h"
+
 #include <algorithm>
 
 #include <cmath>
@@ -27,6 +29,31 @@ bool isMpegFrameHeader (const std::uint8_t* p)
 {
     return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && ((p[1] >> 3) & 3) != 1 && ((p[1] >> 1) & 3) != 0 &&
            (p[2] >> 4) != 15 && ((p[2] >> 2) & 3) != 3;
+}
+
+/** Sony Wave64, whose header libsndfile checks: its chunks are a 16-byte GUID and an 8-byte size
+    counting both, each starting on 8 bytes; the audio's GUID begins with "data". */
+HeaderFacts checkWave64 (const GuardedFileStream& file)
+{
+    const auto fileSize = file.fileSize();
+    HeaderFacts facts { HeaderFacts::Decoder::sndfile, fileSize };
+    std::int64_t at = 40;
+    for (int walked = 0; walked < maxChunksWalked && at + 24 <= fileSize; ++walked)
+    {
+        std::uint8_t head[24];
+        if (!file.readAt (at, head, sizeof (head)))
+            break;
+        const auto size = le64 (head + 16);
+        if (isTag (head, "data"))
+        {
+            facts.cutShort = size > (std::uint64_t) (fileSize - at);
+            break;
+        }
+        if (size < 24 || size > (std::uint64_t) (fileSize - at))
+            break;
+        at += (std::int64_t) ((size + 7) & ~std::uint64_t { 7 });
+    }
+    return facts;
 }
 
 /** The most zero bytes skipped after a tag: taggers pad by a few kilobytes to rewrite the tag in place. */
@@ -75,8 +102,8 @@ core::Result<HeaderFacts> checkHeader (const GuardedFileStream& file)
         return checkRiff (file);
     if (isTag (head, "FORM") && (isTag (head + 8, "AIFF") || isTag (head + 8, "AIFC")))
         return checkAiff (file);
-    if (isTag (head, "riff") && fileSize >= 40) // Sony Wave64: libsndfile checks its header
-        return HeaderFacts { HeaderFacts::Decoder::sndfile, fileSize };
+    if (isTag (head, "riff") && fileSize >= 40)
+        return checkWave64 (file);
     if (isTag (head, "wvpk"))
         return refuse (TRANS ("it is a WavPack file, which is not supported"));
     if (isTag (head, "OggS"))
