@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace
 {
@@ -73,6 +74,21 @@ TEST (ForeignAudioEncodings, GsmWavReadsInAnyOrderAsItDecodesInOrder)
         for (int i = 0; i < count; ++i)
             ASSERT_EQ (buffer.getSample (0, i), inOrder[(size_t)(start + i)]) << i;
     }
+}
+
+// A file cut while it is open (replaced on a share, a disk giving out): the frames the decoder
+// cannot deliver make the read fail, never read as silence.
+TEST (ForeignAudioEncodings, AReadTheDecoderCannotDeliverFails)
+{
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "ulaw.wav";
+    ASSERT_TRUE (writeWithSndfile (file, SF_FORMAT_WAV | SF_FORMAT_ULAW, 44100, sine (44100, 441.0, 44100.0)));
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 44100 * 2 / 5), 0);
+    juce::AudioBuffer<float> buffer (1, 44100);
+    EXPECT_TRUE ((*reader)->read (&buffer, 0, 4410, 0, true, false)); // still there
+    EXPECT_FALSE ((*reader)->read (&buffer, 0, 44100, 0, true, false));
 }
 
 struct ForeignKind
