@@ -99,7 +99,11 @@ SndfileReader::SndfileReader (std::unique_ptr<GuardedFileStream> stream, void* s
 {
 }
 
-SndfileReader::~SndfileReader() { sf_close (static_cast<SNDFILE*> (handle)); }
+SndfileReader::~SndfileReader()
+{
+    if (handle != nullptr) // none after a start again that failed
+        sf_close (static_cast<SNDFILE*> (handle));
+}
 
 bool SndfileReader::moveTo (juce::int64 frame)
 {
