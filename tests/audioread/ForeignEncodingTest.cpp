@@ -1,6 +1,7 @@
 #include "nq/audioread/AudioFileOpener.h"
 #include "nq/audioread/BoundedSampleReader.h"
 #include "ReadBack.h"
+#include "SndfileFiles.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WavBytes.h"
 
@@ -9,10 +10,13 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace
 {
 using nq::audioread::openAudioFile;
+using nq::test::decodedFrames;
+using nq::test::writeWithSndfile;
 using nq::test::wavbytes::sine;
 
 double rmsDifference (const std::vector<float>& a, const std::vector<float>& b)
@@ -23,25 +27,9 @@ double rmsDifference (const std::vector<float>& a, const std::vector<float>& b)
     return std::sqrt (sum / (double)a.size());
 }
 
-/** Writes the samples (interleaved when channels > 1) through libsndfile. */
-bool writeWithSndfile (const juce::File& file, int format, int rate, const std::vector<float>& samples,
-                       int channels = 1)
-{
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-    if (sf == nullptr)
-        return false;
-    const auto frames = (sf_count_t)samples.size() / channels;
-    const auto written = sf_writef_float (sf, samples.data(), frames);
-    sf_close (sf);
-    return written == frames;
-}
-
-/** A mono MP3 as the lame program writes it: its first frame the gapless header with the encoder delay. */
-bool writeMp3 (const juce::File& file, int rate, int kbps, const std::vector<float>& samples)
+/** A mono MP3 as the lame program writes it: its first frame the gapless header with the encoder
+    delay; without it (as older encoders and streams write them), frames only. */
+bool writeMp3 (const juce::File& file, int rate, int kbps, const std::vector<float>& samples, bool gaplessHeader = true)
 {
     auto* lame = lame_init();
     lame_set_in_samplerate (lame, rate);
@@ -49,7 +37,7 @@ bool writeMp3 (const juce::File& file, int rate, int kbps, const std::vector<flo
     lame_set_num_channels (lame, 1);
     lame_set_mode (lame, MONO);
     lame_set_brate (lame, kbps);
-    lame_set_bWriteVbrTag (lame, 1);
+    lame_set_bWriteVbrTag (lame, gaplessHeader ? 1 : 0);
     if (lame_init_params (lame) < 0)
         return false;
     std::vector<unsigned char> out (samples.size() * 2 + 16384);
@@ -57,12 +45,50 @@ bool writeMp3 (const juce::File& file, int rate, int kbps, const std::vector<flo
                                               (int)out.size());
     size += lame_encode_flush (lame, out.data() + size, (int)out.size() - size);
     unsigned char tag[4096];
-    const auto tagSize = lame_get_lametag_frame (lame, tag, sizeof (tag));
+    const auto tagSize = gaplessHeader ? lame_get_lametag_frame (lame, tag, sizeof (tag)) : 0;
     lame_close (lame);
-    if (size <= 0 || tagSize == 0 || tagSize > (size_t)size)
+    if (size <= 0 || (gaplessHeader && (tagSize == 0 || tagSize > (size_t)size)))
         return false;
     std::memcpy (out.data(), tag, tagSize); // the header frame lame left room for at the start
     return file.replaceWithData (out.data(), (size_t)size);
+}
+
+// GSM 6.10 cannot seek: blocks read in any order hold what the decoder gives when read in order.
+TEST (ForeignAudioEncodings, GsmWavReadsInAnyOrderAsItDecodesInOrder)
+{
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "gsm.wav";
+    ASSERT_TRUE (writeWithSndfile (file, SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, sine (16000, 441.0, 8000.0)));
+    const auto inOrder = nq::test::decodedChannelZero (file);
+    ASSERT_GT (*std::max_element (inOrder.begin(), inOrder.end()), 0.3f);
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
+    const auto length = (int)(*reader)->lengthInSamples;
+    ASSERT_EQ (length, (int)inOrder.size());
+    const std::pair<int, int> blocks[] { { 6000, 1500 }, { 0, 2000 }, { 14000, length - 14000 }, { 6500, 100 } };
+    for (const auto& [start, count] : blocks)
+    {
+        SCOPED_TRACE (start);
+        juce::AudioBuffer<float> buffer (1, count);
+        ASSERT_TRUE ((*reader)->read (&buffer, 0, count, start, true, false));
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), inOrder[(size_t)(start + i)]) << i;
+    }
+}
+
+// A file cut while it is open (replaced on a share, a disk giving out): the frames the decoder
+// cannot deliver make the read fail, never read as silence.
+TEST (ForeignAudioEncodings, AReadTheDecoderCannotDeliverFails)
+{
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "ulaw.wav";
+    ASSERT_TRUE (writeWithSndfile (file, SF_FORMAT_WAV | SF_FORMAT_ULAW, 44100, sine (44100, 441.0, 44100.0)));
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 44100 * 2 / 5), 0);
+    juce::AudioBuffer<float> buffer (1, 44100);
+    EXPECT_TRUE ((*reader)->read (&buffer, 0, 4410, 0, true, false)); // still there
+    EXPECT_FALSE ((*reader)->read (&buffer, 0, 44100, 0, true, false));
 }
 
 struct ForeignKind
@@ -161,6 +187,45 @@ TEST (ForeignAudioEncodings, Mp3OfEveryVersionReadsTheToneInTime)
     }
 }
 
+// A tagger may leave zeros after its ID3 tag, outside the tag's size: the frames after them are found.
+TEST (ForeignAudioEncodings, Mp3AfterZeroPaddingPastItsTagReads)
+{
+    const auto tone = sine (44100, 441.0, 44100.0);
+    nq::test::ScratchFolder folder;
+    const auto plain = folder / "plain.mp3";
+    ASSERT_TRUE (writeMp3 (plain, 44100, 128, tone));
+    juce::MemoryBlock mp3;
+    ASSERT_TRUE (plain.loadFileAsData (mp3));
+    // an ID3v2.3 tag holding one title frame, then 6,000 zero bytes
+    const char title[] = "TIT2\0\0\0\x05\0\0\0Tone";
+    const std::uint8_t tagHeader[] { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, (std::uint8_t) (sizeof (title) - 1) };
+    juce::MemoryBlock padded;
+    padded.append (tagHeader, sizeof (tagHeader));
+    padded.append (title, sizeof (title) - 1);
+    padded.append (std::vector<char> (6000, 0).data(), 6000);
+    padded.append (mp3.getData(), mp3.getSize());
+    const auto file = folder / "padded.mp3";
+    ASSERT_TRUE (file.replaceWithData (padded.getData(), padded.getSize()));
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
+    ASSERT_EQ ((*reader)->lengthInSamples, (juce::int64)tone.size());
+    EXPECT_LT (rmsDifference (nq::test::readChannelZero (**reader), tone), 0.1);
+}
+
+// Without a gapless header the decoder guesses the length from the file's size: the reader is as
+// long as the frames decode, and reads to its end.
+TEST (ForeignAudioEncodings, Mp3WithoutAGaplessHeaderIsAsLongAsItsFramesDecode)
+{
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "frames.mp3";
+    ASSERT_TRUE (writeMp3 (file, 44100, 128, sine (145530, 441.0, 44100.0), false));
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error().message;
+    ASSERT_EQ ((*reader)->lengthInSamples, decodedFrames (file));
+    const auto samples = nq::test::readChannelZero (**reader);
+    EXPECT_GT (*std::max_element (samples.end() - 2000, samples.end() - 1000), 0.3f);
+}
+
 TEST (ForeignAudioEncodings, Mp3ClickSoundsAtItsTime)
 {
     std::vector<float> click (44100, 0.0f);
@@ -177,21 +242,6 @@ TEST (ForeignAudioEncodings, Mp3ClickSoundsAtItsTime)
             peak = i;
     EXPECT_NEAR ((double)peak, 4410.0, 2.0); // the encoder's 1105 samples of delay are gone
 }
-/** Frames libsndfile decodes from the file, read to the end. */
-sf_count_t decodedFrames (const juce::File& file)
-{
-    SF_INFO info {};
-    auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-    if (sf == nullptr)
-        return -1;
-    std::vector<float> block ((size_t)(4096 * std::max (1, info.channels)));
-    sf_count_t total = 0;
-    for (sf_count_t got; (got = sf_readf_float (sf, block.data(), 4096)) > 0;)
-        total += got;
-    sf_close (sf);
-    return total;
-}
-
 // A download cut short: the gapless header promises two seconds, the file holds about one. The
 // reader is as long as what decodes, says the file is cut short, and a whole file is not.
 TEST (ForeignAudioEncodings, Mp3CutShortIsAsLongAsWhatDecodes)

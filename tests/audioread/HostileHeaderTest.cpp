@@ -46,6 +46,23 @@ Bytes cafHeader (double rate, std::uint32_t channels, const char* firstChunk = "
     return b;
 }
 
+/** A WavPack block as the encoder starts a file: its header, then compressed bits (here stand-ins, in
+    which syncs of other formats turn up as they do in real data). */
+Bytes wavPackBlock()
+{
+    Bytes b { 'w', 'v', 'p', 'k' };
+    put32 (b, 4000 - 8); // the block's size after this field
+    put16 (b, 0x410); // version
+    b.resize (32, 0);
+    std::uint32_t state = 12345;
+    while (b.size() < 4000)
+    {
+        state = state * 1664525u + 1013904223u;
+        b.push_back ((std::uint8_t) (state >> 24));
+    }
+    return b;
+}
+
 TEST (HostileAudioHeaders, AreRefusedWithTheReason)
 {
     const auto tone = sine (4410, 441.0, 44100.0);
@@ -73,6 +90,7 @@ TEST (HostileAudioHeaders, AreRefusedWithTheReason)
         { "CAF at NaN Hz", cafHeader (std::numeric_limits<double>::quiet_NaN(), 1), "of 0 Hz" },
         { "CAF of 500 channels", cafHeader (44100.0, 500), "500 channels" },
         { "CAF without its desc chunk first", cafHeader (44100.0, 1, "data"), "not an audio file" },
+        { "WavPack", wavPackBlock(), "it is a WavPack file, which is not supported" },
     };
     nq::test::ScratchFolder folder;
     for (const auto& c : cases)

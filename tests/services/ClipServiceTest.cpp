@@ -11,6 +11,8 @@
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
 
+#include <sndfile.h>
+
 using nq::core::ErrorCode;
 using nq::services::ClipService;
 
@@ -99,6 +101,19 @@ TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
     juce::MemoryBlock mp3;
     ASSERT_TRUE (whole.loadFileAsData (mp3));
     ASSERT_TRUE (outside.getChildFile ("half.mp3").replaceWithData (mp3.getData(), mp3.getSize() / 2));
+    // Two seconds of Opus, then three fifths of it (the encoder's pages hold about a second each): its
+    // last pages gone, the length is known only by decoding.
+    {
+        SF_INFO info { 0, 48000, 1, SF_FORMAT_OGG | SF_FORMAT_OPUS, 0, 0 };
+        auto* opus = sf_open (outside.getChildFile ("whole.opus").getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (opus, nullptr);
+        const auto samples = sine (96000, 441.0, 48000.0);
+        ASSERT_EQ (sf_writef_float (opus, samples.data(), 96000), 96000);
+        sf_close (opus);
+    }
+    juce::MemoryBlock opus;
+    ASSERT_TRUE (outside.getChildFile ("whole.opus").loadFileAsData (opus));
+    ASSERT_TRUE (outside.getChildFile ("cut.opus").replaceWithData (opus.getData(), opus.getSize() * 3 / 5));
 
     Bytes sixChannels;
     for (float s : sine (4800, 441.0, 48000.0))
@@ -118,6 +133,7 @@ TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
         { "cut.wav", riffWave ({ { "fmt ", fmtBody (1, 1, 48000, 16) }, { "data", pcm16 (tone), 4 * 48000 } }), 1.0,
           "cut.wav is cut short: the clip holds the 1.00 s that are there." },
         { "half.mp3", {}, 0.0, "half.mp3 is cut short: the clip holds the " },
+        { "cut.opus", {}, 0.0, "cut.opus is cut short: the clip holds the " },
         { "six.wav", riffWave ({ { "fmt ", fmtBody (1, 6, 48000, 16) }, { "data", sixChannels } }), 0.1,
           "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." },
         { "sound.wav", monoWav (tone, 48000), 1.0, "" },

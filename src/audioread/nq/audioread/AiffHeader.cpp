@@ -7,6 +7,10 @@ namespace nq::audioread::detail
 {
 namespace
 {
+/** The sound chunk size sox writes when it cannot seek back to fill in the real one (writing to a
+    pipe): the audio runs to the end. */
+constexpr std::int64_t streamedSoundSize = 0x7F000008;
+
 /** The 80-bit extended float of a COMM chunk's sample rate; 0 for anything not positive and finite. */
 double extendedToDouble (const std::uint8_t* p)
 {
@@ -47,7 +51,10 @@ core::Result<HeaderFacts> checkAiff (const GuardedFileStream& file)
             dataBytes = std::max<std::int64_t> (0, std::min (size, fileSize - start) - 8 - (std::int64_t)be32 (offset));
             haveData = true;
             if (start + size > fileSize)
+            {
+                facts.cutShort = size != streamedSoundSize;
                 break;
+            }
         }
         else if (start + size > fileSize)
         {

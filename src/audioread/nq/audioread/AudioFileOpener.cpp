@@ -1,6 +1,7 @@
 #include "nq/audioread/AudioFileOpener.h"
 
 #include "nq/audioread/BoundedSampleReader.h"
+#include "nq/audioread/ChannelOrder.h"
 #include "nq/audioread/ChunkLengths.h"
 #include "nq/audioread/GuardedFileStream.h"
 #include "nq/audioread/HeaderCheck.h"
@@ -48,9 +49,12 @@ core::Result<std::unique_ptr<juce::AudioFormatReader>> openAudioFile (const juce
         facts->decoder = HeaderFacts::Decoder::sndfile;
 
     std::unique_ptr<juce::AudioFormatReader> reader;
+    if (facts->dataSizeFieldAt >= 0)
+        (*stream)->replaceSizeField (facts->dataSizeFieldAt, facts->dataSize);
+    (*stream)->startAt (facts->decoderStart);
     if (facts->decoder == HeaderFacts::Decoder::sndfile)
     {
-        auto opened = SndfileReader::open (std::move (*stream), facts->cutShort);
+        auto opened = SndfileReader::open (std::move (*stream), facts->cutShort || facts->lengthUnknown);
         if (!opened)
             return std::unexpected (opened.error());
         reader = std::move (*opened);
@@ -62,6 +66,9 @@ core::Result<std::unique_ptr<juce::AudioFormatReader>> openAudioFile (const juce
     // What the decoder made of the header is checked too: it may read fields the check did not.
     if (auto problem = checkRateAndChannels (reader->sampleRate, (int)reader->numChannels); problem.isNotEmpty())
         return refuse (problem);
+    // The programs number channels as WAV does (the downmix relies on it); other containers are mapped to it.
+    if (facts->channelOrder == HeaderFacts::ChannelOrder::vorbis)
+        reader = reorderChannels (std::move (reader), wavOrderFromVorbisOrder ((int)reader->numChannels));
     auto bounded = std::make_unique<BoundedSampleReader> (std::move (reader), facts->maxFrames, facts->cutShort);
     if (bounded->lengthInSamples <= 0)
         return refuse (TRANS ("the file holds no audio data"));

@@ -20,18 +20,6 @@ std::uint8_t crc8 (const std::uint8_t* p, size_t n)
     return crc;
 }
 
-std::uint16_t crc16 (const std::uint8_t* p, size_t n)
-{
-    std::uint16_t crc = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        crc ^= (std::uint16_t) (p[i] << 8);
-        for (int b = 0; b < 8; ++b)
-            crc = (std::uint16_t) ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
-    }
-    return crc;
-}
-
 struct FrameHeader
 {
     std::uint64_t number = 0; // the frame's number, or its first sample when the block size varies
@@ -102,23 +90,49 @@ std::optional<FrameHeader> parseFrameHeader (const std::uint8_t* p, size_t n)
     return header;
 }
 
-/** The stream's length from its last frame, whose CRC-16 must end exactly at the end of the data. */
-std::optional<std::int64_t> lengthFromLastFrame (const std::vector<std::uint8_t>& tail, std::int64_t fixedBlockSize)
+/** Where the last whole frame in the tail ends: the stream's length there, and whether that is
+    the end of the data (else the frames after it are broken off). */
+struct LastWholeFrame
+{
+    std::int64_t length = 0;
+    bool atTheEnd = false;
+};
+
+/** A frame is whole when its CRC-16 closes exactly where the next frame header (or the data) begins;
+    over a frame with its stored CRC the running CRC comes out 0. Frame headers are tried from the
+    last one back, a bounded number, so a tail of false syncs costs little. */
+std::optional<LastWholeFrame> lastWholeFrame (const std::vector<std::uint8_t>& tail, std::int64_t fixedBlockSize)
 {
     if (tail.size() < 8)
         return {};
-    const size_t end = tail.size();
-    const auto stored = (std::uint16_t)be16 (tail.data() + end - 2);
-    for (size_t p = end - 8; p-- > 0;)
+    std::vector<std::pair<size_t, FrameHeader>> headers;
+    for (size_t p = 0; p + 8 <= tail.size(); ++p)
+        if (tail[p] == 0xFF && (tail[p + 1] & 0xFE) == 0xF8)
+            if (const auto header = parseFrameHeader (tail.data() + p, tail.size() - p))
+                headers.emplace_back (p, *header);
+    constexpr size_t maxHeadersTried = 32;
+    for (size_t tried = 0; tried < std::min (headers.size(), maxHeadersTried); ++tried)
     {
-        if (tail[p] != 0xFF || (tail[p + 1] & 0xFE) != 0xF8)
-            continue;
-        const auto header = parseFrameHeader (tail.data() + p, end - p);
-        if (!header || crc16 (tail.data() + p, end - 2 - p) != stored)
-            continue;
-        const auto first =
-            header->variable ? (std::int64_t)header->number : (std::int64_t)header->number * fixedBlockSize;
-        return first + header->blockSize;
+        const auto index = headers.size() - 1 - tried;
+        const auto [start, header] = headers[index];
+        auto next = index + 1;
+        std::uint16_t crc = 0;
+        for (size_t at = start; at < tail.size();)
+        {
+            crc ^= (std::uint16_t) (tail[at] << 8);
+            for (int b = 0; b < 8; ++b)
+                crc = (std::uint16_t) ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
+            ++at;
+            while (next < headers.size() && headers[next].first < at)
+                ++next;
+            const bool atHeader = next < headers.size() && headers[next].first == at;
+            if (crc == 0 && at - start > 8 && (atHeader || at == tail.size()))
+            {
+                const auto first =
+                    header.variable ? (std::int64_t)header.number : (std::int64_t)header.number * fixedBlockSize;
+                return LastWholeFrame { first + header.blockSize, at == tail.size() };
+            }
+        }
     }
     return {};
 }
@@ -170,16 +184,20 @@ core::Result<HeaderFacts> checkFlac (const GuardedFileStream& file, std::int64_t
         return refuse (TRANS ("the file holds no audio data"));
     constexpr std::int64_t tailBytes = 1 << 18; // well above the longest frame of any real encoder
     std::vector<std::uint8_t> tail ((size_t)std::min (audioBytes, tailBytes));
-    auto found = file.readAt (fileSize - (std::int64_t)tail.size(), tail.data(), tail.size())
-                     ? lengthFromLastFrame (tail, maxBlock)
-                     : std::nullopt;
-    if (!found && tail.size() > 128 && std::memcmp (tail.data() + tail.size() - 128, "TAG", 3) == 0)
+    std::optional<LastWholeFrame> found;
+    if (file.readAt (fileSize - (std::int64_t)tail.size(), tail.data(), tail.size()))
+        found = lastWholeFrame (tail, maxBlock);
+    if ((!found || !found->atTheEnd) && tail.size() > 128 &&
+        std::memcmp (tail.data() + tail.size() - 128, "TAG", 3) == 0)
     {
         tail.resize (tail.size() - 128); // an ID3v1 tag at the end
-        found = lengthFromLastFrame (tail, maxBlock);
+        if (auto untagged = lastWholeFrame (tail, maxBlock); untagged && (!found || untagged->atTheEnd))
+            found = untagged;
     }
     const auto bound = audioBytes * maxCompressedFramesPerByte;
-    facts.maxFrames = found ? std::min (*found, bound) : std::min (claimed > 0 ? claimed : bound, bound);
+    facts.maxFrames = found ? std::min (found->length, bound) : std::min (claimed > 0 ? claimed : bound, bound);
+    // Cut short: a frame broken off at the end, or whole frames ending before the header's total.
+    facts.cutShort = found && (!found->atTheEnd || (claimed > 0 && found->length < claimed));
     return facts;
 }
 } // namespace nq::audioread::detail

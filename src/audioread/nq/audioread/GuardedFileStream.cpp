@@ -45,14 +45,30 @@ int GuardedFileStream::read (void* destBuffer, int maxBytesToRead)
             break;
         done += (size_t)got;
     }
+    for (std::int64_t i = 0; replacedAt >= 0 && i < 8; ++i)
+        if (const auto at = replacedAt + i - position; at >= 0 && at < (std::int64_t)done)
+            static_cast<std::uint8_t*> (destBuffer)[at] = replacement[i];
     position += (juce::int64)done;
     return (int)done;
 }
 
+void GuardedFileStream::startAt (std::int64_t offset)
+{
+    start = juce::jlimit<juce::int64> (0, size, offset);
+    position = start;
+}
+
+void GuardedFileStream::replaceSizeField (std::int64_t offset, std::int64_t value)
+{
+    replacedAt = offset;
+    for (int i = 0; i < 8; ++i)
+        replacement[i] = (std::uint8_t) ((std::uint64_t)value >> (56 - 8 * i));
+}
+
 bool GuardedFileStream::setPosition (juce::int64 newPosition)
 {
-    position = juce::jlimit<juce::int64> (0, size, newPosition);
-    return position == newPosition;
+    position = juce::jlimit<juce::int64> (start, size, start + newPosition);
+    return position == start + newPosition;
 }
 
 bool GuardedFileStream::readAt (std::int64_t offset, void* dest, size_t count) const

@@ -1,5 +1,7 @@
 #include "nq/audioread/HeaderCheck.h"
 
+#include "nq/audioread/ChunkLengths.h"
+
 #include <algorithm>
 
 #include <cmath>
@@ -29,46 +31,50 @@ bool isMpegFrameHeader (const std::uint8_t* p)
            (p[2] >> 4) != 15 && ((p[2] >> 2) & 3) != 3;
 }
 
-core::Result<HeaderFacts> checkOgg (const GuardedFileStream& file)
+/** Sony Wave64, whose header libsndfile checks: its chunks are a 16-byte GUID and an 8-byte size
+    counting both, each starting on 8 bytes; the audio's GUID begins with "data". */
+HeaderFacts checkWave64 (const GuardedFileStream& file)
 {
-    std::uint8_t page[27 + 255 + 30] {};
-    if (!file.readAt (0, page, 27))
-        return refuse (TRANS ("the file is too short for its header"));
-    const int segments = page[26];
-    if (!file.readAt (27, page + 27, (size_t)segments + 30))
-        return refuse (TRANS ("the file is too short for its header"));
-    const std::uint8_t* packet = page + 27 + segments;
-    HeaderFacts facts;
-    facts.maxFrames = file.fileSize() * maxCompressedFramesPerByte;
-    if (packet[0] == 1 && std::memcmp (packet + 1, "vorbis", 6) == 0)
+    const auto fileSize = file.fileSize();
+    HeaderFacts facts { HeaderFacts::Decoder::sndfile, fileSize };
+    std::int64_t at = 40;
+    for (int walked = 0; walked < maxChunksWalked && at + 24 <= fileSize; ++walked)
     {
-        facts.decoder = HeaderFacts::Decoder::oggVorbis;
-        if (auto problem = checkRateAndChannels ((double)le32 (packet + 12), packet[11]); problem.isNotEmpty())
-            return refuse (problem);
-        return facts;
+        std::uint8_t head[24];
+        if (!file.readAt (at, head, sizeof (head)))
+            break;
+        const auto size = le64 (head + 16);
+        if (isTag (head, "data"))
+        {
+            facts.cutShort = size > (std::uint64_t) (fileSize - at);
+            break;
+        }
+        if (size < 24 || size > (std::uint64_t) (fileSize - at))
+            break;
+        at += (std::int64_t) ((size + 7) & ~std::uint64_t { 7 });
     }
-    facts.decoder = HeaderFacts::Decoder::sndfile; // Opus or FLAC in Ogg: libsndfile checks them
     return facts;
 }
 
-/** Core Audio Format: the desc chunk must come first and give a rate and channels we play. */
-core::Result<HeaderFacts> checkCaf (const GuardedFileStream& file)
+/** The most zero bytes skipped after a tag: taggers pad by a few kilobytes to rewrite the tag in place. */
+constexpr std::int64_t maxZeroPadding = 1 << 20;
+
+/** The first byte from `from` on that is not zero, looking no further than maxZeroPadding. */
+std::int64_t pastZeroPadding (const GuardedFileStream& file, std::int64_t from)
 {
-    std::uint8_t desc[8 + 12 + 32] {};
-    if (!file.readAt (0, desc, sizeof (desc)))
-        return refuse (TRANS ("the file is too short for its header"));
-    const auto* chunk = desc + 8;
-    if (!isTag (chunk, "desc") || be32 (chunk + 4) != 0 || be32 (chunk + 8) < 32)
-        return refuse (TRANS ("it is not an audio file of a known kind"));
-    const auto* body = chunk + 12;
-    const std::uint64_t rateBits = (std::uint64_t)be32 (body) << 32 | be32 (body + 4);
-    double rate = 0.0;
-    std::memcpy (&rate, &rateBits, sizeof (rate));
-    if (auto problem = checkRateAndChannels (rate, (int)std::min<std::uint32_t> (be32 (body + 24), 1u << 20));
-        problem.isNotEmpty())
-        return refuse (problem);
-    const bool pcm = isTag (body + 8, "lpcm");
-    return HeaderFacts { HeaderFacts::Decoder::sndfile, file.fileSize() * (pcm ? 1 : maxCompressedFramesPerByte) };
+    std::uint8_t block[4096];
+    const auto end = std::min (file.fileSize(), from + maxZeroPadding);
+    for (auto at = from; at < end;)
+    {
+        const auto count = (size_t)std::min<std::int64_t> (end - at, sizeof (block));
+        if (!file.readAt (at, block, count))
+            break;
+        for (size_t i = 0; i < count; ++i)
+            if (block[i] != 0)
+                return at + (std::int64_t)i;
+        at += (std::int64_t)count;
+    }
+    return from;
 }
 } // namespace
 
@@ -96,8 +102,10 @@ core::Result<HeaderFacts> checkHeader (const GuardedFileStream& file)
         return checkRiff (file);
     if (isTag (head, "FORM") && (isTag (head + 8, "AIFF") || isTag (head + 8, "AIFC")))
         return checkAiff (file);
-    if (isTag (head, "riff") && fileSize >= 40) // Sony Wave64: libsndfile checks its header
-        return HeaderFacts { HeaderFacts::Decoder::sndfile, fileSize };
+    if (isTag (head, "riff") && fileSize >= 40)
+        return checkWave64 (file);
+    if (isTag (head, "wvpk"))
+        return refuse (TRANS ("it is a WavPack file, which is not supported"));
     if (isTag (head, "OggS"))
         return checkOgg (file);
     if (isTag (head, "caff") && be16 (head + 4) == 1)
@@ -117,12 +125,19 @@ core::Result<HeaderFacts> checkHeader (const GuardedFileStream& file)
     file.readAt (start, first, sizeof (first));
     if (isTag (first, "fLaC"))
         return checkFlac (file, start);
-    // MPEG audio: the first frame within a little of the start (encoders put padding there)
-    std::vector<std::uint8_t> window ((size_t)std::min<std::int64_t> (fileSize - start, 4096));
-    if (file.readAt (start, window.data(), window.size()))
+    // MPEG audio: the first frame within a little of the start (encoders put padding there), past
+    // any zeros a tagger left after its tag.
+    const auto pastPadding = start > 0 ? pastZeroPadding (file, start) : start;
+    std::vector<std::uint8_t> window ((size_t)std::min<std::int64_t> (fileSize - pastPadding, 4096));
+    if (file.readAt (pastPadding, window.data(), window.size()))
         for (size_t i = 0; i + 4 <= window.size(); ++i)
             if (isMpegFrameHeader (window.data() + i))
-                return checkMpeg (file, start + (std::int64_t)i);
+            {
+                auto facts = checkMpeg (file, pastPadding + (std::int64_t)i);
+                if (facts && pastPadding > start)
+                    facts->decoderStart = pastPadding + (std::int64_t)i;
+                return facts;
+            }
     return refuse (TRANS ("it is not an audio file of a known kind"));
 }
 } // namespace nq::audioread

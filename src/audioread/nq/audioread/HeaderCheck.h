@@ -25,6 +25,23 @@ struct HeaderFacts
     std::int64_t maxFrames = 0;
     /** The file ends before the audio its header promises (a copy or download cut short). */
     bool cutShort = false;
+    /** The header gives no exact length (the decoder would estimate one): it is measured by decoding. */
+    bool lengthUnknown = false;
+    /** The order the decoder delivers channels in; the programs use WAV's (L R C LFE, then the
+        surrounds), Vorbis and Opus put the centre between the fronts and the LFE last. */
+    enum class ChannelOrder
+    {
+        wav,
+        vorbis
+    };
+    ChannelOrder channelOrder = ChannelOrder::wav;
+    /** Where an 8-byte big-endian size field lies that the decoder must read as dataSize instead
+        (a CAF data chunk sized -1, "to the end", or cut short); -1 for none. */
+    std::int64_t dataSizeFieldAt = -1;
+    std::int64_t dataSize = 0;
+    /** Where the decoder's view of the file begins: past zeros between a tag and the first MPEG
+        frame, which the decoder looks for only right after the tag. */
+    std::int64_t decoderStart = 0;
 };
 
 /** Sample rates any file may have; outside them a header is taken as damaged. */
@@ -48,6 +65,11 @@ namespace detail
 core::Result<HeaderFacts> checkRiff (const GuardedFileStream& file);
 core::Result<HeaderFacts> checkAiff (const GuardedFileStream& file);
 core::Result<HeaderFacts> checkFlac (const GuardedFileStream& file, std::int64_t start);
+/** Ogg from its first page: the pages walked tell a file cut short (a page broken off, or no
+    end-of-stream page last). */
+core::Result<HeaderFacts> checkOgg (const GuardedFileStream& file);
+/** Core Audio Format: the desc chunk first, then the data chunk found and its size made true. */
+core::Result<HeaderFacts> checkCaf (const GuardedFileStream& file);
 /** MPEG audio from its first frame: the frames walked bound the length, and a file whose last
     frame or whose gapless header's frame count runs past its end is cut short. */
 core::Result<HeaderFacts> checkMpeg (const GuardedFileStream& file, std::int64_t firstFrame);

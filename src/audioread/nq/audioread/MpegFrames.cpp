@@ -80,7 +80,10 @@ core::Result<HeaderFacts> checkMpeg (const GuardedFileStream& file, std::int64_t
         return facts;
     const auto first = parseFrameHeader (head);
     if (first.bytes == 0)
-        return facts; // free format: the frames cannot be counted, the decoder decides
+    {
+        facts.lengthUnknown = true; // free format: the frames cannot be counted here
+        return facts;
+    }
     const auto promised = gaplessFrameCount (file, firstFrame, first);
 
     // Walk the frames through a window of the file; the walk stops where the headers do
@@ -120,6 +123,12 @@ core::Result<HeaderFacts> checkMpeg (const GuardedFileStream& file, std::int64_t
     facts.cutShort = walkedToTheEnd && (lastFrameCut || (promised >= 0 && audioFrames < promised));
     if (facts.cutShort)
         facts.maxFrames = std::min (facts.maxFrames, samples);
+    // Without a gapless header the decoder estimates the length from the file's size and bit rate,
+    // and its frames end before an estimate too long: the frames walked are what it decodes.
+    else if (promised < 0 && walkedToTheEnd)
+        facts.maxFrames = std::min (facts.maxFrames, samples);
+    else if (promised < 0)
+        facts.lengthUnknown = true;
     return facts;
 }
 } // namespace nq::audioread::detail

@@ -7,6 +7,10 @@ namespace
 {
 constexpr std::int64_t maxMetadataChunk = 1 << 20; // far above any real bext, cue, LIST or iXML
 
+/** True for the data sizes written by programs that cannot seek back to fill in the real one
+    (writing to a pipe): ffmpeg's 0xFFFFFFFF and sox's 0x7FFFF000. The audio runs to the end. */
+bool isStreamedSize (std::int64_t size) { return size == 0xFFFFFFFF || size == 0x7FFFF000; }
+
 bool isMetadataTheFrameworkParses (const std::uint8_t* id)
 {
     for (const char* tag : { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
@@ -88,7 +92,7 @@ core::Result<HeaderFacts> checkRiff (const GuardedFileStream& file)
             haveData = true;
             if (start + size > fileSize)
             {
-                facts.cutShort = true;
+                facts.cutShort = !isStreamedSize (size);
                 break;
             }
         }
