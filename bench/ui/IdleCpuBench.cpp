@@ -160,7 +160,12 @@ void run()
     // The start card as it opens under a pointer that rests there: past its loading bar it waits.
     auto& card = window.getStartCard();
     runMessageLoop (0.2);
-    juce::Desktop::setMousePosition (card.localPointToGlobal (card.getCardBounds().getCentre()));
+    // The pointer's move as the window's peer hears it from the X server.
+    if (auto* peer = window.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                window.getLocalPoint (&card, card.getCardBounds().getCentre()).toFloat(), {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
     measure ("Startkarte unter dem Zeiger", seconds, 3.0);
     std::printf ("    Startkarte %s\n", card.isOpen() ? "offen" : "geschlossen");
     card.close();
