@@ -81,7 +81,7 @@ TEST (CurveSections, TheDistortionCurveFollowsDriveShapeAndOutput)
         float atMinusOne, atOne; // the curve at the left and right edges of the input axis
     };
     const Case cases[] = {
-        { "defaults", 12.0f, 0.0f, -6.0f, -0.49963f, 0.49963f }, // tanh(3.98) x 0.501
+        { "defaults", 12.0f, 0.0f, -6.0f, -0.50084f, 0.50084f }, // tanh(3.98) x 0.501
         { "hard, 0 dB", 0.0f, 1.0f, 0.0f, -1.0f, 1.0f },
         { "hard, driven", 20.0f, 1.0f, -12.0f, -0.25119f, 0.25119f },
         { "tube is lower below", 0.0f, 2.0f, 0.0f, -0.60343f, 0.76159f },
