@@ -4,6 +4,8 @@
 # those settings are compiled once for both. Our own libraries are compiled once and
 # link "nq_juce", which picks the copy for the target being linked.
 
+include(NqVst3HostPatch)
+
 set(NQ_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_processors
@@ -72,6 +74,9 @@ function(_nq_add_juce_modules target)
     set(libraries "")
     foreach(module IN LISTS ARGN)
         get_target_property(sources juce::${module} INTERFACE_SOURCES)
+        # The VST3 host's mended copy (NqVst3HostPatch.cmake).
+        list(TRANSFORM sources REPLACE "^.*/juce_audio_processors/juce_audio_processors\\.cpp$"
+             "${NQ_AUDIO_PROCESSORS_SOURCE}")
         target_sources(${target} PRIVATE ${sources})
         get_target_property(links juce::${module} INTERFACE_LINK_LIBRARIES)
         foreach(link IN LISTS links)

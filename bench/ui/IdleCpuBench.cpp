@@ -1,7 +1,8 @@
 // Prints what the main window costs standing still: the process's CPU time and its message
 // thread's over a span with a 20-track project open (an audio clip and a compressor on every
 // track, the mixer in the lower zone), once stopped and once playing, on a private JACK server.
-// The busiest threads follow each figure, as top -H shows them. Runs under a display (xvfb-run).
+// The busiest threads follow each figure, as top -H shows them. The first figure is taken with the
+// start card still open under the pointer. Runs under a display (xvfb-run).
 // NQ_BENCH_IDLE_SECONDS sets the span (default 10 s).
 #include "WindowServices.h"
 
@@ -154,8 +155,20 @@ void run()
         }
 
     nq::ui::ProjectWindow window ("Tolvane", services.ui());
-    window.getStartCard().close();
     window.setBounds (0, 0, 1920, 1080);
+
+    // The start card as it opens under a pointer that rests there: past its loading bar it waits.
+    auto& card = window.getStartCard();
+    runMessageLoop (0.2);
+    // The pointer's move as the window's peer hears it from the X server.
+    if (auto* peer = window.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                window.getLocalPoint (&card, card.getCardBounds().getCentre()).toFloat(), {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    measure ("Startkarte unter dem Zeiger", seconds, 3.0);
+    std::printf ("    Startkarte %s\n", card.isOpen() ? "offen" : "geschlossen");
+    card.close();
     window.getContent().getLowerZone().showMixer();
 
     measure ("Stillstand, 20 Spuren", seconds, 1.0);

@@ -1,6 +1,8 @@
 #include "EffectTesting.h"
 
+#include "nq/plugins/ui/Theme.h"
 #include "nq/plugins/ui/TransferView.h"
+#include "nq/test/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -61,4 +63,87 @@ TEST (CurveSections, TheDynamicsPanelsDrawTheirTransferCurves)
         EXPECT_NEAR (points.back().x, view->xFor (c.lastInput), 1.0e-3f);
         EXPECT_NEAR (points.back().y, view->yFor (c.expectedOutput), 0.05f);
     }
+}
+
+TEST (CurveSections, TheDistortionCurveFollowsDriveShapeAndOutput)
+{
+    auto plugin = create (0x4E510005);
+    ASSERT_NE (plugin, nullptr);
+    // One view for every setting: it reads the knobs again at each repaint.
+    auto view = curveViewOf (*plugin, 180);
+    ASSERT_NE (view, nullptr);
+    const auto plot = view->plotArea();
+
+    struct Case
+    {
+        const char* name;
+        float drive, shape, output;
+        float atMinusOne, atOne; // the curve at the left and right edges of the input axis
+    };
+    const Case cases[] = {
+        { "defaults", 12.0f, 0.0f, -6.0f, -0.50084f, 0.50084f }, // tanh(3.98) x 0.501
+        { "hard, 0 dB", 0.0f, 1.0f, 0.0f, -1.0f, 1.0f },
+        { "hard, driven", 20.0f, 1.0f, -12.0f, -0.25119f, 0.25119f },
+        { "tube is lower below", 0.0f, 2.0f, 0.0f, -0.60343f, 0.76159f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setPlain (*plugin, "drive", c.drive);
+        setPlain (*plugin, "shape", c.shape);
+        setPlain (*plugin, "output", c.output);
+
+        const auto points = view->curvePoints();
+        ASSERT_EQ (points.size(), (size_t)juce::roundToInt (plot.getWidth()) + 1);
+        EXPECT_NEAR (points.front().x, plot.getX(), 1.0e-3f);
+        EXPECT_NEAR (points.back().x, plot.getRight(), 1.0e-3f);
+        EXPECT_NEAR (points.front().y, view->yFor (c.atMinusOne), 0.01f);
+        EXPECT_NEAR (points.back().y, view->yFor (c.atOne), 0.01f);
+    }
+
+    // "Hard" at 0 dB in and out is the unity line itself, corner to corner.
+    setPlain (*plugin, "drive", 0.0f);
+    setPlain (*plugin, "shape", 1.0f);
+    setPlain (*plugin, "output", 0.0f);
+    const auto points = view->curvePoints();
+    EXPECT_NEAR (points.front().y, plot.getBottom(), 1.0e-3f);
+    EXPECT_NEAR (points.back().y, plot.getY(), 1.0e-3f);
+    for (const auto& point : points)
+    {
+        const auto onUnity = plot.getBottom() - (point.x - plot.getX()) / plot.getWidth() * plot.getHeight();
+        EXPECT_NEAR (point.y, onUnity, 1.0e-3f) << point.toString();
+    }
+}
+
+TEST (CurveSections, TheDistortionPanelShowsItsCurveFirst)
+{
+    auto plugin = create (0x4E510005);
+    ASSERT_NE (plugin, nullptr);
+    setPlain (*plugin, "drive", 24.0f);
+    setPlain (*plugin, "shape", 2.0f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditor());
+    ASSERT_NE (editor, nullptr);
+    nq::plugins::ui::TransferView* view = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* found = dynamic_cast<nq::plugins::ui::TransferView*> (&c))
+            view = found;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (*editor);
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->getHeight(), 180);
+
+    auto image = nq::test::makeBackdrop (editor->getWidth(), editor->getHeight(), juce::Colours::black);
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+    EXPECT_TRUE (nq::test::saveSnapshot (image, "distortion-panel"));
+
+    // The curve is drawn in the view.
+    const auto area = editor->getLocalArea (view, view->getLocalBounds());
+    EXPECT_TRUE (nq::test::hasColourNear (image, area, nq::plugins::ui::theme::accent));
 }

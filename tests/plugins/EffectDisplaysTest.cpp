@@ -52,6 +52,7 @@ TEST (EffectDisplays, ThePanelsOpenWithTheirSceneOrCurve)
         { 0x4E510020, "Display", 130, true }, // test generator: signal
         { 0x4E51001E, "Display", 150, true }, // rotary: rotors
         { 0x4E51001C, "Curve", 180, false }, // expander: transfer curve
+        { 0x4E510005, "Curve", 180, false }, // distortion: transfer curve
         { 0x4E51001A, "Tuner", 170, false },   { 0x4E51001B, "Spectrum", 220, false },
         { 0x4E51001D, "Display", 220, false }, { 0x4E510021, "Display", 200, false },
     };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using nq::plugins::ui::StartCard;
 using nq::plugins::ui::StartCardInfo;
 
@@ -66,9 +68,10 @@ struct CardFixture : testing::Test
         card.setBounds (0, 0, 1280, 720);
     }
 
+    /** As the message loop would: a tick comes only while the timer runs. */
     void tick (int count)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && card.isTimerRunning(); ++i)
             card.timerCallback();
     }
 };
@@ -168,6 +171,44 @@ TEST_F (CardFixture, PointerOnTheCardHoldsItUntilItLeaves)
     card.mouseMove (eventAt (card, { 5, 5 })); // on the dimmed area, off the card
     tick (1);
     EXPECT_TRUE (card.isFading());
+}
+
+TEST_F (CardFixture, ACardHeldByThePointerStandsStillUntilThePointerLeaves)
+{
+    const auto centre = card.getCardBounds().getCentre();
+    const std::function<void()> leaves[] = {
+        [&] {
+            card.mouseExit (eventAt (card, { 0, 0 }));
+        },
+        [&] {
+            card.mouseMove (eventAt (card, { 5, 5 }));
+        }, // onto the dimmed area
+    };
+    for (const auto& leave : leaves)
+    {
+        card.open (true);
+        card.mouseMove (eventAt (card, centre));
+        tick (100);
+        EXPECT_TRUE (card.isOpen());
+        EXPECT_FALSE (card.isFading());
+        EXPECT_FLOAT_EQ (card.getProgress(), 1.0f);
+        EXPECT_FALSE (card.isTimerRunning()) << "nothing changes, so nothing ticks and nothing repaints";
+
+        // A move over the card wakes it for one tick, which holds it again.
+        card.mouseMove (eventAt (card, centre.translated (20, 10)));
+        EXPECT_TRUE (card.isTimerRunning());
+        tick (1);
+        EXPECT_FALSE (card.isTimerRunning());
+        EXPECT_FALSE (card.isFading());
+        EXPECT_FLOAT_EQ (card.getProgress(), 1.0f);
+
+        leave();
+        EXPECT_TRUE (card.isTimerRunning());
+        tick (1);
+        EXPECT_TRUE (card.isFading());
+        tick (11);
+        EXPECT_FALSE (card.isOpen());
+    }
 }
 
 TEST_F (CardFixture, PointerMovingOverTheCardKeepsTheLoadingPhase)

@@ -155,8 +155,18 @@ void StartCard::timerCallback()
     }
     else if (progress + progressPerTick >= 1.0f - 1.0e-4f)
     {
+        const auto changed = progress != 1.0f;
         progress = 1.0f;
         fading = !pointerOnCard();
+        if (!fading)
+        {
+            // Held by the pointer, the card stands still until the pointer moves; repainting it
+            // here at every tick would cost a good part of a core for nothing.
+            stopTimer();
+            if (changed)
+                repaint();
+            return;
+        }
     }
     else
     {
@@ -177,6 +187,7 @@ void StartCard::mouseMove (const juce::MouseEvent& event)
 
     if (animated && !fading && card.contains (*pointer))
         progress = juce::jmin (progress, heldProgress);
+    wakeIfHeld();
 
     if (area != hoveredArea)
     {
@@ -191,6 +202,14 @@ void StartCard::mouseExit (const juce::MouseEvent&)
     pointer.reset();
     hoveredArea = -1;
     repaint();
+    wakeIfHeld();
+}
+
+void StartCard::wakeIfHeld()
+{
+    // A held card's next tick fades it when the pointer has left, or holds it again.
+    if (animated && !fading && isVisible() && !isTimerRunning())
+        startTimerHz (30);
 }
 
 void StartCard::mouseDown (const juce::MouseEvent& event)

@@ -11,7 +11,8 @@ namespace nq::plugins::ui
 
 /**
     An overlay that dims its window and shows a product card with links and related products.
-    Opened animated it is a splash screen: a 2.4-second loading bar, then a fade unless the pointer rests on it.
+    Opened animated it is a splash screen: a 2.4-second loading bar, then a fade unless the pointer rests on it;
+    held so, it stands still (no timer, no repaints) until the pointer moves.
     Opened still it waits for a click. A link click opens the link and pins the card; any other click closes it.
 */
 class StartCard
@@ -64,6 +65,7 @@ private:
     void paintBottomStrip (juce::Graphics&);
     bool isHovered (juce::Rectangle<int> bounds) const;
     bool pointerOnCard() const;
+    void wakeIfHeld();
 
     StartCardInfo info;
     juce::Rectangle<int> card, inner;

@@ -1,6 +1,9 @@
 #include "nq/plugins/effects/distortion/DistortionProcessor.h"
 
 #include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/ui/TransferView.h"
+
+#include "nq/dsp/core/Decibels.h"
 
 #include "nq/dsp/filters/BiquadDesign.h"
 
@@ -140,9 +143,25 @@ ui::PanelDescription DistortionProcessor::describePanel()
                              { ui::knob ("drive"), ui::knob ("shape"), ui::knob ("tone") } };
     ui::Section out { juce::translate ("Output"), { ui::knob ("output"), ui::knob ("mix") } };
 
+    // The curve as the shaper would draw it now: read live at every repaint, so it follows the knobs.
+    ui::Section curve;
+    curve.title = juce::translate ("Curve");
+    curve.customViewHeight = 180;
+    curve.customView = [this]
+    {
+        return std::make_unique<ui::TransferView> (
+            [this] (float x)
+            {
+                return dsp::nonlinear::Waveshaper::shape (x * dsp::decibelsToGain (drive->load()), shapeType()) *
+                       dsp::decibelsToGain (output->load());
+            },
+            ui::TransferView::Axis { -1.0f, 1.0f, juce::translate ("Input"), { -1.0f, 0.0f, 1.0f } },
+            ui::TransferView::Axis { -1.0f, 1.0f, juce::translate ("Output"), { -1.0f, 0.0f, 1.0f } }, nullptr);
+    };
+
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (distortion), std::move (out) };
+    description.sections = { std::move (curve), std::move (distortion), std::move (out) };
     return description;
 }
 
