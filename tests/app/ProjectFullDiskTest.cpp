@@ -83,9 +83,9 @@ TEST_F (ProjectFullDiskTest, ASaveOnAFullDiskKeepsTheProjectAndListsNoBrokenBack
         juce::String message;
     };
     const Case cases[] {
-        { "no room for the backup", 0, "Could not create the backup: " + backups.getFullPathName() + "/Song " },
+        { "no room for the backup", 0, "Could not create the backup, so the project was not saved: " + backups.getFullPathName() + "/Song " },
         { "room for half the backup", saved.length() / 2,
-          "Could not create the backup: " + backups.getFullPathName() + "/Song " },
+          "Could not create the backup, so the project was not saved: " + backups.getFullPathName() + "/Song " },
         // The backup arrives whole and stays; the save itself then fails.
         { "room for the backup only", saved.length() + 10,
           "Could not save the project: " + editFile.getFullPathName() },
