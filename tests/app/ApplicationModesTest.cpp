@@ -328,8 +328,8 @@ TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplayOrHomeSaysSoAnd
         ASSERT_TRUE (running.started());
         const auto label = c.arguments.joinIntoString (" ") + " (DISPLAY " +
                            (c.display != nullptr ? "\"" + juce::String (c.display) + "\"" : juce::String ("kept")) +
-                           ", HOME " + (c.home != nullptr ? "\"" + juce::String (c.home) + "\"" : juce::String ("kept")) +
-                           ")";
+                           ", HOME " +
+                           (c.home != nullptr ? "\"" + juce::String (c.home) + "\"" : juce::String ("kept")) + ")";
         EXPECT_EQ (running.waitForExit (60000), std::optional<int> (c.status)) << label;
         auto lines = juce::StringArray::fromLines (program.output.loadFileAsString().trimEnd());
         lines.removeEmptyStrings();

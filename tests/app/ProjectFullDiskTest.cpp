@@ -88,7 +88,8 @@ TEST_F (ProjectFullDiskTest, ASaveOnAFullDiskKeepsTheProjectAndListsNoBrokenBack
         juce::String message;
     };
     const Case cases[] {
-        { "no room for the backup", 0, "Could not create the backup, so the project was not saved: " + backups.getFullPathName() + "/Song " },
+        { "no room for the backup", 0,
+          "Could not create the backup, so the project was not saved: " + backups.getFullPathName() + "/Song " },
         { "room for half the backup", saved.length() / 2,
           "Could not create the backup, so the project was not saved: " + backups.getFullPathName() + "/Song " },
         // The backup arrives whole and stays; the save itself then fails.
@@ -260,7 +261,8 @@ TEST_F (ProjectFullDiskTest, OpeningAProjectRemovesTheRendersOfAKilledExportOrBa
     // This process's own render in the export folder is running: it stays, as the user's files do.
     nq::files::AtomicFileStream running (project.getChildFile ("Export/Live.wav"));
     ASSERT_TRUE (running.result());
-    const juce::File kept[] { project.getChildFile ("Export/Earlier.wav"), project.getChildFile ("Export/Stems/Drums.flac"),
+    const juce::File kept[] { project.getChildFile ("Export/Earlier.wav"),
+                              project.getChildFile ("Export/Stems/Drums.flac"),
                               project.getChildFile ("Audio/Cache/freeze_1002.freeze") };
     for (const auto& file : kept)
         ASSERT_TRUE (file.replaceWithText ("x")) << file.getFullPathName();

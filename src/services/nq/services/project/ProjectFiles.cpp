@@ -191,7 +191,9 @@ core::Result<void> ProjectService::saveProject (ChangedOnDisk whenChanged)
             { { "path", editFile.getFullPathName() } });
 
     if (edit->hasChangedSinceSaved() && editFile.existsAsFile())
-        if (auto backedUp = writeBackup (editFile, {}, "Could not create the backup, so the project was not saved: {path}"); !backedUp)
+        if (auto backedUp =
+                writeBackup (editFile, {}, "Could not create the backup, so the project was not saved: {path}");
+            !backedUp)
             return backedUp;
 
     // The write's own answer counts too: an unchanged edit whose write failed must not pass.
