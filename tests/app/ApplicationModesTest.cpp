@@ -267,12 +267,15 @@ TEST (ApplicationModes, NormalStartLogsTheLanguageAndEndsWithBeendetOnQuit)
     EXPECT_TRUE (language.startsWith ("en (System ") || language.startsWith ("de (System ")) << language;
 }
 
-TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplaySaysSoAndEndsAtOnce)
+TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplayOrHomeSaysSoAndEndsAtOnce)
 {
+    // DISPLAY: null keeps the test's own, empty unsets it, anything else names a display.
+    // HOME: null keeps the private home, anything else is set as it stands (empty too).
     struct Case
     {
         juce::StringArray arguments;
-        bool display;
+        const char* display;
+        const char* home;
         int status;
         juce::StringArray lines;
     };
@@ -281,25 +284,52 @@ TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplaySaysSoAndEndsAt
                                     "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" };
     const juce::String noDisplay (
         "Kein Display gefunden (DISPLAY ist nicht gesetzt): Tolvane braucht eine grafische Sitzung.");
+    // A display number no server of this machine listens at.
+    const char* absentDisplay = ":6543";
+    const juce::String deadDisplay (
+        "Kein Display gefunden (DISPLAY=:6543 antwortet nicht): Tolvane braucht eine grafische Sitzung.");
+    auto noHome = [] (const juce::String& reason)
+    { return "Kein Home-Ordner nutzbar (" + reason + "): Tolvane legt dort seine Einstellungen und Plug-ins ab."; };
     const Case cases[] {
-        { { "--help" }, true, 0, usage },
-        { { "--help" }, false, 0, usage },
-        { {}, false, 1, { noDisplay } },
-        { { "Song.tracktionedit" }, false, 1, { noDisplay } },
+        { { "--help" }, nullptr, nullptr, 0, usage },
+        { { "--help" }, "", nullptr, 0, usage },
+        { {}, "", nullptr, 1, { noDisplay } },
+        { { "Song.tracktionedit" }, "", nullptr, 1, { noDisplay } },
         // a headless mode needs no display: its usage line comes as before
-        { { "--bench-bake" }, false, 1, { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" } },
+        { { "--bench-bake" }, "", nullptr, 1, { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" } },
+        // a display that is named but not there: the same answer, no crash
+        { {}, absentDisplay, nullptr, 1, { deadDisplay } },
+        { { "Song.tracktionedit" }, absentDisplay, nullptr, 1, { deadDisplay } },
+        // no usable home: nothing is written at the root, whatever the mode
+        { {}, nullptr, "", 1, { noHome ("HOME ist leer") } },
+        { {}, nullptr, "/", 1, { noHome ("HOME ist das Wurzelverzeichnis") } },
+        { { "--scan-plugins" }, nullptr, "", 1, { noHome ("HOME ist leer") } },
+        { { "--help" }, nullptr, "", 0, usage },
     };
+    const juce::File atTheRoot[] { juce::File ("/.config/Tolvane"), juce::File ("/.vst3") };
     for (const auto& c : cases)
     {
         ProgramHome program;
         auto env = program.environment();
-        if (!c.display)
-            env.set ("DISPLAY", {});
+        juce::StringArray setEmpty;
+        if (c.display != nullptr)
+            env.set ("DISPLAY", c.display);
+        if (c.home != nullptr && *c.home == '\0')
+            setEmpty.add ("HOME");
+        else if (c.home != nullptr)
+            env.set ("HOME", c.home);
+        bool wasAtTheRoot[std::size (atTheRoot)] {};
+        for (size_t i = 0; i < std::size (atTheRoot); ++i)
+            wasAtTheRoot[i] = atTheRoot[i].exists();
+
         juce::StringArray argv { tolvane.getFullPathName() };
         argv.addArray (c.arguments);
-        nq::test::SpawnedProgram running (argv, env, program.output);
+        nq::test::SpawnedProgram running (argv, env, program.output, setEmpty);
         ASSERT_TRUE (running.started());
-        const auto label = c.arguments.joinIntoString (" ") + (c.display ? " (display)" : " (no display)");
+        const auto label = c.arguments.joinIntoString (" ") + " (DISPLAY " +
+                           (c.display != nullptr ? "\"" + juce::String (c.display) + "\"" : juce::String ("kept")) +
+                           ", HOME " +
+                           (c.home != nullptr ? "\"" + juce::String (c.home) + "\"" : juce::String ("kept")) + ")";
         EXPECT_EQ (running.waitForExit (60000), std::optional<int> (c.status)) << label;
         auto lines = juce::StringArray::fromLines (program.output.loadFileAsString().trimEnd());
         lines.removeEmptyStrings();
@@ -310,5 +340,10 @@ TEST (ApplicationModes, HelpPrintsTheUsageAndAStartWithoutDisplaySaysSoAndEndsAt
         {
             EXPECT_FALSE (appData.getChildFile ("Logs").exists()) << label << ": nothing started";
         }
+        for (size_t i = 0; i < std::size (atTheRoot); ++i)
+            if (!wasAtTheRoot[i])
+            {
+                EXPECT_FALSE (atTheRoot[i].exists()) << label << ": " << atTheRoot[i].getFullPathName();
+            }
     }
 }

@@ -1,6 +1,7 @@
 #include "nq/test/EngineContextFixture.h"
 
 #include "nq/core/AtomicWrite.h"
+#include "nq/files/FileWrite.h"
 #include "nq/services/project/ProjectService.h"
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/model/Edit.h"
@@ -10,6 +11,10 @@
 #include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using nq::services::ProjectService;
 
@@ -83,9 +88,10 @@ TEST_F (ProjectFullDiskTest, ASaveOnAFullDiskKeepsTheProjectAndListsNoBrokenBack
         juce::String message;
     };
     const Case cases[] {
-        { "no room for the backup", 0, "Could not create the backup: " + backups.getFullPathName() + "/Song " },
+        { "no room for the backup", 0,
+          "Could not create the backup, so the project was not saved: " + backups.getFullPathName() + "/Song " },
         { "room for half the backup", saved.length() / 2,
-          "Could not create the backup: " + backups.getFullPathName() + "/Song " },
+          "Could not create the backup, so the project was not saved: " + backups.getFullPathName() + "/Song " },
         // The backup arrives whole and stays; the save itself then fails.
         { "room for the backup only", saved.length() + 10,
           "Could not save the project: " + editFile.getFullPathName() },
@@ -211,6 +217,61 @@ TEST_F (ProjectFullDiskTest, OpeningAProjectRemovesWhatKilledWritesLeftAndNothin
     ASSERT_TRUE (service->openProject (editFile));
     for (const auto& file : leftovers)
         EXPECT_FALSE (file.exists()) << file.getFileName();
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.exists()) << file.getFileName();
+}
+
+// Thirty kills during exports left their hidden renders in the export folder until the next export there.
+TEST_F (ProjectFullDiskTest, OpeningAProjectRemovesTheRendersOfAKilledExportOrBake)
+{
+    const auto project = editFile.getParentDirectory();
+    const juce::File targets[] {
+        project.getChildFile ("Export/Song.wav"),
+        project.getChildFile ("Export/Song-measuring.wav"),
+        project.getChildFile ("Export/Stems/Bass.flac"),
+        project.getChildFile ("Audio/Cache/freeze_1001.freeze"),
+    };
+    for (const auto& target : targets)
+        ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+
+    // The renders' own writer, in a process killed while each file is half written.
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        std::vector<std::unique_ptr<nq::files::AtomicFileStream>> renders;
+        for (const auto& target : targets)
+        {
+            renders.push_back (std::make_unique<nq::files::AtomicFileStream> (target));
+            renders.back()->write ("RIFF", 4);
+            renders.back()->flush();
+        }
+        ::raise (SIGKILL);
+        ::_exit (0);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL);
+
+    juce::Array<juce::File> left;
+    for (const auto& target : targets)
+        for (const auto& file : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*.nqtmp"))
+            left.addIfNotAlreadyThere (file);
+    ASSERT_EQ (left.size(), 4) << "the killed writer's files are there";
+
+    // This process's own render in the export folder is running: it stays, as the user's files do.
+    nq::files::AtomicFileStream running (project.getChildFile ("Export/Live.wav"));
+    ASSERT_TRUE (running.result());
+    const juce::File kept[] { project.getChildFile ("Export/Earlier.wav"),
+                              project.getChildFile ("Export/Stems/Drums.flac"),
+                              project.getChildFile ("Audio/Cache/freeze_1002.freeze") };
+    for (const auto& file : kept)
+        ASSERT_TRUE (file.replaceWithText ("x")) << file.getFullPathName();
+
+    service->closeProject();
+    ASSERT_TRUE (service->openProject (editFile));
+    for (const auto& file : left)
+        EXPECT_FALSE (file.exists()) << file.getFullPathName();
+    EXPECT_TRUE (running.getTemporaryFile().existsAsFile());
     for (const auto& file : kept)
         EXPECT_TRUE (file.exists()) << file.getFileName();
 }

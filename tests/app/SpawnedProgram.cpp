@@ -11,7 +11,7 @@ extern char** environ;
 namespace nq::test
 {
 SpawnedProgram::SpawnedProgram (const juce::StringArray& arguments, const juce::StringPairArray& environment,
-                                const juce::File& output)
+                                const juce::File& output, const juce::StringArray& setEmpty)
 {
     std::vector<std::string> argStrings, envStrings;
     for (const auto& a : arguments)
@@ -19,11 +19,14 @@ SpawnedProgram::SpawnedProgram (const juce::StringArray& arguments, const juce::
     for (char** e = environ; *e != nullptr; ++e)
     {
         const juce::String entry (*e);
-        if (!environment.containsKey (entry.upToFirstOccurrenceOf ("=", false, false)))
+        const auto key = entry.upToFirstOccurrenceOf ("=", false, false);
+        if (!environment.containsKey (key) && !setEmpty.contains (key))
             envStrings.emplace_back (*e);
     }
+    for (const auto& key : setEmpty)
+        envStrings.push_back ((key + "=").toStdString());
     for (const auto& key : environment.getAllKeys())
-        if (environment[key].isNotEmpty())
+        if (environment[key].isNotEmpty() && !setEmpty.contains (key))
             envStrings.push_back ((key + "=" + environment[key]).toStdString());
 
     std::vector<char*> argv, envp;

@@ -8,12 +8,13 @@
 namespace nq::test
 {
 /** A program started with extra environment variables and its standard output in a file,
-    so a test can signal it and read what it printed. A variable given an empty value is unset. Killed and reaped at the end if still running. */
+    so a test can signal it and read what it printed. A variable given an empty value is unset,
+    unless it is among `setEmpty`, which are set to the empty text. Killed and reaped at the end if still running. */
 class SpawnedProgram
 {
 public:
     SpawnedProgram (const juce::StringArray& arguments, const juce::StringPairArray& environment,
-                    const juce::File& output);
+                    const juce::File& output, const juce::StringArray& setEmpty = {});
     ~SpawnedProgram();
 
     bool started() const noexcept { return pid > 0; }

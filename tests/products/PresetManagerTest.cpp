@@ -125,7 +125,8 @@ TEST_F (PresetManagerTest, SaveRefusesEmptyNamesAndReportsAFolderItCannotCreate)
     auto blocked = presets().saveUserPreset ("Lead");
     ASSERT_FALSE (blocked.has_value());
     EXPECT_EQ (blocked.error().code, ErrorCode::fileAccess);
-    EXPECT_EQ (blocked.error().message, "Cannot create preset folder: " + folder.getFullPathName().toStdString());
+    EXPECT_EQ (blocked.error().message, "Cannot create preset folder: " + folder.getFullPathName().toStdString() +
+                                            " (a file of that name is in the way)");
     EXPECT_TRUE (presets().getCurrentName().isEmpty());
 }
 

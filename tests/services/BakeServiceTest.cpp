@@ -10,6 +10,7 @@
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/ModelIDs.h"
+#include "nq/test/FullDisk.h"
 #include "nq/test/WavBytes.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/TemporaryFileManager.h"
@@ -250,6 +251,19 @@ TEST_F (BakeServiceTest, CancelAndFailureLeaveNoPointAndRestoreTheOutputName)
     EXPECT_TRUE (messageOf (failed).startsWith ("Bake failed: "));
     EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
     EXPECT_EQ (device[nq::te::IDs::name], routed) << "after a failure";
+
+    // a disk that fills during the render: the bake's file and the reason, not a temporary's name
+    edit().setTempDirectory (folder / "temp");
+    const auto freezeFile = nq::te::TemporaryFileManager::getFreezeFileForTrack (track);
+    nq::core::Result<void> full;
+    {
+        nq::test::FullDisk disk (20000);
+        full = bakes->bakeInserts (track, -1);
+    }
+    EXPECT_EQ (messageOf (full),
+               "Bake failed: Could not write the file: " + freezeFile.getFullPathName() + " (the disk is full)");
+    EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
+    EXPECT_TRUE (freezeFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").isEmpty());
 }
 } // namespace
 

@@ -12,7 +12,9 @@
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/test/FullDisk.h"
 
+#include <cerrno>
 #include <cmath>
 
 using nq::core::ErrorCode;
@@ -390,6 +392,54 @@ TEST_F (ExportServiceTest, AnEarlierFileSurvivesAFailedACancelledAndAnUnwritable
     EXPECT_EQ (codeOf (blocked), ErrorCode::fileAccess);
     EXPECT_EQ (earlier.loadFileAsString(), "earlier stem");
     EXPECT_TRUE (untouched());
+}
+
+// A disk that fills during the render, past the room the pre-check saw, or the file-size limit:
+// the message named a hidden temporary and no reason.
+TEST_F (ExportServiceTest, AWriteFailingDuringTheRenderNamesTheTargetAndWhy)
+{
+    auto& track = addTrack ("A");
+    addConstant (track, 0.25f, 4.0);
+    auto target = (folder / "Export").getChildFile ("song.wav");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        int normaliseMode;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] {
+        { "full disk", 0, ENOSPC, "the disk is full" },
+        { "full disk in the measuring pass", 1, ENOSPC, "the disk is full" },
+        { "file-size limit", 0, EFBIG, "the file is larger than the size limit allows" },
+        { "file-size limit, normalised by loudness", 2, EFBIG, "the file is larger than the size limit allows" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (target.replaceWithText ("earlier export"));
+        auto o = optionsFor (target);
+        o.normaliseMode = c.normaliseMode;
+        o.normaliseLevel = c.normaliseMode == 1 ? -1.0f : -14.0f;
+        nq::core::Result<juce::File> result;
+        {
+            nq::test::FullDisk disk (100000, c.error); // a fraction of four seconds of 24-bit stereo
+            result = exporter->exportMixdown (o, {});
+        }
+        ASSERT_FALSE (result);
+        EXPECT_EQ (codeOf (result), ErrorCode::fileAccess);
+        EXPECT_EQ (messageOf (result),
+                   "Export failed: Could not write the file: " + target.getFullPathName() + " (" + c.reason + ")");
+        EXPECT_EQ (target.loadFileAsString(), "earlier export");
+        EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").isEmpty())
+            << "no temporary file left";
+    }
+
+    auto written = exporter->exportMixdown (optionsFor (target), {});
+    ASSERT_TRUE (written) << "with room again: " << messageOf (written);
+    EXPECT_EQ (readBack (target).getNumSamples(), 4 * 48000);
 }
 
 TEST_F (ExportServiceTest, MidiFileHoldsTempoAndTracksAtTheirSeconds)

@@ -12,6 +12,7 @@
 #include "nq/ui/window/FileChooserSeam.h"
 #include "nq/ui/window/MenuSeam.h"
 #include "nq/ui/window/MissingContentNotice.h"
+#include "nq/ui/window/ProjectReading.h"
 
 namespace
 {
@@ -42,8 +43,8 @@ protected:
 
     void TearDown() override
     {
-        for (const auto* title :
-             { "Unsaved changes", "Restore?", "Error", "Backups", "Diagnostic report", "Missing files and plug-ins" })
+        for (const auto* title : { "Unsaved changes", "Restore?", "Error", "Backups", "Diagnostic report",
+                                   "Missing files and plug-ins", "Opening project" })
             nq::test::dismissAlerts (title);
         WindowTest::TearDown();
     }
@@ -282,6 +283,52 @@ TEST_F (WindowFlowsTest, BackupsAreListedInAPopUpAndRestoredAfterTheCloseStep)
     press ("Unsaved changes", "Don't save");
     EXPECT_EQ (projectService->getEditFile(), songFile);
     EXPECT_FALSE (projectService->isModified());
+}
+
+// A 300 MB project froze the window for 40 s while it was read and checked on the message thread.
+TEST_F (WindowFlowsTest, ALargeProjectIsReadBehindAProgressWindowAndTheWindowStaysAlive)
+{
+    auto xml = juce::parseXML (otherFile);
+    ASSERT_NE (xml, nullptr);
+    const auto padding = juce::String::repeatedString ("0123456789", (int)(nq::ui::largeProjectBytes / 10) + 1000);
+    xml->setAttribute ("nqPadding", padding);
+    ASSERT_TRUE (nq::te::writeStateToFileAtomically (juce::ValueTree::fromXml (*xml), otherFile));
+    const auto damaged = folder / "Damaged.tracktionedit";
+    ASSERT_TRUE (damaged.replaceWithText ("<EDIT nqPadding=\"" + padding)); // cut short
+    ASSERT_GE (damaged.getSize(), nq::ui::largeProjectBytes);
+
+    struct Case
+    {
+        juce::File file;
+        bool opens;
+    };
+    for (const auto& c : { Case { damaged, false }, Case { otherFile, true } })
+    {
+        SCOPED_TRACE (c.file.getFileName().toStdString());
+        content().openProjectFile (c.file);
+        // Back at once: the file is read on a worker while the message loop goes on.
+        EXPECT_EQ (projectService->getEditFile(), songFile);
+        const auto reading = alertsTitled ("Opening project");
+        ASSERT_EQ (reading.size(), 1);
+        EXPECT_TRUE (reading[0]->isVisible());
+        if (c.opens)
+            nq::test::saveSnapshot (reading[0]->createComponentSnapshot (reading[0]->getLocalBounds()),
+                                    "opening-large-project");
+        ASSERT_TRUE (waitUntil ([] { return alertsTitled ("Opening project").isEmpty(); }));
+        if (c.opens)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return projectService->getEditFile() == c.file; }));
+            EXPECT_EQ (projectService->getEdit()->state["nqPadding"].toString(), padding);
+        }
+        else
+        {
+            const auto message = errorText();
+            EXPECT_TRUE (message.contains (damaged.getFullPathName())) << message;
+            EXPECT_TRUE (message.contains ("it holds no readable project data")) << message;
+            EXPECT_EQ (projectService->getEditFile(), songFile) << "the open project stays";
+            nq::test::dismissAlerts ("Error");
+        }
+    }
 }
 
 TEST_F (WindowFlowsTest, NewProjectsComeEmptyOrFromTheTemplateCapturedWhenThePopUpOpened)

@@ -128,9 +128,12 @@ core::Result<void> PresetManager::saveUserPreset (const juce::String& name)
     if (trimmed.isEmpty())
         return failure (core::ErrorCode::invalidRequest, "The preset needs a name");
 
-    if (!userFolder.createDirectory())
-        return failure (core::ErrorCode::fileAccess, "Cannot create preset folder: {folder}", "folder",
-                        userFolder.getFullPathName());
+    if (auto made = files::createFolder (userFolder); !made)
+        return core::fail (core::ErrorCode::fileAccess,
+                           files::withReason (i18n::format (juce::translate ("Cannot create preset folder: {folder}"),
+                                                            { { "folder", userFolder.getFullPathName() } }),
+                                              made.error())
+                               .toStdString());
 
     const auto file = userFolder.getChildFile (fileNameFor (trimmed));
 

@@ -17,13 +17,16 @@ std::unexpected<core::Error> unreadable (const juce::File& file, const char* rea
 }
 } // namespace
 
-core::Result<void> ProjectService::checkProjectFile (const juce::File& file)
+namespace
+{
+// The whole file read once, with the reason a user can act on when it is no project.
+core::Result<std::unique_ptr<juce::XmlElement>> readProjectXml (const juce::File& file)
 {
     if (!file.exists())
         return serviceError (core::ErrorCode::notFound, "Project file not found: {path}",
                              { { "path", file.getFullPathName() } });
 
-    const auto xml = files::readGuardedXml (file, { te::maxEditFileSize, "Project file", te::maxEditNesting });
+    auto xml = files::readGuardedXml (file, { te::maxEditFileSize, "Project file", te::maxEditNesting });
     if (!xml)
     {
         if (xml.error().code != core::ErrorCode::unsupportedContent)
@@ -36,6 +39,25 @@ core::Result<void> ProjectService::checkProjectFile (const juce::File& file)
     }
     if (!(*xml)->hasTagName (te::IDs::EDIT.toString()))
         return unreadable (file, "it is not a Tolvane project");
+    return xml;
+}
+} // namespace
+
+core::Result<void> ProjectService::checkProjectFile (const juce::File& file)
+{
+    if (auto xml = readProjectXml (file); !xml)
+        return std::unexpected (xml.error());
     return {};
+}
+
+ProjectService::ReadProjectFile ProjectService::readProjectFile (const juce::File& file)
+{
+    auto xml = readProjectXml (file);
+    if (!xml)
+        return { std::unexpected (xml.error()), std::unexpected (xml.error()) };
+    auto state = te::editStateFromXml (**xml, file);
+    if (!state)
+        juce::Logger::writeToLog (juce::String::fromUTF8 (state.error().message.c_str()));
+    return { {}, std::move (state) };
 }
 } // namespace nq::services

@@ -129,14 +129,23 @@ core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
     return openEditFile (fileToOpen, false);
 }
 
-core::Result<void> ProjectService::openEditFile (const juce::File& fileToOpen, bool readOnly)
+core::Result<void> ProjectService::openProject (const juce::File& editFile, const juce::ValueTree& readState)
 {
-    if (auto checked = checkProjectFile (fileToOpen); !checked)
-        return checked;
+    return openEditFile (editFile, false, readState);
+}
+
+core::Result<void> ProjectService::openEditFile (const juce::File& fileToOpen, bool readOnly,
+                                                 const juce::ValueTree& readState)
+{
+    if (!readState.isValid())
+        if (auto checked = checkProjectFile (fileToOpen); !checked)
+            return checked;
     removeLeftovers (fileToOpen);
 
     // The open project stays when the file is refused; the file itself is only read.
-    auto loaded = te::readEditFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);
+    auto loaded = readState.isValid() ? core::Result<std::unique_ptr<te::Edit>> (std::make_unique<te::Edit> (
+                                            engineContext.getEngine(), readState, te::Edit::forEditing, fileToOpen))
+                                      : te::readEditFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);
     if (!loaded)
     {
         juce::Logger::writeToLog (juce::String::fromUTF8 (loaded.error().message.c_str()));
@@ -191,7 +200,9 @@ core::Result<void> ProjectService::saveProject (ChangedOnDisk whenChanged)
             { { "path", editFile.getFullPathName() } });
 
     if (edit->hasChangedSinceSaved() && editFile.existsAsFile())
-        if (auto backedUp = writeBackup (editFile, {}, "Could not create the backup: {path}"); !backedUp)
+        if (auto backedUp =
+                writeBackup (editFile, {}, "Could not create the backup, so the project was not saved: {path}");
+            !backedUp)
             return backedUp;
 
     // The write's own answer counts too: an unchanged edit whose write failed must not pass.

@@ -27,12 +27,20 @@ void ProjectService::removeLeftovers (const juce::File& editFile)
 {
     const auto folder = editFile.getParentDirectory();
     const auto projectName = editFile.getFileNameWithoutExtension();
-    for (const auto& place : { folder, folder.getChildFile ("Backups"), folder.getChildFile ("Audio") })
+    // Every place a save, a recording, a bake or an export of the project writes beside its target:
+    // an export's render can be gigabytes, which only the next export there would have cleared.
+    const juce::File places[] { folder,
+                                folder.getChildFile ("Backups"),
+                                folder.getChildFile ("Audio"),
+                                folder.getChildFile ("Audio").getChildFile ("Cache"),
+                                folder.getChildFile ("Export"),
+                                folder.getChildFile ("Export").getChildFile ("Stems") };
+    for (const auto& place : places)
     {
         if (!place.isDirectory())
             continue;
         core::removeLeftoverTemporaries (place.getFullPathName().toStdString());
-        if (place == folder.getChildFile ("Audio"))
+        if (place != folder && place != folder.getChildFile ("Backups"))
             continue;
         for (const auto& file :
              place.findChildFiles (juce::File::findFiles, false, "*.tracktionedit", juce::File::FollowSymlinks::no))

@@ -90,6 +90,19 @@ public:
         another running instance holds is refused (it may be opened read-only); a project's
         backup opens read-only and plays the project's audio. */
     core::Result<void> openProject (const juce::File& editFile);
+    /** Reads and checks the project file for `openProject`, on any thread: a large project is read
+        on a worker while the window stays alive. The file is read once. Changes nothing. */
+    struct ReadProjectFile
+    {
+        /** checkProjectFile's answer: whether the file is a project at all. */
+        core::Result<void> check;
+        /** When it is: the edit's state, or why the program does not take it. */
+        core::Result<juce::ValueTree> state;
+    };
+    static ReadProjectFile readProjectFile (const juce::File& editFile);
+    /** openProject with the state that readProjectFile gave for the same file: the edit is built
+        on it without reading the file again. Message thread. */
+    core::Result<void> openProject (const juce::File& editFile, const juce::ValueTree& readState);
     /** Opens the edit file without taking its lock: saving is refused, Save As works, and
         nothing is written into its folder (no autosave, no lock). */
     core::Result<void> openProjectReadOnly (const juce::File& editFile);
@@ -196,7 +209,8 @@ private:
         juce::String readOnlyReason;
     };
 
-    core::Result<void> openEditFile (const juce::File& fileToOpen, bool readOnly);
+    core::Result<void> openEditFile (const juce::File& fileToOpen, bool readOnly,
+                                     const juce::ValueTree& readState = {});
     /** The lock or read-only reason for an edit about to be opened; fails when it is in use. */
     core::Result<Access> accessFor (const juce::File& fileToOpen, bool readOnly);
     void rememberFileOnDisk();

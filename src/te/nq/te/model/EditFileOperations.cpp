@@ -21,15 +21,22 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
     if (!xml)
         return std::unexpected (xml.error());
 
+    auto state = editStateFromXml (**xml, file);
+    if (!state)
+        return std::unexpected (state.error());
+    return std::make_unique<Edit> (engine, *state, role, file);
+}
+
+nq::core::Result<juce::ValueTree> editStateFromXml (const juce::XmlElement& xml, const juce::File& file)
+{
     // More than the program can play is refused before a single track or plug-in is built.
-    if (auto fits = checkEditContents (**xml, file.getFullPathName()); !fits)
+    if (auto fits = checkEditContents (xml, file.getFullPathName()); !fits)
         return std::unexpected (fits.error());
 
-    auto state = juce::ValueTree::fromXml (**xml);
+    auto state = juce::ValueTree::fromXml (xml);
     if (!state.isValid() || !state.hasType (IDs::EDIT))
-        return fail (ErrorCode::unsupportedContent, "Not an edit file: " + path);
-
-    return std::make_unique<Edit> (engine, state, role, file);
+        return fail (ErrorCode::unsupportedContent, "Not an edit file: " + file.getFullPathName().toStdString());
+    return state;
 }
 
 std::unique_ptr<Edit> loadEditFromFile (Engine& engine, const juce::File& file, Edit::EditRole role)

@@ -16,6 +16,11 @@ constexpr int maxEditNesting = 1000;
     XML (a truncated file), or whose root is not an edit gives an error and no edit. */
 nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine&, const juce::File&, Edit::EditRole = Edit::forEditing);
 
+/** The state tree of an edit file's parsed text, after the checks readEditFile makes: more than the
+    program can play, or a root that is not an edit, gives an error. Any thread: the tree has no
+    listeners until an edit is built on it. */
+nq::core::Result<juce::ValueTree> editStateFromXml (const juce::XmlElement&, const juce::File&);
+
 /** readEditFile without the reason: null on failure (the reason goes to the log). */
 std::unique_ptr<Edit> loadEditFromFile (Engine&, const juce::File&, Edit::EditRole = Edit::forEditing);
 

@@ -12,8 +12,8 @@
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/TrackUtilities.h"
 
-#include "nq/core/AtomicWrite.h"
 #include "nq/dsp/analysis/LoudnessMeter.h"
+#include "nq/files/FileWrite.h"
 
 namespace nq::te
 {
@@ -101,12 +101,11 @@ Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters&
 
 Renderer::RenderTask::~RenderTask()
 {
+    // the writer writes into the streams, the reader reads the measured file: both go first
     writer.reset();
     measured.reset();
-    if (tempFile != juce::File())
-        tempFile.deleteFile();
-    if (measureFile != juce::File())
-        measureFile.deleteFile();
+    output.reset(); // an uncommitted stream removes its file
+    measuring.reset();
     streams.reset();
     if (plan != nullptr)
     {
@@ -133,11 +132,22 @@ void Renderer::RenderTask::fail (const juce::String& message)
     errorMessage = message;
     writer.reset();
     measured.reset();
-    tempFile.deleteFile();
-    tempFile = juce::File();
-    measureFile.deleteFile();
-    measureFile = juce::File();
+    output.reset();
+    measuring.reset();
     finished = true;
+}
+
+void Renderer::RenderTask::failWriting()
+{
+    // The file the user asked for, and why: a full disk or the file-size limit, not a temporary's name.
+    const auto message = "Could not write the file: " + params.destFile.getFullPathName();
+    for (const auto* stream : { measuring.get(), output.get() })
+        if (stream != nullptr && !stream->result())
+        {
+            fail (files::withReason (message, stream->result().error()));
+            return;
+        }
+    fail (message);
 }
 
 void Renderer::RenderTask::setProgress (float value)
@@ -147,14 +157,14 @@ void Renderer::RenderTask::setProgress (float value)
         externalProgress->store (value);
 }
 
-bool Renderer::RenderTask::openWriter (const juce::File& file, juce::AudioFormat& format, int bitDepth)
+bool Renderer::RenderTask::openWriter (files::AtomicFileStream& file, juce::AudioFormat& format, int bitDepth)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (!stream->openedOk())
+    if (!file.result())
     {
-        fail ("Could not write the file: " + file.getFullPathName());
+        failWriting();
         return false;
     }
+    auto stream = file.lend();
     auto options = format.getQualityOptions();
     writer.reset (format.createWriterFor (stream.get(), params.sampleRateForAudio, 2, bitDepth, {},
                                           juce::jlimit (0, juce::jmax (0, options.size() - 1), params.quality)));
@@ -199,21 +209,17 @@ bool Renderer::RenderTask::prepare()
     }
     // Hidden, beside the destination, so that the move into place stays on one file system; named so
     // that a render cut short by a kill is recognised and removed later.
-    auto hiddenSibling = [this] (const juce::String& what, const juce::String& extension)
-    {
-        const auto named =
-            params.destFile.getSiblingFile (params.destFile.getFileNameWithoutExtension() + what + extension);
-        return juce::File (juce::String (nq::core::temporaryPathFor (named.getFullPathName().toStdString()).string()));
-    };
-    tempFile = hiddenSibling ("-rendering", params.destFile.getFileExtension());
+    output = std::make_unique<files::AtomicFileStream> (params.destFile);
     if (!normalising())
-        return openWriter (tempFile, *params.audioFormat, params.bitDepth);
+        return openWriter (*output, *params.audioFormat, params.bitDepth);
 
     measure = std::make_unique<Measure>();
     measure->loudness.prepare (rate);
-    measureFile = hiddenSibling ("-measuring", ".wav");
+    // never committed: read back for the second pass, removed with its stream
+    measuring = std::make_unique<files::AtomicFileStream> (
+        params.destFile.getSiblingFile (params.destFile.getFileNameWithoutExtension() + "-measuring.wav"));
     juce::WavAudioFormat wav;
-    return openWriter (measureFile, wav, 32);
+    return openWriter (*measuring, wav, 32);
 }
 
 bool Renderer::RenderTask::writeBlock (int numSamples)
@@ -236,49 +242,57 @@ bool Renderer::RenderTask::writeBlock (int numSamples)
 bool Renderer::RenderTask::finish()
 {
     finished = true;
-    writer.reset(); // finishes the file (not every format's flush reports success)
+    // Finishes the file: the header's last write fails on a full disk too, and the stream keeps
+    // that where not every format's own flush reports it.
+    writer.reset();
     measured.reset();
-    if (measureFile != juce::File())
+    measuring.reset();
+    output->flush();
+    if (!output->result())
     {
-        measureFile.deleteFile();
-        measureFile = juce::File();
+        failWriting();
+        return false;
     }
-    if (tempFile.getSize() <= 0)
+    const auto written = output->getTemporaryFile();
+    if (written.getSize() <= 0)
     {
         fail ("The encoder wrote no data.");
         return false;
     }
-    if (!completeFloatWavHeader (tempFile))
+    if (!completeFloatWavHeader (written))
     {
         fail ("Could not write the file: " + params.destFile.getFullPathName());
         return false;
     }
-    if (auto moved = nq::core::moveFinishedFileOver (tempFile.getFullPathName().toStdString(),
-                                                     params.destFile.getFullPathName().toStdString());
-        !moved)
+    if (!output->commit())
     {
-        tempFile = juce::File();
-        fail ("Could not write the file: " + params.destFile.getFullPathName() + " (" +
-              juce::translate (juce::String (moved.error().message)) + ")");
+        failWriting();
         return false;
     }
-    tempFile = juce::File();
+    output.reset();
     return true;
 }
 
 bool Renderer::RenderTask::startCopy()
 {
     writer.reset(); // completes the measured file
+    measuring->flush();
+    if (!measuring->result())
+    {
+        failWriting();
+        return false;
+    }
     normaliseGain = measure->gainFor (params);
     juce::WavAudioFormat wav;
-    measured.reset (wav.createReaderFor (measureFile.createInputStream().release(), true));
+    const auto measuredFile = measuring->getTemporaryFile();
+    measured.reset (wav.createReaderFor (measuredFile.createInputStream().release(), true));
     if (measured == nullptr)
     {
-        fail ("Could not read the file: " + measureFile.getFullPathName());
+        fail ("Could not read the file: " + measuredFile.getFullPathName());
         return false;
     }
     copyPosition = 0;
-    return openWriter (tempFile, *params.audioFormat, params.bitDepth);
+    return openWriter (*output, *params.audioFormat, params.bitDepth);
 }
 
 juce::ThreadPoolJob::JobStatus Renderer::RenderTask::copyStep()
@@ -303,7 +317,7 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::copyStep()
         block.applyGain (0, n, normaliseGain);
         if (!writeBlock (n))
         {
-            fail ("Could not write the file: " + tempFile.getFullPathName());
+            failWriting();
             return jobHasFinished;
         }
         copyPosition += n;
@@ -358,7 +372,7 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::renderStep()
             measure->add (block, n);
         if (!writeBlock (n))
         {
-            fail ("Could not write the file: " + (measure != nullptr ? measureFile : tempFile).getFullPathName());
+            failWriting();
             return jobHasFinished;
         }
         position += n;

@@ -10,6 +10,11 @@
 #include <atomic>
 #include <memory>
 
+namespace nq::files
+{
+class AtomicFileStream;
+}
+
 namespace nq::te
 {
 class Edit;
@@ -88,13 +93,15 @@ public:
         /** Loads the streamed clips each block reads before it runs. */
         std::unique_ptr<ClipReadAhead::Client> streams;
         std::unique_ptr<juce::AudioFormatWriter> writer;
-        juce::File tempFile, measureFile;
+        /** The result and, when normalising, the measured first pass: each written beside the
+            destination under a hidden name and moved into place only when complete. */
+        std::unique_ptr<files::AtomicFileStream> output, measuring;
         juce::AudioBuffer<float> block;
         juce::int64 position = 0, endSample = 0, tailLimit = 0, quietSamples = 0;
         bool started = false, finished = false;
         juce::Random random { 0x5eed };
 
-        // normalising: the first pass renders to measureFile and measures, the second copies with the gain
+        // normalising: the first pass renders to `measuring` and measures, the second copies with the gain
         struct Measure;
         std::unique_ptr<Measure> measure;
         std::unique_ptr<juce::AudioFormatReader> measured;
@@ -103,7 +110,8 @@ public:
 
         bool normalising() const noexcept { return params.normalisePeak || params.normaliseLoudness; }
         bool prepare();
-        bool openWriter (const juce::File&, juce::AudioFormat&, int bitDepth);
+        bool openWriter (files::AtomicFileStream&, juce::AudioFormat&, int bitDepth);
+        void failWriting();
         bool writeBlock (int numSamples);
         JobStatus renderStep();
         JobStatus copyStep();

@@ -10,6 +10,7 @@
 #include "nq/ui/window/MainMenus.h"
 #include "nq/ui/window/MenuSeam.h"
 #include "nq/ui/window/MissingContentNotice.h"
+#include "nq/ui/window/ProjectReading.h"
 #include "nq/ui/window/ProjectToolbar.h"
 
 namespace nq::ui
@@ -137,10 +138,32 @@ void ProjectFileFlow::openProject()
 
 void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
 {
-    // A file that cannot be opened must not cost the open project.
-    if (auto checked = services::ProjectService::checkProjectFile (projectFile); !checked)
+    if (projectFile.getSize() >= largeProjectBytes)
     {
-        offerReadableBackups (projectFile, checked.error());
+        readProjectInBackground (projectFile,
+                                 [safe = juce::WeakReference<ProjectFileFlow> (this),
+                                  projectFile] (services::ProjectService::ReadProjectFile read)
+                                 {
+                                     if (safe != nullptr)
+                                         safe->openReadProject (projectFile, std::move (read));
+                                 });
+        return;
+    }
+    // Small enough to check here; the opening reads it again.
+    openReadProject (projectFile, { services::ProjectService::checkProjectFile (projectFile), juce::ValueTree() });
+}
+
+void ProjectFileFlow::openReadProject (const juce::File& projectFile, services::ProjectService::ReadProjectFile read)
+{
+    // A file that cannot be opened must not cost the open project.
+    if (!read.check)
+    {
+        offerReadableBackups (projectFile, read.check.error());
+        return;
+    }
+    if (!read.state)
+    {
+        reportOpening (std::unexpected (read.state.error()));
         return;
     }
     if (const auto holder = projectService.findLockHolder (projectFile))
@@ -149,7 +172,7 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
         return;
     }
     closeProjectThen (
-        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile]
+        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile, state = *read.state]
         {
             if (safe == nullptr)
                 return;
@@ -157,7 +180,7 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
             const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
             if (!autosave)
             {
-                safe->reportOpening (project.openProject (projectFile));
+                safe->reportOpening (project.openProject (projectFile, state));
                 return;
             }
 

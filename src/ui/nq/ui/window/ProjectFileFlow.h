@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/core/Error.h"
+#include "nq/services/project/ProjectService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,6 +45,8 @@ public:
     /** A new project: empty for the empty file, else from that template. */
     void newProject (const juce::File& templateFile);
     void openProject();
+    /** Checks the file, then opens it after the unsaved-changes question; a large file is read
+        on a worker behind a progress window, so the question and the opening come later. */
     void openProjectFile (const juce::File& projectFile);
     /** The recent project of the menu item id (2000 and up); others do nothing. */
     void openRecentProject (int itemId);
@@ -60,6 +63,9 @@ public:
     void showRecentMenu();
 
 private:
+    /** The rest of openProjectFile once the file is read: a state that is not valid is read by the
+        opening itself. */
+    void openReadProject (const juce::File& projectFile, services::ProjectService::ReadProjectFile read);
     // The questions for projects in use, changed on disk, damaged or copied in part.
     void askAboutLockedProject (const juce::File& projectFile, const services::LockHolder& holder);
     /** For a project refused as damaged: its newest readable backup is offered, else the error shows. */
