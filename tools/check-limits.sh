@@ -153,8 +153,7 @@ fi
 # (nq/files/FileWrite.h from framework code). These write in another way, and say why:
 allowed_streams=(
   src/core/nq/core/AtomicWrite.cpp                    # the writer itself
-  src/te/nq/te/render/Renderer.cpp                    # into a temporary beside the target, moved over it when whole
-  src/te/nq/te/core/FloatWavHeader.cpp                # completes the header of such a temporary before the move
+  src/te/nq/te/core/FloatWavHeader.cpp                # completes the header of a render's temporary before its move
   src/te/nq/te/devices/EditRecording.cpp              # a new take of its own name: a kill leaves the take so far
   src/te/nq/te/playback/StreamedClipSource.cpp        # a cache in a temporary of this run's own, never read again
   src/services/nq/services/content/ContentInstall.cpp # a download into a temporary, renamed when whole
