@@ -18,14 +18,23 @@ inline bool saveSnapshot (const juce::Image& image, const juce::String& name)
                             .getParentDirectory()
                             .getChildFile ("snapshots");
 
-    if (!folder.createDirectory())
+    // Test programs run side by side: another may make the folder between the look and the mkdir.
+    if (!folder.createDirectory() && !folder.isDirectory())
         return false;
 
+    // Written beside its name and moved over it, so that a snapshot being looked at is never half a file.
     const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
+    const auto written = folder.getNonexistentChildFile ("." + name, ".png.part", false);
+    {
+        juce::FileOutputStream out (written);
+        juce::PNGImageFormat png;
+        if (!out.openedOk() || !png.writeImageToStream (image, out) || (out.flush(), out.getStatus().failed()))
+        {
+            written.deleteFile();
+            return false;
+        }
+    }
+    return written.moveFileTo (file);
 }
 
 /** The image filled with one opaque colour, so that snapshots of light-on-dark drawings are readable. */
