@@ -64,9 +64,11 @@ Played analyse (const std::vector<float>& signal, int from, double toneHz, doubl
 }
 } // namespace
 
-// A sine sample played at another rate or pitch: the tone keeps its level to 20 kHz, and no image
-// or alias of it reaches -60 dB anywhere in the audible band.
-TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
+// A sine sample played at another rate or pitch: the tone keeps its level within 0.003 dB to
+// 20 kHz, and no image or alias of it reaches -66 dB anywhere in the audible band, the kernel's
+// own figures. A tone between 20 kHz and half the sample's rate, played slower, may fade, but its
+// images stay 40 dB down.
+TEST (SampleInterpolation, ImagesAndAliasesStayBelowTheKernelsFloorAtAnyRateAndPitch)
 {
     struct Case
     {
@@ -75,8 +77,17 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
         int semitones;
         double outputRate;
         double heardHz; // 0: the tone lies above the output's band and must be gone
+        double floorDb = -66.0; // below the tone's full scale
+        bool levelKept = true;
     };
     const Case cases[] {
+        { "22 kHz at 48 kHz an octave down", 48000.0, 22000.0, -12, 48000.0, 11000.0, -40.0, false },
+        { "23 kHz at 48 kHz a fifth down", 48000.0, 23000.0, -7, 48000.0, 23000.0 * std::pow (2.0, -7.0 / 12.0), -40.0,
+          false },
+        { "21.5 kHz at 44.1 kHz an octave down in a 48 kHz project", 44100.0, 21500.0, -12, 48000.0, 10750.0, -40.0,
+          false },
+        { "19.5 kHz at 44.1 kHz a whole tone down in a 48 kHz project", 44100.0, 19500.0, -2, 48000.0,
+          19500.0 * std::pow (2.0, -2.0 / 12.0) },
         { "15 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 15000.0, 0, 48000.0, 15000.0 },
         { "19.5 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 19500.0, 0, 48000.0, 19500.0 },
         { "10 kHz at 48 kHz a whole tone up", 48000.0, 10000.0, 2, 48000.0, 10000.0 * std::pow (2.0, 2.0 / 12.0) },
@@ -111,11 +122,11 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
         const auto out = render (player, 8192 + fftSize)[0];
         const auto played = analyse (out, 8192, c.heardHz, c.outputRate);
         const double fullScaleDb = 20.0 * std::log10 (0.5);
-        if (c.heardHz > 0.0)
+        if (c.heardHz > 0.0 && c.levelKept)
         {
-            EXPECT_NEAR (played.level, fullScaleDb, 0.1) << "the tone keeps its level";
+            EXPECT_NEAR (played.level, fullScaleDb, 0.003) << "the tone keeps its level";
         }
-        EXPECT_LT (played.loudestElse, fullScaleDb - 60.0) << "at " << played.loudestAt << " Hz";
+        EXPECT_LT (played.loudestElse, fullScaleDb + c.floorDb) << "at " << played.loudestAt << " Hz";
     }
 }
 } // namespace nq::sfz::test

@@ -17,30 +17,35 @@ double besselI0 (double x)
     return sum;
 }
 
-double kernel (double x, int halfWidth, double beta)
+double kernel (double x, int halfWidth, double beta, double cutoff)
 {
     if (std::abs (x) >= halfWidth)
         return 0.0;
-    const double sinc = x == 0.0 ? 1.0 : std::sin (std::numbers::pi * x) / (std::numbers::pi * x);
+    const double y = 2.0 * cutoff * x;
+    const double sinc = y == 0.0 ? 1.0 : std::sin (std::numbers::pi * y) / (std::numbers::pi * y);
     const double r = x / halfWidth;
     return sinc * besselI0 (beta * std::sqrt (1.0 - r * r)) / besselI0 (beta);
 }
 } // namespace
 
-const SincTable& SincTable::forRate (double rate)
+const SincTable& SincTable::forRate (double rate, bool imagesHeard)
 {
     // Kaiser's beta for each length: the stop band's floor, traded against the width of the transition.
-    static const SincTable wide (maxHalfWidth, 6.3), narrow (13, 6.3);
+    // Where images are heard the cut-off sits below half the rate, 40 dB down by there.
+    static const SincTable wide (22, 6.3, 0.5), narrow (13, 6.3, 0.5), wideBelow (maxHalfWidth, 6.3, 0.479),
+        narrowBelow (26, 6.3, 0.465);
+    if (imagesHeard)
+        return rate >= 47999.0 ? narrowBelow : wideBelow;
     return rate >= 47999.0 ? narrow : wide;
 }
 
-SincTable::SincTable (int width, double beta) : halfWidth (width), taps ((2 * width + 3) / 4 * 4)
+SincTable::SincTable (int width, double beta, double cutoff) : halfWidth (width), taps ((2 * width + 3) / 4 * 4)
 {
     const int flatSize = 2 * halfWidth * phases + 2 * padding + 2;
     flat.resize ((std::size_t)flatSize);
     for (int i = 0; i < flatSize; ++i)
-        flat[(std::size_t)i] =
-            static_cast<float> (kernel (static_cast<double> (i - padding) / phases - halfWidth, halfWidth, beta));
+        flat[(std::size_t)i] = static_cast<float> (
+            kernel (static_cast<double> (i - padding) / phases - halfWidth, halfWidth, beta, cutoff));
     flatSlope.resize (flat.size());
     for (std::size_t i = 0; i + 1 < flat.size(); ++i)
         flatSlope[i] = flat[i + 1] - flat[i];
@@ -53,7 +58,8 @@ SincTable::SincTable (int width, double beta) : halfWidth (width), taps ((2 * wi
         auto& r = exact[(std::size_t)p];
         double sum = 0.0;
         for (int t = 0; t < taps; ++t)
-            sum += r[(std::size_t)t] = kernel (t - halfWidth + 1 - static_cast<double> (p) / phases, halfWidth, beta);
+            sum += r[(std::size_t)t] =
+                kernel (t - halfWidth + 1 - static_cast<double> (p) / phases, halfWidth, beta, cutoff);
         for (auto& value : r)
             value /= sum;
     }

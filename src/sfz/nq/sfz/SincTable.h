@@ -11,16 +11,19 @@ namespace nq::sfz
     -60 dB in the audible band. At or below a sample's own speed the kernel is laid over the
     sample's rate; faster, it is stretched by the speed and so laid over the output's rate.
     Rates from 48 kHz up leave a wider transition and take the short kernel (26 taps), lower
-    ones the long one (44 taps, 20 kHz to 24.1 kHz at 44.1 kHz). Built once, then only read
-    (any thread). */
+    ones the long one (44 taps, 20 kHz to 24.1 kHz at 44.1 kHz). Played so slowly that images of
+    what lies between 20 kHz and half the sample's rate would be heard, a voice takes a kernel
+    cut off lower, flat to 20 kHz and at least 40 dB down from half the rate (52 taps from
+    48 kHz, 84 below). Built once, then only read (any thread). */
 class SincTable
 {
 public:
-    static constexpr int maxHalfWidth = 22;
+    static constexpr int maxHalfWidth = 42;
     static constexpr int phases = 256; // rows per frame of fraction; between them it is interpolated
 
-    /** The kernel for a band laid over this rate; the first call builds both (call it where allocating is allowed). */
-    static const SincTable& forRate (double rate);
+    /** The kernel for a band laid over this rate, cut off below half of it where images are heard;
+        the first call builds them all (call it where allocating is allowed). */
+    static const SincTable& forRate (double rate, bool imagesHeard = false);
 
     /** Frames on each side of a point the kernel reaches; taps is 2 * halfWidth rounded up to a
         multiple of 4 (the taps past 2 * halfWidth are 0). */
@@ -49,7 +52,7 @@ public:
     }
 
 private:
-    SincTable (int halfWidth, double beta);
+    SincTable (int halfWidth, double beta, double cutoff);
 
     std::vector<float> rows, slopes, flat, flatSlope;
 };

@@ -466,7 +466,9 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         // folds back above 20 kHz at most; faster, it is stretched over the output's rate.
         const double foldsAbove20k = (state.sampleRate - 20000.0) / (0.5 * r.data->sampleRate);
         const double stretch = ratio > std::max (1.0, foldsAbove20k) ? ratio : 1.0;
-        const auto& sinc = SincTable::forRate (stretch == 1.0 ? r.data->sampleRate : state.sampleRate);
+        // Slower, the images of what lies just below half the sample's rate land below 20 kHz.
+        const bool imagesHeard = stretch == 1.0 && 0.5 * ratio * state.sampleRate < 20000.0;
+        const auto& sinc = SincTable::forRate (stretch == 1.0 ? r.data->sampleRate : state.sampleRate, imagesHeard);
         const int reach = sinc.reach (stretch);
         // Rows and stretched taps run in whole fours, up to three frames past the reach.
         const auto first = static_cast<std::int64_t> (std::floor (position)) - reach;
