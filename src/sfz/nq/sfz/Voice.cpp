@@ -465,12 +465,13 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         // The kernel's band is laid over the sample's rate while what the sample holds, sped up,
         // folds back above 20 kHz at most; faster, it is stretched over the output's rate.
         const double foldsAbove20k = (state.sampleRate - 20000.0) / (0.5 * r.data->sampleRate);
-        const double stretch = ratio > std::max (1.0, foldsAbove20k) ? ratio : 1.0;
+        const bool stretched = ratio > std::max (1.0, foldsAbove20k);
         // Slower, the images of what lies just below half the sample's rate land below 20 kHz.
-        const bool imagesHeard = stretch == 1.0 && 0.5 * ratio * state.sampleRate < 20000.0;
-        const auto& sinc = SincTable::forRate (stretch == 1.0 ? r.data->sampleRate : state.sampleRate, imagesHeard);
-        const int reach = sinc.reach (stretch);
-        // Rows and stretched taps run in whole fours, up to three frames past the reach.
+        const bool imagesHeard = !stretched && 0.5 * ratio * state.sampleRate < 20000.0;
+        const auto& sinc = stretched ? SincTable::forSpeed (state.sampleRate, ratio)
+                                     : SincTable::forRate (r.data->sampleRate, imagesHeard);
+        const int reach = sinc.halfWidth;
+        // Rows run in whole fours, up to three frames past the reach.
         const auto first = static_cast<std::int64_t> (std::floor (position)) - reach;
         const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + reach + 4;
         gather (first, static_cast<int> (last - first + 1), state, scratch);
@@ -496,8 +497,8 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         }
         else
         {
-            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, stretch, sinc, scratch)
-                                    : interpolate<1> (live, first, end, ratio, stretch, sinc, scratch);
+            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, sinc, scratch)
+                                    : interpolate<1> (live, first, end, ratio, sinc, scratch);
             if (r.cutoff >= 0.0f)
                 for (int c = 0; c < channels; ++c)
                 {
