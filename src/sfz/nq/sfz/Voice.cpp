@@ -285,16 +285,26 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     // which would ring around the start of a sample that begins loud.
     if (!streaming)
     {
+        // The held frame before the start, runs of the sample up to the loop's end and from its
+        // start, then silence past the end.
+        const auto startsAt = static_cast<int> (std::clamp<std::int64_t> (-first, 0, count));
+        // A looping voice has no end (end - first would overflow).
+        const auto endsAt =
+            end >= first + count ? count : static_cast<int> (std::clamp<std::int64_t> (end - first, startsAt, count));
         for (int c = 0; c < channels; ++c)
         {
             const float* head = data.head[static_cast<std::size_t> (c)].data();
-            auto& out = scratch.gathered[static_cast<std::size_t> (c)];
-            const float before = end > 0 ? head[fileIndex (0)] : 0.0f;
-            for (int k = 0; k < count; ++k)
+            float* out = scratch.gathered[static_cast<std::size_t> (c)].data();
+            std::fill_n (out, startsAt, end > 0 ? head[fileIndex (0)] : 0.0f);
+            for (int k = startsAt; k < endsAt;)
             {
-                const auto i = first + k;
-                out[static_cast<std::size_t> (k)] = i < 0 ? before : (i >= end ? 0.0f : head[fileIndex (i)]);
+                const auto from = fileIndex (first + k);
+                const auto run = static_cast<int> (
+                    loopOn ? std::min<std::int64_t> (endsAt - k, region->loopEnd - from + 1) : endsAt - k);
+                std::copy_n (head + from, run, out + k);
+                k += run;
             }
+            std::fill (out + endsAt, out + count, 0.0f);
         }
         return true;
     }
