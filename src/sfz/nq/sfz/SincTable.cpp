@@ -21,6 +21,7 @@ double besselI0 (double x)
     return sum;
 }
 
+/** The windowed sinc at x, short of its scale (each row is scaled to sum to 1). */
 double kernel (double x, int halfWidth, double beta, double cutoff)
 {
     if (std::abs (x) >= halfWidth)
@@ -28,7 +29,7 @@ double kernel (double x, int halfWidth, double beta, double cutoff)
     const double y = 2.0 * cutoff * x;
     const double sinc = y == 0.0 ? 1.0 : std::sin (std::numbers::pi * y) / (std::numbers::pi * y);
     const double r = x / halfWidth;
-    return sinc * besselI0 (beta * std::sqrt (1.0 - r * r)) / besselI0 (beta);
+    return sinc * besselI0 (beta * std::sqrt (1.0 - r * r));
 }
 
 // Kaiser's beta: the stop band's floor and the pass band's ripple, traded against the width of the
