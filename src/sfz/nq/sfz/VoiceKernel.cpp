@@ -62,10 +62,10 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
     const float* levels = scratch.levels.data();
     const int taps = sinc.taps;
     const float phases = static_cast<float> (sinc.phases);
-    const float* gathered[2] = { scratch.gathered[0].data() - (sinc.halfWidth - 1),
-                                 scratch.gathered[channels - 1].data() - (sinc.halfWidth - 1) };
+    const float* gathered[2] = { scratch.gathered[0].data(), scratch.gathered[channels - 1].data() };
     for (int i = 0; i < produced; ++i)
     {
+        const int from = index[i] - (sinc.halfWidth - 1); // the first tap's frame, inside the gathered ones
         const float q = fraction[i] * phases;
         const int phase = std::min (static_cast<int> (q), sinc.phases - 1);
         const float t = q - static_cast<float> (phase);
@@ -77,7 +77,7 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
         {
             const Four k = load (row + j) + t * load (slope + j);
             for (int c = 0; c < channels; ++c)
-                sum[c] += load (gathered[c] + index[i] + j) * k;
+                sum[c] += load (gathered[c] + from + j) * k;
         }
         for (int c = 0; c < channels; ++c)
             scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] =
