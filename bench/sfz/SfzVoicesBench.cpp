@@ -2,7 +2,8 @@
 // voices of a short 24-bit sample (held in memory whole, so no stream is waited for) rendered at
 // 48 kHz in blocks of 256, as seconds of sound per second of the render thread's CPU time, for a
 // sample at 48 kHz played at its pitch (frames copied), a 44.1 kHz sample at its pitch (rate
-// conversion), and 48 kHz samples a whole tone, a fifth and an octave up and an octave down. Usage: nq_sfz_voices_bench [seconds rendered per case = 10].
+// conversion), and 48 kHz samples a whole tone, a fifth, an octave and two octaves up and an octave
+// down. Usage: nq_sfz_voices_bench [seconds rendered per case = 10].
 #include "nq/sfz/Sfizz.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -92,6 +93,7 @@ int main (int argc, char** argv)
     renderCase ("48 kHz sample a whole tone up", folder, "48k.wav", 2, seconds);
     renderCase ("48 kHz sample a fifth up", folder, "48k.wav", 7, seconds);
     renderCase ("48 kHz sample an octave up", folder, "48k.wav", 12, seconds);
+    renderCase ("48 kHz sample two octaves up", folder, "48k.wav", 24, seconds);
     renderCase ("48 kHz sample an octave down", folder, "48k.wav", -12, seconds);
     std::filesystem::remove_all (folder);
     return 0;

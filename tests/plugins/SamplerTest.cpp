@@ -103,13 +103,11 @@ TEST (Sampler, LoadsReportsAndUnloadsWithExactStatusTexts)
     EXPECT_EQ (sampler->getNumRegions(), 1);
     EXPECT_GT (peak (render (*sampler, {}), 0), 0.1f);
 
-    // an unplayable file: code 1 with the name only, count 0, the path kept
+    // an unplayable file: code 1 with the name only (what stays is shown below)
     const auto unplayable = sampler->loadSfz (kit.broken);
     ASSERT_FALSE (unplayable.has_value());
     EXPECT_EQ (unplayable.error().code, nq::core::ErrorCode::invalidRequest);
     EXPECT_EQ (unplayable.error().message, "SFZ file contains no playable regions: broken.sfz");
-    EXPECT_EQ (sampler->getNumRegions(), 0);
-    EXPECT_EQ (sampler->getStatusText().upToFirstOccurrenceOf ("  |  0 regions", true, false), "kit.sfz  |  0 regions");
 
     ASSERT_TRUE (sampler->loadSfz (kit.sfz).has_value());
     sampler->unload();
@@ -153,13 +151,82 @@ TEST (Sampler, StatusNamesTheRegionsDroppedAndTheFirstMissingSample)
         nq::plugins::i18n::Translator::apply (nq::plugins::i18n::Language::English, {});
     }
 
-    // Nothing left to play: the load fails, and the status still says why.
-    ASSERT_TRUE (partial.replaceWithText ("<region> sample=gone.wav\n<region> sample=gone.wav key=3\n"));
-    ASSERT_FALSE (sampler->loadSfz (partial).has_value());
-    EXPECT_TRUE (sampler->getStatusText().endsWith ("  |  2 regions dropped (first missing: gone.wav)"))
-        << sampler->getStatusText();
     sampler->unload();
     EXPECT_EQ (sampler->getStatusText(), "No SFZ file loaded. Load... chooses a file.");
+}
+
+// A load that finds nothing to play never leaves the status, the sound and the saved state apart:
+// another file leaves the instrument that plays and is stored, the stored file itself plays nothing.
+TEST (Sampler, AFailedLoadKeepsStatusSoundAndStateInStep)
+{
+    Kit kit;
+    const auto missing = kit.folder.getChildFile ("missing.sfz");
+    struct Case
+    {
+        const char* what;
+        bool loadKitFirst;
+        juce::File failing; // loaded after the kit; the kit itself is emptied of samples where it is named
+        bool emptiesKit;
+        const char* status;
+        bool sounds;
+        juce::File stored;
+    };
+    const Case cases[] {
+        { "a first load of a kit whose samples are missing",
+          false,
+          kit.broken,
+          false,
+          "broken.sfz not loaded: 1 region dropped (first missing: missing.wav)",
+          false,
+          {} },
+        { "a kit whose samples are missing after one that plays", true, kit.broken, false,
+          "kit.sfz  |  1 region  |  0 voices  |  broken.sfz not loaded: 1 region dropped (first missing: missing.wav)",
+          true, kit.sfz },
+        { "the playing kit reloaded once its samples are gone", true, kit.sfz, true,
+          "kit.sfz  |  0 regions  |  0 voices  |  1 region dropped (first missing: missing.wav)", false, kit.sfz },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (kit.sfz.replaceWithText ("<region> sample=tone.wav loop_mode=loop_continuous\n"));
+        auto sampler = prepared();
+        if (c.loadKitFirst)
+        {
+            ASSERT_TRUE (sampler->loadSfz (kit.sfz).has_value());
+        }
+        if (c.emptiesKit)
+        {
+            ASSERT_TRUE (kit.sfz.replaceWithText ("<region> sample=missing.wav\n"));
+        }
+        ASSERT_FALSE (sampler->loadSfz (c.failing).has_value());
+
+        EXPECT_EQ (sampler->getStatusText(), c.status);
+        render (*sampler, note());
+        EXPECT_EQ (peak (render (*sampler, {}), 0) > 0.1f, c.sounds);
+        EXPECT_EQ (sampler->getSfzFile(), c.stored);
+
+        // the project reopened: what it plays is what was heard
+        juce::MemoryBlock state;
+        sampler->getStateInformation (state);
+        auto reopened = prepared();
+        reopened->setStateInformation (state.getData(), (int)state.getSize());
+        render (*reopened, note());
+        EXPECT_EQ (peak (render (*reopened, {}), 0) > 0.1f, c.sounds);
+        EXPECT_EQ (reopened->getNumRegions(), sampler->getNumRegions());
+    }
+
+    // A restored path whose file is gone silences the instrument that played before it.
+    auto sampler = prepared();
+    ASSERT_TRUE (sampler->loadSfz (kit.dc).has_value());
+    auto named = prepared();
+    named->getParameterState().state.setProperty (SamplerProcessor::sfzFileProperty, missing.getFullPathName(),
+                                                  nullptr);
+    juce::MemoryBlock state;
+    named->getStateInformation (state);
+    sampler->setStateInformation (state.getData(), (int)state.getSize());
+    EXPECT_EQ (sampler->getNumRegions(), 0);
+    EXPECT_EQ (sampler->getStatusText(), "missing.sfz  |  0 regions  |  0 voices");
+    EXPECT_EQ (peak (render (*sampler, note()), 0), 0.0f);
 }
 
 TEST (Sampler, AReplacedPlayerIsFreedOnlyOnceTheAudioThreadHasTakenTheNewOne)

@@ -64,9 +64,11 @@ Played analyse (const std::vector<float>& signal, int from, double toneHz, doubl
 }
 } // namespace
 
-// A sine sample played at another rate or pitch: the tone keeps its level to 20 kHz, and no image
-// or alias of it reaches -60 dB anywhere in the audible band.
-TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
+// A sine sample played at another rate or pitch: the tone keeps its level within 0.003 dB to
+// 20 kHz, and no image or alias of it reaches -66 dB anywhere in the audible band, the kernel's
+// own figures. A tone between 20 kHz and half the sample's rate, played slower, may fade, but its
+// images stay 40 dB down.
+TEST (SampleInterpolation, ImagesAndAliasesStayBelowTheKernelsFloorAtAnyRateAndPitch)
 {
     struct Case
     {
@@ -75,8 +77,18 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
         int semitones;
         double outputRate;
         double heardHz; // 0: the tone lies above the output's band and must be gone
+        double floorDb = -66.0; // below the tone's full scale
+        bool levelKept = true;
+        int cents = 0; // added to the semitones
     };
     const Case cases[] {
+        { "22 kHz at 48 kHz an octave down", 48000.0, 22000.0, -12, 48000.0, 11000.0, -40.0, false },
+        { "23 kHz at 48 kHz a fifth down", 48000.0, 23000.0, -7, 48000.0, 23000.0 * std::pow (2.0, -7.0 / 12.0), -40.0,
+          false },
+        { "21.5 kHz at 44.1 kHz an octave down in a 48 kHz project", 44100.0, 21500.0, -12, 48000.0, 10750.0, -40.0,
+          false },
+        { "19.5 kHz at 44.1 kHz a whole tone down in a 48 kHz project", 44100.0, 19500.0, -2, 48000.0,
+          19500.0 * std::pow (2.0, -2.0 / 12.0) },
         { "15 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 15000.0, 0, 48000.0, 15000.0 },
         { "19.5 kHz at 44.1 kHz in a 48 kHz project", 44100.0, 19500.0, 0, 48000.0, 19500.0 },
         { "10 kHz at 48 kHz a whole tone up", 48000.0, 10000.0, 2, 48000.0, 10000.0 * std::pow (2.0, 2.0 / 12.0) },
@@ -89,13 +101,23 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
           15000.0 * std::pow (2.0, 2.0 / 12.0) },
         { "12 kHz at 44.1 kHz a semitone up in a 44.1 kHz project", 44100.0, 12000.0, 1, 44100.0,
           12000.0 * std::pow (2.0, 1.0 / 12.0) },
+        // Each semitone of speed up reads through a kernel of its own, flat to 20 kHz at the
+        // semitone's lowest speed and cut off for its highest.
+        { "9.72 kHz at 48 kHz an octave and 5 cents up", 48000.0, 9720.0, 12, 48000.0,
+          9720.0 * std::pow (2.0, 12.05 / 12.0), -66.0, true, 5 },
+        { "13.3 kHz at 48 kHz all but a semitone up from an octave, its alias at 19.9 kHz", 48000.0, 13300.0, 12,
+          48000.0, 0.0, -66.0, true, 95 },
+        { "9.72 kHz at 44.1 kHz an octave and 5 cents up in a 44.1 kHz project", 44100.0, 9720.0, 12, 44100.0,
+          9720.0 * std::pow (2.0, 12.05 / 12.0), -66.0, true, 5 },
+        { "11.5 kHz at 44.1 kHz all but a semitone up from an octave in a 44.1 kHz project", 44100.0, 11500.0, 12,
+          44100.0, 0.0, -66.0, true, 95 },
     };
     const nq::test::ScratchFolder scratch;
     const std::filesystem::path folder = scratch.path();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const int frames = static_cast<int> (c.sampleRate);
+        const int frames = 2 * static_cast<int> (c.sampleRate); // played faster, it still lasts past the analysis
         std::vector<float> tone (static_cast<std::size_t> (frames));
         for (int i = 0; i < frames; ++i)
             tone[static_cast<std::size_t> (i)] =
@@ -106,16 +128,17 @@ TEST (SampleInterpolation, ImagesAndAliasesStayBelowMinus60DbAtAnyRateAndPitch)
         player.setFreewheeling (true); // the long block waits for the streamed part
         ASSERT_TRUE (
             player.loadSfzString ((folder / "tone.sfz").string(),
-                                  "<region> sample=tone.wav pitch_keycenter=60 amp_veltrack=0 loop_mode=no_loop"));
+                                  "<region> sample=tone.wav pitch_keycenter=60 amp_veltrack=0 loop_mode=no_loop tune=" +
+                                      std::to_string (c.cents)));
         player.noteOn (0, 60 + c.semitones, 127);
         const auto out = render (player, 8192 + fftSize)[0];
         const auto played = analyse (out, 8192, c.heardHz, c.outputRate);
         const double fullScaleDb = 20.0 * std::log10 (0.5);
-        if (c.heardHz > 0.0)
+        if (c.heardHz > 0.0 && c.levelKept)
         {
-            EXPECT_NEAR (played.level, fullScaleDb, 0.1) << "the tone keeps its level";
+            EXPECT_NEAR (played.level, fullScaleDb, 0.003) << "the tone keeps its level";
         }
-        EXPECT_LT (played.loudestElse, fullScaleDb - 60.0) << "at " << played.loudestAt << " Hz";
+        EXPECT_LT (played.loudestElse, fullScaleDb + c.floorDb) << "at " << played.loudestAt << " Hz";
     }
 }
 } // namespace nq::sfz::test

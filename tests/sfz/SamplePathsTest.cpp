@@ -67,3 +67,55 @@ TEST (SfzSamplePaths, DotDotResolvesAsTheSystemDoesAndOpensTheFileItChecked)
     }
 }
 } // namespace nq::sfz::test
+
+namespace nq::sfz::test
+{
+// Sample names follow the one UTF-8 rule of the guarded reader: a longer form of a character
+// (here of "/" and "."), a surrogate or a code point past U+10FFFF names no sample, even where
+// such a file exists, and the log shows each refused byte as "?".
+TEST (SfzSamplePaths, NamesThatAreNotUtf8AreRefusedAndLoggedSafely)
+{
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
+    struct Case
+    {
+        std::string name, logged;
+    };
+    const Case cases[] = {
+        { "a\xc0\xaf"
+          "b.wav",
+          "a??b.wav" },
+        { "a\xe0\x80\xae"
+          "b.wav",
+          "a???b.wav" },
+        { "a\xf0\x80\x80\xaf"
+          "b.wav",
+          "a????b.wav" },
+        { "a\xed\xa0\x80"
+          "b.wav",
+          "a???b.wav" },
+        { "a\xf4\x90\x80\x80"
+          "b.wav",
+          "a????b.wav" },
+        { "\xc3\xa4.wav", "" }, // well-formed: it plays
+    };
+    writeAudio (folder / "plain.wav", { constant (2000, 0.5f) });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.logged);
+        // the framework's files cannot carry such names: the bytes are given to the system as they are
+        std::filesystem::copy_file (folder / "plain.wav", folder / c.name,
+                                    std::filesystem::copy_options::overwrite_existing);
+        Sfizz player;
+        LogCapture log;
+        const bool loaded = player.loadSfzString ((folder / "inst.sfz").string(),
+                                                  "<region> sample=" + c.name + " key=60 amp_veltrack=0\n");
+        EXPECT_EQ (loaded, c.logged.empty());
+        if (!c.logged.empty())
+        {
+            EXPECT_TRUE (log.contains ("/" + c.logged + ": the file name is not UTF-8"))
+                << (log.lines.empty() ? "" : log.lines.front());
+        }
+    }
+}
+} // namespace nq::sfz::test

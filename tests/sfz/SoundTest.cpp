@@ -85,6 +85,47 @@ TEST_F (Sound, EnvelopeStagesHaveTheirShapes)
     EXPECT_EQ (player.getNumActiveVoices(), 0);
 }
 
+// A decay runs linear in dB to its sustain however low that lies, so it takes the time it is given.
+TEST_F (Sound, DecaysTowardQuietSustainsTakeTheirTime)
+{
+    struct Case
+    {
+        const char* sustain; // percent
+        float sustainDb; // what the decay reaches at its end; a sustain of 0 ends the voice at -80 dB
+        bool ends;
+    };
+    const Case cases[] {
+        { "1", -40.0f, false },
+        { "0.001", -100.0f, false },
+        { "0.00001", -140.0f, false },
+        { "0", -80.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sustain);
+        ASSERT_TRUE (
+            load (std::string ("<region> sample=one.wav amp_veltrack=0 ampeg_decay=0.01 ampeg_sustain=") + c.sustain));
+        player.noteOn (0, 60, 127);
+        const auto out = render (player, 960)[0];
+        // 480 samples of decay: a quarter, half and all of the way down in dB
+        EXPECT_NEAR (decibels (out[120]), c.sustainDb / 4.0f, 0.5f);
+        EXPECT_NEAR (decibels (out[240]), c.sustainDb / 2.0f, 0.5f);
+        EXPECT_NEAR (decibels (out[479]), c.sustainDb, 1.0f);
+        if (c.ends)
+        {
+            EXPECT_EQ (out[600], 0.0f);
+            EXPECT_EQ (player.getNumActiveVoices(), 0);
+        }
+        else
+        {
+            EXPECT_NEAR (decibels (out[900]), c.sustainDb, 0.01f);
+            EXPECT_EQ (player.getNumActiveVoices(), 1);
+        }
+        player.allSoundOff();
+        render (player, 128);
+    }
+}
+
 TEST_F (Sound, LoopsWrapSampleExactly)
 {
     const auto frameAt = [] (float value) { return static_cast<int> (std::lround (value * 65536.0f)); };

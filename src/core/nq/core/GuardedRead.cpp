@@ -33,53 +33,58 @@ bool startsWith (std::string_view text, size_t at, std::string_view prefix)
     return text.compare (at, prefix.size(), prefix) == 0;
 }
 
-/** Well-formed UTF-8: a lead byte and exactly its continuation bytes, in the shortest form, no
-    surrogate and nothing past U+10FFFF. The framework's parser steps over a broken sequence in two
-    different ways and can then loop forever, and it decodes a longer form of an ASCII character
-    (0xC0 0xA6) as that character ('&'), which no count of the bytes would see as markup. */
-bool isValidUtf8 (std::string_view text)
+} // namespace
+
+// The framework's parser steps over a broken sequence in two different ways and can then loop
+// forever, and it decodes a longer form of an ASCII character (0xC0 0xA6) as that character ('&'),
+// which no count of the bytes would see as markup.
+std::size_t utf8SequenceLength (std::string_view text, std::size_t at) noexcept
 {
-    for (size_t i = 0; i < text.size();)
+    const auto lead = static_cast<unsigned char> (text[at]);
+    if (lead < 0x80)
+        return 1;
+    // The continuation bytes' range: the first one's narrows where a shorter form, a surrogate or
+    // a code point past U+10FFFF would begin.
+    std::size_t extra = 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        extra = 1;
+    else if (lead >= 0xe0 && lead <= 0xef)
     {
-        const auto lead = static_cast<unsigned char> (text[i]);
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        // The continuation bytes' range: the first one's narrows where a shorter form, a surrogate or
-        // a code point past U+10FFFF would begin.
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf)
-            extra = 1;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            low = lead == 0xe0 ? 0xa0 : 0x80;
-            high = lead == 0xed ? 0x9f : 0xbf;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            low = lead == 0xf0 ? 0x90 : 0x80;
-            high = lead == 0xf4 ? 0x8f : 0xbf;
-        }
-        else
+        extra = 2;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        extra = 3;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    else
+        return 0;
+    if (text.size() - at <= extra)
+        return 0;
+    for (std::size_t k = 1; k <= extra; ++k)
+    {
+        const auto next = static_cast<unsigned char> (text[at + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+            return 0;
+    }
+    return extra + 1;
+}
+
+bool isValidUtf8 (std::string_view text) noexcept
+{
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto length = utf8SequenceLength (text, i);
+        if (length == 0)
             return false;
-        if (text.size() - i <= static_cast<size_t> (extra))
-            return false;
-        for (int k = 1; k <= extra; ++k)
-        {
-            const auto next = static_cast<unsigned char> (text[i + static_cast<size_t> (k)]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
-                return false;
-        }
-        i += static_cast<size_t> (extra) + 1;
+        i += length;
     }
     return true;
 }
-} // namespace
 
 bool isRegularFile (const std::string& path)
 {

@@ -2,6 +2,7 @@
 
 #include "nq/core/Error.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ namespace nq::core
     and without reading; a file that grows past the bound while being read is refused
     too. what names the file's kind in the message ("Edit file", "Preset", ...). */
 Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBytes, std::string_view what);
+
+/** The one rule for UTF-8 from outside: a lead byte and exactly its continuation bytes, in the
+    shortest form, no surrogate and nothing past U+10FFFF. The length of the well-formed sequence
+    at text[at] (at < text.size()), 0 when it is malformed. */
+std::size_t utf8SequenceLength (std::string_view text, std::size_t at) noexcept;
+/** True when every sequence of the text is well-formed (see utf8SequenceLength). */
+bool isValidUtf8 (std::string_view text) noexcept;
 
 /** True when the path names a regular file (links followed), without opening it. */
 bool isRegularFile (const std::string& path);

@@ -56,7 +56,10 @@ void Envelope::enter (Stage next) noexcept
         case Stage::decay:
         {
             remaining = decaySamples;
-            const float target = std::max (sustainLevel, silentLevel);
+            // The decay reaches the sustain level at its time, however low; a sustain of nothing
+            // has no level in dB, and the decay ends where the release would, at -80 dB.
+            const float target = sustainLevel > 0.0f ? std::max (sustainLevel, 1.0e-10f)
+                                                     : silentLevel; // -200 dB keeps it a normal float
             step = decaySamples > 0 ? static_cast<float> (std::pow (static_cast<double> (target),
                                                                     1.0 / static_cast<double> (decaySamples)))
                                     : 1.0f;

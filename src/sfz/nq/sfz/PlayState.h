@@ -30,9 +30,8 @@ struct PlayState
 struct RenderScratch
 {
     static constexpr int chunkFrames = 256;
-    static constexpr double maxRatio = 16.0;
-    static constexpr int maxReach =
-        static_cast<int> (SincTable::maxHalfWidth * maxRatio); // the kernel's reach at the highest speed
+    static constexpr double maxRatio = SincTable::maxSpeed;
+    static constexpr int maxReach = SincTable::maxReach;
     // The frames a chunk reads at the highest speed, with the kernel's reach on both sides.
     static constexpr int gatherFrames = static_cast<int> (chunkFrames * maxRatio) + 2 * maxReach + 8;
 

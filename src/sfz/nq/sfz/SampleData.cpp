@@ -3,7 +3,7 @@
 #include "nq/audioread/AudioFileOpener.h"
 #include "nq/audioread/ChunkLengths.h"
 #include "nq/sfz/RegularFile.h"
-#include "nq/sfz/Utf8.h"
+#include "nq/core/GuardedRead.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -43,7 +43,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, con
                                                     std::string& error)
 {
     const auto name = path.string();
-    if (!isValidUtf8 (name))
+    if (!core::isValidUtf8 (name))
     {
         error = "the file name is not UTF-8";
         return nullptr;

@@ -1,6 +1,6 @@
 #include "nq/sfz/SamplePaths.h"
 
-#include "nq/sfz/Utf8.h"
+#include "nq/core/GuardedRead.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,7 +20,7 @@ std::string withSlashes (std::string_view text)
 
 bool sameIgnoringCase (const std::string& a, const std::string& b)
 {
-    if (isValidUtf8 (a) && isValidUtf8 (b))
+    if (core::isValidUtf8 (a) && core::isValidUtf8 (b))
         return juce::String::fromUTF8 (a.c_str(), static_cast<int> (a.size()))
             .equalsIgnoreCase (juce::String::fromUTF8 (b.c_str(), static_cast<int> (b.size())));
     return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(),

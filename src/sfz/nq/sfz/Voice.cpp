@@ -285,16 +285,26 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     // which would ring around the start of a sample that begins loud.
     if (!streaming)
     {
+        // The held frame before the start, runs of the sample up to the loop's end and from its
+        // start, then silence past the end.
+        const auto startsAt = static_cast<int> (std::clamp<std::int64_t> (-first, 0, count));
+        // A looping voice has no end (end - first would overflow).
+        const auto endsAt =
+            end >= first + count ? count : static_cast<int> (std::clamp<std::int64_t> (end - first, startsAt, count));
         for (int c = 0; c < channels; ++c)
         {
             const float* head = data.head[static_cast<std::size_t> (c)].data();
-            auto& out = scratch.gathered[static_cast<std::size_t> (c)];
-            const float before = end > 0 ? head[fileIndex (0)] : 0.0f;
-            for (int k = 0; k < count; ++k)
+            float* out = scratch.gathered[static_cast<std::size_t> (c)].data();
+            std::fill_n (out, startsAt, end > 0 ? head[fileIndex (0)] : 0.0f);
+            for (int k = startsAt; k < endsAt;)
             {
-                const auto i = first + k;
-                out[static_cast<std::size_t> (k)] = i < 0 ? before : (i >= end ? 0.0f : head[fileIndex (i)]);
+                const auto from = fileIndex (first + k);
+                const auto run = static_cast<int> (
+                    loopOn ? std::min<std::int64_t> (endsAt - k, region->loopEnd - from + 1) : endsAt - k);
+                std::copy_n (head + from, run, out + k);
+                k += run;
             }
+            std::fill (out + endsAt, out + count, 0.0f);
         }
         return true;
     }
@@ -465,10 +475,13 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         // The kernel's band is laid over the sample's rate while what the sample holds, sped up,
         // folds back above 20 kHz at most; faster, it is stretched over the output's rate.
         const double foldsAbove20k = (state.sampleRate - 20000.0) / (0.5 * r.data->sampleRate);
-        const double stretch = ratio > std::max (1.0, foldsAbove20k) ? ratio : 1.0;
-        const auto& sinc = SincTable::forRate (stretch == 1.0 ? r.data->sampleRate : state.sampleRate);
-        const int reach = sinc.reach (stretch);
-        // Rows and stretched taps run in whole fours, up to three frames past the reach.
+        const bool stretched = ratio > std::max (1.0, foldsAbove20k);
+        // Slower, the images of what lies just below half the sample's rate land below 20 kHz.
+        const bool imagesHeard = !stretched && 0.5 * ratio * state.sampleRate < 20000.0;
+        const auto& sinc = stretched ? SincTable::forSpeed (state.sampleRate, ratio)
+                                     : SincTable::forRate (r.data->sampleRate, imagesHeard);
+        const int reach = sinc.halfWidth;
+        // Rows run in whole fours, up to three frames past the reach.
         const auto first = static_cast<std::int64_t> (std::floor (position)) - reach;
         const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + reach + 4;
         gather (first, static_cast<int> (last - first + 1), state, scratch);
@@ -494,8 +507,8 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         }
         else
         {
-            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, stretch, sinc, scratch)
-                                    : interpolate<1> (live, first, end, ratio, stretch, sinc, scratch);
+            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, sinc, scratch)
+                                    : interpolate<1> (live, first, end, ratio, sinc, scratch);
             if (r.cutoff >= 0.0f)
                 for (int c = 0; c < channels; ++c)
                 {

@@ -54,10 +54,10 @@ private:
     std::int64_t fileIndex (std::int64_t i) const noexcept;
     std::int64_t sequenceEnd() const noexcept;
     bool gather (std::int64_t first, int count, PlayState& state, RenderScratch& scratch) noexcept;
-    /** The gathered frames read through the kernel (stretched by `stretch` when above 1) at the voice's speed, times the envelope levels; returns the frames made. */
+    /** The gathered frames read through the kernel at the voice's speed, times the envelope levels; returns the frames made. */
     template <int channels>
-    int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch,
-                     const SincTable& sinc, RenderScratch& scratch) noexcept;
+    int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, const SincTable& sinc,
+                     RenderScratch& scratch) noexcept;
     void updateModulation (const PlayState& state, float& gain, float& panLeft, float& panRight) noexcept;
     void updateFilter (const PlayState& state) noexcept;
     void finish() noexcept;

@@ -3,12 +3,26 @@
 #include "nq/sfz/Voice.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nq::sfz
 {
+namespace
+{
+/** Four floats the compiler keeps in one vector register. */
+using Four = float __attribute__ ((vector_size (16)));
+
+Four load (const float* from) noexcept
+{
+    Four x;
+    std::memcpy (&x, from, sizeof (x)); // any alignment
+    return x;
+}
+} // namespace
+
 template <int channels>
-int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, double stretch,
-                        const SincTable& sinc, RenderScratch& scratch) noexcept
+int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, const SincTable& sinc,
+                        RenderScratch& scratch) noexcept
 {
     if (ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position)))
     {
@@ -43,78 +57,35 @@ int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double r
         fraction[produced] = static_cast<float> (p - static_cast<double> (idx));
         position += ratio;
     }
+    // The kernel is a row of taps per phase, interpolated between the two phases around the
+    // point; stretched kernels are tables of their own, so every speed takes this one loop.
     const float* levels = scratch.levels.data();
-    constexpr int maxTaps = 2 * SincTable::maxHalfWidth;
-    if (stretch == 1.0)
-    {
-        // Unstretched, the kernel is a row of taps per phase, interpolated between the two
-        // phases around the point.
-        const int taps = sinc.taps;
-        for (int i = 0; i < produced; ++i)
-        {
-            const float q = fraction[i] * static_cast<float> (SincTable::phases);
-            const int phase = std::min (static_cast<int> (q), SincTable::phases - 1);
-            const float t = q - static_cast<float> (phase);
-            const float* row = sinc.row (phase);
-            const float* slope = sinc.slope (phase);
-            float k[maxTaps];
-            for (int j = 0; j < taps; ++j)
-                k[j] = row[j] + t * slope[j];
-            for (int c = 0; c < channels; ++c)
-            {
-                const float* y =
-                    scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - (sinc.halfWidth - 1);
-                // Four running sums: the compiler keeps them in one register and adds four taps at a time.
-                float sum[4] {};
-                for (int j = 0; j < taps; j += 4)
-                    for (int l = 0; l < 4; ++l)
-                        sum[l] += y[j + l] * k[j + l];
-                scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] =
-                    ((sum[0] + sum[1]) + (sum[2] + sum[3])) * levels[i];
-            }
-        }
-        return produced;
-    }
-    // Stretched by the speed, the kernel takes out first what would fold back into the audible
-    // band; it reaches that many more frames.
-    const int reach = sinc.reach (stretch);
-    const int count = (2 * reach + 3) / 4 * 4; // whole fours; the taps past the kernel's end are 0
-    const float step = static_cast<float> (SincTable::phases / stretch); // table places per frame
-    float kernel[2 * RenderScratch::maxReach + 4];
-    float place[2 * RenderScratch::maxReach + 4];
-    for (int j = 0; j < count; ++j)
-        place[j] = static_cast<float> (j) * step;
+    const int taps = sinc.taps;
+    const float phases = static_cast<float> (sinc.phases);
+    const float* gathered[2] = { scratch.gathered[0].data(), scratch.gathered[channels - 1].data() };
     for (int i = 0; i < produced; ++i)
     {
-        // The taps' places in the table rise by `step` from the first, which lies inside it.
-        const float u = (static_cast<float> (sinc.halfWidth) -
-                         (static_cast<float> (reach - 1) + fraction[i]) / static_cast<float> (stretch)) *
-                        SincTable::phases;
-        for (int j = 0; j < count; ++j)
-            kernel[j] = sinc.atPlace (u + place[j]);
-        float weights[4] {};
-        for (int j = 0; j < count; j += 4)
-            for (int l = 0; l < 4; ++l)
-                weights[l] += kernel[j + l];
-        const float weight = (weights[0] + weights[1]) + (weights[2] + weights[3]);
-        // The stretched taps fall between the table's; their own sum keeps a constant's level exact.
-        const float gain = weight != 0.0f ? levels[i] / weight : 0.0f;
-        for (int c = 0; c < channels; ++c)
+        const int from = index[i] - (sinc.halfWidth - 1); // the first tap's frame, inside the gathered ones
+        const float q = fraction[i] * phases;
+        const int phase = std::min (static_cast<int> (q), sinc.phases - 1);
+        const float t = q - static_cast<float> (phase);
+        const float* row = sinc.row (phase);
+        const float* slope = sinc.slope (phase);
+        // Four taps at a time in one register; the rows and slopes are read once for every channel.
+        Four sum[channels] {};
+        for (int j = 0; j < taps; j += 4)
         {
-            const float* y = scratch.gathered[static_cast<std::size_t> (c)].data() + index[i] - reach + 1;
-            float sum[4] {};
-            for (int j = 0; j < count; j += 4)
-                for (int l = 0; l < 4; ++l)
-                    sum[l] += y[j + l] * kernel[j + l];
-            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] =
-                ((sum[0] + sum[1]) + (sum[2] + sum[3])) * gain;
+            const Four k = load (row + j) + t * load (slope + j);
+            for (int c = 0; c < channels; ++c)
+                sum[c] += load (gathered[c] + from + j) * k;
         }
+        for (int c = 0; c < channels; ++c)
+            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] =
+                ((sum[c][0] + sum[c][1]) + (sum[c][2] + sum[c][3])) * levels[i];
     }
     return produced;
 }
 
-template int Voice::interpolate<1> (int, std::int64_t, std::int64_t, double, double, const SincTable&,
-                                    RenderScratch&) noexcept;
-template int Voice::interpolate<2> (int, std::int64_t, std::int64_t, double, double, const SincTable&,
-                                    RenderScratch&) noexcept;
+template int Voice::interpolate<1> (int, std::int64_t, std::int64_t, double, const SincTable&, RenderScratch&) noexcept;
+template int Voice::interpolate<2> (int, std::int64_t, std::int64_t, double, const SincTable&, RenderScratch&) noexcept;
 } // namespace nq::sfz

@@ -162,20 +162,34 @@ core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
                                                                     { { "file", file.getFullPathName() } })
                                                           .toStdString());
 
+    const bool storedFile = file == getSfzFile();
     bool loaded;
     {
         const std::lock_guard<std::mutex> lock (publishing);
         auto synth = makePlayer();
-        // A failed load leaves the new player empty, and it replaces the old one all the same.
         loaded = synth->loadSfzFile (file.getFullPathName().toStdString());
-        regionCount.store (loaded ? synth->getNumRegions() : 0);
+        const Dropped left { synth->getNumDroppedRegions(),
+                             juce::String::fromUTF8 (synth->getFirstDroppedSample().c_str()),
+                             synth->isFirstDroppedSampleMissing() };
+        if (loaded || storedFile)
         {
-            const juce::SpinLock::ScopedLockType dropLock (droppedLock);
-            droppedRegions = synth->getNumDroppedRegions();
-            firstDroppedSample = juce::String::fromUTF8 (synth->getFirstDroppedSample().c_str());
-            firstDroppedMissing = synth->isFirstDroppedSampleMissing();
+            // The stored file plays what it now holds, nothing included, as it would when the project reopens.
+            regionCount.store (loaded ? synth->getNumRegions() : 0);
+            {
+                const juce::SpinLock::ScopedLockType dropLock (droppedLock);
+                dropped = left;
+                failedFile.clear();
+            }
+            publishPlayer (std::move (synth));
         }
-        publishPlayer (std::move (synth));
+        else
+        {
+            // Another file that plays nothing: the instrument heard and stored plays on, and the
+            // status says what the new one lacked.
+            const juce::SpinLock::ScopedLockType dropLock (droppedLock);
+            failedFile = file.getFileName();
+            failedDropped = left;
+        }
     }
 
     if (!loaded)
@@ -188,16 +202,19 @@ core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
     return {};
 }
 
+void SamplerProcessor::playNothing()
+{
+    const std::lock_guard<std::mutex> lock (publishing);
+    publishPlayer (makePlayer());
+    regionCount.store (0);
+    const juce::SpinLock::ScopedLockType dropLock (droppedLock);
+    dropped = {};
+    failedFile.clear();
+}
+
 void SamplerProcessor::unload()
 {
-    {
-        const std::lock_guard<std::mutex> lock (publishing);
-        publishPlayer (makePlayer());
-        regionCount.store (0);
-        const juce::SpinLock::ScopedLockType dropLock (droppedLock);
-        droppedRegions = 0;
-        firstDroppedSample.clear();
-    }
+    playNothing();
     getParameterState().state.removeProperty (sfzFileProperty, nullptr);
 }
 
@@ -216,7 +233,12 @@ void SamplerProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     if (auto result = loadSfz (juce::File (path)); !result)
+    {
+        // The path stays for when the file comes back; until then the instrument is silent, as the state says.
+        if (result.error().code == core::ErrorCode::notFound)
+            playNothing();
         juce::Logger::writeToLog ("Plendra: " + juce::String::fromUTF8 (result.error().message.c_str()));
+    }
 }
 
 juce::File SamplerProcessor::getSfzFile() const
@@ -227,25 +249,40 @@ juce::File SamplerProcessor::getSfzFile() const
     return path.isEmpty() || !juce::File::isAbsolutePath (path) ? juce::File() : juce::File (path);
 }
 
+juce::String SamplerProcessor::describe (const Dropped& left)
+{
+    if (left.regions == 0)
+        return {};
+    return i18n::format (
+        juce::translate (left.firstMissing ? "{dropped} (first missing: {sample})"
+                                           : "{dropped} (first unreadable: {sample})"),
+        { { "dropped", i18n::plural (left.regions, "{count} region dropped", "{count} regions dropped") },
+          { "sample", left.firstSample } });
+}
+
 juce::String SamplerProcessor::getStatusText() const
 {
     const auto file = getSfzFile();
-    if (file == juce::File())
-        return juce::translate ("No SFZ file loaded. Load... chooses a file.");
-
-    auto text = i18n::format (juce::translate ("{file}  |  {regions}  |  {voices}"),
-                              { { "file", file.getFileName() },
-                                { "regions", i18n::plural (getNumRegions(), "{count} region", "{count} regions") },
-                                { "voices", i18n::plural (getNumActiveVoices(), "{count} voice", "{count} voices") } });
+    juce::String text;
     const juce::SpinLock::ScopedLockType dropLock (droppedLock);
-    if (droppedRegions > 0)
-        text << "  |  "
-             << i18n::format (
-                    juce::translate (firstDroppedMissing ? "{dropped} (first missing: {sample})"
-                                                         : "{dropped} (first unreadable: {sample})"),
-                    { { "dropped", i18n::plural (droppedRegions, "{count} region dropped", "{count} regions dropped") },
-                      { "sample", firstDroppedSample } });
-    return text;
+    if (file != juce::File())
+    {
+        text = i18n::format (juce::translate ("{file}  |  {regions}  |  {voices}"),
+                             { { "file", file.getFileName() },
+                               { "regions", i18n::plural (getNumRegions(), "{count} region", "{count} regions") },
+                               { "voices", i18n::plural (getNumActiveVoices(), "{count} voice", "{count} voices") } });
+        if (const auto lost = describe (dropped); lost.isNotEmpty())
+            text << "  |  " << lost;
+    }
+    if (failedFile.isNotEmpty())
+    {
+        const auto lost = describe (failedDropped);
+        const auto failed = i18n::format (
+            juce::translate ("{file} not loaded: {why}"),
+            { { "file", failedFile }, { "why", lost.isNotEmpty() ? lost : juce::translate ("no playable regions") } });
+        text << (text.isEmpty() ? "" : "  |  ") << failed;
+    }
+    return text.isEmpty() ? juce::translate ("No SFZ file loaded. Load... chooses a file.") : text;
 }
 
 void SamplerProcessor::chooseFile()

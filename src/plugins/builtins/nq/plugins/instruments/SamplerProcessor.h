@@ -38,7 +38,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     ui::PanelDescription describePanel() override;
 
-    /** Message thread: loads the file; on success the "file" property already names it. */
+    /** Message thread: loads the file; on success the "file" property already names it. A file
+        that plays nothing leaves the instrument heard and stored as it was, unless it is the stored
+        file itself, which then plays nothing: what is heard is always what the state brings back. */
     core::Result<void> loadSfz (const juce::File& file);
 
     /** Message thread: empties the player and forgets the file. */
@@ -72,6 +74,17 @@ private:
     std::unique_ptr<sfz::Sfizz> makePlayer() const;
     /** Hands a player to the audio thread; called with `publishing` held. */
     void publishPlayer (std::unique_ptr<sfz::Sfizz> player);
+    /** An empty player in place of the instrument, with nothing left out; the state is not touched. */
+    void playNothing();
+
+    /** Regions a load left out for samples that cannot play, and the first such sample. */
+    struct Dropped
+    {
+        int regions = 0;
+        juce::String firstSample;
+        bool firstMissing = false;
+    };
+    static juce::String describe (const Dropped& dropped);
 
     class Reaper;
     core::RetiringSwap<sfz::Sfizz> synths;
@@ -82,11 +95,11 @@ private:
     int preparedBlockSize = 1024;
     std::atomic<float>* volumeDb = nullptr;
     std::atomic<int> regionCount { 0 };
-    // What the last load left out, for the status text; written by loads, read by the panel.
+    // What the playing instrument's load left out, and the file of a later load that played
+    // nothing with what it left out, for the status text; written by loads, read by the panel.
     juce::SpinLock droppedLock;
-    int droppedRegions = 0;
-    juce::String firstDroppedSample;
-    bool firstDroppedMissing = false;
+    Dropped dropped, failedDropped;
+    juce::String failedFile;
     juce::dsp::Gain<float> outputGain;
     bool preparedBefore = false; // host threads: a later preparation does not fade in again offline
     std::unique_ptr<juce::FileChooser> chooser;
