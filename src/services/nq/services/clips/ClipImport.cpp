@@ -57,6 +57,26 @@ core::Error midiRefusal (const juce::File& file)
         .error();
 }
 
+/** What the user should know of the clips made from a MIDI file that was read, translated. */
+juce::StringArray midiImportNotices (const juce::File& file, int trackIndex, int noteTracks)
+{
+    juce::StringArray notices;
+    const auto read = midifile::readMidiContent (file);
+    if (!read)
+        return notices;
+    const auto name = file.getFileName();
+    if (read->cutShort)
+        notices.add (plugins::i18n::format (
+            TRANS ("{file} is cut short: its last track holds the notes up to where the file ends."),
+            { { "file", name } }));
+    if (read->format == 2 && noteTracks > 1)
+        notices.add (plugins::i18n::format (
+            trackIndex < 0 ? TRANS ("{file} holds independent patterns: this clip plays them all at once.")
+                           : TRANS ("{file} holds independent patterns: each comes in as a clip of its own."),
+            { { "file", name } }));
+    return notices;
+}
+
 /** The earliest start from `from` on where a clip ending at `endFor (start)` covers none of the
     track's clips: each clip in the way moves the start to its end, until none is in the way. */
 template <typename EndFor>
@@ -181,7 +201,8 @@ int ClipService::countMidiTracks (const juce::File& file)
 }
 
 core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start,
-                                                        int trackIndex, ImportPlacement placement)
+                                                        int trackIndex, ImportPlacement placement,
+                                                        juce::StringArray* notices)
 {
     if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
@@ -222,6 +243,9 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
     if (clip == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the MIDI clip.");
     clip->getSequence().addFrom (merged, edit->getUndoManagerPtr());
+    // Told once per file: a drop imports its tracks one by one from index 0.
+    if (notices != nullptr && trackIndex <= 0)
+        notices->addArray (midiImportNotices (file, trackIndex, lists.size()));
     return clip->itemID.toString();
 }
 } // namespace nq::services

@@ -112,9 +112,12 @@ public:
     core::Result<void> addTakeFromFile (const juce::String& id, const juce::File& file);
     /** Note-bearing tracks of a standard MIDI file (0 when it cannot be read). */
     static int countMidiTracks (const juce::File& file);
-    /** trackIndex counts note-bearing tracks; a negative index imports them all as one clip. */
+    /** trackIndex counts note-bearing tracks; a negative index imports them all as one clip. Into notices
+        (when given) go, with the first clip made from a file, a track cut short by the file's end (it holds
+        what is there) and a file of independent patterns (each pattern a clip of its own), translated. */
     core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start,
-                                               int trackIndex, ImportPlacement = ImportPlacement::asGiven);
+                                               int trackIndex, ImportPlacement = ImportPlacement::asGiven,
+                                               juce::StringArray* notices = nullptr);
 
     //==============================================================================
     /** Joins two or more clips of one track into one; gives the id of the joined clip. */
