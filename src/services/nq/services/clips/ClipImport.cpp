@@ -10,6 +10,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/playback/StereoDownmix.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
@@ -193,6 +194,21 @@ core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const j
     clip->addTake (*used);
     clip->setCurrentTake (0);
     return {};
+}
+
+PlaybackPreparation ClipService::getPlaybackPreparation() const
+{
+    auto* edit = project.getEdit();
+    if (edit == nullptr)
+        return {};
+    const auto progress = edit->getClipAudioCache().getConversionProgress();
+    return { progress.jobs, juce::jlimit (0.0, 1.0, progress.done), progress.fileName };
+}
+
+void ClipService::cancelPlaybackPreparation()
+{
+    if (auto* edit = project.getEdit())
+        edit->getClipAudioCache().cancelConversions();
 }
 
 int ClipService::countMidiTracks (const juce::File& file)

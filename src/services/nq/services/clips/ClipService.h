@@ -33,6 +33,14 @@ struct TakeInfo
     bool isCurrent = false;
 };
 
+/** How far the cache files of long imported audio are written (they play once written). */
+struct PlaybackPreparation
+{
+    int files = 0; // being converted or waiting for it; 0: nothing to show
+    double done = 0.0; // share of the file being converted, 0..1
+    juce::String fileName; // the file being converted
+};
+
 /** Edits clips of the open project as whole objects: lookup by id, the bake-lock check,
     deleting, moving, splitting, stretching, trimming, fades and gain, takes, the clip
     clipboard, and importing audio and MIDI files. Clips are named by their item id text and
@@ -118,6 +126,10 @@ public:
     core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start,
                                                int trackIndex, ImportPlacement = ImportPlacement::asGiven,
                                                juce::StringArray* notices = nullptr);
+    /** The long audio files of the open project being made ready for playback in the background. */
+    PlaybackPreparation getPlaybackPreparation() const;
+    /** Stops making them ready: their clips stay silent until their file changes. */
+    void cancelPlaybackPreparation();
 
     //==============================================================================
     /** Joins two or more clips of one track into one; gives the id of the joined clip. */

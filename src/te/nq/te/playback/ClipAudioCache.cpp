@@ -52,7 +52,8 @@ ClipSource ClipAudioCache::getForPlayback (const juce::File& file, double output
         return { {}, found->second };
     // silent while its cache file is being written, and after the user stopped that
     if (cancelledConversions.contains (key) ||
-        std::any_of (converting.begin(), converting.end(), [&key] (const auto& c) { return !(c.second.key < key) && !(key < c.second.key); }))
+        std::any_of (converting.begin(), converting.end(),
+                     [&key] (const auto& c) { return !(c.second.key < key) && !(key < c.second.key); }))
         return {};
 
     bool queued = false;
@@ -109,8 +110,9 @@ std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const Key& key, 
         }
         const auto job = juce::String (++nextConversion);
         converting[job] = { key, cacheFile, numChannels, length };
-        conversions->add ({ job, std::shared_ptr<juce::AudioFormatReader> (std::move (reader)), ratio, cacheFile, length },
-                          file.getFileName());
+        conversions->add (
+            { job, std::shared_ptr<juce::AudioFormatReader> (std::move (reader)), ratio, cacheFile, length },
+            file.getFileName());
         queued = true;
         return {};
     }
