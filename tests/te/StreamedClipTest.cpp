@@ -486,6 +486,19 @@ TEST_F (StreamedClipTest, ALongConversionLeavesTheMessageThreadRunningAndTheClip
     EXPECT_GT (heardAt (1.0, (int)rate), 0.05f) << "the clip plays";
 }
 
+TEST_F (StreamedClipTest, ACacheWrittenInTheBackgroundOutlastsAPurgeBeforeAPlanTakesIt)
+{
+    auto file = longWav ("long44.wav", 31.0, 44100.0, 1);
+    EXPECT_FALSE (cache().getForPlayback (file, rate, 1.0, false, true)) << "silent until written";
+    ASSERT_TRUE (cache().waitForStretching (60000));
+    cache().deliverFinishedStretches();
+    cache().purgeUnused(); // plans retired between the delivery and the rebuild it asks for
+    const auto source = cache().getForPlayback (file, rate, 1.0, false, true);
+    ASSERT_NE (source.stream, nullptr);
+    EXPECT_EQ (source.getLength(), ClipAudioCache::decodedLength (31 * 44100, 44100.0, rate, 1.0));
+    EXPECT_EQ (cache().getConversionProgress().jobs, 0) << "converted once";
+}
+
 TEST_F (StreamedClipTest, ACancelledConversionLeavesItsClipSilentAndNoCacheFile)
 {
     ConversionInStep heart (cache(), 3);

@@ -49,7 +49,10 @@ ClipSource ClipAudioCache::getForPlayback (const juce::File& file, double output
     if (auto found = sources.find (key); found != sources.end())
         return { found->second, {} };
     if (auto found = streams.find (key); found != streams.end())
+    {
+        convertedUnclaimed.erase (key);
         return { {}, found->second };
+    }
     // silent while its cache file is being written, and after the user stopped that
     if (cancelledConversions.contains (key) ||
         std::any_of (converting.begin(), converting.end(),
@@ -213,8 +216,8 @@ void ClipAudioCache::deliverFinishedConversions()
             anyReady = anyReady || !result.cancelled;
             continue;
         }
-        streams[entry.key] = std::make_shared<StreamedClipSource> (entry.destination, entry.numChannels, entry.length,
-                                                                   entry.key.reversed);
+        streams[entry.key] = convertedUnclaimed[entry.key] = std::make_shared<StreamedClipSource> (
+            entry.destination, entry.numChannels, entry.length, entry.key.reversed);
         anyReady = true;
     }
     if (anyReady)
@@ -352,6 +355,7 @@ void ClipAudioCache::forget (const juce::File& file)
     for (auto it = stretched.begin(); it != stretched.end();)
         it = it->first.source.path == path ? stretched.erase (it) : std::next (it);
     std::erase_if (streams, [&path] (const auto& entry) { return entry.first.path == path; });
+    std::erase_if (convertedUnclaimed, [&path] (const auto& entry) { return entry.first.path == path; });
     std::erase_if (cancelledConversions, [&path] (const Key& key) { return key.path == path; });
     std::erase_if (failedConversions, [&path] (const Key& key) { return key.path == path; });
 }

@@ -164,6 +164,7 @@ private:
     };
     std::map<juce::String, Converting> converting; // by job: what the conversion worker makes
     std::set<Key> cancelledConversions, failedConversions;
+    std::map<Key, std::shared_ptr<StreamedClipSource>> convertedUnclaimed; // kept from purging until a plan asks
     int nextConversion = 0;
     CacheConversionWorker::Step conversionStep;
     std::unique_ptr<CacheConversionWorker> conversions; // made when first needed
