@@ -378,21 +378,21 @@ namespace nq::te
 namespace
 {
 /** A beat counted on the message thread by a timer; the conversion step waits for a new beat
-    before each piece, so the conversion only goes on while the message thread keeps running. */
+    before each chunk, so the conversion only goes on while the message thread keeps running. */
 struct Heartbeat : private juce::Timer
 {
     std::mutex lock;
     std::condition_variable beat;
-    int beats = 0, pieces = 0;
-    int holdAfter = -1; // when set, the conversion waits for release() after this many pieces
+    int beats = 0, chunks = 0;
+    int holdAfter = -1; // when set, the conversion waits for release() after this many chunks
     bool stepOnMessageThread = false, released = false;
 
     Heartbeat() { startTimer (1); }
 
-    int piecesSoFar()
+    int chunksSoFar()
     {
         std::lock_guard guard (lock);
-        return pieces;
+        return chunks;
     }
     ~Heartbeat() override { stopTimer(); }
 
@@ -409,7 +409,7 @@ struct Heartbeat : private juce::Timer
     bool step()
     {
         std::unique_lock guard (lock);
-        ++pieces;
+        ++chunks;
         if (juce::MessageManager::existsAndIsCurrentThread())
         {
             stepOnMessageThread = true;
@@ -417,7 +417,7 @@ struct Heartbeat : private juce::Timer
         }
         const int seen = beats;
         beat.wait (guard, [&] { return beats > seen || released; });
-        if (holdAfter >= 0 && pieces > holdAfter)
+        if (holdAfter >= 0 && chunks > holdAfter)
             beat.wait (guard, [&] { return released; });
         return true;
     }
@@ -458,7 +458,7 @@ private:
 TEST_F (StreamedClipTest, ALongConversionLeavesTheMessageThreadRunningAndTheClipPlaysOnceItsCacheIsWritten)
 {
     ConversionInStep heart (cache());
-    auto file = longWav ("long44.wav", 31.0, 44100.0, 1); // another rate: converted piece by piece
+    auto file = longWav ("long44.wav", 31.0, 44100.0, 1); // another rate: converted chunk by chunk
     addClip (track(), file, 0.0, 31.0);
     EditPlaybackContext context (*edit, rate, blockSize);
     context.setPosition (1.0);
@@ -480,9 +480,9 @@ TEST_F (StreamedClipTest, ALongConversionLeavesTheMessageThreadRunningAndTheClip
     ASSERT_TRUE (nq::test::waitUntil ([&] { return heardAt (1.0, blockSize) > 0.0f; }));
     EXPECT_EQ (cache().getConversionProgress().jobs, 0);
     EXPECT_FALSE (heart->stepOnMessageThread);
-    // a beat of the message thread came between every two pieces converted
-    EXPECT_GE (heart->beats, heart->pieces);
-    EXPECT_GE (heart->pieces, 20);
+    // a beat of the message thread came between every two chunks converted
+    EXPECT_GE (heart->beats, heart->chunks);
+    EXPECT_GE (heart->chunks, 20);
     EXPECT_GT (heardAt (1.0, (int)rate), 0.05f) << "the clip plays";
 }
 
@@ -507,7 +507,7 @@ TEST_F (StreamedClipTest, ACancelledConversionLeavesItsClipSilentAndNoCacheFile)
     addClip (track(), file, 0.0, 31.0);
     EditPlaybackContext context (*edit, rate, blockSize);
     ASSERT_EQ (cache().getConversionProgress().jobs, 1);
-    ASSERT_TRUE (nq::test::waitUntil ([&] { return heart->piecesSoFar() > 3; }));
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return heart->chunksSoFar() > 3; }));
     EXPECT_GT (cache().getConversionProgress().done, 0.0);
 
     cache().cancelConversions();

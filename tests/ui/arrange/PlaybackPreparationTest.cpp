@@ -12,20 +12,20 @@ namespace
 {
 using namespace nq;
 
-/** Holds the conversion of a cache file after some pieces until released; released when the test ends
+/** Holds the conversion of a cache file after some chunks until released; released when the test ends
     however it ends, before the edit and its worker go. */
 class HeldConversion
 {
 public:
-    HeldConversion (te::ClipAudioCache& c, int piecesBeforeHold) : cache (c)
+    HeldConversion (te::ClipAudioCache& c, int chunksBeforeHold) : cache (c)
     {
-        state->holdAfter = piecesBeforeHold;
+        state->holdAfter = chunksBeforeHold;
         cache.setConversionStep (
             [s = state] (double)
             {
                 std::unique_lock guard (s->lock);
-                ++s->pieces;
-                s->wake.wait (guard, [&] { return s->pieces <= s->holdAfter || s->released; });
+                ++s->chunks;
+                s->wake.wait (guard, [&] { return s->chunks <= s->holdAfter || s->released; });
                 return true;
             });
     }
@@ -49,7 +49,7 @@ private:
     {
         std::mutex lock;
         std::condition_variable wake;
-        int pieces = 0, holdAfter = 0;
+        int chunks = 0, holdAfter = 0;
         bool released = false;
     };
     te::ClipAudioCache& cache;
@@ -65,7 +65,7 @@ TEST_F (PlaybackPreparation, ALongImportShowsItsProgressOverTheArrangementUntilC
     auto& strip = probe.getPreparationStrip();
     EXPECT_FALSE (strip.isVisible());
 
-    // 40 s at a rate no device runs at: its cache file is converted piece by piece.
+    // 40 s at a rate no device runs at: its cache file is converted chunk by chunk.
     const auto file = folder / "long take.wav";
     test::writeWav (file, 40.0, 22050.0, 1, [] (int, int sample) { return 0.25f * std::sin ((float)sample * 0.05f); });
     HeldConversion held (edit().getClipAudioCache(), 6);

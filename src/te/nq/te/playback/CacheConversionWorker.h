@@ -20,7 +20,7 @@ namespace nq::te
 class CacheConversionWorker
 {
 public:
-    /** Heard on the worker's thread after each piece with the share of the job done (0..1); false
+    /** Heard on the worker's thread after each chunk with the share of the job done (0..1); false
         cancels the job. Lets a test hold the conversion in step with the message thread. */
     using Step = std::function<bool (double done)>;
 
@@ -58,7 +58,7 @@ public:
     /** Message thread: the finished jobs, oldest first. */
     std::vector<Result> takeFinished();
 
-    /** Any thread: stops the running job between two pieces and every waiting one; they finish as cancelled. */
+    /** Any thread: stops the running job between two chunks and every waiting one; they finish as cancelled. */
     void cancelAll();
     Progress getProgress() const;
     /** Any thread: waits until no job waits or runs; false when the time ran out first. */
@@ -80,7 +80,7 @@ private:
     juce::String runningName;
     int running = 0;
     bool quitting = false;
-    std::atomic<bool> cancelRunning { false }; // read between pieces without the lock
+    std::atomic<bool> cancelRunning { false }; // read between chunks without the lock
     std::atomic<double> runningDone { 0.0 }; // written by the thread, read for the progress bar
     std::thread thread;
 

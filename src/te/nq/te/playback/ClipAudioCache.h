@@ -70,7 +70,7 @@ public:
     CacheConversionWorker::Progress getConversionProgress() const;
     /** Stops every conversion in the background; its clips stay silent until their file is forgotten. */
     void cancelConversions();
-    /** Heard on the worker's thread after each converted piece (a test holds the conversion in step
+    /** Heard on the worker's thread after each converted chunk (a test holds the conversion in step
         with it). Takes effect for the conversions after the next idle moment. */
     void setConversionStep (CacheConversionWorker::Step);
 
