@@ -12,8 +12,8 @@ NQ_FUZZ_TARGET
     nq::fuzz::setUp();
     // The song players' reader from the bytes (loadMidiSong reads the file into these and goes on
     // the same way); the program's import reads the file, written once and replaced by the next input.
-    if (auto midi = nq::midifile::readMidiFile (std::span (data, size)); midi.has_value())
-        if (auto song = nq::plugins::player::makeMidiSong (*midi, juce::File()); song.has_value())
+    if (auto read = nq::midifile::readMidiContent (std::span (data, size)); read.has_value())
+        if (auto song = nq::plugins::player::makeMidiSong (read->midi, juce::File(), read->format); song.has_value())
             for (const auto& event : (*song)->events)
                 event.message.getRawDataSize();
     const auto file = nq::fuzz::writeInput ("song.mid", nq::fuzz::textOf (data, size));

@@ -31,10 +31,10 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         { "a header claiming 0xFFFFFFFF bytes",
           file ({ Bytes { 'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 1, 0x01, 0xE0 }, track (plain) }),
           "Cannot read this MIDI file" },
+        // A track running past the file's end plays what is there.
         { "a track cut short", file ({ header (1), track (plain, static_cast<std::uint32_t> (plain.size() + 100)) }),
-          "Cannot read this MIDI file" },
-        { "a track claiming 0xFFFFFFFF bytes", file ({ header (1), track (plain, 0xFFFFFFFFu) }),
-          "Cannot read this MIDI file" },
+          nullptr },
+        { "a track claiming 0xFFFFFFFF bytes", file ({ header (1), track (plain, 0xFFFFFFFFu) }), nullptr },
         { "a header promising a missing track", file ({ header (2), track (plain) }), "Cannot read this MIDI file" },
         { "a variable length that never ends",
           file ({ header (1), track (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x99, 36, 100 }) }),
@@ -154,5 +154,72 @@ TEST (MidiSongFile, AStrokeOnAKeyStillSoundingIsPrecededByItsNoteOff)
         EXPECT_EQ (list[k].message.isNoteOn(), expected[k].on) << k;
         EXPECT_EQ (list[k].message.getNoteNumber(), expected[k].key) << k;
     }
+}
+
+/** The key, on or off, and time of every note message of a song made from the bytes. */
+struct Played
+{
+    int key;
+    bool on;
+    double seconds;
+};
+
+/** The song loaded from the bytes, or none with a failure added. */
+SongPointer songOf (const Bytes& bytes)
+{
+    nq::test::ScratchFolder folder;
+    const auto path = folder.get().getChildFile ("song.mid");
+    EXPECT_TRUE (path.replaceWithData (bytes.data(), bytes.size()));
+    auto song = loadMidiSong (path);
+    if (!song.has_value())
+    {
+        ADD_FAILURE() << song.error().message;
+        return {};
+    }
+    return *song;
+}
+
+std::vector<Played> notesPlayed (const SongPointer& song)
+{
+    std::vector<Played> played;
+    if (song != nullptr)
+        for (const auto& event : song->events)
+            if (event.message.isNoteOnOrOff())
+                played.push_back ({ event.message.getNoteNumber(), event.message.isNoteOn(), event.seconds });
+    return played;
+}
+
+void expectPlayed (const std::vector<Played>& played, const std::vector<Played>& expected)
+{
+    ASSERT_EQ (played.size(), expected.size());
+    for (std::size_t k = 0; k < played.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (played[k].key, expected[k].key);
+        EXPECT_EQ (played[k].on, expected[k].on);
+        EXPECT_NEAR (played[k].seconds, expected[k].seconds, 1.0e-9);
+    }
+}
+
+TEST (MidiSongFile, EachPatternOfAFormatTwoFilePlaysAtItsOwnTempo)
+{
+    // Pattern 1 at 120 beats a minute, pattern 2 at 60; each strikes its key on its second beat.
+    const Bytes at120 { 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20 };
+    const Bytes at60 { 0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40 };
+    const auto onSecondBeat = [] (std::uint8_t key)
+    { return Bytes { 0x83, 0x60, 0x99, key, 100, 0x83, 0x60, 0x89, key, 64 }; };
+    const auto bytes = file ({ header (2, 2), track (withEnd (file ({ at120, onSecondBeat (36) }))),
+                               track (withEnd (file ({ at60, onSecondBeat (38) }))) });
+    const auto song = songOf (bytes);
+    ASSERT_NE (song, nullptr);
+    expectPlayed (notesPlayed (song), { { 36, true, 0.5 }, { 36, false, 1.0 }, { 38, true, 1.0 }, { 38, false, 2.0 } });
+    EXPECT_NEAR (song->bpm, 120.0, 1.0e-9);
+}
+
+TEST (MidiSongFile, ADrumHitLetGoAtTheTickItIsStruckSoundsBeforeItsNoteOff)
+{
+    const Bytes hits { 0x00, 0x99, 36, 100, 0x00, 0x89, 36, 0, 0x83, 0x60, 0x99, 36, 100, 0x00, 0x89, 36, 0 };
+    expectPlayed (notesPlayed (songOf (file ({ header (1), track (withEnd (hits)) }))),
+                  { { 36, true, 0.0 }, { 36, false, 0.0 }, { 36, true, 0.5 }, { 36, false, 0.5 } });
 }
 } // namespace

@@ -41,9 +41,10 @@ TEST_F (MidiImportHostile, HostileFilesAreRefusedOrImportedWithoutHangingAndThei
         { "a header cut short", Bytes { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 }, 0 },
         { "a header claiming 0xFFFFFFFF bytes",
           file ({ Bytes { 'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 1, 0x01, 0xE0 }, track (plain) }), 0 },
+        // A track running past the file's end gives what is there.
         { "a track cut short", file ({ header (1), track (plain, static_cast<std::uint32_t> (plain.size() + 100)) }),
-          0 },
-        { "a track claiming 0xFFFFFFFF bytes", file ({ header (1), track (plain, 0xFFFFFFFFu) }), 0 },
+          1 },
+        { "a track claiming 0xFFFFFFFF bytes", file ({ header (1), track (plain, 0xFFFFFFFFu) }), 1 },
         { "a header promising a missing track", file ({ header (2), track (plain) }), 0 },
         { "a variable length that never ends",
           file ({ header (1), track (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x99, 36, 100 }) }), 0 },
@@ -113,12 +114,13 @@ TEST_F (MidiImportHostile, AFileLargerThanAnySongIsRefusedWithoutBeingRead)
     EXPECT_TRUE (nq::services::SignatureService::readMidiFileTempo (path).isEmpty());
 }
 
-TEST_F (MidiImportHostile, AKeyStruckAgainWhileSoundingEndsAtTheNewStrokeAndAnUnreleasedNoteLastsABeat)
+TEST_F (MidiImportHostile, AKeyStruckAgainWhileSoundingEndsAtTheNewStrokeAndAnUnreleasedNoteEndsWithItsTrack)
 {
-    // 36 at 0, struck again at tick 96, released at 192; 38 struck at 192 and never released.
-    Bytes events { 0x00, 0x99, 36, 100, 0x60, 0x99, 36, 90, 0x60, 0x89, 36, 0, 0x00, 0x99, 38, 80 };
+    // 36 at 0, struck again at tick 96, released at 192; 38 struck at 192 and never released, the track ending at 288.
+    Bytes events { 0x00, 0x99, 36,   100,  0x60, 0x99, 36,   90,   0x60, 0x89,
+                   36,   0,    0x00, 0x99, 38,   80,   0x60, 0xFF, 0x2F, 0x00 };
     const auto path = folder.get().getChildFile ("strokes.mid");
-    const auto bytes = file ({ header (1), track (withEnd (events)) });
+    const auto bytes = file ({ header (1), track (events) });
     ASSERT_TRUE (path.replaceWithData (bytes.data(), bytes.size()));
 
     auto& keys = addTrack ("Keys");
@@ -131,7 +133,7 @@ TEST_F (MidiImportHostile, AKeyStruckAgainWhileSoundingEndsAtTheNewStrokeAndAnUn
     {
         int key;
         double start, length;
-    } expected[] { { 36, 0.0, 0.2 }, { 36, 0.2, 0.2 }, { 38, 0.4, 1.0 } };
+    } expected[] { { 36, 0.0, 0.2 }, { 36, 0.2, 0.2 }, { 38, 0.4, 0.2 } };
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ (notes[i]->getNoteNumber(), expected[i].key) << i;

@@ -10,7 +10,9 @@
 #include "nq/test/WaitUntil.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace nq::te
 {
@@ -272,6 +274,7 @@ TEST_F (StreamedClipTest, ACacheFileGoesWhenNoPlanUsesItAndNoneIsLeftWithTheEdit
     clip->setSpeedRatio (0.8);
     {
         EditPlaybackContext context (*edit, rate, blockSize);
+        ASSERT_TRUE (context.waitForStretchedClips (60000)); // the cache file is written in the background
         run (context, blockSize); // the audio thread takes the plan
         EXPECT_EQ (cacheFiles().size(), before + 1);
         clip->removeFromParent();
@@ -283,6 +286,7 @@ TEST_F (StreamedClipTest, ACacheFileGoesWhenNoPlanUsesItAndNoneIsLeftWithTheEdit
         auto* again = addClip (track(), file, 0.0, 38.0);
         again->setSpeedRatio (0.8);
         context.rebuildNow();
+        ASSERT_TRUE (context.waitForStretchedClips (60000));
         EXPECT_EQ (cacheFiles().size(), before + 1);
     }
     edit.reset();
@@ -367,4 +371,154 @@ TEST_F (StreamedClipTest, TheReadAheadThreadFillsAheadOfAPlayingContextByItself)
     EXPECT_GT (heard.getRMSLevel (0, 0, heard.getNumSamples()), 0.05f);
 }
 } // namespace
+} // namespace nq::te
+
+namespace nq::te
+{
+namespace
+{
+/** A beat counted on the message thread by a timer; the conversion step waits for a new beat
+    before each chunk, so the conversion only goes on while the message thread keeps running. */
+struct Heartbeat : private juce::Timer
+{
+    std::mutex lock;
+    std::condition_variable beat;
+    int beats = 0, chunks = 0;
+    int holdAfter = -1; // when set, the conversion waits for release() after this many chunks
+    bool stepOnMessageThread = false, released = false;
+
+    Heartbeat() { startTimer (1); }
+
+    int chunksSoFar()
+    {
+        std::lock_guard guard (lock);
+        return chunks;
+    }
+    ~Heartbeat() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        {
+            std::lock_guard guard (lock);
+            ++beats;
+        }
+        beat.notify_all();
+    }
+
+    /** The conversion step: on the message thread it cannot wait for a beat, and says so. */
+    bool step()
+    {
+        std::unique_lock guard (lock);
+        ++chunks;
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            stepOnMessageThread = true;
+            return true;
+        }
+        const int seen = beats;
+        beat.wait (guard, [&] { return beats > seen || released; });
+        if (holdAfter >= 0 && chunks > holdAfter)
+            beat.wait (guard, [&] { return released; });
+        return true;
+    }
+
+    void release()
+    {
+        {
+            std::lock_guard guard (lock);
+            released = true;
+        }
+        beat.notify_all();
+    }
+};
+
+/** Steps the conversion with a heartbeat, released and detached when the test ends however it ends. */
+class ConversionInStep
+{
+public:
+    explicit ConversionInStep (ClipAudioCache& c, int holdAfter = -1) : cache (c)
+    {
+        heart->holdAfter = holdAfter;
+        cache.setConversionStep ([heart = heart] (double) { return heart->step(); });
+    }
+    ~ConversionInStep()
+    {
+        heart->release();
+        cache.setConversionStep ({});
+    }
+    Heartbeat& operator*() { return *heart; }
+    Heartbeat* operator->() { return heart.get(); }
+
+private:
+    ClipAudioCache& cache;
+    std::shared_ptr<Heartbeat> heart = std::make_shared<Heartbeat>();
+};
+} // namespace
+
+TEST_F (StreamedClipTest, ALongConversionLeavesTheMessageThreadRunningAndTheClipPlaysOnceItsCacheIsWritten)
+{
+    ConversionInStep heart (cache());
+    auto file = longWav ("long44.wav", 31.0, 44100.0, 1); // another rate: converted chunk by chunk
+    addClip (track(), file, 0.0, 31.0);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    context.setPosition (1.0);
+    context.play();
+    readAhead().fillNow();
+
+    // The plan is built and the audio thread runs while the cache file is still being written.
+    EXPECT_EQ (cache().getConversionProgress().jobs, 1);
+    EXPECT_EQ (cache().getConversionProgress().fileName, "long44.wav");
+    EXPECT_EQ (run (context, blockSize * 8).getMagnitude (0, 0, blockSize * 8), 0.0f) << "silent until written";
+
+    // The message loop alone brings the written cache to the next plan.
+    const auto heardAt = [&] (double seconds, int samples)
+    {
+        context.setPosition (seconds);
+        readAhead().fillNow();
+        return run (context, samples).getRMSLevel (0, 0, samples);
+    };
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return heardAt (1.0, blockSize) > 0.0f; }));
+    EXPECT_EQ (cache().getConversionProgress().jobs, 0);
+    EXPECT_FALSE (heart->stepOnMessageThread);
+    // a beat of the message thread came between every two chunks converted
+    EXPECT_GE (heart->beats, heart->chunks);
+    EXPECT_GE (heart->chunks, 20);
+    EXPECT_GT (heardAt (1.0, (int)rate), 0.05f) << "the clip plays";
+}
+
+TEST_F (StreamedClipTest, ACacheWrittenInTheBackgroundOutlastsAPurgeBeforeAPlanTakesIt)
+{
+    auto file = longWav ("long44.wav", 31.0, 44100.0, 1);
+    EXPECT_FALSE (cache().getForPlayback (file, rate, 1.0, false, true)) << "silent until written";
+    ASSERT_TRUE (cache().waitForStretching (60000));
+    cache().deliverFinishedStretches();
+    cache().purgeUnused(); // plans retired between the delivery and the rebuild it asks for
+    const auto source = cache().getForPlayback (file, rate, 1.0, false, true);
+    ASSERT_NE (source.stream, nullptr);
+    EXPECT_EQ (source.getLength(), ClipAudioCache::decodedLength (31 * 44100, 44100.0, rate, 1.0));
+    EXPECT_EQ (cache().getConversionProgress().jobs, 0) << "converted once";
+}
+
+TEST_F (StreamedClipTest, ACancelledConversionLeavesItsClipSilentAndNoCacheFile)
+{
+    ConversionInStep heart (cache(), 3);
+    const auto before = cacheFiles().size();
+    auto file = longWav ("long44.wav", 31.0, 44100.0, 1);
+    addClip (track(), file, 0.0, 31.0);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    ASSERT_EQ (cache().getConversionProgress().jobs, 1);
+    ASSERT_TRUE (nq::test::waitUntil ([&] { return heart->chunksSoFar() > 3; }));
+    EXPECT_GT (cache().getConversionProgress().done, 0.0);
+
+    cache().cancelConversions();
+    heart->release();
+    ASSERT_TRUE (context.waitForStretchedClips (60000));
+    context.rebuildNow();
+    EXPECT_EQ (cache().getConversionProgress().jobs, 0) << "a cancelled conversion does not start again";
+    EXPECT_EQ (cacheFiles().size(), before);
+    context.setPosition (1.0);
+    context.play();
+    readAhead().fillNow();
+    EXPECT_EQ (run (context, (int)rate).getMagnitude (0, 0, (int)rate), 0.0f);
+}
 } // namespace nq::te

@@ -21,6 +21,7 @@ public:
     static constexpr int scrollBarHeight = ArrangeView::scrollBarHeight;
 
     const LaneSettings& getSettings() const noexcept { return view.settings; }
+    PlaybackPreparationStrip& getPreparationStrip() noexcept { return view.preparation; }
     const std::vector<ArrangeView::TrackRow>& getTrackRows() const noexcept { return view.trackRows; }
     const std::vector<ArrangeView::FolderRow>& getFolderRows() const noexcept { return view.folderRows; }
     const std::vector<ArrangeView::RowSlot>& getRowOrder() const noexcept { return view.rowOrder; }

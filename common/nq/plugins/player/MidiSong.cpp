@@ -20,8 +20,6 @@ struct Signature
     int numerator, denominator;
 };
 
-bool isNoteOff (const juce::MidiMessage& m) noexcept { return m.isNoteOff (true); }
-
 /** Converts ticks to seconds for either time base. */
 class TimeBase
 {
@@ -82,56 +80,71 @@ private:
 
 core::Result<SongPointer> loadMidiSong (const juce::File& file)
 {
-    auto midi = midifile::readMidiFile (file);
-    if (!midi)
-        return std::unexpected (midi.error());
-    return makeMidiSong (*midi, file);
+    auto read = midifile::readMidiContent (file);
+    if (!read)
+        return std::unexpected (read.error());
+    return makeMidiSong (read->midi, file, read->format);
 }
 
-core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::File& file)
+core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::File& file, int format)
 {
     auto song = std::make_shared<MidiSong>();
     song->file = file;
     song->title = file.getFileNameWithoutExtension();
-    const TimeBase time (midi);
-    if (!time.isValid())
-        return core::fail (core::ErrorCode::invalidRequest,
-                           juce::translate ("This MIDI file sets a tempo of zero").toStdString());
-    if (!time.hasKnownFrames())
-        return core::fail (
-            core::ErrorCode::invalidRequest,
-            juce::translate ("This MIDI file counts time in frames at a rate no MIDI file can").toStdString());
+
+    // One time base for the file, or one per pattern of a format-2 file (a pattern's tempo is its own).
+    std::vector<juce::MidiFile> patterns;
+    if (format == 2)
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+        {
+            patterns.emplace_back().setTicksPerQuarterNote (midi.getTimeFormat());
+            patterns.back().addTrack (*midi.getTrack (t));
+        }
+    const juce::MidiFile& timing = patterns.empty() ? midi : patterns.front();
+    std::vector<TimeBase> times;
+    for (const auto& pattern : patterns)
+        times.emplace_back (pattern);
+    if (times.empty())
+        times.emplace_back (midi);
+    for (const auto& time : times)
+    {
+        if (!time.isValid())
+            return core::fail (core::ErrorCode::invalidRequest,
+                               juce::translate ("This MIDI file sets a tempo of zero").toStdString());
+        if (!time.hasKnownFrames())
+            return core::fail (
+                core::ErrorCode::invalidRequest,
+                juce::translate ("This MIDI file counts time in frames at a rate no MIDI file can").toStdString());
+    }
+    const TimeBase& time = times.front();
     song->bpm = time.bpm();
 
     bool anyNote = false;
-    double latestTick = 0.0;
     for (int t = 0; t < midi.getNumTracks(); ++t)
     {
+        const auto& trackTime = times[std::min (static_cast<std::size_t> (t), times.size() - 1)];
         for (const auto* holder : *midi.getTrack (t))
         {
             const auto& message = holder->message;
             if (!(message.isNoteOnOrOff() || message.isController()))
                 continue;
             anyNote = anyNote || message.isNoteOn (false);
-            latestTick = std::max (latestTick, message.getTimeStamp());
-            song->events.push_back ({ time.toSeconds (message.getTimeStamp()), message });
+            const double seconds = trackTime.toSeconds (message.getTimeStamp());
+            song->lengthSeconds = std::max (song->lengthSeconds, seconds);
+            song->events.push_back ({ seconds, message });
         }
     }
     if (!anyNote)
         return core::fail (core::ErrorCode::invalidRequest,
                            juce::translate ("This MIDI file contains no notes").toStdString());
 
+    // Each track is in playing order already (a key let go and struck again at one instant, or struck
+    // and let go at one instant, as the reader found it); tracks meeting at an instant keep file order.
     std::stable_sort (song->events.begin(), song->events.end(),
-                      [] (const MidiSong::Event& a, const MidiSong::Event& b)
-                      {
-                          if (a.seconds != b.seconds)
-                              return a.seconds < b.seconds;
-                          return isNoteOff (a.message) && !isNoteOff (b.message);
-                      });
-    song->lengthSeconds = time.toSeconds (latestTick);
+                      [] (const MidiSong::Event& a, const MidiSong::Event& b) { return a.seconds < b.seconds; });
 
     std::vector<Signature> signatures { { 0.0, 4, 4 } };
-    for (const auto* signature : midifile::eventsOfKind (midi, &juce::MidiMessage::isTimeSignatureMetaEvent))
+    for (const auto* signature : midifile::eventsOfKind (timing, &juce::MidiMessage::isTimeSignatureMetaEvent))
     {
         // The file gives the denominator as a power of two; past 2^5 (a 32nd) the shift would overflow
         // or make a grid of no width, so such a signature counts as absent.
@@ -162,7 +175,7 @@ core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::
         song->beats.push_back ({ time.toSeconds (beat), counter == 0 });
         counter = (counter + 1) % signatures[s].numerator;
         beat += 4.0 * time.quarterTicks() / signatures[s].denominator;
-    } while (beat <= latestTick);
+    } while (time.toSeconds (beat) <= song->lengthSeconds);
 
     return SongPointer (std::move (song));
 }

@@ -41,6 +41,8 @@ using SongPointer = std::shared_ptr<const MidiSong>;
 /** Reads a regular MIDI file of at most 64 MiB. Message thread. */
 core::Result<SongPointer> loadMidiSong (const juce::File& file);
 
-/** Builds the song of a read MIDI file; fails when it holds no note-on with a velocity above 0. */
-core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::File& file);
+/** Builds the song of a read MIDI file; fails when it holds no note-on with a velocity above 0. The
+    tracks of a format-2 file are independent patterns, each timed by its own tempo events; the first
+    pattern's tempo gives the song's tempo and beat grid. */
+core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::File& file, int format = 1);
 } // namespace nq::plugins::player

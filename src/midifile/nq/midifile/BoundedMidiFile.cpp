@@ -1,6 +1,8 @@
 #include "nq/midifile/BoundedMidiFile.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/midifile/FrameTiming.h"
+#include "nq/midifile/MidiFileChunks.h"
 
 #include <algorithm>
 #include <array>
@@ -139,35 +141,54 @@ std::vector<const juce::MidiMessage*> eventsOfKind (const juce::MidiFile& midi,
     return found;
 }
 
-core::Result<juce::MidiFile> readMidiFile (std::span<const std::uint8_t> bytes)
+core::Result<MidiFileContent> readMidiContent (std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > static_cast<std::size_t> (maxFileBytes))
         return std::unexpected (unreadable());
-    // Millions of tiny events are refused before the framework allocates each one.
-    if (countEvents (bytes, maxEvents) > maxEvents)
+    const auto inner = standardMidiBytes (bytes);
+    if (!inner)
+        return std::unexpected (unreadable());
+    // Millions of tiny events are refused before a single one is built.
+    if (countEvents (*inner, maxEvents) > maxEvents)
         return core::fail (core::ErrorCode::invalidRequest,
                            juce::translate ("This MIDI file holds too many events").toStdString());
-    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
-    juce::MidiFile read;
-    // The framework's own matching searches per note: the note-offs are added below in one pass.
-    if (!read.readFrom (stream, false))
+    auto chunks = readMidiFileChunks (*inner);
+    if (!chunks)
         return std::unexpected (unreadable());
 
-    juce::MidiFile paired;
-    if (const short format = read.getTimeFormat(); format < 0)
-        paired.setSmpteTimeFormat (-static_cast<int> (static_cast<signed char> ((format >> 8) & 0xff)), format & 0xff);
+    MidiFileContent content;
+    content.format = chunks->format;
+    content.cutShort = chunks->cutShort;
+    if (const short format = chunks->timeFormat; isFrameTiming (format))
+        content.midi.setSmpteTimeFormat (frameRateCode (format), format & 0xff);
     else
-        paired.setTicksPerQuarterNote (format);
-    for (int t = 0; t < read.getNumTracks(); ++t)
-        paired.addTrack (withNoteOffsBeforeRestrikes (*read.getTrack (t)));
-    return paired;
+        content.midi.setTicksPerQuarterNote (format);
+    for (const auto& track : chunks->tracks)
+        content.midi.addTrack (withNoteOffsBeforeRestrikes (track));
+    return content;
 }
 
-core::Result<juce::MidiFile> readMidiFile (const juce::File& file)
+core::Result<MidiFileContent> readMidiContent (const juce::File& file)
 {
     const auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, "MIDI file");
     if (!bytes)
         return std::unexpected (unreadable());
-    return readMidiFile (std::span (reinterpret_cast<const std::uint8_t*> (bytes->data()), bytes->size()));
+    return readMidiContent (std::span (reinterpret_cast<const std::uint8_t*> (bytes->data()), bytes->size()));
+}
+
+core::Result<juce::MidiFile> readMidiFile (std::span<const std::uint8_t> bytes)
+{
+    auto content = readMidiContent (bytes);
+    if (!content)
+        return std::unexpected (content.error());
+    return std::move (content->midi);
+}
+
+core::Result<juce::MidiFile> readMidiFile (const juce::File& file)
+{
+    auto content = readMidiContent (file);
+    if (!content)
+        return std::unexpected (content.error());
+    return std::move (content->midi);
 }
 } // namespace nq::midifile

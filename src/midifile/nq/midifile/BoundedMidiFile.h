@@ -34,13 +34,27 @@ void pairNotes (juce::MidiMessageSequence& track) noexcept;
 std::vector<const juce::MidiMessage*> eventsOfKind (const juce::MidiFile& midi,
                                                     bool (juce::MidiMessage::*kind)() const noexcept);
 
-/** A standard MIDI file from its bytes, every track passed through withNoteOffsBeforeRestrikes. Fails with
-    invalidRequest "This MIDI file holds too many events" past maxEvents (counted before the framework
-    builds a single event), and with fileAccess "Cannot read this MIDI file" when the framework cannot
-    read it (a header or a track cut short or claiming more bytes than there are, a track missing). */
-core::Result<juce::MidiFile> readMidiFile (std::span<const std::uint8_t> bytes);
+/** What reading a MIDI file gave: its tracks and what the reader had to make of it. */
+struct MidiFileContent
+{
+    juce::MidiFile midi; ///< every track passed through withNoteOffsBeforeRestrikes
+    int format = 1; ///< 2: the tracks are independent patterns, each timed by its own tempo events
+    bool cutShort = false; ///< the last track ran past the end of the file and holds what was there
+};
+
+/** A standard MIDI file (or the one inside an RMID file) from its bytes, read by readMidiFileChunks.
+    Fails with invalidRequest "This MIDI file holds too many events" past maxEvents (counted before a
+    single event is built), and with fileAccess "Cannot read this MIDI file" when its header is damaged
+    or a track is missing. A track claiming more bytes than there are is read to where they end. */
+core::Result<MidiFileContent> readMidiContent (std::span<const std::uint8_t> bytes);
 
 /** Reads a regular file of at most maxFileBytes (a pipe or a device is refused without blocking)
-    with readMidiFile; the same errors, and fileAccess "Cannot read this MIDI file" when it cannot be read. */
+    with readMidiContent; the same errors, and fileAccess "Cannot read this MIDI file" when it cannot be read. */
+core::Result<MidiFileContent> readMidiContent (const juce::File& file);
+
+/** The tracks of readMidiContent alone. */
+core::Result<juce::MidiFile> readMidiFile (std::span<const std::uint8_t> bytes);
+
+/** The tracks of readMidiContent alone, from a file. */
 core::Result<juce::MidiFile> readMidiFile (const juce::File& file);
 } // namespace nq::midifile

@@ -10,6 +10,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/playback/StereoDownmix.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
@@ -55,6 +56,26 @@ core::Error midiRefusal (const juce::File& file)
     return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}",
                          { { "path", pathOf (file) } })
         .error();
+}
+
+/** What the user should know of the clips made from a MIDI file that was read, translated. */
+juce::StringArray midiImportNotices (const juce::File& file, int trackIndex, int noteTracks)
+{
+    juce::StringArray notices;
+    const auto read = midifile::readMidiContent (file);
+    if (!read)
+        return notices;
+    const auto name = file.getFileName();
+    if (read->cutShort)
+        notices.add (plugins::i18n::format (
+            TRANS ("{file} is cut short: its last track holds the notes up to where the file ends."),
+            { { "file", name } }));
+    if (read->format == 2 && noteTracks > 1)
+        notices.add (plugins::i18n::format (
+            trackIndex < 0 ? TRANS ("{file} holds independent patterns: this clip plays them all at once.")
+                           : TRANS ("{file} holds independent patterns: each comes in as a clip of its own."),
+            { { "file", name } }));
+    return notices;
 }
 
 /** The earliest start from `from` on where a clip ending at `endFor (start)` covers none of the
@@ -175,13 +196,29 @@ core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const j
     return {};
 }
 
+PlaybackPreparation ClipService::getPlaybackPreparation() const
+{
+    auto* edit = project.getEdit();
+    if (edit == nullptr)
+        return {};
+    const auto progress = edit->getClipAudioCache().getConversionProgress();
+    return { progress.jobs, juce::jlimit (0.0, 1.0, progress.done), progress.fileName };
+}
+
+void ClipService::cancelPlaybackPreparation()
+{
+    if (auto* edit = project.getEdit())
+        edit->getClipAudioCache().cancelConversions();
+}
+
 int ClipService::countMidiTracks (const juce::File& file)
 {
     return readMidiTracks (file, [] (double seconds) { return seconds * 2.0; }).size();
 }
 
 core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start,
-                                                        int trackIndex, ImportPlacement placement)
+                                                        int trackIndex, ImportPlacement placement,
+                                                        juce::StringArray* notices)
 {
     if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
@@ -222,6 +259,9 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
     if (clip == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the MIDI clip.");
     clip->getSequence().addFrom (merged, edit->getUndoManagerPtr());
+    // Told once per file: a drop imports its tracks one by one from index 0.
+    if (notices != nullptr && trackIndex <= 0)
+        notices->addArray (midiImportNotices (file, trackIndex, lists.size()));
     return clip->itemID.toString();
 }
 } // namespace nq::services

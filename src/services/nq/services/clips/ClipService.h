@@ -33,6 +33,14 @@ struct TakeInfo
     bool isCurrent = false;
 };
 
+/** How far the cache files of long imported audio are written (they play once written). */
+struct PlaybackPreparation
+{
+    int files = 0; // being converted or waiting for it; 0: nothing to show
+    double done = 0.0; // share of the file being converted, 0..1
+    juce::String fileName; // the file being converted
+};
+
 /** Edits clips of the open project as whole objects: lookup by id, the bake-lock check,
     deleting, moving, splitting, stretching, trimming, fades and gain, takes, the clip
     clipboard, and importing audio and MIDI files. Clips are named by their item id text and
@@ -112,9 +120,16 @@ public:
     core::Result<void> addTakeFromFile (const juce::String& id, const juce::File& file);
     /** Note-bearing tracks of a standard MIDI file (0 when it cannot be read). */
     static int countMidiTracks (const juce::File& file);
-    /** trackIndex counts note-bearing tracks; a negative index imports them all as one clip. */
+    /** trackIndex counts note-bearing tracks; a negative index imports them all as one clip. Into notices
+        (when given) go, with the first clip made from a file, a track cut short by the file's end (it holds
+        what is there) and a file of independent patterns (each pattern a clip of its own), translated. */
     core::Result<juce::String> importMidiFile (te::AudioTrack& track, const juce::File& file, double start,
-                                               int trackIndex, ImportPlacement = ImportPlacement::asGiven);
+                                               int trackIndex, ImportPlacement = ImportPlacement::asGiven,
+                                               juce::StringArray* notices = nullptr);
+    /** The long audio files of the open project being made ready for playback in the background. */
+    PlaybackPreparation getPlaybackPreparation() const;
+    /** Stops making them ready: their clips stay silent until their file changes. */
+    void cancelPlaybackPreparation();
 
     //==============================================================================
     /** Joins two or more clips of one track into one; gives the id of the joined clip. */

@@ -36,12 +36,17 @@ juce::Array<MidiTempoChange> SignatureService::readMidiFileTempo (const juce::Fi
 {
     juce::Array<MidiTempoChange> changes;
     // The importer's bounded reader: no pipe, no file too large, no search per note.
-    const auto midi = midifile::readMidiFile (file);
-    if (!midi)
+    const auto read = midifile::readMidiContent (file);
+    if (!read)
         return changes;
-    const int ticksPerQuarter = midi->getTimeFormat();
+    const int ticksPerQuarter = read->midi.getTimeFormat();
     if (ticksPerQuarter <= 0)
         return changes;
+    // The patterns of a format-2 file are timed each by its own tempo, and its clips start with the first.
+    juce::MidiFile firstPattern;
+    if (read->format == 2 && read->midi.getNumTracks() > 0)
+        firstPattern.addTrack (*read->midi.getTrack (0));
+    const auto* midi = read->format == 2 ? &firstPattern : &read->midi;
 
     // Tempi first, so that at one position a signature comes after them; sorted once, not per event.
     auto events = midifile::eventsOfKind (*midi, &juce::MidiMessage::isTempoMetaEvent);

@@ -8,6 +8,7 @@
 
 #include <samplerate.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,9 @@ ClipAudioCache::ClipAudioCache (Engine& e) : engine (e) {}
 ClipAudioCache::~ClipAudioCache()
 {
     worker.reset(); // joins its thread before anything it calls goes
+    conversions.reset();
+    for (const auto& [job, entry] : converting)
+        entry.destination.deleteFile();
     cancelPendingUpdate();
 }
 
@@ -35,7 +39,8 @@ ClipAudio ClipAudioCache::get (const juce::File& file, double outputRate, double
     return decoded;
 }
 
-ClipSource ClipAudioCache::getForPlayback (const juce::File& file, double outputRate, double speedRatio, bool reversed)
+ClipSource ClipAudioCache::getForPlayback (const juce::File& file, double outputRate, double speedRatio, bool reversed,
+                                           bool inBackground)
 {
     if (!file.existsAsFile() || !(outputRate > 0.0) || !std::isfinite (speedRatio) || speedRatio <= 0.0)
         return {};
@@ -44,18 +49,31 @@ ClipSource ClipAudioCache::getForPlayback (const juce::File& file, double output
     if (auto found = sources.find (key); found != sources.end())
         return { found->second, {} };
     if (auto found = streams.find (key); found != streams.end())
+    {
+        convertedUnclaimed.erase (key);
         return { {}, found->second };
+    }
+    // silent while its cache file is being written, and after the user stopped that
+    if (cancelledConversions.contains (key) ||
+        std::any_of (converting.begin(), converting.end(),
+                     [&key] (const auto& c) { return !(c.second.key < key) && !(key < c.second.key); }))
+        return {};
 
-    auto stream = openStream (file, outputRate, speedRatio, reversed);
+    bool queued = false;
+    auto stream = failedConversions.contains (key) ? nullptr : openStream (key, file, inBackground, queued);
+    if (queued)
+        return {};
     if (stream == nullptr)
         return { get (file, outputRate, speedRatio, reversed), {} };
     streams[key] = stream;
     return { {}, stream };
 }
 
-std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const juce::File& file, double outputRate,
-                                                                double speedRatio, bool reversed)
+std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const Key& key, const juce::File& file,
+                                                                bool inBackground, bool& queued)
 {
+    const double outputRate = key.outputRate, speedRatio = key.speedRatio;
+    const bool reversed = key.reversed;
     std::unique_ptr<juce::AudioFormatReader> reader (engine.getAudioFileFormatManager().createReaderFor (file));
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 ||
         reader->lengthInSamples > maxSourceSamples)
@@ -85,6 +103,22 @@ std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const juce::File
         return std::make_shared<StreamedClipSource> (std::move (reader), numChannels, length, reversed);
 
     auto cacheFile = engine.getTemporaryFileManager().getUniqueTempFile ("clipcache", ".f32");
+    if (inBackground)
+    {
+        // an hour of audio takes many seconds to convert: the clip plays once its cache file is written
+        if (conversions == nullptr)
+        {
+            conversions = std::make_unique<CacheConversionWorker> (conversionStep);
+            conversions->setOnFinished ([this] { triggerAsyncUpdate(); });
+        }
+        const auto job = juce::String (++nextConversion);
+        converting[job] = { key, cacheFile, numChannels, length };
+        conversions->add (
+            { job, std::shared_ptr<juce::AudioFormatReader> (std::move (reader)), ratio, cacheFile, length },
+            file.getFileName());
+        queued = true;
+        return {};
+    }
     auto written = writeConvertedCacheFile (*reader, ratio, cacheFile);
     if (written != length)
     {
@@ -139,9 +173,61 @@ ClipAudio ClipAudioCache::getStretchedInBackground (const juce::String& clip, co
     return {};
 }
 
+CacheConversionWorker::Progress ClipAudioCache::getConversionProgress() const
+{
+    return conversions != nullptr ? conversions->getProgress() : CacheConversionWorker::Progress {};
+}
+
+void ClipAudioCache::cancelConversions()
+{
+    if (conversions != nullptr)
+        conversions->cancelAll();
+}
+
+void ClipAudioCache::setConversionStep (CacheConversionWorker::Step step)
+{
+    conversionStep = std::move (step);
+    if (conversions != nullptr && conversions->waitUntilIdle (0))
+        conversions.reset();
+}
+
+void ClipAudioCache::deliverFinishedConversions()
+{
+    if (conversions == nullptr)
+        return;
+    bool anyReady = false;
+    for (auto& result : conversions->takeFinished())
+    {
+        const auto found = converting.find (result.job.key);
+        if (found == converting.end())
+            continue;
+        const auto entry = found->second;
+        converting.erase (found);
+        const juce::File source (entry.key.path);
+        // a file written anew while it converted gave a cache nobody should hear
+        if (!result.written || source.getLastModificationTime().toMilliseconds() != entry.key.modified)
+        {
+            entry.destination.deleteFile();
+            // a failed conversion is decoded whole next time, as without the worker
+            if (result.cancelled)
+                cancelledConversions.insert (entry.key);
+            else if (!result.written)
+                failedConversions.insert (entry.key);
+            anyReady = anyReady || !result.cancelled;
+            continue;
+        }
+        streams[entry.key] = convertedUnclaimed[entry.key] = std::make_shared<StreamedClipSource> (
+            entry.destination, entry.numChannels, entry.length, entry.key.reversed);
+        anyReady = true;
+    }
+    if (anyReady)
+        listeners.call ([] (Listener& l) { l.stretchedAudioReady(); });
+}
+
 void ClipAudioCache::deliverFinishedStretches()
 {
     cancelPendingUpdate();
+    deliverFinishedConversions();
     if (worker == nullptr)
         return;
     auto results = worker->takeFinished();
@@ -169,7 +255,8 @@ void ClipAudioCache::deliverFinishedStretches()
 
 bool ClipAudioCache::waitForStretching (int timeoutMs)
 {
-    return worker == nullptr || worker->waitUntilIdle (timeoutMs);
+    const bool converted = conversions == nullptr || conversions->waitUntilIdle (timeoutMs);
+    return (worker == nullptr || worker->waitUntilIdle (timeoutMs)) && converted;
 }
 
 ClipAudioCache::LastStretched ClipAudioCache::getLastStretched (const juce::String& clip) const
@@ -268,5 +355,8 @@ void ClipAudioCache::forget (const juce::File& file)
     for (auto it = stretched.begin(); it != stretched.end();)
         it = it->first.source.path == path ? stretched.erase (it) : std::next (it);
     std::erase_if (streams, [&path] (const auto& entry) { return entry.first.path == path; });
+    std::erase_if (convertedUnclaimed, [&path] (const auto& entry) { return entry.first.path == path; });
+    std::erase_if (cancelledConversions, [&path] (const Key& key) { return key.path == path; });
+    std::erase_if (failedConversions, [&path] (const Key& key) { return key.path == path; });
 }
 } // namespace nq::te

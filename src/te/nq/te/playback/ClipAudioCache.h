@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/te/playback/CacheConversionWorker.h"
 #include "nq/te/playback/StreamedClipSource.h"
 #include "nq/te/playback/StretchMap.h"
 #include "nq/te/playback/StretchWorker.h"
@@ -9,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 namespace nq::te
@@ -42,7 +44,7 @@ public:
     explicit ClipAudioCache (Engine&);
     ~ClipAudioCache() override;
 
-    /** Told on the message thread when stretched audio asked for in the background is ready. */
+    /** Told on the message thread when stretched or converted audio asked for in the background is ready. */
     struct Listener
     {
         virtual ~Listener() = default;
@@ -58,8 +60,19 @@ public:
         output rate, else streamed. A streamed source that needs converting (other rate, speed, a
         compressed format) is converted once into a raw file in the engine's temporary folder,
         which goes with the source; otherwise it is read straight from the file. Empty when the
-        file cannot be read. */
-    ClipSource getForPlayback (const juce::File& file, double outputRate, double speedRatio, bool reversed);
+        file cannot be read. With inBackground, that conversion runs on a worker thread and the source
+        is empty until it is ready (listeners hear then), or for good once it was cancelled (until the
+        file is forgotten). */
+    ClipSource getForPlayback (const juce::File& file, double outputRate, double speedRatio, bool reversed,
+                               bool inBackground = false);
+
+    /** The conversions running in the background: how many, and how far the running one is. */
+    CacheConversionWorker::Progress getConversionProgress() const;
+    /** Stops every conversion in the background; its clips stay silent until their file is forgotten. */
+    void cancelConversions();
+    /** Heard on the worker's thread after each converted chunk (a test holds the conversion in step
+        with it). Takes effect for the conversions after the next idle moment. */
+    void setConversionStep (CacheConversionWorker::Step);
 
     /** The longest source (in seconds at the output rate) decoded whole for playback; longer
         ones stream from disk. Applies to sources asked for from now on. */
@@ -86,10 +99,10 @@ public:
     LastStretched getLastStretched (const juce::String& clip) const;
     void setLastStretched (const juce::String& clip, const ClipAudio&, juce::int64 sourceStart);
 
-    /** Moves the worker's finished audio in and tells the listeners. Runs by itself on the
-        message thread after each job; call it directly where no message loop runs. */
+    /** Moves the workers' finished audio (stretched, converted) in and tells the listeners. Runs by
+        itself on the message thread after each job; call it directly where no message loop runs. */
     void deliverFinishedStretches();
-    /** Waits until the worker has nothing to do; false when the time ran out first. Any thread. */
+    /** Waits until the workers have nothing to do; false when the time ran out first. Any thread. */
     bool waitForStretching (int timeoutMs);
     /** True while stretched audio is being made in the background. */
     bool isStretching() const { return worker != nullptr && worker->isBusy(); }
@@ -142,13 +155,27 @@ private:
     std::map<juce::String, StretchKey> requested; // by clip: the map last handed to the worker
     std::map<juce::String, ClipAudio> delivered; // by clip: kept from purging until the clip asks again
     std::unique_ptr<StretchWorker> worker; // made when first needed
+    struct Converting
+    {
+        Key key;
+        juce::File destination;
+        int numChannels = 0;
+        juce::int64 length = 0;
+    };
+    std::map<juce::String, Converting> converting; // by job: what the conversion worker makes
+    std::set<Key> cancelledConversions, failedConversions;
+    std::map<Key, std::shared_ptr<StreamedClipSource>> convertedUnclaimed; // kept from purging until a plan asks
+    int nextConversion = 0;
+    CacheConversionWorker::Step conversionStep;
+    std::unique_ptr<CacheConversionWorker> conversions; // made when first needed
     juce::ListenerList<Listener> listeners;
 
     void handleAsyncUpdate() override { deliverFinishedStretches(); }
 
     ClipAudio decode (const juce::File&, double outputRate, double speedRatio, bool reversed);
-    std::shared_ptr<StreamedClipSource> openStream (const juce::File&, double outputRate, double speedRatio,
-                                                    bool reversed);
+    /** A stream, or none when the file is decoded whole; `queued` when its conversion went to the worker. */
+    std::shared_ptr<StreamedClipSource> openStream (const Key&, const juce::File&, bool inBackground, bool& queued);
+    void deliverFinishedConversions();
 };
 
 /** Resamples every channel by the ratio (output rate / input rate) with a band-limited

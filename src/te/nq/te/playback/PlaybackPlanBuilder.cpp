@@ -165,7 +165,7 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         else
         {
             source = audioCache.getForPlayback (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0,
-                                                audioClip->getIsReversed());
+                                                audioClip->getIsReversed(), options.stretchInBackground);
             // the offset is source time; the decoded source already runs at the clip's speed
             c.sourceStart = toSamples (clip->getOffset() / (speed > 0.0 ? speed : 1.0), rate);
         }

@@ -32,8 +32,9 @@ struct PlanOptions
         straight to the output, and its frozen state is ignored. */
     EditItemID freezeTrack;
     int freezeChainLength = 0;
-    /** Stretched clips are made on a worker (live playback): a plan built meanwhile plays what
-        the clip played before. Off, the build waits for them (renders). */
+    /** Stretched clips and the cache files of long converted ones are made on workers (live
+        playback): a plan built meanwhile plays what the clip played before (a clip waiting for its
+        cache file is silent). Off, the build waits for them (renders). */
     bool stretchInBackground = false;
     /** A render: the plug-ins the plan takes are switched to offline rendering before their
         latencies are lined up (a plug-in's latency may differ offline). */

@@ -116,7 +116,8 @@ bool StreamedClipSource::readFrames (juce::int64 start, float* chunk, int frames
     return true;
 }
 
-juce::int64 writeConvertedCacheFile (juce::AudioFormatReader& reader, double ratio, const juce::File& destination)
+juce::int64 writeConvertedCacheFile (juce::AudioFormatReader& reader, double ratio, const juce::File& destination,
+                                     const std::function<bool (double done)>& keepGoing)
 {
     auto numChannels = (int)juce::jmin (reader.numChannels, 2u);
     auto inLength = reader.lengthInSamples;
@@ -184,6 +185,8 @@ juce::int64 writeConvertedCacheFile (juce::AudioFormatReader& reader, double rat
 
     for (juce::int64 pos = 0; pos < inLength && written < outLength; pos += piece)
     {
+        if (keepGoing && !keepGoing ((double)written / (double)outLength))
+            return fail();
         auto n = (int)juce::jmin<juce::int64> (piece, inLength - pos);
         if (!reader.read (&input, 0, n, pos, true, numChannels > 1))
             return fail();

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -70,10 +71,13 @@ private:
     bool readFrames (juce::int64 start, float* chunk, int frames);
 };
 
-/** Converts a source into a raw float cache file for StreamedClipSource in pieces: resampled by
+/** Converts a source into a raw float cache file for StreamedClipSource in chunks: resampled by
     `ratio` (output rate / file rate, speed applied) with the same converter and result as
     resampleBuffer, never holding more than a piece of it in memory. At most the first two
     channels, front to back (a reversed source turns round as it reads). Returns the frames
-    written (the length of the converted source), or 0 on failure (the file is then removed). */
-juce::int64 writeConvertedCacheFile (juce::AudioFormatReader&, double ratio, const juce::File& destination);
+    written (the length of the converted source), or 0 on failure (the file is then removed).
+    `keepGoing` (when given) hears the share done (0..1) after each chunk; false stops the conversion
+    as a failure. */
+juce::int64 writeConvertedCacheFile (juce::AudioFormatReader&, double ratio, const juce::File& destination,
+                                     const std::function<bool (double done)>& keepGoing = {});
 } // namespace nq::te

@@ -38,9 +38,12 @@ void addTrackEvents (const juce::MidiMessageSequence& track, const TickToBeat& b
 
         if (m.isNoteOn())
         {
-            // a note without its note-off lasts until its next event at most a beat later
-            auto endBeat =
-                holder->noteOffObject != nullptr ? beatOf (holder->noteOffObject->message.getTimeStamp()) : beat + 1.0;
+            // A note let go at the tick it is struck (a drum hit) lasts one tick, the shortest the file
+            // can say; a note never let go sounds to the end of its track.
+            const auto tick = m.getTimeStamp();
+            const auto offTick =
+                holder->noteOffObject != nullptr ? holder->noteOffObject->message.getTimeStamp() : track.getEndTime();
+            const auto endBeat = beatOf (std::max (offTick, tick + 1.0));
             list.addNote (m.getNoteNumber(), beat, endBeat - beat, m.getVelocity(), 0, nullptr);
         }
         else if (int type = 0, value = 0, metadata = 0; MidiControllerEvent::describe (m, type, value, metadata))

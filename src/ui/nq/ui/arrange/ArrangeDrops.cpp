@@ -248,8 +248,9 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
         first = false;
         // An import never hides a clip already on the track: it goes to the next free place.
         constexpr auto placement = services::ClipService::ImportPlacement::clearOfClips;
-        const auto imported = midi ? clipService.importMidiFile (*target, item.file, time, item.midiTrack, placement)
-                                   : clipService.importAudioFile (*target, item.file, time, placement, &notices);
+        const auto imported =
+            midi ? clipService.importMidiFile (*target, item.file, time, item.midiTrack, placement, &notices)
+                 : clipService.importAudioFile (*target, item.file, time, placement, &notices);
 
         if (!imported)
             view.reportError (imported.error());

@@ -55,6 +55,7 @@ ArrangeView::ArrangeView (Services services)
     addAndMakeVisible (markerTrack);
     addAndMakeVisible (viewport);
     addAndMakeVisible (horizontalScrollBar);
+    addChildComponent (preparation);
 
     trackService.addListener (*this);
     timelineService.addListener (*this);
@@ -261,6 +262,9 @@ void ArrangeView::resized()
     horizontalScrollBar.setBounds (
         area.removeFromBottom (std::min (scrollBarHeight, area.getHeight())).withTrimmedLeft (h));
     viewport.setBounds (area);
+    preparation.setBounds (
+        area.withTop (area.getBottom() - std::min (PlaybackPreparationStrip::preferredHeight, area.getHeight()))
+            .withTrimmedLeft (h));
 
     layoutRows();
     applySettings();

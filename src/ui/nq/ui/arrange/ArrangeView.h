@@ -12,6 +12,7 @@
 #include "nq/ui/arrange/ClipSelection.h"
 #include "nq/ui/arrange/MarkerTrack.h"
 #include "nq/ui/arrange/OverviewBar.h"
+#include "nq/ui/arrange/PlaybackPreparationStrip.h"
 #include "nq/ui/arrange/RangeSelection.h"
 #include "nq/ui/arrange/SignatureTrack.h"
 #include "nq/ui/arrange/TimeRuler.h"
@@ -378,6 +379,9 @@ private:
     juce::ScrollBar horizontalScrollBar { false };
     /** Also holds the hover indication of a drag over the view. */
     std::unique_ptr<ArrangeDrops> drops;
+    /** Long audio being made ready for playback, over the foot of the rows. */
+    PlaybackPreparationStrip preparation { [this] { return clipService.getPlaybackPreparation(); },
+                                           [this] { clipService.cancelPlaybackPreparation(); } };
 
     std::vector<TrackRow> trackRows;
     std::vector<FolderRow> folderRows;
