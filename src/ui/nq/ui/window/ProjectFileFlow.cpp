@@ -48,11 +48,13 @@ void ProjectFileFlow::report (const core::Result<void>& result)
         fail (result.error());
 }
 
-void ProjectFileFlow::reportOpening (const core::Result<void>& result)
+void ProjectFileFlow::reportOpening (const core::Result<void>& result, const juce::File& projectFile)
 {
     // A project opens even when files or plug-ins it uses are gone; the user hears why at once.
     if (result)
         showMissingContent (projectService.findMissingContent());
+    else if (result.error().code == core::ErrorCode::notAvailable)
+        askAboutUnlockableProject (projectFile, result.error());
     else
         fail (result.error());
 }
@@ -157,7 +159,7 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
             const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
             if (!autosave)
             {
-                safe->reportOpening (project.openProject (projectFile));
+                safe->reportOpening (project.openProject (projectFile), projectFile);
                 return;
             }
 
@@ -172,22 +174,22 @@ void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
                                .withMessage (text)
                                .withButton (TRANS ("Restore backup"))
                                .withButton (TRANS ("Open saved version"));
-            juce::AlertWindow::showAsync (options,
-                                          [safe, projectFile, autosaveFile = *autosave] (int answer)
-                                          {
-                                              if (safe == nullptr)
-                                                  return;
-                                              auto& projectService = safe->projectService;
-                                              if (answer == 1)
-                                              {
-                                                  safe->reportOpening (
-                                                      projectService.restoreBackup (projectFile, autosaveFile));
-                                                  return;
-                                              }
-                                              // Kept in the Backups folder, so the question does not come back on the next opening.
-                                              services::ProjectService::archiveAutosave (projectFile);
-                                              safe->reportOpening (projectService.openProject (projectFile));
-                                          });
+            juce::AlertWindow::showAsync (
+                options,
+                [safe, projectFile, autosaveFile = *autosave] (int answer)
+                {
+                    if (safe == nullptr)
+                        return;
+                    auto& projectService = safe->projectService;
+                    if (answer == 1)
+                    {
+                        safe->reportOpening (projectService.restoreBackup (projectFile, autosaveFile), projectFile);
+                        return;
+                    }
+                    // Kept in the Backups folder, so the question does not come back on the next opening.
+                    services::ProjectService::archiveAutosave (projectFile);
+                    safe->reportOpening (projectService.openProject (projectFile), projectFile);
+                });
         });
 }
 
@@ -288,7 +290,7 @@ void ProjectFileFlow::restoreBackupOf (const juce::File& editFile, const juce::A
                       [safe, editFile, backup]
                       {
                           if (safe != nullptr)
-                              safe->reportOpening (safe->projectService.restoreBackup (editFile, backup));
+                              safe->reportOpening (safe->projectService.restoreBackup (editFile, backup), editFile);
                       });
               });
 }
@@ -441,6 +443,30 @@ void ProjectFileFlow::askAboutLockedProject (const juce::File& projectFile, cons
                                   });
 }
 
+void ProjectFileFlow::askAboutUnlockableProject (const juce::File& projectFile, const core::Error& refusal)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle (TRANS ("Project cannot be locked"))
+                       .withMessage (juce::String::fromUTF8 (refusal.message.c_str()))
+                       .withButton (TRANS ("Open read-only"))
+                       .withButton (TRANS ("Open anyway"))
+                       .withButton (TRANS ("Cancel"));
+    // The open project was closed for this one already: the answer opens it or nothing.
+    juce::AlertWindow::showAsync (
+        options,
+        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
+        {
+            if (safe == nullptr || answer == 0)
+                return;
+            auto& project = safe->projectService;
+            safe->reportOpening (
+                answer == 1 ? project.openProjectReadOnly (projectFile)
+                            : project.openProject (projectFile, services::ProjectService::LockFailure::openUnlocked),
+                projectFile);
+        });
+}
+
 void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const core::Error& refusal)
 {
     const auto backups = refusal.code == core::ErrorCode::unsupportedContent && projectFile.existsAsFile()
@@ -480,7 +506,7 @@ void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const
                 [safe, projectFile, newest]
                 {
                     if (safe != nullptr)
-                        safe->report (safe->projectService.restoreBackup (projectFile, newest));
+                        safe->reportOpening (safe->projectService.restoreBackup (projectFile, newest), projectFile);
                 });
         });
 }
@@ -501,7 +527,8 @@ void ProjectFileFlow::chooseBackupToRestore()
                              [safe, project = *project, chosen]
                              {
                                  if (safe != nullptr)
-                                     safe->report (safe->projectService.restoreBackup (project, chosen));
+                                     safe->reportOpening (safe->projectService.restoreBackup (project, chosen),
+                                                          project);
                              });
                          return;
                      }
