@@ -5,9 +5,12 @@
 #include "nq/services/project/ClipSources.h"
 #include "nq/services/project/ProjectLock.h"
 #include "nq/te/model/Edit.h"
+#include "nq/test/FullDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace
@@ -19,6 +22,20 @@ using nq::test::messageOf;
 
 /** A process id no process can have: the kernel hands out ids below pid_max. */
 int idOfNoProcess() { return juce::File ("/proc/sys/kernel/pid_max").loadFileAsString().trim().getIntValue(); }
+
+/** Field 22 of the process's status line (its start in clock ticks since boot), counted as
+    proc(5) counts: the name in brackets is field 2, whatever it holds. */
+juce::String startTicksOf (int pid)
+{
+    std::ifstream in ("/proc/" + std::to_string (pid) + "/stat");
+    std::string line;
+    std::getline (in, line);
+    std::istringstream fields (line.substr (line.rfind (')') + 1));
+    std::string field;
+    for (int number = 3; number <= 22; ++number)
+        fields >> field;
+    return juce::String (field);
+}
 
 /** The project service of the fixture and a second instance of the program on the same
     computer, which the test's parent process stands for (it runs, and it is not this one). */
@@ -47,10 +64,11 @@ protected:
         e.state.setProperty ("nqTestValue", ++value, &e.getUndoManager());
     }
 
-    void writeLock (const juce::String& host, int pid)
+    void writeLock (const juce::String& host, int pid, const juce::String& start = {})
     {
-        ASSERT_TRUE (ProjectLock::lockFileFor (songFile).replaceWithText (
-            "Tolvane project lock\nhost=" + host + "\npid=" + juce::String (pid) + "\nstart=\nuser=someone\n"));
+        ASSERT_TRUE (ProjectLock::lockFileFor (songFile).replaceWithText ("Tolvane project lock\nhost=" + host +
+                                                                          "\npid=" + juce::String (pid) +
+                                                                          "\nstart=" + start + "\nuser=someone\n"));
     }
 
     juce::File songFile;
@@ -113,17 +131,22 @@ TEST_F (ProjectSharingTest, StaleLocksAreReplacedAndOnesFromOtherComputersAreRes
         const char* what;
         juce::String host;
         int pid;
+        juce::String start;
         bool stale;
     };
     const auto here = LockIdentity::thisProcess().host;
+    const int parent = static_cast<int> (::getppid());
     const Case cases[] {
-        { "process gone", here, idOfNoProcess(), true },
-        { "process running", here, static_cast<int> (::getppid()), false },
-        { "other computer", "studio-pc", idOfNoProcess(), false },
+        { "process gone", here, idOfNoProcess(), {}, true },
+        { "process running", here, parent, {}, false },
+        { "process running since the lock was written", here, parent, startTicksOf (parent), false },
+        // as a process that has ended left it, its id given since to the parent (started earlier)
+        { "process id given again", here, parent, LockIdentity::thisProcess().processStart, true },
+        { "other computer", "studio-pc", idOfNoProcess(), {}, false },
     };
     for (const auto& c : cases)
     {
-        writeLock (c.host, c.pid);
+        writeLock (c.host, c.pid, c.start);
         const auto holder = projectService->findLockHolder (songFile);
         EXPECT_EQ (!holder.has_value(), c.stale) << c.what;
         if (holder)
@@ -149,6 +172,43 @@ TEST_F (ProjectSharingTest, StaleLocksAreReplacedAndOnesFromOtherComputersAreRes
                                                                               juce::RelativeTime::minutes (5)));
     EXPECT_FALSE (projectService->findLockHolder (songFile).has_value());
     EXPECT_TRUE (projectService->openProject (songFile));
+}
+
+TEST_F (ProjectSharingTest, TheLockNamesTheStartOfItsProcessAsTheSystemCountsIt)
+{
+    const auto me = LockIdentity::thisProcess();
+    EXPECT_EQ (me.processStart, startTicksOf (::getpid()));
+    EXPECT_GT (me.processStart.getLargeIntValue(), 0);
+    EXPECT_TRUE (ProjectLock::lockFileFor (songFile).loadFileAsString().contains ("\nstart=" + me.processStart + "\n"))
+        << ProjectLock::lockFileFor (songFile).loadFileAsString();
+}
+
+TEST_F (ProjectSharingTest, ALockThatCannotBeWrittenIsSaidAndTheProjectOpensOnlyWhenTheUserChooses)
+{
+    projectService->closeProject();
+    const auto lockFile = ProjectLock::lockFileFor (songFile);
+    {
+        nq::test::FullDisk disk;
+        const auto refused = projectService->openProject (songFile);
+        ASSERT_FALSE (refused);
+        EXPECT_EQ (refused.error().code, nq::core::ErrorCode::notAvailable);
+        EXPECT_TRUE (messageOf (refused).contains (lockFile.getFullPathName())) << messageOf (refused);
+        EXPECT_TRUE (messageOf (refused).contains ("the disk is full")) << messageOf (refused);
+        EXPECT_TRUE (messageOf (refused).contains ("read-only or anyway")) << messageOf (refused);
+        EXPECT_FALSE (projectService->hasProject());
+        EXPECT_FALSE (lockFile.exists()) << "no half-written lock stays behind";
+
+        ASSERT_TRUE (projectService->openProjectReadOnly (songFile));
+        EXPECT_TRUE (projectService->isReadOnly());
+        projectService->closeProject();
+
+        ASSERT_TRUE (projectService->openProject (songFile, ProjectService::LockFailure::openUnlocked));
+        EXPECT_FALSE (projectService->isReadOnly());
+        EXPECT_FALSE (lockFile.exists());
+    }
+    // with room again, a second instance is not kept out by a lock nobody holds
+    EXPECT_FALSE (projectService->findLockHolder (songFile).has_value());
+    EXPECT_TRUE (second->openProject (songFile));
 }
 
 TEST_F (ProjectSharingTest, ASaveOverAFileChangedOnDiskIsRefusedUntilTheUserSaysOverwrite)

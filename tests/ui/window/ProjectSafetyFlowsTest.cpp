@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "nq/services/project/ProjectLock.h"
+#include "nq/test/FullDisk.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/ui/window/FileChooserSeam.h"
 #include "nq/ui/window/MenuSeam.h"
@@ -31,8 +32,8 @@ protected:
 
     void TearDown() override
     {
-        for (const auto* title :
-             { "Error", "Project in use", "Changed on disk", "Damaged project", "Unsaved changes", "Save as" })
+        for (const auto* title : { "Error", "Project in use", "Project cannot be locked", "Changed on disk",
+                                   "Damaged project", "Unsaved changes", "Save as" })
             nq::test::dismissAlerts (title);
         WindowTest::TearDown();
     }
@@ -128,6 +129,50 @@ TEST_F (ProjectSafetyFlowsTest, AProjectInUseIsOfferedReadOnlyAndItsSaveIsRefuse
     content().saveProject();
     EXPECT_TRUE (textOf ("Error").contains ("use Save As")) << textOf ("Error");
     EXPECT_EQ (nq::services::ProjectLock::lockFileFor (otherFile).loadFileAsString(), lockText);
+}
+
+TEST_F (ProjectSafetyFlowsTest, AProjectWhoseLockCannotBeWrittenAsksAndOpensAsAnswered)
+{
+    struct Case
+    {
+        const char* answer;
+        bool opens, readOnly;
+    };
+    const Case cases[] {
+        { "Cancel", false, false },
+        { "Open read-only", true, true },
+        { "Open anyway", true, false },
+    };
+    const auto title = "Project cannot be locked";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        projectService->closeProject(); // each answer starts with no project open
+        nq::test::FullDisk disk;
+        content().openProjectFile (songFile);
+        const auto text = textOf (title);
+        EXPECT_TRUE (text.contains ("lock file could not be written")) << text;
+        EXPECT_TRUE (text.contains ("the disk is full")) << text;
+        if (auto shown = alertsTitled (title); !shown.isEmpty() && c.opens && c.readOnly)
+        {
+            const auto image = shown[0]->createComponentSnapshot (shown[0]->getLocalBounds());
+            nq::test::saveSnapshot (image, "project-cannot-be-locked");
+            for (auto* child : shown[0]->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child))
+                {
+                    EXPECT_GT (nq::test::inkShare (image, button->getBounds()), 0.02) << button->getButtonText();
+                }
+        }
+        press (title, c.answer);
+        EXPECT_EQ (projectService->hasProject(), c.opens);
+        if (c.opens)
+        {
+            EXPECT_EQ (projectService->getEditFile(), songFile);
+            EXPECT_EQ (projectService->isReadOnly(), c.readOnly);
+        }
+        EXPECT_FALSE (nq::services::ProjectLock::lockFileFor (songFile).exists());
+        EXPECT_EQ (boxes ("Error"), 0);
+    }
 }
 
 TEST_F (ProjectSafetyFlowsTest, ASaveOverAChangeOnDiskAsksAndCancelKeepsTheirVersion)

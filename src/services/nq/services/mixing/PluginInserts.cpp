@@ -12,6 +12,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/hosting/PluginManager.h"
@@ -167,7 +168,7 @@ core::Result<juce::String> PluginService::insertPlugin (te::AudioTrack& track, c
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
-    const auto description = getKnownPluginList().getTypeForIdentifierString (identifier);
+    const auto description = te::findKnownPlugin (getKnownPluginList(), te::StoredPlugin::fromIdentifier (identifier));
     if (description == nullptr)
         return serviceError (core::ErrorCode::notFound, "Plugin not found: {id}", { { "id", identifier } });
     if (bakeLock::findBakedDestination (track) != nullptr)
@@ -210,7 +211,7 @@ core::Result<juce::String> PluginService::setInstrument (te::AudioTrack& track, 
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
-    const auto description = getKnownPluginList().getTypeForIdentifierString (identifier);
+    const auto description = te::findKnownPlugin (getKnownPluginList(), te::StoredPlugin::fromIdentifier (identifier));
     if (description == nullptr || !description->isInstrument)
         return serviceError (core::ErrorCode::notFound, "Instrument not found: {id}", { { "id", identifier } });
 

@@ -12,6 +12,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/MidiPatchBayPlugin.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/hosting/PluginManager.h"
@@ -43,7 +44,8 @@ core::Result<te::AudioTrack*> RackService::createRackInstrument (const juce::Str
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
-    auto description = edit->engine.getPluginManager().knownPluginList.getTypeForIdentifierString (identifier);
+    auto description = te::findKnownPlugin (edit->engine.getPluginManager().knownPluginList,
+                                            te::StoredPlugin::fromIdentifier (identifier));
     if (description == nullptr || !description->isInstrument)
         return serviceError (core::ErrorCode::notFound, "Instrument not found: {id}", { { "id", identifier } });
 

@@ -8,6 +8,7 @@
 #include "nq/engine/EngineContext.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/core/PropertyStorage.h"
 
@@ -92,7 +93,10 @@ core::Result<void> PluginService::loadUserPreset (const juce::String& insertId, 
     if (!read || !(*read)->hasTagName ("NQPRESET"))
         return unreadable();
     const auto& root = *read;
-    if (root->getStringAttribute ("plugin") != identifierOf (*plugin))
+    // saved where the plug-in lay elsewhere, a preset names it by another identifier
+    if (const auto owner = root->getStringAttribute ("plugin");
+        owner != identifierOf (*plugin) &&
+        !te::isStoredPlugin (plugin->getPluginDescription(), te::StoredPlugin::fromIdentifier (owner)))
         return serviceError (core::ErrorCode::invalidRequest, "The preset belongs to a different plugin.");
 
     juce::MemoryBlock stateData;

@@ -2,6 +2,7 @@
 
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"
+#include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/Track.h"
 
@@ -11,10 +12,9 @@ namespace
 {
 std::unique_ptr<juce::PluginDescription> describe (te::Engine& engine, const juce::ValueTree& pluginState)
 {
-    const auto identifier = pluginState[pluginIdentifierProperty].toString();
-    if (identifier.isEmpty())
+    if (pluginState[pluginIdentifierProperty].toString().isEmpty())
         return {};
-    return engine.getPluginManager().knownPluginList.getTypeForIdentifierString (identifier);
+    return te::findKnownPlugin (engine.getPluginManager().knownPluginList, te::StoredPlugin::fromState (pluginState));
 }
 } // namespace
 

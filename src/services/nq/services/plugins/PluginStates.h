@@ -13,8 +13,7 @@ namespace nq::services
 /** Node property naming the plug-in's description (`juce::PluginDescription::createIdentifierString`). */
 inline const juce::Identifier pluginIdentifierProperty { "identifier" };
 
-/** The plug-in entry is an instrument: the engine's known-plug-in list describes its
-    identifier as one. */
+/** The plug-in entry is an instrument: the known plug-in it names (`te::findKnownPlugin`) is one. */
 bool isSynthPlugin (te::Engine&, const juce::ValueTree& pluginState);
 /** The entry's display name: its "name", else the described plug-in's name. */
 juce::String pluginName (te::Engine&, const juce::ValueTree& pluginState);

@@ -26,7 +26,8 @@ std::optional<LockHolder> ProjectService::findLockHolder (const juce::File& file
     return ProjectLock::findOtherHolder (file, lockIdentity, isRunning);
 }
 
-core::Result<ProjectService::Access> ProjectService::accessFor (const juce::File& fileToOpen, bool readOnly)
+core::Result<ProjectService::Access> ProjectService::accessFor (const juce::File& fileToOpen, bool readOnly,
+                                                                LockFailure whenLockFails)
 {
     Access access;
     if (const auto project = projectOfBackup (fileToOpen))
@@ -62,10 +63,17 @@ core::Result<ProjectService::Access> ProjectService::accessFor (const juce::File
             core::ErrorCode::invalidRequest,
             "The project is in use by {holder}. It can be opened read-only or as a copy. (Lock file: {path})",
             { { "holder", attempt.heldBy->describe() }, { "path", attempt.heldBy->lockFile.getFullPathName() } });
-    // A folder that takes no lock file (a read-only medium) takes no save either: it opens unlocked.
-    if (attempt.problem.isNotEmpty())
-        juce::Logger::writeToLog ("Projektsperre nicht angelegt: " +
-                                  ProjectLock::lockFileFor (fileToOpen).getFullPathName() + ": " + attempt.problem);
+    if (attempt.problem.isEmpty())
+        return access;
+    // Unlocked, a second instance would open the project for writing too: the user decides.
+    const auto lockFile = ProjectLock::lockFileFor (fileToOpen).getFullPathName();
+    if (whenLockFails == LockFailure::refuse)
+        return serviceError (core::ErrorCode::notAvailable,
+                             "The project's lock file could not be written: {path} ({reason}). Without it, another "
+                             "instance could open the project for writing as well. It can be opened read-only or "
+                             "anyway.",
+                             { { "path", lockFile }, { "reason", juce::translate (attempt.problem) } });
+    juce::Logger::writeToLog ("Projektsperre nicht angelegt: " + lockFile + ": " + attempt.problem);
     return access;
 }
 

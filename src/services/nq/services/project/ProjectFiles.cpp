@@ -83,7 +83,8 @@ core::Result<void> ProjectService::createProject (const juce::File& parentFolder
                              { { "path", folder.getFullPathName() } }, made.error());
 
     const auto newEditFile = folder.getChildFile (name + editFileSuffix);
-    auto access = accessFor (newEditFile, false);
+    // No other instance knows a project not yet written; a disk too full for the lock fails the save below.
+    auto access = accessFor (newEditFile, false, LockFailure::openUnlocked);
     if (!access)
         return std::unexpected (access.error());
     auto newEdit = te::createEmptyEdit (engineContext.getEngine(), newEditFile);
@@ -124,18 +125,19 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
     return openProject (newEditFile);
 }
 
-core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
+core::Result<void> ProjectService::openProject (const juce::File& fileToOpen, LockFailure whenLockFails)
 {
-    return openEditFile (fileToOpen, false);
+    return openEditFile (fileToOpen, false, {}, whenLockFails);
 }
 
-core::Result<void> ProjectService::openProject (const juce::File& editFile, const juce::ValueTree& readState)
+core::Result<void> ProjectService::openProject (const juce::File& editFile, const juce::ValueTree& readState,
+                                                LockFailure whenLockFails)
 {
-    return openEditFile (editFile, false, readState);
+    return openEditFile (editFile, false, readState, whenLockFails);
 }
 
 core::Result<void> ProjectService::openEditFile (const juce::File& fileToOpen, bool readOnly,
-                                                 const juce::ValueTree& readState)
+                                                 const juce::ValueTree& readState, LockFailure whenLockFails)
 {
     if (!readState.isValid())
         if (auto checked = checkProjectFile (fileToOpen); !checked)
@@ -156,7 +158,7 @@ core::Result<void> ProjectService::openEditFile (const juce::File& fileToOpen, b
                              { { "path", fileToOpen.getFullPathName() } });
     }
 
-    auto access = accessFor (fileToOpen, readOnly);
+    auto access = accessFor (fileToOpen, readOnly, whenLockFails);
     if (!access)
         return std::unexpected (access.error());
     if (const auto project = projectOfBackup (fileToOpen))

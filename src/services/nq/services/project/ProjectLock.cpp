@@ -1,10 +1,10 @@
 #include "nq/services/project/ProjectLock.h"
 
+#include "nq/core/AtomicWrite.h"
 #include "nq/core/GuardedRead.h"
 #include "nq/plugins/i18n/Format.h"
 
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +24,8 @@ juce::String processStartOf (int pid)
     if (!stat)
         return {};
     const auto text = juce::String::fromUTF8 (stat->data(), static_cast<int> (stat->size()));
-    const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false), " ", {});
+    // trimmed first: the space after ')' would count as an empty field
+    const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
     // after the name: field 3 is the first token
     return fields.size() > 19 ? fields[19] : juce::String();
 }
@@ -96,14 +97,16 @@ bool isStale (const ReadLock& read, const juce::File& file, const LockIdentity& 
     return !isRunning (holder.identity);
 }
 
-// O_EXCL: of two instances creating at once, exactly one succeeds.
+// O_EXCL: of two instances creating at once, exactly one succeeds. Written through the calls every
+// file of ours goes through, so a full disk meets the lock as it meets the project.
 bool createExclusively (const juce::File& file, const juce::String& text, juce::String& problem)
 {
+    auto& calls = core::systemFileCalls();
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
     {
         if (errno != EEXIST)
-            problem = juce::String (std::strerror (errno));
+            problem = juce::String (core::describeFileError (errno));
         return false;
     }
     const auto* data = text.toRawUTF8();
@@ -111,23 +114,24 @@ bool createExclusively (const juce::File& file, const juce::String& text, juce::
     size_t written = 0;
     while (written < size)
     {
-        const auto n = ::write (fd, data + written, size - written);
+        const auto n = calls.write (fd, data + written, size - written);
         if (n <= 0)
         {
             if (n < 0 && errno == EINTR)
                 continue;
-            problem = juce::String (std::strerror (n < 0 ? errno : ENOSPC));
+            problem = juce::String (core::describeFileError (n < 0 ? errno : ENOSPC));
             break;
         }
         written += static_cast<size_t> (n);
     }
-    const bool complete = written == size && ::fsync (fd) == 0;
+    const bool complete = written == size && calls.fsync (fd) == 0;
+    const int syncError = errno;
     ::close (fd);
     if (!complete)
     {
         ::unlink (file.getFullPathName().toRawUTF8());
         if (problem.isEmpty())
-            problem = juce::String (std::strerror (errno));
+            problem = juce::String (core::describeFileError (syncError));
     }
     return complete;
 }
@@ -250,7 +254,7 @@ ProjectLock::Attempt ProjectLock::acquire (const juce::File& editFile, const Loc
     }
     attempt.heldBy = findOtherHolder (editFile, me, isRunning);
     if (!attempt.heldBy)
-        attempt.problem = TRANS ("the lock file could not be replaced");
+        attempt.problem = "the lock file could not be replaced";
     return attempt;
 }
 

@@ -65,7 +65,7 @@ public:
     struct Attempt
     {
         std::optional<LockHolder> heldBy; // set when another live instance holds it
-        juce::String problem; // set when the lock file could not be made (a read-only folder)
+        juce::String problem; // why the lock file could not be made (a full disk, a read-only folder), in English words
     };
 
     /** Takes the edit file's lock for `me`, replacing a stale one. A lock `me` already holds is

@@ -86,10 +86,17 @@ public:
     /** Whether the file can be opened as a project, asked before the open one is closed: the
         error names the path and the reason. Reads the file and changes nothing. */
     static core::Result<void> checkProjectFile (const juce::File& editFile);
+    /** What opening does when the project's lock file cannot be written (a full disk, a read-only
+        folder): unlocked, another instance could open the project for writing too. */
+    enum class LockFailure
+    {
+        refuse, // fails with code notAvailable, naming the lock file and why
+        openUnlocked
+    };
     /** Opens the edit file; the open project is closed without saving first. A project that
         another running instance holds is refused (it may be opened read-only); a project's
         backup opens read-only and plays the project's audio. */
-    core::Result<void> openProject (const juce::File& editFile);
+    core::Result<void> openProject (const juce::File& editFile, LockFailure whenLockFails = LockFailure::refuse);
     /** Reads and checks the project file for `openProject`, on any thread: a large project is read
         on a worker while the window stays alive. The file is read once. Changes nothing. */
     struct ReadProjectFile
@@ -102,7 +109,8 @@ public:
     static ReadProjectFile readProjectFile (const juce::File& editFile);
     /** openProject with the state that readProjectFile gave for the same file: the edit is built
         on it without reading the file again. Message thread. */
-    core::Result<void> openProject (const juce::File& editFile, const juce::ValueTree& readState);
+    core::Result<void> openProject (const juce::File& editFile, const juce::ValueTree& readState,
+                                    LockFailure whenLockFails = LockFailure::refuse);
     /** Opens the edit file without taking its lock: saving is refused, Save As works, and
         nothing is written into its folder (no autosave, no lock). */
     core::Result<void> openProjectReadOnly (const juce::File& editFile);
@@ -210,9 +218,11 @@ private:
     };
 
     core::Result<void> openEditFile (const juce::File& fileToOpen, bool readOnly,
-                                     const juce::ValueTree& readState = {});
-    /** The lock or read-only reason for an edit about to be opened; fails when it is in use. */
-    core::Result<Access> accessFor (const juce::File& fileToOpen, bool readOnly);
+                                     const juce::ValueTree& readState = {},
+                                     LockFailure whenLockFails = LockFailure::refuse);
+    /** The lock or read-only reason for an edit about to be opened; fails when it is in use or
+        (unless told to open unlocked) when the lock cannot be written. */
+    core::Result<Access> accessFor (const juce::File& fileToOpen, bool readOnly, LockFailure whenLockFails);
     void rememberFileOnDisk();
     void copyClipSourcesOutsideAudio (const juce::File& oldFolder, const juce::File& newFolder);
     void setEdit (std::unique_ptr<te::Edit> newEdit, const juce::File& newEditFile, Access access = {});

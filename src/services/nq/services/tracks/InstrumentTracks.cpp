@@ -8,6 +8,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/hosting/PluginManager.h"
 
@@ -37,7 +38,8 @@ core::Result<te::AudioTrack*> TrackService::createInstrumentTrack (const juce::S
     auto* track = *created;
     auto& edit = track->edit;
 
-    auto description = edit.engine.getPluginManager().knownPluginList.getTypeForIdentifierString (identifier);
+    auto description = te::findKnownPlugin (edit.engine.getPluginManager().knownPluginList,
+                                            te::StoredPlugin::fromIdentifier (identifier));
     if (description == nullptr || !description->isInstrument)
     {
         edit.deleteTrack (track);

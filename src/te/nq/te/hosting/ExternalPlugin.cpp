@@ -8,6 +8,7 @@
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/model/ModelIDs.h"
+#include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/hosting/PluginLatency.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TempoMap.h"
@@ -20,22 +21,6 @@ namespace nq::te
 {
 namespace
 {
-/** The known plug-in the node names: by identifier, else by format and unique id (which
-    survives a plug-in moving to another folder). */
-std::unique_ptr<juce::PluginDescription> findKnownDescription (juce::KnownPluginList& known, const juce::ValueTree& v)
-{
-    if (auto found = known.getTypeForIdentifierString (v[IDs::identifier].toString()))
-        return found;
-    auto format = v[IDs::format].toString();
-    auto uniqueId = (int)v[IDs::uniqueId];
-    if (format.isEmpty())
-        return {};
-    for (auto& type : known.getTypes())
-        if (type.pluginFormatName == format && type.uniqueId == uniqueId)
-            return std::make_unique<juce::PluginDescription> (type);
-    return {};
-}
-
 /** A parameter of the hosted processor, normalised 0..1. */
 class HostedParameter : public AutomatableParameter
 {
@@ -189,7 +174,7 @@ double ExternalPlugin::getTailSeconds() const
 void ExternalPlugin::load (double sampleRate, int blockSize)
 {
     auto& manager = edit.engine.getPluginManager();
-    auto known = findKnownDescription (manager.knownPluginList, state);
+    auto known = findKnownPlugin (manager.knownPluginList, StoredPlugin::fromState (state));
     if (known == nullptr)
     {
         loadError = "The plug-in \"" + description.name + "\" is not installed.";

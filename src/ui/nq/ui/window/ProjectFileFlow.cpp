@@ -49,11 +49,13 @@ void ProjectFileFlow::report (const core::Result<void>& result)
         fail (result.error());
 }
 
-void ProjectFileFlow::reportOpening (const core::Result<void>& result)
+void ProjectFileFlow::reportOpening (const core::Result<void>& result, const juce::File& projectFile)
 {
     // A project opens even when files or plug-ins it uses are gone; the user hears why at once.
     if (result)
         showMissingContent (projectService.findMissingContent());
+    else if (result.error().code == core::ErrorCode::notAvailable)
+        askAboutUnlockableProject (projectFile, result.error());
     else
         fail (result.error());
 }
@@ -163,7 +165,7 @@ void ProjectFileFlow::openReadProject (const juce::File& projectFile, services::
     }
     if (!read.state)
     {
-        reportOpening (std::unexpected (read.state.error()));
+        reportOpening (std::unexpected (read.state.error()), projectFile);
         return;
     }
     if (const auto holder = projectService.findLockHolder (projectFile))
@@ -180,7 +182,7 @@ void ProjectFileFlow::openReadProject (const juce::File& projectFile, services::
             const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
             if (!autosave)
             {
-                safe->reportOpening (project.openProject (projectFile, state));
+                safe->reportOpening (project.openProject (projectFile, state), projectFile);
                 return;
             }
 
@@ -195,22 +197,22 @@ void ProjectFileFlow::openReadProject (const juce::File& projectFile, services::
                                .withMessage (text)
                                .withButton (TRANS ("Restore backup"))
                                .withButton (TRANS ("Open saved version"));
-            juce::AlertWindow::showAsync (options,
-                                          [safe, projectFile, autosaveFile = *autosave] (int answer)
-                                          {
-                                              if (safe == nullptr)
-                                                  return;
-                                              auto& projectService = safe->projectService;
-                                              if (answer == 1)
-                                              {
-                                                  safe->reportOpening (
-                                                      projectService.restoreBackup (projectFile, autosaveFile));
-                                                  return;
-                                              }
-                                              // Kept in the Backups folder, so the question does not come back on the next opening.
-                                              services::ProjectService::archiveAutosave (projectFile);
-                                              safe->reportOpening (projectService.openProject (projectFile));
-                                          });
+            juce::AlertWindow::showAsync (
+                options,
+                [safe, projectFile, autosaveFile = *autosave] (int answer)
+                {
+                    if (safe == nullptr)
+                        return;
+                    auto& projectService = safe->projectService;
+                    if (answer == 1)
+                    {
+                        safe->reportOpening (projectService.restoreBackup (projectFile, autosaveFile), projectFile);
+                        return;
+                    }
+                    // Kept in the Backups folder, so the question does not come back on the next opening.
+                    services::ProjectService::archiveAutosave (projectFile);
+                    safe->reportOpening (projectService.openProject (projectFile), projectFile);
+                });
         });
 }
 
@@ -311,7 +313,7 @@ void ProjectFileFlow::restoreBackupOf (const juce::File& editFile, const juce::A
                       [safe, editFile, backup]
                       {
                           if (safe != nullptr)
-                              safe->reportOpening (safe->projectService.restoreBackup (editFile, backup));
+                              safe->reportOpening (safe->projectService.restoreBackup (editFile, backup), editFile);
                       });
               });
 }
@@ -464,6 +466,30 @@ void ProjectFileFlow::askAboutLockedProject (const juce::File& projectFile, cons
                                   });
 }
 
+void ProjectFileFlow::askAboutUnlockableProject (const juce::File& projectFile, const core::Error& refusal)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle (TRANS ("Project cannot be locked"))
+                       .withMessage (juce::String::fromUTF8 (refusal.message.c_str()))
+                       .withButton (TRANS ("Open read-only"))
+                       .withButton (TRANS ("Open anyway"))
+                       .withButton (TRANS ("Cancel"));
+    // The open project was closed for this one already: the answer opens it or nothing.
+    juce::AlertWindow::showAsync (
+        options,
+        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
+        {
+            if (safe == nullptr || answer == 0)
+                return;
+            auto& project = safe->projectService;
+            safe->reportOpening (
+                answer == 1 ? project.openProjectReadOnly (projectFile)
+                            : project.openProject (projectFile, services::ProjectService::LockFailure::openUnlocked),
+                projectFile);
+        });
+}
+
 void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const core::Error& refusal)
 {
     const auto backups = refusal.code == core::ErrorCode::unsupportedContent && projectFile.existsAsFile()
@@ -503,7 +529,7 @@ void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const
                 [safe, projectFile, newest]
                 {
                     if (safe != nullptr)
-                        safe->report (safe->projectService.restoreBackup (projectFile, newest));
+                        safe->reportOpening (safe->projectService.restoreBackup (projectFile, newest), projectFile);
                 });
         });
 }
@@ -524,7 +550,8 @@ void ProjectFileFlow::chooseBackupToRestore()
                              [safe, project = *project, chosen]
                              {
                                  if (safe != nullptr)
-                                     safe->report (safe->projectService.restoreBackup (project, chosen));
+                                     safe->reportOpening (safe->projectService.restoreBackup (project, chosen),
+                                                          project);
                              });
                          return;
                      }

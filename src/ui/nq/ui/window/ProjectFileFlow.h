@@ -68,6 +68,8 @@ private:
     void openReadProject (const juce::File& projectFile, services::ProjectService::ReadProjectFile read);
     // The questions for projects in use, changed on disk, damaged or copied in part.
     void askAboutLockedProject (const juce::File& projectFile, const services::LockHolder& holder);
+    /** For a project whose lock file could not be written: open it read-only, anyway, or not at all. */
+    void askAboutUnlockableProject (const juce::File& projectFile, const core::Error& refusal);
     /** For a project refused as damaged: its newest readable backup is offered, else the error shows. */
     void offerReadableBackups (const juce::File& projectFile, const core::Error& refusal);
     void restoreBackupOf (const juce::File& editFile, const juce::Array<juce::File>& backups);
@@ -76,8 +78,9 @@ private:
 
     void fail (const core::Error&);
     void report (const core::Result<void>&);
-    /** Reports a failed opening, or tells what the opened project misses. */
-    void reportOpening (const core::Result<void>&);
+    /** Reports a failed opening of the file (asking on a lock that could not be written), or
+        tells what the opened project misses. */
+    void reportOpening (const core::Result<void>&, const juce::File& projectFile);
     void addRecentProjectsTo (juce::PopupMenu&);
 
     services::ProjectService& projectService;
