@@ -18,14 +18,20 @@ void ParameterChangeHandler::parameterChanged (AutomatableParameter& param)
     sendChangeMessage();
 }
 
-AutomatableParameter* ParameterChangeHandler::getPendingParam (bool consume)
+const AutomatableParameter* ParameterChangeHandler::findPendingParam() const
 {
     if (pendingPlugin == nullptr)
         return nullptr;
-    AutomatableParameter* found = nullptr;
+    const AutomatableParameter* found = nullptr;
     for (auto* p : pendingPlugin->getAutomatableParameters())
         if (p->paramID == pendingParamID)
             found = p;
+    return found;
+}
+
+AutomatableParameter* ParameterChangeHandler::getPendingParam (bool consume)
+{
+    auto* found = const_cast<AutomatableParameter*> (findPendingParam());
     if (consume || found == nullptr)
         pendingPlugin = nullptr;
     return found;

@@ -23,6 +23,8 @@ public:
     bool isParameterPending() const noexcept { return pendingPlugin != nullptr; }
     /** The pending parameter, or null; consuming it leaves none pending. */
     AutomatableParameter* getPendingParam (bool consume);
+    /** The pending parameter, or null (its plug-in no longer has it), leaving it pending. */
+    const AutomatableParameter* findPendingParam() const;
 
 private:
     Edit& edit;
