@@ -55,8 +55,8 @@ TEST_F (TouchPassTest, AFaderLetGoInTouchReturnsToTheCurveItHad)
         track.setAutomationMode (nq::te::AutomationMode::touch);
         edit().getAutomationRecordManager().setWritingAutomation (true);
 
-        auto strip = std::make_unique<nq::ui::ChannelStrip> (*tracks, *mixer, *plugins, *sends, track,
-                                                             juce::Colours::orange);
+        auto strip =
+            std::make_unique<nq::ui::ChannelStrip> (*tracks, *mixer, *plugins, *sends, track, juce::Colours::orange);
         strip->setSize (90, 500);
         auto& fader = strip->getFader();
 
@@ -94,8 +94,9 @@ TEST_F (TouchPassTest, AFaderLetGoInTouchReturnsToTheCurveItHad)
         engineTransport.stop (false, false);
 
         const auto& curve = param.getCurve();
-        const std::pair<double, float> written[] = { { 0.5, old (0.5) }, { 1.75, held }, { 2.5, old (2.5) },
-                                                     { 8.0, old (8.0) } };
+        const std::pair<double, float> written[] = {
+            { 0.5, old (0.5) }, { 1.75, held }, { 2.5, old (2.5) }, { 8.0, old (8.0) }
+        };
         for (auto [t, expected] : written)
             EXPECT_NEAR (curve.getValueAt (t, -1.0f), expected, 1.0e-4f) << "written curve at " << t << " s";
         // the return is a ramp no longer than the glide the recorder allows
