@@ -209,3 +209,29 @@ TEST_F (MidiLearnTest, WhileArmedTheHintNamesThePluginAndParameterTouchedInItsWi
         EXPECT_EQ (learn->getLearnHint(), "Now move the hardware knob or pad for " + expected);
     }
 }
+
+TEST_F (MidiLearnTest, SwitchingLearnModeOffForgetsTheControlThatWaited)
+{
+    auto& track = addTrack ("Vocals");
+    auto* volume = track.getVolumePlugin()->getAutomatableParameterByID ("volume");
+    ASSERT_NE (volume, nullptr);
+    learn->setLearnActive (true);
+    volume->parameterChangeGestureBegin();
+    volume->parameterChangeGestureEnd();
+    ASSERT_EQ (learn->getLearnHint(), "Now move the hardware knob or pad for Vocals: Volume");
+
+    learn->setLearnActive (false);
+    learn->setLearnActive (true);
+    EXPECT_EQ (learn->getLearnHint(), "Touch a control in the DAW (plugin or mixer)");
+    auto& mappings = edit().getParameterControlMappings();
+    mappings.handleMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
+    EXPECT_EQ (mappings.getNumMappings(), 0) << "a knob turned after re-arming binds nothing";
+    EXPECT_TRUE (learn->getMappings().empty());
+
+    // a control touched in the new pass is the one bound
+    volume->parameterChangeGestureBegin();
+    volume->parameterChangeGestureEnd();
+    mappings.handleMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
+    ASSERT_EQ (mappings.getNumMappings(), 1);
+    EXPECT_EQ (mappings.getParameterForRow (0), volume);
+}

@@ -7,7 +7,18 @@
 
 namespace nq::te
 {
-ParameterChangeHandler::ParameterChangeHandler (Edit& e) : edit (e) {}
+ParameterChangeHandler::ParameterChangeHandler (Edit& e) : edit (e)
+{
+    edit.engine.getMidiLearnState().addListener (*this);
+}
+
+ParameterChangeHandler::~ParameterChangeHandler() { edit.engine.getMidiLearnState().removeListener (*this); }
+
+void ParameterChangeHandler::midiLearnStatusChanged (bool isActive)
+{
+    if (!isActive)
+        pendingPlugin = nullptr;
+}
 
 void ParameterChangeHandler::parameterChanged (AutomatableParameter& param)
 {
