@@ -9,6 +9,10 @@
 #include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/model/VolumeAndPanPlugin.h"
 #include "nq/te/model/PluginList.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/test/Vst3Host.h"
 
 using nq::services::MidiLearnService;
 
@@ -139,7 +143,7 @@ TEST_F (MidiLearnTest, TouchingAControlChangesTheHintAndBindingsShowTheParameter
     edit().getParameterChangeHandler().parameterChanged (*parameter);
     nq::test::deliverPendingMessages();
     EXPECT_GT (listener.calls, before) << "the hint is redrawn";
-    EXPECT_EQ (learn->getLearnHint(), "Now move the hardware knob or pad");
+    EXPECT_EQ (learn->getLearnHint(), "Now move the hardware knob or pad for Vocals: Volume");
 
     edit().getParameterControlMappings().addMapping ({ 0x10000 | 7, 1, volume->itemID.toString(), "volume" });
     context->getEngine().getMidiLearnState().assignmentChanged (nq::te::MidiLearnState::ChangeType::added);
@@ -155,4 +159,79 @@ TEST_F (MidiLearnTest, TouchingAControlChangesTheHintAndBindingsShowTheParameter
     EXPECT_GT (listener.calls, beforeChange);
     EXPECT_EQ (learn->getLearnHint(), "");
     learn->removeListener (listener);
+}
+
+TEST_F (MidiLearnTest, WhileArmedTheHintNamesThePluginAndParameterTouchedInItsWindow)
+{
+    auto bundle = folder.get().getChildFile ("vst3").getChildFile ("Brasko.vst3");
+    ASSERT_TRUE (nq::test::vst3BundleInBuildTree ("Brasko").copyDirectoryTo (bundle));
+    const auto description = nq::test::Vst3Host().describe (bundle);
+    ASSERT_TRUE (description.has_value()) << description.error().message;
+    auto& known = context->getEngine().getPluginManager().knownPluginList;
+    known.addType (*description);
+    const auto forget = juce::ScopeGuard ([&] { known.removeType (*description); });
+    auto& track = addTrack ("Guitar");
+    auto node =
+        track.getPluginList().insertPlugin (nq::te::ExternalPlugin::create (context->getEngine(), *description), 0);
+    auto* plugin = dynamic_cast<nq::te::ExternalPlugin*> (edit().getPluginCache().getPluginFor (node).get());
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (plugin->getAudioPluginInstance(), nullptr) << plugin->getLoadError();
+    auto* pan = track.getVolumePlugin()->getAutomatableParameterByID ("pan");
+    ASSERT_NE (pan, nullptr);
+
+    struct Row
+    {
+        const char* name;
+        int knob; // the index of the processor's parameter touched in the window, or -1 for the track's pan
+    };
+    learn->setLearnActive (true);
+    ASSERT_EQ (learn->getLearnHint(), "Touch a control in the DAW (plugin or mixer)");
+    // each touch makes its control the one waiting
+    for (const auto& row : { Row { "a knob in the window", 0 }, Row { "another knob", 3 }, Row { "the pan", -1 } })
+    {
+        SCOPED_TRACE (row.name);
+        juce::String expected;
+        if (row.knob >= 0)
+        {
+            // what the host does when the plug-in's editor begins and ends an edit
+            auto* knob = plugin->getAudioPluginInstance()->getParameters()[row.knob];
+            ASSERT_NE (knob, nullptr);
+            knob->beginChangeGesture();
+            knob->endChangeGesture();
+            expected = "Brasko: " + knob->getName (256);
+        }
+        else
+        {
+            pan->parameterChangeGestureBegin();
+            pan->parameterChangeGestureEnd();
+            expected = "Guitar: Pan";
+        }
+        EXPECT_EQ (learn->getLearnHint(), "Now move the hardware knob or pad for " + expected);
+    }
+}
+
+TEST_F (MidiLearnTest, SwitchingLearnModeOffForgetsTheControlThatWaited)
+{
+    auto& track = addTrack ("Vocals");
+    auto* volume = track.getVolumePlugin()->getAutomatableParameterByID ("volume");
+    ASSERT_NE (volume, nullptr);
+    learn->setLearnActive (true);
+    volume->parameterChangeGestureBegin();
+    volume->parameterChangeGestureEnd();
+    ASSERT_EQ (learn->getLearnHint(), "Now move the hardware knob or pad for Vocals: Volume");
+
+    learn->setLearnActive (false);
+    learn->setLearnActive (true);
+    EXPECT_EQ (learn->getLearnHint(), "Touch a control in the DAW (plugin or mixer)");
+    auto& mappings = edit().getParameterControlMappings();
+    mappings.handleMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
+    EXPECT_EQ (mappings.getNumMappings(), 0) << "a knob turned after re-arming binds nothing";
+    EXPECT_TRUE (learn->getMappings().empty());
+
+    // a control touched in the new pass is the one bound
+    volume->parameterChangeGestureBegin();
+    volume->parameterChangeGestureEnd();
+    mappings.handleMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
+    ASSERT_EQ (mappings.getNumMappings(), 1);
+    EXPECT_EQ (mappings.getParameterForRow (0), volume);
 }

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <dlfcn.h>
+#include <functional>
 
 namespace nq::te
 {
@@ -368,6 +369,63 @@ TEST_F (PluginListeningTest, AGestureInThePluginsWindowWritesAutomationAsTheMixe
     }
 }
 
+/** A plug-in that moves its own knob with no touch of the user's, during a Touch pass over a
+    curve of 0.3 and over an empty lane: nothing is written and no undo step is made. */
+TEST_F (PluginListeningTest, APluginMovingItsOwnKnobDuringATouchPassWritesNothing)
+{
+    struct Row
+    {
+        const char* name;
+        bool curve;
+        std::function<void (ToneKnobProcessor&)> move;
+    };
+    const Row rows[] = {
+        { "a value set by the plug-in", true, [] (ToneKnobProcessor& p) { p.tone->setValueNotifyingHost (0.9f); } },
+        { "a program chosen in its window", true, [] (ToneKnobProcessor& p) { p.chooseProgramInWindow (1); } },
+        { "a value set by the plug-in, empty lane", false,
+          [] (ToneKnobProcessor& p) { p.tone->setValueNotifyingHost (0.9f); } },
+        { "a program chosen, empty lane", false, [] (ToneKnobProcessor& p) { p.chooseProgramInWindow (1); } },
+    };
+    for (auto& row : rows)
+    {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE (row.name);
+        auto* plugin = insertToneKnob();
+        ASSERT_NE (knob, nullptr);
+        auto* param = plugin->getAutomatableParameterByID ("tone");
+        ASSERT_NE (param, nullptr);
+        *knob->tone = 0.3f;
+        if (row.curve)
+        {
+            param->getCurve().addPoint (0.0, 0.3f, 0.0f, nullptr);
+            param->getCurve().addPoint (10.0, 0.3f, 0.0f, nullptr);
+        }
+        track->setAutomationMode (AutomationMode::touch);
+        edit->getAutomationRecordManager().setWritingAutomation (true);
+        edit->getUndoManager().clearUndoHistory();
+        const auto before = param->getCurve().getPoints();
+
+        auto& transport = edit->getTransport();
+        transport.setPosition (0.0);
+        transport.play (false);
+        playUntil (1.0);
+        row.move (*knob);
+        playUntil (2.0);
+        EXPECT_FALSE (edit->getAutomationRecordManager().isWriting (*param));
+        transport.stop (false, false);
+
+        const auto after = param->getCurve().getPoints();
+        ASSERT_EQ (after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            EXPECT_EQ (after[i].time, before[i].time);
+            EXPECT_EQ (after[i].value, before[i].value);
+        }
+        EXPECT_FALSE (edit->getUndoManager().canUndo()) << "the pass made an undo step";
+    }
+}
+
 /** The test bundle's editor, opened as the program opens it, and its knob turned from there. */
 TEST_F (PluginListeningTest, AGestureInAPluginsOwnEditorWritesTouchAutomationOverItAndChangesTheProject)
 {
@@ -421,7 +479,8 @@ TEST_F (PluginListeningTest, AGestureInAPluginsOwnEditorWritesTouchAutomationOve
     for (int i = 0; i < curve.getNumPoints(); ++i)
     {
         const auto t = curve.getPointTime (i);
-        EXPECT_TRUE (t > 0.99 && t < 2.01) << "a point at " << t << " s, outside the gesture";
+        EXPECT_TRUE (t > 0.99 && t < 2.01 + AutomationRecordManager::touchReturnSeconds)
+            << "a point at " << t << " s, outside the gesture and its return";
     }
     EXPECT_NEAR (curve.getValueAt (1.25, -1.0f), 0.7f, 1.0e-3f);
     EXPECT_NEAR (curve.getValueAt (1.75, -1.0f), 0.9f, 1.0e-3f);

@@ -169,4 +169,40 @@ TEST_F (KeyEditorMouseTest, AfterAHorizontalScrollTheKeysStayAtTheLeftEdgeAndDra
         juce::Rectangle<int> (viewport.getX(), juce::roundToInt (at.y) - 3, nq::ui::KeyEditor::keyColumnWidth - 2, 6);
     EXPECT_EQ (nq::test::countChangedPixels (before, drawn, keyArea), 0) << "and not over the keys";
 }
+
+TEST_F (KeyEditorMouseTest, ShiftWithTheWheelScrollsTheTimeAndNeverTheKeys)
+{
+    auto& viewport = probe().getViewport();
+    auto wheel = [&] (juce::ModifierKeys keys)
+    {
+        juce::ModifierKeys::currentModifiers = keys;
+        const juce::MouseWheelDetails down { 0.0f, -0.5f, false, false, false };
+        editor->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, inEditor (1.0, 70), 0,
+                                             down);
+        juce::ModifierKeys::currentModifiers = {};
+    };
+
+    struct Row
+    {
+        const char* name;
+        double pixelsPerBeat;
+        bool sideways; // else there is nowhere to go sideways, and nothing moves
+    };
+    for (const auto& row : { Row { "a clip that fits the width", 64.0, false }, Row { "a wider clip", 800.0, true } })
+    {
+        SCOPED_TRACE (row.name);
+        probe().getGrid().setPixelsPerBeat (row.pixelsPerBeat);
+        editor->resized();
+        viewport.setViewPosition (0, 660);
+        wheel (juce::ModifierKeys::shiftModifier);
+        EXPECT_EQ (viewport.getViewPositionY(), 660);
+        EXPECT_EQ (viewport.getViewPositionX() > 0, row.sideways);
+
+        // without Shift the wheel still scrolls the keys
+        const auto x = viewport.getViewPositionX();
+        wheel ({});
+        EXPECT_GT (viewport.getViewPositionY(), 660);
+        EXPECT_EQ (viewport.getViewPositionX(), x);
+    }
+}
 } // namespace

@@ -1,4 +1,6 @@
+#include "MouseGestures.h"
 #include "ServicesFixture.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/services/midi/MidiService.h"
 #include "nq/ui/editors/VirtualKeyboard.h"
@@ -62,5 +64,39 @@ TEST_F (VirtualKeyboardTest, ASmallKeyboardGivesItsButtonsTheRoomThereIs)
     EXPECT_EQ (keyboard.getOctaveDownButton().getBounds(), juce::Rectangle<int> (8, 40, 36, 28));
     EXPECT_EQ (keyboard.getRangeLabel().getBounds(), juce::Rectangle<int> (8, 74, 60, 18));
     EXPECT_EQ (keyboard.getKeyboard().getBounds(), juce::Rectangle<int> (48, 8, 544, 84));
+}
+TEST_F (VirtualKeyboardTest, TheKeysReachTheRightEndOfAWideKeyboard)
+{
+    struct Row
+    {
+        const char* name;
+        int width;
+        bool widened; // else the keys keep their 24 pixels and more of them lie beyond the right end
+    };
+    const Row rows[] { { "narrower than its keys", 1000, false },
+                       { "as wide as its keys", 52 * 24 + 56, false },
+                       { "wider than its keys", 1900, true } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        keyboard.setSize (row.width, 120);
+        auto& keys = keyboard.getKeyboard();
+        keys.setLowestVisibleKey (VirtualKeyboard::lowestKey);
+        EXPECT_EQ (keys.getKeyWidth() > VirtualKeyboard::keyWidth, row.widened);
+        EXPECT_EQ (keyboard.getLowestVisibleKey(), VirtualKeyboard::lowestKey);
+        const auto image = nq::test::paintComponent (keyboard);
+        EXPECT_TRUE (nq::test::saveSnapshot (image, "virtual-keyboard-" + juce::String (row.width)));
+
+        // no blank strip: the right end lies on a drawn key, the highest when all are shown
+        const juce::Point<float> end ((float)keys.getWidth() - 2.0f, (float)keys.getHeight() - 4.0f);
+        int under = -1;
+        for (int note = VirtualKeyboard::lowestKey; note <= VirtualKeyboard::highestKey; ++note)
+            if (!juce::MidiMessage::isMidiNoteBlack (note) && keys.getRectangleForKey (note).contains (end))
+                under = note;
+        if (row.widened)
+            EXPECT_EQ (under, VirtualKeyboard::highestKey);
+        else
+            EXPECT_GT (under, VirtualKeyboard::lowestKey);
+    }
 }
 } // namespace

@@ -319,6 +319,21 @@ TEST_F (AutomationHeaderTest, ModeBoxOnlyOnTheFirstLaneSetsTheWholeTracksMode)
     EXPECT_EQ (modeBox (1).getSelectedId(), 3) << "the hidden box follows the track";
 }
 
+TEST_F (AutomationHeaderTest, TheModeBoxSaysWhenWritingIsOffAndNothingIsRecorded)
+{
+    const juce::String notice = "\"Write automation\" is off";
+    ASSERT_FALSE (automation->isWriteEnabled()) << "off by default";
+    EXPECT_TRUE (modeBox (0).getTooltip().contains (notice));
+    EXPECT_TRUE (modeBox (0).getTooltip().startsWith ("Read: play back only.")) << "the modes are still explained";
+
+    automation->setWriteEnabled (true);
+    nq::test::deliverPendingMessages();
+    EXPECT_FALSE (modeBox (0).getTooltip().contains (notice));
+    automation->setWriteEnabled (false);
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (modeBox (0).getTooltip().contains (notice));
+}
+
 TEST_F (AutomationHeaderTest, ParametersWithPointsAreStarredAndNoParameterEmptiesTheLane)
 {
     ASSERT_GE (parameterBox (0).getNumItems(), 3);

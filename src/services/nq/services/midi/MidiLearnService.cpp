@@ -1,5 +1,6 @@
 #include "nq/services/midi/MidiLearnService.h"
 
+#include "nq/services/mixing/AutomationService.h"
 #include "nq/services/plugins/PluginStates.h"
 #include "nq/services/ServiceError.h"
 
@@ -23,6 +24,16 @@ juce::ValueTree findPluginState (const juce::ValueTree& tree, const juce::String
         if (auto found = findPluginState (child, pluginId); found.isValid())
             return found;
     return {};
+}
+
+/** The plug-in and parameter, as the automation lanes name them; a fader or pan by its track. */
+juce::String controlName (const te::AutomatableParameter& parameter)
+{
+    const auto info = AutomationService::infoFor (parameter);
+    auto owner = info.ownerName;
+    if (owner.isEmpty())
+        owner = parameter.plugin.state.getParent()[te::IDs::name].toString();
+    return owner.isEmpty() ? info.name : owner + ": " + info.name;
 }
 } // namespace
 
@@ -55,7 +66,13 @@ juce::String MidiLearnService::getLearnHint() const
     if (!isLearnActive())
         return {};
     if (const auto* edit = project.getEdit(); edit != nullptr && edit->getParameterChangeHandler().isParameterPending())
-        return TRANS ("Now move the hardware knob or pad");
+    {
+        const auto* waiting = edit->getParameterChangeHandler().findPendingParam();
+        if (waiting == nullptr)
+            return TRANS ("Now move the hardware knob or pad");
+        return plugins::i18n::format (TRANS ("Now move the hardware knob or pad for {control}"),
+                                      { { "control", controlName (*waiting) } });
+    }
     return TRANS ("Touch a control in the DAW (plugin or mixer)");
 }
 

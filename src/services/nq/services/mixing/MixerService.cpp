@@ -113,6 +113,8 @@ void MixerService::setPan (te::AudioTrack& track, float pan)
         volume->panParam->setParameter (juce::jlimit (-1.0f, 1.0f, pan), juce::sendNotification);
 }
 
+void MixerService::beginChange (const juce::String& stepName) { project.beginUndoStep (stepName); }
+
 void MixerService::beginGesture (te::AudioTrack& track, MixParameter which)
 {
     if (auto* volume = track.getVolumePlugin())

@@ -62,6 +62,9 @@ public:
     float getPan (te::AudioTrack&) const;
     /** Held to -1..1. */
     void setPan (te::AudioTrack&, float pan);
+    /** Opens an undo step of the given (translated) name. The level and pan setters open none, so
+        a view that wants a drag to undo on its own opens one as the drag starts. */
+    void beginChange (const juce::String& stepName);
     /** Marks the start and end of a fader or pan drag for automation recording. */
     void beginGesture (te::AudioTrack&, MixParameter);
     void endGesture (te::AudioTrack&, MixParameter);

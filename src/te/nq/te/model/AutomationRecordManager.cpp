@@ -85,6 +85,7 @@ void AutomationRecordManager::openRange (AutomatableParameter& param, Automation
     r.param = &param;
     r.mode = mode;
     r.start = r.end = time;
+    r.valueBefore = value;
     r.loopWraps = loopWrapsNow();
     r.points.push_back ({ time, value, 0.0f });
     ranges.push_back (std::move (r));
@@ -134,6 +135,7 @@ void AutomationRecordManager::followLoopWrap()
         next.plugin = r.plugin;
         next.param = r.param;
         next.mode = r.mode;
+        next.valueBefore = r.valueBefore;
         next.loopWraps = wraps;
         next.start = next.end = juce::jmin (time, loop.getStart());
         next.points.push_back ({ next.start, value, 0.0f });
@@ -183,7 +185,12 @@ void AutomationRecordManager::gestureEnded (AutomatableParameter& param)
 {
     followLoopWrap();
     if (auto* r = openRangeOf (param); r != nullptr && r->mode == AutomationMode::touch)
+    {
         closeRange (*r, now());
+        // with no curve to play again, letting go gives the control back the value it was touched at
+        if (!param.hasAutomationPoints())
+            param.setBaseValue (r->valueBefore);
+    }
 }
 
 void AutomationRecordManager::closeAll()
@@ -213,13 +220,14 @@ void AutomationRecordManager::apply (Range& r)
     auto& curve = r.param->getCurve();
     auto* um = edit.getUndoManagerPtr();
     auto hadPoints = curve.getNumPoints() > 0;
+    auto returns = hadPoints || r.mode == AutomationMode::touch;
     auto returnTime = r.end + touchReturnSeconds;
-    auto returnValue = curve.getValueAt (returnTime, r.param->getCurrentValue());
+    auto returnValue = hadPoints ? curve.getValueAt (returnTime, 0.0f) : r.valueBefore;
 
-    curve.removePointsInRange (r.start, hadPoints ? returnTime : r.end, um);
+    curve.removePointsInRange (r.start, returns ? returnTime : r.end, um);
     for (auto& p : r.points)
         curve.addPoint (p.time, p.value, 0.0f, um);
-    if (hadPoints)
+    if (returns)
         curve.addPoint (returnTime, returnValue, 0.0f, um);
 }
 } // namespace nq::te

@@ -17,8 +17,9 @@ class Track;
 /** The edit's automation switches (reading plays curves, writing records control moves)
     and the automation pass in progress. A pass gathers the moves in memory while playing;
     when playback stops it replaces the written ranges of each curve, all in one undoable
-    transaction. Each written range ends by returning, within 50 ms, to the curve as it was
-    (a curve that was empty keeps the last written value). A loop wrap ends the ranges at
+    transaction. Each written range ends by returning, within 50 ms, to the curve as it was.
+    On a curve that was empty, Touch returns to the value the control had when it was touched
+    (at its release, also while playing) and the other modes keep the last written value. A loop wrap ends the ranges at
     the loop's end and goes on writing from its start, so a later turn overwrites an earlier one.
     Message thread only, apart from the reading flag. */
 class AutomationRecordManager
@@ -71,6 +72,7 @@ private:
         AutomationMode mode = AutomationMode::read;
         double start = 0.0, end = 0.0;
         bool open = true;
+        float valueBefore = 0.0f; // what played when the range opened, for Touch to return to
         juce::uint32 loopWraps = 0; // the play head's wrap count when the range started
         std::vector<AutomationCurvePoint> points;
     };

@@ -7,7 +7,18 @@
 
 namespace nq::te
 {
-ParameterChangeHandler::ParameterChangeHandler (Edit& e) : edit (e) {}
+ParameterChangeHandler::ParameterChangeHandler (Edit& e) : edit (e)
+{
+    edit.engine.getMidiLearnState().addListener (*this);
+}
+
+ParameterChangeHandler::~ParameterChangeHandler() { edit.engine.getMidiLearnState().removeListener (*this); }
+
+void ParameterChangeHandler::midiLearnStatusChanged (bool isActive)
+{
+    if (!isActive)
+        pendingPlugin = nullptr;
+}
 
 void ParameterChangeHandler::parameterChanged (AutomatableParameter& param)
 {
@@ -18,14 +29,20 @@ void ParameterChangeHandler::parameterChanged (AutomatableParameter& param)
     sendChangeMessage();
 }
 
-AutomatableParameter* ParameterChangeHandler::getPendingParam (bool consume)
+const AutomatableParameter* ParameterChangeHandler::findPendingParam() const
 {
     if (pendingPlugin == nullptr)
         return nullptr;
-    AutomatableParameter* found = nullptr;
+    const AutomatableParameter* found = nullptr;
     for (auto* p : pendingPlugin->getAutomatableParameters())
         if (p->paramID == pendingParamID)
             found = p;
+    return found;
+}
+
+AutomatableParameter* ParameterChangeHandler::getPendingParam (bool consume)
+{
+    auto* found = const_cast<AutomatableParameter*> (findPendingParam());
     if (consume || found == nullptr)
         pendingPlugin = nullptr;
     return found;

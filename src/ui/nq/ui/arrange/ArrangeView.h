@@ -128,6 +128,7 @@ public:
     //==============================================================================
     // The range selection and the actions on it and on the selected clips.
     const std::optional<RangeSelection>& getRangeSelection() const noexcept { return rangeSelection; }
+    juce::StringArray getSelectedClipIds() const;
     void performRangeAction (RangeAction);
     bool canPerformClipAction (ClipAction) const;
     void performClipAction (ClipAction);
@@ -291,7 +292,6 @@ private:
     void selectClip (const juce::String& clipId, juce::ModifierKeys);
     void clearClipSelection();
     void pruneClipSelection();
-    juce::StringArray getSelectedClipIds() const;
     void pushClipSelectionToRows();
 
     void marqueeStarted (juce::Point<int> screenPoint);
@@ -326,6 +326,9 @@ private:
 
     void rebuildRows();
     void rebuildRowsNow();
+    /** The displayed tracks that were not in the project at the last rebuild, in row order;
+        remembers the present ones for the next. */
+    juce::Array<te::AudioTrack*> takeAddedTracks (const juce::Array<te::AudioTrack*>& displayed);
     void addTrackRow (te::AudioTrack&, int depth);
     void addFolderRow (te::FolderTrack&, int depth);
     void wireTrackRow (TrackRow&, int rowIndex);
@@ -360,6 +363,7 @@ private:
 
     std::set<te::AudioTrack*> automationShownTracks;
     te::AudioTrack* selectedTrack = nullptr;
+    std::set<juce::String> knownTrackIds; // every track of the project at the last rebuild
     ClipSelection clipSelection;
     LaneSettings settings;
 

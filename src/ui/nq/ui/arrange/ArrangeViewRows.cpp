@@ -78,9 +78,15 @@ void ArrangeView::rebuildRowsNow()
             rangeSelection.reset();
     }
 
+    const auto added = takeAddedTracks (displayed);
+
     if (selectedTrack != nullptr && displayed.contains (selectedTrack))
     {
-        if (onTrackSelected)
+        // A track the user just made takes the selection, so the inspector shows it; an
+        // import that already chose one of its new tracks keeps that one.
+        if (!added.isEmpty() && !added.contains (selectedTrack))
+            selectTrack (added.getLast());
+        else if (onTrackSelected)
             onTrackSelected (selectedTrack);
     }
     else
@@ -92,6 +98,25 @@ void ArrangeView::rebuildRowsNow()
     layoutRows();
     updateOverviewContent();
     applySettings();
+}
+
+juce::Array<te::AudioTrack*> ArrangeView::takeAddedTracks (const juce::Array<te::AudioTrack*>& displayed)
+{
+    // By id, not by address: a new track may be built where a deleted one lay.
+    std::set<juce::String> present;
+    juce::Array<te::AudioTrack*> added;
+
+    for (auto* track : trackService.getAudioTracks())
+    {
+        const auto id = trackService.getTrackId (*track);
+        present.insert (id);
+
+        if (knownTrackIds.count (id) == 0 && displayed.contains (track))
+            added.add (track);
+    }
+
+    knownTrackIds = std::move (present);
+    return added;
 }
 
 void ArrangeView::addTrackRow (te::AudioTrack& track, int depth)

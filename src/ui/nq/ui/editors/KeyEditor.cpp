@@ -42,6 +42,24 @@ void KeyEditor::ScrollReportingViewport::visibleAreaChanged (const juce::Rectang
         onScrolled (area.getX());
 }
 
+void KeyEditor::ScrollReportingViewport::mouseWheelMove (const juce::MouseEvent& e,
+                                                         const juce::MouseWheelDetails& wheel)
+{
+    const auto& mods = e.mods;
+    if (e.eventComponent != this || !mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() ||
+        mods.isAltDown())
+    {
+        juce::Viewport::mouseWheelMove (e, wheel);
+        return;
+    }
+    // The framework scrolls vertically when the clip fits the width; Shift+wheel moves the
+    // time as everywhere else in the program, or nothing.
+    auto sideways = wheel;
+    sideways.deltaX = wheel.deltaX != 0.0f ? wheel.deltaX : wheel.deltaY;
+    sideways.deltaY = 0.0f;
+    useMouseWheelMoveIfNeeded (e, sideways);
+}
+
 KeyEditor::KeyEditor (Services s)
     : midiClips (s.midiClips), controllers (s.controllers), notePreview (s.notePreview), transport (s.transport),
       timeline (s.timeline), signatures (s.signatures),

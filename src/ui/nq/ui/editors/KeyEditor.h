@@ -55,12 +55,14 @@ public:
         services::ExpressionMapService* expressionMaps = nullptr; // null: no expression maps
     };
 
-    /** The note view; reports its horizontal scroll position. */
+    /** The note view; reports its horizontal scroll position. Shift turns the wheel sideways
+        only. */
     class ScrollReportingViewport : public juce::Viewport
     {
     public:
         std::function<void (int x)> onScrolled;
         void visibleAreaChanged (const juce::Rectangle<int>& area) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     };
 
     static constexpr int keyColumnWidth = 56;

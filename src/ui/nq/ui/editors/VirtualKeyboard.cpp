@@ -4,12 +4,24 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/midi/MidiService.h"
 
+#include <cmath>
+
 namespace nq::ui
 {
 namespace
 {
 // Middle C comes to the middle once per run: later keyboards keep where the user left them.
 bool scrolledToMiddleC = false;
+
+constexpr int whiteKeysInRange()
+{
+    int count = 0;
+    for (int note = VirtualKeyboard::lowestKey; note <= VirtualKeyboard::highestKey; ++note)
+        if (const auto inOctave = note % 12;
+            inOctave != 1 && inOctave != 3 && inOctave != 6 && inOctave != 8 && inOctave != 10)
+            ++count;
+    return count;
+}
 } // namespace
 
 VirtualKeyboard::VirtualKeyboard (services::MidiService& midiService)
@@ -48,7 +60,7 @@ void VirtualKeyboard::shiftOctave (int direction)
 
 void VirtualKeyboard::scrollToMiddleC()
 {
-    const auto visibleKeys = juce::jmax (1, (int)((float)keyboard.getWidth() / keyWidth * 12.0f / 7.0f));
+    const auto visibleKeys = juce::jmax (1, (int)((float)keyboard.getWidth() / keyboard.getKeyWidth() * 12.0f / 7.0f));
     keyboard.setLowestVisibleKey (juce::jmax (lowestKey, 60 - visibleKeys / 2));
     updateRangeLabel();
 }
@@ -76,6 +88,11 @@ void VirtualKeyboard::resized()
 
     const int gap = juce::jmin (4, w - column);
     keyboard.setBounds (x + column + gap, y, w - column - gap, h);
+    // Wider than all its keys, the keyboard widens them to reach its end: the framework would
+    // leave a blank strip after the last key.
+    // A thousandth of a pixel less, so that rounding never makes the keys overflow and scroll.
+    const auto filling = std::floor ((float)keyboard.getWidth() * 1000.0f / (float)whiteKeysInRange()) / 1000.0f;
+    keyboard.setKeyWidth (juce::jmax (keyWidth, filling));
 
     if (!scrolledToMiddleC && getWidth() > 0)
     {

@@ -16,7 +16,7 @@ class VirtualKeyboard
 public:
     static constexpr int lowestKey = 21;
     static constexpr int highestKey = 108;
-    static constexpr float keyWidth = 24.0f;
+    static constexpr float keyWidth = 24.0f; // the narrowest; keys widen to fill a wider keyboard
 
     explicit VirtualKeyboard (services::MidiService&);
     ~VirtualKeyboard() override;

@@ -23,8 +23,6 @@ AutomationHeader::AutomationHeader (services::AutomationService& automationToUse
     parameterBox.setTooltip (TRANS ("Parameter whose curve the automation track shows"));
     parameterBox.onChange = [this] { parameterChosen(); };
 
-    modeBox.setTooltip (TRANS ("Read: play back only. Touch: writes while the control is touched. Latch: writes until "
-                               "stop. Write: writes from play start"));
     for (int i = 0; i < (int)std::size (modes); ++i)
         modeBox.addItem (services::AutomationService::getModeName (modes[i]), i + 1);
     modeBox.onChange = [this] { modeChosen(); };
@@ -81,6 +79,14 @@ void AutomationHeader::refresh()
 
     parameterBox.setSelectedId (selected, juce::dontSendNotification);
     modeBox.setSelectedId ((int)automation.getMode (track) + 1, juce::dontSendNotification);
+
+    // the modes record nothing while writing is off, which is the default: say so where they are chosen
+    auto tip = TRANS ("Read: play back only. Touch: writes while the control is touched. Latch: writes until "
+                      "stop. Write: writes from play start");
+    if (!automation.isWriteEnabled())
+        tip << "\n"
+            << TRANS ("\"Write automation\" is off: Touch, Latch and Write record nothing until you switch it on.");
+    modeBox.setTooltip (tip);
 }
 
 void AutomationHeader::parameterChosen()

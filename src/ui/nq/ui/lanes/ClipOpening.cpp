@@ -56,6 +56,14 @@ void openMidiClip (UiServices& services, MidiEditors& editors, const juce::Strin
         editors.showLowerZoneTab (keyEditorTab);
 }
 
+void followSelectedMidiClip (UiServices& services, ListEditor& listEditor, const juce::StringArray& selectedClipIds)
+{
+    if (selectedClipIds.size() != 1 || selectedClipIds[0] == listEditor.getClipId())
+        return;
+    if (services.midiClipService.getClip (selectedClipIds[0]))
+        listEditor.setClip (selectedClipIds[0]);
+}
+
 void insertMidiClipAtCursor (UiServices& services, ArrangeView& arrangeView, MidiEditors& editors,
                              const ErrorSink& showError)
 {

@@ -34,6 +34,10 @@ void performBake (UiServices&, te::AudioTrack*, BakeAction, int insertCount, con
     (or an unknown clip) the key editor. */
 void openMidiClip (UiServices&, MidiEditors&, const juce::String& clipId);
 
+/** When the arrangement's selection is one MIDI clip (a plain click on it), the list editor
+    shows that clip; the other editors wait until it is opened. */
+void followSelectedMidiClip (UiServices&, ListEditor&, const juce::StringArray& selectedClipIds);
+
 /** One empty bar at the play position on the selected instrument or MIDI track, then opened. */
 void insertMidiClipAtCursor (UiServices&, ArrangeView&, MidiEditors&, const ErrorSink&);
 } // namespace nq::ui

@@ -53,7 +53,12 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
 
     setUpKnob (pan, -1.0, 1.0, 0.01);
     pan.onValueChange = [this] { mixerService.setPan (track, (float)pan.getValue()); };
-    pan.onDragStart = [this] { mixerService.beginGesture (track, services::MixerService::MixParameter::Pan); };
+    // each drag is one undo step of its own, not a part of whatever step is open
+    pan.onDragStart = [this]
+    {
+        mixerService.beginChange (TRANS ("Pan"));
+        mixerService.beginGesture (track, services::MixerService::MixParameter::Pan);
+    };
     pan.onDragEnd = [this] { mixerService.endGesture (track, services::MixerService::MixParameter::Pan); };
     addAndMakeVisible (pan);
 
@@ -88,7 +93,11 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
         const auto db = (float)fader.getValue();
         mixerService.setVolumeDb (track, db <= faderFloorDb ? silenceDb : db);
     };
-    fader.onDragStart = [this] { mixerService.beginGesture (track, services::MixerService::MixParameter::Volume); };
+    fader.onDragStart = [this]
+    {
+        mixerService.beginChange (TRANS ("Volume"));
+        mixerService.beginGesture (track, services::MixerService::MixParameter::Volume);
+    };
     fader.onDragEnd = [this] { mixerService.endGesture (track, services::MixerService::MixParameter::Volume); };
     addAndMakeVisible (fader);
 

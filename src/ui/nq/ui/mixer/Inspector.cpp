@@ -132,8 +132,10 @@ void Inspector::setUpTrackControls()
     };
     pan.onDragStart = [this]
     {
-        if (track != nullptr)
-            mixerService.beginGesture (*track, services::MixerService::MixParameter::Pan);
+        if (track == nullptr)
+            return;
+        mixerService.beginChange (TRANS ("Pan"));
+        mixerService.beginGesture (*track, services::MixerService::MixParameter::Pan);
     };
     pan.onDragEnd = [this]
     {
@@ -181,8 +183,10 @@ void Inspector::setUpTrackControls()
     };
     volume.onDragStart = [this]
     {
-        if (track != nullptr)
-            mixerService.beginGesture (*track, services::MixerService::MixParameter::Volume);
+        if (track == nullptr)
+            return;
+        mixerService.beginChange (TRANS ("Volume"));
+        mixerService.beginGesture (*track, services::MixerService::MixParameter::Volume);
     };
     volume.onDragEnd = [this]
     {

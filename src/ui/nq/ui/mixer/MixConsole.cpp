@@ -39,6 +39,7 @@ MixConsole::MixConsole (services::ProjectService& project, services::TrackServic
         const auto db = (float)masterFader.getValue();
         mixerService.setMasterVolumeDb (db <= faderFloorDb ? silenceDb : db);
     };
+    masterFader.onDragStart = [this] { mixerService.beginChange (TRANS ("Volume")); };
     addAndMakeVisible (masterFader);
     addAndMakeVisible (masterMeter);
 

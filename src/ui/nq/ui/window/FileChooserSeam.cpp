@@ -1,5 +1,7 @@
 #include "nq/ui/window/FileChooserSeam.h"
 
+#include "nq/ui/window/FileBrowserDialog.h"
+
 #include <memory>
 #include <utility>
 
@@ -9,6 +11,11 @@ namespace
 {
 void showNativeFileChooser (const FileChooserRequest& request, FileChooserReply reply)
 {
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        showFileBrowserDialog (request, std::move (reply));
+        return;
+    }
     auto chooser =
         std::make_shared<juce::FileChooser> (request.title, request.initialFileOrDirectory, request.filePatterns);
     auto& shown = *chooser;

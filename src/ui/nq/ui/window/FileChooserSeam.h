@@ -21,8 +21,9 @@ struct FileChooserRequest
 using FileChooserReply = std::function<void (juce::Array<juce::File>)>;
 using FileChooserHandler = std::function<void (const FileChooserRequest&, FileChooserReply)>;
 
-/** The one way the views choose files: by default the framework's native chooser, shown
-    asynchronously. A handler put in place may reply before this returns. Message thread only. */
+/** The one way the views choose files: by default the desktop's chooser, or our framework dialog
+    where the desktop has none (FileBrowserDialog.h), shown asynchronously. A handler put in
+    place may reply before this returns. Message thread only. */
 void chooseFiles (const FileChooserRequest& request, FileChooserReply reply);
 
 /** Puts a handler in place of the current one for its lifetime (tests script the answer with

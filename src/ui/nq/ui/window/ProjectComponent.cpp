@@ -131,7 +131,11 @@ void ProjectComponent::wireViews()
     };
     arrangeView.onBake = [this] (te::AudioTrack& track, BakeAction action) { performBake (&track, action, -1); };
     arrangeView.onOpenInstrument = [this] (te::AudioTrack& track) { openInstrument (&track); };
-    arrangeView.onClipSelectionChanged = [this] { updateToolbar(); };
+    arrangeView.onClipSelectionChanged = [this]
+    {
+        updateToolbar();
+        followSelectedMidiClip (services, listEditor, arrangeView.getSelectedClipIds());
+    };
     arrangeView.onError = error;
     arrangeView.onNotice = [] (const juce::String& message)
     { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Import"), message); };

@@ -127,6 +127,7 @@ public:
     LowerZone& getLowerZone() noexcept { return lowerZone; }
     VirtualKeyboard& getVirtualKeyboard() noexcept { return virtualKeyboard; }
     KeyEditor& getKeyEditor() noexcept { return keyEditor; }
+    ListEditor& getListEditor() noexcept { return listEditor; }
     ZoneSplitter& getZoneSplitter() noexcept { return zoneSplitter; }
     juce::Viewport& getInspectorViewport() noexcept { return inspectorViewport; }
     KeyBindings& getKeyBindings() noexcept { return keyBindings; }
