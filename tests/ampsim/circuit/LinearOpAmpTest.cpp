@@ -238,9 +238,9 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
                 for (const auto& plane : in)
                     from.push_back (plane.data() + at);
                 if (run == 1)
-                    out[at] = c->processLinearSample ({ side[at].data(), inputs });
+                    out[at] = c->process ({ side[at].data(), inputs });
                 else
-                    c->processLinearSamples (from, { out.data() + at, n });
+                    c->process (from, { out.data() + at, n });
             }
             for (std::size_t i = 0; i < samples; ++i)
                 ASSERT_EQ (out[i], expected[i]) << inputs << " inputs, runs of " << run << ", sample " << i;
