@@ -230,6 +230,8 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
         {
             auto c = prepared();
             c->prepare (96000.0, t);
+            // Its form is the one op-amp's alone (it also serves one pass watched, sample by sample).
+            ASSERT_EQ (c->getSampleForm(), nq::dsp::circuit::SampleForm::alone) << inputs << " inputs";
             std::vector<double> out (samples);
             for (std::size_t at = 0; at < samples; at += run)
             {
