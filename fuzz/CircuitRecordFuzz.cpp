@@ -37,7 +37,7 @@ NQ_FUZZ_TARGET
                 const std::array<double, 4> inputs { 0.5, -0.25, 0.1, 0.0 };
                 circuit.setControl (0, 0.7);
                 for (int i = 0; i < 16; ++i)
-                    circuit.processSample (inputs);
+                    circuit.process (inputs);
             }
             break;
     }

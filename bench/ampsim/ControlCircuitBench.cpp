@@ -39,7 +39,7 @@ void controlCircuit (benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < block; ++i)
-            sum += circuit.processSample ({});
+            sum += circuit.process ({});
         benchmark::DoNotOptimize (sum);
     }
     const double samples = static_cast<double> (state.iterations()) * block;

@@ -24,14 +24,14 @@ void ondrelFilter (benchmark::State& state)
     for (int i = 0; i < 4800; ++i) // past the start-up transient
     {
         const double x = noise.next();
-        circuit.processSample ({ &x, 1 });
+        circuit.process ({ &x, 1 });
     }
     const auto iterationsBefore = circuit.getIterationCount();
     std::int64_t samples = 0;
     for (auto _ : state)
     {
         const double x = noise.next();
-        benchmark::DoNotOptimize (circuit.processSample ({ &x, 1 }));
+        benchmark::DoNotOptimize (circuit.process ({ &x, 1 }));
         ++samples;
     }
     state.counters["newton/sample"] =
@@ -62,7 +62,7 @@ void ladder (benchmark::State& state)
     for (auto _ : state)
     {
         const double x = noise.next();
-        benchmark::DoNotOptimize (circuit.processSample ({ &x, 1 }));
+        benchmark::DoNotOptimize (circuit.process ({ &x, 1 }));
         ++samples;
     }
     state.counters["newton/sample"] =
@@ -86,7 +86,7 @@ void referencePhase (benchmark::State& state)
             for (int i = 0; i < static_cast<int> (0.02 * rate); ++i)
             {
                 const double x = noise.next();
-                benchmark::DoNotOptimize (circuit.processSample ({ &x, 1 }));
+                benchmark::DoNotOptimize (circuit.process ({ &x, 1 }));
             }
         }
     }

@@ -230,6 +230,8 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
         {
             auto c = prepared();
             c->prepare (96000.0, t);
+            // Its form is the one op-amp's alone (it also serves one pass watched, sample by sample).
+            ASSERT_EQ (c->getSampleForm(), nq::dsp::circuit::SampleForm::alone) << inputs << " inputs";
             std::vector<double> out (samples);
             for (std::size_t at = 0; at < samples; at += run)
             {
@@ -238,9 +240,9 @@ TEST (LinearOpAmps, RunsOfSamplesGiveWhatSampleBySampleGives)
                 for (const auto& plane : in)
                     from.push_back (plane.data() + at);
                 if (run == 1)
-                    out[at] = c->processLinearSample ({ side[at].data(), inputs });
+                    out[at] = c->process ({ side[at].data(), inputs });
                 else
-                    c->processLinearSamples (from, { out.data() + at, n });
+                    c->process (from, { out.data() + at, n });
             }
             for (std::size_t i = 0; i < samples; ++i)
                 ASSERT_EQ (out[i], expected[i]) << inputs << " inputs, runs of " << run << ", sample " << i;

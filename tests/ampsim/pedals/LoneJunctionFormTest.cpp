@@ -162,14 +162,13 @@ TEST (LoneJunctionForm, EveryDrivesLinearFormPlaysTheGeneralSamplesOwnIntoItsRai
         nq::dsp::circuit::NonlinearCircuit circuit[3];
         if (!prepareGeneralAndFast (*record, rate, circuit,
                                     [] (const nq::dsp::circuit::NonlinearCircuit& c)
-                                    { return c.takesLoneFormSamples(); }))
+                                    { return c.getSampleForm() == nq::dsp::circuit::SampleForm::loneJunction; }))
             continue;
         covered.push_back (id);
         const auto input = solverWorkout (rate, { { 0.3, 0.05 }, { 0.3, 2.0 }, { 0.25, 4.0 }, { 0.2, 0.02 } });
-        ASSERT_NO_FATAL_FAILURE (
-            expectTheGeneralSamplesOwn (*record, id, input, circuit,
-                                        [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
-                                        { return c.processLoneFormSample (in); }));
+        ASSERT_NO_FATAL_FAILURE (expectTheGeneralSamplesOwn (
+            *record, id, input, circuit,
+            [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in) { return c.process (in); }));
         // The op-amps' clipping forms solved some samples through their ports.
         for (int k = 1; k < 3; ++k)
             EXPECT_GT (circuit[k].getEvaluationCount(), 1000) << id << " circuit " << k;

@@ -31,15 +31,14 @@ TEST (OtaFormSample, EveryCompressorsLinearFormPlaysTheGeneralSamplesOwnToTheBit
         nq::dsp::circuit::NonlinearCircuit circuit[3];
         if (!prepareGeneralAndFast (*record, rate, circuit,
                                     [] (const nq::dsp::circuit::NonlinearCircuit& c)
-                                    { return c.takesOtaFormSamples(); }))
+                                    { return c.getSampleForm() == nq::dsp::circuit::SampleForm::otaForm; }))
             continue;
         covered.push_back (id);
 
         const auto input = solverWorkout (rate, { { 0.3, 0.2 }, { 0.3, 6.0 }, { 0.2, 0.05 } });
-        ASSERT_NO_FATAL_FAILURE (
-            expectTheGeneralSamplesOwn (*record, id, input, circuit,
-                                        [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
-                                        { return c.processOtaFormSample (in); }));
+        ASSERT_NO_FATAL_FAILURE (expectTheGeneralSamplesOwn (
+            *record, id, input, circuit,
+            [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in) { return c.process (in); }));
         // Some samples went on past the one-pass sample's first Newton step, and the sample not finite
         // returned the circuit to its operating point.
         EXPECT_GT (circuit[1].getIterationCount(), static_cast<std::int64_t> (input.size())) << id;

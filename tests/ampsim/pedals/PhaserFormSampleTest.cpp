@@ -63,9 +63,9 @@ TEST (PhaserFormSample, APhasersStagesPlayTheGeneralSamplesOwnToTheBit)
             prepareAsASignalCircuit (one, phaserRate, netlist);
             ASSERT_TRUE (one.isValid());
         }
-        EXPECT_FALSE (circuit[0].takesOtaFormSamples());
-        ASSERT_TRUE (circuit[1].takesOtaFormSamples());
-        ASSERT_TRUE (circuit[2].takesOtaFormSamples());
+        EXPECT_NE (circuit[0].getSampleForm(), nq::dsp::circuit::SampleForm::otaForm);
+        ASSERT_EQ (circuit[1].getSampleForm(), nq::dsp::circuit::SampleForm::otaForm);
+        ASSERT_EQ (circuit[2].getSampleForm(), nq::dsp::circuit::SampleForm::otaForm);
 
         const auto input = solverWorkout (phaserRate, { { 0.2, 0.2 }, { 0.2, 6.0 }, { 0.1, 0.05 } });
         for (std::size_t i = 0; i < input.size(); ++i)
@@ -81,7 +81,7 @@ TEST (PhaserFormSample, APhasersStagesPlayTheGeneralSamplesOwnToTheBit)
             const double lfo = c.held ? 4.5 : 3.0 + 2.5 * std::sin (2.0 * std::numbers::pi * 3.0 * i / phaserRate);
             const double in[3] = { input[i], lfo, 0.0 };
             const double a = circuit[0].processSample (in);
-            const double b[2] = { circuit[1].processSample (in), circuit[2].processOtaFormSample (in) };
+            const double b[2] = { circuit[1].processSample (in), circuit[2].process (in) };
             for (int k = 1; k < 3; ++k)
             {
                 ASSERT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b[k - 1]))

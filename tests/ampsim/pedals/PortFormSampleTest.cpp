@@ -38,7 +38,7 @@ TEST (PortFormSample, EveryCircuitOfTransistorsAlonePlaysProcessSamplesOwnToTheB
             prepareAsASignalCircuit (c, rate, record->netlist);
             ASSERT_TRUE (c.isValid()) << id;
         }
-        if (!circuit[1].takesPortFormSamples())
+        if (circuit[1].getSampleForm() != nq::dsp::circuit::SampleForm::portForm)
             continue;
         covered.push_back (id);
 
@@ -52,7 +52,7 @@ TEST (PortFormSample, EveryCircuitOfTransistorsAlonePlaysProcessSamplesOwnToTheB
                                       0.3 + 0.7 * static_cast<double> (i) / static_cast<double> (input.size()));
             const double in[3] = { input[i], 0.0, 0.0 };
             const double a = circuit[0].processSample (in);
-            const double b = circuit[1].processPortFormSample (in);
+            const double b = circuit[1].process (in);
             ASSERT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b)) << id << " at " << i;
             for (int node = 1; i % 97 == 0 && node < record->netlist.nodeCount; ++node)
             {

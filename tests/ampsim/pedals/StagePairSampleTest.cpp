@@ -28,10 +28,9 @@ TEST (StagePairSample, EveryClippingFormBesideAPairPlaysTheGeneralSamplesOwn)
         covered.push_back (id);
         // Loud notes hold the op-amp against its rail for most of each cycle; quiet ones bring it back.
         const auto input = solverWorkout (rate, { { 0.2, 0.05 }, { 0.3, 1.0 }, { 0.3, 4.0 }, { 0.2, 0.02 } });
-        ASSERT_NO_FATAL_FAILURE (
-            expectTheGeneralSamplesOwn (*record, id, input, circuit,
-                                        [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in)
-                                        { return c.processLoneFormSample (in); }));
+        ASSERT_NO_FATAL_FAILURE (expectTheGeneralSamplesOwn (
+            *record, id, input, circuit,
+            [] (nq::dsp::circuit::NonlinearCircuit& c, std::span<const double> in) { return c.process (in); }));
     }
     for (const char* id : { "opamp-distortion", "orange-distortion" })
         EXPECT_NE (std::find (covered.begin(), covered.end(), id), covered.end()) << id;

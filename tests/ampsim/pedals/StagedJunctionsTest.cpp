@@ -45,7 +45,7 @@ Difference playBoth (const CircuitPedal& record, nq::dsp::circuit::NonlinearCirc
                                    0.2 + 0.8 * static_cast<double> (i) / static_cast<double> (input.size()));
         const double in[3] = { input[i], 0.0, 0.0 };
         const double a = general.processSample (in);
-        const double b = staged.processStagedSample (in);
+        const double b = staged.process (in);
         d.finite = d.finite && std::isfinite (b);
         signal += a * a;
         difference += (a - b) * (a - b);
@@ -65,9 +65,10 @@ TEST (StagedJunctions, AChainOfStagesPlaysTheGeneralSolveAndHandsBackWhatItCanno
         ASSERT_TRUE (record.has_value()) << id;
         nq::dsp::circuit::NonlinearCircuit general, staged;
         prepareAsASignalCircuit (general, rate, record->netlist);
+        staged.setStagedSolve (true);
         prepareAsASignalCircuit (staged, rate, record->netlist);
         ASSERT_TRUE (staged.isValid()) << id;
-        if (!staged.takesStagedSamples())
+        if (staged.getSampleForm() != nq::dsp::circuit::SampleForm::staged)
             continue;
         covered.push_back (id);
         // A hot note sends the stages far from their last sample: some samples need the general solve.
@@ -81,7 +82,7 @@ TEST (StagedJunctions, AChainOfStagesPlaysTheGeneralSolveAndHandsBackWhatItCanno
         EXPECT_LT (staged.getEvaluationCount(), 3 * static_cast<std::int64_t> (input.size()) / 2) << id;
         EXPECT_EQ (staged.getUnconvergedSamples(), general.getUnconvergedSamples()) << id;
         const double quiet[3] = { 0.0, 0.0, 0.0 };
-        EXPECT_NEAR (staged.processStagedSample (quiet), general.processSample (quiet), 1.0e-6) << id;
+        EXPECT_NEAR (staged.process (quiet), general.processSample (quiet), 1.0e-6) << id;
     }
     // The chains of two and three stages and a leaking pair wired straight together (round-fuzz); not
     // a lone transistor (its own one-pass sample is faster), nor a muff's clipping stages with their
@@ -90,18 +91,29 @@ TEST (StagedJunctions, AChainOfStagesPlaysTheGeneralSolveAndHandsBackWhatItCanno
     EXPECT_EQ (covered, chains);
 }
 
-TEST (StagedJunctions, TheTightestStopsKeepTheGeneralSolve)
+TEST (StagedJunctions, TheTightestStopsAndACircuitNotAskedKeepTheGeneralSolve)
 {
+    using nq::dsp::circuit::SampleForm;
     const auto record = bundledCircuitPedal ("mk-fuzz");
     ASSERT_TRUE (record.has_value());
-    nq::dsp::circuit::NonlinearCircuit tight, loose;
+    nq::dsp::circuit::NonlinearCircuit tight, loose, unasked;
+    tight.setStagedSolve (true);
+    loose.setStagedSolve (true);
     prepareAsASignalCircuit (tight, rate, record->netlist, 1.0);
     prepareAsASignalCircuit (loose, rate, record->netlist);
-    EXPECT_FALSE (tight.takesStagedSamples());
-    EXPECT_TRUE (loose.takesStagedSamples());
-    // Loosened after prepare, it takes them from there; tightened again, it stops.
+    prepareAsASignalCircuit (unasked, rate, record->netlist);
+    EXPECT_NE (tight.getSampleForm(), SampleForm::staged);
+    EXPECT_EQ (loose.getSampleForm(), SampleForm::staged);
+    // Under the same loose stops, a circuit not asked for the staged solve (one beside others in a
+    // pedal) keeps one that plays the general solve to the bit.
+    EXPECT_NE (unasked.getSampleForm(), SampleForm::staged);
+    // Loosened after prepare, it takes them from there; tightened again, it stops; asked and no longer, too.
     tight.setToleranceScale (CircuitPedalEngine::signalToleranceScale, CircuitPedalEngine::chordToleranceScale);
-    EXPECT_TRUE (tight.takesStagedSamples());
+    EXPECT_EQ (tight.getSampleForm(), SampleForm::staged);
     tight.setToleranceScale (1.0, 1.0);
-    EXPECT_FALSE (tight.takesStagedSamples());
+    EXPECT_NE (tight.getSampleForm(), SampleForm::staged);
+    unasked.setStagedSolve (true);
+    EXPECT_EQ (unasked.getSampleForm(), SampleForm::staged);
+    loose.setStagedSolve (false);
+    EXPECT_NE (loose.getSampleForm(), SampleForm::staged);
 }

@@ -152,7 +152,7 @@ double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
 {
     const double clockHz = clockFor (lfo);
     const double sendIn[3] = { dry, wet, lfo };
-    double into = send.processLinearSample (sendIn);
+    double into = send.process (sendIn);
     // The compander works on the signal about the resting levels, as its coupling capacitors see it.
     if (hasCompander)
         into = sendRest + compander.compress (into - sendRest);
@@ -160,7 +160,7 @@ double CircuitPedalEngine::delayedWet (double dry, double lfo) noexcept
     if (hasPost)
     {
         const double postIn[1] = { bucket };
-        wet = post.processLinearSample (postIn);
+        wet = post.process (postIn);
     }
     else
         wet = bucket;
@@ -173,7 +173,7 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
 {
     const double wetNow = delayedWet (dry, lfo);
     const double mixIn[3] = { dry, wetNow, lfo };
-    return mixer.processLinearSample (mixIn);
+    return mixer.process (mixIn);
 }
 
 void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std::span<double> output) noexcept
@@ -199,7 +199,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
         for (std::size_t i = 0; i < n; ++i)
             lfo[i] = nextLfo();
     using Inputs = std::array<const double*, 3>;
-    main.processLinearSamples (Inputs { input.data(), lfo.data(), silence.data() }, { dry.data(), n });
+    main.process (Inputs { input.data(), lfo.data(), silence.data() }, { dry.data(), n });
     // The knobs hold still through the chunk.
     const double base = knobAt (clock.timeControl, 0.5), depth = knobAt (clock.depthControl, 0.0);
     clocksAt (base, depth, { lfo.data(), n }, { clockHz.data(), n });
@@ -209,13 +209,13 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
         residue.next ({ clockHz.data(), n }, { residues.data(), n });
         addTwoAtATime ({ bucket.data(), n }, residues.data(), -bucketRest);
         if (hasPost)
-            post.processLinearSamples (std::array<const double*, 1> { bucket.data() }, { wetNow, n });
+            post.process (std::array<const double*, 1> { bucket.data() }, { wetNow, n });
         else
             std::copy_n (bucket.begin(), n, wetNow);
         if (hasCompander)
             compander.expand ({ wetNow, n }, postRest);
         wets[0] = wet;
-        send.processLinearSamples (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
+        send.process (Inputs { dry.data(), wets.data(), lfo.data() }, { bucket.data(), n });
         // The compressor's samples wait on one another through its gain's division; the mixer's
         // take nothing from them. A few of each in turn, so that the processor works on the mixer
         // while the compressor waits. Without a compressor, the mixer in one pass.
@@ -225,8 +225,7 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
             const std::size_t m = std::min (stride, n - from);
             if (hasCompander)
                 compander.compress ({ bucket.data() + from, m }, sendRest);
-            mixer.processLinearSamples (Inputs { dry.data() + from, wetNow + from, lfo.data() + from },
-                                        output.subspan (from, m));
+            mixer.process (Inputs { dry.data() + from, wetNow + from, lfo.data() + from }, output.subspan (from, m));
         }
         addTwoAtATime ({ bucket.data(), n }, nullptr, trim);
         bucketBrigade.writeBehind ({ bucket.data(), n });
@@ -236,13 +235,13 @@ void CircuitPedalEngine::processDelayedChunk (std::span<const double> input, std
     }
     for (std::size_t i = 0; i < n; ++i)
         wetNow[i] = delayedWet (dry[i], lfo[i]);
-    mixer.processLinearSamples (Inputs { dry.data(), wetNow, lfo.data() }, output.first (n));
+    mixer.process (Inputs { dry.data(), wetNow, lfo.data() }, output.first (n));
 }
 
 double CircuitPedalEngine::processDelayed (double input) noexcept
 {
     const double lfo = hasControl ? nextLfo() : 0.0;
     const double in[3] = { input, lfo, 0.0 };
-    return delayPath (main.processLinearSample (in), lfo);
+    return delayPath (main.process (in), lfo);
 }
 } // namespace nq::ampsim

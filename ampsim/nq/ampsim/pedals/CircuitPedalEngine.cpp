@@ -172,6 +172,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
             circuit.setLinearOutputShare (record.linearOutputShare);
             circuit.setLinearInputShare (record.linearInputShare);
             circuit.setIdlePortsByCurrent (!referenceSolve && record.idlePortsByCurrent);
+            circuit.setStagedSolve (false);
         });
     // The control circuit's cycle as a table over a speed pot that is one of the knobs (or none).
     speedControl = hasControl ? speedControlOf (record.control) : -1;
@@ -234,11 +235,9 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     // Start from the operating point again, not from the end of the note.
     if (!start())
         return false;
-    mainWatched = main.takesWatchedSamples();
-    mainPortForm = main.takesPortFormSamples();
-    mainStaged = main.takesStagedSamples();
-    mainOtaForm = main.takesOtaFormSamples();
-    mainLoneForm = main.takesLoneFormSamples() || main.takesStagePairSamples();
+    // A netlist alone solves its ports in stages where it can; the settling above kept to the general
+    // solve, as every circuit beside others does.
+    main.setStagedSolve (mainAlone);
     reset();
     return true;
 }
@@ -285,7 +284,7 @@ double CircuitPedalEngine::nextLfo() noexcept
         return cycle.next();
     double lfo = 0.0;
     for (int step = 0; step < controlSteps; ++step)
-        lfo = control.processSample ({});
+        lfo = control.process ({});
     controlLive = !cycle.takeOver (lfo);
     return lfo;
 }
@@ -304,21 +303,21 @@ double CircuitPedalEngine::processInner (double input) noexcept
     if (hasDivider)
     {
         const double sense[1] = { input };
-        const auto voices = divider.process (detector.processSample (sense));
+        const auto voices = divider.process (detector.process (sense));
         const double divided[2] = { voices.oneDown, voices.twoDown };
-        in[n++] = voice.processSample (divided);
+        in[n++] = voice.process (divided);
     }
-    const double dry = main.processSample (in);
+    const double dry = main.process (in);
     return hasDelay ? delayPath (dry, lfo) : dry;
 }
 
 double CircuitPedalEngine::processDivided (double input) noexcept
 {
     const double sense[1] = { input };
-    const auto voices = divider.process (detector.processSample (sense));
+    const auto voices = divider.process (detector.process (sense));
     const double divided[2] = { voices.oneDown, voices.twoDown };
-    const double in[3] = { input, voice.processSample (divided), 0.0 };
-    return main.processSample (in);
+    const double in[3] = { input, voice.process (divided), 0.0 };
+    return main.process (in);
 }
 
 void CircuitPedalEngine::reset() noexcept
@@ -384,16 +383,17 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     float blockPeak = 0.0f;
     std::uint32_t busy = 0;
     const bool measure = measureActivity != nullptr && measureActivity->load (std::memory_order_relaxed);
-    // The loop once per way a sample goes (a drive's or a circuit of transistors' one-pass sample, one netlist alone, or with
-    // the circuits beside it), so that no sample asks which.
+    // The loop once per way a sample goes (one netlist alone through its form, or with the circuits
+    // beside it), so that no sample asks which; each inline in render, which the instruction counts
+    // of tools/pedal-instructions.sh take as one function.
     // An inner sample's output, kept finite and within the input's limit, and its peak.
-    const auto keep = [&] (std::size_t i, double out)
+    const auto keep = [&](std::size_t i, double out) __attribute__ ((always_inline))
     {
         const float y = keptInnerOutput (out, inputLimitVolts);
         inner[i] = y;
         blockPeak = std::max (blockPeak, std::abs (y));
     };
-    const auto run = [&] (auto&& sample)
+    const auto run = [&](auto&& sample) __attribute__ ((always_inline))
     {
         for (std::size_t chunk = 0; chunk < inner.size(); chunk += knobChunk)
         {
@@ -410,7 +410,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     // A delay path with no activity to measure takes each chunk whole (see processDelayedChunk), and
     // several chunks at once while no knob moves: the targets change only here, so knobs standing at
     // them now stand still through the block. A held bias moves each chunk.
-    const auto runChunks = [&]
+    const auto runChunks = [&]() __attribute__ ((always_inline))
     {
         std::array<double, stillRun> x {}, out {};
         const std::size_t pass = knobsStill() && !heldBias ? stillSamples : knobChunk;
@@ -426,7 +426,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     // The control circuit beside a netlist and nothing else, with no
     // activity to measure: each chunk's LFO first (the control circuit takes nothing from the
     // netlist), then the netlist's samples in one loop, each through `sample`.
-    const auto runControlled = [&] (auto&& sample)
+    const auto runControlled = [&](auto&& sample) __attribute__ ((always_inline))
     {
         // Each sample's inputs side by side, the third silent as the sample-by-sample path leaves it:
         // a one-pass sample reads them so.
@@ -459,24 +459,16 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
         runChunks();
     else if (hasDelay && !hasDivider)
         run ([this] (double x) { return processDelayed (x); });
-    else if (mainWatched && hasControl && !hasDivider && !hasDelay && !measure)
-        runControlled ([this] (std::span<const double> in) { return main.processWatchedSample (in); });
-    else if (mainOtaForm && hasControl && !hasDivider && !hasDelay && !measure)
-        runControlled ([this] (std::span<const double> in) { return main.processOtaFormSample (in); });
     else if (hasControl && !hasDivider && !hasDelay && !measure)
-        runControlled ([this] (std::span<const double> in) { return main.processSample (in); });
+        main.withSample ([&](auto sample) __attribute__ ((always_inline)) { runControlled (sample); });
     else if (!mainAlone)
         run ([this] (double x) { return processInner (x); });
-    else if (mainStaged)
-        run ([this] (double x) { return main.processStagedSample (std::array<double, 3> { x, 0.0, 0.0 }); });
-    else if (mainPortForm)
-        run ([this] (double x) { return main.processPortFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
-    else if (mainOtaForm)
-        run ([this] (double x) { return main.processOtaFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
-    else if (mainLoneForm)
-        run ([this] (double x) { return main.processLoneFormSample (std::array<double, 3> { x, 0.0, 0.0 }); });
     else
-        run ([this] (double x) { return main.processSample (std::array<double, 3> { x, 0.0, 0.0 }); });
+        main.withSample ([&](auto sample) __attribute__ ((always_inline)) {
+            run ([sample](double x) __attribute__ ((always_inline)) {
+                return sample (std::array<double, 3> { x, 0.0, 0.0 });
+            });
+        });
     oversampler.downsample (samples);
     waitOutTheLatency (samples);
     unconverged.fetch_add (unconvergedSoFar() - before, std::memory_order_relaxed);

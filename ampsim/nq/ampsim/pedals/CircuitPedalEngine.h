@@ -176,16 +176,6 @@ private:
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
     bool mainAlone = true; // no control circuit, divider or delay path beside the netlist
     bool dividedAlone = false; // the divider beside the netlist, and no control circuit or delay path
-    bool mainWatched =
-        false; // the netlist takes the linear form's one-pass sample (see NonlinearCircuit::processWatchedSample)
-    bool mainPortForm =
-        false; // the netlist takes a circuit of transistors' one-pass sample (see NonlinearCircuit::processPortFormSample)
-    bool mainStaged = false; // the netlist's ports solve in stages (see NonlinearCircuit::processStagedSample)
-    bool mainOtaForm =
-        false; // the netlist takes a compressor's or a phaser's linear form's one-pass sample (see NonlinearCircuit::processOtaFormSample)
-    // The netlist takes a drive's linear form's one-pass sample, or that of its form of an op-amp against its
-    // rail beside its clipper (see NonlinearCircuit::processLoneFormSample).
-    bool mainLoneForm = false;
     HeldOtaBias otaBias;
     bool heldBias = false; // the netlist's OTAs take otaBias's bias each knob chunk
     int controlSteps = 1; // control-circuit steps per inner sample

@@ -32,7 +32,7 @@ struct Run
 
     double step() noexcept
     {
-        trace.push_back (circuit.processSample ({}));
+        trace.push_back (circuit.process ({}));
         ++now;
         return trace.back();
     }

@@ -66,7 +66,7 @@ compileFilterBank (const circuit::OtaCascadeComponents& components, double sampl
         for (int n = 0; n < referenceSamples; ++n)
         {
             const double x = noise.next();
-            const double reference = simulator->processSample (std::span<const double> (&x, 1));
+            const double reference = simulator->process (std::span<const double> (&x, 1));
             const double y = model.processSample (x);
             if (!std::isfinite (reference) || !std::isfinite (y))
                 return std::unexpected (FilterBankError { FilterBankErrorKind::Unstable, -1 });

@@ -46,6 +46,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     portKernel = nullptr;
     otaKernel = nullptr;
     stagedReady = false;
+    sampleForm = SampleForm::general;
     gateAlone();
     fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
@@ -115,6 +116,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     lastConverged = true;
     prepareLinearOpAmps (topology, sampleRate);
     iterations = fullEvaluations = fullFactorisations = 0;
+    pickSampleForm();
 }
 
 namespace
@@ -346,45 +348,6 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         switchModel (false);
     }
     return processOnFullModel (inputs);
-}
-
-void NonlinearCircuit::processLinearSamples (std::span<const double* const> inputs, std::span<double> outputs) noexcept
-{
-    assert (inputs.size() <= ReducedForm::runInputs);
-    const std::size_t samples = outputs.size(), given = std::min (inputs.size(), ReducedForm::runInputs);
-    // One sample's inputs side by side, for the samples that leave the kernel's run.
-    const auto sampleAt = [&] (std::size_t i)
-    {
-        std::array<double, ReducedForm::runInputs> sample {};
-        for (std::size_t k = 0; k < given; ++k)
-            sample[k] = inputs[k][i];
-        return sample;
-    };
-    for (std::size_t i = 0; i < samples;)
-    {
-        if (!(isValid() && aloneNow))
-        {
-            const auto sample = sampleAt (i);
-            outputs[i++] = processWatchedSample ({ sample.data(), given });
-            continue;
-        }
-        std::array<const double*, ReducedForm::runInputs> from {};
-        for (std::size_t k = 0; k < given; ++k)
-            from[k] = inputs[k] + i;
-        const std::size_t taken = linearForm.sampleAloneRun (linearStamps, { from.data(), given }, samples - i,
-                                                             aloneBounds, outputs.data() + i);
-        iterations += static_cast<std::int64_t> (taken);
-        if (taken > 0)
-            lastConverged = lastLinear = linearMoved = formMoved = true;
-        i += taken;
-        if (i == samples)
-            break;
-        // The sample the linear form refused, counted as sampleAloneForm counts it.
-        ++iterations;
-        const auto sample = sampleAt (i);
-        outputs[i] = leaveLinearAlone ({ sample.data(), given });
-        ++i;
-    }
 }
 
 double NonlinearCircuit::processOnFullModel (std::span<const double> inputs) noexcept

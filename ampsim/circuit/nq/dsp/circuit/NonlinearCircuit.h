@@ -9,6 +9,7 @@
 #include "nq/dsp/circuit/PortFormSample.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
+#include "nq/dsp/circuit/SampleForm.h"
 #include "nq/dsp/circuit/StagedJunctions.h"
 #include "nq/dsp/circuit/Topology.h"
 #include "nq/dsp/circuit/TopologyCheck.h"
@@ -85,48 +86,8 @@ public:
         solved, the circuit returns to its operating point, the sample is
         counted and returns 0. Returns 0 when the netlist is not valid. */
     double processSample (std::span<const double> inputs) noexcept;
-
-    /** processSample, with the sample of a small linear circuit on its linear form (a delay's send,
-        post or mixer, see setLinearOpAmps) taken here, inline: the same values. */
-    [[gnu::always_inline]] double processLinearSample (std::span<const double> inputs) noexcept
-    {
-        if (!(isValid() && aloneNow)) [[unlikely]]
-            return processSample (inputs);
-        double output = 0.0;
-        if (sampleAloneForm (inputs, output)) [[likely]]
-            return output;
-        return leaveLinearAlone (inputs);
-    }
-
-    /** processLinearSample over consecutive samples: input k of sample i at inputs[k][i] (four inputs
-        at most; the circuit's inputs past them read 0), its output into outputs[i]. While the circuit
-        stays on its linear form the samples run in one pass of its kernel (or each in one, see
-        processWatchedSample): the same values. */
-    void processLinearSamples (std::span<const double* const> inputs, std::span<double> outputs) noexcept;
-
-    /** processSample, with the linear form's one pass (op-amps linear, photocells folded, see
-        ReducedForm::sampleWatched) taken here, inline, while it serves and no fold is due: the same
-        values. */
-    [[gnu::always_inline]] double processWatchedSample (std::span<const double> inputs) noexcept
-    {
-        // The fold's countdown as processSample counts it, moved on only for a sample taken here.
-        const bool folding = stamps.foldedCellCount() > 0;
-        double output = 0.0;
-        if (watchedNow && isValid() && !(folding && samplesToFoldCheck <= 1) && sampleWatchedForm (inputs, output))
-            [[likely]]
-        {
-            samplesToFoldCheck -= folding ? 1 : 0;
-            return output;
-        }
-        return processSample (inputs);
-    }
-
-    /** Whether processWatchedSample has a one-pass sample to take while the op-amps are linear (from
-        prepare on). */
-    bool takesWatchedSamples() const noexcept { return linearWatched; }
-
-    /** Whether processPortFormSample has a one-pass sample to take (from prepare on). */
-    bool takesPortFormSamples() const noexcept { return portKernel != nullptr; }
+    // processSample is the general solve: every form's solve is reached from inside it, and process
+    // takes the same sample through the form's one pass where it has one (tests compare the two).
 
     /** Whether a linear form takes its one-pass sample where it has one: a compressor's (see
         OtaFormSample), or one of op-amps around a lone junction (see LoneJunctionForm) and its
@@ -145,72 +106,60 @@ public:
     void setStagePairSolve (bool on) noexcept { stagePairWanted = on; }
 
     /** Whether a form of an op-amp's output stage beside a lone pair has its one-pass sample to take
-        through processLoneFormSample (see StagePairSample), from prepare on. */
+        (see StagePairSample), from prepare on; a drive's linear form beside it may take its own first. */
     bool takesStagePairSamples() const noexcept;
 
-    /** Whether the linear form has a compressor's one-pass sample to take (from prepare on). */
-    bool takesOtaFormSamples() const noexcept { return otaKernel != nullptr; }
-
-    /** Whether the linear form of op-amps around a lone junction has its one-pass sample to take
-        (from prepare on). */
-    bool takesLoneFormSamples() const noexcept { return formLoneKernel != nullptr; }
-
-    /** processSample, with the one-pass sample of a linear form of op-amps around a lone junction (a
-        drive's clipping stage) taken here, inline, while that form solves: the same values. */
-    [[gnu::always_inline]] double processLoneFormSample (std::span<const double> inputs) noexcept
+    /** Whether a circuit whose ports solve in stages (a chain of transistor stages alone, under loose
+        stops: see StagedJunctions) takes that solve, a sample it does not end going to the general
+        solve from the same history: within the loose stops, not to the bit. Off after construction;
+        keeps across prepare. */
+    void setStagedSolve (bool on) noexcept
     {
-        // As processSample reaches that form: its kernel is picked only for a form with a junction (so
-        // neither alone nor watched) and no folded cell.
-        if (formLoneKernel == nullptr ||
-            !(isValid() && linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
-            return processStagePairSample (inputs);
-        double output = 0.0;
-        const auto end = formLoneKernel (linearForm, linearStamps, lone, loneLimits, inputs.empty() ? 0.0 : inputs[0],
-                                         iterations, output);
-        if (end != LoneJunctionForm::End::done) [[unlikely]]
-            return afterLoneFormSample (inputs, end);
-        tookFormSample();
-        return output;
+        stagedWanted = on;
+        pickSampleForm();
     }
 
-    /** processSample, with the one-pass sample of a compressor's linear form taken here, inline, while
-        that form solves: the same values. */
-    [[gnu::always_inline]] double processOtaFormSample (std::span<const double> inputs) noexcept
+    /** How the circuit takes its samples, as chosen when it was compiled and by the settings since. */
+    SampleForm getSampleForm() const noexcept { return sampleForm; }
+
+    /** Calls loop (sample) once and returns what it returns, `sample (inputs)` being one sample of the
+        circuit's form, inline: a caller's loop over a block of samples asks for the form once, not at
+        each sample. The form must not change while `loop` runs (no setting that picks it). */
+    template <typename Loop>
+    [[gnu::always_inline]] decltype (auto) withSample (Loop&& loop) noexcept
     {
-        // A kernel is picked only for a valid circuit with no folded cell; as processSample reaches it.
-        if (otaKernel == nullptr || !(linearActive && !fullSolve && activeForm == 0 && entryForm == 0)) [[unlikely]]
-            return processSample (inputs);
-        double output = 0.0, merit = 0.0;
-        const auto end =
-            otaKernel (linearForm, linearPorts, linearStamps, inputs, watchedBounds.data(), iterations, merit, output);
-        if (end != OtaFormSample::End::done) [[unlikely]]
-            return afterOtaFormSample (inputs, end, merit);
-        tookFormSample();
-        return output;
+        using In = std::span<const double>;
+        switch (sampleForm)
+        {
+            case SampleForm::alone:
+                return loop ([this](In in) __attribute__ ((always_inline)) { return aloneSample (in); });
+            case SampleForm::watched:
+                return loop ([this](In in) __attribute__ ((always_inline)) { return watchedSample (in); });
+            case SampleForm::loneJunction:
+                return loop ([this](In in) __attribute__ ((always_inline)) { return loneJunctionSample (in); });
+            case SampleForm::stagePair:
+                return loop ([this](In in) __attribute__ ((always_inline)) { return stagePairSample (in); });
+            case SampleForm::otaForm:
+                return loop ([this](In in) __attribute__ ((always_inline)) { return otaFormSample (in); });
+            case SampleForm::portForm:
+                return loop ([this](In in) __attribute__ ((always_inline)) { return portFormSample (in); });
+            case SampleForm::staged:
+                return loop ([this](In in) __attribute__ ((always_inline)) { return stagedSample (in); });
+            case SampleForm::general: break;
+        }
+        return loop ([this](In in) __attribute__ ((always_inline)) { return processSample (in); });
     }
 
-    /** processSample, with the one-pass sample of a circuit of transistors alone (see PortFormSample)
-        taken here, inline: the same values. */
-    [[gnu::always_inline]] double processPortFormSample (std::span<const double> inputs) noexcept
+    /** Advances one sample as processSample does, through the circuit's form (see getSampleForm). */
+    [[gnu::always_inline]] double process (std::span<const double> inputs) noexcept
     {
-        // A kernel is picked only for a valid circuit with no op-amp (and so no linear model).
-        if (portKernel == nullptr || !(lastConverged && !fullSolve)) [[unlikely]]
-            return processSample (inputs);
-        double output = 0.0, merit = 0.0;
-        const auto end = portKernel (form, ports, stamps, inputs, iterations, merit, output);
-        if (end != PortFormSample::End::done) [[unlikely]]
-            return afterPortFormSample (inputs, end, merit);
-        lastConverged = formSolved = true;
-        return output;
+        return withSample ([inputs](auto sample) __attribute__ ((always_inline)) { return sample (inputs); });
     }
 
-    /** Whether processStagedSample solves the ports in stages (a chain of transistor stages alone,
-        under loose stops: see StagedJunctions), from prepare on. */
-    bool takesStagedSamples() const noexcept { return stagedReady; }
-
-    /** processSample, the ports solved in stages where that solve takes the sample; one it does not
-        take goes to the general solve from the same history. Within the loose stops, not to the bit. */
-    double processStagedSample (std::span<const double> inputs) noexcept;
+    /** process over consecutive samples: input k of sample i at inputs[k][i] (four inputs at most; the
+        circuit's inputs past them read 0), its output into outputs[i]. A form of one op-amp alone
+        takes runs of samples in one pass of its kernel: the same values. */
+    void process (std::span<const double* const> inputs, std::span<double> outputs) noexcept;
 
     /** Samples since prepare whose solve did not converge. */
     std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
@@ -273,6 +222,7 @@ public:
         loneLimits.tolerance = loneTolerance * scale;
         stagedReady = staged.isReady() && scale > 1.0;
         chordToleranceScale = chordScale;
+        pickSampleForm();
     }
 
     /** With it on, the next prepare of a circuit with op-amps also builds it with its op-amps
@@ -343,6 +293,19 @@ private:
     }
     using Outcome = SolveOutcome;
 
+    /** The forms' one-pass samples (see SampleForm and NonlinearCircuitForms.h), each playing what
+        processSample plays from there, to the bit (but stagedSample, within its stops). */
+    [[gnu::always_inline]] inline double aloneSample (std::span<const double> inputs) noexcept;
+    [[gnu::always_inline]] inline double watchedSample (std::span<const double> inputs) noexcept;
+    [[gnu::always_inline]] inline double loneJunctionSample (std::span<const double> inputs) noexcept;
+    [[gnu::always_inline]] inline double otaFormSample (std::span<const double> inputs) noexcept;
+    [[gnu::always_inline]] inline double portFormSample (std::span<const double> inputs) noexcept;
+    /** The ports solved in stages where that solve takes the sample; one it does not take goes to the
+        general solve from the same history. */
+    double stagedSample (std::span<const double> inputs) noexcept;
+    /** Picks sampleForm from the kernels, the form and the settings now. */
+    void pickSampleForm() noexcept;
+
     Outcome solve (std::span<const double> matrix, int iterationCap, double gmin) noexcept;
     double evaluate (std::span<const double> matrix, std::span<const double> point, std::span<double> residual,
                      double gmin) noexcept;
@@ -373,27 +336,10 @@ private:
         so: the general sample, or its path on from where the kernel handed it back. */
     double afterPortFormSample (std::span<const double> inputs, PortFormSample::End end, double merit) noexcept;
     /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
-    [[gnu::always_inline]] bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept
-    {
-        ++iterations;
-        if (!linearForm.sampleAlone (linearStamps, inputs, aloneBounds, output)) [[unlikely]]
-            return false;
-        lastConverged = lastLinear = linearMoved = formMoved = true;
-        return true;
-    }
+    [[gnu::always_inline]] inline bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept;
     /** The sample of the linear form in one pass (watchedNow); false (nothing moved on) when an op-amp
         leaves its linear bounds or a value is not finite: solveInForm then takes it. */
-    [[gnu::always_inline]] bool sampleWatchedForm (std::span<const double> inputs, double& output) noexcept
-    {
-        if (entryForm != 0 || !linearForm.sampleWatched (linearStamps, inputs, output)) [[unlikely]]
-            return false;
-        // What solveInForm counts and moves on for a sample of the linear form.
-        ++iterations;
-        lastConverged = lastLinear = linearMoved = formMoved = true;
-        if (formSamplesHeld > 0)
-            --formSamplesHeld;
-        return true;
-    }
+    [[gnu::always_inline]] inline bool sampleWatchedForm (std::span<const double> inputs, double& output) noexcept;
     bool sampleWatchedOutOfLine (std::span<const double> inputs, double& output) noexcept;
     /** A sample of a linear netlist whose form runs alone: the form's one pass. */
     double sampleFormAlone (std::span<const double> inputs) noexcept;
@@ -429,21 +375,14 @@ private:
     bool solveInLoneForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
     /** solveInLoneForm after its kernel ended so, short of done: the form the general judgement names. */
     bool finishLoneFormSample (LoneJunctionForm::End end, double& output, std::uint32_t& next) noexcept;
-    /** processLoneFormSample after its kernel ended so: on as processSample goes on from there. */
+    /** loneJunctionSample after its kernel ended so: on as processSample goes on from there. */
     double afterLoneFormSample (std::span<const double> inputs, LoneJunctionForm::End end) noexcept;
     /** What judgeInForm counts and moves on for a sample of the linear form that keeps to it. */
-    [[gnu::always_inline]] void tookFormSample() noexcept
-    {
-        lastConverged = lastLinear = linearMoved = formMoved = true;
-        if (formSamplesHeld > 0)
-            --formSamplesHeld;
-        else
-            entryForm = activeForm;
-    }
+    [[gnu::always_inline]] inline void tookFormSample() noexcept;
     /** solveInOtaForm after its kernel ended so, short of done: the general sample, or its path on. */
     bool finishOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit, double& output,
                               std::uint32_t& next) noexcept;
-    /** processOtaFormSample after its kernel ended so: on as processSample goes on from there. */
+    /** otaFormSample after its kernel ended so: on as processSample goes on from there. */
     double afterOtaFormSample (std::span<const double> inputs, OtaFormSample::End end, double merit) noexcept;
     /** processLinearly's forms after the one in use did not solve the sample (`next` as it said):
         the next form tried where one takes it; false where none does. */
@@ -462,7 +401,7 @@ private:
     bool solveStageAndJunction (OpAmpForm& f) noexcept;
     /** processSample, a form's sample of an output stage beside a lone pair taken in one pass where it
         has one (OpAmpForm::stagePairKernel): the same values. */
-    double processStagePairSample (std::span<const double> inputs) noexcept;
+    double stagePairSample (std::span<const double> inputs) noexcept;
     double afterStagePairSample (std::span<const double> inputs, std::uint32_t next) noexcept;
     double processSampleOutOfLine (std::span<const double> inputs) noexcept;
     StagePairStops stagePairStops() const noexcept; // solveStageAndJunction's, as the ports' stop is scaled
@@ -572,10 +511,12 @@ private:
     std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
     bool tangentStartOn = false;
     bool idlePortsOn = false;
-    // The ports solved in stages (see processStagedSample), where the circuit and the stops allow it; its
+    // The ports solved in stages (see setStagedSolve), where the circuit and the stops allow it; its
     // currents, and the port voltages it hands the general solve.
     StagedJunctions staged;
     bool stagedReady = false;
+    bool stagedWanted = false; // see setStagedSolve
+    SampleForm sampleForm = SampleForm::general;
     std::vector<double> stagedBefore;
     mutable std::vector<double> stagedNewest; // written by stagedClipping too
     void prepareStaged();
@@ -589,3 +530,5 @@ private:
 };
 
 } // namespace nq::dsp::circuit
+
+#include "nq/dsp/circuit/NonlinearCircuitForms.h"

@@ -357,6 +357,7 @@ void NonlinearCircuit::pickFormKernels() noexcept
             linearChecks.opAmps.size() > 1
         };
     }
+    pickSampleForm();
 }
 
 // Inlined where it is called, so that the forms' usual sample keeps its registers across it.

@@ -54,7 +54,7 @@ bool NonlinearCircuit::takesStagePairSamples() const noexcept
                                              [] (const OpAmpForm& f) { return f.stagePairKernel != nullptr; });
 }
 
-double NonlinearCircuit::processStagePairSample (std::span<const double> inputs) noexcept
+double NonlinearCircuit::stagePairSample (std::span<const double> inputs) noexcept
 {
     // Where processSample would reach this form's solve with nothing to do before it: a valid circuit
     // on its forms (no full solve, watched or alone pass, fold or hand-over due).

@@ -14,9 +14,9 @@ void NonlinearCircuit::prepareStaged()
     stagedReady = loneToleranceScale > 1.0;
 }
 
-double NonlinearCircuit::processStagedSample (std::span<const double> inputs) noexcept
+double NonlinearCircuit::stagedSample (std::span<const double> inputs) noexcept
 {
-    // As processPortFormSample: from a converged sample of the reduced solve only.
+    // As portFormSample: from a converged sample of the reduced solve only.
     if (!(stagedReady && isValid() && lastConverged && !fullSolve && !linearReady)) [[unlikely]]
         return processSample (inputs);
     // Another solve moved the circuit on since this one's last sample: start from its newest.
