@@ -227,7 +227,7 @@ fi
 # --- end of one result type --------------------------------------------------------------------------------
 
 # --- Real-time hand-overs ---------------------------------------------------------------------------------
-# Audio code (the folders above) takes no lock on the audio thread, not even a try: a failed try drops a block,
+# Audio code (the folders above) takes no lock on the audio thread, not even a try (try_lock, try_to_lock): a failed try drops a block,
 # and a held one makes another thread wait on the audio thread. Nor does it keep a raw atomic pointer to an
 # object that another thread frees. Objects cross through nq/core/RetiringSwap.h, CrossfadingSwap.h or
 # SnapshotSwap.h, whose retirement frees nothing the audio thread may still read. The pointers that stay, each
@@ -251,7 +251,12 @@ allowed_handover=(
   "wave/nq/wave/engine/VoiceEngine.h activeBank"
   "wave/nq/wave/engine/VoiceEngine.h activeStage"
 )
-try_lock='\btry_lock(_for|_until|_shared)?\b|\bScopedTryLock|\btryEnter[[:space:]]*\(|\btryLock[[:space:]]*\('
+# Tries that run on the message thread only, never on the audio thread, named by file and the lock they try:
+allowed_try_locks=(
+  # the upkeep's timer and the host's tail query skip a tick while the host prepares or restores under it
+  "ampsim/nq/ampsim/AmpSimProcessor.cpp upkeepMutex"
+)
+try_lock='\btry_lock(_for|_until|_shared)?\b|\btry_to_lock\b|\bScopedTryLock|\btryEnter[[:space:]]*\(|\btryLock[[:space:]]*\('
 atomic_pointer='std::atomic[[:space:]]*<[^<>;]*\*[[:space:]]*>'
 handover_code=()
 for f in "${audio_code[@]}"; do
@@ -269,9 +274,19 @@ allowed_here() {
   done
   return 1
 }
+allowed_try_lock() {
+  local f=$1 text=$2 entry
+  for entry in "${allowed_try_locks[@]}"; do
+    if [ "$f" = "${entry%% *}" ] && [[ "$text" =~ (^|[^A-Za-z0-9_])${entry#* }([^A-Za-z0-9_]|$) ]]; then
+      return 0
+    fi
+  done
+  return 1
+}
 if [ "${#handover_code[@]}" -gt 0 ]; then
   while IFS=: read -r f n text; do
-    say "$f:$n: a try-lock in audio code; hand objects over through nq/core/RetiringSwap.h or SnapshotSwap.h: ${text#"${text%%[![:space:]]*}"}"
+    allowed_try_lock "$f" "$text" && continue
+    say "$f:$n: a try-lock in audio code; hand objects over through nq/core/RetiringSwap.h, CrossfadingSwap.h or SnapshotSwap.h: ${text#"${text%%[![:space:]]*}"}"
   done < <(grep -nHE "$try_lock" "${handover_code[@]}" || true)
   while IFS=: read -r f n text; do
     allowed_here "$f" "$text" && continue

@@ -173,6 +173,88 @@ TEST_F (CrossfadingSwapTest, ABypassInTheMiddleOfAFadeEndsItAndANewSourceFadesFr
     EXPECT_EQ (block.front(), 0.25f);
 }
 
+// Engines that mix their own fades: a source of 1 replaces what played before (a source of 0, or
+// none, heard as 0), published once before the first block and once more during the fade. What is
+// heard per sample follows the engine's rules: when the fade starts, where its gain starts, and
+// whether a source published mid-fade cuts in or waits for the end.
+TEST_F (CrossfadingSwapTest, AMixedFadeFollowsItsEnginesRules)
+{
+    using Rules = CrossfadingSwap<Source>::Rules;
+    struct Case
+    {
+        const char* what;
+        bool installFirst; // a source of 0 plays before the new one, else none
+        bool firstBeforeAnyBlock; // the source of 1 is published before the first block
+        Rules rules;
+        std::vector<float> heard; // 12 samples in blocks of 3; a source of 0.5 follows after the first block
+    };
+    const float q = 0.25f; // gain step of a fade of 4
+    const Case cases[] {
+        { "from a source, gain from 0, a later one cuts in",
+          true,
+          false,
+          {},
+          { 0, q, 2 * q, 1, 1 - 0.5f * q, 1 - q, 1 - 1.5f * q, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f } },
+        { "from none without fadeFromNone: at once",
+          false,
+          false,
+          {},
+          { 1, 1, 1, 1, 1 - 0.5f * q, 1 - q, 1 - 1.5f * q, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f } },
+        { "from none, one fade at a time, gain lead 1",
+          false,
+          false,
+          { .fadeFromNone = true, .oneFadeAtATime = true, .gainLead = 1 },
+          { q, 2 * q, 3 * q, 1, 1, 1, 1 - 0.5f * q, 1 - q, 1 - 1.5f * q, 0.5f, 0.5f, 0.5f } },
+        { "before the first block it plays at once",
+          false,
+          true,
+          { .fadeFromNone = true, .oneFadeAtATime = true, .firstPlaysAtOnce = true },
+          { 1, 1, 1, 1, 1 - 0.5f * q, 1 - q, 1 - 1.5f * q, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f } },
+        { "before the first block without firstPlaysAtOnce it fades",
+          false,
+          true,
+          { .fadeFromNone = true, .oneFadeAtATime = true },
+          { 0, q, 2 * q, 3 * q, 1, 1, 1, 1 - 0.5f * q, 1 - q, 1 - 1.5f * q, 0.5f, 0.5f } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CrossfadingSwap<Source> swap;
+        swap.install (c.installFirst ? make (1, 0.0f) : nullptr, 0, 1);
+        swap.setFade (4, c.rules);
+        std::vector<float> heard;
+        const auto playMixed = [&]
+        {
+            const auto turn = swap.beginMixedBlock();
+            std::vector<float> now (3, 0.0f), before (3, 0.0f);
+            if (turn.playing != nullptr)
+                turn.playing->render (now);
+            if (turn.fading != nullptr)
+                turn.fading->render (before);
+            if (turn.fades)
+                swap.mixFade (now, before);
+            swap.endMixedBlock (3);
+            heard.insert (heard.end(), now.begin(), now.end());
+        };
+        if (c.firstBeforeAnyBlock)
+            swap.publish (make (2, 1.0f));
+        else
+        {
+            playMixed();
+            heard.clear();
+            swap.publish (make (2, 1.0f));
+        }
+        playMixed();
+        swap.publish (make (3, 0.5f));
+        for (int b = 0; b < 3; ++b)
+            playMixed();
+        ASSERT_EQ (heard.size(), c.heard.size());
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            EXPECT_FLOAT_EQ (heard[i], c.heard[i]) << "sample " << i;
+        EXPECT_EQ (swap.getAcknowledged(), swap.getPublishedVersion()) << "the last one plays alone";
+    }
+}
+
 // The audio thread fades through a stream of new sources in blocks of changing length (some too
 // long to fade), checking that what it renders is whole and of the version it took; the publisher
 // frees what was acknowledged and checks that nothing freed was still in reach. Freed sources are

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -225,5 +227,74 @@ TEST_F (HeldRoom, TheProcessorPreparesAndUpdatesItsRoomWhileABuildIsHeld)
         std::this_thread::yield();
     }
     EXPECT_EQ (processor.getKit().getRoomStage().currentResponseSize(), HeldBuilds::lengthOf (2));
+}
+} // namespace
+
+namespace
+{
+/** An offline render asks for rooms as the live one does and waits for them: the first plays from
+    the first block, a later one fades in from it, and one asked for during that fade waits for its
+    end, as live. Two renders are alike to the bit. */
+TEST (RoomStageOffline, TakesEachRoomAsLiveAtABlockTheRenderDecidesAndTwiceAlike)
+{
+    constexpr int block = 256, fadeBlocks = (2400 + block - 1) / block; // 50 ms at 48 kHz
+    const auto lengthAt = [] (double distance) { return 1000 + static_cast<int> (100.0 * distance); };
+    const auto at = [] (double distance)
+    {
+        MicSetup setup;
+        setup.roomDistance = static_cast<float> (distance);
+        return setup;
+    };
+    struct Render
+    {
+        std::vector<int> lengths; // the response played after each block
+        std::vector<float> samples;
+    };
+    const auto render = [&]
+    {
+        RoomStage stage;
+        stage.setSynthesis (
+            [&] (const RoomRequest& request, const std::atomic<bool>&)
+            {
+                StereoImpulse response;
+                response.left.assign (static_cast<std::size_t> (lengthAt (request.setup.roomDistance)), 0.0f);
+                response.left[0] = request.setup.roomDistance / 10.0f;
+                response.right = response.left;
+                return RoomImpulses { response, response };
+            });
+        stage.prepare (48000.0, block);
+        stage.setNonRealtime (true);
+        Render r;
+        std::vector<float> feed (block, 0.1f);
+        std::array<std::vector<float>, 4> outputs;
+        for (int b = 0; b < 3 + 2 * fadeBlocks; ++b)
+        {
+            if (b == 0)
+                stage.buildResponsesNow (RoomShape(), at (3.0));
+            if (b == 2)
+                stage.buildResponsesNow (RoomShape(), at (5.0));
+            if (b == 3)
+                stage.buildResponsesNow (RoomShape(), at (7.0));
+            for (auto& o : outputs)
+                o.assign (block, 0.0f);
+            stage.process (feed.data(), feed.data(), outputs[0].data(), outputs[1].data(), outputs[2].data(),
+                           outputs[3].data(), block, {});
+            r.lengths.push_back (stage.currentResponseSize());
+            for (const auto& o : outputs)
+                r.samples.insert (r.samples.end(), o.begin(), o.end());
+        }
+        return r;
+    };
+
+    const auto first = render();
+    std::vector<int> expected (first.lengths.size(), lengthAt (7.0));
+    std::fill_n (expected.begin(), 2, lengthAt (3.0));
+    std::fill_n (expected.begin() + 2, fadeBlocks, lengthAt (5.0));
+    EXPECT_EQ (first.lengths, expected) << "the third room waits for the second one's fade";
+    EXPECT_GT (first.samples[2 * block], 0.0f) << "the first room plays from the first sample, without a fade";
+
+    const auto second = render();
+    EXPECT_EQ (first.lengths, second.lengths);
+    EXPECT_EQ (0, std::memcmp (first.samples.data(), second.samples.data(), first.samples.size() * sizeof (float)));
 }
 } // namespace

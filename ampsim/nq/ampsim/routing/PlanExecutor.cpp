@@ -39,7 +39,7 @@ void PlanExecutor::prepare (double rate, int maximumBlockSize)
 {
     sampleRate = rate;
     blockSize = std::max (1, maximumBlockSize);
-    fadeLength = std::max (1, static_cast<int> (rate * 0.01));
+    plans.setFade (std::max (1, static_cast<int> (rate * 0.01)), { .fadeFromNone = true, .letGoAtOnce = true });
     silenceHold = static_cast<int> (2.0 * rate);
     wake();
 
@@ -58,7 +58,7 @@ void PlanExecutor::prepare (double rate, int maximumBlockSize)
 void PlanExecutor::reset() noexcept
 {
     clearRings();
-    fadeRemaining = 0;
+    plans.stopFade();
     wake();
 }
 
@@ -93,9 +93,9 @@ void PlanExecutor::setSilencePauseEnabled (bool enabled) noexcept
     wake();
 }
 
-void PlanExecutor::startNewModules (const RoutingPlan& plan, std::uint64_t version) noexcept
+void PlanExecutor::startNewModules (const RoutingPlan& plan) noexcept
 {
-    const bool firstPlan = startedVersion == 0;
+    const bool firstPlan = !anyPlanStarted;
     for (int i = 0; i < plan.moduleCount; ++i)
     {
         auto* module = plan.modules[(size_t)i];
@@ -114,23 +114,24 @@ void PlanExecutor::startNewModules (const RoutingPlan& plan, std::uint64_t versi
     runningModules.fill (nullptr);
     std::copy_n (plan.modules.begin(), plan.moduleCount, runningModules.begin());
     clearRings();
-    fadeRemaining = plan.fadeIn && !firstPlan ? fadeLength : 0;
-    startedVersion = version;
+    // A plan of the same steps plays on without a fade, and the first has nothing to fade from.
+    if (!plan.fadeIn || firstPlan)
+        plans.stopFade();
+    anyPlanStarted = true;
 }
 
 void PlanExecutor::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto live = plans.read();
-    const auto* plan = live.object;
-    if (plan == nullptr || buffer.getNumChannels() < 2 || blockSize < 1)
+    if (buffer.getNumChannels() < 2 || blockSize < 1)
+        return;
+    const auto block = plans.beginMixedBlock();
+    const auto* plan = block.playing;
+    if (plan == nullptr)
         return;
 
-    bool started = false;
-    if (live.version != startedVersion)
-    {
-        startNewModules (*plan, live.version);
-        started = true;
-    }
+    const bool started = block.changed;
+    if (started)
+        startNewModules (*plan);
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -159,7 +160,7 @@ void PlanExecutor::process (juce::AudioBuffer<float>& buffer) noexcept
                 silentSamples = 0;
         }
     }
-    plans.acknowledge (live.version);
+    plans.endMixedBlock (0); // the fade moved on as the chunks ran
 }
 
 void PlanExecutor::runChunks (const RoutingPlan& plan, float* left, float* right, int numSamples) noexcept
@@ -260,12 +261,7 @@ void PlanExecutor::runSteps (const RoutingPlan& plan, float* mainLeft, float* ma
         }
     }
 
-    const float step = 1.0f / (float)fadeLength;
-    for (int i = 0; i < numSamples && fadeRemaining > 0; ++i, --fadeRemaining)
-    {
-        const float gain = 1.0f - (float)fadeRemaining * step;
-        mainLeft[i] *= gain;
-        mainRight[i] *= gain;
-    }
+    float* const main[] { mainLeft, mainRight };
+    plans.fadeIn (main, numSamples);
 }
 } // namespace nq::ampsim::routing

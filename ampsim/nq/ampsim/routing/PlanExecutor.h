@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/routing/RoutingPlan.h"
 
-#include "nq/core/RetiringSwap.h"
+#include "nq/core/CrossfadingSwap.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,9 +13,10 @@ namespace nq::ampsim::routing
 {
 /**
     Runs the published routing plan over the host buffer: a main bus (the host's first two channels),
-    eight preallocated scratch buses and six delay rings. Plans arrive by pointer exchange and are
-    freed on the message thread once the audio thread has moved past them. After a plan change it
-    fades in; after two seconds of silence in and out it stops running the plan until woken.
+    eight preallocated scratch buses and six delay rings. Plans arrive through the core's
+    crossfading swap and are freed on the message thread once the audio thread has moved past them.
+    Plans share their modules, so the one before stops at once and a changed plan fades in from
+    silence; after two seconds of silence in and out it stops running the plan until woken.
 */
 class PlanExecutor
 {
@@ -57,12 +58,11 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-    core::RetiringSwap<RoutingPlan> plans;
+    core::CrossfadingSwap<RoutingPlan> plans;
 
     // Audio thread only.
     std::array<Module*, maxPlanModules> runningModules {};
-    std::uint64_t startedVersion = 0;
-    int fadeRemaining = 0;
+    bool anyPlanStarted = false;
     int silentSamples = 0;
 
     // Set in prepare (host not processing), read by the audio thread.
@@ -71,14 +71,13 @@ private:
     std::array<int, delayLineCount> ringPositions {};
     double sampleRate = 0.0;
     int blockSize = 0;
-    int fadeLength = 1;
     int silenceHold = 0;
 
     std::atomic<bool> silencePauseEnabled { true }; // message thread writes, the audio thread reads per block
     std::atomic<std::uint8_t> wakeFlag { 1 }; // a single byte any thread may set
     std::atomic<bool> paused { false }; // read from any thread
 
-    void startNewModules (const RoutingPlan& plan, std::uint64_t version) noexcept;
+    void startNewModules (const RoutingPlan& plan) noexcept;
     void runSteps (const RoutingPlan& plan, float* left, float* right, int numSamples) noexcept;
     void runChunks (const RoutingPlan& plan, float* left, float* right, int numSamples) noexcept;
     void clearRings() noexcept;

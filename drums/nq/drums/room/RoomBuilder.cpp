@@ -40,10 +40,13 @@ void RoomBuilder::setSynthesis (Synthesis newSynthesis)
     synthesis = std::move (newSynthesis);
 }
 
-void RoomBuilder::request (const RoomRequest& next)
+bool RoomBuilder::request (const RoomRequest& next, const juce::String& key)
 {
     {
         const std::scoped_lock guard (lock);
+        if (key == requestedKey)
+            return false;
+        requestedKey = key;
         queued = next;
         ++generation;
         cancelled.store (true);
@@ -51,18 +54,19 @@ void RoomBuilder::request (const RoomRequest& next)
     wake.notify_one();
     if (!worker.joinable())
         worker = std::thread ([this] { run(); });
+    return true;
 }
 
-void RoomBuilder::cancel()
+void RoomBuilder::waitUntilBuilt()
 {
-    std::unique_ptr<RoomConvolver> untaken;
-    {
-        const std::scoped_lock guard (lock);
-        queued.reset();
-        ++generation;
-        cancelled.store (true);
-        untaken = built.withdraw();
-    }
+    std::unique_lock guard (lock);
+    idle.wait (guard, [this] { return !queued.has_value() && !building; });
+}
+
+void RoomBuilder::setFade (int fadeLength, Handover::Rules rules)
+{
+    const std::scoped_lock guard (lock);
+    built.setFade (fadeLength, rules);
 }
 
 void RoomBuilder::dropAll()
@@ -73,8 +77,10 @@ void RoomBuilder::dropAll()
         queued.reset();
         ++generation;
         cancelled.store (true);
+        requestedKey.clear();
         held = built.takeAll();
     }
+    idle.notify_all();
 }
 
 void RoomBuilder::freeAcknowledged()
@@ -84,24 +90,6 @@ void RoomBuilder::freeAcknowledged()
         const std::scoped_lock guard (lock);
         done = built.takeAcknowledged();
     }
-}
-
-void RoomBuilder::handOver (std::unique_ptr<RoomConvolver> convolver)
-{
-    const std::scoped_lock guard (lock);
-    built.publish (std::move (convolver));
-}
-
-std::unique_ptr<RoomConvolver> RoomBuilder::buildNow (const RoomRequest& request)
-{
-    Synthesis make;
-    {
-        const std::scoped_lock guard (lock);
-        make = synthesis;
-    }
-    const std::atomic<bool> never { false };
-    const RoomImpulses impulses = make (request, never);
-    return std::make_unique<RoomConvolver> (impulses.overheads, impulses.room);
 }
 
 void RoomBuilder::run()
@@ -114,7 +102,8 @@ void RoomBuilder::run()
             return;
         const RoomRequest request = *queued;
         queued.reset();
-        const std::uint64_t building = generation;
+        const std::uint64_t started = generation;
+        building = true;
         cancelled.store (false);
         const Synthesis make = synthesis;
         guard.unlock();
@@ -126,8 +115,10 @@ void RoomBuilder::run()
             convolver = std::make_unique<RoomConvolver> (impulses.overheads, impulses.room);
 
         guard.lock();
-        if (convolver != nullptr && building == generation)
+        if (convolver != nullptr && started == generation)
             built.publish (std::move (convolver)); // one not yet taken is older: it goes
+        building = false;
+        idle.notify_all();
     }
 }
 } // namespace nq::drums

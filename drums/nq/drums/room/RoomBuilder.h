@@ -4,7 +4,9 @@
 #include "nq/drums/room/RoomConvolver.h"
 #include "nq/drums/room/RoomShape.h"
 
-#include "nq/core/RetiringSwap.h"
+#include "nq/core/CrossfadingSwap.h"
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -33,8 +35,9 @@ struct RoomImpulses
 
 /** Builds room convolvers on a thread of its own, so that no caller ever waits for one: a new
     request cancels the build in progress, which is dropped unseen, and only the newest build is
-    handed over. The audio thread takes finished convolvers through the core's retiring swap without
-    locking; the ones it let go of are freed on the message thread. */
+    handed over. The audio thread takes finished convolvers through the core's crossfading swap
+    without locking; the ones it let go of are freed on the message thread. An offline render asks
+    for the same builds and waits until they are handed over. */
 class RoomBuilder
 {
 public:
@@ -53,26 +56,22 @@ public:
 
     /** Message thread, before the first request: replaces how responses are made (tests hold builds with it). */
     void setSynthesis (Synthesis newSynthesis);
-    /** Message thread: builds the request next, cancelling the build in progress. Never waits. */
-    void request (const RoomRequest& request);
-    /** Message thread, while the audio thread is not taking: cancels every build and drops a finished one not yet taken. */
-    void cancel();
-    /** Message thread, while the audio thread does not run: cancels every build and frees every
-        convolver, the one playing too. */
+    /** Message thread, or an offline render's thread: builds the request next, cancelling the
+        build in progress, unless the last request had this key. Returns whether it builds. Never waits. */
+    bool request (const RoomRequest& request, const juce::String& key);
+    /** An offline render's thread: waits until no request is queued or being built, so that what
+        was asked for is handed over (or was cancelled). */
+    void waitUntilBuilt();
+    /** Message thread, while the audio thread does not run: cancels every build, frees every
+        convolver, the one playing too, and forgets the last key. */
     void dropAll();
     /** Message thread: frees the convolvers the audio thread has let go of. */
     void freeAcknowledged();
-    /** The rendering thread of an offline render (the audio thread there): hands a convolver made
-        by buildNow over as the newest, for take to return next. Allocates a little. */
-    void handOver (std::unique_ptr<RoomConvolver> convolver);
-    /** The convolver of a request, made on the calling thread (an offline render, which may wait for it);
-        the builder's thread and its mailbox are left alone. Allocates. */
-    std::unique_ptr<RoomConvolver> buildNow (const RoomRequest& request);
-    using Taken = core::RetiringSwap<RoomConvolver>::Live;
-    /** Audio thread: the newest finished convolver (taken now if it waited), or none. */
-    Taken take() noexcept { return built.read(); }
-    /** Audio thread, after a block: the oldest convolver it still plays; older ones may go. */
-    void acknowledge (std::uint64_t oldestHeld) noexcept { built.acknowledge (oldestHeld); }
+    using Handover = core::CrossfadingSwap<RoomConvolver>;
+    /** Message thread, while the audio thread does not run: how the hand-over fades. */
+    void setFade (int fadeLength, Handover::Rules rules);
+    /** Audio thread: the hand-over of the finished convolvers (its audio-thread calls only). */
+    Handover& handover() noexcept { return built; }
     /** Any thread: whether a finished convolver waits to be taken. */
     bool hasReady() const noexcept { return built.hasWaiting(); }
 
@@ -82,11 +81,14 @@ private:
     std::mutex
         lock; ///< guards queued, generation, stopping and the publishing side of built; never held during a build
     std::condition_variable wake;
+    std::condition_variable idle; ///< a build ended or nothing is queued any more
     std::optional<RoomRequest> queued;
+    juce::String requestedKey; ///< the key of the last request, empty after dropAll
+    bool building = false; ///< the worker is building
     std::uint64_t generation = 0; ///< raised by every request and cancel: an older build is outdated
     bool stopping = false;
     std::atomic<bool> cancelled { false }; ///< the build in progress is outdated
-    core::RetiringSwap<RoomConvolver> built; ///< the convolvers handed over, until the audio thread lets go of them
+    Handover built; ///< the convolvers handed over, until the audio thread lets go of them
     Synthesis synthesis = &RoomBuilder::synthesise;
     std::thread worker; ///< started by the first request
 };

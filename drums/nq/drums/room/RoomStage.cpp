@@ -41,19 +41,18 @@ RoomStage::~RoomStage() { dropConvolvers(); }
 void RoomStage::dropConvolvers()
 {
     builder.dropAll();
-    fading = active = nullptr;
-    activeVersion = fadingVersion = 0;
-    fadeRemaining = 0;
     playedLength.store (0);
 }
 
 void RoomStage::prepare (double newSampleRate, int newBlockSize)
 {
-    const std::scoped_lock guard (updating);
     dropConvolvers();
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
-    fadeLength = std::max (1, static_cast<int> (0.05 * sampleRate));
+    // The first response fades in from silence unless it came before anything was heard; one
+    // arriving during a fade waits for its end.
+    builder.setFade (std::max (1, static_cast<int> (0.05 * sampleRate)),
+                     { .fadeFromNone = true, .oneFadeAtATime = true, .firstPlaysAtOnce = true, .gainLead = 0 });
     for (auto& buffer : wet)
         buffer.assign (static_cast<std::size_t> (std::max (blockSize, 1)), 0.0f);
     for (auto& buffer : fadingWet)
@@ -65,15 +64,14 @@ void RoomStage::prepare (double newSampleRate, int newBlockSize)
     for (auto& filter : distanceFilters)
         filter = { lowPassG (16000.0, sampleRate), 0.0f };
     lastDistance = lastCompression = -1.0f;
-    responseKey.clear();
 }
 
 void RoomStage::reset() noexcept
 {
-    if (active != nullptr)
-        active->reset();
-    if (fading != nullptr)
-        fading->reset();
+    const auto held = builder.handover().current();
+    for (auto* convolver : { held.playing, held.fading })
+        if (convolver != nullptr)
+            convolver->reset();
     compressor.reset();
     for (auto& filter : distanceFilters)
         filter.state = 0.0f;
@@ -87,113 +85,45 @@ juce::String RoomStage::keyFor (const RoomShape& room, const MicSetup& setup) co
            juce::String (juce::roundToInt (sampleRate));
 }
 
-void RoomStage::setNonRealtime (bool shouldBeOffline)
+void RoomStage::request (const RoomShape& room, const MicSetup& setup)
 {
-    // A host tells the mode with every block: only a change does anything.
-    if (shouldBeOffline == offline.load())
+    if (sampleRate <= 0.0)
         return;
-    if (!shouldBeOffline)
-    {
-        // Back in real time this may be the audio thread: no lock, the next update forgets the key.
-        offline.store (false);
-        keyForgotten.store (true);
-        return;
-    }
-    const std::scoped_lock guard (updating);
-    offline.store (true);
-    // A build under way would land at a time the machine decides: offline drops it.
-    builder.cancel();
-    responseKey.clear();
+    // Long rooms take a good part of a second to synthesise and transform: that happens on the
+    // builder's thread, and the newest request wins.
+    if (builder.request ({ room, setup, sampleRate }, keyFor (room, setup)))
+        rebuilds.fetch_add (1);
 }
 
 void RoomStage::buildResponsesNow (const RoomShape& room, const MicSetup& setup)
 {
-    const std::scoped_lock guard (updating);
-    if (sampleRate <= 0.0)
-        return;
-    const juce::String key = keyFor (room, setup);
-    if (key == responseKey)
-        return;
-    responseKey = key;
-    ++rebuilds;
-    builder.handOver (builder.buildNow ({ room, setup, sampleRate }));
-
-    // The rendering thread is the audio thread here: it drops a fade under way, takes the new
-    // convolver at once and frees what it let go of itself.
-    const auto next = builder.take();
-    fading = active;
-    fadingVersion = activeVersion;
-    active = next.object;
-    activeVersion = next.version;
-    active->reset();
-    fadeRemaining = fading != nullptr ? fadeLength : 0;
-    playedLength.store (active->responseLength());
-    acknowledge();
-    builder.freeAcknowledged();
+    request (room, setup);
+    builder.waitUntilBuilt();
 }
-
-void RoomStage::acknowledge() noexcept { builder.acknowledge (fading != nullptr ? fadingVersion : activeVersion); }
 
 void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
 {
     builder.freeAcknowledged();
-    // An offline render holds the lock while it builds: the next tick comes back.
-    const std::unique_lock guard (updating, std::try_to_lock);
-    if (!guard.owns_lock() || offline || sampleRate <= 0.0)
-        return;
-    if (keyForgotten.exchange (false))
-        responseKey.clear();
-    const juce::String key = keyFor (room, setup);
-    if (key == responseKey)
-        return;
-    // Long rooms take a good part of a second to synthesise and transform: that happens on the
-    // builder's thread, and the newest request wins.
-    builder.request ({ room, setup, sampleRate });
-    responseKey = key;
-    ++rebuilds;
+    if (!offlineMode.load())
+        request (room, setup);
 }
 
-void RoomStage::takeNewResponses() noexcept
+void RoomStage::convolve (const RoomBuilder::Handover::Block& block, const float* overheadFeed, const float* roomFeed,
+                          int n) noexcept
 {
-    // Offline the rendering thread installs them itself (buildResponsesNow).
-    if (offline)
+    block.playing->process (overheadFeed, roomFeed, { wet[0].data(), wet[1].data(), wet[2].data(), wet[3].data() }, n);
+    if (!block.fades)
         return;
-    // One hand-over at a time: the last fade must be over.
-    if (fadeRemaining > 0 || !builder.hasReady())
-        return;
-    const auto next = builder.take();
-    if (next.object == nullptr || next.object == active)
-        return;
-    next.object->reset();
-    fading = active;
-    fadingVersion = activeVersion;
-    active = next.object;
-    activeVersion = next.version;
-    fadeRemaining = fadeLength;
-    playedLength.store (active->responseLength());
-}
-
-void RoomStage::convolve (const float* overheadFeed, const float* roomFeed, int n) noexcept
-{
-    active->process (overheadFeed, roomFeed, { wet[0].data(), wet[1].data(), wet[2].data(), wet[3].data() }, n);
-    if (fadeRemaining <= 0)
-        return;
-    if (fading != nullptr)
-        fading->process (overheadFeed, roomFeed,
-                         { fadingWet[0].data(), fadingWet[1].data(), fadingWet[2].data(), fadingWet[3].data() }, n);
-    const float step = 1.0f / static_cast<float> (fadeLength);
-    const int done = fadeLength - fadeRemaining;
-    const int m = std::min (n, fadeRemaining);
+    if (block.fading != nullptr)
+        block.fading->process (overheadFeed, roomFeed,
+                               { fadingWet[0].data(), fadingWet[1].data(), fadingWet[2].data(), fadingWet[3].data() },
+                               n);
+    else
+        for (auto& w : fadingWet)
+            std::fill (w.begin(), w.begin() + n, 0.0f);
     for (std::size_t c = 0; c < 4; ++c)
-        for (int k = 0; k < n; ++k)
-        {
-            const float g = k < m ? static_cast<float> (done + k) * step : 1.0f;
-            const float old = fading != nullptr ? fadingWet[c][static_cast<std::size_t> (k)] : 0.0f;
-            wet[c][static_cast<std::size_t> (k)] = old + (wet[c][static_cast<std::size_t> (k)] - old) * g;
-        }
-    fadeRemaining -= m;
-    if (fadeRemaining == 0)
-        fading = nullptr;
+        builder.handover().mixFade ({ wet[c].data(), static_cast<std::size_t> (n) },
+                                    { fadingWet[c].data(), static_cast<std::size_t> (n) });
 }
 
 void RoomStage::process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight,
@@ -201,18 +131,24 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
 {
     if (n <= 0 || n > blockSize)
         return;
-    takeNewResponses();
+    auto& handover = builder.handover();
+    const auto block = handover.beginMixedBlock();
+    if (block.changed && block.playing != nullptr)
+    {
+        block.playing->reset();
+        playedLength.store (block.playing->responseLength());
+    }
     float* overheadOut[2] = { overheadLeft, overheadRight };
     float* roomOut[2] = { roomLeft, roomRight };
-    if (active != nullptr)
+    if (block.playing != nullptr)
     {
-        convolve (overheadFeed, roomFeed, n);
+        convolve (block, overheadFeed, roomFeed, n);
         // A NaN fed in would stay in the partitions for the whole response: start them again instead.
         if (!allFinite (wet, n))
         {
-            active->reset();
-            if (fading != nullptr)
-                fading->reset();
+            block.playing->reset();
+            if (block.fading != nullptr)
+                block.fading->reset();
             for (auto& w : wet)
                 std::fill (w.begin(), w.begin() + n, 0.0f);
         }
@@ -222,7 +158,7 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
             juce::FloatVectorOperations::add (roomOut[c], wet[2 + c].data(), n);
         }
     }
-    acknowledge();
+    handover.endMixedBlock (n);
 
     if (std::abs (mix.roomDistance - lastDistance) > 0.01f)
     {

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace nq::drums
@@ -20,8 +19,8 @@ namespace nq::drums
     responses (rebuilt when the room or microphones change, on a thread of their own that nothing
     waits for; handed to the audio thread through a mailbox, they cross-fade over 50 ms while the
     previous responses, or none, play on), a distance low-pass and an optional compressor on the
-    room pair. Offline the responses are built on the rendering thread before the block they
-    affect, so a render does not depend on the machine's speed. */
+    room pair. Offline the rendering thread asks for the same builds and waits for them before the
+    block they affect, so a render does not depend on the machine's speed. */
 class RoomStage
 {
 public:
@@ -46,15 +45,14 @@ public:
         changed (they arrive some blocks later; a build still running for an older key is
         cancelled); frees the convolvers the audio thread has let go of. Never waits for a build. */
     void updateResponses (const RoomShape& room, const MicSetup& setup);
-    /** Offline rendering, on the rendering thread: builds the responses of room and setup now when
-        their key changed, and plays them from the next sample (cross-fading from responses already
-        heard). Allocates and may take a good part of a second. */
+    /** Offline rendering, on the rendering thread: asks for the responses of room and setup as
+        updateResponses does and waits until they are handed over, so that the next block takes
+        them (cross-fading from responses already heard, or at once before the first block).
+        Allocates and may wait a good part of a second. */
     void buildResponsesNow (const RoomShape& room, const MicSetup& setup);
-    /** Any thread, not while another thread processes; hosts call it with every block, and back in
-        real time it takes no lock. Offline, updateResponses leaves the responses to
-        buildResponsesNow; the key is forgotten either way, so the next update of the new mode
-        builds them again. */
-    void setNonRealtime (bool offline);
+    /** Any thread; hosts call it with every block, and it takes no lock. Offline, updateResponses
+        leaves the responses to buildResponsesNow, so that they change at a block the render decides. */
+    void setNonRealtime (bool offline) noexcept { offlineMode.store (offline); }
     /** Message thread, before the first update: how the responses are made (tests hold builds with it). */
     void setSynthesis (RoomBuilder::Synthesis synthesis) { builder.setSynthesis (std::move (synthesis)); }
     /** Adds the ambience into the four outputs, then filters and compresses the room pair. Audio thread. */
@@ -62,7 +60,7 @@ public:
                   float* roomLeft, float* roomRight, int numSamples, const Mix& mix) noexcept;
 
     /** Number of rebuilds so far, for tests of the key logic. */
-    int rebuildCount() const noexcept { return rebuilds; }
+    int rebuildCount() const noexcept { return rebuilds.load(); }
     /** Samples of the responses the audio thread plays, 0 before the first arrived. Any thread. */
     int currentResponseSize() const noexcept { return playedLength.load(); }
     int currentRoomResponseSize() const noexcept { return playedLength.load(); }
@@ -81,17 +79,13 @@ private:
     };
 
     juce::String keyFor (const RoomShape& room, const MicSetup& setup) const;
-    void takeNewResponses() noexcept;
-    void acknowledge() noexcept;
-    void convolve (const float* overheadFeed, const float* roomFeed, int numSamples) noexcept;
+    void request (const RoomShape& room, const MicSetup& setup);
+    void convolve (const RoomBuilder::Handover::Block& block, const float* overheadFeed, const float* roomFeed,
+                   int numSamples) noexcept;
     void dropConvolvers();
 
-    RoomConvolver* active = nullptr; ///< audio thread
-    RoomConvolver* fading = nullptr; ///< audio thread: the one fading out, or null when fading in from silence
-    std::uint64_t activeVersion = 0, fadingVersion = 0; ///< audio thread: their versions in the builder's hand-over
     std::atomic<int> playedLength { 0 };
-    RoomBuilder builder; ///< builds the newest responses; hands them over through its mailbox
-    int fadeLength = 1, fadeRemaining = 0;
+    RoomBuilder builder; ///< builds the newest responses; hands them over through its crossfading swap
     std::array<std::vector<float>, 4> wet, fadingWet; ///< overheads left/right, room left/right
     DistanceFilter distanceFilters[2];
     dsp::dynamics::Compressor compressor;
@@ -99,12 +93,7 @@ private:
     int blockSize = 0;
     float lastDistance = -1.0f;
     float lastCompression = -1.0f;
-    // Guards the key, the builder's requests and the mode: the message thread and an offline
-    // rendering thread both update; the real-time audio path never takes it.
-    std::mutex updating;
-    juce::String responseKey;
-    std::atomic<bool> offline { false }; ///< set under the lock, read by the audio thread too
-    std::atomic<bool> keyForgotten { false }; ///< back from offline: the next update builds again
-    int rebuilds = 0;
+    std::atomic<bool> offlineMode { false };
+    std::atomic<int> rebuilds { 0 };
 };
 } // namespace nq::drums

@@ -2,7 +2,7 @@
 
 #include "nq/dsp/convolution/PartitionedConvolution.h"
 
-#include "nq/core/RetiringSwap.h"
+#include "nq/core/CrossfadingSwap.h"
 
 #include <array>
 #include <atomic>
@@ -33,7 +33,7 @@ struct BuiltConvolution
     previous response, or the dry or silent signal before the first); before the first block after the
     preparation nothing was heard, so a response taken then plays at once. One switch at a time: a
     response offered during a fade is taken when it ends. Responses travel through the core's
-    retiring swap; a faded-out one waits for the message thread to collect it.
+    crossfading swap; a faded-out one waits for the message thread to collect it.
 */
 class SwitchingConvolution
 {
@@ -72,21 +72,14 @@ public:
     int playingLength() const noexcept { return playing.load (std::memory_order_relaxed); }
 
 private:
-    void takeOffered() noexcept;
+    using Handover = core::CrossfadingSwap<BuiltConvolution>;
 
-    void render (float* const* channels, int n) noexcept;
-    void acknowledge() noexcept;
+    void render (const Handover::Block& block, float* const* channels, int n) noexcept;
 
     const Empty empty;
-    core::RetiringSwap<BuiltConvolution> responses;
+    Handover responses;
     std::mutex offering; // the builder and the message thread take turns on the publishing side; never the audio thread
     std::atomic<int> playing { 0 };
-    BuiltConvolution* current = nullptr; // audio thread
-    BuiltConvolution* previous = nullptr; // audio thread: fading out, or none when fading in from empty
-    std::uint64_t currentVersion = 0, previousVersion = 0; // audio thread
-    int fadeLength = 1, faded = 0; // audio thread
-    bool fading = false; // audio thread
-    bool untouched = true; // no block processed since the preparation: a response may start without a fade
     std::array<std::vector<float>, 2> before; // what the previous response (or the empty path) gives during a fade
 };
 } // namespace nq::dsp::convolution

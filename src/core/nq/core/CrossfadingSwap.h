@@ -24,14 +24,37 @@ namespace nq::core
     the new object takes over at once. A new object met while a fade runs fades in from the one
     played last; the older one stops where it is.
 
-    Message thread: install, publish and the freeing calls, one thread at a time (as RetiringSwap).
-    Audio thread: beginBlock, endBlock, playAlone and readNewest; they take no lock, allocate
-    nothing and free nothing.
+    Engines with several channels or inputs of their own mix the fade themselves: beginMixedBlock
+    names the objects, mixFade blends one channel with the fade's gain and endMixedBlock moves the
+    fade on. How an engine's fade goes beyond its length is set by its Rules: whether an object
+    replacing none fades in from what played without one, whether one published during a fade
+    waits until the fade ends, and whether one taken before the first block plays at once.
+
+    Message thread: install, setFade, publish and the freeing calls, one thread at a time (as
+    RetiringSwap). Audio thread: beginBlock, endBlock, beginMixedBlock, mixFade, endMixedBlock,
+    stopFade, playAlone and readNewest; they take no lock, allocate nothing and free nothing.
 */
 template <typename T>
 class CrossfadingSwap
 {
 public:
+    /** How a fade goes, beyond its length. */
+    struct Rules
+    {
+        /** An object replacing none fades in from what played without one. */
+        bool fadeFromNone = false;
+        /** An object published during a fade is taken once the fade is over. */
+        bool oneFadeAtATime = false;
+        /** Before the first block after install or setFade nothing was heard: an object taken then
+            plays at once. */
+        bool firstPlaysAtOnce = false;
+        /** Samples the new object's gain in mixFade runs ahead: 0 starts it at 0, 1 at 1 / length. */
+        int gainLead = 0;
+        /** The object replaced is let go at once and a new one fades in from silence (fadeIn), for
+            engines whose objects share parts that cannot play twice at a time. */
+        bool letGoAtOnce = false;
+    };
+
     /** What one block renders: the object playing (or none), the one fading out (or none) and
         whether the object playing is new in this block. */
     struct Block
@@ -39,6 +62,8 @@ public:
         T* playing = nullptr;
         T* fading = nullptr;
         bool changed = false;
+        /** Whether a fade runs in this block (from fading, or from none under fadeFromNone). */
+        bool fades = false;
         /** While fading: the block's input copied for the fading object to render over in place. */
         std::span<float> fadeSamples;
     };
@@ -57,6 +82,17 @@ public:
         fadeRemaining = 0;
         length = std::max (fadeLength, 1);
         fadeBuffer.assign ((std::size_t)std::max (maximumBlockSize, 1), 0.0f);
+        untouched = true;
+    }
+    /** While the audio thread does not read: fades last fadeLength samples (at least one) by these
+        rules, from the next block; ends a fade and keeps every object. For engines that mix their
+        fades themselves (they need no fade buffer). */
+    void setFade (int fadeLength, Rules fadeRules)
+    {
+        length = std::max (fadeLength, 1);
+        rules = fadeRules;
+        dropFade();
+        untouched = true;
     }
     /** Leaves a new object (or none) for the audio thread to fade into. Returns the one published
         before if the audio thread never took it. Allocates. */
@@ -69,6 +105,10 @@ public:
         return swap.freeAcknowledged (std::forward<BeforeFree> (beforeFree));
     }
     std::size_t freeAcknowledged() { return swap.freeAcknowledged(); }
+    /** Hands over the objects the audio thread has let go of, for freeing elsewhere. Allocates. */
+    std::vector<std::unique_ptr<T>> takeAcknowledged() { return swap.takeAcknowledged(); }
+    /** Takes back the object waiting for the audio thread, if it has not taken it yet. */
+    std::unique_ptr<T> withdraw() { return swap.withdraw(); }
     /** While the audio thread does not read: hands over every object held and leaves it none. */
     std::vector<std::unique_ptr<T>> takeAll()
     {
@@ -77,8 +117,25 @@ public:
         fadeRemaining = 0;
         return swap.takeAll();
     }
+    /** While the audio thread does not read: frees every object but the one published last and
+        ends a fade. The audio thread plays on with that one, or takes it as new with its next block
+        if it had not taken it yet. */
+    void freeAllButPublished()
+    {
+        swap.freeAllButPublished();
+        dropFade();
+        if (playingVersion != swap.getPublishedVersion())
+        {
+            playingObject = nullptr;
+            playingVersion = 0;
+        }
+    }
+    /** How many objects replaced still wait to be freed. */
+    std::size_t getRetiredCount() const noexcept { return swap.getRetiredCount(); }
     /** Whether an object replaced still waits to be freed (it may still fade out). */
     bool hasRetired() const noexcept { return swap.hasRetired(); }
+    /** Whether a published object waits for the audio thread to take it. */
+    bool hasWaiting() const noexcept { return swap.hasWaiting(); }
     std::uint64_t getPublishedVersion() const noexcept { return swap.getPublishedVersion(); }
 
     // Any thread.
@@ -110,6 +167,7 @@ public:
         object's, of the block's length) and acknowledges once the new object plays alone. */
     void endBlock (std::span<float> output) noexcept
     {
+        untouched = false;
         if (fadingObject != nullptr)
         {
             const float step = 1.0f / (float)length;
@@ -122,12 +180,76 @@ public:
             if (fadeRemaining == 0)
                 dropFade();
         }
-        swap.acknowledge (fadingObject != nullptr ? fadingVersion : playingVersion);
+        acknowledge();
+    }
+
+    /** Starts a block whose caller mixes the fade itself: takes the newest object as beginBlock
+        does (under oneFadeAtATime only once a fade is over) and names the objects. The caller
+        renders both, blends each channel with mixFade and calls endMixedBlock. */
+    Block beginMixedBlock() noexcept
+    {
+        Block block;
+        if (!(rules.oneFadeAtATime && fadeRemaining > 0))
+            block.changed = takeNewest();
+        return current (block.changed);
+    }
+    /** The objects of the block under way (or of the last one), outside beginMixedBlock. */
+    Block current (bool changed = false) const noexcept
+    {
+        return { playingObject, fadingObject, changed, fadeRemaining > 0, {} };
+    }
+    /** While a fade runs: output[k] becomes before[k] + (output[k] − before[k]) × g, g the new
+        object's gain at sample k of the block, rising by 1 / length per sample from the lead on. */
+    void mixFade (std::span<float> output, std::span<const float> before) const noexcept
+    {
+        const float step = 1.0f / (float)length;
+        const int done = length - fadeRemaining;
+        for (std::size_t k = 0; k < output.size(); ++k)
+        {
+            const int position = done + (int)k;
+            const float g = position < length ? std::min (1.0f, (float)(position + rules.gainLead) * step) : 1.0f;
+            output[k] = before[k] + (output[k] - before[k]) * g;
+        }
+    }
+    /** Under letGoAtOnce, while a fade runs: fades the channels' first numSamples in from silence,
+        each sample × (1 − r × step) with r the samples of the fade left, and moves the fade on (an
+        engine may run a block in several parts). */
+    void fadeIn (std::span<float* const> channels, int numSamples) noexcept
+    {
+        const float step = 1.0f / (float)length;
+        for (int i = 0; i < numSamples && fadeRemaining > 0; ++i, --fadeRemaining)
+        {
+            const float gain = 1.0f - (float)fadeRemaining * step;
+            for (auto* channel : channels)
+                channel[i] *= gain;
+        }
+        if (fadeRemaining == 0)
+            dropFade();
+    }
+    /** Ends a block of this many samples begun with beginMixedBlock: moves the fade on, ends it
+        when it is over and acknowledges. */
+    void endMixedBlock (int numSamples) noexcept
+    {
+        untouched = false;
+        if (fadeRemaining > 0)
+        {
+            fadeRemaining = std::max (fadeRemaining - numSamples, 0);
+            if (fadeRemaining == 0)
+                dropFade();
+        }
+        acknowledge();
+    }
+    /** Ends a fade under way (a reset); the object playing plays alone from here. */
+    void stopFade() noexcept
+    {
+        dropFade();
+        acknowledge();
     }
     /** A block without a fade (a bypassed one): takes the newest object, ends any fade and
         acknowledges at once. Returns the object to play, or none. */
     T* playAlone() noexcept
     {
+        untouched = false;
         takeNewest();
         dropFade();
         swap.acknowledge (playingVersion);
@@ -144,11 +266,19 @@ private:
             return false;
         fadingObject = playingObject;
         fadingVersion = playingVersion;
-        fadeRemaining = fadingObject != nullptr ? length : 0;
+        fadeRemaining = fadingObject != nullptr || rules.fadeFromNone ? length : 0;
+        if (rules.letGoAtOnce)
+        {
+            fadingObject = nullptr;
+            fadingVersion = 0;
+        }
+        if (rules.firstPlaysAtOnce && untouched)
+            dropFade();
         playingObject = live.object;
         playingVersion = live.version;
         return true;
     }
+    void acknowledge() noexcept { swap.acknowledge (fadingObject != nullptr ? fadingVersion : playingVersion); }
     void dropFade() noexcept
     {
         fadingObject = nullptr;
@@ -165,6 +295,8 @@ private:
     std::uint64_t fadingVersion = 0;
     int fadeRemaining = 0;
     int length = 1;
+    Rules rules;
+    bool untouched = true; // no block played since install or setFade
     std::vector<float> fadeBuffer;
 };
 } // namespace nq::core
