@@ -2,11 +2,13 @@
 #include "nq/services/plugins/PluginService.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/TemporaryHome.h"
+#include "nq/test/WaitUntil.h"
 #include "nq/ui/plugins/PluginMenu.h"
 #include "nq/ui/window/ProjectWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -129,7 +131,24 @@ TEST_P (FirstStart, FindsTheShippedPluginsInTheMenusWithoutAScan)
 
     auto app = std::make_unique<nq::app::Application> (program);
     app->initialise ({});
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The shipped bundles are installed and listed on the message loop after the start: it runs until
+    // the menu offers them (on a busy machine that takes longer than any fixed time).
+    const auto instrumentNames = []
+    {
+        auto* shown = dynamic_cast<nq::ui::ProjectWindow*> (findMainWindow());
+        if (shown == nullptr)
+            return juce::StringArray();
+        const auto menu = shown->getContent().getMenuBar().getModel()->getMenuForIndex (2, {});
+        const auto* sub = findSubMenu (menu, TRANS ("Instrument track"));
+        return sub != nullptr ? itemNames (*sub) : juce::StringArray();
+    };
+    nq::test::waitUntil (
+        [&]
+        {
+            const auto names = instrumentNames();
+            return std::all_of (std::begin (shippedInstruments), std::end (shippedInstruments),
+                                [&] (const auto& name) { return names.contains (name); });
+        });
 
     auto* window = dynamic_cast<nq::ui::ProjectWindow*> (findMainWindow());
     ASSERT_NE (window, nullptr);
