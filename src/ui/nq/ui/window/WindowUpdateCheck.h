@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
