@@ -24,14 +24,17 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     const auto stored = StoredWindowState::parse (services::readSettingsItem (storage(), windowStateItem).toString());
     if (stored)
     {
-        setBounds (stored->requestBeforeMapping());
+        // The framework puts the frame's corner where it is asked to once it knows the frame
+        // (the window may have been mapped already), and the client area there until then.
+        setBounds (reportedFrameOf (*this) ? stored->client : stored->requestBeforeMapping());
         fitIntoWorkArea (*this, stored->frame);
         normalFrame = stored->frame;
     }
     else
         fitIntoWorkArea (*this);
-    const auto offset = normalFrame.value_or (juce::BorderSize<int>());
-    normalClient = getBounds().translated (offset.getLeft(), offset.getTop());
+    const auto offset = normalFrame.value_or (frameOf (*this));
+    normalClient = reportedFrameOf (*this) ? getBounds() : getBounds().translated (offset.getLeft(), offset.getTop());
+    clientAsked = normalClient;
     if (stored && stored->maximised)
     {
         askToMapMaximised (*this);
@@ -95,8 +98,15 @@ void ProjectWindow::moved()
     if (!frameReported && reportedFrameOf (*this))
     {
         frameReported = true;
+        // Until the framework knew the frame, a place it was given went to the frame's corner, and
+        // a window manager may report the frame before the place: with the frame known, the
+        // client area goes exactly where it was meant to.
         if (!isMaximisedNow())
+        {
+            if (!clientAsked.isEmpty() && getBounds() != clientAsked)
+                setBounds (clientAsked);
             fitIntoWorkArea (*this);
+        }
     }
     rememberNormalPlace();
 }

@@ -60,6 +60,7 @@ private:
     juce::Rectangle<int> normalClient; // the client area when not maximised, as last framed
     std::optional<juce::BorderSize<int>> normalFrame;
     bool frameReported = false;
+    juce::Rectangle<int> clientAsked; // where the client area was meant to go at the start
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectWindow)
 };
