@@ -213,7 +213,10 @@ TEST_F (MixConsoleTest, APluginWindowOpensInsideTheUserAreaWithItsTitleBarAndFra
 
     const auto frame = window->getFrameSize();
     EXPECT_GT (frame.getTop(), 0) << "room for a title bar, reported or not";
-    const auto outer = frame.addedTo (window->getScreenBounds());
+    // no window manager frames it here: a frame would go where the window was asked to be
+    const auto asked = window->getScreenBounds();
+    const auto outer =
+        asked.withSize (asked.getWidth() + frame.getLeftAndRight(), asked.getHeight() + frame.getTopAndBottom());
     EXPECT_TRUE (display->userArea.contains (outer)) << outer.toString() << " in " << display->userArea.toString();
     EXPECT_EQ (window->getContentComponent()->getHeight(), window->getEditor()->getHeight())
         << "nothing of the editor cut off";

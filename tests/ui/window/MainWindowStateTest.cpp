@@ -10,6 +10,13 @@
 
 namespace
 {
+/** The window with the frame a window manager puts around it: this display has none, so the
+    frame goes where the window was asked to be and the client area inside it. */
+juce::Rectangle<int> withFrameWhereAsked (const juce::Rectangle<int>& bounds, const juce::BorderSize<int>& frame)
+{
+    return bounds.withSize (bounds.getWidth() + frame.getLeftAndRight(), bounds.getHeight() + frame.getTopAndBottom());
+}
+
 class MainWindowStateTest : public nq::test::WindowTest
 {
 protected:
@@ -88,7 +95,7 @@ TEST_F (MainWindowStateTest, AWindowLeftOnALargerDisplayComesBackInsideASmallerO
     nq::ui::ScopedWorkArea smaller ([laptop] (juce::Rectangle<int>) { return laptop; });
     reopen();
 
-    const auto outer = nq::ui::frameOf (*window).addedTo (window->getBounds());
+    const auto outer = withFrameWhereAsked (window->getBounds(), nq::ui::frameOf (*window));
     EXPECT_TRUE (laptop.contains (outer)) << outer.toString();
     EXPECT_GT (window->getWidth(), 1300) << "as large as the display leaves room for";
     auto& transportBar = content().getTransportBar();
@@ -110,7 +117,7 @@ TEST_F (MainWindowStateTest, AWindowLeftOnALargerDisplayComesBackInsideASmallerO
     content().getMixConsole().openInsertEditor (compressor);
     auto* pluginWindow = content().getMixConsole().findPluginWindow (compressor);
     ASSERT_NE (pluginWindow, nullptr);
-    const auto pluginOuter = pluginWindow->getFrameSize().addedTo (pluginWindow->getBounds());
+    const auto pluginOuter = withFrameWhereAsked (pluginWindow->getBounds(), pluginWindow->getFrameSize());
     EXPECT_TRUE (tiny.contains (pluginOuter)) << pluginOuter.toString();
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/window/StartCardContent.h"
+#include "nq/ui/window/StoredWindowState.h"
+#include "nq/ui/window/WindowManagerState.h"
 #include "nq/ui/window/WindowSettings.h"
 #include "nq/ui/window/WorkArea.h"
 
@@ -18,12 +20,26 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     setContentNonOwned (&content, true);
     setResizable (true, false);
     centreWithSize (1280, 720);
-    // As the user left it: maximised, or where it was and as large.
-    const auto stored = services::readSettingsItem (storage(), windowStateItem).toString();
-    if (stored.isNotEmpty())
-        restoreWindowStateFromString (stored);
-    // The display may be smaller than the one the window was left on.
-    fitIntoWorkArea (*this);
+    // As the user left it: maximised, or where it was and as large, inside this display.
+    const auto stored = StoredWindowState::parse (services::readSettingsItem (storage(), windowStateItem).toString());
+    if (stored)
+    {
+        // The framework puts the frame's corner where it is asked to once it knows the frame
+        // (the window may have been mapped already), and the client area there until then.
+        setBounds (reportedFrameOf (*this) ? stored->client : stored->requestBeforeMapping());
+        fitIntoWorkArea (*this, stored->frame);
+        normalFrame = stored->frame;
+    }
+    else
+        fitIntoWorkArea (*this);
+    const auto offset = normalFrame.value_or (frameOf (*this));
+    normalClient = reportedFrameOf (*this) ? getBounds() : getBounds().translated (offset.getLeft(), offset.getTop());
+    clientAsked = normalClient;
+    if (stored && stored->maximised)
+    {
+        askToMapMaximised (*this);
+        setFullScreen (true);
+    }
     // once the window has its size, which bounds the zone
     if (const auto height = services::readSettingsItem (storage(), lowerZoneHeightItem).toString().trim();
         height.isNotEmpty() && height.length() < 7 && height.containsOnly ("0123456789"))
@@ -38,7 +54,8 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
 
 ProjectWindow::~ProjectWindow()
 {
-    services::writeSettingsItem (storage(), windowStateItem, getWindowStateAsString());
+    StoredWindowState state { isMaximisedNow(), normalClient, normalFrame };
+    services::writeSettingsItem (storage(), windowStateItem, state.toString());
     services::writeSettingsItem (storage(), lowerZoneHeightItem, content.getLowerZoneHeight());
     removeChildComponent (&startCard);
     clearContentComponent();
@@ -71,5 +88,40 @@ void ProjectWindow::resized()
 {
     juce::DocumentWindow::resized();
     startCard.setBounds (getLocalBounds());
+    rememberNormalPlace();
+}
+
+void ProjectWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    // The frame the window manager reports at last may differ from the one expected.
+    if (!frameReported && reportedFrameOf (*this))
+    {
+        frameReported = true;
+        // Until the framework knew the frame, a place it was given went to the frame's corner, and
+        // a window manager may report the frame before the place: with the frame known, the
+        // client area goes exactly where it was meant to.
+        if (!isMaximisedNow())
+        {
+            if (!clientAsked.isEmpty() && getBounds() != clientAsked)
+                setBounds (clientAsked);
+            fitIntoWorkArea (*this);
+        }
+    }
+    rememberNormalPlace();
+}
+
+bool ProjectWindow::isMaximisedNow() { return windowManagerShowsMaximised (*this).value_or (isFullScreen()); }
+
+void ProjectWindow::rememberNormalPlace()
+{
+    if (!isShowing() || isMinimised() || isMaximisedNow())
+        return;
+    // Until a window manager has framed the window, its place is only the one asked for.
+    const auto frame = reportedFrameOf (*this);
+    if (!frame && windowManagerShowsMaximised (*this).has_value())
+        return;
+    normalClient = getBounds();
+    normalFrame = frame;
 }
 } // namespace nq::ui

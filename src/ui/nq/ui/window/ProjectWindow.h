@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace nq::te
 {
@@ -36,6 +37,7 @@ public:
 
     void closeButtonPressed() override;
     void resized() override;
+    void moved() override;
     /** Keys that reach the window itself (it holds the focus after the desktop activated it)
         are the content's commands too. */
     bool keyPressed (const juce::KeyPress&) override;
@@ -48,9 +50,17 @@ public:
 
 private:
     te::PropertyStorage& storage();
+    /** Maximised as the window manager shows it, or as the framework was asked to. */
+    bool isMaximisedNow();
+    /** Keeps the place the window comes back to when it is not maximised. */
+    void rememberNormalPlace();
 
     ProjectComponent content;
     plugins::ui::StartCard startCard;
+    juce::Rectangle<int> normalClient; // the client area when not maximised, as last framed
+    std::optional<juce::BorderSize<int>> normalFrame;
+    bool frameReported = false;
+    juce::Rectangle<int> clientAsked; // where the client area was meant to go at the start
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectWindow)
 };

@@ -25,8 +25,10 @@ juce::BorderSize<int> frameOf (const juce::ResizableWindow&);
 
 /** Moves and, if need be, shrinks a window on the desktop so that all of it, frame included,
     lies inside the work area of its display; a maximised window is left to the window manager.
-    Answers whether the window was changed. Message thread only. */
-bool fitIntoWorkArea (juce::ResizableWindow&);
+    Until the window manager reports the frame, the window's place is where the frame's corner
+    goes (a window manager puts the client area inside it), with `expectedFrame` or, without
+    one, the usual frame around it. Answers whether the window was changed. Message thread only. */
+bool fitIntoWorkArea (juce::ResizableWindow&, std::optional<juce::BorderSize<int>> expectedFrame = std::nullopt);
 
 /** Puts a finder in place of the current one for its lifetime (tests give a smaller display);
     the one before comes back when it ends. */
