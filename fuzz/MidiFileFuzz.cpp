@@ -6,6 +6,7 @@
 #include "nq/plugins/player/MidiSong.h"
 #include "nq/services/timeline/SignatureService.h"
 #include "nq/te/model/MidiList.h"
+#include "nq/te/render/MidiFileReading.h"
 
 NQ_FUZZ_TARGET
 {
@@ -22,8 +23,7 @@ NQ_FUZZ_TARGET
     juce::Array<double> tempoBeats, bpms;
     juce::Array<int> numerators, denominators;
     double songLength = 0.0;
-    nq::te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength,
-                                                  false);
+    nq::te::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false);
     nq::services::SignatureService::readMidiFileTempo (file);
     return 0;
 }

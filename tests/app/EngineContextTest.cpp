@@ -9,6 +9,7 @@
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"
+#include "nq/te/devices/EditInputDevices.h"
 #include "nq/ui/dialogs/TaskProgressWindow.h"
 
 #include "nq/test/ScratchFolder.h"
@@ -238,7 +239,7 @@ TEST_F (EngineContextTest, InputsThatFeedNoTrackKeepOneSecondAndMidiInputsThirty
     nq::test::ScratchFolder folder;
     auto edit = nq::te::createEmptyEdit (context->getEngine(), folder / "Song.tracktionedit");
     EngineContext::sizeRetrospectiveBuffers (*edit);
-    for (auto* instance : edit->getAllInputDevices())
+    for (auto* instance : edit->getEditInputDevices().getAllInputDevices())
     {
         auto& device = instance->getInputDevice();
         const double expected = device.getDeviceType() == nq::te::InputDevice::waveDevice ? 1.0 : 30.0;

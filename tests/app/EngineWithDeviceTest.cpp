@@ -10,6 +10,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/te/devices/EditInputDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_F (EngineWithDeviceTest, AnAudioInputFeedingATrackKeepsThirtySecondsOthersO
     ASSERT_NE (track, nullptr);
 
     nq::te::InputDeviceInstance* fed = nullptr;
-    for (auto* instance : edit->getAllInputDevices())
+    for (auto* instance : edit->getEditInputDevices().getAllInputDevices())
         if (instance->getInputDevice().getDeviceType() == nq::te::InputDevice::waveDevice && fed == nullptr)
             fed = instance;
     ASSERT_NE (fed, nullptr);
@@ -79,7 +80,7 @@ TEST_F (EngineWithDeviceTest, AnAudioInputFeedingATrackKeepsThirtySecondsOthersO
 
     ASSERT_TRUE (fed->setTarget (track->itemID, false, nullptr).has_value());
     nq::engine::EngineContext::sizeRetrospectiveBuffers (*edit);
-    for (auto* instance : edit->getAllInputDevices())
+    for (auto* instance : edit->getEditInputDevices().getAllInputDevices())
     {
         const bool audio = instance->getInputDevice().getDeviceType() == nq::te::InputDevice::waveDevice;
         const double expected = !audio || instance == fed ? 30.0 : 1.0;

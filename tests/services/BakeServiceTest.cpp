@@ -17,6 +17,7 @@
 #include "nq/te/model/TrackOutput.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/model/TrackFreeze.h"
 
 using nq::core::ErrorCode;
 using nq::services::BakeMode;
@@ -136,7 +137,7 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
         EXPECT_EQ (state.mode, juce::String (row.property) == "track" ? BakeMode::Track : BakeMode::Inserts);
         EXPECT_EQ (state.frozenInsertCount, row.frozenInserts);
         EXPECT_TRUE (state.isInstrumentTrack);
-        EXPECT_TRUE (nq::te::TemporaryFileManager::getFreezeFileForTrack (track).existsAsFile());
+        EXPECT_TRUE (nq::te::getFreezeFileForTrack (track).existsAsFile());
     }
 
     // a missing property reads as inserts
@@ -146,7 +147,7 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
     ASSERT_TRUE (bakes->unbake (track));
     EXPECT_EQ (bakes->getBakeState (track).mode, BakeMode::None);
     EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
-    EXPECT_FALSE (nq::te::TemporaryFileManager::getFreezeFileForTrack (track).exists());
+    EXPECT_FALSE (nq::te::getFreezeFileForTrack (track).exists());
 
     // unbaking what is not baked changes nothing
     auto before = track.state.createCopy();
@@ -239,7 +240,7 @@ TEST_F (BakeServiceTest, CancelAndFailureLeaveNoPointAndRestoreTheOutputName)
     EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
     EXPECT_EQ (bakes->getBakeState (track).mode, BakeMode::None);
     EXPECT_FALSE (track.state.hasProperty (trackProperties::bake));
-    EXPECT_FALSE (nq::te::TemporaryFileManager::getFreezeFileForTrack (track).exists());
+    EXPECT_FALSE (nq::te::getFreezeFileForTrack (track).exists());
     EXPECT_EQ (device[nq::te::IDs::name], routed) << "after a cancel";
 
     // a file where the temporary folder must be: the render cannot write
@@ -254,7 +255,7 @@ TEST_F (BakeServiceTest, CancelAndFailureLeaveNoPointAndRestoreTheOutputName)
 
     // a disk that fills during the render: the bake's file and the reason, not a temporary's name
     edit().setTempDirectory (folder / "temp");
-    const auto freezeFile = nq::te::TemporaryFileManager::getFreezeFileForTrack (track);
+    const auto freezeFile = nq::te::getFreezeFileForTrack (track);
     nq::core::Result<void> full;
     {
         nq::test::FullDisk disk (20000);
@@ -314,7 +315,7 @@ TEST_F (BakeServiceTest, ABakeRefusesWhatIsMissingAndNamesIt)
         EXPECT_EQ (codeOf (baked), ErrorCode::notFound);
         EXPECT_TRUE (messageOf (baked).contains (row.named)) << messageOf (baked);
         EXPECT_EQ (bakes->getBakeState (*row.track).mode, BakeMode::None);
-        EXPECT_FALSE (nq::te::TemporaryFileManager::getFreezeFileForTrack (*row.track).exists());
+        EXPECT_FALSE (nq::te::getFreezeFileForTrack (*row.track).exists());
     }
     auto kept = withoutPlugin.getPluginList().getPlugins()[0]->state;
     EXPECT_EQ (kept[nq::te::IDs::name].toString(), "Gone Synth");

@@ -307,7 +307,7 @@ TEST_F (ExportRepeatTest, AFrozenTrackHoldsWhatExportingItAloneGives)
         ASSERT_EQ (stems->size(), 1u);
 
         ASSERT_TRUE (track->setFrozen (true, nq::te::FreezeType::individualFreeze).wasOk());
-        const auto frozen = readBack (nq::te::TemporaryFileManager::getFreezeFileForTrack (*track));
+        const auto frozen = readBack (nq::te::getFreezeFileForTrack (*track));
         const auto alone = readBack ((*stems)[0]);
         ASSERT_GE (alone.getNumSamples(), heard);
         EXPECT_GT (alone.getRMSLevel (0, 0, heard), 1.0e-3f);

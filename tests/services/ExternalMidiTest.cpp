@@ -7,6 +7,7 @@
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/MidiPatchBayPlugin.h"
 #include "nq/te/devices/OutputDevice.h"
+#include "nq/te/devices/TrackOutputDevices.h"
 
 using nq::services::ExternalMidiService;
 using nq::services::ExternalMidiSettings;
@@ -166,7 +167,7 @@ TEST_F (ExternalMidiTest, ProgramsGoToTheOutputOnChangesAndOncePerPlayStart)
     auto created = external->createMidiTrack ("MIDI 1");
     ASSERT_TRUE (created) << nq::test::messageOf (created);
     auto& track = **created;
-    EXPECT_EQ (track.getOutput().getOutputDevice (false), output) << "the first MIDI output becomes the track's";
+    EXPECT_EQ (getOutputDevice (track.getOutput(), false), output) << "the first MIDI output becomes the track's";
 
     ASSERT_TRUE (external->setChannel (track, 3));
     EXPECT_TRUE (output->take().isEmpty()) << "no program chosen yet";
@@ -208,7 +209,7 @@ TEST_F (ExternalMidiTest, WithoutAnEnabledOutputTheTrackKeepsItsOutputAndStoresT
     output->setEnabled (false);
     auto created = external->createMidiTrack ("MIDI 1");
     ASSERT_TRUE (created);
-    EXPECT_NE ((*created)->getOutput().getOutputDevice (false), output);
+    EXPECT_NE (getOutputDevice ((*created)->getOutput(), false), output);
     ASSERT_TRUE (external->setProgram (**created, 4, 2));
     EXPECT_EQ (external->getSettings (**created)->program, 4);
     output->setEnabled (true);

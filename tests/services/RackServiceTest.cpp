@@ -13,6 +13,7 @@
 #include "nq/te/model/MidiPatchBayPlugin.h"
 #include "nq/te/model/RackInstance.h"
 #include "nq/te/model/RackTypeList.h"
+#include "nq/te/render/RenderStatus.h"
 #include "nq/test/BareProcessor.h"
 
 using nq::services::RackService;
@@ -216,7 +217,7 @@ TEST_F (RackServiceTest, ASixOutputInstrumentGivesThreePairsEachHeardOnItsOwnTra
     {
         for (int other = 0; other < 3; ++other)
             racks->findOutputTrack (info.id, other)->setSolo (other == pair);
-        nq::te::Edit::ScopedRenderStatus rendering (edit(), false); // the project's own playback lets go meanwhile
+        nq::te::ScopedRenderStatus rendering (edit(), false); // the project's own playback lets go meanwhile
         nq::te::EditPlaybackContext playback (edit(), 48000.0, 256);
         playback.setPosition (0.0);
         playback.play();

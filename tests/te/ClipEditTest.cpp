@@ -12,6 +12,7 @@
 #include "nq/te/model/TrackInsertPoint.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/devices/TrackOutputDevices.h"
 
 namespace nq::te
 {
@@ -289,6 +290,6 @@ TEST_F (ClipEditTest, MarkersAndTrackOutputs)
     EXPECT_FALSE (a->getOutput().feedsInto (edit->getMasterTrack()));
     edit->deleteTrack (group);
     EXPECT_EQ (a->getOutput().getDestinationTrack(), nullptr);
-    EXPECT_FALSE (a->getOutput().setOutputToDeviceID ("no such device"));
+    EXPECT_FALSE (setOutputToDeviceID (a->getOutput(), "no such device"));
 }
 } // namespace nq::te

@@ -9,6 +9,7 @@
 #include "nq/te/model/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F (EditWithDevices, StopAllTransportsStopsEveryEditOfTheEngine)
 TEST_F (EditWithDevices, EveryInputDeviceHasAnInstanceInTheEdit)
 {
     juce::StringArray ids;
-    for (auto* instance : edit->getAllInputDevices())
+    for (auto* instance : edit->getEditInputDevices().getAllInputDevices())
         ids.add (instance->owner.getDeviceID());
     EXPECT_EQ (ids, (juce::StringArray { "wavein:1+2", "wavein:3+4", DeviceManager::allMidiInsID }));
     EXPECT_TRUE (edit->state.getChildWithName ("INPUTDEVICES").isValid());
@@ -240,8 +241,8 @@ TEST_F (EditWithDevices, FreezeFilesLieInTheEditsTemporaryFolderOnePerTrack)
     auto cache = folder.getChildFile ("Audio").getChildFile ("Cache");
     edit->setTempDirectory (cache);
     auto tracks = getAudioTracks (*edit);
-    auto first = TemporaryFileManager::getFreezeFileForTrack (*tracks[0]);
-    auto second = TemporaryFileManager::getFreezeFileForTrack (*tracks[1]);
+    auto first = getFreezeFileForTrack (*tracks[0]);
+    auto second = getFreezeFileForTrack (*tracks[1]);
     EXPECT_EQ (first.getParentDirectory(), cache);
     EXPECT_EQ (first.getFileExtension(), ".freeze");
     EXPECT_NE (first, second);

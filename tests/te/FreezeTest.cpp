@@ -132,7 +132,7 @@ TEST_F (FreezeTest, FrozenTrackSoundsAsBeforeWithoutRunningWhatIsFrozen)
     ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
     EXPECT_TRUE (track.isFrozen (FreezeType::individualFreeze));
     EXPECT_EQ (StoppingUI::lastJobName, "Freezing \"Lead\"");
-    auto file = TemporaryFileManager::getFreezeFileForTrack (track);
+    auto file = getFreezeFileForTrack (track);
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (engine->getAudioFileFormatManager().createReaderFor (file)->bitsPerSample, 32u);
     auto plugins = track.getPluginList().getPlugins();
@@ -211,7 +211,7 @@ TEST_F (FreezeTest, AStoppedFreezeLeavesTheTrackUnfrozenWithoutAFile)
     addClip (track, sine ("s.wav", 440.0), 0.0, 1.0);
     addCounter (track, 0);
     track.insertFreezePointAfterPlugin (track.getPluginList().getPlugins()[0]);
-    auto file = TemporaryFileManager::getFreezeFileForTrack (track);
+    auto file = getFreezeFileForTrack (track);
     ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (file.replaceWithText ("stale"));
 
@@ -259,8 +259,7 @@ TEST_F (FreezeTest, AFreezeRendersWhatTheClipsPlayNotTheirDrawnLength)
         }
         ASSERT_GT (edit->getLength(), 59.0);
         ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
-        auto reader =
-            engine->getAudioFileFormatManager().createReaderFor (TemporaryFileManager::getFreezeFileForTrack (track));
+        auto reader = engine->getAudioFileFormatManager().createReaderFor (getFreezeFileForTrack (track));
         ASSERT_NE (reader, nullptr);
         const auto seconds = (double)reader->lengthInSamples / reader->sampleRate;
         // the sound, then the tail the renderer listens to until it has been quiet for half a second

@@ -5,6 +5,7 @@
 #include "nq/te/model/TrackInsertPoint.h"
 #include "nq/te/model/TrackOutput.h"
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/te/devices/TrackOutputDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
         amplitudes.push_back (amplitude);
         addClip (*track, sineWav (amplitude, 5.0), 0.0, 5.0);
         if (i == numTracks - 1)
-            ASSERT_TRUE (track->getOutput().setOutputToDeviceID ("waveout:3+4"));
+            ASSERT_TRUE (setOutputToDeviceID (track->getOutput(), "waveout:3+4"));
         else
             firstPairSum += amplitude;
         meters.push_back (std::make_unique<LevelMeasurer::Client>());

@@ -1,4 +1,5 @@
 #include "nq/te/model/MidiList.h"
+#include "nq/te/render/MidiFileReading.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ struct ReadResult
 
 void read (const juce::File& file, ReadResult& r)
 {
-    r.ok = MidiList::readSeparateTracksFromFile (file, r.lists, r.tempoBeats, r.bpms, r.numerators, r.denominators,
-                                                 r.length, false);
+    r.ok =
+        readSeparateTracksFromFile (file, r.lists, r.tempoBeats, r.bpms, r.numerators, r.denominators, r.length, false);
 }
 } // namespace
 

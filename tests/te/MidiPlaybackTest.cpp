@@ -6,6 +6,7 @@
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/TrackInsertPoint.h"
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/te/devices/TrackOutputDevices.h"
 
 #include "nq/test/AllocationCounter.h"
 
@@ -223,7 +224,7 @@ TEST_F (MidiPlaybackTest, ATrackPlayingToAMidiOutputSendsItsNotesOnTheirSamplesA
 {
     auto& output = dynamic_cast<RecordingMidiOutput&> (engine->getDeviceManager().addMidiOutputDevice (
         std::make_unique<RecordingMidiOutput> (engine->getDeviceManager(), "Recorder")));
-    ASSERT_TRUE (track->getOutput().setOutputToDeviceID ("midiout:Recorder"));
+    ASSERT_TRUE (setOutputToDeviceID (track->getOutput(), "midiout:Recorder"));
     clip->getSequence().addNote (60, 1.0, 1.0, 100, 0, nullptr);
     clip->getSequence().addNote (64, 2.5, 1.0, 90, 0, nullptr);
 
@@ -264,7 +265,7 @@ TEST_F (MidiPlaybackTest, EventsOfOneBlockLeaveForTheMidiOutputEachAtItsOwnTime)
 {
     auto& output = dynamic_cast<RecordingMidiOutput&> (engine->getDeviceManager().addMidiOutputDevice (
         std::make_unique<RecordingMidiOutput> (engine->getDeviceManager(), "Timed")));
-    ASSERT_TRUE (track->getOutput().setOutputToDeviceID ("midiout:Timed"));
+    ASSERT_TRUE (setOutputToDeviceID (track->getOutput(), "midiout:Timed"));
     clip->getSequence().addNote (60, 0.0, 2.0, 100, 0, nullptr);
     clip->getSequence().addNote (64, 0.5, 2.0, 90, 0, nullptr); // a quarter of a second later
 

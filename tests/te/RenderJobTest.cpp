@@ -6,6 +6,7 @@
 #include "nq/te/model/TrackOutput.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/te/render/RenderStatus.h"
 
 #include <ebur128.h>
 
@@ -328,7 +329,7 @@ TEST_F (RenderJobTest, RenderStatusFreesAndRemakesThePlaybackContext)
 {
     auto& transport = edit->getTransport();
     {
-        Edit::ScopedRenderStatus rendering (*edit, true);
+        ScopedRenderStatus rendering (*edit, true);
         EXPECT_TRUE (edit->isRendering());
     }
     EXPECT_FALSE (edit->isRendering());
@@ -338,10 +339,10 @@ TEST_F (RenderJobTest, RenderStatusFreesAndRemakesThePlaybackContext)
     auto* before = transport.getCurrentPlaybackContext();
     ASSERT_NE (before, nullptr);
     {
-        Edit::ScopedRenderStatus outer (*edit, true);
+        ScopedRenderStatus outer (*edit, true);
         EXPECT_FALSE (transport.isPlayContextActive());
         {
-            Edit::ScopedRenderStatus inner (*edit, true);
+            ScopedRenderStatus inner (*edit, true);
         }
         EXPECT_FALSE (transport.isPlayContextActive()) << "still rendering";
     }

@@ -7,7 +7,7 @@
 #include "nq/services/project/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/TrackUtilities.h"
-#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/te/model/TrackFreeze.h"
 
 namespace nq::app
 {
@@ -74,8 +74,7 @@ bool runBakeBenchmark (services::ProjectService& project, services::BakeService&
         const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         // the bake renders the whole edit and its tail, not the track's own extent (a group has
         // none): the ratio is taken on what was rendered
-        const double length =
-            baked ? renderedSeconds (te::TemporaryFileManager::getFreezeFileForTrack (*track)) : track->getLength();
+        const double length = baked ? renderedSeconds (te::getFreezeFileForTrack (*track)) : track->getLength();
 
         auto line = track->getName() + " | " + juce::String (length, 1) + " | ";
         if (baked)

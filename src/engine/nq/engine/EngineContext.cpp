@@ -12,6 +12,7 @@
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"
+#include "nq/te/devices/EditInputDevices.h"
 
 namespace nq::engine
 {
@@ -70,7 +71,7 @@ void EngineContext::enableAllAudioInputs()
 
 void EngineContext::sizeRetrospectiveBuffers (te::Edit& edit)
 {
-    for (auto* instance : edit.getAllInputDevices())
+    for (auto* instance : edit.getEditInputDevices().getAllInputDevices())
     {
         auto& device = instance->getInputDevice();
         const bool physicalAudio = device.getDeviceType() == te::InputDevice::waveDevice;

@@ -15,6 +15,7 @@
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/render/RenderStatus.h"
 
 #include <set>
 
@@ -61,7 +62,7 @@ core::Result<juce::String> glueAudioClips (ProjectService& project, te::AudioTra
     te::TransportControl::stopAllTransports (engine, false, true);
     juce::String error;
     {
-        te::Edit::ScopedRenderStatus rendering (edit, true);
+        te::ScopedRenderStatus rendering (edit, true);
         auto task = te::render_utils::createRenderTask (params, "Kleben", nullptr, nullptr);
         if (task == nullptr)
             return serviceError (core::ErrorCode::failed, "Could not create the render task.");

@@ -12,6 +12,7 @@
 #include "nq/te/model/WaveAudioClip.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/playback/StereoDownmix.h"
+#include "nq/te/render/MidiFileReading.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
 #include "nq/midifile/FrameTiming.h"
@@ -29,8 +30,8 @@ juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file,
     juce::Array<double> tempoBeats, bpms;
     juce::Array<int> numerators, denominators;
     double songLength = 0.0;
-    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength,
-                                                   false, secondsToBeats))
+    if (!te::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false,
+                                         secondsToBeats))
         lists.clear();
     for (int i = lists.size(); --i >= 0;)
         if (lists[i]->getNotes().isEmpty())

@@ -16,6 +16,7 @@
 #include "nq/te/render/RenderTrackMuter.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/te/render/RenderStatus.h"
 
 namespace nq::services
 {
@@ -156,7 +157,7 @@ core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const 
     auto& edit = job.getEdit();
     te::callOnMessageThread ([&edit] { te::TransportControl::stopAllTransports (edit.engine, false, true); },
                              te::IfAbandoned::skip, stopped);
-    te::Edit::ScopedRenderStatus rendering (edit, true);
+    te::ScopedRenderStatus rendering (edit, true);
 
     // Made by a call that is skipped when abandoned, released by one that runs even then,
     // after the making: the side-chain sources are unmuted either way.

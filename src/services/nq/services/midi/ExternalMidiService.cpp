@@ -13,6 +13,7 @@
 #include "nq/te/devices/OutputDevice.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/TrackOutput.h"
+#include "nq/te/devices/TrackOutputDevices.h"
 
 namespace nq::services
 {
@@ -111,7 +112,7 @@ void ExternalMidiService::sendProgram (te::AudioTrack& track)
     const auto settings = getSettings (track);
     if (!settings || !project.hasProject())
         return;
-    auto* device = dynamic_cast<te::MidiOutputDevice*> (track.getOutput().getOutputDevice (false));
+    auto* device = dynamic_cast<te::MidiOutputDevice*> (getOutputDevice (track.getOutput(), false));
     if (device == nullptr || !device->isEnabled())
         return;
     for (auto& message : programMessages (*settings))

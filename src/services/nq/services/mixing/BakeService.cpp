@@ -18,7 +18,7 @@
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/MissingItems.h"
 #include "nq/te/model/ModelIDs.h"
-#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/te/model/TrackFreeze.h"
 
 namespace nq::services
 {
@@ -182,7 +182,7 @@ core::Result<void> BakeService::unbake (te::AudioTrack& track)
     track.unfreeze (te::FreezeType::individualFreeze);
     track.removeFreezePoint();
     track.state.removeProperty (trackProperties::bake, nullptr);
-    te::TemporaryFileManager::getFreezeFileForTrack (track).deleteFile();
+    te::getFreezeFileForTrack (track).deleteFile();
     return {};
 }
 } // namespace nq::services

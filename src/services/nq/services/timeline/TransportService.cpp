@@ -9,6 +9,7 @@
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/te/devices/EditInputDevices.h"
 
 #include <algorithm>
 
@@ -237,7 +238,7 @@ core::Result<int> TransportService::captureRetrospective()
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
-    const auto inputs = edit->getAllInputDevices();
+    const auto inputs = edit->getEditInputDevices().getAllInputDevices();
     if (std::none_of (inputs.begin(), inputs.end(), [] (auto* i) { return i->isRecordingActive(); }))
         return 0;
 

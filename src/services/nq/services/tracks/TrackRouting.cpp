@@ -10,6 +10,8 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/devices/InputDeviceInstance.h"
+#include "nq/te/devices/TrackOutputDevices.h"
+#include "nq/te/devices/EditInputDevices.h"
 
 namespace nq::services
 {
@@ -35,7 +37,7 @@ juce::Array<AudioInputInfo> TrackService::getAvailableInputs (bool midi) const
     if (edit == nullptr)
         return inputs;
 
-    for (auto* instance : edit->getAllInputDevices())
+    for (auto* instance : edit->getEditInputDevices().getAllInputDevices())
     {
         auto& device = instance->getInputDevice();
         const bool taken = midi ? isMidiDevice (device) : device.getDeviceType() == te::InputDevice::waveDevice;
@@ -70,7 +72,7 @@ juce::Array<AudioInputInfo> TrackService::getAvailableAudioInputs (te::AudioTrac
 te::InputDeviceInstance* TrackService::findInputInstanceForTrack (te::AudioTrack& track) const
 {
     if (auto* edit = project.getEdit())
-        for (auto* instance : edit->getAllInputDevices())
+        for (auto* instance : edit->getEditInputDevices().getAllInputDevices())
             if (instance->getTargets().contains (track.itemID))
                 return instance;
     return nullptr;
@@ -79,7 +81,7 @@ te::InputDeviceInstance* TrackService::findInputInstanceForTrack (te::AudioTrack
 te::InputDeviceInstance* TrackService::findInputInstanceById (const juce::String& deviceId) const
 {
     if (auto* edit = project.getEdit())
-        for (auto* instance : edit->getAllInputDevices())
+        for (auto* instance : edit->getEditInputDevices().getAllInputDevices())
             if (instance->getInputDevice().getDeviceID() == deviceId)
                 return instance;
     return nullptr;
@@ -137,7 +139,7 @@ juce::String TrackService::getOutputId (te::AudioTrack& track) const
         return destination->itemID.toString();
 
     if (project.hasProject() && !output.usesDefaultAudioOut())
-        if (auto* device = output.getOutputDevice (false))
+        if (auto* device = getOutputDevice (output, false))
             if (device->getDeviceID() != track.edit.engine.getDeviceManager().getDefaultWaveOutDeviceID())
                 return devicePrefix + device->getDeviceID();
     return "master";
@@ -197,7 +199,7 @@ core::Result<void> TrackService::setOutput (te::AudioTrack& track, const juce::S
         const bool wantsMidi = getKind (track) == TrackKind::externalMidi;
         if (device != nullptr && device->isMidi() == wantsMidi && device->isEnabled())
         {
-            output.setOutputToDeviceID (deviceId);
+            setOutputToDeviceID (output, deviceId);
             return {};
         }
         return serviceError (core::ErrorCode::notFound, "Output not found.");

@@ -10,6 +10,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/devices/OutputDevice.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/devices/TrackOutputDevices.h"
 
 namespace nq::services
 {
@@ -41,7 +42,7 @@ TrackInfo TrackService::getTrackInfo (te::AudioTrack& track) const
 
     if (auto* destination = track.getOutput().getDestinationTrack())
         info.outputName = destination->getName();
-    else if (auto* device = info.outputId.startsWith ("device:") ? track.getOutput().getOutputDevice (false) : nullptr)
+    else if (auto* device = info.outputId.startsWith ("device:") ? getOutputDevice (track.getOutput(), false) : nullptr)
         info.outputName = device->getAliasOrName();
     else
         info.outputName = TRANS ("Master");

@@ -4,8 +4,6 @@
 
 namespace nq::te
 {
-class AudioTrack;
-
 /** The engine's folder for scratch files (scan bookkeeping, render intermediates).
     It is per user, so two users on one machine never share it. */
 class TemporaryFileManager
@@ -22,10 +20,6 @@ public:
 
     /** A file in the folder that does not exist yet: prefix, a number, the extension. */
     juce::File getUniqueTempFile (const juce::String& prefix, const juce::String& extension) const;
-
-    /** Where the track's freeze (bake) render lives: a ".freeze" file in its edit's temporary folder.
-        Defined beside the freeze flags in the model, which knows tracks. */
-    static juce::File getFreezeFileForTrack (const AudioTrack& track);
 
 private:
     juce::File folder;

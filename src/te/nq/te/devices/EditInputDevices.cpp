@@ -25,8 +25,6 @@ EditInputDevices::EditInputDevices (Edit& e, juce::ValueTree editState) : edit (
 
 EditInputDevices::~EditInputDevices() { edit.engine.getDeviceManager().removeChangeListener (this); }
 
-juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const { return editInputDevices->getAllInputDevices(); }
-
 juce::Array<InputDeviceInstance*> EditInputDevices::getAllInputDevices() const
 {
     juce::Array<InputDeviceInstance*> result;

@@ -11,6 +11,7 @@
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/devices/EditInputDevices.h"
 
 #include <map>
 
@@ -100,7 +101,7 @@ std::unique_ptr<RecordingCapture> prepare (Edit& edit, const Settings& settings)
     capture->loopEnd = settings.loopEnd;
     capture->latency = settings.latency;
 
-    for (auto* instance : edit.getAllInputDevices())
+    for (auto* instance : edit.getEditInputDevices().getAllInputDevices())
     {
         auto targets = armedTargets (edit, *instance);
         auto& device = instance->getInputDevice();

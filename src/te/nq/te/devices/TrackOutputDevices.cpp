@@ -1,3 +1,5 @@
+#include "nq/te/devices/TrackOutputDevices.h"
+
 #include "nq/te/model/TrackOutput.h"
 
 #include "nq/te/model/AudioTrack.h"
@@ -5,40 +7,39 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/Engine.h"
 
-// The output's ties to the engine's devices: the model keeps the device's name, these find it.
 namespace nq::te
 {
-bool TrackOutput::setOutputToDeviceID (const juce::String& deviceID)
+bool setOutputToDeviceID (TrackOutput& output, const juce::String& deviceID)
 {
-    auto* device = owner.edit.engine.getDeviceManager().findOutputDeviceForID (deviceID);
+    auto* device = output.getOwner().edit.engine.getDeviceManager().findOutputDeviceForID (deviceID);
     if (device == nullptr)
         return false;
-    setOutputByName (device->getName());
+    output.setOutputByName (device->getName());
     return true;
 }
 
-OutputDevice* TrackOutput::getOutputDevice (bool traceThroughDestinations) const
+OutputDevice* getOutputDevice (const TrackOutput& output, bool traceThroughDestinations)
 {
     if (traceThroughDestinations)
     {
-        const TrackOutput* output = this;
+        const TrackOutput* last = &output;
         juce::Array<const AudioTrack*> seen;
-        while (auto* dest = output->getDestinationTrack())
+        while (auto* dest = last->getDestinationTrack())
         {
             if (seen.contains (dest))
                 return nullptr;
             seen.add (dest);
-            output = &dest->getOutput();
+            last = &dest->getOutput();
         }
-        if (output != this)
-            return output->getOutputDevice (false);
+        if (last != &output)
+            return getOutputDevice (*last, false);
     }
 
-    auto& devices = owner.edit.engine.getDeviceManager();
-    auto name = getOutputName();
+    auto& devices = output.getOwner().edit.engine.getDeviceManager();
+    auto name = output.getOutputName();
     if (name.isEmpty())
         return devices.getDefaultWaveOutDevice();
-    if (name == defaultMidiOutName)
+    if (name == TrackOutput::defaultMidiOutName)
         return devices.getDefaultMidiOutDevice();
     return devices.findOutputDeviceWithName (name);
 }

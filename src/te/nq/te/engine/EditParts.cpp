@@ -7,6 +7,7 @@
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/te/render/FreezeRender.h"
 
 // What an edit needs from the layers above the model, made here where every layer is seen.
 namespace nq::te
@@ -37,4 +38,6 @@ Plugin* Engine::createExternalPlugin (Edit& edit, const juce::ValueTree& state)
 {
     return new ExternalPlugin (edit, state);
 }
+
+core::Result<void> Engine::renderTrackFreeze (AudioTrack& track, FreezeType type) { return freezeTrack (track, type); }
 } // namespace nq::te

@@ -7,6 +7,7 @@
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/Track.h"
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/TransportPosition.h"
 
 namespace nq::te
 {
@@ -230,4 +231,10 @@ void AutomationRecordManager::apply (Range& r)
     if (returns)
         curve.addPoint (returnTime, returnValue, 0.0f, um);
 }
+
+double AutomationRecordManager::now() const { return edit.getTransportPosition().getPosition(); }
+
+juce::uint32 AutomationRecordManager::loopWrapsNow() const { return edit.getTransportPosition().getNumLoopWraps(); }
+
+TimeRange AutomationRecordManager::loopRangeNow() const { return edit.getTransportPosition().getLoopRange(); }
 } // namespace nq::te

@@ -82,7 +82,7 @@ private:
     std::vector<Range> ranges;
     juce::ListenerList<Listener> listeners;
 
-    // The play head, read from the transport (defined with it, in playback).
+    // The play head, read from the edit's transport.
     double now() const;
     juce::uint32 loopWrapsNow() const;
     TimeRange loopRangeNow() const;

@@ -22,6 +22,7 @@ class FolderTrack;
 class MasterTrack;
 class MarkerTrack;
 class TrackList;
+class TransportPosition;
 class TrackInsertPoint;
 class TempoSequence;
 class PitchSequence;
@@ -127,8 +128,9 @@ public:
 
     /** Play state of this edit (kept in the TRANSPORT node). */
     TransportControl& getTransport() const noexcept { return *transportControl; }
+    /** The same transport as the model reads it. */
+    const TransportPosition& getTransportPosition() const noexcept { return *transportPosition; }
     /** One instance per input device of the engine, with this edit's assignments. */
-    juce::Array<InputDeviceInstance*> getAllInputDevices() const;
     EditInputDevices& getEditInputDevices() const noexcept { return *editInputDevices; }
 
     /** The plug-in objects over the edit's PLUGIN nodes, and the decoded clip sources. */
@@ -157,21 +159,7 @@ public:
     /** End of the last clip on any track, in seconds. */
     double getLength() const;
 
-    /** Marks the edit as rendering while it lives. Live playback lets go of the edit's
-        plug-ins meanwhile (its context is freed), so that the render alone runs them; when
-        the last mark ends, a context that was there is made again (when asked). May live
-        on any thread; the context work happens on the message thread. */
-    class ScopedRenderStatus
-    {
-    public:
-        ScopedRenderStatus (Edit&, bool reallocateOnDestruction);
-        ~ScopedRenderStatus();
-
-    private:
-        Edit& edit;
-        const bool reallocate;
-        JUCE_DECLARE_NON_COPYABLE (ScopedRenderStatus)
-    };
+    /** True while a ScopedRenderStatus (render/RenderStatus.h) marks the edit as rendering. */
     bool isRendering() const noexcept { return renderCount.load() > 0; }
 
     void setProjectItemRef (ProjectItemID);
@@ -222,6 +210,10 @@ private:
     std::unique_ptr<SceneList> sceneList;
     UpperLayerPtr<EditInputDevices> editInputDevices { nullptr, nullptr };
     UpperLayerPtr<TransportControl> transportControl { nullptr, nullptr };
+    // set by the transport when it is made: the model cannot convert the type it only names
+    const TransportPosition* transportPosition = nullptr;
+    friend class TransportControl;
+    friend class ScopedRenderStatus;
     std::unique_ptr<RackTypeList> rackTypes;
 
     // destroyed first: plug-ins listen to the tree

@@ -4,6 +4,8 @@
 #include "nq/te/model/UpperLayerPtr.h"
 #include "nq/te/core/UIBehaviour.h"
 
+#include "nq/core/Error.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -18,6 +20,8 @@ class ValueTree;
 namespace nq::te
 {
 class AudioFileFormatManager;
+class AudioTrack;
+enum class FreezeType;
 class ClipAudioCache;
 class ClipReadAhead;
 class DeviceManager;
@@ -36,7 +40,8 @@ class TemporaryFileManager;
     the two behaviour objects through which the host application sets policy.
     Create it on the message thread and destroy it there, after every Edit.
     The edit model sees the engine through this header only: the parts of the layers above the
-    model are named here, and engine/, which sees every layer, builds them. */
+    model are named here, and engine/, which sees every layer, builds them. The model makes an
+    edit's upper parts through the virtual functions below, so it links nothing of those layers. */
 class Engine
 {
 public:
@@ -47,7 +52,7 @@ public:
     /** An engine with the default behaviours. */
     explicit Engine (juce::String applicationName);
 
-    ~Engine();
+    virtual ~Engine();
 
     Engine (const Engine&) = delete;
     Engine& operator= (const Engine&) = delete;
@@ -73,14 +78,16 @@ public:
     //==============================================================================
     /** Parts of an edit that belong to the layers above the edit model, made while the edit is
         built (message thread); the edit owns them. */
-    UpperLayerPtr<ClipAudioCache> createClipAudioCache();
-    UpperLayerPtr<EditInputDevices> createEditInputDevices (Edit&);
-    UpperLayerPtr<TransportControl> createTransport (Edit&);
-    UpperLayerPtr<ParameterControlMappings> createParameterControlMappings (Edit&);
+    virtual UpperLayerPtr<ClipAudioCache> createClipAudioCache();
+    virtual UpperLayerPtr<EditInputDevices> createEditInputDevices (Edit&);
+    virtual UpperLayerPtr<TransportControl> createTransport (Edit&);
+    virtual UpperLayerPtr<ParameterControlMappings> createParameterControlMappings (Edit&);
     /** The node of a new hosted plug-in of that description. */
-    juce::ValueTree createExternalPluginState (const juce::PluginDescription&);
+    virtual juce::ValueTree createExternalPluginState (const juce::PluginDescription&);
     /** The object over a hosted plug-in's node, for the edit's plug-in cache. */
-    Plugin* createExternalPlugin (Edit&, const juce::ValueTree&);
+    virtual Plugin* createExternalPlugin (Edit&, const juce::ValueTree&);
+    /** The freeze render behind AudioTrack::setFrozen (true). */
+    virtual core::Result<void> renderTrackFreeze (AudioTrack&, FreezeType);
 
 private:
     juce::String applicationName;

@@ -143,4 +143,12 @@ bool RackInstance::readsRackOutputs() const
 }
 
 int RackInstance::getLatencySamples() const { return readsRackOutputs() ? rackLatency.load() : 0; }
+
+void RackInstance::applyToBuffer (const PluginRenderContext& rc)
+{
+    if (rc.rackBinding != nullptr)
+        rc.rackBinding->render (rc);
+    else
+        rc.destBuffer->applyGain (rc.bufferStartSample, rc.bufferNumSamples, 0.0f);
+}
 } // namespace nq::te

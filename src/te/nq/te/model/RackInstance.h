@@ -15,6 +15,17 @@ namespace nq::te
     output pin `getOutputMapping (i)`; a mapping of 0 (the MIDI pin) carries no audio. Its
     dry level is how much of the track's own signal stays (linear), its wet level how much of
     the rack's. New ones take two channels wired to pins 1 and 2, dry 0 and wet 1. */
+/** What a rack instance plays in one plan: the playback layer binds it to the rack the plan built.
+    Audio thread: allocates nothing and takes no lock. */
+struct RackInstanceBinding
+{
+    /** Mixes the rack's outputs into the context's part of its buffer, in place. */
+    virtual void render (const PluginRenderContext&) const noexcept = 0;
+
+protected:
+    ~RackInstanceBinding() = default;
+};
+
 class RackInstance : public Plugin
 {
 public:

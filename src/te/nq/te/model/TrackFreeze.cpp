@@ -2,8 +2,8 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/FreezePointPlugin.h"
-#include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/model/TrackUtilities.h"
 
 namespace nq::te
@@ -100,7 +100,21 @@ void AudioTrack::updateFrozenPlugins()
     }
 }
 
-juce::File TemporaryFileManager::getFreezeFileForTrack (const AudioTrack& track)
+juce::Result AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
+{
+    if (shouldBeFrozen)
+    {
+        // the render belongs to the render layer, which the engine reaches
+        auto rendered = edit.engine.renderTrackFreeze (*this, type);
+        return rendered ? juce::Result::ok()
+                        : juce::Result::fail (juce::String::fromUTF8 (rendered.error().message.c_str()));
+    }
+    nq::te::setFrozen (*this, false, type, &edit.getUndoManager());
+    updateFrozenPlugins();
+    return juce::Result::ok();
+}
+
+juce::File getFreezeFileForTrack (const AudioTrack& track)
 {
     return track.edit.getTempDirectory (false).getChildFile ("freeze_" + track.itemID.toString() + ".freeze");
 }

@@ -23,6 +23,9 @@ void setFrozen (Track&, bool shouldBeFrozen, FreezeType, juce::UndoManager*);
     all of them when it has none. */
 int frozenChainLength (const AudioTrack&);
 
+/** Where the track's freeze (bake) render lives: a ".freeze" file in its edit's temporary folder. */
+juce::File getFreezeFileForTrack (const AudioTrack&);
+
 /** The audio tracks whose output reaches this one, directly or through other tracks. */
 juce::Array<AudioTrack*> getTracksFeeding (const AudioTrack&);
 } // namespace nq::te

@@ -6,7 +6,6 @@ namespace nq::te
 {
 class AudioTrack;
 class Track;
-class OutputDevice;
 
 /** Where a track plays to, kept as the `name` of the DEVICE child of its
     OUTPUTDEVICES node: empty for the default audio output, an output device's
@@ -26,12 +25,6 @@ public:
     bool usesDefaultAudioOut() const;
     void setOutputToDefaultDevice (bool isMidi);
 
-    /** Plays to the engine's output device with this ID; false (nothing changed) when there is none. */
-    bool setOutputToDeviceID (const juce::String& deviceID);
-    /** The output device the track plays to: the named one, the default wave output for an empty
-        name, or (when tracing) the device of the destination track at the end of the chain. */
-    OutputDevice* getOutputDevice (bool traceThroughDestinations) const;
-
     /** The track this one plays into, or null. */
     AudioTrack* getDestinationTrack() const;
     void setOutputToTrack (AudioTrack* destination);
@@ -44,6 +37,9 @@ public:
 
     /** Text stored for the default MIDI output. */
     static inline const juce::String defaultMidiOutName { "(default MIDI output)" };
+
+    /** The track this output belongs to. */
+    AudioTrack& getOwner() const noexcept { return owner; }
 
 private:
     AudioTrack& owner;

@@ -5,6 +5,7 @@
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/devices/MidiInputDevice.h"
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/te/devices/EditInputDevices.h"
 
 #include <algorithm>
 #include <map>
@@ -40,7 +41,7 @@ void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std
         if (auto found = byID.find (trackOrder[i]); found != byID.end())
             inputs[i].injected = sourceIndexFor (sources, found->second->getLiveMidiQueue(), nullptr);
 
-    for (auto* instance : edit.getAllInputDevices())
+    for (auto* instance : edit.getEditInputDevices().getAllInputDevices())
     {
         auto& device = instance->getInputDevice();
         for (auto target : instance->getTargets())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/te/model/Plugin.h"
+#include "nq/te/model/RackInstance.h"
 
 #include <vector>
 
@@ -9,8 +10,10 @@ namespace nq::te
 class RackRenderer;
 
 /** What a rack instance does in one plan: made when the plan is built, owned by the plan. */
-struct RackInstanceBinding
+struct PlannedRackBinding final : RackInstanceBinding
 {
+    void render (const PluginRenderContext&) const noexcept override;
+
     RackRenderer* rack = nullptr;
     std::vector<int> inputs, outputs;
     float dry = 0.0f, wet = 1.0f;

@@ -4,7 +4,6 @@
 #include "nq/te/model/AutomationRecordManager.h"
 #include "nq/te/model/AuxSendPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
-#include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/model/TrackFreeze.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
@@ -21,6 +20,7 @@
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/VolumeLaw.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/devices/TrackOutputDevices.h"
 
 #include <cmath>
 #include <limits>
@@ -129,8 +129,7 @@ void holdSource (PlaybackPlan& plan, ClipSource source)
 /** The track's freeze file as one clip from the timeline's start; false when it cannot be read. */
 bool addFreezeFile (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCache, PlaybackPlan& plan)
 {
-    auto source =
-        audioCache.getForPlayback (TemporaryFileManager::getFreezeFileForTrack (track), plan.sampleRate, 1.0, false);
+    auto source = audioCache.getForPlayback (getFreezeFileForTrack (track), plan.sampleRate, 1.0, false);
     if (!source)
         return false;
     PlannedClip c;
@@ -445,7 +444,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         t->updateFrozenPlugins(); // after a load or an undo the flags follow the tree
     for (auto* t : tracks)
         if (t->getItemID() != options.freezeTrack && t->isFrozen (FreezeType::individualFreeze) &&
-            TemporaryFileManager::getFreezeFileForTrack (*t).existsAsFile())
+            getFreezeFileForTrack (*t).existsAsFile())
         {
             frozenTracks.insert (t);
             for (auto* feeder : getTracksFeeding (*t))
@@ -526,7 +525,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         }
         else if (!t->getOutput().usesDefaultAudioOut())
         {
-            auto* device = dynamic_cast<WaveOutputDevice*> (t->getOutput().getOutputDevice (false));
+            auto* device = dynamic_cast<WaveOutputDevice*> (getOutputDevice (t->getOutput(), false));
             if (device != nullptr && device != deviceManager.getDefaultWaveOutDevice())
             {
                 planned.destination = PlannedTrack::Destination::deviceChannels;
@@ -534,11 +533,11 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                 planned.deviceChannels[0] = channels.empty() ? -1 : channels[0];
                 planned.deviceChannels[1] = channels.size() > 1 ? channels[1] : planned.deviceChannels[0];
             }
-            else if (device == nullptr && t->getOutput().getOutputDevice (false) != nullptr)
+            else if (device == nullptr && getOutputDevice (t->getOutput(), false) != nullptr)
             {
                 planned.destination = PlannedTrack::Destination::none; // a MIDI output carries no audio
                 if (options.useLiveInputs) // live playback only: a render sends nothing out
-                    planned.midiOutput = dynamic_cast<MidiOutputDevice*> (t->getOutput().getOutputDevice (false));
+                    planned.midiOutput = dynamic_cast<MidiOutputDevice*> (getOutputDevice (t->getOutput(), false));
             }
         }
         plan->tracks.push_back (std::move (planned));

@@ -1,39 +1,36 @@
-#include "nq/te/model/RackInstance.h"
-
 #include "nq/te/playback/PlannedPlugin.h"
+
 #include "nq/te/playback/RackRenderer.h"
 
-// The instance's audio-thread side: it plays the rack its plan bound to it, which lives here.
+// A rack instance's audio-thread side: it plays the rack its plan built.
 namespace nq::te
 {
-void RackInstance::applyToBuffer (const PluginRenderContext& rc)
+void PlannedRackBinding::render (const PluginRenderContext& rc) const noexcept
 {
     auto& dest = *rc.destBuffer;
     auto start = rc.bufferStartSample, n = rc.bufferNumSamples;
-    auto* b = rc.rackBinding;
-    if (b == nullptr || b->rack == nullptr)
+    if (rack == nullptr)
     {
         // no rack behind it (a missing rack type): only the dry part stays
-        dest.applyGain (start, n, b != nullptr ? b->dry : 0.0f);
+        dest.applyGain (start, n, dry);
         return;
     }
 
-    auto& rack = *b->rack;
-    rack.addInput (dest, start, n, b->inputs, rc.bufferForMidiMessages);
-    if (!b->reads)
+    rack->addInput (dest, start, n, inputs, rc.bufferForMidiMessages);
+    if (!reads)
     {
-        dest.applyGain (start, n, b->dry);
+        dest.applyGain (start, n, dry);
         return;
     }
 
-    rack.runOnce (n, rc.editTime, rc.isPlaying, rc.isContiguousWithPreviousBlock);
+    rack->runOnce (n, rc.editTime, rc.isPlaying, rc.isContiguousWithPreviousBlock);
     for (int ch = 0; ch < dest.getNumChannels(); ++ch)
     {
         auto* data = dest.getWritePointer (ch, start);
-        juce::FloatVectorOperations::multiply (data, b->dry, n);
-        if (ch < (int)b->outputs.size())
-            if (auto* wet = rack.getOutput (b->outputs[(size_t)ch]))
-                juce::FloatVectorOperations::addWithMultiply (data, wet, b->wet, n);
+        juce::FloatVectorOperations::multiply (data, dry, n);
+        if (ch < (int)outputs.size())
+            if (auto* rackOutput = rack->getOutput (outputs[(size_t)ch]))
+                juce::FloatVectorOperations::addWithMultiply (data, rackOutput, wet, n);
     }
 }
 } // namespace nq::te

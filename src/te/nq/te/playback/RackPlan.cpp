@@ -86,7 +86,7 @@ std::unique_ptr<RackPlan> buildRackPlan (Edit& edit, PluginCache& cache, Playbac
             auto* instance = dynamic_cast<RackInstance*> (&planned.getPlugin());
             if (instance == nullptr)
                 continue;
-            auto binding = std::make_unique<RackInstanceBinding>();
+            auto binding = std::make_unique<PlannedRackBinding>();
             auto id = instance->getRackTypeID();
             if (auto found = byID.find (id); found != byID.end())
                 binding->rack = found->second;

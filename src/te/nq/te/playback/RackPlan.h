@@ -33,7 +33,7 @@ public:
     void noteReaders (const std::vector<PlannedPlugin>& chain, const std::map<const Plugin*, juce::int64>& offsets);
 
     std::vector<std::unique_ptr<RackRenderer>> racks;
-    std::vector<std::unique_ptr<RackInstanceBinding>> bindings;
+    std::vector<std::unique_ptr<PlannedRackBinding>> bindings;
 
 private:
     std::map<EditItemID, juce::int64> readerTimes;

@@ -11,6 +11,7 @@
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/WaveAudioClip.h"
 #include "nq/te/core/FloatWavHeader.h"
+#include "nq/te/devices/EditInputDevices.h"
 
 namespace nq::te::RetrospectiveRecord
 {
@@ -51,7 +52,7 @@ core::Result<void> apply (Edit& edit, EditPlaybackContext* context, bool armedOn
 
 core::Result<void> apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, double now)
 {
-    for (auto* instance : edit.getAllInputDevices())
+    for (auto* instance : edit.getEditInputDevices().getAllInputDevices())
     {
         auto& inputDevice = instance->getInputDevice();
         if (!inputDevice.isEnabled() || (armedOnly && !instance->isRecordingActive()))

@@ -36,6 +36,7 @@ TransportControl::TransportControl (Edit& e, const juce::ValueTree& transportSta
     looping.referTo (state, loopingProperty, nullptr, false);
     state.addListener (this);
     liveTransports().add (this);
+    edit.transportPosition = this;
 }
 
 TransportControl::~TransportControl()
@@ -199,6 +200,11 @@ void TransportControl::setPosition (double seconds)
     state.setProperty (positionProperty, std::max (0.0, seconds), nullptr);
     if (playbackContext != nullptr)
         playbackContext->setPosition (std::max (0.0, seconds));
+}
+
+juce::uint32 TransportControl::getNumLoopWraps() const
+{
+    return playbackContext != nullptr ? playbackContext->getNumLoopWraps() : 0;
 }
 
 TimeRange TransportControl::getLoopRange() const

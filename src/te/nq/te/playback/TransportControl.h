@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/te/core/TimeRange.h"
+#include "nq/te/model/TransportPosition.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -20,6 +21,7 @@ class Clip;
     Broadcasts a change whenever any of them changes. Message thread only. */
 class TransportControl
     : public juce::ChangeBroadcaster
+    , public TransportPosition
     , private juce::ValueTree::Listener
     , private juce::Timer
 {
@@ -60,14 +62,14 @@ public:
     bool isStopping() const noexcept { return false; }
 
     /** The play cursor in seconds. */
-    double getPosition() const;
+    double getPosition() const override;
     /** Moves the play cursor (negative counts as 0). */
     void setPosition (double seconds);
     /** Writes where the play head is into the TRANSPORT node, so that what reads the node (a
         save, a view) follows playback; a timer does it ten times a second while playing. */
     void writeBackPosition();
 
-    TimeRange getLoopRange() const;
+    TimeRange getLoopRange() const override;
     /** Sets the loop range (ends put in order, not below 0). */
     void setLoopRange (TimeRange range);
 
@@ -81,6 +83,7 @@ public:
     bool isPlayContextActive() const noexcept { return contextAllocated; }
     /** The context that plays the edit through the audio device, or null. */
     EditPlaybackContext* getCurrentPlaybackContext() const noexcept { return playbackContext.get(); }
+    juce::uint32 getNumLoopWraps() const override;
 
     /** Stops the transport of every edit of the engine. */
     static void stopAllTransports (Engine& engine, bool discardRecordings, bool clearDevices);

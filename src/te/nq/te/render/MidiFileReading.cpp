@@ -1,3 +1,5 @@
+#include "nq/te/render/MidiFileReading.h"
+
 #include "nq/te/model/MidiList.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
@@ -54,11 +56,10 @@ void addTrackEvents (const juce::MidiMessageSequence& track, const TickToBeat& b
 }
 } // namespace
 
-bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedArray<MidiList>& lists,
-                                           juce::Array<double>& tempoChangeBeatNumbers, juce::Array<double>& bpms,
-                                           juce::Array<int>& numerators, juce::Array<int>& denominators,
-                                           double& songLength, bool,
-                                           const std::function<double (double)>& secondsToBeats)
+bool readSeparateTracksFromFile (const juce::File& file, juce::OwnedArray<MidiList>& lists,
+                                 juce::Array<double>& tempoChangeBeatNumbers, juce::Array<double>& bpms,
+                                 juce::Array<int>& numerators, juce::Array<int>& denominators, double& songLength, bool,
+                                 const std::function<double (double)>& secondsToBeats)
 {
     // Regular files only (a FIFO would block), size and events bounded before the framework reads them.
     auto read = midifile::readMidiFile (file);

@@ -1,3 +1,5 @@
+#include "nq/te/render/RenderStatus.h"
+
 #include "nq/te/model/Edit.h"
 
 #include "nq/te/core/MessageThreadCall.h"
@@ -5,7 +7,7 @@
 
 namespace nq::te
 {
-Edit::ScopedRenderStatus::ScopedRenderStatus (Edit& e, bool reallocateOnDestruction)
+ScopedRenderStatus::ScopedRenderStatus (Edit& e, bool reallocateOnDestruction)
     : edit (e), reallocate (reallocateOnDestruction)
 {
     // a render whose thread is being stopped before this ran leaves the context alone
@@ -20,7 +22,7 @@ Edit::ScopedRenderStatus::ScopedRenderStatus (Edit& e, bool reallocateOnDestruct
             IfAbandoned::skip, stopWhenThisThreadExits());
 }
 
-Edit::ScopedRenderStatus::~ScopedRenderStatus()
+ScopedRenderStatus::~ScopedRenderStatus()
 {
     // the context comes back even when this thread stops waiting: the edit outlives the post
     if (edit.renderCount.fetch_sub (1) == 1 && reallocate)

@@ -1,4 +1,4 @@
-#include "nq/te/model/TrackFreeze.h"
+#include "nq/te/render/FreezeRender.h"
 
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
@@ -8,25 +8,19 @@
 #include "nq/te/model/Engine.h"
 #include "nq/te/render/RenderExtent.h"
 #include "nq/te/render/Renderer.h"
-#include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/core/UIBehaviour.h"
+#include "nq/te/render/RenderStatus.h"
 
 namespace nq::te
 {
-juce::Result AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
+nq::core::Result<void> freezeTrack (AudioTrack& track, FreezeType type)
 {
-    if (!shouldBeFrozen)
-    {
-        nq::te::setFrozen (*this, false, type, &edit.getUndoManager());
-        updateFrozenPlugins();
-        return juce::Result::ok();
-    }
-
+    auto& edit = track.edit;
     auto& engine = edit.engine;
     auto& devices = engine.getDeviceManager();
-    auto freezeFile = TemporaryFileManager::getFreezeFileForTrack (*this);
+    auto freezeFile = getFreezeFileForTrack (track);
 
     Renderer::Parameters params (edit);
     params.destFile = freezeFile;
@@ -37,21 +31,21 @@ juce::Result AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
     params.time = { 0.0, juce::jmax (getAudibleLength (edit), 1.0 / params.sampleRateForAudio) };
     params.renderTail = true;
     params.useMasterPlugins = false;
-    params.freezeTrack = itemID;
-    params.freezeChainLength = frozenChainLength (*this);
+    params.freezeTrack = track.itemID;
+    params.freezeChainLength = frozenChainLength (track);
     auto all = getAllTracks (edit);
-    params.tracksToDo.setBit (all.indexOf (this));
-    for (auto* feeder : getTracksFeeding (*this))
+    params.tracksToDo.setBit (all.indexOf (&track));
+    for (auto* feeder : getTracksFeeding (track))
         params.tracksToDo.setBit (all.indexOf (feeder));
 
     juce::String error;
     bool succeeded = false;
     {
         TransportControl::stopAllTransports (engine, false, true);
-        Edit::ScopedRenderStatus rendering (edit, true);
-        auto task = render_utils::createRenderTask (params, "Freezing \"" + getName() + "\"", nullptr, nullptr);
+        ScopedRenderStatus rendering (edit, true);
+        auto task = render_utils::createRenderTask (params, "Freezing \"" + track.getName() + "\"", nullptr, nullptr);
         if (task == nullptr)
-            return juce::Result::fail ("The freeze could not be prepared.");
+            return core::fail (core::ErrorCode::failed, "The freeze could not be prepared.");
         engine.getUIBehaviour().runTaskWithProgressBar (*task);
         error = task->getErrorMessage();
         succeeded = task->hasSucceeded();
@@ -61,10 +55,11 @@ juce::Result AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
     if (!succeeded)
     {
         freezeFile.deleteFile();
-        return juce::Result::fail (error.isNotEmpty() ? error : juce::String ("The freeze was stopped."));
+        return core::fail (core::ErrorCode::failed,
+                           (error.isNotEmpty() ? error : juce::String ("The freeze was stopped.")).toStdString());
     }
-    nq::te::setFrozen (*this, true, type, &edit.getUndoManager());
-    updateFrozenPlugins();
-    return juce::Result::ok();
+    setFrozen (track, true, type, &edit.getUndoManager());
+    track.updateFrozenPlugins();
+    return {};
 }
 } // namespace nq::te
