@@ -282,14 +282,16 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     std::int64_t end = sequenceEnd();
 
     // Before its first frame a voice's sample holds that frame: the kernel then sees no step there,
-    // which would ring around the start of a sample that begins loud.
+    // which would ring around the start of a sample that begins loud. Read only while the kernel
+    // still reaches before it: a sustain loop's release moves the origin, and the sequence's frame 0
+    // then maps before the sample.
     if (!streaming)
     {
         for (int c = 0; c < channels; ++c)
         {
             const float* head = data.head[static_cast<std::size_t> (c)].data();
             auto& out = scratch.gathered[static_cast<std::size_t> (c)];
-            const float before = end > 0 ? head[fileIndex (0)] : 0.0f;
+            const float before = first < 0 && end > 0 ? head[std::max<std::int64_t> (fileIndex (0), 0)] : 0.0f;
             for (int k = 0; k < count; ++k)
             {
                 const auto i = first + k;
