@@ -41,7 +41,10 @@ restore() {
     saved=""
   fi
 }
-trap restore EXIT INT TERM
+# An interruption ends the check; the reader is put back on the way out.
+trap restore EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 failed=0
 for plant in "${plants[@]}"; do

@@ -258,6 +258,10 @@ void Voice::finish() noexcept
 std::int64_t Voice::fileIndex (std::int64_t i) const noexcept
 {
     const std::int64_t j = fileOrigin + (i - seqOrigin);
+    // A sustain loop's release moves the origin to where the loop had turned: the frames before it
+    // (the kernel's reach, the sequence's frame 0) then map before a loop that starts the sample.
+    if (j < 0)
+        return 0;
     if (!loopOn || j <= region->loopEnd)
         return j;
     const std::int64_t length = region->loopEnd - region->loopStart + 1;
@@ -282,16 +286,14 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     std::int64_t end = sequenceEnd();
 
     // Before its first frame a voice's sample holds that frame: the kernel then sees no step there,
-    // which would ring around the start of a sample that begins loud. Read only while the kernel
-    // still reaches before it: a sustain loop's release moves the origin, and the sequence's frame 0
-    // then maps before the sample.
+    // which would ring around the start of a sample that begins loud.
     if (!streaming)
     {
         for (int c = 0; c < channels; ++c)
         {
             const float* head = data.head[static_cast<std::size_t> (c)].data();
             auto& out = scratch.gathered[static_cast<std::size_t> (c)];
-            const float before = first < 0 && end > 0 ? head[std::max<std::int64_t> (fileIndex (0), 0)] : 0.0f;
+            const float before = end > 0 ? head[fileIndex (0)] : 0.0f;
             for (int k = 0; k < count; ++k)
             {
                 const auto i = first + k;
