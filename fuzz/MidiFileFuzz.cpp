@@ -10,13 +10,13 @@
 
 extern "C" std::size_t LLVMFuzzerMutate (std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
-// Half the changes keep the chunks' framing and change one field (a division, a length, an event);
-// the other half are libFuzzer's, which also break the framing.
+// Three changes in four keep the chunks' framing and change one field (a division, a length, an
+// event); the fourth is libFuzzer's, which also breaks the framing.
 extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                 unsigned int seed)
 {
     nq::dsp::generators::MinimalStandard random (seed);
-    if (random.next() % 2 == 0)
+    if (random.next() % 4 != 0)
         if (const auto changed = nq::fuzz::changeOneMidiField (data, size, random))
             return changed;
     return LLVMFuzzerMutate (data, size, maxSize);

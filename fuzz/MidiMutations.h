@@ -67,7 +67,8 @@ inline std::vector<std::size_t> eventFields (const std::uint8_t* data, std::size
 /** Changes one field of a standard MIDI file and keeps its chunk framing: the header's division, its
     format or track count, a chunk's length, or one field of one event (a delta time, a note, a
     velocity, a controller's value, a meta event's type or a meta or system-exclusive length). A
-    field becomes one more or one less most of the time, else any value of its width. libFuzzer's
+    count or a length becomes one more or one less most of the time, else any value of its width; an
+    event's field either, as often. libFuzzer's
     own changes pick a byte anywhere and its value among 256, so a division or a length a step away
     from a seed's is rare for them. Returns the new size, or 0 when the input does not start with a
     header chunk. */
@@ -84,28 +85,28 @@ inline std::size_t changeOneMidiField (std::uint8_t* data, std::size_t size, dsp
             break;
         at += 8 + length;
     }
-    const auto step = [&random] (std::uint32_t value, std::uint32_t widest)
+    // A count or a length is most often wrong by one; a data byte (a note, a velocity) may be anything.
+    const auto step = [&random] (std::uint32_t value, std::uint32_t widest, std::uint32_t anyOfEight)
     {
         const auto choice = random.next() % 8;
-        return choice < 3 ? (value + 1) & widest : choice < 6 ? (value - 1) & widest : random.next() & widest;
+        return choice < anyOfEight ? random.next() & widest : (choice % 2 == 0 ? value + 1 : value - 1) & widest;
     };
     switch (random.next() % 4)
     {
         case 0: // the division (ticks a quarter note, or frames and ticks a frame), the format or the number of tracks
-        case 1:
         {
             auto* field = data + (random.next() % 3 == 0 ? 8 + 2 * (random.next() % 2) : 12);
             const std::uint32_t value = (std::uint32_t { field[0] } << 8) | field[1];
-            midi::writeBigEndian (field, step (value, 0xffff), 2);
+            midi::writeBigEndian (field, step (value, 0xffff, 2), 2);
             return size;
         }
-        case 2: // a chunk's length
+        case 1: // a chunk's length
         {
             auto* field = data + chunks[random.next() % chunks.size()] + 4;
-            midi::writeBigEndian (field, step (midi::bigEndian (field), 0xffffffffu), 4);
+            midi::writeBigEndian (field, step (midi::bigEndian (field), 0xffffffffu, 2), 4);
             return size;
         }
-        default: // one field of one event of a track
+        default: // one field of one event of a track: half the changes, as events are most of a file
         {
             std::vector<std::size_t> tracks;
             for (const auto at : chunks)
@@ -120,7 +121,7 @@ inline std::size_t changeOneMidiField (std::uint8_t* data, std::size_t size, dsp
             if (fields.empty())
                 return 0;
             auto& field = data[fields[random.next() % fields.size()]];
-            field = static_cast<std::uint8_t> (step (field, 0x7f));
+            field = static_cast<std::uint8_t> (step (field, 0x7f, 4));
             return size;
         }
     }
