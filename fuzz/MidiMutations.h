@@ -68,7 +68,7 @@ inline std::vector<std::size_t> eventFields (const std::uint8_t* data, std::size
     format or track count, a chunk's length, or one field of one event (a delta time, a note, a
     velocity, a controller's value, a meta event's type or a meta or system-exclusive length). A
     count or a length becomes one more or one less most of the time, else any value of its width; an
-    event's field either, as often. libFuzzer's
+    event's field more often any value than a step. libFuzzer's
     own changes pick a byte anywhere and its value among 256, so a division or a length a step away
     from a seed's is rare for them. Returns the new size, or 0 when the input does not start with a
     header chunk. */
@@ -91,7 +91,7 @@ inline std::size_t changeOneMidiField (std::uint8_t* data, std::size_t size, dsp
         const auto choice = random.next() % 8;
         return choice < anyOfEight ? random.next() & widest : (choice % 2 == 0 ? value + 1 : value - 1) & widest;
     };
-    switch (random.next() % 4)
+    switch (random.next() % 8)
     {
         case 0: // the division (ticks a quarter note, or frames and ticks a frame), the format or the number of tracks
         {
@@ -106,22 +106,22 @@ inline std::size_t changeOneMidiField (std::uint8_t* data, std::size_t size, dsp
             midi::writeBigEndian (field, step (midi::bigEndian (field), 0xffffffffu, 2), 4);
             return size;
         }
-        default: // one field of one event of a track: half the changes, as events are most of a file
+        default: // one field of one event: three changes in four, as events are most of a file
         {
-            std::vector<std::size_t> tracks;
+            // Chosen evenly among the fields of every track, so a short tempo track gets its share only.
+            std::vector<std::size_t> fields;
             for (const auto at : chunks)
                 if (std::memcmp (data + at, "MTrk", 4) == 0)
-                    tracks.push_back (at);
-            if (tracks.empty())
-                return 0;
-            const auto at = tracks[random.next() % tracks.size()];
-            const auto length = midi::bigEndian (data + at + 4);
-            const auto end = length > size - at - 8 ? size : at + 8 + length;
-            const auto fields = midi::eventFields (data, at + 8, end);
+                {
+                    const auto length = midi::bigEndian (data + at + 4);
+                    const auto end = length > size - at - 8 ? size : at + 8 + length;
+                    const auto more = midi::eventFields (data, at + 8, end);
+                    fields.insert (fields.end(), more.begin(), more.end());
+                }
             if (fields.empty())
                 return 0;
             auto& field = data[fields[random.next() % fields.size()]];
-            field = static_cast<std::uint8_t> (step (field, 0x7f, 4));
+            field = static_cast<std::uint8_t> (step (field, 0x7f, 5));
             return size;
         }
     }

@@ -159,20 +159,19 @@ inline std::size_t moveOneHeaderSection (std::uint8_t* data, std::size_t size, d
     return size;
 }
 
-/** The SFZ target's mutation: a quarter of the changes each are libFuzzer's own, one number changed
-    (changeOneNumber), one opcode's word changed and one header section moved; the last three keep
-    the text around them whole, so that the includes and defines in front of a region still lead to it. */
+/** The SFZ target's mutation: half the changes change one number (changeOneNumber), an eighth each
+    one opcode's word and one header section's place, a quarter are libFuzzer's own; the first three
+    keep the text around them whole, so that the includes and defines in front of a region still
+    lead to it. A word or a section needs few changes to reach what it leads to: a number among
+    dozens needs the most. */
 inline std::size_t mutateSfzText (std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed)
 {
     dsp::generators::MinimalStandard random (seed);
-    std::size_t changed = 0;
-    switch (random.next() % 4)
-    {
-        case 0: changed = changeOneNumber (data, size, maxSize, random); break;
-        case 1: changed = changeOneOpcodeWord (data, size, maxSize, random); break;
-        case 2: changed = moveOneHeaderSection (data, size, random); break;
-        default: break;
-    }
+    const auto choice = random.next() % 8;
+    const auto changed = choice < 4    ? changeOneNumber (data, size, maxSize, random)
+                         : choice == 4 ? changeOneOpcodeWord (data, size, maxSize, random)
+                         : choice == 5 ? moveOneHeaderSection (data, size, random)
+                                       : 0;
     return changed != 0 ? changed : LLVMFuzzerMutate (data, size, maxSize);
 }
 } // namespace nq::fuzz

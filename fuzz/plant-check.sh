@@ -7,7 +7,7 @@
 #   fuzz/plant-check.sh                       every plant, once each
 #   fuzz/plant-check.sh sfz-filter midi-length  these plants
 #   NQ_PLANT_RUNS=10 fuzz/plant-check.sh      each plant searched for ten times (one build each)
-# NQ_FUZZ_SECONDS (10, as in CI) is each run's time.
+# NQ_FUZZ_SECONDS (20, as in CI) is each run's time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) into
 # build-fuzz/ (or $NQ_FUZZ_BUILD_DIR) and runs each from its seed corpus for a short while.
-#   tools/fuzz.sh                 every target for $NQ_FUZZ_SECONDS (10) seconds
+#   tools/fuzz.sh                 every target for $NQ_FUZZ_SECONDS (20) seconds
 #   tools/fuzz.sh sfz midi_file   only these targets
 #   tools/fuzz.sh --build-only    build, run nothing
 # $NQ_FUZZ_PARALLEL targets run at once (2); $NQ_FUZZ_RUN_DIR (build-fuzz/fuzz-run) keeps their logs, findings and corpus.
 # A crash, a sanitizer report, an input slower than 2 s ($NQ_FUZZ_TIMEOUT: a long campaign on a loaded
 # machine may allow more) or one that takes more than 2 GB is a finding:
 # the script prints the input (path and base64) and fails. Each run searches from the committed seeds
-# alone for its first $NQ_FUZZ_SEED_SECONDS (10) seconds, then from the seeds, the committed grown
+# alone for its first $NQ_FUZZ_SEED_SECONDS (20) seconds, then from the seeds, the committed grown
 # corpus (fuzz/grown/, made by fuzz/grow-corpus.sh) and what it found for the rest; a run no longer
 # than that replays the grown corpus once. New inputs found go to the build folder's corpus, never to
 # the committed ones. NQ_FUZZ_GROWN=0 leaves the grown corpus out (fuzz/plant-check.sh: a crash input
@@ -17,8 +17,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
 jobs=${NQ_JOBS:-$(nproc)}
-seconds=${NQ_FUZZ_SECONDS:-10}
-seed_seconds=${NQ_FUZZ_SEED_SECONDS:-10}
+seconds=${NQ_FUZZ_SECONDS:-20}
+seed_seconds=${NQ_FUZZ_SEED_SECONDS:-20}
 parallel=${NQ_FUZZ_PARALLEL:-2}
 timeout=${NQ_FUZZ_TIMEOUT:-2}
 [[ $timeout =~ ^[1-9][0-9]*$ ]] || { echo "NQ_FUZZ_TIMEOUT takes a whole number of seconds" >&2; exit 2; }
