@@ -1,12 +1,27 @@
 // MIDI files: the products' song players (the song built for playing) and the program's import (the
 // file's tracks as note lists, its tempo and time signatures).
 #include "FuzzSupport.h"
+#include "MidiMutations.h"
 
 #include "nq/midifile/BoundedMidiFile.h"
 #include "nq/plugins/player/MidiSong.h"
 #include "nq/services/timeline/SignatureService.h"
 #include "nq/te/model/MidiList.h"
 #include "nq/te/render/MidiFileReading.h"
+
+extern "C" std::size_t LLVMFuzzerMutate (std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// Three changes in four keep the chunks' framing and change one field (a division, a length, an
+// event); the fourth is libFuzzer's, which also breaks the framing.
+extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed)
+{
+    nq::dsp::generators::MinimalStandard random (seed);
+    if (random.next() % 4 != 0)
+        if (const auto changed = nq::fuzz::changeOneMidiField (data, size, random))
+            return changed;
+    return LLVMFuzzerMutate (data, size, maxSize);
+}
 
 NQ_FUZZ_TARGET
 {

@@ -2,7 +2,7 @@
 // played for one short block. Zero bytes split the input into the instrument ("main.sfz") and the
 // files it may include ("inc.sfz", "sub/inc.sfz"); two small samples lie beside them.
 #include "FuzzSupport.h"
-#include "TextNumbers.h"
+#include "SfzMutations.h"
 
 #include "nq/sfz/Sfizz.h"
 
@@ -34,11 +34,12 @@ const juce::MemoryBlock& sampleBytes (int channels)
 }
 } // namespace
 
-// A number changed alone keeps the includes and defines around it, which lead to the region reading it.
+// A number, a word or a section changed alone keeps the includes and defines around it, which lead
+// to the region reading it.
 extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                 unsigned int seed)
 {
-    return nq::fuzz::mutateTextOrOneNumber (data, size, maxSize, seed);
+    return nq::fuzz::mutateSfzText (data, size, maxSize, seed);
 }
 
 NQ_FUZZ_TARGET

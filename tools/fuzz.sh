@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) into
 # build-fuzz/ (or $NQ_FUZZ_BUILD_DIR) and runs each from its seed corpus for a short while.
-#   tools/fuzz.sh                 every target for $NQ_FUZZ_SECONDS (10) seconds
+#   tools/fuzz.sh                 every target for $NQ_FUZZ_SECONDS (20) seconds
 #   tools/fuzz.sh sfz midi_file   only these targets
 #   tools/fuzz.sh --build-only    build, run nothing
 # $NQ_FUZZ_PARALLEL targets run at once (2); $NQ_FUZZ_RUN_DIR (build-fuzz/fuzz-run) keeps their logs, findings and corpus.
 # A crash, a sanitizer report, an input slower than 2 s ($NQ_FUZZ_TIMEOUT: a long campaign on a loaded
 # machine may allow more) or one that takes more than 2 GB is a finding:
 # the script prints the input (path and base64) and fails. Each run searches from the committed seeds
-# alone for its first $NQ_FUZZ_SEED_SECONDS (10) seconds, then from the seeds, the committed grown
+# alone for its first $NQ_FUZZ_SEED_SECONDS (20) seconds, then from the seeds, the committed grown
 # corpus (fuzz/grown/, made by fuzz/grow-corpus.sh) and what it found for the rest; a run no longer
 # than that replays the grown corpus once. New inputs found go to the build folder's corpus, never to
-# the committed ones.
+# the committed ones. NQ_FUZZ_GROWN=0 leaves the grown corpus out (fuzz/plant-check.sh: a crash input
+# committed there would be found by its replay, not by the search).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
 jobs=${NQ_JOBS:-$(nproc)}
-seconds=${NQ_FUZZ_SECONDS:-10}
-seed_seconds=${NQ_FUZZ_SEED_SECONDS:-10}
+seconds=${NQ_FUZZ_SECONDS:-20}
+seed_seconds=${NQ_FUZZ_SEED_SECONDS:-20}
 parallel=${NQ_FUZZ_PARALLEL:-2}
 timeout=${NQ_FUZZ_TIMEOUT:-2}
 [[ $timeout =~ ^[1-9][0-9]*$ ]] || { echo "NQ_FUZZ_TIMEOUT takes a whole number of seconds" >&2; exit 2; }
 compiler=${NQ_FUZZ_CLANG:-clang-16}
+use_grown=${NQ_FUZZ_GROWN:-1}
 
 build_only=0
 targets=()
@@ -35,7 +37,10 @@ done
 # clang warns of other things than GCC does; the build that holds warnings as errors is the GCC one.
 CC=$compiler CXX=${compiler/clang/clang++} cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_FUZZ=ON -DNQ_WARNINGS_AS_ERRORS=OFF >/dev/null
-cmake --build "$build" --target nq_fuzz_targets --parallel "$jobs"
+# Only the targets named, when some are: a change to one reader then relinks one program.
+build_targets=(nq_fuzz_targets)
+[ ${#targets[@]} -gt 0 ] && build_targets=("${targets[@]/#/fuzz_}")
+cmake --build "$build" --target "${build_targets[@]}" --parallel "$jobs"
 [ "$build_only" -eq 1 ] && exit 0
 
 if [ ${#targets[@]} -eq 0 ]; then
@@ -62,7 +67,7 @@ run_target() {
   local seeds=() grown=()
   [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
   # What long campaigns found beyond the seeds (fuzz/grow-corpus.sh).
-  [ -d "$top/fuzz/grown/$name" ] && grown=("$top/fuzz/grown/$name")
+  [ "$use_grown" != 0 ] && [ -d "$top/fuzz/grown/$name" ] && grown=("$top/fuzz/grown/$name")
   # -detect_leaks=0: the sanitizer's leak check is off (above), so libFuzzer need not run inputs twice to look for one.
   local options=(-timeout="$timeout" -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 -print_final_stats=1
     -artifact_prefix="$artefacts/")

@@ -167,6 +167,34 @@ TEST_F (Sound, LoopsWrapSampleExactly)
     EXPECT_EQ (frameAt (out[650]), 550);
 }
 
+TEST_F (Sound, SustainLoopReleasedAsItTurnsPlaysOnFromTheSample)
+{
+    // A loop that starts the sample, released a frame or two after it turned: the release plays on
+    // from where the loop was, and the frames the interpolation reads before that point are the
+    // loop's, never the memory before the sample.
+    writeAudio (folder / "level.wav", { constant (1000, 0.5f) });
+    struct Case
+    {
+        const char* tune;
+        int framesHeld;
+    };
+    const Case cases[] = { { "0", 100 }, { "0", 101 }, { "50", 98 }, { "50", 99 }, { "-50", 102 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("tune=") + c.tune + ", held " + std::to_string (c.framesHeld));
+        ASSERT_TRUE (load (std::string ("<region> sample=level.wav amp_veltrack=0 loop_mode=loop_sustain loop_start=0 "
+                                        "loop_end=99 ampeg_release=10 tune=") +
+                           c.tune));
+        player.noteOn (0, 60, 127);
+        render (player, c.framesHeld);
+        player.noteOff (0, 60, 0);
+        const auto out = render (player, 32)[0];
+        for (std::size_t k = 0; k < out.size(); ++k)
+            ASSERT_NEAR (out[k], 0.5f, 0.01f) << k;
+        player.allSoundOff();
+    }
+}
+
 TEST_F (Sound, PitchFollowsTransposeTuneAndTheWheel)
 {
     const auto frameAt = [] (float value) { return value * 65536.0f; };

@@ -258,6 +258,10 @@ void Voice::finish() noexcept
 std::int64_t Voice::fileIndex (std::int64_t i) const noexcept
 {
     const std::int64_t j = fileOrigin + (i - seqOrigin);
+    // A sustain loop's release moves the origin to where the loop had turned: the frames before it
+    // (the kernel's reach, the sequence's frame 0) then map before a loop that starts the sample.
+    if (j < 0)
+        return 0;
     if (!loopOn || j <= region->loopEnd)
         return j;
     const std::int64_t length = region->loopEnd - region->loopStart + 1;
