@@ -10,6 +10,9 @@
 # - an error result of another form than nq::core::Result (nq/core/Error.h): a std::expected whose error is
 #   a juce::String or a std::string, the filter bank's own error outside its one function, or a function of
 #   ours returning juce::Result (the framework's own calls still return it and are converted where we call them).
+# - a parameter's value read by its id outside the parameter table (nq/plugins/ParameterTable.h) in a
+#   processor or engine: declare it in the table and read it through its typed handle. Views attach to
+#   parameters by id, which is the framework's boundary, so ui/, ui3d/ and editor/ folders are not searched.
 # Tests and benchmarks make their input signals as they like; the places below that keep their own form say why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -294,5 +297,41 @@ if [ "${#handover_code[@]}" -gt 0 ]; then
   done < <(grep -nHE "$atomic_pointer" "${handover_code[@]}" || true)
 fi
 # --- end of the real-time hand-overs ----------------------------------------------------------------------
+
+# --- Parameters read through the table --------------------------------------------------------------------
+# A value read by its id in processor code bypasses the table's one guard and the one place its id, default
+# and range are written. The readers that stay, each with the reason it is not the table's:
+allowed_id_reads=(
+  src/plugins/nq/plugins/ParameterTable.cpp        # the table itself
+  src/plugins/nq/plugins/InternalPlugin.h          # the built-ins' guarded read, for processors without a table
+  src/plugins/nq/plugins/InternalPlugin.cpp
+  ampsim/nq/ampsim/rig/FiniteParameters.h          # puts every raw value of the rig's tree back to finite
+  ampsim/nq/ampsim/chain/RigModules.cpp            # each module's bypass, made outside the module's table
+  ampsim/nq/ampsim/AmpSimProcessor.cpp             # an amp's bypass, read for its cabinet's load
+  ampsim/nq/ampsim/amp/AmpParameters.cpp           # the rig's one quality, shared by amp, cabinet and pedals
+  ampsim/nq/ampsim/cab/CabModule.cpp
+  ampsim/nq/ampsim/pedals/CircuitPedalModule.cpp
+  drums/nq/drums/processor/SettingsReader.cpp      # the kit's generated ids, each looked up once into a guarded slot
+  drums/nq/drums/processor/PanelDescriptions.cpp   # the panels' plain-data description of the strips
+  piano/nq/piano/PianoProcessor.cpp                # its values looked up once into guarded handles
+)
+id_read='\bgetRawParameterValue[[:space:]]*\(|\bparameterValue[[:space:]]*\('
+id_read_code=()
+for f in "${code[@]}"; do
+  case "$f" in
+    */ui/* | */ui3d/* | */editor/*) continue ;;
+  esac
+  keep=1
+  for allowed in "${allowed_id_reads[@]}"; do
+    [ "$f" = "$allowed" ] && keep=0
+  done
+  [ "$keep" -eq 1 ] && id_read_code+=("$f")
+done
+if [ "${#id_read_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a parameter read by its id; declare it in a nq::plugins::ParameterTable and read it through its typed handle: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$id_read" "${id_read_code[@]}" || true)
+fi
+# --- end of the parameters read through the table ---------------------------------------------------------
 
 exit "$failed"

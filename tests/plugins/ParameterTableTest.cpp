@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using nq::plugins::ParameterSpec;
 using nq::plugins::ParameterTable;
@@ -95,4 +96,41 @@ TEST (ParameterTable, AChoiceOfOnePositionReportsAFiniteValue)
     ASSERT_NE (cab, nullptr);
     EXPECT_TRUE (std::isfinite (cab->getValue()));
     EXPECT_TRUE (std::isfinite (cab->getDefaultValue()));
+}
+
+// A host may leave a value that is not a number, or one beyond the range (a damaged state): every read through
+// the table, by index or by typed handle, gets the default for NaN and the nearest bound otherwise.
+TEST (ParameterTable, HostValuesOutsideTheRangeReadAsTheTableGuardsThem)
+{
+    ParameterTable table;
+    const auto time = table.add (ParameterSpec::number ("time", "Time", { 20.0f, 2000.0f }, 375.0f));
+    const auto voices = table.addIndex (ParameterSpec::integer ("voices", "Voices", 1, 8, 6));
+    const auto pingPong = table.addToggle (ParameterSpec::toggle ("pingPong", "Ping-pong", true));
+    EXPECT_EQ (table.get (time), 375.0f);
+    EXPECT_EQ (table.get (voices), 6);
+    EXPECT_TRUE (table.get (pingPong));
+
+    Host host;
+    auto state = treeOf (host, table);
+    table.attach (*state);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float stored;
+        float time;
+        int voices;
+        bool pingPong;
+    };
+    for (const auto& c :
+         { Case { nan, 375.0f, 6, true }, Case { inf, 2000.0f, 8, true }, Case { -inf, 20.0f, 1, false },
+           Case { 1.0e30f, 2000.0f, 8, true }, Case { -3.0f, 20.0f, 1, false }, Case { 0.0f, 20.0f, 1, false },
+           Case { 700.0f, 700.0f, 8, true } })
+    {
+        for (const auto* id : { "time", "voices", "pingPong" })
+            state->getRawParameterValue (id)->store (c.stored);
+        EXPECT_EQ (table.get (time), c.time) << c.stored;
+        EXPECT_EQ (table.get (time.index), c.time) << c.stored;
+        EXPECT_EQ (table.get (voices), c.voices) << c.stored;
+        EXPECT_EQ (table.get (pingPong), c.pingPong) << c.stored;
+    }
 }

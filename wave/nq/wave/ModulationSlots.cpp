@@ -4,9 +4,10 @@ namespace nq::wave
 {
 WaveProcessor::Modulation WaveProcessor::getModulation (int slot) const noexcept
 {
-    const auto& h = slots[static_cast<std::size_t> (std::clamp (slot, 0, 15))];
-    return { static_cast<engine::ModSource> (std::clamp (juce::roundToInt (h.source.load()), 0, 12)),
-             static_cast<engine::ModTarget> (std::clamp (juce::roundToInt (h.target.load()), 0, 28)), h.amount.load() };
+    const auto& h = parameters.slots[static_cast<std::size_t> (std::clamp (slot, 0, 15))];
+    const auto& t = parameters.table;
+    return { static_cast<engine::ModSource> (t.get (h.source)), static_cast<engine::ModTarget> (t.get (h.target)),
+             t.get (h.amount) };
 }
 
 int WaveProcessor::findModulation (engine::ModSource source, engine::ModTarget target) const noexcept
@@ -71,9 +72,7 @@ std::vector<int> WaveProcessor::modulationsOf (engine::ModTarget target) const
     std::vector<int> found;
     for (int i = 0; i < 16; ++i)
     {
-        const auto& h = slots[static_cast<std::size_t> (i)];
-        if (juce::roundToInt (h.source.load()) > 0 && juce::roundToInt (h.target.load()) > 0 &&
-            getModulation (i).target == target)
+        if (getModulation (i).active() && getModulation (i).target == target)
             found.push_back (i);
     }
     return found;
@@ -82,8 +81,8 @@ std::vector<int> WaveProcessor::modulationsOf (engine::ModTarget target) const
 int WaveProcessor::getModulationCount() const noexcept
 {
     int count = 0;
-    for (const auto& h : slots)
-        count += juce::roundToInt (h.source.load()) > 0 && juce::roundToInt (h.target.load()) > 0 ? 1 : 0;
+    for (int i = 0; i < 16; ++i)
+        count += getModulation (i).active() ? 1 : 0;
     return count;
 }
 } // namespace nq::wave

@@ -1,3 +1,4 @@
+#include "nq/wave/WaveParameters.h"
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/circuit/OutputStageParts.h"
 #include "nq/wave/engine/FactoryWavetables.h"
@@ -167,12 +168,12 @@ engine::ModTarget WaveProcessor::targetForParameter (const juce::String& id)
     return engine::ModTarget::None;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout()
+WaveParameters::WaveParameters()
 {
-    std::vector<Spec> specs;
+    auto& t = table;
     juce::StringArray tables;
-    for (const auto& t : engine::factoryWavetables())
-        tables.add (juce::String::fromUTF8 (t.name.data(), static_cast<int> (t.name.size())));
+    for (const auto& w : engine::factoryWavetables())
+        tables.add (juce::String::fromUTF8 (w.name.data(), static_cast<int> (w.name.size())));
 
     const auto oscName = [] (int number, const char* control)
     {
@@ -180,32 +181,37 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
             juce::translate ("Osc {number} {control}"),
             { { "number", juce::String (number) }, { "control", juce::translate (control) } });
     };
+    using P = WaveProcessor;
     for (int i = 0; i < 3; ++i)
     {
         const int n = i + 1;
-        specs.push_back (Spec::choice (oscillatorId (i, "table"), oscName (n, "Wavetable"), tables, 0));
-        specs.push_back (number (oscillatorId (i, "pos"), oscName (n, "Position"), linear (0, 1), 0.4f, asPercent));
-        specs.push_back (Spec::integer (oscillatorId (i, "octave"), oscName (n, "Octave"), -3, 3, 0));
-        specs.push_back (
-            number (oscillatorId (i, "semi"), oscName (n, "Semitones"), linear (-12, 12, 1), 0.0f, asSemitones));
-        specs.push_back (number (oscillatorId (i, "fine"), oscName (n, "Fine"), linear (-100, 100), 0.0f, asCents));
-        specs.push_back (
-            number (oscillatorId (i, "level"), oscName (n, "Level"), linear (0, 1), i == 0 ? 0.8f : 0.0f, asPercent));
-        specs.push_back (number (oscillatorId (i, "pan"), oscName (n, "Pan"), linear (-1, 1), 0.0f, asPan));
-        specs.push_back (Spec::integer (oscillatorId (i, "unison"), oscName (n, "Unison"), 1, 8, 1));
-        specs.push_back (number (oscillatorId (i, "detune"), oscName (n, "Detune"), linear (0, 1), 0.2f, asPercent));
-        specs.push_back (number (oscillatorId (i, "spread"), oscName (n, "Stereo"), linear (0, 1), 0.5f, asPercent));
+        auto& o = oscillators[static_cast<std::size_t> (i)];
+        o.table = t.addIndex (Spec::choice (P::oscillatorId (i, "table"), oscName (n, "Wavetable"), tables, 0));
+        o.position =
+            t.add (number (P::oscillatorId (i, "pos"), oscName (n, "Position"), linear (0, 1), 0.4f, asPercent));
+        o.octave = t.addIndex (Spec::integer (P::oscillatorId (i, "octave"), oscName (n, "Octave"), -3, 3, 0));
+        o.semitones = t.add (
+            number (P::oscillatorId (i, "semi"), oscName (n, "Semitones"), linear (-12, 12, 1), 0.0f, asSemitones));
+        o.fine = t.add (number (P::oscillatorId (i, "fine"), oscName (n, "Fine"), linear (-100, 100), 0.0f, asCents));
+        o.level = t.add (number (P::oscillatorId (i, "level"), oscName (n, "Level"), linear (0, 1),
+                                 i == 0 ? 0.8f : 0.0f, asPercent));
+        o.pan = t.add (number (P::oscillatorId (i, "pan"), oscName (n, "Pan"), linear (-1, 1), 0.0f, asPan));
+        o.unison = t.addIndex (Spec::integer (P::oscillatorId (i, "unison"), oscName (n, "Unison"), 1, 8, 1));
+        o.detune =
+            t.add (number (P::oscillatorId (i, "detune"), oscName (n, "Detune"), linear (0, 1), 0.2f, asPercent));
+        o.spread =
+            t.add (number (P::oscillatorId (i, "spread"), oscName (n, "Stereo"), linear (0, 1), 0.5f, asPercent));
     }
 
     const auto tr = [] (const char* text) { return juce::translate (text); };
-    specs.push_back (number ("sub.level", tr ("Sub level"), linear (0, 1), 0.0f, asPercent));
-    specs.push_back (Spec::choice ("sub.shape", tr ("Sub shape"), translated ({ "Sine", "Square" }), 0));
-    specs.push_back (number ("noise.level", tr ("Noise level"), linear (0, 1), 0.0f, asPercent));
-    specs.push_back (number ("vcf1.cutoff", tr ("Cutoff"), centred (20, 20000, 640), 2400.0f, asHertz));
-    specs.push_back (number ("vcf1.resonance", tr ("Resonance"), linear (0, 1), 0.2f, asPercent));
-    specs.push_back (number ("vcf1.env", tr ("Envelope amount"), linear (0, 6), 2.0f, asOctaves));
-    specs.push_back (number ("vcf1.keytrack", tr ("Key tracking"), linear (0, 1), 0.5f, asPercent));
-    specs.push_back (number ("vcf1.drive", tr ("Drive"), linear (-12, 24), 0.0f, asDecibels));
+    subLevel = t.add (number ("sub.level", tr ("Sub level"), linear (0, 1), 0.0f, asPercent));
+    subShape = t.addIndex (Spec::choice ("sub.shape", tr ("Sub shape"), translated ({ "Sine", "Square" }), 0));
+    noiseLevel = t.add (number ("noise.level", tr ("Noise level"), linear (0, 1), 0.0f, asPercent));
+    cutoff = t.add (number ("vcf1.cutoff", tr ("Cutoff"), centred (20, 20000, 640), 2400.0f, asHertz));
+    resonance = t.add (number ("vcf1.resonance", tr ("Resonance"), linear (0, 1), 0.2f, asPercent));
+    envelopeAmount = t.add (number ("vcf1.env", tr ("Envelope amount"), linear (0, 6), 2.0f, asOctaves));
+    keyTracking = t.add (number ("vcf1.keytrack", tr ("Key tracking"), linear (0, 1), 0.5f, asPercent));
+    filterDrive = t.add (number ("vcf1.drive", tr ("Drive"), linear (-12, 24), 0.0f, asDecibels));
 
     struct EnvelopeRow
     {
@@ -224,80 +230,95 @@ juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout(
     for (std::size_t i = 0; i < envelopeRows.size(); ++i)
     {
         const auto& row = envelopeRows[i];
+        auto& e = envelopes[i / 4];
         switch (i % 4)
         {
             case 0:
-                specs.push_back (
-                    number (row.id, tr (row.name), centred (0.5f, 8000, 200), row.defaultValue, asMilliseconds));
+                e.attack =
+                    t.add (number (row.id, tr (row.name), centred (0.5f, 8000, 200), row.defaultValue, asMilliseconds));
                 break;
-            case 2: specs.push_back (number (row.id, tr (row.name), linear (0, 1), row.defaultValue, asPercent)); break;
+            case 1:
+                e.decay =
+                    t.add (number (row.id, tr (row.name), centred (5, 10000, 600), row.defaultValue, asMilliseconds));
+                break;
+            case 2:
+                e.sustain = t.add (number (row.id, tr (row.name), linear (0, 1), row.defaultValue, asPercent));
+                break;
             default:
-                specs.push_back (
-                    number (row.id, tr (row.name), centred (5, 10000, 600), row.defaultValue, asMilliseconds));
+                e.release =
+                    t.add (number (row.id, tr (row.name), centred (5, 10000, 600), row.defaultValue, asMilliseconds));
                 break;
         }
     }
 
     for (int i = 0; i < 2; ++i)
     {
-        specs.push_back (Spec::choice (lfoId (i, "shape"), numbered ("LFO {number} shape", i + 1),
-                                       translated ({ "Sine", "Triangle", "Saw", "Square", "Random steps" }), i));
-        specs.push_back (number (lfoId (i, "rate"), numbered ("LFO {number} rate", i + 1), centred (0.02f, 30, 2),
-                                 i == 0 ? 4.0f : 0.5f, asRate));
+        const auto n = static_cast<std::size_t> (i);
+        lfoShapes[n] =
+            t.addIndex (Spec::choice (P::lfoId (i, "shape"), numbered ("LFO {number} shape", i + 1),
+                                      translated ({ "Sine", "Triangle", "Saw", "Square", "Random steps" }), i));
+        lfoRates[n] = t.add (number (P::lfoId (i, "rate"), numbered ("LFO {number} rate", i + 1),
+                                     centred (0.02f, 30, 2), i == 0 ? 4.0f : 0.5f, asRate));
     }
 
     juce::StringArray sources, targets;
     for (int s = 0; s <= 12; ++s)
-        sources.add (sourceName (static_cast<engine::ModSource> (s)));
-    for (int t = 0; t <= 28; ++t)
-        targets.add (targetName (static_cast<engine::ModTarget> (t)));
+        sources.add (P::sourceName (static_cast<engine::ModSource> (s)));
+    for (int m = 0; m <= 28; ++m)
+        targets.add (P::targetName (static_cast<engine::ModTarget> (m)));
     for (int i = 0; i < 16; ++i)
     {
-        specs.push_back (
-            Spec::choice (modulationId (i, "source"), numbered ("Mod {number} source", i + 1), sources, 0));
-        specs.push_back (
-            Spec::choice (modulationId (i, "target"), numbered ("Mod {number} target", i + 1), targets, 0));
-        specs.push_back (number (modulationId (i, "amount"), numbered ("Mod {number} amount", i + 1), linear (-1, 1),
-                                 0.0f, asPercent));
+        auto& slot = slots[static_cast<std::size_t> (i)];
+        slot.source = t.addIndex (
+            Spec::choice (P::modulationId (i, "source"), numbered ("Mod {number} source", i + 1), sources, 0));
+        slot.target = t.addIndex (
+            Spec::choice (P::modulationId (i, "target"), numbered ("Mod {number} target", i + 1), targets, 0));
+        slot.amount = t.add (number (P::modulationId (i, "amount"), numbered ("Mod {number} amount", i + 1),
+                                     linear (-1, 1), 0.0f, asPercent));
     }
 
-    specs.push_back (Spec::choice ("voice.mode", tr ("Voice mode"), translated ({ "Poly", "Mono", "Legato" }), 0));
-    specs.push_back (number ("voice.glide", tr ("Glide"), centred (0, 2000, 200), 0.0f, asMilliseconds));
-    specs.push_back (number ("voice.pitch", tr ("Pitch"), linear (-12, 12), 0.0f, asSemitones));
+    voiceMode =
+        t.addIndex (Spec::choice ("voice.mode", tr ("Voice mode"), translated ({ "Poly", "Mono", "Legato" }), 0));
+    glide = t.add (number ("voice.glide", tr ("Glide"), centred (0, 2000, 200), 0.0f, asMilliseconds));
+    voicePitch = t.add (number ("voice.pitch", tr ("Pitch"), linear (-12, 12), 0.0f, asSemitones));
     for (int i = 0; i < 4; ++i)
-        specs.push_back (number (macroId (i), numbered ("Macro {number}", i + 1), linear (0, 1), 0.0f, asPercent));
+        macros[static_cast<std::size_t> (i)] =
+            t.add (number (P::macroId (i), numbered ("Macro {number}", i + 1), linear (0, 1), 0.0f, asPercent));
 
-    specs.push_back (number ("chorus.mix", tr ("Chorus mix"), linear (0, 1), 0.0f, asPercent));
-    specs.push_back (number ("chorus.rate", tr ("Chorus rate"), centred (0.05f, 8, 1), 0.6f, asRate));
-    specs.push_back (number ("chorus.depth", tr ("Chorus depth"), linear (0, 1), 0.5f, asPercent));
-    specs.push_back (number ("delay.mix", tr ("Delay mix"), linear (0, 1), 0.0f, asPercent));
-    specs.push_back (number ("delay.time", tr ("Delay time"), centred (20, 2000, 375), 375.0f, asMilliseconds));
-    specs.push_back (number ("delay.feedback", tr ("Delay feedback"), linear (0, 0.9f), 0.35f, asPercent));
-    specs.push_back (Spec::toggle ("delay.pingpong", tr ("Ping-pong"), true));
-    specs.push_back (number ("reverb.mix", tr ("Reverb mix"), linear (0, 1), 0.0f, asPercent));
-    specs.push_back (number ("reverb.size", tr ("Reverb size"), linear (0, 1), 0.5f, asPercent));
-    specs.push_back (number ("reverb.damping", tr ("Reverb damping"), linear (0, 1), 0.4f, asPercent));
-    specs.push_back (number ("master.volume", tr ("Master"), linear (-48, 0), -12.0f, asDecibels));
-    specs.push_back (Spec::integer ("master.voices", tr ("Voices"), 1, 8, 8));
-    specs.push_back (
-        Spec::choice ("power.mode", tr ("Power amp"), translated ({ "Digital", "Transistor", "Tube" }), 0));
-    specs.push_back (Spec::choice ("power.transistor", tr ("Power transistor"),
-                                   translated ({ "Silicon", "Germanium", "MOSFET" }), 0));
+    chorusMix = t.add (number ("chorus.mix", tr ("Chorus mix"), linear (0, 1), 0.0f, asPercent));
+    chorusRate = t.add (number ("chorus.rate", tr ("Chorus rate"), centred (0.05f, 8, 1), 0.6f, asRate));
+    chorusDepth = t.add (number ("chorus.depth", tr ("Chorus depth"), linear (0, 1), 0.5f, asPercent));
+    delayMix = t.add (number ("delay.mix", tr ("Delay mix"), linear (0, 1), 0.0f, asPercent));
+    delayTime = t.add (number ("delay.time", tr ("Delay time"), centred (20, 2000, 375), 375.0f, asMilliseconds));
+    delayFeedback = t.add (number ("delay.feedback", tr ("Delay feedback"), linear (0, 0.9f), 0.35f, asPercent));
+    delayPingPong = t.addToggle (Spec::toggle ("delay.pingpong", tr ("Ping-pong"), true));
+    reverbMix = t.add (number ("reverb.mix", tr ("Reverb mix"), linear (0, 1), 0.0f, asPercent));
+    reverbSize = t.add (number ("reverb.size", tr ("Reverb size"), linear (0, 1), 0.5f, asPercent));
+    reverbDamping = t.add (number ("reverb.damping", tr ("Reverb damping"), linear (0, 1), 0.4f, asPercent));
+    masterVolume = t.add (number ("master.volume", tr ("Master"), linear (-48, 0), -12.0f, asDecibels));
+    masterVoices = t.addIndex (Spec::integer ("master.voices", tr ("Voices"), 1, 8, 8));
+    powerMode =
+        t.addIndex (Spec::choice ("power.mode", tr ("Power amp"), translated ({ "Digital", "Transistor", "Tube" }), 0));
+    powerTransistor = t.addIndex (Spec::choice ("power.transistor", tr ("Power transistor"),
+                                                translated ({ "Silicon", "Germanium", "MOSFET" }), 0));
     juce::StringArray tubes;
-    for (const auto& t : circuit::tubeTypes())
-        tubes.add (juce::String (t.name.data(), t.name.size()));
-    specs.push_back (Spec::choice ("power.tube", tr ("Power tube"), tubes, 0));
-    specs.push_back (number ("power.drive", tr ("Power drive"), linear (0, 36), 12.0f, asDecibels));
-    specs.push_back (Spec::choice (
+    for (const auto& tube : circuit::tubeTypes())
+        tubes.add (juce::String (tube.name.data(), tube.name.size()));
+    powerTube = t.addIndex (Spec::choice ("power.tube", tr ("Power tube"), tubes, 0));
+    powerDrive = t.add (number ("power.drive", tr ("Power drive"), linear (0, 36), 12.0f, asDecibels));
+    filterType = t.addIndex (Spec::choice (
         "vcf1.type", tr ("Filter type"),
         juce::StringArray { "LP 24", "LP 12", "BP 12", "BP 24", "HP 12", "HP 24", juce::translate ("Notch") }, 0));
-    specs.push_back (Spec::choice ("vcf1.character", tr ("Filter character"),
-                                   translated ({ "Classic", "Spread", "Hot", "Open", "Deep", "Starved", "Vintage" }),
-                                   0));
-    specs.push_back (number ("dizo.amount", tr ("Dizo"), linear (0, 1), 0.0f, asPercent));
+    filterCharacter = t.addIndex (
+        Spec::choice ("vcf1.character", tr ("Filter character"),
+                      translated ({ "Classic", "Spread", "Hot", "Open", "Deep", "Starved", "Vintage" }), 0));
+    dizoAmount = t.add (number ("dizo.amount", tr ("Dizo"), linear (0, 1), 0.0f, asPercent));
+}
 
+juce::AudioProcessorValueTreeState::ParameterLayout WaveProcessor::createLayout()
+{
     Layout layout;
-    plugins::ParameterTable ({}, std::move (specs)).addTo (layout);
+    WaveParameters().table.addTo (layout);
     return layout;
 }
 } // namespace nq::wave

@@ -8,17 +8,10 @@
 
 namespace nq::wave
 {
-namespace
-{
-int rounded (const plugins::PlainValue& value) noexcept { return juce::roundToInt (value.load()); }
-
-float plain (const plugins::PlainValue& value) noexcept { return value.load(); }
-} // namespace
-
 WaveProcessor::WaveProcessor()
     : ProductProcessor (info(), "ondrel", createLayout()), presetManager (getParameterState(), userPresetDirectory())
 {
-    lookUpParameters();
+    parameters.table.attach (getParameterState());
     presetManager.setInstanceParameters ({ "master.voices" });
     registerFactoryPresets();
     presetLibrary = std::make_unique<presets::PresetLibrary> (presetManager, getParameterState(),
@@ -32,134 +25,73 @@ WaveProcessor::Info WaveProcessor::info() { return { "Ondrel", "Instrument", 0x4
 
 juce::File WaveProcessor::userPresetDirectory() { return plugins::presets::PresetManager::userFolderFor ("Ondrel"); }
 
-void WaveProcessor::lookUpParameters()
-{
-    const auto find = [this] (const juce::String& id)
-    {
-        auto p = parameterValue (id);
-        jassert (p);
-        return p;
-    };
-    for (int i = 0; i < 3; ++i)
-    {
-        auto& o = oscillators[static_cast<std::size_t> (i)];
-        o = { find (oscillatorId (i, "table")), find (oscillatorId (i, "pos")),    find (oscillatorId (i, "octave")),
-              find (oscillatorId (i, "semi")),  find (oscillatorId (i, "fine")),   find (oscillatorId (i, "level")),
-              find (oscillatorId (i, "pan")),   find (oscillatorId (i, "unison")), find (oscillatorId (i, "detune")),
-              find (oscillatorId (i, "spread")) };
-    }
-    subLevel = find ("sub.level");
-    subShape = find ("sub.shape");
-    noiseLevel = find ("noise.level");
-    cutoff = find ("vcf1.cutoff");
-    resonance = find ("vcf1.resonance");
-    envelopeAmount = find ("vcf1.env");
-    keyTracking = find ("vcf1.keytrack");
-    filterDrive = find ("vcf1.drive");
-    filterType = find ("vcf1.type");
-    filterCharacter = find ("vcf1.character");
-    dizoAmount = find ("dizo.amount");
-    for (int e = 0; e < 2; ++e)
-    {
-        const juce::String prefix = "env" + juce::String (e + 1) + ".";
-        envelopes[static_cast<std::size_t> (e)] = { find (prefix + "attack"), find (prefix + "decay"),
-                                                    find (prefix + "sustain"), find (prefix + "release") };
-    }
-    for (int i = 0; i < 2; ++i)
-    {
-        lfoShapes[static_cast<std::size_t> (i)] = find (lfoId (i, "shape"));
-        lfoRates[static_cast<std::size_t> (i)] = find (lfoId (i, "rate"));
-    }
-    for (int i = 0; i < 16; ++i)
-        slots[static_cast<std::size_t> (i)] = { find (modulationId (i, "source")), find (modulationId (i, "target")),
-                                                find (modulationId (i, "amount")) };
-    voiceMode = find ("voice.mode");
-    glide = find ("voice.glide");
-    voicePitch = find ("voice.pitch");
-    for (int i = 0; i < 4; ++i)
-        macros[static_cast<std::size_t> (i)] = find (macroId (i));
-    chorusMix = find ("chorus.mix");
-    chorusRate = find ("chorus.rate");
-    chorusDepth = find ("chorus.depth");
-    delayMix = find ("delay.mix");
-    delayTime = find ("delay.time");
-    delayFeedback = find ("delay.feedback");
-    delayPingPong = find ("delay.pingpong");
-    reverbMix = find ("reverb.mix");
-    reverbSize = find ("reverb.size");
-    reverbDamping = find ("reverb.damping");
-    powerMode = find ("power.mode");
-    powerTransistor = find ("power.transistor");
-    powerTube = find ("power.tube");
-    powerDrive = find ("power.drive");
-    masterVolume = find ("master.volume");
-    masterVoices = find ("master.voices");
-}
-
 void WaveProcessor::readSettings() noexcept
 {
+    const auto& p = parameters;
+    const auto& t = parameters.table;
     for (std::size_t i = 0; i < 3; ++i)
     {
-        const auto& h = oscillators[i];
+        const auto& h = p.oscillators[i];
         auto& o = settings.oscillators[i];
-        o.table = rounded (h.table);
-        o.position = plain (h.pos);
-        o.octave = rounded (h.octave);
-        o.semitones = plain (h.semi);
-        o.fine = plain (h.fine);
-        o.level = plain (h.level);
-        o.pan = plain (h.pan);
-        o.unison = rounded (h.unison);
-        o.detune = plain (h.detune);
-        o.spread = plain (h.spread);
+        o.table = t.get (h.table);
+        o.position = t.get (h.position);
+        o.octave = t.get (h.octave);
+        o.semitones = t.get (h.semitones);
+        o.fine = t.get (h.fine);
+        o.level = t.get (h.level);
+        o.pan = t.get (h.pan);
+        o.unison = t.get (h.unison);
+        o.detune = t.get (h.detune);
+        o.spread = t.get (h.spread);
     }
-    settings.subLevel = plain (subLevel);
-    settings.subSquare = plain (subShape) > 0.5f;
-    settings.noiseLevel = plain (noiseLevel);
-    settings.cutoff = plain (cutoff);
-    settings.resonance = plain (resonance);
-    settings.envelopeAmount = plain (envelopeAmount);
-    settings.keyTracking = plain (keyTracking);
-    settings.drive = plain (filterDrive);
-    settings.filterType = static_cast<engine::FilterType> (std::clamp (rounded (filterType), 0, 6));
+    settings.subLevel = t.get (p.subLevel);
+    settings.subSquare = t.get (p.subShape) == 1;
+    settings.noiseLevel = t.get (p.noiseLevel);
+    settings.cutoff = t.get (p.cutoff);
+    settings.resonance = t.get (p.resonance);
+    settings.envelopeAmount = t.get (p.envelopeAmount);
+    settings.keyTracking = t.get (p.keyTracking);
+    settings.drive = t.get (p.filterDrive);
+    settings.filterType = static_cast<engine::FilterType> (t.get (p.filterType));
     for (std::size_t e = 0; e < 2; ++e)
     {
         auto& env = e == 0 ? settings.envelope1 : settings.envelope2;
-        env = { plain (envelopes[e][0]), plain (envelopes[e][1]), plain (envelopes[e][2]), plain (envelopes[e][3]) };
-        settings.lfoShape[e] = static_cast<engine::LfoShape> (std::clamp (rounded (lfoShapes[e]), 0, 4));
-        settings.lfoRate[e] = plain (lfoRates[e]);
+        const auto& h = p.envelopes[e];
+        env = { t.get (h.attack), t.get (h.decay), t.get (h.sustain), t.get (h.release) };
+        settings.lfoShape[e] = static_cast<engine::LfoShape> (t.get (p.lfoShapes[e]));
+        settings.lfoRate[e] = t.get (p.lfoRates[e]);
     }
     for (std::size_t i = 0; i < 16; ++i)
     {
         auto& m = settings.modulations[i];
-        m.source = static_cast<engine::ModSource> (std::clamp (rounded (slots[i].source), 0, 12));
-        m.target = static_cast<engine::ModTarget> (std::clamp (rounded (slots[i].target), 0, 28));
-        m.amount = plain (slots[i].amount);
+        m.source = static_cast<engine::ModSource> (t.get (p.slots[i].source));
+        m.target = static_cast<engine::ModTarget> (t.get (p.slots[i].target));
+        m.amount = t.get (p.slots[i].amount);
     }
-    settings.voiceMode = std::clamp (rounded (voiceMode), 0, 2);
-    settings.glide = plain (glide);
-    settings.pitch = plain (voicePitch);
-    settings.voices = rounded (masterVoices);
+    settings.voiceMode = t.get (p.voiceMode);
+    settings.glide = t.get (p.glide);
+    settings.pitch = t.get (p.voicePitch);
+    settings.voices = t.get (p.masterVoices);
     for (std::size_t i = 0; i < 4; ++i)
-        settings.macros[i] = plain (macros[i]);
-    settings.chorusMix = plain (chorusMix);
-    settings.chorusRate = plain (chorusRate);
-    settings.chorusDepth = plain (chorusDepth);
-    settings.delayMix = plain (delayMix);
-    settings.delayTime = plain (delayTime) * 0.001f;
-    settings.delayFeedback = plain (delayFeedback);
-    settings.delayPingPong = plain (delayPingPong) > 0.5f;
-    settings.reverbMix = plain (reverbMix);
-    settings.reverbSize = plain (reverbSize);
-    settings.reverbDamping = plain (reverbDamping);
-    settings.powerDrive = plain (powerDrive);
-    settings.dizoAmount = plain (dizoAmount);
-    settings.masterVolume = plain (masterVolume);
+        settings.macros[i] = t.get (p.macros[i]);
+    settings.chorusMix = t.get (p.chorusMix);
+    settings.chorusRate = t.get (p.chorusRate);
+    settings.chorusDepth = t.get (p.chorusDepth);
+    settings.delayMix = t.get (p.delayMix);
+    settings.delayTime = t.get (p.delayTime) * 0.001f;
+    settings.delayFeedback = t.get (p.delayFeedback);
+    settings.delayPingPong = t.get (p.delayPingPong);
+    settings.reverbMix = t.get (p.reverbMix);
+    settings.reverbSize = t.get (p.reverbSize);
+    settings.reverbDamping = t.get (p.reverbDamping);
+    settings.powerDrive = t.get (p.powerDrive);
+    settings.dizoAmount = t.get (p.dizoAmount);
+    settings.masterVolume = t.get (p.masterVolume);
 }
 
-int WaveProcessor::wantedFilterCharacter() const noexcept { return std::clamp (rounded (filterCharacter), 0, 6); }
+int WaveProcessor::wantedFilterCharacter() const noexcept { return parameters.table.get (parameters.filterCharacter); }
 
-int WaveProcessor::getPlayedFilterType() const noexcept { return std::clamp (rounded (filterType), 0, 6); }
+int WaveProcessor::getPlayedFilterType() const noexcept { return parameters.table.get (parameters.filterType); }
 
 float WaveProcessor::getOutputStageLoad() const noexcept
 {
@@ -170,10 +102,10 @@ float WaveProcessor::getOutputStageLoad() const noexcept
 engine::OutputStageSpec WaveProcessor::getWantedOutputStage() const noexcept
 {
     engine::OutputStageSpec wanted;
-    wanted.mode = std::clamp (rounded (powerMode), 0, 2);
-    wanted.transistorType =
-        std::clamp (rounded (powerTransistor), 0, static_cast<int> (circuit::transistorTypes().size()) - 1);
-    wanted.tubeType = std::clamp (rounded (powerTube), 0, static_cast<int> (circuit::tubeTypes().size()) - 1);
+    const auto& t = parameters.table;
+    wanted.mode = t.get (parameters.powerMode);
+    wanted.transistorType = t.get (parameters.powerTransistor);
+    wanted.tubeType = t.get (parameters.powerTube);
     if (wanted.mode != 1)
         wanted.transistorType = outputStageSpec.transistorType;
     if (wanted.mode != 2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/wave/WaveParameters.h"
 #include "nq/wave/engine/EngineSettings.h"
 #include "nq/wave/engine/OutputStage.h"
 #include "nq/wave/engine/VoiceEngine.h"
@@ -90,38 +91,13 @@ public:
     void registerFactoryPresets();
 
 private:
-    struct OscillatorHandles
-    {
-        plugins::PlainValue table, pos, octave, semi, fine, level, pan, unison, detune, spread;
-    };
-    struct SlotHandles
-    {
-        plugins::PlainValue source, target, amount;
-    };
-
-    void lookUpParameters();
     void readSettings() noexcept;
     void handleMidi (const juce::MidiMessage& message) noexcept;
     void refreshFilterCharacter();
     void refreshOutputStage();
     void runUpkeep();
 
-    std::array<OscillatorHandles, 3> oscillators {};
-    plugins::PlainValue subLevel {}, subShape {}, noiseLevel {};
-    plugins::PlainValue cutoff {}, resonance {}, envelopeAmount {}, keyTracking {}, filterDrive {}, filterType {},
-        filterCharacter {};
-    plugins::PlainValue dizoAmount {};
-    std::array<std::array<plugins::PlainValue, 4>, 2> envelopes {};
-    std::array<plugins::PlainValue, 2> lfoShapes {}, lfoRates {};
-    std::array<SlotHandles, 16> slots {};
-    plugins::PlainValue voiceMode {}, glide {}, voicePitch {};
-    std::array<plugins::PlainValue, 4> macros {};
-    plugins::PlainValue chorusMix {}, chorusRate {}, chorusDepth {};
-    plugins::PlainValue delayMix {}, delayTime {}, delayFeedback {}, delayPingPong {};
-    plugins::PlainValue reverbMix {}, reverbSize {}, reverbDamping {};
-    plugins::PlainValue powerMode {}, powerTransistor {}, powerTube {}, powerDrive {};
-    plugins::PlainValue masterVolume {}, masterVoices {};
-
+    WaveParameters parameters; // attached in the constructor
     juce::MidiKeyboardState keyboardState;
     juce::MidiBuffer blockEvents; // reserved in prepareToPlay
     plugins::presets::PresetManager presetManager;

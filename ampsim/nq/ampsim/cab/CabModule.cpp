@@ -139,11 +139,7 @@ void CabModule::attach (juce::AudioProcessorValueTreeState& state)
     qualityValue = state.getRawParameterValue (AmpModule::qualityParameterId());
 }
 
-float CabModule::valueOf (Entry entry) const noexcept
-{
-    const float v = parameters->get (entry);
-    return std::isfinite (v) ? v : parameters->getSpecs()[entry].defaultValue;
-}
+float CabModule::valueOf (Entry entry) const noexcept { return parameters->get (entry); }
 
 int CabModule::speakerIndexFor (int cabIndex) const
 {

@@ -108,25 +108,22 @@ SettingsReader::Slot SettingsReader::find (const juce::String& id) const
     const float fallback =
         ranged != nullptr ? ranged->convertFrom0to1 (ranged->getDefaultValue()) : parameter->getDefaultValue();
     const auto range = ranged != nullptr ? ranged->getNormalisableRange().getRange() : juce::Range<float> (0.0f, 1.0f);
-    return { state.getRawParameterValue (id), fallback, range.getStart(), range.getEnd() };
+    return { plugins::PlainValue (state.getRawParameterValue (id), range.getStart(), range.getEnd(), fallback),
+             fallback };
 }
 
 float SettingsReader::get (const Slot& slot, bool useDefault) noexcept
 {
-    if (slot.value == nullptr || useDefault)
+    if (!slot.value || useDefault)
         return slot.fallback;
-    // A host may send NaN or infinite values (the framework passes them on): no stage may see them.
-    const float value = slot.value->load (std::memory_order_relaxed);
-    if (std::isnan (value))
-        return slot.fallback;
-    return std::clamp (value, slot.lowest, slot.highest);
+    return slot.value.load();
 }
 
 PieceSettings SettingsReader::readPiece (int piece, float kitVariation, bool reference) const noexcept
 {
     const auto& slots = pieceSlots[static_cast<std::size_t> (std::clamp (piece, 0, pieceCount - 1))];
     auto value = [&] (PieceWord word) { return get (slots[static_cast<std::size_t> (word)], reference); };
-    auto has = [&] (PieceWord word) { return slots[static_cast<std::size_t> (word)].value != nullptr; };
+    auto has = [&] (PieceWord word) { return static_cast<bool> (slots[static_cast<std::size_t> (word)].value); };
     PieceSettings s;
     s.model = toIndex (value (model));
     s.tune = value (tune);
@@ -261,7 +258,7 @@ int SettingsReader::resolvedSlotCount() const noexcept
     auto tally = [&count] (const auto& slots)
     {
         for (const auto& slot : slots)
-            count += slot.value != nullptr ? 1 : 0;
+            count += slot.value ? 1 : 0;
     };
     for (const auto& slots : pieceSlots)
         tally (slots);

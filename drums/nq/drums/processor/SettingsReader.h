@@ -2,6 +2,8 @@
 
 #include "nq/drums/engine/KitSettings.h"
 
+#include "nq/plugins/PlainValue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -17,9 +19,8 @@ class SettingsReader
 public:
     struct Slot
     {
-        const std::atomic<float>* value = nullptr; ///< null when the layout lacks the id
+        plugins::PlainValue value; ///< false when the layout lacks the id
         float fallback = 0.0f; ///< the parameter's default in plain units, 0 when it is missing
-        float lowest = 0.0f, highest = 0.0f; ///< the parameter's range in plain units
     };
 
     static constexpr int pieceSlotCount = 21;

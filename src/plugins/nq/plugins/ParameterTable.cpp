@@ -80,8 +80,33 @@ ParameterSpec ParameterSpec::withText (ValueToText toText, TextToValue fromText)
 }
 
 ParameterTable::ParameterTable (const juce::String& idPrefix, std::vector<ParameterSpec> table)
-    : prefix (idPrefix), specs (std::move (table)), values (specs.size(), nullptr)
+    : prefix (idPrefix), specs (std::move (table)), values (specs.size())
 {
+}
+
+NumberParameter ParameterTable::add (const ParameterSpec& number)
+{
+    jassert (number.kind == ParameterSpec::Kind::number);
+    specs.push_back (number);
+    values.emplace_back();
+    return { specs.size() - 1 };
+}
+
+IndexParameter ParameterTable::addIndex (const ParameterSpec& integerOrChoice)
+{
+    jassert (integerOrChoice.kind == ParameterSpec::Kind::integer ||
+             integerOrChoice.kind == ParameterSpec::Kind::choice);
+    specs.push_back (integerOrChoice);
+    values.emplace_back();
+    return { specs.size() - 1 };
+}
+
+ToggleParameter ParameterTable::addToggle (const ParameterSpec& toggle)
+{
+    jassert (toggle.kind == ParameterSpec::Kind::toggle);
+    specs.push_back (toggle);
+    values.emplace_back();
+    return { specs.size() - 1 };
 }
 
 juce::String ParameterTable::idOf (size_t index) const
@@ -134,6 +159,10 @@ void ParameterTable::addTo (juce::AudioProcessorValueTreeState::ParameterLayout&
 void ParameterTable::attach (juce::AudioProcessorValueTreeState& state)
 {
     for (size_t i = 0; i < specs.size(); ++i)
-        values[i] = state.getRawParameterValue (idOf (i));
+    {
+        const auto* raw = state.getRawParameterValue (idOf (i));
+        values[i] = raw != nullptr ? PlainValue (raw, specs[i].range.start, specs[i].range.end, specs[i].defaultValue)
+                                   : PlainValue();
+    }
 }
 } // namespace nq::plugins

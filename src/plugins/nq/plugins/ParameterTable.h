@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/plugins/PlainValue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -49,17 +51,40 @@ struct ParameterSpec
     ParameterSpec withText (ValueToText toText, TextToValue fromText = {}) const;
 };
 
+/** A number parameter's place in its table, read as a float. */
+struct NumberParameter
+{
+    size_t index = 0;
+};
+/** A whole number's or a choice's place in its table, read as an int. */
+struct IndexParameter
+{
+    size_t index = 0;
+};
+/** A toggle's place in its table, read as a bool. */
+struct ToggleParameter
+{
+    size_t index = 0;
+};
+
 /**
     A plug-in's (or one of its parts') parameters written once: the table adds them to the layout (version hint 1),
     looks them up in the finished tree, and reads each one on the audio thread, its default standing in until the
     tree is attached. So the id, the default and the fallback cannot drift apart. A parameter's id is its name, or
-    "prefix.name" where the table has a prefix. Built and attached on the message thread; get is lock-free and
-    allocates nothing.
+    "prefix.name" where the table has a prefix. Every read is guarded here, once for all: a host's value that is not
+    a number reads as the default, any other is held within the range. Built and attached on the message thread;
+    get is lock-free and allocates nothing.
 */
 class ParameterTable
 {
 public:
     ParameterTable (const juce::String& prefix, std::vector<ParameterSpec> specs);
+    explicit ParameterTable (const juce::String& prefix = {}) : ParameterTable (prefix, {}) {}
+
+    /** Appends a parameter before the table is attached and gives its typed handle. */
+    NumberParameter add (const ParameterSpec& number);
+    IndexParameter addIndex (const ParameterSpec& integerOrChoice);
+    ToggleParameter addToggle (const ParameterSpec& toggle);
 
     /** Appends every parameter in table order; called once before the tree exists. */
     void addTo (juce::AudioProcessorValueTreeState::ParameterLayout& layout) const;
@@ -70,11 +95,15 @@ public:
     float get (size_t index) const noexcept
     {
         jassert (index < specs.size());
-        const auto* value = values[index];
-        return value != nullptr ? value->load (std::memory_order_relaxed) : specs[index].defaultValue;
+        const auto& value = values[index];
+        return value ? value.load() : specs[index].defaultValue;
     }
     /** A toggle or two-way choice read as on. */
     bool isOn (size_t index) const noexcept { return get (index) > 0.5f; }
+
+    float get (NumberParameter p) const noexcept { return get (p.index); }
+    int get (IndexParameter p) const noexcept { return juce::roundToInt (get (p.index)); }
+    bool get (ToggleParameter p) const noexcept { return isOn (p.index); }
 
     /** The full id of a parameter. */
     juce::String idOf (size_t index) const;
@@ -86,6 +115,6 @@ public:
 private:
     juce::String prefix;
     std::vector<ParameterSpec> specs;
-    std::vector<std::atomic<float>*> values;
+    std::vector<PlainValue> values;
 };
 } // namespace nq::plugins
