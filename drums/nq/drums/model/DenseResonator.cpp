@@ -34,6 +34,9 @@ float DenseResonator::random() noexcept { return draw (randomState); }
 void DenseResonator::prepare (double newSampleRate, double maxTotalDelay)
 {
     sampleRate = newSampleRate;
+    // NQ_SIMD=avx2 may have been set since this was made: it holds from each prepare on.
+    if (lineLoop == LineLoop::sixteenWide && !hasWideVectors())
+        setLineLoop (LineLoop::eightWide);
     const auto n = static_cast<unsigned> (maxTotalDelay * 2.2 * sampleRate * 0.0625) + 8u;
     lineLength = nextPowerOfTwo (n);
     // The lines lie interleaved, sample by sample, so one sample's sixteen writes are two vector
