@@ -4,8 +4,9 @@
 // ports at their defaults, and plays 10 s of the same guitar-like input at 48 kHz in blocks of 256
 // on every audio input; x real time by the thread's CPU time (median of the runs, wall clock beside).
 // The worker's jobs run on this thread between blocks, their time left out of the figure: a host
-// runs them on a thread of their own.
-//   nq_lv2_peer_bench [--runs N] URI...
+// runs them on a thread of their own. With --notes N an instrument is played as the drum and piano
+// benches play ours: N notes struck together on every event input, struck again every half second.
+//   nq_lv2_peer_bench [--runs N] [--notes N] URI...
 // Prints figures, judges nothing.
 #include "nq/bench/GuitarLike.h"
 #include "nq/bench/SpeedFigures.h"
@@ -14,6 +15,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/urid/urid.h>
@@ -212,7 +214,7 @@ struct Ports
     std::vector<std::vector<float>> audioIn, audioOut;
     std::vector<float> controls;
     std::vector<AtomBuffer> atomIn, atomOut;
-    LV2_URID sequenceType = 0, chunkType = 0;
+    LV2_URID sequenceType = 0, chunkType = 0, midiType = 0;
 
     /** Before each block: an empty sequence to read, the whole capacity to write. */
     void resetAtoms()
@@ -225,6 +227,31 @@ struct Ports
         }
         for (auto& b : atomOut)
             *b.atom() = { atomCapacity - (std::uint32_t)sizeof (LV2_Atom), chunkType };
+    }
+
+    /** Into every input sequence at the block's start: the notes released, then struck again. */
+    void strike (int notes)
+    {
+        for (auto& b : atomIn)
+        {
+            auto* seq = reinterpret_cast<LV2_Atom_Sequence*> (b.atom());
+            auto* at = reinterpret_cast<std::uint8_t*> (seq + 1);
+            for (int on = 0; on < 2; ++on)
+                for (int n = 0; n < notes; ++n)
+                {
+                    auto* event = reinterpret_cast<LV2_Atom_Event*> (at);
+                    event->time.frames = 0;
+                    event->body = { 3, midiType };
+                    auto* bytes = reinterpret_cast<std::uint8_t*> (event + 1);
+                    // Spread over four octaves from C2, as a full chord across the keyboard.
+                    bytes[0] = on == 1 ? LV2_MIDI_MSG_NOTE_ON : LV2_MIDI_MSG_NOTE_OFF;
+                    bytes[1] = (std::uint8_t) (36 + (n * 3) % 48);
+                    bytes[2] = on == 1 ? 100 : 0;
+                    const std::uint32_t size = (std::uint32_t)sizeof (LV2_Atom_Event) + 8u;
+                    at += size;
+                    seq->atom.size += size;
+                }
+        }
     }
 };
 
@@ -291,7 +318,7 @@ std::optional<std::string> connect (const LilvPlugin* plugin, LilvInstance* inst
 /** One render through a fresh instance: a second of warm-up, so that what the plug-in prepares through its
     worker is in place, then the timed 10 s. */
 std::optional<Figure> render (const LilvPlugin* plugin, HostFeatures& host, const Nodes& nodes,
-                              const std::vector<float>& input, std::string& error)
+                              const std::vector<float>& input, int notes, std::string& error)
 {
     std::unique_ptr<LilvInstance, decltype (&lilv_instance_free)> instance (
         lilv_plugin_instantiate (plugin, rate, host.list.data()), &lilv_instance_free);
@@ -303,6 +330,7 @@ std::optional<Figure> render (const LilvPlugin* plugin, HostFeatures& host, cons
     Ports ports;
     ports.sequenceType = host.map.map (host.map.handle, LV2_ATOM__Sequence);
     ports.chunkType = host.map.map (host.map.handle, LV2_ATOM__Chunk);
+    ports.midiType = host.map.map (host.map.handle, LV2_MIDI__MidiEvent);
     if (auto failure = connect (plugin, instance.get(), nodes, ports))
     {
         error = *failure;
@@ -316,12 +344,15 @@ std::optional<Figure> render (const LilvPlugin* plugin, HostFeatures& host, cons
         lilv_instance_get_extension_data (instance.get(), LV2_WORKER__interface));
     lilv_instance_activate (instance.get());
 
+    const auto strikeEvery = (std::size_t) (rate / 2.0) / (std::size_t)block * (std::size_t)block;
     // One block from the input at this position, the worker's jobs after it; returns their CPU seconds.
     const auto play = [&] (std::size_t position)
     {
         for (auto& b : ports.audioIn)
             std::copy_n (input.data() + position, block, b.data());
         ports.resetAtoms();
+        if (notes > 0 && position % strikeEvery == 0)
+            ports.strike (notes);
         lilv_instance_run (instance.get(), (std::uint32_t)block);
         const double jobSeconds = worker.runJobs();
         worker.deliverAnswers();
@@ -348,7 +379,8 @@ std::optional<Figure> render (const LilvPlugin* plugin, HostFeatures& host, cons
 
 /** The plug-in's figure over the runs, or why it cannot be played here. */
 std::optional<Figure> measure (LilvWorld* world, const char* uri, HostFeatures& host, const Nodes& nodes,
-                               const std::vector<float>& input, int runs, std::string& name, std::string& error)
+                               const std::vector<float>& input, int runs, int notes, std::string& name,
+                               std::string& error)
 {
     auto* uriNode = lilv_new_uri (world, uri);
     const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uriNode);
@@ -376,7 +408,7 @@ std::optional<Figure> measure (LilvWorld* world, const char* uri, HostFeatures& 
     host.worker.timedJobs = 0;
     for (int r = 0; r < runs; ++r)
     {
-        const auto f = render (plugin, host, nodes, input, error);
+        const auto f = render (plugin, host, nodes, input, notes, error);
         if (!f)
             return std::nullopt;
         figures.push_back (*f);
@@ -387,18 +419,20 @@ std::optional<Figure> measure (LilvWorld* world, const char* uri, HostFeatures& 
 
 int main (int argc, char** argv)
 {
-    int runs = 3;
+    int runs = 3, notes = 0;
     std::vector<const char*> uris;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max (1, std::atoi (argv[++i]));
+        else if (std::strcmp (argv[i], "--notes") == 0 && i + 1 < argc)
+            notes = std::clamp (std::atoi (argv[++i]), 0, 64);
         else
             uris.push_back (argv[i]);
     }
     if (uris.empty())
     {
-        std::fprintf (stderr, "usage: nq_lv2_peer_bench [--runs N] URI...\n");
+        std::fprintf (stderr, "usage: nq_lv2_peer_bench [--runs N] [--notes N] URI...\n");
         return 2;
     }
     // The plug-ins' own messages go to standard error, so that standard output carries the figures alone.
@@ -422,7 +456,7 @@ int main (int argc, char** argv)
     for (const char* uri : uris)
     {
         std::string name, error;
-        if (const auto f = measure (world.get(), uri, host, nodes, input, runs, name, error))
+        if (const auto f = measure (world.get(), uri, host, nodes, input, runs, notes, name, error))
         {
             std::fprintf (out, "%s: %.1f x real time (thread CPU), %.1f x (wall)", name.c_str(), f->cpu, f->wall);
             if (host.worker.timedJobs > 0)

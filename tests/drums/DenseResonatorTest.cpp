@@ -1,8 +1,12 @@
 #include "nq/drums/model/DenseResonator.h"
+#include "nq/dsp/core/VectorWidth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 #include "nq/dsp/generators/Lcg32.h"
 
@@ -246,4 +250,52 @@ TEST (DenseResonator, ClashingBlocksRingAsSampleBySampleDamping)
         EXPECT_EQ (blockClash.damping, singleClash.damping);
     }
 }
+
+/** NQ_SIMD set for the scope, as it stood restored after. */
+class SimdChoice
+{
+public:
+    explicit SimdChoice (const char* value)
+    {
+        if (const char* before = std::getenv ("NQ_SIMD"))
+            saved = before;
+        if (value != nullptr)
+            setenv ("NQ_SIMD", value, 1);
+        else
+            unsetenv ("NQ_SIMD");
+    }
+    ~SimdChoice()
+    {
+        if (saved)
+            setenv ("NQ_SIMD", saved->c_str(), 1);
+        else
+            unsetenv ("NQ_SIMD");
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+TEST (DenseResonator, RunsItsEightWideLoopWhereTheEnvironmentAsksForAvx2)
+{
+    using Loop = DenseResonator::LineLoop;
+    if (!DenseResonator::isAvailable (Loop::eightWide))
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+    {
+        const SimdChoice choice ("avx2");
+        EXPECT_FALSE (nq::dsp::avx512Allowed());
+        EXPECT_FALSE (DenseResonator::isAvailable (Loop::sixteenWide));
+        DenseResonator made;
+        made.prepare (48000.0, 0.2);
+        EXPECT_EQ (made.getLineLoop(), Loop::eightWide);
+    }
+    // Made without the variable, then prepared with it: the loop follows the prepare.
+    DenseResonator resonator;
+    const Loop chosen = resonator.getLineLoop();
+    EXPECT_EQ (chosen == Loop::sixteenWide, nq::dsp::avx512Allowed());
+    const SimdChoice choice ("avx2");
+    resonator.prepare (48000.0, 0.2);
+    EXPECT_EQ (resonator.getLineLoop(), Loop::eightWide);
+}
+
 } // namespace

@@ -34,6 +34,9 @@ float DenseResonator::random() noexcept { return draw (randomState); }
 void DenseResonator::prepare (double newSampleRate, double maxTotalDelay)
 {
     sampleRate = newSampleRate;
+    // NQ_SIMD=avx2 may have been set since this was made: it holds from each prepare on.
+    if (lineLoop == LineLoop::sixteenWide && !hasWideVectors())
+        setLineLoop (LineLoop::eightWide);
     const auto n = static_cast<unsigned> (maxTotalDelay * 2.2 * sampleRate * 0.0625) + 8u;
     lineLength = nextPowerOfTwo (n);
     // The lines lie interleaved, sample by sample, so one sample's sixteen writes are two vector
@@ -315,12 +318,15 @@ __attribute__ ((always_inline)) inline Eight pairSums (Eight a, Eight b) noexcep
     return __builtin_shuffle (a, b, even) + __builtin_shuffle (a, b, odd);
 }
 
-/** One butterfly pass of span 1, 2 or 4 inside a vector: a + b at the lower place, a − b at the upper. */
-__attribute__ ((always_inline)) inline Eight butterflies (Eight v, EightMask swap, EightMask upper) noexcept
+/** One butterfly pass of span 1, 2 or 4 inside a vector: a + b at the lower place, a − b at the upper.
+    sign is −1 at the upper places and 1 at the lower: the product is exact, so the sum (fused or
+    not) rounds as the plain sum or difference would, with one shuffle and one operation a pass. */
+__attribute__ ((always_inline)) inline Eight butterflies (Eight v, EightMask swap, Eight sign) noexcept
 {
     const Eight swapped = __builtin_shuffle (v, swap);
-    return upper ? swapped - v : v + swapped;
+    return swapped + v * sign;
 }
+
 } // namespace
 
 template <bool clashing>
@@ -359,8 +365,8 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     DenseClash clashState = clashing ? *clash : DenseClash {};
     const EightMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 },
         swap4 { 4, 5, 6, 7, 0, 1, 2, 3 };
-    const EightMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 },
-        upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
+    const Eight sign1 { 1, -1, 1, -1, 1, -1, 1, -1 }, sign2 { 1, 1, -1, -1, 1, 1, -1, -1 },
+        sign4 { 1, 1, 1, 1, -1, -1, -1, -1 };
     float smoothedEnergy = r.smoothedEnergy;
     unsigned writePosition = r.writePosition;
     float* const memory = r.memory.data();
@@ -454,7 +460,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         // The Hadamard mix: passes of span 1, 2 and 4 inside each vector, then 8 between them.
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
-            out[h] = butterflies (butterflies (butterflies (out[h], swap1, upper1), swap2, upper2), swap4, upper4);
+            out[h] = butterflies (butterflies (butterflies (out[h], swap1, sign1), swap2, sign2), swap4, sign4);
         const Eight low = out[0] + out[1];
         const Eight high = out[0] - out[1];
 

@@ -1,5 +1,6 @@
 #include "nq/drums/model/DenseResonator.h"
 #include "nq/drums/model/DenseStages.h"
+#include "nq/dsp/core/VectorWidth.h"
 
 #include <cstring>
 
@@ -199,12 +200,7 @@ DenseResonator::runAvx512 (DenseResonator& r, const float* input, float feedback
         runSixteen<false> (r, input, feedback, clash, output, n);
 }
 
-bool DenseResonator::hasWideVectors() noexcept
-{
-    static const bool available = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") &&
-                                  __builtin_cpu_supports ("avx512dq");
-    return available;
-}
+bool DenseResonator::hasWideVectors() noexcept { return dsp::avx512Allowed(); }
 } // namespace nq::drums
 #else
 namespace nq::drums
