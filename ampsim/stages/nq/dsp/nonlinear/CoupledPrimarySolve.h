@@ -23,17 +23,22 @@ inline double CoupledPowerStage::linearGuess() const noexcept
         const double output = (yFree - lin.yFree) - active.transfer * (vFree - lin.vFree);
         change -= feedbackCoefficient * (outputToFeedback * output + feedbackPast - lin.feedbackPast);
     }
-    double amps[2];
-    for (std::size_t side = 0; side < 2; ++side)
+    // Both sides at once, each lane in the scalar order of operations.
+    using Lanes = double __attribute__ ((vector_size (16)));
+    const auto load = [] (const std::array<double, 2>& from) noexcept
     {
-        const double grid =
-            last.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
-        // The drive factor is the curve times the screen's weight: it moves with the weight by the curve.
-        const double weight = screenWeight[side] - lin.screenWeight[side];
-        const double ampsByGrid = last.ampsByFactor[side] * last.factorSlope[side];
-        amps[side] = ampsByGrid * grid + last.ampsByFactor[side] * last.curve[side] * weight +
-                     last.ampsByPlate[side] * (centreTap - lin.centreTap);
-    }
+        Lanes lanes;
+        __builtin_memcpy (&lanes, from.data(), sizeof (Lanes));
+        return lanes;
+    };
+    const Lanes grid =
+        load (last.inverterSlope) * change - (load (coupling) - load (lin.coupling)) - (gridOffset - lin.gridOffset);
+    // The drive factor is the curve times the screen's weight: it moves with the weight by the curve.
+    const Lanes weight = load (screenWeight) - load (lin.screenWeight);
+    const Lanes byFactor = load (last.ampsByFactor);
+    const Lanes ampsByGrid = byFactor * load (last.factorSlope);
+    const Lanes amps = ampsByGrid * grid + byFactor * load (last.curve) * weight +
+                       load (last.ampsByPlate) * (centreTap - lin.centreTap);
     const double residual =
         -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
     if (lin.set == activeIndex)
