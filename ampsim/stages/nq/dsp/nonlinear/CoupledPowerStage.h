@@ -169,6 +169,10 @@ public:
     /** The plate current of one side for a drive factor and plate volts, with both partial slopes. */
     double plateCurrent (int side, double factor, double plateVolts, double& byFactor,
                          double& byPlateVolts) const noexcept;
+    /** Both sides' plate currents at once, one side to a lane, from e's drive factors and plate volts
+        into its plate amps, their slopes and knees: the same operations as plateCurrent on each lane,
+        so the same values to the bit. Defined with the solve that runs it per trial. */
+    [[gnu::always_inline]] void plateCurrents (Evaluation& e) const noexcept;
     /** Whether the free response runs four rows to a vector (on processors with AVX2, the default) or
         two; both give the same samples (for tests). */
     void useWideKernels (bool wide) noexcept { wideKernels = wide && processorHasWideKernels(); }

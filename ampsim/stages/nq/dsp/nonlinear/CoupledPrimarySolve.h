@@ -23,17 +23,22 @@ inline double CoupledPowerStage::linearGuess() const noexcept
         const double output = (yFree - lin.yFree) - active.transfer * (vFree - lin.vFree);
         change -= feedbackCoefficient * (outputToFeedback * output + feedbackPast - lin.feedbackPast);
     }
-    double amps[2];
-    for (std::size_t side = 0; side < 2; ++side)
+    // Both sides at once, each lane in the scalar order of operations.
+    using Lanes = double __attribute__ ((vector_size (16)));
+    const auto load = [] (const std::array<double, 2>& from) noexcept
     {
-        const double grid =
-            last.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
-        // The drive factor is the curve times the screen's weight: it moves with the weight by the curve.
-        const double weight = screenWeight[side] - lin.screenWeight[side];
-        const double ampsByGrid = last.ampsByFactor[side] * last.factorSlope[side];
-        amps[side] = ampsByGrid * grid + last.ampsByFactor[side] * last.curve[side] * weight +
-                     last.ampsByPlate[side] * (centreTap - lin.centreTap);
-    }
+        Lanes lanes;
+        __builtin_memcpy (&lanes, from.data(), sizeof (Lanes));
+        return lanes;
+    };
+    const Lanes grid =
+        load (last.inverterSlope) * change - (load (coupling) - load (lin.coupling)) - (gridOffset - lin.gridOffset);
+    // The drive factor is the curve times the screen's weight: it moves with the weight by the curve.
+    const Lanes weight = load (screenWeight) - load (lin.screenWeight);
+    const Lanes byFactor = load (last.ampsByFactor);
+    const Lanes ampsByGrid = byFactor * load (last.factorSlope);
+    const Lanes amps = ampsByGrid * grid + byFactor * load (last.curve) * weight +
+                       load (last.ampsByPlate) * (centreTap - lin.centreTap);
     const double residual =
         -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
     if (lin.set == activeIndex)
@@ -196,18 +201,59 @@ inline void CoupledPowerStage::trialAt (double v, Evaluation& e) noexcept
     }
     e.plateVolts[0] = centreTap - v / 2.0;
     e.plateVolts[1] = centreTap + v / 2.0;
-    double byFactor[2], byPlate[2];
-    for (int side = 0; side < 2; ++side)
-    {
-        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side],
-                                                  byFactor[side], byPlate[side], e.knee[(size_t)side]);
-        e.ampsByFactor[(size_t)side] = byFactor[side];
-        e.ampsByPlate[(size_t)side] = byPlate[side];
-    }
+    plateCurrents (e);
+    const auto& byFactor = e.ampsByFactor;
+    const auto& byPlate = e.ampsByPlate;
     const double bd0 = active.bd0;
     e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
     e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) -
                                    (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
+}
+
+inline void CoupledPowerStage::plateCurrents (Evaluation& e) const noexcept
+{
+    using Lanes = double __attribute__ ((vector_size (16)));
+    const auto load = [] (const std::array<double, 2>& from) noexcept
+    {
+        Lanes lanes;
+        __builtin_memcpy (&lanes, from.data(), sizeof (Lanes));
+        return lanes;
+    };
+    const auto store = [] (std::array<double, 2>& into, Lanes lanes) noexcept
+    { __builtin_memcpy (into.data(), &lanes, sizeof (Lanes)); };
+    const Lanes zero = { 0.0, 0.0 }, one = { 1.0, 1.0 };
+    const Lanes vp = load (e.plateVolts), factor = load (e.factor);
+
+    // The knee at each side's plate volts, clamped as Table::lookup clamps; the entries are read lane
+    // by lane.
+    const Lanes c = (vp - knee.origin) * knee.scale;
+    const Lanes above = c > zero ? c : zero;
+    const Lanes lastIndex = { knee.lastIndex, knee.lastIndex };
+    const Lanes clamped = above < lastIndex ? above : lastIndex;
+    const auto whole0 = (std::int64_t)clamped[0], whole1 = (std::int64_t)clamped[1];
+    const Lanes whole = { (double)whole0, (double)whole1 };
+    const float* entries = knee.entries.data();
+    const Lanes a = { (double)entries[whole0], (double)entries[whole1] };
+    const Lanes next = { (double)entries[whole0 + 1], (double)entries[whole1 + 1] };
+    const Lanes step = next - a;
+    const Lanes kneeSlope = c > zero ? knee.scale * step : zero;
+    const Lanes k = a + (clamped - whole) * step;
+
+    // Below idle the plate-resistance term fades with the drive; above it the weight is 1, by which the
+    // products below are exact, so one form serves both.
+    const Lanes d = vp - supplyVolts;
+    const auto below = factor < load (idleFloor);
+    const Lanes inverse = load (idleFactorInverse);
+    const Lanes weight = below ? factor * inverse : one;
+    const Lanes j = factor + weight * plateSlope * d;
+    const Lanes fading = (d * plateSlope * inverse + 1.0) * k;
+    const Lanes byFactor = below ? fading : k;
+    const Lanes byPlate = j * kneeSlope + k * plateSlope * weight;
+    const auto conducts = j > zero;
+    store (e.knee, k);
+    store (e.plateAmps, conducts ? k * j : zero);
+    store (e.ampsByFactor, conducts ? byFactor : zero);
+    store (e.ampsByPlate, conducts ? byPlate : zero);
 }
 
 inline void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
