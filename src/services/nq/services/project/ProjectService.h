@@ -86,6 +86,8 @@ public:
     /** Whether the file can be opened as a project, asked before the open one is closed: the
         error names the path and the reason. Reads the file and changes nothing. */
     static core::Result<void> checkProjectFile (const juce::File& editFile);
+    /** The bytes of a project file, read once and checked as checkProjectFile checks them. */
+    static core::Result<std::string> readProjectBytes (const juce::File& editFile);
     /** Opens the edit file; the open project is closed without saving first. A project that
         another running instance holds is refused (it may be opened read-only); a project's
         backup opens read-only and plays the project's audio. */
