@@ -227,7 +227,90 @@ if [ "${#result_code[@]}" -gt 0 ]; then
     [ "$keep" -eq 1 ] && say "$f:$n: a function of ours returning juce::Result; return nq::core::Result<void>: ${text#"${text%%[![:space:]]*}"}"
   done < <(grep -nHE "$juce_result" "${result_code[@]}" || true)
 fi
+
+# The one form is named core::Result: the same type spelled out (std::expected<T, core::Error>) reads as a
+# form of its own. A failure told through an out-parameter is another form again: a bool or an optional
+# beside a String& or std::string& that receives the error. Each is named; these keep theirs, and say why:
+allowed_spelled_results=(
+  src/core/nq/core/Error.h                      # the alias itself
+  ampsim/circuit/nq/dsp/circuit/NetlistReader.h # the circuit library's reader, moved with its solver's rework
+  ampsim/circuit/nq/dsp/circuit/NetlistReader.cpp
+)
+# Named by the file and the function its declaration names:
+allowed_error_parameters=(
+  # a frame has three outcomes, drawn, passed over in silence (not ready, a side of 7 or less) and failed,
+  # and the views tell the last two apart by the message; the renderer's other calls return core::Result
+  "src/plugins/ui3d/nq/plugins/ui3d/Renderer.h render"
+  "src/plugins/ui3d/nq/plugins/ui3d/RendererFrame.cpp Renderer::render"
+)
+spelled_result='std::expected<.*,[[:space:]]*(nq::)?(core::)?Error[[:space:]]*>'
+function_of='[[:space:]]*((static|virtual|inline|\[\[nodiscard\]\])[[:space:]]+)*'
+error_name='[A-Za-z]*([Ee]rror|[Mm]essage|[Rr]eason|[Ww]hy)[A-Za-z]*[[:space:]]*[,)]'
+bool_error="${function_of}bool[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\\((.*[(,])?[[:space:]]*(juce::)?String[[:space:]]*&[[:space:]]*${error_name}"
+optional_error="${function_of}std::optional<.*>[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\\((.*[(,])?[[:space:]]*std::string[[:space:]]*&[[:space:]]*${error_name}"
+# A declaration's parameters may run over several lines: each one that opens on a line is joined up to its
+# closing bracket (eight lines at most), and printed as grep -nH prints a line.
+declarations() {
+  awk '{ if (open == "" && $0 ~ /\(/) { start = FNR; open = $0 } else if (open != "") open = open " " $0
+         if (open != "") { line = open; depth = gsub(/\(/, "(", line) - gsub(/\)/, ")", line)
+           if (depth <= 0 || FNR - start >= 8) { print FILENAME ":" start ":" open; open = "" } } }
+       ENDFILE { open = "" }' "$@"
+}
+listed() {
+  local f=$1 entry
+  shift
+  for entry in "$@"; do
+    [ "$f" = "$entry" ] && return 0
+  done
+  return 1
+}
+if [ "${#result_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    listed "$f" "${allowed_spelled_results[@]}" && continue
+    say "$f:$n: nq::core::Result spelled out; write core::Result<T> (nq/core/Error.h): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$spelled_result" "${result_code[@]}" || true)
+  while IFS=: read -r f n text; do
+    case "$f" in bench/*) continue ;; esac # a benchmark prints its failures; no caller receives them
+    name=$(sed -E "s/^${function_of}bool[[:space:]]+([A-Za-z0-9_:]+)[[:space:]]*\\(.*/\\3/" <<<"$text")
+    listed "$f $name" "${allowed_error_parameters[@]}" && continue
+    say "$f:$n: a failure told through a bool and a String& error; return nq::core::Result: ${text#"${text%%[![:space:]]*}"}"
+  done < <(declarations "${result_code[@]}" | grep -E "^[^:]*:[0-9]+:$bool_error" || true)
+  while IFS=: read -r f n text; do
+    case "$f" in bench/*) continue ;; esac
+    say "$f:$n: a failure told through an optional and a std::string& error; return nq::core::Result: ${text#"${text%%[![:space:]]*}"}"
+  done < <(declarations "${result_code[@]}" | grep -E "^[^:]*:[0-9]+:$optional_error" || true)
+fi
 # --- end of one result type --------------------------------------------------------------------------------
+
+# --- One guarded reader ----------------------------------------------------------------------------------
+# A file from outside the program is read through nq/core/GuardedRead.h (nq/files/GuardedParse.h from
+# framework code): a regular file only, its size bound before it is read, its nesting before it is parsed,
+# and a refusal that says why. A file read by hand (the framework's loadFileAsString or loadFileAsData, a
+# whole stream read at once, std::ifstream, fopen for reading, a parse straight from a juce::File) has none
+# of that. Tests, benchmarks and fuzzers read their fixtures as they like. These read by hand, and say why:
+allowed_hand_reads=(
+  dsp/nq/dsp/core/Preconditions.cpp  # the kernel's status of this process, which no one else writes
+  src/core/nq/core/CpuSteal.cpp      # the kernel's counters, read a line at a time
+  src/app/nq/app/PlaybackBenchmark.cpp # the kernel's figures for the benchmark's own threads
+  src/app/nq/app/HangWatchdog.cpp    # the debugger's log, written into this run's own temporary folder
+  # the lock file just moved aside by this process, compared with what was judged stale; the lock's
+  # rework brings it onto the guarded reader
+  src/services/nq/services/project/ProjectLock.cpp
+)
+hand_read='(\.|->)(loadFileAsString|loadFileAsData|readLines)[[:space:]]*\(|\breadEntireStreamAsString\b|\breadEntireBinaryStream\b|\bstd::ifstream\b|\bfopen[[:space:]]*\([^)]*"r|\bXmlDocument[[:space:]]*(::parse[[:space:]]*)?\([[:space:]]*(juce::)?File\b|\bparseXML[[:space:]]*\([[:space:]]*(juce::)?File\b|\bJSON::parse[[:space:]]*\([[:space:]]*(juce::)?File\b'
+reading_code=()
+for f in "${writing_code[@]}"; do
+  case "$f" in
+    */tools/*) continue ;; # programs of the build that read the tree's own sources
+  esac
+  listed "$f" "${allowed_hand_reads[@]}" || reading_code+=("$f")
+done
+if [ "${#reading_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a file read by hand; read through nq/core/GuardedRead.h or nq/files/GuardedParse.h: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$hand_read" "${reading_code[@]}" || true)
+fi
+# --- end of one guarded reader ---------------------------------------------------------------------------
 
 # --- Real-time hand-overs ---------------------------------------------------------------------------------
 # Audio code (the folders above) takes no lock on the audio thread, not even a try (try_lock, try_to_lock): a failed try drops a block,

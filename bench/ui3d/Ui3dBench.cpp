@@ -160,7 +160,7 @@ void firstFrame (benchmark::State& state)
                 juce::String error;
                 juce::Image image;
                 const auto start = juce::Time::getMillisecondCounterHiRes();
-                fresh.initialise (error);
+                (void)fresh.initialise();
                 const auto initialised = juce::Time::getMillisecondCounterHiRes();
                 fresh.render (scene, 1, { { 0, 0.1f, 0 }, 0.3f, 0.4f, 0.7f, 0.6f }, 640, 400, Quality::medium, image,
                               error);
@@ -239,7 +239,12 @@ int main (int argc, char** argv)
         if (host->isUsable())
         {
             juce::String error;
-            host->run ([&] { host->renderer.initialise (error); });
+            host->run (
+                [&]
+                {
+                    if (auto started = host->renderer.initialise(); !started)
+                        error = juce::String::fromUTF8 (started.error().message.c_str());
+                });
             if (host->renderer.isReady())
                 window = host.get();
             std::cout << "3D renderer: " << (window != nullptr ? host->renderer.getDescription() : error) << std::endl;

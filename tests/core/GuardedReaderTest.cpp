@@ -14,6 +14,7 @@ namespace
 {
 namespace fs = std::filesystem;
 using core::ErrorCode;
+using core::ReadRefusal;
 
 enum class Form
 {
@@ -60,6 +61,7 @@ struct Case
     std::string read; // what a good read gives
     ErrorCode code = ErrorCode::failed; // a refusal: its code and the words between the name and the path
     std::string problem = {};
+    core::ReadRefusal refusal = core::ReadRefusal::none; // the refusal's reason, for callers that word it
 };
 
 const auto fileWith = [] (std::string content) { return [content] (const fs::path& p) { write (p, content); }; };
@@ -81,50 +83,96 @@ TEST (GuardedReader, ReadsBoundedRegularFilesCountsTheirNestingAndParsesThem)
     const Case cases[] = {
         { "text", Form::text, fileWith ("any bytes \xff at all"), "any bytes \xff at all" },
         { "text as large as allowed", Form::text, fileWith (std::string (64, 'x')), std::string (64, 'x') },
-        { "text too large", Form::text, fileWith (std::string (65, 'x')), {}, refused, "is too large" },
-        { "text in a FIFO", Form::text, fifo, {}, refused, "is not a regular file" },
+        { "text too large",
+          Form::text,
+          fileWith (std::string (65, 'x')),
+          {},
+          refused,
+          "is too large",
+          ReadRefusal::tooLarge },
+        { "text in a FIFO", Form::text, fifo, {}, refused, "is not a regular file", ReadRefusal::notRegularFile },
         { "text in a folder",
           Form::text,
           [] (const fs::path& p) { fs::create_directory (p); },
           {},
           refused,
-          "is not a regular file" },
+          "is not a regular file",
+          ReadRefusal::notRegularFile },
         { "text behind a link", Form::text, linkTo (fileWith ("linked")), "linked" },
-        { "a link to a FIFO", Form::text, linkTo (fifo), {}, refused, "is not a regular file" },
-        { "no file", Form::text, nullptr, {}, ErrorCode::notFound, "cannot be read" },
+        { "a link to a FIFO",
+          Form::text,
+          linkTo (fifo),
+          {},
+          refused,
+          "is not a regular file",
+          ReadRefusal::notRegularFile },
+        { "no file", Form::text, nullptr, {}, ErrorCode::notFound, "cannot be read", ReadRefusal::missing },
 
         { "JSON", Form::json, fileWith (R"({"a": [[1, "x"]]})"), R"({"a": [[1, "x"]]})" },
         { "JSON after a byte-order mark", Form::json, fileWith ("\xef\xbb\xbf[2]"), "[2]" },
         { "blank JSON", Form::json, fileWith (" "), "null" },
-        { "JSON too large", Form::json, fileWith ("[" + std::string (64, ' ') + "]"), {}, refused, "is too large" },
-        { "JSON too deep", Form::json, fileWith ("[[[[]]]]"), {}, refused, "is damaged (nested too deeply)" },
+        { "JSON too large",
+          Form::json,
+          fileWith ("[" + std::string (64, ' ') + "]"),
+          {},
+          refused,
+          "is too large",
+          ReadRefusal::tooLarge },
+        { "JSON too deep",
+          Form::json,
+          fileWith ("[[[[]]]]"),
+          {},
+          refused,
+          "is damaged (nested too deeply)",
+          ReadRefusal::damaged },
         { "JSON that is not UTF-8",
           Form::json,
           fileWith ("[\"\xff\"]"),
           {},
           refused,
-          "is damaged (not well-formed JSON in UTF-8)" },
-        { "JSON with a syntax error", Form::json, fileWith (R"({"a": })"), {}, refused, "is damaged (" },
-        { "JSON in a FIFO", Form::json, fifo, {}, refused, "is not a regular file" },
+          "is damaged (not well-formed JSON in UTF-8)",
+          ReadRefusal::damaged },
+        { "JSON with a syntax error",
+          Form::json,
+          fileWith (R"({"a": })"),
+          {},
+          refused,
+          "is damaged (",
+          ReadRefusal::damaged },
+        { "JSON in a FIFO", Form::json, fifo, {}, refused, "is not a regular file", ReadRefusal::notRegularFile },
         { "JSON behind a link", Form::json, linkTo (fileWith ("[1]")), "[1]" },
 
         { "XML", Form::xml, fileWith ("<?xml version=\"1.0\"?><A><B><C/></B>text<D/></A>"), "A(B(C))(D)" },
-        { "XML too large", Form::xml, fileWith ("<A>" + std::string (62, ' ') + "</A>"), {}, refused, "is too large" },
+        { "XML too large",
+          Form::xml,
+          fileWith ("<A>" + std::string (62, ' ') + "</A>"),
+          {},
+          refused,
+          "is too large",
+          ReadRefusal::tooLarge },
         { "XML too deep",
           Form::xml,
           fileWith ("<A><B><C><D/></C></B></A>"),
           {},
           refused,
-          "is damaged (nested too deeply)" },
+          "is damaged (nested too deeply)",
+          ReadRefusal::damaged },
         { "XML with a DOCTYPE",
           Form::xml,
           fileWith ("<!DOCTYPE A><A/>"),
           {},
           refused,
-          "is damaged (not well-formed XML in UTF-8)" },
-        { "XML with a syntax error", Form::xml, fileWith ("<A><B></A>"), {}, refused, "is damaged (" },
-        { "no XML at all", Form::xml, fileWith ("just words"), {}, refused, "is damaged (" },
-        { "XML in a FIFO", Form::xml, fifo, {}, refused, "is not a regular file" },
+          "is damaged (not well-formed XML in UTF-8)",
+          ReadRefusal::damaged },
+        { "XML with a syntax error",
+          Form::xml,
+          fileWith ("<A><B></A>"),
+          {},
+          refused,
+          "is damaged (",
+          ReadRefusal::damaged },
+        { "no XML at all", Form::xml, fileWith ("just words"), {}, refused, "is damaged (", ReadRefusal::damaged },
+        { "XML in a FIFO", Form::xml, fifo, {}, refused, "is not a regular file", ReadRefusal::notRegularFile },
         { "XML behind a link", Form::xml, linkTo (fileWith ("<A/>")), "A" },
     };
     int index = 0;
@@ -143,6 +191,7 @@ TEST (GuardedReader, ReadsBoundedRegularFilesCountsTheirNestingAndParsesThem)
         }
         ASSERT_FALSE (result.has_value()) << *result;
         EXPECT_EQ (result.error().code, c.code);
+        EXPECT_EQ (result.error().refusal, c.refusal);
         // Every refusal names the content and the file, whichever step refused it.
         const auto& message = result.error().message;
         const auto start = "Test file " + c.problem;

@@ -302,7 +302,7 @@ TEST (BoardFile, EveryFaultHasItsMessage)
     for (const auto& c : cases)
         EXPECT_EQ (faultAfter (c.change), c.message) << c.what;
 
-    EXPECT_EQ (parseBoard ("this is not JSON").error().message, p + "Feld fehlt: format");
+    EXPECT_EQ (parseBoard ("this is not JSON").error().message, p + "Datei ist beschädigt");
     EXPECT_EQ (parseBoard ("").error().message, p + "Feld fehlt: format");
 }
 
@@ -333,12 +333,17 @@ TEST (BoardFile, AcceptedOddities)
 
 TEST (BoardFile, OversizedDeepOrInfiniteInputIsRefusedBeforeItCanHarm)
 {
+    // The reader's reason travels with the refusal.
     std::string deep (64, '[');
     deep += std::string (64, ']');
-    EXPECT_FALSE (parseBoard (deep));
+    const auto tooDeep = parseBoard (deep);
+    ASSERT_FALSE (tooDeep);
+    EXPECT_EQ (tooDeep.error().refusal, nq::core::ReadRefusal::damaged);
 
     std::string huge (maxBoardFileBytes + 1, ' ');
-    EXPECT_FALSE (parseBoard (huge));
+    const auto tooLarge = parseBoard (huge);
+    ASSERT_FALSE (tooLarge);
+    EXPECT_EQ (tooLarge.error().refusal, nq::core::ReadRefusal::tooLarge);
 
     std::string text (embeddedBoardText (ModelKind::Upright));
     const auto at = text.find ("\"crossoverHz\": ");
@@ -379,14 +384,14 @@ TEST (BoardFile, HostileFilesGiveAClearErrorWithoutHarm)
         std::string text;
         std::string message;
     } texts[] {
-        { "cut after one byte", shipped.substr (0, 1), p + "Feld fehlt: format" },
-        { "cut after a thousand bytes", shipped.substr (0, 1000), p + "Feld fehlt: format" },
-        { "cut in the middle", shipped.substr (0, shipped.size() / 2), p + "Feld fehlt: format" },
-        { "cut before the last brace", shipped.substr (0, shipped.rfind ('}')), p + "Feld fehlt: format" },
+        { "cut after one byte", shipped.substr (0, 1), p + "Datei ist beschädigt" },
+        { "cut after a thousand bytes", shipped.substr (0, 1000), p + "Datei ist beschädigt" },
+        { "cut in the middle", shipped.substr (0, shipped.size() / 2), p + "Datei ist beschädigt" },
+        { "cut before the last brace", shipped.substr (0, shipped.rfind ('}')), p + "Datei ist beschädigt" },
         { "one byte over the size limit", shipped + std::string (maxBoardFileBytes + 1 - shipped.size(), ' '),
           p + "Datei ist zu groß" },
         { "a crossover that is not a number", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": NaN"),
-          p + "Feld fehlt: format" },
+          p + "Datei ist beschädigt" },
         { "an infinite crossover", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": -1e999"),
           p + "Zahl ist nicht endlich: crossoverHz" },
         { "a million modes", millionModes(), p + "Feld hat die falsche Länge: q" },

@@ -144,24 +144,55 @@ TEST_F (StoredStateTest, StoredXmlReadsAsTheFrameworkReadsItAndEntityFloodsAreRe
         SCOPED_TRACE (text);
         const auto ours = nq::plugins::parseStoredXml (text);
         const auto theirs = juce::parseXML (text);
-        ASSERT_NE (ours, nullptr);
+        ASSERT_TRUE (ours) << ours.error().message;
         ASSERT_NE (theirs, nullptr);
-        EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << ours->toString();
-        EXPECT_EQ (ours->toString(), theirs->toString());
+        EXPECT_TRUE ((*ours)->isEquivalentTo (theirs.get(), false)) << (*ours)->toString();
+        EXPECT_EQ ((*ours)->toString(), theirs->toString());
     }
 
     // Each entity left in a value costs the framework a copy of the value: 100,000 of them are refused.
     const auto flood = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&lt;", 100000) +
                        "\"><PARAM id=\"gain\" value=\"0\"/></PARAMETERS>";
-    EXPECT_EQ (nq::plugins::parseStoredXml (flood), nullptr);
+    const auto flooded = nq::plugins::parseStoredXml (flood);
+    ASSERT_FALSE (flooded);
+    EXPECT_EQ (flooded.error().refusal, nq::core::ReadRefusal::damaged);
     // So are as many spread over values that each look harmless.
     juce::String spread ("<PARAMETERS");
     for (int i = 0; i < 200; ++i)
         spread << " a" << i << "=\"" << juce::String::repeatedString ("&lt;", 2000) << "\"";
-    EXPECT_EQ (nq::plugins::parseStoredXml (spread + "/>"), nullptr);
+    EXPECT_FALSE (nq::plugins::parseStoredXml (spread + "/>"));
     // The same value written as a state of ours writes quotes is read, and read whole.
     const auto quotes = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&quot;", 100000) + "\"/>";
     const auto read = nq::plugins::parseStoredXml (quotes);
-    ASSERT_NE (read, nullptr);
-    EXPECT_EQ (read->getStringAttribute ("routing"), juce::String::repeatedString ("\"", 100000));
+    ASSERT_TRUE (read) << read.error().message;
+    EXPECT_EQ ((*read)->getStringAttribute ("routing"), juce::String::repeatedString ("\"", 100000));
+}
+
+TEST_F (StoredStateTest, ARefusedStoredStateSaysWhy)
+{
+    using nq::core::ReadRefusal;
+    const auto deep = juce::String::repeatedString ("<a>", 300) + juce::String::repeatedString ("</a>", 300);
+    const auto large =
+        "<PARAMETERS a=\"" + juce::String::repeatedString ("x", nq::plugins::maxStoredStateSize) + "\"/>";
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        ReadRefusal refusal;
+        const char* says;
+    } cases[] = {
+        { "nested too deeply", binaryOfText (deep), ReadRefusal::damaged, "nested too deeply" },
+        { "not well-formed", binaryOfText ("<PARAMETERS><PARAM"), ReadRefusal::damaged, "damaged" },
+        { "larger than any state", binaryOfText (large), ReadRefusal::tooLarge, "too large" },
+        { "no saved state at all", juce::MemoryBlock ("not a state at all", 18), ReadRefusal::damaged, "damaged" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto read = nq::plugins::readStateXml (c.state.getData(), static_cast<int> (c.state.getSize()));
+        ASSERT_FALSE (read);
+        EXPECT_EQ (read.error().refusal, c.refusal);
+        EXPECT_NE (read.error().message.find ("Stored state"), std::string::npos) << read.error().message;
+        EXPECT_NE (read.error().message.find (c.says), std::string::npos) << read.error().message;
+    }
 }

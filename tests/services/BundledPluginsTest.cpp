@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,22 @@ TEST_F (BundledPluginsTest, AnotherBuildReplacesMarkedBundlesButNeverTheUsersOwn
     EXPECT_FALSE (target.getChildFile ("Brasko.vst3/stale.txt").exists());
     EXPECT_EQ (target.getChildFile ("Brasko.vst3/.nq-bundled").loadFileAsString(), "1.1+def");
     EXPECT_EQ (libraryOf (target.getChildFile ("Ondrel.vst3")), "ondrel 1");
+}
+
+TEST_F (BundledPluginsTest, AMarkerThatIsNoRegularFileIsNeverWaitedOnAndTheBundleIsRenewed)
+{
+    ASSERT_TRUE (installer ("1.0+abc").install());
+    // A FIFO in its place would block a plain read for good.
+    const auto marker = target.getChildFile ("Brasko.vst3/.nq-bundled");
+    ASSERT_TRUE (marker.deleteFile());
+    ASSERT_EQ (::mkfifo (marker.getFullPathName().toRawUTF8(), 0600), 0);
+    makeBundle (source.getChildFile ("Brasko.vst3"), "brasko 2");
+
+    auto installed = installer ("1.0+abc").install();
+    ASSERT_TRUE (installed) << installed.error().message;
+    EXPECT_EQ (namesOf (*installed), (juce::StringArray { "Brasko.vst3", "Ondrel.vst3" }));
+    EXPECT_EQ (libraryOf (target.getChildFile ("Brasko.vst3")), "brasko 2");
+    EXPECT_EQ (marker.loadFileAsString(), "1.0+abc");
 }
 
 TEST_F (BundledPluginsTest, NamesRestrictAndAnEmptyTargetRegistersInPlace)

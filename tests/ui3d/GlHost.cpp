@@ -58,7 +58,12 @@ GlHost::GlHost()
     context.triggerRepaint();
     nq::test::waitUntil ([this] { return created.load(); });
     if (created)
-        run ([this] { sharedRenderer.initialise (initialiseError); });
+        run (
+            [this]
+            {
+                if (auto started = sharedRenderer.initialise(); !started)
+                    initialiseError = juce::String::fromUTF8 (started.error().message.c_str());
+            });
 }
 
 GlHost::~GlHost() { context.detach(); }

@@ -301,7 +301,7 @@ TEST_F (RendererGl, FirstFrameMatchesTheNextWhileTexturesUpload)
         {
             Renderer fresh;
             juce::String text;
-            ok = fresh.initialise (text) &&
+            ok = fresh.initialise().has_value() &&
                  fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, first, text) &&
                  fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, second, text);
             fresh.release();

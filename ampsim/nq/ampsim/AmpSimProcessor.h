@@ -81,8 +81,8 @@ public:
     void setAmpsBlown (bool blown) noexcept;
 
     // Circuits and part edits (state properties "ampCircuit", "pedalCircuit", "circuitEdits")
-    std::expected<void, core::Error> applyAmpCircuit();
-    std::expected<void, core::Error> applyPedalCircuit();
+    core::Result<void> applyAmpCircuit();
+    core::Result<void> applyPedalCircuit();
     void storeCircuitEdits();
     void loadAmpCircuitFromState();
     void loadPedalCircuitFromState();

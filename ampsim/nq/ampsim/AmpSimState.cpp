@@ -171,7 +171,7 @@ void AmpSimProcessor::storeCircuitEdits()
     setStateText (circuitEditsProperty, lastCircuitEditsJson);
 }
 
-std::expected<void, core::Error> AmpSimProcessor::applyAmpCircuit()
+core::Result<void> AmpSimProcessor::applyAmpCircuit()
 {
     auto model = circuitBuilders.amp (ampCircuitDocument);
     if (!model)
@@ -187,7 +187,7 @@ std::expected<void, core::Error> AmpSimProcessor::applyAmpCircuit()
     return {};
 }
 
-std::expected<void, core::Error> AmpSimProcessor::applyPedalCircuit()
+core::Result<void> AmpSimProcessor::applyPedalCircuit()
 {
     auto model = circuitBuilders.pedal (pedalCircuitDocument);
     if (!model)

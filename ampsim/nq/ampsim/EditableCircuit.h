@@ -19,7 +19,7 @@ public:
     virtual ~EditableCircuit() = default;
 
     virtual schematic::Description describeCircuit() = 0;
-    virtual std::expected<void, core::Error> setCircuitValue (const std::string& partId, double value) = 0;
+    virtual core::Result<void> setCircuitValue (const std::string& partId, double value) = 0;
     virtual void resetCircuitValue (const std::string& partId) = 0;
     virtual void resetCircuit() = 0;
     virtual bool hasCircuitEdits() const = 0;

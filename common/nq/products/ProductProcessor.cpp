@@ -92,7 +92,7 @@ std::unique_ptr<juce::XmlElement> ProductProcessor::readHostState (const void* d
 {
     cutShort = false;
     if (auto xml = plugins::readStateXml (data, sizeInBytes))
-        return xml;
+        return std::move (*xml);
     auto salvaged = salvageCutState (data, sizeInBytes);
     cutShort = salvaged != nullptr;
     return salvaged;

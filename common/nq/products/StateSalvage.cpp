@@ -45,8 +45,8 @@ std::unique_ptr<juce::XmlElement> salvageCutState (const void* data, int sizeInB
         if (cut < 0)
             return nullptr;
         auto xml = plugins::parseStoredXml (body.substring (0, cut + 2) + "</" + root + ">");
-        if (xml != nullptr && xml->hasTagName (root) && xml->getNumChildElements() > 0)
-            return xml;
+        if (xml && (*xml)->hasTagName (root) && (*xml)->getNumChildElements() > 0)
+            return std::move (*xml);
     }
     return nullptr;
 }

@@ -13,7 +13,7 @@ int pedalCompiles = 0;
 CircuitBuilders standInBuilders()
 {
     CircuitBuilders builders;
-    builders.amp = [] (const plugins::graph::GraphDocument& document) -> std::expected<AmpModel, core::Error>
+    builders.amp = [] (const plugins::graph::GraphDocument& document) -> core::Result<AmpModel>
     {
         ++ampCompiles;
         if (document.getName() == "Broken")
@@ -22,7 +22,7 @@ CircuitBuilders standInBuilders()
         model.description = document.getName();
         return model;
     };
-    builders.pedal = [] (const plugins::graph::GraphDocument& document) -> std::expected<PedalModel, core::Error>
+    builders.pedal = [] (const plugins::graph::GraphDocument& document) -> core::Result<PedalModel>
     {
         ++pedalCompiles;
         if (document.getName() == "Broken")

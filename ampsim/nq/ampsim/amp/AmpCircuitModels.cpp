@@ -78,7 +78,7 @@ void AmpCircuitModels::rebuildPlayingModel (int modelIndex)
     ++compareSerial;
 }
 
-std::expected<void, core::Error> AmpCircuitModels::setValue (int m, int ch, const std::string& partId, double value)
+core::Result<void> AmpCircuitModels::setValue (int m, int ch, const std::string& partId, double value)
 {
     auto trial = playingModels[(size_t)m];
     if (auto written = schematic::write (trial, ch, partId, value); !written)

@@ -41,7 +41,7 @@ public:
     void setCustomModel (AmpModel model);
 
     // Edits of one channel of one model; the caller names the selected ones.
-    std::expected<void, core::Error> setValue (int modelIndex, int channel, const std::string& partId, double value);
+    core::Result<void> setValue (int modelIndex, int channel, const std::string& partId, double value);
     void resetValue (int modelIndex, const std::string& partId);
     void reset (int modelIndex);
     bool hasEdits (int modelIndex) const;

@@ -114,7 +114,7 @@ struct AmpModel
 
     /** Reads an amp record (JSON text). Structural faults fail with code 1 and a translated message; a
         key of the wrong type keeps its default and values outside their ranges are clamped. */
-    static std::expected<AmpModel, core::Error> fromJson (const juce::String& text);
+    static core::Result<AmpModel> fromJson (const juce::String& text);
 
     /** The built-in amps in the order of their index; read once per interface language and cached
         (default channel names are translated). Any thread; each caller gets its own copy. */

@@ -105,7 +105,7 @@ public:
 
     // Circuit editing: the playing models are the stock models with the stored edits applied.
     schematic::Description describeCircuit() override;
-    std::expected<void, core::Error> setCircuitValue (const std::string& partId, double value) override;
+    core::Result<void> setCircuitValue (const std::string& partId, double value) override;
     void resetCircuitValue (const std::string& partId) override;
     void resetCircuit() override;
     bool hasCircuitEdits() const override;

@@ -15,7 +15,7 @@ AmpModule::Diagnostics AmpModule::readDiagnostics() const noexcept
     return meter.read();
 }
 
-std::expected<void, core::Error> AmpModule::setCircuitValue (const std::string& partId, double value)
+core::Result<void> AmpModule::setCircuitValue (const std::string& partId, double value)
 {
     const int m = requestedModelIndex();
     return models.setValue (m, requestedChannelIndex (m), partId, value);

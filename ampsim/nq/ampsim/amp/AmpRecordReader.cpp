@@ -133,8 +133,8 @@ std::optional<dsp::filters::PassiveNetwork::Topology> toneNetworkFromJson (const
 
 /** Reads one channel; a record read as its own only channel passes readName false, since its "name"
     is the amp's. */
-std::expected<AmpModel::Channel, core::Error> channelFromJson (const juce::var& object, const juce::String& defaultName,
-                                                               const AmpModel& model, bool readName = true)
+core::Result<AmpModel::Channel> channelFromJson (const juce::var& object, const juce::String& defaultName,
+                                                 const AmpModel& model, bool readName = true)
 {
     AmpModel::Channel channel;
     channel.name = readName ? text (object, "name", defaultName) : defaultName;
@@ -267,7 +267,7 @@ void readPowerAmp (const juce::var& object, AmpModel& model)
 }
 } // namespace
 
-std::expected<AmpModel, core::Error> AmpModel::fromJson (const juce::String& source)
+core::Result<AmpModel> AmpModel::fromJson (const juce::String& source)
 {
     auto notAnObject = []
     {

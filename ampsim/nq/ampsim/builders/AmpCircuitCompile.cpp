@@ -272,7 +272,7 @@ AmpModel compileDraft (const GraphDocument& document)
     return model;
 }
 
-std::expected<AmpModel, core::Error> compile (const GraphDocument& document)
+core::Result<AmpModel> compile (const GraphDocument& document)
 {
     if (auto checked = builders::noIssues (validate (document)); !checked)
         return std::unexpected (std::move (checked.error()));

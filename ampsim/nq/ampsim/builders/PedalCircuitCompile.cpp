@@ -74,7 +74,7 @@ std::vector<Issue> validate (const GraphDocument& document)
     return findings;
 }
 
-std::expected<PedalModel, core::Error> compile (const GraphDocument& document)
+core::Result<PedalModel> compile (const GraphDocument& document)
 {
     if (auto checked = builders::noIssues (validate (document)); !checked)
         return std::unexpected (std::move (checked.error()));

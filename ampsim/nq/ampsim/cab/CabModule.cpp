@@ -220,7 +220,7 @@ CabModule::RenderCounts CabModule::getRenderCounts() const noexcept
     return { mic1Renders.load(), mic2Renders.load(), roomRenders.load(), renders.load(), cancelledRenders.load() };
 }
 
-std::expected<void, core::Error> CabModule::setUserImpulseResponse (int mic, const juce::File& file)
+core::Result<void> CabModule::setUserImpulseResponse (int mic, const juce::File& file)
 {
     if (tree == nullptr)
         return std::unexpected (

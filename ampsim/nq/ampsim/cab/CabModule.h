@@ -104,7 +104,7 @@ public:
     juce::String getRenderStatus() const;
 
     /** Remembers a user response for microphone 0 or 1; the empty file returns to the recipe. */
-    std::expected<void, core::Error> setUserImpulseResponse (int mic, const juce::File& file);
+    core::Result<void> setUserImpulseResponse (int mic, const juce::File& file);
     void chooseImpulseResponse (int mic);
     juce::String getUserImpulseResponseName (int mic) const;
     /** Why microphone mic's user response was last refused (translated, naming the file); empty

@@ -35,7 +35,7 @@ std::pair<juce::String, juce::String> identity (const juce::var& object)
 }
 } // namespace
 
-std::expected<juce::var, core::Error> parseRecord (const juce::String& text)
+core::Result<juce::var> parseRecord (const juce::String& text)
 {
     const auto rejected = []
     {
@@ -71,7 +71,7 @@ std::vector<ResponsePoint> responseFromJson (const juce::var& value)
     return points;
 }
 
-std::expected<CabModel, core::Error> CabModel::fromJson (const juce::String& text)
+core::Result<CabModel> CabModel::fromJson (const juce::String& text)
 {
     const auto root = parseRecord (text);
     if (!root)
@@ -102,7 +102,7 @@ std::expected<CabModel, core::Error> CabModel::fromJson (const juce::String& tex
     return cab;
 }
 
-std::expected<SpeakerModel, core::Error> SpeakerModel::fromJson (const juce::String& text)
+core::Result<SpeakerModel> SpeakerModel::fromJson (const juce::String& text)
 {
     const auto root = parseRecord (text);
     if (!root)
@@ -125,7 +125,7 @@ std::expected<SpeakerModel, core::Error> SpeakerModel::fromJson (const juce::Str
     return speaker;
 }
 
-std::expected<MicModel, core::Error> MicModel::fromJson (const juce::String& text)
+core::Result<MicModel> MicModel::fromJson (const juce::String& text)
 {
     const auto root = parseRecord (text);
     if (!root)

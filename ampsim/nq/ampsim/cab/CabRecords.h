@@ -29,7 +29,7 @@ struct CabModel
     std::vector<std::pair<double, double>> speakers { { 0.0, 0.0 } }; // m from the baffle centre, x side, y up
     juce::String defaultSpeaker; // id of the speaker fitted when the cabinet is chosen
 
-    static std::expected<CabModel, core::Error> fromJson (const juce::String& text);
+    static core::Result<CabModel> fromJson (const juce::String& text);
     static std::vector<CabModel> loadBundled();
 };
 
@@ -51,7 +51,7 @@ struct SpeakerModel
     double mechanicalQ = 5.0;
     std::vector<ResponsePoint> response;
 
-    static std::expected<SpeakerModel, core::Error> fromJson (const juce::String& text);
+    static core::Result<SpeakerModel> fromJson (const juce::String& text);
     static std::vector<SpeakerModel> loadBundled();
 };
 
@@ -66,7 +66,7 @@ struct MicModel
     double diaphragmRadius = 0.01;
     std::vector<ResponsePoint> response;
 
-    static std::expected<MicModel, core::Error> fromJson (const juce::String& text);
+    static core::Result<MicModel> fromJson (const juce::String& text);
     static std::vector<MicModel> loadBundled();
 };
 
@@ -86,7 +86,7 @@ template <typename Record>
 std::vector<Record> loadBundledContent (const juce::String& kind);
 
 /** The parsed JSON object of one record, or code 1 "Record needs an id and a name". */
-std::expected<juce::var, core::Error> parseRecord (const juce::String& text);
+core::Result<juce::var> parseRecord (const juce::String& text);
 
 /** The points of a JSON array of [frequency, value] pairs, sorted by frequency; malformed entries skipped. */
 std::vector<ResponsePoint> responseFromJson (const juce::var& value);

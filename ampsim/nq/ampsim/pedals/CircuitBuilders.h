@@ -17,14 +17,14 @@ namespace nq::ampsim::circuit
 {
 /** Validates an Amp Builder document and compiles it; with any issue it fails with code 1 and the
     first issue's message. */
-std::expected<AmpModel, core::Error> compile (const plugins::graph::GraphDocument& document);
+core::Result<AmpModel> compile (const plugins::graph::GraphDocument& document);
 } // namespace nq::ampsim::circuit
 
 namespace nq::ampsim::pedal
 {
 /** Validates an Effect Builder document and compiles it; with any finding it fails with code 1 and
     the first finding's message. */
-std::expected<PedalModel, core::Error> compile (const plugins::graph::GraphDocument& document);
+core::Result<PedalModel> compile (const plugins::graph::GraphDocument& document);
 } // namespace nq::ampsim::pedal
 
 namespace nq::ampsim
@@ -33,8 +33,8 @@ namespace nq::ampsim
     so a test can lend stand-ins. */
 struct CircuitBuilders
 {
-    using AmpBuilder = std::function<std::expected<AmpModel, core::Error> (const plugins::graph::GraphDocument&)>;
-    using PedalBuilder = std::function<std::expected<PedalModel, core::Error> (const plugins::graph::GraphDocument&)>;
+    using AmpBuilder = std::function<core::Result<AmpModel> (const plugins::graph::GraphDocument&)>;
+    using PedalBuilder = std::function<core::Result<PedalModel> (const plugins::graph::GraphDocument&)>;
 
     AmpBuilder amp = circuit::compile;
     PedalBuilder pedal = ampsim::pedal::compile;

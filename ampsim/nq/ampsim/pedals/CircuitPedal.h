@@ -144,9 +144,9 @@ bool clipsOnlyInTheBucketBrigade (const CircuitPedal& pedal) noexcept;
 /** Reads a pedal record. Text that is not a JSON object, longer than 1 MiB or nested deeper than 32
     levels, a missing or mistyped key and a netlist the reader refuses give code 1 with a message
     that names the key. Nothing is thrown. */
-std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json);
+core::Result<CircuitPedal> readCircuitPedal (std::string_view json);
 
 /** The built-in record with that id ("green-drive" ...), read from the resource
     "pedals_green_drive_json"; code 2 when there is none. */
-std::expected<CircuitPedal, core::Error> bundledCircuitPedal (const std::string& id);
+core::Result<CircuitPedal> bundledCircuitPedal (const std::string& id);
 } // namespace nq::ampsim

@@ -20,7 +20,7 @@ schematic::Description CircuitPedalModule::describeCircuit()
     return d;
 }
 
-std::expected<void, core::Error> CircuitPedalModule::setCircuitValue (const std::string& partId, double value)
+core::Result<void> CircuitPedalModule::setCircuitValue (const std::string& partId, double value)
 {
     const int m = getSelectedModelIndex();
     if (m < 0)

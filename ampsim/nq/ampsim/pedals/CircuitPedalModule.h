@@ -101,7 +101,7 @@ public:
     schematic::Description describeCircuit() override;
     /** Sets a part ("e" + element index) of the selected record: code 2 for no such part, code 1 for
         a value outside its range. */
-    std::expected<void, core::Error> setCircuitValue (const std::string& partId, double value) override;
+    core::Result<void> setCircuitValue (const std::string& partId, double value) override;
     void resetCircuitValue (const std::string& partId) override;
     void resetCircuit() override;
     bool hasCircuitEdits() const override;

@@ -144,7 +144,7 @@ core::Result<dsp::circuit::Topology> netlistAt (const JsonValue& root, std::stri
 }
 } // namespace
 
-std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json)
+core::Result<CircuitPedal> readCircuitPedal (std::string_view json)
 {
     // Its texts become the rig's strings, whose reader runs past the end of a broken sequence.
     if (!juce::CharPointer_UTF8::isValidString (
@@ -279,7 +279,7 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
     return pedal;
 }
 
-std::expected<CircuitPedal, core::Error> bundledCircuitPedal (const std::string& id)
+core::Result<CircuitPedal> bundledCircuitPedal (const std::string& id)
 {
     const auto name = "pedals_" + juce::String (id).replaceCharacter ('-', '_') + "_json";
     const auto content = bundledText (name);

@@ -78,8 +78,7 @@ std::vector<Part> editableParts (const CircuitPedal& factory)
     return parts;
 }
 
-std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal& factory, const std::string& id,
-                                        double value)
+core::Result<void> write (CircuitPedal& played, const CircuitPedal& factory, const std::string& id, double value)
 {
     return schematic::write (played, factory, juce::String (id), value);
 }

@@ -25,8 +25,7 @@ std::vector<Part> editableParts (const CircuitPedal& factory);
 /** Stores a value in the played record's element: code 2 "This circuit has no such part" for an id
     that names none, code 1 "Not a number" or "{name} must be between {minimum} and {maximum}" for a
     value it cannot take; the record is unchanged on error. */
-std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal& factory, const std::string& id,
-                                        double value);
+core::Result<void> write (CircuitPedal& played, const CircuitPedal& factory, const std::string& id, double value);
 
 /** A copy of the factory record with the edits written in stored order; edits that fail are skipped. */
 CircuitPedal applyEdits (const CircuitPedal& factory, const std::vector<CircuitEdits::Edit>& edits);

@@ -284,7 +284,7 @@ double read (const AmpModel& model, int channel, const juce::String& partId)
     return part != nullptr && part->get ? part->get (model) : 0.0;
 }
 
-std::expected<void, core::Error> write (AmpModel& model, int channel, const juce::String& partId, double value)
+core::Result<void> write (AmpModel& model, int channel, const juce::String& partId, double value)
 {
     // Described for the coupled engine, so every part any engine uses can be written.
     const auto description = describe (model, channel, true);

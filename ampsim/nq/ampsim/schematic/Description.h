@@ -187,5 +187,5 @@ Description describe (const AmpModel& model, int channel, bool coupled);
 double read (const AmpModel& model, int channel, const juce::String& partId);
 
 /** Writes a part's value into one channel of a model; on failure the model is unchanged. */
-std::expected<void, core::Error> write (AmpModel& model, int channel, const juce::String& partId, double value);
+core::Result<void> write (AmpModel& model, int channel, const juce::String& partId, double value);
 } // namespace nq::ampsim::schematic

@@ -445,8 +445,7 @@ double read (const CircuitPedal& played, const CircuitPedal& factory, const juce
     return part != nullptr ? part->value : 0.0;
 }
 
-std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal& factory, const juce::String& partId,
-                                        double value)
+core::Result<void> write (CircuitPedal& played, const CircuitPedal& factory, const juce::String& partId, double value)
 {
     const auto indexText =
         partId.startsWith ("e") ? partId.substring (1).upToFirstOccurrenceOf (".", false, false) : juce::String();

@@ -31,6 +31,5 @@ double read (const CircuitPedal& played, const CircuitPedal& factory, const juce
 
 /** Checks a value and stores it in the played record (a diode type or a transistor gain appends a
     model the element then uses); on failure neither record changes. */
-std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal& factory, const juce::String& partId,
-                                        double value);
+core::Result<void> write (CircuitPedal& played, const CircuitPedal& factory, const juce::String& partId, double value);
 } // namespace nq::ampsim::schematic

@@ -158,9 +158,8 @@ core::Result<void> PresetManager::saveUserPreset (const juce::String& name)
 core::Result<void> PresetManager::applyXml (const juce::String& text, const juce::String& name)
 {
     const auto xml = parseStoredXml (text);
-    const auto tree = xml != nullptr && xml->hasTagName (state.state.getType().toString())
-                          ? juce::ValueTree::fromXml (*xml)
-                          : juce::ValueTree();
+    const auto tree = xml && (*xml)->hasTagName (state.state.getType().toString()) ? juce::ValueTree::fromXml (**xml)
+                                                                                   : juce::ValueTree();
 
     // Another product's preset has the same root; it is recognised by sharing none of our parameters.
     if (!tree.isValid() || !isStateOf (state, tree))

@@ -1,6 +1,6 @@
 #include "nq/piano/board/BoardFile.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 #include "nq/plugins/i18n/Format.h"
 
 #include <SostavoBoards.h>
@@ -303,15 +303,18 @@ BoardData read (const juce::var& root)
 nq::core::Result<BoardData> parseBoard (std::string_view text)
 {
     using nq::core::ErrorCode;
-    if (text.size() > maxBoardFileBytes)
-        return nq::core::fail (ErrorCode::unsupportedContent, prefix + TRANS ("the file is too large").toStdString());
-    if (auto nesting = nq::core::checkJsonNesting (text, maxBoardNesting, "Board"); !nesting)
-        return nq::core::fail (ErrorCode::unsupportedContent, prefix + nesting.error().message);
-
-    const auto root = juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int)text.size()));
+    const auto root =
+        nq::files::parseGuardedJson (text, { static_cast<std::int64_t> (maxBoardFileBytes), "Board", maxBoardNesting });
+    if (!root)
+    {
+        const auto& error = root.error();
+        const auto why = error.refusal == nq::core::ReadRefusal::tooLarge ? TRANS ("the file is too large")
+                                                                          : TRANS ("the file is damaged");
+        return nq::core::fail (ErrorCode::unsupportedContent, prefix + why.toStdString(), error.refusal);
+    }
     try
     {
-        return read (root);
+        return read (*root);
     }
     catch (const BoardFault& f)
     {

@@ -10,4 +10,9 @@ std::unexpected<Error> fail (ErrorCode code, std::string message)
     return std::unexpected<Error> (Error { code, std::move (message) });
 }
 
+std::unexpected<Error> fail (ErrorCode code, std::string message, ReadRefusal refusal)
+{
+    return std::unexpected<Error> (Error { code, std::move (message), refusal });
+}
+
 } // namespace nq::core

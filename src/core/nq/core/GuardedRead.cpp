@@ -99,18 +99,20 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
     // Non-blocking, so that opening a FIFO with no writer returns at once instead of hanging.
     FileDescriptor file (::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0)
-        return fail (errno == ENOENT ? ErrorCode::notFound : ErrorCode::fileAccess,
-                     describe (what, path, "cannot be read"));
+        return errno == ENOENT
+                   ? fail (ErrorCode::notFound, describe (what, path, "cannot be read"), ReadRefusal::missing)
+                   : fail (ErrorCode::fileAccess, describe (what, path, "cannot be read"), ReadRefusal::unreadable);
 
     struct stat info
     {
     };
     if (::fstat (file.fd, &info) != 0)
-        return fail (ErrorCode::fileAccess, describe (what, path, "cannot be read"));
+        return fail (ErrorCode::fileAccess, describe (what, path, "cannot be read"), ReadRefusal::unreadable);
     if (!S_ISREG (info.st_mode))
-        return fail (ErrorCode::unsupportedContent, describe (what, path, "is not a regular file"));
+        return fail (ErrorCode::unsupportedContent, describe (what, path, "is not a regular file"),
+                     ReadRefusal::notRegularFile);
     if (info.st_size > maxBytes)
-        return fail (ErrorCode::unsupportedContent, describe (what, path, "is too large"));
+        return fail (ErrorCode::unsupportedContent, describe (what, path, "is too large"), ReadRefusal::tooLarge);
 
     std::string content;
     content.resize (static_cast<size_t> (info.st_size));
@@ -121,20 +123,21 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
         {
             // The file may have grown since fstat; read on, but never past the bound.
             if (static_cast<std::int64_t> (content.size()) > maxBytes)
-                return fail (ErrorCode::unsupportedContent, describe (what, path, "is too large"));
+                return fail (ErrorCode::unsupportedContent, describe (what, path, "is too large"),
+                             ReadRefusal::tooLarge);
             content.resize (std::min<size_t> (static_cast<size_t> (maxBytes) + 1, content.size() + 65536));
         }
         auto got = ::read (file.fd, content.data() + filled, content.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return fail (ErrorCode::fileAccess, describe (what, path, "cannot be read"));
+            return fail (ErrorCode::fileAccess, describe (what, path, "cannot be read"), ReadRefusal::unreadable);
         if (got == 0)
             break;
         filled += static_cast<size_t> (got);
     }
     if (static_cast<std::int64_t> (filled) > maxBytes)
-        return fail (ErrorCode::unsupportedContent, describe (what, path, "is too large"));
+        return fail (ErrorCode::unsupportedContent, describe (what, path, "is too large"), ReadRefusal::tooLarge);
     content.resize (filled);
     return content;
 }
@@ -424,9 +427,11 @@ Result<void> checkXmlNesting (std::string_view text, int maxDepth, std::string_v
 {
     auto depth = xmlElementDepth (text);
     if (depth < 0)
-        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (not well-formed XML in UTF-8)");
+        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (not well-formed XML in UTF-8)",
+                     ReadRefusal::damaged);
     if (depth > maxDepth)
-        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (nested too deeply)");
+        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (nested too deeply)",
+                     ReadRefusal::damaged);
     return {};
 }
 
@@ -434,9 +439,11 @@ Result<void> checkJsonNesting (std::string_view text, int maxDepth, std::string_
 {
     auto depth = jsonNestingDepth (text);
     if (depth < 0)
-        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (not well-formed JSON in UTF-8)");
+        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (not well-formed JSON in UTF-8)",
+                     ReadRefusal::damaged);
     if (depth > maxDepth)
-        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (nested too deeply)");
+        return fail (ErrorCode::unsupportedContent, std::string (what) + " is damaged (nested too deeply)",
+                     ReadRefusal::damaged);
     return {};
 }
 } // namespace nq::core

@@ -25,7 +25,7 @@ std::unexpected<core::Error> damaged (std::string_view what, std::string_view pr
 {
     std::string message (what);
     message.append (" is damaged (").append (problem).append (")");
-    return core::fail (core::ErrorCode::unsupportedContent, std::move (message));
+    return core::fail (core::ErrorCode::unsupportedContent, std::move (message), core::ReadRefusal::damaged);
 }
 
 // Decoded as the framework reads a text file (a byte-order mark, UTF-16); the count runs on what it parses.
@@ -70,7 +70,7 @@ core::Result<void> checkSize (std::string_view bytes, const ReadBounds& bounds)
         return {};
     std::string message (bounds.what);
     message.append (" is too large");
-    return core::fail (core::ErrorCode::unsupportedContent, std::move (message));
+    return core::fail (core::ErrorCode::unsupportedContent, std::move (message), core::ReadRefusal::tooLarge);
 }
 } // namespace
 

@@ -212,11 +212,11 @@ void InternalPlugin::setStateInformation (const void* data, int sizeInBytes)
 {
     // Data from a host may be damaged: checked before the framework's parser sees it, refused whole.
     const auto xml = readStateXml (data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
+    if (!xml || !(*xml)->hasTagName (parameters.state.getType().toString()))
         return;
 
     // A value that is not a number takes its parameter's default, so the state reads back the same.
-    const auto tree = withFiniteValues (parameters, juce::ValueTree::fromXml (*xml));
+    const auto tree = withFiniteValues (parameters, juce::ValueTree::fromXml (**xml));
     if (!tree.isValid())
         return;
 

@@ -1,6 +1,6 @@
 #include "nq/plugins/StoredState.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/files/GuardedParse.h"
 
 #include <cmath>
 #include <cstdint>
@@ -104,33 +104,48 @@ std::optional<std::string> withApostropheDelimitedValues (std::string_view text)
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text)
+core::Result<std::unique_ptr<juce::XmlElement>> parseStoredXml (const juce::String& text)
 {
-    const auto bytes = text.getNumBytesAsUTF8();
-    if (bytes > static_cast<size_t> (maxStoredStateSize))
-        return nullptr;
-    if (!core::checkXmlNesting ({ text.toRawUTF8(), bytes }, core::maxStoredNesting, "Stored state"))
-        return nullptr;
-    const auto requoted = withApostropheDelimitedValues ({ text.toRawUTF8(), bytes });
+    const core::ReadBounds bounds { maxStoredStateSize, "Stored state" };
+    const std::string_view bytes { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    if (bytes.size() > static_cast<size_t> (maxStoredStateSize))
+        return core::fail (core::ErrorCode::unsupportedContent, "Stored state is too large",
+                           core::ReadRefusal::tooLarge);
+    // The requoting below splits the text as the nesting count does, so the count comes first.
+    if (auto nesting = core::checkXmlNesting (bytes, bounds.maxDepth, bounds.what); !nesting)
+        return std::unexpected (nesting.error());
+    const auto requoted = withApostropheDelimitedValues (bytes);
     if (!requoted)
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (requoted->data(), static_cast<int> (requoted->size())));
+        return core::fail (core::ErrorCode::unsupportedContent,
+                           "Stored state is damaged (its values hold too many entities)", core::ReadRefusal::damaged);
+    // An apostrophe in a value became "&apos;": the requoted text may be longer than the bound.
+    return files::parseGuardedXml (
+        *requoted, { std::max<std::int64_t> (maxStoredStateSize, static_cast<std::int64_t> (requoted->size())),
+                     bounds.what, bounds.maxDepth });
 }
 
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+core::Result<std::unique_ptr<juce::XmlElement>> readStateXml (const void* data, int sizeInBytes)
 {
     // copyXmlToBinary's layout: a magic number, the text's length, the text and a zero.
     constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > maxStoredStateSize + 9)
-        return nullptr;
+    const auto foreign = []
+    {
+        return core::fail (core::ErrorCode::unsupportedContent, "Stored state is damaged (not a saved state)",
+                           core::ReadRefusal::damaged);
+    };
+    if (data == nullptr || sizeInBytes <= 8)
+        return foreign();
+    if (sizeInBytes > maxStoredStateSize + 9)
+        return core::fail (core::ErrorCode::unsupportedContent, "Stored state is too large",
+                           core::ReadRefusal::tooLarge);
 
     const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return nullptr;
+        return foreign();
 
     const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length == 0 || length > static_cast<juce::uint32> (sizeInBytes - 8))
-        return nullptr;
+        return foreign();
 
     const auto* text = bytes + 8;
     // The text ends at its length or at the first zero, whichever comes first.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -9,14 +11,15 @@ namespace nq::plugins
 /** The largest plug-in state or preset text accepted; far above what any of ours writes. */
 constexpr int maxStoredStateSize = 16 * 1024 * 1024;
 
-/** Parses the XML of a stored state or preset. Null when the text is too large, not
-    well-formed or nested deeper than anything we write: the depth is counted before
-    the framework's parser, which recurses per element, ever sees the text. */
-std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
+/** Parses the XML of a stored state or preset through the guarded reader (nq/files/GuardedParse.h).
+    Refused, with the reason, when the text is too large, not well-formed or nested deeper than
+    anything we write: the depth is counted before the framework's parser, which recurses per
+    element, ever sees the text. The element is never null. */
+core::Result<std::unique_ptr<juce::XmlElement>> parseStoredXml (const juce::String& text);
 
-/** The XML of a state written with copyXmlToBinary, checked the same way; null for
+/** The XML of a state written with copyXmlToBinary, checked the same way; refused as damaged for
     anything else (a damaged or foreign block of data). */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+core::Result<std::unique_ptr<juce::XmlElement>> readStateXml (const void* data, int sizeInBytes);
 
 /** True when a stored parameter tree belongs to this parameter set: it names at least
     one of its parameters. Every product writes the same root, so the ids tell them

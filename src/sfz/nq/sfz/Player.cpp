@@ -99,11 +99,10 @@ bool Player::load (const std::string& path, const std::string* text)
     std::string fileText;
     if (text == nullptr)
     {
-        std::string error;
-        auto read = readRegularFile (file, SfzTextReader::maxTotalBytes, error);
+        auto read = readRegularFile (file, SfzTextReader::maxTotalBytes);
         if (!read)
         {
-            log.write ("SFZ: cannot read " + path + ": " + error);
+            log.write ("SFZ: cannot read " + path + ": " + read.error().message);
             return false;
         }
         fileText = std::move (*read);

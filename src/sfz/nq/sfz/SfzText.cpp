@@ -65,19 +65,13 @@ std::string_view stripBom (std::string_view text) noexcept
 }
 } // namespace
 
-std::optional<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes, std::string& error)
+core::Result<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes)
 {
     // one descriptor, checked and then read: the file read is the file checked
-    auto text = core::readRegularFile (
+    return core::readRegularFile (
         file.string(),
         static_cast<std::int64_t> (std::min<std::size_t> (maxBytes, std::numeric_limits<std::int64_t>::max())),
         "SFZ file");
-    if (!text)
-    {
-        error = text.error().message;
-        return std::nullopt;
-    }
-    return std::move (*text);
 }
 
 SfzTextReader::SfzTextReader (std::filesystem::path includeFolder, LoadLog& logToUse)
@@ -322,11 +316,10 @@ void SfzTextReader::include (std::string_view name, int depth)
         log.write ("SFZ: #include of a file that includes itself: " + fileName);
         return;
     }
-    std::string error;
-    auto text = readRegularFile (canonical, maxTotalBytes - totalBytes, error);
+    auto text = readRegularFile (canonical, maxTotalBytes - totalBytes);
     if (!text)
     {
-        log.write ("SFZ: cannot read #include " + fileName + " (" + error + ")");
+        log.write ("SFZ: cannot read #include " + fileName + " (" + text.error().message + ")");
         return;
     }
     totalBytes += text->size();

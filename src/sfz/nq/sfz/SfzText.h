@@ -2,6 +2,8 @@
 
 #include "nq/sfz/LoadLog.h"
 
+#include "nq/core/Error.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -39,9 +41,8 @@ struct Section
     std::vector<Opcode> opcodes;
 };
 
-/** Reads outside text files for the parser: regular files only, at most maxBytes. */
-std::optional<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes,
-                                            std::string& error);
+/** Reads outside text files for the parser: regular files only, at most maxBytes; the error says why. */
+core::Result<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes);
 
 /** Turns SFZ text into sections: comments, #define, $NAME and #include are
     resolved here. Includes resolve against includeFolder, nest at most 16

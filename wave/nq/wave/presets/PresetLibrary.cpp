@@ -16,12 +16,12 @@ namespace
 const juce::Identifier categoryProperty ("presetCategory"), tagsProperty ("presetTags"),
     macrosProperty ("presetMacros");
 
-std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
+core::Result<std::unique_ptr<juce::XmlElement>> readPresetXml (const juce::File& file)
 {
     const auto bytes =
         core::readRegularFile (file.getFullPathName().toStdString(), plugins::maxStoredStateSize, "Preset");
     if (!bytes)
-        return nullptr;
+        return std::unexpected (bytes.error());
     return plugins::parseStoredXml (juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size())));
 }
 
@@ -183,9 +183,9 @@ PresetLibrary::FileMeta PresetLibrary::readMeta (const juce::File& file)
     meta.modified = modified;
     if (const auto xml = readPresetXml (file))
     {
-        meta.category = xml->getStringAttribute (categoryProperty).trim();
-        meta.tags = parseTags (xml->getStringAttribute (tagsProperty));
-        meta.macroNames = splitMacros (xml->getStringAttribute (macrosProperty));
+        meta.category = (*xml)->getStringAttribute (categoryProperty).trim();
+        meta.tags = parseTags ((*xml)->getStringAttribute (tagsProperty));
+        meta.macroNames = splitMacros ((*xml)->getStringAttribute (macrosProperty));
     }
     metaCache[key] = meta;
     return meta;
@@ -276,12 +276,13 @@ core::Result<void> PresetLibrary::writeProperty (int position, const juce::Ident
     const auto index = entry.index;
     const auto file = manager.getPresets()[static_cast<std::size_t> (index)].file;
     auto xml = readPresetXml (file);
-    if (xml == nullptr)
-        return failure (
-            core::ErrorCode::fileAccess,
-            plugins::i18n::format (juce::translate ("Cannot read preset: {name}"), { { "name", entry.name } }));
-    xml->setAttribute (property, value);
-    if (auto written = files::writeText (file, xml->toString(), files::LineEnds::windows); !written)
+    if (!xml)
+        return failure (core::ErrorCode::fileAccess,
+                        files::withReason (plugins::i18n::format (juce::translate ("Cannot read preset: {name}"),
+                                                                  { { "name", entry.name } }),
+                                           xml.error()));
+    (*xml)->setAttribute (property, value);
+    if (auto written = files::writeText (file, (*xml)->toString(), files::LineEnds::windows); !written)
         return failure (core::ErrorCode::fileAccess,
                         files::withReason (plugins::i18n::format (juce::translate ("Cannot write preset: {file}"),
                                                                   { { "file", file.getFullPathName() } }),

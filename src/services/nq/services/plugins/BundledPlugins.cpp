@@ -4,6 +4,7 @@
 
 #include "nq/core/FolderCopy.h"
 #include "nq/files/FileWrite.h"
+#include "nq/files/GuardedParse.h"
 
 namespace nq::services
 {
@@ -72,7 +73,9 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
             continue;
         }
 
-        if (marker.loadFileAsString().trim() == versionTag)
+        // The marker lies in a folder the user owns: read as any file from outside.
+        if (const auto tag = files::readGuardedText (marker, { 4096, "Bundle marker" });
+            tag && juce::String::fromUTF8 (tag->data(), static_cast<int> (tag->size())).trim() == versionTag)
         {
             result.add (destination);
             continue;

@@ -141,13 +141,11 @@ core::Result<void> ProjectService::writeAutosave()
 core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFile, const juce::File& backupFile)
 {
     // The backup is judged before anything is closed or replaced: a cut one must cost nothing.
-    if (auto readable = checkProjectFile (backupFile); !readable)
+    // Read once: what is written back is what was checked.
+    const auto content = readProjectBytes (backupFile);
+    if (!content)
         return serviceError (core::ErrorCode::notFound, "Backup is not readable: {path}",
-                             { { "path", backupFile.getFullPathName() } }, readable.error());
-    juce::MemoryBlock content;
-    if (!backupFile.loadFileAsData (content))
-        return serviceError (core::ErrorCode::notFound, "Backup is not readable: {path}",
-                             { { "path", backupFile.getFullPathName() } });
+                             { { "path", backupFile.getFullPathName() } }, content.error());
 
     // Another instance would save its own version over the restored one.
     if (const auto holder = findLockHolder (targetEditFile))
@@ -164,7 +162,7 @@ core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFi
             !kept)
             return kept;
 
-    if (auto written = files::writeData (targetEditFile, content.getData(), content.getSize()); !written)
+    if (auto written = files::writeData (targetEditFile, content->data(), content->size()); !written)
         return serviceError (core::ErrorCode::fileAccess, "Could not write the project file: {path}",
                              { { "path", targetEditFile.getFullPathName() } }, written.error());
 

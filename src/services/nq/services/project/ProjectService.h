@@ -86,6 +86,8 @@ public:
     /** Whether the file can be opened as a project, asked before the open one is closed: the
         error names the path and the reason. Reads the file and changes nothing. */
     static core::Result<void> checkProjectFile (const juce::File& editFile);
+    /** The bytes of a project file, read once and checked as checkProjectFile checks them. */
+    static core::Result<std::string> readProjectBytes (const juce::File& editFile);
     /** What opening does when the project's lock file cannot be written (a full disk, a read-only
         folder): unlocked, another instance could open the project for writing too. */
     enum class LockFailure

@@ -141,11 +141,11 @@ void Renderer::releaseTargets()
     shadowsValid = false;
 }
 
-bool Renderer::ensureTargets (int width, int height, int samples, int shadowSize, juce::String& error)
+core::Result<void> Renderer::ensureTargets (int width, int height, int samples, int shadowSize)
 {
     if (targets != nullptr && targets->width == width && targets->height == height && targets->samples == samples &&
         targets->shadowSize == shadowSize)
-        return true;
+        return {};
     releaseTargets();
     gl::drainErrors();
     GLint maxSamples = 0;
@@ -224,16 +224,17 @@ bool Renderer::ensureTargets (int width, int height, int samples, int shadowSize
 
     if (!complete || glGetError() != GL_NO_ERROR)
     {
-        error = "Zeichenziele (" + juce::String (width) + " x " + juce::String (height) + ", " + juce::String (used) +
-                juce::String::fromUTF8 (" Proben) ließen sich nicht anlegen");
         releaseTargets();
-        return false;
+        return core::fail (core::ErrorCode::notAvailable,
+                           ("Zeichenziele (" + juce::String (width) + " x " + juce::String (height) + ", " +
+                            juce::String (used) + juce::String::fromUTF8 (" Proben) ließen sich nicht anlegen"))
+                               .toStdString());
     }
     t.width = width;
     t.height = height;
     t.samples = samples;
     t.shadowSize = shadowSize;
-    return true;
+    return {};
 }
 
 const Renderer::SurfaceSlot& Renderer::surfaceFor (Surface surface)

@@ -2,6 +2,8 @@
 
 #include "nq/plugins/ui3d/Scene.h"
 
+#include "nq/core/Error.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -24,9 +26,9 @@ public:
     Renderer (const Renderer&) = delete;
     Renderer& operator= (const Renderer&) = delete;
 
-    /** Builds everything that does not depend on the size at once. False leaves a German message
-        in `error` and the renderer released. */
-    bool initialise (juce::String& error);
+    /** Builds everything that does not depend on the size at once. A failure says why in German
+        and leaves the renderer released. */
+    core::Result<void> initialise();
 
     enum class StartUp
     {
@@ -99,15 +101,15 @@ private:
 
     struct Targets;
 
-    bool buildProgram (Program&, const char* vertexSource, const char* fragmentSource, juce::String& error);
+    core::Result<void> buildProgram (Program&, const char* vertexSource, const char* fragmentSource);
     /** Starts the compile and link without asking how they went. */
     void beginProgram (Program&, const char* vertexSource, const char* fragmentSource);
     bool programBuilt (const Program&) const;
-    /** Asks how the build went; false leaves the message and no program. */
-    bool finishProgram (Program&, juce::String& error);
-    bool checkContext (juce::String& error);
+    /** Asks how the build went; a failure leaves no program. */
+    core::Result<void> finishProgram (Program&);
+    core::Result<void> checkContext();
     bool makeFixedTextures();
-    bool ensureTargets (int width, int height, int samples, int shadowSize, juce::String& error);
+    core::Result<void> ensureTargets (int width, int height, int samples, int shadowSize);
     void releaseTargets();
     const SurfaceSlot& surfaceFor (Surface);
     const GpuMesh* meshFor (const std::shared_ptr<const MeshData>&);

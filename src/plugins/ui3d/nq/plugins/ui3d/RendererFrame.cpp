@@ -125,8 +125,11 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
     const auto startWall = juce::Time::getMillisecondCounterHiRes();
     const auto startCpu = threadCpuMilliseconds();
     const auto settings = settingsFor (quality);
-    if (!ensureTargets (width, height, settings.samples, settings.shadowSize, error))
+    if (auto targetsMade = ensureTargets (width, height, settings.samples, settings.shadowSize); !targetsMade)
+    {
+        error = juce::String::fromUTF8 (targetsMade.error().message.c_str());
         return false;
+    }
     auto& t = *targets;
 
     ++frameCounter;
@@ -149,12 +152,14 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
             glDeleteProgram (product.name);
         product = {};
         productSource = scene.shader;
-        if (productSource != nullptr &&
-            !buildProgram (product, productSource->vertex.c_str(), productSource->fragment.c_str(), error))
-        {
-            productSource.reset();
-            return false;
-        }
+        if (productSource != nullptr)
+            if (auto built = buildProgram (product, productSource->vertex.c_str(), productSource->fragment.c_str());
+                !built)
+            {
+                error = juce::String::fromUTF8 (built.error().message.c_str());
+                productSource.reset();
+                return false;
+            }
     }
     const bool productPath = productSource != nullptr && product.name != 0;
 

@@ -85,9 +85,9 @@ bool Renderer::programBuilt (const Program& program) const
     return done != 0;
 }
 
-bool Renderer::finishProgram (Program& program, juce::String& error)
+core::Result<void> Renderer::finishProgram (Program& program)
 {
-    error = compileFailure (program.vertexShader);
+    auto error = compileFailure (program.vertexShader);
     if (error.isEmpty())
         error = compileFailure (program.fragmentShader);
     GLint linked = 0;
@@ -103,27 +103,27 @@ bool Renderer::finishProgram (Program& program, juce::String& error)
     glDeleteShader (program.fragmentShader);
     program.vertexShader = program.fragmentShader = 0;
     if (error.isEmpty())
-        return true;
+        return {};
     glDeleteProgram (program.name);
     program.name = 0;
-    return false;
+    return core::fail (core::ErrorCode::notAvailable, error.toStdString());
 }
 
-bool Renderer::buildProgram (Program& program, const char* vertexSource, const char* fragmentSource,
-                             juce::String& error)
+core::Result<void> Renderer::buildProgram (Program& program, const char* vertexSource, const char* fragmentSource)
 {
     beginProgram (program, vertexSource, fragmentSource);
-    return finishProgram (program, error);
+    return finishProgram (program);
 }
 
-bool Renderer::initialise (juce::String& error)
+core::Result<void> Renderer::initialise()
 {
+    juce::String error;
     for (;;)
         switch (startUpStep (error))
         {
             case StartUp::going: break;
-            case StartUp::ready: return true;
-            case StartUp::failed: return false;
+            case StartUp::ready: return {};
+            case StartUp::failed: return core::fail (core::ErrorCode::notAvailable, error.toStdString());
         }
 }
 
@@ -133,8 +133,11 @@ Renderer::StartUp Renderer::startUpStep (juce::String& error)
         return StartUp::ready;
     if (startStep == 0)
     {
-        if (!checkContext (error))
+        if (auto usable = checkContext(); !usable)
+        {
+            error = juce::String::fromUTF8 (usable.error().message.c_str());
             return StartUp::failed;
+        }
         startStep = 1;
         return StartUp::going;
     }
@@ -158,8 +161,9 @@ Renderer::StartUp Renderer::startUpStep (juce::String& error)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
             return StartUp::going;
         }
-        if (!finishProgram (*program, error))
+        if (auto built = finishProgram (*program); !built)
         {
+            error = juce::String::fromUTF8 (built.error().message.c_str());
             release();
             return StartUp::failed;
         }
@@ -177,7 +181,7 @@ Renderer::StartUp Renderer::startUpStep (juce::String& error)
     return StartUp::ready;
 }
 
-bool Renderer::checkContext (juce::String& error)
+core::Result<void> Renderer::checkContext()
 {
     gl::drainErrors();
     GLint major = 0, minor = 0;
@@ -195,16 +199,15 @@ bool Renderer::checkContext (juce::String& error)
     release();
     supported = versionOk && entryPoints;
     if (!supported)
-    {
-        if (versionText == nullptr)
-            error = "OpenGL 3.2 fehlt (kein brauchbarer OpenGL-Kontext)";
-        else
-            error = "OpenGL 3.2 fehlt (vorhanden: " + juce::String::fromUTF8 (versionText) + ", " + rendererText + ")";
-        return false;
-    }
+        return core::fail (
+            core::ErrorCode::notAvailable,
+            versionText == nullptr
+                ? std::string ("OpenGL 3.2 fehlt (kein brauchbarer OpenGL-Kontext)")
+                : ("OpenGL 3.2 fehlt (vorhanden: " + juce::String::fromUTF8 (versionText) + ", " + rendererText + ")")
+                      .toStdString());
     description = rendererText + ", OpenGL " + glText (GL_VERSION);
     parallelCompile = offersParallelCompile();
-    return true;
+    return {};
 }
 
 bool Renderer::makeFixedTextures()

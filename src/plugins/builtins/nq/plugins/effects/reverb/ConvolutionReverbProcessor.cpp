@@ -139,7 +139,7 @@ void ConvolutionReverbProcessor::setStateInformation (const void* data, int size
 {
     // A state the base refuses leaves everything as it was, the response included.
     const auto xml = readStateXml (data, sizeInBytes);
-    const auto accepted = xml != nullptr && xml->hasTagName (getParameterState().state.getType().toString());
+    const auto accepted = xml && (*xml)->hasTagName (getParameterState().state.getType().toString());
 
     InternalPlugin::setStateInformation (data, sizeInBytes);
     if (!accepted)
