@@ -217,8 +217,7 @@ private:
         juce::String readOnlyReason;
     };
 
-    core::Result<void> openEditFile (const juce::File& fileToOpen, bool readOnly,
-                                     const juce::ValueTree& readState = {},
+    core::Result<void> openEditFile (const juce::File& fileToOpen, bool readOnly, const juce::ValueTree& readState = {},
                                      LockFailure whenLockFails = LockFailure::refuse);
     /** The lock or read-only reason for an edit about to be opened; fails when it is in use or
         (unless told to open unlocked) when the lock cannot be written. */
