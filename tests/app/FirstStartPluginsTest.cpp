@@ -1,6 +1,7 @@
 #include "nq/app/Application.h"
 #include "nq/services/plugins/PluginService.h"
 #include "nq/test/ScratchFolder.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/TemporaryHome.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/ui/plugins/PluginMenu.h"
@@ -79,12 +80,8 @@ void saveMenuSnapshot (const juce::PopupMenu& menu, const juce::String& layoutNa
     auto* popup = desktop.getNumComponents() > 0 ? desktop.getComponent (desktop.getNumComponents() - 1) : nullptr;
     if (popup != nullptr && popup->isShowing())
     {
-        const auto file = juce::File (NQ_BUILD_TREE)
-                              .getChildFile ("test-artefacts/first-start/instrument-menu-" + layoutName + ".png");
-        file.getParentDirectory().createDirectory();
-        juce::FileOutputStream out (file);
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-            juce::PNGImageFormat().writeImageToStream (popup->createComponentSnapshot (popup->getLocalBounds()), out);
+        nq::test::saveSnapshot (popup->createComponentSnapshot (popup->getLocalBounds()),
+                                "first-start-instrument-menu-" + layoutName);
     }
     juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

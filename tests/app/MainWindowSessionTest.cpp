@@ -10,6 +10,7 @@
 #include "nq/ui/lanes/TrackLane.h"
 #include "nq/test/JackDummyServer.h"
 #include "nq/test/ScratchFolder.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/test/XDisplayAvailable.h"
 #include "nq/ui/window/FileChooserSeam.h"
@@ -185,15 +186,7 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     const auto pixel = snapshot.getPixelAt (lane.getX() + 200, lane.getCentreY());
     EXPECT_LT (std::abs (pixel.getHue() - trackColour.getHue()), 0.05f)
         << pixel.toDisplayString (false) << " " << trackColour.toDisplayString (false);
-    const auto artefacts = juce::File (NQ_BUILD_TREE).getChildFile ("test-artefacts");
-    ASSERT_TRUE (artefacts.createDirectory());
-    const auto png = artefacts.getChildFile ("main-window.png");
-    png.deleteFile();
-    {
-        juce::FileOutputStream out (png);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
-    }
+    ASSERT_TRUE (nq::test::saveSnapshot (snapshot, "main-window"));
 
     // The close button and Quit both ask first; Cancel keeps the program and the project.
     ASSERT_TRUE (services.projectService.isModified());

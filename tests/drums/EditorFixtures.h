@@ -3,6 +3,7 @@
 #include "SampleFixtures.h"
 
 #include "nq/drums/DrumsProcessor.h"
+#include "nq/test/Snapshots.h"
 #include "nq/test/TemporaryHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,23 +73,11 @@ inline juce::MouseEvent dragFrom (juce::Component& component, juce::Point<float>
                              &component, &component, now, from, now, 1, true);
 }
 
-/** Keeps the image as "snapshots/<name>.png" beside the test program, for a person to look at. */
-inline void saveImage (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
-    ASSERT_TRUE (folder.createDirectory()) << name;
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << name;
-}
-
 /** Paints the component into an image and keeps it as a snapshot. */
 inline juce::Image snapshot (juce::Component& component, const juce::String& name)
 {
     auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    saveImage (image, name);
+    EXPECT_TRUE (nq::test::saveSnapshot (image, name)) << name;
     return image;
 }
 

@@ -2,6 +2,7 @@
 #include "TestProduct.h"
 #include "nq/test/FullDisk.h"
 #include "nq/test/ScratchFolder.h"
+#include "nq/test/Snapshots.h"
 
 #include "nq/plugins/ui/PresetBar.h"
 #include "nq/plugins/ui/Theme.h"
@@ -224,13 +225,7 @@ TEST_F (PresetBarTest, APresetSavedOnAFullDiskStaysWholeAndTheBarSaysWhy)
         juce::Graphics g (image);
         g.fillAll (nq::plugins::ui::theme::backgroundBase);
         bar.paintEntireComponent (g, false);
-        const auto folder =
-            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
-        folder.createDirectory();
-        juce::FileOutputStream out (folder.getChildFile ("presetbar-full-disk.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        EXPECT_TRUE (nq::test::saveSnapshot (image, "presetbar-full-disk"));
     }
 
     // A preset emptied elsewhere is refused in words, not silently.

@@ -92,16 +92,10 @@ juce::StringArray blankLabels (juce::Component& window, const juce::Image& pictu
 
 /** Keeps the window's picture as "snapshots/<name>.png" beside the test program, for a person to look at,
     and returns it. */
-juce::Image saveSnapshot (juce::Component& window, const juce::String& name)
+juce::Image snapshotOf (juce::Component& window, const juce::String& name)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
-    EXPECT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
     const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (picture, out)) << name;
+    EXPECT_TRUE (nq::test::saveSnapshot (picture, name)) << name;
     return picture;
 }
 
@@ -125,8 +119,8 @@ TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAtBothScreenSiz
                              std::min (natural.getHeight(), screen.getHeight() - 60));
             const auto cut = cutTexts (*editor);
             const auto picture =
-                saveSnapshot (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
-                                           juce::String (screen.getHeight()));
+                snapshotOf (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
+                                         juce::String (screen.getHeight()));
             EXPECT_TRUE (blankLabels (*editor, picture).isEmpty())
                 << maker.name << ": labels drawn blank: " << blankLabels (*editor, picture).joinIntoString (" | ");
             EXPECT_TRUE (cut.isEmpty()) << maker.name << " at " << screen.getWidth() << "x" << screen.getHeight()

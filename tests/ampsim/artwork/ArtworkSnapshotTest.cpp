@@ -12,11 +12,6 @@ namespace
 {
 bool saveArtworkSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getChildFile ("snapshots");
-    if (!folder.createDirectory())
-        return false;
     // A grey backdrop so that transparent pictures are readable.
     juce::Image shown (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
     {
@@ -24,10 +19,7 @@ bool saveArtworkSnapshot (const juce::Image& image, const juce::String& name)
         g.fillAll (juce::Colour (0xff606468));
         g.drawImageAt (image, 0, 0);
     }
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (shown, out);
+    return nq::test::saveSnapshot (shown, name);
 }
 } // namespace
 

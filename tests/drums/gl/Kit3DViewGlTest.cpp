@@ -122,7 +122,7 @@ struct StudioPicture
 void expectStudioPicture (const juce::Image& image, const StudioPicture& expected)
 {
     ASSERT_TRUE (image.isValid()) << expected.name;
-    nq::drums::test::saveImage (image, expected.name);
+    EXPECT_TRUE (nq::test::saveSnapshot (image, expected.name)) << expected.name;
     const auto s = measure (image);
     std::cout << expected.name << ": mean " << s.mean << ", deviation " << s.deviation << ", brightest cell row "
               << s.brightestRow << " column " << s.brightestColumn << std::endl;
@@ -193,7 +193,7 @@ TEST_F (Kit3DViewGl, TheStudioWithAPosedMicrophoneDockAndBrowser)
         g.drawImageAt (view->createComponentSnapshot (view->getLocalBounds()), 0, 0);
         g.drawImageAt (view->browser.createComponentSnapshot (view->browser.getLocalBounds()), 0, 400);
     }
-    nq::drums::test::saveImage (picture, "kettavo_3d_studio_dock_browser");
+    EXPECT_TRUE (nq::test::saveSnapshot (picture, "kettavo_3d_studio_dock_browser"));
     EXPECT_GT (nq::drums::test::distinctColours (picture), 100);
 }
 
@@ -214,7 +214,7 @@ TEST_F (Kit3DViewGl, EachBrowserCategoryGetsItsThumbnails)
         EXPECT_EQ (image.getWidth(), 264);
         EXPECT_EQ (image.getHeight(), 150);
         EXPECT_GT (measure (image).deviation, 0.02) << key;
-        nq::drums::test::saveImage (image, "kettavo_3d_thumbnail_" + juce::String (category));
+        EXPECT_TRUE (nq::test::saveSnapshot (image, "kettavo_3d_thumbnail_" + juce::String (category))) << category;
     }
     const auto room = nq::drums::test::snapshot (browser, "kettavo_3d_browser_room");
     int shownCards = 0;
@@ -275,9 +275,10 @@ TEST_F (Kit3DViewGl, ASnapshotRunWritesEveryShotAndLeavesTheMessageLoopRunning)
     }
     std::cout << lines[0] << std::endl;
     for (const auto* name : { "12_overview_playing", "05_detail_snare", "browser_kick", "browser_mic" })
-        nq::drums::test::saveImage (
+        EXPECT_TRUE (nq::test::saveSnapshot (
             juce::PNGImageFormat::loadFrom (shots.get().getChildFile (juce::String (name) + ".png")),
-            "kettavo_3d_shot_" + juce::String (name));
+            "kettavo_3d_shot_" + juce::String (name)))
+            << name;
 
     std::vector<std::pair<int, float>> expected;
     for (const Piece piece : { Piece::crash1, Piece::ride, Piece::kick, Piece::hihat, Piece::crash2, Piece::fx })

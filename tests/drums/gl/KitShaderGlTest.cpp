@@ -28,7 +28,7 @@ TEST (KitShaderGl, CompilesAndDrawsTheStudio)
         ASSERT_TRUE (ok) << error;
         ASSERT_TRUE (image.isValid());
         const auto name = quality == ui3d::Quality::low ? "kettavo_studio_taps5" : "kettavo_studio_taps12";
-        nq::drums::test::saveImage (image, name);
+        EXPECT_TRUE (nq::test::saveSnapshot (image, name)) << name;
         EXPECT_GT (nq::drums::test::distinctColours (image), 60);
         double luminance = 0.0;
         for (int y = 0; y < image.getHeight(); ++y)

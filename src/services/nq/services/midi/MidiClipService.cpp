@@ -26,11 +26,12 @@ int clampVelocity (int v) { return juce::jlimit (1, 127, v); }
 double atLeastShortest (double l) { return l > shortestNoteBeats ? l : shortestNoteBeats; }
 } // namespace
 
-MidiClipService::MidiClipService (ProjectService& projectToUse) : project (projectToUse) {}
+MidiClipService::MidiClipService (ProjectService& projectToUse)
+    : EditTreeService (projectToUse, &Listener::midiClipChanged)
+{
+}
 
 MidiClipService::~MidiClipService() = default;
-
-void MidiClipService::projectChanged() { notices.follow(); }
 
 void MidiClipService::walkUp (juce::ValueTree tree)
 {
@@ -59,11 +60,6 @@ void MidiClipService::valueTreeChildRemoved (juce::ValueTree& parent, juce::Valu
     walkUp (child);
     walkUp (parent);
 }
-
-void MidiClipService::handleAsyncUpdate() { notices.notify(); }
-
-void MidiClipService::addListener (Listener& l) { notices.add (l); }
-void MidiClipService::removeListener (Listener& l) { notices.remove (l); }
 
 juce::UndoManager* MidiClipService::undoManager() const
 {

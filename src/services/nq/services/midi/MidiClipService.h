@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/project/EditTreeNotifier.h"
+#include "nq/services/project/EditTreeService.h"
 #include "nq/services/midi/MidiClipTypes.h"
 #include "nq/services/project/ProjectService.h"
 
@@ -22,25 +22,23 @@ class MidiNote;
 
 namespace nq::services
 {
+/** What a MidiClipService tells its listeners. */
+class MidiClipServiceListener
+{
+public:
+    virtual ~MidiClipServiceListener() = default;
+    /** Something inside some MIDI clip changed; re-read with getClip. */
+    virtual void midiClipChanged() = 0;
+};
+
 /** The one entry for reading and editing the content of the open project's MIDI clips:
     snapshots, empty clips, notes, articulations, quantise, grooves and note functions. Each
     edit is one named undo step; listeners hear of any change inside a MIDI clip once per
     turn of the message loop. Notes are addressed by their index in the clip's note list,
     valid until the clip next changes. Message thread only. */
-class MidiClipService
-    : private ProjectService::Listener
-    , private juce::ValueTree::Listener
-    , private juce::AsyncUpdater
+class MidiClipService : public EditTreeService<MidiClipServiceListener>
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        /** Something inside some MIDI clip changed; re-read with getClip. */
-        virtual void midiClipChanged() = 0;
-    };
-
     explicit MidiClipService (ProjectService& projectToUse);
     ~MidiClipService() override;
 
@@ -96,26 +94,18 @@ public:
     core::Result<std::vector<te::MidiNote*>> findNotes (const te::MidiClip&, const std::vector<int>& indices) const;
     core::Result<void> checkClipUnlocked (const te::MidiClip&) const;
 
-    void addListener (Listener&);
-    void removeListener (Listener&);
-
 private:
-    void projectChanged() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
     void valueTreeParentChanged (juce::ValueTree&) override {}
     void valueTreeRedirected (juce::ValueTree&) override {}
-    void handleAsyncUpdate() override;
 
     /** Triggers the update when the tree lies in a MIDI clip (or is one). */
     void walkUp (juce::ValueTree tree);
     juce::UndoManager* undoManager() const;
     /** Clip lookup and bake check, the first steps of every edit. */
     core::Result<te::MidiClip*> editableClip (const juce::String& clipId) const;
-
-    ProjectService& project;
-    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::midiClipChanged };
 };
 } // namespace nq::services

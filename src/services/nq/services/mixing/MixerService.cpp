@@ -70,17 +70,17 @@ MixerService::MeterClient::MeterClient (te::Plugin::Ptr ownerToKeep, te::LevelMe
 
 MixerService::MeterClient::~MeterClient() { measurer.removeClient (client); }
 
-MixerService::MixerService (ProjectService& projectService) : project (projectService) {}
+MixerService::MixerService (ProjectService& projectService) : EditTreeService (projectService, &Listener::mixerChanged)
+{
+}
 
 MixerService::~MixerService() { meterClients.clear(); }
 
 void MixerService::projectChanged()
 {
     meterClients.clear();
-    notices.follow();
+    EditTreeService::projectChanged();
 }
-
-void MixerService::handleAsyncUpdate() { notices.notify(); }
 
 void MixerService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/project/EditTreeNotifier.h"
+#include "nq/services/project/EditTreeService.h"
 #include "nq/services/project/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -22,23 +22,21 @@ class ExternalPlugin;
 
 namespace nq::services
 {
+/** What a MixerService tells its listeners. */
+class MixerServiceListener
+{
+public:
+    virtual ~MixerServiceListener() = default;
+    /** A level or pan changed; several changes in one message-loop turn give one call. */
+    virtual void mixerChanged() = 0;
+};
+
 /** Fader level, pan, trim, phase and peak meters of the open project's tracks and master.
     Level and pan live on each track's volume plug-in, trim and phase on the built-in trim
     plug-in that is inserted the first time the user sets one of them. Message thread only. */
-class MixerService
-    : private ProjectService::Listener
-    , private juce::ValueTree::Listener
-    , private juce::AsyncUpdater
+class MixerService : public EditTreeService<MixerServiceListener>
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        /** A level or pan changed; several changes in one message-loop turn give one call. */
-        virtual void mixerChanged() = 0;
-    };
-
     enum class MixParameter
     {
         Volume = 0,
@@ -86,9 +84,6 @@ public:
     Levels getLevels (te::AudioTrack&);
     Levels getMasterLevels();
 
-    void addListener (Listener& listener) { notices.add (listener); }
-    void removeListener (Listener& listener) { notices.remove (listener); }
-
 private:
     /** One registered reader of a measurer. It holds the plug-in that owns the measurer, so the
         measurer outlives the registration even when the track goes. */
@@ -110,11 +105,8 @@ private:
     static Levels readLevels (MeterClient&);
 
     void projectChanged() override;
-    void handleAsyncUpdate() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
-    ProjectService& project;
     std::map<std::uint64_t, std::unique_ptr<MeterClient>> meterClients;
-    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::mixerChanged };
 };
 } // namespace nq::services

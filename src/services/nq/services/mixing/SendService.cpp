@@ -22,15 +22,11 @@ bool isPluginOrTrack (const juce::ValueTree& v) { return v.hasType (te::IDs::PLU
 } // namespace
 
 SendService::SendService (ProjectService& projectService, TrackService& trackService)
-    : project (projectService), tracks (trackService)
+    : EditTreeService (projectService, &Listener::sendsChanged), tracks (trackService)
 {
 }
 
 SendService::~SendService() = default;
-
-void SendService::projectChanged() { notices.follow(); }
-
-void SendService::handleAsyncUpdate() { notices.notify(); }
 
 void SendService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/project/EditTreeNotifier.h"
+#include "nq/services/project/EditTreeService.h"
 #include "nq/services/project/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -37,22 +37,20 @@ struct SendInfo
     float levelDb = -100.0f;
 };
 
-/** FX return tracks (an aux return at the head of an ordinary track, marked "nqFx" with its
-    bus in "nqFxBus") and the sends that feed them. Message thread only. */
-class SendService
-    : private ProjectService::Listener
-    , private juce::ValueTree::Listener
-    , private juce::AsyncUpdater
+/** What a SendService tells its listeners. */
+class SendServiceListener
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        /** Tracks, plug-ins or their properties changed; once per message-loop turn. */
-        virtual void sendsChanged() = 0;
-    };
+    virtual ~SendServiceListener() = default;
+    /** Tracks, plug-ins or their properties changed; once per message-loop turn. */
+    virtual void sendsChanged() = 0;
+};
 
+/** FX return tracks (an aux return at the head of an ordinary track, marked "nqFx" with its
+    bus in "nqFxBus") and the sends that feed them. Message thread only. */
+class SendService : public EditTreeService<SendServiceListener>
+{
+public:
     SendService (ProjectService& projectService, TrackService& trackService);
     ~SendService() override;
 
@@ -76,19 +74,12 @@ public:
     /** The child index of the volume plug-in in the track's node; its child count without one. */
     int indexOfVolumePlugin (te::AudioTrack&) const;
 
-    void addListener (Listener& listener) { notices.add (listener); }
-    void removeListener (Listener& listener) { notices.remove (listener); }
-
 private:
-    void projectChanged() override;
-    void handleAsyncUpdate() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
 
-    ProjectService& project;
     TrackService& tracks;
-    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::sendsChanged };
 };
 } // namespace nq::services

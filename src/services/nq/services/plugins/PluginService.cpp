@@ -31,15 +31,11 @@ bool comesBefore (const PluginInfo& a, const PluginInfo& b)
 } // namespace
 
 PluginService::PluginService (engine::EngineContext& context, ProjectService& projectService)
-    : engineContext (context), project (projectService)
+    : EditTreeService (projectService, &Listener::insertsChanged), engineContext (context)
 {
 }
 
 PluginService::~PluginService() = default;
-
-void PluginService::projectChanged() { notices.follow(); }
-
-void PluginService::handleAsyncUpdate() { notices.notify(); }
 
 void PluginService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {

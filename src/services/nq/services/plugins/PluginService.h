@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/project/EditTreeNotifier.h"
+#include "nq/services/project/EditTreeService.h"
 #include "nq/services/plugins/PluginInfo.h"
 #include "nq/services/project/ProjectService.h"
 
@@ -61,24 +61,22 @@ struct UserPresetEntry
     juce::String presetName; // the file name without extension
 };
 
+/** What a PluginService tells its listeners. */
+class PluginServiceListener
+{
+public:
+    virtual ~PluginServiceListener() = default;
+    /** Inserts were added, removed, moved or switched; several changes in one message-loop turn give one call. */
+    virtual void insertsChanged() = 0;
+};
+
 /** The plug-in catalogue over the engine's known-plug-in list (what can be inserted, in a
     fixed order with the user's preferences merged in, and the scans that fill the list), the
     inserts, instruments and side-chains of the open project's tracks, and the user presets and
     factory programs of hosted plug-ins. Message thread only; scans block until the last file is done. */
-class PluginService
-    : private ProjectService::Listener
-    , private juce::ValueTree::Listener
-    , private juce::AsyncUpdater
+class PluginService : public EditTreeService<PluginServiceListener>
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        /** Inserts were added, removed, moved or switched; several changes in one message-loop turn give one call. */
-        virtual void insertsChanged() = 0;
-    };
-
     PluginService (engine::EngineContext& engineContext, ProjectService& projectService);
     ~PluginService() override;
 
@@ -146,9 +144,6 @@ public:
     /** A hosted plug-in of any track or rack of the open edit by its id text (the trim never). */
     te::ExternalPlugin* findInsert (const juce::String& insertId) const;
 
-    void addListener (Listener& listener) { notices.add (listener); }
-    void removeListener (Listener& listener) { notices.remove (listener); }
-
     /** The track's hosted plug-ins in chain order, the mixer's trim left out. */
     static juce::Array<te::ExternalPlugin*> getExternalPlugins (te::AudioTrack&);
     static InsertInfo infoFor (te::ExternalPlugin&);
@@ -180,15 +175,11 @@ private:
                                          const juce::var& value);
     juce::var loadPluginPrefs() const;
 
-    void projectChanged() override;
-    void handleAsyncUpdate() override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override;
 
     engine::EngineContext& engineContext;
-    ProjectService& project;
-    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::insertsChanged };
 };
 } // namespace nq::services

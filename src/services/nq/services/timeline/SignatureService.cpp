@@ -26,17 +26,12 @@ bool inSignatureRange (TimeSignature s)
 core::Result<void> noProject() { return serviceError (core::ErrorCode::invalidRequest, "No project is open."); }
 } // namespace
 
-SignatureService::SignatureService (ProjectService& projectToUse) : project (projectToUse) {}
+SignatureService::SignatureService (ProjectService& projectToUse)
+    : EditTreeService (projectToUse, &Listener::signatureChanged)
+{
+}
 
 SignatureService::~SignatureService() = default;
-
-void SignatureService::addListener (Listener& l) { notices.add (l); }
-
-void SignatureService::removeListener (Listener& l) { notices.remove (l); }
-
-void SignatureService::projectChanged() { notices.follow(); }
-
-void SignatureService::handleAsyncUpdate() { notices.notify(); }
 
 bool SignatureService::isSignatureTree (const juce::ValueTree& tree)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/services/project/ProjectService.h"
-#include "nq/services/project/EditTreeNotifier.h"
+#include "nq/services/project/EditTreeService.h"
 #include "nq/services/timeline/TimelineTypes.h"
 
 #include "nq/core/Error.h"
@@ -71,30 +71,26 @@ struct MidiTempoChange
     int denominator = 4;
 };
 
+/** Told when a tempo, time-signature or key point changes; several changes in one message-loop turn
+    give one call. */
+class SignatureServiceListener
+{
+public:
+    virtual ~SignatureServiceListener() = default;
+    virtual void signatureChanged() = 0;
+};
+
 /** The tempo, time-signature and key maps of the open project, the names of notes, scales,
     keys and chords, and taking over a MIDI file's tempo map. The first point of each map
     belongs to the project start: it is neither moved nor removed. Message thread only. */
-class SignatureService
-    : private ProjectService::Listener
-    , private juce::ValueTree::Listener
-    , private juce::AsyncUpdater
+class SignatureService : public EditTreeService<SignatureServiceListener>
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void signatureChanged() = 0;
-    };
-
     explicit SignatureService (ProjectService& projectToUse);
     ~SignatureService() override;
 
     SignatureService (const SignatureService&) = delete;
     SignatureService& operator= (const SignatureService&) = delete;
-
-    void addListener (Listener&);
-    void removeListener (Listener&);
 
     juce::Array<TempoPointInfo> getTempoPoints() const;
     /** Following ramps; 120 without a project. */
@@ -142,14 +138,9 @@ public:
     core::Result<void> applyMidiFileTempo (const juce::File&, double seconds);
 
 private:
-    void projectChanged() override;
-    void handleAsyncUpdate() override;
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int) override;
     KeyPointInfo keyInfoFor (int index) const;
-
-    ProjectService& project;
-    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::signatureChanged };
 };
 } // namespace nq::services

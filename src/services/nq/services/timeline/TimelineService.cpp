@@ -17,17 +17,12 @@ constexpr double defaultBpm = 120.0;
 bool isAllDigits (const juce::String& s) { return s.isNotEmpty() && s.containsOnly ("0123456789"); }
 } // namespace
 
-TimelineService::TimelineService (ProjectService& projectToUse) : project (projectToUse) {}
+TimelineService::TimelineService (ProjectService& projectToUse)
+    : EditTreeService (projectToUse, &Listener::timelineChanged)
+{
+}
 
 TimelineService::~TimelineService() = default;
-
-void TimelineService::addListener (Listener& l) { notices.add (l); }
-
-void TimelineService::removeListener (Listener& l) { notices.remove (l); }
-
-void TimelineService::projectChanged() { notices.follow(); }
-
-void TimelineService::handleAsyncUpdate() { notices.notify(); }
 
 void TimelineService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/services/project/ProjectService.h"
-#include "nq/services/project/EditTreeNotifier.h"
+#include "nq/services/project/EditTreeService.h"
 #include "nq/services/timeline/TimelineTypes.h"
 
 #include "nq/core/Error.h"
@@ -13,31 +13,25 @@
 
 namespace nq::services
 {
+/** Told when tempo, time signature, loop or metronome change (coalesced). */
+class TimelineServiceListener
+{
+public:
+    virtual ~TimelineServiceListener() = default;
+    virtual void timelineChanged() = 0;
+};
+
 /** The timeline of the open project: tempo, time signature, bars and beats, grid lines and
     snapping, loop range, metronome and the user's zoom presets. Without a project it answers
     as for 120 BPM in 4/4. Message thread only. */
-class TimelineService
-    : private ProjectService::Listener
-    , private juce::ValueTree::Listener
-    , private juce::AsyncUpdater
+class TimelineService : public EditTreeService<TimelineServiceListener>
 {
 public:
-    /** Told when tempo, time signature, loop or metronome change (coalesced). */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void timelineChanged() = 0;
-    };
-
     explicit TimelineService (ProjectService& projectToUse);
     ~TimelineService() override;
 
     TimelineService (const TimelineService&) = delete;
     TimelineService& operator= (const TimelineService&) = delete;
-
-    void addListener (Listener&);
-    void removeListener (Listener&);
 
     double getTempoBpm() const;
     /** Limited to 20..400. */
@@ -81,13 +75,8 @@ public:
 
 private:
     double snapWith (double seconds, GridResolution, double (*toStep) (double)) const;
-    void projectChanged() override;
-    void handleAsyncUpdate() override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int) override;
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-
-    ProjectService& project;
-    EditTreeNotifier<Listener> notices { project, *this, *this, *this, &Listener::timelineChanged };
 };
 } // namespace nq::services

@@ -60,6 +60,27 @@ void ProjectFileFlow::reportOpening (const core::Result<void>& result, const juc
         fail (result.error());
 }
 
+void ProjectFileFlow::askWithCancel (juce::MessageBoxIconType icon, const juce::String& title,
+                                     const juce::String& message, const juce::String& firstChoice,
+                                     const juce::String& secondChoice, std::function<void (int choice)> onChoice)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (icon)
+                       .withTitle (title)
+                       .withMessage (message)
+                       .withButton (firstChoice)
+                       .withButton (secondChoice)
+                       .withButton (TRANS ("Cancel"));
+    // The three buttons answer 1, 2 and 0: the last one also stands for closing the box.
+    juce::AlertWindow::showAsync (
+        options,
+        [safe = juce::WeakReference<ProjectFileFlow> (this), onChoice = std::move (onChoice)] (int answer)
+        {
+            if (safe != nullptr && answer != 0)
+                onChoice (answer);
+        });
+}
+
 void ProjectFileFlow::closeProjectThen (std::function<void()> then)
 {
     auto& project = projectService;
@@ -73,33 +94,23 @@ void ProjectFileFlow::closeProjectThen (std::function<void()> then)
 
     const auto text = plugins::i18n::format (TRANS ("The project \"{name}\" has unsaved changes. Save first?"),
                                              { { "name", project.getProjectName() } });
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle (TRANS ("Unsaved changes"))
-                       .withMessage (text)
-                       .withButton (TRANS ("Save"))
-                       .withButton (TRANS ("Don't save"))
-                       .withButton (TRANS ("Cancel"));
-    // The three buttons answer 1, 2 and 0: the last one also stands for closing the box.
-    juce::AlertWindow::showAsync (
-        options,
-        [safe = juce::WeakReference<ProjectFileFlow> (this), then = std::move (then)] (int answer)
-        {
-            if (safe == nullptr || answer == 0)
-                return;
-            auto closeThen = [safe, then]
-            {
-                if (safe == nullptr)
-                    return;
-                safe->projectService.closeProject();
-                if (then)
-                    then();
-            };
-            if (answer == 1)
-                safe->saveThen (std::move (closeThen));
-            else
-                closeThen();
-        });
+    askWithCancel (juce::MessageBoxIconType::QuestionIcon, TRANS ("Unsaved changes"), text, TRANS ("Save"),
+                   TRANS ("Don't save"),
+                   [safe = juce::WeakReference<ProjectFileFlow> (this), then = std::move (then)] (int answer)
+                   {
+                       auto closeThen = [safe, then]
+                       {
+                           if (safe == nullptr)
+                               return;
+                           safe->projectService.closeProject();
+                           if (then)
+                               then();
+                       };
+                       if (answer == 1)
+                           safe->saveThen (std::move (closeThen));
+                       else
+                           closeThen();
+                   });
 }
 
 void ProjectFileFlow::newProject (const juce::File& templateFile)
@@ -395,19 +406,11 @@ void ProjectFileFlow::saveThen (std::function<void()> then)
             TRANS ("The project file {path} was changed by another program since it was opened or last saved here.\n\n"
                    "Overwrite those changes with this version, or save this version as a copy?"),
             { { "path", project.getEditFile().getFullPathName() } });
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::WarningIcon)
-                           .withTitle (TRANS ("Changed on disk"))
-                           .withMessage (text)
-                           .withButton (TRANS ("Overwrite"))
-                           .withButton (TRANS ("Save as..."))
-                           .withButton (TRANS ("Cancel"));
-        juce::AlertWindow::showAsync (
-            options,
+        askWithCancel (
+            juce::MessageBoxIconType::WarningIcon, TRANS ("Changed on disk"), text, TRANS ("Overwrite"),
+            TRANS ("Save as..."),
             [safe = juce::WeakReference<ProjectFileFlow> (this), then = std::move (then)] (int answer)
             {
-                if (safe == nullptr || answer == 0)
-                    return;
                 if (answer == 2)
                 {
                     safe->saveProjectAs();
@@ -440,54 +443,38 @@ void ProjectFileFlow::askAboutLockedProject (const juce::File& projectFile, cons
              << plugins::i18n::format (
                     TRANS ("If the project is no longer open on that computer, delete the lock file: {path}"),
                     { { "path", holder.lockFile.getFullPathName() } });
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                       .withTitle (TRANS ("Project in use"))
-                       .withMessage (text)
-                       .withButton (TRANS ("Open read-only"))
-                       .withButton (TRANS ("Open as a copy"))
-                       .withButton (TRANS ("Cancel"));
-    juce::AlertWindow::showAsync (options,
-                                  [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
-                                  {
-                                      if (safe == nullptr || answer == 0)
-                                          return;
-                                      safe->closeProjectThen (
-                                          [safe, projectFile, answer]
-                                          {
-                                              if (safe == nullptr)
-                                                  return;
-                                              auto opened = safe->projectService.openProjectReadOnly (projectFile);
-                                              if (!opened)
-                                                  safe->fail (opened.error());
-                                              else if (answer == 2)
-                                                  safe->saveProjectAs();
-                                          });
-                                  });
+    askWithCancel (juce::MessageBoxIconType::WarningIcon, TRANS ("Project in use"), text, TRANS ("Open read-only"),
+                   TRANS ("Open as a copy"),
+                   [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
+                   {
+                       safe->closeProjectThen (
+                           [safe, projectFile, answer]
+                           {
+                               if (safe == nullptr)
+                                   return;
+                               auto opened = safe->projectService.openProjectReadOnly (projectFile);
+                               if (!opened)
+                                   safe->fail (opened.error());
+                               else if (answer == 2)
+                                   safe->saveProjectAs();
+                           });
+                   });
 }
 
 void ProjectFileFlow::askAboutUnlockableProject (const juce::File& projectFile, const core::Error& refusal)
 {
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                       .withTitle (TRANS ("Project cannot be locked"))
-                       .withMessage (juce::String::fromUTF8 (refusal.message.c_str()))
-                       .withButton (TRANS ("Open read-only"))
-                       .withButton (TRANS ("Open anyway"))
-                       .withButton (TRANS ("Cancel"));
     // The open project was closed for this one already: the answer opens it or nothing.
-    juce::AlertWindow::showAsync (
-        options,
-        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
-        {
-            if (safe == nullptr || answer == 0)
-                return;
-            auto& project = safe->projectService;
-            safe->reportOpening (
-                answer == 1 ? project.openProjectReadOnly (projectFile)
-                            : project.openProject (projectFile, services::ProjectService::LockFailure::openUnlocked),
-                projectFile);
-        });
+    askWithCancel (juce::MessageBoxIconType::WarningIcon, TRANS ("Project cannot be locked"),
+                   juce::String::fromUTF8 (refusal.message.c_str()), TRANS ("Open read-only"), TRANS ("Open anyway"),
+                   [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile] (int answer)
+                   {
+                       auto& project = safe->projectService;
+                       safe->reportOpening (
+                           answer == 1
+                               ? project.openProjectReadOnly (projectFile)
+                               : project.openProject (projectFile, services::ProjectService::LockFailure::openUnlocked),
+                           projectFile);
+                   });
 }
 
 void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const core::Error& refusal)
@@ -506,32 +493,24 @@ void ProjectFileFlow::offerReadableBackups (const juce::File& projectFile, const
         plugins::i18n::format (TRANS ("A readable backup from {time} exists. Restore it? The damaged file is kept "
                                       "in the Backups folder."),
                                { { "time", shortTime (backups.getFirst()) } });
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                       .withTitle (TRANS ("Damaged project"))
-                       .withMessage (text)
-                       .withButton (TRANS ("Restore newest backup"))
-                       .withButton (TRANS ("Choose backup..."))
-                       .withButton (TRANS ("Cancel"));
-    juce::AlertWindow::showAsync (
-        options,
-        [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile, backups] (int answer)
-        {
-            if (safe == nullptr || answer == 0)
-                return;
-            if (answer == 2)
-            {
-                safe->restoreBackupOf (projectFile, backups);
-                return;
-            }
-            const auto newest = backups.getFirst();
-            safe->closeProjectThen (
-                [safe, projectFile, newest]
-                {
-                    if (safe != nullptr)
-                        safe->reportOpening (safe->projectService.restoreBackup (projectFile, newest), projectFile);
-                });
-        });
+    askWithCancel (juce::MessageBoxIconType::WarningIcon, TRANS ("Damaged project"), text,
+                   TRANS ("Restore newest backup"), TRANS ("Choose backup..."),
+                   [safe = juce::WeakReference<ProjectFileFlow> (this), projectFile, backups] (int answer)
+                   {
+                       if (answer == 2)
+                       {
+                           safe->restoreBackupOf (projectFile, backups);
+                           return;
+                       }
+                       const auto newest = backups.getFirst();
+                       safe->closeProjectThen (
+                           [safe, projectFile, newest]
+                           {
+                               if (safe != nullptr)
+                                   safe->reportOpening (safe->projectService.restoreBackup (projectFile, newest),
+                                                        projectFile);
+                           });
+                   });
 }
 
 void ProjectFileFlow::chooseBackupToRestore()

@@ -76,6 +76,11 @@ private:
     void chooseBackupToRestore();
     void reportAudioNotCopied();
 
+    /** Asks with two choices and Cancel; `onChoice` hears 1 or 2, and nothing when the question is
+        cancelled or closed or the flow is gone by then. */
+    void askWithCancel (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
+                        const juce::String& firstChoice, const juce::String& secondChoice,
+                        std::function<void (int choice)> onChoice);
     void fail (const core::Error&);
     void report (const core::Result<void>&);
     /** Reports a failed opening of the file (asking on a lock that could not be written), or
