@@ -60,8 +60,8 @@ TEST_F (ProjectComponentLayoutTest, TheLowerZoneIsClampedBetween160AndTheRoomLes
     {
         int middle, wanted, zone;
     };
-    for (const auto& c :
-         { Case { 600, 700, 480 }, Case { 200, 700, 160 }, Case { 800, 100, 160 }, Case { 800, 300, 300 } })
+    for (const auto& c : { Case { 600, 700, 354 }, Case { 200, 700, 160 }, Case { 800, 100, 160 },
+                           Case { 800, 300, 300 }, Case { 1000, 700, 594 } })
     {
         SCOPED_TRACE (juce::String (c.middle) + " " + juce::String (c.wanted));
         layOut (1280, heightForMiddle (c.middle));
@@ -96,7 +96,7 @@ TEST_F (ProjectComponentLayoutTest, TheSplitterSizesFromWhereTheDragBeganAndADou
     // Restored also where 360 does not fit; the layout clamps it then.
     layOut (1280, heightForMiddle (300));
     splitter.onDoubleClick();
-    EXPECT_EQ (c.getLowerZone().getHeight(), 180);
+    EXPECT_EQ (c.getLowerZone().getHeight(), 174);
 }
 
 TEST_F (ProjectComponentLayoutTest, TheInspectorIsAtLeast660HighAndMakesRoomForTheScrollBarWhenLower)
