@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "KeyEditorProbe.h"
 #include "MapsTestSupport.h"
 
 namespace
@@ -137,3 +138,28 @@ TEST_F (ProjectComponentLayoutTest, ALowerZoneTabIsChosenAtOnceAndAHiddenZoneCom
     EXPECT_EQ (c.getLowerZone().getCurrentTab(), nq::ui::LowerZone::sampleEditorTab);
 }
 } // namespace
+
+TEST_F (ProjectComponentLayoutTest, OnALaptopTheDefaultKeyEditorShowsAnOctaveOfNotesBesideItsLanes)
+{
+    context->registerInternalPlugins();
+    auto clip = all().midiClips.createEmptyClip (addTrack ("Keys"), 0.0, 2.0);
+    ASSERT_TRUE (clip);
+    window->setBounds (0, 27, 1366, 741); // 1366 x 768 below a panel
+    auto& editor = content().getKeyEditor();
+    content().getLowerZone().showKeyEditor();
+    editor.setClip (*clip);
+    nq::ui::KeyEditorProbe probe (editor);
+    for (const int lanes : { 0, 1 })
+    {
+        SCOPED_TRACE (juce::String (lanes) + " controller lanes");
+        while ((int)probe.getControllerLanes().size() < lanes)
+            editor.addControllerLane (probe.getControllerLanes().empty() ? 64 : 1);
+        nq::test::deliverPendingMessages();
+        ASSERT_TRUE (editor.isShowing());
+        EXPECT_GE (probe.getViewport().getHeight(), nq::ui::KeyEditor::minNotesHeight);
+        EXPECT_GT (probe.getVelocityLane().getHeight(), 0) << "the velocity lane stays";
+        for (const auto& lane : probe.getControllerLanes())
+            EXPECT_GT (lane->getHeight(), 0) << "a controller lane stays";
+        EXPECT_LE (probe.getVelocityLane().getBottom(), editor.getHeight());
+    }
+}
