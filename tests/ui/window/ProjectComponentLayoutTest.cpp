@@ -1,5 +1,8 @@
 #include "WindowFixture.h"
 
+#include "nq/test/Snapshots.h"
+#include "nq/ui/mixer/MixConsole.h"
+
 #include "KeyEditorProbe.h"
 #include "MapsTestSupport.h"
 
@@ -161,5 +164,48 @@ TEST_F (ProjectComponentLayoutTest, OnALaptopTheDefaultKeyEditorShowsAnOctaveOfN
         for (const auto& lane : probe.getControllerLanes())
             EXPECT_GT (lane->getHeight(), 0) << "a controller lane stays";
         EXPECT_LE (probe.getVelocityLane().getBottom(), editor.getHeight());
+        EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()),
+                                             "key-editor-1366x768-" + juce::String (lanes)));
+    }
+}
+
+TEST_F (ProjectComponentLayoutTest, OnALaptopTheMixerScrollsToFullFadersAndMuteAndSoloUnderTheWheel)
+{
+    addTrack ("Bass");
+    addTrack ("Drums");
+    window->setBounds (0, 27, 1366, 741); // 1366 x 768 below a panel
+    content().getLowerZone().showMixer();
+    nq::test::deliverPendingMessages();
+    auto& mixer = content().getMixConsole();
+    auto& viewport = mixer.getViewport();
+    ASSERT_EQ (mixer.getNumStrips(), 2);
+    ASSERT_TRUE (mixer.isShowing());
+    ASSERT_LT (viewport.getHeight(), mixer.getStrip (0).getMinimumHeight()) << "the zone is lower than a strip";
+
+    auto& strip = mixer.getStrip (0);
+    EXPECT_GE (strip.getFader().getHeight(), nq::ui::ChannelStrip::minFaderHeight);
+    const auto visible = [&viewport] (juce::Component& part)
+    {
+        const juce::Rectangle<int> shown (viewport.getMaximumVisibleWidth(), viewport.getMaximumVisibleHeight());
+        return shown.contains (viewport.getLocalArea (&part, part.getLocalBounds()));
+    };
+    EXPECT_FALSE (visible (strip.getMuteButton())) << "below the view before the wheel turns";
+
+    // the wheel over the top of a strip, as the window system delivers it
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto over =
+        window->getLocalPoint (&strip, juce::Point<int> (nq::ui::MixConsole::stripWidth / 2, 2)).toFloat();
+    const juce::MouseWheelDetails down { 0.0f, -1.0f, false, false, false };
+    for (int turn = 0; turn < 4; ++turn)
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, over, juce::Time::currentTimeMillis(),
+                                down);
+    EXPECT_GT (viewport.getViewPositionY(), 0);
+    EXPECT_TRUE (
+        nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "mixer-scrolled-1366x768"));
+    for (int i = 0; i < mixer.getNumStrips(); ++i)
+    {
+        EXPECT_TRUE (visible (mixer.getStrip (i).getMuteButton())) << i;
+        EXPECT_TRUE (visible (mixer.getStrip (i).getSoloButton())) << i;
     }
 }
