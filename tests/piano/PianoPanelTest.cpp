@@ -91,7 +91,7 @@ TEST (PianoPanel, GermanTextsButTheTitleAndTheMeterStayAsTheyAre)
     EXPECT_EQ (panel.title, "Sostavo");
     EXPECT_EQ (panel.sections[1].title, "Korpus und Resonanzboden");
     EXPECT_EQ (panel.sections[8].title, "Kompressor");
-    EXPECT_EQ (panel.sections[2].controls[0].text, juce::String::fromUTF8 ("Hammerhärte"));
+    EXPECT_EQ (panel.sections[2].controls[0].text, juce::String::fromUTF8 ("Härte"));
     EXPECT_EQ (panel.sections[7].controls[0].tooltip, "Kuhschwanz unter 120 Hz");
     EXPECT_EQ (panel.sections[8].controls.back().text, "GR");
     ASSERT_TRUE (piano->chooseLanguage (nq::plugins::i18n::Language::English).has_value());

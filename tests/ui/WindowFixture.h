@@ -25,7 +25,7 @@ protected:
         // as under the test command, where each test runs alone: no window left by a test before
         auto& storage = context->getPropertyStorage();
         for (const char* item : { ui::ProjectWindow::windowStateItem, ui::ProjectWindow::lowerZoneHeightItem,
-                                  ui::PluginWindowPlaces::settingsItem })
+                                  ui::ProjectWindow::lowerZoneShareItem, ui::PluginWindowPlaces::settingsItem })
             storage.setPropertyItem (te::SettingID::invalid, item, juce::var());
         windowServices = std::make_unique<WindowServices> (*context, *projectService, folder / "data");
         window = std::make_unique<ui::ProjectWindow> ("Tolvane", windowServices->ui());

@@ -69,12 +69,15 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
     EXPECT_FALSE (nq::test::hasColourNear (shot, meterArea (console->getStrip (2).getLevelMeter()), theme::meterLow, 2))
         << "a silent strip's stays dark";
 
-    // many strips scroll sideways and never up and down
-    console->setSize (250, 300);
+    // many strips scroll sideways, and up and down only where they are lower than their parts
+    console->setSize (250, 520);
     EXPECT_EQ (console->getViewport().getWidth(), 130);
     EXPECT_TRUE (console->getViewport().getHorizontalScrollBar().isVisible());
-    EXPECT_FALSE (console->getViewport().isVerticalScrollBarShown());
+    EXPECT_FALSE (console->getViewport().getVerticalScrollBar().isVisible());
     EXPECT_EQ (console->getStrip (0).getHeight(), console->getViewport().getMaximumVisibleHeight());
+    console->setSize (250, 300);
+    EXPECT_TRUE (console->getViewport().getVerticalScrollBar().isVisible());
+    EXPECT_EQ (console->getStrip (0).getHeight(), console->getStrip (0).getMinimumHeight());
 
     // narrower than the master section: all of it is master; tiny: nothing negative
     for (auto [width, height] : { std::pair { 100, 300 }, std::pair { 5, 3 }, std::pair { 0, 0 } })

@@ -53,7 +53,7 @@ TEST_F (MainWindowStateTest, TheLowerZoneComesBackAsHighAsItWasDragged)
     ASSERT_TRUE (content().isLowerZoneShown());
     const auto before = content().getLowerZoneHeight();
 
-    // a drag of the splitter 120 pixels up, as the window system delivers it
+    // a drag of the splitter 100 pixels up, as the window system delivers it
     auto& splitter = content().getZoneSplitter();
     const auto from = window->getLocalPoint (&splitter, splitter.getLocalBounds().getCentre()).toFloat();
     auto* peer = window->getPeer();
@@ -65,11 +65,11 @@ TEST_F (MainWindowStateTest, TheLowerZoneComesBackAsHighAsItWasDragged)
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from, left, pressure, 0.0f, time += 10);
     for (int step = 1; step <= 4; ++step)
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                from.translated (0.0f, -30.0f * (float)step), left, pressure, 0.0f, time += 10);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from.translated (0.0f, -120.0f), {},
+                                from.translated (0.0f, -25.0f * (float)step), left, pressure, 0.0f, time += 10);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, from.translated (0.0f, -100.0f), {},
                             pressure, 0.0f, time += 10);
     const auto dragged = content().getLowerZoneHeight();
-    ASSERT_EQ (dragged, before + 120);
+    ASSERT_EQ (dragged, before + 100);
 
     reopen();
     EXPECT_EQ (content().getLowerZoneHeight(), dragged);
@@ -81,9 +81,45 @@ TEST_F (MainWindowStateTest, TheLowerZoneComesBackAsHighAsItWasDragged)
         window.reset();
         storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::ProjectWindow::lowerZoneHeightItem,
                                  juce::String (damaged));
+        storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::ProjectWindow::lowerZoneShareItem,
+                                 juce::String (damaged));
         window = std::make_unique<nq::ui::ProjectWindow> ("Tolvane", windowServices->ui());
         window->getStartCard().close();
         EXPECT_EQ (content().getLowerZoneHeight(), nq::ui::ProjectComponent::defaultLowerZoneHeight) << damaged;
+    }
+}
+
+TEST_F (MainWindowStateTest, ALowerZoneLeftTallOnALargeDisplayLeavesTheArrangementItsRoomOnALaptop)
+{
+    const juce::Rectangle<int> laptop { 0, 27, 1366, 741 }; // 1366 x 768 below a panel
+    auto& storage = context->getEngine().getPropertyStorage();
+    for (const bool earlierVersion : { false, true })
+    {
+        SCOPED_TRACE (earlierVersion ? "pixels only, as earlier versions kept it" : "as a share");
+        window->setBounds (0, 19, 1920, 1061); // as it was left at 1920 x 1080
+        nq::test::deliverPendingMessages();
+        content().setLowerZoneHeight (510);
+        ASSERT_EQ (content().getLowerZone().getHeight(), 510);
+        const auto share = content().getLowerZoneShare();
+        window.reset();
+        if (earlierVersion)
+            storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::ProjectWindow::lowerZoneShareItem,
+                                     juce::var());
+
+        nq::ui::ScopedWorkArea smaller ([laptop] (juce::Rectangle<int>) { return laptop; });
+        reopen();
+        ASSERT_LE (window->getHeight(), laptop.getHeight());
+        auto& c = content();
+        const int middle =
+            c.getArrangeView().getHeight() + c.getZoneSplitter().getHeight() + c.getLowerZone().getHeight();
+        EXPECT_GE (c.getArrangeView().getHeight(),
+                   juce::roundToInt (middle * nq::ui::ProjectComponent::minArrangeShare))
+            << "the arrangement keeps its share";
+        EXPECT_GE (c.getLowerZone().getHeight(), nq::ui::ProjectComponent::minLowerZoneHeight);
+        if (!earlierVersion)
+        {
+            EXPECT_NEAR (c.getLowerZone().getHeight(), share * middle, 1.0) << "the same share of the smaller window";
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 #include "WindowFixture.h"
 
+#include "nq/test/Snapshots.h"
+#include "nq/ui/mixer/MixConsole.h"
+
+#include "KeyEditorProbe.h"
 #include "MapsTestSupport.h"
 
 namespace
@@ -60,8 +64,8 @@ TEST_F (ProjectComponentLayoutTest, TheLowerZoneIsClampedBetween160AndTheRoomLes
     {
         int middle, wanted, zone;
     };
-    for (const auto& c :
-         { Case { 600, 700, 480 }, Case { 200, 700, 160 }, Case { 800, 100, 160 }, Case { 800, 300, 300 } })
+    for (const auto& c : { Case { 600, 700, 354 }, Case { 200, 700, 160 }, Case { 800, 100, 160 },
+                           Case { 800, 300, 300 }, Case { 1000, 700, 594 } })
     {
         SCOPED_TRACE (juce::String (c.middle) + " " + juce::String (c.wanted));
         layOut (1280, heightForMiddle (c.middle));
@@ -96,7 +100,7 @@ TEST_F (ProjectComponentLayoutTest, TheSplitterSizesFromWhereTheDragBeganAndADou
     // Restored also where 360 does not fit; the layout clamps it then.
     layOut (1280, heightForMiddle (300));
     splitter.onDoubleClick();
-    EXPECT_EQ (c.getLowerZone().getHeight(), 180);
+    EXPECT_EQ (c.getLowerZone().getHeight(), 174);
 }
 
 TEST_F (ProjectComponentLayoutTest, TheInspectorIsAtLeast660HighAndMakesRoomForTheScrollBarWhenLower)
@@ -137,3 +141,71 @@ TEST_F (ProjectComponentLayoutTest, ALowerZoneTabIsChosenAtOnceAndAHiddenZoneCom
     EXPECT_EQ (c.getLowerZone().getCurrentTab(), nq::ui::LowerZone::sampleEditorTab);
 }
 } // namespace
+
+TEST_F (ProjectComponentLayoutTest, OnALaptopTheDefaultKeyEditorShowsAnOctaveOfNotesBesideItsLanes)
+{
+    context->registerInternalPlugins();
+    auto clip = all().midiClips.createEmptyClip (addTrack ("Keys"), 0.0, 2.0);
+    ASSERT_TRUE (clip);
+    window->setBounds (0, 27, 1366, 741); // 1366 x 768 below a panel
+    auto& editor = content().getKeyEditor();
+    content().getLowerZone().showKeyEditor();
+    editor.setClip (*clip);
+    nq::ui::KeyEditorProbe probe (editor);
+    for (const int lanes : { 0, 1 })
+    {
+        SCOPED_TRACE (juce::String (lanes) + " controller lanes");
+        while ((int)probe.getControllerLanes().size() < lanes)
+            editor.addControllerLane (probe.getControllerLanes().empty() ? 64 : 1);
+        nq::test::deliverPendingMessages();
+        ASSERT_TRUE (editor.isShowing());
+        EXPECT_GE (probe.getViewport().getHeight(), nq::ui::KeyEditor::minNotesHeight);
+        EXPECT_GT (probe.getVelocityLane().getHeight(), 0) << "the velocity lane stays";
+        for (const auto& lane : probe.getControllerLanes())
+            EXPECT_GT (lane->getHeight(), 0) << "a controller lane stays";
+        EXPECT_LE (probe.getVelocityLane().getBottom(), editor.getHeight());
+        EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()),
+                                             "key-editor-1366x768-" + juce::String (lanes)));
+    }
+}
+
+TEST_F (ProjectComponentLayoutTest, OnALaptopTheMixerScrollsToFullFadersAndMuteAndSoloUnderTheWheel)
+{
+    addTrack ("Bass");
+    addTrack ("Drums");
+    window->setBounds (0, 27, 1366, 741); // 1366 x 768 below a panel
+    content().getLowerZone().showMixer();
+    nq::test::deliverPendingMessages();
+    auto& mixer = content().getMixConsole();
+    auto& viewport = mixer.getViewport();
+    ASSERT_EQ (mixer.getNumStrips(), 2);
+    ASSERT_TRUE (mixer.isShowing());
+    ASSERT_LT (viewport.getHeight(), mixer.getStrip (0).getMinimumHeight()) << "the zone is lower than a strip";
+
+    auto& strip = mixer.getStrip (0);
+    EXPECT_GE (strip.getFader().getHeight(), nq::ui::ChannelStrip::minFaderHeight);
+    const auto visible = [&viewport] (juce::Component& part)
+    {
+        const juce::Rectangle<int> shown (viewport.getMaximumVisibleWidth(), viewport.getMaximumVisibleHeight());
+        return shown.contains (viewport.getLocalArea (&part, part.getLocalBounds()));
+    };
+    EXPECT_FALSE (visible (strip.getMuteButton())) << "below the view before the wheel turns";
+
+    // the wheel over the top of a strip, as the window system delivers it
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto over =
+        window->getLocalPoint (&strip, juce::Point<int> (nq::ui::MixConsole::stripWidth / 2, 2)).toFloat();
+    const juce::MouseWheelDetails down { 0.0f, -1.0f, false, false, false };
+    for (int turn = 0; turn < 4; ++turn)
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, over, juce::Time::currentTimeMillis(),
+                                down);
+    EXPECT_GT (viewport.getViewPositionY(), 0);
+    EXPECT_TRUE (
+        nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "mixer-scrolled-1366x768"));
+    for (int i = 0; i < mixer.getNumStrips(); ++i)
+    {
+        EXPECT_TRUE (visible (mixer.getStrip (i).getMuteButton())) << i;
+        EXPECT_TRUE (visible (mixer.getStrip (i).getSoloButton())) << i;
+    }
+}

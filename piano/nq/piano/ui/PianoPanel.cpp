@@ -51,7 +51,7 @@ PanelDescription PianoProcessor::describePanel()
           control ("soundboard", "Soundboard",
                    "Share of the sound that comes through the soundboard; the rest is the bare string") }));
     panel.sections.push_back (
-        section ("Hammer", { control ("hardness", "Hammer hardness"), control ("hammerWidth", "Hammer width"),
+        section ("Hammer", { control ("hardness", "Hardness"), control ("hammerWidth", "Hammer width"),
                              control ("velocityCurve", "Velocity curve") }));
     panel.sections.push_back (
         section ("Strings", { control ("unison", "Unison detune"), control ("inharmonicity", "Inharmonicity"),
@@ -72,8 +72,8 @@ PanelDescription PianoProcessor::describePanel()
               "dynamics", "Touch dynamics",
               "How strongly touch changes loudness and tone. Turn up if your keyboard sends a narrow velocity range.") }));
     panel.sections.push_back (
-        section ("Microphone", { control ("micPosition", "Microphone position"),
-                                 control ("micDistance", "Microphone distance"), control ("width", "Stereo width") }));
+        section ("Microphone", { control ("micPosition", "Position"), control ("micDistance", "Distance"),
+                                 control ("width", "Stereo width") }));
     panel.sections.push_back (
         section ("Room", { control ("roomSize", "Room size"), control ("roomAmount", "Room amount") }));
     panel.sections.push_back (section ("Tone control", { control ("eqLow", "Bass", "Shelf below 120 Hz"),

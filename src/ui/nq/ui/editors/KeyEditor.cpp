@@ -502,16 +502,22 @@ void KeyEditor::resized()
     const auto ppb = grid.getPixelsPerBeat();
     const auto viewX = viewport.getViewPositionX();
 
+    const bool articulations = open && articulationLane.getPreferredHeight() > 0;
+    // a low lower zone shrinks the lanes before the notes, so an octave of notes stays in view
+    const int laneRoom =
+        area.getHeight() - rulerHeight - minNotesHeight - (articulations ? articulationLane.getPreferredHeight() : 0);
+    const int laneCount = 1 + (int)controllerLanes.size();
+    const int eachLane = juce::jlimit (minLaneHeight, laneHeight, laneRoom / laneCount);
+
     for (auto it = controllerLanes.rbegin(); it != controllerLanes.rend(); ++it)
     {
         auto& lane = **it;
-        lane.setBounds (takeBottom (area, laneHeight));
+        lane.setBounds (takeBottom (area, eachLane));
         lane.setVisible (open);
         lane.setPixelsPerBeat (ppb);
         lane.setGridBeats (currentGridBeats());
     }
 
-    const bool articulations = open && articulationLane.getPreferredHeight() > 0;
     articulationLane.setVisible (articulations);
     if (articulations)
     {
@@ -520,7 +526,7 @@ void KeyEditor::resized()
         articulationLane.setScrollX (viewX);
     }
 
-    auto velocityRow = takeBottom (area, laneHeight);
+    auto velocityRow = takeBottom (area, eachLane);
     auto header = takeLeft (velocityRow, keyColumnWidth);
     const auto buttonHeight = juce::jlimit (0, 24, header.getHeight() - 8);
     laneButton.setBounds (header.getX() + 4, header.getBottom() - 4 - buttonHeight, std::max (0, header.getWidth() - 8),

@@ -69,6 +69,9 @@ public:
     static constexpr int toolRowHeight = 30;
     static constexpr int rulerHeight = 30;
     static constexpr int laneHeight = 72;
+    /** What the lanes give way to in a low editor: an octave of note rows, and lanes no lower than this. */
+    static constexpr int minNotesHeight = 12 * PianoKeys::rowHeight;
+    static constexpr int minLaneHeight = 24;
     /** The view position that puts the row of note 72 at the top. */
     static constexpr int note72Top = 660;
 

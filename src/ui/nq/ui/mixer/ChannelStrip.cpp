@@ -243,6 +243,15 @@ void ChannelStrip::paint (juce::Graphics& g)
     g.fillRect (getWidth() - 1, 0, 1, getHeight());
 }
 
+int ChannelStrip::getMinimumHeight() const noexcept
+{
+    // as resized() lays out: the margins, the name, the slots and sends, trim and pan, then
+    // mute/solo and the output below the fader
+    constexpr int above = 4 + 4 + 20 + 4 + numInsertSlots * 22 + 4 + 24 + 4 + 40 + 4;
+    constexpr int below = 4 + 22 + 4 + 20 + 4;
+    return above + (int)sendRows.size() * 22 + minFaderHeight + below;
+}
+
 void ChannelStrip::resized()
 {
     auto area = getLocalBounds().reduced (4);

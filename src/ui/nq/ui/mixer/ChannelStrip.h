@@ -31,6 +31,10 @@ class ChannelStrip : public juce::Component
 {
 public:
     static constexpr int numInsertSlots = 4;
+    /** The fader's least length; a lower console scrolls rather than squeeze it. */
+    static constexpr int minFaderHeight = 80;
+    /** The height that shows every part with the fader at its least length. */
+    int getMinimumHeight() const noexcept;
 
     ChannelStrip (services::TrackService&, services::MixerService&, services::PluginService&, services::SendService&,
                   te::AudioTrack& track, juce::Colour colour);

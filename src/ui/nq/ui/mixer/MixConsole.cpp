@@ -20,7 +20,7 @@ MixConsole::MixConsole (services::ProjectService& project, services::TrackServic
       sendService (sends), pluginWindowPlaces (project.getEngineContext().getPropertyStorage())
 {
     viewport.setViewedComponent (&container, false);
-    viewport.setScrollBarsShown (false, true);
+    viewport.setScrollBarsShown (true, true); // each only when the strips do not fit
     addAndMakeVisible (viewport);
 
     masterLabel.setText (TRANS ("Master"), juce::dontSendNotification);
@@ -106,8 +106,18 @@ void MixConsole::layoutStrips()
 {
     // the width first: it decides whether the scroll bar takes its share of the height
     const auto width = stripWidth * (int)strips.size();
+    int needed = 1;
+    for (const auto& strip : strips)
+        needed = juce::jmax (needed, strip->getMinimumHeight());
     container.setSize (width, juce::jmax (1, container.getHeight()));
-    const auto height = juce::jmax (1, viewport.getMaximumVisibleHeight());
+    // a console lower than its strips scrolls, so the faders and mute/solo stay reachable; the
+    // second pass counts the scroll bar the first one may have brought
+    auto height = juce::jmax (needed, viewport.getMaximumVisibleHeight());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        container.setSize (width, height);
+        height = juce::jmax (needed, viewport.getMaximumVisibleHeight());
+    }
     container.setSize (width, height);
     for (size_t i = 0; i < strips.size(); ++i)
         strips[i]->setBounds (stripWidth * (int)i, 0, stripWidth, height);

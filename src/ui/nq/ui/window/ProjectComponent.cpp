@@ -69,16 +69,8 @@ ProjectComponent::ProjectComponent (UiServices s)
     menuBar.setModel (this);
     addAndMakeVisible (menuBar);
     zoneSplitter.onDragStart = [this] { lowerZoneDragStartHeight = lowerZoneHeight; };
-    zoneSplitter.onDrag = [this] (int distance)
-    {
-        lowerZoneHeight = lowerZoneDragStartHeight - distance;
-        resized();
-    };
-    zoneSplitter.onDoubleClick = [this]
-    {
-        lowerZoneHeight = defaultLowerZoneHeight;
-        resized();
-    };
+    zoneSplitter.onDrag = [this] (int distance) { setLowerZoneHeight (lowerZoneDragStartHeight - distance); };
+    zoneSplitter.onDoubleClick = [this] { setLowerZoneHeight (defaultLowerZoneHeight); };
     addAndMakeVisible (zoneSplitter);
 
     toolbar.addTo (*this);
@@ -110,8 +102,31 @@ ProjectComponent::~ProjectComponent()
 
 void ProjectComponent::setLowerZoneHeight (int wanted)
 {
-    lowerZoneHeight = wanted;
+    wantedLowerZoneHeight = wanted;
+    lowerZoneShare = 0.0;
     resized();
+    wantedLowerZoneHeight = lowerZoneHeight; // a drag goes on from where the zone is
+    keepLowerZoneShare();
+}
+
+double ProjectComponent::getLowerZoneShare() const noexcept
+{
+    return lowerZoneRoom > 0 ? (double)lowerZoneHeight / (double)lowerZoneRoom : 0.0;
+}
+
+void ProjectComponent::setLowerZoneShare (double share)
+{
+    if (!std::isfinite (share) || share <= 0.0 || share >= 1.0)
+        return;
+    lowerZoneShare = share;
+    lowerZoneRoom = -1; // fitted anew at the next layout
+    resized();
+}
+
+void ProjectComponent::keepLowerZoneShare()
+{
+    if (lowerZoneRoom > 0)
+        lowerZoneShare = (double)lowerZoneHeight / (double)lowerZoneRoom;
 }
 
 void ProjectComponent::wireViews()
@@ -195,10 +210,15 @@ void ProjectComponent::resized()
     zoneSplitter.setVisible (lowerZone.isVisible());
     if (lowerZone.isVisible())
     {
-        if (lowerZoneHeight < minLowerZoneHeight)
-            lowerZoneHeight = minLowerZoneHeight;
-        else
-            lowerZoneHeight = juce::jmin (lowerZoneHeight, juce::jmax (minLowerZoneHeight, area.getHeight() - 120));
+        // the same share of a larger or smaller window, so a laptop keeps room for the arrangement
+        const int room = area.getHeight();
+        if (lowerZoneShare > 0.0 && room > 0 && room != lowerZoneRoom)
+            wantedLowerZoneHeight = juce::roundToInt (lowerZoneShare * room);
+        if (room > 0)
+            lowerZoneRoom = room;
+        const int arrangeKeeps = juce::jmax (minArrangeHeight, juce::roundToInt (room * minArrangeShare));
+        const int largest = juce::jmax (minLowerZoneHeight, room - splitterHeight - arrangeKeeps);
+        lowerZoneHeight = juce::jlimit (minLowerZoneHeight, largest, wantedLowerZoneHeight);
         lowerZone.setBounds (area.removeFromBottom (juce::jmin (lowerZoneHeight, area.getHeight())));
         zoneSplitter.setBounds (area.removeFromBottom (juce::jmin (splitterHeight, area.getHeight())));
     }

@@ -136,10 +136,17 @@ public:
     int getLowerZoneHeight() const noexcept { return lowerZoneHeight; }
     /** Asks for a lower-zone height, as a drag of the splitter does (the layout clamps it). */
     void setLowerZoneHeight (int wanted);
+    /** The zone's height as a share of the room between tool bar and transport bar (0 before a layout). */
+    double getLowerZoneShare() const noexcept;
+    /** Asks for the zone as a share of that room; it keeps the share while the window changes size. */
+    void setLowerZoneShare (double share);
 
     /** The lower zone's default height, also what a double-click on the splitter restores. */
     static constexpr int defaultLowerZoneHeight = 360;
     static constexpr int minLowerZoneHeight = 160;
+    /** What the arrangement keeps above a tall lower zone: this share of the room, and at least so many pixels. */
+    static constexpr double minArrangeShare = 0.4;
+    static constexpr int minArrangeHeight = 120;
     static constexpr int menuBarHeight = 24;
     static constexpr int inspectorWidth = 240;
     static constexpr int inspectorMinHeight = 660;
@@ -209,8 +216,12 @@ private:
     InstrumentBrowser instrumentBrowser;
     LowerZone lowerZone;
     ZoneSplitter zoneSplitter;
-    int lowerZoneHeight = defaultLowerZoneHeight;
+    int wantedLowerZoneHeight = defaultLowerZoneHeight; // kept while a small window clamps the zone
+    int lowerZoneHeight = defaultLowerZoneHeight; // as laid out
     int lowerZoneDragStartHeight = defaultLowerZoneHeight;
+    double lowerZoneShare = 0.0; // 0 until the zone was sized once; then the window's resizes keep it
+    int lowerZoneRoom = 0; // the room the zone's height was last fitted into
+    void keepLowerZoneShare();
     TransportBar transportBar;
     SampleRateCheck sampleRateCheck;
     std::unique_ptr<PluginManagerWindow> pluginManagerWindow;

@@ -41,8 +41,12 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
         setFullScreen (true);
     }
     // once the window has its size, which bounds the zone
-    if (const auto height = services::readSettingsItem (storage(), lowerZoneHeightItem).toString().trim();
-        height.isNotEmpty() && height.length() < 7 && height.containsOnly ("0123456789"))
+    if (const auto share = services::readSettingsItem (storage(), lowerZoneShareItem).toString().trim();
+        share.isNotEmpty() && share.length() < 12 && share.containsOnly ("0123456789.") &&
+        share.getDoubleValue() > 0.0 && share.getDoubleValue() < 1.0)
+        content.setLowerZoneShare (share.getDoubleValue());
+    else if (const auto height = services::readSettingsItem (storage(), lowerZoneHeightItem).toString().trim();
+             height.isNotEmpty() && height.length() < 7 && height.containsOnly ("0123456789"))
         content.setLowerZoneHeight (height.getIntValue());
     setVisible (true);
     content.grabKeyboardFocus();
@@ -57,6 +61,8 @@ ProjectWindow::~ProjectWindow()
     StoredWindowState state { isMaximisedNow(), normalClient, normalFrame };
     services::writeSettingsItem (storage(), windowStateItem, state.toString());
     services::writeSettingsItem (storage(), lowerZoneHeightItem, content.getLowerZoneHeight());
+    if (const auto share = content.getLowerZoneShare(); share > 0.0)
+        services::writeSettingsItem (storage(), lowerZoneShareItem, juce::String (share, 4));
     removeChildComponent (&startCard);
     clearContentComponent();
 }

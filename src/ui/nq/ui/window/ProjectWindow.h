@@ -45,8 +45,11 @@ public:
 
     /** The settings item that keeps the window's size, place and maximised state between runs. */
     static constexpr const char* windowStateItem = "nqMainWindowState";
-    /** The settings item that keeps the lower zone's height between runs. */
+    /** The settings item that keeps the lower zone's height between runs, in pixels: what earlier
+        versions kept and still read when the share below is missing. */
     static constexpr const char* lowerZoneHeightItem = "nqLowerZoneHeight";
+    /** The lower zone's height as a share of the window's middle, so it fits a smaller display. */
+    static constexpr const char* lowerZoneShareItem = "nqLowerZoneShare";
 
 private:
     te::PropertyStorage& storage();
