@@ -1,3 +1,4 @@
+#include "AppWindows.h"
 #include "nq/app/Application.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/DiagnosticsService.h"
@@ -33,30 +34,9 @@
 
 namespace
 {
-nq::ui::ProjectWindow* findProjectWindow()
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* w = dynamic_cast<nq::ui::ProjectWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            return w;
-    return nullptr;
-}
-
-juce::AlertWindow* alertTitled (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
-            alert != nullptr && alert->getName() == title)
-            return alert;
-    return nullptr;
-}
-
-void pump (double milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
+using nq::test::alertTitled;
+using nq::test::findProjectWindow;
+using nq::test::pump;
 
 void writeTone (const juce::File& file)
 {

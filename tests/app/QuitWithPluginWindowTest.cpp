@@ -1,3 +1,4 @@
+#include "AppWindows.h"
 #include "SpawnedProgram.h"
 
 #include "nq/app/Application.h"
@@ -20,33 +21,11 @@
 // Named, not anonymous: the test programs build in unity batches beside the session tests' helpers.
 namespace quitting
 {
+using nq::test::alertTitled;
+using nq::test::findProjectWindow;
+using nq::test::pump;
+
 constexpr const char* productVariable = "NQ_QUIT_TEST_PRODUCT";
-
-nq::ui::ProjectWindow* findProjectWindow()
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* w = dynamic_cast<nq::ui::ProjectWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            return w;
-    return nullptr;
-}
-
-juce::AlertWindow* alertTitled (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
-            alert != nullptr && alert->getName() == title)
-            return alert;
-    return nullptr;
-}
-
-/** Runs the message loop for a while, as the program does between a user's steps. */
-void pump (double milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 
 /** The id of the first menu item with the text; 0 when none. */
 int findItem (const juce::PopupMenu& menu, const juce::String& text)

@@ -7,6 +7,7 @@
 #include "nq/te/core/ProjectManager.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 #include <optional>

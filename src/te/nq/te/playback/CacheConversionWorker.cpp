@@ -2,115 +2,47 @@
 
 #include "nq/te/playback/StreamedClipSource.h"
 
-#include <chrono>
-
 namespace nq::te
 {
-CacheConversionWorker::CacheConversionWorker (Step s) : step (std::move (s))
+CacheConversionWorker::CacheConversionWorker (Step s)
+    : step (std::move (s)), jobs (
+                                "Cache conversion", [this] (Queued queued) { return convert (std::move (queued.job)); },
+                                [this] (const Queued& queued)
+                                {
+                                    runningName = queued.fileName;
+                                    runningDone = 0.0;
+                                    cancelRunning = false;
+                                })
 {
-    thread = std::thread ([this] { threadLoop(); });
 }
 
 CacheConversionWorker::~CacheConversionWorker()
 {
-    {
-        std::lock_guard guard (lock);
-        quitting = true;
-        waiting.clear();
-    }
-    cancelRunning = true;
-    wake.notify_all();
-    if (thread.joinable())
-        thread.join();
+    jobs.stop ([this] { cancelRunning = true; });
 }
 
-void CacheConversionWorker::setOnFinished (std::function<void()> callback)
-{
-    std::lock_guard guard (lock);
-    onFinished = std::move (callback);
-}
-
-void CacheConversionWorker::add (Job job, const juce::String& fileName)
-{
-    {
-        std::lock_guard guard (lock);
-        waiting.push_back ({ std::move (job), fileName });
-    }
-    wake.notify_one();
-}
-
-std::vector<CacheConversionWorker::Result> CacheConversionWorker::takeFinished()
-{
-    std::lock_guard guard (lock);
-    return std::exchange (finished, {});
-}
+void CacheConversionWorker::add (Job job, const juce::String& fileName) { jobs.add ({ std::move (job), fileName }); }
 
 void CacheConversionWorker::cancelAll()
 {
-    {
-        std::lock_guard guard (lock);
-        for (auto& queued : waiting)
-            finished.push_back ({ std::move (queued.job), false, true });
-        waiting.clear();
-        if (running > 0)
-            cancelRunning = true;
-    }
-    std::function<void()> callback;
-    {
-        std::lock_guard guard (lock);
-        callback = onFinished;
-    }
-    if (callback)
-        callback();
+    jobs.finishWaiting ([] (Queued&& queued) { return Result { std::move (queued.job), false, true }; });
+    jobs.inspect (
+        [this] (const std::deque<Queued>&, int running)
+        {
+            if (running > 0)
+                cancelRunning = true;
+            return 0;
+        });
 }
 
 CacheConversionWorker::Progress CacheConversionWorker::getProgress() const
 {
-    std::lock_guard guard (lock);
-    const auto& name = running > 0 || waiting.empty() ? runningName : waiting.front().fileName;
-    return { (int)waiting.size() + running, running > 0 ? runningDone.load() : 0.0, name };
-}
-
-bool CacheConversionWorker::waitUntilIdle (int timeoutMs)
-{
-    std::unique_lock guard (lock);
-    return idle.wait_for (guard, std::chrono::milliseconds (timeoutMs),
-                          [this] { return waiting.empty() && running == 0; });
-}
-
-void CacheConversionWorker::threadLoop()
-{
-    juce::Thread::setCurrentThreadName ("Cache conversion");
-    std::unique_lock guard (lock);
-    while (!quitting)
-    {
-        if (waiting.empty())
+    return jobs.inspect (
+        [this] (const std::deque<Queued>& waiting, int running)
         {
-            wake.wait (guard, [this] { return quitting || !waiting.empty(); });
-            continue;
-        }
-        auto queued = std::move (waiting.front());
-        waiting.pop_front();
-        ++running;
-        runningName = queued.fileName;
-        runningDone = 0.0;
-        cancelRunning = false;
-        guard.unlock();
-
-        auto result = convert (std::move (queued.job));
-
-        guard.lock();
-        finished.push_back (std::move (result));
-        --running;
-        runningName.clear();
-        auto callback = onFinished;
-        if (waiting.empty() && running == 0)
-            idle.notify_all();
-        guard.unlock();
-        if (callback)
-            callback();
-        guard.lock();
-    }
+            const auto name = running > 0 ? runningName : waiting.empty() ? juce::String() : waiting.front().fileName;
+            return Progress { (int)waiting.size() + running, running > 0 ? runningDone.load() : 0.0, name };
+        });
 }
 
 CacheConversionWorker::Result CacheConversionWorker::convert (Job job)

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "nq/te/playback/JobThread.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace nq::te
@@ -54,15 +52,15 @@ public:
 
     /** Message thread: queues a job; `onFinished` is called on the worker's thread after each one. */
     void add (Job, const juce::String& fileName);
-    void setOnFinished (std::function<void()> callback);
+    void setOnFinished (std::function<void()> callback) { jobs.setOnFinished (std::move (callback)); }
     /** Message thread: the finished jobs, oldest first. */
-    std::vector<Result> takeFinished();
+    std::vector<Result> takeFinished() { return jobs.takeFinished(); }
 
     /** Any thread: stops the running job between two chunks and every waiting one; they finish as cancelled. */
     void cancelAll();
     Progress getProgress() const;
     /** Any thread: waits until no job waits or runs; false when the time ran out first. */
-    bool waitUntilIdle (int timeoutMs);
+    bool waitUntilIdle (int timeoutMs) { return jobs.waitUntilIdle (timeoutMs); }
 
 private:
     struct Queued
@@ -72,19 +70,11 @@ private:
     };
 
     Step step;
-    std::function<void()> onFinished;
-    mutable std::mutex lock;
-    std::condition_variable wake, idle;
-    std::deque<Queued> waiting;
-    std::vector<Result> finished;
-    juce::String runningName;
-    int running = 0;
-    bool quitting = false;
+    juce::String runningName; // under the queue's lock
     std::atomic<bool> cancelRunning { false }; // read between chunks without the lock
     std::atomic<double> runningDone { 0.0 }; // written by the thread, read for the progress bar
-    std::thread thread;
+    JobThread<Queued, Result> jobs; // last: its thread runs jobs with the members above
 
-    void threadLoop();
     Result convert (Job);
 
     JUCE_DECLARE_NON_COPYABLE (CacheConversionWorker)

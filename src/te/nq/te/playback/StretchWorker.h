@@ -1,15 +1,12 @@
 #pragma once
 
+#include "nq/te/playback/JobThread.h"
 #include "nq/te/playback/StretchMap.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace nq::te
@@ -51,32 +48,24 @@ public:
 
     /** Message thread: queues a job; `onFinished` is called on the worker's thread after each one. */
     void add (Job);
-    void setOnFinished (std::function<void()> callback);
+    void setOnFinished (std::function<void()> callback) { jobs.setOnFinished (std::move (callback)); }
 
     /** Message thread: the finished jobs, oldest first. */
-    std::vector<Result> takeFinished();
+    std::vector<Result> takeFinished() { return jobs.takeFinished(); }
 
     /** Any thread: waits until no job waits or runs; false when the time ran out first. */
-    bool waitUntilIdle (int timeoutMs);
+    bool waitUntilIdle (int timeoutMs) { return jobs.waitUntilIdle (timeoutMs); }
     /** Any thread: true while a job waits or runs. */
-    bool isBusy() const;
+    bool isBusy() const { return jobs.isBusy(); }
 
     /** The work of a job, on whatever thread calls it. */
     static Audio stretch (const StretchMap&, const juce::AudioBuffer<float>& source, double outputRate);
 
 private:
     Decoder decode;
-    std::function<void()> onFinished;
-    mutable std::mutex lock;
-    std::condition_variable wake, idle;
-    std::deque<Job> waiting;
-    std::vector<Result> finished;
-    int running = 0;
-    bool quitting = false;
-    std::thread thread;
+    JobThread<Job, Result> jobs; // last: its thread runs jobs with the members above
 
-    void threadLoop();
-    bool runOne (std::unique_lock<std::mutex>&);
+    Result runJob (Job);
 
     JUCE_DECLARE_NON_COPYABLE (StretchWorker)
 };
