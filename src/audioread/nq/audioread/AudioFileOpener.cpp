@@ -68,7 +68,11 @@ core::Result<std::unique_ptr<juce::AudioFormatReader>> openAudioFile (const juce
         return refuse (problem);
     // The programs number channels as WAV does (the downmix relies on it); other containers are mapped to it.
     if (facts->channelOrder == HeaderFacts::ChannelOrder::vorbis)
-        reader = reorderChannels (std::move (reader), wavOrderFromVorbisOrder ((int)reader->numChannels));
+    {
+        // the order is read before the reader is handed on: arguments are evaluated in no fixed order
+        auto order = wavOrderFromVorbisOrder ((int)reader->numChannels);
+        reader = reorderChannels (std::move (reader), std::move (order));
+    }
     auto bounded = std::make_unique<BoundedSampleReader> (std::move (reader), facts->maxFrames, facts->cutShort);
     if (bounded->lengthInSamples <= 0)
         return refuse (TRANS ("the file holds no audio data"));
