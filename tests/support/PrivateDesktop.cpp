@@ -346,6 +346,11 @@ bool PrivateDesktop::runUntil (const std::function<bool (const std::vector<Windo
         handlePending();
         if (condition (windows()))
             return true;
+        if (whileWaiting)
+        {
+            whileWaiting();
+            continue;
+        }
         pollfd ready { ConnectionNumber (displayOf (connection)), POLLIN, 0 };
         poll (&ready, 1, 20);
     }

@@ -46,6 +46,10 @@ public:
     /** The server's name for DISPLAY, as ":N". */
     const std::string& displayName() const noexcept { return name; }
 
+    /** Run in every round of waiting (runUntil, settle): a program shown on this desktop from
+        this very process handles its own events here, between the manager's. */
+    std::function<void()> whileWaiting;
+
     /** Handles the server's events until the condition holds on the windows the manager shows;
         false after a minute, a bound that is only a safety net against a hang. */
     bool runUntil (const std::function<bool (const std::vector<Window>&)>& condition);

@@ -210,8 +210,9 @@ void MixConsole::openInsertEditor (const juce::String& itemId)
     }
 
     const auto title = (*editor)->getAudioProcessor()->getName();
-    auto window = std::make_unique<PluginWindow> (
-        title, std::move (*editor), pluginWindowOwner ? pluginWindowOwner() : nullptr, pluginWindowPlaces.find (title));
+    auto window =
+        std::make_unique<PluginWindow> (title, std::move (*editor), pluginWindowOwner ? pluginWindowOwner() : nullptr,
+                                        pluginWindowPlaces.findPlace (title));
     window->onUnusedKey = [this] (const juce::KeyPress& key) { return onPluginWindowKey && onPluginWindowKey (key); };
     window->onClose = [this, itemId]
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/services/plugins/PluginService.h"
+#include "nq/ui/plugins/PluginWindowPlaces.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,10 +16,11 @@ namespace nq::ui
 class PluginWindow : public juce::DocumentWindow
 {
 public:
-    /** Shown at once, centred or with its client area's top-left corner at `place` (kept inside
-        the display); with an owner (the main window) it stays above the owner as its transient. */
+    /** Shown at once, centred or with its client area's top-left corner where `place` had it
+        (kept inside the display, the frame counted once); with an owner (the main window) it
+        stays above the owner as its transient. */
     PluginWindow (const juce::String& title, services::EditorHandle editor, juce::Component* owner = nullptr,
-                  std::optional<juce::Point<int>> place = std::nullopt);
+                  std::optional<PluginWindowPlaces::Place> place = std::nullopt);
     ~PluginWindow() override;
 
     /** The close button was pressed; the owner may destroy the window from here. */
@@ -40,10 +42,12 @@ public:
 private:
     void resized() override;
     void moved() override;
-    /** Moves and, if need be, shrinks the window into its display's user area, frame included. */
-    void keepInsideDisplay();
+    /** Moves and, if need be, shrinks the window into its display's user area, frame included
+        (until the window manager reports the frame, `expectedFrame` or the usual one). */
+    void keepInsideDisplay (std::optional<juce::BorderSize<int>> expectedFrame = std::nullopt);
 
     services::EditorHandle editor;
+    std::optional<juce::Point<int>> clientAsked; // where the client area goes once the frame is known
     bool placing = false, frameReported = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
