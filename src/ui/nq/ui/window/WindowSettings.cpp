@@ -7,6 +7,7 @@
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/project/ProjectSettingsService.h"
 #include "nq/ui/dialogs/AudioSettingsComponent.h"
+#include "nq/ui/dialogs/FittedDialog.h"
 #include "nq/ui/plugins/PluginManagerWindow.h"
 #include "nq/ui/dialogs/ProjectSettingsDialog.h"
 
@@ -42,7 +43,7 @@ void showAudioSettings (UiServices& services)
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.escapeKeyTriggersCloseButton = true;
-    options.launchAsync();
+    launchInsideWorkArea (options);
 }
 
 void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, services::PluginService& plugins)
