@@ -41,6 +41,38 @@ XEvent eventFor (Display* display, Window window, int type, int x, int y)
 }
 } // namespace
 
+namespace
+{
+void collectDescendants (Display* display, Window window, int x, int y, std::vector<WindowArea>& found)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes (display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        const WindowArea area { (std::uintptr_t)children[i], x + attributes.x, y + attributes.y, attributes.width,
+                                attributes.height };
+        found.push_back (area);
+        collectDescendants (display, children[i], area.x, area.y, found);
+    }
+    if (children != nullptr)
+        XFree (children);
+}
+} // namespace
+
+std::vector<WindowArea> descendantsOf (std::uintptr_t window)
+{
+    std::vector<WindowArea> found;
+    if (auto display = connect())
+        collectDescendants (display.get(), (Window)window, 0, 0, found);
+    return found;
+}
+
 void raise (std::uintptr_t window)
 {
     if (auto display = connect())

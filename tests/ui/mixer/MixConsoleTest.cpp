@@ -3,8 +3,11 @@
 #include "nq/te/model/Edit.h"
 #include "nq/test/LogCapture.h"
 #include "nq/test/ScreenCapture.h"
+#include "nq/test/WaitUntil.h"
+#include "nq/test/XWindowProbe.h"
 #include "nq/ui/mixer/MixConsole.h"
 #include "nq/ui/window/MenuSeam.h"
+#include "nq/ui/window/WorkArea.h"
 
 #include "ConsoleTestSupport.h"
 #include "MouseGestures.h"
@@ -234,6 +237,70 @@ TEST_F (MixConsoleTest, APluginWindowOpensInsideTheUserAreaWithItsTitleBarAndFra
                 image.setPixelAt (x, y, juce::Colour (screen.argb[static_cast<size_t> (y * screen.width + x)]));
         nq::test::saveSnapshot (image,
                                 "plugin-window-" + juce::String (screen.width) + "x" + juce::String (screen.height));
+    }
+    EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
+}
+
+TEST_F (MixConsoleTest, EachProductsWindowFitsALaptopsWorkAreaWithAllOfItsEditorShown)
+{
+    const juce::Rectangle<int> laptop (0, 27, 1366, 741); // 1366 x 768 below a panel
+    nq::ui::ScopedWorkArea smaller ([laptop] (juce::Rectangle<int>) { return laptop; });
+    auto console = makeConsole();
+    for (const auto* product : { "Brasko", "Ondrel", "Kettavo", "Sostavo" })
+    {
+        SCOPED_TRACE (product);
+        auto& track = addTrack (product);
+        const auto id = insert (track, privateVst3 (product));
+        ASSERT_TRUE (id.isNotEmpty());
+        console->openInsertEditor (id);
+        auto* window = console->findPluginWindow (id);
+        ASSERT_NE (window, nullptr) << shown.joinIntoString ("|");
+        const auto xWindow = (std::uintptr_t)window->getPeer()->getNativeHandle();
+
+        // The plug-in shows its editor in windows of its own inside the host's and answers the
+        // room it is given through the host's run loop: all of them inside the client area, the
+        // lowest reaching its bottom, is all of the editor shown.
+        juce::String outside;
+        const auto fitted = [&]
+        {
+            const auto client = window->getLocalBounds();
+            bool reachesBottom = false;
+            outside.clear();
+            for (const auto& view : nq::test::xwindow::descendantsOf (xWindow))
+            {
+                if (view.width <= 1 || view.height <= 1)
+                    continue; // a helper of the embedding, a pixel large, shows nothing
+                const juce::Rectangle<int> area (view.x, view.y, view.width, view.height);
+                reachesBottom = reachesBottom || area.getBottom() >= client.getBottom();
+                if (!client.contains (area))
+                    outside << area.toString() << " outside " << client.toString() << "; ";
+            }
+            return reachesBottom && outside.isEmpty();
+        };
+        ASSERT_TRUE (nq::test::waitUntil (fitted)) << outside;
+        nq::test::deliverPendingMessages();
+        EXPECT_TRUE (fitted()) << outside;
+
+        // no window manager frames it here: a frame would go where the window was asked to be
+        const auto frame = window->getFrameSize();
+        const auto asked = window->getScreenBounds();
+        const auto outer =
+            asked.withSize (asked.getWidth() + frame.getLeftAndRight(), asked.getHeight() + frame.getTopAndBottom());
+        EXPECT_TRUE (laptop.contains (outer)) << outer.toString();
+        EXPECT_EQ (window->getContentComponent()->getBounds(), window->getLocalBounds());
+        EXPECT_EQ (window->getEditor()->getBounds(), window->getLocalBounds()) << "the editor as large as its room";
+
+        const auto screen = nq::test::captureScreen();
+        if (screen.width >= laptop.getRight() && screen.height >= laptop.getBottom())
+        {
+            juce::Image image (juce::Image::RGB, laptop.getRight(), laptop.getBottom(), false);
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    image.setPixelAt (x, y, juce::Colour (screen.argb[static_cast<size_t> (y * screen.width + x)]));
+            nq::test::saveSnapshot (image, juce::String ("plugin-window-on-a-laptop-") + product);
+        }
+        window->closeButtonPressed();
+        ASSERT_EQ (console->findPluginWindow (id), nullptr);
     }
     EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
 }

@@ -191,6 +191,7 @@ void AmpSimEditor::paint (juce::Graphics& g) { g.fillAll (theme::backgroundBase)
 
 void AmpSimEditor::resized()
 {
+    hostRoom.editorResized();
     stateNotice.placeIn (getLocalBounds());
     auto area = getLocalBounds();
     const int x = area.getX(), w = area.getWidth();

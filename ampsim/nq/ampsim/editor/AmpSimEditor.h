@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/products/HostRoom.h"
 #include "nq/products/StateNoticeBanner.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/editor/ChainRowModel.h"
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     products::ProductStartCard startCard;
     products::StateNoticeBanner stateNotice; // over everything: what the host's state did not bring
+    products::HostRoom hostRoom { *this, [this] { updateSize(); } }; // the scroll bar's room follows the height
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpSimEditor)
 };

@@ -68,18 +68,21 @@ void AmpSimEditor::updateSize()
     if (detailView != nullptr)
         width = std::max (width, detailView->getPreferredWidth());
     const int fixedTop = headerHeight + (recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight);
-    const int maximum = maximumHeight();
-    int fixed = fixedTop;
+    // a host's window on a small screen may leave less than the display seems to
+    const int maximum = hostRoom.limit (maximumHeight());
+    int fixed = fixedTop, smallest = fixedTop + 60, tallest = fixedTop;
     if (view == rigLevel)
     {
         const int path = std::min (std::max (80, maximum - fixedTop - 120), signalPathHeight());
         fixed += path + 8;
+        smallest += std::min (80, signalPathHeight()) + 8;
+        tallest += signalPathHeight() + 8;
     }
     const int wanted = contentHeight (width);
     const int detail = std::max (60, std::min (maximum - fixed, wanted));
     if (wanted > detail)
         width += viewport.getScrollBarThickness();
-    setSize (width, fixed + detail);
+    hostRoom.setSize (width, fixed + detail, smallest, tallest + std::max (60, wanted));
     resized();
     if (insideStandaloneApp())
         keepWindowOnScreen();

@@ -220,8 +220,10 @@ void DrumsEditor::updateSize()
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const juce::Displays::Display* display =
         isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
-    const int usable = display != nullptr ? static_cast<int> (display->userArea.getHeight() - 60) : a + 892;
-    setSize (1180, std::max (a + 500, std::min (a + 892, usable)));
+    // a host's window on a small screen may leave less than the display seems to
+    const int usable =
+        hostRoom.limit (display != nullptr ? static_cast<int> (display->userArea.getHeight() - 60) : a + 892);
+    hostRoom.setSize (1180, std::max (a + 500, std::min (a + 892, usable)), a + 500, a + 892);
     resized();
 }
 
@@ -237,6 +239,7 @@ void DrumsEditor::paint (juce::Graphics& g)
 
 void DrumsEditor::resized()
 {
+    hostRoom.editorResized();
     stateNotice.placeIn (getLocalBounds());
     auto area = getLocalBounds();
     auto barArea = area.removeFromTop (std::min (area.getHeight(), 40));

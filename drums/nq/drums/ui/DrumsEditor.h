@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/products/HostRoom.h"
 #include "nq/products/StateNoticeBanner.h"
 #include "nq/drums/kit/KitPieces.h"
 #include "nq/drums/ui/ChannelStrip.h"
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     products::ProductStartCard startCard;
     products::StateNoticeBanner stateNotice; // over everything: what the host's state did not bring
+    products::HostRoom hostRoom { *this }; // its parts follow any height: resized does all
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumsEditor)
 };

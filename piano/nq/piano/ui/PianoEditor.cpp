@@ -246,18 +246,21 @@ void PianoEditor::updateSize()
         if (display != nullptr)
             limit = (int)(display->userArea.getHeight() - 60);
     }
+    // a host's window on a small screen may leave less than the display seems to
+    limit = hostRoom.limit (limit);
     const int lowerBound = 40 + midiPlayerPanel->getPreferredHeight() + (studioPanel != nullptr ? 410 : 240);
     const int height = std::max (lowerBound, std::min (total, limit));
     int width = std::max (panelView->getPreferredWidth(), 760);
     panelView->setSize (width, panelView->getPreferredHeight());
     if (height < total)
         width += scroller.getScrollBarThickness();
-    setSize (width, height);
+    hostRoom.setSize (width, height, lowerBound, std::max (total, lowerBound));
     resized();
 }
 
 void PianoEditor::resized()
 {
+    hostRoom.editorResized();
     stateNotice.placeIn (getLocalBounds());
     auto area = getLocalBounds();
     auto header = area.removeFromTop (std::min (40, area.getHeight()));

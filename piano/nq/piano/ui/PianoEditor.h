@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/products/HostRoom.h"
 #include "nq/products/StateNoticeBanner.h"
 #include "nq/piano/ui/GrandLookAndFeel.h"
 #include "nq/piano/ui/GrandPanel.h"
@@ -82,6 +83,7 @@ private:
     juce::Viewport scroller;
     std::array<juce::TextButton, 2> languageButtons;
     int maximumHeight = 0;
+    products::HostRoom hostRoom { *this, [this] { updateSize(); } };
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     products::ProductStartCard startCard;
     products::StateNoticeBanner stateNotice; // over everything: what the host's state did not bring

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace nq::test
 {
@@ -30,6 +31,17 @@ struct WindowPoint
 /** The deepest mapped window under the point and the point in it: the window itself or a
     descendant, such as the window a plug-in shows its editor in. */
 WindowPoint deepestWindowAt (WindowPoint);
+
+/** A window's area: its corner in another window's coordinates, and its size. */
+struct WindowArea
+{
+    std::uintptr_t window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/** Every mapped window below this one (its children, theirs, and so on), such as those a
+    plug-in shows its editor in, with their areas in this window's own coordinates. */
+std::vector<WindowArea> descendantsOf (std::uintptr_t window);
 
 /** A left click at the point, press and release. */
 bool click (std::uintptr_t window, int x, int y);
