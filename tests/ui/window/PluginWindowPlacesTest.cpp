@@ -103,4 +103,34 @@ TEST (PluginWindowPlaces, ADamagedSettingOpensTheWindowCentred)
     EXPECT_EQ (places.find ("NQ Compressor"), juce::Point<int> (40, -20));
     EXPECT_FALSE (places.find ("Brasko").has_value());
 }
+
+TEST (PluginWindowPlaces, APlaceKeepsTheFrameItWasShownInAndADamagedFrameLeavesThePlaceAlone)
+{
+    nq::te::PropertyStorage storage ("TolvanePlacesTest");
+    nq::ui::PluginWindowPlaces places (storage);
+    struct Case
+    {
+        const char* stored;
+        std::optional<juce::BorderSize<int>> frame;
+    };
+    const Case cases[] = {
+        { "[40, 60]", std::nullopt }, // as earlier versions kept it
+        { "[40, 60, 38, 2, 2, 2]", juce::BorderSize<int> (38, 2, 2, 2) },
+        { "[40, 60, 38, -2, 2, 2]", std::nullopt },
+        { "[40, 60, 38, 2, 2, 5000]", std::nullopt },
+        { "[40, 60, 38, \"2\", 2, 2]", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
+                                 "{\"NQ Compressor\": " + juce::String (c.stored) + "}");
+        const auto place = places.findPlace ("NQ Compressor");
+        ASSERT_TRUE (place.has_value()) << c.stored;
+        EXPECT_EQ (place->client, juce::Point<int> (40, 60)) << c.stored;
+        EXPECT_EQ (place->frame, c.frame) << c.stored;
+    }
+    storage.setPropertyItem (nq::te::SettingID::invalid, nq::ui::PluginWindowPlaces::settingsItem,
+                             juce::String ("{\"NQ Compressor\": [40, 60, 38, 2, 2]}"));
+    EXPECT_FALSE (places.findPlace ("NQ Compressor").has_value()) << "neither a place nor a place and a frame";
+}
 } // namespace
