@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <string>
 
 namespace nq::wave::engine
 {
@@ -25,24 +27,44 @@ void setBias (circuit::OtaCascadeModel& model, double cutoff, double resonance) 
 }
 
 bool wild (double y) noexcept { return !std::isfinite (y) || std::abs (y) > 200.0; }
+
+std::string number (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", value);
+    return text;
+}
+
+std::unexpected<core::Error> refuse (core::ErrorCode code, const std::string& why)
+{
+    return core::fail (code, "Filter bank: " + why);
+}
+
+std::unexpected<core::Error> invalidPart (const circuit::OtaCascadeComponents& components, int index)
+{
+    const auto& part = circuit::components()[static_cast<std::size_t> (index)];
+    return refuse (core::ErrorCode::invalidRequest, "part \"" + std::string (part.id) + "\" is " +
+                                                        number (circuit::getValue (components, index)) + ", outside " +
+                                                        number (part.minimum) + " to " + number (part.maximum));
+}
 } // namespace
 
-std::expected<std::unique_ptr<FilterBank>, FilterBankError>
-compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate)
+core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaCascadeComponents& components,
+                                                             double sampleRate)
 {
     if (circuit::validate (components) >= 0)
         return compileFilterBank (components, sampleRate, {});
     return compileFilterBank (components, sampleRate, circuit::buildTopology (components));
 }
 
-std::expected<std::unique_ptr<FilterBank>, FilterBankError>
-compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate,
-                   const dsp::circuit::Topology& netlist)
+core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaCascadeComponents& components,
+                                                             double sampleRate, const dsp::circuit::Topology& netlist)
 {
     if (const int bad = circuit::validate (components); bad >= 0)
-        return std::unexpected (FilterBankError { FilterBankErrorKind::InvalidComponent, bad });
+        return invalidPart (components, bad);
     if (!(sampleRate >= 8000.0 && sampleRate <= 768000.0))
-        return std::unexpected (FilterBankError { FilterBankErrorKind::UnsupportedSampleRate, -1 });
+        return refuse (core::ErrorCode::invalidRequest,
+                       "a sample rate of " + number (sampleRate) + " Hz is outside 8000 to 768000 Hz");
 
     auto bank = std::make_unique<FilterBank>();
     bank->componentSet = components;
@@ -51,7 +73,7 @@ compileFilterBank (const circuit::OtaCascadeComponents& components, double sampl
     auto simulator = std::make_unique<dsp::circuit::NonlinearCircuit>();
     simulator->prepare (sampleRate, netlist);
     if (!simulator->isValid())
-        return std::unexpected (FilterBankError { FilterBankErrorKind::CircuitRejected, -1 });
+        return refuse (core::ErrorCode::unsupportedContent, "the circuit simulator refuses the netlist");
 
     auto& model = bank->models[0];
     model.prepare (sampleRate, components);
@@ -69,15 +91,17 @@ compileFilterBank (const circuit::OtaCascadeComponents& components, double sampl
             const double reference = simulator->process (std::span<const double> (&x, 1));
             const double y = model.processSample (x);
             if (!std::isfinite (reference) || !std::isfinite (y))
-                return std::unexpected (FilterBankError { FilterBankErrorKind::Unstable, -1 });
+                return refuse (core::ErrorCode::failed, "the simulator or the model blows up in the reference phase");
             largest = std::max (largest, std::abs (reference));
             bank->maxDeviation = std::max (bank->maxDeviation, std::abs (y - reference));
         }
     }
     if (simulator->getUnconvergedSamples() > 0)
-        return std::unexpected (FilterBankError { FilterBankErrorKind::Unconverged, -1 });
+        return refuse (core::ErrorCode::failed, "the circuit simulator does not converge");
     if (bank->maxDeviation > 0.02 * largest + 0.001)
-        return std::unexpected (FilterBankError { FilterBankErrorKind::ModelMismatch, -1 });
+        return refuse (core::ErrorCode::unsupportedContent, "the model departs from the circuit by " +
+                                                                number (bank->maxDeviation) + " V, more than " +
+                                                                number (0.02 * largest + 0.001) + " V");
     simulator.reset();
 
     model.prepare (sampleRate, components);
@@ -88,7 +112,7 @@ compileFilterBank (const circuit::OtaCascadeComponents& components, double sampl
         setBias (model, s.cutoff, s.resonance);
         for (int i = 0; i < n; ++i)
             if (wild (model.processSample (noise.next())))
-                return std::unexpected (FilterBankError { FilterBankErrorKind::Unstable, -1 });
+                return refuse (core::ErrorCode::failed, "the model blows up in the trial phase");
     }
     const auto elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
     const auto trialEvaluations = static_cast<double> (model.evaluations);
@@ -97,10 +121,10 @@ compileFilterBank (const circuit::OtaCascadeComponents& components, double sampl
     {
         setBias (model, 30.0 * std::pow (600.0, static_cast<double> (k) / n), 1.0);
         if (wild (model.processSample ((k & 64) == 0 ? 5.0 : -5.0)))
-            return std::unexpected (FilterBankError { FilterBankErrorKind::Unstable, -1 });
+            return refuse (core::ErrorCode::failed, "the model blows up in the sweep");
     }
     if (model.unconvergedSamples > 0)
-        return std::unexpected (FilterBankError { FilterBankErrorKind::Unconverged, -1 });
+        return refuse (core::ErrorCode::failed, "the model does not converge");
 
     bank->nanosecondsPerSample = elapsed / (4.0 * n);
     bank->evaluationsPerSample = trialEvaluations / (4.0 * n);
