@@ -251,9 +251,9 @@ core::Result<int> TransportService::captureRetrospective()
     };
     const int before = countClips();
     project.beginUndoStep (TRANS ("Retrospective recording"));
-    if (auto applied = edit->getTransport().applyRetrospectiveRecord (true); applied.failed())
+    if (auto applied = edit->getTransport().applyRetrospectiveRecord (true); !applied)
         return serviceError (core::ErrorCode::failed, "Retrospective recording: {error}",
-                             { { "error", applied.getErrorMessage() } });
+                             { { "error", juce::String::fromUTF8 (applied.error().message.c_str()) } });
     return countClips() - before;
 }
 } // namespace nq::services

@@ -133,13 +133,13 @@ core::Result<void> InputDeviceInstance::setTarget (EditItemID targetID, bool mov
     return {};
 }
 
-juce::Result InputDeviceInstance::removeTarget (EditItemID targetID, juce::UndoManager* undoManager)
+core::Result<void> InputDeviceInstance::removeTarget (EditItemID targetID, juce::UndoManager* undoManager)
 {
     auto destination = findDestination (targetID);
     if (!destination.isValid())
-        return juce::Result::fail ("The input does not feed this track.");
+        return core::fail (core::ErrorCode::invalidRequest, "The input does not feed this track.");
     destination.getParent().removeChild (destination, undoManager);
-    return juce::Result::ok();
+    return {};
 }
 
 void InputDeviceInstance::setRecordingEnabled (EditItemID targetID, bool shouldRecord)

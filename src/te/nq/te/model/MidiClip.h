@@ -3,6 +3,8 @@
 #include "nq/te/model/Clip.h"
 #include "nq/te/model/MidiList.h"
 
+#include "nq/core/Error.h"
+
 #include <memory>
 
 namespace nq::te
@@ -54,5 +56,5 @@ private:
 
 /** Joins MIDI clips of one track into one clip spanning them all, keeping every note
     where it sounds; the joined clips are removed. */
-juce::Result mergeMidiClips (juce::Array<MidiClip*> clips, class SelectionManager*);
+core::Result<void> mergeMidiClips (juce::Array<MidiClip*> clips, class SelectionManager*);
 } // namespace nq::te

@@ -100,18 +100,16 @@ void AudioTrack::updateFrozenPlugins()
     }
 }
 
-juce::Result AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
+core::Result<void> AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
 {
     if (shouldBeFrozen)
     {
         // the render belongs to the render layer, which the engine reaches
-        auto rendered = edit.engine.renderTrackFreeze (*this, type);
-        return rendered ? juce::Result::ok()
-                        : juce::Result::fail (juce::String::fromUTF8 (rendered.error().message.c_str()));
+        return edit.engine.renderTrackFreeze (*this, type);
     }
     nq::te::setFrozen (*this, false, type, &edit.getUndoManager());
     updateFrozenPlugins();
-    return juce::Result::ok();
+    return {};
 }
 
 juce::File getFreezeFileForTrack (const AudioTrack& track)

@@ -173,13 +173,10 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
     sendChangeMessage();
 }
 
-juce::Result TransportControl::applyRetrospectiveRecord (bool armedOnly)
+core::Result<void> TransportControl::applyRetrospectiveRecord (bool armedOnly)
 {
     ensureContextAllocated();
-    // The engine's own form of a result is kept at this call: the services read it as such.
-    if (auto applied = RetrospectiveRecord::apply (edit, playbackContext.get(), armedOnly); !applied)
-        return juce::Result::fail (juce::String::fromUTF8 (applied.error().message.c_str()));
-    return juce::Result::ok();
+    return RetrospectiveRecord::apply (edit, playbackContext.get(), armedOnly);
 }
 
 void TransportControl::writeBackPosition()
