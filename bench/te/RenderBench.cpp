@@ -107,10 +107,10 @@ int main()
         auto start = std::chrono::steady_clock::now();
         auto frozen = tracks[0]->setFrozen (true, nq::te::FreezeType::individualFreeze);
         auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        if (frozen)
+        if (frozen.wasOk())
             report ("freeze of one track", wall);
         else
-            std::printf ("freeze failed: %s\n", frozen.error().message.c_str());
+            std::printf ("freeze failed: %s\n", frozen.getErrorMessage().toRawUTF8());
     }
     folder.deleteRecursively();
     return 0;

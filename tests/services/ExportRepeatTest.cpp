@@ -306,7 +306,7 @@ TEST_F (ExportRepeatTest, AFrozenTrackHoldsWhatExportingItAloneGives)
         ASSERT_TRUE (stems) << messageOf (stems);
         ASSERT_EQ (stems->size(), 1u);
 
-        ASSERT_TRUE (track->setFrozen (true, nq::te::FreezeType::individualFreeze).has_value());
+        ASSERT_TRUE (track->setFrozen (true, nq::te::FreezeType::individualFreeze).wasOk());
         const auto frozen = readBack (nq::te::getFreezeFileForTrack (*track));
         const auto alone = readBack ((*stems)[0]);
         ASSERT_GE (alone.getNumSamples(), heard);

@@ -113,7 +113,7 @@ TEST_F (ClipEditTest, MidiClipTimesFollowTheTempoAndMergeKeepsNotesWhereTheySoun
     ASSERT_EQ (playback.getNumEvents(), 4);
     EXPECT_DOUBLE_EQ (playback.getEventTime (3), 6.0); // the late note is cut at the clip's end
 
-    ASSERT_TRUE (mergeMidiClips ({ b, a }, nullptr).has_value());
+    ASSERT_TRUE (mergeMidiClips ({ b, a }, nullptr).wasOk());
     auto clips = track->getClips();
     ASSERT_EQ (clips.size(), 1);
     auto* merged = dynamic_cast<MidiClip*> (clips.getFirst());
@@ -134,9 +134,7 @@ TEST_F (ClipEditTest, MidiClipTimesFollowTheTempoAndMergeKeepsNotesWhereTheySoun
 
     auto* other = edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr)
                       ->insertMIDIClip ("C", { 0.0, 1.0 }, nullptr);
-    const auto refused = mergeMidiClips ({ merged, other }, nullptr);
-    ASSERT_FALSE (refused.has_value());
-    EXPECT_EQ (refused.error().code, core::ErrorCode::invalidRequest);
+    EXPECT_FALSE (mergeMidiClips ({ merged, other }, nullptr).wasOk());
 }
 
 TEST_F (ClipEditTest, SourceFilesAreRelativeToTheProjectFolder)

@@ -158,10 +158,8 @@ TEST_F (EditWithDevices, TargetsAreUndoableAndStoredInTheEdit)
     ASSERT_TRUE (input.setTarget (track (1), true, um).has_value());
     EXPECT_EQ (input.getTargets(), (juce::Array<EditItemID> { track (1) }));
 
-    const auto notFed = input.removeTarget (track (0), um);
-    ASSERT_FALSE (notFed.has_value());
-    EXPECT_EQ (notFed.error().code, nq::core::ErrorCode::invalidRequest);
-    EXPECT_TRUE (input.removeTarget (track (1), um).has_value());
+    EXPECT_TRUE (input.removeTarget (track (0), um).failed());
+    EXPECT_TRUE (input.removeTarget (track (1), um).wasOk());
     EXPECT_TRUE (input.getTargets().isEmpty());
     EXPECT_FALSE (input.setTarget (EditItemID(), false, um).has_value());
 }

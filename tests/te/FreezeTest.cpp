@@ -129,7 +129,7 @@ TEST_F (FreezeTest, FrozenTrackSoundsAsBeforeWithoutRunningWhatIsFrozen)
 
     track.insertFreezePointAfterPlugin (track.getPluginList().getPlugins()[1]);
     EXPECT_EQ (getFreezePointIndex (track), 2);
-    ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).has_value());
+    ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
     EXPECT_TRUE (track.isFrozen (FreezeType::individualFreeze));
     EXPECT_EQ (StoppingUI::lastJobName, "Freezing \"Lead\"");
     auto file = getFreezeFileForTrack (track);
@@ -175,7 +175,7 @@ TEST_F (FreezeTest, AMutedOrSoloedAwayTrackFreezesItsSound)
         SCOPED_TRACE (row.why);
         track.setMute (row.muted);
         other.setSolo (row.otherSoloed);
-        ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).has_value());
+        ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
         track.setMute (false);
         other.setSolo (false);
         EXPECT_LE (largestDifference (live, mix()), 1.0e-6f) << "the freeze file holds the track's sound";
@@ -197,7 +197,7 @@ TEST_F (FreezeTest, GroupFreezeHoldsItsMembers)
     auto reference = mix();
 
     group.getPluginList().insertPlugin (FreezePointPlugin::create(), 0);
-    ASSERT_TRUE (group.setFrozen (true, FreezeType::individualFreeze).has_value());
+    ASSERT_TRUE (group.setFrozen (true, FreezeType::individualFreeze).wasOk());
     member.calls = 0;
     live.calls = 0;
     EXPECT_LE (largestDifference (reference, mix()), 1.0e-6f);
@@ -217,7 +217,7 @@ TEST_F (FreezeTest, AStoppedFreezeLeavesTheTrackUnfrozenWithoutAFile)
 
     StoppingUI::stopNext = true;
     auto result = track.setFrozen (true, FreezeType::individualFreeze);
-    EXPECT_FALSE (result.has_value());
+    EXPECT_TRUE (result.failed());
     EXPECT_FALSE (track.isFrozen (FreezeType::individualFreeze));
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").isEmpty());
@@ -258,7 +258,7 @@ TEST_F (FreezeTest, AFreezeRendersWhatTheClipsPlayNotTheirDrawnLength)
             track.insertFreezePointAfterPlugin (track.getPluginList().getPlugins()[0]);
         }
         ASSERT_GT (edit->getLength(), 59.0);
-        ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).has_value());
+        ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
         auto reader = engine->getAudioFileFormatManager().createReaderFor (getFreezeFileForTrack (track));
         ASSERT_NE (reader, nullptr);
         const auto seconds = (double)reader->lengthInSamples / reader->sampleRate;

@@ -68,7 +68,7 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhilePlayingLandsWhereItPlayed)
     device->runBlocksWithInput ((int)(0.8 * rate / 256),
                                 [impulseAt] (juce::int64 n, int) { return n == impulseAt ? 1.0f : 0.0f; });
 
-    ASSERT_TRUE (transport.applyRetrospectiveRecord (true).has_value());
+    ASSERT_TRUE (transport.applyRetrospectiveRecord (true).wasOk());
     auto clips = track (1).getClips();
     ASSERT_EQ (clips.size(), 1);
     auto audio = readFile (dynamic_cast<WaveAudioClip*> (clips[0])->getOriginalFile());
@@ -93,7 +93,7 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhileStoppedEndsAtThePlayCursor)
     transport.ensureContextAllocated();
     runRamp ((int)(1.5 * rate / 256));
 
-    ASSERT_TRUE (transport.applyRetrospectiveRecord (true).has_value());
+    ASSERT_TRUE (transport.applyRetrospectiveRecord (true).wasOk());
     auto clips = track (1).getClips();
     ASSERT_EQ (clips.size(), 1);
     EXPECT_NEAR (clips[0]->getStart(), 4.0, 1.0e-9);
@@ -107,7 +107,7 @@ TEST_F (RetrospectiveRecord, NothingArmedGivesNoClips)
     input->updateRetrospectiveBufferLength (1.0);
     instanceOf (*input).setTarget (track (1).getItemID(), false, nullptr); // fed, not armed
     runRamp (200);
-    EXPECT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).has_value());
+    EXPECT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).wasOk());
     EXPECT_TRUE (track (1).getClips().isEmpty());
     EXPECT_TRUE (track (0).getClips().isEmpty());
 }
@@ -119,8 +119,8 @@ TEST_F (RetrospectiveRecord, TwoCapturesOnTracksOfOneNameGetTwoFiles)
     armAudio (track (1));
     edit->getTransport().setPosition (3.0);
     runRamp (200);
-    ASSERT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).has_value());
-    ASSERT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).has_value());
+    ASSERT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).wasOk());
+    ASSERT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).wasOk());
     auto clips = track (1).getClips();
     ASSERT_EQ (clips.size(), 2);
     EXPECT_NE (dynamic_cast<WaveAudioClip*> (clips[0])->getOriginalFile(),

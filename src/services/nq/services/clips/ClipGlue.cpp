@@ -130,8 +130,8 @@ core::Result<juce::String> ClipService::mergeClips (const Ids& ids)
     juce::Array<te::MidiClip*> midiClips;
     for (auto* clip : found)
         midiClips.add (static_cast<te::MidiClip*> (clip));
-    if (auto merged = te::mergeMidiClips (midiClips, nullptr); !merged)
-        return core::fail (core::ErrorCode::failed, std::move (merged.error().message));
+    if (auto merged = te::mergeMidiClips (midiClips, nullptr); merged.failed())
+        return core::fail (core::ErrorCode::failed, merged.getErrorMessage().toStdString());
 
     const auto after = track->getClips();
     for (int i = after.size(); --i >= 0;)

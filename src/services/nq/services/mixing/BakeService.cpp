@@ -133,16 +133,16 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
         track.removeFreezePoint();
         return serviceError (core::ErrorCode::cancelled, "Bake cancelled.");
     }
-    if (result && bakeLock::isBaked (track))
+    if (result.wasOk() && bakeLock::isBaked (track))
     {
         track.state.setProperty (trackProperties::bake, bakeValueFor (mode), nullptr);
         return {};
     }
     track.removeFreezePoint();
-    if (result)
+    if (result.wasOk())
         return serviceError (core::ErrorCode::fileAccess, "Bake failed: no audio data was produced.");
     return serviceError (core::ErrorCode::fileAccess, "Bake failed: {error}",
-                         { { "error", juce::String::fromUTF8 (result.error().message.c_str()) } });
+                         { { "error", result.getErrorMessage() } });
 }
 
 core::Result<void> BakeService::bakeTrack (te::AudioTrack& track)

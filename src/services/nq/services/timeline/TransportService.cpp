@@ -251,9 +251,9 @@ core::Result<int> TransportService::captureRetrospective()
     };
     const int before = countClips();
     project.beginUndoStep (TRANS ("Retrospective recording"));
-    if (auto applied = edit->getTransport().applyRetrospectiveRecord (true); !applied)
+    if (auto applied = edit->getTransport().applyRetrospectiveRecord (true); applied.failed())
         return serviceError (core::ErrorCode::failed, "Retrospective recording: {error}",
-                             { { "error", juce::String::fromUTF8 (applied.error().message.c_str()) } });
+                             { { "error", applied.getErrorMessage() } });
     return countClips() - before;
 }
 } // namespace nq::services

@@ -101,8 +101,8 @@ core::Result<void> TrackService::setAudioInput (te::AudioTrack& track, const juc
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
     if (auto* current = findInputInstanceForTrack (track))
-        if (auto removed = current->removeTarget (track.itemID, edit->getUndoManagerPtr()); !removed)
-            return core::fail (core::ErrorCode::notAvailable, std::move (removed.error().message));
+        if (auto removed = current->removeTarget (track.itemID, edit->getUndoManagerPtr()); removed.failed())
+            return core::fail (core::ErrorCode::notAvailable, removed.getErrorMessage().toStdString());
 
     if (inputId.isEmpty())
         return {};

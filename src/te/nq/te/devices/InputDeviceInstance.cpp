@@ -133,13 +133,13 @@ core::Result<void> InputDeviceInstance::setTarget (EditItemID targetID, bool mov
     return {};
 }
 
-core::Result<void> InputDeviceInstance::removeTarget (EditItemID targetID, juce::UndoManager* undoManager)
+juce::Result InputDeviceInstance::removeTarget (EditItemID targetID, juce::UndoManager* undoManager)
 {
     auto destination = findDestination (targetID);
     if (!destination.isValid())
-        return core::fail (core::ErrorCode::invalidRequest, "The input does not feed this track.");
+        return juce::Result::fail ("The input does not feed this track.");
     destination.getParent().removeChild (destination, undoManager);
-    return {};
+    return juce::Result::ok();
 }
 
 void InputDeviceInstance::setRecordingEnabled (EditItemID targetID, bool shouldRecord)

@@ -33,7 +33,7 @@ public:
     core::Result<void> setTarget (EditItemID targetID, bool moveToTrack, juce::UndoManager* undoManager,
                                   std::optional<int> index = std::nullopt);
     /** Stops feeding the track; fails when it was not a target. */
-    core::Result<void> removeTarget (EditItemID targetID, juce::UndoManager* undoManager);
+    juce::Result removeTarget (EditItemID targetID, juce::UndoManager* undoManager);
 
     /** Arms or disarms recording onto the target (no effect on other tracks). */
     void setRecordingEnabled (EditItemID targetID, bool shouldRecord);

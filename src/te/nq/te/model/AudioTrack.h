@@ -5,8 +5,6 @@
 #include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/TrackOutput.h"
 
-#include "nq/core/Error.h"
-
 namespace nq::te
 {
 class VolumeAndPanPlugin;
@@ -48,7 +46,7 @@ public:
         runTaskWithProgressBar; while frozen the file plays instead. A failed or stopped
         render fails and leaves the track unfrozen with no freeze file. Unfreezing clears
         the flag and keeps the file. Message thread. */
-    core::Result<void> setFrozen (bool shouldBeFrozen, FreezeType);
+    juce::Result setFrozen (bool shouldBeFrozen, FreezeType);
     bool isFrozen (FreezeType type) const { return nq::te::isFrozen (*this, type); }
     void unfreeze (FreezeType type) { setFrozen (false, type); }
     /** Marks the plug-ins ahead of the freeze point frozen while the track is frozen, and

@@ -87,16 +87,16 @@ MidiCompManager& MidiClip::getCompManager()
 }
 
 //==============================================================================
-core::Result<void> mergeMidiClips (juce::Array<MidiClip*> clips, SelectionManager*)
+juce::Result mergeMidiClips (juce::Array<MidiClip*> clips, SelectionManager*)
 {
     clips.removeAllInstancesOf (nullptr);
     if (clips.size() < 2)
-        return core::fail (core::ErrorCode::invalidRequest, "At least two MIDI clips are needed to merge.");
+        return juce::Result::fail ("At least two MIDI clips are needed to merge.");
 
     auto* track = clips.getFirst()->getClipTrack();
     for (auto* c : clips)
         if (c->getClipTrack() != track || track == nullptr)
-            return core::fail (core::ErrorCode::invalidRequest, "The MIDI clips must lie on the same track.");
+            return juce::Result::fail ("The MIDI clips must lie on the same track.");
 
     std::sort (clips.begin(), clips.end(), [] (auto* a, auto* b) { return a->getStart() < b->getStart(); });
 
@@ -147,7 +147,7 @@ core::Result<void> mergeMidiClips (juce::Array<MidiClip*> clips, SelectionManage
         c->removeFromParent();
 
     if (track->insertClipWithState (v, name, ClipType::midi, { { start, end }, 0.0 }, false, false) == nullptr)
-        return core::fail (core::ErrorCode::failed, "The merged MIDI clip could not be created.");
-    return {};
+        return juce::Result::fail ("The merged MIDI clip could not be created.");
+    return juce::Result::ok();
 }
 } // namespace nq::te

@@ -3,8 +3,6 @@
 #include "nq/te/model/Clip.h"
 #include "nq/te/model/MidiList.h"
 
-#include "nq/core/Error.h"
-
 #include <memory>
 
 namespace nq::te
@@ -56,5 +54,5 @@ private:
 
 /** Joins MIDI clips of one track into one clip spanning them all, keeping every note
     where it sounds; the joined clips are removed. */
-core::Result<void> mergeMidiClips (juce::Array<MidiClip*> clips, class SelectionManager*);
+juce::Result mergeMidiClips (juce::Array<MidiClip*> clips, class SelectionManager*);
 } // namespace nq::te

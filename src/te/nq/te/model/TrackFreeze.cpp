@@ -100,16 +100,18 @@ void AudioTrack::updateFrozenPlugins()
     }
 }
 
-core::Result<void> AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
+juce::Result AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
 {
     if (shouldBeFrozen)
     {
         // the render belongs to the render layer, which the engine reaches
-        return edit.engine.renderTrackFreeze (*this, type);
+        auto rendered = edit.engine.renderTrackFreeze (*this, type);
+        return rendered ? juce::Result::ok()
+                        : juce::Result::fail (juce::String::fromUTF8 (rendered.error().message.c_str()));
     }
     nq::te::setFrozen (*this, false, type, &edit.getUndoManager());
     updateFrozenPlugins();
-    return {};
+    return juce::Result::ok();
 }
 
 juce::File getFreezeFileForTrack (const AudioTrack& track)

@@ -173,10 +173,13 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
     sendChangeMessage();
 }
 
-core::Result<void> TransportControl::applyRetrospectiveRecord (bool armedOnly)
+juce::Result TransportControl::applyRetrospectiveRecord (bool armedOnly)
 {
     ensureContextAllocated();
-    return RetrospectiveRecord::apply (edit, playbackContext.get(), armedOnly);
+    // The engine's own form of a result is kept at this call: the services read it as such.
+    if (auto applied = RetrospectiveRecord::apply (edit, playbackContext.get(), armedOnly); !applied)
+        return juce::Result::fail (juce::String::fromUTF8 (applied.error().message.c_str()));
+    return juce::Result::ok();
 }
 
 void TransportControl::writeBackPosition()

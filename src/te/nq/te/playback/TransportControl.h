@@ -3,8 +3,6 @@
 #include "nq/te/core/TimeRange.h"
 #include "nq/te/model/TransportPosition.h"
 
-#include "nq/core/Error.h"
-
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
@@ -57,7 +55,7 @@ public:
     /** Turns what the inputs heard last into clips on their target tracks (only armed
         inputs when asked): heard while playing, it lands where it played; heard while
         stopped, it ends at the play cursor. */
-    core::Result<void> applyRetrospectiveRecord (bool armedOnly);
+    juce::Result applyRetrospectiveRecord (bool armedOnly);
 
     bool isPlaying() const noexcept { return playing; }
     bool isRecording() const noexcept { return recording; }
