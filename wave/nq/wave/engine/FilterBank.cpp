@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <string>
 
 namespace nq::wave::engine
 {
@@ -27,44 +25,24 @@ void setBias (circuit::OtaCascadeModel& model, double cutoff, double resonance) 
 }
 
 bool wild (double y) noexcept { return !std::isfinite (y) || std::abs (y) > 200.0; }
-
-std::string number (double value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", value);
-    return text;
-}
-
-std::unexpected<core::Error> refuse (core::ErrorCode code, const std::string& why)
-{
-    return core::fail (code, "Filter bank: " + why);
-}
-
-std::unexpected<core::Error> invalidPart (const circuit::OtaCascadeComponents& components, int index)
-{
-    const auto& part = circuit::components()[static_cast<std::size_t> (index)];
-    return refuse (core::ErrorCode::invalidRequest, "part \"" + std::string (part.id) + "\" is " +
-                                                        number (circuit::getValue (components, index)) + ", outside " +
-                                                        number (part.minimum) + " to " + number (part.maximum));
-}
 } // namespace
 
-core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaCascadeComponents& components,
-                                                             double sampleRate)
+std::expected<std::unique_ptr<FilterBank>, FilterBankError>
+compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate)
 {
     if (circuit::validate (components) >= 0)
         return compileFilterBank (components, sampleRate, {});
     return compileFilterBank (components, sampleRate, circuit::buildTopology (components));
 }
 
-core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaCascadeComponents& components,
-                                                             double sampleRate, const dsp::circuit::Topology& netlist)
+std::expected<std::unique_ptr<FilterBank>, FilterBankError>
+compileFilterBank (const circuit::OtaCascadeComponents& components, double sampleRate,
+                   const dsp::circuit::Topology& netlist)
 {
     if (const int bad = circuit::validate (components); bad >= 0)
-        return invalidPart (components, bad);
+        return std::unexpected (FilterBankError { FilterBankErrorKind::InvalidComponent, bad });
     if (!(sampleRate >= 8000.0 && sampleRate <= 768000.0))
-        return refuse (core::ErrorCode::invalidRequest,
-                       "a sample rate of " + number (sampleRate) + " Hz is outside 8000 to 768000 Hz");
+        return std::unexpected (FilterBankError { FilterBankErrorKind::UnsupportedSampleRate, -1 });
 
     auto bank = std::make_unique<FilterBank>();
     bank->componentSet = components;
@@ -73,7 +51,7 @@ core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaC
     auto simulator = std::make_unique<dsp::circuit::NonlinearCircuit>();
     simulator->prepare (sampleRate, netlist);
     if (!simulator->isValid())
-        return refuse (core::ErrorCode::unsupportedContent, "the circuit simulator refuses the netlist");
+        return std::unexpected (FilterBankError { FilterBankErrorKind::CircuitRejected, -1 });
 
     auto& model = bank->models[0];
     model.prepare (sampleRate, components);
@@ -91,17 +69,15 @@ core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaC
             const double reference = simulator->process (std::span<const double> (&x, 1));
             const double y = model.processSample (x);
             if (!std::isfinite (reference) || !std::isfinite (y))
-                return refuse (core::ErrorCode::failed, "the simulator or the model blows up in the reference phase");
+                return std::unexpected (FilterBankError { FilterBankErrorKind::Unstable, -1 });
             largest = std::max (largest, std::abs (reference));
             bank->maxDeviation = std::max (bank->maxDeviation, std::abs (y - reference));
         }
     }
     if (simulator->getUnconvergedSamples() > 0)
-        return refuse (core::ErrorCode::failed, "the circuit simulator does not converge");
+        return std::unexpected (FilterBankError { FilterBankErrorKind::Unconverged, -1 });
     if (bank->maxDeviation > 0.02 * largest + 0.001)
-        return refuse (core::ErrorCode::unsupportedContent, "the model departs from the circuit by " +
-                                                                number (bank->maxDeviation) + " V, more than " +
-                                                                number (0.02 * largest + 0.001) + " V");
+        return std::unexpected (FilterBankError { FilterBankErrorKind::ModelMismatch, -1 });
     simulator.reset();
 
     model.prepare (sampleRate, components);
@@ -112,7 +88,7 @@ core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaC
         setBias (model, s.cutoff, s.resonance);
         for (int i = 0; i < n; ++i)
             if (wild (model.processSample (noise.next())))
-                return refuse (core::ErrorCode::failed, "the model blows up in the trial phase");
+                return std::unexpected (FilterBankError { FilterBankErrorKind::Unstable, -1 });
     }
     const auto elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
     const auto trialEvaluations = static_cast<double> (model.evaluations);
@@ -121,10 +97,10 @@ core::Result<std::unique_ptr<FilterBank>> compileFilterBank (const circuit::OtaC
     {
         setBias (model, 30.0 * std::pow (600.0, static_cast<double> (k) / n), 1.0);
         if (wild (model.processSample ((k & 64) == 0 ? 5.0 : -5.0)))
-            return refuse (core::ErrorCode::failed, "the model blows up in the sweep");
+            return std::unexpected (FilterBankError { FilterBankErrorKind::Unstable, -1 });
     }
     if (model.unconvergedSamples > 0)
-        return refuse (core::ErrorCode::failed, "the model does not converge");
+        return std::unexpected (FilterBankError { FilterBankErrorKind::Unconverged, -1 });
 
     bank->nanosecondsPerSample = elapsed / (4.0 * n);
     bank->evaluationsPerSample = trialEvaluations / (4.0 * n);
