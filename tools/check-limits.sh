@@ -182,17 +182,17 @@ fi
 # --- end of files replaced in place ------------------------------------------------------------------------
 
 # --- One result type ---------------------------------------------------------------------------------------
-# Tests and their support count too. The engine functions below keep the framework's result: they follow
-# the engine interface the services are written against, which gives these four a juce::Result. Any other
-# function of ours returns nq::core::Result.
+# Tests and their support count too. Every function of ours returns nq::core::Result; the framework's
+# juce::Result stays at the framework's own calls. The engine layer stands in for a framework whose calls
+# the services are written against, and these four give that framework's juce::Result:
 allowed_juce_results=(
   InputDeviceInstance::removeTarget
   mergeMidiClips
   TransportControl::applyRetrospectiveRecord
   AudioTrack::setFrozen
 )
-# The filter bank's compile reports which component failed and how; the synth keeps its old bank on any of
-# them. Its error stays in its own header and source and in that function's test.
+# The filter bank's compile returns its own error (which check refused, and which component); the synth
+# keeps its old bank on any of them. The error stays in its own header and source and in its test.
 allowed_filter_bank_errors=(
   wave/nq/wave/engine/FilterBank.h
   wave/nq/wave/engine/FilterBank.cpp
@@ -205,18 +205,20 @@ for f in "${result_files[@]}"; do
   [ -f "$f" ] && result_code+=("$f")
 done
 text_error='std::expected<.*,[[:space:]]*(juce::String|std::string|String)[[:space:]]*>([^>,]|$)'
+spelled_result='std::expected<.*,[[:space:]]*(nq::)?(core::)?Error[[:space:]]*>'
 juce_result='^[[:space:]]*((static|virtual|inline|\[\[nodiscard\]\])[[:space:]]+)*juce::Result[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\('
 if [ "${#result_code[@]}" -gt 0 ]; then
   while IFS=: read -r f n text; do
     say "$f:$n: an error given as text; return nq::core::Result (nq/core/Error.h) with an ErrorCode: ${text#"${text%%[![:space:]]*}"}"
   done < <(grep -nHE "$text_error" "${result_code[@]}" || true)
+  # A result whose error is a type of its own (not text, not core::Error) is a form again: what it carries
+  # goes into the error's code and message.
   while IFS=: read -r f n text; do
-    keep=1
-    for allowed in "${allowed_filter_bank_errors[@]}"; do
-      [ "$f" = "$allowed" ] && keep=0
-    done
-    [ "$keep" -eq 1 ] && say "$f:$n: the filter bank's error outside its compile; return nq::core::Result: ${text#"${text%%[![:space:]]*}"}"
-  done < <(grep -nHE '\bFilterBankError(Kind)?\b' "${result_code[@]}" || true)
+    [ "$f" = src/core/nq/core/Error.h ] && continue
+    case " ${allowed_filter_bank_errors[*]} " in *" $f "*) continue ;; esac
+    grep -qE "$text_error|$spelled_result" <<<"$text" && continue
+    say "$f:$n: a result with an error type of its own; return nq::core::Result (nq/core/Error.h) with an ErrorCode: ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE 'std::expected[[:space:]]*<' "${result_code[@]}" || true)
   while IFS=: read -r f n text; do
     name=$(sed -E 's/^[[:space:]]*(((static|virtual|inline|\[\[nodiscard\]\])[[:space:]]+)*)juce::Result[[:space:]]+([A-Za-z0-9_:]+)[[:space:]]*\(.*/\4/' <<<"$text")
     keep=1
@@ -232,20 +234,12 @@ fi
 # form of its own. A failure told through an out-parameter is another form again: a bool or an optional
 # beside a String& or std::string& that receives the error. Each is named; these keep theirs, and say why:
 allowed_spelled_results=(
-  src/core/nq/core/Error.h                      # the alias itself
-  ampsim/circuit/nq/dsp/circuit/NetlistReader.h # the circuit library's reader, moved with its solver's rework
-  ampsim/circuit/nq/dsp/circuit/NetlistReader.cpp
+  src/core/nq/core/Error.h # the alias itself
 )
-# Named by the file and the function its declaration names:
-allowed_error_parameters=(
-  # a frame has three outcomes, drawn, passed over in silence (not ready, a side of 7 or less) and failed,
-  # and the views tell the last two apart by the message; the renderer's other calls return core::Result
-  "src/plugins/ui3d/nq/plugins/ui3d/Renderer.h render"
-  "src/plugins/ui3d/nq/plugins/ui3d/RendererFrame.cpp Renderer::render"
-)
-spelled_result='std::expected<.*,[[:space:]]*(nq::)?(core::)?Error[[:space:]]*>'
+# Named by the file and the function its declaration names ("<file> <Class::function>"); none keeps one now:
+allowed_error_parameters=()
 function_of='[[:space:]]*((static|virtual|inline|\[\[nodiscard\]\])[[:space:]]+)*'
-error_name='[A-Za-z]*([Ee]rror|[Mm]essage|[Rr]eason|[Ww]hy)[A-Za-z]*[[:space:]]*[,)]'
+error_name='[A-Za-z]*([Ee]rror|[Mm]essage|[Pp]roblem|[Ff]ailure|[Rr]eason|[Ww]hy)[A-Za-z]*[[:space:]]*[,)]'
 bool_error="${function_of}bool[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\\((.*[(,])?[[:space:]]*(juce::)?String[[:space:]]*&[[:space:]]*${error_name}"
 optional_error="${function_of}std::optional<.*>[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\\((.*[(,])?[[:space:]]*std::string[[:space:]]*&[[:space:]]*${error_name}"
 # A declaration's parameters may run over several lines: each one that opens on a line is joined up to its
@@ -279,6 +273,47 @@ if [ "${#result_code[@]}" -gt 0 ]; then
     case "$f" in bench/*) continue ;; esac
     say "$f:$n: a failure told through an optional and a std::string& error; return nq::core::Result: ${text#"${text%%[![:space:]]*}"}"
   done < <(declarations "${result_code[@]}" | grep -E "^[^:]*:[0-9]+:$optional_error" || true)
+fi
+# An outcome struct carrying a message is a form again: a struct returned by a function of its own file
+# (or of its header's source), whose members hold a flag or kind (a bool, an optional, a Kind, Outcome,
+# Status or State) beside a text naming the failure (error, message, problem, reason, why). A struct is
+# found by its own members only; it is named when its file or the sibling .h/.cpp returns it.
+outcome_structs() {
+  awk 'FNR == 1 { depth = 0; n = 0 }
+  {
+    line = $0
+    sub(/\/\/.*$/, "", line)
+    if (line ~ /^[[:space:]]*struct[[:space:]]+[A-Za-z_][A-Za-z0-9_]*([[:space:]]+final)?[[:space:]]*(:[^;{]*)?(\{.*)?$/) {
+      name = line; sub(/^[[:space:]]*struct[[:space:]]+/, "", name); sub(/[^A-Za-z0-9_].*$/, "", name)
+      n++; sname[n] = name; sdepth[n] = depth; sline[n] = FNR; sopen[n] = 0; sflag[n] = 0; stext[n] = ""
+    }
+    if (n > 0 && sopen[n] && depth == sdepth[n] + 1) {
+      if (line ~ /^[[:space:]]*(bool|std::optional<.*>|([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z]*(Kind|Outcome|Status|State))[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(=[^;]*|\{[^}]*\})?;/)
+        sflag[n] = 1
+      if (line ~ /^[[:space:]]*(juce::String|std::string|String)[[:space:]]+[A-Za-z]*([Ee]rror|[Mm]essage|[Pp]roblem|[Rr]eason|[Ww]hy|[Ff]ailure)[A-Za-z]*[[:space:]]*(=[^;]*|\{[^}]*\})?;/)
+        stext[n] = $0
+    }
+    opens = gsub(/\{/, "{", line); closes = gsub(/\}/, "}", line)
+    if (n > 0 && !sopen[n] && opens > 0) sopen[n] = 1
+    depth += opens - closes
+    while (n > 0 && sopen[n] && depth <= sdepth[n]) {
+      if (sflag[n] && stext[n] != "") print FILENAME ":" sline[n] ":" sname[n]
+      n--
+    }
+  }' "$@"
+}
+if [ "${#result_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n name; do
+    siblings=("$f")
+    for other in "${f%.*}.h" "${f%.*}.cpp"; do
+      [ "$other" != "$f" ] && [ -f "$other" ] && siblings+=("$other")
+    done
+    returned=$(grep -nHE "^${function_of}([A-Za-z_][A-Za-z0-9_]*::)*${name}[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\\(" \
+      "${siblings[@]}" | head -n 1 || true)
+    if [ -n "$returned" ]; then
+      say "$f:$n: an outcome struct carrying a message ($name, returned at ${returned%%:[!0-9]*}); return nq::core::Result (nq/core/Error.h) with the failure as its error"
+    fi
+  done < <(outcome_structs "${result_code[@]}")
 fi
 # --- end of one result type --------------------------------------------------------------------------------
 

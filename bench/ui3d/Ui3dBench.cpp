@@ -121,14 +121,13 @@ void frameOfPartsScene (benchmark::State& state)
     const auto scene = partsScene();
     const OrbitCamera camera { { 0, 0.1f, 0 }, 0.3f, 0.4f, 0.7f, 0.6f };
     juce::Image image;
-    juce::String error;
     std::uint64_t revision = 1;
     double wall = 0, cpu = 0;
     int calls = 0;
-    window->run ([&] { window->renderer.render (scene, revision, camera, 640, 400, quality, image, error); });
+    window->run ([&] { (void)window->renderer.render (scene, revision, camera, 640, 400, quality, image); });
     for (auto _ : state)
     {
-        window->run ([&] { window->renderer.render (scene, revision, camera, 640, 400, quality, image, error); });
+        window->run ([&] { (void)window->renderer.render (scene, revision, camera, 640, 400, quality, image); });
         wall += window->renderer.getLastFrameMilliseconds();
         cpu += window->renderer.getLastFrameCpuMilliseconds();
         calls = window->renderer.getLastDrawCalls();
@@ -137,7 +136,7 @@ void frameOfPartsScene (benchmark::State& state)
     state.counters["gl_cpu_ms"] = cpu / double (state.iterations());
     state.counters["draw_calls"] = calls;
     // With fresh shadow maps every frame, as after each geometry change.
-    window->run ([&] { window->renderer.render (scene, ++revision, camera, 640, 400, quality, image, error); });
+    window->run ([&] { (void)window->renderer.render (scene, ++revision, camera, 640, 400, quality, image); });
     state.counters["with_shadows_ms"] = window->renderer.getLastFrameMilliseconds();
 }
 BENCHMARK (frameOfPartsScene)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
@@ -157,13 +156,12 @@ void firstFrame (benchmark::State& state)
             [&]
             {
                 Renderer fresh;
-                juce::String error;
                 juce::Image image;
                 const auto start = juce::Time::getMillisecondCounterHiRes();
                 (void)fresh.initialise();
                 const auto initialised = juce::Time::getMillisecondCounterHiRes();
-                fresh.render (scene, 1, { { 0, 0.1f, 0 }, 0.3f, 0.4f, 0.7f, 0.6f }, 640, 400, Quality::medium, image,
-                              error);
+                (void)fresh.render (scene, 1, { { 0, 0.1f, 0 }, 0.3f, 0.4f, 0.7f, 0.6f }, 640, 400, Quality::medium,
+                                    image);
                 frameMs += juce::Time::getMillisecondCounterHiRes() - initialised;
                 initialiseMs += initialised - start;
                 fresh.release();

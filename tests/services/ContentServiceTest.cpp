@@ -367,7 +367,7 @@ TEST (ArchiveExtraction, AnEntryStoppedHalfWayLeavesTheEarlierFileAndNoHalfOne)
     {
         const char* what;
         bool cancel;
-        juce::String reason;
+        std::string reason;
     };
     for (const auto& c : { Case { "cancelled in the entry", true, {} },
                            Case { "the disk fills in the entry", false, "the disk is full" } })
@@ -390,11 +390,11 @@ TEST (ArchiveExtraction, AnEntryStoppedHalfWayLeavesTheEarlierFileAndNoHalfOne)
             archive, target, 1 << 20, shouldCancel, [&] (int done) { askedSinceFirstEntry = done == 1 ? 0 : -1; });
         full.reset();
 
-        EXPECT_EQ (outcome.kind, c.cancel ? nq::services::ExtractionOutcome::Kind::cancelled
-                                          : nq::services::ExtractionOutcome::Kind::refused);
+        ASSERT_FALSE (outcome.has_value());
+        EXPECT_EQ (outcome.error().code, c.cancel ? nq::core::ErrorCode::cancelled : nq::core::ErrorCode::fileAccess);
         if (!c.cancel)
         {
-            EXPECT_TRUE (outcome.error.contains (c.reason)) << outcome.error;
+            EXPECT_NE (outcome.error().message.find (c.reason), std::string::npos) << outcome.error().message;
         }
         EXPECT_EQ (target.getChildFile ("big.bin").loadFileAsString(), "the earlier copy");
         EXPECT_EQ (target.getChildFile ("a.txt").loadFileAsString(), "first");

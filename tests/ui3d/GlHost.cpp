@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace nq::plugins::ui3d::test
 {
@@ -91,6 +92,20 @@ GlHost* GlHost::get()
 void GlHost::run (const std::function<void()>& job)
 {
     context.executeOnGLThread ([&job] (juce::OpenGLContext&) { job(); }, true);
+}
+
+testing::AssertionResult GlHost::draw (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera,
+                                       int width, int height, Quality quality, juce::Image& image)
+{
+    std::optional<core::Result<Renderer::Frame>> frame;
+    run ([&] { frame = sharedRenderer.render (scene, shadowRevision, camera, width, height, quality, image); });
+    if (!frame.has_value())
+        return testing::AssertionFailure() << "the GL thread ran no frame";
+    if (!*frame)
+        return testing::AssertionFailure() << "the frame failed: " << (*frame).error().message;
+    if (**frame != Renderer::Frame::drawn)
+        return testing::AssertionFailure() << "the frame was passed over";
+    return testing::AssertionSuccess();
 }
 
 juce::Colour expectedComposite (Vec3 linear, int x, int y, int width, int height)

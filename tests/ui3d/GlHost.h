@@ -33,6 +33,11 @@ public:
 
     /** A renderer living on the host's GL thread, initialised once; released when the run ends. */
     Renderer& renderer() { return sharedRenderer; }
+
+    /** For ASSERT_TRUE: a frame of the shared renderer, run on the GL thread, that was drawn; else says
+        whether it was passed over or why it failed. */
+    testing::AssertionResult draw (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera,
+                                   int width, int height, Quality quality, juce::Image& image);
     juce::String initialiseError;
 
 private:

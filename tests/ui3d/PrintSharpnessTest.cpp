@@ -68,16 +68,10 @@ TEST (ImagePrintGl, SmallPrintKeepsItsContrastWhenSeenSmaller)
     const auto contrastAt = [&] (float quadPixels, std::uint64_t revision)
     {
         juce::Image image;
-        juce::String error;
-        bool ok = false;
-        host->run (
-            [&]
-            {
-                ok = host->renderer().render (scene, revision, { {}, 0.0f, 0.0f, distanceFor (quadPixels), 0.75f }, 240,
-                                              180, Quality::low, image, error);
-            });
-        EXPECT_TRUE (ok) << error;
-        return ok ? contrastOf (image) : 0.0;
+        const auto drawn = host->draw (scene, revision, { {}, 0.0f, 0.0f, distanceFor (quadPixels), 0.75f }, 240, 180,
+                                       Quality::low, image);
+        EXPECT_TRUE (drawn);
+        return drawn ? contrastOf (image) : 0.0;
     };
     const double full = contrastAt (512.0f, 5001);
     const double small = contrastAt (512.0f / 3.0f, 5002);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace nq::plugins::ui3d
 {
@@ -23,19 +24,26 @@ protected:
         host = GlHost::get();
     }
 
-    // One frame on the shared renderer; the image and error come back.
-    bool render (const Scene& scene, std::uint64_t revision, const OrbitCamera& camera, int width, int height,
-                 Quality quality)
+    // One frame on the shared renderer into `image`, drawn.
+    testing::AssertionResult draw (const Scene& scene, std::uint64_t revision, const OrbitCamera& camera, int width,
+                                   int height, Quality quality)
     {
-        bool ok = false;
-        host->run ([&]
-                   { ok = host->renderer().render (scene, revision, camera, width, height, quality, image, error); });
-        return ok;
+        return host->draw (scene, revision, camera, width, height, quality, image);
+    }
+
+    // One frame on the shared renderer into `image`, however it ends.
+    core::Result<Renderer::Frame> frame (const Scene& scene, std::uint64_t revision, const OrbitCamera& camera,
+                                         int width, int height, Quality quality)
+    {
+        std::optional<core::Result<Renderer::Frame>> outcome;
+        host->run ([&] { outcome = host->renderer().render (scene, revision, camera, width, height, quality, image); });
+        if (!outcome.has_value())
+            return core::fail (core::ErrorCode::failed, "the GL thread ran no frame");
+        return *outcome;
     }
 
     GlHost* host = nullptr;
     juce::Image image;
-    juce::String error;
     std::uint64_t revision = 1000; // above what earlier tests used, so maps start fresh
 };
 
@@ -62,7 +70,7 @@ TEST_F (RendererGl, ReferenceSceneLooksRightAtEveryQuality)
     for (const auto quality : { Quality::low, Quality::medium, Quality::high })
     {
         SCOPED_TRACE (int (quality));
-        ASSERT_TRUE (render (scene, ++revision, camera, width, height, quality)) << error;
+        ASSERT_TRUE (draw (scene, ++revision, camera, width, height, quality));
         ASSERT_EQ (image.getWidth(), width);
         ASSERT_EQ (image.getHeight(), height);
         ASSERT_EQ (image.getFormat(), juce::Image::RGB);
@@ -103,9 +111,9 @@ TEST_F (RendererGl, BloomBrightensOnlyBesideTheLight)
 {
     const auto camera = ReferenceScene::camera();
     const int width = 320, height = 240;
-    ASSERT_TRUE (render (ReferenceScene::make (0.0f), ++revision, camera, width, height, Quality::medium)) << error;
+    ASSERT_TRUE (draw (ReferenceScene::make (0.0f), ++revision, camera, width, height, Quality::medium));
     const auto without = image.createCopy();
-    ASSERT_TRUE (render (ReferenceScene::make (1.5f), ++revision, camera, width, height, Quality::medium)) << error;
+    ASSERT_TRUE (draw (ReferenceScene::make (1.5f), ++revision, camera, width, height, Quality::medium));
     const auto with = image.createCopy();
     nq::test::saveSnapshot (with, "reference-strong-bloom");
 
@@ -118,9 +126,9 @@ TEST_F (RendererGl, BloomBrightensOnlyBesideTheLight)
                  test::brightness (test::meanAround (without, far, 2)), 1.5f);
 
     // At low quality there is no bloom at all, whatever its strength.
-    ASSERT_TRUE (render (ReferenceScene::make (0.0f), revision, camera, width, height, Quality::low)) << error;
+    ASSERT_TRUE (draw (ReferenceScene::make (0.0f), revision, camera, width, height, Quality::low));
     const auto lowWithout = image.createCopy();
-    ASSERT_TRUE (render (ReferenceScene::make (1.5f), revision, camera, width, height, Quality::low)) << error;
+    ASSERT_TRUE (draw (ReferenceScene::make (1.5f), revision, camera, width, height, Quality::low));
     EXPECT_NEAR (test::brightness (test::meanAround (image, beside, 1)),
                  test::brightness (test::meanAround (lowWithout, beside, 1)), 1.5f);
 }
@@ -135,7 +143,7 @@ TEST_F (RendererGl, OddWidthPictureHasNoRowShear)
     scene.nodes.push_back (
         { std::make_shared<const MeshData> (mesh::plane (1, 4)), glow, Mat4::translation (-0.5f, 0, 0), true, 0, 0 });
     const OrbitCamera camera { {}, 0, 0, 1, 1.2f };
-    ASSERT_TRUE (render (scene, ++revision, camera, 10, 9, Quality::low)) << error;
+    ASSERT_TRUE (draw (scene, ++revision, camera, 10, 9, Quality::low));
     ASSERT_EQ (image.getWidth(), 10);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 10; ++x)
@@ -157,24 +165,24 @@ TEST_F (RendererGl, ShadowMapsFollowTheShadowRevisionAndQuality)
 {
     const auto scene = ReferenceScene::make();
     auto camera = ReferenceScene::camera();
-    ASSERT_TRUE (render (scene, ++revision, camera, 64, 48, Quality::low)) << error;
+    ASSERT_TRUE (draw (scene, ++revision, camera, 64, 48, Quality::low));
     const auto withShadows = host->renderer().getLastDrawCalls();
     camera.yaw = 0.3f;
-    ASSERT_TRUE (render (scene, revision, camera, 64, 48, Quality::low)) << error;
+    ASSERT_TRUE (draw (scene, revision, camera, 64, 48, Quality::low));
     const auto reused = host->renderer().getLastDrawCalls();
     EXPECT_EQ (reused, 5); // every node once
     EXPECT_EQ (withShadows, reused + 3); // floor, box and sphere cast shadows
-    ASSERT_TRUE (render (scene, ++revision, camera, 64, 48, Quality::low)) << error;
+    ASSERT_TRUE (draw (scene, ++revision, camera, 64, 48, Quality::low));
     EXPECT_EQ (host->renderer().getLastDrawCalls(), withShadows);
-    ASSERT_TRUE (render (scene, revision, camera, 64, 48, Quality::medium)) << error;
+    ASSERT_TRUE (draw (scene, revision, camera, 64, 48, Quality::medium));
     EXPECT_EQ (host->renderer().getLastDrawCalls(), withShadows); // new targets, new maps
-    ASSERT_TRUE (render (scene, revision, camera, 64, 48, Quality::medium)) << error;
+    ASSERT_TRUE (draw (scene, revision, camera, 64, 48, Quality::medium));
     EXPECT_EQ (host->renderer().getLastDrawCalls(), reused);
 
     // A top shadow box adds its own pass.
     auto withTop = scene;
     withTop.topExtent = 1;
-    ASSERT_TRUE (render (withTop, ++revision, camera, 64, 48, Quality::medium)) << error;
+    ASSERT_TRUE (draw (withTop, ++revision, camera, 64, 48, Quality::medium));
     EXPECT_EQ (host->renderer().getLastDrawCalls(), reused + 6);
 }
 
@@ -183,11 +191,13 @@ TEST_F (RendererGl, TooSmallIsRefusedSilentlyAndEightRenders)
     const auto scene = ReferenceScene::make();
     for (const auto& [w, h] : { std::pair { 7, 100 }, std::pair { 100, 7 }, std::pair { 0, 0 } })
     {
-        error.clear();
-        EXPECT_FALSE (render (scene, revision, ReferenceScene::camera(), w, h, Quality::medium));
-        EXPECT_TRUE (error.isEmpty());
+        image = {};
+        const auto outcome = frame (scene, revision, ReferenceScene::camera(), w, h, Quality::medium);
+        ASSERT_TRUE (outcome.has_value()) << outcome.error().message;
+        EXPECT_EQ (*outcome, Renderer::Frame::passedOver);
+        EXPECT_FALSE (image.isValid());
     }
-    EXPECT_TRUE (render (scene, revision, ReferenceScene::camera(), 8, 8, Quality::medium)) << error;
+    EXPECT_TRUE (draw (scene, revision, ReferenceScene::camera(), 8, 8, Quality::medium));
     EXPECT_EQ (image.getWidth(), 8);
 }
 
@@ -214,16 +224,15 @@ TEST_F (RendererGl, UnusedMeshesAreFreedAfterTheirTime)
         {
             auto& r = host->renderer();
             juce::Image picture;
-            juce::String text;
             for (int i = 0; i < 320; ++i)
-                r.render (scene, 1, camera, 8, 8, Quality::low, picture, text);
+                (void)r.render (scene, 1, camera, 8, 8, Quality::low, picture);
             meshesAfterWarmUp = r.getNumCachedMeshes();
-            r.render (withDrop, 1, camera, 8, 8, Quality::low, picture, text); // the last frame using `drop`
+            (void)r.render (withDrop, 1, camera, 8, 8, Quality::low, picture); // the last frame using `drop`
             meshesBefore = r.getNumCachedMeshes();
             imagesBefore = r.getNumCachedImages();
             for (int i = 1; i <= 320 && phase < 0; ++i)
             {
-                r.render (scene, 1, camera, 8, 8, Quality::low, picture, text);
+                (void)r.render (scene, 1, camera, 8, 8, Quality::low, picture);
                 if (r.getNumCachedMeshes() < meshesBefore)
                     phase = i;
             }
@@ -261,7 +270,7 @@ void main() { fragColour = vec4 (uTint[1], 1.0); })";
     scene.nodes.push_back (
         { std::make_shared<const MeshData> (mesh::plane (10, 10)), materials::rubber(), {}, true, 0, 0 });
     const OrbitCamera camera { {}, 0, 0, 1, 1.0f };
-    ASSERT_TRUE (render (scene, ++revision, camera, 40, 30, Quality::low)) << error;
+    ASSERT_TRUE (draw (scene, ++revision, camera, 40, 30, Quality::low));
     for (const auto& [x, y] : { std::pair { 20, 15 }, std::pair { 2, 2 } })
     {
         const auto expected = test::expectedComposite ({ 0.5f, 0.25f, 0.1f }, x, y, 40, 30);
@@ -275,12 +284,13 @@ void main() { fragColour = vec4 (uTint[1], 1.0); })";
     scene.shader = broken;
     for (int attempt = 0; attempt < 2; ++attempt) // rebuilt, and failing, on every frame
     {
-        error.clear();
-        EXPECT_FALSE (render (scene, revision, camera, 40, 30, Quality::low));
-        EXPECT_TRUE (error.startsWith ("Shader: ")) << error;
+        const auto outcome = frame (scene, revision, camera, 40, 30, Quality::low);
+        ASSERT_FALSE (outcome.has_value());
+        EXPECT_EQ (outcome.error().code, core::ErrorCode::notAvailable);
+        EXPECT_TRUE (outcome.error().message.starts_with ("Shader: ")) << outcome.error().message;
     }
     scene.shader = constant;
-    EXPECT_TRUE (render (scene, revision, camera, 40, 30, Quality::low)) << error;
+    EXPECT_TRUE (draw (scene, revision, camera, 40, 30, Quality::low));
 }
 } // namespace nq::plugins::ui3d
 
@@ -300,10 +310,12 @@ TEST_F (RendererGl, FirstFrameMatchesTheNextWhileTexturesUpload)
         [&]
         {
             Renderer fresh;
-            juce::String text;
-            ok = fresh.initialise().has_value() &&
-                 fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, first, text) &&
-                 fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, second, text);
+            const auto drawn = [&] (juce::Image& picture)
+            {
+                const auto outcome = fresh.render (scene, 1, ReferenceScene::camera(), 96, 72, Quality::low, picture);
+                return outcome && *outcome == Renderer::Frame::drawn;
+            };
+            ok = fresh.initialise().has_value() && drawn (first) && drawn (second);
             fresh.release();
         });
     ASSERT_TRUE (ok);
@@ -323,12 +335,12 @@ TEST_F (RendererGl, UnknownSurfaceValuesDrawAsPlain)
 {
     auto scene = ReferenceScene::make();
     scene.nodes[1].material.surface = Surface::none;
-    ASSERT_TRUE (render (scene, ++revision, ReferenceScene::camera(), 96, 72, Quality::low)) << error;
+    ASSERT_TRUE (draw (scene, ++revision, ReferenceScene::camera(), 96, 72, Quality::low));
     const auto plain = image.createCopy();
     for (const int value : { 12, 13, -1, 1000 })
     {
         scene.nodes[1].material.surface = static_cast<Surface> (value);
-        ASSERT_TRUE (render (scene, revision, ReferenceScene::camera(), 96, 72, Quality::low)) << error;
+        ASSERT_TRUE (draw (scene, revision, ReferenceScene::camera(), 96, 72, Quality::low));
         int differing = 0;
         for (int y = 0; y < 72; ++y)
             for (int x = 0; x < 96; ++x)

@@ -22,10 +22,7 @@ TEST (KitShaderGl, CompilesAndDrawsTheStudio)
     {
         fillSharedScene (buildKitScene (KitLook {}), shared, quality);
         juce::Image image;
-        juce::String error;
-        bool ok = false;
-        host->run ([&] { ok = host->renderer().render (shared, ++revision, camera, 480, 270, quality, image, error); });
-        ASSERT_TRUE (ok) << error;
+        ASSERT_TRUE (host->draw (shared, ++revision, camera, 480, 270, quality, image));
         ASSERT_TRUE (image.isValid());
         const auto name = quality == ui3d::Quality::low ? "kettavo_studio_taps5" : "kettavo_studio_taps12";
         EXPECT_TRUE (nq::test::saveSnapshot (image, name)) << name;

@@ -70,15 +70,8 @@ protected:
     juce::Image still (const GrandScene& scene, GrandScene::View view)
     {
         juce::Image image;
-        juce::String error;
-        bool ok = false;
-        host->run (
-            [&]
-            {
-                ok = host->renderer().render (scene.scene, ++revision, cameraFor (scene.getFraming (view)), stillWidth,
-                                              stillHeight, kit::Quality::medium, image, error);
-            });
-        EXPECT_TRUE (ok) << error.toStdString();
+        EXPECT_TRUE (host->draw (scene.scene, ++revision, cameraFor (scene.getFraming (view)), stillWidth, stillHeight,
+                                 kit::Quality::medium, image));
         return image;
     }
 

@@ -47,15 +47,7 @@ protected:
     juce::Image render (const ui3d::Scene& scene, const ui3d::OrbitCamera& camera)
     {
         juce::Image image;
-        juce::String error;
-        bool ok = false;
-        host->run (
-            [&]
-            {
-                ok = host->renderer().render (scene, ++revision, camera, stillWidth, stillHeight, ui3d::Quality::medium,
-                                              image, error);
-            });
-        EXPECT_TRUE (ok) << error;
+        EXPECT_TRUE (host->draw (scene, ++revision, camera, stillWidth, stillHeight, ui3d::Quality::medium, image));
         return image;
     }
 

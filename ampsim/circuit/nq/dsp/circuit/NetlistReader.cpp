@@ -221,13 +221,13 @@ bool readList (const JsonValue& list, std::vector<Model>& out, std::string& erro
     return true;
 }
 
-std::expected<Topology, nq::core::Error> refuse (std::string message)
+nq::core::Result<Topology> refuse (std::string message)
 {
     return nq::core::fail (nq::core::ErrorCode::invalidRequest, std::move (message));
 }
 } // namespace
 
-std::expected<Topology, nq::core::Error> readNetlist (std::string_view json)
+nq::core::Result<Topology> readNetlist (std::string_view json)
 {
     const auto parsed = parseJson (json);
     if (!parsed)
@@ -235,7 +235,7 @@ std::expected<Topology, nq::core::Error> readNetlist (std::string_view json)
     return readNetlist (*parsed);
 }
 
-std::expected<Topology, nq::core::Error> readNetlist (const JsonValue& root)
+nq::core::Result<Topology> readNetlist (const JsonValue& root)
 {
     if (root.type != Type::object)
         return refuse ("Netlist: the text is not a JSON object");

@@ -4,7 +4,6 @@
 
 #include "nq/core/Error.h"
 
-#include <expected>
 #include <string_view>
 
 namespace nq::dsp::circuit
@@ -40,11 +39,11 @@ namespace nq::dsp::circuit
     object, longer than 1 MiB, nested deeper than 32 levels, a missing key, a
     value of the wrong type, an unknown kind or more than 256 entries in a list
     give an error with code invalidRequest. Nothing is thrown. */
-std::expected<Topology, nq::core::Error> readNetlist (std::string_view json);
+nq::core::Result<Topology> readNetlist (std::string_view json);
 
 struct JsonValue;
 
 /** The same for a netlist already parsed, such as one inside a larger record. */
-std::expected<Topology, nq::core::Error> readNetlist (const JsonValue& root);
+nq::core::Result<Topology> readNetlist (const JsonValue& root);
 
 } // namespace nq::dsp::circuit

@@ -10,7 +10,17 @@ namespace
 {
 constexpr int chunkBytes = 65536;
 
-ExtractionOutcome refused (const juce::String& why) { return { ExtractionOutcome::Kind::refused, why }; }
+std::unexpected<core::Error> refused (const juce::String& why)
+{
+    return core::fail (core::ErrorCode::unsupportedContent, why.toStdString());
+}
+
+std::unexpected<core::Error> notWritten (const juce::String& why)
+{
+    return core::fail (core::ErrorCode::fileAccess, why.toStdString());
+}
+
+std::unexpected<core::Error> cancelledHere() { return core::fail (core::ErrorCode::cancelled, "Extraction cancelled"); }
 
 /** The entry's path split into components, or empty when it is absolute or escapes. */
 juce::StringArray safeComponents (const juce::String& storedName)
@@ -49,9 +59,9 @@ bool passesThroughLink (const juce::File& root, const juce::StringArray& parts)
 }
 } // namespace
 
-ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targetFolder, juce::int64 maxTotalBytes,
-                                  const std::function<bool()>& shouldCancel,
-                                  const std::function<void (int)>& onEntryDone)
+core::Result<void> extractArchive (juce::ZipFile& archive, const juce::File& targetFolder, juce::int64 maxTotalBytes,
+                                   const std::function<bool()>& shouldCancel,
+                                   const std::function<void (int)>& onEntryDone)
 {
     const auto cancelled = [&] { return shouldCancel && shouldCancel(); };
     const int count = archive.getNumEntries();
@@ -70,7 +80,7 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
     for (int i = 0; i < count; ++i)
     {
         if (cancelled())
-            return { ExtractionOutcome::Kind::cancelled, {} };
+            return cancelledHere();
 
         const auto& entry = *archive.getEntry (i);
         if (entry.isSymbolicLink)
@@ -90,17 +100,17 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
         if (entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\'))
         {
             if (!target.createDirectory())
-                return refused ("Could not create " + target.getFullPathName());
+                return notWritten ("Could not create " + target.getFullPathName());
         }
         else
         {
             std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
             if (in == nullptr || !target.getParentDirectory().createDirectory() || target.isDirectory())
-                return refused ("Could not extract " + entry.filename);
+                return notWritten ("Could not extract " + entry.filename);
             // beside its place until whole: a kill or a full disk leaves no half file that looks installed
             files::AtomicFileStream out (target);
             if (!out.result())
-                return refused (
+                return notWritten (
                     files::withReason ("Could not write " + target.getFullPathName(), out.result().error()));
 
             juce::HeapBlock<char> buffer (chunkBytes);
@@ -108,7 +118,7 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
             for (;;)
             {
                 if (cancelled())
-                    return { ExtractionOutcome::Kind::cancelled, {} };
+                    return cancelledHere();
                 const auto read = in->read (buffer, chunkBytes);
                 if (read <= 0)
                     break;
@@ -116,14 +126,15 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
                 if (written > entry.uncompressedSize)
                     return refused ("Entry larger than declared: " + entry.filename);
                 if (!out.write (buffer, static_cast<size_t> (read)))
-                    return refused (
+                    return notWritten (
                         files::withReason ("Could not write " + target.getFullPathName(), out.result().error()));
             }
             // a damaged or cut entry ends early: a short file would pass for a whole one
             if (written != entry.uncompressedSize)
                 return refused ("Damaged entry: " + entry.filename);
             if (auto committed = out.commit(); !committed)
-                return refused (files::withReason ("Could not write " + target.getFullPathName(), committed.error()));
+                return notWritten (
+                    files::withReason ("Could not write " + target.getFullPathName(), committed.error()));
         }
 
         if (onEntryDone)

@@ -114,19 +114,20 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
     }
 
     packageFolder.createDirectory();
-    const auto outcome =
+    const auto extracted =
         extractArchive (archive, packageFolder, unpackBound (*package, folder.getBytesFreeOnVolume()), shouldCancel,
                         [&] (int done)
                         {
                             if (onProgress)
                                 onProgress (0.9f + static_cast<float> (done) * 0.1f / static_cast<float> (entries));
                         });
-    if (outcome.kind != ExtractionOutcome::Kind::done)
+    if (!extracted)
     {
         cleanUp();
-        if (outcome.kind == ExtractionOutcome::Kind::cancelled)
+        if (extracted.error().code == core::ErrorCode::cancelled)
             return serviceError (core::ErrorCode::cancelled, "Installation cancelled.");
-        return serviceError (core::ErrorCode::fileAccess, "Extraction failed: {error}", { { "error", outcome.error } });
+        return serviceError (core::ErrorCode::fileAccess, "Extraction failed: {error}",
+                             { { "error", juce::String::fromUTF8 (extracted.error().message.c_str()) } });
     }
 
     download.deleteFile();

@@ -57,14 +57,18 @@ core::Result<ProjectService::Access> ProjectService::accessFor (const juce::File
         return access;
     }
 
-    auto attempt = access.lock.acquire (fileToOpen, lockIdentity, isRunning);
-    if (attempt.heldBy)
+    const auto attempt = access.lock.acquire (fileToOpen, lockIdentity, isRunning);
+    if (attempt && attempt->has_value())
+    {
+        const auto& holder = **attempt;
         return serviceError (
             core::ErrorCode::invalidRequest,
             "The project is in use by {holder}. It can be opened read-only or as a copy. (Lock file: {path})",
-            { { "holder", attempt.heldBy->describe() }, { "path", attempt.heldBy->lockFile.getFullPathName() } });
-    if (attempt.problem.isEmpty())
+            { { "holder", holder.describe() }, { "path", holder.lockFile.getFullPathName() } });
+    }
+    if (attempt)
         return access;
+    const auto problem = juce::String::fromUTF8 (attempt.error().message.c_str());
     // Unlocked, a second instance would open the project for writing too: the user decides.
     const auto lockFile = ProjectLock::lockFileFor (fileToOpen).getFullPathName();
     if (whenLockFails == LockFailure::refuse)
@@ -72,8 +76,8 @@ core::Result<ProjectService::Access> ProjectService::accessFor (const juce::File
                              "The project's lock file could not be written: {path} ({reason}). Without it, another "
                              "instance could open the project for writing as well. It can be opened read-only or "
                              "anyway.",
-                             { { "path", lockFile }, { "reason", juce::translate (attempt.problem) } });
-    juce::Logger::writeToLog ("Projektsperre nicht angelegt: " + lockFile + ": " + attempt.problem);
+                             { { "path", lockFile }, { "reason", juce::translate (problem) } });
+    juce::Logger::writeToLog ("Projektsperre nicht angelegt: " + lockFile + ": " + problem);
     return access;
 }
 

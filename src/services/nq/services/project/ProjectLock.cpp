@@ -99,19 +99,21 @@ bool isStale (const ReadLock& read, const juce::File& file, const LockIdentity& 
 
 // O_EXCL: of two instances creating at once, exactly one succeeds. Written through the calls every
 // file of ours goes through, so a full disk meets the lock as it meets the project.
-bool createExclusively (const juce::File& file, const juce::String& text, juce::String& problem)
+// True when made, false when a lock file is there already; a failure says why it could not be made.
+core::Result<bool> createExclusively (const juce::File& file, const juce::String& text)
 {
     auto& calls = core::systemFileCalls();
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
     {
-        if (errno != EEXIST)
-            problem = juce::String (core::describeFileError (errno));
-        return false;
+        if (errno == EEXIST)
+            return false;
+        return core::fail (core::ErrorCode::fileAccess, core::describeFileError (errno));
     }
     const auto* data = text.toRawUTF8();
     const auto size = text.getNumBytesAsUTF8();
     size_t written = 0;
+    int writeError = 0;
     while (written < size)
     {
         const auto n = calls.write (fd, data + written, size - written);
@@ -119,7 +121,7 @@ bool createExclusively (const juce::File& file, const juce::String& text, juce::
         {
             if (n < 0 && errno == EINTR)
                 continue;
-            problem = juce::String (core::describeFileError (n < 0 ? errno : ENOSPC));
+            writeError = n < 0 ? errno : ENOSPC;
             break;
         }
         written += static_cast<size_t> (n);
@@ -127,13 +129,10 @@ bool createExclusively (const juce::File& file, const juce::String& text, juce::
     const bool complete = written == size && calls.fsync (fd) == 0;
     const int syncError = errno;
     ::close (fd);
-    if (!complete)
-    {
-        ::unlink (file.getFullPathName().toRawUTF8());
-        if (problem.isEmpty())
-            problem = juce::String (core::describeFileError (syncError));
-    }
-    return complete;
+    if (complete)
+        return true;
+    ::unlink (file.getFullPathName().toRawUTF8());
+    return core::fail (core::ErrorCode::fileAccess, core::describeFileError (writeError != 0 ? writeError : syncError));
 }
 
 // A stale lock is moved aside before it is deleted; when what was moved is not what was judged
@@ -224,38 +223,38 @@ std::optional<LockHolder> ProjectLock::findOtherHolder (const juce::File& editFi
     return holder;
 }
 
-ProjectLock::Attempt ProjectLock::acquire (const juce::File& editFile, const LockIdentity& me,
-                                           const LivenessCheck& isRunning)
+core::Result<std::optional<LockHolder>> ProjectLock::acquire (const juce::File& editFile, const LockIdentity& me,
+                                                              const LivenessCheck& isRunning)
 {
     release();
-    Attempt attempt;
     const auto file = lockFileFor (editFile);
     // Twice at most: the second try follows the removal of a stale lock.
     for (int tries = 0; tries < 2; ++tries)
     {
-        if (createExclusively (file, lockText (me), attempt.problem))
+        auto made = createExclusively (file, lockText (me));
+        if (!made)
+            return std::unexpected (std::move (made.error()));
+        if (*made)
         {
             lockFile = file;
             owner = me;
-            return attempt;
+            return std::optional<LockHolder> {};
         }
-        if (attempt.problem.isNotEmpty())
-            return attempt;
 
         const auto read = readLock (file);
         if (read.holder && read.holder->identity == me)
         {
             lockFile = file;
             owner = me;
-            return attempt;
+            return std::optional<LockHolder> {};
         }
         if (!isStale (read, file, me, isRunning) || !removeStale (file, read.text))
             break;
     }
-    attempt.heldBy = findOtherHolder (editFile, me, isRunning);
-    if (!attempt.heldBy)
-        attempt.problem = "the lock file could not be replaced";
-    return attempt;
+    auto heldBy = findOtherHolder (editFile, me, isRunning);
+    if (!heldBy)
+        return core::fail (core::ErrorCode::fileAccess, "the lock file could not be replaced");
+    return heldBy;
 }
 
 void ProjectLock::release()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/Error.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -61,17 +63,12 @@ public:
     static std::optional<LockHolder> findOtherHolder (const juce::File& editFile, const LockIdentity& me,
                                                       const LivenessCheck& isRunning = isRunningHere);
 
-    /** The outcome of taking a lock. */
-    struct Attempt
-    {
-        std::optional<LockHolder> heldBy; // set when another live instance holds it
-        juce::String problem; // why the lock file could not be made (a full disk, a read-only folder), in English words
-    };
-
     /** Takes the edit file's lock for `me`, replacing a stale one. A lock `me` already holds is
-        taken over. */
-    Attempt acquire (const juce::File& editFile, const LockIdentity& me,
-                     const LivenessCheck& isRunning = isRunningHere);
+        taken over. The value is the other live instance that holds the lock, or nothing once the
+        lock is `me`'s. A failure says why the lock file could not be made (a full disk, a read-only
+        folder) in English words, with the code fileAccess. */
+    core::Result<std::optional<LockHolder>> acquire (const juce::File& editFile, const LockIdentity& me,
+                                                     const LivenessCheck& isRunning = isRunningHere);
 
     bool isHeld() const noexcept { return lockFile != juce::File(); }
     const juce::File& getLockFile() const noexcept { return lockFile; }

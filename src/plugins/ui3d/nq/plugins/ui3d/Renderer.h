@@ -33,25 +33,30 @@ public:
     enum class StartUp
     {
         going,
-        ready,
-        failed
+        ready
     };
     /** One short step of what initialise does (a check of the context, one shader program, the
         fixed textures); call again while it says going. A shader program the driver builds in the
         background is waited for a step at a time, so that a context's teardown between two calls
-        waits for one step at most, never for the whole build. Failed as initialise. */
-    StartUp startUpStep (juce::String& error);
+        waits for one step at most, never for the whole build. A failure as initialise's. */
+    core::Result<StartUp> startUpStep();
 
     /** For tests: asked on the GL thread, in place of the driver, whether the shader program being
         built is done. Null (the default) asks the driver. For every renderer of the process. */
     using BuildProbe = bool (*)();
     static void setBuildProbe (BuildProbe) noexcept;
 
+    /** How a frame that did not fail ended. */
+    enum class Frame
+    {
+        drawn, // `image` holds it
+        passedOver // nothing to draw yet (not ready, a side of 7 or less): no failure, `image` untouched
+    };
     /** Draws one frame into `image` (replaced unless it is already width x height RGB).
         Shadow maps are redrawn only when `shadowRevision` differs from the last one drawn.
-        False with an empty `error` means a silent refusal (not ready, a side of 7 or less). */
-    bool render (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera, int width, int height,
-                 Quality quality, juce::Image& image, juce::String& error);
+        A failure (targets, the scene's shader, an OpenGL error) says why in German. */
+    core::Result<Frame> render (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera, int width,
+                                int height, Quality quality, juce::Image& image);
 
     /** Deletes every GL object and empties the caches; safe to call repeatedly. */
     void release();

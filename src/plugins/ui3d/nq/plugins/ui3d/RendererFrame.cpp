@@ -117,19 +117,17 @@ void Renderer::drawShadowMap (unsigned int framebuffer, int size, const float* m
             drawNode (depth, node, true);
 }
 
-bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera, int width,
-                       int height, Quality quality, juce::Image& image, juce::String& error)
+core::Result<Renderer::Frame> Renderer::render (const Scene& scene, std::uint64_t shadowRevision,
+                                                const OrbitCamera& camera, int width, int height, Quality quality,
+                                                juce::Image& image)
 {
     if (!ready || width <= 7 || height <= 7)
-        return false;
+        return Frame::passedOver;
     const auto startWall = juce::Time::getMillisecondCounterHiRes();
     const auto startCpu = threadCpuMilliseconds();
     const auto settings = settingsFor (quality);
     if (auto targetsMade = ensureTargets (width, height, settings.samples, settings.shadowSize); !targetsMade)
-    {
-        error = juce::String::fromUTF8 (targetsMade.error().message.c_str());
-        return false;
-    }
+        return std::unexpected (std::move (targetsMade.error()));
     auto& t = *targets;
 
     ++frameCounter;
@@ -156,9 +154,8 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
             if (auto built = buildProgram (product, productSource->vertex.c_str(), productSource->fragment.c_str());
                 !built)
             {
-                error = juce::String::fromUTF8 (built.error().message.c_str());
                 productSource.reset();
-                return false;
+                return std::unexpected (std::move (built.error()));
             }
     }
     const bool productPath = productSource != nullptr && product.name != 0;
@@ -375,13 +372,11 @@ bool Renderer::render (const Scene& scene, std::uint64_t shadowRevision, const O
         collectGarbage();
 
     if (const auto code = glGetError(); code != GL_NO_ERROR)
-    {
-        error = "OpenGL-Fehler 0x" + juce::String::toHexString (int (code));
-        return false;
-    }
+        return core::fail (core::ErrorCode::failed,
+                           ("OpenGL-Fehler 0x" + juce::String::toHexString (int (code))).toStdString());
     lastFrameMilliseconds = juce::Time::getMillisecondCounterHiRes() - startWall;
     lastFrameCpuMilliseconds = threadCpuMilliseconds() - startCpu;
     lastDrawCalls = drawCalls;
-    return true;
+    return Frame::drawn;
 }
 } // namespace nq::plugins::ui3d

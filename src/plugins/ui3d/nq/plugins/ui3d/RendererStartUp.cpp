@@ -117,27 +117,24 @@ core::Result<void> Renderer::buildProgram (Program& program, const char* vertexS
 
 core::Result<void> Renderer::initialise()
 {
-    juce::String error;
     for (;;)
-        switch (startUpStep (error))
-        {
-            case StartUp::going: break;
-            case StartUp::ready: return {};
-            case StartUp::failed: return core::fail (core::ErrorCode::notAvailable, error.toStdString());
-        }
+    {
+        auto step = startUpStep();
+        if (!step)
+            return std::unexpected (std::move (step.error()));
+        if (*step == StartUp::ready)
+            return {};
+    }
 }
 
-Renderer::StartUp Renderer::startUpStep (juce::String& error)
+core::Result<Renderer::StartUp> Renderer::startUpStep()
 {
     if (ready)
         return StartUp::ready;
     if (startStep == 0)
     {
         if (auto usable = checkContext(); !usable)
-        {
-            error = juce::String::fromUTF8 (usable.error().message.c_str());
-            return StartUp::failed;
-        }
+            return std::unexpected (std::move (usable.error()));
         startStep = 1;
         return StartUp::going;
     }
@@ -163,9 +160,8 @@ Renderer::StartUp Renderer::startUpStep (juce::String& error)
         }
         if (auto built = finishProgram (*program); !built)
         {
-            error = juce::String::fromUTF8 (built.error().message.c_str());
             release();
-            return StartUp::failed;
+            return std::unexpected (std::move (built.error()));
         }
         ++startStep;
         return StartUp::going;
@@ -173,9 +169,8 @@ Renderer::StartUp Renderer::startUpStep (juce::String& error)
 
     if (!makeFixedTextures())
     {
-        error = juce::String::fromUTF8 ("Texturen der Umgebung ließen sich nicht anlegen");
         release();
-        return StartUp::failed;
+        return core::fail (core::ErrorCode::notAvailable, "Texturen der Umgebung ließen sich nicht anlegen");
     }
     ready = true;
     return StartUp::ready;

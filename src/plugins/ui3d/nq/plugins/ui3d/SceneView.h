@@ -140,7 +140,7 @@ private:
     void renderNextStill();
     /** GL thread: one step of the renderer's start-up; true once it is ready. */
     bool startRenderer();
-    void publishLiveFrame (bool ok, const juce::Image& picture, const juce::String& error);
+    void publishLiveFrame (const core::Result<Renderer::Frame>& frame, const juce::Image& picture);
 
     juce::Component contextHolder;
     juce::OpenGLContext context;

@@ -18,20 +18,22 @@ bool SceneView::startRenderer()
 {
     try
     {
-        juce::String error;
-        switch (renderer.startUpStep (error))
+        const auto step = renderer.startUpStep();
+        if (!step)
         {
-            case Renderer::StartUp::ready:
-            {
-                const juce::ScopedLock sl (lock);
-                deviceDescription = renderer.getDescription();
-                return true;
-            }
-            case Renderer::StartUp::going: context.triggerRepaint(); return false;
-            case Renderer::StartUp::failed:
-                fail (error.isNotEmpty() ? error : juce::String::fromUTF8 ("OpenGL ließ sich nicht einrichten"));
-                return false;
+            const auto& message = step.error().message;
+            fail (message.empty() ? juce::String::fromUTF8 ("OpenGL ließ sich nicht einrichten")
+                                  : juce::String::fromUTF8 (message.c_str()));
+            return false;
         }
+        if (*step == Renderer::StartUp::going)
+        {
+            context.triggerRepaint();
+            return false;
+        }
+        const juce::ScopedLock sl (lock);
+        deviceDescription = renderer.getDescription();
+        return true;
     }
     catch (const std::exception& e)
     {
@@ -81,10 +83,9 @@ void SceneView::renderOpenGL()
     try
     {
         juce::Image picture;
-        juce::String error;
-        const bool ok = renderer.render (renderScene, renderShadowRevision, frameCamera, width, height, frameQuality,
-                                         picture, error);
-        publishLiveFrame (ok, picture, error);
+        const auto frame =
+            renderer.render (renderScene, renderShadowRevision, frameCamera, width, height, frameQuality, picture);
+        publishLiveFrame (frame, picture);
     }
     catch (const std::exception& e)
     {
@@ -92,9 +93,11 @@ void SceneView::renderOpenGL()
     }
 }
 
-void SceneView::publishLiveFrame (bool ok, const juce::Image& picture, const juce::String& error)
+void SceneView::publishLiveFrame (const core::Result<Renderer::Frame>& frame, const juce::Image& picture)
 {
-    if (ok)
+    if (!frame)
+        fail (juce::String::fromUTF8 (frame.error().message.c_str()));
+    else if (*frame == Renderer::Frame::drawn)
     {
         {
             const juce::ScopedLock sl (lock);
@@ -107,8 +110,6 @@ void SceneView::publishLiveFrame (bool ok, const juce::Image& picture, const juc
         ready = true;
         triggerAsyncUpdate();
     }
-    else if (error.isNotEmpty())
-        fail (error);
 }
 
 void SceneView::renderNextStill()
@@ -122,14 +123,13 @@ void SceneView::renderNextStill()
     bool stillRendererFailed = false;
     if (!stillRenderer.isReady())
     {
-        juce::String error;
-        const auto step = stillRenderer.startUpStep (error);
-        if (step == Renderer::StartUp::going)
+        const auto step = stillRenderer.startUpStep();
+        if (step && *step == Renderer::StartUp::going)
         {
             context.triggerRepaint();
             return;
         }
-        stillRendererFailed = step == Renderer::StartUp::failed;
+        stillRendererFailed = !step;
     }
     Still still;
     {
@@ -146,9 +146,9 @@ void SceneView::renderNextStill()
     }
     const auto revision = ++stillCounter;
     juce::Image picture;
-    juce::String error;
-    if (!stillRenderer.render (still.scene, revision, still.camera, still.width, still.height, Quality::medium, picture,
-                               error))
+    if (const auto frame = stillRenderer.render (still.scene, revision, still.camera, still.width, still.height,
+                                                 Quality::medium, picture);
+        !frame || *frame != Renderer::Frame::drawn)
         picture = {};
 
     deliverStill (std::move (still.callback), picture.isValid() ? picture.createCopy() : juce::Image());
