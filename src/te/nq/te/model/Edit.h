@@ -75,6 +75,8 @@ public:
     /** Number of audio tracks that createEmptyEdit puts into a new edit. */
     static constexpr int defaultNumberOfAudioTracks = 1;
 
+    /** The engine as the model sees it; above the engine's layers, getEngine (engine/Engine.h)
+        gives the whole one, with its devices and plug-in list. */
     EngineBase& engine;
     juce::ValueTree state;
     const EditRole role;
