@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "TextNumbers.h"
 
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditFileOperations.h"

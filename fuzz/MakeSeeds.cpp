@@ -21,7 +21,7 @@
 #include "nq/services/midi/DrumMapService.h"
 #include "nq/services/midi/ExpressionMapService.h"
 #include "nq/services/ShortcutService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/model/AudioTrack.h"

@@ -14,7 +14,7 @@
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
 

@@ -17,7 +17,7 @@
 #include "nq/core/CpuSteal.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/plugins/PluginCatalog.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/PluginManager.h"

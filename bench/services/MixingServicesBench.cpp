@@ -12,7 +12,7 @@
 #include "nq/services/tracks/TrackService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TrackUtilities.h"
 

@@ -3,7 +3,7 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/EditFileOperations.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TrackInsertPoint.h"

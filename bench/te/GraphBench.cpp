@@ -11,7 +11,7 @@
 #include "nq/te/model/AuxSendPlugin.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/playback/EditPlaybackContext.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/PluginManager.h"

@@ -5,7 +5,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditFileOperations.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/render/RenderSpecification.h"

@@ -4,7 +4,7 @@
 // build and to reopen from the cache.
 
 #include "nq/te/model/AudioFile.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/render/SmartThumbnail.h"
 #include "nq/te/playback/TimeStretcher.h"

@@ -16,7 +16,7 @@
 #include "nq/services/tracks/TrackService.h"
 #include "nq/services/timeline/TransportService.h"
 #include "nq/services/clips/WaveformService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/ui/mixer/Inspector.h"

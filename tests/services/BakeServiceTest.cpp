@@ -6,7 +6,7 @@
 #include "nq/services/mixing/BakeService.h"
 #include "nq/services/tracks/TrackProperties.h"
 #include "nq/services/tracks/TrackService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/ModelIDs.h"

@@ -4,7 +4,7 @@
 #include "nq/services/clips/AudioEditService.h"
 #include "nq/services/clips/ClipService.h"
 #include "nq/te/core/AudioFileFormatManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/VolumeAndPanPlugin.h"
 #include "nq/te/model/WaveAudioClip.h"
 #include "nq/test/FakeAudioDevice.h"

@@ -5,7 +5,7 @@
 #include "nq/plugins/PluginCatalog.h"
 #include "nq/plugins/effects/reverb/ConvolutionReverbProcessor.h"
 #include "nq/services/export/ExportService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/MidiClip.h"

@@ -2,7 +2,7 @@
 
 #include "nq/services/export/ExportService.h"
 #include "nq/te/core/AudioFileFormatManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/MidiList.h"

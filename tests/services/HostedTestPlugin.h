@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/engine/EngineContext.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

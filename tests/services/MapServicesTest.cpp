@@ -4,7 +4,7 @@
 #include "nq/services/midi/DrumMapService.h"
 #include "nq/services/midi/ExpressionMapService.h"
 #include "nq/services/tracks/TrackService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/PluginList.h"
 #include "nq/te/hosting/PluginManager.h"
 

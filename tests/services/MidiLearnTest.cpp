@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
 #include "nq/services/midi/MidiLearnService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/AutomatableParameter.h"

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/services/plugins/PluginService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"
 

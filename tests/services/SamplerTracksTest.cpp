@@ -7,7 +7,7 @@
 #include "nq/services/tracks/SamplerService.h"
 #include "nq/services/tracks/TrackProperties.h"
 #include "nq/services/tracks/TrackService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/PluginManager.h"

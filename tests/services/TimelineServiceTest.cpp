@@ -2,7 +2,7 @@
 
 #include "nq/services/timeline/TimeDisplay.h"
 #include "nq/services/timeline/TimelineService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/model/TempoSequence.h"
 

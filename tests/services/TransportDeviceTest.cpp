@@ -3,7 +3,7 @@
 #include "nq/services/timeline/TransportService.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/devices/EditInputDevices.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/devices/InputDevice.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/model/TrackUtilities.h"

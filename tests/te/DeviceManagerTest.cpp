@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "nq/te/devices/DeviceManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/core/WaveDeviceDescription.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "nq/te/devices/EditInputDevices.h"
 #include "nq/te/devices/MidiKeyChangeDispatcher.h"
 #include "nq/te/core/TemporaryFileManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/TrackFreeze.h"

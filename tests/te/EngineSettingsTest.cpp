@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "nq/te/core/AudioFileFormatManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"

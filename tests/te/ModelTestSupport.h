@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/test/ScratchFolder.h"
 

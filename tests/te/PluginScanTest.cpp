@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/Lv2Format.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/TemporaryFileManager.h"

@@ -334,7 +334,7 @@ TEST_F (StretchPlaybackTest, UnreadableOrUnreachedSourcesPlaySilence)
 TEST_F (StretchPlaybackTest, AnUnchangedMapIsStretchedOnce)
 {
     auto source = sineWav (1.0);
-    ClipAudioCache cache (*engine);
+    ClipAudioCache cache (*engine, engine->getClipReadAhead());
     StretchMap map;
     map.outputLength = 96000;
     map.sourceLength = 48000;

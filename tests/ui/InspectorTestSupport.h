@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/test/BareProcessor.h"
 #include "nq/ui/mixer/Inspector.h"

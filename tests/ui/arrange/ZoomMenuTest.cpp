@@ -2,7 +2,7 @@
 #include "MenuOutline.h"
 #include "WindowActionsFixture.h"
 
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/ui/window/MenuSeam.h"
 #include "nq/ui/arrange/ZoomMenu.h"
 

@@ -2,7 +2,7 @@
 
 #include "nq/engine/NqUIBehaviour.h"
 #include "nq/services/midi/StepInputService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/ui/lanes/ClipOpening.h"
 #include "nq/ui/editors/DrumEditor.h"
 #include "nq/ui/editors/KeyEditor.h"

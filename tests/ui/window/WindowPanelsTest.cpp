@@ -2,7 +2,7 @@
 #include "nq/ui/window/UndoHistoryPanel.h"
 
 #include "nq/services/midi/MidiLearnService.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/devices/ParameterControlMappings.h"

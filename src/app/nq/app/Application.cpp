@@ -15,7 +15,7 @@
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/plugins/i18n/Translator.h"
 #include "nq/services/plugins/BundledPlugins.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/ui/dialogs/ContentManagerDialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

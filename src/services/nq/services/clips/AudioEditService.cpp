@@ -11,7 +11,7 @@
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
 
@@ -171,7 +171,7 @@ core::Result<std::vector<double>> AudioEditService::detectOnsets (const juce::St
     auto* clip = findAudioClip (id);
     if (clip == nullptr)
         return std::unexpected (notAnAudioClip());
-    auto decoded = readFile (clip->edit.engine, clip->getOriginalFile());
+    auto decoded = readFile (te::getEngine (clip->edit), clip->getOriginalFile());
     if (!decoded)
         return std::unexpected (decoded.error());
     const auto mono = monoOf (decoded->buffer);

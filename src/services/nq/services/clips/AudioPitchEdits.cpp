@@ -72,7 +72,7 @@ core::Result<std::shared_ptr<const PitchAnalysis>> AudioEditService::analysePitc
     if (auto found = pitchAnalyses.find (key); found != pitchAnalyses.end())
         return found->second;
 
-    auto decoded = readFile (clip->edit.engine, file);
+    auto decoded = readFile (te::getEngine (clip->edit), file);
     if (!decoded)
         return std::unexpected (decoded.error());
     const auto mono = monoOf (decoded->buffer);
@@ -140,7 +140,7 @@ core::Result<void> AudioEditService::applyPitchEdits (const juce::String& id,
     if (std::all_of (edits.begin(), edits.end(), changesNothing))
         return removePitchEditing (*clip, original);
 
-    auto decoded = readFile (clip->edit.engine, original);
+    auto decoded = readFile (te::getEngine (clip->edit), original);
     if (!decoded)
         return std::unexpected (decoded.error());
     const auto& source = decoded->buffer;

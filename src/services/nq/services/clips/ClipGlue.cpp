@@ -9,7 +9,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/model/TrackUtilities.h"
@@ -35,7 +35,7 @@ core::Result<juce::String> glueAudioClips (ProjectService& project, te::AudioTra
     const auto target = freeFileFor (*folder, juce::File::createLegalFileName (first->getName()) + " geklebt.wav");
 
     auto& edit = track.edit;
-    auto& engine = edit.engine;
+    auto& engine = te::getEngine (edit);
     auto* format = engine.getAudioFileFormatManager().getFormatFromFileName (target);
     if (format == nullptr)
         return serviceError (core::ErrorCode::unsupportedContent, "WAV format not available.");

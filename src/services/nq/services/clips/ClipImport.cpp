@@ -145,14 +145,14 @@ core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, 
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
     // checked before it is copied: a refused file leaves nothing behind in the project
-    if (auto refused = checkReadable (edit->engine, file); !refused)
+    if (auto refused = checkReadable (te::getEngine (*edit), file); !refused)
         return std::unexpected (refused.error());
     auto used = ensureInProject (file);
     if (!used)
         return std::unexpected (used.error());
 
     const te::AudioFile audio (edit->engine, *used);
-    if (auto refused = checkReadable (edit->engine, *used); !refused)
+    if (auto refused = checkReadable (te::getEngine (*edit), *used); !refused)
         return std::unexpected (refused.error());
 
     const double length = audio.getLength();
@@ -179,7 +179,7 @@ core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const j
         return serviceError (core::ErrorCode::notFound, "File not found: {path}", { { "path", pathOf (file) } });
 
     // A file that is no audio would become a silent take while the call reports success.
-    if (auto refused = checkReadable (clip->edit.engine, file); !refused)
+    if (auto refused = checkReadable (te::getEngine (clip->edit), file); !refused)
         return std::unexpected (refused.error());
     auto used = ensureInProject (file);
     if (!used)

@@ -8,7 +8,7 @@
 
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/WaveAudioClip.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditUtilities.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/WaveAudioClip.h"
 

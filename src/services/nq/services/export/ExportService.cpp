@@ -10,7 +10,7 @@
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/core/MessageThreadCall.h"
 #include "nq/te/render/RenderTrackMuter.h"
@@ -42,7 +42,8 @@ te::RenderSpecification specificationFor (te::Edit& edit, const ExportOptions& o
     te::RenderSpecification spec;
     spec.range = range;
     spec.format = engineFormatFor (options.format);
-    spec.sampleRate = options.sampleRate > 0 ? options.sampleRate : edit.engine.getDeviceManager().getSampleRate();
+    spec.sampleRate =
+        options.sampleRate > 0 ? options.sampleRate : te::getEngine (edit).getDeviceManager().getSampleRate();
     spec.bitDepth = options.bitDepth;
     spec.quality = options.quality >= 0 ? options.quality : ExportService::getDefaultQuality (options.format);
     spec.dither = options.dither && options.bitDepth <= 31;

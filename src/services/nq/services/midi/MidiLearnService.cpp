@@ -6,7 +6,7 @@
 
 #include "nq/engine/EngineContext.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/ParameterChangeHandler.h"
@@ -103,7 +103,8 @@ std::vector<MidiMapping> MidiLearnService::getMappings() const
         // A hosted plug-in that did not load has no parameters, yet its binding must stay removable.
         const auto plugin = findPluginState (edit->state, mapping.pluginID);
         if (plugin.isValid())
-            result.push_back ({ row, pluginName (edit->engine, plugin) + " > " + mapping.parameterID, controller });
+            result.push_back (
+                { row, pluginName (te::getEngine (*edit), plugin) + " > " + mapping.parameterID, controller });
     }
     return result;
 }

@@ -13,7 +13,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/MissingItems.h"
@@ -28,7 +28,7 @@ namespace
 bool isInsertEffect (te::Plugin& p)
 {
     // the catalogue's description decides, so a plug-in that did not load still counts
-    return dynamic_cast<te::ExternalPlugin*> (&p) != nullptr && !isSynthPlugin (p.edit.engine, p.state);
+    return dynamic_cast<te::ExternalPlugin*> (&p) != nullptr && !isSynthPlugin (te::getEngine (p.edit), p.state);
 }
 
 int indexOfInstrument (const te::AudioTrack& track)
@@ -36,7 +36,7 @@ int indexOfInstrument (const te::AudioTrack& track)
     auto plugins = track.getPluginList().getPlugins();
     for (int i = 0; i < plugins.size(); ++i)
         if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr &&
-            isSynthPlugin (track.edit.engine, plugins[i]->state))
+            isSynthPlugin (te::getEngine (track.edit), plugins[i]->state))
             return i;
     return -1;
 }
@@ -117,8 +117,8 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     auto redirected = track.getOutput().getDestinationTrack() != nullptr && device.isValid();
     auto previousName = device[te::IDs::name];
     if (redirected)
-        device.setProperty (te::IDs::name, edit->engine.getDeviceManager().getDefaultAudioOutDeviceName (false),
-                            nullptr);
+        device.setProperty (te::IDs::name,
+                            te::getEngine (*edit).getDeviceManager().getDefaultAudioOutDeviceName (false), nullptr);
 
     auto result = track.setFrozen (true, te::FreezeType::individualFreeze);
 

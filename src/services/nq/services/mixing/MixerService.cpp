@@ -7,7 +7,7 @@
 #include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/LevelMeterPlugin.h"
 #include "nq/te/model/MasterTrack.h"
@@ -163,7 +163,7 @@ core::Result<te::ExternalPlugin*> MixerService::ensureTrim (te::AudioTrack& trac
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
     std::optional<juce::PluginDescription> description;
-    for (const auto& type : edit->engine.getPluginManager().knownPluginList.getTypes())
+    for (const auto& type : te::getEngine (*edit).getPluginManager().knownPluginList.getTypes())
         if (PluginService::isTrim (type))
             description = type; // the last registration wins
     if (!description)

@@ -10,7 +10,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/AuxSendPlugin.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/ModelIDs.h"

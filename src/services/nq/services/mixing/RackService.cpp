@@ -10,7 +10,7 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/MidiPatchBayPlugin.h"
@@ -44,7 +44,7 @@ core::Result<te::AudioTrack*> RackService::createRackInstrument (const juce::Str
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
-    auto description = te::findKnownPlugin (edit->engine.getPluginManager().knownPluginList,
+    auto description = te::findKnownPlugin (te::getEngine (*edit).getPluginManager().knownPluginList,
                                             te::StoredPlugin::fromIdentifier (identifier));
     if (description == nullptr || !description->isInstrument)
         return serviceError (core::ErrorCode::notFound, "Instrument not found: {id}", { { "id", identifier } });

@@ -6,7 +6,7 @@
 #include "nq/files/FileWrite.h"
 #include "nq/files/GuardedParse.h"
 #include "nq/engine/EngineContext.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/ModelIDs.h"

@@ -7,7 +7,7 @@
 #include "nq/files/GuardedParse.h"
 #include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"

@@ -1,7 +1,7 @@
 #include "nq/services/plugins/PluginStates.h"
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/Track.h"
@@ -36,7 +36,7 @@ juce::String pluginName (te::Engine& engine, const juce::ValueTree& pluginState)
 bool trackHasSynth (te::Track& track)
 {
     for (const auto& plugin : track.getPluginList().getPluginStates())
-        if (isSynthPlugin (track.edit.engine, plugin))
+        if (isSynthPlugin (te::getEngine (track.edit), plugin))
             return true;
     return false;
 }

@@ -4,7 +4,7 @@
 
 #include "nq/engine/EngineContext.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/playback/TransportControl.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/playback/TransportControl.h"
 
@@ -137,7 +137,7 @@ double TimelineService::barLengthSeconds (double seconds) const
 double TimelineService::deviceSampleRate() const
 {
     auto* edit = project.getEdit();
-    const double rate = edit != nullptr ? edit->engine.getDeviceManager().getSampleRate() : 0.0;
+    const double rate = edit != nullptr ? te::getEngine (*edit).getDeviceManager().getSampleRate() : 0.0;
     return rate > 0.0 ? rate : 48000.0;
 }
 

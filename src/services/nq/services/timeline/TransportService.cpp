@@ -5,7 +5,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
@@ -229,7 +229,7 @@ juce::String TransportService::getCountInName (CountIn countIn)
 float TransportService::getDspLoad() const
 {
     auto* edit = project.getEdit();
-    return edit != nullptr ? (float)edit->engine.getDeviceManager().getCpuUsage() : 0.0f;
+    return edit != nullptr ? (float)te::getEngine (*edit).getDeviceManager().getCpuUsage() : 0.0f;
 }
 
 core::Result<int> TransportService::captureRetrospective()

@@ -5,7 +5,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/core/PropertyStorage.h"
 
 namespace nq::services

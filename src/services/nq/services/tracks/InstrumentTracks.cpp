@@ -6,7 +6,7 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/model/PluginCache.h"
@@ -38,7 +38,7 @@ core::Result<te::AudioTrack*> TrackService::createInstrumentTrack (const juce::S
     auto* track = *created;
     auto& edit = track->edit;
 
-    auto description = te::findKnownPlugin (edit.engine.getPluginManager().knownPluginList,
+    auto description = te::findKnownPlugin (te::getEngine (edit).getPluginManager().knownPluginList,
                                             te::StoredPlugin::fromIdentifier (identifier));
     if (description == nullptr || !description->isInstrument)
     {

@@ -8,7 +8,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/devices/TrackOutputDevices.h"
 #include "nq/te/devices/EditInputDevices.h"
@@ -140,7 +140,7 @@ juce::String TrackService::getOutputId (te::AudioTrack& track) const
 
     if (project.hasProject() && !output.usesDefaultAudioOut())
         if (auto* device = getOutputDevice (output, false))
-            if (device->getDeviceID() != track.edit.engine.getDeviceManager().getDefaultWaveOutDeviceID())
+            if (device->getDeviceID() != te::getEngine (track.edit).getDeviceManager().getDefaultWaveOutDeviceID())
                 return devicePrefix + device->getDeviceID();
     return "master";
 }
@@ -153,7 +153,7 @@ juce::Array<OutputInfo> TrackService::getAvailableOutputs (te::AudioTrack& track
     if (getKind (track) == TrackKind::externalMidi)
     {
         if (edit != nullptr)
-            for (auto* device : edit->engine.getDeviceManager().getMidiOutDevices())
+            for (auto* device : te::getEngine (*edit).getDeviceManager().getMidiOutDevices())
                 if (device->isEnabled())
                     outputs.add ({ devicePrefix + device->getDeviceID(), device->getAliasOrName() });
         return outputs;
@@ -167,7 +167,7 @@ juce::Array<OutputInfo> TrackService::getAvailableOutputs (te::AudioTrack& track
         if (other != &track && isGroupTrack (*other) && !other->getOutput().feedsInto (&track))
             outputs.add ({ other->itemID.toString(), other->getName() });
 
-    auto& devices = edit->engine.getDeviceManager();
+    auto& devices = te::getEngine (*edit).getDeviceManager();
     const auto defaultId = devices.getDefaultWaveOutDeviceID();
     for (auto* device : devices.getWaveOutputDevices())
         if (device->isEnabled() && device->getDeviceID() != defaultId)
@@ -195,7 +195,7 @@ core::Result<void> TrackService::setOutput (te::AudioTrack& track, const juce::S
     if (outputId.startsWith (devicePrefix))
     {
         const auto deviceId = outputId.fromFirstOccurrenceOf (devicePrefix, false, false);
-        auto* device = edit->engine.getDeviceManager().findOutputDeviceForID (deviceId);
+        auto* device = te::getEngine (*edit).getDeviceManager().findOutputDeviceForID (deviceId);
         const bool wantsMidi = getKind (track) == TrackKind::externalMidi;
         if (device != nullptr && device->isMidi() == wantsMidi && device->isEnabled())
         {
@@ -223,7 +223,7 @@ juce::Array<StudioPort> TrackService::getStudioPorts() const
     if (edit == nullptr)
         return ports;
 
-    auto& devices = edit->engine.getDeviceManager();
+    auto& devices = te::getEngine (*edit).getDeviceManager();
     for (auto* input : devices.getWaveInputDevices())
         ports.add ({ input->getDeviceID(), channelName (input->getChannels(), true), input->getAliasIfSet(), true,
                      input->getNumChannels() });
@@ -239,7 +239,7 @@ core::Result<void> TrackService::setPortAlias (const juce::String& portId, const
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
-    auto& devices = edit->engine.getDeviceManager();
+    auto& devices = te::getEngine (*edit).getDeviceManager();
     te::IODevice* port = nullptr;
     for (auto* input : devices.getWaveInputDevices())
         if (port == nullptr && input->getDeviceID() == portId)

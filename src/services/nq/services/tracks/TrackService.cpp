@@ -8,7 +8,7 @@
 #include "nq/te/model/Clip.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 #include "nq/te/devices/InputDevice.h"
 #include "nq/te/model/TrackUtilities.h"
 
@@ -86,7 +86,7 @@ void TrackService::projectChanged()
     {
         if (!listeningToDevices)
         {
-            edit->engine.getDeviceManager().addChangeListener (this);
+            te::getEngine (*edit).getDeviceManager().addChangeListener (this);
             listeningToDevices = true;
         }
     }

@@ -32,8 +32,8 @@ TrackInfo TrackService::getTrackInfo (te::AudioTrack& track) const
     info.outputId = getOutputId (track);
     info.isInstrument = info.kind == TrackKind::instrument;
     for (const auto& plugin : track.getPluginList().getPluginStates())
-        if (isSynthPlugin (track.edit.engine, plugin))
-            info.instrumentName = pluginName (track.edit.engine, plugin);
+        if (isSynthPlugin (te::getEngine (track.edit), plugin))
+            info.instrumentName = pluginName (te::getEngine (track.edit), plugin);
 
     info.armed = isArmed (track);
     info.baked = bakeLock::isBaked (track);

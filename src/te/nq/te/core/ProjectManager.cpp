@@ -69,7 +69,7 @@ ProjectItem::Ptr Project::getItemForID (ProjectItemID id) const
 }
 
 //==============================================================================
-ProjectManager::ProjectManager (Engine& e) : engine (e) {}
+ProjectManager::ProjectManager (EngineBase& e) : engine (e) {}
 
 Project::Ptr ProjectManager::getProject (const juce::File& folder) const
 {

@@ -6,7 +6,7 @@
 
 namespace nq::te
 {
-class Engine;
+class EngineBase;
 
 /** A file registered with a project: an edit, or media the project uses. */
 class ProjectItem : public juce::ReferenceCountedObject
@@ -82,7 +82,7 @@ private:
 class ProjectManager
 {
 public:
-    explicit ProjectManager (Engine&);
+    explicit ProjectManager (EngineBase&);
 
     /** The project of a folder, or null when the folder is not in the list. */
     Project::Ptr getProject (const juce::File& folder) const;
@@ -97,7 +97,7 @@ public:
     int getNumProjects() const noexcept { return projects.size(); }
 
 private:
-    [[maybe_unused]] Engine& engine;
+    [[maybe_unused]] EngineBase& engine;
     juce::ReferenceCountedArray<Project> projects;
 };
 } // namespace nq::te

@@ -1,6 +1,6 @@
 #include "nq/te/devices/DeviceManager.h"
 
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/EngineBehaviour.h"
 
 namespace nq::te
@@ -36,7 +36,7 @@ void appendAll (juce::Array<Result*>& result, const std::vector<std::unique_ptr<
 }
 } // namespace
 
-DeviceManager::DeviceManager (Engine& e) : engine (e), settings (e.getPropertyStorage()) {}
+DeviceManager::DeviceManager (EngineBase& e) : engine (e), settings (e.getPropertyStorage()) {}
 
 DeviceManager::~DeviceManager()
 {

@@ -16,7 +16,7 @@
 
 namespace nq::te
 {
-class Engine;
+class EngineBase;
 
 /** The engine's devices: the framework's audio device manager, the wave inputs and
     outputs made of the open audio device, and the MIDI inputs and outputs. Works with
@@ -32,7 +32,7 @@ public:
     /** The id of the input that merges every MIDI input. */
     static inline const juce::String allMidiInsID { "all_midi_in" };
 
-    explicit DeviceManager (Engine& engine);
+    explicit DeviceManager (EngineBase& engine);
     ~DeviceManager() override;
 
     /** Opens the stored audio device, else the system's default; without one the
@@ -114,7 +114,7 @@ private:
     template <typename Device>
     void retire (std::vector<std::unique_ptr<Device>>& devices);
 
-    Engine& engine;
+    EngineBase& engine;
     DeviceSettings settings;
     juce::AudioDeviceManager audioDeviceManager;
     std::vector<std::unique_ptr<WaveInputDevice>> waveInputs;

@@ -2,7 +2,6 @@
 
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
 
 namespace nq::te
 {
@@ -11,7 +10,7 @@ namespace
 const juce::Identifier inputDevicesNode { "INPUTDEVICES" };
 }
 
-EditInputDevices::EditInputDevices (Edit& e, juce::ValueTree editState) : edit (e)
+EditInputDevices::EditInputDevices (Edit& e, juce::ValueTree editState, DeviceManager& d) : edit (e), devices (d)
 {
     state = editState.getChildWithName (inputDevicesNode);
     if (!state.isValid())
@@ -20,10 +19,10 @@ EditInputDevices::EditInputDevices (Edit& e, juce::ValueTree editState) : edit (
         editState.appendChild (state, nullptr);
     }
     refresh();
-    edit.engine.getDeviceManager().addChangeListener (this);
+    devices.addChangeListener (this);
 }
 
-EditInputDevices::~EditInputDevices() { edit.engine.getDeviceManager().removeChangeListener (this); }
+EditInputDevices::~EditInputDevices() { devices.removeChangeListener (this); }
 
 juce::Array<InputDeviceInstance*> EditInputDevices::getAllInputDevices() const
 {
@@ -44,7 +43,7 @@ InputDeviceInstance* EditInputDevices::getInstanceForDeviceID (const juce::Strin
 void EditInputDevices::refresh()
 {
     std::vector<std::unique_ptr<InputDeviceInstance>> next;
-    for (auto* device : edit.engine.getDeviceManager().getAllInputDevices())
+    for (auto* device : devices.getAllInputDevices())
     {
         auto it = std::find_if (instances.begin(), instances.end(),
                                 [device] (auto& i) { return i != nullptr && &i->owner == device; });
@@ -57,4 +56,6 @@ void EditInputDevices::refresh()
 }
 
 void EditInputDevices::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
+
+DeviceManager& getDeviceManager (const Edit& edit) { return edit.getEditInputDevices().getDeviceManager(); }
 } // namespace nq::te

@@ -3,7 +3,7 @@
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/model/MidiClip.h"

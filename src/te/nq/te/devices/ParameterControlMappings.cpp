@@ -3,7 +3,7 @@
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/ParameterChangeHandler.h"
@@ -11,16 +11,16 @@
 
 namespace nq::te
 {
-ParameterControlMappings::ParameterControlMappings (Edit& e) : edit (e)
+ParameterControlMappings::ParameterControlMappings (Edit& e, DeviceManager& d) : edit (e), devices (d)
 {
     loadFromEdit();
-    edit.engine.getDeviceManager().addChangeListener (this);
+    devices.addChangeListener (this);
     attachToMergedInput();
 }
 
 ParameterControlMappings::~ParameterControlMappings()
 {
-    edit.engine.getDeviceManager().removeChangeListener (this);
+    devices.removeChangeListener (this);
     if (listenedDevice != nullptr)
         listenedDevice->removeListener (*this);
     cancelPendingUpdate();
@@ -28,8 +28,7 @@ ParameterControlMappings::~ParameterControlMappings()
 
 void ParameterControlMappings::attachToMergedInput()
 {
-    auto* merged = dynamic_cast<MidiInputDevice*> (
-        edit.engine.getDeviceManager().findInputDeviceForID (DeviceManager::allMidiInsID));
+    auto* merged = dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID (DeviceManager::allMidiInsID));
     if (merged == listenedDevice)
         return;
     if (listenedDevice != nullptr)

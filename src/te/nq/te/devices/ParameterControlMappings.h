@@ -10,6 +10,7 @@
 namespace nq::te
 {
 class AutomatableParameter;
+class DeviceManager;
 class Edit;
 
 /** The edit's MIDI-learn table: which controller on which channel drives which
@@ -37,7 +38,8 @@ public:
 
     static constexpr int ccBase = 0x10000, nrpnBase = 0x20000, rpnBase = 0x30000, aftertouchID = 0x40000;
 
-    explicit ParameterControlMappings (Edit&);
+    /** Follows the merged MIDI input of the engine's devices. */
+    ParameterControlMappings (Edit&, DeviceManager&);
     ~ParameterControlMappings() override;
 
     int getNumMappings() const noexcept { return (int)mappings.size(); }
@@ -60,6 +62,7 @@ public:
 
 private:
     Edit& edit;
+    DeviceManager& devices;
     std::vector<Mapping> mappings;
     juce::MidiRPNDetector rpnDetector;
 

@@ -4,14 +4,14 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/EditInputDevices.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
 
 namespace nq::te
 {
 bool setOutputToDeviceID (TrackOutput& output, const juce::String& deviceID)
 {
-    auto* device = output.getOwner().edit.engine.getDeviceManager().findOutputDeviceForID (deviceID);
+    auto* device = getDeviceManager (output.getOwner().edit).findOutputDeviceForID (deviceID);
     if (device == nullptr)
         return false;
     output.setOutputByName (device->getName());
@@ -35,7 +35,7 @@ OutputDevice* getOutputDevice (const TrackOutput& output, bool traceThroughDesti
             return getOutputDevice (*last, false);
     }
 
-    auto& devices = output.getOwner().edit.engine.getDeviceManager();
+    auto& devices = getDeviceManager (output.getOwner().edit);
     auto name = output.getOutputName();
     if (name.isEmpty())
         return devices.getDefaultWaveOutDevice();

@@ -1,4 +1,4 @@
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/model/Edit.h"
@@ -12,11 +12,14 @@
 // What an edit needs from the layers above the model, made here where every layer is seen.
 namespace nq::te
 {
-UpperLayerPtr<ClipAudioCache> Engine::createClipAudioCache() { return makeUpperLayerPtr<ClipAudioCache> (*this); }
+UpperLayerPtr<ClipAudioCache> Engine::createClipAudioCache()
+{
+    return makeUpperLayerPtr<ClipAudioCache> (*this, *clipReadAhead);
+}
 
 UpperLayerPtr<EditInputDevices> Engine::createEditInputDevices (Edit& edit)
 {
-    return makeUpperLayerPtr<EditInputDevices> (edit, edit.state);
+    return makeUpperLayerPtr<EditInputDevices> (edit, edit.state, *deviceManager);
 }
 
 UpperLayerPtr<TransportControl> Engine::createTransport (Edit& edit)
@@ -26,7 +29,7 @@ UpperLayerPtr<TransportControl> Engine::createTransport (Edit& edit)
 
 UpperLayerPtr<ParameterControlMappings> Engine::createParameterControlMappings (Edit& edit)
 {
-    return makeUpperLayerPtr<ParameterControlMappings> (edit);
+    return makeUpperLayerPtr<ParameterControlMappings> (edit, *deviceManager);
 }
 
 juce::ValueTree Engine::createExternalPluginState (const juce::PluginDescription& description)
@@ -36,7 +39,7 @@ juce::ValueTree Engine::createExternalPluginState (const juce::PluginDescription
 
 Plugin* Engine::createExternalPlugin (Edit& edit, const juce::ValueTree& state)
 {
-    return new ExternalPlugin (edit, state);
+    return new ExternalPlugin (edit, state, *pluginManager);
 }
 
 core::Result<void> Engine::renderTrackFreeze (AudioTrack& track, FreezeType type) { return freezeTrack (track, type); }

@@ -1,44 +1,22 @@
-#include "nq/te/model/Engine.h"
+#include "nq/te/engine/Engine.h"
 
-#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/playback/ClipReadAhead.h"
 #include "nq/te/devices/DeviceManager.h"
-#include "nq/te/model/EngineBehaviour.h"
-#include "nq/te/model/MidiLearnState.h"
+#include "nq/te/model/Edit.h"
 #include "nq/te/hosting/PluginManager.h"
-#include "nq/te/core/ProjectManager.h"
-#include "nq/te/core/PropertyStorage.h"
-#include "nq/te/core/TemporaryFileManager.h"
-#include "nq/te/core/UIBehaviour.h"
-
-#include "nq/core/RealtimePriority.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
 
 namespace nq::te
 {
 Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_ptr<EngineBehaviour> behaviour)
-    : applicationName (std::move (name)),
-      uiBehaviour (ui != nullptr ? std::move (ui) : std::make_unique<UIBehaviour>()),
-      engineBehaviour (behaviour != nullptr ? std::move (behaviour) : std::make_unique<EngineBehaviour>())
+    : EngineBase (std::move (name), std::move (ui), std::move (behaviour))
 {
-    propertyStorage = std::make_unique<PropertyStorage> (applicationName);
-    // a refused real-time priority for the audio threads belongs in the program's log
-    core::RealtimePriority::setLogSink ([] (const std::string& line)
-                                        { juce::Logger::writeToLog (juce::String::fromUTF8 (line.c_str())); });
-    temporaryFileManager = std::make_unique<TemporaryFileManager> (propertyStorage->getAppPrefsFolder());
-    audioFileFormatManager = std::make_unique<AudioFileFormatManager>();
-    midiLearnState = std::make_unique<MidiLearnState>();
-
     deviceManager = std::make_unique<DeviceManager> (*this);
-    if (engineBehaviour->autoInitialiseDeviceManager())
+    if (getEngineBehaviour().autoInitialiseDeviceManager())
         deviceManager->initialise();
 
     pluginManager = std::make_unique<PluginManager> (*this);
     pluginManager->initialise();
 
-    projectManager = std::make_unique<ProjectManager> (*this);
-    thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (1000); // overviews kept in memory
     clipReadAhead = std::make_unique<ClipReadAhead>();
 }
 
@@ -47,9 +25,13 @@ Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
 Engine::~Engine()
 {
     clipReadAhead.reset();
-    thumbnailCache.reset();
-    projectManager.reset();
     pluginManager.reset();
     deviceManager.reset();
+}
+
+Engine& getEngine (const Edit& edit)
+{
+    jassert (dynamic_cast<Engine*> (&edit.engine) != nullptr);
+    return static_cast<Engine&> (edit.engine);
 }
 } // namespace nq::te

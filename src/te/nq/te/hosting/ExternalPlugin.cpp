@@ -6,7 +6,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/playback/TransportControl.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/hosting/KnownPlugins.h"
 #include "nq/te/hosting/PluginLatency.h"
@@ -73,7 +73,7 @@ juce::String idOfParameter (juce::AudioProcessorParameter& p)
 }
 } // namespace
 
-ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, v)
+ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v, PluginManager& m) : Plugin (e, v), pluginManager (m)
 {
     description.name = v[IDs::name].toString();
     description.manufacturerName = v[IDs::manufacturer].toString();
@@ -113,7 +113,7 @@ ExternalPlugin::~ExternalPlugin()
     }
 }
 
-juce::ValueTree ExternalPlugin::create (Engine&, const juce::PluginDescription& d)
+juce::ValueTree ExternalPlugin::create (EngineBase&, const juce::PluginDescription& d)
 {
     juce::ValueTree v (IDs::PLUGIN);
     v.setProperty (IDs::type, xmlTypeName, nullptr);
@@ -173,15 +173,14 @@ double ExternalPlugin::getTailSeconds() const
 
 void ExternalPlugin::load (double sampleRate, int blockSize)
 {
-    auto& manager = edit.engine.getPluginManager();
-    auto known = findKnownPlugin (manager.knownPluginList, StoredPlugin::fromState (state));
+    auto known = findKnownPlugin (pluginManager.knownPluginList, StoredPlugin::fromState (state));
     if (known == nullptr)
     {
         loadError = "The plug-in \"" + description.name + "\" is not installed.";
         return;
     }
     juce::String error;
-    instance = manager.createNewPlugin (*known, sampleRate, blockSize, error);
+    instance = pluginManager.createNewPlugin (*known, sampleRate, blockSize, error);
     if (instance == nullptr)
     {
         loadError = error.isNotEmpty() ? error : "The plug-in \"" + description.name + "\" could not be loaded.";

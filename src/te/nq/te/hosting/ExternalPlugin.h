@@ -12,7 +12,8 @@
 
 namespace nq::te
 {
-class Engine;
+class EngineBase;
+class PluginManager;
 
 /** A hosted plug-in (VST3, LV2 or one of the program's built-in ones): node type "vst".
 
@@ -36,13 +37,14 @@ class ExternalPlugin
     , private juce::AsyncUpdater
 {
 public:
-    ExternalPlugin (Edit&, const juce::ValueTree&);
+    /** Loads through the engine's plug-in list. */
+    ExternalPlugin (Edit&, const juce::ValueTree&, PluginManager&);
     ~ExternalPlugin() override;
 
     static inline const char* xmlTypeName = externalPluginTypeName;
 
     /** The node of a new plug-in of this description (no id yet: the plug-in list gives one). */
-    static juce::ValueTree create (Engine&, const juce::PluginDescription&);
+    static juce::ValueTree create (EngineBase&, const juce::PluginDescription&);
 
     juce::String getName() const override;
     bool isSynth() override;
@@ -91,6 +93,7 @@ public:
     void deliverPluginNotices() { timerCallback(); }
 
 private:
+    PluginManager& pluginManager;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::String loadError;

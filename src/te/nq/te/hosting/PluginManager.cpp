@@ -1,6 +1,6 @@
 #include "nq/te/hosting/PluginManager.h"
 
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/hosting/Lv2Format.h"
 #include "nq/te/hosting/PluginScanWorker.h"
@@ -44,7 +44,7 @@ private:
     PluginManager& manager;
 };
 
-PluginManager::PluginManager (Engine& e) : engine (e)
+PluginManager::PluginManager (EngineBase& e) : engine (e)
 {
     pluginFormatManager.addFormat (new juce::VST3PluginFormat());
     pluginFormatManager.addFormat (new Lv2Format());

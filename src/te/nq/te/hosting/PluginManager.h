@@ -7,7 +7,7 @@
 
 namespace nq::te
 {
-class Engine;
+class EngineBase;
 
 /** The engine's plug-in formats (VST3, LV2), its list of known plug-ins (kept in the
     engine's settings) and the one function through which every plug-in instance is made.
@@ -20,7 +20,7 @@ public:
     using CreatePluginInstanceFunction = std::function<std::unique_ptr<juce::AudioPluginInstance> (
         const juce::PluginDescription&, double sampleRate, int blockSize, juce::String& errorMessage)>;
 
-    explicit PluginManager (Engine& engine);
+    explicit PluginManager (EngineBase& engine);
     ~PluginManager() override;
 
     /** The most known plug-ins read back from the settings; far above any real system. */
@@ -63,7 +63,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void storeKnownPluginList();
 
-    Engine& engine;
+    EngineBase& engine;
     juce::File workerExecutable { juce::File::getSpecialLocation (juce::File::currentExecutableFile) };
     int scanTimeoutSeconds = 120;
     bool scansOutOfProcess = false, restoring = false, initialised = false;

@@ -1,7 +1,7 @@
 #include "nq/te/model/AudioFile.h"
 
 #include "nq/te/core/AudioFileFormatManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 
 #include "nq/audioread/BoundedSampleReader.h"
 
@@ -54,7 +54,7 @@ InfoCache& infoCache()
 }
 } // namespace
 
-AudioFile::AudioFile (Engine& e, const juce::File& f) : engine (e), file (f) {}
+AudioFile::AudioFile (EngineBase& e, const juce::File& f) : engine (e), file (f) {}
 
 bool AudioFile::isValid() const { return getInfo().wasParsedOk; }
 

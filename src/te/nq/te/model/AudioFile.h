@@ -4,7 +4,7 @@
 
 namespace nq::te
 {
-class Engine;
+class EngineBase;
 
 /** What the header of an audio file says. */
 struct AudioFileInfo
@@ -25,7 +25,7 @@ struct AudioFileInfo
 class AudioFile
 {
 public:
-    AudioFile (Engine&, const juce::File&);
+    AudioFile (EngineBase&, const juce::File&);
 
     const juce::File& getFile() const noexcept { return file; }
     /** The file exists and one of the engine's formats can read it. */
@@ -38,7 +38,7 @@ public:
     int getNumChannels() const { return getInfo().numChannels; }
 
 private:
-    Engine& engine;
+    EngineBase& engine;
     juce::File file;
 };
 } // namespace nq::te

@@ -2,7 +2,8 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/AutomationRecordManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
+#include "nq/te/model/EditPartFactory.h"
 #include "nq/te/model/FolderTrack.h"
 #include "nq/te/model/MarkerManager.h"
 #include "nq/te/model/MarkerTrack.h"
@@ -71,13 +72,13 @@ juce::ValueTree Edit::createEmptyState()
     return v; // the rest is added by normaliseState
 }
 
-Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& file)
+Edit::Edit (EngineBase& e, juce::ValueTree editState, EditRole r, const juce::File& file)
     : engine (e), state (std::move (editState)), role (r), editFile (file)
 {
     jassert (state.hasType (IDs::EDIT));
     objectInTransit = std::make_unique<ObjectInTransit>();
     pluginCache = std::make_unique<PluginCache> (*this);
-    clipAudioCache = engine.createClipAudioCache();
+    clipAudioCache = engine.getEditPartFactory().createClipAudioCache();
     automationRecordManager = std::make_unique<AutomationRecordManager> (*this);
     nextID = highestID (state) + 1;
     normaliseState();
@@ -89,10 +90,10 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
     trackList = std::make_unique<TrackList> (*this, state);
     markerManager = std::make_unique<MarkerManager> (*this);
     parameterChangeHandler = std::make_unique<ParameterChangeHandler> (*this);
-    parameterControlMappings = engine.createParameterControlMappings (*this);
+    parameterControlMappings = engine.getEditPartFactory().createParameterControlMappings (*this);
     sceneList = std::make_unique<SceneList> (state.getChildWithName (IDs::SCENES));
-    editInputDevices = engine.createEditInputDevices (*this);
-    transportControl = engine.createTransport (*this);
+    editInputDevices = engine.getEditPartFactory().createEditInputDevices (*this);
+    transportControl = engine.getEditPartFactory().createTransport (*this);
     rackTypes = std::make_unique<RackTypeList> (*this);
 
     undoManager.clearUndoHistory();
@@ -153,7 +154,7 @@ void Edit::normaliseState()
         state.addChild (MasterTrack::createState (*this), firstTrackIndex (state), nullptr);
 }
 
-std::unique_ptr<Edit> createEmptyEdit (Engine& engine, const juce::File& editFile)
+std::unique_ptr<Edit> createEmptyEdit (EngineBase& engine, const juce::File& editFile)
 {
     auto edit = std::make_unique<Edit> (engine, Edit::createEmptyState(), Edit::forEditing, editFile);
     edit->ensureNumberOfAudioTracks (Edit::defaultNumberOfAudioTracks);

@@ -15,7 +15,7 @@
 
 namespace nq::te
 {
-class Engine;
+class EngineBase;
 class Track;
 class AudioTrack;
 class FolderTrack;
@@ -35,7 +35,6 @@ class SelectionManager;
 class Clip;
 class TransportControl;
 class EditInputDevices;
-class InputDeviceInstance;
 class PluginCache;
 class ClipAudioCache;
 class RackTypeList;
@@ -64,7 +63,7 @@ public:
     };
 
     /** Wraps an EDIT tree (taken over, normalised without undo) for the given file. */
-    Edit (Engine& engine, juce::ValueTree editState, EditRole role, const juce::File& editFile);
+    Edit (EngineBase& engine, juce::ValueTree editState, EditRole role, const juce::File& editFile);
     ~Edit() override;
 
     Edit (const Edit&) = delete;
@@ -76,7 +75,9 @@ public:
     /** Number of audio tracks that createEmptyEdit puts into a new edit. */
     static constexpr int defaultNumberOfAudioTracks = 1;
 
-    Engine& engine;
+    /** The engine as the model sees it; above the engine's layers, getEngine (engine/Engine.h)
+        gives the whole one, with its devices and plug-in list. */
+    EngineBase& engine;
     juce::ValueTree state;
     const EditRole role;
 
@@ -235,6 +236,6 @@ private:
 };
 
 /** A new edit for the file, holding defaultNumberOfAudioTracks audio tracks, unchanged and with no undo history. */
-std::unique_ptr<Edit> createEmptyEdit (Engine&, const juce::File& editFile);
+std::unique_ptr<Edit> createEmptyEdit (EngineBase&, const juce::File& editFile);
 
 } // namespace nq::te

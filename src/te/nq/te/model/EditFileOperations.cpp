@@ -9,7 +9,7 @@ namespace nq::te
 using nq::core::ErrorCode;
 using nq::core::fail;
 
-nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce::File& file, Edit::EditRole role)
+nq::core::Result<std::unique_ptr<Edit>> readEditFile (EngineBase& engine, const juce::File& file, Edit::EditRole role)
 {
     auto path = file.getFullPathName().toStdString();
     if (!file.existsAsFile())
@@ -39,7 +39,7 @@ nq::core::Result<juce::ValueTree> editStateFromXml (const juce::XmlElement& xml,
     return state;
 }
 
-std::unique_ptr<Edit> loadEditFromFile (Engine& engine, const juce::File& file, Edit::EditRole role)
+std::unique_ptr<Edit> loadEditFromFile (EngineBase& engine, const juce::File& file, Edit::EditRole role)
 {
     auto result = readEditFile (engine, file, role);
     if (!result)

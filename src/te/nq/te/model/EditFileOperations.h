@@ -14,7 +14,8 @@ constexpr int maxEditNesting = 1000;
 
 /** Reads an edit file. A file that does not exist, cannot be read, is not well-formed
     XML (a truncated file), or whose root is not an edit gives an error and no edit. */
-nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine&, const juce::File&, Edit::EditRole = Edit::forEditing);
+nq::core::Result<std::unique_ptr<Edit>> readEditFile (EngineBase&, const juce::File&,
+                                                      Edit::EditRole = Edit::forEditing);
 
 /** The state tree of an edit file's parsed text, after the checks readEditFile makes: more than the
     program can play, or a root that is not an edit, gives an error. Any thread: the tree has no
@@ -22,7 +23,7 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine&, const juce::File&
 nq::core::Result<juce::ValueTree> editStateFromXml (const juce::XmlElement&, const juce::File&);
 
 /** readEditFile without the reason: null on failure (the reason goes to the log). */
-std::unique_ptr<Edit> loadEditFromFile (Engine&, const juce::File&, Edit::EditRole = Edit::forEditing);
+std::unique_ptr<Edit> loadEditFromFile (EngineBase&, const juce::File&, Edit::EditRole = Edit::forEditing);
 
 /** Writes a state tree as XML atomically (nq::files::writeText). On failure the target is
     untouched and the error's message is the reason (nq::files::reasonOf). */

@@ -1,7 +1,7 @@
 #include "nq/te/model/MidiList.h"
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/ModelIDs.h"

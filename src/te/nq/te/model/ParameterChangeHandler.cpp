@@ -2,7 +2,7 @@
 
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/MidiLearnState.h"
 
 namespace nq::te

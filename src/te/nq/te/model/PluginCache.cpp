@@ -4,7 +4,7 @@
 
 #include "nq/te/model/AuxSendPlugin.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/LevelMeterPlugin.h"
 #include "nq/te/model/MidiPatchBayPlugin.h"
 #include "nq/te/model/ModelIDs.h"

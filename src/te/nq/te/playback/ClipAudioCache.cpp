@@ -3,7 +3,7 @@
 #include "nq/te/playback/StereoDownmix.h"
 
 #include "nq/te/core/AudioFileFormatManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/core/TemporaryFileManager.h"
 
 #include <samplerate.h>
@@ -14,7 +14,7 @@
 
 namespace nq::te
 {
-ClipAudioCache::ClipAudioCache (Engine& e) : engine (e) {}
+ClipAudioCache::ClipAudioCache (EngineBase& e, ClipReadAhead& r) : engine (e), readAhead (r) {}
 
 ClipAudioCache::~ClipAudioCache()
 {

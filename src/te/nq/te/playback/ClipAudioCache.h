@@ -15,7 +15,8 @@
 
 namespace nq::te
 {
-class Engine;
+class ClipReadAhead;
+class EngineBase;
 
 /** A clip's source decoded for playback: at the output rate with the clip's speed applied
     (band-limited resampling), reversed when the clip plays backwards. */
@@ -41,7 +42,7 @@ struct ClipSource
 class ClipAudioCache : private juce::AsyncUpdater
 {
 public:
-    explicit ClipAudioCache (Engine&);
+    ClipAudioCache (EngineBase&, ClipReadAhead&);
     ~ClipAudioCache() override;
 
     /** Told on the message thread when stretched or converted audio asked for in the background is ready. */
@@ -52,6 +53,9 @@ public:
     };
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
+
+    /** The engine's thread that reads streamed sources ahead of their players. */
+    ClipReadAhead& getReadAhead() const noexcept { return readAhead; }
 
     /** The decoded source, or null when the file cannot be read. */
     ClipAudio get (const juce::File& file, double outputRate, double speedRatio, bool reversed);
@@ -141,7 +145,8 @@ private:
         }
     };
 
-    Engine& engine;
+    EngineBase& engine;
+    ClipReadAhead& readAhead;
     double maxWholeSeconds = 30.0;
     std::map<Key, ClipAudio> sources;
     std::map<Key, std::shared_ptr<StreamedClipSource>> streams;

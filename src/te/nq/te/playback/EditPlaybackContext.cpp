@@ -1,8 +1,9 @@
 #include "nq/te/playback/EditPlaybackContext.h"
 
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/EditInputDevices.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
@@ -29,7 +30,7 @@ public:
         auto* trace = context.workers->getTrace();
         if (trace != nullptr)
             trace->add (WorkerTrace::Event::blockStart, 0, numSamples);
-        auto& clock = context.edit.engine.getDeviceManager().getCallbackClock();
+        auto& clock = context.devices.getCallbackClock();
         const auto started = clock.nowSeconds();
         // refer to the device's memory; up to 32 channels need no allocation
         juce::AudioBuffer<float> buffer (outputs, numOutputs, numSamples);
@@ -56,7 +57,7 @@ public:
         mute.apply (buffer, numSamples, load);
         // the device manager's own callback ran first in this cycle and counted this block
         context.syncVersion.fetch_add (1);
-        context.syncStream.store (context.edit.engine.getDeviceManager().getSamplesStreamed());
+        context.syncStream.store (context.devices.getSamplesStreamed());
         context.syncPlayhead.store (context.playhead.load());
         context.syncPlaying.store (context.playing.load());
         context.syncVersion.fetch_add (1);
@@ -83,7 +84,7 @@ private:
 };
 
 EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size)
-    : edit (e), sampleRate (rate), blockSize (size)
+    : edit (e), devices (getDeviceManager (e)), sampleRate (rate), blockSize (size)
 {
     workers = std::make_unique<PlanWorkers> (
         juce::jlimit (1, 64, edit.engine.getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
@@ -99,7 +100,7 @@ EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size)
     clickSound = makeClick (1000.0, 0.5f);
     accentSound = makeClick (1500.0, 0.8f);
     playInStop.store ((bool)edit.state[IDs::endToEnd]);
-    streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), rate);
+    streams = std::make_unique<ClipReadAhead::Client> (edit.getClipAudioCache().getReadAhead(), rate);
     rebuildNow();
     edit.state.addListener (this);
     edit.getClipAudioCache().addListener (this);

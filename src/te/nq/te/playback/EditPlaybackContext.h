@@ -19,6 +19,7 @@
 
 namespace nq::te
 {
+class DeviceManager;
 class Edit;
 class PluginCache;
 class RecordingCapture;
@@ -40,6 +41,8 @@ public:
     ~EditPlaybackContext() override;
 
     Edit& edit;
+    /** The engine's devices, whose clock and stream count the device callback reads. */
+    DeviceManager& devices;
 
     /** Builds for a new device rate or block size. Call with the audio stopped. */
     void setSampleRateAndBlockSize (double sampleRate, int blockSize);

@@ -6,8 +6,9 @@
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/TrackFreeze.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/EditInputDevices.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/model/MasterTrack.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/ModelIDs.h"
@@ -451,7 +452,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                 frozenAway.insert (feeder);
         }
 
-    auto& deviceManager = edit.engine.getDeviceManager();
+    auto& deviceManager = getDeviceManager (edit);
     std::unordered_set<const Plugin*> heldPlugins;
     if (options.bufferPool != nullptr)
         plan->tracks = options.bufferPool->takeTracks();

@@ -2,10 +2,11 @@
 
 #include "nq/te/model/AutomationRecordManager.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/EditInputDevices.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/devices/EditRecording.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/devices/RecordingCapture.h"
 #include "nq/te/playback/RetrospectiveRecord.h"
 #include "nq/te/model/TempoSequence.h"
@@ -224,7 +225,7 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
     if (contextAllocated && !alwaysReallocate)
         return;
     playbackContext.reset();
-    auto& devices = edit.engine.getDeviceManager();
+    auto& devices = getDeviceManager (edit);
     auto rate = devices.getSampleRate();
     auto blockSize = devices.getBlockSize();
     playbackContext =
@@ -253,13 +254,13 @@ void TransportControl::freePlaybackContext()
     contextAllocated = false;
 }
 
-void TransportControl::stopAllTransports (Engine& engine, bool discardRecordings, bool clearDevices)
+void TransportControl::stopAllTransports (EngineBase& engine, bool discardRecordings, bool clearDevices)
 {
     for (auto* t : getAllActiveTransports (engine))
         t->stop (discardRecordings, clearDevices);
 }
 
-juce::Array<TransportControl*> TransportControl::getAllActiveTransports (Engine& engine)
+juce::Array<TransportControl*> TransportControl::getAllActiveTransports (EngineBase& engine)
 {
     juce::Array<TransportControl*> result;
     for (auto* t : liveTransports())

@@ -11,7 +11,7 @@
 namespace nq::te
 {
 class Edit;
-class Engine;
+class EngineBase;
 class EditPlaybackContext;
 class RecordingCapture;
 class Clip;
@@ -86,10 +86,10 @@ public:
     juce::uint32 getNumLoopWraps() const override;
 
     /** Stops the transport of every edit of the engine. */
-    static void stopAllTransports (Engine& engine, bool discardRecordings, bool clearDevices);
+    static void stopAllTransports (EngineBase& engine, bool discardRecordings, bool clearDevices);
 
     /** The transports of all open edits of the engine. */
-    static juce::Array<TransportControl*> getAllActiveTransports (Engine& engine);
+    static juce::Array<TransportControl*> getAllActiveTransports (EngineBase& engine);
 
 private:
     void timerCallback() override { writeBackPosition(); }

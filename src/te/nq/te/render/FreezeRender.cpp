@@ -4,8 +4,9 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/EditInputDevices.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/render/RenderExtent.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/model/TrackUtilities.h"
@@ -19,7 +20,7 @@ nq::core::Result<void> freezeTrack (AudioTrack& track, FreezeType type)
 {
     auto& edit = track.edit;
     auto& engine = edit.engine;
-    auto& devices = engine.getDeviceManager();
+    auto& devices = getDeviceManager (edit);
     auto freezeFile = getFreezeFileForTrack (track);
 
     Renderer::Parameters params (edit);

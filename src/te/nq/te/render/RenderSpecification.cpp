@@ -3,7 +3,7 @@
 #include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/TrackFreeze.h"
@@ -46,7 +46,7 @@ std::set<AudioTrack*> tracksHeard (Edit& edit, const RenderSpecification& spec)
 }
 } // namespace
 
-juce::AudioFormat* getRenderFormat (Engine& engine, RenderFormat format)
+juce::AudioFormat* getRenderFormat (EngineBase& engine, RenderFormat format)
 {
     auto& formats = engine.getAudioFileFormatManager();
     switch (format)

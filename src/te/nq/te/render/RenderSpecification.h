@@ -13,7 +13,7 @@
 namespace nq::te
 {
 class Edit;
-class Engine;
+class EngineBase;
 
 /** The file formats a render writes. */
 enum class RenderFormat
@@ -67,7 +67,7 @@ struct PlannedRenderJob
 };
 
 /** The writer for the format, or null when there is none (MP3 without the LAME encoder). */
-juce::AudioFormat* getRenderFormat (Engine&, RenderFormat);
+juce::AudioFormat* getRenderFormat (EngineBase&, RenderFormat);
 
 /** Fails with the reason (English; invalid request, or not available for a missing encoder) when these render settings cannot be rendered. */
 core::Result<void> validateRenderSpecification (Edit&, const RenderSpecification&);

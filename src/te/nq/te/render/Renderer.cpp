@@ -6,7 +6,7 @@
 #include "nq/te/core/FloatWavHeader.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 #include "nq/te/core/MessageThreadCall.h"
 #include "nq/te/playback/PlaybackPlanBuilder.h"
 #include "nq/te/model/PluginCache.h"
@@ -92,7 +92,8 @@ Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters&
             {
                 auto& edit = *params.edit;
                 plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
-                streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
+                streams = std::make_unique<ClipReadAhead::Client> (edit.getClipAudioCache().getReadAhead(),
+                                                                   options.sampleRate);
                 streams->setRegions (collectStreamRegions (*plan));
             },
             IfAbandoned::skip, stopWhenThisThreadExits()) != CallOutcome::ran)

@@ -1,7 +1,7 @@
 #include "nq/te/render/SmartThumbnail.h"
 
 #include "nq/te/core/AudioFileFormatManager.h"
-#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBase.h"
 
 namespace nq::te
 {
@@ -41,12 +41,12 @@ public:
 
 private:
     juce::WeakReference<SmartThumbnail> owner;
-    Engine& engine;
+    EngineBase& engine;
     juce::File file;
     juce::int64 hash;
 };
 
-SmartThumbnail::SmartThumbnail (Engine& e, const AudioFile& f, juce::Component& c, Edit* ed)
+SmartThumbnail::SmartThumbnail (EngineBase& e, const AudioFile& f, juce::Component& c, Edit* ed)
     : engine (e), file (f), component (&c), edit (ed),
       thumbnail (samplesPerThumbSample, e.getAudioFileFormatManager().readFormatManager(), e.getThumbnailCache())
 {

@@ -9,7 +9,7 @@
 namespace nq::te
 {
 class Edit;
-class Engine;
+class EngineBase;
 
 /** A waveform overview of an audio file for drawing, built in the background.
 
@@ -23,7 +23,7 @@ class SmartThumbnail : private juce::ChangeListener
 {
 public:
     /** `edit` may be null (a file outside any edit). */
-    SmartThumbnail (Engine&, const AudioFile&, juce::Component&, Edit*);
+    SmartThumbnail (EngineBase&, const AudioFile&, juce::Component&, Edit*);
     ~SmartThumbnail() override;
 
     const AudioFile& getAudioFile() const noexcept { return file; }
@@ -41,7 +41,7 @@ public:
 private:
     class Opener;
 
-    Engine& engine;
+    EngineBase& engine;
     AudioFile file;
     juce::Component::SafePointer<juce::Component> component;
     Edit* edit;
