@@ -294,11 +294,15 @@ TEST (RigProcessor, HostileParameterValuesAndInputNeverReachTheOutput)
         }
 }
 
-TEST (RigProcessor, AHostsNaNReadsAsTheDefaultOfTheQualityAndOfEveryBypass)
+TEST (RigProcessor, ANaNReadsAsTheDefaultOfTheQualityAndOfEveryBypass)
 {
-    // Each reader is asked at once, before any block or upkeep could repair the value: Standard for
-    // the quality (after High was chosen), off for every bypass (after each was on).
+    // Each reader is asked at once, before a block or an upkeep could repair the value: Standard for
+    // the quality (after High was chosen), off for every bypass (after each was on). A host's NaN
+    // reaches a switch's value as it is; the quality choice snaps a host's NaN to its first entry
+    // itself, so its NaN is left in the tree's value directly.
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     AmpSimProcessor processor;
+    setPlain (processor, "amp.powerEngine", 0.0f); // a power stage that leaves the load to the cabinet
     processor.prepareToPlay (48000.0, 256);
     auto& chain = *processor.getChain();
     auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp"));
@@ -306,8 +310,6 @@ TEST (RigProcessor, AHostsNaNReadsAsTheDefaultOfTheQualityAndOfEveryBypass)
     auto* cab = dynamic_cast<CabModule*> (chain.findModule ("cab"));
     auto* drive = dynamic_cast<CircuitPedalModule*> (chain.findModule ("overdrive"));
     ASSERT_TRUE (amp != nullptr && amp2 != nullptr && cab != nullptr && drive != nullptr);
-    auto sendNaN = [&] (const juce::String& id)
-    { processor.getParameterState().getParameter (id)->setValueNotifyingHost (std::nanf ("")); };
     const float impedancePlaying = cab->currentRequest().sourceImpedance;
     ASSERT_GT (impedancePlaying, 0.0f) << "the amp in front sets the cabinet's source impedance";
 
@@ -330,7 +332,7 @@ TEST (RigProcessor, AHostsNaNReadsAsTheDefaultOfTheQualityAndOfEveryBypass)
     setPlain (processor, AmpModule::qualityParameterId(), 2.0f);
     for (const auto& reader : qualityReaders)
         EXPECT_EQ (reader.read(), 2) << reader.name << " follows the quality";
-    sendNaN (AmpModule::qualityParameterId());
+    processor.getParameterState().getRawParameterValue (AmpModule::qualityParameterId())->store (nan);
     for (const auto& reader : qualityReaders)
         EXPECT_EQ (reader.read(), 1) << reader.name << " reads Standard";
 
@@ -343,8 +345,10 @@ TEST (RigProcessor, AHostsNaNReadsAsTheDefaultOfTheQualityAndOfEveryBypass)
         ASSERT_TRUE (chain.bypassFor (*module)) << id;
         EXPECT_EQ (chain.bypassFor (*module).load(), 1.0f) << id;
         if (module.get() == amp)
+        {
             EXPECT_EQ (cab->currentRequest().sourceImpedance, 0.0f) << "a bypassed amp sets none";
-        sendNaN (id);
+        }
+        processor.getParameterState().getParameter (id)->setValueNotifyingHost (nan);
         EXPECT_EQ (chain.bypassFor (*module).load(), 0.0f) << id;
     }
     EXPECT_EQ (cab->currentRequest().sourceImpedance, impedancePlaying) << "the amp in front plays again";
