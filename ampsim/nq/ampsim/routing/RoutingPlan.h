@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/plugins/PlainValue.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
