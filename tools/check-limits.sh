@@ -423,12 +423,6 @@ allowed_id_reads=(
   src/plugins/nq/plugins/ParameterTable.cpp        # the table itself
   src/plugins/nq/plugins/InternalPlugin.h          # the built-ins' guarded read, for processors without a table
   src/plugins/nq/plugins/InternalPlugin.cpp
-  ampsim/nq/ampsim/rig/FiniteParameters.h          # puts every raw value of the rig's tree back to finite
-  ampsim/nq/ampsim/chain/RigModules.cpp            # each module's bypass, made outside the module's table
-  ampsim/nq/ampsim/AmpSimProcessor.cpp             # an amp's bypass, read for its cabinet's load
-  ampsim/nq/ampsim/amp/AmpParameters.cpp           # the rig's one quality, shared by amp, cabinet and pedals
-  ampsim/nq/ampsim/cab/CabModule.cpp
-  ampsim/nq/ampsim/pedals/CircuitPedalModule.cpp
   drums/nq/drums/processor/SettingsReader.cpp      # the kit's generated ids, each looked up once into a guarded slot
   drums/nq/drums/processor/PanelDescriptions.cpp   # the panels' plain-data description of the strips
   piano/nq/piano/PianoProcessor.cpp                # its values looked up once into guarded handles

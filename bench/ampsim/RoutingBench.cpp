@@ -131,7 +131,7 @@ void compileFortyNodes (benchmark::State& state)
                 return m.get();
         return nullptr;
     };
-    access.bypassFor = [] (const Module&) { return nullptr; };
+    access.bypassFor = [] (const Module&) { return nq::plugins::PlainValue(); };
     access.isStereo = [] (const Module& m) { return m.getInfo().isStereoCapable(); };
 
     auto previous = document.addNode ("input", {});

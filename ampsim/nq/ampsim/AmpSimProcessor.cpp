@@ -17,8 +17,7 @@ AmpSimProcessor::AmpSimProcessor() : AmpSimProcessor (createChain()) {}
 
 AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain, CircuitBuilders builders)
     : ProductProcessor (info(), "brasko", layoutFor (*ownedChain)), chain (std::move (ownedChain)),
-      finiteParameters (getParameterState()), presetManager (getParameterState(), userPresetDirectory()),
-      circuitBuilders (std::move (builders)),
+      presetManager (getParameterState(), userPresetDirectory()), circuitBuilders (std::move (builders)),
       ampCircuitDocument ("nq.amp-circuit", circuit::catalog(), &ampCircuitUndo),
       pedalCircuitDocument ("nq.pedal-circuit", pedal::catalog(), &pedalCircuitUndo)
 {
@@ -42,9 +41,7 @@ AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain, CircuitB
                     auto* feeder = dynamic_cast<AmpModule*> (chain->getAmpFor (*cabinet));
                     if (feeder == nullptr)
                         return 0.0;
-                    const auto* bypass =
-                        getParameterState().getRawParameterValue (parameterId (feeder->getInfo().id, "bypass"));
-                    if (bypass != nullptr && bypass->load() > 0.5f)
+                    if (const auto bypass = chain->bypassFor (*feeder); bypass && bypass.load() > 0.5f)
                         return 0.0;
                     return feeder->getOutputImpedanceRatio();
                 });
@@ -174,7 +171,6 @@ void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // A sample that is not finite would stay in every feedback path it reached: none goes in, and
     // should a stage still run away, its output is cleared and the stages start again.
-    finiteParameters.restore();
     clearNonFinite (buffer);
     chain->process (buffer);
     if (clearNonFinite (buffer))
@@ -207,7 +203,6 @@ double AmpSimProcessor::getTailLengthSeconds() const
 
 void AmpSimProcessor::runUpkeep()
 {
-    finiteParameters.restore();
     updateSpeakerLoads();
     if (!isNonRealtime())
         chain->updateOnMessageThread();

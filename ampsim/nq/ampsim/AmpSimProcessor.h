@@ -4,7 +4,6 @@
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 #include "nq/ampsim/recorder/TapeRecorder.h"
 #include "nq/ampsim/rig/BlownAmpLayer.h"
-#include "nq/ampsim/rig/FiniteParameters.h"
 
 #include "nq/core/Error.h"
 #include "nq/plugins/graph/GraphDocument.h"
@@ -117,7 +116,6 @@ private:
     TapeRecorder recorder;
     plugins::player::Metronome metronome;
     std::unique_ptr<RigChain> chain;
-    FiniteParameters finiteParameters;
     InputModule* input = nullptr;
     AmpModule* amp = nullptr;
     CabModule* cab = nullptr;

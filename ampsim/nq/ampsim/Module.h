@@ -2,6 +2,7 @@
 
 #include "nq/ampsim/ModuleInfo.h"
 
+#include "nq/plugins/ParameterTable.h"
 #include "nq/plugins/ui/PanelDescription.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -63,7 +64,11 @@ public:
     the editor finds it by this id and gives it its click, so no module holds a hook into the UI. */
 inline constexpr const char* openBuilderControlId = "open-builder";
 
-/** The module's bypass switch, "module.bypass", named "{name} bypass"; null for modules without one. */
+/** The module's bypass switch, "module.bypass", named "{name} bypass" and off by default, for a table
+    without a prefix (its name is the full id). */
+plugins::ParameterSpec bypassSpec (const ModuleInfo& info);
+
+/** The parameter of bypassSpec; null for modules without a bypass. */
 std::unique_ptr<juce::RangedAudioParameter> bypassParameter (const ModuleInfo& info);
 
 } // namespace nq::ampsim

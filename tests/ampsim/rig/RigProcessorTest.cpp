@@ -4,6 +4,7 @@
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/io/InputModule.h"
 #include "nq/ampsim/io/OutputModule.h"
+#include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/test/AllocationCounter.h"
 #include "nq/test/WaitUntil.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -290,6 +292,66 @@ TEST (RigProcessor, HostileParameterValuesAndInputNeverReachTheOutput)
                 EXPECT_GT (lastLevel, 1.0e-4f) << "the rig plays again after the bad input";
             }
         }
+}
+
+TEST (RigProcessor, ANaNReadsAsTheDefaultOfTheQualityAndOfEveryBypass)
+{
+    // Each reader is asked at once, before a block or an upkeep could repair the value: Standard for
+    // the quality (after High was chosen), off for every bypass (after each was on). A host's NaN
+    // reaches a switch's value as it is; the quality choice snaps a host's NaN to its first entry
+    // itself, so its NaN is left in the tree's value directly.
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    AmpSimProcessor processor;
+    setPlain (processor, "amp.powerEngine", 0.0f); // a power stage that leaves the load to the cabinet
+    processor.prepareToPlay (48000.0, 256);
+    auto& chain = *processor.getChain();
+    auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp"));
+    auto* amp2 = dynamic_cast<AmpModule*> (chain.findModule ("amp2"));
+    auto* cab = dynamic_cast<CabModule*> (chain.findModule ("cab"));
+    auto* drive = dynamic_cast<CircuitPedalModule*> (chain.findModule ("overdrive"));
+    ASSERT_TRUE (amp != nullptr && amp2 != nullptr && cab != nullptr && drive != nullptr);
+    const float impedancePlaying = cab->currentRequest().sourceImpedance;
+    ASSERT_GT (impedancePlaying, 0.0f) << "the amp in front sets the cabinet's source impedance";
+
+    struct Reader
+    {
+        const char* name;
+        std::function<int()> read;
+    };
+    const Reader qualityReaders[] = {
+        { "first amp", [&] { return amp->requestedQuality(); } },
+        { "second amp", [&] { return amp2->requestedQuality(); } },
+        { "cabinet", [&] { return cab->currentRequest().quality; } },
+        { "circuit pedal",
+          [&]
+          {
+              drive->prepare (48000.0, 256); // builds the engine for the quality it reads
+              return drive->getCurrentEngine() != nullptr ? drive->getCurrentEngine()->key.quality : -1;
+          } },
+    };
+    setPlain (processor, AmpModule::qualityParameterId(), 2.0f);
+    for (const auto& reader : qualityReaders)
+        EXPECT_EQ (reader.read(), 2) << reader.name << " follows the quality";
+    processor.getParameterState().getRawParameterValue (AmpModule::qualityParameterId())->store (nan);
+    for (const auto& reader : qualityReaders)
+        EXPECT_EQ (reader.read(), 1) << reader.name << " reads Standard";
+
+    for (const auto& module : chain.getModules())
+    {
+        if (!module->getInfo().hasBypass())
+            continue;
+        const auto id = parameterId (module->getInfo().id, "bypass");
+        setPlain (processor, id, 1.0f);
+        ASSERT_TRUE (chain.bypassFor (*module)) << id;
+        EXPECT_EQ (chain.bypassFor (*module).load(), 1.0f) << id;
+        if (module.get() == amp)
+        {
+            EXPECT_EQ (cab->currentRequest().sourceImpedance, 0.0f) << "a bypassed amp sets none";
+        }
+        processor.getParameterState().getParameter (id)->setValueNotifyingHost (nan);
+        EXPECT_EQ (chain.bypassFor (*module).load(), 0.0f) << id;
+    }
+    EXPECT_EQ (cab->currentRequest().sourceImpedance, impedancePlaying) << "the amp in front plays again";
 }
 
 TEST (RigProcessor, ARateOfZeroPlaysFiniteAudioAt48kHz)

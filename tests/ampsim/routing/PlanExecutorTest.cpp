@@ -139,7 +139,7 @@ TEST (PlanExecution, EqualStepsSwapWithoutFade)
 
     auto same = r.simplePlan();
     std::atomic<float> bypass { 0.0f };
-    same->steps[1].bypass = &bypass; // only the bypass pointer differs
+    same->steps[1].bypass = { &bypass, 0.0f, 1.0f, 0.0f }; // only the bypass differs
     r.executor.publish (std::move (same));
     EXPECT_FALSE (r.executor.getLivePlan()->fadeIn);
     buffer = constant (256, 1.0f);
@@ -153,7 +153,7 @@ TEST (PlanExecution, BypassAboveOneHalfRunsBypassedProcessing)
     r.executor.prepare (48000.0, 64);
     std::atomic<float> bypass { 1.0f };
     auto p = r.simplePlan();
-    p->steps[1].bypass = &bypass;
+    p->steps[1].bypass = { &bypass, 0.0f, 1.0f, 0.0f };
     r.executor.publish (std::move (p));
     auto buffer = constant (64, 1.0f);
     r.executor.process (buffer);

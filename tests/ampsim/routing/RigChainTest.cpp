@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace nq::ampsim;
 using namespace nq::ampsim::test;
 
@@ -381,8 +383,15 @@ TEST (RigChainLookups, CabinetsAmpsNodesAndBypass)
     EXPECT_EQ (rig.getBypassParameter ("input"), nullptr);
     ASSERT_NE (rig.getBypassParameter ("delay2"), nullptr);
     EXPECT_EQ (rig.getBypassParameter ("delay2")->getName (100), "Delay B bypass");
-    EXPECT_EQ (rig.bypassFor (*rig.findModule ("gate")), host.tree().getRawParameterValue ("gate.bypass"));
-    EXPECT_EQ (rig.bypassFor (*rig.findModule ("output")), nullptr);
+    // The gate's bypass reads the tree's switch; a host's value that is not a number reads as off.
+    const auto gateBypass = rig.bypassFor (*rig.findModule ("gate"));
+    ASSERT_TRUE (gateBypass);
+    for (const auto& [sent, read] : { std::pair { 1.0f, 1.0f }, { 0.0f, 0.0f }, { std::nanf (""), 0.0f } })
+    {
+        host.tree().getParameter ("gate.bypass")->setValueNotifyingHost (sent);
+        EXPECT_EQ (gateBypass.load(), read) << sent;
+    }
+    EXPECT_FALSE (rig.bypassFor (*rig.findModule ("output")));
     EXPECT_EQ (rig.findModule ("mix3")->getInfo().name, "Mixer C");
 }
 

@@ -46,7 +46,7 @@ struct Graph
                     return m.get();
             return nullptr;
         };
-        access.bypassFor = [] (const Module&) { return nullptr; };
+        access.bypassFor = [] (const Module&) { return nq::plugins::PlainValue(); };
         access.isStereo = [] (const Module& m) { return m.getInfo().isStereoCapable(); };
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "nq/ampsim/DeviceModule.h"
 #include "nq/ampsim/EditableCircuit.h"
-#include "nq/ampsim/Module.h"
 #include "nq/ampsim/amp/AmpCircuitModels.h"
 #include "nq/ampsim/amp/AmpControls.h"
 #include "nq/ampsim/amp/AmpDiagnosticsMeter.h"
@@ -32,7 +32,7 @@ bool silenceRunaway (std::span<float> samples) noexcept;
     15 ms, and the old engine is destroyed on the message thread once the audio thread has moved past it.
 */
 class AmpModule final
-    : public Module
+    : public DeviceModule
     , public EditableCircuit
 {
 public:
@@ -43,9 +43,6 @@ public:
     explicit AmpModule (int index);
     ~AmpModule() override;
 
-    const ModuleInfo& getInfo() const override { return info; }
-    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
-    void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
     void process (juce::dsp::AudioBlock<float> block) noexcept override;
@@ -53,7 +50,6 @@ public:
     int getLatencySamples() const override;
     plugins::ui::PanelDescription describe() override;
     void updateOnMessageThread() override;
-    void setNonRealtime (bool nonRealtime) override { parameters.setNonRealtime (nonRealtime); }
 
     static int oversamplingFor (Quality quality, double sampleRate) noexcept
     {
@@ -129,9 +125,8 @@ private:
     bool engineMatchesRequest (const Engine& engine) const noexcept;
     void renderEngine (Engine& engine, std::span<float> samples, bool measure) noexcept;
 
-    ModuleInfo info;
     AmpCircuitModels models;
-    AmpParameters parameters; // after the models: its model choice lists them
+    AmpParameters parameters { table, quality };
     AmpEngineBuilder builder;
     AmpEngineHandover handover;
     AmpControls controls;

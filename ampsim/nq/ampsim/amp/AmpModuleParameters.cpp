@@ -4,18 +4,15 @@
 namespace nq::ampsim
 {
 AmpModule::AmpModule (int index)
-    : info (ModuleInfo::forCopy ("amp", index, "Amp",
-                                 "Amplifier: tube preamp per channel, tone control, push-pull power stage",
-                                 ModuleInfo::Type::amp)),
-      parameters (info, models.getModels())
+    : DeviceModule (ModuleInfo::forCopy ("amp", index, "Amp",
+                                         "Amplifier: tube preamp per channel, tone control, push-pull power stage",
+                                         ModuleInfo::Type::amp),
+                    index == 0) // the first amp adds the rig's one quality
 {
+    setParameters (AmpParameters::specs (info, models.getModels())); // its model choice lists the models
 }
 
 AmpModule::~AmpModule() = default;
-
-void AmpModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.add (layout); }
-
-void AmpModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 AmpModule::Quality AmpModule::getActiveQuality() const noexcept
 {

@@ -22,8 +22,9 @@ plugins::ParameterSpec ampDial (const char* name, const char* displayName, float
     return plugins::ParameterSpec::number (name, juce::translate (displayName), { 0.0f, 10.0f, 0.1f, 1.0f },
                                            defaultValue, {});
 }
+} // namespace
 
-std::vector<plugins::ParameterSpec> ampParameterSpecs (const ModuleInfo& info, const std::vector<AmpModel>& models)
+std::vector<plugins::ParameterSpec> AmpParameters::specs (const ModuleInfo& info, const std::vector<AmpModel>& models)
 {
     juce::StringArray modelNames;
     for (const auto& model : models)
@@ -49,40 +50,6 @@ std::vector<plugins::ParameterSpec> ampParameterSpecs (const ModuleInfo& info, c
              ampDial ("tight", "Tight", 5.0f),
              plugins::ParameterSpec::choice ("powerEngine", info.name + " " + juce::translate ("Power stage model"),
                                              backends, std::min (1, backends.size() - 1)) };
-}
-} // namespace
-
-AmpParameters::AmpParameters (const ModuleInfo& info, const std::vector<AmpModel>& models)
-    : addsQuality (info.index == 0), table (info.id, ampParameterSpecs (info, models))
-{
-}
-
-void AmpParameters::add (juce::AudioProcessorValueTreeState::ParameterLayout& layout) const
-{
-    table.addTo (layout);
-    if (addsQuality)
-        layout.add (plugins::ParameterTable::makeParameter (
-            qualityParameterId(),
-            plugins::ParameterSpec::choice ("quality", juce::translate ("Quality"),
-                                            { juce::translate ("Eco"), juce::translate ("Standard"),
-                                              juce::translate ("High"), juce::translate ("Render") },
-                                            1)));
-}
-
-void AmpParameters::attach (juce::AudioProcessorValueTreeState& state)
-{
-    table.attach (state);
-    quality = state.getRawParameterValue (qualityParameterId());
-}
-
-int AmpParameters::requestedQuality() const noexcept
-{
-    if (offline.load())
-        return 3;
-    if (quality == nullptr)
-        return 1;
-    const float value = quality->load (std::memory_order_relaxed);
-    return value >= 0.0f ? std::min ((int)std::min (value, 100.0f), 2) : 0;
 }
 
 int AmpParameters::requestedBackendIndex() const noexcept

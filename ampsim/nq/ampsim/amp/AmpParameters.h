@@ -1,19 +1,19 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/plugins/ParameterTable.h"
+#include "nq/ampsim/RigQuality.h"
 #include "nq/ampsim/amp/AmpModel.h"
 
-#include <atomic>
+#include "nq/plugins/ParameterTable.h"
+
 #include <vector>
 
 namespace nq::ampsim
 {
 /**
-    The amp's parameters: the ones it adds to the rig's tree, written once in a table that also reads
-    them (each default standing in until the tree is attached), and the configuration they request
-    (model, channel, rectifier, quality, power stage). The values are read on any thread; binding
-    happens once, on the message thread.
+    The amp's parameters: what its table holds (written once by specs, each default standing in until
+    the tree is attached) and the configuration they and the rig's quality request (model, channel,
+    rectifier, quality, power stage). A view over the amp's table and quality; read on any thread.
 */
 class AmpParameters
 {
@@ -36,22 +36,23 @@ public:
         powerEngine
     };
 
-    /** The model choice lists the models' names; the power stage's name carries the amp's. */
-    AmpParameters (const ModuleInfo& info, const std::vector<AmpModel>& models);
+    /** The table's entries in Entry order: the model choice lists the models' names; the power
+        stage's name carries the amp's. */
+    static std::vector<plugins::ParameterSpec> specs (const ModuleInfo& info, const std::vector<AmpModel>& models);
 
-    static juce::String qualityParameterId() { return "amp.quality"; }
+    AmpParameters (const plugins::ParameterTable& ampTable, const RigQuality& rigQuality)
+        : table (ampTable), quality (rigQuality)
+    {
+    }
 
-    /** Appends the amp's parameters; only the first amp adds the rig's one quality choice. */
-    void add (juce::AudioProcessorValueTreeState::ParameterLayout& layout) const;
-    void attach (juce::AudioProcessorValueTreeState& state);
+    static juce::String qualityParameterId() { return RigQuality::parameterId(); }
 
     /** An entry's plain value; its default before attach. Any thread. */
     float get (Entry entry) const noexcept { return table.get (entry); }
     const plugins::ParameterTable& getTable() const noexcept { return table; }
 
     /** Host rendering offline asks for the "Render" quality; any thread. */
-    void setNonRealtime (bool nonRealtime) noexcept { offline.store (nonRealtime); }
-    int requestedQuality() const noexcept;
+    int requestedQuality() const noexcept { return quality.requested(); }
     int requestedBackendIndex() const noexcept;
     bool requestedTubeRectifier() const noexcept;
     int requestedModelIndex (int modelCount) const noexcept;
@@ -59,9 +60,7 @@ public:
     int requestedChannelIndex (int channelCount) const noexcept;
 
 private:
-    bool addsQuality;
-    plugins::ParameterTable table;
-    std::atomic<float>* quality = nullptr;
-    std::atomic<bool> offline { false };
+    const plugins::ParameterTable& table;
+    const RigQuality& quality;
 };
 } // namespace nq::ampsim

@@ -2,7 +2,6 @@
 #include "nq/ampsim/cab/CabModule.h"
 
 #include "nq/dsp/acoustics/CabinetAcoustics.h"
-#include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/cab/CabPanel.h"
 #include "nq/ampsim/cab/CabRenderer.h"
 #include "nq/ampsim/cab/UserImpulseResponse.h"
@@ -18,19 +17,16 @@ namespace
 {
 int clampedCabIndex (float v, int count)
 {
-    if (count <= 0 || !std::isfinite (v))
+    if (count <= 0)
         return 0;
     return std::clamp ((int)std::clamp (v, -1.0e6f, 1.0e6f), 0, count - 1);
 }
-
-float finiteOr (float v, float fallback) { return std::isfinite (v) ? v : fallback; }
 
 using plugins::i18n::numbered;
 } // namespace
 
 CabModule::CabModule (int index)
-    : moduleId (index < 1 ? juce::String ("cab") : "cab" + juce::String (index + 1)),
-      info (ModuleInfo::forCopy (
+    : DeviceModule (ModuleInfo::forCopy (
           "cab", index, "Cab",
           "Speaker cabinet with two microphones and room microphones, calculated from cabinet, speaker, microphone and room",
           ModuleInfo::Type::cab, false))
@@ -59,7 +55,7 @@ CabModule::CabModule (int index)
         fallback.name = juce::translate ("Default");
         mics.push_back (fallback);
     }
-    parameters = std::make_unique<plugins::ParameterTable> (moduleId, parameterSpecs());
+    setParameters (parameterSpecs());
     renderer = std::make_unique<Renderer> (*this);
     renderer->startThread (juce::Thread::Priority::low);
 }
@@ -127,19 +123,7 @@ std::vector<plugins::ParameterSpec> CabModule::parameterSpecs() const
     return specs;
 }
 
-void CabModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    parameters->addTo (layout);
-}
-
-void CabModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    tree = &state;
-    parameters->attach (state);
-    qualityValue = state.getRawParameterValue (AmpModule::qualityParameterId());
-}
-
-float CabModule::valueOf (Entry entry) const noexcept { return parameters->get (entry); }
+float CabModule::valueOf (Entry entry) const noexcept { return table.get (entry); }
 
 int CabModule::speakerIndexFor (int cabIndex) const
 {
@@ -154,7 +138,7 @@ int CabModule::speakerIndexFor (int cabIndex) const
     return 0;
 }
 
-juce::Identifier CabModule::irFileProperty (int mic) const { return moduleId + ".irFile" + juce::String (mic + 1); }
+juce::Identifier CabModule::irFileProperty (int mic) const { return info.id + ".irFile" + juce::String (mic + 1); }
 
 CabModule::Request CabModule::currentRequest() const
 {
@@ -162,15 +146,7 @@ CabModule::Request CabModule::currentRequest() const
     request.cab = clampedCabIndex (valueOf (cabModel), (int)cabs.size());
     request.speaker = speakerIndexFor (request.cab);
     request.room = clampedCabIndex (valueOf (cabRoom), (int)RoomModel::all().size());
-    if (nonRealtime.load())
-        request.quality = 3;
-    else
-        request.quality =
-            qualityValue == nullptr
-                ? 1
-                : std::clamp (
-                      (int)std::clamp (finiteOr (qualityValue->load (std::memory_order_relaxed), 1.0f), -1.0f, 3.0f), 0,
-                      2);
+    request.quality = quality.requested();
     if (sourceImpedanceFunction)
     {
         const double ratio = sourceImpedanceFunction();

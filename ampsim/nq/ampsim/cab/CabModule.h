@@ -1,7 +1,6 @@
 #pragma once
 
-#include "nq/ampsim/Module.h"
-#include "nq/plugins/ParameterTable.h"
+#include "nq/ampsim/DeviceModule.h"
 #include "nq/ampsim/TailingModule.h"
 #include "nq/ampsim/cab/CabRecords.h"
 #include "nq/ampsim/power/PowerStageSpec.h"
@@ -32,7 +31,7 @@ namespace nq::ampsim
     render runs on its own thread before each block.
 */
 class CabModule final
-    : public Module
+    : public DeviceModule
     , public TailingModule
 {
 public:
@@ -72,9 +71,6 @@ public:
     explicit CabModule (int index);
     ~CabModule() override;
 
-    const ModuleInfo& getInfo() const override { return info; }
-    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
-    void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
     void process (juce::dsp::AudioBlock<float> block) noexcept override;
@@ -83,7 +79,6 @@ public:
     void updateOnMessageThread() override;
     /** The longest installed response that plays: a close microphone, or the room pair while it sounds. */
     double getTailSeconds() const override;
-    void setNonRealtime (bool isNonRealtime) override { nonRealtime.store (isNonRealtime); }
 
     const std::vector<CabModel>& getModels() const noexcept { return cabs; }
     const std::vector<SpeakerModel>& getSpeakers() const noexcept { return speakers; }
@@ -124,7 +119,7 @@ public:
     static juce::AudioBuffer<float> toBuffer (const std::vector<float>& samples);
     static juce::String micName (int mic, const juce::String& suffix);
     /** The parameter id of one of this cabinet's parameters. */
-    juce::String idOf (const juce::String& name) const { return parameterId (moduleId, name); }
+    juce::String idOf (const juce::String& name) const { return parameterId (info.id, name); }
 
     RenderCounts getRenderCounts() const noexcept;
     bool isReady() const noexcept { return ready.load(); }
@@ -199,21 +194,17 @@ private:
     };
     static Entry micEntry (int mic, MicField field) noexcept { return (Entry)(mic1Type + (size_t)mic * 4 + field); }
     std::vector<plugins::ParameterSpec> parameterSpecs() const;
-    /** An entry's value, its default before the tree is attached or when the value is not finite. */
+    /** An entry's value, its default before the tree is attached or when the value is not a number. */
     float valueOf (Entry entry) const noexcept;
 
     std::unique_ptr<Renderer> renderer; // declared first of the owned parts, destroyed explicitly first
     std::unique_ptr<juce::FileChooser> chooser;
 
-    juce::String moduleId;
-    ModuleInfo info;
     std::vector<CabModel> cabs;
     std::vector<SpeakerModel> speakers;
     std::vector<MicModel> mics;
 
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-    std::unique_ptr<plugins::ParameterTable> parameters; // every parameter of the cabinet, in Entry order
-    std::atomic<float>* qualityValue = nullptr;
+    // The table holds every parameter of the cabinet, in Entry order.
 
     // The close microphones (mic 1 left, mic 2 right) and the room pair: each pair shares its transforms.
     // Before its first responses the close pair plays its input dry.
@@ -252,7 +243,6 @@ private:
 
     double sampleRate = 48000.0;
     int blockSize = 512;
-    std::atomic<bool> nonRealtime { false };
     std::function<double()> sourceImpedanceFunction;
     mutable std::mutex problemLock; // the message and the renderer thread write the problems
     std::array<juce::String, 2> userResponseProblems; // under problemLock

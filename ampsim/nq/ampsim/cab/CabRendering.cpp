@@ -102,7 +102,7 @@ void CabModule::updateOnMessageThread()
     if (request == requested)
         return;
     requested = request;
-    if (!nonRealtime.load())
+    if (!quality.isNonRealtime())
     {
         sendRequest (request);
         return;
@@ -309,7 +309,7 @@ void CabModule::prepare (double newSampleRate, int maximumBlockSize)
     if (tree != nullptr)
     {
         requested = currentRequest();
-        if (nonRealtime.load())
+        if (quality.isNonRealtime())
         {
             const int generation = ++requestedGeneration;
             renderUnlocked (requested, generation);

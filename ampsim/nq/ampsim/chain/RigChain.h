@@ -53,7 +53,7 @@ public:
     // Lookups
     Module* findModule (const juce::String& id) const { return pool.findModule (id); }
     const std::vector<std::unique_ptr<Module>>& getModules() const noexcept { return pool.getModules(); }
-    std::atomic<float>* bypassFor (const Module& module) const { return pool.bypassFor (module); }
+    plugins::PlainValue bypassFor (const Module& module) const { return pool.bypassFor (module); }
     const routing::ModuleAccess& moduleAccess() const noexcept { return pool.moduleAccess(); }
     juce::RangedAudioParameter* getBypassParameter (const juce::String& id) const
     {

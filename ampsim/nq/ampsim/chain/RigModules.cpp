@@ -4,7 +4,10 @@ namespace nq::ampsim
 {
 RigModules::RigModules (std::vector<std::unique_ptr<Module>> pool) : modules (std::move (pool))
 {
-    bypassHandles.assign (modules.size(), nullptr);
+    bypassHandles.assign (modules.size(), std::nullopt);
+    for (size_t i = 0; i < modules.size(); ++i)
+        if (const auto& info = modules[i]->getInfo(); info.hasBypass())
+            bypassHandles[i] = bypasses.addToggle (bypassSpec (info));
     access.findModule = [this] (const juce::String& id) { return findModule (id); };
     access.bypassFor = [this] (const Module& module) { return bypassFor (module); };
     access.isStereo = [] (const Module& module) { return module.getInfo().isStereoCapable(); };
@@ -12,11 +15,12 @@ RigModules::RigModules (std::vector<std::unique_ptr<Module>> pool) : modules (st
 
 void RigModules::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
-    for (auto& module : modules)
+    for (size_t i = 0; i < modules.size(); ++i)
     {
-        module->addParameters (layout);
-        if (auto bypass = bypassParameter (module->getInfo()))
-            layout.add (std::move (bypass));
+        modules[i]->addParameters (layout);
+        if (const auto& handle = bypassHandles[i])
+            layout.add (plugins::ParameterTable::makeParameter (bypasses.idOf (handle->index),
+                                                                bypasses.getSpecs()[handle->index]));
     }
 }
 
@@ -24,12 +28,9 @@ void RigModules::attach (juce::AudioProcessorValueTreeState& state)
 {
     jassert (parameters == nullptr);
     parameters = &state;
-    for (size_t i = 0; i < modules.size(); ++i)
-    {
-        modules[i]->attach (state);
-        const auto& info = modules[i]->getInfo();
-        bypassHandles[i] = info.hasBypass() ? state.getRawParameterValue (parameterId (info.id, "bypass")) : nullptr;
-    }
+    for (auto& module : modules)
+        module->attach (state);
+    bypasses.attach (state);
 }
 
 Module* RigModules::findModule (const juce::String& id) const
@@ -48,10 +49,12 @@ int RigModules::poolIndexOf (const Module& module) const
     return -1;
 }
 
-std::atomic<float>* RigModules::bypassFor (const Module& module) const
+plugins::PlainValue RigModules::bypassFor (const Module& module) const
 {
     const auto index = poolIndexOf (module);
-    return index < 0 ? nullptr : bypassHandles[(size_t)index];
+    if (index < 0 || !bypassHandles[(size_t)index])
+        return {};
+    return bypasses.plainValue (bypassHandles[(size_t)index]->index);
 }
 
 juce::RangedAudioParameter* RigModules::getBypassParameter (const juce::String& id) const

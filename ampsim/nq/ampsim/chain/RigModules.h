@@ -3,8 +3,10 @@
 #include "nq/ampsim/Module.h"
 #include "nq/ampsim/routing/ModuleAccess.h"
 
-#include <atomic>
+#include "nq/plugins/ParameterTable.h"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nq::ampsim
@@ -29,8 +31,9 @@ public:
 
     Module* findModule (const juce::String& id) const;
     const std::vector<std::unique_ptr<Module>>& getModules() const noexcept { return modules; }
-    /** The raw bypass value of a pool module; null outside the pool or without a bypass. */
-    std::atomic<float>* bypassFor (const Module& module) const;
+    /** The bypass value of a pool module, its default (off) for a value that is not a number; empty
+        before attach, outside the pool or without a bypass. */
+    plugins::PlainValue bypassFor (const Module& module) const;
     juce::RangedAudioParameter* getBypassParameter (const juce::String& id) const;
     /** The lookups lent to the routing compiler, bound to this pool. */
     const routing::ModuleAccess& moduleAccess() const noexcept { return access; }
@@ -40,7 +43,8 @@ private:
 
     std::vector<std::unique_ptr<Module>> modules;
     juce::AudioProcessorValueTreeState* parameters = nullptr;
-    std::vector<std::atomic<float>*> bypassHandles; // parallel to modules
+    plugins::ParameterTable bypasses; // the switches by their full ids, in pool order
+    std::vector<std::optional<plugins::ToggleParameter>> bypassHandles; // parallel to modules
     routing::ModuleAccess access;
 
     JUCE_DECLARE_NON_COPYABLE (RigModules)

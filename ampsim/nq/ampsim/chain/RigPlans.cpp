@@ -124,8 +124,8 @@ double RigPlans::getTailSeconds() const
     {
         const auto* module = plan->modules[(size_t)i];
         const auto* tailing = dynamic_cast<const TailingModule*> (module);
-        const auto* bypass = modules.bypassFor (*module);
-        if (tailing == nullptr || (bypass != nullptr && bypass->load() > 0.5f))
+        const auto bypass = modules.bypassFor (*module);
+        if (tailing == nullptr || (bypass && bypass.load() > 0.5f))
             continue;
         if (const auto tail = tailing->getTailSeconds(); std::isfinite (tail) && tail > 0.0)
             seconds += tail;

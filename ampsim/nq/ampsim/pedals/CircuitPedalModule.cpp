@@ -2,7 +2,6 @@
 // publish, crossfade on the audio thread, free on the message thread once the audio thread moved on.
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 
-#include "nq/ampsim/amp/AmpParameters.h"
 #include "nq/ampsim/pedals/PedalParts.h"
 
 #include <algorithm>
@@ -12,9 +11,6 @@ namespace nq::ampsim
 {
 namespace
 {
-constexpr int standardQuality = 1;
-constexpr int renderQuality = 3;
-
 /** The model choice, the knobs and the switch, in that order; nothing for a family without records
     (it has nothing to choose or turn yet). */
 std::vector<plugins::ParameterSpec> circuitPedalSpecs (const CircuitPedalModule::Setup& setup,
@@ -45,14 +41,15 @@ std::vector<plugins::ParameterSpec> circuitPedalSpecs (const CircuitPedalModule:
 } // namespace
 
 CircuitPedalModule::CircuitPedalModule (Setup newSetup, int index)
-    : setup (std::move (newSetup)),
-      info (ModuleInfo::forCopy (setup.kind, index, setup.name, setup.description, ModuleInfo::Type::effect, false))
+    : DeviceModule (ModuleInfo::forCopy (newSetup.kind, index, newSetup.name, newSetup.description,
+                                         ModuleInfo::Type::effect, false)),
+      setup (std::move (newSetup))
 {
     // A record that does not read is left out of the choice; the built-in ones are tested to read.
     for (const auto& id : setup.records)
         if (auto record = bundledCircuitPedal (id))
             records.push_back (std::move (*record));
-    parameters = std::make_unique<plugins::ParameterTable> (info.id, circuitPedalSpecs (setup, records, knobCount()));
+    setParameters (circuitPedalSpecs (setup, records, knobCount()));
 }
 
 CircuitPedalModule::~CircuitPedalModule() = default;
@@ -69,46 +66,29 @@ juce::String CircuitPedalModule::getKnobParameterId (int index) const
     return parameterId (info.id, setup.knobs[(std::size_t)index].name);
 }
 
-void CircuitPedalModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    parameters->addTo (layout);
-}
-
-void CircuitPedalModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    parameters->attach (state);
-    qualityValue = state.getRawParameterValue (AmpParameters::qualityParameterId());
-}
-
 void CircuitPedalModule::readPositions (std::array<float, CircuitPedalEngine::maxKnobs>& positions) const noexcept
 {
     const int knobs = knobCount();
-    const bool hasTable = !parameters->getSpecs().empty();
+    const bool hasTable = !table.getSpecs().empty();
     for (int k = 0; k < knobs; ++k)
-        positions[(std::size_t)k] = hasTable ? parameters->get ((std::size_t)k + 1) / 10.0f : 0.5f;
+        positions[(std::size_t)k] = hasTable ? table.get ((std::size_t)k + 1) / 10.0f : 0.5f;
     // The switch moves the control after the knobs.
     const bool hasSwitch = hasTable && *setup.switchName != 0;
-    positions[(std::size_t)knobs] = hasSwitch ? parameters->get ((std::size_t)knobs + 1) : 0.0f;
+    positions[(std::size_t)knobs] = hasSwitch ? table.get ((std::size_t)knobs + 1) : 0.0f;
 }
 
 int CircuitPedalModule::getSelectedModelIndex() const noexcept
 {
     if (records.empty())
         return -1;
-    const float v = parameters->get (0);
-    const int index = std::isfinite (v) ? static_cast<int> (std::lround (v)) : 0;
-    return std::clamp (index, 0, static_cast<int> (records.size()) - 1);
+    return std::clamp (static_cast<int> (std::lround (table.get (0))), 0, static_cast<int> (records.size()) - 1);
 }
 
 CircuitPedalEngine::Key CircuitPedalModule::requestedKey() const noexcept
 {
     CircuitPedalEngine::Key key;
     key.modelIndex = getSelectedModelIndex();
-    const float q = qualityValue != nullptr ? qualityValue->load (std::memory_order_relaxed) : standardQuality;
-    // Render (3) is offered only while the host renders offline; realtime plays at most High.
-    key.quality = nonRealtime.load()
-                      ? renderQuality
-                      : std::clamp (std::isfinite (q) ? static_cast<int> (std::lround (q)) : standardQuality, 0, 2);
+    key.quality = quality.requested();
     key.sampleRate = sampleRate;
     key.maximumBlockSize = maximumBlockSize;
     key.editSerial = editSerial;

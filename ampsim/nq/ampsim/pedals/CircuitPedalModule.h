@@ -1,8 +1,7 @@
 #pragma once
 
+#include "nq/ampsim/DeviceModule.h"
 #include "nq/ampsim/EditableCircuit.h"
-#include "nq/ampsim/Module.h"
-#include "nq/plugins/ParameterTable.h"
 #include "nq/ampsim/pedals/CircuitPedal.h"
 #include "nq/ampsim/pedals/CircuitPedalEngineHandover.h"
 
@@ -21,7 +20,7 @@ namespace nq::ampsim
     audio thread with a 10 ms crossfade.
 */
 class CircuitPedalModule final
-    : public Module
+    : public DeviceModule
     , public EditableCircuit
 {
 public:
@@ -63,9 +62,6 @@ public:
     CircuitPedalModule (Setup setup, int index);
     ~CircuitPedalModule() override;
 
-    const ModuleInfo& getInfo() const override { return info; }
-    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
-    void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
     void process (juce::dsp::AudioBlock<float> block) noexcept override;
@@ -76,7 +72,6 @@ public:
     juce::String getFaceAssetId() const override;
     plugins::ui::PanelDescription describe() override;
     void updateOnMessageThread() override;
-    void setNonRealtime (bool offline) override { nonRealtime.store (offline); }
 
     /** The oversampling factor a record plays at: the rig's rule for the quality (Render while the
         host renders offline) raised for the record's minimum inner rate, except that a record whose
@@ -122,20 +117,17 @@ private:
     void editsChanged();
 
     Setup setup;
-    ModuleInfo info;
     std::vector<CircuitPedal> records;
     CircuitEdits edits;
     std::uint32_t editSerial = 0;
     bool comparing = false;
     std::atomic<bool> activityEnabled { false }; // read by the engines on the audio thread
     juce::String note;
-    std::atomic<bool> nonRealtime { false };
     double sampleRate = 48000.0;
     int maximumBlockSize = 512;
     bool prepared = false;
 
-    std::unique_ptr<plugins::ParameterTable> parameters; // the model, the knobs and the switch, in that order
-    std::atomic<float>* qualityValue = nullptr;
+    // The table holds the model, the knobs and the switch, in that order.
     CircuitPedalEngineHandover handover;
 };
 } // namespace nq::ampsim

@@ -27,10 +27,11 @@ std::vector<plugins::ParameterSpec> customPedalKnobSpecs()
 } // namespace
 
 CustomPedalModule::CustomPedalModule()
-    : info (ModuleInfo::forCopy ("custom-pedal", 0, "Custom pedal", "Your own pedal from the Effect Builder",
-                                 ModuleInfo::Type::effect, false)),
-      knobs ("custom-pedal", customPedalKnobSpecs()), model (defaultPedal())
+    : DeviceModule (ModuleInfo::forCopy ("custom-pedal", 0, "Custom pedal", "Your own pedal from the Effect Builder",
+                                         ModuleInfo::Type::effect, false)),
+      model (defaultPedal())
 {
+    setParameters (customPedalKnobSpecs());
 }
 
 CustomPedalModule::~CustomPedalModule() = default;
@@ -38,17 +39,6 @@ CustomPedalModule::~CustomPedalModule() = default;
 juce::String CustomPedalModule::knobParameterId (int knob)
 {
     return parameterId ("custom-pedal", "knob" + juce::String (knob + 1));
-}
-
-void CustomPedalModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    knobs.addTo (layout);
-}
-
-void CustomPedalModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    tree = &state;
-    knobs.attach (state);
 }
 
 std::unique_ptr<CustomPedalModule::Engine> CustomPedalModule::buildEngine()
@@ -106,7 +96,7 @@ void CustomPedalModule::process (juce::dsp::AudioBlock<float> block) noexcept
     }
     serialInUse.store (engine->serial, std::memory_order_release);
     for (size_t k = 0; k < 6; ++k)
-        engine->engine.setKnob ((int)k, knobs.get (k) * 0.1f);
+        engine->engine.setKnob ((int)k, table.get (k) * 0.1f);
     runThroughOversampler (block, engine);
     engines.acknowledge (live.version);
     serialInUse.store (0, std::memory_order_release);

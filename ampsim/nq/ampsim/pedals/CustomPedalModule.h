@@ -1,7 +1,6 @@
 #pragma once
 
-#include "nq/ampsim/Module.h"
-#include "nq/plugins/ParameterTable.h"
+#include "nq/ampsim/DeviceModule.h"
 #include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
@@ -25,15 +24,12 @@ namespace nq::ampsim
     only after the audio thread has finished a call on its successor, and at most one replaced engine
     waits at a time.
 */
-class CustomPedalModule final : public Module
+class CustomPedalModule final : public DeviceModule
 {
 public:
     CustomPedalModule();
     ~CustomPedalModule() override;
 
-    const ModuleInfo& getInfo() const override { return info; }
-    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
-    void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
     void process (juce::dsp::AudioBlock<float> block) noexcept override;
@@ -69,9 +65,7 @@ private:
     void destroy (std::unique_ptr<Engine> engine);
     void runThroughOversampler (juce::dsp::AudioBlock<float>& block, Engine* engine) noexcept;
 
-    ModuleInfo info;
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-    plugins::ParameterTable knobs; // "knob1" to "knob6"
+    // The table holds "knob1" to "knob6".
     PedalModel model;
     double sampleRate = 48000.0;
     int blockSize = 512;

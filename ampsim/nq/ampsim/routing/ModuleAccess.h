@@ -2,7 +2,8 @@
 
 #include "nq/ampsim/Module.h"
 
-#include <atomic>
+#include "nq/plugins/PlainValue.h"
+
 #include <functional>
 
 namespace nq::ampsim::routing
@@ -11,7 +12,7 @@ namespace nq::ampsim::routing
 struct ModuleAccess
 {
     std::function<Module*(const juce::String& moduleId)> findModule; // none when the pool has no such id
-    std::function<std::atomic<float>*(const Module&)> bypassFor; // none for modules without a bypass
+    std::function<plugins::PlainValue (const Module&)> bypassFor; // empty for modules without a bypass
     std::function<bool (const Module&)> isStereo; // stereo flag set or type postEffect
 };
 } // namespace nq::ampsim::routing

@@ -199,7 +199,7 @@ void PlanExecutor::runSteps (const RoutingPlan& plan, float* mainLeft, float* ma
                     break;
                 float* channels[] = { leftOf (step.bus), rightOf (step.bus) };
                 juce::dsp::AudioBlock<float> block (channels, step.channels >= 2 ? 2u : 1u, (size_t)numSamples);
-                if (step.bypass != nullptr && step.bypass->load (std::memory_order_relaxed) > 0.5f)
+                if (step.bypass && step.bypass.load() > 0.5f)
                     step.module->processBypassed (block);
                 else
                     step.module->process (block);

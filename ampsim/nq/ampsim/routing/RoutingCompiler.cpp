@@ -246,7 +246,7 @@ void Planner::addModule (Module* module, std::uint8_t bus, std::uint8_t channels
     PlanStep step;
     step.kind = StepKind::process;
     step.module = module;
-    step.bypass = access.bypassFor != nullptr ? access.bypassFor (*module) : nullptr;
+    step.bypass = access.bypassFor != nullptr ? access.bypassFor (*module) : plugins::PlainValue();
     step.bus = bus;
     step.channels = channels;
     add (step);

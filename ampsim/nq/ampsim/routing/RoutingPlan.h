@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/plugins/PlainValue.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -38,7 +40,7 @@ struct PlanStep
 {
     StepKind kind = StepKind::process;
     Module* module = nullptr; // borrowed; process, mix and pan steps
-    std::atomic<float>* bypass = nullptr; // borrowed; process steps only, may be none
+    plugins::PlainValue bypass; // process steps only, may be empty; the parameter outlives the plan
     std::uint8_t bus = mainBus; // for mix: input a's bus (noBus when a carries nothing)
     std::uint8_t bus2 = noBus; // copy target; for mix: input b's bus
     std::uint8_t outBus = mainBus; // mix output
@@ -61,7 +63,7 @@ struct RoutingPlan
     bool fadeIn = false;
 };
 
-/** Whether two steps do the same work (the bypass pointer is not compared). */
+/** Whether two steps do the same work (the bypass is not compared). */
 inline bool sameWork (const PlanStep& a, const PlanStep& b) noexcept
 {
     return a.kind == b.kind && a.module == b.module && a.bus == b.bus && a.bus2 == b.bus2 && a.outBus == b.outBus &&

@@ -105,6 +105,10 @@ public:
     int get (IndexParameter p) const noexcept { return juce::roundToInt (get (p.index)); }
     bool get (ToggleParameter p) const noexcept { return isOn (p.index); }
 
+    /** The guarded value of a parameter for a reader that keeps it past attach (a compiled plan);
+        empty before attach and where the tree lacks the parameter. */
+    PlainValue plainValue (size_t index) const noexcept { return values[index]; }
+
     /** The full id of a parameter. */
     juce::String idOf (size_t index) const;
     const std::vector<ParameterSpec>& getSpecs() const noexcept { return specs; }
