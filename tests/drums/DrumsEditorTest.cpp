@@ -141,7 +141,7 @@ TEST_F (DrumsEditorTest, PanelsFitTheirViewportsWidthAtEverySize)
     }
 }
 
-TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
+TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersAndWholeStripsOnASmallScreen)
 {
     struct Case
     {
@@ -149,13 +149,16 @@ TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
         bool browser; // the 3D view's gear browser under the picture
         int picture;
     };
-    // 892: a 1920 x 1080 screen; 600 and 572: 1366 x 768 without and with a desktop panel.
+    // 892: a 1920 x 1080 screen; 600 and 572: 1366 x 768 without and with a desktop panel. Below the
+    // piece row the strips need more than a row of sections.
     const int row = nq::plugins::ui::PanelView::sectionHeight();
+    const int strips = ChannelStrip::minimumMicrophoneHeight + 8;
+    ASSERT_GT (strips, row + 12);
     const Case cases[] = { { 892, false, 400 },
                            { 892, true, 400 },
-                           { 600, false, 400 },
-                           { 600, true, 600 - 112 - 34 - row - 12 },
-                           { 572, true, 572 - 112 - 34 - row - 12 },
+                           { 600, false, 600 - 34 - strips },
+                           { 600, true, 600 - 112 - 34 - strips },
+                           { 572, true, 572 - 112 - 34 - strips },
                            { 300, true, 160 },
                            { 120, false, 120 } };
     for (const auto& c : cases)
@@ -164,14 +167,20 @@ TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
         EXPECT_EQ (picture, c.picture) << c.available << " " << c.browser;
         if (c.available >= 572)
         {
-            EXPECT_GE (c.available - picture - (c.browser ? DrumsEditor::kitBrowserHeight : 0) - 34, row)
+            EXPECT_GE (c.available - picture - (c.browser ? DrumsEditor::kitBrowserHeight : 0) - 34, strips)
                 << c.available;
         }
     }
 
-    // The drawn kit at 1366 x 768: the inspector shows a full row of sections.
+    // The drawn kit at 1366 x 768: the inspector shows a full row of sections and the snare's two
+    // strips their whole height, side by side.
     editor->setSize (1180, 708);
     EXPECT_GE (editor->getInspectorViewport().getHeight(), row);
+    const auto& shown = editor->getPieceStrips();
+    ASSERT_EQ (shown.size(), 2u);
+    for (const auto& strip : shown)
+        EXPECT_GE (strip->getHeight(), ChannelStrip::minimumMicrophoneHeight);
+    EXPECT_FALSE (shown[0]->getBounds().intersects (shown[1]->getBounds()));
 }
 
 TEST_F (DrumsEditorTest, TheInspectorsCaptionsLeaveOutThePiecesPrefix)

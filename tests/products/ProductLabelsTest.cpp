@@ -4,11 +4,13 @@
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/plugins/ui/CaptionTip.h"
+#include "nq/plugins/ui/TextPainter.h"
 #include "nq/test/Snapshots.h"
 #include "nq/wave/WaveProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace productlabels
@@ -47,51 +49,120 @@ bool inATooltip (juce::Component& c, const juce::String& text)
     return false;
 }
 
-/** The texts the window shows cut, with no tooltip that shows them whole (a choice box shows its
-    text in a label of its own, so choices are covered too). */
-juce::StringArray cutTexts (juce::Component& window)
+/** Whether a label's box is so much lower than its font that the letters are cut off at the top and
+    bottom (a value box squeezed into a collapsed fader). */
+bool cutInHeight (juce::Label& label)
 {
-    juce::StringArray cut;
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-    {
-        if (visibleUpTo (c, window) && c.getWidth() > 0 && c.getHeight() > 0)
-        {
-            if (auto* label = dynamic_cast<juce::Label*> (&c);
-                label != nullptr && nq::plugins::ui::isShortened (*label) && !inATooltip (*label, label->getText()))
-                cut.add (label->getText());
-        }
-        for (auto* child : c.getChildren())
-            visit (*child);
-    };
-    visit (window);
-    return cut;
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    return (float)area.getHeight() < 0.75f * label.getLookAndFeel().getLabelFont (label).getHeight();
 }
 
-/** The pairs of shown labels with a text that lie over each other, such as the value boxes of two
-    strips squeezed into one place. */
-juce::StringArray overlappingLabels (juce::Component& window)
+/** A text on screen, in the window's coordinates: a label's, or one a component paints itself. */
+struct ShownText
 {
-    std::vector<juce::Label*> shown;
+    juce::String text;
+    juce::Rectangle<int> area;
+    juce::Component* owner = nullptr;
+    bool cut = false;
+};
+
+/** Every shown text of the window: the labels with a text, and the texts of each component that says
+    where it paints them. */
+std::vector<ShownText> shownTexts (juce::Component& window)
+{
+    std::vector<ShownText> texts;
     std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
     {
         if (!visibleUpTo (c, window) || c.getWidth() <= 0 || c.getHeight() <= 0)
             return;
         if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().trim().isNotEmpty())
-            shown.push_back (label);
+            texts.push_back ({ label->getText(), window.getLocalArea (label, label->getLocalBounds()), label,
+                               nq::plugins::ui::isShortened (*label) || cutInHeight (*label) });
+        if (auto* painter = dynamic_cast<nq::plugins::ui::TextPainter*> (&c))
+            for (const auto& drawn : painter->getDrawnTexts())
+                if (drawn.text.trim().isNotEmpty())
+                {
+                    const auto area = drawn.area.getIntersection (c.getLocalBounds());
+                    const bool cut = drawn.font.getStringWidthFloat (drawn.text) > (float)area.getWidth() + 0.5f ||
+                                     (float)area.getHeight() < 0.75f * drawn.font.getHeight();
+                    texts.push_back ({ drawn.text, window.getLocalArea (&c, area), &c, cut });
+                }
         for (auto* child : c.getChildren())
             visit (*child);
     };
     visit (window);
+    return texts;
+}
+
+/** The texts the window shows cut, with no tooltip that shows them whole (a choice box shows its
+    text in a label of its own, so choices are covered too). */
+juce::StringArray cutTexts (juce::Component& window)
+{
+    juce::StringArray cut;
+    for (const auto& shown : shownTexts (window))
+        if (shown.cut && !inATooltip (*shown.owner, shown.text))
+            cut.add (shown.text);
+    return cut;
+}
+
+/** The pairs of shown texts that lie over each other, such as the value boxes of two strips squeezed
+    into one place or a heading a component paints under a label. */
+juce::StringArray overlappingTexts (juce::Component& window)
+{
+    const auto shown = shownTexts (window);
     juce::StringArray overlaps;
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)
-        {
-            const auto a = window.getLocalArea (shown[i], shown[i]->getLocalBounds());
-            const auto b = window.getLocalArea (shown[j], shown[j]->getLocalBounds());
-            if (const auto both = a.getIntersection (b); both.getWidth() > 1 && both.getHeight() > 1)
-                overlaps.add (shown[i]->getText() + " / " + shown[j]->getText());
-        }
+            if (const auto both = shown[i].area.getIntersection (shown[j].area);
+                both.getWidth() > 1 && both.getHeight() > 1)
+                overlaps.add (shown[i].text + " / " + shown[j].text);
     return overlaps;
+}
+
+/** The first shown button of a radio group (a page tab, a piece's button) not in the list. */
+juce::Button* tabNotIn (juce::Component& window, const std::vector<juce::Component::SafePointer<juce::Button>>& done)
+{
+    juce::Button* found = nullptr;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (found != nullptr || !visibleUpTo (c, window))
+            return;
+        if (auto* button = dynamic_cast<juce::Button*> (&c);
+            button != nullptr && button->getRadioGroupId() != 0 &&
+            std::none_of (done.begin(), done.end(), [button] (auto& d) { return d.getComponent() == button; }))
+        {
+            found = button;
+            return;
+        }
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (window);
+    return found;
+}
+
+/** Checks the window as it opens, then after pressing each of its tabs (radio-group buttons) once,
+    as a user would; a tab its own page hides is reached again through the tabs pressed before. */
+void forEachView (juce::Component& window, const std::function<void (const juce::String& view)>& check)
+{
+    check ("first");
+    std::vector<juce::Component::SafePointer<juce::Button>> pressed;
+    const auto press = [] (juce::Button& tab) { tab.setToggleState (true, juce::sendNotificationSync); };
+    for (;;)
+    {
+        auto* next = tabNotIn (window, pressed);
+        for (size_t i = 0; next == nullptr && i < pressed.size(); ++i)
+            if (auto* back = pressed[i].getComponent(); back != nullptr && visibleUpTo (*back, window))
+            {
+                press (*back);
+                next = tabNotIn (window, pressed);
+            }
+        if (next == nullptr)
+            return;
+        pressed.emplace_back (next);
+        press (*next);
+        check (next->getButtonText().isNotEmpty() ? next->getButtonText() : juce::String (pressed.size()));
+    }
 }
 
 /** The shown labels with a text whose place in the window's picture is all one colour: drawn blank. */
@@ -130,33 +201,38 @@ class ProductLabelsTest : public nq::test::LanguageFixture
 {
 };
 
-/** On a 1920 x 1080 screen and on one of 1366 x 768 (less a panel), every label and choice of each
-    product's window shows its whole text, or the whole text in its tooltip, and no two lie over each other. */
+/** On a 1920 x 1080 screen and on one of 1366 x 768 (less a panel), on every page of each product's
+    window, every label and choice and every text a view paints shows its whole text, or the whole text
+    in its tooltip, and no two lie over each other. */
 TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAndNoneOverlapsAtBothScreenSizes)
 {
     for (const auto& maker : makers)
     {
         const auto processor = maker.make();
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        ASSERT_NE (editor, nullptr) << maker.name;
-        const auto natural = editor->getBounds();
         for (const auto& screen : { juce::Rectangle<int> (1920, 1080), juce::Rectangle<int> (1366, 768) })
         {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+            ASSERT_NE (editor, nullptr) << maker.name;
+            const auto natural = editor->getBounds();
             editor->setSize (std::min (natural.getWidth(), screen.getWidth()),
                              std::min (natural.getHeight(), screen.getHeight() - 60));
-            const auto cut = cutTexts (*editor);
-            const auto picture =
-                snapshotOf (*editor, juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
-                                         juce::String (screen.getHeight()));
-            EXPECT_TRUE (blankLabels (*editor, picture).isEmpty())
-                << maker.name << ": labels drawn blank: " << blankLabels (*editor, picture).joinIntoString (" | ");
-            const auto overlaps = overlappingLabels (*editor);
-            EXPECT_TRUE (overlaps.isEmpty()) << maker.name << " at " << screen.getWidth() << "x" << screen.getHeight()
-                                             << ", over each other: " << overlaps.joinIntoString (" | ");
-            EXPECT_TRUE (cut.isEmpty()) << maker.name << " at " << screen.getWidth() << "x" << screen.getHeight()
-                                        << ": " << cut.joinIntoString (" | ");
+            const auto where = juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
+                               juce::String (screen.getHeight());
+            forEachView (*editor,
+                         [&] (const juce::String& view)
+                         {
+                             const auto place = where + "-" + view;
+                             const auto picture = snapshotOf (*editor, place);
+                             const auto blank = blankLabels (*editor, picture);
+                             EXPECT_TRUE (blank.isEmpty())
+                                 << place << ": labels drawn blank: " << blank.joinIntoString (" | ");
+                             const auto overlaps = overlappingTexts (*editor);
+                             EXPECT_TRUE (overlaps.isEmpty())
+                                 << place << ", over each other: " << overlaps.joinIntoString (" | ");
+                             const auto cut = cutTexts (*editor);
+                             EXPECT_TRUE (cut.isEmpty()) << place << ": " << cut.joinIntoString (" | ");
+                         });
         }
-        editor.reset();
     }
 }
 /** On a 1920 x 1080 screen the piano's window has the room for every caption without an ellipsis,

@@ -262,9 +262,11 @@ void DrumsEditor::resized()
 
 int DrumsEditor::kitPictureHeight (int available, bool withBrowser)
 {
-    // The picture gives way before the parameters do: below it the browser, the piece row and at
-    // least one row of the inspector's sections stay in sight.
-    const int below = (withBrowser ? kitBrowserHeight : 0) + 34 + plugins::ui::PanelView::sectionHeight() + 12;
+    // The picture gives way before the parameters do: below it the browser, the piece row, at least
+    // one row of the inspector's sections and the piece's strips at their full height stay in sight.
+    const int parameters =
+        std::max (plugins::ui::PanelView::sectionHeight() + 12, ChannelStrip::minimumMicrophoneHeight + 8);
+    const int below = (withBrowser ? kitBrowserHeight : 0) + 34 + parameters;
     return std::clamp (available - below, std::min (available, 160), 400);
 }
 
