@@ -1,12 +1,15 @@
 #include "LanguageFixture.h"
 
 #include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/piano/PianoProcessor.h"
+#include "nq/piano/ui/PianoEditor.h"
 #include "nq/plugins/ui/CaptionTip.h"
 #include "nq/plugins/ui/TextPainter.h"
 #include "nq/test/Snapshots.h"
 #include "nq/wave/WaveProcessor.h"
+#include "nq/wave/ui/WaveEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +18,55 @@
 
 namespace productlabels
 {
+/** A page of a window that no tab leads to, and how to show it. */
+struct Page
+{
+    const char* name;
+    std::function<void (juce::AudioProcessorEditor&)> show;
+};
+
+template <typename Editor>
+std::function<void (juce::AudioProcessorEditor&)> on (std::function<void (Editor&)> show)
+{
+    return [show] (juce::AudioProcessorEditor& editor)
+    {
+        auto* own = dynamic_cast<Editor*> (&editor);
+        ASSERT_NE (own, nullptr);
+        show (*own);
+    };
+}
+
 struct Maker
 {
     const char* name;
     std::function<std::unique_ptr<nq::products::ProductProcessor>()> make;
+    std::vector<Page> pages;
 };
 
 const Maker makers[] = {
-    { "Brasko", []
-      { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::ampsim::AmpSimProcessor>()); } },
+    { "Brasko",
+      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::ampsim::AmpSimProcessor>()); },
+      { { "Row", on<nq::ampsim::AmpSimEditor> (
+                     [] (auto& e)
+                     {
+                         e.setRoomShown (false);
+                         e.setRoutingShown (false);
+                     }) },
+        { "Nodes", on<nq::ampsim::AmpSimEditor> (
+                       [] (auto& e)
+                       {
+                           e.setRoomShown (false);
+                           e.setRoutingShown (true);
+                       }) } } },
     { "Ondrel",
-      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::wave::WaveProcessor>()); } },
+      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::wave::WaveProcessor>()); },
+      { { "Library", on<nq::wave::WaveEditor> ([] (auto& e) { e.showBrowser (true); }) } } },
     { "Kettavo",
-      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::drums::DrumsProcessor>()); } },
+      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::drums::DrumsProcessor>()); },
+      {} },
     { "Sostavo",
-      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::piano::PianoProcessor>()); } },
+      [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::piano::PianoProcessor>()); },
+      { { "Studio", on<nq::piano::PianoEditor> ([] (auto& e) { e.setStudioShown (true, false); }) } } },
 };
 
 bool visibleUpTo (const juce::Component& c, const juce::Component& top)
@@ -142,8 +179,10 @@ juce::Button* tabNotIn (juce::Component& window, const std::vector<juce::Compone
 }
 
 /** Checks the window as it opens, then after pressing each of its tabs (radio-group buttons) once,
-    as a user would; a tab its own page hides is reached again through the tabs pressed before. */
-void forEachView (juce::Component& window, const std::function<void (const juce::String& view)>& check)
+    as a user would (a tab its own page hides is reached again through the tabs pressed before), then
+    on each of the pages no tab leads to. */
+void forEachView (juce::AudioProcessorEditor& window, const std::vector<Page>& pages,
+                  const std::function<void (const juce::String& view)>& check)
 {
     check ("first");
     std::vector<juce::Component::SafePointer<juce::Button>> pressed;
@@ -158,10 +197,15 @@ void forEachView (juce::Component& window, const std::function<void (const juce:
                 next = tabNotIn (window, pressed);
             }
         if (next == nullptr)
-            return;
+            break;
         pressed.emplace_back (next);
         press (*next);
         check (next->getButtonText().isNotEmpty() ? next->getButtonText() : juce::String (pressed.size()));
+    }
+    for (const auto& page : pages)
+    {
+        page.show (window);
+        check (page.name);
     }
 }
 
@@ -213,14 +257,18 @@ TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAndNoneOverlaps
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
             ASSERT_NE (editor, nullptr) << maker.name;
-            const auto natural = editor->getBounds();
-            editor->setSize (std::min (natural.getWidth(), screen.getWidth()),
-                             std::min (natural.getHeight(), screen.getHeight() - 60));
+            // A page can size the window anew for what it shows; the screen still bounds it.
+            const auto fitToScreen = [&]
+            {
+                editor->setSize (std::min (editor->getWidth(), screen.getWidth()),
+                                 std::min (editor->getHeight(), screen.getHeight() - 60));
+            };
             const auto where = juce::String (maker.name) + "-" + juce::String (screen.getWidth()) + "x" +
                                juce::String (screen.getHeight());
-            forEachView (*editor,
+            forEachView (*editor, maker.pages,
                          [&] (const juce::String& view)
                          {
+                             fitToScreen();
                              const auto place = where + "-" + view;
                              const auto picture = snapshotOf (*editor, place);
                              const auto blank = blankLabels (*editor, picture);

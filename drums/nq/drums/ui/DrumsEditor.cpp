@@ -329,7 +329,8 @@ void DrumsEditor::layoutRoomPage (juce::Rectangle<int> area)
     }
     else
     {
-        area.removeFromTop (std::min (area.getHeight(), 512));
+        // The 3D studio keeps the picture and browser the Kit page gave it.
+        area.removeFromTop (std::min (area.getHeight(), kitPictureHeight (area.getHeight(), true) + kitBrowserHeight));
         area.removeFromTop (std::min (area.getHeight(), 4));
         roomView.setBounds (area.removeFromLeft (std::min (area.getWidth(), 290)));
         area.removeFromLeft (std::min (area.getWidth(), 8));
