@@ -283,6 +283,59 @@ TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAndNoneOverlaps
         }
     }
 }
+/** A view that paints the texts it is given. */
+class PaintedTexts
+    : public juce::Component
+    , public nq::plugins::ui::TextPainter
+{
+public:
+    std::vector<nq::plugins::ui::DrawnText> texts;
+    std::vector<nq::plugins::ui::DrawnText> getDrawnTexts() const override { return texts; }
+};
+
+/** The sweep finds a painted text lying over a label or over another painted text, a painted text
+    wider than its place and a label lower than its letters, and nothing in a tidy window. */
+TEST_F (ProductLabelsTest, TheSweepSeesPaintedTextsAndLabelsCutInHeight)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<nq::plugins::ui::DrawnText> painted;
+        juce::Rectangle<int> label;
+        bool cut, overlap;
+    };
+    const juce::Font font (12.0f);
+    const Case cases[] = {
+        { "side by side", { { "Heading", { 0, 0, 100, 20 }, font } }, { 200, 0, 100, 20 }, false, false },
+        { "painted over a label", { { "Heading", { 0, 0, 100, 20 }, font } }, { 50, 0, 100, 20 }, false, true },
+        { "painted over painted",
+          { { "One", { 0, 40, 100, 20 }, font }, { "Two", { 50, 40, 100, 20 }, font } },
+          { 200, 0, 100, 20 },
+          false,
+          true },
+        { "painted text too wide",
+          { { "A heading far too long for its place", { 0, 0, 40, 20 }, font } },
+          { 200, 0, 100, 20 },
+          true,
+          false },
+        { "label lower than its letters", {}, { 200, 100, 100, 4 }, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Component window;
+        window.setSize (400, 200);
+        PaintedTexts painter;
+        painter.texts = c.painted;
+        painter.setBounds (window.getLocalBounds());
+        window.addAndMakeVisible (painter);
+        juce::Label label ({}, "Label");
+        label.setBounds (c.label);
+        window.addAndMakeVisible (label);
+        EXPECT_EQ (!cutTexts (window).isEmpty(), c.cut) << c.what;
+        EXPECT_EQ (!overlappingTexts (window).isEmpty(), c.overlap) << c.what;
+    }
+}
+
 /** On a 1920 x 1080 screen the piano's window has the room for every caption without an ellipsis,
     with no tooltip needed to read one. */
 TEST_F (ProductLabelsTest, ThePianosCaptionsAreWholeAtFullSize)
