@@ -3,6 +3,7 @@
 #include "nq/drums/kit/NoteZones.h"
 #include "nq/drums/processor/ParameterIds.h"
 #include "nq/drums/ui/DrumsEditor.h"
+#include "nq/plugins/ui/CaptionTip.h"
 
 namespace
 {
@@ -201,6 +202,32 @@ TEST_F (DrumsEditorTest, TheInspectorsCaptionsLeaveOutThePiecesPrefix)
                 ++named;
             }
         EXPECT_GT (named, 3);
+    }
+}
+
+TEST_F (DrumsEditorTest, TheInspectorShowsEveryCaptionAndChoiceWhole)
+{
+    // On a 1366 x 768 screen too: the inspector is wide enough for "Recording (measured)" and
+    // "Mic Center <-> Edge", so none needs its tooltip to be read.
+    editor->setSize (1180, 708);
+    for (const Piece piece : allPieces)
+    {
+        editor->selectPiece (piece);
+        auto* inspector = editor->getInspector();
+        ASSERT_NE (inspector, nullptr);
+        if (piece == Piece::snare)
+            nq::drums::test::snapshot (*inspector, "kettavo_inspector_snare");
+        juce::StringArray shortened;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c);
+                label != nullptr && nq::plugins::ui::isShortened (*label))
+                shortened.add (label->getText());
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (*inspector);
+        EXPECT_TRUE (shortened.isEmpty()) << pieceInfo (piece).name << ": " << shortened.joinIntoString (" | ");
     }
 }
 
