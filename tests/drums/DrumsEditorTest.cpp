@@ -205,18 +205,12 @@ TEST_F (DrumsEditorTest, TheInspectorsCaptionsLeaveOutThePiecesPrefix)
     }
 }
 
-TEST_F (DrumsEditorTest, TheInspectorShowsEveryCaptionAndChoiceWhole)
+TEST_F (DrumsEditorTest, TheInspectorAndTheRoomPanelShowEveryCaptionAndChoiceWhole)
 {
-    // On a 1366 x 768 screen too: the inspector is wide enough for "Recording (measured)" and
-    // "Mic Center <-> Edge", so none needs its tooltip to be read.
-    editor->setSize (1180, 708);
-    for (const Piece piece : allPieces)
+    // On a 1366 x 768 screen too: the panels are wide enough for "Recording (measured)", "Mic
+    // Center <-> Edge" and "Overhead Spacing", so none needs its tooltip to be read.
+    const auto shortenedIn = [] (juce::Component& panel)
     {
-        editor->selectPiece (piece);
-        auto* inspector = editor->getInspector();
-        ASSERT_NE (inspector, nullptr);
-        if (piece == Piece::snare)
-            nq::drums::test::snapshot (*inspector, "kettavo_inspector_snare");
         juce::StringArray shortened;
         std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
         {
@@ -226,8 +220,25 @@ TEST_F (DrumsEditorTest, TheInspectorShowsEveryCaptionAndChoiceWhole)
             for (auto* child : c.getChildren())
                 visit (*child);
         };
-        visit (*inspector);
-        EXPECT_TRUE (shortened.isEmpty()) << pieceInfo (piece).name << ": " << shortened.joinIntoString (" | ");
+        visit (panel);
+        return shortened.joinIntoString (" | ");
+    };
+    editor->setSize (1180, 708);
+    for (const Piece piece : allPieces)
+    {
+        editor->selectPiece (piece);
+        auto* inspector = editor->getInspector();
+        ASSERT_NE (inspector, nullptr);
+        if (piece == Piece::snare)
+            nq::drums::test::snapshot (*inspector, "kettavo_inspector_snare");
+        EXPECT_EQ (shortenedIn (*inspector), "") << pieceInfo (piece).name;
+    }
+    for (const bool studio : { false, true })
+    {
+        editor->setShow3D (studio, false);
+        editor->showPage (DrumsEditor::Page::roomPage);
+        ASSERT_NE (editor->getRoomPanel(), nullptr);
+        EXPECT_EQ (shortenedIn (*editor->getRoomPanel()), "") << studio;
     }
 }
 

@@ -52,7 +52,13 @@ juce::String before (const juce::String& text, const char* separator)
 
 PanelDescription DrumsProcessor::describePanel()
 {
-    const auto knob = [] (const char* id, const char* tooltip) { return plugins::ui::knobWithTooltip (id, tooltip); };
+    // The Room page has the room for whole captions ("Overhead Spacing", "Room Mic Distance").
+    const auto knob = [] (const char* id, const char* tooltip)
+    {
+        auto control = plugins::ui::knobWithTooltip (id, tooltip);
+        control.wholeText = true;
+        return control;
+    };
     PanelDescription panel;
     panel.title = "Kettavo";
     panel.sections.push_back (
