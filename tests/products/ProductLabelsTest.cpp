@@ -3,6 +3,7 @@
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/drums/DrumsProcessor.h"
+#include "nq/drums/ui/DrumsEditor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/piano/ui/PianoEditor.h"
 #include "nq/plugins/ui/CaptionTip.h"
@@ -63,7 +64,14 @@ const Maker makers[] = {
       { { "Library", on<nq::wave::WaveEditor> ([] (auto& e) { e.showBrowser (true); }) } } },
     { "Kettavo",
       [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::drums::DrumsProcessor>()); },
-      {} },
+      { { "Drawn kit", on<nq::drums::DrumsEditor> (
+                           [] (auto& e)
+                           {
+                               e.setShow3D (false, false);
+                               e.showPage (nq::drums::DrumsEditor::Page::kitPage);
+                           }) },
+        { "Drawn room",
+          on<nq::drums::DrumsEditor> ([] (auto& e) { e.showPage (nq::drums::DrumsEditor::Page::roomPage); }) } } },
     { "Sostavo",
       [] { return std::unique_ptr<nq::products::ProductProcessor> (std::make_unique<nq::piano::PianoProcessor>()); },
       { { "Studio", on<nq::piano::PianoEditor> ([] (auto& e) { e.setStudioShown (true, false); }) } } },
@@ -119,10 +127,10 @@ std::vector<ShownText> shownTexts (juce::Component& window)
             for (const auto& drawn : painter->getDrawnTexts())
                 if (drawn.text.trim().isNotEmpty())
                 {
-                    const auto area = drawn.area.getIntersection (c.getLocalBounds());
-                    const bool cut = drawn.font.getStringWidthFloat (drawn.text) > (float)area.getWidth() + 0.5f ||
-                                     (float)area.getHeight() < 0.75f * drawn.font.getHeight();
-                    texts.push_back ({ drawn.text, window.getLocalArea (&c, area), &c, cut });
+                    const auto area = drawn.area.getIntersection (c.getLocalBounds().toFloat());
+                    const bool cut = drawn.font.getStringWidthFloat (drawn.text) > area.getWidth() + 0.5f ||
+                                     area.getHeight() < 0.75f * drawn.font.getHeight();
+                    texts.push_back ({ drawn.text, window.getLocalArea (&c, area.toNearestInt()), &c, cut });
                 }
         for (auto* child : c.getChildren())
             visit (*child);

@@ -136,8 +136,7 @@ std::vector<plugins::ui::DrawnText> EqCurve::getDrawnTexts() const
             const int left = 6 + column * columnWidth;
             const int width = column == 2 ? std::min (columnWidth, std::max (0, getWidth() - 6 - left)) : columnWidth;
             drawn.push_back ({ texts[static_cast<std::size_t> (row * 3 + column)],
-                               { left, top, width, height },
-                               juce::Font (11.0f),
+                               juce::Rectangle<int> (left, top, width, height).toFloat(), juce::Font (11.0f),
                                juce::Justification::centredLeft });
         }
     }

@@ -7,13 +7,14 @@
 namespace nq::plugins::ui
 {
 /** A text a component paints itself rather than through a label: the rectangle (in the component's
-    own coordinates), font and justification it is drawn with. */
+    own coordinates), font, justification and colour it is drawn with. */
 struct DrawnText
 {
     juce::String text;
-    juce::Rectangle<int> area;
+    juce::Rectangle<float> area;
     juce::Font font;
     juce::Justification justification = juce::Justification::centred;
+    juce::Colour colour {}; // transparent: the colour the painter has set
 };
 
 /** Mixed into a component that paints texts of its own, so that a check of the window can find those
@@ -33,6 +34,8 @@ protected:
     {
         for (const auto& t : texts)
         {
+            if (!t.colour.isTransparent())
+                g.setColour (t.colour);
             g.setFont (t.font);
             g.drawText (t.text, t.area, t.justification, true);
         }
