@@ -263,6 +263,8 @@ TEST_F (ProductLabelsTest, EveryLabelFitsOrShowsWholeInItsTooltipAndNoneOverlaps
         const auto processor = maker.make();
         for (const auto& screen : { juce::Rectangle<int> (1920, 1080), juce::Rectangle<int> (1366, 768) })
         {
+            // Kettavo keeps its last view: each size starts from the 3D studio, as on a first start.
+            nq::drums::DrumsEditor::viewSettingsFile().deleteFile();
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
             ASSERT_NE (editor, nullptr) << maker.name;
             // A page can size the window anew for what it shows; the screen still bounds it.
