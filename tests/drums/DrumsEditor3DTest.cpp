@@ -71,6 +71,12 @@ TEST_F (DrumsEditor3D, TheStudioTakesThePictureAndTheRoomPageLooksAtTheRoom)
     editor->showPage (Page::kitPage);
     EXPECT_EQ (studio.getCameraPreset(), Preset::front);
     EXPECT_EQ (readViewSettings (DrumsEditor::viewSettingsFile()), (ViewSettings { true, 1, 2 }));
+
+    // On a 1366 x 768 screen the studio is lower, and the Room page's plan moves up under it.
+    editor->setSize (1180, 708);
+    ASSERT_LT (studio.getHeight(), 400);
+    EXPECT_EQ (editor->getRoomView().getY(), studio.browser.getBottom() + 4);
+    EXPECT_EQ (editor->getRoomViewport().getY(), studio.browser.getBottom() + 4);
 }
 
 TEST_F (DrumsEditor3D, OnlyTheShownKitViewTakesTheStrikes)

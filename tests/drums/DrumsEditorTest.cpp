@@ -3,6 +3,7 @@
 #include "nq/drums/kit/NoteZones.h"
 #include "nq/drums/processor/ParameterIds.h"
 #include "nq/drums/ui/DrumsEditor.h"
+#include "nq/plugins/ui/CaptionTip.h"
 
 namespace
 {
@@ -141,7 +142,7 @@ TEST_F (DrumsEditorTest, PanelsFitTheirViewportsWidthAtEverySize)
     }
 }
 
-TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
+TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersAndWholeStripsOnASmallScreen)
 {
     struct Case
     {
@@ -149,13 +150,16 @@ TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
         bool browser; // the 3D view's gear browser under the picture
         int picture;
     };
-    // 892: a 1920 x 1080 screen; 600 and 572: 1366 x 768 without and with a desktop panel.
+    // 892: a 1920 x 1080 screen; 600 and 572: 1366 x 768 without and with a desktop panel. Below the
+    // piece row the strips need more than a row of sections.
     const int row = nq::plugins::ui::PanelView::sectionHeight();
+    const int strips = ChannelStrip::minimumMicrophoneHeight + 8;
+    ASSERT_GT (strips, row + 12);
     const Case cases[] = { { 892, false, 400 },
                            { 892, true, 400 },
-                           { 600, false, 400 },
-                           { 600, true, 600 - 112 - 34 - row - 12 },
-                           { 572, true, 572 - 112 - 34 - row - 12 },
+                           { 600, false, 600 - 34 - strips },
+                           { 600, true, 600 - 112 - 34 - strips },
+                           { 572, true, 572 - 112 - 34 - strips },
                            { 300, true, 160 },
                            { 120, false, 120 } };
     for (const auto& c : cases)
@@ -164,14 +168,20 @@ TEST_F (DrumsEditorTest, TheKitPictureGivesWayToARowOfParametersOnASmallScreen)
         EXPECT_EQ (picture, c.picture) << c.available << " " << c.browser;
         if (c.available >= 572)
         {
-            EXPECT_GE (c.available - picture - (c.browser ? DrumsEditor::kitBrowserHeight : 0) - 34, row)
+            EXPECT_GE (c.available - picture - (c.browser ? DrumsEditor::kitBrowserHeight : 0) - 34, strips)
                 << c.available;
         }
     }
 
-    // The drawn kit at 1366 x 768: the inspector shows a full row of sections.
+    // The drawn kit at 1366 x 768: the inspector shows a full row of sections and the snare's two
+    // strips their whole height, side by side.
     editor->setSize (1180, 708);
     EXPECT_GE (editor->getInspectorViewport().getHeight(), row);
+    const auto& shown = editor->getPieceStrips();
+    ASSERT_EQ (shown.size(), 2u);
+    for (const auto& strip : shown)
+        EXPECT_GE (strip->getHeight(), ChannelStrip::minimumMicrophoneHeight);
+    EXPECT_FALSE (shown[0]->getBounds().intersects (shown[1]->getBounds()));
 }
 
 TEST_F (DrumsEditorTest, TheInspectorsCaptionsLeaveOutThePiecesPrefix)
@@ -192,6 +202,43 @@ TEST_F (DrumsEditorTest, TheInspectorsCaptionsLeaveOutThePiecesPrefix)
                 ++named;
             }
         EXPECT_GT (named, 3);
+    }
+}
+
+TEST_F (DrumsEditorTest, TheInspectorAndTheRoomPanelShowEveryCaptionAndChoiceWhole)
+{
+    // On a 1366 x 768 screen too: the panels are wide enough for "Recording (measured)", "Mic
+    // Center <-> Edge" and "Overhead Spacing", so none needs its tooltip to be read.
+    const auto shortenedIn = [] (juce::Component& panel)
+    {
+        juce::StringArray shortened;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c);
+                label != nullptr && nq::plugins::ui::isShortened (*label))
+                shortened.add (label->getText());
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (panel);
+        return shortened.joinIntoString (" | ");
+    };
+    editor->setSize (1180, 708);
+    for (const Piece piece : allPieces)
+    {
+        editor->selectPiece (piece);
+        auto* inspector = editor->getInspector();
+        ASSERT_NE (inspector, nullptr);
+        if (piece == Piece::snare)
+            nq::drums::test::snapshot (*inspector, "kettavo_inspector_snare");
+        EXPECT_EQ (shortenedIn (*inspector), "") << pieceInfo (piece).name;
+    }
+    for (const bool studio : { false, true })
+    {
+        editor->setShow3D (studio, false);
+        editor->showPage (DrumsEditor::Page::roomPage);
+        ASSERT_NE (editor->getRoomPanel(), nullptr);
+        EXPECT_EQ (shortenedIn (*editor->getRoomPanel()), "") << studio;
     }
 }
 

@@ -130,6 +130,22 @@ TEST_F (MixerStripTest, StripsLayOutFaderMeterAndButtons)
     }
 }
 
+TEST_F (MixerStripTest, AMicrophoneStripAtItsLeastHeightKeepsItsWholeValueBoxAndSomeTravel)
+{
+    auto strip = MixerView::makeStrip (
+        processor->getParameterState(), Channel::snareTop, [] (Channel) { return -20.0f; }, [] (std::size_t) {},
+        [] (std::size_t) { return false; });
+    strip->setSize (66, ChannelStrip::minimumMicrophoneHeight);
+    juce::Label* valueBox = nullptr;
+    for (auto* child : strip->getFader().getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            valueBox = label;
+    ASSERT_NE (valueBox, nullptr);
+    EXPECT_EQ (valueBox->getHeight(), 18);
+    EXPECT_GE (strip->getFader().getHeight() - valueBox->getHeight(), 40);
+    EXPECT_GT (strip->getMeter().getHeight(), 40);
+}
+
 TEST_F (MixerStripTest, WithoutShowEffectsNoStripHasAnFxButton)
 {
     auto mixer = makeMixer (false);

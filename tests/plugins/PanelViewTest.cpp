@@ -1,8 +1,10 @@
 #include "TestPlugin.h"
 
+#include "nq/plugins/ui/CaptionTip.h"
 #include "nq/plugins/ui/Knob.h"
 #include "nq/plugins/ui/Lcd.h"
 #include "nq/plugins/ui/PanelView.h"
+#include "nq/plugins/ui/PluginLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,48 @@ TEST_F (PanelLayout, ControlsByKindAndWidth)
     EXPECT_EQ (clicks, 1);
 
     EXPECT_EQ (view->findControl ("unknown"), nullptr);
+}
+
+TEST_F (PanelLayout, AControlAskedToShowItsWholeTextTakesTheWidthItNeeds)
+{
+    PluginLookAndFeel lookAndFeel;
+    struct Case
+    {
+        const char* id;
+        const char* caption;
+        bool whole;
+        int width; // 0: wider than the usual width
+    };
+    const Case cases[] = {
+        { "gain", "A caption far wider than a knob", false, 72 },
+        { "gain", "A caption far wider than a knob", true, 0 },
+        { "gain", "Gain", true, 72 },
+        { "mode", "A caption far wider than a choice box", false, 104 },
+        { "mode", "A caption far wider than a choice box", true, 0 },
+        { "mode", "Mode", true, 104 },
+    };
+    for (const auto& c : cases)
+    {
+        auto control = knob (c.id);
+        control.text = c.caption;
+        control.wholeText = c.whole;
+        auto view = viewOf ({ Section { "One", { control } } });
+        view->setLookAndFeel (&lookAndFeel);
+        view->setSize (view->getPreferredWidth(), view->getPreferredHeight());
+        auto* built = view->findControl (c.id);
+        ASSERT_NE (built, nullptr);
+        juce::Label* caption = nullptr;
+        for (auto* child : built->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && caption == nullptr)
+                caption = label;
+        ASSERT_NE (caption, nullptr) << c.id;
+        if (c.width > 0)
+            EXPECT_EQ (built->getWidth(), c.width) << c.id << " " << c.caption;
+        else
+            EXPECT_GT (built->getWidth(), PanelView::widthFor (*built)) << c.id;
+        EXPECT_EQ (isShortened (*caption), !c.whole) << c.id << " " << c.caption;
+        view->setLookAndFeel (nullptr);
+    }
 }
 
 TEST_F (PanelLayout, FindControlFallsBackToTheCoveringCustomView)

@@ -52,7 +52,13 @@ juce::String before (const juce::String& text, const char* separator)
 
 PanelDescription DrumsProcessor::describePanel()
 {
-    const auto knob = [] (const char* id, const char* tooltip) { return plugins::ui::knobWithTooltip (id, tooltip); };
+    // The Room page has the room for whole captions ("Overhead Spacing", "Room Mic Distance").
+    const auto knob = [] (const char* id, const char* tooltip)
+    {
+        auto control = plugins::ui::knobWithTooltip (id, tooltip);
+        control.wholeText = true;
+        return control;
+    };
     PanelDescription panel;
     panel.title = "Kettavo";
     panel.sections.push_back (
@@ -172,14 +178,19 @@ PanelDescription DrumsProcessor::describePiece (Piece piece)
     panel.sections.push_back (section ("Strike zones (MIDI note)", std::move (zones)));
 
     // The inspector shows one piece under its name: its captions need not repeat the piece's
-    // prefix ("SN Tuning"), which hosts list to tell the pieces apart.
+    // prefix ("SN Tuning"), which hosts list to tell the pieces apart. It has the room to show every
+    // caption and choice whole ("Recording (measured)", "Mic Center ↔ Edge").
     const auto prefix = juce::String (piecePrefix (piece)) + " ";
     for (auto& group : panel.sections)
         for (auto& control : group.controls)
-            if (control.kind == Control::parameter && control.text.isEmpty())
-                if (auto* parameter = getParameterState().getParameter (control.parameterId))
+            if (control.kind == Control::parameter)
+            {
+                control.wholeText = true;
+                if (auto* parameter = getParameterState().getParameter (control.parameterId);
+                    parameter != nullptr && control.text.isEmpty())
                     if (const auto name = parameter->getName (64); name.startsWith (prefix))
                         control.text = name.substring (prefix.length());
+            }
     return panel;
 }
 

@@ -30,6 +30,10 @@ public:
         std::function<bool()> effectsActive;
     };
 
+    /** The least height of a microphone channel's strip (name, "FX" button, pan, button row) at which
+        its fader keeps the whole value box below some travel: lower, the box is cut to a sliver. */
+    static constexpr int minimumMicrophoneHeight = 3 + 18 + 20 + 40 + 80 + 24 + 3;
+
     explicit ChannelStrip (Bindings bindings);
     ~ChannelStrip() override;
 

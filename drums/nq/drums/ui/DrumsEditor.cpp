@@ -265,9 +265,11 @@ void DrumsEditor::resized()
 
 int DrumsEditor::kitPictureHeight (int available, bool withBrowser)
 {
-    // The picture gives way before the parameters do: below it the browser, the piece row and at
-    // least one row of the inspector's sections stay in sight.
-    const int below = (withBrowser ? kitBrowserHeight : 0) + 34 + plugins::ui::PanelView::sectionHeight() + 12;
+    // The picture gives way before the parameters do: below it the browser, the piece row, at least
+    // one row of the inspector's sections and the piece's strips at their full height stay in sight.
+    const int parameters =
+        std::max (plugins::ui::PanelView::sectionHeight() + 12, ChannelStrip::minimumMicrophoneHeight + 8);
+    const int below = (withBrowser ? kitBrowserHeight : 0) + 34 + parameters;
     return std::clamp (available - below, std::min (available, 160), 400);
 }
 
@@ -330,7 +332,8 @@ void DrumsEditor::layoutRoomPage (juce::Rectangle<int> area)
     }
     else
     {
-        area.removeFromTop (std::min (area.getHeight(), 512));
+        // The 3D studio keeps the picture and browser the Kit page gave it.
+        area.removeFromTop (std::min (area.getHeight(), kitPictureHeight (area.getHeight(), true) + kitBrowserHeight));
         area.removeFromTop (std::min (area.getHeight(), 4));
         roomView.setBounds (area.removeFromLeft (std::min (area.getWidth(), 290)));
         area.removeFromLeft (std::min (area.getWidth(), 8));

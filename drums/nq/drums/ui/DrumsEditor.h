@@ -53,7 +53,8 @@ public:
     ~DrumsEditor() override;
 
     /** The kit picture's height on the Kit page of this height (below the player): at most 400
-        pixels, less where the parameters below it would get less than a row of sections. */
+        pixels, less where the parameters below it would get less than a row of sections or the
+        piece's strips less than their full height. */
     static int kitPictureHeight (int available, bool withBrowser);
 
     void paint (juce::Graphics&) override;

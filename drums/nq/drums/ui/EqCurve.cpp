@@ -121,16 +121,12 @@ std::array<juce::String, 6> EqCurve::headerTexts() const
     return texts;
 }
 
-void EqCurve::paint (juce::Graphics& g)
+std::vector<plugins::ui::DrawnText> EqCurve::getDrawnTexts() const
 {
-    g.setColour (theme::backgroundBase);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
-
     const int t = std::min (getHeight(), 28);
     const auto texts = headerTexts();
-    g.setFont (juce::Font (11.0f));
-    g.setColour (settings.eq ? theme::textPrimary : theme::textSecondary);
     const int columnWidth = (getWidth() - 12) / 3;
+    std::vector<plugins::ui::DrawnText> drawn;
     for (int row = 0; row < 2; ++row)
     {
         const int top = std::min (row * 14, t);
@@ -139,10 +135,21 @@ void EqCurve::paint (juce::Graphics& g)
         {
             const int left = 6 + column * columnWidth;
             const int width = column == 2 ? std::min (columnWidth, std::max (0, getWidth() - 6 - left)) : columnWidth;
-            g.drawText (texts[static_cast<std::size_t> (row * 3 + column)], left, top, width, height,
-                        juce::Justification::centredLeft, true);
+            drawn.push_back ({ texts[static_cast<std::size_t> (row * 3 + column)],
+                               juce::Rectangle<int> (left, top, width, height).toFloat(), juce::Font (11.0f),
+                               juce::Justification::centredLeft });
         }
     }
+    return drawn;
+}
+
+void EqCurve::paint (juce::Graphics& g)
+{
+    g.setColour (theme::backgroundBase);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+
+    g.setColour (settings.eq ? theme::textPrimary : theme::textSecondary);
+    paintTexts (g, getDrawnTexts());
 
     const auto plot = scale.area;
     g.setFont (juce::Font (9.0f));

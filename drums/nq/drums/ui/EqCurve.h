@@ -6,6 +6,7 @@
 #include "nq/plugins/ui/BandHandles.h"
 #include "nq/plugins/ui/CurveView.h"
 #include "nq/plugins/ui/FrequencyScale.h"
+#include "nq/plugins/ui/TextPainter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,6 +22,7 @@ juce::String asHertz (float hz);
     path's own, and the curve follows the parameters by polling at 8 Hz. */
 class EqCurve
     : public juce::Component
+    , public plugins::ui::TextPainter
     , private juce::Timer
 {
 public:
@@ -36,6 +38,8 @@ public:
 
     /** The six header texts: HP, the four bands, LP. */
     std::array<juce::String, 6> headerTexts() const;
+    /** The header texts in their two rows of three columns above the plot. */
+    std::vector<plugins::ui::DrawnText> getDrawnTexts() const override;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -6,6 +6,7 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nq::drums
@@ -269,10 +270,36 @@ void KitView::drawHighlight (juce::Graphics& g, Piece piece) const
     g.setColour (isSelected ? theme::accent : theme::textSecondary);
     g.drawRoundedRectangle (r.getX() - 4.0f, r.getY() - 4.0f, r.getWidth() + 8.0f, r.getHeight() + 8.0f, 6.0f,
                             isSelected ? 2.0f : 1.0f);
-    g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawText (juce::translate (pieceInfo (piece).name),
-                juce::Rectangle<float> (r.getX() - 4.0f, r.getY() - 22.0f, r.getWidth() + 8.0f, 16.0f),
-                juce::Justification::centred, true);
+    // On a dark plate: the name of a small piece reaches over the pieces behind it.
+    const auto tag = nameTag (piece);
+    const float plate = std::min (tag.area.getWidth(), std::ceil (tag.font.getStringWidthFloat (tag.text)) + 8.0f);
+    g.setColour (theme::backgroundInput.withAlpha (0.85f));
+    g.fillRoundedRectangle (tag.area.withSizeKeepingCentre (plate, tag.area.getHeight()), 4.0f);
+    paintTexts (g, { tag });
+}
+
+plugins::ui::DrawnText KitView::nameTag (Piece piece) const
+{
+    // A small piece (the cowbell) is narrower than its name: the tag grows past it on both sides.
+    const auto r = pieceBounds[index (piece)];
+    const juce::Font font (12.0f, juce::Font::bold);
+    const auto name = juce::translate (pieceInfo (piece).name);
+    const float width = std::max (r.getWidth() + 8.0f, std::ceil (font.getStringWidthFloat (name)) + 8.0f);
+    const float x =
+        std::clamp (r.getCentreX() - width / 2.0f, 0.0f, std::max (0.0f, static_cast<float> (getWidth()) - width));
+    return { name,
+             { x, r.getY() - 22.0f, width, 16.0f },
+             font,
+             juce::Justification::centred,
+             piece == selected ? theme::accent : theme::textSecondary };
+}
+
+std::vector<plugins::ui::DrawnText> KitView::getDrawnTexts() const
+{
+    std::vector<plugins::ui::DrawnText> tags { nameTag (selected) };
+    if (hovered.has_value() && *hovered != selected)
+        tags.push_back (nameTag (*hovered));
+    return tags;
 }
 
 void KitView::paint (juce::Graphics& g)

@@ -3,6 +3,8 @@
 #include "nq/drums/kit/KitPieces.h"
 #include "nq/drums/kit/NoteZones.h"
 
+#include "nq/plugins/ui/TextPainter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -16,6 +18,7 @@ namespace nq::drums
 class KitView
     : public juce::Component
     , public juce::SettableTooltipClient
+    , public plugins::ui::TextPainter
     , private juce::Timer
 {
 public:
@@ -38,6 +41,9 @@ public:
     std::optional<Piece> pieceAt (juce::Point<float> point) const;
     std::optional<Zone> zoneAt (Piece piece, juce::Point<float> point, juce::ModifierKeys modifiers) const;
 
+    /** The names of the selected piece and of the one under the pointer, each above its piece. */
+    std::vector<plugins::ui::DrawnText> getDrawnTexts() const override;
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -51,6 +57,8 @@ private:
     static std::size_t index (Piece piece) noexcept { return static_cast<std::size_t> (piece); }
     void drawStand (juce::Graphics&, juce::Rectangle<float> area) const;
     void drawHighlight (juce::Graphics&, Piece piece) const;
+    /** The piece's name centred above it, as wide as the name needs, inside the view. */
+    plugins::ui::DrawnText nameTag (Piece piece) const;
 
     juce::AudioProcessorValueTreeState& state;
     HitLevel hitLevel;

@@ -104,14 +104,19 @@ void MixerView::resized()
     }
 }
 
+std::vector<plugins::ui::DrawnText> MixerView::getDrawnTexts() const
+{
+    const juce::Font font (11.0f);
+    return { { juce::translate ("Drums"), { 8, 4, 544, 14 }, font },
+             { juce::translate ("Cymbals and Perc"), { 552, 4, 408, 14 }, font },
+             { juce::translate ("Room"), { 960, 4, 136, 14 }, font },
+             { juce::translate ("Master"), { 1096, 4, 68, 14 }, font } };
+}
+
 void MixerView::paint (juce::Graphics& g)
 {
     g.fillAll (theme::backgroundBase);
     g.setColour (theme::textSecondary);
-    g.setFont (juce::Font (11.0f));
-    g.drawText (juce::translate ("Drums"), 8, 4, 544, 14, juce::Justification::centred, true);
-    g.drawText (juce::translate ("Cymbals and Perc"), 552, 4, 408, 14, juce::Justification::centred, true);
-    g.drawText (juce::translate ("Room"), 960, 4, 136, 14, juce::Justification::centred, true);
-    g.drawText (juce::translate ("Master"), 1096, 4, 68, 14, juce::Justification::centred, true);
+    paintTexts (g, getDrawnTexts());
 }
 } // namespace nq::drums

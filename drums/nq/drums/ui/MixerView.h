@@ -3,6 +3,8 @@
 #include "nq/drums/kit/KitPieces.h"
 #include "nq/drums/ui/ChannelStrip.h"
 
+#include "nq/plugins/ui/TextPainter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -13,7 +15,9 @@ namespace nq::drums
 {
 /** The sixteen microphone channels and the master side by side under their group headings. Holds
     no audio state: levels, effects state and the "FX" action come in as functions. */
-class MixerView : public juce::Component
+class MixerView
+    : public juce::Component
+    , public plugins::ui::TextPainter
 {
 public:
     using ChannelLevel = std::function<float (Channel)>;
@@ -32,6 +36,9 @@ public:
     ChannelStrip& getStrip (std::size_t index) const noexcept { return *strips[std::min (index, strips.size() - 1)]; }
     /** Outlines the strip whose effects the editor shows, and only that one. */
     void setEffectsShown (std::size_t strip);
+
+    /** The four group headings over their strips. */
+    std::vector<plugins::ui::DrawnText> getDrawnTexts() const override;
 
     void paint (juce::Graphics&) override;
     void resized() override;

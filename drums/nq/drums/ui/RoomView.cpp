@@ -87,21 +87,34 @@ juce::StringArray RoomView::textLines() const
     return lines;
 }
 
-void RoomView::paint (juce::Graphics& g)
+RoomView::Frame RoomView::frame() const
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.fillAll (compact ? theme::backgroundBase : theme::backgroundInput);
-
     const float inset = compact ? 8.0f : 16.0f;
-    const float x0 = bounds.getX() + inset, y0 = bounds.getY() + inset;
+    Frame f;
+    f.x0 = bounds.getX() + inset;
+    f.y0 = bounds.getY() + inset;
     const float wi = bounds.getWidth() - 2.0f * inset, hi = bounds.getHeight() - 2.0f * inset;
-    const float ha = std::max (0.0f, hi);
-    const float cw = wi > 0.0f ? std::min (wi, 270.0f) : 0.0f;
-    const float rest = wi > 0.0f ? wi - cw : 0.0f;
+    f.height = std::max (0.0f, hi);
+    f.columnWidth = wi > 0.0f ? std::min (wi, 270.0f) : 0.0f;
+    const float rest = wi > 0.0f ? wi - f.columnWidth : 0.0f;
 
-    const auto routing = computeRouting (mics, 48000.0);
-    const auto origin = room.kitOrigin();
+    f.planX = f.x0 + f.columnWidth + 8.0f;
+    f.sectionX = f.planX;
+    const float d = rest - 16.0f;
+    if (d > 0.0f)
+    {
+        f.sectionWidth = 0.42f * d;
+        f.sectionX = f.planX + d - f.sectionWidth;
+        f.planWidth = d - f.sectionWidth < 16.0f ? 0.0f : d - f.sectionWidth - 16.0f;
+    }
+    f.headingHeight = std::min (f.height, 14.0f);
+    return f;
+}
 
+std::vector<plugins::ui::DrawnText> RoomView::getDrawnTexts() const
+{
+    const auto f = frame();
     // Text column: title, size, absorption, gap, heading, three bands, gap, distances.
     const auto lines = textLines();
     struct Line
@@ -118,40 +131,49 @@ void RoomView::paint (juce::Graphics& g)
                             { 5, 18, false, 12.5f, false }, { 6, 18, false, 12.5f, false },
                             { -1, 8, false, 0, false },     { 7, 18, false, 12.5f, false },
                             { 8, 18, false, 12.5f, false } };
-    float y = y0, remaining = ha;
+    std::vector<plugins::ui::DrawnText> texts;
+    float y = f.y0, remaining = f.height;
     for (const auto& line : layout)
     {
         const float height = std::min (remaining, line.height);
         if (line.text >= 0)
-        {
-            g.setColour (line.primary ? theme::textPrimary : theme::textSecondary);
-            g.setFont (juce::Font (line.font, line.bold ? juce::Font::bold : juce::Font::plain));
-            g.drawText (lines[line.text], juce::Rectangle<float> (x0, y, cw, height), juce::Justification::centredLeft,
-                        true);
-        }
+            texts.push_back ({ lines[line.text],
+                               { f.x0, y, f.columnWidth, height },
+                               juce::Font (line.font, line.bold ? juce::Font::bold : juce::Font::plain),
+                               juce::Justification::centredLeft,
+                               line.primary ? theme::textPrimary : theme::textSecondary });
         y += height;
         remaining -= height;
     }
+    if (!compact)
+    {
+        const juce::Font font (11.0f);
+        texts.push_back ({ juce::translate ("Floor plan"),
+                           { f.planX, f.y0, f.planWidth, f.headingHeight },
+                           font,
+                           juce::Justification::centred,
+                           theme::textSecondary });
+        texts.push_back ({ juce::translate ("Section (side)"),
+                           { f.sectionX, f.y0, f.sectionWidth, f.headingHeight },
+                           font,
+                           juce::Justification::centred,
+                           theme::textSecondary });
+    }
+    return texts;
+}
 
+void RoomView::paint (juce::Graphics& g)
+{
+    g.fillAll (compact ? theme::backgroundBase : theme::backgroundInput);
+    paintTexts (g, getDrawnTexts());
     if (compact)
         return;
 
-    const float xp = x0 + cw + 8.0f;
-    const float d = rest - 16.0f;
-    float s = 0.0f, p = 0.0f, xs = xp;
-    if (d > 0.0f)
-    {
-        s = 0.42f * d;
-        xs = xp + d - s;
-        p = d - s < 16.0f ? 0.0f : d - s - 16.0f;
-    }
-    const float t = std::min (ha, 14.0f);
-    g.setColour (theme::textSecondary);
-    g.setFont (juce::Font (11.0f));
-    g.drawText (juce::translate ("Floor plan"), juce::Rectangle<float> (xp, y0, p, t), juce::Justification::centred,
-                true);
-    g.drawText (juce::translate ("Section (side)"), juce::Rectangle<float> (xs, y0, s, t), juce::Justification::centred,
-                true);
+    const auto routing = computeRouting (mics, 48000.0);
+    const auto origin = room.kitOrigin();
+    const auto f = frame();
+    const float xp = f.planX, xs = f.sectionX, p = f.planWidth, s = f.sectionWidth, t = f.headingHeight;
+    const float ha = f.height, y0 = f.y0;
     const float hr = ha - t, yt = y0 + t, cy = yt + hr / 2.0f;
 
     const auto length = static_cast<float> (room.scaledLength()), width = static_cast<float> (room.scaledWidth()),

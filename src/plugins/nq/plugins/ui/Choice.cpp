@@ -1,7 +1,11 @@
 #include "nq/plugins/ui/Choice.h"
 
 #include "nq/plugins/ui/CaptionTip.h"
+#include "nq/plugins/ui/FontOptions.h"
 #include "nq/plugins/ui/Theme.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace nq::plugins::ui
 {
@@ -39,6 +43,18 @@ void Choice::setDisplayName (const juce::String& name)
     wholeName = name;
     nameLabel.setText (name, juce::dontSendNotification);
     updateTips();
+}
+
+int Choice::getPreferredWidth() const
+{
+    // The box is 8 narrower than the control; its text label leaves 30 for the arrow and has 5-pixel
+    // borders, like the caption.
+    const auto font = makeFont (12.0f);
+    float choice = 0.0f;
+    for (int i = 0; i < comboBox.getNumItems(); ++i)
+        choice = std::max (choice, font.getStringWidthFloat (comboBox.getItemText (i)));
+    const auto caption = font.getStringWidthFloat (nameLabel.getText());
+    return std::max ({ 104, static_cast<int> (std::ceil (choice)) + 50, static_cast<int> (std::ceil (caption)) + 12 });
 }
 
 void Choice::updateTips() { setTooltip (captionTip (nameLabel, wholeName)); }

@@ -18,6 +18,9 @@ public:
     explicit Choice (juce::AudioParameterChoice& parameter);
 
     void setDisplayName (const juce::String& name);
+    /** Room for the whole caption and the longest choice in the labels' 12-high font, at least the
+        usual 104. */
+    int getPreferredWidth() const;
     juce::ComboBox& getComboBox() noexcept { return comboBox; }
 
     void resized() override;

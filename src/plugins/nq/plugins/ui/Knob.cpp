@@ -2,7 +2,10 @@
 
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/CaptionTip.h"
+#include "nq/plugins/ui/FontOptions.h"
 #include "nq/plugins/ui/Theme.h"
+
+#include <cmath>
 
 namespace nq::plugins::ui
 {
@@ -39,6 +42,13 @@ void Knob::setDisplayName (const juce::String& name)
     wholeName = name;
     nameLabel.setText (name, juce::dontSendNotification);
     updateCaptionTip();
+}
+
+int Knob::getPreferredWidth() const
+{
+    // The label's text area is its width less its 5-pixel borders.
+    const auto caption = makeFont (12.0f).getStringWidthFloat (nameLabel.getText());
+    return juce::jmax (72, static_cast<int> (std::ceil (caption)) + 12);
 }
 
 void Knob::updateCaptionTip() { setTooltip (captionTip (nameLabel, wholeName)); }

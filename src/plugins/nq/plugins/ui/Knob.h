@@ -15,6 +15,8 @@ public:
     explicit Knob (juce::RangedAudioParameter& parameter);
 
     void setDisplayName (const juce::String& name);
+    /** Room for the whole caption in the labels' 12-high font, at least the usual 72. */
+    int getPreferredWidth() const;
     juce::Slider& getSlider() noexcept { return slider; }
     juce::Label& getNameLabel() noexcept { return nameLabel; }
 

@@ -36,6 +36,7 @@ struct Control
     std::function<void()> onClick;
     std::function<juce::String()> statusText;
     juce::String tooltip; // extra explanation of a parameter control
+    bool wholeText = false; // a knob or choice as wide as its caption and choices need (never narrower)
 };
 
 /** One titled group of a panel, optionally with a custom view that takes a full-width row. */

@@ -134,6 +134,13 @@ PanelView::BuiltControl PanelView::buildControl (juce::AudioProcessorValueTreeSt
         built.component = std::make_unique<Lcd>();
 
     built.width = widthFor (*built.component);
+    if (control.wholeText)
+    {
+        if (auto* knob = dynamic_cast<Knob*> (built.component.get()))
+            built.width = knob->getPreferredWidth();
+        else if (auto* choice = dynamic_cast<Choice*> (built.component.get()))
+            built.width = choice->getPreferredWidth();
+    }
     return built;
 }
 
