@@ -13,6 +13,8 @@
 # - a parameter's value read by its id outside the parameter table (nq/plugins/ParameterTable.h) in a
 #   processor or engine: declare it in the table and read it through its typed handle. Views attach to
 #   parameters by id, which is the framework's boundary, so ui/, ui3d/ and editor/ folders are not searched.
+# - a line of C++ over 200 characters, tests included: clang-format breaks code at 120 columns but leaves string
+#   literals and comments whole, so a long text is split into adjacent literals and a long comment wrapped.
 # Tests and benchmarks make their input signals as they like; the places below that keep their own form say why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +50,20 @@ done
 while read -r lines f; do
   say "$f has $lines lines, more than $limit: split it by concept"
 done < <(printf '%s\0' "${present[@]}" | xargs -0 -n 256 wc -l | awk -v limit="$limit" '$2 != "total" && $1 > limit')
+
+# Characters, not bytes: a line with a "µ" or an "ä" is as wide as it shows.
+widest=200
+mapfile -d '' cxx_files < <(git ls-files -z --cached --others --exclude-standard -- \
+  '*.cpp' '*.h' '*.hpp' '*.cc' '*.c' '*.inl' '*.in' '*.inc')
+wide_code=()
+for f in "${cxx_files[@]}"; do
+  [ -f "$f" ] && wide_code+=("$f")
+done
+if [ "${#wide_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a line over $widest characters; split a text into adjacent literals, wrap a comment: ${text:0:80}..."
+  done < <(LC_ALL=C.UTF-8 grep -nHE ".{$((widest + 1))}" "${wide_code[@]}" || true)
+fi
 
 code=()
 for f in "${present[@]}"; do

@@ -30,10 +30,10 @@ using plugins::i18n::numbered;
 
 CabModule::CabModule (int index)
     : moduleId (index < 1 ? juce::String ("cab") : "cab" + juce::String (index + 1)),
-      info (ModuleInfo::forCopy (
-          "cab", index, "Cab",
-          "Speaker cabinet with two microphones and room microphones, calculated from cabinet, speaker, microphone and room",
-          ModuleInfo::Type::cab, false))
+      info (ModuleInfo::forCopy ("cab", index, "Cab",
+                                 "Speaker cabinet with two microphones and room microphones, calculated "
+                                 "from cabinet, speaker, microphone and room",
+                                 ModuleInfo::Type::cab, false))
 {
     cabs = CabModel::loadBundled();
     speakers = SpeakerModel::loadBundled();

@@ -90,8 +90,8 @@ CircuitToolBar::CircuitToolBar (bool withAmpTools)
 
     button3d.setButtonText ("3D");
     button3d.setIcon (rigicons::cube());
-    button3d.setTooltip (juce::translate (
-        "Show the circuit as a 3D view into the open chassis (off: the drawn view). Building the amp works in the drawn view."));
+    button3d.setTooltip (juce::translate ("Show the circuit as a 3D view into the open chassis (off: the drawn "
+                                          "view). Building the amp works in the drawn view."));
     button3d.setClickingTogglesState (true);
     vectorButton.setButtonText ("Vector");
     vectorButton.setIcon (rigicons::vector());

@@ -324,7 +324,8 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             {
                 // The Jacobian changes little from one iterate (or sample) to the next: a step through
                 // its last factorisation costs a solve instead of a build and a factorisation.
-                // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
+                // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest
+                // double.
                 bool usable = true, small = true, descended = false;
                 const double chordStop = chordToleranceScale * portstops::chordTolerance;
                 for (std::size_t r = 0; r < count; ++r)

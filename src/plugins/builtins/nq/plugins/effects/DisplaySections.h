@@ -10,7 +10,8 @@
 namespace nq::plugins::display
 {
 
-/** Echo taps: the time or note dragged sideways, the feedback up or down. Without stereo there is no ping-pong or right time. */
+/** Echo taps: the time or note dragged sideways, the feedback up or down. Without stereo there is no ping-pong or right
+    time. */
 ui::Section echo (InternalPlugin& plugin, std::function<float()> delaySeconds, bool stereo);
 
 /** The reverb's decay slope over its pre-delay, decay, damping, early and mix parameters. */

@@ -73,9 +73,8 @@ ui::PanelDescription TubeDelayProcessor::describePanel()
     auto timing = DelayProcessor::timeSection ([this] { return getDelaySeconds(); });
     ui::Section tapeAndTube {
         juce::translate ("Tape and tube"),
-        { ui::knobWithTooltip (
-              "feedback",
-              "How much of the echo is fed back. Above 100 % the echo builds up by itself and the tube holds it at a steady level"),
+        { ui::knobWithTooltip ("feedback", "How much of the echo is fed back. Above 100 % the echo builds up by "
+                                           "itself and the tube holds it at a steady level"),
           ui::knobWithTooltip (
               "drive",
               "How hard the tube in the feedback path is driven: each repeat gets denser and richer in overtones"),

@@ -146,13 +146,12 @@ ui::PanelDescription ClipperProcessor::describePanel()
                              "softness",
                              "0 %: hard edge, loud and aggressive. Higher: rounded edge, fewer harsh overtones"),
                          meter } };
-    ui::Section out {
-        juce::translate ("Output"),
-        { ui::knobWithTooltip (
-              "oversampling",
-              "Works at a higher sample rate so that overtones do not fold back as noise. With oversampling, peaks can exceed the ceiling slightly; Off keeps it exactly"),
-          ui::knob ("output") }
-    };
+    ui::Section out { juce::translate ("Output"),
+                      { ui::knobWithTooltip ("oversampling",
+                                             "Works at a higher sample rate so that overtones do not fold back as "
+                                             "noise. With oversampling, peaks can exceed the ceiling slightly; Off "
+                                             "keeps it exactly"),
+                        ui::knob ("output") } };
 
     ui::PanelDescription description;
     description.title = info().name;

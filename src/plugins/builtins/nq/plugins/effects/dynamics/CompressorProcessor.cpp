@@ -132,21 +132,17 @@ ui::PanelDescription CompressorProcessor::describePanel()
 
     ui::Section dynamics { juce::translate ("Dynamics"),
                            { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("knee"), meter } };
-    ui::Section time {
-        juce::translate ("Time"),
-        { ui::knob ("attack"), ui::knob ("release"),
-          ui::knobWithTooltip (
-              "lookahead",
-              "Delays the signal so the compressor reacts before a peak arrives. Catches fast transients; adds latency, so leave at 0 while recording") }
-    };
+    ui::Section time { juce::translate ("Time"),
+                       { ui::knob ("attack"), ui::knob ("release"),
+                         ui::knobWithTooltip (
+                             "lookahead", "Delays the signal so the compressor reacts before a peak arrives. "
+                                          "Catches fast transients; adds latency, so leave at 0 while recording") } };
     ui::Section side {
         juce::translate ("Sidechain"),
-        { ui::knobWithTooltip (
-              "sidechain",
-              "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
-          ui::knobWithTooltip (
-              "schighpass",
-              "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") }
+        { ui::knobWithTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). "
+                                            "Source: right-click the insert slot, then Sidechain source"),
+          ui::knobWithTooltip ("schighpass", "The compressor ignores everything below this frequency when "
+                                             "measuring. Keeps kick and bass from pulling the whole mix down") }
     };
     ui::Section output {
         juce::translate ("Output"),

@@ -65,13 +65,12 @@ ui::PanelDescription DizoProcessor::describePanel()
 
     auto boost = ui::statusLine ([this] { return boostText (getBoostDb()); });
 
-    ui::Section dizo {
-        juce::translate ("Dizo"),
-        { ui::knobWithTooltip (
-              "amount",
-              "Makes the sound denser and bigger: quiet details and tails come forward, lows and highs move closer to the mids, the bass narrows to the centre. Peaks stay where they are"),
-          ui::knob ("output"), boost }
-    };
+    ui::Section dizo { juce::translate ("Dizo"),
+                       { ui::knobWithTooltip ("amount",
+                                              "Makes the sound denser and bigger: quiet details and tails come "
+                                              "forward, lows and highs move closer to the mids, the bass narrows to "
+                                              "the centre. Peaks stay where they are"),
+                         ui::knob ("output"), boost } };
 
     ui::PanelDescription description;
     description.title = info().name;

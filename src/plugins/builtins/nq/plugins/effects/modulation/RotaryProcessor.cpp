@@ -68,13 +68,11 @@ ui::PanelDescription RotaryProcessor::describePanel()
 {
     auto rate = ui::statusLine ([this] { return juce::String (getHornRateHz(), 1) + " Hz"; });
 
-    ui::Section rotor {
-        juce::translate ("Rotor"),
-        { ui::knobWithTooltip (
-              "speed",
-              "Slow (chorale) or fast (tremolo). On switching, the light horn follows quickly and the heavy drum slowly"),
-          rate }
-    };
+    ui::Section rotor { juce::translate ("Rotor"),
+                        { ui::knobWithTooltip ("speed",
+                                               "Slow (chorale) or fast (tremolo). On switching, the light horn "
+                                               "follows quickly and the heavy drum slowly"),
+                          rate } };
     ui::Section cabinet {
         juce::translate ("Cabinet"),
         { ui::knobWithTooltip ("drive", "The tube amplifier in the cabinet: from clean to growl"),
