@@ -260,8 +260,7 @@ TEST_F (MidiClipServiceTest, BakedTrackRefusesEveryEditAndStillReads)
     for (auto& [name, result] : attempts)
     {
         ASSERT_FALSE (result) << name;
-        EXPECT_EQ (nq::test::messageOf (result),
-                   nq::test::messageOf (nq::services::bakeLock::checkClipsUnlocked (*track)))
+        EXPECT_EQ (nq::test::messageOf (result), nq::test::messageOf (nq::services::checkClipsUnlocked (*track)))
             << name;
     }
     EXPECT_EQ (nq::test::messageOf (service->moveNote (clip, 4, 61, 0)), "Note not found.")
@@ -472,7 +471,7 @@ TEST_F (MidiClipServiceTest, ApplyFunctionWritesBackUnderItsName)
 
 TEST_F (MidiClipServiceTest, ControllerTypesNameAndBoundValues)
 {
-    namespace ct = nq::services::controllerTypes;
+    namespace ct = nq::services;
     EXPECT_EQ (ct::maxValue (4101), 16383);
     EXPECT_EQ (ct::maxValue (4103), 127);
     EXPECT_EQ (ct::maxValue (7), 127);

@@ -21,13 +21,11 @@ constexpr std::array<EqualizerPoint, 4> points { {
 constexpr std::array<const char*, pieceCount> prefixes { "BD", "SN",  "T1",  "T2", "T3", "T4",
                                                          "HH", "CR1", "CR2", "FX", "RD", "PC" };
 
-using numberText::fixed;
-using numberText::general;
-using numberText::rounded;
+using drums::fixed;
+using drums::general;
+using drums::rounded;
 } // namespace
 
-namespace parameterIds
-{
 juce::String piece (Piece piece, const char* name) { return juce::String (pieceInfo (piece).id) + "." + name; }
 
 juce::String channel (Channel channel, const char* name)
@@ -41,7 +39,6 @@ juce::String effect (std::size_t strip, const char* name)
         return channel (static_cast<Channel> (strip), (juce::String ("fx.") + name).toRawUTF8());
     return juce::String ("master.fx.") + name;
 }
-} // namespace parameterIds
 
 std::span<const EqualizerPoint> equalizerPoints() noexcept { return points; }
 
@@ -68,8 +65,6 @@ float defaultMicDistanceCm (Piece piece) noexcept
     return 5.0f;
 }
 
-namespace valueText
-{
 juce::String signedPercent (float value)
 {
     const double n = std::nearbyint (static_cast<double> (value * 100.0f));
@@ -117,5 +112,4 @@ juce::String withUnit (float value, int decimals, const char* unit)
 {
     return (decimals > 0 ? fixed (value, decimals) : general (value)) + " " + unit;
 }
-} // namespace valueText
 } // namespace nq::drums

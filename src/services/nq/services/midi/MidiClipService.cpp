@@ -68,10 +68,7 @@ juce::UndoManager* MidiClipService::undoManager() const
 }
 
 //==============================================================================
-te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const
-{
-    return midiClipLookup::find (project, clipId);
-}
+te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const { return services::find (project, clipId); }
 
 te::MidiNote* MidiClipService::findNote (const te::MidiClip& clip, int index) const
 {
@@ -96,12 +93,12 @@ core::Result<std::vector<te::MidiNote*>> MidiClipService::findNotes (const te::M
 
 core::Result<void> MidiClipService::checkClipUnlocked (const te::MidiClip& clip) const
 {
-    return midiClipLookup::checkUnlocked (clip);
+    return services::checkUnlocked (clip);
 }
 
 core::Result<te::MidiClip*> MidiClipService::editableClip (const juce::String& clipId) const
 {
-    return midiClipLookup::editable (project, clipId);
+    return services::editable (project, clipId);
 }
 
 //==============================================================================
@@ -152,7 +149,7 @@ core::Result<juce::String> MidiClipService::createEmptyClip (te::AudioTrack& tra
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     if (!(lengthSeconds > 0.0))
         return serviceError (core::ErrorCode::invalidRequest, "The clip length must be positive.");
-    if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
+    if (auto unlocked = services::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
 
     project.beginUndoStep (TRANS ("Add MIDI clip"));

@@ -52,8 +52,8 @@ public:
     bool getAutoCrossfade() const;
     void setAutoCrossfade (bool);
 
-    TimeStretcher::Mode getTimeStretchMode() const;
-    void setTimeStretchMode (TimeStretcher::Mode);
+    te::Mode getTimeStretchMode() const;
+    void setTimeStretchMode (te::Mode);
 
     LoopInfo getLoopInfo() const;
     void setLoopInfo (const LoopInfo&);

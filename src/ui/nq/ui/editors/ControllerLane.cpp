@@ -8,7 +8,7 @@
 namespace nq::ui
 {
 namespace theme = plugins::ui::theme;
-namespace types = services::controllerTypes;
+namespace types = nq::services;
 
 namespace
 {
