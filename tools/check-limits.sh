@@ -15,6 +15,7 @@
 #   parameters by id, which is the framework's boundary, so ui/, ui3d/ and editor/ folders are not searched.
 # - a line of C++ over 200 characters, tests included: clang-format breaks code at 120 columns but leaves string
 #   literals and comments whole, so a long text is split into adjacent literals and a long comment wrapped.
+# - a header whose namespaces do not follow its include path (tools/namespace-paths.py).
 # Tests and benchmarks make their input signals as they like; the places below that keep their own form say why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -432,5 +433,104 @@ if [ "${#id_read_code[@]}" -gt 0 ]; then
   done < <(grep -nHE "$id_read" "${id_read_code[@]}" || true)
 fi
 # --- end of the parameters read through the table ---------------------------------------------------------
+
+# --- Namespaces follow the include paths ------------------------------------------------------------------
+# A header below an include root opens the namespaces its path names (nq/te/model/Edit.h: nq::te), another
+# include path's namespace (to declare that library's names ahead), the framework's or anonymous ones; any
+# other is named by tools/namespace-paths.py. The ones that stay, by header and namespace, and why:
+allowed_namespaces=(
+  # a header's inner helpers, kept out of the names its callers see
+  "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes::detail"
+  "dsp/nq/dsp/core/Preconditions.h nq::dsp::detail"
+  "dsp/nq/dsp/modal/ModalKernels.h nq::dsp::modal::detail"
+  "src/audioread/nq/audioread/HeaderCheck.h nq::audioread::detail"
+  # the model's property names, one table that every caller names IDs:: apart from the classes they spell
+  "src/te/nq/te/model/ModelIDs.h nq::te::IDs"
+  # the palette, named theme:: by every view of the program and the plug-ins
+  "src/plugins/nq/plugins/ui/Theme.h nq::plugins::ui::theme"
+  # the map files' freeFileFor numbers a map's name apart from the processed audio's of the same name
+  "src/services/nq/services/midi/MapFiles.h nq::services::mapFiles"
+  # families inside their folder, named so by their callers: each is still to fold into its folder's namespace
+  "ampsim/circuit/nq/dsp/circuit/DenseInverseSized.h nq::dsp::circuit::inversekernels"
+  "ampsim/circuit/nq/dsp/circuit/DenseInverseTwo.h nq::dsp::circuit::inversekernels"
+  "ampsim/circuit/nq/dsp/circuit/JunctionEquations.h nq::dsp::circuit::junctionlaw"
+  "ampsim/circuit/nq/dsp/circuit/OtaEquations.h nq::dsp::circuit::otalaw"
+  "ampsim/circuit/nq/dsp/circuit/PortGather.h nq::dsp::circuit::portkernels"
+  "ampsim/circuit/nq/dsp/circuit/PortKernels.h nq::dsp::circuit::portkernels"
+  "ampsim/circuit/nq/dsp/circuit/PortSolverStops.h nq::dsp::circuit::portstops"
+  "ampsim/circuit/nq/dsp/circuit/ReducedFormKernels.h nq::dsp::circuit::formkernels"
+  "ampsim/circuit/nq/dsp/circuit/StagePairSolve.h nq::dsp::circuit::stagepair"
+  "ampsim/circuit/nq/dsp/circuit/StagedJunctionsSample.h nq::dsp::circuit::stagedlaw"
+  "ampsim/nq/ampsim/artwork/PartDrawings.h nq::ampsim::vectors"
+  "ampsim/nq/ampsim/artwork/VectorDocument.h nq::ampsim::vectors"
+  "ampsim/nq/ampsim/artwork/VectorDrawings.h nq::ampsim::vectors"
+  "ampsim/nq/ampsim/builders/AmpCircuit.h nq::ampsim::circuit"
+  "ampsim/nq/ampsim/builders/PedalCircuit.h nq::ampsim::pedal"
+  "ampsim/nq/ampsim/chain/RoutingEdits.h nq::ampsim::routingedits"
+  "ampsim/nq/ampsim/custompedal/PedalBlocks.h nq::ampsim::pedalblocks"
+  "ampsim/nq/ampsim/editor/RigIcons.h nq::ampsim::rigicons"
+  "ampsim/nq/ampsim/pedals/CircuitBuilders.h nq::ampsim::circuit"
+  "ampsim/nq/ampsim/pedals/CircuitBuilders.h nq::ampsim::pedal"
+  "ampsim/nq/ampsim/pedals/InnerSampleLimits.h nq::ampsim::innersamples"
+  "ampsim/nq/ampsim/pedals/PedalParts.h nq::ampsim::pedalparts"
+  "ampsim/nq/ampsim/schematic/PartRenderer.h nq::ampsim::parts"
+  "ampsim/nq/ampsim/schematic/PlainSymbols.h nq::ampsim::plainsymbols"
+  "ampsim/nq/ampsim/schematic/ViewIcons.h nq::ampsim::viewicons"
+  "ampsim/nq/ampsim/ui3d/electronics/PartShapes.h nq::ampsim::ui3d::electronics::shapes"
+  "ampsim/nq/ampsim/ui3d/room/RoomBoxes.h nq::ampsim::ui3d::roomboxes"
+  "ampsim/nq/ampsim/ui3d/room/RoomGag.h nq::ampsim::ui3d::roomgag"
+  "ampsim/nq/ampsim/ui3d/room/RoomNodes.h nq::ampsim::ui3d::roomnodes"
+  "common/nq/products/Maker.h nq::products::maker"
+  "drums/nq/drums/mixer/Cookbook.h nq::drums::cookbook"
+  "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes"
+  "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes::quarters"
+  "dsp/nq/dsp/core/PolynomialMath.h nq::dsp::poly"
+  "piano/nq/piano/body/SoundboardKernels.h nq::piano::boardkernels"
+  "piano/nq/piano/ui/GrandIcons.h nq::piano::ui::grandicons"
+  "piano/nq/piano/ui/InstrumentMaterial.h nq::piano::ui::drawing"
+  "piano/nq/piano/ui/InstrumentMaterial.h nq::piano::ui::material"
+  "piano/nq/piano/ui3d/GrandSceneParts.h nq::piano::ui3d::parts"
+  "piano/tools/nq/piano/tools/BoardGeometry.h nq::piano::boards"
+  "piano/tools/nq/piano/tools/BoardJsonWriter.h nq::piano::boards"
+  "piano/tools/nq/piano/tools/BoardPhysics.h nq::piano::boards"
+  "piano/tools/nq/piano/tools/MicrophoneFit.h nq::piano::boards"
+  "src/buildinfo/nq/BuildInfo.h nq::build"
+  "src/core/nq/core/GuardedRead.h nq::core::guarded"
+  "src/plugins/builtins/nq/plugins/effects/DisplaySections.h nq::plugins::display"
+  "src/plugins/builtins/nq/plugins/effects/dynamics/BlockLevels.h nq::plugins::levels"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::crushscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::pitchscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::rotorscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::signalscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::stereoscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::transientscene"
+  "src/plugins/builtins/nq/plugins/ui/FilterScene.h nq::plugins::ui::filterscene"
+  "src/plugins/builtins/nq/plugins/ui/LevelHistoryScene.h nq::plugins::ui::levelhistory"
+  "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::decayscene"
+  "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::echoscene"
+  "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::lfoscene"
+  "src/plugins/ui3d/nq/plugins/ui3d/Materials.h nq::plugins::ui3d::materials"
+  "src/plugins/ui3d/nq/plugins/ui3d/MeshGenerators.h nq::plugins::ui3d::mesh"
+  "src/plugins/ui3d/nq/plugins/ui3d/Parts.h nq::plugins::ui3d::parts"
+  "src/plugins/ui3d/nq/plugins/ui3d/RendererGl.h nq::plugins::ui3d::gl"
+  "src/plugins/ui3d/nq/plugins/ui3d/Shaders.h nq::plugins::ui3d::shaders"
+  "src/te/nq/te/hosting/PluginScanWorker.h nq::te::scanworker"
+  "src/te/nq/te/render/LameWriters.h nq::te::lame"
+  "src/ui/nq/ui/look/IconGeometry.h nq::ui::icongeometry"
+  "src/ui/nq/ui/look/IconShapes.h nq::ui::iconshapes"
+  "tests/support/nq/test/MidiBytes.h nq::test::midibytes"
+  "tests/support/nq/test/WavBytes.h nq::test::wavbytes"
+  "tests/support/nq/test/XWindowProbe.h nq::test::xwindow"
+  "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves"
+  "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves::kernels"
+  "wave/nq/wave/engine/FilterKernel.h nq::wave::engine::kernels"
+  "wave/nq/wave/engine/UnisonKernel.h nq::wave::engine::kernels"
+  "wave/nq/wave/presets/PresetGroups.h nq::wave::presets::groups"
+  "wave/nq/wave/ui3d/SceneUnits.h nq::wave::ui3d::units"
+)
+while read -r line; do
+  say "$line"
+done < <(python3 tools/namespace-paths.py . "${allowed_namespaces[@]}" || true)
+# --- end of the namespaces ---------------------------------------------------------------------------------
 
 exit "$failed"
