@@ -74,7 +74,7 @@ CircuitToolBar::CircuitToolBar (bool withAmpTools)
               tool (startFromZeroIcon(),
                     "Start from zero: an empty chassis with only input and speaker output (undo brings the amp back)"),
               tool (rigicons::remove(), "Remove the selected block from the amp"),
-              tool (viewicons::folder(), "Amp files: open or save your own amp as a file (opens the board view)") },
+              tool (ampsim::folder(), "Amp files: open or save your own amp as a file (opens the board view)") },
       ampTools (withAmpTools)
 {
     for (int t = compare; t <= zoomOut; ++t)

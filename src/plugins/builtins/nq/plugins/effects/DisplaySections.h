@@ -7,7 +7,7 @@
 #include <functional>
 
 /** The "Display" sections that open the time and modulation effects' panels, each holding one animated scene. */
-namespace nq::plugins::display
+namespace nq::plugins
 {
 
 /** Echo taps: the time or note dragged sideways, the feedback up or down. Without stereo there is no ping-pong or right
@@ -50,4 +50,4 @@ ui::Section levelHistory (InternalPlugin& plugin, ui::LevelProbe& inputProbe, ui
     detector reads as a dot (none below -59 dB). */
 ui::Section compressorCurve (std::function<float (float)> transferDb, std::function<float()> levelDb);
 
-} // namespace nq::plugins::display
+} // namespace nq::plugins

@@ -88,7 +88,7 @@ ui::PanelDescription TubeDelayProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::echo (
+    description.sections = { plugins::echo (
                                  *this, [this] { return getDelaySeconds(); }, false),
                              std::move (timing), std::move (tapeAndTube), std::move (output) };
     return description;

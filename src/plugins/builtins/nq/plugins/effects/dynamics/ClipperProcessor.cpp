@@ -124,7 +124,7 @@ void ClipperProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto peak = juce::jmax (processChannel (lanes[0], buffer.getWritePointer (0), n, inputGain, outputGain),
                                   processChannel (lanes[1], buffer.getWritePointer (1), n, inputGain, outputGain));
 
-    gainReductionDb.exchange (juce::jmin (0.0f, ceilingDb - levels::peakDb (peak, -120.0f)));
+    gainReductionDb.exchange (juce::jmin (0.0f, ceilingDb - plugins::peakDb (peak, -120.0f)));
 }
 
 float ClipperProcessor::clipCurve (float x) const noexcept

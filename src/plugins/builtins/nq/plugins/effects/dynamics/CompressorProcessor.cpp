@@ -102,7 +102,7 @@ void CompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto key = sidechain->load() > 0.5f ? sidechainOf (buffer) : std::nullopt;
     const auto& detector = key.has_value() ? *key : buffer;
 
-    inputLevelDb.exchange (levels::peakDb (levels::pairPeak (detector), -100.0f));
+    inputLevelDb.exchange (plugins::peakDb (plugins::pairPeak (detector), -100.0f));
 
     if (key.has_value())
         compressor.process (left, right, { key->getReadPointer (0), n }, { key->getReadPointer (1), n });
@@ -153,7 +153,7 @@ ui::PanelDescription CompressorProcessor::describePanel()
               "mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") }
     };
 
-    auto curve = display::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
+    auto curve = plugins::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
                                            [this] { return getInputLevelDb(); });
 
     description.sections = { std::move (curve), std::move (dynamics), std::move (time), std::move (side),

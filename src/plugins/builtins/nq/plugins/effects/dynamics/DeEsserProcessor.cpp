@@ -56,7 +56,7 @@ void DeEsserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 ui::PanelDescription DeEsserProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (*this, inputProbe,
+    auto levelDisplay = plugins::levelHistory (*this, inputProbe,
                                                { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "threshold",
                                                  .thresholdLabel = juce::translate ("Threshold"),

@@ -59,7 +59,7 @@ juce::String DizoProcessor::boostText (float boostDb)
 
 ui::PanelDescription DizoProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (
+    auto levelDisplay = plugins::levelHistory (
         *this, inputProbe,
         { .gainChangeDb = [this] { return getBoostDb(); }, .amountId = "amount", .floorDb = -60.0f });
 

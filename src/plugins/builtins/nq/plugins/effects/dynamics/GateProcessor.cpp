@@ -94,7 +94,7 @@ void GateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 ui::PanelDescription GateProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (*this, inputProbe,
+    auto levelDisplay = plugins::levelHistory (*this, inputProbe,
                                                { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "threshold",
                                                  .thresholdLabel = juce::translate ("Threshold"),

@@ -77,7 +77,7 @@ void LimiterProcessor::stateRestored (const juce::StringArray& ids)
 
 ui::PanelDescription LimiterProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (*this, inputProbe,
+    auto levelDisplay = plugins::levelHistory (*this, inputProbe,
                                                { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "ceiling",
                                                  .thresholdLabel = juce::translate ("Ceiling"),

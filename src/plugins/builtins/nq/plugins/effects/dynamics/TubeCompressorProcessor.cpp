@@ -72,7 +72,7 @@ void TubeCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     std::span<float> right (buffer.getWritePointer (1), n);
 
     const auto key = sidechain->load() > 0.5f ? sidechainOf (buffer) : std::nullopt;
-    detectorLevelDb.exchange (levels::peakDb (levels::pairPeak (key.has_value() ? *key : buffer), -100.0f));
+    detectorLevelDb.exchange (plugins::peakDb (plugins::pairPeak (key.has_value() ? *key : buffer), -100.0f));
 
     if (key.has_value())
         compressor.process (left, right, { key->getReadPointer (0), n }, { key->getReadPointer (1), n });
@@ -93,7 +93,7 @@ float TubeCompressorProcessor::transferDb (float inputDb) const noexcept
 
 ui::PanelDescription TubeCompressorProcessor::describePanel()
 {
-    auto curve = display::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
+    auto curve = plugins::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
                                            [this] { return getDetectorLevelDb(); });
 
     const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });

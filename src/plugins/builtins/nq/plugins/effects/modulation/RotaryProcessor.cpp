@@ -83,7 +83,7 @@ ui::PanelDescription RotaryProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::rotor ([this] { return getHornRateHz(); }), std::move (rotor),
+    description.sections = { plugins::rotor ([this] { return getHornRateHz(); }), std::move (rotor),
                              std::move (cabinet) };
     return description;
 }

@@ -247,7 +247,7 @@ ui::PanelDescription ReverbProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::decay (*this), std::move (roomSection), std::move (tone), std::move (character),
+    description.sections = { plugins::decay (*this), std::move (roomSection), std::move (tone), std::move (character),
                              std::move (output) };
     return description;
 }

@@ -85,7 +85,7 @@ ui::PanelDescription StereoEnhancerProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::stereo (*this, [this] { return getCorrelation(); }), std::move (stereo),
+    description.sections = { plugins::stereo (*this, [this] { return getCorrelation(); }), std::move (stereo),
                              std::move (out) };
     return description;
 }

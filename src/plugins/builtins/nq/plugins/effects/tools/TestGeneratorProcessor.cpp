@@ -76,7 +76,7 @@ ui::PanelDescription TestGeneratorProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::signal (*this), std::move (main) };
+    description.sections = { plugins::signal (*this), std::move (main) };
     return description;
 }
 
