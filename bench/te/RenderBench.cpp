@@ -99,7 +99,7 @@ int main()
                              valid ? "no render job" : valid.error().message.c_str());
                 continue;
             }
-            auto task = nq::te::createRenderTask (job->parameters, job->description, nullptr, nullptr);
+            auto task = nq::te::render_utils::createRenderTask (job->parameters, job->description, nullptr, nullptr);
             report (format == nq::te::RenderFormat::wav ? "mixdown to WAV (24 bit)" : "mixdown to MP3 (320 kbit/s)",
                     timeRender (*task));
         }

@@ -54,8 +54,10 @@ void benchStretcher()
         double ratio, pitch;
     };
     const Case cases[] = { { "ratio 0.8", 0.8, 0.0 }, { "pitch +3", 1.0, 3.0 } };
-    const std::pair<const char*, nq::te::EngineOption> engines[] = { { "faster (R2)", nq::te::EngineOption::faster },
-                                                                     { "finer (R3)", nq::te::EngineOption::finer } };
+    const std::pair<const char*, nq::te::TimeStretcher::EngineOption> engines[] = {
+        { "faster (R2)", nq::te::TimeStretcher::EngineOption::faster },
+        { "finer (R3)", nq::te::TimeStretcher::EngineOption::finer }
+    };
     std::printf ("stretcher, 20 s of stereo at 48 kHz, one thread\n");
     for (auto& [engineName, engine] : engines)
         for (auto& c : cases)
@@ -63,7 +65,7 @@ void benchStretcher()
             // speed ratio 0.8 plays the source in 1 / 0.8 of its time
             auto outputLength = (int)std::lround (inputLength / c.ratio);
             auto start = std::chrono::steady_clock::now();
-            auto out = nq::te::stretch (input, 0, inputLength, outputLength, {}, c.pitch, rate, engine);
+            auto out = nq::te::TimeStretcher::stretch (input, 0, inputLength, outputLength, {}, c.pitch, rate, engine);
             auto seconds = secondsSince (start);
             auto nsPerSample = seconds * 1.0e9 / outputLength;
             std::printf ("  %-12s %-10s %8.1f ns per output sample, %6.1f clips per core in real time (peak %.2f)\n",

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using nq::services::automaticGroup;
+using nq::services::pluginGroups::automaticGroup;
 
 TEST (PluginGroups, AutomaticGroupFollowsTheFirstMatchingRule)
 {

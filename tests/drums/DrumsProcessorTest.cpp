@@ -57,31 +57,31 @@ TEST_F (DrumsProcessorTest, LayoutHoldsEveryParameterInHostOrder)
 
 TEST (ParameterIds, IdsAndValueTexts)
 {
-    EXPECT_EQ (nq::drums::effect (16, "gate"), "master.fx.gate");
-    EXPECT_EQ (nq::drums::effect (40, "gate"), "master.fx.gate");
-    EXPECT_EQ (nq::drums::effect (3, "eqLowQ"), "mix.snareBottom.fx.eqLowQ");
+    EXPECT_EQ (parameterIds::effect (16, "gate"), "master.fx.gate");
+    EXPECT_EQ (parameterIds::effect (40, "gate"), "master.fx.gate");
+    EXPECT_EQ (parameterIds::effect (3, "eqLowQ"), "mix.snareBottom.fx.eqLowQ");
     struct Case
     {
         juce::String text, expected;
     };
     const Case cases[] {
-        { nq::drums::pan (-0.004f), "C" },
-        { nq::drums::pan (-0.006f), "L1" },
-        { nq::drums::pan (0.7f), "R70" },
-        { nq::drums::signedPercent (-0.004f), "0 %" },
-        { nq::drums::signedPercent (0.5f), "+50 %" },
-        { nq::drums::semitones (-0.04f), "-0.0 st" },
-        { nq::drums::signedDecibels (-0.04f), "-0.0 dB" },
-        { nq::drums::frequency (1000.0f), "1.0 kHz" },
-        { nq::drums::frequency (999.6f), "1000 Hz" },
-        { nq::drums::frequency (20000.0f), "20.0 kHz" },
-        { nq::drums::withUnit (120.0f, 0, "ms"), "120 ms" },
-        { nq::drums::withUnit (123.456789f, 0, "ms"), "123.457 ms" },
-        { nq::drums::withUnit (10.0f, 1, "cm"), "10.0 cm" },
-        { nq::drums::withUnit (3.5f, 2, "m"), "3.50 m" },
-        { nq::drums::decibels (-59.8f), "-59.8 dB" },
-        { nq::drums::factor (0.25f), "0.25x" },
-        { nq::drums::ratio (4.0f), "4.0:1" },
+        { valueText::pan (-0.004f), "C" },
+        { valueText::pan (-0.006f), "L1" },
+        { valueText::pan (0.7f), "R70" },
+        { valueText::signedPercent (-0.004f), "0 %" },
+        { valueText::signedPercent (0.5f), "+50 %" },
+        { valueText::semitones (-0.04f), "-0.0 st" },
+        { valueText::signedDecibels (-0.04f), "-0.0 dB" },
+        { valueText::frequency (1000.0f), "1.0 kHz" },
+        { valueText::frequency (999.6f), "1000 Hz" },
+        { valueText::frequency (20000.0f), "20.0 kHz" },
+        { valueText::withUnit (120.0f, 0, "ms"), "120 ms" },
+        { valueText::withUnit (123.456789f, 0, "ms"), "123.457 ms" },
+        { valueText::withUnit (10.0f, 1, "cm"), "10.0 cm" },
+        { valueText::withUnit (3.5f, 2, "m"), "3.50 m" },
+        { valueText::decibels (-59.8f), "-59.8 dB" },
+        { valueText::factor (0.25f), "0.25x" },
+        { valueText::ratio (4.0f), "4.0:1" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.text, c.expected);

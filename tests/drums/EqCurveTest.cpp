@@ -37,7 +37,7 @@ protected:
 
 TEST_F (EqCurveTest, HeaderTextsAndCurveFollowTheParameters)
 {
-    const auto fx = [] (const char* name) { return nq::drums::effect (2, name); };
+    const auto fx = [] (const char* name) { return parameterIds::effect (2, name); };
     setParameter (fx ("eq"), 1.0f);
     setParameter (fx ("eqLoMidFreq"), 400.0f);
     setParameter (fx ("eqLoMidGain"), 2.5f);
@@ -78,12 +78,12 @@ TEST_F (EqCurveTest, HeaderTextsAndCurveFollowTheParameters)
 
 TEST_F (EqCurveTest, SwitchingTheEqOffDimsWithinOnePoll)
 {
-    setParameter (nq::drums::effect (2, "eq"), 1.0f);
+    setParameter (parameterIds::effect (2, "eq"), 1.0f);
     curve->timerCallback();
     EXPECT_EQ (curve->getCurve().getAlpha(), 1.0f);
     EXPECT_EQ (curve->getHandles().getAlpha(), 1.0f);
 
-    setParameter (nq::drums::effect (2, "eq"), 0.0f);
+    setParameter (parameterIds::effect (2, "eq"), 0.0f);
     curve->timerCallback();
     EXPECT_FLOAT_EQ (curve->getCurve().getAlpha(), 0.4f);
     EXPECT_FLOAT_EQ (curve->getHandles().getAlpha(), 0.6f);

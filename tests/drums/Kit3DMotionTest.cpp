@@ -97,7 +97,7 @@ TEST_F (Motion, CymbalsSwingAndComeToRestExactly)
 
 TEST_F (Motion, TheStillPoseNeitherGlowsNorFlexesButKeepsTheHiHatOpen)
 {
-    setParameter (nq::drums::piece (Piece::hihat, "gap"), 1.0f);
+    setParameter (parameterIds::piece (Piece::hihat, "gap"), 1.0f);
     hits[static_cast<std::size_t> (Piece::snare)] = 1.0f;
     hits[static_cast<std::size_t> (Piece::ride)] = 1.0f;
     view->advance (0.0);

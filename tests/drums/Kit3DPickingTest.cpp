@@ -152,9 +152,9 @@ TEST_F (Picking, MicrophonesFollowTheirParameters)
     for (const int slot : { 16, 17 })
         EXPECT_LE (view->micPose (slot).position.z, kit.roomHigh.z - 0.3f + 1e-5f);
     // The close microphone of the snare moves out along the axis with its distance.
-    setParameter (nq::drums::piece (Piece::snare, "micDistance"), 5.0f);
+    setParameter (parameterIds::piece (Piece::snare, "micDistance"), 5.0f);
     const auto near = view->micPose (static_cast<int> (Piece::snare));
-    setParameter (nq::drums::piece (Piece::snare, "micDistance"), 15.0f);
+    setParameter (parameterIds::piece (Piece::snare, "micDistance"), 15.0f);
     const auto far = view->micPose (static_cast<int> (Piece::snare));
     EXPECT_NEAR (ui3d3::dot (far.position - near.position, shape (Piece::snare).axis), 0.1f, 1e-4f);
     EXPECT_NEAR (ui3d3::length (far.direction), 1.0f, 1e-5f);
@@ -167,7 +167,7 @@ TEST_F (Picking, MicrophonesFollowTheirParameters)
     EXPECT_EQ (view->micDragParameter (16)->getParameterID(), "room.distance");
     EXPECT_EQ (view->micDragParameter (15)->getParameterID(), "oh.height");
     EXPECT_EQ (view->micDragParameter (13), nullptr);
-    EXPECT_EQ (view->micDragParameter (6)->getParameterID(), nq::drums::piece (Piece::hihat, "micDistance"));
+    EXPECT_EQ (view->micDragParameter (6)->getParameterID(), parameterIds::piece (Piece::hihat, "micDistance"));
 }
 
 /** A parameter tree with nothing but the overhead pattern, as an older layout might have. */

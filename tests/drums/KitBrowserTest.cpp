@@ -154,10 +154,10 @@ TEST_F (Browser, CardsFollowTheSelectedPieceAndChoosingSetsItsParameter)
     // The snare's models, the current one marked; keys carry the piece so pictures never mix.
     const auto snareModels = browser.getEntries();
     EXPECT_EQ (static_cast<int> (snareModels.size()), processor->getParameterState()
-                                                          .getParameter (nq::drums::piece (Piece::snare, "model"))
+                                                          .getParameter (parameterIds::piece (Piece::snare, "model"))
                                                           ->getAllValueStrings()
                                                           .size());
-    EXPECT_EQ (snareModels[2].key, "model|snare|2|" + nq::drums::piece (Piece::snare, "model"));
+    EXPECT_EQ (snareModels[2].key, "model|snare|2|" + parameterIds::piece (Piece::snare, "model"));
     int current = 0;
     for (const auto& entry : snareModels)
         current += entry.current;
@@ -165,7 +165,7 @@ TEST_F (Browser, CardsFollowTheSelectedPieceAndChoosingSetsItsParameter)
 
     view->setSelected (Piece::tom1);
     view->rebuildBrowser();
-    EXPECT_EQ (browser.getEntries()[2].key, "model|tom1|2|" + nq::drums::piece (Piece::tom1, "model"));
+    EXPECT_EQ (browser.getEntries()[2].key, "model|tom1|2|" + parameterIds::piece (Piece::tom1, "model"));
 
     // Choosing card 3 of the five room types sets 0.75 in one gesture; the mark follows.
     browser.setCategory (3);

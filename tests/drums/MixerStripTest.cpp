@@ -142,7 +142,7 @@ TEST_F (MixerStripTest, DoubleClickAndAltClickRestoreTheFactoryLevel)
     auto mixer = makeMixer (true);
     auto& strip = mixer->getStrip (2);
     auto& fader = strip.getFader();
-    auto* level = processor->getParameterState().getParameter (nq::drums::channel (Channel::snareTop, "level"));
+    auto* level = processor->getParameterState().getParameter (parameterIds::channel (Channel::snareTop, "level"));
     ASSERT_NE (level, nullptr);
     const float factory = level->getDefaultValue();
 

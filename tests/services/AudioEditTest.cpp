@@ -64,7 +64,7 @@ TEST_F (AudioEditTest, WarpMarkersStretchUpToFourTimes)
 
     ASSERT_TRUE (audioEdits->setWarpMarkers (id, { { 2.0, 8.0 } })) << "first section stretched by exactly 4";
     EXPECT_TRUE (clip.getWarpTime());
-    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::signalsmithDefault);
+    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::TimeStretcher::signalsmithDefault);
     EXPECT_DOUBLE_EQ (audioEdits->getWarpedLengthSeconds (id), 14.0) << "the end keeps slope 1 after the last marker";
     EXPECT_EQ (undoNames().strings.getLast(), "Warp audio");
 

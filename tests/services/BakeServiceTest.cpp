@@ -22,6 +22,7 @@
 using nq::core::ErrorCode;
 using nq::services::BakeMode;
 using nq::test::messageOf;
+namespace trackProperties = nq::services::trackProperties;
 
 namespace
 {
@@ -128,7 +129,7 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
         SCOPED_TRACE (row.name);
         auto r = row.bake();
         ASSERT_TRUE (r) << messageOf (r);
-        EXPECT_EQ (track.state[nq::services::bake].toString(), row.property);
+        EXPECT_EQ (track.state[trackProperties::bake].toString(), row.property);
         EXPECT_EQ (nq::te::getFreezePointIndex (track), row.freezePoint);
         EXPECT_EQ (track.getPluginList().indexOfType (nq::te::FreezePointPlugin::xmlTypeName), row.freezePoint)
             << "one point only";
@@ -140,7 +141,7 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
     }
 
     // a missing property reads as inserts
-    track.state.removeProperty (nq::services::bake, nullptr);
+    track.state.removeProperty (trackProperties::bake, nullptr);
     EXPECT_EQ (bakes->getBakeState (track).mode, BakeMode::Inserts);
 
     ASSERT_TRUE (bakes->unbake (track));
@@ -181,7 +182,7 @@ TEST_F (BakeServiceTest, RefusalsLeaveTheTrackAsItWas)
     EXPECT_EQ (messageOf (nothing), "Nothing to bake: the track has neither an instrument nor inserts.");
 
     auto& rackTrack = instrumentTrack ("Rack out");
-    rackTrack.state.setProperty (nq::services::rack, "rack1", nullptr);
+    rackTrack.state.setProperty (trackProperties::rack, "rack1", nullptr);
     auto before = rackTrack.state.createCopy();
     auto rack = bakes->bakeInserts (rackTrack, -1);
     EXPECT_EQ (codeOf (rack), ErrorCode::unsupportedContent);
@@ -189,7 +190,7 @@ TEST_F (BakeServiceTest, RefusalsLeaveTheTrackAsItWas)
     EXPECT_TRUE (rackTrack.state.isEquivalentTo (before));
 
     auto& fx = addTrack ("Reverb");
-    fx.state.setProperty (nq::services::fx, true, nullptr);
+    fx.state.setProperty (trackProperties::fx, true, nullptr);
     EXPECT_FALSE (bakes->getBakeState (fx).canBake);
 }
 
@@ -206,7 +207,7 @@ TEST_F (BakeServiceTest, GroupBakeLocksItsMembers)
 
     auto r = bakes->bakeInserts (**group, -1);
     ASSERT_TRUE (r) << messageOf (r);
-    EXPECT_EQ ((*group)->state[nq::services::bake].toString(), "group");
+    EXPECT_EQ ((*group)->state[trackProperties::bake].toString(), "group");
     EXPECT_EQ (nq::te::getFreezePointIndex (**group), 0) << "ahead of everything: the input sum";
     EXPECT_EQ (bakes->getBakeState (**group).mode, BakeMode::Group);
 
@@ -214,7 +215,7 @@ TEST_F (BakeServiceTest, GroupBakeLocksItsMembers)
     EXPECT_TRUE (member.bakedIntoGroup);
     EXPECT_EQ (member.groupName, "Drums");
     EXPECT_EQ (member.mode, BakeMode::None);
-    auto locked = nq::services::checkClipsUnlocked (snare);
+    auto locked = nq::services::bakeLock::checkClipsUnlocked (snare);
     EXPECT_EQ (messageOf (locked), "\"Snare\" is baked into the group \"Drums\". To edit it, unbake it there.");
     auto refused = bakes->bakeUpTo (kick, -1, BakeMode::Inserts);
     EXPECT_EQ (messageOf (refused), "\"Kick\" is baked into the group \"Drums\". To edit it, unbake it there.");
@@ -238,7 +239,7 @@ TEST_F (BakeServiceTest, CancelAndFailureLeaveNoPointAndRestoreTheOutputName)
     EXPECT_EQ (messageOf (cancelled), "Bake cancelled.");
     EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
     EXPECT_EQ (bakes->getBakeState (track).mode, BakeMode::None);
-    EXPECT_FALSE (track.state.hasProperty (nq::services::bake));
+    EXPECT_FALSE (track.state.hasProperty (trackProperties::bake));
     EXPECT_FALSE (nq::te::getFreezeFileForTrack (track).exists());
     EXPECT_EQ (device[nq::te::IDs::name], routed) << "after a cancel";
 

@@ -277,7 +277,7 @@ TEST_F (ClipServiceTest, StretchingChangesTheSpeedWithinAQuarterToFourTimes)
     ASSERT_TRUE (clips->stretchClip (idOf (clip), 8.0));
     EXPECT_DOUBLE_EQ (clip.getSpeedRatio(), 0.5);
     EXPECT_DOUBLE_EQ (clip.getPosition().getLength(), 8.0);
-    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::signalsmithDefault);
+    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::TimeStretcher::signalsmithDefault);
     EXPECT_EQ (undoNames().strings.getLast(), "Stretch clip");
 
     clip.setSpeedRatio (2.0);
@@ -298,7 +298,7 @@ TEST_F (ClipServiceTest, PitchMoveSplitAndFadesKeepTheirLimits)
 
     ASSERT_TRUE (clips->setPitch ({ idOf (clip), idOf (midi) }, 30.0f));
     EXPECT_FLOAT_EQ (clip.getPitchChange(), 24.0f);
-    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::signalsmithDefault);
+    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::TimeStretcher::signalsmithDefault);
     EXPECT_EQ (nq::test::messageOf (clips->setPitch ({ idOf (midi) }, 1.0f)),
                "Pitch is only available for audio clips.");
 
@@ -513,7 +513,7 @@ TEST_F (ClipboardTest, ClipsLandOnlyOnTracksOfTheirKind)
     auto& audio = importAt (*rows[1], 0.0, 1.0);
     ASSERT_TRUE (clips->copyClips ({ idOf (midi) }));
     EXPECT_EQ (nq::test::messageOf (clips->pasteClips (*rows[2], 0.0)), "MIDI clips only fit on instrument tracks.");
-    rows[2]->state.setProperty (nq::services::externalMidi, true, nullptr);
+    rows[2]->state.setProperty (nq::services::trackProperties::externalMidi, true, nullptr);
     EXPECT_TRUE (clips->pasteClips (*rows[2], 0.0));
 
     EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (audio) }, 0.0, 1)),

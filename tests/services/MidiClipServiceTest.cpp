@@ -260,7 +260,8 @@ TEST_F (MidiClipServiceTest, BakedTrackRefusesEveryEditAndStillReads)
     for (auto& [name, result] : attempts)
     {
         ASSERT_FALSE (result) << name;
-        EXPECT_EQ (nq::test::messageOf (result), nq::test::messageOf (nq::services::checkClipsUnlocked (*track)))
+        EXPECT_EQ (nq::test::messageOf (result),
+                   nq::test::messageOf (nq::services::bakeLock::checkClipsUnlocked (*track)))
             << name;
     }
     EXPECT_EQ (nq::test::messageOf (service->moveNote (clip, 4, 61, 0)), "Note not found.")
@@ -471,7 +472,7 @@ TEST_F (MidiClipServiceTest, ApplyFunctionWritesBackUnderItsName)
 
 TEST_F (MidiClipServiceTest, ControllerTypesNameAndBoundValues)
 {
-    namespace ct = nq::services;
+    namespace ct = nq::services::controllerTypes;
     EXPECT_EQ (ct::maxValue (4101), 16383);
     EXPECT_EQ (ct::maxValue (4103), 127);
     EXPECT_EQ (ct::maxValue (7), 127);

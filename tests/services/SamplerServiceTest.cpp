@@ -75,7 +75,7 @@ TEST_F (SamplerServiceTest, RegionsRoundTripThroughTheTrack)
     EXPECT_FALSE (sampler->isSamplerTrack (track));
     sampler->storeRegions (track, {});
     EXPECT_TRUE (sampler->isSamplerTrack (track));
-    EXPECT_EQ (track.state[nq::services::samplerRegions].toString(), "[]");
+    EXPECT_EQ (track.state[nq::services::trackProperties::samplerRegions].toString(), "[]");
 
     const auto kick = audioFolder().getChildFile ("kick.wav");
     sampler->storeRegions (track, { { kick, 36, false }, { kick, 50, true } });
@@ -84,14 +84,14 @@ TEST_F (SamplerServiceTest, RegionsRoundTripThroughTheTrack)
     EXPECT_EQ (regions[1].file, kick);
     EXPECT_EQ (regions[1].note, 50);
     EXPECT_TRUE (regions[1].chromatic);
-    EXPECT_FALSE (track.state[nq::services::samplerRegions].toString().containsChar ('\n'));
+    EXPECT_FALSE (track.state[nq::services::trackProperties::samplerRegions].toString().containsChar ('\n'));
 
-    track.state.setProperty (nq::services::samplerRegions, R"([{"file":"/a.wav"},{}])", nullptr);
+    track.state.setProperty (nq::services::trackProperties::samplerRegions, R"([{"file":"/a.wav"},{}])", nullptr);
     const auto defaults = sampler->getRegions (track);
     ASSERT_EQ (defaults.size(), 2u);
     EXPECT_EQ (defaults[0].note, 60);
     EXPECT_FALSE (defaults[0].chromatic);
-    track.state.setProperty (nq::services::samplerRegions, "{}", nullptr);
+    track.state.setProperty (nq::services::trackProperties::samplerRegions, "{}", nullptr);
     EXPECT_TRUE (sampler->getRegions (track).empty());
 
     const auto sfz = sampler->getSfzFile (track);

@@ -165,8 +165,8 @@ TEST_F (SamplerTracksTest, EmptyDrumKitHasTheGeneralMidiMapAndNoFile)
     auto track = sampler->createSamplerTrack ({});
     ASSERT_TRUE (track) << messageOf (track);
     EXPECT_EQ ((*track)->getName(), "Drum kit");
-    EXPECT_EQ ((*track)->state[nq::services::drumMap].toString(), "gm");
-    EXPECT_EQ ((*track)->state[nq::services::samplerRegions].toString(), "[]");
+    EXPECT_EQ ((*track)->state[nq::services::trackProperties::drumMap].toString(), "gm");
+    EXPECT_EQ ((*track)->state[nq::services::trackProperties::samplerRegions].toString(), "[]");
     EXPECT_TRUE (sampler->isSamplerTrack (**track));
     EXPECT_FALSE (samplerFolder().exists());
     ASSERT_NE (plendraOf (**track), nullptr);
@@ -228,7 +228,7 @@ TEST_F (SamplerTracksTest, RemovingTheLastSampleUnloadsThePlayerButKeepsTheSampl
 
     ASSERT_TRUE (sampler->removeSample (track, 36));
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Remove sample");
-    EXPECT_EQ (track.state[nq::services::samplerRegions].toString(), "[]");
+    EXPECT_EQ (track.state[nq::services::trackProperties::samplerRegions].toString(), "[]");
     EXPECT_TRUE (sampler->isSamplerTrack (track));
     EXPECT_EQ (player->getSfzFile(), juce::File());
     EXPECT_EQ (peakOfNote (*player, 36), 0.0f);

@@ -74,7 +74,7 @@ TEST_F (TrackServiceTest, AppendedTracksTakeThePaletteInTurnAndStoreTheirChannel
     {
         auto track = tracks->createAudioTrack ({}, asked);
         ASSERT_TRUE (track);
-        EXPECT_EQ ((int)(*track)->state[nq::services::channels], stored);
+        EXPECT_EQ ((int)(*track)->state[nq::services::trackProperties::channels], stored);
         EXPECT_EQ (TrackService::getNumChannels (**track), stored);
     }
     const auto all = tracks->getAudioTracks();
@@ -126,10 +126,10 @@ TEST_F (TrackServiceTest, FoldersAreNamedAndColouredAtTheEndOfTheTopLevel)
 
 TEST_F (TrackServiceTest, KindsFollowTheTrackPropertiesInOrder)
 {
-    using nq::services::externalMidi;
-    using nq::services::fx;
-    using nq::services::group;
-    using nq::services::rackRole;
+    using nq::services::trackProperties::externalMidi;
+    using nq::services::trackProperties::fx;
+    using nq::services::trackProperties::group;
+    using nq::services::trackProperties::rackRole;
     struct Case
     {
         std::vector<std::pair<juce::Identifier, juce::var>> properties;
@@ -435,20 +435,21 @@ TEST_F (TrackServiceTest, BakeLockNamesTheBakedTrackOrTheBakedGroup)
     auto& outer = **tracks->createGroupTrack ("Mix");
     ASSERT_TRUE (tracks->setOutput (inner, tracks->getTrackId (bus)));
     ASSERT_TRUE (tracks->setOutput (bus, tracks->getTrackId (outer)));
-    EXPECT_TRUE (nq::services::checkClipsUnlocked (inner));
+    EXPECT_TRUE (nq::services::bakeLock::checkClipsUnlocked (inner));
 
     bake (outer);
-    EXPECT_EQ (nq::services::findBakedDestination (inner), &outer);
-    EXPECT_EQ (nq::services::checkClipsUnlocked (inner).error().message,
+    EXPECT_EQ (nq::services::bakeLock::findBakedDestination (inner), &outer);
+    EXPECT_EQ (nq::services::bakeLock::checkClipsUnlocked (inner).error().message,
                "\"Guitar\" is baked into the group \"Mix\". To edit it, unbake it there.");
-    EXPECT_EQ (nq::services::checkClipsUnlocked (outer).error().message,
+    EXPECT_EQ (nq::services::bakeLock::checkClipsUnlocked (outer).error().message,
                "\"Mix\" is baked. To edit it, unbake it first (track header or inspector).");
 
     juce::ValueTree plugin ("PLUGIN");
-    EXPECT_TRUE (nq::services::isPluginLocked (&inner, plugin));
-    EXPECT_FALSE (nq::services::isPluginLocked (&outer, plugin)) << "effects after the freeze point stay editable";
+    EXPECT_TRUE (nq::services::bakeLock::isPluginLocked (&inner, plugin));
+    EXPECT_FALSE (nq::services::bakeLock::isPluginLocked (&outer, plugin))
+        << "effects after the freeze point stay editable";
     plugin.setProperty ("frozen", true, nullptr);
-    EXPECT_TRUE (nq::services::isPluginLocked (&outer, plugin));
+    EXPECT_TRUE (nq::services::bakeLock::isPluginLocked (&outer, plugin));
 }
 
 TEST_F (TrackServiceTest, ALongOrLoopingOutputChainEndsTheBakeSearch)
@@ -459,9 +460,9 @@ TEST_F (TrackServiceTest, ALongOrLoopingOutputChainEndsTheBakeSearch)
     for (int i = 0; i + 1 < chain.size(); ++i)
         chain[i]->getOutput().setOutputToTrack (chain[i + 1]);
     bake (*chain.getLast());
-    EXPECT_EQ (nq::services::findBakedDestination (*chain[1]), chain.getLast()) << "64 steps reach it";
-    EXPECT_EQ (nq::services::findBakedDestination (*chain[0]), nullptr) << "65 steps do not";
+    EXPECT_EQ (nq::services::bakeLock::findBakedDestination (*chain[1]), chain.getLast()) << "64 steps reach it";
+    EXPECT_EQ (nq::services::bakeLock::findBakedDestination (*chain[0]), nullptr) << "65 steps do not";
 
     chain[1]->getOutput().setOutputToTrack (chain[0]); // a loop saved by an older version
-    EXPECT_EQ (nq::services::findBakedDestination (*chain[0]), nullptr);
+    EXPECT_EQ (nq::services::bakeLock::findBakedDestination (*chain[0]), nullptr);
 }

@@ -84,7 +84,7 @@ void fillWithEveryNodeType (Edit& edit)
     wave->setSpeedRatio (1.5);
     wave->setPitchChange (2.0f);
     wave->setIsReversed (true);
-    wave->setTimeStretchMode (nq::te::signalsmithDefault);
+    wave->setTimeStretchMode (TimeStretcher::signalsmithDefault);
     wave->setWarpTime (true);
     wave->getWarpTimeManager().insertMarker ({ 0.5, 0.6 });
     LoopInfo loop;
@@ -144,7 +144,7 @@ TEST_F (EditFileTest, LoadSaveLoadKeepsEveryNodeAndProperty)
     EXPECT_DOUBLE_EQ (wave->getSpeedRatio(), 1.5);
     EXPECT_FLOAT_EQ (wave->getGainDB(), -3.0f);
     EXPECT_TRUE (wave->getIsReversed());
-    EXPECT_EQ (wave->getTimeStretchMode(), nq::te::signalsmithDefault);
+    EXPECT_EQ (wave->getTimeStretchMode(), TimeStretcher::signalsmithDefault);
     EXPECT_EQ (wave->getNumTakes (true), 2);
     EXPECT_EQ (wave->getWarpTimeManager().getNumMarkers(), 3);
     EXPECT_EQ (wave->getOriginalFile(), first.getSiblingFile ("Audio/take.wav"));

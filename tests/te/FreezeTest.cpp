@@ -94,7 +94,7 @@ protected:
         p.bitDepth = 32;
         p.sampleRateForAudio = freezeRate;
         p.time = { 0.0, edit->getLength() };
-        auto task = nq::te::createRenderTask (p, "Render", nullptr, nullptr);
+        auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
         while (task->runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
         {
         }
@@ -279,7 +279,7 @@ TEST_F (FreezeTest, ARenderLargerThanTheDiskCanSpareIsRefusedBeforeItWrites)
     p.bitDepth = 32;
     p.sampleRateForAudio = freezeRate;
     p.time = { 0.0, 1.0e12 }; // some 350 petabytes
-    auto task = nq::te::createRenderTask (p, "Render", nullptr, nullptr);
+    auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
     ASSERT_NE (task, nullptr);
     EXPECT_EQ (task->runJob(), juce::ThreadPoolJob::jobHasFinished);
     EXPECT_FALSE (task->hasSucceeded());

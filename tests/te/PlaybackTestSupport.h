@@ -106,7 +106,7 @@ protected:
         p.sampleRateForAudio = rate;
         p.blockSizeForAudio = renderBlock;
         p.time = { from, to };
-        auto task = nq::te::createRenderTask (p, "Render", nullptr, nullptr);
+        auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
         EXPECT_NE (task, nullptr);
         if (task == nullptr)
             return {};

@@ -51,7 +51,7 @@ protected:
         auto job = createRenderJob (*edit, s);
         if (job == nullptr)
             return "no job";
-        auto task = nq::te::createRenderTask (job->parameters, job->description, nullptr, nullptr);
+        auto task = render_utils::createRenderTask (job->parameters, job->description, nullptr, nullptr);
         while (task->runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
         {
         }

@@ -48,7 +48,7 @@ protected:
 
     juce::String render (const Renderer::Parameters& p)
     {
-        auto task = nq::te::createRenderTask (p, "Render", nullptr, nullptr);
+        auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
         if (task == nullptr)
             return "no task";
         return runToEnd (*task);
@@ -205,7 +205,7 @@ TEST_F (RenderTest, RateTailDitherAndProgress)
     auto p = paramsFor (dest, 0.0, 0.5);
     p.sampleRateForAudio = 96000.0;
     p.bitDepth = 32;
-    auto task = nq::te::createRenderTask (p, "Render", nullptr, nullptr);
+    auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
     std::vector<float> progress;
     ASSERT_EQ (runToEnd (*task, &progress), "");
     EXPECT_FLOAT_EQ (task->getCurrentTaskProgress(), 1.0f);
@@ -252,7 +252,7 @@ TEST_F (RenderTest, AFailedOrStoppedRenderKeepsTheOldFile)
     EXPECT_EQ (dest.loadFileAsString(), "old");
 
     p.bitDepth = 24;
-    auto task = nq::te::createRenderTask (p, "Render", nullptr, nullptr);
+    auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
     ASSERT_NE (task, nullptr);
     task->signalJobShouldExit();
     EXPECT_NE (runToEnd (*task), "");
@@ -260,8 +260,8 @@ TEST_F (RenderTest, AFailedOrStoppedRenderKeepsTheOldFile)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary file left";
 
     // what cannot make a task
-    EXPECT_EQ (nq::te::createRenderTask (paramsFor (dest, 1.0, 1.0), "Render", nullptr, nullptr), nullptr);
-    EXPECT_EQ (nq::te::createRenderTask (paramsFor ({}, 0.0, 1.0), "Render", nullptr, nullptr), nullptr);
+    EXPECT_EQ (render_utils::createRenderTask (paramsFor (dest, 1.0, 1.0), "Render", nullptr, nullptr), nullptr);
+    EXPECT_EQ (render_utils::createRenderTask (paramsFor ({}, 0.0, 1.0), "Render", nullptr, nullptr), nullptr);
 }
 } // namespace
 } // namespace nq::te

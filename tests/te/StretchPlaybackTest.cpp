@@ -46,7 +46,7 @@ protected:
     WaveAudioClip* stretchedClip (const juce::File& file, double start, double end)
     {
         auto* clip = addClip (*getAudioTracks (*edit).getFirst(), file, start, end);
-        clip->setTimeStretchMode (nq::te::signalsmithDefault);
+        clip->setTimeStretchMode (TimeStretcher::signalsmithDefault);
         return clip;
     }
 
@@ -82,18 +82,18 @@ TEST_F (StretchPlaybackTest, SpeedAndPitchChangeLengthAndPitchByMode)
     struct Row
     {
         const char* name;
-        nq::te::Mode mode;
+        TimeStretcher::Mode mode;
         double speed;
         float pitch;
         double expectedHz, tolerance;
     };
     const Row rows[] = {
-        { "half speed keeps the pitch", nq::te::signalsmithDefault, 0.5, 0.0f, 440.0, 1.0 },
-        { "faster keeps the pitch", nq::te::signalsmithDefault, 1.25, 0.0f, 440.0, 1.0 },
-        { "an octave up at the same length", nq::te::signalsmithDefault, 1.0, 12.0f, 880.0, 2.0 },
-        { "an octave down, stretched", nq::te::signalsmithDefault, 0.5, -12.0f, 220.0, 1.0 },
-        { "another stretch mode plays as 15", (nq::te::Mode)3, 1.0, 12.0f, 880.0, 2.0 },
-        { "mode 0 resamples and ignores pitch", nq::te::disabled, 0.5, 12.0f, 220.0, 1.0 },
+        { "half speed keeps the pitch", TimeStretcher::signalsmithDefault, 0.5, 0.0f, 440.0, 1.0 },
+        { "faster keeps the pitch", TimeStretcher::signalsmithDefault, 1.25, 0.0f, 440.0, 1.0 },
+        { "an octave up at the same length", TimeStretcher::signalsmithDefault, 1.0, 12.0f, 880.0, 2.0 },
+        { "an octave down, stretched", TimeStretcher::signalsmithDefault, 0.5, -12.0f, 220.0, 1.0 },
+        { "another stretch mode plays as 15", (TimeStretcher::Mode)3, 1.0, 12.0f, 880.0, 2.0 },
+        { "mode 0 resamples and ignores pitch", TimeStretcher::disabled, 0.5, 12.0f, 220.0, 1.0 },
     };
     auto source = sineWav (2.0);
     for (auto& row : rows)

@@ -184,7 +184,7 @@ protected:
     te::AudioTrack& midiTrack (const juce::String& name)
     {
         auto& track = audioTrack (name);
-        track.state.setProperty (nq::services::externalMidi, true, nullptr);
+        track.state.setProperty (services::trackProperties::externalMidi, true, nullptr);
         return track;
     }
 

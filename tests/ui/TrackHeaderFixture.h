@@ -70,8 +70,8 @@ protected:
             {
                 // A rack needs a hosted instrument; its output track is marked like this.
                 auto& track = addTrack (name);
-                track.state.setProperty (nq::services::rackRole, "output", nullptr);
-                track.state.setProperty (nq::services::rack, "rack1", nullptr);
+                track.state.setProperty (services::trackProperties::rackRole, "output", nullptr);
+                track.state.setProperty (services::trackProperties::rack, "rack1", nullptr);
                 return track;
             }
             case services::TrackKind::audio:
@@ -101,7 +101,7 @@ protected:
     te::AudioTrack& rackPart (const juce::String& name)
     {
         auto& track = addTrack (name);
-        track.state.setProperty (nq::services::rack, "rack1", nullptr);
+        track.state.setProperty (services::trackProperties::rack, "rack1", nullptr);
         return track;
     }
 

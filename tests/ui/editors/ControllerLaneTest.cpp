@@ -78,7 +78,7 @@ TEST_F (ControllerLaneTest, AFastDrawFillsEveryGridStepAndReplacesTheDrawnRange)
 
 TEST_F (ControllerLaneTest, PitchBendRunsFromZeroAtTheBottomAndRestsInTheMiddle)
 {
-    lane->setControllerType (nq::services::pitchBend);
+    lane->setControllerType (nq::services::controllerTypes::pitchBend);
     EXPECT_EQ (lane->valueForY (6), 16383);
     EXPECT_EQ (lane->valueForY (72), 0);
 
@@ -92,8 +92,8 @@ TEST_F (ControllerLaneTest, PitchBendRunsFromZeroAtTheBottomAndRestsInTheMiddle)
     mouse.press ({ 100, 30 });
     mouse.dragTo ({ 102, 90 }); // below the lane
     mouse.release ({ 102, 90 });
-    ASSERT_EQ (events (nq::services::pitchBend).size(), 1u);
-    EXPECT_EQ (events (nq::services::pitchBend)[0].second, 0);
+    ASSERT_EQ (events (nq::services::controllerTypes::pitchBend).size(), 1u);
+    EXPECT_EQ (events (nq::services::controllerTypes::pitchBend)[0].second, 0);
 }
 
 TEST_F (ControllerLaneTest, PointsMoveOnTheGridAndARightClickDeletesOne)

@@ -26,7 +26,7 @@ protected:
     nq::te::AudioTrack& midiTrack (const juce::String& name)
     {
         auto& track = addTrack (name);
-        track.state.setProperty (nq::services::externalMidi, true, nullptr);
+        track.state.setProperty (nq::services::trackProperties::externalMidi, true, nullptr);
         return track;
     }
 

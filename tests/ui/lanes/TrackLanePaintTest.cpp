@@ -88,7 +88,7 @@ TEST_F (TrackLanePaintTest, ABakedTrackIsVeiledAndStillTakesPresses)
 TEST_F (TrackLanePaintTest, TakeRowsTheCompSpanAndThePencilBandArePaintedWhileDragging)
 {
     auto& track = addTrack ("Vocals");
-    track.state.setProperty (nq::services::externalMidi, true, nullptr);
+    track.state.setProperty (nq::services::trackProperties::externalMidi, true, nullptr);
     const auto id = importWav (track, 1.0, 2.0, "take1.wav"); // x 100 to 300
     const auto other = folder / "outside/take2.wav";
     nq::test::writeWav (other, 2.0);

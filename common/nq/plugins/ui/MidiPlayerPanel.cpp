@@ -10,7 +10,7 @@ namespace nq::plugins::ui
 {
 namespace
 {
-using namespace nq::plugins::ui;
+using namespace playerIcons;
 
 juce::String asTime (double seconds)
 {

@@ -34,7 +34,7 @@ Attributes textOf (TextFunction function)
 
 Attributes withUnit (int decimals, const char* unit)
 {
-    return [decimals, unit] (float value, int) { return drums::withUnit (value, decimals, unit); };
+    return [decimals, unit] (float value, int) { return valueText::withUnit (value, decimals, unit); };
 }
 
 // Every parameter is made by the foundation's table from its description, as every plug-in's is.
@@ -94,19 +94,19 @@ void addPiece (Layout& layout, Piece piece)
     const Family family = pieceInfo (piece).family;
     const bool drum = family == Family::kick || family == Family::snare || family == Family::tom;
     const bool metal = family == Family::hihat || family == Family::cymbal;
-    auto id = [piece] (const char* word) { return drums::piece (piece, word); };
+    auto id = [piece] (const char* word) { return parameterIds::piece (piece, word); };
     const Group group { layout, juce::String (piecePrefix (piece)) + " " };
 
     addChoice (group, id ("source"), juce::translate ("Sound"),
                { juce::translate ("Recording (measured)"), juce::translate ("Physical model") }, 0);
     addChoice (group, id ("model"), juce::translate ("Model"), modelNames (piece),
                piece == Piece::crash2 || piece == Piece::ride ? 1 : 0);
-    addFloat (group, id ("tune"), juce::translate ("Tuning"), -12.0f, 12.0f, 0.0f, textOf (drums::semitones));
-    addFloat (group, id ("decay"), juce::translate ("Decay"), 0.25f, 4.0f, 1.0f, textOf (drums::factor), 1.0f);
+    addFloat (group, id ("tune"), juce::translate ("Tuning"), -12.0f, 12.0f, 0.0f, textOf (valueText::semitones));
+    addFloat (group, id ("decay"), juce::translate ("Decay"), 0.25f, 4.0f, 1.0f, textOf (valueText::factor), 1.0f);
     addFloat (group, id ("strike"),
               juce::translate (metal ? juce::CharPointer_UTF8 ("Bell \xe2\x86\x94 Edge")
                                      : juce::CharPointer_UTF8 ("Center \xe2\x86\x94 Edge")),
-              0.0f, 1.0f, family == Family::hihat ? 0.5f : 0.3f, textOf (drums::percent));
+              0.0f, 1.0f, family == Family::hihat ? 0.5f : 0.3f, textOf (valueText::percent));
 
     if (family != Family::perc)
     {
@@ -123,19 +123,19 @@ void addPiece (Layout& layout, Piece piece)
             heads.add (juce::translate (headData (head).name));
         addChoice (group, id ("head"), juce::translate ("Batter Head"), heads, 0);
         addFloat (group, id ("resoTune"), juce::translate ("Reso Head"), -12.0f, 12.0f, 0.0f,
-                  textOf (drums::semitones));
+                  textOf (valueText::semitones));
         addFloat (group, id ("muffling"), juce::translate ("Muffling"), -0.2f, 1.0f,
-                  family == Family::kick ? 0.5f : 0.0f, textOf (drums::signedPercent));
-        addFloat (group, id ("glide"), juce::translate ("Pitch Drop"), 0.0f, 1.0f, 0.5f, textOf (drums::percent));
+                  family == Family::kick ? 0.5f : 0.0f, textOf (valueText::signedPercent));
+        addFloat (group, id ("glide"), juce::translate ("Pitch Drop"), 0.0f, 1.0f, 0.5f, textOf (valueText::percent));
         addFloat (group, id ("micPosition"), juce::translate (juce::CharPointer_UTF8 ("Mic Center \xe2\x86\x94 Edge")),
-                  0.0f, 1.0f, 0.6f, textOf (drums::percent));
+                  0.0f, 1.0f, 0.6f, textOf (valueText::percent));
         if (family == Family::snare)
         {
             addBool (group, id ("wires"), juce::translate ("Snare Wires"), true);
             addFloat (group, id ("wireTension"), juce::translate ("Wire Tension"), 0.0f, 1.0f, 0.5f,
-                      textOf (drums::percent));
+                      textOf (valueText::percent));
             addFloat (group, id ("sympathy"), juce::translate ("Sympathetic Resonance"), 0.0f, 1.0f, 0.3f,
-                      textOf (drums::percent));
+                      textOf (valueText::percent));
         }
         if (family == Family::kick)
         {
@@ -145,10 +145,11 @@ void addPiece (Layout& layout, Piece piece)
     }
     if (metal)
     {
-        addFloat (group, id ("weight"), juce::translate ("Weight"), 0.7f, 1.4f, 1.0f, textOf (drums::factor), 1.0f);
-        addFloat (group, id ("bloom"), juce::translate ("Bloom"), 0.0f, 1.0f, 0.5f, textOf (drums::percent));
+        addFloat (group, id ("weight"), juce::translate ("Weight"), 0.7f, 1.4f, 1.0f, textOf (valueText::factor), 1.0f);
+        addFloat (group, id ("bloom"), juce::translate ("Bloom"), 0.0f, 1.0f, 0.5f, textOf (valueText::percent));
         if (family == Family::hihat)
-            addFloat (group, id ("gap"), juce::translate ("Gap (Clutch)"), 0.0f, 1.0f, 0.5f, textOf (drums::percent));
+            addFloat (group, id ("gap"), juce::translate ("Gap (Clutch)"), 0.0f, 1.0f, 0.5f,
+                      textOf (valueText::percent));
     }
 
     juce::StringArray mics;
@@ -187,36 +188,37 @@ constexpr std::array<ChannelDefault, channelCount> channelDefaults { {
 void addGlobals (Layout& layout)
 {
     const Group group { layout, {} };
-    addFloat (group, "kit.variation", "Variation", 0.0f, 1.0f, 0.3f, textOf (drums::percent));
-    addFloat (group, "kit.velocityCurve", juce::translate ("Velocity Curve"), 0.5f, 2.0f, 1.0f, textOf (drums::factor),
-              1.0f);
+    addFloat (group, "kit.variation", "Variation", 0.0f, 1.0f, 0.3f, textOf (valueText::percent));
+    addFloat (group, "kit.velocityCurve", juce::translate ("Velocity Curve"), 0.5f, 2.0f, 1.0f,
+              textOf (valueText::factor), 1.0f);
     juce::StringArray rooms;
     for (const RoomDefinition& room : roomDefinitions())
         rooms.add (juce::translate (room.name));
     addChoice (group, "room.type", juce::translate ("Room"), rooms, 0);
-    addFloat (group, "room.size", juce::translate ("Room Size"), 0.7f, 1.4f, 1.0f, textOf (drums::factor), 1.0f);
-    addFloat (group, "room.damping", juce::translate ("Wall Damping"), 0.5f, 2.0f, 1.0f, textOf (drums::factor), 1.0f);
+    addFloat (group, "room.size", juce::translate ("Room Size"), 0.7f, 1.4f, 1.0f, textOf (valueText::factor), 1.0f);
+    addFloat (group, "room.damping", juce::translate ("Wall Damping"), 0.5f, 2.0f, 1.0f, textOf (valueText::factor),
+              1.0f);
     addFloat (group, "room.ohAmbience", juce::translate ("Room in Overheads"), 0.0f, 1.0f, 0.5f,
-              textOf (drums::percent));
+              textOf (valueText::percent));
     addFloat (group, "room.distance", juce::translate ("Room Mic Distance"), 1.5f, 8.0f, 3.5f, withUnit (2, "m"));
     addFloat (group, "room.compression", juce::translate ("Room Compressor"), 0.0f, 1.0f, 0.0f,
-              textOf (drums::percent));
+              textOf (valueText::percent));
     addChoice (group, "oh.pattern", juce::translate ("Overhead Pattern"),
                { juce::translate ("AB (spaced)"), juce::translate ("XY (coincident)"), "ORTF" }, 0);
     addFloat (group, "oh.height", juce::translate ("Overhead Height"), 0.4f, 2.0f, 0.9f, withUnit (2, "m"));
     addFloat (group, "oh.spacing", juce::translate ("Overhead Spacing"), 0.3f, 1.6f, 0.9f, withUnit (2, "m"));
-    addFloat (group, "mics.bleed", juce::translate ("Bleed"), 0.0f, 1.0f, 0.5f, textOf (drums::percent));
-    addFloat (group, "master.volume", juce::translate ("Master"), -24.0f, 12.0f, -6.0f, textOf (drums::decibels));
+    addFloat (group, "mics.bleed", juce::translate ("Bleed"), 0.0f, 1.0f, 0.5f, textOf (valueText::percent));
+    addFloat (group, "master.volume", juce::translate ("Master"), -24.0f, 12.0f, -6.0f, textOf (valueText::decibels));
 }
 
 void addChannel (Layout& layout, Channel channel)
 {
     const ChannelDefault& defaults = channelDefaults[static_cast<std::size_t> (channel)];
     const Group group { layout, juce::translate (channelName (channel)) + " " };
-    auto id = [channel] (const char* word) { return drums::channel (channel, word); };
-    addFloat (group, id ("level"), juce::translate ("Level"), -60.0f, 12.0f, defaults.level, textOf (drums::decibels),
-              -6.0f);
-    addFloat (group, id ("pan"), juce::translate ("Pan"), -1.0f, 1.0f, defaults.pan, textOf (drums::pan));
+    auto id = [channel] (const char* word) { return parameterIds::channel (channel, word); };
+    addFloat (group, id ("level"), juce::translate ("Level"), -60.0f, 12.0f, defaults.level,
+              textOf (valueText::decibels), -6.0f);
+    addFloat (group, id ("pan"), juce::translate ("Pan"), -1.0f, 1.0f, defaults.pan, textOf (valueText::pan));
     addBool (group, id ("mute"), "Mute", false);
     addBool (group, id ("solo"), "Solo", false);
     addBool (group, id ("phase"), "Phase", channel == Channel::snareBottom);
@@ -225,7 +227,7 @@ void addChannel (Layout& layout, Channel channel)
 void addStrip (Layout& layout, std::size_t strip)
 {
     const juce::String stripName = effectStripName (strip);
-    auto id = [strip] (const char* word) { return drums::effect (strip, word); };
+    auto id = [strip] (const char* word) { return parameterIds::effect (strip, word); };
     const Group group { layout, stripName + " " };
     // A section's switch names its strip after the section, not before.
     auto addSection = [&] (const char* word, const juce::String& label) {
@@ -239,34 +241,36 @@ void addStrip (Layout& layout, std::size_t strip)
               120.0f);
     addSection ("eq", "EQ");
     addFloat (group, id ("eqLowCut"), "EQ " + juce::translate ("Low Cut"), 20.0f, 1000.0f, 20.0f,
-              textOf (drums::frequency), 120.0f);
+              textOf (valueText::frequency), 120.0f);
     addFloat (group, id ("eqHighCut"), "EQ " + juce::translate ("High Cut"), 1000.0f, 20000.0f, 20000.0f,
-              textOf (drums::frequency), 8000.0f);
+              textOf (valueText::frequency), 8000.0f);
     for (const EqualizerPoint& point : equalizerPoints())
     {
         const juce::String band = "EQ " + juce::translate (point.name);
         const juce::String stem (point.id);
         addFloat (group, id ((stem + "Freq").toRawUTF8()), band + " " + juce::translate ("Freq"), 20.0f, 20000.0f,
-                  point.frequency, textOf (drums::frequency), 640.0f);
-        addFloat (group, id ((stem + "Gain").toRawUTF8()), band, -18.0f, 18.0f, 0.0f, textOf (drums::signedDecibels));
-        addFloat (group, id ((stem + "Q").toRawUTF8()), band + " Q", 0.3f, 8.0f, point.q, textOf (drums::twoDecimals),
-                  1.0f);
+                  point.frequency, textOf (valueText::frequency), 640.0f);
+        addFloat (group, id ((stem + "Gain").toRawUTF8()), band, -18.0f, 18.0f, 0.0f,
+                  textOf (valueText::signedDecibels));
+        addFloat (group, id ((stem + "Q").toRawUTF8()), band + " Q", 0.3f, 8.0f, point.q,
+                  textOf (valueText::twoDecimals), 1.0f);
     }
     addSection ("comp", juce::translate ("Compressor"));
     addFloat (group, id ("compThreshold"), juce::translate ("Comp Threshold"), -50.0f, 0.0f, -18.0f,
               withUnit (1, "dB"));
-    addFloat (group, id ("compRatio"), juce::translate ("Comp Ratio"), 1.0f, 20.0f, 4.0f, textOf (drums::ratio), 4.0f);
+    addFloat (group, id ("compRatio"), juce::translate ("Comp Ratio"), 1.0f, 20.0f, 4.0f, textOf (valueText::ratio),
+              4.0f);
     addFloat (group, id ("compAttack"), juce::translate ("Comp Attack"), 0.1f, 100.0f, 10.0f, withUnit (1, "ms"),
               10.0f);
     addFloat (group, id ("compRelease"), juce::translate ("Comp Release"), 10.0f, 1000.0f, 120.0f, withUnit (0, "ms"),
               120.0f);
     addFloat (group, id ("compMakeup"), juce::translate ("Comp Makeup"), 0.0f, 24.0f, 0.0f,
-              textOf (drums::signedDecibels));
+              textOf (valueText::signedDecibels));
     addSection ("trans", juce::translate ("Transients"));
     addFloat (group, id ("transAttack"), juce::translate ("Transient Attack"), -1.0f, 1.0f, 0.0f,
-              textOf (drums::signedPercent));
+              textOf (valueText::signedPercent));
     addFloat (group, id ("transSustain"), juce::translate ("Transient Sustain"), -1.0f, 1.0f, 0.0f,
-              textOf (drums::signedPercent));
+              textOf (valueText::signedPercent));
     addSection ("sat", juce::translate ("Saturation"));
     addFloat (group, id ("satDrive"), juce::translate ("Saturation Drive"), 0.0f, 24.0f, 6.0f, withUnit (1, "dB"));
 }

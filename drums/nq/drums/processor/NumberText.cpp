@@ -5,7 +5,7 @@
 #include <locale>
 #include <sstream>
 
-namespace nq::drums
+namespace nq::drums::numberText
 {
 juce::String fixed (double value, int decimals)
 {
@@ -24,4 +24,4 @@ juce::String general (double value)
 }
 
 juce::String rounded (double value) { return juce::String (static_cast<long long> (std::nearbyint (value))); }
-} // namespace nq::drums
+} // namespace nq::drums::numberText

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace nq::drums
+namespace nq::drums::numberText
 {
 /** Fixed notation in the classic locale, whatever the user's locale is. */
 juce::String fixed (double value, int decimals);
@@ -10,4 +10,4 @@ juce::String fixed (double value, int decimals);
 juce::String general (double value);
 /** Rounds to the nearest integer, halves to even, as a decimal integer. */
 juce::String rounded (double value);
-} // namespace nq::drums
+} // namespace nq::drums::numberText

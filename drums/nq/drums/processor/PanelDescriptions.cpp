@@ -20,7 +20,7 @@ using plugins::ui::Section;
 Control pieceKnob (Piece piece, const char* name, const juce::String& tooltip)
 {
     Control control;
-    control.parameterId = drums::piece (piece, name);
+    control.parameterId = parameterIds::piece (piece, name);
     control.tooltip = tooltip;
     return control;
 }
@@ -38,9 +38,9 @@ Section section (const char* title, std::vector<Control> controls)
     return { juce::translate (title), std::move (controls), {}, 220, {} };
 }
 
-using drums::fixed;
-using drums::general;
-using drums::rounded;
+using numberText::fixed;
+using numberText::general;
+using numberText::rounded;
 
 /** The text before the first occurrence of the separator, or all of it. */
 juce::String before (const juce::String& text, const char* separator)
@@ -80,7 +80,7 @@ PanelDescription DrumsProcessor::describePanel()
 bool DrumsProcessor::hasActiveEffects (std::size_t strip)
 {
     for (const char* name : { "gate", "eq", "comp", "trans", "sat" })
-        if (const auto* value = getParameterState().getRawParameterValue (drums::effect (strip, name));
+        if (const auto* value = getParameterState().getRawParameterValue (parameterIds::effect (strip, name));
             value != nullptr && value->load() >= 0.5f)
             return true;
     return false;
@@ -228,7 +228,7 @@ PanelDescription DrumsProcessor::describeEffects (std::size_t strip)
     const auto control = [strip] (const char* name, const char* label, const char* tooltip)
     {
         Control c;
-        c.parameterId = drums::effect (strip, name);
+        c.parameterId = parameterIds::effect (strip, name);
         c.text = label[0] != 0 ? juce::translate (label) : juce::String();
         c.tooltip = juce::translate (tooltip);
         return c;

@@ -21,11 +21,13 @@ constexpr std::array<EqualizerPoint, 4> points { {
 constexpr std::array<const char*, pieceCount> prefixes { "BD", "SN",  "T1",  "T2", "T3", "T4",
                                                          "HH", "CR1", "CR2", "FX", "RD", "PC" };
 
-using drums::fixed;
-using drums::general;
-using drums::rounded;
+using numberText::fixed;
+using numberText::general;
+using numberText::rounded;
 } // namespace
 
+namespace parameterIds
+{
 juce::String piece (Piece piece, const char* name) { return juce::String (pieceInfo (piece).id) + "." + name; }
 
 juce::String channel (Channel channel, const char* name)
@@ -39,6 +41,7 @@ juce::String effect (std::size_t strip, const char* name)
         return channel (static_cast<Channel> (strip), (juce::String ("fx.") + name).toRawUTF8());
     return juce::String ("master.fx.") + name;
 }
+} // namespace parameterIds
 
 std::span<const EqualizerPoint> equalizerPoints() noexcept { return points; }
 
@@ -65,6 +68,8 @@ float defaultMicDistanceCm (Piece piece) noexcept
     return 5.0f;
 }
 
+namespace valueText
+{
 juce::String signedPercent (float value)
 {
     const double n = std::nearbyint (static_cast<double> (value * 100.0f));
@@ -112,4 +117,5 @@ juce::String withUnit (float value, int decimals, const char* unit)
 {
     return (decimals > 0 ? fixed (value, decimals) : general (value)) + " " + unit;
 }
+} // namespace valueText
 } // namespace nq::drums

@@ -9,12 +9,15 @@
 
 namespace nq::drums
 {
+namespace parameterIds
+{
 /** "snare.tune". */
 juce::String piece (Piece piece, const char* name);
 /** "mix.snareBottom.phase". */
 juce::String channel (Channel channel, const char* name);
 /** "mix.kickIn.fx.gate" for strips 0-15, "master.fx.<name>" for any other strip. */
 juce::String effect (std::size_t strip, const char* name);
+} // namespace parameterIds
 
 /** One equaliser band: the stem of its ids and its default centre and Q. */
 struct EqualizerPoint
@@ -38,6 +41,8 @@ juce::String effectStripName (std::size_t strip);
 float defaultMicDistanceCm (Piece piece) noexcept;
 
 /** The value texts hosts and controls show. Pure; any thread. */
+namespace valueText
+{
 juce::String signedPercent (float value);
 juce::String pan (float value);
 juce::String percent (float value);
@@ -50,4 +55,5 @@ juce::String twoDecimals (float value);
 juce::String ratio (float value);
 /** "10.0 cm" with decimals > 0, "123.457 ms" (six significant digits, no trailing zeros) with 0. */
 juce::String withUnit (float value, int decimals, const char* unit);
+} // namespace valueText
 } // namespace nq::drums

@@ -86,15 +86,15 @@ SettingsReader::SettingsReader (juce::AudioProcessorValueTreeState& s) : state (
 {
     for (const Piece piece : allPieces)
         for (std::size_t w = 0; w < pieceWords.size(); ++w)
-            pieceSlots[static_cast<std::size_t> (piece)][w] = find (drums::piece (piece, pieceWords[w]));
+            pieceSlots[static_cast<std::size_t> (piece)][w] = find (parameterIds::piece (piece, pieceWords[w]));
     for (int c = 0; c < channelCount; ++c)
         for (std::size_t w = 0; w < channelWords.size(); ++w)
             channelSlots[static_cast<std::size_t> (c)][w] =
-                find (drums::channel (static_cast<Channel> (c), channelWords[w]));
+                find (parameterIds::channel (static_cast<Channel> (c), channelWords[w]));
     const auto words = stripWords();
     for (std::size_t strip = 0; strip < stripSlots.size(); ++strip)
         for (std::size_t w = 0; w < words.size(); ++w)
-            stripSlots[strip][w] = find (drums::effect (strip, words[w].toRawUTF8()));
+            stripSlots[strip][w] = find (parameterIds::effect (strip, words[w].toRawUTF8()));
     for (std::size_t g = 0; g < globalIds.size(); ++g)
         globalSlots[g] = find (globalIds[g]);
 }

@@ -436,7 +436,7 @@ void DrumsEditor::setEffectsStrip (std::size_t strip)
     effectsViewport.setViewedComponent (effectsPanel.get(), false);
 
     equalizerAttachment.reset();
-    if (auto* eq = processor.getParameterState().getParameter (drums::effect (effectsStrip, "eq")))
+    if (auto* eq = processor.getParameterState().getParameter (parameterIds::effect (effectsStrip, "eq")))
         equalizerAttachment = std::make_unique<juce::ButtonParameterAttachment> (*eq, equalizerSwitch);
 
     auto curve = std::make_unique<EqCurve> (processor.getParameterState(), effectsStrip,

@@ -31,7 +31,7 @@ EqCurve::EqCurve (juce::AudioProcessorValueTreeState& state, std::size_t strip, 
     addAndMakeVisible (handles);
 
     const auto param = [&] (const juce::String& name)
-    { return state.getParameter (drums::effect (strip, name.toRawUTF8())); };
+    { return state.getParameter (parameterIds::effect (strip, name.toRawUTF8())); };
     equalizerOn = param ("eq");
     lowCut = param ("eqLowCut");
     highCut = param ("eqHighCut");

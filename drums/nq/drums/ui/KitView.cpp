@@ -71,7 +71,7 @@ void KitView::setSelected (Piece piece)
 
 float KitView::value (Piece piece, const char* name) const
 {
-    if (auto* raw = state.getRawParameterValue (drums::piece (piece, name)))
+    if (auto* raw = state.getRawParameterValue (parameterIds::piece (piece, name)))
         return raw->load();
     return 0.0f;
 }

@@ -26,7 +26,7 @@ const char* tooltipFor (Channel channel) noexcept
 
 juce::RangedAudioParameter* parameter (juce::AudioProcessorValueTreeState& state, Channel channel, const char* name)
 {
-    return state.getParameter (drums::channel (channel, name));
+    return state.getParameter (parameterIds::channel (channel, name));
 }
 } // namespace
 

@@ -15,8 +15,8 @@ std::pair<juce::String, juce::String> categorySource (int category, Piece piece)
     const juce::String id = pieceInfo (piece).id;
     switch (category)
     {
-        case 0: return { drums::piece (piece, "model"), "model|" + id };
-        case 1: return { drums::piece (piece, "micType"), "mic|" + id };
+        case 0: return { parameterIds::piece (piece, "model"), "model|" + id };
+        case 1: return { parameterIds::piece (piece, "micType"), "mic|" + id };
         case 2: return { "oh.pattern", "oh" };
         case 3: return { "room.type", "room" };
         default: return {};

@@ -111,7 +111,7 @@ juce::StringArray channelIds (Channel channel, std::initializer_list<const char*
 {
     juce::StringArray ids;
     for (const auto* name : names)
-        ids.add (drums::channel (channel, name));
+        ids.add (parameterIds::channel (channel, name));
     return ids;
 }
 } // namespace
@@ -128,9 +128,9 @@ void Kit3DView::openDock (int target)
     {
         const auto piece = static_cast<Piece> (target);
         content = { micName (target),
-                    { drums::piece (piece, "micType"), drums::piece (piece, "micDistance"),
-                      drums::piece (piece, "micPosition"), drums::channel (pieceInfo (piece).channel, "level"),
-                      "mics.bleed" },
+                    { parameterIds::piece (piece, "micType"), parameterIds::piece (piece, "micDistance"),
+                      parameterIds::piece (piece, "micPosition"),
+                      parameterIds::channel (pieceInfo (piece).channel, "level"), "mics.bleed" },
                     1,
                     target };
     }
@@ -142,13 +142,13 @@ void Kit3DView::openDock (int target)
     else if (target == 14 || target == 15)
         content = { micName (target),
                     { "oh.pattern", "oh.height", "oh.spacing", "room.ohAmbience",
-                      drums::channel (Channel::overheads, "level") },
+                      parameterIds::channel (Channel::overheads, "level") },
                     2,
                     14 };
     else
         content = { juce::translate ("Room"),
                     { "room.type", "room.size", "room.damping", "room.distance", "room.compression",
-                      drums::channel (Channel::room, "level") },
+                      parameterIds::channel (Channel::room, "level") },
                     3,
                     target == 1000 ? 1000 : 16 };
     browser.setCategory (content.category);

@@ -40,7 +40,7 @@ Basis basisOf (const Kit3DView::Orbit& orbit) noexcept
 
 float Kit3DView::value (Piece piece, const char* name) const
 {
-    if (auto* raw = state.getRawParameterValue (drums::piece (piece, name)))
+    if (auto* raw = state.getRawParameterValue (parameterIds::piece (piece, name)))
         return raw->load();
     return 0.0f;
 }
@@ -213,13 +213,13 @@ MicPose Kit3DView::micPose (int slot, const Scene& kit) const noexcept
         const auto& s = shapeOf (piece);
         if (!s.present)
             return {};
-        const float d = raw (drums::piece (piece, "micDistance"), 10.0f) / 100.0f;
+        const float d = raw (parameterIds::piece (piece, "micDistance"), 10.0f) / 100.0f;
         if (piece == Piece::kick)
             pose = { s.centre - (d + s.depth) * s.axis, -s.axis, true };
         else
         {
             const Vec3 out = outwards (s, kit.drummerEye);
-            const float m = raw (drums::piece (piece, "micPosition"), 0.7f);
+            const float m = raw (parameterIds::piece (piece, "micPosition"), 0.7f);
             pose = { s.centre + d * s.axis + (m * s.radius) * out, normalise (0.6f * s.axis + 0.8f * out), true };
         }
         return pose;
@@ -313,7 +313,7 @@ juce::RangedAudioParameter* Kit3DView::micDragParameter (int slot) const
     if (slot == 14 || slot == 15)
         return state.getParameter ("oh.height");
     if (slot >= 0 && slot < pieceCount)
-        return state.getParameter (drums::piece (static_cast<Piece> (slot), "micDistance"));
+        return state.getParameter (parameterIds::piece (static_cast<Piece> (slot), "micDistance"));
     return nullptr;
 }
 

@@ -183,7 +183,7 @@ bool Kit3DView::poseShared (const Scene& kit, plugins::ui3d::Scene& out, bool st
 {
     jassert (out.nodes.size() == kit.nodes.size());
     float gap = 0.0f;
-    if (auto* raw = state.getRawParameterValue (drums::piece (Piece::hihat, "gap")))
+    if (auto* raw = state.getRawParameterValue (parameterIds::piece (Piece::hihat, "gap")))
         gap = std::clamp (raw->load(), 0.0f, 1.0f) * 0.014f;
 
     bool changed = false;

@@ -39,7 +39,8 @@ KitLook readKitLook (juce::AudioProcessorValueTreeState& state)
             return value->load();
         return std::nullopt;
     };
-    const auto piece = [&raw] (Piece p, const char* name) { return raw (drums::piece (p, name)).value_or (0.0f); };
+    const auto piece = [&raw] (Piece p, const char* name)
+    { return raw (parameterIds::piece (p, name)).value_or (0.0f); };
     const auto rounded = [] (float value) { return static_cast<std::int32_t> (std::lround (value)); };
 
     KitLook look;

@@ -70,7 +70,7 @@ double AudioEditService::getWarpedLengthSeconds (const juce::String& id) const
 core::Result<void> AudioEditService::checkEditable (te::WaveAudioClip& clip) const
 {
     if (auto* track = dynamic_cast<te::AudioTrack*> (clip.getClipTrack()))
-        if (auto unlocked = services::checkClipsUnlocked (*track); !unlocked)
+        if (auto unlocked = bakeLock::checkClipsUnlocked (*track); !unlocked)
             return unlocked;
     if (clip.getIsReversed())
         return serviceError (core::ErrorCode::invalidRequest,
@@ -109,8 +109,8 @@ core::Result<void> AudioEditService::setWarpMarkers (const juce::String& id, std
             "These warp markers are not possible: they overtake each other or stretch a section more than four times.");
 
     project.beginUndoStep (TRANS ("Warp audio"));
-    if (clip->getTimeStretchMode() == te::disabled)
-        clip->setTimeStretchMode (te::signalsmithDefault);
+    if (clip->getTimeStretchMode() == te::TimeStretcher::disabled)
+        clip->setTimeStretchMode (te::TimeStretcher::signalsmithDefault);
     manager.removeAllMarkers();
     for (const auto& marker : map.getMarkers())
         if (marker.sourceSeconds > 0.0 && marker.sourceSeconds < length)

@@ -19,7 +19,7 @@ namespace
 {
 bool takesMidi (te::AudioTrack& track)
 {
-    return (bool)track.state.getProperty (services::externalMidi, false) || trackHasSynth (track);
+    return (bool)track.state.getProperty (trackProperties::externalMidi, false) || trackHasSynth (track);
 }
 
 core::Result<void> kindMismatch (bool isMidi)
@@ -92,7 +92,7 @@ core::Result<void> ClipService::cutClips (const Ids& ids)
 
 core::Result<ClipService::Ids> ClipService::pasteClips (te::AudioTrack& target, double time)
 {
-    if (auto unlocked = services::checkClipsUnlocked (target); !unlocked)
+    if (auto unlocked = bakeLock::checkClipsUnlocked (target); !unlocked)
         return std::unexpected (unlocked.error());
     if (clipboard.isEmpty())
         return serviceError (core::ErrorCode::invalidRequest, "The clipboard is empty.");
@@ -146,8 +146,8 @@ core::Result<ClipService::Ids> ClipService::insertEntries (const juce::Array<Cli
             return serviceError (core::ErrorCode::invalidRequest,
                                  "There are not enough tracks below the target track for the copy.");
         auto& destination = *tracks[position];
-        if (services::areClipsLocked (destination))
-            return std::unexpected (services::lockedError (destination));
+        if (bakeLock::areClipsLocked (destination))
+            return std::unexpected (bakeLock::lockedError (destination));
         if (!clipStateFitsTrack (entry.state, destination))
             if (auto refused = kindMismatch (entry.state.hasType (te::IDs::MIDICLIP)); !refused)
                 return std::unexpected (refused.error());
@@ -201,8 +201,8 @@ core::Result<void> ClipService::moveClips (const Ids& ids, double timeDelta, int
         if (destinationPosition < 0 || destinationPosition >= tracks.size())
             return serviceError (core::ErrorCode::invalidRequest, "There is no track there.");
         auto* destination = tracks[destinationPosition];
-        if (services::areClipsLocked (*destination))
-            return std::unexpected (services::lockedError (*destination));
+        if (bakeLock::areClipsLocked (*destination))
+            return std::unexpected (bakeLock::lockedError (*destination));
         if (destination != own && !clipFitsTrack (*clip, *destination))
             return kindMismatch (clip->isMidi());
         plan.add ({ clip, destination });

@@ -22,8 +22,8 @@ constexpr double sameEdgeEpsilon = 1e-6; // seconds
 
 void ensureStretchMode (te::AudioClipBase& clip)
 {
-    if (clip.getTimeStretchMode() == te::disabled)
-        clip.setTimeStretchMode (te::signalsmithDefault);
+    if (clip.getTimeStretchMode() == te::TimeStretcher::disabled)
+        clip.setTimeStretchMode (te::TimeStretcher::signalsmithDefault);
 }
 
 core::Result<void> clipNotFound() { return serviceError (core::ErrorCode::notFound, "Clip not found."); }
@@ -44,7 +44,7 @@ core::Result<void> ClipService::checkUnlocked (const Ids& ids) const
     for (const auto& id : ids)
         if (auto* clip = findClip (id))
             if (auto* track = dynamic_cast<te::AudioTrack*> (clip->getClipTrack()))
-                if (auto unlocked = services::checkClipsUnlocked (*track); !unlocked)
+                if (auto unlocked = bakeLock::checkClipsUnlocked (*track); !unlocked)
                     return unlocked;
     return {};
 }

@@ -63,7 +63,7 @@ core::Result<juce::String> glueAudioClips (ProjectService& project, te::AudioTra
     juce::String error;
     {
         te::ScopedRenderStatus rendering (edit, true);
-        auto task = te::createRenderTask (params, "Kleben", nullptr, nullptr);
+        auto task = te::render_utils::createRenderTask (params, "Kleben", nullptr, nullptr);
         if (task == nullptr)
             return serviceError (core::ErrorCode::failed, "Could not create the render task.");
         while (task->runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)

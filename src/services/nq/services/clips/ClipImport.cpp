@@ -138,7 +138,7 @@ juce::StringArray importNotices (const te::AudioFile& audio, const juce::File& s
 core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start,
                                                          ImportPlacement placement, juce::StringArray* notices)
 {
-    if (auto unlocked = services::checkClipsUnlocked (track); !unlocked)
+    if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
     project.beginUndoStep (TRANS ("Import audio file"));
     auto* edit = project.getEdit();
@@ -222,7 +222,7 @@ core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, c
                                                         int trackIndex, ImportPlacement placement,
                                                         juce::StringArray* notices)
 {
-    if (auto unlocked = services::checkClipsUnlocked (track); !unlocked)
+    if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
     auto* edit = project.getEdit();
     if (edit == nullptr)

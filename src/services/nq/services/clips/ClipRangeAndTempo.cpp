@@ -146,8 +146,8 @@ core::Result<void> ClipService::setFollowsTempo (const Ids& ids, bool follow, do
         const auto position = clip->getPosition();
         if (follow)
         {
-            if (clip->getTimeStretchMode() == te::disabled)
-                clip->setTimeStretchMode (te::signalsmithDefault);
+            if (clip->getTimeStretchMode() == te::TimeStretcher::disabled)
+                clip->setTimeStretchMode (te::TimeStretcher::signalsmithDefault);
             auto loopInfo = clip->getLoopInfo();
             loopInfo.setBpm (tempo, clip->getWaveInfo());
             clip->setLoopInfo (loopInfo);

@@ -174,7 +174,7 @@ core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const 
         te::callOnMessageThread ([&] { muter = std::make_unique<te::ScopedTrackMuter> (edit, job.tracksToMute); },
                                  te::IfAbandoned::skip, stopped);
 
-    auto task = te::createRenderTask (job.parameters, job.description, nullptr, nullptr);
+    auto task = te::render_utils::createRenderTask (job.parameters, job.description, nullptr, nullptr);
     if (task == nullptr)
     {
         releaseMuter();

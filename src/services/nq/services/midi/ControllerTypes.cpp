@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace nq::services
+namespace nq::services::controllerTypes
 {
 bool isPitchBend (int type) { return type == pitchBend; }
 int maxValue (int type) { return isPitchBend (type) ? 16383 : 127; }
@@ -27,4 +27,4 @@ juce::String name (int type)
             text << " (" << known << ")";
     return text;
 }
-} // namespace nq::services
+} // namespace nq::services::controllerTypes

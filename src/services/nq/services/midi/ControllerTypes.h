@@ -4,7 +4,7 @@
 
 /** Names and value ranges of the controller types of MIDI clips: 0..127 the controller
     numbers, 4100 poly aftertouch, 4101 pitch bend, 4103 channel aftertouch. */
-namespace nq::services
+namespace nq::services::controllerTypes
 {
 constexpr int polyAftertouch = 4100;
 constexpr int pitchBend = 4101;
@@ -17,4 +17,4 @@ int maxValue (int type);
 int defaultValue (int type);
 /** The display name, translated. */
 juce::String name (int type);
-} // namespace nq::services
+} // namespace nq::services::controllerTypes

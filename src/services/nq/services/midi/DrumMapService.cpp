@@ -207,13 +207,13 @@ std::optional<DrumMap> DrumMapService::getMap (const juce::String& mapId) const
 juce::String DrumMapService::getAssignedMapId (const juce::String& trackId) const
 {
     if (auto* track = tracks.findTrack (trackId))
-        return track->state[services::drumMap].toString();
+        return track->state[trackProperties::drumMap].toString();
     return {};
 }
 
 std::optional<DrumMap> DrumMapService::getMapForTrack (te::AudioTrack& track) const
 {
-    const auto stored = track.state[services::drumMap].toString();
+    const auto stored = track.state[trackProperties::drumMap].toString();
     if (stored == noMap)
         return std::nullopt;
     if (stored.isNotEmpty())
@@ -247,7 +247,7 @@ core::Result<void> DrumMapService::setMapForTrack (te::AudioTrack& track, const 
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     project.beginUndoStep (TRANS ("Assign drum map"));
-    track.state.setProperty (services::drumMap, mapId, edit->getUndoManagerPtr());
+    track.state.setProperty (trackProperties::drumMap, mapId, edit->getUndoManagerPtr());
     return {};
 }
 

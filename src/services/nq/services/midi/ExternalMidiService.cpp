@@ -28,11 +28,11 @@ ExternalMidiService::~ExternalMidiService() { transport.removeListener (*this); 
 
 std::optional<ExternalMidiSettings> ExternalMidiService::getSettings (const te::AudioTrack& track) const
 {
-    if (!static_cast<bool> (track.state[services::externalMidi]))
+    if (!static_cast<bool> (track.state[trackProperties::externalMidi]))
         return std::nullopt;
-    return ExternalMidiSettings { static_cast<int> (track.state.getProperty (services::rackChannel, 1)),
-                                  static_cast<int> (track.state.getProperty (services::midiProgram, -1)),
-                                  static_cast<int> (track.state.getProperty (services::midiBank, -1)) };
+    return ExternalMidiSettings { static_cast<int> (track.state.getProperty (trackProperties::rackChannel, 1)),
+                                  static_cast<int> (track.state.getProperty (trackProperties::midiProgram, -1)),
+                                  static_cast<int> (track.state.getProperty (trackProperties::midiBank, -1)) };
 }
 
 core::Result<te::AudioTrack*> ExternalMidiService::createMidiTrack (const juce::String& name)
@@ -46,8 +46,8 @@ core::Result<te::AudioTrack*> ExternalMidiService::createMidiTrack (const juce::
     if (!track)
         return std::unexpected (track.error());
     auto* um = edit->getUndoManagerPtr();
-    (*track)->state.setProperty (services::externalMidi, true, um);
-    (*track)->state.setProperty (services::rackChannel, 1, um);
+    (*track)->state.setProperty (trackProperties::externalMidi, true, um);
+    (*track)->state.setProperty (trackProperties::rackChannel, 1, um);
 
     // Whatever channel the keyboard or controller plays on, the device hears the track's channel.
     auto bay = edit->getPluginCache().createNewPlugin (te::MidiPatchBayPlugin::xmlTypeName, {});
@@ -86,8 +86,8 @@ core::Result<void> ExternalMidiService::setProgram (te::AudioTrack& track, int p
         return serviceError (core::ErrorCode::invalidRequest, "Program 1-128, bank 0-16383.");
     project.beginUndoStep (TRANS ("Program change"));
     auto* um = track.edit.getUndoManagerPtr();
-    track.state.setProperty (services::midiProgram, program, um);
-    track.state.setProperty (services::midiBank, bank, um);
+    track.state.setProperty (trackProperties::midiProgram, program, um);
+    track.state.setProperty (trackProperties::midiBank, bank, um);
     sendProgram (track);
     return {};
 }

@@ -9,7 +9,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TrackUtilities.h"
 
-namespace nq::services
+namespace nq::services::midiClipLookup
 {
 te::MidiClip* find (ProjectService& project, const juce::String& clipId)
 {
@@ -22,7 +22,7 @@ te::MidiClip* find (ProjectService& project, const juce::String& clipId)
 core::Result<void> checkUnlocked (const te::MidiClip& clip)
 {
     if (auto* track = dynamic_cast<te::AudioTrack*> (clip.getClipTrack()))
-        return services::checkClipsUnlocked (*track);
+        return bakeLock::checkClipsUnlocked (*track);
     return {};
 }
 
@@ -35,4 +35,4 @@ core::Result<te::MidiClip*> editable (ProjectService& project, const juce::Strin
         return std::unexpected (unlocked.error());
     return clip;
 }
-} // namespace nq::services
+} // namespace nq::services::midiClipLookup

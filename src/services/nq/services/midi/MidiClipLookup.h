@@ -15,7 +15,7 @@ class ProjectService;
 }
 
 /** The MIDI clip an edit names by its id, as every MIDI editing service finds it. Message thread. */
-namespace nq::services
+namespace nq::services::midiClipLookup
 {
 /** The open edit's MIDI clip of that id; null without an edit, for an unknown id or another kind of clip. */
 te::MidiClip* find (ProjectService& project, const juce::String& clipId);
@@ -23,4 +23,4 @@ te::MidiClip* find (ProjectService& project, const juce::String& clipId);
 core::Result<void> checkUnlocked (const te::MidiClip& clip);
 /** Clip lookup and bake check, the first steps of every edit: "MIDI clip not found." or the bake's refusal. */
 core::Result<te::MidiClip*> editable (ProjectService& project, const juce::String& clipId);
-} // namespace nq::services
+} // namespace nq::services::midiClipLookup

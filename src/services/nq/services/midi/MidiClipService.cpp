@@ -68,7 +68,10 @@ juce::UndoManager* MidiClipService::undoManager() const
 }
 
 //==============================================================================
-te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const { return services::find (project, clipId); }
+te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const
+{
+    return midiClipLookup::find (project, clipId);
+}
 
 te::MidiNote* MidiClipService::findNote (const te::MidiClip& clip, int index) const
 {
@@ -93,12 +96,12 @@ core::Result<std::vector<te::MidiNote*>> MidiClipService::findNotes (const te::M
 
 core::Result<void> MidiClipService::checkClipUnlocked (const te::MidiClip& clip) const
 {
-    return services::checkUnlocked (clip);
+    return midiClipLookup::checkUnlocked (clip);
 }
 
 core::Result<te::MidiClip*> MidiClipService::editableClip (const juce::String& clipId) const
 {
-    return services::editable (project, clipId);
+    return midiClipLookup::editable (project, clipId);
 }
 
 //==============================================================================
@@ -149,7 +152,7 @@ core::Result<juce::String> MidiClipService::createEmptyClip (te::AudioTrack& tra
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     if (!(lengthSeconds > 0.0))
         return serviceError (core::ErrorCode::invalidRequest, "The clip length must be positive.");
-    if (auto unlocked = services::checkClipsUnlocked (track); !unlocked)
+    if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
         return std::unexpected (unlocked.error());
 
     project.beginUndoStep (TRANS ("Add MIDI clip"));

@@ -5,7 +5,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/TrackFreeze.h"
 
-namespace nq::services
+namespace nq::services::bakeLock
 {
 namespace
 {
@@ -55,4 +55,4 @@ core::Result<void> checkClipsUnlocked (const te::AudioTrack& track)
         return std::unexpected (lockedError (track));
     return {};
 }
-} // namespace nq::services
+} // namespace nq::services::bakeLock

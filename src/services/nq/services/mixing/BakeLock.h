@@ -11,7 +11,7 @@ class AudioTrack;
 
 /** Whether a track, its clips or one of its plug-ins may be edited under a bake, and the
     error that refuses the edit. Reads only; message thread. */
-namespace nq::services
+namespace nq::services::bakeLock
 {
 /** The track itself is frozen by an individual freeze. */
 bool isBaked (const te::AudioTrack&);
@@ -26,4 +26,4 @@ bool isPluginLocked (te::AudioTrack* ownerTrack, const juce::ValueTree& pluginSt
 /** The refusal for an edit of the track's clips. */
 core::Error lockedError (const te::AudioTrack&);
 core::Result<void> checkClipsUnlocked (const te::AudioTrack&);
-} // namespace nq::services
+} // namespace nq::services::bakeLock

@@ -65,14 +65,14 @@ BakeState BakeService::getBakeState (const te::AudioTrack& track) const
     auto kind = kindOf (tracks, track);
     state.isInstrumentTrack = kind == TrackKind::instrument;
     state.canBake = kind != TrackKind::fx;
-    if (auto* group = services::findBakedDestination (track))
+    if (auto* group = bakeLock::findBakedDestination (track))
     {
         state.bakedIntoGroup = true;
         state.groupName = group->getName();
     }
-    if (services::isBaked (track))
+    if (bakeLock::isBaked (track))
     {
-        auto value = track.state[services::bake].toString();
+        auto value = track.state[trackProperties::bake].toString();
         state.mode = value == "track" ? BakeMode::Track : value == "group" ? BakeMode::Group : BakeMode::Inserts;
         for (auto* p : track.getPluginList().getPlugins())
             if (isInsertEffect (*p) && p->isFrozen())
@@ -86,9 +86,9 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
-    if (services::findBakedDestination (track) != nullptr)
-        return std::unexpected (services::lockedError (track));
-    if (track.state[services::rack].toString().isNotEmpty())
+    if (bakeLock::findBakedDestination (track) != nullptr)
+        return std::unexpected (bakeLock::lockedError (track));
+    if (track.state[trackProperties::rack].toString().isNotEmpty())
         return serviceError (core::ErrorCode::unsupportedContent,
                              "Tracks of a rack instrument cannot be baked. Export the outputs as stems instead.");
     // a render without them would be silence where they belong, passed off as the track's sound
@@ -104,7 +104,7 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     // the index counts the old freeze point: hold the plug-in itself while that point goes
     auto& list = track.getPluginList();
     te::Plugin::Ptr target = pluginIndex >= 0 ? list.getPlugins()[pluginIndex] : nullptr;
-    if (services::isBaked (track))
+    if (bakeLock::isBaked (track))
         unbake (track);
 
     if (pluginIndex < 0)
@@ -128,14 +128,14 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     auto* ui = dynamic_cast<engine::NqUIBehaviour*> (&edit->engine.getUIBehaviour());
     if (ui != nullptr && ui->wasLastTaskCancelled())
     {
-        if (services::isBaked (track))
+        if (bakeLock::isBaked (track))
             unbake (track);
         track.removeFreezePoint();
         return serviceError (core::ErrorCode::cancelled, "Bake cancelled.");
     }
-    if (result.wasOk() && services::isBaked (track))
+    if (result.wasOk() && bakeLock::isBaked (track))
     {
-        track.state.setProperty (services::bake, bakeValueFor (mode), nullptr);
+        track.state.setProperty (trackProperties::bake, bakeValueFor (mode), nullptr);
         return {};
     }
     track.removeFreezePoint();
@@ -177,11 +177,11 @@ core::Result<void> BakeService::bakeInserts (te::AudioTrack& track, int count)
 
 core::Result<void> BakeService::unbake (te::AudioTrack& track)
 {
-    if (!services::isBaked (track))
+    if (!bakeLock::isBaked (track))
         return {};
     track.unfreeze (te::FreezeType::individualFreeze);
     track.removeFreezePoint();
-    track.state.removeProperty (services::bake, nullptr);
+    track.state.removeProperty (trackProperties::bake, nullptr);
     te::getFreezeFileForTrack (track).deleteFile();
     return {};
 }

@@ -154,8 +154,8 @@ te::ExternalPlugin* MixerService::findTrim (te::AudioTrack& track) const
 
 core::Result<te::ExternalPlugin*> MixerService::ensureTrim (te::AudioTrack& track)
 {
-    if (services::isBaked (track) || services::findBakedDestination (track) != nullptr)
-        return std::unexpected (services::lockedError (track));
+    if (bakeLock::isBaked (track) || bakeLock::findBakedDestination (track) != nullptr)
+        return std::unexpected (bakeLock::lockedError (track));
     if (auto* existing = findTrim (track))
         return existing;
     auto* edit = project.getEdit();

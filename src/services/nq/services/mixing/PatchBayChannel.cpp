@@ -19,7 +19,7 @@ core::Result<void> setPatchBayChannel (ProjectService& project, te::AudioTrack& 
         return serviceError (core::ErrorCode::failed, "The MIDI track no longer has a channel assignment.");
     project.beginUndoStep (TRANS ("MIDI channel"));
     bay->setAllSourcesTo (channel);
-    track.state.setProperty (services::rackChannel, channel, track.edit.getUndoManagerPtr());
+    track.state.setProperty (trackProperties::rackChannel, channel, track.edit.getUndoManagerPtr());
     return {};
 }
 } // namespace nq::services

@@ -74,7 +74,7 @@ InsertInfo PluginService::infoFor (te::ExternalPlugin& plugin)
     info.id = plugin.getItemID().toString();
     info.name = plugin.getName();
     info.enabled = plugin.isEnabled();
-    info.locked = services::isPluginLocked (ownerTrackOf (plugin), plugin.state);
+    info.locked = bakeLock::isPluginLocked (ownerTrackOf (plugin), plugin.state);
     info.canSidechain = plugin.canSidechain();
     if (const auto sourceId = plugin.getSidechainSourceID(); sourceId.isValid())
         if (auto* source = te::findTrackForID (plugin.edit, sourceId))
@@ -98,10 +98,10 @@ std::optional<float> PluginService::gainReductionOf (te::ExternalPlugin& plugin)
 core::Result<void> PluginService::checkUnlocked (te::ExternalPlugin& plugin)
 {
     auto* owner = ownerTrackOf (plugin);
-    if (!services::isPluginLocked (owner, plugin.state))
+    if (!bakeLock::isPluginLocked (owner, plugin.state))
         return {};
     if (owner != nullptr)
-        return std::unexpected (services::lockedError (*owner));
+        return std::unexpected (bakeLock::lockedError (*owner));
     return serviceError (core::ErrorCode::invalidRequest, "The plugin is baked.");
 }
 
@@ -171,8 +171,8 @@ core::Result<juce::String> PluginService::insertPlugin (te::AudioTrack& track, c
     const auto description = te::findKnownPlugin (getKnownPluginList(), te::StoredPlugin::fromIdentifier (identifier));
     if (description == nullptr)
         return serviceError (core::ErrorCode::notFound, "Plugin not found: {id}", { { "id", identifier } });
-    if (services::findBakedDestination (track) != nullptr)
-        return std::unexpected (services::lockedError (track));
+    if (bakeLock::findBakedDestination (track) != nullptr)
+        return std::unexpected (bakeLock::lockedError (track));
 
     project.beginUndoStep (TRANS ("Insert plugin"));
 
@@ -241,7 +241,7 @@ core::Result<juce::String> PluginService::setInstrument (te::AudioTrack& track, 
     if (plugin == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}",
                              { { "name", description->name } });
-    services::useMainOutputOnly (*plugin);
+    instrumentOutputs::useMainOutputOnly (*plugin);
     return plugin->getItemID().toString();
 }
 

@@ -110,9 +110,9 @@ core::Result<te::AudioTrack*> RackService::appendMidiTrack (te::RackType& rack, 
             rackInstance->setOutputMapping (ch, 0);
         }
 
-    setTrackProperty (track, services::rack, rack.rackID.toString());
-    setTrackProperty (track, services::rackRole, "midi");
-    setTrackProperty (track, services::rackChannel, channel);
+    setTrackProperty (track, trackProperties::rack, rack.rackID.toString());
+    setTrackProperty (track, trackProperties::rackRole, "midi");
+    setTrackProperty (track, trackProperties::rackChannel, channel);
 
     // The assignment opens its own undo step; the rest of the caller's work lands in it.
     for (const auto& input : tracks.getAvailableMidiInputs())
@@ -144,8 +144,8 @@ core::Result<te::AudioTrack*> RackService::appendOutputTrack (te::RackType& rack
         rackInstance->setDryLevel (0.0f);
     }
 
-    setTrackProperty (track, services::rack, rack.rackID.toString());
-    setTrackProperty (track, services::rackRole, "output");
+    setTrackProperty (track, trackProperties::rack, rack.rackID.toString());
+    setTrackProperty (track, trackProperties::rackRole, "output");
     setTrackProperty (track, rackOutputProperty, pair);
     return &track;
 }
@@ -195,13 +195,13 @@ std::optional<RackInfo> RackService::getRack (const juce::String& rackId) const
 
 std::optional<RackRole> RackService::getRole (const te::AudioTrack& track) const
 {
-    const auto rackId = track.state[services::rack].toString();
+    const auto rackId = track.state[trackProperties::rack].toString();
     if (rackId.isEmpty())
         return std::nullopt;
     RackRole role;
     role.rackId = rackId;
-    role.midi = track.state[services::rackRole].toString() == "midi"; // anything else is an output
-    role.channel = (int)track.state.getProperty (services::rackChannel, 1);
+    role.midi = track.state[trackProperties::rackRole].toString() == "midi"; // anything else is an output
+    role.channel = (int)track.state.getProperty (trackProperties::rackChannel, 1);
     role.outputPair = (int)track.state.getProperty (rackOutputProperty, 0);
     return role;
 }

@@ -16,7 +16,7 @@ namespace
 {
 const juce::Identifier fxBusProperty { "nqFxBus" };
 
-bool isFxTrack (const te::AudioTrack& track) { return (bool)track.state.getProperty (services::fx, false); }
+bool isFxTrack (const te::AudioTrack& track) { return (bool)track.state.getProperty (trackProperties::fx, false); }
 int busOf (const te::AudioTrack& track) { return (int)track.state.getProperty (fxBusProperty, 0); }
 bool isPluginOrTrack (const juce::ValueTree& v) { return v.hasType (te::IDs::PLUGIN) || v.hasType (te::IDs::TRACK); }
 } // namespace
@@ -80,7 +80,7 @@ core::Result<te::AudioTrack*> SendService::createFxTrack (const juce::String& na
         return created;
     auto* track = *created;
     auto* undo = edit->getUndoManagerPtr();
-    track->state.setProperty (services::fx, true, undo);
+    track->state.setProperty (trackProperties::fx, true, undo);
     track->state.setProperty (fxBusProperty, bus, undo);
     edit->setAuxBusName (bus, name);
 

@@ -321,7 +321,7 @@ core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     // A template keeps no audio, so a baked track's frozen chain could not be played from it.
     for (auto* track : te::getAudioTracks (*edit))
-        if (services::isBaked (*track))
+        if (bakeLock::isBaked (*track))
             return serviceError (core::ErrorCode::invalidRequest,
                                  "Track \"{name}\" is baked. Unbake it first, then save as a template.",
                                  { { "name", track->getName() } });

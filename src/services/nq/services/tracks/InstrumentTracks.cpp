@@ -14,7 +14,7 @@
 
 namespace nq::services
 {
-void useMainOutputOnly (te::Plugin& plugin)
+void instrumentOutputs::useMainOutputOnly (te::Plugin& plugin)
 {
     auto* external = dynamic_cast<te::ExternalPlugin*> (&plugin);
     if (external == nullptr)
@@ -57,7 +57,7 @@ core::Result<te::AudioTrack*> TrackService::createInstrumentTrack (const juce::S
         return serviceError (core::ErrorCode::failed, "Could not load the instrument: {name}",
                              { { "name", description->name } });
     }
-    services::useMainOutputOnly (*plugin);
+    instrumentOutputs::useMainOutputOnly (*plugin);
 
     for (const auto& input : getAvailableMidiInputs())
         if (input.id == MidiService::getAllInputsId())

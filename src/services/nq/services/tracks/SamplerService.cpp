@@ -27,13 +27,13 @@ juce::String safeFileName (const juce::String& name)
 
 bool SamplerService::isSamplerTrack (const te::AudioTrack& track) const
 {
-    return track.state.hasProperty (services::samplerRegions);
+    return track.state.hasProperty (trackProperties::samplerRegions);
 }
 
 std::vector<SamplerRegion> SamplerService::getRegions (const te::AudioTrack& track) const
 {
     std::vector<SamplerRegion> regions;
-    const auto text = track.state[services::samplerRegions].toString();
+    const auto text = track.state[trackProperties::samplerRegions].toString();
     // The property is no larger than the project file it came from.
     const auto parsed = files::parseGuardedJson (text.toStdString(), { te::maxEditFileSize, "Sampler regions" });
     if (const auto* list = parsed ? parsed->getArray() : nullptr)
@@ -60,7 +60,7 @@ void SamplerService::storeRegions (te::AudioTrack& track, const std::vector<Samp
         object->setProperty ("chromatic", r.chromatic);
         list.add (juce::var (object));
     }
-    track.state.setProperty (services::samplerRegions, juce::JSON::toString (juce::var (list), true),
+    track.state.setProperty (trackProperties::samplerRegions, juce::JSON::toString (juce::var (list), true),
                              track.edit.getUndoManagerPtr());
 }
 

@@ -107,7 +107,7 @@ core::Result<te::AudioTrack*> SamplerService::createSamplerTrack (const juce::Fi
     }
     else
     {
-        (*track)->state.setProperty (services::drumMap, "gm", (*track)->edit.getUndoManagerPtr());
+        (*track)->state.setProperty (trackProperties::drumMap, "gm", (*track)->edit.getUndoManagerPtr());
         storeRegions (**track, {});
     }
     return track;

@@ -34,7 +34,7 @@ core::Result<te::AudioTrack*> TrackService::appendAudioTrack (const juce::String
     auto* track = tracks.getLast();
     if (name.isNotEmpty())
         track->setName (name);
-    track->state.setProperty (services::channels, channels == 1 ? 1 : 2, edit->getUndoManagerPtr());
+    track->state.setProperty (trackProperties::channels, channels == 1 ? 1 : 2, edit->getUndoManagerPtr());
     track->setColour (trackPalette()[existing % 16]);
     return track;
 }
@@ -49,7 +49,7 @@ core::Result<te::AudioTrack*> TrackService::createGroupTrack (const juce::String
 {
     auto track = createAudioTrack (name, 2);
     if (track)
-        (*track)->state.setProperty (services::group, true, project.getEdit()->getUndoManagerPtr());
+        (*track)->state.setProperty (trackProperties::group, true, project.getEdit()->getUndoManagerPtr());
     return track;
 }
 
@@ -74,7 +74,7 @@ core::Result<te::AudioTrack*> TrackService::duplicateTrack (te::AudioTrack& trac
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
-    if (services::isBaked (track))
+    if (bakeLock::isBaked (track))
         return serviceError (core::ErrorCode::invalidRequest,
                              "Baked tracks cannot be duplicated. Please unbake the track first.");
 

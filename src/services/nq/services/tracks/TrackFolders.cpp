@@ -58,7 +58,7 @@ FolderInfo TrackService::getFolderInfo (te::FolderTrack& folder) const
     FolderInfo info;
     info.name = folder.getName();
     info.colour = folder.getColour();
-    info.collapsed = (bool)folder.state[services::collapsed];
+    info.collapsed = (bool)folder.state[trackProperties::collapsed];
     info.muted = folder.isMuted (false);
     info.solo = folder.isSolo (false);
     if (auto* edit = project.getEdit())
@@ -80,7 +80,7 @@ juce::Array<TrackListEntry> TrackService::getTrackList() const
             if (auto* folder = dynamic_cast<te::FolderTrack*> (child))
             {
                 rows.add ({ nullptr, folder, depth });
-                if (!(bool)folder->state[services::collapsed])
+                if (!(bool)folder->state[trackProperties::collapsed])
                     visit (folder, depth + 1);
             }
             else if (auto* audio = dynamic_cast<te::AudioTrack*> (child); audio != nullptr && !audio->isHidden())
@@ -119,7 +119,7 @@ void TrackService::setFolderSolo (te::FolderTrack& folder, bool solo)
 
 void TrackService::setFolderCollapsed (te::FolderTrack& folder, bool collapsed)
 {
-    folder.state.setProperty (services::collapsed, collapsed, nullptr);
+    folder.state.setProperty (trackProperties::collapsed, collapsed, nullptr);
 }
 
 core::Result<void> TrackService::deleteFolder (te::FolderTrack& folder, bool dissolve)

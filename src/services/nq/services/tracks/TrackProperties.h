@@ -4,7 +4,7 @@
 
 /** The program's own properties on a track's node. They are part of the project file:
     never rename one. */
-namespace nq::services
+namespace nq::services::trackProperties
 {
 inline const juce::Identifier channels { "nqChannels" }; // 1 = mono, anything else stereo
 inline const juce::Identifier group { "nqGroup" }; // the track is a group (bus)
@@ -19,4 +19,4 @@ inline const juce::Identifier midiProgram { "nqMidiProgram" };
 inline const juce::Identifier midiBank { "nqMidiBank" };
 inline const juce::Identifier drumMap { "nqDrumMap" };
 inline const juce::Identifier samplerRegions { "nqSamplerRegions" };
-} // namespace nq::services
+} // namespace nq::services::trackProperties

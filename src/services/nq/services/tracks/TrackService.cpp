@@ -158,7 +158,7 @@ void TrackService::valueTreePropertyChanged (juce::ValueTree& node, const juce::
 {
     if (isTrackNode (node))
     {
-        if (property == te::IDs::hidden || property == te::IDs::colour || property == services::collapsed)
+        if (property == te::IDs::hidden || property == te::IDs::colour || property == trackProperties::collapsed)
             markStructureChanged();
         else
             markContentChanged();
@@ -211,11 +211,11 @@ juce::Array<te::AudioTrack*> TrackService::getVisibleTracks() const
     return tracks;
 }
 
-bool TrackService::isGroupTrack (te::AudioTrack& track) { return (bool)track.state[services::group]; }
+bool TrackService::isGroupTrack (te::AudioTrack& track) { return (bool)track.state[trackProperties::group]; }
 
 int TrackService::getNumChannels (te::AudioTrack& track)
 {
-    return (int)track.state.getProperty (services::channels, 2) == 1 ? 1 : 2;
+    return (int)track.state.getProperty (trackProperties::channels, 2) == 1 ? 1 : 2;
 }
 
 bool TrackService::hasInstrument (te::AudioTrack& track) { return trackHasSynth (track); }
@@ -224,11 +224,11 @@ TrackKind TrackService::getKind (te::AudioTrack& track) const
 {
     if (isGroupTrack (track))
         return TrackKind::group;
-    if ((bool)track.state[services::fx])
+    if ((bool)track.state[trackProperties::fx])
         return TrackKind::fx;
-    if (track.state[services::rackRole].toString() == "output")
+    if (track.state[trackProperties::rackRole].toString() == "output")
         return TrackKind::rackOutput;
-    if ((bool)track.state[services::externalMidi])
+    if ((bool)track.state[trackProperties::externalMidi])
         return TrackKind::externalMidi;
     if (hasInstrument (track))
         return TrackKind::instrument;

@@ -36,8 +36,8 @@ TrackInfo TrackService::getTrackInfo (te::AudioTrack& track) const
             info.instrumentName = pluginName (track.edit.engine, plugin);
 
     info.armed = isArmed (track);
-    info.baked = services::isBaked (track);
-    if (auto* destination = services::findBakedDestination (track))
+    info.baked = bakeLock::isBaked (track);
+    if (auto* destination = bakeLock::findBakedDestination (track))
         info.bakedInto = destination->getName();
 
     if (auto* destination = track.getOutput().getDestinationTrack())
@@ -47,7 +47,7 @@ TrackInfo TrackService::getTrackInfo (te::AudioTrack& track) const
     else
         info.outputName = TRANS ("Master");
 
-    info.inRack = track.state[services::rack].toString().isNotEmpty();
+    info.inRack = track.state[trackProperties::rack].toString().isNotEmpty();
     return info;
 }
 

@@ -72,12 +72,12 @@ void AudioClipBase::setWarpTime (bool w) { state.setProperty (IDs::warpTime, w, 
 bool AudioClipBase::getAutoCrossfade() const { return (bool)state[IDs::autoCrossfade]; }
 void AudioClipBase::setAutoCrossfade (bool a) { state.setProperty (IDs::autoCrossfade, a, edit.getUndoManagerPtr()); }
 
-te::Mode AudioClipBase::getTimeStretchMode() const
+TimeStretcher::Mode AudioClipBase::getTimeStretchMode() const
 {
-    return (te::Mode)juce::jmax (0, (int)state[IDs::timeStretchMode]);
+    return (TimeStretcher::Mode)juce::jmax (0, (int)state[IDs::timeStretchMode]);
 }
 
-void AudioClipBase::setTimeStretchMode (te::Mode m)
+void AudioClipBase::setTimeStretchMode (TimeStretcher::Mode m)
 {
     state.setProperty (IDs::timeStretchMode, (int)m, edit.getUndoManagerPtr());
 }

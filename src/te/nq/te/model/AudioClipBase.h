@@ -52,8 +52,8 @@ public:
     bool getAutoCrossfade() const;
     void setAutoCrossfade (bool);
 
-    te::Mode getTimeStretchMode() const;
-    void setTimeStretchMode (te::Mode);
+    TimeStretcher::Mode getTimeStretchMode() const;
+    void setTimeStretchMode (TimeStretcher::Mode);
 
     LoopInfo getLoopInfo() const;
     void setLoopInfo (const LoopInfo&);

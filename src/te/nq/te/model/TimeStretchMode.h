@@ -1,6 +1,6 @@
 #pragma once
 
-namespace nq::te
+namespace nq::te::TimeStretcher
 {
 /** How a clip's audio is stretched. Stored as its number; numbers not named here are kept as they are. */
 enum Mode
@@ -12,4 +12,4 @@ enum Mode
 /** Whether a clip in this mode plays through the stretcher: every mode but `disabled`
     does, as mode 15 (a disabled clip is resampled, which moves its pitch with its speed). */
 constexpr bool isStretching (Mode m) noexcept { return m != disabled; }
-} // namespace nq::te
+} // namespace nq::te::TimeStretcher

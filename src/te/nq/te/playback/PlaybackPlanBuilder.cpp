@@ -155,7 +155,7 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         auto speed = audioClip->getSpeedRatio();
         ClipSource source;
         PlannedClip c;
-        if (te::isStretching (audioClip->getTimeStretchMode()))
+        if (TimeStretcher::isStretching (audioClip->getTimeStretchMode()))
         {
             auto stretched = prepareStretchedClip (*audioClip, audioCache, rate, options.stretchInBackground);
             source.whole = std::move (stretched.audio);

@@ -146,11 +146,11 @@ StretchMap buildStretchMap (const AudioClipBase& clip, juce::int64 decodedSource
     auto inside = clipToSource (line, (double)decodedSourceLength / rate);
 
     // in samples, both sides strictly rising
-    std::vector<te::KeyFrame> frames;
+    std::vector<TimeStretcher::KeyFrame> frames;
     for (auto& p : inside)
     {
-        te::KeyFrame k { (juce::int64)std::llround (p.sourceTime * rate),
-                         (juce::int64)std::llround (p.clipTime * rate) };
+        TimeStretcher::KeyFrame k { (juce::int64)std::llround (p.sourceTime * rate),
+                                    (juce::int64)std::llround (p.clipTime * rate) };
         k.input = juce::jlimit<juce::int64> (0, decodedSourceLength, k.input);
         if (frames.empty() || (k.input > frames.back().input && k.output > frames.back().output))
             frames.push_back (k);

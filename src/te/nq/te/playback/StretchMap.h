@@ -20,7 +20,7 @@ struct StretchMap
     /** The part of the decoded source that is stretched. */
     juce::int64 sourceStart = 0, sourceLength = 0;
     /** Relative to sourceStart and outputStart; both increase. */
-    std::vector<te::KeyFrame> keyFrames;
+    std::vector<TimeStretcher::KeyFrame> keyFrames;
     double pitchSemitones = 0.0;
 
     bool isEmpty() const noexcept { return outputLength < 2 || sourceLength < 2; }

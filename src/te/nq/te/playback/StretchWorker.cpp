@@ -37,7 +37,7 @@ StretchWorker::Audio StretchWorker::stretch (const StretchMap& map, const juce::
         map.sourceLength > std::numeric_limits<int>::max() || map.outputLength > maxOutput)
         return {};
     return std::make_shared<const juce::AudioBuffer<float>> (
-        te::stretch (source, (int)map.sourceStart, (int)map.sourceLength, (int)map.outputLength, map.keyFrames,
-                     map.pitchSemitones, outputRate));
+        TimeStretcher::stretch (source, (int)map.sourceStart, (int)map.sourceLength, (int)map.outputLength,
+                                map.keyFrames, map.pitchSemitones, outputRate));
 }
 } // namespace nq::te

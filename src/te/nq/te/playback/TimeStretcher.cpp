@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace nq::te
+namespace nq::te::TimeStretcher
 {
 namespace
 {
@@ -117,4 +117,4 @@ juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, int inp
     }
     return output;
 }
-} // namespace nq::te
+} // namespace nq::te::TimeStretcher

@@ -7,7 +7,7 @@
 #include <compare>
 #include <vector>
 
-namespace nq::te
+namespace nq::te::TimeStretcher
 {
 /** Rubber Band's two engines: R2 ("faster") and R3 ("finer"). */
 enum class EngineOption
@@ -36,4 +36,4 @@ struct KeyFrame
 juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, int inputStart, int inputLength,
                                   int outputLength, const std::vector<KeyFrame>& keyFrames, double pitchSemitones,
                                   double sampleRate, EngineOption = defaultEngine);
-} // namespace nq::te
+} // namespace nq::te::TimeStretcher

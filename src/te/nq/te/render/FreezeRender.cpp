@@ -43,7 +43,7 @@ nq::core::Result<void> freezeTrack (AudioTrack& track, FreezeType type)
     {
         TransportControl::stopAllTransports (engine, false, true);
         ScopedRenderStatus rendering (edit, true);
-        auto task = te::createRenderTask (params, "Freezing \"" + track.getName() + "\"", nullptr, nullptr);
+        auto task = render_utils::createRenderTask (params, "Freezing \"" + track.getName() + "\"", nullptr, nullptr);
         if (task == nullptr)
             return core::fail (core::ErrorCode::failed, "The freeze could not be prepared.");
         engine.getUIBehaviour().runTaskWithProgressBar (*task);

@@ -11,7 +11,7 @@ double getAudibleEnd (const Clip& clip)
 {
     const auto* audio = dynamic_cast<const AudioClipBase*> (&clip);
     // A stretched clip's length follows its warp map, which the stretch itself bounds.
-    if (audio == nullptr || te::isStretching (audio->getTimeStretchMode()))
+    if (audio == nullptr || TimeStretcher::isStretching (audio->getTimeStretchMode()))
         return clip.getEnd();
     const auto info = audio->getWaveInfo();
     if (!info.wasParsedOk || !(info.sampleRate > 0.0))

@@ -393,9 +393,9 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::runJob()
     return measured != nullptr ? copyStep() : renderStep();
 }
 
-std::unique_ptr<Renderer::RenderTask> createRenderTask (const Renderer::Parameters& params,
-                                                        const juce::String& description,
-                                                        std::atomic<float>* progressToUpdate, void*)
+std::unique_ptr<Renderer::RenderTask> render_utils::createRenderTask (const Renderer::Parameters& params,
+                                                                      const juce::String& description,
+                                                                      std::atomic<float>* progressToUpdate, void*)
 {
     if (params.edit == nullptr || params.audioFormat == nullptr || params.destFile == juce::File() ||
         params.time.isEmpty() || !(params.sampleRateForAudio > 0.0) || params.blockSizeForAudio <= 0)

@@ -122,9 +122,12 @@ public:
     };
 };
 
+namespace render_utils
+{
 /** A render task for the parameters, or null when they cannot make one
     (no edit, no format, no destination, an empty range). */
 std::unique_ptr<Renderer::RenderTask> createRenderTask (const Renderer::Parameters&, const juce::String& description,
                                                         std::atomic<float>* progressToUpdate,
                                                         void* incomingDataReceiver);
+} // namespace render_utils
 } // namespace nq::te

@@ -8,7 +8,7 @@
 namespace nq::ui
 {
 namespace theme = plugins::ui::theme;
-namespace types = nq::services;
+namespace types = services::controllerTypes;
 
 namespace
 {
