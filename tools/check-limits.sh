@@ -450,7 +450,22 @@ allowed_namespaces=(
   "src/plugins/nq/plugins/ui/Theme.h nq::plugins::ui::theme"
   # the map files' freeFileFor numbers a map's name apart from the processed audio's of the same name
   "src/services/nq/services/midi/MapFiles.h nq::services::mapFiles"
-  # families inside their folder, named so by their callers: each is still to fold into its folder's namespace
+  # groups of functions that callers across the program know by these names: the bake lock, the stretcher's
+  # modes (TimeStretcher::Mode), the controller types, the kit's parameter ids, the render task, the
+  # instrument outputs, the track properties and the rig's routing edits
+  "src/services/nq/services/mixing/BakeLock.h nq::services::bakeLock"
+  "src/te/nq/te/model/TimeStretchMode.h nq::te::TimeStretcher"
+  "src/te/nq/te/playback/TimeStretcher.h nq::te::TimeStretcher"
+  "src/services/nq/services/midi/ControllerTypes.h nq::services::controllerTypes"
+  "drums/nq/drums/processor/ParameterIds.h nq::drums::parameterIds"
+  "src/te/nq/te/render/Renderer.h nq::te::render_utils"
+  "src/services/nq/services/tracks/InstrumentOutputs.h nq::services::instrumentOutputs"
+  "src/services/nq/services/tracks/TrackProperties.h nq::services::trackProperties"
+  "ampsim/nq/ampsim/chain/RoutingEdits.h nq::ampsim::routingedits"
+  # families inside their folder, named so by their callers
+  "drums/nq/drums/processor/NumberText.h nq::drums::numberText"
+  "drums/nq/drums/processor/ParameterIds.h nq::drums::valueText"
+  "src/services/nq/services/midi/MidiClipLookup.h nq::services::midiClipLookup"
   "ampsim/circuit/nq/dsp/circuit/DenseInverseSized.h nq::dsp::circuit::inversekernels"
   "ampsim/circuit/nq/dsp/circuit/DenseInverseTwo.h nq::dsp::circuit::inversekernels"
   "ampsim/circuit/nq/dsp/circuit/JunctionEquations.h nq::dsp::circuit::junctionlaw"

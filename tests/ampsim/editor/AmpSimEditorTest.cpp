@@ -131,7 +131,7 @@ TEST (AmpSimEditor, ABranchingRoutingOpensOnTheGraphWithTheRowDisabled)
 {
     editortest::PreparedRig rig;
     juce::String secondAmp;
-    ASSERT_EQ (nq::ampsim::addSecondAmp (rig.chain(), secondAmp), 0);
+    ASSERT_EQ (routingedits::addSecondAmp (rig.chain(), secondAmp), 0);
     editortest::ScopedEnvironment no3d ("NQ_UI3D", std::string ("0"));
     AmpSimEditor editor (rig.processor);
     EXPECT_TRUE (editor.isRoutingShown());

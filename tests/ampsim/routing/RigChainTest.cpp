@@ -153,7 +153,7 @@ TEST (RigChainLists, OutsideStompsAreIgnoredInAFreeRouting)
 {
     RigHost host;
     juce::String newAmp;
-    ASSERT_EQ (nq::ampsim::addSecondAmp (host.rig(), newAmp), 0);
+    ASSERT_EQ (routingedits::addSecondAmp (host.rig(), newAmp), 0);
     const auto routing = host.property ("routing");
     host.tree().state.setProperty ("stomps", "wah", nullptr);
     EXPECT_EQ (host.property ("routing"), routing);
@@ -228,7 +228,7 @@ TEST (RigChainRow, ItemsOfASimpleChainAndOfAFreeRouting)
         EXPECT_EQ (item.paintIcon, nullptr) << item.id << ": the chain draws no icons, the editor does";
 
     juce::String newAmp;
-    ASSERT_EQ (nq::ampsim::addSecondAmp (host.rig(), newAmp), 0);
+    ASSERT_EQ (routingedits::addSecondAmp (host.rig(), newAmp), 0);
     items = host.rig().getChainItems();
     ids.clear();
     for (auto& item : items)
@@ -282,7 +282,7 @@ TEST (RigChainRow, OptionsAddRemoveMoveAndSelect)
     EXPECT_EQ (selections, 4);
 
     juce::String newAmp;
-    ASSERT_EQ (nq::ampsim::addSecondAmp (rig, newAmp), 0);
+    ASSERT_EQ (routingedits::addSecondAmp (rig, newAmp), 0);
     const auto routing = host.property ("routing");
     rig.removeChainItem ("gate");
     rig.addChainItem ("+stomps", "fuzz");
@@ -360,7 +360,7 @@ TEST (RigChainProcessing, MixAndPanStepsNeedRoutingModules)
     ASSERT_NE (simple, nullptr);
 
     juce::String newAmp;
-    EXPECT_EQ (nq::ampsim::addSecondAmp (chain, newAmp), 0);
+    EXPECT_EQ (routingedits::addSecondAmp (chain, newAmp), 0);
     EXPECT_EQ (chain.plans().getLivePlan(), simple);
     ASSERT_EQ (chain.getRoutingIssues().size(), 1u);
     EXPECT_EQ (chain.getRoutingIssues()[0].message, "This device is not available");

@@ -32,7 +32,7 @@ TEST_F (Edits, ASecondAmpRunsInParallelAndOneUndoTakesItBack)
     const auto before = document.toJson();
     const auto amp = nodeOf ("amp"), cab = nodeOf ("cab"), reverb = nodeOf ("reverb"), output = nodeOf ("output");
     juce::String newAmp = "stale";
-    ASSERT_EQ (nq::ampsim::addSecondAmp (rig, newAmp), 0);
+    ASSERT_EQ (routingedits::addSecondAmp (rig, newAmp), 0);
     ASSERT_EQ (newAmp, nodeOf ("amp2"));
     const auto newCab = nodeOf ("cab2"), mix = nodeOf ("mix");
     ASSERT_TRUE (newCab.isNotEmpty() && mix.isNotEmpty());
@@ -60,7 +60,7 @@ TEST_F (Edits, ASecondAmpRunsInParallelAndOneUndoTakesItBack)
 
     const auto afterFirst = document.toJson();
     juce::String again = "stale";
-    EXPECT_EQ (nq::ampsim::addSecondAmp (rig, again), 1);
+    EXPECT_EQ (routingedits::addSecondAmp (rig, again), 1);
     EXPECT_TRUE (again.isEmpty());
     EXPECT_EQ (document.toJson(), afterFirst);
 
@@ -73,17 +73,17 @@ TEST_F (Edits, ASecondAmpNeedsAnAmp)
 {
     document.removeNode (nodeOf ("amp"));
     juce::String newAmp = "stale";
-    EXPECT_EQ (nq::ampsim::addSecondAmp (rig, newAmp), 2);
+    EXPECT_EQ (routingedits::addSecondAmp (rig, newAmp), 2);
     EXPECT_TRUE (newAmp.isEmpty());
     EXPECT_EQ (nodeOf ("amp2"), "");
 }
 
 TEST_F (Edits, ASecondAmpWithoutACabJoinsTheAmpsThemselves)
 {
-    nq::ampsim::detach (document, nodeOf ("cab"));
+    routingedits::detach (document, nodeOf ("cab"));
     document.removeNode (nodeOf ("cab"));
     juce::String newAmp;
-    ASSERT_EQ (nq::ampsim::addSecondAmp (rig, newAmp), 0);
+    ASSERT_EQ (routingedits::addSecondAmp (rig, newAmp), 0);
     const auto mix = nodeOf ("mix");
     EXPECT_TRUE (has ({ nodeOf ("amp"), "out", mix, "a" }));
     EXPECT_TRUE (has ({ newAmp, "out", mix, "b" }));
@@ -133,14 +133,14 @@ TEST_F (Edits, DuplicatingCopiesValuesAndBypass)
 TEST_F (Edits, DetachClosesThePathOnlyForOneInAndOneOut)
 {
     const auto gate = nodeOf ("gate"), input = nodeOf ("input"), overdrive = nodeOf ("overdrive");
-    nq::ampsim::detach (document, gate);
+    routingedits::detach (document, gate);
     EXPECT_TRUE (has ({ input, "out", overdrive, "in" }));
     EXPECT_TRUE (document.findNode (gate).has_value());
 
     const auto split = rig.addRoutingNode ("split", {});
-    nq::ampsim::insertOnEdge (document, split, { input, "out", overdrive, "in" });
+    routingedits::insertOnEdge (document, split, { input, "out", overdrive, "in" });
     document.connect ({ split, "b", gate, "in" });
-    nq::ampsim::detach (document, split);
+    routingedits::detach (document, split);
     for (auto& edge : document.getEdges())
         EXPECT_TRUE (edge.from != split && edge.to != split);
     EXPECT_FALSE (has ({ input, "out", overdrive, "in" }));
@@ -150,25 +150,25 @@ TEST_F (Edits, InsertOnEdgeUsesTheFirstInputAndOutput)
 {
     const auto input = nodeOf ("input"), gate = nodeOf ("gate"), overdrive = nodeOf ("overdrive");
     const auto split = rig.addRoutingNode ("split", {});
-    ASSERT_TRUE (nq::ampsim::insertOnEdge (document, split, { input, "out", gate, "in" }));
+    ASSERT_TRUE (routingedits::insertOnEdge (document, split, { input, "out", gate, "in" }));
     EXPECT_TRUE (has ({ input, "out", split, "in" }));
     EXPECT_TRUE (has ({ split, "a", gate, "in" }));
     EXPECT_EQ (at (split), (at (input) + at (gate)) * 0.5f + juce::Point<float> (0.0f, 24.0f));
 
     const auto mix = rig.addRoutingNode ("mix", {});
-    ASSERT_TRUE (nq::ampsim::insertOnEdge (document, mix, { gate, "out", overdrive, "in" }));
+    ASSERT_TRUE (routingedits::insertOnEdge (document, mix, { gate, "out", overdrive, "in" }));
     EXPECT_TRUE (has ({ gate, "out", mix, "a" }));
     EXPECT_TRUE (has ({ mix, "out", overdrive, "in" }));
 
-    EXPECT_FALSE (nq::ampsim::insertOnEdge (document, "n999", { gate, "out", overdrive, "in" }));
-    EXPECT_FALSE (nq::ampsim::insertOnEdge (document, nodeOf ("output"), { input, "out", split, "in" }));
+    EXPECT_FALSE (routingedits::insertOnEdge (document, "n999", { gate, "out", overdrive, "in" }));
+    EXPECT_FALSE (routingedits::insertOnEdge (document, nodeOf ("output"), { input, "out", split, "in" }));
     EXPECT_TRUE (has ({ input, "out", split, "in" }));
 }
 
 TEST_F (Edits, WrapParallelAddsADryPath)
 {
     const auto delay = nodeOf ("delay"), overdrive = nodeOf ("overdrive"), reverb = nodeOf ("reverb");
-    ASSERT_EQ (nq::ampsim::wrapParallel (rig, delay), 0);
+    ASSERT_EQ (routingedits::wrapParallel (rig, delay), 0);
     juce::String split;
     for (auto& node : document.getNodes())
         if (node.type == "split")
@@ -191,7 +191,7 @@ TEST_F (Edits, WrapParallelRefusesAndLeavesTheGraphAsItWas)
     const auto output = nodeOf ("output"), cab = nodeOf ("cab");
     document.disconnect ({ cab, "out", output, "in" });
     auto before = document.toJson();
-    EXPECT_EQ (nq::ampsim::wrapParallel (rig, cab), 1); // no output connection
+    EXPECT_EQ (routingedits::wrapParallel (rig, cab), 1); // no output connection
     EXPECT_EQ (document.toJson(), before);
 
     // No split free: nothing is added, and the edit before stays.
@@ -201,7 +201,7 @@ TEST_F (Edits, WrapParallelRefusesAndLeavesTheGraphAsItWas)
     rig.getRoutingUndo().beginNewTransaction();
     document.renameNode (cab, "Kept");
     before = document.toJson();
-    EXPECT_EQ (nq::ampsim::wrapParallel (rig, cab), 1);
+    EXPECT_EQ (routingedits::wrapParallel (rig, cab), 1);
     EXPECT_EQ (document.toJson(), before);
     EXPECT_EQ (document.findNode (cab)->name, "Kept");
 }
@@ -213,14 +213,14 @@ TEST_F (Edits, WrapParallelInsideALoopIsTakenBack)
     document.connect ({ fuzz, "out", wah, "in" });
     ASSERT_TRUE (rig.hasRoutingCycle());
     const auto before = document.toJson();
-    EXPECT_EQ (nq::ampsim::wrapParallel (rig, wah), 2);
+    EXPECT_EQ (routingedits::wrapParallel (rig, wah), 2);
     EXPECT_EQ (document.toJson(), before);
 }
 
 TEST_F (Edits, ResetGivesTheDefaultChainWithoutHistory)
 {
     juce::String newAmp;
-    ASSERT_EQ (nq::ampsim::addSecondAmp (rig, newAmp), 0);
+    ASSERT_EQ (routingedits::addSecondAmp (rig, newAmp), 0);
     rig.resetRoutingToSimpleChain();
     EXPECT_TRUE (rig.isSimpleChain());
     EXPECT_EQ (rig.getStomps().joinIntoString (","), "gate,overdrive,delay,reverb");

@@ -66,7 +66,7 @@ void RigChain::resetRoutingToSimpleChain()
 }
 } // namespace nq::ampsim
 
-namespace nq::ampsim
+namespace nq::ampsim::routingedits
 {
 namespace
 {
@@ -243,4 +243,4 @@ int wrapParallel (RigChain& chain, const juce::String& nodeId)
     }
     return 0;
 }
-} // namespace nq::ampsim
+} // namespace nq::ampsim::routingedits

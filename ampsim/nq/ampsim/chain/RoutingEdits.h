@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/chain/RigChain.h"
 
-namespace nq::ampsim
+namespace nq::ampsim::routingedits
 {
 /** Puts a second amplifier (and cabinet) in parallel to the first behind a split and into a mixer, as
     one undo step. 0 done (the new node id written), 1 there are two amplifiers already, 2 no amplifier,
@@ -19,4 +19,4 @@ bool insertOnEdge (plugins::graph::GraphDocument& document, const juce::String& 
 /** Runs the node in parallel with a dry path, as one undo step. 0 done, 1 refused (not exactly one
     edge in and one out, or no split or mixer free), 2 the result loops (taken back). */
 int wrapParallel (RigChain& chain, const juce::String& nodeId);
-} // namespace nq::ampsim
+} // namespace nq::ampsim::routingedits

@@ -116,12 +116,12 @@ juce::String RoutingView::addNode (const juce::String& typeId)
         if (id.isNotEmpty())
         {
             if (insertion)
-                inserted = ampsim::insertOnEdge (document, id, *insertion);
+                inserted = routingedits::insertOnEdge (document, id, *insertion);
             else if (chain.moduleForNode (id) != nullptr)
                 for (const auto& edge : document.getEdges())
                     if (const auto to = document.findNode (edge.to); to && to->type == "amp")
                     {
-                        inserted = ampsim::insertOnEdge (document, id, edge);
+                        inserted = routingedits::insertOnEdge (document, id, edge);
                         break;
                     }
         }
@@ -188,7 +188,7 @@ void RoutingView::deleteSelection()
     chain.getRoutingUndo().beginNewTransaction();
     {
         RigChain::Batch batch (chain);
-        ampsim::detach (document, node->id);
+        routingedits::detach (document, node->id);
         document.removeNode (node->id);
     }
     setSelection ({}, std::nullopt);
@@ -201,13 +201,13 @@ bool RoutingView::moveNodeNextTo (const juce::String& nodeId, const juce::String
     bool inserted = false;
     {
         RigChain::Batch batch (chain);
-        ampsim::detach (document, nodeId);
+        routingedits::detach (document, nodeId);
         for (const bool side : { placeBefore, !placeBefore })
         {
             for (const auto& edge : document.getEdges())
                 if ((side && edge.to == targetId) || (!side && edge.from == targetId))
                 {
-                    inserted = ampsim::insertOnEdge (document, nodeId, edge);
+                    inserted = routingedits::insertOnEdge (document, nodeId, edge);
                     break;
                 }
             if (inserted)
@@ -231,8 +231,8 @@ bool RoutingView::moveNodeToEdge (const juce::String& nodeId, const Edge& edge)
     bool inserted = false;
     {
         RigChain::Batch batch (chain);
-        ampsim::detach (document, nodeId);
-        inserted = ampsim::insertOnEdge (document, nodeId, edge);
+        routingedits::detach (document, nodeId);
+        inserted = routingedits::insertOnEdge (document, nodeId, edge);
     }
     if (inserted && !chain.hasRoutingCycle())
     {
@@ -249,7 +249,7 @@ bool RoutingView::wrapSelectionParallel()
 {
     if (selectedNode.isEmpty())
         return false;
-    const int result = ampsim::wrapParallel (chain, selectedNode);
+    const int result = routingedits::wrapParallel (chain, selectedNode);
     if (result == 0)
     {
         arrangeInBatch();
@@ -265,7 +265,7 @@ bool RoutingView::wrapSelectionParallel()
 bool RoutingView::addSecondAmp()
 {
     juce::String newAmp;
-    const int result = ampsim::addSecondAmp (chain, newAmp);
+    const int result = routingedits::addSecondAmp (chain, newAmp);
     if (result == 0)
     {
         arrangeInBatch();

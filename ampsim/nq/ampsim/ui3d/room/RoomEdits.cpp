@@ -81,12 +81,12 @@ bool RoomEdits::connectItems (int a, int b)
                       scene.getItems()[(size_t)b]->nodeId, scene.getPorts()[(size_t)in].name });
 }
 
-void RoomEdits::detach (const juce::String& nodeId) { ampsim::detach (chain.getRoutingDocument(), nodeId); }
+void RoomEdits::detach (const juce::String& nodeId) { routingedits::detach (chain.getRoutingDocument(), nodeId); }
 
 void RoomEdits::insertOnEdge (const juce::String& nodeId, const Edge& edge)
 {
     auto& document = chain.getRoutingDocument();
-    if (!ampsim::insertOnEdge (document, nodeId, edge))
+    if (!routingedits::insertOnEdge (document, nodeId, edge))
         return;
     const auto from = document.findNode (edge.from);
     const auto to = document.findNode (edge.to);
@@ -215,7 +215,7 @@ void RoomEdits::deleteSelection()
 bool RoomEdits::addSecondAmp (int modelIndex)
 {
     juce::String nodeId;
-    const int result = ampsim::addSecondAmp (chain, nodeId);
+    const int result = routingedits::addSecondAmp (chain, nodeId);
     if (result == 1)
     {
         showMessage (TRANS ("Both amps are already in the room"));
