@@ -1,5 +1,6 @@
 // The builders' documents (".nqamp", ".nqpedal"): opened as the Amp and Effect Builders open a
-// file, then checked and compiled into the model the rig would play (a pedal also plays a block). The first byte picks the kind.
+// file, then checked and compiled into the model the rig would play (a pedal also plays a block). The first byte picks
+// the kind.
 #include "FuzzSupport.h"
 
 #include "nq/ampsim/builders/AmpCircuit.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/generators/MinimalStandard.h"
+#include "nq/midifile/TrackEvents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,43 +24,26 @@ inline void writeBigEndian (std::uint8_t* d, std::uint32_t value, int bytes) noe
         d[i] = static_cast<std::uint8_t> (value >> (8 * (bytes - 1 - i)));
 }
 
-/** The positions of a track's one-byte fields a change keeps the framing of: each event's delta
-    time, its data bytes and, for a meta or system-exclusive event, its type and length (only the
-    one-byte forms: a longer one would change the number of bytes). */
+/** The positions of a track's one-byte fields a change keeps the framing of, in the events as the reader
+    walks them: each event's delta time, its data bytes and, for a meta or system-exclusive event, its type
+    and length (only the one-byte forms: a longer one would change the number of bytes). */
 inline std::vector<std::size_t> eventFields (const std::uint8_t* data, std::size_t begin, std::size_t end)
 {
     std::vector<std::size_t> fields;
-    std::uint8_t running = 0;
-    for (std::size_t p = begin; p < end && fields.size() < 4096;)
-    {
-        if (data[p] < 0x80)
-            fields.push_back (p);
-        while (p < end && data[p] >= 0x80)
-            ++p;
-        if (++p >= end)
-            break;
-        std::uint8_t status = data[p];
-        if (status >= 0x80)
-            ++p;
-        else if (running == 0)
-            break;
-        else
-            status = running;
-        if (status == 0xff || status == 0xf0 || status == 0xf7)
-        {
-            if (status == 0xff && p < end)
-                fields.push_back (p++);
-            if (p >= end || data[p] >= 0x80)
-                break;
-            fields.push_back (p);
-            p += 1u + data[p];
-            continue;
-        }
-        running = status;
-        const std::size_t bytes = (status & 0xe0) == 0xc0 ? 1 : 2;
-        for (std::size_t k = 0; k < bytes && p < end; ++k)
-            fields.push_back (p++);
-    }
+    midifile::walkTrackEvents (data, begin, end,
+                               [&fields, end] (const midifile::TrackEvent& event)
+                               {
+                                   if (event.deltaBytes == 1)
+                                       fields.push_back (event.delta);
+                                   if (event.status == 0xff && event.type < end)
+                                       fields.push_back (event.type);
+                                   if (event.lengthBytes == 1)
+                                       fields.push_back (event.length);
+                                   if (event.status != 0xff && event.status != 0xf0 && event.status != 0xf7)
+                                       for (auto p = event.data; p < event.end && p < end; ++p)
+                                           fields.push_back (p);
+                                   return fields.size() < 4096;
+                               });
     return fields;
 }
 } // namespace midi

@@ -13,6 +13,9 @@
 # - a parameter's value read by its id outside the parameter table (nq/plugins/ParameterTable.h) in a
 #   processor or engine: declare it in the table and read it through its typed handle. Views attach to
 #   parameters by id, which is the framework's boundary, so ui/, ui3d/ and editor/ folders are not searched.
+# - a line of C++ over 200 characters, tests included: clang-format breaks code at 120 columns but leaves string
+#   literals and comments whole, so a long text is split into adjacent literals and a long comment wrapped.
+# - a header whose namespaces do not follow its include path (tools/namespace-paths.py).
 # Tests and benchmarks make their input signals as they like; the places below that keep their own form say why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +51,20 @@ done
 while read -r lines f; do
   say "$f has $lines lines, more than $limit: split it by concept"
 done < <(printf '%s\0' "${present[@]}" | xargs -0 -n 256 wc -l | awk -v limit="$limit" '$2 != "total" && $1 > limit')
+
+# Characters, not bytes: a line with a "µ" or an "ä" is as wide as it shows.
+widest=200
+mapfile -d '' cxx_files < <(git ls-files -z --cached --others --exclude-standard -- \
+  '*.cpp' '*.h' '*.hpp' '*.cc' '*.c' '*.inl' '*.in' '*.inc')
+wide_code=()
+for f in "${cxx_files[@]}"; do
+  [ -f "$f" ] && wide_code+=("$f")
+done
+if [ "${#wide_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a line over $widest characters; split a text into adjacent literals, wrap a comment: ${text:0:80}..."
+  done < <(LC_ALL=C.UTF-8 grep -nHE ".{$((widest + 1))}" "${wide_code[@]}" || true)
+fi
 
 code=()
 for f in "${present[@]}"; do
@@ -445,5 +462,98 @@ if [ "${#id_read_code[@]}" -gt 0 ]; then
   done < <(grep -nHE "$id_read" "${id_read_code[@]}" || true)
 fi
 # --- end of the parameters read through the table ---------------------------------------------------------
+
+# --- Namespaces follow the include paths ------------------------------------------------------------------
+# A header below an include root opens the namespaces its path names (nq/te/model/Edit.h: nq::te), another
+# include path's namespace (to declare that library's names ahead), the framework's or anonymous ones; any
+# other is named by tools/namespace-paths.py. The ones that stay, by header and namespace, and why:
+allowed_namespaces=(
+  # a header's inner helpers, kept out of the names its callers see
+  "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes::detail"
+  "dsp/nq/dsp/core/Preconditions.h nq::dsp::detail"
+  "dsp/nq/dsp/modal/ModalKernels.h nq::dsp::modal::detail"
+  "src/audioread/nq/audioread/HeaderCheck.h nq::audioread::detail"
+  # the model's property names, one table that every caller names IDs:: apart from the classes they spell
+  "src/te/nq/te/model/ModelIDs.h nq::te::IDs"
+  # the palette, named theme:: by every view of the program and the plug-ins
+  "src/plugins/nq/plugins/ui/Theme.h nq::plugins::ui::theme"
+  # the map files' freeFileFor numbers a map's name apart from the processed audio's of the same name
+  "src/services/nq/services/midi/MapFiles.h nq::services::mapFiles"
+  # groups of functions that callers across the program know by these names: the bake lock, the stretcher's
+  # modes (TimeStretcher::Mode), the controller types, the kit's parameter ids, the render task, the
+  # instrument outputs, the track properties and the rig's routing edits
+  "src/services/nq/services/mixing/BakeLock.h nq::services::bakeLock"
+  "src/te/nq/te/model/TimeStretchMode.h nq::te::TimeStretcher"
+  "src/te/nq/te/playback/TimeStretcher.h nq::te::TimeStretcher"
+  "src/services/nq/services/midi/ControllerTypes.h nq::services::controllerTypes"
+  "drums/nq/drums/processor/ParameterIds.h nq::drums::parameterIds"
+  "src/te/nq/te/render/Renderer.h nq::te::render_utils"
+  "src/services/nq/services/tracks/InstrumentOutputs.h nq::services::instrumentOutputs"
+  "src/services/nq/services/tracks/TrackProperties.h nq::services::trackProperties"
+  "ampsim/nq/ampsim/chain/RoutingEdits.h nq::ampsim::routingedits"
+  # families inside their folder, named so by their callers
+  "drums/nq/drums/processor/NumberText.h nq::drums::numberText"
+  "drums/nq/drums/processor/ParameterIds.h nq::drums::valueText"
+  "src/services/nq/services/midi/MidiClipLookup.h nq::services::midiClipLookup"
+  "ampsim/circuit/nq/dsp/circuit/DenseInverseSized.h nq::dsp::circuit::inversekernels"
+  "ampsim/circuit/nq/dsp/circuit/DenseInverseTwo.h nq::dsp::circuit::inversekernels"
+  "ampsim/circuit/nq/dsp/circuit/JunctionEquations.h nq::dsp::circuit::junctionlaw"
+  "ampsim/circuit/nq/dsp/circuit/PortGather.h nq::dsp::circuit::portkernels"
+  "ampsim/circuit/nq/dsp/circuit/PortKernels.h nq::dsp::circuit::portkernels"
+  "ampsim/circuit/nq/dsp/circuit/ReducedFormKernels.h nq::dsp::circuit::formkernels"
+  "ampsim/circuit/nq/dsp/circuit/StagePairSolve.h nq::dsp::circuit::stagepair"
+  "ampsim/circuit/nq/dsp/circuit/StagedJunctionsSample.h nq::dsp::circuit::stagedlaw"
+  "ampsim/nq/ampsim/artwork/PartDrawings.h nq::ampsim::vectors"
+  "ampsim/nq/ampsim/artwork/VectorDocument.h nq::ampsim::vectors"
+  "ampsim/nq/ampsim/artwork/VectorDrawings.h nq::ampsim::vectors"
+  "ampsim/nq/ampsim/builders/AmpCircuit.h nq::ampsim::circuit"
+  "ampsim/nq/ampsim/builders/PedalCircuit.h nq::ampsim::pedal"
+  "ampsim/nq/ampsim/custompedal/PedalBlocks.h nq::ampsim::pedalblocks"
+  "ampsim/nq/ampsim/editor/RigIcons.h nq::ampsim::rigicons"
+  "ampsim/nq/ampsim/pedals/CircuitBuilders.h nq::ampsim::circuit"
+  "ampsim/nq/ampsim/pedals/CircuitBuilders.h nq::ampsim::pedal"
+  "ampsim/nq/ampsim/pedals/PedalParts.h nq::ampsim::pedalparts"
+  "ampsim/nq/ampsim/schematic/PartRenderer.h nq::ampsim::parts"
+  "ampsim/nq/ampsim/schematic/PlainSymbols.h nq::ampsim::plainsymbols"
+  "ampsim/nq/ampsim/ui3d/room/RoomNodes.h nq::ampsim::ui3d::roomnodes"
+  "drums/nq/drums/mixer/Cookbook.h nq::drums::cookbook"
+  "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes"
+  "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes::quarters"
+  "dsp/nq/dsp/core/PolynomialMath.h nq::dsp::poly"
+  "piano/nq/piano/body/SoundboardKernels.h nq::piano::boardkernels"
+  "piano/nq/piano/ui/GrandIcons.h nq::piano::ui::grandicons"
+  "piano/nq/piano/ui/InstrumentMaterial.h nq::piano::ui::drawing"
+  "piano/nq/piano/ui/InstrumentMaterial.h nq::piano::ui::material"
+  "piano/nq/piano/ui3d/GrandSceneParts.h nq::piano::ui3d::parts"
+  "piano/tools/nq/piano/tools/BoardGeometry.h nq::piano::boards"
+  "piano/tools/nq/piano/tools/BoardJsonWriter.h nq::piano::boards"
+  "piano/tools/nq/piano/tools/BoardPhysics.h nq::piano::boards"
+  "piano/tools/nq/piano/tools/MicrophoneFit.h nq::piano::boards"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::crushscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::pitchscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::rotorscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::signalscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::stereoscene"
+  "src/plugins/builtins/nq/plugins/ui/EffectScenes.h nq::plugins::ui::transientscene"
+  "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::decayscene"
+  "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::echoscene"
+  "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::lfoscene"
+  "src/plugins/ui3d/nq/plugins/ui3d/Materials.h nq::plugins::ui3d::materials"
+  "src/plugins/ui3d/nq/plugins/ui3d/MeshGenerators.h nq::plugins::ui3d::mesh"
+  "src/plugins/ui3d/nq/plugins/ui3d/Parts.h nq::plugins::ui3d::parts"
+  "src/plugins/ui3d/nq/plugins/ui3d/RendererGl.h nq::plugins::ui3d::gl"
+  "src/plugins/ui3d/nq/plugins/ui3d/Shaders.h nq::plugins::ui3d::shaders"
+  "tests/support/nq/test/MidiBytes.h nq::test::midibytes"
+  "tests/support/nq/test/WavBytes.h nq::test::wavbytes"
+  "tests/support/nq/test/XWindowProbe.h nq::test::xwindow"
+  "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves"
+  "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves::kernels"
+  "wave/nq/wave/engine/FilterKernel.h nq::wave::engine::kernels"
+  "wave/nq/wave/engine/UnisonKernel.h nq::wave::engine::kernels"
+)
+while read -r line; do
+  say "$line"
+done < <(python3 tools/namespace-paths.py . "${allowed_namespaces[@]}" || true)
+# --- end of the namespaces ---------------------------------------------------------------------------------
 
 exit "$failed"

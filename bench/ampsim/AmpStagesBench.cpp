@@ -1,5 +1,6 @@
 // Cost of the amp stages per host sample: the oversampler round trip per factor and attenuation,
-// a triode stage on noise and on a tone, and the Classic power stage per output model, each at the inner rate it runs at.
+// a triode stage on noise and on a tone, and the Classic power stage per output model, each at the inner rate it runs
+// at.
 #include "nq/ampsim/power/LegacyPowerStage.h"
 #include "nq/dsp/nonlinear/Oversampler.h"
 #include "nq/dsp/nonlinear/TriodeStage.h"

@@ -1,6 +1,6 @@
 // Cost of the routing itself, with devices that do nothing: the executor's overhead in ns per sample and
-// step for each step kind at 4, 32 and 128 steps (pan steps are left out: like mix steps they are one call of the module), the cost of a rig paused for silence, and the compile
-// time of a 40-node graph.
+// step for each step kind at 4, 32 and 128 steps (pan steps are left out: like mix steps they are one call of the
+// module), the cost of a rig paused for silence, and the compile time of a 40-node graph.
 #include "nq/ampsim/routing/PlanExecutor.h"
 #include "nq/ampsim/routing/RoutingCatalog.h"
 #include "nq/ampsim/routing/RoutingCompiler.h"

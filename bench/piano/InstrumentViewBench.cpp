@@ -1,5 +1,5 @@
-// Cost of the instrument drawing: its static inside, a refresh tick with 20 keys sounding and the pedal down, and a paint,
-// per model and pixel scale. Prints figures, judges nothing.
+// Cost of the instrument drawing: its static inside, a refresh tick with 20 keys sounding and the pedal down, and a
+// paint, per model and pixel scale. Prints figures, judges nothing.
 #include "nq/piano/ui/InstrumentView.h"
 #include "nq/piano/PianoProcessor.h"
 

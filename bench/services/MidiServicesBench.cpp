@@ -178,9 +178,11 @@ void benchInstall (const juce::File& folder)
         return;
     }
     // The test server holds the archive and copies it for each request: both copies are in the figures.
-    std::printf (
-        "install 256 MiB (lokaler Server): %.2f s, %.1f MB/s, Spitzen-RSS %.0f MiB (davor %.0f MiB, Archiv %.0f MiB im Server und je Anfrage kopiert)\n",
-        seconds, archiveBytes / 1.0e6 / seconds, residentMiB ("VmHWM:"), before, archiveBytes / (1024.0 * 1024.0));
+    std::printf ("install 256 MiB (lokaler Server): %.2f s, %.1f MB/s, Spitzen-RSS %.0f "
+                 "MiB (davor %.0f MiB, Archiv %.0f MiB im Server und je Anfrage "
+                 "kopiert)\n",
+                 seconds, archiveBytes / 1.0e6 / seconds, residentMiB ("VmHWM:"), before,
+                 archiveBytes / (1024.0 * 1024.0));
     content.remove ("big");
 }
 

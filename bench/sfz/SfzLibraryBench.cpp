@@ -249,9 +249,9 @@ void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double dead
     if (lastBlock != SIZE_MAX)
         closeBurst();
     const auto opened = std::count_if (open.begin(), open.end(), [] (double ms) { return ms > 0.0; });
-    std::printf (
-        "    first reads of new streams: %zu after %zu blocks with note-ons, %.0f frames each (median); head lasts %.3f ms\n",
-        total.size(), noteOnBlocks.size(), percentile (frames, 0.5), deadlineMs);
+    std::printf ("    first reads of new streams: %zu after %zu blocks with note-ons, "
+                 "%.0f frames each (median); head lasts %.3f ms\n",
+                 total.size(), noteOnBlocks.size(), percentile (frames, 0.5), deadlineMs);
     std::printf ("      worker wake-up (note-on to the first stream taken up): %s\n", spread (wakeUp).c_str());
     std::printf ("      note-on to the read's start:                         %s\n", spread (wait).c_str());
     std::printf ("      files opened: %lld; open: %s\n", static_cast<long long> (opened), spread (open).c_str());
@@ -336,10 +336,12 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
     if (pace > 0.0)
         std::snprintf (held, sizeof (held), " held at %.0fx", pace);
     // On a loaded machine the render thread waits for a core: its own CPU time tells the cost apart from that wait.
-    std::printf (
-        "  %2d voices, blocks of %3d%s%s: %6.1fx real time (%6.1fx of the render thread's CPU time), worst block %.3f ms (%.1f %% of its time), underruns %lld\n",
-        voices, block, freewheel ? " freewheeling" : "", held, seconds / elapsed, seconds / cpu, worst * 1000.0,
-        worst / (block / rate) * 100.0, static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
+    std::printf ("  %2d voices, blocks of %3d%s%s: %6.1fx real time (%6.1fx of the "
+                 "render thread's CPU time), worst block %.3f ms (%.1f %% of its time), "
+                 "underruns %lld\n",
+                 voices, block, freewheel ? " freewheeling" : "", held, seconds / elapsed, seconds / cpu,
+                 worst * 1000.0, worst / (block / rate) * 100.0,
+                 static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
     if (pace > 0.0)
     {
         // Once the render thread has waited for a core it renders the missed blocks back to back, far above the pace.

@@ -1,6 +1,6 @@
 // The playback graph's cost: the CPU of one audio block for 100 tracks (a clip, three built-in
-// effects, the fader, the meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads, and how long a rebuild
-// takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
+// effects, the fader, the meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads,
+// and how long a rebuild takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
 // audio block a thread playing at the device's pace saw meanwhile.
 // Arguments: "graph" measures only the graph's CPU; "effects" adds what each built-in effect costs on its own;
 // "profile" plays one second on one thread only (for a profiler); "realtime" measures the graph on threads of
@@ -90,7 +90,8 @@ std::vector<juce::PluginDescription> useBuiltInEffects (nq::te::Engine& engine)
     return chosen;
 }
 
-/** An edit of `numTracks` tracks, each a 20 s clip and a send to one of two returns, and the given effects ahead of the fader. */
+/** An edit of `numTracks` tracks, each a 20 s clip and a send to one of two returns, and the given effects ahead of the
+    fader. */
 std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File& folder, const juce::File& source,
                                         int numTracks, const std::vector<juce::PluginDescription>& effects = {})
 {

@@ -90,10 +90,10 @@ int main()
 
     auto fast = record (folder, 60.0, false);
     auto bytes = fast.seconds * rate * 3.0 * numInputs;
-    std::printf (
-        "32 inputs, 24-bit WAV, as fast as the writer goes: %.1f s of audio in %.2f s (%.1fx real time, %.1f MB/s), %s\n",
-        fast.seconds, fast.wallSeconds, fast.seconds / fast.wallSeconds, bytes / fast.wallSeconds / 1.0e6,
-        fast.overflowed ? "OVERFLOW" : "no overflow");
+    std::printf ("32 inputs, 24-bit WAV, as fast as the writer goes: %.1f s of audio in "
+                 "%.2f s (%.1fx real time, %.1f MB/s), %s\n",
+                 fast.seconds, fast.wallSeconds, fast.seconds / fast.wallSeconds, bytes / fast.wallSeconds / 1.0e6,
+                 fast.overflowed ? "OVERFLOW" : "no overflow");
     folder.deleteRecursively();
     return 0;
 }

@@ -108,9 +108,9 @@ void benchThumbnail()
         start = std::chrono::steady_clock::now();
         nq::te::SmartThumbnail again (engine, nq::te::AudioFile (engine, file), view, nullptr);
         auto reopened = secondsSince (start);
-        std::printf (
-            "thumbnail of a 10-minute stereo 16-bit WAV: built in %.0f ms, reopened from the cache in %.3f ms (loaded: %s)\n",
-            built * 1000.0, reopened * 1000.0, again.isFullyLoaded() ? "yes" : "no");
+        std::printf ("thumbnail of a 10-minute stereo 16-bit WAV: built in %.0f ms, "
+                     "reopened from the cache in %.3f ms (loaded: %s)\n",
+                     built * 1000.0, reopened * 1000.0, again.isFullyLoaded() ? "yes" : "no");
     }
     folder.deleteRecursively();
 }

@@ -1,8 +1,8 @@
 // Measures the level of every key's board (modal) path and zone path on the engine's own render and writes
 // the equalisation rows of the board files (piano/tools/nq/piano/tools/BoardLevels.inc), so every key reaches the same
 // peak at velocity 0.8 (only ever attenuating: a key whose board path is weak, as in the treble above the
-// crossover, is carried by its zone path instead). The rows in effect are divided out first, so running it again gives the same rows within a few tenths
-// of a dB.
+// crossover, is carried by its zone path instead). The rows in effect are divided out first, so running it again gives
+// the same rows within a few tenths of a dB.
 // Run on purpose, then run sostavo_board_generator; both outputs are committed.
 //
 // No measurement of a real instrument is involved: this only levels our own model's keys.
@@ -30,7 +30,8 @@ std::string row (const double (&values)[88])
     {
         char buffer[16];
         std::snprintf (buffer, sizeof (buffer), "%.1f", values[k]);
-        out << (k == 0 ? "" : ", ") << buffer;
+        // sixteen keys a line, so that the written file keeps to the tree's line length
+        out << (k == 0 ? "" : k % 16 == 0 ? ",\n      " : ", ") << buffer;
     }
     out << " }";
     return out.str();

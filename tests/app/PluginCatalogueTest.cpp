@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using nq::services::pluginGroups::automaticGroup;
+using nq::services::automaticGroup;
 
 TEST (PluginGroups, AutomaticGroupFollowsTheFirstMatchingRule)
 {

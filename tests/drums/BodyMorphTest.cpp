@@ -115,7 +115,8 @@ TEST (BodyMorph, FarAboveThePairedModesOnlyShellAndContactCount)
     const auto r = morph (anchor, target, measuredModes (above));
     for (std::size_t i = 0; i < above.size(); ++i)
     {
-        // Same model and stick: no shell, shell-level or contact change, so the level stays and the pitch is the high band's half.
+        // Same model and stick: no shell, shell-level or contact change, so the level stays and the pitch is the high
+        // band's half.
         EXPECT_FLOAT_EQ (r.pitch[i], r.pitch[0]);
         EXPECT_FLOAT_EQ (r.level[i], 1.0f);
         const double physical = std::log (std::max (0.01, batterDecayAt (target.spec, above[i])) /

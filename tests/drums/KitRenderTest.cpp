@@ -116,10 +116,10 @@ TEST (KitRender, EveryFactoryKitPlaysTheGrooveNearStudioCleanAndSoundsItsOwn)
 
     const auto& clean = kits[0];
     const double peakDb = 20.0 * std::log10 (clean.peak);
-    std::printf (
-        "Studio Clean: peak %.2f dBFS, loudness %.2f dB RMS; window: peak %.1f to %.1f dBFS, loudness %.1f to %.1f dB\n",
-        peakDb, clean.loudnessDb, peakDb - 12.0, std::min (peakDb + 12.0, 0.0), clean.loudnessDb - 10.0,
-        clean.loudnessDb + 10.0);
+    std::printf ("Studio Clean: peak %.2f dBFS, loudness %.2f dB RMS; window: peak %.1f "
+                 "to %.1f dBFS, loudness %.1f to %.1f dB\n",
+                 peakDb, clean.loudnessDb, peakDb - 12.0, std::min (peakDb + 12.0, 0.0), clean.loudnessDb - 10.0,
+                 clean.loudnessDb + 10.0);
     for (std::size_t k = 0; k < kits.size(); ++k)
     {
         const auto& kit = kits[k];

@@ -184,7 +184,8 @@ TEST (InstrumentDrawing, TheUprightPanelSlidesUpAndFades)
         Drawing d (1.0f, lid);
         const auto image = d.paintAt (1.0f);
         EXPECT_TRUE (nq::test::saveSnapshot (image, "instrument-upright-lid-" + juce::String ((int)lid)));
-        // Near the bottom of the case: covered by the panel while closed, bare once it has slid up by more than a tenth.
+        // Near the bottom of the case: covered by the panel while closed, bare once it has slid up by more than a
+        // tenth.
         const auto probe = juce::Point<float> (d.view->getInstrumentArea().getCentreX() + 150.0f,
                                                d.view->getInstrumentArea().getBottom() - 30.0f);
         const float brightness = at (image, probe).getBrightness();

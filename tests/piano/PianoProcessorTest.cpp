@@ -194,7 +194,8 @@ TEST (PianoProcessor, AllSoundOffReleasesKeysAndPedal)
 
 TEST (PianoProcessor, ReleaseVelocityComesFromTheNoteOff)
 {
-    // A fast release drops the damper in 8 ms, a slow one in 45 ms: the engagement after one millisecond tells them apart.
+    // A fast release drops the damper in 8 ms, a slow one in 45 ms: the engagement after one millisecond tells them
+    // apart.
     const auto afterOneMillisecond = [] (juce::MidiMessage off)
     {
         Fixture f;

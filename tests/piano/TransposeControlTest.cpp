@@ -83,9 +83,11 @@ TEST (TransposeControl, HeaderLayoutAndTranslatedTexts)
     EXPECT_EQ (f.control.getValueButton().getTooltip(),
                "Transpose: shifts everything you play, in semitones. Click to reset to 0");
 
-    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
-        "language: German\n\"Transpose\" = \"Transponieren\"\n\"Click to reset to 0\" = \"Zuruecksetzen\"\n\"Transpose up by one semitone\" = \"Hoch\"",
-        false));
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings ("language: German\n\"Transpose\" = \"Transponieren\"\n\"Click to reset "
+                                    "to 0\" = \"Zuruecksetzen\"\n\"Transpose up by one semitone\" = "
+                                    "\"Hoch\"",
+                                    false));
     f.piano.set ("transpose", 5.0f);
     f.control.languageChanged();
     EXPECT_EQ (f.control.getLabel().getText(), "Transponieren");

@@ -287,7 +287,8 @@ TEST (MultibandView, TitleStripsSoloOnClickAndBypassOnDoubleClick)
     click (view, title.x, title.y);
     EXPECT_EQ (plain (multiband, "lowMidSolo"), 0.0f);
 
-    // A double click: the first click solos, the second press and release do nothing, the double click bypasses and unsolos.
+    // A double click: the first click solos, the second press and release do nothing, the double click bypasses and
+    // unsolos.
     click (view, title.x, title.y);
     view.mouseDown (mouseAt (view, title.x, title.y, 2));
     view.mouseUp (mouseAt (view, title.x, title.y, 2));

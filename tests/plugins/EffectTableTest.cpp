@@ -432,7 +432,8 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
         for (size_t i = 0; i < englishParameters.size(); ++i)
         {
             const auto englishName = englishParameters[i]->getName (100);
-            // Names the EQs compose from translated parts ("Band 2 Gain", "Low Mid Threshold") are checked with their plug-ins.
+            // Names the EQs compose from translated parts ("Band 2 Gain", "Low Mid Threshold") are checked with their
+            // plug-ins.
             if (row.uniqueId == 0x4E510002 || row.uniqueId == 0x4E51000B)
                 continue;
             // Graphic EQ bands are named by their frequency in every language.

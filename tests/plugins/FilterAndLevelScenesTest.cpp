@@ -67,25 +67,25 @@ juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at, juce::Point
 
 TEST (FilterScene, ResonanceTypeAndCutoffNumbers)
 {
-    EXPECT_FLOAT_EQ (filterscene::qFor (0.0f), 0.5f);
-    EXPECT_FLOAT_EQ (filterscene::qFor (100.0f), 12.0f);
-    EXPECT_FLOAT_EQ (filterscene::qFor (-5.0f), 0.5f);
-    EXPECT_FLOAT_EQ (filterscene::qFor (50.0f), 0.5f + 11.5f * 0.25f);
+    EXPECT_FLOAT_EQ (nq::plugins::ui::qFor (0.0f), 0.5f);
+    EXPECT_FLOAT_EQ (nq::plugins::ui::qFor (100.0f), 12.0f);
+    EXPECT_FLOAT_EQ (nq::plugins::ui::qFor (-5.0f), 0.5f);
+    EXPECT_FLOAT_EQ (nq::plugins::ui::qFor (50.0f), 0.5f + 11.5f * 0.25f);
 
     // at the cutoff the low- and high-pass peak at 20 log10 Q (+21.6 dB for Q 12); the band-pass at 0 dB
-    EXPECT_NEAR (*filterscene::responseDb (0, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f);
-    EXPECT_NEAR (*filterscene::responseDb (2, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f);
-    EXPECT_NEAR (*filterscene::responseDb (7, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f)
+    EXPECT_NEAR (*nq::plugins::ui::responseDb (0, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f);
+    EXPECT_NEAR (*nq::plugins::ui::responseDb (2, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f);
+    EXPECT_NEAR (*nq::plugins::ui::responseDb (7, 1000.0f, 1000.0f, 12.0f), 21.58f, 0.01f)
         << "unknown types draw the high-pass";
-    EXPECT_NEAR (*filterscene::responseDb (1, 1000.0f, 1000.0f, 12.0f), 0.0f, 1.0e-4f);
-    EXPECT_NEAR (*filterscene::responseDb (0, 20.0f, 1000.0f, 0.707f), 0.0f, 0.01f);
-    EXPECT_FALSE (filterscene::responseDb (2, 0.0f, 1000.0f, 1.0f).has_value()) << "no level: the bottom edge";
+    EXPECT_NEAR (*nq::plugins::ui::responseDb (1, 1000.0f, 1000.0f, 12.0f), 0.0f, 1.0e-4f);
+    EXPECT_NEAR (*nq::plugins::ui::responseDb (0, 20.0f, 1000.0f, 0.707f), 0.0f, 0.01f);
+    EXPECT_FALSE (nq::plugins::ui::responseDb (2, 0.0f, 1000.0f, 1.0f).has_value()) << "no level: the bottom edge";
 
     const std::pair<float, const char*> texts[] = {
         { 20.0f, "20 Hz" }, { 850.4f, "850 Hz" }, { 1500.0f, "1.50 kHz" }, { 20000.0f, "20.00 kHz" }
     };
     for (const auto& [hz, text] : texts)
-        EXPECT_EQ (filterscene::cutoffText (hz), text);
+        EXPECT_EQ (nq::plugins::ui::cutoffText (hz), text);
 }
 
 TEST (FilterScene, DragsCutoffAndResonanceAndPaints)
@@ -112,7 +112,7 @@ TEST (FilterScene, DragsCutoffAndResonanceAndPaints)
 
 TEST (LevelHistoryScene, KeepsTheLast300TicksNewestLast)
 {
-    levelhistory::History history;
+    nq::plugins::ui::History history;
     EXPECT_EQ (history.levelAt (0), -100.0f);
     EXPECT_EQ (history.gainChangeAt (299), 0.0f);
 
@@ -125,13 +125,13 @@ TEST (LevelHistoryScene, KeepsTheLast300TicksNewestLast)
 
 TEST (LevelHistoryScene, ReadoutsColoursAndThresholdText)
 {
-    EXPECT_EQ (levelhistory::gainChangeText (-3.0f), "-3.0 dB");
-    EXPECT_EQ (levelhistory::gainChangeText (2.0f), "+2.0 dB");
-    EXPECT_EQ (levelhistory::gainChangeText (0.0f), "0.0 dB");
-    EXPECT_EQ (levelhistory::gainChangeColour (2.0f), theme::meterLow.withAlpha (0.75f));
-    EXPECT_EQ (levelhistory::gainChangeColour (0.0f), theme::meterHigh.withAlpha (0.75f));
-    EXPECT_EQ (levelhistory::thresholdTextTop (20.0f, 6.0f), 23.0f) << "near the top: below the line";
-    EXPECT_EQ (levelhistory::thresholdTextTop (24.0f, 6.0f), 9.0f);
+    EXPECT_EQ (nq::plugins::ui::gainChangeText (-3.0f), "-3.0 dB");
+    EXPECT_EQ (nq::plugins::ui::gainChangeText (2.0f), "+2.0 dB");
+    EXPECT_EQ (nq::plugins::ui::gainChangeText (0.0f), "0.0 dB");
+    EXPECT_EQ (nq::plugins::ui::gainChangeColour (2.0f), theme::meterLow.withAlpha (0.75f));
+    EXPECT_EQ (nq::plugins::ui::gainChangeColour (0.0f), theme::meterHigh.withAlpha (0.75f));
+    EXPECT_EQ (nq::plugins::ui::thresholdTextTop (20.0f, 6.0f), 23.0f) << "near the top: below the line";
+    EXPECT_EQ (nq::plugins::ui::thresholdTextTop (24.0f, 6.0f), 9.0f);
 }
 
 TEST (LevelHistoryScene, TicksSampleTheEffectAndDragTheThresholdOrAmount)

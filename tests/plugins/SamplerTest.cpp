@@ -130,7 +130,9 @@ TEST (Sampler, StatusNamesTheRegionsDroppedAndTheFirstMissingSample)
         const char* german;
     };
     const Case cases[] {
-        { "<region> sample=tone.wav key=60\n<region> sample=hats/open.wav key=46\n<region> sample=hats/open.wav key=47\n<region> sample=cut.wav key=48\n",
+        { "<region> sample=tone.wav key=60\n<region> sample=hats/open.wav "
+          "key=46\n<region> sample=hats/open.wav key=47\n<region> sample=cut.wav "
+          "key=48\n",
           "partial.sfz  |  1 region  |  0 voices  |  3 regions dropped (first missing: hats/open.wav)",
           "partial.sfz  |  1 Region  |  0 Stimmen  |  3 Regionen ausgelassen (zuerst fehlt: hats/open.wav)" },
         { "<region> sample=cut.wav key=48\n<region> sample=tone.wav key=60\n<region> sample=tone.wav key=61\n",

@@ -17,7 +17,8 @@ using nq::plugins::SubtractiveSynthProcessor;
 
 namespace
 {
-/** A synth with plain sines on oscillator 1 only, the filter wide open and instant envelopes, so the pitch can be counted. */
+/** A synth with plain sines on oscillator 1 only, the filter wide open and instant envelopes, so the pitch can be
+    counted. */
 std::unique_ptr<SubtractiveSynthProcessor> pureSine (double sampleRate)
 {
     auto synth = std::make_unique<SubtractiveSynthProcessor>();

@@ -43,14 +43,14 @@ TEST_F (ProductTable, NamesColoursAndLogosByProductId)
 TEST_F (ProductTable, StartCardOfAProductLinksItsPagesAndTheOtherProducts)
 {
     const auto info = productStartCardInfo ("brasko", "de");
-    const auto base = maker::website() + "/de/";
+    const auto base = nq::products::website() + "/de/";
 
     EXPECT_EQ (info.title, "Brasko");
     EXPECT_EQ (info.subtitle, "Amps, pedals and cabinets, calculated from their circuits");
     EXPECT_EQ (info.accentColour, juce::Colour (0xffd74646));
     EXPECT_TRUE (info.logo.isValid());
-    EXPECT_EQ (info.versionLine, "Version " + maker::productVersion() + juce::String::fromUTF8 (" · VST3 · Linux · ") +
-                                     maker::buildDate());
+    EXPECT_EQ (info.versionLine, "Version " + nq::products::productVersion() +
+                                     juce::String::fromUTF8 (" · VST3 · Linux · ") + nq::products::buildDate());
     EXPECT_FALSE (info.versionLine.contains ("  "));
 
     ASSERT_EQ (info.links.size(), 4u);
@@ -58,14 +58,14 @@ TEST_F (ProductTable, StartCardOfAProductLinksItsPagesAndTheOtherProducts)
     EXPECT_EQ (info.links[0].url, base + "brasko/");
     EXPECT_EQ (info.links[1].label, "What is new: changelog");
     EXPECT_EQ (info.links[1].url, base + "changelog/brasko/");
-    EXPECT_EQ (info.links[2].label, "Report a bug or an idea: " + maker::bugMail());
+    EXPECT_EQ (info.links[2].label, "Report a bug or an idea: " + nq::products::bugMail());
     const auto mail = info.links[2].url;
-    EXPECT_TRUE (mail.startsWith ("mailto:" + maker::bugMail() + "?subject="));
+    EXPECT_TRUE (mail.startsWith ("mailto:" + nq::products::bugMail() + "?subject="));
     const auto subject = mail.fromFirstOccurrenceOf ("?subject=", false, false);
     EXPECT_FALSE (subject.containsAnyOf (" ,"));
     EXPECT_TRUE (subject.contains ("(VST3"));
-    EXPECT_EQ (juce::URL::removeEscapeChars (subject), "Brasko " + maker::productVersion() + " (VST3, Linux)");
-    EXPECT_EQ (info.links[3].label, maker::domain());
+    EXPECT_EQ (juce::URL::removeEscapeChars (subject), "Brasko " + nq::products::productVersion() + " (VST3, Linux)");
+    EXPECT_EQ (info.links[3].label, nq::products::domain());
     EXPECT_EQ (info.links[3].url, base);
 
     EXPECT_EQ (info.membersHeading, "More from RI Zazov");
@@ -86,7 +86,7 @@ TEST_F (ProductTable, StartCardOfAProductLinksItsPagesAndTheOtherProducts)
         EXPECT_TRUE (info.members[i].image.isValid());
     }
 
-    EXPECT_EQ (info.footer, maker::rightsNotice());
+    EXPECT_EQ (info.footer, nq::products::rightsNotice());
     EXPECT_EQ (info.loadingText, "Loading...");
     EXPECT_EQ (info.hint, "Click anywhere to continue");
 }
@@ -100,7 +100,7 @@ TEST_F (ProductTable, StartCardOfAnUnknownIdHasNoBrandingButListsEveryProduct)
     EXPECT_EQ (info.title, "nobody");
     EXPECT_TRUE (info.subtitle.isEmpty());
     EXPECT_EQ (info.members.size(), brandingTable().size());
-    EXPECT_EQ (info.links[0].url, maker::website() + "/en/nobody/");
+    EXPECT_EQ (info.links[0].url, nq::products::website() + "/en/nobody/");
 }
 
 TEST_F (ProductTable, StartCardTextsFollowTheInstalledLanguage)
@@ -113,7 +113,7 @@ TEST_F (ProductTable, StartCardTextsFollowTheInstalledLanguage)
     EXPECT_EQ (info.title, "Tolvane");
     EXPECT_EQ (info.subtitle, "Die kostenlose, offene DAW für Linux");
     EXPECT_EQ (info.links[0].label, "Tolvane auf der Website");
-    EXPECT_EQ (info.links[0].url, maker::website() + "/de/tolvane/");
+    EXPECT_EQ (info.links[0].url, nq::products::website() + "/de/tolvane/");
     EXPECT_EQ (info.membersHeading, "Mehr von RI Zazov");
     EXPECT_EQ (info.members.front().name, "Brasko");
     EXPECT_EQ (info.members.front().description, "Amps und Effekte");
@@ -129,9 +129,9 @@ TEST_F (ProductTable, AboutTextPutsTheProductsCreditsBeforeTheTrademarkLine)
 
     ASSERT_EQ (lines.size(), 9);
     EXPECT_EQ (lines[0], "Kettavo");
-    EXPECT_EQ (lines[1], "Version " + maker::productVersion());
-    EXPECT_EQ (lines[2], maker::rightsNotice());
-    EXPECT_TRUE (lines[2].contains (maker::name()));
+    EXPECT_EQ (lines[1], "Version " + nq::products::productVersion());
+    EXPECT_EQ (lines[2], nq::products::rightsNotice());
+    EXPECT_TRUE (lines[2].contains (nq::products::name()));
     EXPECT_TRUE (lines[3].isEmpty());
     EXPECT_TRUE (lines[4].contains ("JUCE"));
     EXPECT_TRUE (lines[4].contains ("THIRD_PARTY.md"));
@@ -152,7 +152,7 @@ TEST_F (ProductTable, AboutPanelShowsItsTextAboveTheWebsiteLink)
     EXPECT_EQ (panel.getWebsiteLink().getBounds(), juce::Rectangle<int> (10, 268, 440, 22));
     EXPECT_TRUE (panel.getTextView().isReadOnly());
     EXPECT_EQ (panel.getTextView().getText(), AboutPanel::text (product));
-    EXPECT_EQ (panel.getWebsiteLink().getURL().toString (false), maker::website());
+    EXPECT_EQ (panel.getWebsiteLink().getURL().toString (false), nq::products::website());
 
     panel.setSize (15, 15);
     EXPECT_EQ (panel.getWebsiteLink().getHeight(), 0);

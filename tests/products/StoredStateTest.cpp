@@ -137,7 +137,8 @@ TEST_F (StoredStateTest, StoredXmlReadsAsTheFrameworkReadsItAndEntityFloodsAreRe
         R"(<PARAMETERS routing="{&quot;name&quot;:&quot;it's &amp; &lt;b&gt; &QUOT;&quot;,&quot;n&quot;:[1,2]}" other='say "x" &apos;y&apos;' empty="">)"
         R"(<PARAM id="gain" value="0.5"/><!-- a "quoted' comment > --><![CDATA[ "a' > ]]>text with "quotes" and 'apostrophes' &amp; &gt;)"
         R"(<PARAM <!-- a "comment' --> id="drive" value='7'/></PARAMETERS>)",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMETERS a=\"\xc3\xb6 &quot;\xe2\x82\xac&quot;\"><PARAM id=\"x\" value=\"1\"/></PARAMETERS>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMETERS a=\"\xc3\xb6 "
+        "&quot;\xe2\x82\xac&quot;\"><PARAM id=\"x\" value=\"1\"/></PARAMETERS>",
     };
     for (const auto& text : texts)
     {

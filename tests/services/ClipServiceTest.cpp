@@ -135,7 +135,9 @@ TEST_F (ClipServiceTest, ImportSaysWhenAFileIsCutShortOrMixedDown)
         { "half.mp3", {}, 0.0, "half.mp3 is cut short: the clip holds the " },
         { "cut.opus", {}, 0.0, "cut.opus is cut short: the clip holds the " },
         { "six.wav", riffWave ({ { "fmt ", fmtBody (1, 6, 48000, 16) }, { "data", sixChannels } }), 0.1,
-          "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." },
+          "six.wav has 5.1: the track plays it mixed down to stereo by the "
+          "standard downmix (centre and surrounds at -3 dB, the LFE channel left "
+          "out)." },
         { "sound.wav", monoWav (tone, 48000), 1.0, "" },
         { "whole.mp3", {}, 2.0, "" },
     };

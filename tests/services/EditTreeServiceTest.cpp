@@ -1,3 +1,4 @@
+#include "NoticeTakers.h"
 #include "ServicesFixture.h"
 
 #include "nq/services/project/EditTreeService.h"
@@ -8,19 +9,8 @@
 
 namespace
 {
-struct NoticeTaker
-{
-    virtual ~NoticeTaker() = default;
-    virtual void changed() = 0;
-};
-
-struct NamedNoticeTaker : NoticeTaker
-{
-    NamedNoticeTaker (std::string& logToUse, char nameToUse) : log (logToUse), name (nameToUse) {}
-    void changed() override { log += name; }
-    std::string& log;
-    char name;
-};
+using nq::test::NamedNoticeTaker;
+using nq::test::NoticeTaker;
 
 const juce::Identifier watchedProperty { "nqWatched" };
 

@@ -315,7 +315,8 @@ TEST (PitchEditTexts, GermanEntriesAreTheGivenOnes)
     const std::pair<const char*, const char*> quoted[] {
         { "This is not an audio clip.", "Das ist kein Audio-Clip." },
         { "No notes found. Pitch editing needs a single voice or instrument, not chords.",
-          "Keine Noten gefunden. Die Tonhöhenbearbeitung braucht eine einzelne Stimme oder ein einstimmiges Instrument, keine Akkorde." },
+          "Keine Noten gefunden. Die Tonhöhenbearbeitung braucht eine einzelne "
+          "Stimme oder ein einstimmiges Instrument, keine Akkorde." },
         { "The Audio/ folder is missing.", "Ordner Audio/ fehlt." },
         { "Could not write the file: {path}", "Datei konnte nicht geschrieben werden: {path}" },
         { "Edit pitch", "Tonhöhe bearbeiten" },

@@ -1,31 +1,15 @@
+#include "NoticeTakers.h"
+
 #include "nq/services/ServiceListeners.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 namespace
 {
-struct NoticeTaker
-{
-    virtual ~NoticeTaker() = default;
-    virtual void changed() = 0;
-};
-
-struct NamedNoticeTaker : NoticeTaker
-{
-    NamedNoticeTaker (std::string& logToUse, char nameToUse) : log (logToUse), name (nameToUse) {}
-    void changed() override
-    {
-        log += name;
-        if (onChanged)
-            onChanged();
-    }
-    std::string& log;
-    char name;
-    std::function<void()> onChanged;
-};
+using nq::test::NamedNoticeTaker;
+using nq::test::NoticeTaker;
 
 TEST (ServiceListeners, TellsEachListenerOnceInTheOrderAdded)
 {

@@ -15,7 +15,8 @@ const std::string seeds[] = {
     "<control> default_path=s/ set_cc1=64\n<global> amp_veltrack=50\n<group> lokey=c3 hikey=c5 seq_length=2\n"
     "<region> sample=a.wav seq_position=1 loop_mode=loop_continuous loop_start=10 loop_end=900\n"
     "<region> sample=b.flac seq_position=2 trigger=release rt_decay=3 offset=100 end=50\n",
-    "#define $X 60\n<curve> curve_index=7 v000=0 v127=1\n<region> sample=s/a.wav key=$X volume_oncc1=-6 volume_curvecc1=7"
+    "#define $X 60\n<curve> curve_index=7 v000=0 v127=1\n<region> "
+    "sample=s/a.wav key=$X volume_oncc1=-6 volume_curvecc1=7"
     " xfin_locc1=0 xfin_hicc1=127 fil_type=bpf_2p cutoff=300 cutoff_oncc1=1200 resonance=12\n",
     "#include \"inc.sfz\"\n<master> polyphony=2 <region> sample=s/b.flac on_locc64=64 on_hicc64=127 off_by=1 group=2"
     " sw_lokey=20 sw_hikey=21 sw_last=20 pan=-30 tune=50 transpose=-3 ampeg_attack=0.001 ampeg_release=0.01\n",

@@ -23,8 +23,8 @@ TEST (SfzLibraries, PianoLikeLibraryPlaysLayersReleasesAndPedal)
     }
     writeAudio (folder / "Samples/rel.wav", { constant (2000, 0.1f) });
     writeAudio (folder / "Samples/pedal.wav", { constant (2000, 0.5f) });
-    sfz +=
-        "<group> trigger=release lokey=21 hikey=108\n<region> sample=rel.wav\n<group>\n<region> sample=pedal.wav on_locc64=64 on_hicc64=127\n";
+    sfz += "<group> trigger=release lokey=21 hikey=108\n<region> sample=rel.wav\n"
+           "<group>\n<region> sample=pedal.wav on_locc64=64 on_hicc64=127\n";
     writeText (folder / "Piano.sfz", sfz);
 
     Sfizz player;
@@ -54,7 +54,8 @@ TEST (SfzLibraries, OrchestraLikeLibraryPlaysArticulationsRoundRobinsAndDynamics
         folder / "Strings/Parts/sustain.sfz",
         "<group> seq_length=2 xfin_locc1=0 xfin_hicc1=127 xf_cccurve=gain\n<region> sample=sus_f_1.wav seq_position=1\n"
         "<region> sample=sus_f_2.wav seq_position=2\n"
-        "<group> seq_length=2 xfout_locc1=0 xfout_hicc1=127 xf_cccurve=gain\n<region> sample=sus_p_1.wav seq_position=1\n"
+        "<group> seq_length=2 xfout_locc1=0 xfout_hicc1=127 xf_cccurve=gain\n"
+        "<region> sample=sus_p_1.wav seq_position=1\n"
         "<region> sample=sus_p_2.wav seq_position=2\n");
     writeText (folder / "Strings/Violins.sfz",
                "<control> default_path=Samples/ set_cc1=127\n<global> amp_veltrack=0 lokey=48 hikey=96\n"

@@ -60,7 +60,8 @@ TEST_F (RegionChoice, KeysVelocitiesControllersAndKeyswitchesChooseRegions)
           "<group> key=60 <region> sample=a.wav <region> sample=b.wav <group> key=62 <region> sample=d.wav",
           { { { 60 }, 3 }, { { 62 }, 8 } } },
         { "header resets its level",
-          "<global> key=60 amp_veltrack=0 <group> lokey=61 hikey=61 <region> sample=a.wav <group> <region> sample=b.wav",
+          "<global> key=60 amp_veltrack=0 <group> lokey=61 hikey=61 <region> "
+          "sample=a.wav <group> <region> sample=b.wav",
           { { { 61 }, 1 }, { { 60 }, 2 } } },
         { "octave and note offset",
           "<control> octave_offset=1 note_offset=-2 <region> sample=a.wav key=60",

@@ -30,7 +30,8 @@ struct WavLoop
     long long start = -1, end = -1; // inclusive frames; none below 0
 };
 
-/** Writes a 32-bit float WAV (exact values) or a WAV of the bits given, or 24-bit FLAC for a ".flac" name; creates folders. */
+/** Writes a 32-bit float WAV (exact values) or a WAV of the bits given, or 24-bit FLAC for a ".flac" name; creates
+    folders. */
 void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate = 48000.0,
                  WavLoop loop = {}, int wavBits = 32);
 

@@ -171,7 +171,7 @@ TEST_F (RetrospectiveRecord, AMidiInputsLastSecondsBecomeAClipEndingAtTheCursor)
     buffer.add (juce::MidiMessage::noteOn (1, 62, (juce::uint8)70), 999.0); // still held
 
     edit->getTransport().setPosition (5.0);
-    ASSERT_TRUE (nq::te::RetrospectiveRecord::apply (*edit, nullptr, true, 1000.0).has_value());
+    ASSERT_TRUE (nq::te::apply (*edit, nullptr, true, 1000.0).has_value());
     auto clips = track (1).getClips();
     ASSERT_EQ (clips.size(), 1);
     auto* clip = dynamic_cast<MidiClip*> (clips[0]);

@@ -443,9 +443,9 @@ private:
 TEST_F (Recording, AFailedWriteEndsTheRecordingAndKeepsWhatReachedTheFile)
 {
     armAudio (track (1));
-    EditRecording::Settings settings;
+    nq::te::Settings settings;
     settings.sampleRate = rate;
-    auto capture = EditRecording::prepare (*edit, settings);
+    auto capture = nq::te::prepare (*edit, settings);
     ASSERT_NE (capture, nullptr);
     ASSERT_EQ (capture->audio.size(), 1u);
     auto& a = *capture->audio.front();
@@ -460,7 +460,7 @@ TEST_F (Recording, AFailedWriteEndsTheRecordingAndKeepsWhatReachedTheFile)
     EXPECT_TRUE (a.writeFailed);
     EXPECT_EQ (a.samplesWritten, 10 * 256);
 
-    auto clips = EditRecording::commit (*edit, *capture, 40 * 256);
+    auto clips = nq::te::commit (*edit, *capture, 40 * 256);
     ASSERT_EQ (clips.size(), 1);
     EXPECT_NEAR (clips[0]->getEnd() - clips[0]->getStart(), 10 * 256 / rate, 1.0e-9);
     auto audio = readFile (a.file);

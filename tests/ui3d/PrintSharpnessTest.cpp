@@ -62,7 +62,8 @@ TEST (ImagePrintGl, SmallPrintKeepsItsContrastWhenSeenSmaller)
     scene.nodes.push_back (
         { std::make_shared<const MeshData> (mesh::decalQuad (0.35f, 0.35f)), material, {}, true, 0, 0 });
 
-    // 240 x 180 pixels with a vertical field of 0.75: the quad spans 512 pixels at `full` and a third of that at `small`.
+    // 240 x 180 pixels with a vertical field of 0.75: the quad spans 512 pixels at `full` and a third of that at
+    // `small`.
     const float perUnitAtOne = 180.0f / (2.0f * std::tan (0.375f));
     const auto distanceFor = [&] (float pixels) { return perUnitAtOne * 0.35f / pixels; };
     const auto contrastAt = [&] (float quadPixels, std::uint64_t revision)

@@ -142,8 +142,10 @@ TEST (PanelLayout, ThePlayViewsModulationHintsHaveGermanTexts)
     const std::pair<const char*, const char*> cases[] {
         { "No modulation yet. Drag a source by its handle onto a knob",
           "Noch keine Modulation. Eine Quelle am Griff auf einen Regler ziehen" },
-        { "Drag a source by its handle onto a knob. Drag the mark under the knob to set the range, double-click removes it",
-          "Eine Quelle am Griff auf einen Regler ziehen. Die Marke unter dem Regler ziehen stellt den Bereich ein, Doppelklick entfernt sie" },
+        { "Drag a source by its handle onto a knob. Drag the mark under the knob "
+          "to set the range, double-click removes it",
+          "Eine Quelle am Griff auf einen Regler ziehen. Die Marke unter dem "
+          "Regler ziehen stellt den Bereich ein, Doppelklick entfernt sie" },
         { "Remove modulation", "Modulation entfernen" },
     };
     for (const auto& [english, expected] : cases)

@@ -9,7 +9,7 @@
 
 namespace nq::products
 {
-AboutPanel::WebsiteLink::WebsiteLink() : juce::HyperlinkButton (maker::domain(), juce::URL (maker::website()))
+AboutPanel::WebsiteLink::WebsiteLink() : juce::HyperlinkButton (products::domain(), juce::URL (products::website()))
 {
     setTooltip (juce::translate ("Opens the website in your browser"));
 }
@@ -37,8 +37,8 @@ juce::String AboutPanel::text (const ProductProcessor& processor)
     juce::StringArray lines;
     lines.add (productDisplayName (processor.getProductId()));
     lines.add (
-        plugins::i18n::format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }));
-    lines.add (maker::rightsNotice());
+        plugins::i18n::format (juce::translate ("Version {version}"), { { "version", products::productVersion() } }));
+    lines.add (products::rightsNotice());
     lines.add ({});
     lines.add (juce::translate ("Built with the JUCE framework. Third-party libraries and their licences are listed "
                                 "in THIRD_PARTY.md beside the program."));

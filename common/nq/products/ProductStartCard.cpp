@@ -26,8 +26,8 @@ juce::String titleFor (const juce::String& productId)
 
 juce::String bugReportAddress (const juce::String& title)
 {
-    const auto subject = title + " " + maker::productVersion() + " (" + pluginFormat() + ", Linux)";
-    return "mailto:" + maker::bugMail() + "?subject=" + juce::URL::addEscapeChars (subject, true, true);
+    const auto subject = title + " " + products::productVersion() + " (" + pluginFormat() + ", Linux)";
+    return "mailto:" + products::bugMail() + "?subject=" + juce::URL::addEscapeChars (subject, true, true);
 }
 } // namespace
 
@@ -40,7 +40,7 @@ juce::String sharedLanguageCode()
 plugins::ui::StartCardInfo productStartCardInfo (const juce::String& productId, const juce::String& languageCode)
 {
     using plugins::i18n::format;
-    const auto base = maker::website() + "/" + languageCode + "/";
+    const auto base = products::website() + "/" + languageCode + "/";
     const auto title = titleFor (productId);
     const auto branding = findBranding (productId);
 
@@ -49,14 +49,14 @@ plugins::ui::StartCardInfo productStartCardInfo (const juce::String& productId, 
     info.accentColour = productColour (productId);
     info.title = title;
     info.subtitle = branding ? juce::translate (branding->longText) : juce::String();
-    info.versionLine = format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }) +
-                       separator + pluginFormat() + separator + "Linux" + separator + maker::buildDate();
+    info.versionLine = format (juce::translate ("Version {version}"), { { "version", products::productVersion() } }) +
+                       separator + pluginFormat() + separator + "Linux" + separator + products::buildDate();
 
     info.links = {
         { format (juce::translate ("{name} on the website"), { { "name", title } }), base + productId + "/" },
         { juce::translate ("What is new: changelog"), base + "changelog/" + productId + "/" },
-        { juce::translate ("Report a bug or an idea") + ": " + maker::bugMail(), bugReportAddress (title) },
-        { maker::domain(), base },
+        { juce::translate ("Report a bug or an idea") + ": " + products::bugMail(), bugReportAddress (title) },
+        { products::domain(), base },
     };
 
     info.membersHeading = juce::translate ("More from RI Zazov");
@@ -71,7 +71,7 @@ plugins::ui::StartCardInfo productStartCardInfo (const juce::String& productId, 
                                   webPath.isEmpty() ? juce::String() : base + webPath, productLogo (id) });
     }
 
-    info.footer = maker::rightsNotice();
+    info.footer = products::rightsNotice();
     info.loadingText = juce::translate ("Loading...");
     info.hint = juce::translate ("Click anywhere to continue");
     return info;

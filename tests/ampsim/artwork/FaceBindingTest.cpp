@@ -46,7 +46,8 @@ protected:
     juce::AudioProcessorValueTreeState& tree() { return processor.getParameterState(); }
 
     /** Every control with a parameter is bound, sits on top at its own centre, and a click (a drag
-        for knobs and treadles) there changes its parameter and no other. Returns the face as painted before the clicks. */
+        for knobs and treadles) there changes its parameter and no other. Returns the face as painted before the clicks.
+        */
     juce::Image exercise (const FaceDescription& face, int width)
     {
         DeviceFaceView view (tree(), store, face);

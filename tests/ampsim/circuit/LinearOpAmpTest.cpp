@@ -135,9 +135,9 @@ TEST (LinearOpAmps, DrivenIntoTheRailsTheOutputStageTakesOverWithoutAClick)
 TEST (LinearOpAmps, BesideAnOpAmpInItsRailsTheOthersStayLinear)
 {
     // Only the gain stage goes to its full model (or its output stage's) while it clips; the follower
-    // after it stays linear, so every sample has some op-amp linear. On the full model for the whole circuit each time one op-amp clips, as with one
-    // op-amp, fewer than nine in ten would. The result stays where the full model alone puts it, as
-    // close as with one op-amp.
+    // after it stays linear, so every sample has some op-amp linear. On the full model for the whole circuit each time
+    // one op-amp clips, as with one op-amp, fewer than nine in ten would. The result stays where the full model alone
+    // puts it, as close as with one op-amp.
     const auto t = gainStageIntoFollower();
     const auto full = render (t, false, 0.2), linear = render (t, true, 0.2);
     const auto swing = std::minmax_element (full.out.begin() + 9600, full.out.end());

@@ -173,8 +173,8 @@ TEST (CircuitPedalModule, HostileInputGivesFiniteOutputAndTheToneComesBack)
 TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
 {
     // Each way a circuit is solved: a drive's lone junction in one pass (green-drive, and beside two
-    // op-amps in their mixed forms: gold-drive), an LFO's comparator at its rail and the photocells folded into the linear
-    // model (tremolo, vintage-vibe), OTAs beside linear op-amps (phase-stone), and a record whose
+    // op-amps in their mixed forms: gold-drive), an LFO's comparator at its rail and the photocells folded into the
+    // linear model (tremolo, vintage-vibe), OTAs beside linear op-amps (phase-stone), and a record whose
     // circuit runs below the oversampled rate, its latency made up by a delay (vintage-comp); small
     // linear circuits in one pass beside an LFO (vintage-delay), an octave's divider loop with
     // its two-unknown detector (brown-octave), transistors alone in one pass (round-fuzz, and a lone

@@ -11,7 +11,6 @@ namespace roomgagtest
 {
 using namespace nq::ampsim::roomtest;
 using nq::plugins::ui3d::Node;
-namespace roomgag = nq::ampsim::ui3d::roomgag;
 namespace mesh = nq::plugins::ui3d::mesh;
 
 std::shared_ptr<const nq::plugins::ui3d::MeshData> spark()
@@ -42,7 +41,8 @@ RoomScene::Item amp (const char* nodeId, int drink)
 std::vector<Node> spillAt (const RoomScene::Item& item, float t)
 {
     std::vector<Node> nodes;
-    roomgag::addSpill (nodes, item, {}, { item.boundsMax.x - 0.09f, item.boundsMax.y, item.boundsMin.z + 0.07f }, t);
+    nq::ampsim::ui3d::addSpill (nodes, item, {},
+                                { item.boundsMax.x - 0.09f, item.boundsMax.y, item.boundsMin.z + 0.07f }, t);
     return nodes;
 }
 
@@ -53,7 +53,7 @@ int count (const std::vector<Node>& nodes, const std::shared_ptr<const nq::plugi
 
 TEST (DrinksGag, TheVesselTipsOverInAThirdOfASecond)
 {
-    const auto degrees = [] (float t) { return juce::radiansToDegrees (roomgag::tipAngle (t)); };
+    const auto degrees = [] (float t) { return juce::radiansToDegrees (nq::ampsim::ui3d::tipAngle (t)); };
     EXPECT_FLOAT_EQ (degrees (-1.0f), 0.0f);
     EXPECT_FLOAT_EQ (degrees (0.0f), 0.0f);
     EXPECT_NEAR (degrees (0.175f), 45.0f, 1e-3);

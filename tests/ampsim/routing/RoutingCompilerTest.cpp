@@ -256,7 +256,8 @@ const CompileCase compileCases[] = {
           g.wire (m2, "out", out, "in");
       },
       "",
-      "inputFold 0/2; process input 0/1; copy 0>1/1; mix mix 0/1 1/1>0; copy 0>1/2; mix mix2 0/2 1/2>0; process output 0/2" },
+      "inputFold 0/2; process input 0/1; copy 0>1/1; mix mix 0/1 1/1>0; copy "
+      "0>1/2; mix mix2 0/2 1/2>0; process output 0/2" },
     { "OneUsedBranchTakesNoBus",
       [] (Graph& g)
       {
@@ -421,7 +422,8 @@ const CompileCase compileCases[] = {
                     g.node ("output", "out") });
       },
       "",
-      "inputFold 0/2; process input 0/1; pan pan 0/1; process delay 0/2; monoFold 0/2; process amp 0/1; copyLR 0; process output 0/2" },
+      "inputFold 0/2; process input 0/1; pan pan 0/1; process delay 0/2; "
+      "monoFold 0/2; process amp 0/1; copyLR 0; process output 0/2" },
 };
 
 class RoutingCompile : public ::testing::TestWithParam<CompileCase>

@@ -335,29 +335,28 @@ TEST (AmpDescription, RefusedWritesNameTheReasonAndChangeNothing)
     };
     using nq::core::ErrorCode;
     const auto octal = testAmp();
-    for (
-        const auto& c : {
-            Case { &octal, "ch0.s0.ra", NAN, ErrorCode::invalidRequest, "Not a number" },
-            Case { &octal, "psu.sag", INFINITY, ErrorCode::invalidRequest, "Not a number" },
-            Case { &octal, "ch0.s0.ra", 9999.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
-            Case { &octal, "ch0.s0.ra", 1000001.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
-            Case {
-                &octal, "pa.tube", 2.0, ErrorCode::invalidRequest,
-                "EL84 has a nine-pin Noval base and stands at most about 350 V: it does not fit this octal socket and supply." },
-            Case { &el84, "pa.tube", 0.0, ErrorCode::invalidRequest,
-                   "This amp has nine-pin Noval sockets and the supply of an EL84: an octal tube does not fit." },
-            Case { &octal, "pa.tube", 6.0, ErrorCode::invalidRequest, "No such choice" },
-            Case { &octal, "pa.tube", -0.6, ErrorCode::invalidRequest, "No such choice" },
-            Case {
-                &octal, "ch0.s0.tube", 3.5, ErrorCode::invalidRequest,
-                "A pentode needs a screen grid supply and a different socket wiring; this stage is wired for a triode." },
-            Case { &pentode, "ch0.s0.tube", 1.0, ErrorCode::invalidRequest,
-                   "This stage is wired for a pentode (screen grid resistor, other socket); a triode does not fit." },
-            Case { &pair, "pi.tube", 4.0, ErrorCode::invalidRequest,
-                   "A long-tailed pair needs a double triode; a pentode does not fit this socket." },
-            Case { &octal, "ch0.s7.ra", 1e5, ErrorCode::notFound, "This circuit has no such part" },
-            Case { &octal, "pa.swing", 40.0, ErrorCode::notFound, "This circuit has no such part" },
-        })
+    for (const auto& c : {
+             Case { &octal, "ch0.s0.ra", NAN, ErrorCode::invalidRequest, "Not a number" },
+             Case { &octal, "psu.sag", INFINITY, ErrorCode::invalidRequest, "Not a number" },
+             Case { &octal, "ch0.s0.ra", 9999.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
+             Case { &octal, "ch0.s0.ra", 1000001.0, ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
+             Case { &octal, "pa.tube", 2.0, ErrorCode::invalidRequest,
+                    "EL84 has a nine-pin Noval base and stands at most about 350 V: it "
+                    "does not fit this octal socket and supply." },
+             Case { &el84, "pa.tube", 0.0, ErrorCode::invalidRequest,
+                    "This amp has nine-pin Noval sockets and the supply of an EL84: an octal tube does not fit." },
+             Case { &octal, "pa.tube", 6.0, ErrorCode::invalidRequest, "No such choice" },
+             Case { &octal, "pa.tube", -0.6, ErrorCode::invalidRequest, "No such choice" },
+             Case { &octal, "ch0.s0.tube", 3.5, ErrorCode::invalidRequest,
+                    "A pentode needs a screen grid supply and a different socket wiring; "
+                    "this stage is wired for a triode." },
+             Case { &pentode, "ch0.s0.tube", 1.0, ErrorCode::invalidRequest,
+                    "This stage is wired for a pentode (screen grid resistor, other socket); a triode does not fit." },
+             Case { &pair, "pi.tube", 4.0, ErrorCode::invalidRequest,
+                    "A long-tailed pair needs a double triode; a pentode does not fit this socket." },
+             Case { &octal, "ch0.s7.ra", 1e5, ErrorCode::notFound, "This circuit has no such part" },
+             Case { &octal, "pa.swing", 40.0, ErrorCode::notFound, "This circuit has no such part" },
+         })
     {
         auto model = *c.model;
         const auto result = write (model, 0, c.part, c.value);

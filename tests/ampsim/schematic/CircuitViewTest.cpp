@@ -169,9 +169,8 @@ TEST_F (CircuitViewFixture, AStructureEditMakesTheCustomAmpAndUndoBringsTheFacto
     const auto gaps = view->armBlock ("triode");
     ASSERT_FALSE (gaps.isEmpty());
     ASSERT_TRUE (view->placeBlock ("triode", gaps[0]));
-    EXPECT_EQ (
-        view->getStatusText(),
-        "This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it.");
+    EXPECT_EQ (view->getStatusText(), "This is now your own amp with one channel (model Amp Builder). The "
+                                      "factory amp is unchanged; undo takes you back to it.");
     EXPECT_EQ (amp().requestedModelIndex(), amp().getCustomModelIndex());
     const float customModel = model();
     const auto customJson = processor.getAmpCircuit()->toJson();

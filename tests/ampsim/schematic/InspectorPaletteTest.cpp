@@ -169,9 +169,8 @@ TEST (CircuitPalette, OffersTheBuilderBlocksInRowsOf30To52)
     juce::StringArray types;
     for (const auto& e : palette.entries)
         types.add (e.type);
-    EXPECT_EQ (
-        types.joinIntoString (" "),
-        "triode cold-clipper cathode-follower gain-pot tone-stack divider master phase-inverter power-amp output-transformer");
+    EXPECT_EQ (types.joinIntoString (" "), "triode cold-clipper cathode-follower gain-pot tone-stack divider "
+                                           "master phase-inverter power-amp output-transformer");
     EXPECT_EQ (CircuitView::Palette::rowHeightFor (300, 10), 30);
     EXPECT_EQ (CircuitView::Palette::rowHeightFor (800, 10), 52);
     EXPECT_EQ (CircuitView::Palette::rowHeightFor (596, 10), 52);

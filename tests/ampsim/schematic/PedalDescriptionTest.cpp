@@ -96,7 +96,8 @@ TEST (PedalDescription, StagesFormAroundEachActiveDeviceAndSuppliesGoToTheSupply
             { dc::supply, 9.0 },
             { dc::bipolarTransistor, 0, "Q2 BC109" },
             { dc::resistor, 470 } },
-          "in[Input] stage0[Q1 2N3904]:e0,e1,e2.hfe,e3 stage1[A1 TL072]:e4 stage2[Q2 BC109]:e6.hfe,e7 supply[Power supply]:e5 out[Output]" },
+          "in[Input] stage0[Q1 2N3904]:e0,e1,e2.hfe,e3 stage1[A1 TL072]:e4 "
+          "stage2[Q2 BC109]:e6.hfe,e7 supply[Power supply]:e5 out[Output]" },
         { "unlabelled devices",
           { { dc::bipolarTransistor }, { dc::fieldEffectTransistor }, { dc::transconductanceAmplifier } },
           "in[Input] stage0[Stage 1]:e0.hfe stage1[Stage 2]:e1 stage2[Stage 3]:e2 out[Output]" },

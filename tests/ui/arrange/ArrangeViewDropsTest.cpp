@@ -337,9 +337,8 @@ TEST_F (ArrangeDropTest, ADroppedFileOfSixChannelsSaysItIsMixedDown)
     settle();
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("|");
     EXPECT_EQ (trackNames(), juce::StringArray ({ "six", "plain" }));
-    EXPECT_EQ (
-        notices,
-        juce::StringArray (
-            { "six.wav has 5.1: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out)." }));
+    EXPECT_EQ (notices, juce::StringArray ({ "six.wav has 5.1: the track plays it mixed down to stereo by the "
+                                             "standard downmix (centre and surrounds at -3 dB, the LFE channel left "
+                                             "out)." }));
 }
 } // namespace

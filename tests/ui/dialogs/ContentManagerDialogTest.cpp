@@ -182,8 +182,8 @@ TEST_F (ContentManagerDialogTest, ClosingDuringAStalledReadHandsTheWorkerToTheKe
     EXPECT_TRUE (contentFolder().getChildFile ("keys.download.zip").exists());
 
     // The worker is past its cancel check and in a read that blocks (the stalled body is far less
-    // than a read asks for). Closing waits its ten seconds for the worker, then hands it over: the server lets the read go
-    // only after the dialog is gone, so a close that waited for the read itself would never return.
+    // than a read asks for). Closing waits its ten seconds for the worker, then hands it over: the server lets the read
+    // go only after the dialog is gone, so a close that waited for the read itself would never return.
     nq::test::LogCapture log;
     dialog.reset();
     EXPECT_FALSE (log.take().contains ("!! killing thread by force !!"));

@@ -17,7 +17,7 @@ namespace nq::test
 TEST (StartCardContent, LinksFollowTheLanguageCodeAndTheVersionLineHasFourParts)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto site = products::maker::website();
+    const auto site = nq::products::website();
     for (const juce::String code : { "en", "de" })
     {
         SCOPED_TRACE (code);
@@ -27,7 +27,7 @@ TEST (StartCardContent, LinksFollowTheLanguageCodeAndTheVersionLineHasFourParts)
         ASSERT_EQ (info.links.size(), 4u);
         EXPECT_EQ (info.links[0].url, site + "/" + code + "/daw/");
         EXPECT_EQ (info.links[1].url, site + "/" + code + "/changelog/daw/");
-        EXPECT_TRUE (info.links[2].url.startsWith ("mailto:" + products::maker::bugMail() + "?subject=Tolvane%20"))
+        EXPECT_TRUE (info.links[2].url.startsWith ("mailto:" + nq::products::bugMail() + "?subject=Tolvane%20"))
             << info.links[2].url;
         EXPECT_TRUE (info.links[2].url.endsWith ("linux-x64)")) << info.links[2].url;
         EXPECT_TRUE (info.links[3].url.startsWith ("https://"));
@@ -56,7 +56,7 @@ TEST (StartCardContent, ShowsOnTheCard)
     plugins::ui::StartCard card (ui::startCardInfo ("de"));
     card.setSize (1280, 800);
     card.open (false);
-    EXPECT_EQ (card.urlAt (card.getLinkBounds().at (0).getCentre()), products::maker::website() + "/de/daw/");
+    EXPECT_EQ (card.urlAt (card.getLinkBounds().at (0).getCentre()), nq::products::website() + "/de/daw/");
     const auto image = card.createComponentSnapshot (card.getLocalBounds());
     EXPECT_TRUE (saveSnapshot (image, "start-card"));
     EXPECT_GT (nq::test::inkShare (image, card.getLinkBounds().at (0)), 0.02)

@@ -92,7 +92,7 @@ TEST_F (WindowUpdateCheck, ANewerReleaseIsShownEvenUnaskedAndTheNewestOnlyWhenAs
         const auto boxes = alertsTitled ("New version");
         ASSERT_EQ (boxes.size(), 1);
         EXPECT_EQ (alertText (*boxes[0]), "Tolvane 1.4.0 is available (from 2026-12-12). Installed version: " +
-                                              juce::String (build::versionNumber()) + ".");
+                                              juce::String (nq::versionNumber()) + ".");
         EXPECT_EQ (boxes[0]->getNumButtons(), 2);
         boxes[0]->triggerButtonClick ("Later");
         ASSERT_TRUE (waitUntil ([] { return alertsTitled ("New version").isEmpty(); }));

@@ -98,12 +98,13 @@ plugins::ui::PanelDescription AmpModule::describe()
         power.controls.push_back (knob ("resonance"));
     if (model.controls.master)
         power.controls.push_back (plugins::ui::knobWithTooltip (
-            parameterId (info.id, "master"),
-            "Master drives the power stage as on the original: from about 3 the power tubes start to saturate. Use the output level for loudness."));
+            parameterId (info.id, "master"), "Master drives the power stage as on the original: from about 3 the "
+                                             "power tubes start to saturate. Use the output level for loudness."));
     power.controls.push_back (statusControl ([this] { return powerDriveText (takePowerDrive()); }));
     power.controls.push_back (plugins::ui::knobWithTooltip (
-        getPowerEngineParameterId(),
-        "How the power stage is computed. Coupled (the default) computes power supply, transformer and speaker as one system; Classic is the earlier model."));
+        getPowerEngineParameterId(), "How the power stage is computed. Coupled (the default) computes power "
+                                     "supply, transformer and speaker as one system; Classic is the earlier "
+                                     "model."));
     power.controls.push_back (statusControl (
         [this]
         {

@@ -39,7 +39,8 @@ plugins::graph::NodeCatalog makeCatalog()
         triodeParameters (39000, 0)));
     c.add (builders::nodeType (
         "cathode-follower", "Cathode follower", preamp, "node-icon/amp/cathode-follower", -1,
-        "Direct-coupled cathode follower behind a triode: drives the tone stack and rounds off the top of the waveform.",
+        "Direct-coupled cathode follower behind a triode: drives the tone "
+        "stack and rounds off the top of the waveform.",
         { builders::numberSpec ("headroomVolts", "Headroom below B+", "V", 5, 150, 40, false, false) }));
     c.add (
         builders::nodeType ("gain-pot", "Gain control", preamp, "node-icon/amp/gain-pot", 1,
@@ -60,7 +61,8 @@ plugins::graph::NodeCatalog makeCatalog()
           builders::numberSpec ("c3", "Mid capacitor (C3)", "F", 1e-9, 1e-6, 2e-8, true, true) }));
     c.add (builders::nodeType (
         "divider", "Voltage divider", networks, "node-icon/amp/divider", -1,
-        "Series resistor (optionally bridged by a capacitor) into a resistor to ground, before the next tube: cuts lows, lets highs through.",
+        "Series resistor (optionally bridged by a capacitor) into a resistor "
+        "to ground, before the next tube: cuts lows, lets highs through.",
         { builders::numberSpec ("seriesOhms", "Series resistor", ohm, 1000, 10000000, 470000, true, false),
           builders::numberSpec ("seriesBypassFarads", "Bypass capacitor", "F", 0, 1e-8, 0, false, false),
           builders::numberSpec ("shuntOhms", "Resistor to ground", ohm, 1000, 10000000, 470000, true, false),
@@ -79,7 +81,8 @@ plugins::graph::NodeCatalog makeCatalog()
     operatingClass.choices.set (2, juce::translate ("B (experimental)"));
     c.add (builders::nodeType (
         "power-amp", "Power stage", powerAmp, "node-icon/amp/power-push-pull", 1,
-        "Power tubes with topology, class of operation, bias and negative feedback. These are separate properties: choose each one.",
+        "Power tubes with topology, class of operation, bias and negative "
+        "feedback. These are separate properties: choose each one.",
         { builders::choiceSpec ("topology", "Topology", { "Push-pull", "Single-ended" }, 0),
           builders::choiceSpec ("tube", "Power tube", powerTubes, 0, true),
           builders::choiceSpec ("count", "Number of tubes", tubeCounts, 2, true), operatingClass,

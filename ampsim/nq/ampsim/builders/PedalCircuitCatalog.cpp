@@ -65,21 +65,21 @@ plugins::graph::NodeCatalog makeCatalog()
 
     add ("input", "Input buffer", inOut, "node-icon/fx/input-buffer", 1, "Guitar input with a coupling high-pass.",
          { { "highPassHz", "Input high-pass", "Hz", 5, 1000, 20, true, true } }, false, true);
-    add (
-        "opamp", "Op-amp gain stage", distortion, "node-icon/fx/opamp", -1,
-        "Non-inverting op-amp stage: gain with limited bandwidth, rails of a 9 V pedal, optional diodes in the feedback (soft overdrive).",
-        { { "gainDb", "Gain", "dB", 0, 60, 20, false, false, "Drive" },
-          choice ("feedbackDiodes", "Diodes in feedback", { "None", "Silicon", "Germanium", "LED", "MOSFET" }, 1),
-          choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
-          { "gainBandwidthHz", "Gain-bandwidth product", "Hz", 100000, 10000000, 1000000, true, true },
-          { "railVolts", "Rails", "V", 2, 15, 4.5, false, true } });
-    add (
-        "diodes", "Diode clipper", distortion, "node-icon/fx/diode-si", -1,
-        "Diodes to ground behind a resistor: hard clipping. Silicon, germanium, LED or MOSFET, symmetric or asymmetric.",
-        { choice ("type", "Diodes", { "Silicon", "Germanium", "LED", "MOSFET" }, 0),
-          choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
-          { "driveDb", "Drive into the diodes", "dB", 0, 40, 12, false, false, "Distortion" },
-          { "seriesOhms", "Series resistor", ohm, 100, 100000, 1000, true, true } });
+    add ("opamp", "Op-amp gain stage", distortion, "node-icon/fx/opamp", -1,
+         "Non-inverting op-amp stage: gain with limited bandwidth, rails of a 9 "
+         "V pedal, optional diodes in the feedback (soft overdrive).",
+         { { "gainDb", "Gain", "dB", 0, 60, 20, false, false, "Drive" },
+           choice ("feedbackDiodes", "Diodes in feedback", { "None", "Silicon", "Germanium", "LED", "MOSFET" }, 1),
+           choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
+           { "gainBandwidthHz", "Gain-bandwidth product", "Hz", 100000, 10000000, 1000000, true, true },
+           { "railVolts", "Rails", "V", 2, 15, 4.5, false, true } });
+    add ("diodes", "Diode clipper", distortion, "node-icon/fx/diode-si", -1,
+         "Diodes to ground behind a resistor: hard clipping. Silicon, "
+         "germanium, LED or MOSFET, symmetric or asymmetric.",
+         { choice ("type", "Diodes", { "Silicon", "Germanium", "LED", "MOSFET" }, 0),
+           choice ("arrangement", "Diode arrangement", diodeArrangement, 0),
+           { "driveDb", "Drive into the diodes", "dB", 0, 40, 12, false, false, "Distortion" },
+           { "seriesOhms", "Series resistor", ohm, 100, 100000, 1000, true, true } });
     add ("transistor", "Transistor stage", distortion, "node-icon/fx/transistor-si", -1,
          "Single transistor gain stage with asymmetric saturation; germanium is softer and warmer (fuzz).",
          { choice ("type", "Transistor", { "Silicon", "Germanium" }, 0),

@@ -66,11 +66,10 @@ std::vector<Issue> validate (const GraphDocument& document)
                                   .replace ("{count}", juce::String (PedalModel::maxBlocks)) });
     else if (PedalEngine::bytesHeldBy (blocks, PedalModel::highestEngineRate, PedalModel::largestEngineBlock) >
              PedalModel::maxBytes)
-        findings.push_back (
-            { {},
-              juce::translate (
-                  "The pedal needs more memory than one pedal may take ({count} MB). Use fewer delay lines and reverbs.")
-                  .replace ("{count}", juce::String (PedalModel::maxBytes / (1024 * 1024))) });
+        findings.push_back ({ {},
+                              juce::translate ("The pedal needs more memory than one pedal may take ({count} MB). Use "
+                                               "fewer delay lines and reverbs.")
+                                  .replace ("{count}", juce::String (PedalModel::maxBytes / (1024 * 1024))) });
     return findings;
 }
 

@@ -26,10 +26,10 @@ using plugins::i18n::numbered;
 } // namespace
 
 CabModule::CabModule (int index)
-    : DeviceModule (ModuleInfo::forCopy (
-          "cab", index, "Cab",
-          "Speaker cabinet with two microphones and room microphones, calculated from cabinet, speaker, microphone and room",
-          ModuleInfo::Type::cab, false))
+    : DeviceModule (ModuleInfo::forCopy ("cab", index, "Cab",
+                                         "Speaker cabinet with two microphones and room microphones, calculated "
+                                         "from cabinet, speaker, microphone and room",
+                                         ModuleInfo::Type::cab, false))
 {
     cabs = CabModel::loadBundled();
     speakers = SpeakerModel::loadBundled();

@@ -24,11 +24,11 @@ namespace nq::ampsim
     optional room pair, mixed to stereo. The responses are rendered from the chosen cabinet,
     speaker, microphones, room and the amp in front on the module's own low-priority thread, which
     also builds their partitioned convolutions; the audio thread takes them over and fades into them,
-    and takes no lock. What it has finished with is freed on the renderer or the message thread. Until they are built the cabinet plays the responses it had, or its input dry, and nothing
-    waits for a render. Prepare renders the close microphones itself (tens of milliseconds), so the
-    first block plays the cabinet; a room pair follows from the renderer. Offline, the cabinet renders
-    inside prepare at the highest quality, and a later change renders in the upkeep, which an offline
-    render runs on its own thread before each block.
+    and takes no lock. What it has finished with is freed on the renderer or the message thread. Until they are built
+    the cabinet plays the responses it had, or its input dry, and nothing waits for a render. Prepare renders the close
+    microphones itself (tens of milliseconds), so the first block plays the cabinet; a room pair follows from the
+    renderer. Offline, the cabinet renders inside prepare at the highest quality, and a later change renders in the
+    upkeep, which an offline render runs on its own thread before each block.
 */
 class CabModule final
     : public DeviceModule

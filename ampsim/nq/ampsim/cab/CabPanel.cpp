@@ -84,9 +84,9 @@ plugins::ui::PanelDescription CabModule::describe()
 
     plugins::ui::Section room;
     room.title = juce::translate ("Room");
-    room.controls.push_back (knobWithTooltip (
-        idOf ("room"),
-        "Room around the cabinet: adds a stereo pair of room microphones and early reflections to the close microphones"));
+    room.controls.push_back (knobWithTooltip (idOf ("room"),
+                                              "Room around the cabinet: adds a stereo pair of room microphones and "
+                                              "early reflections to the close microphones"));
     room.controls.push_back (knob (idOf ("roomDistance")));
     room.controls.push_back (knob (idOf ("roomMix")));
     panel.sections.push_back (std::move (room));

@@ -24,8 +24,6 @@ inline float keptInnerOutput (double y, double limit) noexcept
     return std::isfinite (y) ? static_cast<float> (std::clamp (y, -limit, limit)) : 0.0f;
 }
 
-namespace innersamples
-{
 /** Two doubles limited as std::clamp (v, -limit, limit) limits each, and 0 in a lane not finite. */
 inline __m128d limited (__m128d v, __m128d lowest, __m128d highest) noexcept
 {
@@ -33,7 +31,6 @@ inline __m128d limited (__m128d v, __m128d lowest, __m128d highest) noexcept
     const __m128d finite = _mm_cmple_pd (size, _mm_set1_pd (std::numeric_limits<double>::max()));
     return _mm_and_pd (finite, _mm_min_pd (highest, _mm_max_pd (lowest, v)));
 }
-} // namespace innersamples
 
 /** cleanInnerInput over a run, `in` into `out` (as many). */
 inline void cleanInnerInputs (std::span<const float> in, std::span<double> out, double limit) noexcept
@@ -45,7 +42,7 @@ inline void cleanInnerInputs (std::span<const float> in, std::span<double> out, 
     {
         const __m128d x =
             _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in.data() + i))));
-        _mm_storeu_pd (out.data() + i, innersamples::limited (x, lowest, highest));
+        _mm_storeu_pd (out.data() + i, ampsim::limited (x, lowest, highest));
     }
     if (i < in.size())
         out[i] = cleanInnerInput (in[i], limit);
@@ -62,7 +59,7 @@ inline float keepInnerOutputs (std::span<const double> in, std::span<float> out,
     for (; i + 2 <= in.size(); i += 2)
     {
         // The upper two lanes of the conversion are 0: they leave the largest as it is.
-        const __m128 y = _mm_cvtpd_ps (innersamples::limited (_mm_loadu_pd (in.data() + i), lowest, highest));
+        const __m128 y = _mm_cvtpd_ps (ampsim::limited (_mm_loadu_pd (in.data() + i), lowest, highest));
         _mm_storel_pi (reinterpret_cast<__m64*> (out.data() + i), y);
         largest = _mm_max_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), y), largest);
     }

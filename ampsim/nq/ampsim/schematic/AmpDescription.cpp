@@ -122,8 +122,8 @@ void Builder::addPower()
             [] (const AmpModel& m) { return m.powerAmp.fullSwingVolts; },
             [] (AmpModel& m, double v) { m.powerAmp.fullSwingVolts = v; },
             juce::translate ("Grid voltage at which the power amp is fully driven."))
-            .note = juce::translate (
-            "This amp has no power tube type in its record: the power amp is a normalised saturation, so there is no tube to swap.");
+            .note = juce::translate ("This amp has no power tube type in its record: the power amp is a "
+                                     "normalised saturation, so there is no tube to swap.");
         return;
     }
 
@@ -159,16 +159,17 @@ void Builder::addPower()
         if (entryIsEl84 == isEl84)
             tube.choiceWarnings.add ({});
         else if (entryIsEl84)
-            tube.choiceWarnings.add (juce::translate (
-                "EL84 has a nine-pin Noval base and stands at most about 350 V: it does not fit this octal socket and supply."));
+            tube.choiceWarnings.add (
+                juce::translate ("EL84 has a nine-pin Noval base and stands at most about 350 V: it "
+                                 "does not fit this octal socket and supply."));
         else
             tube.choiceWarnings.add (juce::translate (
                 "This amp has nine-pin Noval sockets and the supply of an EL84: an octal tube does not fit."));
     }
     tube.get = [] (const AmpModel& m) { return (double)currentPowerTubeIndex (m); };
     tube.set = setPowerTube;
-    tube.help = juce::translate (
-        "All power tubes are swapped together and re-biased to the usual idle current of the new type, as a technician would do.");
+    tube.help = juce::translate ("All power tubes are swapped together and re-biased to the usual idle "
+                                 "current of the new type, as a technician would do.");
     add (std::move (tube));
 
     if (stage.idleAmps > 0.0)
@@ -176,15 +177,15 @@ void Builder::addPower()
             "pa.idle", "Bias", juce::translate ("Idle current per tube"), Kind::setting, Place::none, "A", 0.005, 0.09,
             [] (const AmpModel& m) { return m.powerAmp.powerStage.idleAmps; },
             [] (AmpModel& m, double v) { m.powerAmp.powerStage.idleAmps = v; },
-            juce::translate (
-                "Bias setting. Lower (colder): more crossover distortion, harder edge; higher (hotter): smoother, earlier compression."));
+            juce::translate ("Bias setting. Lower (colder): more crossover distortion, harder edge; "
+                             "higher (hotter): smoother, earlier compression."));
     else
         addNumber (
             "pa.bias", "Bias", juce::translate ("Bias voltage (negative)"), Kind::setting, Place::none, "V", 5.0, 90.0,
             [] (const AmpModel& m) { return m.powerAmp.powerStage.biasVolts; },
             [] (AmpModel& m, double v) { m.powerAmp.powerStage.biasVolts = v; },
-            juce::translate (
-                "Negative grid voltage. Larger (colder): more crossover distortion; smaller (hotter): smoother, earlier compression."));
+            juce::translate ("Negative grid voltage. Larger (colder): more crossover distortion; "
+                             "smaller (hotter): smoother, earlier compression."));
     addNumber (
         "pa.vb", "B+", juce::translate ("Plate voltage"), Kind::supply, Place::supply, "V", 200.0, 600.0,
         [] (const AmpModel& m) { return m.powerAmp.powerStage.plateVolts; },
@@ -207,8 +208,8 @@ void Builder::addTransformer (const AmpModel::Channel& record)
             "ot.raa", "Raa", juce::translate ("Primary impedance"), Kind::transformer, Place::none, ohm, 1000.0,
             12000.0, [] (const AmpModel& m) { return m.powerAmp.powerStage.plateLoadOhms; },
             [] (AmpModel& m, double v) { m.powerAmp.powerStage.plateLoadOhms = v; },
-            juce::translate (
-                "Load the tubes see through the transformer. Lower: more current, more power, harder; higher: earlier, softer saturation."));
+            juce::translate ("Load the tubes see through the transformer. Lower: more current, more "
+                             "power, harder; higher: earlier, softer saturation."));
     addNumber (
         "ot.low", "Lp", juce::translate ("Low corner of the transformer"), Kind::transformer, Place::none, "Hz", 10.0,
         200.0, [] (const AmpModel& m) { return m.powerAmp.transformerLowHz; },
@@ -221,8 +222,9 @@ void Builder::addTransformer (const AmpModel::Channel& record)
         [] (AmpModel& m, double v) { m.powerAmp.transformerHighHz = v; },
         juce::translate ("From leakage inductance and winding capacitance. Lower: darker, smoother top end."));
 
-    const auto feedbackHelp = juce::translate (
-        "From the speaker output back to the phase inverter. More: cleaner, tighter, flatter; none: raw, loose, the speaker's resonance comes through.");
+    const auto feedbackHelp = juce::translate ("From the speaker output back to the phase inverter. More: cleaner, "
+                                               "tighter, flatter; none: raw, loose, the speaker's resonance comes "
+                                               "through.");
     const int c = channel;
     if (record.feedbackDb >= 0.0)
         addNumber (

@@ -111,50 +111,50 @@ void Builder::addStage (StageRef ref, const juce::String& label, const juce::Str
     const bool network = net.seriesOhms > 0.0;
     if (network)
     {
-        number (
-            ".net.rs", "Rs", "Series resistor", Kind::resistor, Place::seriesResistor, ohm, 1000.0, 1e7,
-            networkField (ref, &Divider::seriesOhms),
-            "In series before the grid: with the resistor to ground it divides the signal down. Larger: less gain into this stage, softer grid clipping.");
+        number (".net.rs", "Rs", "Series resistor", Kind::resistor, Place::seriesResistor, ohm, 1000.0, 1e7,
+                networkField (ref, &Divider::seriesOhms),
+                "In series before the grid: with the resistor to ground it divides the "
+                "signal down. Larger: less gain into this stage, softer grid clipping.");
         if (!stage->intoGainPot)
-            number (
-                ".net.rp", "Rp", "Resistor to ground", Kind::resistor, Place::shuntResistor, ohm, 10000.0, 1e7,
-                networkField (ref, &Divider::shuntOhms),
-                "Lower part of the divider and grid leak of this stage. Smaller: less level, tighter recovery after overdrive.");
+            number (".net.rp", "Rp", "Resistor to ground", Kind::resistor, Place::shuntResistor, ohm, 10000.0, 1e7,
+                    networkField (ref, &Divider::shuntOhms),
+                    "Lower part of the divider and grid leak of this stage. Smaller: less "
+                    "level, tighter recovery after overdrive.");
         if (net.seriesBypassFarads > 0.0)
-            number (
-                ".net.cs", "Cs", "Capacitor across the series resistor", Kind::capacitor, Place::seriesCapacitor, "F",
-                1e-11, 1e-7, networkField (ref, &Divider::seriesBypassFarads),
-                "Lets the treble pass the divider undivided. Larger: the boost starts lower, brighter and more aggressive.");
+            number (".net.cs", "Cs", "Capacitor across the series resistor", Kind::capacitor, Place::seriesCapacitor,
+                    "F", 1e-11, 1e-7, networkField (ref, &Divider::seriesBypassFarads),
+                    "Lets the treble pass the divider undivided. Larger: the boost starts "
+                    "lower, brighter and more aggressive.");
         if (net.shuntBypassFarads > 0.0)
             number (".net.cp", "Cp", "Capacitor to ground", Kind::capacitor, Place::shuntCapacitor, "F", 1e-11, 1e-7,
                     networkField (ref, &Divider::shuntBypassFarads),
                     "Shorts treble to ground before the grid. Larger: darker, smoother distortion.");
     }
     if (d.gridStopperOhms > 0.0)
-        number (
-            ".rgs", "Rgs", "Grid stopper", Kind::resistor, Place::gridStopper, ohm, 1000.0, 1e6,
-            designField (ref, &Design::gridStopperOhms),
-            "Directly at the grid: with the tube's input capacitance a low-pass, and it softens grid clipping. Larger: darker, smoother.");
+        number (".rgs", "Rgs", "Grid stopper", Kind::resistor, Place::gridStopper, ohm, 1000.0, 1e6,
+                designField (ref, &Design::gridStopperOhms),
+                "Directly at the grid: with the tube's input capacitance a low-pass, "
+                "and it softens grid clipping. Larger: darker, smoother.");
     if (!(network && net.shuntOhms > 0.0 && !stage->intoGainPot))
-        number (
-            ".rg", "Rg", "Grid leak resistor", Kind::resistor, Place::gridLeak, ohm, 47000.0, 1e7,
-            { [ref] (const AmpModel& m)
-              {
-                  const auto* s = ref.in (m);
-                  return s != nullptr ? s->design.gridLeakOhms : 0.0;
-              },
-              [ref] (AmpModel& m, double v)
-              {
-                  auto* s = ref.in (m);
-                  if (s == nullptr)
-                      return;
-                  // The previous stage's coupling capacitor keeps its value.
-                  if (ref.stage > 0 && v > 0.0)
-                      if (auto* previous = StageRef { ref.channel, ref.stage - 1 }.in (m))
-                          previous->design.couplingHz *= s->design.gridLeakOhms / v;
-                  s->design.gridLeakOhms = v;
-              } },
-            "Holds the grid at ground. Smaller: the coupling capacitor recovers faster after overdrive (less blocking), but less bass.");
+        number (".rg", "Rg", "Grid leak resistor", Kind::resistor, Place::gridLeak, ohm, 47000.0, 1e7,
+                { [ref] (const AmpModel& m)
+                  {
+                      const auto* s = ref.in (m);
+                      return s != nullptr ? s->design.gridLeakOhms : 0.0;
+                  },
+                  [ref] (AmpModel& m, double v)
+                  {
+                      auto* s = ref.in (m);
+                      if (s == nullptr)
+                          return;
+                      // The previous stage's coupling capacitor keeps its value.
+                      if (ref.stage > 0 && v > 0.0)
+                          if (auto* previous = StageRef { ref.channel, ref.stage - 1 }.in (m))
+                              previous->design.couplingHz *= s->design.gridLeakOhms / v;
+                      s->design.gridLeakOhms = v;
+                  } },
+                "Holds the grid at ground. Smaller: the coupling capacitor recovers "
+                "faster after overdrive (less blocking), but less bass.");
 
     const bool pentode = stage->tube.pentode;
     Component tube;
@@ -173,8 +173,9 @@ void Builder::addStage (StageRef ref, const juce::String& label, const juce::Str
         if (isPentode == pentode)
             tube.choiceWarnings.add ({});
         else if (isPentode)
-            tube.choiceWarnings.add (juce::translate (
-                "A pentode needs a screen grid supply and a different socket wiring; this stage is wired for a triode."));
+            tube.choiceWarnings.add (
+                juce::translate ("A pentode needs a screen grid supply and a different socket wiring; "
+                                 "this stage is wired for a triode."));
         else
             tube.choiceWarnings.add (juce::translate (
                 "This stage is wired for a pentode (screen grid resistor, other socket); a triode does not fit."));
@@ -189,38 +190,39 @@ void Builder::addStage (StageRef ref, const juce::String& label, const juce::Str
         if (auto* s = ref.in (m))
             s->tube = AmpModel::tubeForName (triodeNames()[juce::roundToInt (v)]);
     };
-    tube.help = juce::translate (
-        "The tube sets gain, headroom and how the stage clips. The curves of the chosen type are computed, not just renamed.");
+    tube.help = juce::translate ("The tube sets gain, headroom and how the stage clips. The curves of "
+                                 "the chosen type are computed, not just renamed.");
     add (std::move (tube));
 
     number (".ra", "Ra", "Plate resistor", Kind::resistor, Place::plateResistor, ohm, 10000.0, 1e6,
             designField (ref, &Design::plateResistorOhms),
             "Load of the tube. Larger: more gain and earlier, softer clipping; smaller: less gain, more headroom.");
-    number (
-        ".rk", "Rk", "Cathode resistor", Kind::resistor, Place::cathodeResistor, ohm, 100.0, 100000.0,
-        { [ref] (const AmpModel& m)
-          {
-              const auto* s = ref.in (m);
-              return s != nullptr ? s->design.cathodeResistorOhms : 0.0;
-          },
-          [ref] (AmpModel& m, double v)
-          {
-              auto* s = ref.in (m);
-              if (s == nullptr)
-                  return;
-              auto& design = s->design;
-              if (design.cathodeBypassed)
+    number (".rk", "Rk", "Cathode resistor", Kind::resistor, Place::cathodeResistor, ohm, 100.0, 100000.0,
+            { [ref] (const AmpModel& m)
               {
-                  // The capacitor stays; its corner moves with the resistor.
-                  const double c = cathodeFarads (design);
-                  design.cathodeResistorOhms = v;
-                  design.cathodeBypassFarads = c;
-                  design.cathodeBypassHz = cornerFor (v, c);
-              }
-              else
-                  design.cathodeResistorOhms = v;
-          } },
-        "Sets the operating point. Larger: the tube runs colder, clips asymmetrically at cutoff (cold clipper); smaller: hotter, earlier grid clipping.");
+                  const auto* s = ref.in (m);
+                  return s != nullptr ? s->design.cathodeResistorOhms : 0.0;
+              },
+              [ref] (AmpModel& m, double v)
+              {
+                  auto* s = ref.in (m);
+                  if (s == nullptr)
+                      return;
+                  auto& design = s->design;
+                  if (design.cathodeBypassed)
+                  {
+                      // The capacitor stays; its corner moves with the resistor.
+                      const double c = cathodeFarads (design);
+                      design.cathodeResistorOhms = v;
+                      design.cathodeBypassFarads = c;
+                      design.cathodeBypassHz = cornerFor (v, c);
+                  }
+                  else
+                      design.cathodeResistorOhms = v;
+              } },
+            "Sets the operating point. Larger: the tube runs colder, clips "
+            "asymmetrically at cutoff (cold clipper); smaller: hotter, earlier "
+            "grid clipping.");
     number (".ckOn", "Ck", "Cathode capacitor fitted", Kind::switchPart, Place::cathodeSwitch, {}, 0.0, 1.0,
             { [ref] (const AmpModel& m)
               {
@@ -234,22 +236,22 @@ void Builder::addStage (StageRef ref, const juce::String& label, const juce::Str
               } },
             "Without the capacitor the cathode resistor feeds back: much less gain, cleaner and more linear.");
     if (d.cathodeBypassed)
-        number (
-            ".ck", "Ck", "Cathode capacitor", Kind::capacitor, Place::cathodeCapacitor, "F", 1e-8, 4.7e-4,
-            { [ref] (const AmpModel& m)
-              {
-                  const auto* s = ref.in (m);
-                  return s != nullptr ? cathodeFarads (s->design) : 0.0;
-              },
-              [ref] (AmpModel& m, double v)
-              {
-                  if (auto* s = ref.in (m))
+        number (".ck", "Ck", "Cathode capacitor", Kind::capacitor, Place::cathodeCapacitor, "F", 1e-8, 4.7e-4,
+                { [ref] (const AmpModel& m)
                   {
-                      s->design.cathodeBypassFarads = v;
-                      s->design.cathodeBypassHz = cornerFor (s->design.cathodeResistorOhms, v);
-                  }
-              } },
-            "Bypasses the cathode resistor for audio. Large: full gain at all frequencies; small: full gain only for the treble, tighter bass.")
+                      const auto* s = ref.in (m);
+                      return s != nullptr ? cathodeFarads (s->design) : 0.0;
+                  },
+                  [ref] (AmpModel& m, double v)
+                  {
+                      if (auto* s = ref.in (m))
+                      {
+                          s->design.cathodeBypassFarads = v;
+                          s->design.cathodeBypassHz = cornerFor (s->design.cathodeResistorOhms, v);
+                      }
+                  } },
+                "Bypasses the cathode resistor for audio. Large: full gain at all "
+                "frequencies; small: full gain only for the treble, tighter bass.")
             .note =
             juce::translate ("With the cathode resistor it sets the frequency above which the stage has full gain.");
     if (d.plateBypassFarads > 0.0)
@@ -261,26 +263,28 @@ void Builder::addStage (StageRef ref, const juce::String& label, const juce::Str
                 designField (ref, &Design::screenResistorOhms),
                 "Feeds the screen grid. Larger: lower screen voltage, less current and gain.");
     if (d.followerHeadroomVolts > 0.0)
-        number (
-            ".cf", label + "b", "Cathode follower: headroom below B+", Kind::setting, Place::follower, "V", 5.0, 150.0,
-            designField (ref, &Design::followerHeadroomVolts),
-            "A second tube half without gain behind the stage: it drives the tone stack with a strong, low-impedance signal and rounds off the top of the waveform. Smaller headroom: it squashes peaks earlier and softer.");
+        number (".cf", label + "b", "Cathode follower: headroom below B+", Kind::setting, Place::follower, "V", 5.0,
+                150.0, designField (ref, &Design::followerHeadroomVolts),
+                "A second tube half without gain behind the stage: it drives the tone stack with a strong, "
+                "low-impedance signal and rounds off the top of the waveform. Smaller headroom: it "
+                "squashes peaks earlier and softer.");
     number (".vb", "B+", "Supply voltage of this stage", Kind::supply, Place::supply, "V", 100.0, 500.0,
             designField (ref, &Design::supplyVolts),
             "Voltage at the plate resistor (a node of the power supply). Higher: more headroom and output swing.");
-    number (
-        ".cc", "Cc", "Coupling capacitor", Kind::capacitor, Place::couplingCapacitor, "F", 1e-10, 1e-6,
-        { [ref] (const AmpModel& m)
-          {
-              const auto* s = ref.in (m);
-              return s != nullptr ? 1.0 / (twoPi * s->design.couplingHz * followingOhms (m, ref)) : 0.0;
-          },
-          [ref] (AmpModel& m, double v)
-          {
-              if (auto* s = ref.in (m))
-                  s->design.couplingHz = 1.0 / (twoPi * v * followingOhms (m, ref));
-          } },
-        "Blocks the plate voltage and passes the signal on. Smaller: less bass into the next stage, tighter distortion; larger: fuller, looser, more blocking.")
+    number (".cc", "Cc", "Coupling capacitor", Kind::capacitor, Place::couplingCapacitor, "F", 1e-10, 1e-6,
+            { [ref] (const AmpModel& m)
+              {
+                  const auto* s = ref.in (m);
+                  return s != nullptr ? 1.0 / (twoPi * s->design.couplingHz * followingOhms (m, ref)) : 0.0;
+              },
+              [ref] (AmpModel& m, double v)
+              {
+                  if (auto* s = ref.in (m))
+                      s->design.couplingHz = 1.0 / (twoPi * v * followingOhms (m, ref));
+              } },
+            "Blocks the plate voltage and passes the signal on. Smaller: less bass "
+            "into the next stage, tighter distortion; larger: fuller, looser, more "
+            "blocking.")
         .note = plugins::i18n::format (
         juce::translate ("The model keeps its corner frequency with the following {ohms} (now {hertz} Hz)."),
         { { "ohms", formatValue (followingOhms (model, ref), ohm) }, { "hertz", juce::String (d.couplingHz, 1) } });

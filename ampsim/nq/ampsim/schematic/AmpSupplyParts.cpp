@@ -72,8 +72,8 @@ void Builder::addInverter (int tubeNumber)
             [] (AmpModel& m, double v) { m.powerAmp.driverGain = v; },
             juce::translate (
                 "How hard the phase inverter drives the power tubes. Higher: the power amp clips earlier."))
-            .note = juce::translate (
-            "This amp's record has no parts for the phase inverter: it is computed as a linear gain, so there is no tube to swap here.");
+            .note = juce::translate ("This amp's record has no parts for the phase inverter: it is computed "
+                                     "as a linear gain, so there is no tube to swap here.");
         return;
     }
 
@@ -169,8 +169,8 @@ void Builder::addSupply()
         const auto index = juce::roundToInt (v);
         m.rectifier = index >= 0 && index < 5 ? rectifierNames[index] : "";
     };
-    rect.help = juce::translate (
-        "A rectifier tube drops more voltage under load: the amp sags and compresses on hard attacks. Silicon stays stiff.");
+    rect.help = juce::translate ("A rectifier tube drops more voltage under load: the amp sags and "
+                                 "compresses on hard attacks. Silicon stays stiff.");
     if (model.controls.rectifier)
     {
         rect.editable = false;
@@ -179,8 +179,8 @@ void Builder::addSupply()
     else if (!coupled)
     {
         rect.editable = false;
-        rect.note = juce::translate (
-            "Only the power amp model \"Coupled\" computes the rectifier as a part. With \"Classic\" use the sag amount below.");
+        rect.note = juce::translate ("Only the power amp model \"Coupled\" computes the rectifier as a "
+                                     "part. With \"Classic\" use the sag amount below.");
     }
     add (std::move (rect));
 
@@ -191,15 +191,17 @@ void Builder::addSupply()
             Place::none, ohm, 5.0, 400.0,
             [] (const AmpModel& m) { return m.windingOhms > 0.0 ? m.windingOhms : referenceSupply (m).windingOhms; },
             [] (AmpModel& m, double v) { m.windingOhms = v; },
-            juce::translate (
-                "The resistance the power supply has to push its current through. Larger: the voltage drops further when you hit hard (more sag, more compression and bloom); smaller: stiff and tight."));
+            juce::translate ("The resistance the power supply has to push its current through. Larger: the voltage "
+                             "drops further when you hit hard (more sag, more compression and bloom); smaller: stiff "
+                             "and tight."));
         addNumber (
             "psu.c1", "C1", juce::translate ("Reservoir capacitor"), Kind::capacitor, Place::none, "F", 8e-6, 4.7e-4,
             [] (const AmpModel& m)
             { return m.reservoirFarads > 0.0 ? m.reservoirFarads : referenceSupply (m).reservoirFarads; },
             [] (AmpModel& m, double v) { m.reservoirFarads = v; },
-            juce::translate (
-                "The energy store behind the rectifier. Larger: holds the voltage longer, tighter bass, slower recovery; smaller: sags sooner and recovers faster. Tube rectifiers tolerate only small values on a real amp (GZ34 up to 60 uF)."));
+            juce::translate ("The energy store behind the rectifier. Larger: holds the voltage longer, tighter bass, "
+                             "slower recovery; smaller: sags sooner and recovers faster. Tube rectifiers tolerate only "
+                             "small values on a real amp (GZ34 up to 60 uF)."));
     }
 
     auto& sag = addNumber (
@@ -208,10 +210,8 @@ void Builder::addSupply()
         [] (AmpModel& m, double v) { m.powerAmp.sagAmount = v; },
         juce::translate ("How far the supply drops under load. Higher: more compression and bloom on hard attacks."));
     sag.editable = !coupled;
-    sag.note =
-        coupled
-            ? juce::translate (
-                  "Not used by the power amp model \"Coupled\": there the sag follows from the parts. Change Rw and C1 above, or the rectifier.")
-            : juce::translate ("A number of the classic power amp model, not a single part.");
+    sag.note = coupled ? juce::translate ("Not used by the power amp model \"Coupled\": there the sag follows "
+                                          "from the parts. Change Rw and C1 above, or the rectifier.")
+                       : juce::translate ("A number of the classic power amp model, not a single part.");
 }
 } // namespace nq::ampsim::schematic

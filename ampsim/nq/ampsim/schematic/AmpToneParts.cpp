@@ -36,17 +36,16 @@ void Builder::addGain (const AmpModel::Channel& record)
     addNumber (
         "gain.pot", "P1", juce::translate ("Gain pot"), Kind::potentiometer, Place::none, ohm, 100000.0, 2200000.0,
         [] (const AmpModel& m) { return m.gainPotOhms; }, [] (AmpModel& m, double v) { m.gainPotOhms = v; },
-        juce::translate (
-            "Total resistance of the gain control: the source the next grid sees. Larger: softer grid clipping and darker with the pot turned down."));
+        juce::translate ("Total resistance of the gain control: the source the next grid sees. "
+                         "Larger: softer grid clipping and darker with the pot turned down."));
     using Channel = AmpModel::Channel;
     if (record.brightFarads > 0.0)
     {
         auto c = channelField (channel, &Channel::brightFarads);
-        addNumber (
-            prefix + ".bright.c", "Cb", juce::translate ("Bright capacitor"), Kind::capacitor, Place::none, "F", 1e-11,
-            1e-8, c.first, c.second,
-            juce::translate (
-                "Across the upper part of the gain pot: passes treble around it, strongest at low gain. Larger: the boost reaches lower."));
+        addNumber (prefix + ".bright.c", "Cb", juce::translate ("Bright capacitor"), Kind::capacitor, Place::none, "F",
+                   1e-11, 1e-8, c.first, c.second,
+                   juce::translate ("Across the upper part of the gain pot: passes treble around it, "
+                                    "strongest at low gain. Larger: the boost reaches lower."));
         if (record.brightShuntOhms > 0.0)
         {
             auto r = channelField (channel, &Channel::brightShuntOhms);
@@ -128,9 +127,11 @@ void Builder::addTone (const AmpModel::Channel& record)
     };
     static const Row rows[] = {
         { "c1", "C1", &Stack::c1, true, false, "Treble capacitor",
-          "Feeds the treble control. Larger: the treble control reaches down into the upper mids, brighter and more forward." },
+          "Feeds the treble control. Larger: the treble control reaches down "
+          "into the upper mids, brighter and more forward." },
         { "r4", "R4", &Stack::r4, false, false, "Slope resistor",
-          "Feeds the bass and mid branch. Smaller: more mids and level, less scoop (33 k in British amps, 56 to 100 k in American ones)." },
+          "Feeds the bass and mid branch. Smaller: more mids and level, less "
+          "scoop (33 k in British amps, 56 to 100 k in American ones)." },
         { "c2", "C2", &Stack::c2, true, false, "Bass capacitor",
           "Sets where the bass control acts. Larger: deeper, fuller bass." },
         { "c3", "C3", &Stack::c3, true, false, "Mid capacitor",

@@ -64,7 +64,7 @@ CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<Buil
       redoButton (rigicons::redo(), juce::translate ("Redo"), false),
       deleteButton (rigicons::remove(), juce::translate ("Delete the selected component or connection"), false),
       expertButton (expertIcon(), juce::translate ("Expert view: all component values"), true),
-      openButton (viewicons::folder(), d->openTooltip(), false), saveButton (rigicons::save(), d->saveTooltip(), false),
+      openButton (ampsim::folder(), d->openTooltip(), false), saveButton (rigicons::save(), d->saveTooltip(), false),
       playButton (playIcon(), d->applyTooltip(), false),
       liveButton (
           liveIcon(),

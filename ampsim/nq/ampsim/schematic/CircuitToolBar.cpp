@@ -74,7 +74,7 @@ CircuitToolBar::CircuitToolBar (bool withAmpTools)
               tool (startFromZeroIcon(),
                     "Start from zero: an empty chassis with only input and speaker output (undo brings the amp back)"),
               tool (rigicons::remove(), "Remove the selected block from the amp"),
-              tool (viewicons::folder(), "Amp files: open or save your own amp as a file (opens the board view)") },
+              tool (ampsim::folder(), "Amp files: open or save your own amp as a file (opens the board view)") },
       ampTools (withAmpTools)
 {
     for (int t = compare; t <= zoomOut; ++t)
@@ -90,8 +90,8 @@ CircuitToolBar::CircuitToolBar (bool withAmpTools)
 
     button3d.setButtonText ("3D");
     button3d.setIcon (rigicons::cube());
-    button3d.setTooltip (juce::translate (
-        "Show the circuit as a 3D view into the open chassis (off: the drawn view). Building the amp works in the drawn view."));
+    button3d.setTooltip (juce::translate ("Show the circuit as a 3D view into the open chassis (off: the drawn "
+                                          "view). Building the amp works in the drawn view."));
     button3d.setClickingTogglesState (true);
     vectorButton.setButtonText ("Vector");
     vectorButton.setIcon (rigicons::vector());

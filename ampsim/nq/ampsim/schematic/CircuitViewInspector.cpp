@@ -228,13 +228,13 @@ void CircuitView::Inspector::showOverview (const schematic::Description& descrip
     }
     juce::String help = description.note.isNotEmpty() ? description.note + "\n\n" : juce::String();
     if (!description.electrical)
-        help += juce::translate (
-            "This effect is computed digitally. It has no electrical model, so there are no parts to change: the blocks show what it does, and its controls are on the front panel.");
+        help += juce::translate ("This effect is computed digitally. It has no electrical model, so "
+                                 "there are no parts to change: the blocks show what it does, and its "
+                                 "controls are on the front panel.");
     else if (changedRows.empty())
-        help +=
-            juce::translate (
-                "Click a part to see what it does and to change it. Every change acts on the amp you are playing right now.") +
-            "\n\n" + juce::translate ("Drag the empty area to move, Ctrl + wheel to zoom.");
+        help += juce::translate ("Click a part to see what it does and to change it. Every change acts "
+                                 "on the amp you are playing right now.") +
+                "\n\n" + juce::translate ("Drag the empty area to move, Ctrl + wheel to zoom.");
     else
         help += juce::translate ("Changed parts are listed above and drawn in orange.");
     helpText.setText (help, false);

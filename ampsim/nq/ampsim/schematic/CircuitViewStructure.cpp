@@ -227,9 +227,8 @@ void CircuitView::structureChanged()
     if (outcome == AmpBench::Outcome::plays)
         showStatus (juce::translate ("The amp is complete and plays."), false);
     else if (outcome == AmpBench::Outcome::becameCustom)
-        showStatus (
-            juce::translate (
-                "This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it."),
-            false);
+        showStatus (juce::translate ("This is now your own amp with one channel (model Amp Builder). The "
+                                     "factory amp is unchanged; undo takes you back to it."),
+                    false);
 }
 } // namespace nq::ampsim

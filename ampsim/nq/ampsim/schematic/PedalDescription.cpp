@@ -183,8 +183,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.unit = ohmUnit;
             part.minimum = std::max (f / 50.0, 1.0);
             part.maximum = std::min (f * 50.0, 1e8);
-            part.help = juce::translate (
-                "A resistor of this circuit. What it does depends on where it sits: gain, bias or a filter corner. Change it and listen.");
+            part.help = juce::translate ("A resistor of this circuit. What it does depends on where it sits: "
+                                         "gain, bias or a filter corner. Change it and listen.");
             part.note = nodeText (fe, false);
             break;
         case capacitor:
@@ -194,8 +194,9 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.unit = "F";
             part.minimum = std::max (f / 50.0, 1e-12);
             part.maximum = std::min (f * 50.0, 1e-3);
-            part.help = juce::translate (
-                "A capacitor of this circuit. In the signal path a smaller value thins the bass; to ground or in a feedback loop a larger value takes away treble.");
+            part.help = juce::translate ("A capacitor of this circuit. In the signal path a smaller value thins "
+                                         "the bass; to ground or in a feedback loop a larger value takes away "
+                                         "treble.");
             part.note = nodeText (fe, false);
             break;
         case inductor:
@@ -236,8 +237,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
                 part.unit = ohmUnit;
                 part.minimum = std::max (f / 10.0, 1.0);
                 part.maximum = std::min (f * 10.0, 2.2e7);
-                part.help = juce::translate (
-                    "Total resistance of this control. A larger pot widens its range; where the knob stands, you set on the front panel.");
+                part.help = juce::translate ("Total resistance of this control. A larger pot widens its range; "
+                                             "where the knob stands, you set on the front panel.");
             }
             break;
         }
@@ -248,8 +249,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.unit = "V";
             part.minimum = std::min (f * 0.5, f * 2.0);
             part.maximum = std::max (f * 0.5, f * 2.0);
-            part.help = juce::translate (
-                "A supply voltage of the pedal. More volts give more headroom: later, harder clipping; a tired battery makes it sag and sputter.");
+            part.help = juce::translate ("A supply voltage of the pedal. More volts give more headroom: later, "
+                                         "harder clipping; a tired battery makes it sag and sputter.");
             part.note = nodeText (fe, false);
             break;
         case diode:
@@ -258,8 +259,8 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.name = named ("D", counters.d);
             part.role = juce::translate ("Diode");
             part.kind = Kind::diode;
-            part.help = juce::translate (
-                "Clips the signal at its forward voltage. Different types on the two sides of a pair clip asymmetrically.");
+            part.help = juce::translate ("Clips the signal at its forward voltage. Different types on the two "
+                                         "sides of a pair clip asymmetrically.");
             part.note = nodeText (fe, false);
             const auto* factoryModel = modelAt (factory.netlist.diodes, fe.model);
             const auto* playedModel = modelAt (played.netlist.diodes, pe.model);
@@ -298,8 +299,9 @@ bool partFor (const CircuitPedal& played, const CircuitPedal& factory, int i, co
             part.name = named ("Q", counters.q);
             part.role = juce::translate ("Transistor: current gain hFE");
             part.kind = Kind::transistor;
-            part.help = juce::translate (
-                "Current gain of this transistor. In a fuzz it sets the bias and how much the circuit clips; low gain sounds softer and gated, high gain hot and saturated.");
+            part.help = juce::translate ("Current gain of this transistor. In a fuzz it sets the bias and how "
+                                         "much the circuit clips; low gain sounds softer and gated, high gain "
+                                         "hot and saturated.");
             part.note = nodeText (fe, true) + (label.isNotEmpty() ? " " + label : juce::String());
             const auto* factoryModel = modelAt (factory.netlist.transistors, fe.model);
             const auto* playedModel = modelAt (played.netlist.transistors, pe.model);

@@ -1,6 +1,6 @@
 #include "nq/ampsim/schematic/ViewIcons.h"
 
-namespace nq::ampsim::viewicons
+namespace nq::ampsim
 {
 juce::Path folder()
 {
@@ -14,4 +14,4 @@ juce::Path folder()
     p.closeSubPath();
     return p;
 }
-} // namespace nq::ampsim::viewicons
+} // namespace nq::ampsim

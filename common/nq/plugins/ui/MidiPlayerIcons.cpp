@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-namespace nq::plugins::ui::playerIcons
+namespace nq::plugins::ui
 {
 namespace
 {
@@ -101,4 +101,4 @@ juce::Path removeIcon()
     addLine (path, { { 0.22f, 0.3f }, { 0.28f, 0.9f }, { 0.72f, 0.9f }, { 0.78f, 0.3f } }, false);
     return path;
 }
-} // namespace nq::plugins::ui::playerIcons
+} // namespace nq::plugins::ui

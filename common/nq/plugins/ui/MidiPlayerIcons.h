@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace nq::plugins::ui::playerIcons
+namespace nq::plugins::ui
 {
 /** The song player's icons, in the unit square with y downwards. The next icon is previous mirrored. */
 juce::Path previousIcon (bool mirrored);
@@ -15,4 +15,4 @@ juce::Path metronomeIcon();
 juce::Path addIcon();
 juce::Path folderIcon();
 juce::Path removeIcon();
-} // namespace nq::plugins::ui::playerIcons
+} // namespace nq::plugins::ui

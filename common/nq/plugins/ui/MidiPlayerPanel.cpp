@@ -10,7 +10,7 @@ namespace nq::plugins::ui
 {
 namespace
 {
-using namespace playerIcons;
+using namespace nq::plugins::ui;
 
 juce::String asTime (double seconds)
 {

@@ -187,18 +187,18 @@ void setRelativeLevels (BodyZone& zone, const std::vector<BodyMode>& modes)
 
 void checkResidual (RangeCheck& check, const MeasuredSignal& residual)
 {
-    if (check.acceptCount ("centres", residual.bandCentres.size(), contentRanges::maxBands) &&
-        check.acceptCount ("times", residual.times.size(), contentRanges::maxTimes) &&
-        check.acceptAll ("centres", residual.bandCentres, contentRanges::frequency) &&
-        check.acceptAll ("times", residual.times, contentRanges::seconds))
+    if (check.acceptCount ("centres", residual.bandCentres.size(), drums::maxBands) &&
+        check.acceptCount ("times", residual.times.size(), drums::maxTimes) &&
+        check.acceptAll ("centres", residual.bandCentres, drums::frequency) &&
+        check.acceptAll ("times", residual.times, drums::seconds))
         for (const auto& row : residual.bands)
-            if (!check.acceptAll ("bandsDeciDb", row, contentRanges::levelDb))
+            if (!check.acceptAll ("bandsDeciDb", row, drums::levelDb))
                 return;
 }
 
 void checkExcitation (RangeCheck& check, const BodyExcitation& excitation)
 {
-    using namespace contentRanges;
+    using namespace nq::drums;
     if (check.acceptAll ("amplitude", excitation.amplitude, amplitude) &&
         check.acceptAll ("earlyAmplitude", excitation.earlyAmplitude, amplitude) &&
         check.acceptAll ("bloom", excitation.bloom, amplitude) &&
@@ -210,7 +210,7 @@ void checkExcitation (RangeCheck& check, const BodyExcitation& excitation)
 /** Every number the body plays with, against its sane range; stops at the first out of it. */
 void checkRanges (RangeCheck& check, const BodyData& body)
 {
-    using namespace contentRanges;
+    using namespace nq::drums;
     if (!check.accept ("sampleRate", body.sampleRate, sampleRate) || !check.accept ("beta", body.beta, nonlinearity) ||
         !check.accept ("wander", body.wander, nonlinearity))
         return;
@@ -225,7 +225,7 @@ void checkRanges (RangeCheck& check, const BodyData& body)
             !check.acceptAll ("decayPerSecond", zone.decayPerSecond, decayRate))
             return;
         for (const auto note : zone.notes)
-            if (!check.accept ("notes", note, contentRanges::note))
+            if (!check.accept ("notes", note, drums::note))
                 return;
         for (const auto& hit : zone.hits)
         {
@@ -292,7 +292,7 @@ std::optional<BodyData> parseBody (const juce::String& text, juce::String& refus
 {
     refusal.clear();
     RangeCheck check;
-    const auto read = files::parseGuardedJson (text.toStdString(), { contentRanges::maxTextBytes, "Body" });
+    const auto read = files::parseGuardedJson (text.toStdString(), { drums::maxTextBytes, "Body" });
     if (!read || !read->isObject())
         return std::nullopt;
     const auto& json = *read;
@@ -313,7 +313,7 @@ std::optional<BodyData> parseBody (const juce::String& text, juce::String& refus
     const auto* modes = json["modes"].getArray();
     if (modes == nullptr || modes->isEmpty())
         return std::nullopt;
-    if (!check.acceptCount ("modes", static_cast<std::size_t> (modes->size()), contentRanges::maxModes))
+    if (!check.acceptCount ("modes", static_cast<std::size_t> (modes->size()), drums::maxModes))
     {
         refusal = check.getProblem();
         return std::nullopt;
@@ -327,7 +327,7 @@ std::optional<BodyData> parseBody (const juce::String& text, juce::String& refus
     const auto* zones = json["zones"].getArray();
     if (zones == nullptr)
         return std::nullopt;
-    if (!check.acceptCount ("zones", static_cast<std::size_t> (zones->size()), contentRanges::maxZones))
+    if (!check.acceptCount ("zones", static_cast<std::size_t> (zones->size()), drums::maxZones))
     {
         refusal = check.getProblem();
         return std::nullopt;
@@ -346,7 +346,7 @@ std::optional<BodyData> parseBody (const juce::String& text, juce::String& refus
 
         if (const auto* hits = zoneValue["hits"].getArray())
         {
-            if (!check.acceptCount ("hits", static_cast<std::size_t> (hits->size()), contentRanges::maxHits))
+            if (!check.acceptCount ("hits", static_cast<std::size_t> (hits->size()), drums::maxHits))
             {
                 refusal = check.getProblem();
                 return std::nullopt;

@@ -15,8 +15,6 @@ struct ContentRange
 
 /** Ranges and counts shared by the body, measured-piece and sample-set readers. Generous for any
     real recording; a file outside them is damaged or hostile and is refused whole. */
-namespace contentRanges
-{
 constexpr ContentRange sampleRate { 8000.0, 384000.0 }; ///< Hz
 constexpr ContentRange frequency { 0.0, 100000.0 }; ///< Hz
 constexpr ContentRange decayRate { 0.0, 100000.0 }; ///< amplitude decay per second
@@ -39,7 +37,6 @@ constexpr std::size_t maxNotes = 128; ///< per zone
 constexpr std::size_t maxBands = 256;
 constexpr std::size_t maxTimes = 100000;
 constexpr std::int64_t maxTextBytes = 64 << 20; ///< a description's JSON text
-} // namespace contentRanges
 
 /** Checks the numbers of one content file and keeps the first that is out of range, worded
     for the log. A reader stops trusting the file as soon as one check fails. */

@@ -58,7 +58,7 @@ MeasuredSignal signalFrom (const juce::var& value)
 
 void checkSignal (RangeCheck& check, const MeasuredSignal& signal)
 {
-    using namespace contentRanges;
+    using namespace nq::drums;
     if (!check.accept ("peak", signal.peak, peak) || !check.acceptCount ("modes", signal.modes.size(), maxModes) ||
         !check.acceptCount ("bandCentres", signal.bandCentres.size(), maxBands) ||
         !check.acceptCount ("times", signal.times.size(), maxTimes) ||
@@ -77,15 +77,15 @@ void checkSignal (RangeCheck& check, const MeasuredSignal& signal)
 /** Every number the piece plays with, against its sane range; stops at the first out of it. */
 void checkRanges (RangeCheck& check, const MeasuredPiece& piece)
 {
-    if (!check.accept ("tune", piece.tune, contentRanges::semitones))
+    if (!check.accept ("tune", piece.tune, drums::semitones))
         return;
     for (const auto& zone : piece.zones)
     {
-        if (!check.accept ("note", zone.note, contentRanges::note))
+        if (!check.accept ("note", zone.note, drums::note))
             return;
         for (const auto& hit : zone.hits)
         {
-            if (!check.accept ("velocity", hit.velocity, contentRanges::velocity))
+            if (!check.accept ("velocity", hit.velocity, drums::velocity))
                 return;
             for (const auto* signal : { &hit.close, &hit.second, &hit.far })
                 checkSignal (check, *signal);
@@ -112,7 +112,7 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce:
 {
     refusal.clear();
     RangeCheck check;
-    const auto read = files::parseGuardedJson (text.toStdString(), { contentRanges::maxTextBytes, "Measured piece" });
+    const auto read = files::parseGuardedJson (text.toStdString(), { drums::maxTextBytes, "Measured piece" });
     if (!read || !read->isObject() || read->isArray())
         return std::nullopt;
     const auto& json = *read;
@@ -122,7 +122,7 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce:
     piece.tune = number (json["tune"]);
     if (const auto* zones = json["zones"].getArray())
     {
-        if (!check.acceptCount ("zones", static_cast<std::size_t> (zones->size()), contentRanges::maxZones))
+        if (!check.acceptCount ("zones", static_cast<std::size_t> (zones->size()), drums::maxZones))
         {
             refusal = check.getProblem();
             return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce:
             zone.note = noteFrom (zoneValue["note"]);
             if (const auto* hits = zoneValue["hits"].getArray())
             {
-                if (!check.acceptCount ("hits", static_cast<std::size_t> (hits->size()), contentRanges::maxHits))
+                if (!check.acceptCount ("hits", static_cast<std::size_t> (hits->size()), drums::maxHits))
                 {
                     refusal = check.getProblem();
                     return std::nullopt;

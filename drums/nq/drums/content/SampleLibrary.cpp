@@ -47,11 +47,10 @@ std::vector<std::int32_t> readNotes (const juce::var& notes, RangeCheck& check)
 {
     std::vector<std::int32_t> result;
     if (const auto* list = notes.getArray();
-        list != nullptr &&
-        check.acceptCount ("notes", static_cast<std::size_t> (list->size()), contentRanges::maxNotes))
+        list != nullptr && check.acceptCount ("notes", static_cast<std::size_t> (list->size()), drums::maxNotes))
         for (const auto& element : *list)
             if (const auto note = finiteNumber (element);
-                note && check.accept ("notes", std::trunc (*note), contentRanges::note))
+                note && check.accept ("notes", std::trunc (*note), drums::note))
                 result.push_back (static_cast<std::int32_t> (*note));
     return result;
 }
@@ -120,21 +119,21 @@ std::shared_ptr<const SamplePiece> SampleLibrary::read (const juce::File& where,
         logRefusedContent (file.getFullPathName(), check.getProblem());
         return nullptr;
     };
-    if (!check.accept ("sampleRate", *rate, contentRanges::sampleRate) ||
-        !check.acceptCount ("zones", static_cast<std::size_t> (zoneList->size()), contentRanges::maxZones))
+    if (!check.accept ("sampleRate", *rate, drums::sampleRate) ||
+        !check.acceptCount ("zones", static_cast<std::size_t> (zoneList->size()), drums::maxZones))
         return refuse();
     for (const auto& zoneValue : *zoneList)
     {
         readNotes (zoneValue.getProperty ("notes", {}), check);
         if (const auto* hitList = zoneValue.getProperty ("hits", {}).getArray();
             hitList != nullptr &&
-            check.acceptCount ("hits", static_cast<std::size_t> (hitList->size()), contentRanges::maxHits))
+            check.acceptCount ("hits", static_cast<std::size_t> (hitList->size()), drums::maxHits))
             for (const auto& hitValue : *hitList)
             {
                 if (const auto power = finiteNumber (hitValue.getProperty ("power", {})))
-                    check.accept ("power", *power, contentRanges::power);
+                    check.accept ("power", *power, drums::power);
                 if (const auto peak = finiteNumber (hitValue.getProperty ("peak", {})))
-                    check.accept ("peak", *peak, contentRanges::peak);
+                    check.accept ("peak", *peak, drums::peak);
             }
         if (check.failed())
             return refuse();

@@ -10,7 +10,8 @@ namespace nq::drums
 class BleedRing
 {
 public:
-    /** Sizes the ring to hold more than minimumLength samples, for blocks up to maximumBlock, and clears it. Allocates. */
+    /** Sizes the ring to hold more than minimumLength samples, for blocks up to maximumBlock, and clears it. Allocates.
+        */
     void prepare (int minimumLength, int maximumBlock);
     void clear() noexcept;
     /** Appends n ≤ maximumBlock samples. */

@@ -51,8 +51,8 @@ EqCurve::EqCurve (juce::AudioProcessorValueTreeState& state, std::size_t strip, 
     if (highCut != nullptr)
         handles.addHandle (*highCut, nullptr, nullptr, theme::textSecondary, "LP");
 
-    handles.setTooltip (juce::translate (
-        "Drag a point: frequency and gain. Mouse wheel: Q. Double-click: gain to 0 dB. HP and LP: low cut and high cut."));
+    handles.setTooltip (juce::translate ("Drag a point: frequency and gain. Mouse wheel: Q. Double-click: gain "
+                                         "to 0 dB. HP and LP: low cut and high cut."));
     handles.onChange = [this] { refresh(); };
     refresh();
     startTimerHz (8);

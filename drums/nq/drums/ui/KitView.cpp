@@ -198,12 +198,12 @@ void KitView::mouseMove (const juce::MouseEvent& event)
     hovered = piece;
     hoveredNote = note;
     if (zone)
-        setTooltip (plugins::i18n::format (
-            juce::translate (
-                "{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, right-click mutes, hi-hat: Shift open, +Ctrl half"),
-            { { "piece", juce::translate (pieceInfo (*piece).name) },
-              { "zone", juce::translate (zone->name) },
-              { "note", juce::String (note) } }));
+        setTooltip (
+            plugins::i18n::format (juce::translate ("{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, "
+                                                    "right-click mutes, hi-hat: Shift open, +Ctrl half"),
+                                   { { "piece", juce::translate (pieceInfo (*piece).name) },
+                                     { "zone", juce::translate (zone->name) },
+                                     { "note", juce::String (note) } }));
     else
         setTooltip ({});
     repaint();

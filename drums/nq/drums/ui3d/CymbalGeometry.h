@@ -20,6 +20,7 @@ struct CymbalShape
 CymbalShape cymbalShape (const CymbalModel& model, float scale);
 /** Height of the plate's upper surface at a radius; the bell's top is at 0. */
 float cymbalSurfaceHeight (const CymbalShape& shape, float radius) noexcept;
-/** The lathed plate in the cymbal frame (axis Y, bell top at y = 0); each vertex's extra is its radius over the plate's, from which the view weighs its flex. */
+/** The lathed plate in the cymbal frame (axis Y, bell top at y = 0); each vertex's extra is its radius over the
+    plate's, from which the view weighs its flex. */
 plugins::ui3d::MeshData cymbalMesh (const CymbalShape& shape);
 } // namespace nq::drums::ui3d

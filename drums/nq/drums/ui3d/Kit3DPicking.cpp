@@ -348,12 +348,12 @@ void Kit3DView::mouseMove (const juce::MouseEvent& event)
         return;
     needsPublish = true;
     if (zone)
-        setTooltip (plugins::i18n::format (
-            juce::translate (
-                "{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, right-click mutes, hi-hat: Shift open, +Ctrl half"),
-            { { "piece", juce::translate (pieceInfo (hit->piece).name) },
-              { "zone", juce::translate (zone->name) },
-              { "note", juce::String (note) } }));
+        setTooltip (
+            plugins::i18n::format (juce::translate ("{piece}: {zone} (note {note}) - click plays this spot; Alt quiet, "
+                                                    "right-click mutes, hi-hat: Shift open, +Ctrl half"),
+                                   { { "piece", juce::translate (pieceInfo (hit->piece).name) },
+                                     { "zone", juce::translate (zone->name) },
+                                     { "note", juce::String (note) } }));
     else
         setTooltip ({});
 }

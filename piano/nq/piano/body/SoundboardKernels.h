@@ -78,9 +78,9 @@ using dsp::lanes::laneSum;
         sums[q] = acc[q];
 }
 
-/** The forces of four samples j0 + s0..s0+3, read from each input's column, projected onto Groups neighbouring groups of eight modes from m0 on:
-    each input's shapes are read once for the four samples and each force once for the groups. Every sum adds
-    the inputs in their order, as one sample and one group at a time would. */
+/** The forces of four samples j0 + s0..s0+3, read from each input's column, projected onto Groups neighbouring groups
+    of eight modes from m0 on: each input's shapes are read once for the four samples and each force once for the
+    groups. Every sum adds the inputs in their order, as one sample and one group at a time would. */
 template <std::size_t Groups>
 [[gnu::always_inline]] inline void projectFour (const float* const* shapes, const float* const* columns,
                                                 std::size_t count, std::size_t j0, std::size_t s0, std::size_t m0,

@@ -137,10 +137,10 @@ GrandPanel::GrandPanel (PianoProcessor& p)
         groupButtons[i].onClick = [this, group] { selectGroup (selectedGroup == group ? Group::None : group); };
     }
 
-    styleButton (
-        lidButton, {}, {},
-        juce::translate (
-            "Lid: click to switch between closed, half open and open. It changes the sound; open also shows strings, frame and soundboard and what is vibrating right now."));
+    styleButton (lidButton, {}, {},
+                 juce::translate ("Lid: click to switch between closed, half open and open. It changes "
+                                  "the sound; open also shows strings, frame and soundboard and what is "
+                                  "vibrating right now."));
     lidButton.onClick = [this] { setLid ((lidState() + 1) % 3); };
 
     refresh (true);

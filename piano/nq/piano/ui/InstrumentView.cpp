@@ -400,8 +400,9 @@ juce::String InstrumentView::getTooltip()
 {
     const auto p = getMouseXYRelative().toFloat();
     if (inside (lidButtonArea, p))
-        return juce::translate (
-            "Lid: click to switch between closed, half open and open. It changes the sound; open also shows strings, frame and soundboard and what is vibrating right now.");
+        return juce::translate ("Lid: click to switch between closed, half open and open. It changes "
+                                "the sound; open also shows strings, frame and soundboard and what is "
+                                "vibrating right now.");
     if (onMicrophone (p))
         return juce::translate (
             "Drag: bass on the left, treble on the right; further up = further away (darker, more room)");

@@ -56,21 +56,21 @@ PanelDescription PianoProcessor::describePanel()
     panel.sections.push_back (
         section ("Strings", { control ("unison", "Unison detune"), control ("inharmonicity", "Inharmonicity"),
                               control ("sustain", "Sustain"), control ("trebleDamping", "Treble damping") }));
-    panel.sections.push_back (section (
-        "Lid, action and touch",
-        { control (
-              "lid", "Lid",
-              "Closed: darker, boxier, quieter and narrower. Half open: in between. Open: the full sound. The switch on the instrument does the same."),
-          control (
-              "actionNoise", "Action noise",
-              "Loudness of the mechanics: keys knocking on the keybed, keys and hammers falling back, dampers and pedal. 0 turns them off."),
-          control ("bassLevel", "Bass strings",
-                   "Level of the low strings: full effect up to C2, fading out towards C3"),
-          control ("trebleLevel", "Treble strings",
-                   "Level of the high strings: full effect from C6 up, fading out towards F#4"),
-          control (
-              "dynamics", "Touch dynamics",
-              "How strongly touch changes loudness and tone. Turn up if your keyboard sends a narrow velocity range.") }));
+    panel.sections.push_back (
+        section ("Lid, action and touch",
+                 { control ("lid", "Lid",
+                            "Closed: darker, boxier, quieter and narrower. Half open: in between. "
+                            "Open: the full sound. The switch on the instrument does the same."),
+                   control ("actionNoise", "Action noise",
+                            "Loudness of the mechanics: keys knocking on the keybed, keys and "
+                            "hammers falling back, dampers and pedal. 0 turns them off."),
+                   control ("bassLevel", "Bass strings",
+                            "Level of the low strings: full effect up to C2, fading out towards C3"),
+                   control ("trebleLevel", "Treble strings",
+                            "Level of the high strings: full effect from C6 up, fading out towards F#4"),
+                   control ("dynamics", "Touch dynamics",
+                            "How strongly touch changes loudness and tone. Turn up if your "
+                            "keyboard sends a narrow velocity range.") }));
     panel.sections.push_back (
         section ("Microphone", { control ("micPosition", "Position"), control ("micDistance", "Distance"),
                                  control ("width", "Stereo width") }));

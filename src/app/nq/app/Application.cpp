@@ -178,7 +178,7 @@ void Application::startNormally()
     create (expressionMapService, "ExpressionMapService", project, tracks, appData.getChildFile ("ExpressionMaps"));
     auto& content =
         create (contentService, "ContentService", appData.getChildFile ("Content"), ContentService::defaultCatalog());
-    create (updateService, "UpdateService", releaseManifestAddress(), juce::String (build::versionNumber()),
+    create (updateService, "UpdateService", releaseManifestAddress(), juce::String (nq::versionNumber()),
             appData.getChildFile ("Updates.txt"), juce::String ("linux-x64"));
     create (libraryService, "LibraryService", plugins, content, sampler, tracks,
             appData.getChildFile ("Bibliothek.json"));

@@ -14,7 +14,7 @@ namespace
 bool runsWithoutWindow (const std::string& argument)
 {
     // The same substring tests as the mode choice: these modes never open a window.
-    for (const auto* headless : { "--scan-plugins", "--bench-playback", "--bench-bake", te::scanworker::commandSwitch })
+    for (const auto* headless : { "--scan-plugins", "--bench-playback", "--bench-bake", te::commandSwitch })
         if (argument.find (headless) != std::string::npos)
             return true;
     return false;

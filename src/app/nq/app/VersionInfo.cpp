@@ -4,10 +4,7 @@
 
 namespace nq::app
 {
-juce::String versionText()
-{
-    return juce::String (build::versionNumber()) + " (beta, " + build::sourceRevision() + ")";
-}
+juce::String versionText() { return juce::String (nq::versionNumber()) + " (beta, " + nq::sourceRevision() + ")"; }
 
-juce::String versionTag() { return juce::String (build::versionNumber()) + "+" + build::sourceRevision(); }
+juce::String versionTag() { return juce::String (nq::versionNumber()) + "+" + nq::sourceRevision(); }
 } // namespace nq::app

@@ -61,8 +61,6 @@ struct ReadBounds
     forms, which parse what they read, are nq/files/GuardedParse.h. */
 Result<std::string> readGuardedText (const std::string& path, const ReadBounds& bounds);
 
-namespace guarded
-{
 template <typename Content>
 const Content& contentOf (const Content& content) noexcept
 {
@@ -89,13 +87,12 @@ auto checkShape (Result<Value>&& read, Shape&& shape)
         return Checked (shape (contentOf (*read)));
     }
 }
-} // namespace guarded
 
 /** readGuardedText followed by the caller's shape check, a callable taking the bytes
     (const std::string&) and returning Result<void> or the Result<T> of the value it builds. */
 template <typename Shape>
 auto readGuardedText (const std::string& path, const ReadBounds& bounds, Shape&& shape)
 {
-    return guarded::checkShape (readGuardedText (path, bounds), std::forward<Shape> (shape));
+    return core::checkShape (readGuardedText (path, bounds), std::forward<Shape> (shape));
 }
 } // namespace nq::core

@@ -10,7 +10,7 @@
 #include <optional>
 #include <sys/resource.h>
 
-namespace nq::core::realtimeKit
+namespace nq::core
 {
 namespace
 {
@@ -277,4 +277,4 @@ Result<int> makeThreadRealtime (pid_t tid, int priority, const Request& request)
         return std::unexpected (made.error());
     return granted;
 }
-} // namespace nq::core::realtimeKit
+} // namespace nq::core

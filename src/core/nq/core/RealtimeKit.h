@@ -12,8 +12,6 @@ namespace nq::core
 /** The client side of RealtimeKit (org.freedesktop.RealtimeKit1), the system service that
     raises a thread of an unprivileged program to real-time priority. libdbus is opened at run
     time, so nothing here is linked against it and a system without it simply has no service. */
-namespace realtimeKit
-{
 /** Where to reach the service and how long to wait for it. */
 struct Request
 {
@@ -27,5 +25,4 @@ struct Request
     and hard) is lowered to the service's RTTimeUSecMax, as the service refuses processes that
     could run longer unchecked. Returns the priority granted, or why not (English, for the log). */
 Result<int> makeThreadRealtime (pid_t tid, int priority, const Request&);
-} // namespace realtimeKit
 } // namespace nq::core

@@ -56,13 +56,13 @@ RealtimePriority::Outcome RealtimePriority::makeCurrentThreadRealtime (int prior
     if (setDirectly (priority))
         return Outcome::direct;
 
-    realtimeKit::Request request;
+    core::Request request;
     {
         std::lock_guard guard (settings().lock);
         request.busAddress = settings().busAddress;
         request.timeout = settings().replyTimeout;
     }
-    const auto granted = realtimeKit::makeThreadRealtime (gettid(), priority, request);
+    const auto granted = core::makeThreadRealtime (gettid(), priority, request);
     if (granted)
     {
         underRealtimeKitLimit = true;

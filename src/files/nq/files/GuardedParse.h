@@ -33,23 +33,23 @@ core::Result<std::unique_ptr<juce::XmlElement>> readGuardedXml (const juce::File
 template <typename Shape>
 auto parseGuardedJson (std::string_view bytes, const ReadBounds& bounds, Shape&& shape)
 {
-    return core::guarded::checkShape (parseGuardedJson (bytes, bounds), std::forward<Shape> (shape));
+    return core::checkShape (parseGuardedJson (bytes, bounds), std::forward<Shape> (shape));
 }
 template <typename Shape>
 auto readGuardedJson (const juce::File& file, const ReadBounds& bounds, Shape&& shape)
 {
-    return core::guarded::checkShape (readGuardedJson (file, bounds), std::forward<Shape> (shape));
+    return core::checkShape (readGuardedJson (file, bounds), std::forward<Shape> (shape));
 }
 template <typename Shape>
 auto parseGuardedXml (std::string_view bytes, const ReadBounds& bounds, Shape&& shape)
 {
-    return core::guarded::checkShape (parseGuardedXml (bytes, bounds),
-                                      [&] (const std::unique_ptr<juce::XmlElement>& xml) { return shape (*xml); });
+    return core::checkShape (parseGuardedXml (bytes, bounds),
+                             [&] (const std::unique_ptr<juce::XmlElement>& xml) { return shape (*xml); });
 }
 template <typename Shape>
 auto readGuardedXml (const juce::File& file, const ReadBounds& bounds, Shape&& shape)
 {
-    return core::guarded::checkShape (readGuardedXml (file, bounds),
-                                      [&] (const std::unique_ptr<juce::XmlElement>& xml) { return shape (*xml); });
+    return core::checkShape (readGuardedXml (file, bounds),
+                             [&] (const std::unique_ptr<juce::XmlElement>& xml) { return shape (*xml); });
 }
 } // namespace nq::files

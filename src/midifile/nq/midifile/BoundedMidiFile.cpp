@@ -3,6 +3,7 @@
 #include "nq/core/GuardedRead.h"
 #include "nq/midifile/FrameTiming.h"
 #include "nq/midifile/MidiFileChunks.h"
+#include "nq/midifile/TrackEvents.h"
 
 #include <algorithm>
 #include <array>
@@ -35,46 +36,8 @@ std::size_t countEvents (std::span<const std::uint8_t> bytes, std::size_t limit)
         const bool track = std::memcmp (data + at, "MTrk", 4) == 0;
         at += 8;
         const std::size_t end = length > size - at ? size : at + length;
-        const auto readLength = [&] (std::size_t& p)
-        {
-            std::size_t value = 0;
-            for (int k = 0; k < 4 && p < end; ++k)
-            {
-                const std::uint8_t b = data[p++];
-                value = (value << 7) | (b & 0x7fu);
-                if (b < 0x80)
-                    break;
-            }
-            return value;
-        };
-        std::uint8_t running = 0;
-        for (std::size_t p = at; track && p < end && count <= limit; ++count)
-        {
-            readLength (p);
-            if (p >= end)
-                break;
-            std::uint8_t status = data[p];
-            if (status >= 0x80)
-                ++p;
-            else if (running == 0)
-                break;
-            else
-                status = running;
-            if (status == 0xff)
-            {
-                ++p;
-                p += readLength (p);
-            }
-            else if (status == 0xf0 || status == 0xf7)
-            {
-                p += readLength (p);
-            }
-            else
-            {
-                running = status;
-                p += (status & 0xe0) == 0xc0 ? 1 : 2;
-            }
-        }
+        if (track)
+            walkTrackEvents (data, at, end, [&count, limit] (const TrackEvent&) { return ++count <= limit; });
         at = end;
     }
     return std::min (count, limit + 1);

@@ -7,7 +7,8 @@ namespace nq::midifile
 /** True when a MIDI file's time division counts frames (SMPTE) rather than ticks per quarter note. */
 constexpr bool isFrameTiming (short timeFormat) noexcept { return timeFormat < 0; }
 
-/** The frame rate code of a frame-timed division (its negative high byte): 24, 25, 29 or 30 in files that follow the standard. */
+/** The frame rate code of a frame-timed division (its negative high byte): 24, 25, 29 or 30 in files that follow the
+    standard. */
 constexpr int frameRateCode (short timeFormat) noexcept
 {
     return -static_cast<int> (static_cast<signed char> ((timeFormat >> 8) & 0xff));

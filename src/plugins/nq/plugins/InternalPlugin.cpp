@@ -115,7 +115,8 @@ std::optional<juce::AudioBuffer<float>> InternalPlugin::sidechainOf (juce::Audio
     const auto first = bus->getChannelIndexInProcessBlockBuffer (0);
     const auto count = bus->getNumberOfChannels();
 
-    // A host that hands over fewer channels than the layout promises gets no side-chain rather than a read past the end.
+    // A host that hands over fewer channels than the layout promises gets no side-chain rather than a read past the
+    // end.
     if (first < 0 || first + count > buffer.getNumChannels())
         return std::nullopt;
 

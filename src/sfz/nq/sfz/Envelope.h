@@ -6,8 +6,8 @@ struct Region;
 
 /** The amplitude envelope of a voice (ampeg_*): delay, attack linear in
     amplitude from the start level, hold, decay linear in dB to the sustain
-    level (to -80 dB for a sustain of 0, which ends the voice), and a release linear in dB that reaches -80 dB after the release
-    time, where the voice ends. A fast release fades linearly to silence
+    level (to -80 dB for a sustain of 0, which ends the voice), and a release linear in dB that reaches -80 dB after the
+    release time, where the voice ends. A fast release fades linearly to silence
     within 64 samples. Audio thread; no allocation. */
 class Envelope
 {

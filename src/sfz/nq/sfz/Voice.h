@@ -54,7 +54,8 @@ private:
     std::int64_t fileIndex (std::int64_t i) const noexcept;
     std::int64_t sequenceEnd() const noexcept;
     bool gather (std::int64_t first, int count, PlayState& state, RenderScratch& scratch) noexcept;
-    /** The gathered frames read through the kernel at the voice's speed, times the envelope levels; returns the frames made. */
+    /** The gathered frames read through the kernel at the voice's speed, times the envelope levels; returns the frames
+        made. */
     template <int channels>
     int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, const SincTable& sinc,
                      RenderScratch& scratch) noexcept;

@@ -8,8 +8,8 @@ namespace nq::test
 {
 /** A private JACK server on the dummy backend (by default 4 inputs, 4 outputs; 48 kHz,
     256 frames) that runs in real time without any sound hardware. By default the server runs
-    without real-time scheduling, so that it starts on any machine; a benchmark asks for it. JACK clients of this process find
-    it through JACK_DEFAULT_SERVER; the server is stopped by its pid when this goes. */
+    without real-time scheduling, so that it starts on any machine; a benchmark asks for it. JACK clients of this
+    process find it through JACK_DEFAULT_SERVER; the server is stopped by its pid when this goes. */
 class JackDummyServer
 {
 public:

@@ -47,7 +47,8 @@ void setValue (OtaCascadeComponents&, int index, double value) noexcept;
 /** Index of the first part that is not finite or out of its range (bounds inclusive); -1 when all are valid. */
 int validate (const OtaCascadeComponents&) noexcept;
 
-/** The same circuit as a netlist for the general simulator: 16 nodes, output 13, OTAs 0-3 the stages, 4 the resonance. */
+/** The same circuit as a netlist for the general simulator: 16 nodes, output 13, OTAs 0-3 the stages, 4 the resonance.
+    */
 dsp::circuit::Topology buildTopology (const OtaCascadeComponents&);
 
 double dividerRatio (const OtaCascadeComponents&, int stage) noexcept;

@@ -194,10 +194,11 @@ struct Coefficients
     V stageLoss[4]; // 1 + step leak
     V stepLeak[4]; // step leak
     V diagonalGain[4]; // step divider / (2 VT): the diagonal's slope term per amp of cutoff bias
-    V couplingGain
-        [4]; // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
+    // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
+    V couplingGain[4];
     V scaledAttenuation, scaledResistance, scaledRatio; // each / (2 VT)
-    V inputSlopeGain; // inputAttenuation / divider[0]: stage 1's current per volt of input, per its diagonal's slope term
+    // inputAttenuation / divider[0]: stage 1's current per volt of input, per its diagonal's slope term
+    V inputSlopeGain;
     M plain;
 };
 

@@ -58,7 +58,8 @@ enum class ModTarget : std::int32_t
     numModTargets
 };
 
-/** The value a target takes for its unmodulated base value and summed modulation, limited to the base parameter's range. */
+/** The value a target takes for its unmodulated base value and summed modulation, limited to the base parameter's
+    range. */
 float modulated (ModTarget target, float base, float modulation) noexcept;
 
 /** The target's index as a plain int (arrays are indexed by it). */

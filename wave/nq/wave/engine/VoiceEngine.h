@@ -24,8 +24,8 @@
 namespace nq::wave::engine
 {
 /** Ondrel's sound engine: eight voice slots, note bookkeeping, the filter bank and output stage handed over
-    from the message thread through the core's retiring swap, and the chain after the voices. Audio thread: settings, notes, render.
-    Message thread: prepare, submit, collectGarbage, destruction. Getters: any thread. */
+    from the message thread through the core's retiring swap, and the chain after the voices. Audio thread: settings,
+    notes, render. Message thread: prepare, submit, collectGarbage, destruction. Getters: any thread. */
 class VoiceEngine
 {
 public:

@@ -1,6 +1,6 @@
 #include "nq/wave/presets/PresetGroups.h"
 
-namespace nq::wave::presets::groups
+namespace nq::wave::presets
 {
 namespace
 {
@@ -116,4 +116,4 @@ FactoryPreset make (std::string name, std::string category, std::initializer_lis
         p.values.insert (p.values.end(), g.begin(), g.end());
     return p;
 }
-} // namespace nq::wave::presets::groups
+} // namespace nq::wave::presets

@@ -7,7 +7,7 @@
 #include <string>
 
 // The group builders the preset table is written with: one per section of the synthesizer.
-namespace nq::wave::presets::groups
+namespace nq::wave::presets
 {
 using Group = std::vector<std::pair<std::string, float>>;
 
@@ -31,7 +31,7 @@ Group reverb (float mix, float size, float damping);
 
 FactoryPreset make (std::string name, std::string category, std::initializer_list<std::string> tags,
                     std::array<std::string, 4> macroNames, std::initializer_list<Group> groups);
-} // namespace nq::wave::presets::groups
+} // namespace nq::wave::presets
 
 namespace nq::wave::presets
 {

@@ -2,7 +2,7 @@
 
 namespace nq::wave::presets
 {
-using namespace groups;
+using namespace nq::wave::presets;
 
 void addLeads (std::vector<FactoryPreset>& list)
 {

@@ -2,7 +2,7 @@
 
 namespace nq::wave::presets
 {
-using namespace groups;
+using namespace nq::wave::presets;
 
 void addPlucksAndKeys (std::vector<FactoryPreset>& list)
 {

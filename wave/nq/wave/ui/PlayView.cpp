@@ -100,8 +100,8 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
     addField ("master.voices");
 
     addChoice ("power.mode")
-        ->setTooltip (juce::translate (
-            "Power amp behind the voices: digital passes the signal unchanged, transistor and tube saturate like the real stages"));
+        ->setTooltip (juce::translate ("Power amp behind the voices: digital passes the signal unchanged, "
+                                       "transistor and tube saturate like the real stages"));
     addChoice ("power.transistor");
     addChoice ("power.tube");
     addKnob ("power.drive")
@@ -113,8 +113,8 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
     massSlider.setRotaryParameters (1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi,
                                     true);
     massSlider.setTitle (layout.titleOf ("dizo.amount"));
-    massSlider.setTooltip (juce::translate (
-        "Dizo: makes the sound denser and bigger. Quiet parts, tails and overtones come forward in three bands, the bass tightens to the centre"));
+    massSlider.setTooltip (juce::translate ("Dizo: makes the sound denser and bigger. Quiet parts, tails and "
+                                            "overtones come forward in three bands, the bass tightens to the centre"));
     massAttachment =
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, "dizo.amount", massSlider);
     massSlider.onValueChange = [this] { repaint (massMeterBounds.expanded (60, 20)); };
@@ -169,10 +169,9 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (ow
     addAndMakeVisible (matrixButton);
     addChildComponent (matrixList);
 
-    hint.setText (
-        juce::translate (
-            "Drag a source by its handle onto a knob. Drag the mark under the knob to set the range, double-click removes it"),
-        juce::dontSendNotification);
+    hint.setText (juce::translate ("Drag a source by its handle onto a knob. Drag the mark under the knob "
+                                   "to set the range, double-click removes it"),
+                  juce::dontSendNotification);
     hint.setFont (plugins::ui::makeFont (11.0f));
     hint.setColour (juce::Label::textColourId, theme::textSecondary);
     hint.setJustificationType (juce::Justification::centredRight);

@@ -20,7 +20,7 @@ void PlateFrame::fit (int layoutWidth, int layoutHeight) noexcept
     bodyDepth = plateDepth + 0.05f + 0.012f + 0.135f + 0.012f;
     plateCentreZ = 0.05f - bodyDepth / 2.0f + plateDepth / 2.0f;
     plateMatrix = Mat4::translation (-plateWidth / 2.0f, 0.06f, plateCentreZ + plateDepth / 2.0f) *
-                  Mat4::rotationX (-units::halfPi);
+                  Mat4::rotationX (-wave::ui3d::halfPi);
 }
 
 Mat4 PlateFrame::onPlate (float x, float y, float h) const noexcept
@@ -37,7 +37,7 @@ bool PlateFrame::layoutPointAt (const plugins::ui3d::Ray& ray, juce::Point<float
 {
     if (std::abs (ray.direction.y) < 1e-6f)
         return false;
-    const auto t = (units::baseHeight - ray.origin.y) / ray.direction.y;
+    const auto t = (wave::ui3d::baseHeight - ray.origin.y) / ray.direction.y;
     if (t <= 0.0f)
         return false;
     const auto hit = ray.origin + ray.direction * t;

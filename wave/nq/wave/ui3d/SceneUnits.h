@@ -5,7 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // Small helpers shared by the scene's source files.
-namespace nq::wave::ui3d::units
+namespace nq::wave::ui3d
 {
 /** The plate surface plus the plates: where control bases stand and picking meets the panel. */
 constexpr float baseHeight = 0.0616f;
@@ -17,4 +17,4 @@ inline plugins::ui3d::Vec3 linear (juce::Colour colour)
 {
     return plugins::ui3d::linearFromSrgb (colour.getARGB() & 0xffffffu);
 }
-} // namespace nq::wave::ui3d::units
+} // namespace nq::wave::ui3d

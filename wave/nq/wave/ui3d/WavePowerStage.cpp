@@ -51,7 +51,7 @@ void WavePowerStage::build (kit::Scene& scene, float px, float pz)
         { px, 0.0612f, pz }, cover);
     for (const auto side : { -1.0f, 1.0f })
         kit::addPart (scene, kit::parts::screw (0.0022f),
-                      Mat4::translation (px + 0.052f * side, 0.0624f, pz) * Mat4::rotationX (-units::halfPi));
+                      Mat4::translation (px + 0.052f * side, 0.0624f, pz) * Mat4::rotationX (-wave::ui3d::halfPi));
 
     powerGroups[1].first = static_cast<int> (scene.nodes.size());
     add (

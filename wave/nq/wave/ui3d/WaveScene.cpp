@@ -25,9 +25,9 @@ std::shared_ptr<const kit::MeshData> meshOf (kit::MeshData mesh)
     return std::make_shared<const kit::MeshData> (std::move (mesh));
 }
 
-using units::srgb;
+using wave::ui3d::srgb;
 
-Vec3 accent() { return units::linear (ui::waveAccent); }
+Vec3 accent() { return wave::ui3d::linear (ui::waveAccent); }
 
 bool sameNumber (double a, double b) { return !std::isnan (a) && !std::isnan (b) && a == b; }
 } // namespace

@@ -18,7 +18,7 @@ namespace
 {
 namespace kit = plugins::ui3d;
 
-using units::linear;
+using wave::ui3d::linear;
 constexpr float plugHeight = 0.013f;
 
 std::shared_ptr<const kit::MeshData> plugMesh()
@@ -233,7 +233,7 @@ void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
     const auto ray = rayForPoint ? rayForPoint (event.position) : lastRay;
     if (std::abs (ray.direction.y) >= 1e-6f)
     {
-        const auto t = (units::baseHeight - ray.origin.y) / ray.direction.y;
+        const auto t = (wave::ui3d::baseHeight - ray.origin.y) / ray.direction.y;
         if (t > 0.0f)
             cables.setEnd (ray.origin + ray.direction * t);
     }

@@ -24,8 +24,8 @@ namespace kit = plugins::ui3d;
 namespace theme = plugins::ui::theme;
 using Kind = ui::LayoutControl::Kind;
 
-using units::linear;
-using units::srgb;
+using wave::ui3d::linear;
+using wave::ui3d::srgb;
 
 float knobSizeOf (Kind kind)
 {

@@ -66,7 +66,7 @@ int WaveScene::controlAt (const Ray& ray)
         }
 
         // Printed controls only where nothing standing above the plate was hit in front of it.
-        const auto plateT = (units::baseHeight - ray.origin.y) / ray.direction.y;
+        const auto plateT = (wave::ui3d::baseHeight - ray.origin.y) / ray.direction.y;
         juce::Point<float> point;
         if (plateT > 0.0f && plateT < best && layoutPointAt (ray, point))
         {

@@ -19,8 +19,8 @@ namespace nq::dsp::circuit
 namespace
 {
 using namespace junctionlaw;
-using namespace otalaw;
-using otalaw::tanhOf; // beside the two-lane form below
+using namespace nq::dsp::circuit;
+using dsp::circuit::tanhOf; // beside the two-lane form below
 
 using poly::Doubles;
 

@@ -65,11 +65,11 @@ void prepareDevice (Device& device) noexcept;
 /** Fills the device's port currents and its slope block for its port voltages. */
 void evaluateDevice (const Device& device, const double* voltages, double* currents, double* slopes) noexcept;
 
-/** evaluateDevice for every device (each prepared by prepareDevice), their ports and slope blocks laid out one after another as
-    each device's firstPort and slopeOffset say, in one pass (the same values). With `wide` it runs in AVX2's instructions
-    where the processor has them (the same values again; tests turn it off to compare). With `sideBySide` the OTAs and JFETs
-    marked so go two at a time (the same values once more); without it each goes on its own, and a pass over devices that
-    have no such pairs keeps to its plain loop. */
+/** evaluateDevice for every device (each prepared by prepareDevice), their ports and slope blocks laid out one after
+    another as each device's firstPort and slopeOffset say, in one pass (the same values). With `wide` it runs in AVX2's
+    instructions where the processor has them (the same values again; tests turn it off to compare). With `sideBySide`
+    the OTAs and JFETs marked so go two at a time (the same values once more); without it each goes on its own, and a
+    pass over devices that have no such pairs keeps to its plain loop. */
 void evaluateDevices (std::span<const Device> devices, const double* voltages, double* currents, double* slopes,
                       bool wide = true, bool sideBySide = false) noexcept;
 

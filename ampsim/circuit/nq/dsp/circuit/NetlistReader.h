@@ -32,7 +32,8 @@ namespace nq::dsp::circuit
     one (R, C, L, pot, var, supply); every field of a model entry. Optional:
     "probe" (-1), "b", "c", "d" (0), "value" (0), "control" (-1), "taper" (0;
     0..3 or "linear", "audio", "reverse audio", "toggle"), "model" (0) and the
-    six model lists (empty). See Topology.h for what each model's fields mean. Other keys (such as a part label) are ignored.
+    six model lists (empty). See Topology.h for what each model's fields mean. Other keys (such as a part label) are
+    ignored.
 
     Node numbers, counts and indices are whole numbers; whether they fit the
     circuit is checked by NonlinearCircuit::prepare. Text that is not a JSON

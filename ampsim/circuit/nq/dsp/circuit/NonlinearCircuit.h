@@ -226,9 +226,9 @@ public:
     }
 
     /** With it on, the next prepare of a circuit with op-amps also builds it with its op-amps
-        linear: while every op-amp's input stage stays far from its current limit and its output far from the rails, a sample solves that form, whose ports are
-        only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
-        its limit or a rail is solved again on the full model, which carries on until the op-amps
+        linear: while every op-amp's input stage stays far from its current limit and its output far from the rails, a
+        sample solves that form, whose ports are only the other devices' (a drive's clipping diodes alone). A sample
+        where an op-amp nears its limit or a rail is solved again on the full model, which carries on until the op-amps
         are back well inside. Both share the capacitors' history and the photocells' light. A
         circuit of one op-amp and no other device gets a form with its output stage full too; one of
         two or three op-amps gets a form for each mix of them linear, full, and
@@ -335,7 +335,8 @@ private:
     /** A sample of a circuit of transistors alone whose one-pass sample (portKernel) did not end it
         so: the general sample, or its path on from where the kernel handed it back. */
     double afterPortFormSample (std::span<const double> inputs, PortFormSample::End end, double merit) noexcept;
-    /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a value is not finite. */
+    /** The sample of the linear form alone (aloneNow); false (nothing moved on) when it leaves the op-amp's bounds or a
+        value is not finite. */
     [[gnu::always_inline]] inline bool sampleAloneForm (std::span<const double> inputs, double& output) noexcept;
     /** The sample of the linear form in one pass (watchedNow); false (nothing moved on) when an op-amp
         leaves its linear bounds or a value is not finite: solveInForm then takes it. */

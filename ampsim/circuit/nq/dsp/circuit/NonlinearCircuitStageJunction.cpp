@@ -38,8 +38,8 @@ void OpAmpForm::prepareStageBesidePair (bool oneOutputStage)
 
 StagePairStops NonlinearCircuit::stagePairStops() const noexcept
 {
-    return { loneToleranceScale * portstops::newtonAbsoluteTolerance,
-             loneToleranceScale * portstops::newtonRelativeTolerance, loneTolerance * loneToleranceScale,
+    return { loneToleranceScale * dsp::circuit::newtonAbsoluteTolerance,
+             loneToleranceScale * dsp::circuit::newtonRelativeTolerance, loneTolerance * loneToleranceScale,
              maxIterations };
 }
 

@@ -7,7 +7,7 @@
 
 /** A self-biased OTA's law and its rail clamp's, inline: the devices' pass and a one-pass sample that
     knows its OTA when compiling work them out alike, to the bit. Part of the simulator's inside. */
-namespace nq::dsp::circuit::otalaw
+namespace nq::dsp::circuit
 {
 inline constexpr double otaInputScale = 2.0 * thermalVoltage; // the tanh of a bipolar pair spans 2 VT
 
@@ -87,4 +87,4 @@ inline constexpr double tanhSeriesEnd = 0.125;
     i[0] = clampSiemens * clampKnee * (above - below);
     s[0] = clampSiemens * (up + down);
 }
-} // namespace nq::dsp::circuit::otalaw
+} // namespace nq::dsp::circuit

@@ -38,9 +38,9 @@ struct OtaFormSample::Devices
         double* __restrict slope = s.slope.data();
         double biasSlope = 0.0;
         const double bias = junctionlaw::junction (d[0].p[0], d[0].inverseThermal, port[1], biasSlope);
-        otalaw::selfBiasedOtaRows (bias, biasSlope, otalaw::tanhOf (port[0] / otalaw::otaInputScale), i,
-                                   slope + d[0].slopeOffset);
-        otalaw::railClampRow (d[1], port[2], i + 2, slope + d[1].slopeOffset);
+        dsp::circuit::selfBiasedOtaRows (bias, biasSlope, dsp::circuit::tanhOf (port[0] / dsp::circuit::otaInputScale),
+                                         i, slope + d[0].slopeOffset);
+        dsp::circuit::railClampRow (d[1], port[2], i + 2, slope + d[1].slopeOffset);
         i[3] = junctionlaw::junction (d[2].p[0], d[2].inverseThermal, port[3], slope[d[2].slopeOffset]);
     }
 

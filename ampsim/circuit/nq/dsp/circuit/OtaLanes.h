@@ -17,7 +17,7 @@ namespace nq::dsp::circuit
 [[gnu::always_inline]] inline void otaLanes (const Device* const (&devices)[4], const double* v, double* i,
                                              double* s) noexcept
 {
-    using namespace otalaw;
+    using namespace nq::dsp::circuit;
     using junctionlaw::Quad, junctionlaw::QuadBits, junctionlaw::expOfFour;
     const auto at = [&devices] (std::size_t k) noexcept { return static_cast<std::size_t> (devices[k]->firstPort); };
     const Quad y = Quad { v[at (0)], v[at (1)], v[at (2)], v[at (3)] } / otaInputScale;

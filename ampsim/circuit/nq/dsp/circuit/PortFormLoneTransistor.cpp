@@ -85,8 +85,8 @@ PortFormSample::loneTransistorAvx2 (ReducedForm& f, PortSolver& s, const Circuit
         s.inverse.solveSized<2> (step);
         const auto tooLong = [&] (std::size_t r)
         {
-            return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance +
-                                                     portstops::confirmRelativeTolerance * std::abs (v[r]));
+            return std::abs (step[r]) > stopScale * (dsp::circuit::confirmAbsoluteTolerance +
+                                                     dsp::circuit::confirmRelativeTolerance * std::abs (v[r]));
         };
         ended = !tooLong (0) && !tooLong (1);
         s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, PortSolver::heldMissLimit);

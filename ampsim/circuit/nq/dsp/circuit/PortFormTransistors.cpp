@@ -190,8 +190,8 @@ PortFormSample::transistorsAvx2 (ReducedForm& f, PortSolver& s, const CircuitSta
             const Lanes size = v.lane[q] < 0.0 ? -v.lane[q] : v.lane[q],
                         length = step.lane[q] < 0.0 ? -step.lane[q] : step.lane[q];
             // Not past the stop, as tooLong asks it (a step not a number is not past it).
-            within[q] = !(length > stopScale * (portstops::confirmAbsoluteTolerance +
-                                                portstops::confirmRelativeTolerance * size));
+            within[q] = !(length > stopScale * (dsp::circuit::confirmAbsoluteTolerance +
+                                                dsp::circuit::confirmRelativeTolerance * size));
         }
         ended = U::all (within);
         s.heldMisses = ended ? 0 : std::min (s.heldMisses + 1, PortSolver::heldMissLimit);

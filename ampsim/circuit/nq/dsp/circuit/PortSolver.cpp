@@ -324,15 +324,16 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             {
                 // The Jacobian changes little from one iterate (or sample) to the next: a step through
                 // its last factorisation costs a solve instead of a build and a factorisation.
-                // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest double.
+                // Every unknown is checked (no early exit), so the loop runs as vectors; finite is within the largest
+                // double.
                 bool usable = true, small = true, descended = false;
-                const double chordStop = chordToleranceScale * portstops::chordTolerance;
+                const double chordStop = chordToleranceScale * dsp::circuit::chordTolerance;
                 for (std::size_t r = 0; r < count; ++r)
                 {
                     const double a = std::abs (step[r]);
                     usable = usable & (a <= std::numeric_limits<double>::max());
-                    small = small & (a <= chordStop * (portstops::chordAbsoluteTolerance +
-                                                       portstops::chordRelativeTolerance * std::abs (voltage[r])));
+                    small = small & (a <= chordStop * (dsp::circuit::chordAbsoluteTolerance +
+                                                       dsp::circuit::chordRelativeTolerance * std::abs (voltage[r])));
                 }
                 if (usable && small)
                 {
@@ -401,8 +402,8 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 if (!std::isfinite (step[r]))
                     return SolveOutcome::failed;
                 small = small && std::abs (step[r]) <=
-                                     toleranceScale * (portstops::newtonAbsoluteTolerance +
-                                                       portstops::newtonRelativeTolerance * std::abs (voltage[r]));
+                                     toleranceScale * (dsp::circuit::newtonAbsoluteTolerance +
+                                                       dsp::circuit::newtonRelativeTolerance * std::abs (voltage[r]));
             }
             if (small)
             {

@@ -101,8 +101,8 @@ struct PortSolver::Sized
         solveHeld<n> (s, s.step);
         const auto tooLong = [&] (std::size_t r)
         {
-            return std::abs (step[r]) > stopScale * (portstops::confirmAbsoluteTolerance +
-                                                     portstops::confirmRelativeTolerance * std::abs (voltage[r]));
+            return std::abs (step[r]) > stopScale * (dsp::circuit::confirmAbsoluteTolerance +
+                                                     dsp::circuit::confirmRelativeTolerance * std::abs (voltage[r]));
         };
         if constexpr (idle)
         {
@@ -128,8 +128,8 @@ struct PortSolver::Sized
                 std::memcpy (&st, step + r, sizeof (st));
                 std::memcpy (&v, voltage + r, sizeof (v));
                 const auto past =
-                    (st < 0.0 ? -st : st) > stopScale * (portstops::confirmAbsoluteTolerance +
-                                                         portstops::confirmRelativeTolerance * (v < 0.0 ? -v : v));
+                    (st < 0.0 ? -st : st) > stopScale * (dsp::circuit::confirmAbsoluteTolerance +
+                                                         dsp::circuit::confirmRelativeTolerance * (v < 0.0 ? -v : v));
                 if ((past[0] | past[1] | past[2] | past[3]) != 0)
                     return false;
             }
@@ -151,7 +151,7 @@ struct PortSolver::Sized
         younger the held Jacobian (see the stops' header). */
     [[gnu::always_inline]] static double startLoosening (const PortSolver& s) noexcept
     {
-        return s.heldAge >= 1 ? std::max (portstops::heldStartScale / s.heldAge, 1.0) : 1.0;
+        return s.heldAge >= 1 ? std::max (dsp::circuit::heldStartScale / s.heldAge, 1.0) : 1.0;
     }
 
     /** The scale of the stop a sample's first held step ends on. */

@@ -90,8 +90,8 @@ struct PortSolver::SizedSample
         {
             finite = finite && std::isfinite (step[r]);
             small = small && std::abs (step[r]) <=
-                                 s.toleranceScale * (portstops::newtonAbsoluteTolerance +
-                                                     portstops::newtonRelativeTolerance * std::abs (voltage[r]));
+                                 s.toleranceScale * (dsp::circuit::newtonAbsoluteTolerance +
+                                                     dsp::circuit::newtonRelativeTolerance * std::abs (voltage[r]));
         }
         if (!finite)
             return HeldSampleEnd::failed;
@@ -122,9 +122,9 @@ struct PortSolver::SizedSample
         Sized::solveHeld<n> (s, s.step);
         // As the general loop checks it: every unknown; finite is within the largest double.
         // Through a Jacobian held from a sample before, loosened as a small system's first held step is.
-        const double chordStop = s.chordToleranceScale * portstops::chordTolerance * Sized::startLoosening (s);
+        const double chordStop = s.chordToleranceScale * dsp::circuit::chordTolerance * Sized::startLoosening (s);
         const auto against = portkernels::stepAgainstStop<n> (
-            step, voltage, chordStop, portstops::chordAbsoluteTolerance, portstops::chordRelativeTolerance);
+            step, voltage, chordStop, dsp::circuit::chordAbsoluteTolerance, dsp::circuit::chordRelativeTolerance);
         if (!(against.finite && against.within))
             return HeldSampleEnd::longStep;
         for (std::size_t r = 0; r < n; ++r)

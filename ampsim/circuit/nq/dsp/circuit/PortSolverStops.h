@@ -1,6 +1,6 @@
 #pragma once
 
-namespace nq::dsp::circuit::portstops
+namespace nq::dsp::circuit
 {
 /** Where the port solver's Newton ends, shared by its general loop and its sized sample. Part of the
     simulator's inside. */
@@ -27,4 +27,4 @@ inline constexpr double heldStartScale = 10.0;
 inline constexpr double chordAbsoluteTolerance = 1.0e-9; // volts
 inline constexpr double chordRelativeTolerance = 1.0e-9;
 inline constexpr double chordTolerance = 0.2;
-} // namespace nq::dsp::circuit::portstops
+} // namespace nq::dsp::circuit

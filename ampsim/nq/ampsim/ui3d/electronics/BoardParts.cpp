@@ -5,7 +5,7 @@
 
 namespace nq::ampsim::ui3d::electronics
 {
-using namespace shapes;
+using namespace nq::ampsim::ui3d::electronics;
 namespace materials = plugins::ui3d::materials;
 namespace mesh = plugins::ui3d::mesh;
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace nq::ampsim::ui3d::electronics::shapes
+namespace nq::ampsim::ui3d::electronics
 {
 using plugins::ui3d::Mat4;
 using plugins::ui3d::Material;
@@ -65,4 +65,4 @@ inline Material glass()
 }
 
 inline Mat4 at (float x, float y, float z) { return Mat4::translation (x, y, z); }
-} // namespace nq::ampsim::ui3d::electronics::shapes
+} // namespace nq::ampsim::ui3d::electronics

@@ -8,7 +8,7 @@
 
 namespace nq::ampsim::ui3d::electronics
 {
-using namespace shapes;
+using namespace nq::ampsim::ui3d::electronics;
 namespace materials = plugins::ui3d::materials;
 
 Piece lead (Vec3 from, Vec3 to, const std::string& key)

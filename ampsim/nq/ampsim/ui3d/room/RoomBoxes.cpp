@@ -44,8 +44,6 @@ Material labelMaterial (const juce::Image& image)
 }
 } // namespace
 
-namespace roomboxes
-{
 juce::Image labelImage (const juce::String& text, int height, juce::Colour colour, float fontHeight, float minimumScale)
 {
     juce::Image image (juce::Image::ARGB, 256, height, true);
@@ -109,12 +107,11 @@ void buildBox (std::vector<Node>& nodes, RoomScene::Kind kind, const juce::Strin
     min = { -w / 2, 0.0f, -d / 2 };
     max = { w / 2, h, d / 2 };
 }
-} // namespace roomboxes
 
 Scene RoomScene::makeBoxScene (Kind kind, const juce::String& label, Vec3& min, Vec3& max, bool rack)
 {
     Scene box;
-    roomboxes::buildBox (box.nodes, kind, label.toUpperCase(), min, max, rack);
+    ampsim::ui3d::buildBox (box.nodes, kind, label.toUpperCase(), min, max, rack);
     return box;
 }
 

@@ -46,7 +46,7 @@ std::vector<ProfilePoint> cupProfile()
 }
 } // namespace
 
-float roomgag::tipAngle (float t)
+float tipAngle (float t)
 {
     if (t < 0.0f)
         return 0.0f;
@@ -193,14 +193,15 @@ void RoomScene::composeGag()
     if (!drinksAllowed && signImage != nullptr)
     {
         const auto m = Mat4::translation (signPosition) * Mat4::rotationZ (-0.035f);
-        addNode (nodes,
-                 roomgag::gagMesh ("sign-plate", [] { return mesh::roundedBox (0.46f, 0.34f, 0.004f, 0.002f, 3); }),
-                 materials::metal ({ 0.75f, 0.74f, 0.7f }, 0.5f), m);
+        addNode (
+            nodes,
+            ampsim::ui3d::gagMesh ("sign-plate", [] { return mesh::roundedBox (0.46f, 0.34f, 0.004f, 0.002f, 3); }),
+            materials::metal ({ 0.75f, 0.74f, 0.7f }, 0.5f), m);
         auto print = surfaceMaterial ({ 1, 1, 1 }, 0.45f);
         print.image = signImage;
-        addNode (nodes, roomgag::gagMesh ("sign-print", [] { return mesh::decalQuad (0.456f, 0.336f); }), print,
+        addNode (nodes, ampsim::ui3d::gagMesh ("sign-print", [] { return mesh::decalQuad (0.456f, 0.336f); }), print,
                  m * Mat4::translation (0, 0, 0.0024f));
-        const auto screw = roomgag::gagMesh ("sign-screw", [] { return mesh::sphere (0.006f, 10); });
+        const auto screw = ampsim::ui3d::gagMesh ("sign-screw", [] { return mesh::sphere (0.006f, 10); });
         for (float s : { -1.0f, 1.0f })
             addNode (nodes, screw, materials::metal ({ 0.6f, 0.6f, 0.62f }, 0.3f),
                      m * Mat4::translation (s * 0.208f, 0.148f, 0.003f));
@@ -216,41 +217,44 @@ void RoomScene::composeGag()
         const auto r = vesselRadius (item.drink);
         const auto t = item.gagTime;
         const auto beer = item.drink == 2;
-        const auto c = p * Mat4::translation (s.x - r, s.y, s.z) * Mat4::rotationZ (roomgag::tipAngle (t)) *
+        const auto c = p * Mat4::translation (s.x - r, s.y, s.z) * Mat4::rotationZ (ampsim::ui3d::tipAngle (t)) *
                        Mat4::translation (r, 0, 0);
         if (!item.gone)
         {
             if (beer)
             {
-                addNode (nodes, roomgag::gagMesh ("bottle", [] { return mesh::lathe (bottleProfile(), 28, false); }),
+                addNode (nodes,
+                         ampsim::ui3d::gagMesh ("bottle", [] { return mesh::lathe (bottleProfile(), 28, false); }),
                          materials::plastic ({ 0.16f, 0.07f, 0.015f }, 0.08f), c);
-                addNode (
-                    nodes,
-                    roomgag::gagMesh ("bottle-label", [] { return mesh::cylinder (0.0318f, 0.04f, 0.105f, 28, 0.0f); }),
-                    materials::plastic ({ 0.78f, 0.72f, 0.5f }, 0.6f), c);
-                addNode (
-                    nodes,
-                    roomgag::gagMesh ("bottle-cap", [] { return mesh::cylinder (0.0145f, 0.223f, 0.231f, 16, 0.0f); }),
-                    materials::metal ({ 0.75f, 0.62f, 0.2f }, 0.3f), c);
+                addNode (nodes,
+                         ampsim::ui3d::gagMesh ("bottle-label",
+                                                [] { return mesh::cylinder (0.0318f, 0.04f, 0.105f, 28, 0.0f); }),
+                         materials::plastic ({ 0.78f, 0.72f, 0.5f }, 0.6f), c);
+                addNode (nodes,
+                         ampsim::ui3d::gagMesh ("bottle-cap",
+                                                [] { return mesh::cylinder (0.0145f, 0.223f, 0.231f, 16, 0.0f); }),
+                         materials::metal ({ 0.75f, 0.62f, 0.2f }, 0.3f), c);
             }
             else
             {
                 const auto mug = materials::plastic ({ 0.85f, 0.83f, 0.78f }, 0.25f);
-                addNode (nodes, roomgag::gagMesh ("cup", [] { return mesh::lathe (cupProfile(), 28, false); }), mug, c);
-                addNode (
-                    nodes,
-                    roomgag::gagMesh ("cup-handle", [] { return mesh::roundedBox (0.012f, 0.05f, 0.03f, 0.005f, 3); }),
-                    mug, c * Mat4::translation (0, 0.048f, 0.05f));
+                addNode (nodes, ampsim::ui3d::gagMesh ("cup", [] { return mesh::lathe (cupProfile(), 28, false); }),
+                         mug, c);
+                addNode (nodes,
+                         ampsim::ui3d::gagMesh ("cup-handle",
+                                                [] { return mesh::roundedBox (0.012f, 0.05f, 0.03f, 0.005f, 3); }),
+                         mug, c * Mat4::translation (0, 0.048f, 0.05f));
                 if (t < 0.0f)
-                    addNode (
-                        nodes,
-                        roomgag::gagMesh ("coffee", [] { return mesh::cylinder (0.0355f, 0.0f, 0.002f, 24, 0.0f); }),
-                        materials::plastic ({ 0.05f, 0.022f, 0.008f }, 0.15f), c * Mat4::translation (0, 0.078f, 0));
+                    addNode (nodes,
+                             ampsim::ui3d::gagMesh ("coffee",
+                                                    [] { return mesh::cylinder (0.0355f, 0.0f, 0.002f, 24, 0.0f); }),
+                             materials::plastic ({ 0.05f, 0.022f, 0.008f }, 0.15f),
+                             c * Mat4::translation (0, 0.078f, 0));
             }
         }
         if (t < 0.0f)
             continue;
-        roomgag::addSpill (nodes, item, p, s, t);
+        ampsim::ui3d::addSpill (nodes, item, p, s, t);
     }
 }
 } // namespace nq::ampsim::ui3d

@@ -43,8 +43,8 @@ juce::String RoomGestures::controlName (int id)
                 const auto slot = panel.scene.getMicHandles()[(size_t)(id - micBase)].slot;
                 if (slot == 2)
                     return TRANS ("Room microphones: drag to change their distance to the cab");
-                return TRANS (
-                           "Microphone {number}: drag to move it (position on the speaker, distance), mouse wheel turns it")
+                return TRANS ("Microphone {number}: drag to move it (position on the speaker, "
+                              "distance), mouse wheel turns it")
                     .replace ("{number}", juce::String (slot + 1));
             }
             return {};

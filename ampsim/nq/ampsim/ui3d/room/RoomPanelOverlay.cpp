@@ -126,10 +126,10 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
     const auto hh = juce::jmin (inner, 16.0f);
     g.setColour (juce::Colours::white.withAlpha (0.42f));
     g.setFont (11.0f);
-    g.drawText (
-        TRANS (
-            "Slide a pedal along its row: reorder - drag a device onto another: cable - drag a microphone: move it - click: close-up - drag the floor: turn - W A S D / arrows: fly"),
-        juce::Rectangle<float> (left + 10, top + 6 + inner - hh, juce::jmax (W - 20, 0.0f), hh),
-        juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("Slide a pedal along its row: reorder - drag a device onto another: "
+                       "cable - drag a microphone: move it - click: close-up - drag the "
+                       "floor: turn - W A S D / arrows: fly"),
+                juce::Rectangle<float> (left + 10, top + 6 + inner - hh, juce::jmax (W - 20, 0.0f), hh),
+                juce::Justification::centredLeft, true);
 }
 } // namespace nq::ampsim::ui3d

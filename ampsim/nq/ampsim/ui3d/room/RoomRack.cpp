@@ -138,7 +138,7 @@ void RoomScene::layoutRecorder (const Mat4& rack, int rackItems, float height)
                  materials::plastic (k < 2 ? Vec3 { 0.55f, 0.06f, 0.05f } : Vec3 { 0.75f, 0.75f, 0.72f }, 0.45f),
                  at (x, 0.056f, 0.092f));
         auto print = surfaceMaterial ({ 1.0f, 1.0f, 1.0f }, 0.5f, Surface::none, 1.0f, 1.0f, false);
-        print.image = toImageData (roomboxes::labelImage (labels[k], 80, juce::Colour (0xff101214), 49.6f, 0.7f));
+        print.image = toImageData (ampsim::ui3d::labelImage (labels[k], 80, juce::Colour (0xff101214), 49.6f, 0.7f));
         addNode (layoutNodes, ownMesh (mesh::decalQuad (0.03f, 0.0094f)), print,
                  at (x, 0.0541f, 0.073f) * Mat4::rotationX (-pi / 2));
     }

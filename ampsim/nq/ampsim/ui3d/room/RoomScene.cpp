@@ -170,8 +170,8 @@ void RoomScene::buildItem (Item& item)
         addCabinetExtras (item);
     }
     else
-        roomboxes::buildBox (item.nodes, item.kind, item.title.toUpperCase(), item.boundsMin, item.boundsMax,
-                             item.builtPost);
+        ampsim::ui3d::buildBox (item.nodes, item.kind, item.title.toUpperCase(), item.boundsMin, item.boundsMax,
+                                item.builtPost);
     item.signature = signatureFor (item);
 }
 

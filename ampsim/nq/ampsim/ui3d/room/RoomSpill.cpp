@@ -12,7 +12,7 @@ namespace
 Mat4 scaled (const Mat4& m, Vec3 s) { return m * Mat4::scaling (s); }
 } // namespace
 
-void roomgag::addSpill (std::vector<Node>& nodes, const RoomScene::Item& item, const Mat4& p, Vec3 spot, float t)
+void addSpill (std::vector<Node>& nodes, const RoomScene::Item& item, const Mat4& p, Vec3 spot, float t)
 {
     const auto beer = item.drink == 2;
     const auto liquid =
@@ -23,7 +23,8 @@ void roomgag::addSpill (std::vector<Node>& nodes, const RoomScene::Item& item, c
         const auto e = 1.0f - std::pow (1.0f - juce::jmin (progress, 1.0f), 2.0f);
         const Vec3 f { spot.x - 0.105f, spot.y, spot.z + 0.035f };
         juce::Random random (item.nodeId.hashCode64());
-        const auto film = roomgag::gagMesh ("film", [] { return mesh::cylinder (1.0f, 0.0f, 0.0005f, 28, 0.0004f); });
+        const auto film =
+            ampsim::ui3d::gagMesh ("film", [] { return mesh::cylinder (1.0f, 0.0f, 0.0005f, 28, 0.0004f); });
         const auto blob = [&] (Vec3 c, float rx, float rz, float lift) {
             addNode (nodes, film, liquid,
                      scaled (p * Mat4::translation (c.x, c.y + lift + 0.0003f, c.z), { rx, 1.0f, rz }));
@@ -52,20 +53,22 @@ void roomgag::addSpill (std::vector<Node>& nodes, const RoomScene::Item& item, c
             const auto g = 1.6f * juce::jmin (q, 1.0f);
             const auto z0 = f.z + 0.03f;
             const auto run = (item.boundsMax.z - z0) * juce::jmin (g, 1.0f);
-            addNode (nodes,
-                     roomgag::gagMesh ("rivulet", [] { return mesh::roundedBox (1.0f, 0.0005f, 1.0f, 0.0002f, 2); }),
-                     liquid,
-                     scaled (p * Mat4::translation (f.x + 0.01f, item.boundsMax.y + 0.0005f, z0 + run / 2),
-                             { 0.011f, 1.0f, juce::jmax (run, 0.002f) }));
+            addNode (
+                nodes,
+                ampsim::ui3d::gagMesh ("rivulet", [] { return mesh::roundedBox (1.0f, 0.0005f, 1.0f, 0.0002f, 2); }),
+                liquid,
+                scaled (p * Mat4::translation (f.x + 0.01f, item.boundsMax.y + 0.0005f, z0 + run / 2),
+                        { 0.011f, 1.0f, juce::jmax (run, 0.002f) }));
             if (g > 1.0f)
             {
                 const auto d = (g - 1.0f) * 0.16f / 0.6f;
                 addNode (
-                    nodes, roomgag::gagMesh ("drip", [] { return mesh::roundedBox (1.0f, 1.0f, 0.0006f, 0.0002f, 2); }),
+                    nodes,
+                    ampsim::ui3d::gagMesh ("drip", [] { return mesh::roundedBox (1.0f, 1.0f, 0.0006f, 0.0002f, 2); }),
                     liquid,
                     scaled (p * Mat4::translation (f.x + 0.01f, item.boundsMax.y - d / 2, item.boundsMax.z + 0.0006f),
                             { 0.008f, juce::jmax (d, 0.002f), 1.0f }));
-                addNode (nodes, roomgag::gagMesh ("drop", [] { return mesh::sphere (0.006f, 10); }), liquid,
+                addNode (nodes, ampsim::ui3d::gagMesh ("drop", [] { return mesh::sphere (0.006f, 10); }), liquid,
                          scaled (p * Mat4::translation (f.x + 0.01f, item.boundsMax.y - d, item.boundsMax.z + 0.002f),
                                  { 1.0f, 1.3f, 1.0f }));
             }
@@ -76,7 +79,7 @@ void roomgag::addSpill (std::vector<Node>& nodes, const RoomScene::Item& item, c
             const auto k = t <= 2.0f ? 1.0f : juce::jmax (0.0f, 1.0f - (t - 2.0f) / 6.0f);
             if (k > 0.05f)
             {
-                const auto foam = roomgag::gagMesh ("foam", [] { return mesh::sphere (1.0f, 8); });
+                const auto foam = ampsim::ui3d::gagMesh ("foam", [] { return mesh::sphere (1.0f, 8); });
                 for (int i = 0; i < 16; ++i)
                 {
                     const auto a = 2.0f * pi * random.nextFloat();
@@ -96,7 +99,7 @@ void roomgag::addSpill (std::vector<Node>& nodes, const RoomScene::Item& item, c
     if (t > 0.3f && t < 1.3f)
     {
         juce::Random random ((juce::int64)std::floor (30.0f * t) * 7919 + 13);
-        const auto spark = roomgag::gagMesh ("spark", [] { return mesh::sphere (0.006f, 8); });
+        const auto spark = ampsim::ui3d::gagMesh ("spark", [] { return mesh::sphere (0.006f, 8); });
         const auto width = item.boundsMax.x - item.boundsMin.x;
         for (int i = 0; i < 9; ++i)
         {
@@ -106,14 +109,14 @@ void roomgag::addSpill (std::vector<Node>& nodes, const RoomScene::Item& item, c
             addNode (nodes, spark, materials::light ({ 1.0f, 0.75f, 0.3f }, 9.0f), p * Mat4::translation (x, y, z));
         }
         if (random.nextFloat() < 0.6f)
-            addNode (nodes, roomgag::gagMesh ("flash", [] { return mesh::sphere (0.035f, 12); }),
+            addNode (nodes, ampsim::ui3d::gagMesh ("flash", [] { return mesh::sphere (0.035f, 12); }),
                      materials::light ({ 0.8f, 0.85f, 1.0f }, 14.0f),
                      p * Mat4::translation (cx + 0.3f * (random.nextFloat() - 0.5f), top + 0.03f, cz));
     }
 
     if (t > 0.5f)
     {
-        const auto smoke = roomgag::gagMesh ("smoke", [] { return mesh::sphere (1.0f, 14); });
+        const auto smoke = ampsim::ui3d::gagMesh ("smoke", [] { return mesh::sphere (1.0f, 14); });
         const auto fade = juce::jmin ((t - 0.5f) / 1.5f, 1.0f);
         for (int i = 0; i < 12; ++i)
         {

@@ -352,7 +352,7 @@ template <bool coupling, bool movingCathode, bool shelf, bool bypassedPlate>
         if (solveReady && lowered < static_cast<double> (solveTableSize) - 1.5)
         {
             double t = 0.0;
-            const auto& e = gridSolve[triodeDetail::splitPosition (lowered, t)];
+            const auto& e = gridSolve[dsp::nonlinear::splitPosition (lowered, t)];
             z = (e.constant + t * e.linear) + (t * t) * (e.quadratic + t * e.cubic);
             tabulated = true;
             u = cathodeVolts + z;

@@ -183,8 +183,6 @@ private:
 };
 
 // Inline: every sample of every stage reads the shaped curve.
-namespace triodeDetail
-{
 /** Splits a position p >= -0.5 held as p - 0.5 (below 2^31) into a whole step and the fraction from it
     (0 to 1) by rounding with a large constant, which leaves the whole number in the low bits: the
     per-sample chains would otherwise wait on a conversion to an integer and one back. */
@@ -197,7 +195,6 @@ namespace triodeDetail
     fraction = (lowered + 0.5) - (rounded - rounder);
     return static_cast<std::uint32_t> (bits);
 }
-} // namespace triodeDetail
 
 inline float TriodeStage::shapedValue (double x) const noexcept
 {
@@ -209,7 +206,7 @@ inline float TriodeStage::shapedValue (double x) const noexcept
     if (!(lowered < shapedTableSize - 1.5))
         return shapedBack;
     double f = 0.0;
-    const auto& e = shaped[triodeDetail::splitPosition (lowered, f)];
+    const auto& e = shaped[dsp::nonlinear::splitPosition (lowered, f)];
     return static_cast<float> ((e.linear + 2.0 * e.quadratic * f) * shapedScale);
 }
 
@@ -231,7 +228,7 @@ inline double TriodeStage::builtAntiderivativeAt (double x, double lowered) cons
         return shaped.back().antiderivative +
                static_cast<double> (shapedBack) * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
     double f = 0.0;
-    const auto& e = shaped[triodeDetail::splitPosition (lowered, f)];
+    const auto& e = shaped[dsp::nonlinear::splitPosition (lowered, f)];
     // In two halves, so the square waits on the fraction alone.
     return (e.antiderivative + f * e.linear) + (f * f) * e.quadratic;
 }

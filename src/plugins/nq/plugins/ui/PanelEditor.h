@@ -8,7 +8,8 @@
 namespace nq::plugins::ui
 {
 
-/** The generated editor of a processor: a header with the title and, with several programs, a preset box, above a PanelView. */
+/** The generated editor of a processor: a header with the title and, with several programs, a preset box, above a
+    PanelView. */
 class PanelEditor : public juce::AudioProcessorEditor
 {
 public:

@@ -47,12 +47,12 @@ core::Error midiRefusal (const juce::File& file)
     if (const auto read = midifile::readMidiFile (file))
         if (const auto format = read->getTimeFormat();
             midifile::isFrameTiming (format) && !midifile::frameTicksPerSecond (format))
-            return serviceError (
-                       core::ErrorCode::unsupportedContent,
-                       "The MIDI file counts time in frames at {fps} frames per second and {ticks} ticks per frame, which no MIDI file can: {path}",
-                       { { "fps", juce::String (midifile::frameRateCode (format)) },
-                         { "ticks", juce::String (format & 0xff) },
-                         { "path", pathOf (file) } })
+            return serviceError (core::ErrorCode::unsupportedContent,
+                                 "The MIDI file counts time in frames at {fps} frames per second and "
+                                 "{ticks} ticks per frame, which no MIDI file can: {path}",
+                                 { { "fps", juce::String (midifile::frameRateCode (format)) },
+                                   { "ticks", juce::String (format & 0xff) },
+                                   { "path", pathOf (file) } })
                 .error();
     return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}",
                          { { "path", pathOf (file) } })
@@ -125,10 +125,11 @@ juce::StringArray importNotices (const te::AudioFile& audio, const juce::File& s
     if (info.numChannels > 2)
         notices.add (plugins::i18n::format (
             info.numChannels == 6 || info.numChannels == 8
-                ? TRANS (
-                      "{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB, the LFE channel left out).")
-                : TRANS (
-                      "{file} has {layout}: the track plays it mixed down to stereo by the standard downmix (centre and surrounds at -3 dB)."),
+                ? TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the "
+                         "standard downmix (centre and surrounds at -3 dB, the LFE channel left "
+                         "out).")
+                : TRANS ("{file} has {layout}: the track plays it mixed down to stereo by the "
+                         "standard downmix (centre and surrounds at -3 dB)."),
             { { "file", shownAs.getFileName() }, { "layout", te::downmixLayoutName (info.numChannels) } }));
     return notices;
 }

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-namespace nq::services::pluginGroups
+namespace nq::services
 {
 namespace
 {
@@ -49,4 +49,4 @@ juce::String automaticGroup (bool isInstrument, const juce::String& category, co
 
     return "Sonstige";
 }
-} // namespace nq::services::pluginGroups
+} // namespace nq::services

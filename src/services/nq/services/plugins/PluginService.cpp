@@ -66,7 +66,7 @@ bool PluginService::isTrim (const juce::PluginDescription& description)
     return description.pluginFormatName == "NQ" && description.uniqueId == plugins::TrimProcessor::info().uniqueId;
 }
 
-const juce::StringArray& PluginService::getGroupNames() { return pluginGroups::keys(); }
+const juce::StringArray& PluginService::getGroupNames() { return services::keys(); }
 
 juce::String PluginService::getGroupDisplayName (const juce::String& group)
 {
@@ -182,7 +182,7 @@ juce::Array<PluginInfo> PluginService::collectPlugins (std::optional<bool> instr
         info.hidden = pref.isObject() && (bool)pref["hidden"];
         info.group = pref.isObject() ? pref["group"].toString() : juce::String();
         if (info.group.isEmpty())
-            info.group = pluginGroups::automaticGroup (info.isInstrument, info.category, info.name);
+            info.group = services::automaticGroup (info.isInstrument, info.category, info.name);
 
         if (!info.hidden || includeHidden)
             result.add (info);

@@ -15,7 +15,7 @@
 
 #include <map>
 
-namespace nq::te::EditRecording
+namespace nq::te
 {
 namespace
 {
@@ -360,4 +360,4 @@ juce::Array<Clip*> commit (Edit& edit, RecordingCapture& capture, juce::int64 st
     edit.getUndoManager().beginNewTransaction();
     return clips;
 }
-} // namespace nq::te::EditRecording
+} // namespace nq::te

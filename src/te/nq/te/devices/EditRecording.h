@@ -16,8 +16,6 @@ class WaveInputDevice;
 
 /** The message thread's part of recording: what the armed inputs of an edit record into,
     and the clips a finished recording leaves. */
-namespace EditRecording
-{
 /** Where the recording is placed and what it records, in timeline samples. */
 struct Settings
 {
@@ -54,5 +52,4 @@ juce::int64 getRecordedMidiEnd (const std::vector<RecordedMidiEvent>&, juce::int
 /** Puts what the finished capture recorded into the edit as one undoable transaction;
     MIDI notes still held end at `stopSample`. Returns the new clips. */
 juce::Array<Clip*> commit (Edit&, RecordingCapture&, juce::int64 stopSample);
-} // namespace EditRecording
 } // namespace nq::te

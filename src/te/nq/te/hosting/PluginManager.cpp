@@ -28,9 +28,9 @@ public:
             return true;
 
         auto resultFile = manager.engine.getTemporaryFileManager().getUniqueTempFile ("PluginScanResult", ".xml");
-        auto outcome = scanworker::scanInChildProcess (manager.workerExecutable, format.getName(), fileOrIdentifier,
-                                                       resultFile, manager.scanTimeoutSeconds * 1000, result);
-        if (outcome == scanworker::Outcome::crashed)
+        auto outcome = te::scanInChildProcess (manager.workerExecutable, format.getName(), fileOrIdentifier, resultFile,
+                                               manager.scanTimeoutSeconds * 1000, result);
+        if (outcome == te::Outcome::crashed)
         {
             // Returning false makes the known list blacklist the file.
             juce::Logger::writeToLog ("Plugin-Scan fehlgeschlagen, gesperrt: " + fileOrIdentifier);
@@ -109,7 +109,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginManager::createNewPlugin (const
 
 bool PluginManager::startChildProcessPluginScan (const juce::String& commandLine)
 {
-    if (!scanworker::runRequestFromCommandLine (commandLine))
+    if (!te::runRequestFromCommandLine (commandLine))
         return false;
     if (juce::JUCEApplicationBase::getInstance() != nullptr)
         juce::JUCEApplicationBase::quit();

@@ -5,7 +5,7 @@
 #include "nq/files/FileWrite.h"
 #include "nq/files/GuardedParse.h"
 
-namespace nq::te::scanworker
+namespace nq::te
 {
 namespace
 {
@@ -113,4 +113,4 @@ bool runRequestFromCommandLine (const juce::String& commandLine)
         juce::Logger::writeToLog ("Plugin-Scan: Ergebnis nicht geschrieben: " + resultPath);
     return true;
 }
-} // namespace nq::te::scanworker
+} // namespace nq::te

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace nq::te::scanworker
+namespace nq::te
 {
 /** The switch the scan worker is started with; what follows "=" is the request. */
 inline constexpr const char* commandSwitch = "--nq-plugin-scan-worker=";
@@ -24,4 +24,4 @@ Outcome scanInChildProcess (const juce::File& executable, const juce::String& fo
 /** In the child: when the command line carries a scan request, runs it, writes the
     result and returns true. */
 bool runRequestFromCommandLine (const juce::String& commandLine);
-} // namespace nq::te::scanworker
+} // namespace nq::te

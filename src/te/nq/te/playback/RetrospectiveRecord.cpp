@@ -13,7 +13,7 @@
 #include "nq/te/core/FloatWavHeader.h"
 #include "nq/te/devices/EditInputDevices.h"
 
-namespace nq::te::RetrospectiveRecord
+namespace nq::te
 {
 namespace
 {
@@ -35,13 +35,13 @@ void applyMidi (Edit& edit, MidiInputDevice& device, const juce::Array<AudioTrac
     for (auto& e : events)
         if (auto time = end - (juce::int64)std::llround ((now - e.time) * rate); time >= 0)
             recorded.push_back ({ time, e.message });
-    auto last = EditRecording::getRecordedMidiEnd (recorded, end);
+    auto last = te::getRecordedMidiEnd (recorded, end);
     if (recorded.empty() || last == std::numeric_limits<juce::int64>::min())
         return;
     TimeRange range { (double)recorded.front().time / rate, (double)juce::jmax (end, last) / rate };
     for (auto* track : targets)
         if (auto* clip = track->insertMIDIClip (track->getName(), range, nullptr))
-            EditRecording::addRecordedMidi (*clip, recorded, end, rate, nullptr);
+            te::addRecordedMidi (*clip, recorded, end, rate, nullptr);
 }
 } // namespace
 
@@ -91,12 +91,11 @@ core::Result<void> apply (Edit& edit, EditPlaybackContext* context, bool armedOn
         if (end <= start)
             continue;
 
-        auto file = EditRecording::createFileForNewRecording (edit, *targets.getFirst(),
-                                                              EditRecording::getFileExtension (edit, *device));
+        auto file = te::createFileForNewRecording (edit, *targets.getFirst(), te::getFileExtension (edit, *device));
         if (file == juce::File())
             return core::fail (core::ErrorCode::fileAccess, "Could not create a file for the recording.");
         {
-            auto writer = EditRecording::createWriter (edit, *device, file, rate, snapshot.audio.getNumChannels());
+            auto writer = te::createWriter (edit, *device, file, rate, snapshot.audio.getNumChannels());
             if (writer == nullptr || !writer->writeFromAudioSampleBuffer (snapshot.audio, skip, (int)(length - skip)))
             {
                 writer.reset();
@@ -112,4 +111,4 @@ core::Result<void> apply (Edit& edit, EditPlaybackContext* context, bool armedOn
     }
     return {};
 }
-} // namespace nq::te::RetrospectiveRecord
+} // namespace nq::te

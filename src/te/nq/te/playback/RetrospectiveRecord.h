@@ -10,8 +10,6 @@ class Edit;
 class EditPlaybackContext;
 
 /** Turning what the inputs heard last into clips. Message thread. */
-namespace RetrospectiveRecord
-{
 /** For every wave input of the edit that feeds tracks (armed for one of them, when asked),
     writes its retrospective buffer into a new file and puts a clip of it on each target
     (each armed target, when asked). Heard while the transport played, the audio lands where
@@ -21,5 +19,4 @@ namespace RetrospectiveRecord
 core::Result<void> apply (Edit&, EditPlaybackContext*, bool armedOnly);
 /** The same, `now` being the moment (high-resolution counter seconds) the play cursor is at. */
 core::Result<void> apply (Edit&, EditPlaybackContext*, bool armedOnly, double now);
-} // namespace RetrospectiveRecord
 } // namespace nq::te

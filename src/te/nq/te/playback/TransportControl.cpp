@@ -103,7 +103,7 @@ void TransportControl::finishRecording (bool discard)
     }
     else
     {
-        lastRecordedClips = EditRecording::commit (edit, *capture, stopSample);
+        lastRecordedClips = te::commit (edit, *capture, stopSample);
     }
     capture.reset();
 }
@@ -122,7 +122,7 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
     auto startSeconds = getPosition();
     auto loop = getLoopRange();
 
-    EditRecording::Settings settings;
+    te::Settings settings;
     settings.sampleRate = rate;
     settings.latency = playbackContext->getDeviceLatencySamples();
     settings.rangeStart = toSamples (startSeconds);
@@ -140,7 +140,7 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
         settings.loopEnd = settings.rangeEnd;
     }
     lastRecordedClips.clear();
-    capture = EditRecording::prepare (edit, settings);
+    capture = te::prepare (edit, settings);
 
     // count-in: one or two bars of click before the cursor, at the tempo and signature there
     auto mode = edit.getCountInMode();
@@ -178,7 +178,7 @@ juce::Result TransportControl::applyRetrospectiveRecord (bool armedOnly)
 {
     ensureContextAllocated();
     // The engine's own form of a result is kept at this call: the services read it as such.
-    if (auto applied = RetrospectiveRecord::apply (edit, playbackContext.get(), armedOnly); !applied)
+    if (auto applied = te::apply (edit, playbackContext.get(), armedOnly); !applied)
         return juce::Result::fail (juce::String::fromUTF8 (applied.error().message.c_str()));
     return juce::Result::ok();
 }

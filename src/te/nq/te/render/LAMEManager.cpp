@@ -24,10 +24,10 @@ juce::String currentProgramPath()
     return programPath;
 }
 
-const lame::Library* currentLibrary()
+const te::Library* currentLibrary()
 {
     auto path = currentLibraryPath();
-    return path.isEmpty() ? nullptr : lame::openLibrary (path);
+    return path.isEmpty() ? nullptr : te::openLibrary (path);
 }
 
 bool programUsable (const juce::String& path)
@@ -60,10 +60,10 @@ public:
             return nullptr;
         quality = juce::jlimit (0, getQualityOptions().size() - 1, quality);
         if (auto* lib = currentLibrary())
-            return lame::createLibraryWriter (*lib, out, rate, (int)channels, quality).release();
+            return te::createLibraryWriter (*lib, out, rate, (int)channels, quality).release();
         auto program = currentProgramPath();
         if (programUsable (program))
-            return lame::createProgramWriter (program, out, rate, (int)channels, quality).release();
+            return te::createProgramWriter (program, out, rate, (int)channels, quality).release();
         return nullptr;
     }
 };
@@ -102,7 +102,7 @@ juce::StringArray LAMEManager::getQualityOptions()
                       : i == 9 ? " (smallest)"
                                : ""));
     for (int i = 10; i < 24; ++i)
-        options.add (juce::String (lame::constantBitRateFor (i)) + " Kb/s CBR");
+        options.add (juce::String (te::constantBitRateFor (i)) + " Kb/s CBR");
     return options;
 }
 } // namespace nq::te

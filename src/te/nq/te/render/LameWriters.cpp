@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-namespace nq::te::lame
+namespace nq::te
 {
 namespace
 {
@@ -195,4 +195,4 @@ std::unique_ptr<juce::AudioFormatWriter> createProgramWriter (const juce::String
 {
     return std::make_unique<ProgramWriter> (program, out, rate, channels, qualityIndex);
 }
-} // namespace nq::te::lame
+} // namespace nq::te

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace nq::te::lame
+namespace nq::te
 {
 /** The library's entry points, resolved once per path; every one must be there. */
 struct Library
@@ -35,4 +35,4 @@ std::unique_ptr<juce::AudioFormatWriter> createLibraryWriter (const Library&, ju
                                                               int channels, int qualityIndex);
 std::unique_ptr<juce::AudioFormatWriter> createProgramWriter (const juce::String& program, juce::OutputStream*,
                                                               double rate, int channels, int qualityIndex);
-} // namespace nq::te::lame
+} // namespace nq::te

@@ -69,7 +69,8 @@ struct PlannedRenderJob
 /** The writer for the format, or null when there is none (MP3 without the LAME encoder). */
 juce::AudioFormat* getRenderFormat (EngineBase&, RenderFormat);
 
-/** Fails with the reason (English; invalid request, or not available for a missing encoder) when these render settings cannot be rendered. */
+/** Fails with the reason (English; invalid request, or not available for a missing encoder) when these render settings
+    cannot be rendered. */
 core::Result<void> validateRenderSpecification (Edit&, const RenderSpecification&);
 
 /** The job for valid render settings; null when they are not valid. */

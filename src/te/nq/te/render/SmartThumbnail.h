@@ -34,7 +34,8 @@ public:
     bool isFullyLoaded() const;
     int getNumChannels() const;
 
-    /** Draws every channel, one above the other, for source time start..end; vertical zoom 1 fills the height at full scale. */
+    /** Draws every channel, one above the other, for source time start..end; vertical zoom 1 fills the height at full
+        scale. */
     void drawChannels (juce::Graphics&, juce::Rectangle<int> area, double startTime, double endTime,
                        float verticalZoom);
 

@@ -22,8 +22,8 @@ juce::String buildDay()
 
 const BuildInformation& buildInformation()
 {
-    static const BuildInformation information { build::versionNumber(), NQ_RELEASE_CHANNEL,
-                                                juce::String (build::sourceRevision()).substring (0, 7), buildDay(),
+    static const BuildInformation information { nq::versionNumber(), NQ_RELEASE_CHANNEL,
+                                                juce::String (nq::sourceRevision()).substring (0, 7), buildDay(),
                                                 "linux-x64" };
     return information;
 }

@@ -111,11 +111,10 @@ ContentManagerDialog::ContentManagerDialog (services::ContentService& service, T
         packageRows.push_back (std::move (row));
     }
 
-    introLabel.setText (
-        TRANS (
-            "The libraries come directly from their makers (GitHub) and play in the Plendra. Afterwards their instruments "
-            "appear under Track > Instrument from Library and in the Instrument Browser."),
-        juce::dontSendNotification);
+    introLabel.setText (TRANS ("The libraries come directly from their makers (GitHub) and play in "
+                               "the Plendra. Afterwards their instruments "
+                               "appear under Track > Instrument from Library and in the Instrument Browser."),
+                        juce::dontSendNotification);
     introLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     addAndMakeVisible (introLabel);
 
@@ -123,11 +122,10 @@ ContentManagerDialog::ContentManagerDialog (services::ContentService& service, T
     headingLabel.setFont (juce::Font (14.0f, juce::Font::bold));
     addAndMakeVisible (headingLabel);
 
-    emptyHintLabel.setText (
-        TRANS (
-            "No folder added yet. Add folder takes any folder with SFZ instruments, including its subfolders; the files "
-            "stay where they are."),
-        juce::dontSendNotification);
+    emptyHintLabel.setText (TRANS ("No folder added yet. Add folder takes any folder with SFZ "
+                                   "instruments, including its subfolders; the files "
+                                   "stay where they are."),
+                            juce::dontSendNotification);
     emptyHintLabel.setColour (juce::Label::textColourId, theme::textSecondary);
     emptyHintLabel.setJustificationType (juce::Justification::topLeft);
     addChildComponent (emptyHintLabel);

@@ -128,8 +128,8 @@ void ExportDialog::buildControls()
     addChildComponent (bitDepthBox);
 
     setUpLabel (qualityLabel, TRANS ("Quality"));
-    qualityBox.setTooltip (TRANS (
-        "Higher bitrate = better sound, larger file. 320 kbit/s for MP3 is practically indistinguishable from the original."));
+    qualityBox.setTooltip (TRANS ("Higher bitrate = better sound, larger file. 320 kbit/s for MP3 is "
+                                  "practically indistinguishable from the original."));
     fillQualityChoices();
     addChildComponent (qualityBox);
 
@@ -141,16 +141,16 @@ void ExportDialog::buildControls()
     for (int rate : { 44100, 48000, 88200, 96000 })
         sampleRateBox.addItem (juce::String (rate) + " Hz", rate);
     sampleRateBox.setSelectedId (1, juce::dontSendNotification);
-    sampleRateBox.setTooltip (TRANS (
-        "44100 Hz for CD and most streaming services, 48000 Hz for video. The project is rendered directly at the target rate."));
+    sampleRateBox.setTooltip (TRANS ("44100 Hz for CD and most streaming services, 48000 Hz for video. The "
+                                     "project is rendered directly at the target rate."));
     addChildComponent (sampleRateBox);
 
     setUpLabel (normaliseLabel, TRANS ("Normalize"));
     for (int i = 0; i < exportLayout::numNormaliseChoices; ++i)
         normaliseBox.addItem (TRANS (exportLayout::normaliseChoices[i].text), i + 1);
     normaliseBox.setSelectedId (1, juce::dontSendNotification);
-    normaliseBox.setTooltip (TRANS (
-        "Peak: loudest point to the value. Loudness: measured loudness (LUFS) to the value, the peak stays below -1 dBTP."));
+    normaliseBox.setTooltip (TRANS ("Peak: loudest point to the value. Loudness: measured loudness (LUFS) "
+                                    "to the value, the peak stays below -1 dBTP."));
     addChildComponent (normaliseBox);
 
     ditherToggle.setButtonText (TRANS ("Dither"));
@@ -278,12 +278,12 @@ void ExportDialog::updateVisibility()
 
     juce::String note;
     if (stems)
-        note = TRANS (
-            "Each selected track is rendered on its own with its inserts, without master effects. Groups contain their tracks; "
-            "sidechain sources run along silently.");
+        note = TRANS ("Each selected track is rendered on its own with its inserts, without "
+                      "master effects. Groups contain their tracks; "
+                      "sidechain sources run along silently.");
     else if (midi)
-        note = TRANS (
-            "Type 1 MIDI file: tempo and time signature in the first track, then one track per instrument track. Muted clips are left out.");
+        note = TRANS ("Type 1 MIDI file: tempo and time signature in the first track, then "
+                      "one track per instrument track. Muted clips are left out.");
     else if (!services.exportService.isFormatAvailable (ExportFormat::mp3))
         note = TRANS ("MP3 is off: the libmp3lame library is missing (install the package libmp3lame0).");
     noteLabel.setText (note, juce::dontSendNotification);

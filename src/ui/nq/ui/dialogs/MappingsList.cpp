@@ -63,10 +63,10 @@ void MappingsList::rebuild()
         rows.push_back (std::move (row));
     }
 
-    hint.setText (
-        TRANS (
-            "No mappings yet.\n\nSwitch on MIDI Learn in the toolbar, touch a control in the DAW (plugin window or mixer), then move the control or pad on your controller. The mapping is saved with the project."),
-        juce::dontSendNotification);
+    hint.setText (TRANS ("No mappings yet.\n\nSwitch on MIDI Learn in the toolbar, touch a control in the DAW "
+                         "(plugin window or mixer), then move the control or pad on your controller. The mapping is "
+                         "saved with the project."),
+                  juce::dontSendNotification);
     hint.setVisible (rows.empty());
     removeAll.setEnabled (!rows.empty());
     resized();

@@ -69,16 +69,16 @@ ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& 
     caption (audioModeCaption, TRANS ("Audio recording"));
     audioMode.addItem (TRANS ("Keep takes"), 1);
     audioMode.addItem (TRANS ("Replace"), 2);
-    audioMode.setTooltip (TRANS (
-        "Keep takes: the new recording is on top, earlier ones stay selectable as takes. Replace: clips in the recorded range are replaced."));
+    audioMode.setTooltip (TRANS ("Keep takes: the new recording is on top, earlier ones stay selectable "
+                                 "as takes. Replace: clips in the recorded range are replaced."));
     addAndMakeVisible (audioMode);
 
     caption (midiModeCaption, TRANS ("MIDI recording"));
     midiMode.addItem (TRANS ("New clip"), 1);
     midiMode.addItem (TRANS ("Merge"), 2);
     midiMode.addItem (TRANS ("Replace"), 3);
-    midiMode.setTooltip (TRANS (
-        "New clip: each recording is its own clip. Merge: notes go into the existing clip (overdub). Replace: notes in the range are replaced."));
+    midiMode.setTooltip (TRANS ("New clip: each recording is its own clip. Merge: notes go into the "
+                                "existing clip (overdub). Replace: notes in the range are replaced."));
     addAndMakeVisible (midiMode);
 
     caption (timecodeCaption, TRANS ("Timecode"));
@@ -105,10 +105,9 @@ ProjectSettingsDialog::ProjectSettingsDialog (services::ProjectSettingsService& 
         TRANS ("Automatic backup to Backups/ when there are unsaved changes. Applies to all projects."));
     addAndMakeVisible (autosave);
 
-    note.setText (
-        TRANS (
-            "Format and bit depth apply to new recordings. Existing files with a different rate are converted by the engine during playback."),
-        juce::dontSendNotification);
+    note.setText (TRANS ("Format and bit depth apply to new recordings. Existing files with a "
+                         "different rate are converted by the engine during playback."),
+                  juce::dontSendNotification);
     note.setFont (12.0f);
     note.setColour (juce::Label::textColourId, theme::textSecondary);
     addAndMakeVisible (note);

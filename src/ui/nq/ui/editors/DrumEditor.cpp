@@ -64,8 +64,8 @@ DrumEditor::DrumEditor (Services services)
     titleLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     addChildComponent (titleLabel);
 
-    mapBox.setTooltip (TRANS (
-        "Drum map of the track: names and order of the instruments. \"None\" opens clips of this track in the Key Editor again."));
+    mapBox.setTooltip (TRANS ("Drum map of the track: names and order of the instruments. \"None\" "
+                              "opens clips of this track in the Key Editor again."));
     mapBox.onChange = [this] { chooseMap(); };
     addChildComponent (mapBox);
 

@@ -65,13 +65,12 @@ ListEditor::ListEditor (services::MidiClipService& midiClipsToUse, services::Tim
     noteTable.setRowHeight (22);
     noteTable.setMultipleSelectionEnabled (true);
     noteTable.setColour (juce::ListBox::backgroundColourId, theme::backgroundPanel);
-    noteTable.setTooltip (TRANS (
-        "Double-click a cell to edit it. Position as bar.beat.tick, note as C3 or 60, length in beats (0.25 = sixteenth)."));
+    noteTable.setTooltip (TRANS ("Double-click a cell to edit it. Position as bar.beat.tick, note as C3 "
+                                 "or 60, length in beats (0.25 = sixteenth)."));
 
-    emptyLabel.setText (
-        TRANS (
-            "List Editor: double-clicking a MIDI clip opens it here as well. One row per note, edit values by double-clicking."),
-        juce::dontSendNotification);
+    emptyLabel.setText (TRANS ("List Editor: double-clicking a MIDI clip opens it here as well. One "
+                               "row per note, edit values by double-clicking."),
+                        juce::dontSendNotification);
     emptyLabel.setJustificationType (juce::Justification::centred);
     emptyLabel.setColour (juce::Label::textColourId, theme::textSecondary);
 

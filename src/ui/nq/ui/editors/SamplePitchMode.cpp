@@ -440,14 +440,13 @@ void SamplePitchMode::appendInfoText (juce::String& text) const
     if (message.isNotEmpty())
         text << "  |  " << message;
     else if (analysis != nullptr)
-        text
-            << "  |  "
-            << format (TRANS ("Notes: {count}, selected: {selected}"),
-                       { { "count", juce::String (getNumNotes()) },
-                         { "selected", juce::String ((int)selectedNotes.size()) } })
-            << "  |  "
-            << TRANS (
-                   "Drag a note up or down (Shift: fine), double-click snaps it to the semitone; without a selection the controls apply to all notes");
+        text << "  |  "
+             << format (TRANS ("Notes: {count}, selected: {selected}"),
+                        { { "count", juce::String (getNumNotes()) },
+                          { "selected", juce::String ((int)selectedNotes.size()) } })
+             << "  |  "
+             << TRANS ("Drag a note up or down (Shift: fine), double-click snaps it to the "
+                       "semitone; without a selection the controls apply to all notes");
 }
 
 //==============================================================================

@@ -234,8 +234,8 @@ void TrackLane::pressOnEmptyArea (const juce::MouseEvent& e)
         }
         else if (onMessage)
         {
-            onMessage (TRANS (
-                "The pencil creates MIDI clips and needs an instrument track for that. Create an \"Instrument\" track above."));
+            onMessage (TRANS ("The pencil creates MIDI clips and needs an instrument track for that. "
+                              "Create an \"Instrument\" track above."));
         }
         return;
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace nq::ui::icongeometry
+namespace nq::ui
 {
 
 // Fine enough that a circle of the whole unit square keeps a round edge at several hundred pixels.
@@ -156,4 +156,4 @@ void arrowHead (juce::Path& icon, float tipX, float tipY, float dirX, float dirY
              { { tipX, tipY }, { baseX - uy * half, baseY + ux * half }, { baseX + uy * half, baseY - ux * half } });
 }
 
-} // namespace nq::ui::icongeometry
+} // namespace nq::ui

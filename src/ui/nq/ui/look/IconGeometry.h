@@ -7,7 +7,7 @@
 /** The building blocks of the icons: everything is added to the icon as a filled area in the unit
     square, and every area is added turning the same way, so that overlapping parts of an icon filled
     with the non-zero rule add up instead of cancelling into holes. */
-namespace nq::ui::icongeometry
+namespace nq::ui
 {
 
 /** Thickness of everything in an icon that looks like a line. */
@@ -49,4 +49,4 @@ void plusSign (juce::Path& icon, float centreX, float centreY, float halfSize);
 void arrowHead (juce::Path& icon, float tipX, float tipY, float dirX, float dirY, float length = 0.2f,
                 float width = 0.26f);
 
-} // namespace nq::ui::icongeometry
+} // namespace nq::ui

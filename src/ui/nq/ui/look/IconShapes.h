@@ -4,7 +4,7 @@
 
 /** The drawings of the icon set, in three groups by where they serve. Each adds the icon's areas to an
     empty path and returns false when the icon is not one of its group. */
-namespace nq::ui::iconshapes
+namespace nq::ui
 {
 
 /** Documents, tracks, editing tools, window panels and the transport's first buttons (0 to 27). */
@@ -22,4 +22,4 @@ void addScissors (juce::Path& icon);
 /** A loudspeaker with its cone to the right, on its own or with sound arcs or a cross. */
 void addLoudspeaker (juce::Path& icon, float offsetX);
 
-} // namespace nq::ui::iconshapes
+} // namespace nq::ui

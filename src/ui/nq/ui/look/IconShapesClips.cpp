@@ -1,10 +1,10 @@
 #include "nq/ui/look/IconGeometry.h"
 #include "nq/ui/look/IconShapes.h"
 
-namespace nq::ui::iconshapes
+namespace nq::ui
 {
 
-using namespace icongeometry;
+using namespace nq::ui;
 
 /** Mirrors a drawing left to right; the icons that only point the other way use it. */
 static void addMirrored (juce::Path& icon, juce::Path drawing)
@@ -198,4 +198,4 @@ bool addClipIcon (juce::Path& icon, Icon which)
     }
 }
 
-} // namespace nq::ui::iconshapes
+} // namespace nq::ui

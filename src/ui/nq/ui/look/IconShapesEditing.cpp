@@ -1,10 +1,10 @@
 #include "nq/ui/look/IconGeometry.h"
 #include "nq/ui/look/IconShapes.h"
 
-namespace nq::ui::iconshapes
+namespace nq::ui
 {
 
-using namespace icongeometry;
+using namespace nq::ui;
 
 /** The zigzag through two points that the three automation icons share. */
 static void addAutomationCurve (juce::Path& icon)
@@ -230,4 +230,4 @@ bool addEditingIcon (juce::Path& icon, Icon which)
     }
 }
 
-} // namespace nq::ui::iconshapes
+} // namespace nq::ui

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-namespace nq::ui::iconshapes
+namespace nq::ui
 {
 
-using namespace icongeometry;
+using namespace nq::ui;
 
 /** The circle arrow of undo; redo is its mirror image. */
 static void addUndoArrow (juce::Path& icon)
@@ -243,4 +243,4 @@ bool addProjectIcon (juce::Path& icon, Icon which)
     }
 }
 
-} // namespace nq::ui::iconshapes
+} // namespace nq::ui

@@ -13,8 +13,8 @@ juce::Path makeIconPath (Icon icon)
     if (value < 0 || value >= numIcons)
         return path;
 
-    if (!iconshapes::addProjectIcon (path, icon) && !iconshapes::addEditingIcon (path, icon))
-        iconshapes::addClipIcon (path, icon);
+    if (!ui::addProjectIcon (path, icon) && !ui::addEditingIcon (path, icon))
+        ui::addClipIcon (path, icon);
 
     return path;
 }

@@ -52,10 +52,9 @@ InstrumentBrowser::InstrumentBrowser (services::LibraryService& libraryService)
     list.setColour (juce::ListBox::backgroundColourId, theme::backgroundPanel);
     list.setTooltip (TRANS ("Double-click: new track. Star: favorite. Right-click: tags."));
 
-    emptyHint.setText (
-        TRANS (
-            "Nothing found. The Content Manager downloads libraries, your own presets are made by right-clicking an insert > Presets."),
-        juce::dontSendNotification);
+    emptyHint.setText (TRANS ("Nothing found. The Content Manager downloads libraries, your own "
+                              "presets are made by right-clicking an insert > Presets."),
+                       juce::dontSendNotification);
     emptyHint.setJustificationType (juce::Justification::centred);
     emptyHint.setColour (juce::Label::textColourId, theme::textSecondary);
     addChildComponent (emptyHint);

@@ -66,14 +66,15 @@ PluginLibraryPanel::PluginLibraryPanel (services::PluginService& plugins) : plug
     table.setModel (this);
     table.setRowHeight (26);
     table.setColour (juce::ListBox::backgroundColourId, theme::backgroundPanel);
-    table.setTooltip (juce::translate (juce::String (juce::CharPointer_UTF8 (
-        "Click \xe2\x98\x85: favorite (at the top of the plugin menu). Click Hidden: missing from the menus, but stays in projects that use it."))));
+    table.setTooltip (juce::translate (
+        juce::String (juce::CharPointer_UTF8 ("Click \xe2\x98\x85: favorite (at the top of the plugin menu). Click "
+                                              "Hidden: missing from the menus, but stays in projects that use it."))));
     addAndMakeVisible (table);
 
-    hint.setText (
-        TRANS (
-            "Favorites are at the very top of the plugin menu, below them the categories and all plugins by vendor. New plugins are found by the \"Search and Scan\" tab."),
-        juce::dontSendNotification);
+    hint.setText (TRANS ("Favorites are at the very top of the plugin menu, below them the "
+                         "categories and all plugins by vendor. New plugins are found by the "
+                         "\"Search and Scan\" tab."),
+                  juce::dontSendNotification);
     hint.setColour (juce::Label::textColourId, theme::textSecondary);
     addAndMakeVisible (hint);
 

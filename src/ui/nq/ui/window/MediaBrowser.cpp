@@ -43,10 +43,9 @@ MediaBrowser::MediaBrowser (services::PreviewService& previewService, services::
 
     info.setFont (12.0f);
     info.setColour (juce::Label::textColourId, theme::textSecondary);
-    info.setText (
-        TRANS (
-            "Choose a file (audio or MIDI): waveform and audition appear here. Dragging drops the file into the arrangement."),
-        juce::dontSendNotification);
+    info.setText (TRANS ("Choose a file (audio or MIDI): waveform and audition appear here. "
+                         "Dragging drops the file into the arrangement."),
+                  juce::dontSendNotification);
 
     audition.setOnColour (theme::meterLow);
     audition.onClick = [this] { togglePreview(); };

@@ -198,9 +198,9 @@ void ProjectFileFlow::openReadProject (const juce::File& projectFile, services::
             }
 
             const auto text = plugins::i18n::format (
-                TRANS (
-                    "The project was not closed properly. There is an automatic backup from {time}, newer than the saved "
-                    "version.\n\nThe saved version is kept in the Backups folder in any case."),
+                TRANS ("The project was not closed properly. There is an automatic backup "
+                       "from {time}, newer than the saved "
+                       "version.\n\nThe saved version is kept in the Backups folder in any case."),
                 { { "time", shortTime (*autosave) } });
             auto options = juce::MessageBoxOptions()
                                .withIconType (juce::MessageBoxIconType::WarningIcon)

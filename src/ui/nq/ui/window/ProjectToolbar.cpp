@@ -63,11 +63,10 @@ ProjectToolbar::ProjectToolbar()
       glueToolButton (Icon::glueTube, TRANS ("Glue: join a clip with the one following on the right (4)"), {}),
       zoomToolButton (Icon::zoom, TRANS ("Zoom: click zooms in, Alt+click zooms out (6)"), {}),
       muteToolButton (Icon::speakerMuted, TRANS ("Mute tool: mute a clip and make it audible again (7)"), {}),
-      rangeToolButton (
-          Icon::range,
-          TRANS (
-              "Range tool: drag a time range across tracks; Del deletes, Shift+Del closes the gap, right-click: insert silence, split, loop (2)"),
-          {}),
+      rangeToolButton (Icon::range,
+                       TRANS ("Range tool: drag a time range across tracks; Del deletes, Shift+Del "
+                              "closes the gap, right-click: insert silence, split, loop (2)"),
+                       {}),
       nudgeLeftButton (Icon::moveLeft, TRANS ("Move selected clips one grid step left (Ctrl+Left)"), {}),
       nudgeRightButton (Icon::moveRight, TRANS ("Move selected clips one grid step right (Ctrl+Right)"), {}),
       snapButton (Icon::magnet, TRANS ("Snap: lock to the grid"), {}),
@@ -75,11 +74,11 @@ ProjectToolbar::ProjectToolbar()
       growTracksButton (Icon::rowsLarger, TRANS ("Tracks larger"), {}),
       trackVisibilityButton (Icon::eye, TRANS ("Show and hide tracks (hidden ones keep playing)"), {}),
       inspectorButton (Icon::panelLeft, TRANS ("Inspector on/off: details of the selected track (F2)"), {}),
-      lowerZoneButton (
-          Icon::panelBottom,
-          TRANS (
-              "Lower zone on/off: MixConsole (F3), Keyboard (F4), Key Editor (F5), Media (F6), Sample Editor (F7), Drum Editor (F8), List Editor (F9), Instruments (F10)"),
-          {})
+      lowerZoneButton (Icon::panelBottom,
+                       TRANS ("Lower zone on/off: MixConsole (F3), Keyboard (F4), Key Editor (F5), "
+                              "Media (F6), Sample Editor (F7), Drum Editor (F8), List Editor (F9), "
+                              "Instruments (F10)"),
+                       {})
 {
     // The overview button only mirrors the overview bar, which its action toggles.
     overviewButton.setClickingTogglesState (false);

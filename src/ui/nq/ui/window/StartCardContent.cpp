@@ -17,8 +17,8 @@ plugins::ui::StartCardInfo startCardInfo (const juce::String& languageCode)
 {
     const auto& build = buildInformation();
     const auto& version = build.version;
-    const auto base = products::maker::website() + "/" + languageCode + "/";
-    const auto bugMail = products::maker::bugMail();
+    const auto base = products::website() + "/" + languageCode + "/";
+    const auto bugMail = products::bugMail();
     const auto subject = "Tolvane " + version + " (" + build.commit + ", " + build.platform + ")";
 
     plugins::ui::StartCardInfo info;
@@ -51,7 +51,7 @@ plugins::ui::StartCardInfo startCardInfo (const juce::String& languageCode)
         const auto& [name, description, url] = members[i];
         info.members.push_back ({ name, description, url, products::drawProductLogo (name, memberColours[i]) });
     }
-    info.footer = products::maker::rightsNotice();
+    info.footer = products::rightsNotice();
     info.loadingText = TRANS ("Loading...");
     info.hint = TRANS ("Click anywhere to continue");
     return info;

@@ -50,11 +50,10 @@ TransportBar::TransportBar (Services s)
       addMarkerButton (Icon::markerAdd, TRANS ("Add marker at the cursor (Insert)"), {}),
       playButton (Icon::play, TRANS ("Play (Space)"), {}), stopButton (Icon::stop, TRANS ("Stop (Space)"), {}),
       recordButton (Icon::record, TRANS ("Record on armed tracks (*)"), {}),
-      retrospectiveButton (
-          Icon::retrospective,
-          TRANS (
-              "Retrospective record: bring MIDI played without recording in the last 30 seconds onto the armed tracks (Shift+Num *)"),
-          {}),
+      retrospectiveButton (Icon::retrospective,
+                           TRANS ("Retrospective record: bring MIDI played without recording in the last "
+                                  "30 seconds onto the armed tracks (Shift+Num *)"),
+                           {}),
       loopButton (Icon::loop, TRANS ("Loop on/off; drag a range in the ruler (/)"), {}),
       punchButton (Icon::punch, TRANS ("Punch in/out: record only between locators L and R (I). Turns loop off."), {}),
       preRollButton (Icon::preRoll, {}, TRANS ("Pre")), postRollButton (Icon::postRoll, {}, TRANS ("Post")),
@@ -116,14 +115,12 @@ TransportBar::TransportBar (Services s)
 
     styleField (positionLabel, 18.0f, TRANS ("Position: bar.beat.ticks"));
     styleField (timeLabel, 15.0f, TRANS ("Position in time. Click: choose format (time, timecode, samples)"));
-    styleField (
-        leftLocatorLabel, 13.0f,
-        TRANS (
-            "Left locator (start of loop and punch). Click: jump there (Num 1). Right-click: set to the cursor (Ctrl+Num 1)"));
-    styleField (
-        rightLocatorLabel, 13.0f,
-        TRANS (
-            "Right locator (end of loop and punch). Click: jump there (Num 2). Right-click: set to the cursor (Ctrl+Num 2)"));
+    styleField (leftLocatorLabel, 13.0f,
+                TRANS ("Left locator (start of loop and punch). Click: jump there (Num 1). "
+                       "Right-click: set to the cursor (Ctrl+Num 1)"));
+    styleField (rightLocatorLabel, 13.0f,
+                TRANS ("Right locator (end of loop and punch). Click: jump there (Num 2). "
+                       "Right-click: set to the cursor (Ctrl+Num 2)"));
     styleField (tempoLabel, 15.0f, TRANS ("Tempo in BPM, double-click to edit"));
     styleField (signatureLabel, 15.0f, TRANS ("Time signature, e.g. 4/4 or 6/8, double-click to edit"));
     for (auto* label : { &timeLabel, &leftLocatorLabel, &rightLocatorLabel })
@@ -134,8 +131,10 @@ TransportBar::TransportBar (Services s)
     signatureLabel.onTextChange = [this] { applyTimeSignatureFromLabel(); };
 
     // No engine rule mutes the sound at a given load, so the tooltip promises none.
-    loadLabel.setTooltip (TRANS (
-        "Audio load: share of the time the audio callback computes. From 98 % the engine mutes so nothing hangs. Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build."));
+    loadLabel.setTooltip (
+        TRANS ("Audio load: share of the time the audio callback computes. From 98 % the engine mutes so "
+               "nothing hangs. Remedies: bake tracks, a larger buffer in the audio settings, a release "
+               "build instead of a debug build."));
     loadLabel.setJustificationType (juce::Justification::centredRight);
     loadLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     loadLabel.setColour (juce::Label::textColourId, theme::textSecondary);
@@ -371,10 +370,9 @@ void TransportBar::updateButtons()
     preRollButton.setTooltip (format (
         TRANS ("Pre-roll: {value}. With punch, playback starts this long before the left locator. Click: change"),
         { { "value", rollText (pre) } }));
-    postRollButton.setTooltip (format (
-        TRANS (
-            "Post-roll: {value}. With punch, playback keeps running this long after the right locator, then stops. Click: change"),
-        { { "value", rollText (post) } }));
+    postRollButton.setTooltip (format (TRANS ("Post-roll: {value}. With punch, playback keeps running this long "
+                                              "after the right locator, then stops. Click: change"),
+                                       { { "value", rollText (post) } }));
     const auto countIn = transport.getCountIn();
     countInBox.setSelectedId (countIn == CountIn::oneBar    ? 2
                               : countIn == CountIn::twoBars ? 3

@@ -92,10 +92,13 @@ void SampleRateCheck::check (services::ProjectService& project, services::Projec
     const auto deviceText = juce::String (juce::roundToInt (deviceRate));
     const auto text =
         deviceCanSwitch
-            ? TRANS (
-                  "The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz.\n\nSwitch the audio device? Otherwise the engine converts during playback, and new recordings use the device rate.")
-            : TRANS (
-                  "The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz. The device cannot be switched (under PipeWire/JACK the server decides the rate).\n\nSwitch the project to {deviceRate} Hz? Existing recordings stay unchanged, the engine converts them during playback.");
+            ? TRANS ("The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz.\n\nSwitch the "
+                     "audio device? Otherwise the engine converts during playback, and new recordings use the "
+                     "device rate.")
+            : TRANS ("The project runs at {projectRate} Hz, the audio device at {deviceRate} Hz. The device "
+                     "cannot be switched (under PipeWire/JACK the server decides the rate).\n\nSwitch the "
+                     "project to {deviceRate} Hz? Existing recordings stay unchanged, the engine converts them "
+                     "during playback.");
     const auto message = plugins::i18n::format (text, { { "projectRate", projectText }, { "deviceRate", deviceText } });
 
     auto options = juce::MessageBoxOptions()
@@ -145,8 +148,8 @@ void chooseLanguage (unsigned index, ErrorSink showError)
         juce::MessageBoxOptions()
             .withIconType (juce::MessageBoxIconType::InfoIcon)
             .withTitle (nativeName (language))
-            .withMessage (TRANS (
-                "The new language takes effect the next time Tolvane starts. NQ plugins switch the next time their window opens."))
+            .withMessage (TRANS ("The new language takes effect the next time Tolvane starts. NQ "
+                                 "plugins switch the next time their window opens."))
             .withButton (TRANS ("OK")),
         nullptr);
 }

@@ -27,7 +27,7 @@ void showOutcome (const Outcome& outcome, bool manual, const ErrorSink& showErro
     {
         const auto message = format (
             TRANS ("Tolvane {version} is available (from {date}). Installed version: {installed}."),
-            { { "version", release->version }, { "date", release->date }, { "installed", build::versionNumber() } });
+            { { "version", release->version }, { "date", release->date }, { "installed", nq::versionNumber() } });
         auto options = juce::MessageBoxOptions()
                            .withIconType (juce::MessageBoxIconType::InfoIcon)
                            .withTitle (TRANS ("New version"))
@@ -120,7 +120,7 @@ core::Result<void> toggleAutomaticUpdateCheck (services::UpdateService& service)
     return service.setAutomaticCheckEnabled (!service.isAutomaticCheckEnabled());
 }
 
-void openWebsite (const juce::String& path) { openAddress (products::maker::website() + path); }
+void openWebsite (const juce::String& path) { openAddress (products::website() + path); }
 
 juce::String downloadPagePath()
 {

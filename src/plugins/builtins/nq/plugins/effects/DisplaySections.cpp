@@ -6,7 +6,7 @@
 #include "nq/plugins/ui/FilterScene.h"
 #include "nq/plugins/ui/TimeScenes.h"
 
-namespace nq::plugins::display
+namespace nq::plugins
 {
 
 namespace
@@ -137,4 +137,4 @@ ui::Section compressorCurve (std::function<float (float)> transferDb, std::funct
     return curve;
 }
 
-} // namespace nq::plugins::display
+} // namespace nq::plugins

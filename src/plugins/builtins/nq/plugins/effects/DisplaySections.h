@@ -7,10 +7,11 @@
 #include <functional>
 
 /** The "Display" sections that open the time and modulation effects' panels, each holding one animated scene. */
-namespace nq::plugins::display
+namespace nq::plugins
 {
 
-/** Echo taps: the time or note dragged sideways, the feedback up or down. Without stereo there is no ping-pong or right time. */
+/** Echo taps: the time or note dragged sideways, the feedback up or down. Without stereo there is no ping-pong or right
+    time. */
 ui::Section echo (InternalPlugin& plugin, std::function<float()> delaySeconds, bool stereo);
 
 /** The reverb's decay slope over its pre-delay, decay, damping, early and mix parameters. */
@@ -49,4 +50,4 @@ ui::Section levelHistory (InternalPlugin& plugin, ui::LevelProbe& inputProbe, ui
     detector reads as a dot (none below -59 dB). */
 ui::Section compressorCurve (std::function<float (float)> transferDb, std::function<float()> levelDb);
 
-} // namespace nq::plugins::display
+} // namespace nq::plugins

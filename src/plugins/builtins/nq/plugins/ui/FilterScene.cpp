@@ -10,8 +10,6 @@
 namespace nq::plugins::ui
 {
 
-namespace filterscene
-{
 float qFor (float resonancePercent) noexcept
 {
     const auto r = resonancePercent / 100.0f;
@@ -56,7 +54,6 @@ juce::String cutoffText (float hz)
         return juce::String (hz / 1000.0f, 2) + " kHz";
     return juce::String (juce::roundToInt (hz)) + " Hz";
 }
-} // namespace filterscene
 
 std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState& state, FilterOptions options)
 {
@@ -72,13 +69,13 @@ std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState&
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight(), bottom = y + h;
         const auto fc = cutoff != nullptr ? juce::jlimit (20.0f, 20000.0f, plainValue (*cutoff)) : 1000.0f;
-        const auto q = resonance != nullptr ? filterscene::qFor (plainValue (*resonance)) : 2.34f;
+        const auto q = resonance != nullptr ? plugins::ui::qFor (plainValue (*resonance)) : 2.34f;
         const auto kind = type != nullptr ? juce::roundToInt (plainValue (*type)) : 0;
         const auto xOf = [&] (float f) { return x + w * std::log (f / 20.0f) / std::log (1000.0f); };
         const auto yOfDb = [&] (float dB) { return y + h * juce::jlimit (0.0f, 1.0f, (24.0f - dB) / 72.0f); };
         const auto yAt = [&] (float f)
         {
-            const auto dB = filterscene::responseDb (kind, f, fc, q);
+            const auto dB = plugins::ui::responseDb (kind, f, fc, q);
             if (!dB)
                 return bottom;
             return std::isinf (*dB) ? y : yOfDb (*dB);
@@ -123,7 +120,7 @@ std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState&
         g.setColour (theme::textPrimary);
         g.fillEllipse (xOf (fc) - 5.0f, yOfDb (markerDb) - 5.0f, 10.0f, 10.0f);
 
-        label (g, filterscene::cutoffText (fc), { x, y, w, 13.0f }, juce::Justification::topRight, theme::textPrimary);
+        label (g, plugins::ui::cutoffText (fc), { x, y, w, 13.0f }, juce::Justification::topRight, theme::textPrimary);
         label (g, "20 Hz", { x, bottom - 26.0f, w, 13.0f }, juce::Justification::bottomLeft, theme::textSecondary);
     };
 

@@ -21,8 +21,6 @@ struct FilterOptions
     dragging moves the cutoff sideways and the resonance up and down. */
 std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState& state, FilterOptions options);
 
-namespace filterscene
-{
 /** Q from the resonance in percent: 0.5 at 0 %, 12 at 100 %, squared in between. */
 float qFor (float resonancePercent) noexcept;
 
@@ -31,6 +29,5 @@ std::optional<float> responseDb (int type, float hz, float cutoffHz, float q) no
 
 /** "850 Hz", "1.50 kHz". */
 juce::String cutoffText (float hz);
-} // namespace filterscene
 
 } // namespace nq::plugins::ui

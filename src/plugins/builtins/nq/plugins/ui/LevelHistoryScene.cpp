@@ -8,8 +8,6 @@
 namespace nq::plugins::ui
 {
 
-namespace levelhistory
-{
 juce::String gainChangeText (float dB) { return (dB > 0.0f ? "+" : "") + juce::String (dB, 1) + " dB"; }
 
 juce::Colour gainChangeColour (float dB) { return (dB > 0.0f ? theme::meterLow : theme::meterHigh).withAlpha (0.75f); }
@@ -18,12 +16,11 @@ float thresholdTextTop (float lineY, float plotTop) noexcept
 {
     return lineY < plotTop + 18.0f ? lineY + 3.0f : lineY - 15.0f;
 }
-} // namespace levelhistory
 
 std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTreeState& state,
                                                    LevelHistoryOptions options)
 {
-    using levelhistory::History;
+    using plugins::ui::History;
     auto history = std::make_shared<History>();
     auto* threshold = options.thresholdId.isEmpty() ? nullptr : state.getParameter (options.thresholdId);
     auto* amount = options.amountId.isEmpty() ? nullptr : state.getParameter (options.amountId);
@@ -44,7 +41,7 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
                    caption = options.thresholdLabel] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight(), bottom = y + h;
-        const auto step = w / (float)(levelhistory::length - 1);
+        const auto step = w / (float)(plugins::ui::length - 1);
         const auto yOf = [&] (float v) { return bottom - h * juce::jlimit (0.0f, 1.0f, 1.0f - v / floorDb); };
 
         g.setColour (theme::gridBeat);
@@ -55,7 +52,7 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
 
         juce::Path level;
         level.startNewSubPath (x, bottom);
-        for (size_t i = 0; i < levelhistory::length; ++i)
+        for (size_t i = 0; i < plugins::ui::length; ++i)
             level.lineTo (x + (float)i * step, yOf (history->levelAt (i)));
         level.lineTo (x + w, bottom);
         level.closeSubPath();
@@ -64,16 +61,16 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
 
         juce::Path change;
         change.startNewSubPath (x, y);
-        for (size_t i = 0; i < levelhistory::length; ++i)
+        for (size_t i = 0; i < plugins::ui::length; ++i)
             change.lineTo (x + (float)i * step,
                            y + 0.6f * h * std::min (std::abs (history->gainChangeAt (i)) / 24.0f, 1.0f));
         change.lineTo (x + w, y);
         change.closeSubPath();
-        const auto newest = history->gainChangeAt (levelhistory::length - 1);
-        g.setColour (levelhistory::gainChangeColour (newest));
+        const auto newest = history->gainChangeAt (plugins::ui::length - 1);
+        g.setColour (plugins::ui::gainChangeColour (newest));
         g.fillPath (change);
 
-        label (g, levelhistory::gainChangeText (newest), { x + 4.0f, y, std::max (w - 8.0f, 0.0f), 14.0f },
+        label (g, plugins::ui::gainChangeText (newest), { x + 4.0f, y, std::max (w - 8.0f, 0.0f), 14.0f },
                juce::Justification::centredRight, theme::textPrimary);
 
         if (threshold != nullptr)
@@ -83,7 +80,7 @@ std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTree
             g.setColour (theme::solo);
             g.fillRect (x, yT - 1.0f, w, 2.0f);
             label (g, caption + "  " + juce::String (v, 1) + " dB",
-                   { x + 44.0f, levelhistory::thresholdTextTop (yT, y), 220.0f, 13.0f },
+                   { x + 44.0f, plugins::ui::thresholdTextTop (yT, y), 220.0f, 13.0f },
                    juce::Justification::centredLeft, theme::solo);
         }
 

@@ -24,8 +24,6 @@ struct LevelHistoryOptions
 std::unique_ptr<ParamScene> makeLevelHistoryScene (juce::AudioProcessorValueTreeState& state,
                                                    LevelHistoryOptions options);
 
-namespace levelhistory
-{
 constexpr size_t length = 300;
 
 /** The ring the scene's tick fills; the slot at writeIndex holds the oldest entry. */
@@ -57,6 +55,5 @@ juce::Colour gainChangeColour (float dB);
 
 /** Top of the threshold text: below the line when it is within 18 px of the top, else above it. */
 float thresholdTextTop (float lineY, float plotTop) noexcept;
-} // namespace levelhistory
 
 } // namespace nq::plugins::ui

@@ -148,7 +148,7 @@ ui::PanelDescription DelayProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::echo (
+    description.sections = { plugins::echo (
                                  *this, [this] { return getDelaySeconds(); }, true),
                              std::move (timing), std::move (repeats), std::move (stereo), std::move (output) };
     return description;

@@ -24,7 +24,8 @@ public:
     /** The time the last block used; 0 before the first block. Any thread. */
     float lastBlockSeconds() const noexcept { return lastDelaySeconds.load(); }
 
-    /** Audio thread: this block's time at the host's tempo (120 BPM when it has none), kept for the panel and the tail. */
+    /** Audio thread: this block's time at the host's tempo (120 BPM when it has none), kept for the panel and the tail.
+        */
     float startBlock (juce::AudioProcessor& processor);
 
 private:

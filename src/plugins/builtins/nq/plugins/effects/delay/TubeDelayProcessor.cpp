@@ -73,9 +73,8 @@ ui::PanelDescription TubeDelayProcessor::describePanel()
     auto timing = DelayProcessor::timeSection ([this] { return getDelaySeconds(); });
     ui::Section tapeAndTube {
         juce::translate ("Tape and tube"),
-        { ui::knobWithTooltip (
-              "feedback",
-              "How much of the echo is fed back. Above 100 % the echo builds up by itself and the tube holds it at a steady level"),
+        { ui::knobWithTooltip ("feedback", "How much of the echo is fed back. Above 100 % the echo builds up by "
+                                           "itself and the tube holds it at a steady level"),
           ui::knobWithTooltip (
               "drive",
               "How hard the tube in the feedback path is driven: each repeat gets denser and richer in overtones"),
@@ -89,7 +88,7 @@ ui::PanelDescription TubeDelayProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::echo (
+    description.sections = { plugins::echo (
                                  *this, [this] { return getDelaySeconds(); }, false),
                              std::move (timing), std::move (tapeAndTube), std::move (output) };
     return description;

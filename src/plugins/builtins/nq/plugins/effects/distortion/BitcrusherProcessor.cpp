@@ -59,7 +59,7 @@ ui::PanelDescription BitcrusherProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::crush (*this), std::move (main) };
+    description.sections = { plugins::crush (*this), std::move (main) };
     return description;
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 /** Level helpers the effects' blocks share: peaks of the stereo pair and their meter readings. */
-namespace nq::plugins::levels
+namespace nq::plugins
 {
 
 /** Largest absolute sample of channels 0 and 1 (the caller makes sure both exist). */
@@ -26,4 +26,4 @@ inline float peakDb (float peak, float floorDb) noexcept
     return dB > floorDb ? dB : floorDb;
 }
 
-} // namespace nq::plugins::levels
+} // namespace nq::plugins

@@ -124,7 +124,7 @@ void ClipperProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto peak = juce::jmax (processChannel (lanes[0], buffer.getWritePointer (0), n, inputGain, outputGain),
                                   processChannel (lanes[1], buffer.getWritePointer (1), n, inputGain, outputGain));
 
-    gainReductionDb.exchange (juce::jmin (0.0f, ceilingDb - levels::peakDb (peak, -120.0f)));
+    gainReductionDb.exchange (juce::jmin (0.0f, ceilingDb - plugins::peakDb (peak, -120.0f)));
 }
 
 float ClipperProcessor::clipCurve (float x) const noexcept
@@ -146,13 +146,12 @@ ui::PanelDescription ClipperProcessor::describePanel()
                              "softness",
                              "0 %: hard edge, loud and aggressive. Higher: rounded edge, fewer harsh overtones"),
                          meter } };
-    ui::Section out {
-        juce::translate ("Output"),
-        { ui::knobWithTooltip (
-              "oversampling",
-              "Works at a higher sample rate so that overtones do not fold back as noise. With oversampling, peaks can exceed the ceiling slightly; Off keeps it exactly"),
-          ui::knob ("output") }
-    };
+    ui::Section out { juce::translate ("Output"),
+                      { ui::knobWithTooltip ("oversampling",
+                                             "Works at a higher sample rate so that overtones do not fold back as "
+                                             "noise. With oversampling, peaks can exceed the ceiling slightly; Off "
+                                             "keeps it exactly"),
+                        ui::knob ("output") } };
 
     ui::PanelDescription description;
     description.title = info().name;

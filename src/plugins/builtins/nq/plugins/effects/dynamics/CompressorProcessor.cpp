@@ -102,7 +102,7 @@ void CompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto key = sidechain->load() > 0.5f ? sidechainOf (buffer) : std::nullopt;
     const auto& detector = key.has_value() ? *key : buffer;
 
-    inputLevelDb.exchange (levels::peakDb (levels::pairPeak (detector), -100.0f));
+    inputLevelDb.exchange (plugins::peakDb (plugins::pairPeak (detector), -100.0f));
 
     if (key.has_value())
         compressor.process (left, right, { key->getReadPointer (0), n }, { key->getReadPointer (1), n });
@@ -132,21 +132,17 @@ ui::PanelDescription CompressorProcessor::describePanel()
 
     ui::Section dynamics { juce::translate ("Dynamics"),
                            { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("knee"), meter } };
-    ui::Section time {
-        juce::translate ("Time"),
-        { ui::knob ("attack"), ui::knob ("release"),
-          ui::knobWithTooltip (
-              "lookahead",
-              "Delays the signal so the compressor reacts before a peak arrives. Catches fast transients; adds latency, so leave at 0 while recording") }
-    };
+    ui::Section time { juce::translate ("Time"),
+                       { ui::knob ("attack"), ui::knob ("release"),
+                         ui::knobWithTooltip (
+                             "lookahead", "Delays the signal so the compressor reacts before a peak arrives. "
+                                          "Catches fast transients; adds latency, so leave at 0 while recording") } };
     ui::Section side {
         juce::translate ("Sidechain"),
-        { ui::knobWithTooltip (
-              "sidechain",
-              "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
-          ui::knobWithTooltip (
-              "schighpass",
-              "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") }
+        { ui::knobWithTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). "
+                                            "Source: right-click the insert slot, then Sidechain source"),
+          ui::knobWithTooltip ("schighpass", "The compressor ignores everything below this frequency when "
+                                             "measuring. Keeps kick and bass from pulling the whole mix down") }
     };
     ui::Section output {
         juce::translate ("Output"),
@@ -157,7 +153,7 @@ ui::PanelDescription CompressorProcessor::describePanel()
               "mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") }
     };
 
-    auto curve = display::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
+    auto curve = plugins::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
                                            [this] { return getInputLevelDb(); });
 
     description.sections = { std::move (curve), std::move (dynamics), std::move (time), std::move (side),

@@ -56,22 +56,20 @@ void DeEsserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 ui::PanelDescription DeEsserProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (*this, inputProbe,
+    auto levelDisplay = plugins::levelHistory (*this, inputProbe,
                                                { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "threshold",
                                                  .thresholdLabel = juce::translate ("Threshold"),
                                                  .floorDb = -60.0f });
 
-    ui::Section main {
-        juce::translate ("De-Esser"),
-        { ui::knobWithTooltip (
-              "frequency",
-              "Everything above this frequency is watched and lowered. Sibilance sits at 5 to 8 kHz; find it with Listen"),
-          ui::knobWithTooltip ("threshold", "Highs louder than this are lowered"),
-          ui::knobWithTooltip ("range", "Largest reduction: keeps the voice from lisping"),
-          ui::knobWithTooltip ("listen", "Plays only the part the de-esser works on"),
-          ui::reductionMeter ([this] { return getGainReductionDb(); }) }
-    };
+    ui::Section main { juce::translate ("De-Esser"),
+                       { ui::knobWithTooltip ("frequency",
+                                              "Everything above this frequency is watched and lowered. Sibilance "
+                                              "sits at 5 to 8 kHz; find it with Listen"),
+                         ui::knobWithTooltip ("threshold", "Highs louder than this are lowered"),
+                         ui::knobWithTooltip ("range", "Largest reduction: keeps the voice from lisping"),
+                         ui::knobWithTooltip ("listen", "Plays only the part the de-esser works on"),
+                         ui::reductionMeter ([this] { return getGainReductionDb(); }) } };
 
     ui::PanelDescription description;
     description.title = info().name;

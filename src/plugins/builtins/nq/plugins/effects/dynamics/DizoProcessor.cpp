@@ -59,19 +59,18 @@ juce::String DizoProcessor::boostText (float boostDb)
 
 ui::PanelDescription DizoProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (
+    auto levelDisplay = plugins::levelHistory (
         *this, inputProbe,
         { .gainChangeDb = [this] { return getBoostDb(); }, .amountId = "amount", .floorDb = -60.0f });
 
     auto boost = ui::statusLine ([this] { return boostText (getBoostDb()); });
 
-    ui::Section dizo {
-        juce::translate ("Dizo"),
-        { ui::knobWithTooltip (
-              "amount",
-              "Makes the sound denser and bigger: quiet details and tails come forward, lows and highs move closer to the mids, the bass narrows to the centre. Peaks stay where they are"),
-          ui::knob ("output"), boost }
-    };
+    ui::Section dizo { juce::translate ("Dizo"),
+                       { ui::knobWithTooltip ("amount",
+                                              "Makes the sound denser and bigger: quiet details and tails come "
+                                              "forward, lows and highs move closer to the mids, the bass narrows to "
+                                              "the centre. Peaks stay where they are"),
+                         ui::knob ("output"), boost } };
 
     ui::PanelDescription description;
     description.title = info().name;

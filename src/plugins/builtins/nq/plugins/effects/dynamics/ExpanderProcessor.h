@@ -7,7 +7,8 @@
 namespace nq::plugins
 {
 
-/** "NQ Expander": below the threshold the signal is pushed further down by a ratio, at most by a range; can be keyed. */
+/** "NQ Expander": below the threshold the signal is pushed further down by a ratio, at most by a range; can be keyed.
+    */
 class ExpanderProcessor : public InternalPlugin
 {
 public:

@@ -94,7 +94,7 @@ void GateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 ui::PanelDescription GateProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (*this, inputProbe,
+    auto levelDisplay = plugins::levelHistory (*this, inputProbe,
                                                { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "threshold",
                                                  .thresholdLabel = juce::translate ("Threshold"),
@@ -105,9 +105,8 @@ ui::PanelDescription GateProcessor::describePanel()
         { ui::knobWithTooltip ("threshold", "The gate closes below this level"),
           ui::knobWithTooltip ("range", "How far it attenuates: -80 dB = closed, -10 dB = just quieter"),
           ui::knobWithTooltip ("hysteresis", "Closes only this far below the threshold: prevents chattering"),
-          ui::knobWithTooltip (
-              "sidechain",
-              "Open by another track (e.g. the bass opens with the kick). Source: right-click the insert slot, then Sidechain source"),
+          ui::knobWithTooltip ("sidechain", "Open by another track (e.g. the bass opens with the kick). Source: "
+                                            "right-click the insert slot, then Sidechain source"),
           ui::reductionMeter ([this] { return getGainReductionDb(); }) }
     };
     ui::Section time { juce::translate ("Time"),

@@ -77,7 +77,7 @@ void LimiterProcessor::stateRestored (const juce::StringArray& ids)
 
 ui::PanelDescription LimiterProcessor::describePanel()
 {
-    auto levelDisplay = display::levelHistory (*this, inputProbe,
+    auto levelDisplay = plugins::levelHistory (*this, inputProbe,
                                                { .gainChangeDb = [this] { return getGainReductionDb(); },
                                                  .thresholdId = "ceiling",
                                                  .thresholdLabel = juce::translate ("Ceiling"),
@@ -96,9 +96,8 @@ ui::PanelDescription LimiterProcessor::describePanel()
           ui::knobWithTooltip (
               "autorelease",
               "Adapts the release to the material: single hits recover quickly, dense passages are held longer"),
-          ui::knobWithTooltip (
-              "truepeak",
-              "Also catches peaks between the samples, so the converter and MP3 encoders do not clip. Recommended on the master") }
+          ui::knobWithTooltip ("truepeak", "Also catches peaks between the samples, so the converter and MP3 "
+                                           "encoders do not clip. Recommended on the master") }
     };
 
     ui::PanelDescription description;

@@ -177,9 +177,8 @@ ui::PanelDescription MultibandCompressorProcessor::describePanel()
     ui::Section split {
         juce::translate ("Crossover"),
         { labelled ("xover1", "Split 1"), labelled ("xover2", "Split 2"), labelled ("xover3", "Split 3"),
-          ui::knobWithTooltip (
-              "sidechain",
-              "Each band measures its own range of another track. Source: right-click the insert slot, then Sidechain source"),
+          ui::knobWithTooltip ("sidechain", "Each band measures its own range of another track. Source: "
+                                            "right-click the insert slot, then Sidechain source"),
           ui::knob ("output") }
     };
 

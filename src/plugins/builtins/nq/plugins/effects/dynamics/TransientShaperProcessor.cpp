@@ -62,7 +62,7 @@ ui::PanelDescription TransientShaperProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::transient (*this), std::move (main) };
+    description.sections = { plugins::transient (*this), std::move (main) };
     return description;
 }
 

@@ -7,7 +7,8 @@
 namespace nq::plugins
 {
 
-/** "NQ Transient Shaper": louder or softer hits ("attack") and longer or shorter ringing ("sustain"), level-independent. */
+/** "NQ Transient Shaper": louder or softer hits ("attack") and longer or shorter ringing ("sustain"),
+    level-independent. */
 class TransientShaperProcessor : public InternalPlugin
 {
 public:

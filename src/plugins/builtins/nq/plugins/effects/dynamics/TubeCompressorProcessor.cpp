@@ -72,7 +72,7 @@ void TubeCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     std::span<float> right (buffer.getWritePointer (1), n);
 
     const auto key = sidechain->load() > 0.5f ? sidechainOf (buffer) : std::nullopt;
-    detectorLevelDb.exchange (levels::peakDb (levels::pairPeak (key.has_value() ? *key : buffer), -100.0f));
+    detectorLevelDb.exchange (plugins::peakDb (plugins::pairPeak (key.has_value() ? *key : buffer), -100.0f));
 
     if (key.has_value())
         compressor.process (left, right, { key->getReadPointer (0), n }, { key->getReadPointer (1), n });
@@ -93,36 +93,31 @@ float TubeCompressorProcessor::transferDb (float inputDb) const noexcept
 
 ui::PanelDescription TubeCompressorProcessor::describePanel()
 {
-    auto curve = display::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
+    auto curve = plugins::compressorCurve ([this] (float inputDb) { return transferDb (inputDb); },
                                            [this] { return getDetectorLevelDb(); });
 
     const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
 
-    ui::Section dynamics {
-        juce::translate ("Dynamics"),
-        { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("attack"),
-          ui::knobWithTooltip (
-              "release",
-              "Release after short peaks. After long loud passages the compressor lets go up to five times slower by itself"),
-          meter }
-    };
+    ui::Section dynamics { juce::translate ("Dynamics"),
+                           { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("attack"),
+                             ui::knobWithTooltip ("release",
+                                                  "Release after short peaks. After long loud passages the compressor "
+                                                  "lets go up to five times slower by itself"),
+                             meter } };
     ui::Section tube {
         juce::translate ("Tube"),
-        { ui::knobWithTooltip (
-              "drive",
-              "How hard the tube stage is driven: more overtones and density, the level of quiet passages stays the same"),
+        { ui::knobWithTooltip ("drive", "How hard the tube stage is driven: more overtones and density, the "
+                                        "level of quiet passages stays the same"),
           ui::knobWithTooltip (
               "character",
               "Operating point of the tube. Left: softer and warmer (more second harmonic). Right: harder, more bite") }
     };
     ui::Section side {
         juce::translate ("Sidechain"),
-        { ui::knobWithTooltip (
-              "sidechain",
-              "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
-          ui::knobWithTooltip (
-              "schighpass",
-              "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") }
+        { ui::knobWithTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). "
+                                            "Source: right-click the insert slot, then Sidechain source"),
+          ui::knobWithTooltip ("schighpass", "The compressor ignores everything below this frequency when "
+                                             "measuring. Keeps kick and bass from pulling the whole mix down") }
     };
     ui::Section out {
         juce::translate ("Output"),

@@ -29,7 +29,8 @@ public:
     /** Peak of the last block's key in dB, -100 for silence; message thread. */
     float getDetectorLevelDb() const noexcept { return detectorLevelDb.load(); }
 
-    /** The panel's curve in dB: threshold and ratio with a 12 dB knee, plus the output gain; drive and mix are not drawn. */
+    /** The panel's curve in dB: threshold and ratio with a 12 dB knee, plus the output gain; drive and mix are not
+        drawn. */
     float transferDb (float inputDb) const noexcept;
 
 private:

@@ -95,7 +95,7 @@ ui::PanelDescription AutoFilterProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::filter (*this), std::move (main), std::move (lfo), std::move (env),
+    description.sections = { plugins::filter (*this), std::move (main), std::move (lfo), std::move (env),
                              std::move (output) };
     return description;
 }

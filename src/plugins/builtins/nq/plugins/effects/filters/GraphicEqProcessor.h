@@ -9,7 +9,8 @@
 namespace nq::plugins
 {
 
-/** "NQ Graphic EQ 10" (octave bands) and "NQ Graphic EQ 30" (third-octave bands): one gain per band and an output gain. */
+/** "NQ Graphic EQ 10" (octave bands) and "NQ Graphic EQ 30" (third-octave bands): one gain per band and an output gain.
+    */
 class GraphicEqProcessor : public InternalPlugin
 {
 public:

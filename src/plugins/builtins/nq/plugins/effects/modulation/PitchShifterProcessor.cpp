@@ -69,7 +69,7 @@ ui::PanelDescription PitchShifterProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::pitch (*this), std::move (pitch), std::move (output) };
+    description.sections = { plugins::pitch (*this), std::move (pitch), std::move (output) };
     return description;
 }
 

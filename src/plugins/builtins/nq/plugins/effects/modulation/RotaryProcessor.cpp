@@ -68,13 +68,11 @@ ui::PanelDescription RotaryProcessor::describePanel()
 {
     auto rate = ui::statusLine ([this] { return juce::String (getHornRateHz(), 1) + " Hz"; });
 
-    ui::Section rotor {
-        juce::translate ("Rotor"),
-        { ui::knobWithTooltip (
-              "speed",
-              "Slow (chorale) or fast (tremolo). On switching, the light horn follows quickly and the heavy drum slowly"),
-          rate }
-    };
+    ui::Section rotor { juce::translate ("Rotor"),
+                        { ui::knobWithTooltip ("speed",
+                                               "Slow (chorale) or fast (tremolo). On switching, the light horn "
+                                               "follows quickly and the heavy drum slowly"),
+                          rate } };
     ui::Section cabinet {
         juce::translate ("Cabinet"),
         { ui::knobWithTooltip ("drive", "The tube amplifier in the cabinet: from clean to growl"),
@@ -85,7 +83,7 @@ ui::PanelDescription RotaryProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::rotor ([this] { return getHornRateHz(); }), std::move (rotor),
+    description.sections = { plugins::rotor ([this] { return getHornRateHz(); }), std::move (rotor),
                              std::move (cabinet) };
     return description;
 }

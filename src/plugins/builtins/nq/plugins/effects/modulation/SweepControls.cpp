@@ -44,7 +44,7 @@ ui::PanelDescription SweepControls::panel (InternalPlugin& plugin, const char* c
 
     ui::PanelDescription description;
     description.title = plugin.getInfo().name;
-    description.sections = { display::lfo (
+    description.sections = { plugins::lfo (
                                  plugin, [this] { return rateHz(); }, caption, "", "width"),
                              std::move (main), std::move (output) };
     return description;

@@ -30,7 +30,8 @@ public:
     /** The chorus engine's settings: right-channel phase offset in cycles at full width, and the voice count. */
     dsp::modulation::Chorus::Settings chorusSettings (float phaseAtFullWidth, int voices) const noexcept;
 
-    /** Channels 0 and 1 of a block the effect processes; nothing for one it leaves alone (fewer than two channels, empty, or unprepared). */
+    /** Channels 0 and 1 of a block the effect processes; nothing for one it leaves alone (fewer than two channels,
+        empty, or unprepared). */
     static std::optional<std::pair<std::span<float>, std::span<float>>> stereoPair (juce::AudioBuffer<float>& buffer,
                                                                                     bool prepared) noexcept;
 

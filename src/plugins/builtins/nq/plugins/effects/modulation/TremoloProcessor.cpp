@@ -77,7 +77,7 @@ ui::PanelDescription TremoloProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::lfo (
+    description.sections = { plugins::lfo (
                                  *this,
                                  [this]
                                  {

@@ -30,7 +30,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     ui::PanelDescription describePanel() override;
 
-    /** Message thread: reads the file and hands it to the convolution; false (nothing changed) when it cannot be read. */
+    /** Message thread: reads the file and hands it to the convolution; false (nothing changed) when it cannot be read.
+        */
     bool loadImpulseResponse (const juce::File& file);
 
     /** Message thread: opens the file chooser; a chosen file is loaded. */

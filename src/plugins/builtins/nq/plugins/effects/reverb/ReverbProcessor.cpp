@@ -216,14 +216,14 @@ ui::PanelDescription ReverbProcessor::describePanel()
     ui::Section roomSection {
         juce::translate ("Room"),
         { ui::knobWithTooltip (
-              "profile",
-              "The kind of space: Room, Chamber, Hall and Cathedral grow in size, Plate is a dense metal plate without early reflections, Ambience adds space without an audible tail. Classic is the reverb of earlier versions"),
+              "profile", "The kind of space: Room, Chamber, Hall and Cathedral grow in size, Plate is a dense metal "
+                         "plate without early reflections, Ambience adds space without an audible tail. Classic is "
+                         "the reverb of earlier versions"),
           ui::knobWithTooltip ("predelay", "Gap before the first reflections: separates the voice from the room"),
           ui::knobWithTooltip ("decay", "Reverb time: how long until the tail has decayed by 60 dB"),
           ui::knobWithTooltip ("size", "Room size: spacing of the reflections"),
-          ui::knobWithTooltip (
-              "early",
-              "Balance between the first reflections off the walls and the tail. Left: only tail, far away. Right: only reflections, close and dry") }
+          ui::knobWithTooltip ("early", "Balance between the first reflections off the walls and the tail. "
+                                        "Left: only tail, far away. Right: only reflections, close and dry") }
     };
     ui::Section tone {
         juce::translate ("Tone"),
@@ -238,18 +238,16 @@ ui::PanelDescription ReverbProcessor::describePanel()
                             { ui::knobWithTooltip ("diffusion", "Density: low = single echoes, high = smooth cloud"),
                               ui::knobWithTooltip ("modulation", "Slight movement against a metallic sound"),
                               ui::knobWithTooltip ("width", "Stereo width of the reverb") } };
-    ui::Section output {
-        juce::translate ("Output"),
-        { ui::knobWithTooltip (
-              "ducking",
-              "Lowers the reverb while the signal plays and lets it bloom in the gaps: lots of space without washing out the voice"),
-          ui::knobWithTooltip ("freeze", "Holds the current tail endlessly and takes no new input"),
-          ui::knobWithTooltip ("mix", "Amount of reverb. On an FX track (send) use 100 %") }
-    };
+    ui::Section output { juce::translate ("Output"),
+                         { ui::knobWithTooltip ("ducking",
+                                                "Lowers the reverb while the signal plays and lets it bloom in the "
+                                                "gaps: lots of space without washing out the voice"),
+                           ui::knobWithTooltip ("freeze", "Holds the current tail endlessly and takes no new input"),
+                           ui::knobWithTooltip ("mix", "Amount of reverb. On an FX track (send) use 100 %") } };
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::decay (*this), std::move (roomSection), std::move (tone), std::move (character),
+    description.sections = { plugins::decay (*this), std::move (roomSection), std::move (tone), std::move (character),
                              std::move (output) };
     return description;
 }

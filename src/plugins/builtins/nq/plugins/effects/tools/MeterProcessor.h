@@ -8,7 +8,8 @@
 namespace nq::plugins
 {
 
-/** "NQ Meter": loudness (momentary, short-term, integrated), true peak, correlation and a spectrum; the audio passes untouched. */
+/** "NQ Meter": loudness (momentary, short-term, integrated), true peak, correlation and a spectrum; the audio passes
+    untouched. */
 class MeterProcessor : public InternalPlugin
 {
 public:

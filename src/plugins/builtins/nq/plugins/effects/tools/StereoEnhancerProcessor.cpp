@@ -76,9 +76,8 @@ ui::PanelDescription StereoEnhancerProcessor::describePanel()
           ui::knobWithTooltip (
               "bassmono",
               "Below this frequency everything comes from the centre: the bass stays tight on every system"),
-          ui::knobWithTooltip (
-              "enhance",
-              "Adds width to narrow or mono sources. Folded down to mono it disappears completely, the mono signal stays the original") }
+          ui::knobWithTooltip ("enhance", "Adds width to narrow or mono sources. Folded down to mono it "
+                                          "disappears completely, the mono signal stays the original") }
     };
 
     auto status = ui::statusLine ([this] { return correlationText (getCorrelation()); });
@@ -86,7 +85,7 @@ ui::PanelDescription StereoEnhancerProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::stereo (*this, [this] { return getCorrelation(); }), std::move (stereo),
+    description.sections = { plugins::stereo (*this, [this] { return getCorrelation(); }), std::move (stereo),
                              std::move (out) };
     return description;
 }

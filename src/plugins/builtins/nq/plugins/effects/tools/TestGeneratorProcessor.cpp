@@ -66,9 +66,9 @@ ui::PanelDescription TestGeneratorProcessor::describePanel()
     ui::Section main {
         juce::translate ("Generator"),
         { ui::knobWithTooltip ("on", "Replaces the signal on this track with the test signal. Start with a low level"),
-          ui::knobWithTooltip (
-              "type",
-              "Sine: one tone. White noise: all frequencies, bright. Pink noise: equal per octave, for speaker setup. Sweep: a tone rising from 20 Hz to 20 kHz"),
+          ui::knobWithTooltip ("type", "Sine: one tone. White noise: all frequencies, bright. Pink noise: "
+                                       "equal per octave, for speaker setup. Sweep: a tone rising from 20 Hz "
+                                       "to 20 kHz"),
           ui::knobWithTooltip ("frequency", "Frequency of the sine"),
           ui::knobWithTooltip ("level", "Peak of the sine or average level of the noise"),
           ui::knobWithTooltip ("sweep", "Duration of one sweep") }
@@ -76,7 +76,7 @@ ui::PanelDescription TestGeneratorProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { display::signal (*this), std::move (main) };
+    description.sections = { plugins::signal (*this), std::move (main) };
     return description;
 }
 

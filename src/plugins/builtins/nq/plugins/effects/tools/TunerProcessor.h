@@ -25,7 +25,8 @@ public:
     static Info info();
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
-    /** The nearest note to a frequency at a reference pitch for A4; not valid for a frequency or reference of 0 or below. */
+    /** The nearest note to a frequency at a reference pitch for A4; not valid for a frequency or reference of 0 or
+        below. */
     static Reading readingFor (float frequencyHz, float referenceHz);
 
     TunerProcessor();
