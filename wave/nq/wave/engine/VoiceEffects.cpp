@@ -118,22 +118,7 @@ void VoiceEngine::masterSection (std::span<float> left, std::span<float> right, 
     for (std::size_t i = 0; i < left.size(); ++i)
     {
         masterGain += (target - masterGain) * smoothingCoefficient;
-        if (handoverState == FadingOut)
-        {
-            handoverGain -= fadeOutStep;
-            if (handoverGain <= 0.0f)
-                handoverGain = 0.0f;
-        }
-        else if (handoverState == FadingIn)
-        {
-            handoverGain += fadeInStep;
-            if (handoverGain >= 1.0f)
-            {
-                handoverState = HandoverIdle;
-                handoverGain = 1.0f;
-            }
-        }
-        const float g = masterGain * handoverGain;
+        const float g = masterGain * parts.nextSilenceGain();
         left[i] = std::clamp (g * left[i], -2.0f, 2.0f);
         right[i] = std::clamp (g * right[i], -2.0f, 2.0f);
         peaks[0] = std::max (peaks[0], std::abs (left[i]));

@@ -76,10 +76,7 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
         return;
     }
 
-    if (handoverState == HandoverIdle && (banks.hasWaiting() || stages.hasWaiting()))
-        handoverState = FadingOut;
-    if (handoverState == FadingOut && handoverGain <= 0.0f && takePending())
-        handoverState = FadingIn;
+    takeParts();
 
     const float masterTarget = std::pow (10.0f, settings.masterVolume / 20.0f);
     outputStage->setDriveDb (settings.powerDrive);
