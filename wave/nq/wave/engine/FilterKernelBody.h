@@ -82,6 +82,20 @@ NQ_LANE_INLINE bool any (M mask) noexcept
 #endif
 }
 
+/** Whether every lane of the mask is set (masks hold 0 or all ones per lane). */
+NQ_LANE_INLINE bool all (M mask) noexcept
+{
+#if defined(__AVX__)
+    return _mm256_testc_si256 ((__m256i)mask, _mm256_set1_epi32 (-1)) != 0;
+#else
+    const Q q = (Q)mask;
+    long long bits = -1;
+    for (int i = 0; i < lanesPerVector / 2; ++i)
+        bits &= q[i];
+    return bits == -1;
+#endif
+}
+
 struct Tanh
 {
     V value, slope;
@@ -328,13 +342,24 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         }
         const M small = ~nan & (m <= splat (static_cast<float> (OtaCascadeModel::finalStep)));
         const M finishing = active & (nan | small);
-        for (int j = 0; j < 4; ++j)
+        // Nearly always every lane finishes with the first step: then nothing is kept from before.
+        if (all (finishing))
+            for (int j = 0; j < 4; ++j)
+            {
+                slopeDiagonal[j] = D[j];
+                slopeCoupling[j] = C[j];
+                v[j] = v[j] + delta[j];
+            }
+        else
         {
-            slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
-            slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
+            for (int j = 0; j < 4; ++j)
+            {
+                slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
+                slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
+            }
+            for (int j = 0; j < 4; ++j)
+                v[j] = select (finishing, v[j] + delta[j], v[j]);
         }
-        for (int j = 0; j < 4; ++j)
-            v[j] = select (finishing, v[j] + delta[j], v[j]);
         done |= active & small;
         active &= ~finishing;
         if (!any (active))
@@ -372,24 +397,41 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     }
 
     // Lanes still going after the last step take the evaluation they stopped at.
-    for (int j = 0; j < 4; ++j)
-    {
-        slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
-        slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
-    }
-    for (int j = 0; j < 4; ++j)
-    {
-        s.diagonal[j] = select (used, slopeDiagonal[j], s.diagonal[j]);
-        s.coupling[j] = select (used, slopeCoupling[j], s.coupling[j]);
-    }
-    s.lastInput = select (used, x, s.lastInput);
+    if (any (active))
+        for (int j = 0; j < 4; ++j)
+        {
+            slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
+            slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
+        }
     unconverged -= used & ~done;
-    for (int j = 0; j < 4; ++j)
+    // With every lane in use (as with eight voices sounding) there is no idle lane's state to keep.
+    if (all (used))
     {
-        s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
-        s.voltages[j] = select (used, v[j], s.voltages[j]);
+        for (int j = 0; j < 4; ++j)
+        {
+            s.diagonal[j] = slopeDiagonal[j];
+            s.coupling[j] = slopeCoupling[j];
+            s.currents[j] = (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j];
+            s.voltages[j] = v[j];
+        }
+        s.lastInput = x;
+        s.converged = done;
     }
-    s.converged = (used & done) | (~used & s.converged);
+    else
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            s.diagonal[j] = select (used, slopeDiagonal[j], s.diagonal[j]);
+            s.coupling[j] = select (used, slopeCoupling[j], s.coupling[j]);
+        }
+        s.lastInput = select (used, x, s.lastInput);
+        for (int j = 0; j < 4; ++j)
+        {
+            s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
+            s.voltages[j] = select (used, v[j], s.voltages[j]);
+        }
+        s.converged = (used & done) | (~used & s.converged);
+    }
 
     if constexpr (!mixing)
         return v[3];

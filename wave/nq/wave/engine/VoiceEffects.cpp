@@ -44,7 +44,11 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
         cosine = cosine * rotateCosine - sine * rotateSine;
         sine = nextSine;
         chorusPhase += step;
-        chorusPhase -= std::floor (chorusPhase);
+        // Nearly always still below 1, or just past it: a floor call per sample only when it is not.
+        if (chorusPhase >= 1.0 && chorusPhase < 2.0)
+            chorusPhase -= 1.0;
+        else if (!(chorusPhase >= 0.0 && chorusPhase < 1.0))
+            chorusPhase -= std::floor (chorusPhase);
         chorusWrite = chorusWrite + 1 == length ? 0 : chorusWrite + 1;
     }
 
