@@ -11,6 +11,8 @@
 
 #if defined(__AVX__)
 #include <immintrin.h>
+#elif defined(__SSE__)
+#include <xmmintrin.h> // included by the plain build above its namespace; a second include adds nothing
 #endif
 
 namespace
@@ -442,6 +444,8 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     return select (k.plain, v[3], y / k.divider[3]);
 }
 
+#include "nq/wave/engine/FilterKernelTranspose.h"
+
 template <typename T>
 V gather (const FilterLanes& lanes, T get) noexcept
 {
@@ -525,25 +529,21 @@ void runLanes (FilterLanes& lanes) noexcept
     M unconverged = M {}, evaluations = M {};
     V saturation[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     V activity[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
+    // Each sample's values of every lane side by side, gathered before the solve and scattered after it.
+    const int end = std::min<int> (lanes.length, FilterLanes::maxLength);
+    V xs[FilterLanes::maxLength], ics[FilterLanes::maxLength], irs[FilterLanes::maxLength], ys[FilterLanes::maxLength];
+    gatherSamples (input, end, xs);
+    gatherSamples (cutoffBias, end, ics);
+    gatherSamples (resonanceBias, end, irs);
     const auto run = [&]<bool mixing>()
     {
-        const int end = std::min<int> (lanes.length, FilterLanes::maxLength);
         for (int n = 0; n < end; ++n)
         {
-            V x, ic, ir;
-            for (int lane = 0; lane < lanesPerVector; ++lane)
-            {
-                x[lane] = input[lane][n];
-                ic[lane] = cutoffBias[lane][n];
-                ir[lane] = resonanceBias[lane][n];
-            }
+            const V x = xs[n], ic = ics[n], ir = irs[n];
             // The saturation is read only at every eighth sample and the chunk's last.
-            const V y =
-                (n & 7) == 0 || n + 1 == end
-                    ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
-                    : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-            for (int lane = 0; lane < lanesPerVector; ++lane)
-                output[lane][n] = y[lane];
+            ys[n] = (n & 7) == 0 || n + 1 == end
+                        ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
+                        : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
             if ((n & 7) == 0)
                 for (int j = 0; j < 5; ++j)
                     activity[j] = greater (saturation[j], activity[j]);
@@ -553,6 +553,7 @@ void runLanes (FilterLanes& lanes) noexcept
         run.template operator()<true>();
     else
         run.template operator()<false>();
+    scatterSamples (ys, end, output);
     for (int j = 0; j < 5; ++j)
     {
         std::memset (lanes.activity[j], 0, sizeof (lanes.activity[j]));
