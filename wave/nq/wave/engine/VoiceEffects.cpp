@@ -1,3 +1,4 @@
+#include "nq/wave/engine/FourSamples.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
 #include <cmath>
@@ -119,7 +120,32 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
 
 void VoiceEngine::masterSection (std::span<float> left, std::span<float> right, float target, float peaks[2]) noexcept
 {
-    for (std::size_t i = 0; i < left.size(); ++i)
+    std::size_t i = 0;
+    // Once a step leaves the master gain where it is, every step does; with no hand-over fading either, every
+    // sample's gain is the same, and the samples go four at a time with the same operations.
+    if (masterGain + (target - masterGain) * smoothingCoefficient == masterGain &&
+        parts.getPassage() == core::CrossfadingSwap<EngineParts>::Passage::none)
+    {
+        const auto g = four::splat (masterGain * parts.getSilenceGain());
+        const auto low = four::splat (-2.0f), high = four::splat (2.0f);
+        auto peakLeft = four::splat (peaks[0]), peakRight = four::splat (peaks[1]);
+        const auto clamp = [&] (four::Samples x) { return x < low ? low : (high < x ? high : x); };
+        for (; i + 4 <= left.size(); i += 4)
+        {
+            const auto l = clamp (g * four::load (left.data() + i));
+            const auto r = clamp (g * four::load (right.data() + i));
+            four::store (left.data() + i, l);
+            four::store (right.data() + i, r);
+            peakLeft = four::larger (peakLeft, four::magnitude (l));
+            peakRight = four::larger (peakRight, four::magnitude (r));
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            peaks[0] = std::max (peaks[0], peakLeft[k]);
+            peaks[1] = std::max (peaks[1], peakRight[k]);
+        }
+    }
+    for (; i < left.size(); ++i)
     {
         masterGain += (target - masterGain) * smoothingCoefficient;
         const float g = masterGain * parts.nextSilenceGain();

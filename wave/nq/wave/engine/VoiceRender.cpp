@@ -1,4 +1,5 @@
 #include "nq/wave/engine/ControlCurves.h"
+#include "nq/wave/engine/FourSamples.h"
 #include "nq/wave/engine/UnisonKernel.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
@@ -42,28 +43,15 @@ float driveTargetFor (const EngineSettings& settings, float modulation) noexcept
     return std::pow (10.0f, std::clamp (settings.drive + 36.0f * modulation, -12.0f, 24.0f) / 20.0f);
 }
 
-typedef float Float4 __attribute__ ((vector_size (16)));
-typedef std::int32_t Mask4 __attribute__ ((vector_size (16)));
-
-Float4 load4 (const float* p) noexcept
-{
-    Float4 x;
-    std::memcpy (&x, p, sizeof (x));
-    return x;
-}
-
-void store4 (float* p, Float4 x) noexcept { std::memcpy (p, &x, sizeof (x)); }
-
 /** Whether every one of the n samples of both channels is a number within 250 V. */
 bool isSound (const float* left, const float* right, std::size_t n) noexcept
 {
     const std::size_t whole = n - n % 4;
-    const Float4 limit = { 250.0f, 250.0f, 250.0f, 250.0f };
-    const Mask4 magnitude = { 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF };
-    Mask4 sound = ~Mask4 {};
+    const auto limit = four::splat (250.0f);
+    four::Mask sound = ~four::Mask {};
     for (std::size_t j = 0; j < whole; j += 4)
-        sound &= ((Float4)((Mask4)load4 (left + j) & magnitude) <= limit) &
-                 ((Float4)((Mask4)load4 (right + j) & magnitude) <= limit);
+        sound &=
+            (four::magnitude (four::load (left + j)) <= limit) & (four::magnitude (four::load (right + j)) <= limit);
     bool all = (sound[0] & sound[1] & sound[2] & sound[3]) != 0;
     for (std::size_t j = whole; j < n; ++j)
         all = all && std::abs (left[j]) <= 250.0f && std::abs (right[j]) <= 250.0f;
@@ -439,22 +427,7 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     const float cutoffFrom = v.cutoffOctaves, resonanceFrom = v.resonanceOffset, gainFrom = v.gain,
                 driveFrom = v.driveGain;
     const int length = static_cast<int> (c);
-    // Four samples to a vector, then the rest one by one, each with the same operations.
-    const auto four = [] (float x) { return Float4 { x, x, x, x }; };
-    const int whole = length - length % 4;
-    for (int j = 0; j < whole; j += 4)
-    {
-        const auto i = static_cast<std::size_t> (j);
-        const auto first = static_cast<float> (j);
-        const Float4 steps = { first + 1.0f, first + 2.0f, first + 3.0f, first + 4.0f };
-        store4 (octaves.data() + i, (four (cutoffFrom) + steps * cutoffStep) + four (keyOffset) +
-                                        load4 (levels2.data() + i) * four (envelopeAmount));
-        store4 (resonance.data() + i, load4 (resonances.data() + i) + (four (resonanceFrom) + steps * resonanceStep));
-        store4 (drive.data() + i, four (driveFrom) + steps * driveStep);
-        store4 (chunk.amplitude.data() + i,
-                load4 (levels1.data() + i) * four (velocityFactor) * (four (gainFrom) + steps * gainStep));
-    }
-    for (int j = whole; j < length; ++j)
+    for (int j = 0; j < length; ++j)
     {
         const auto steps = static_cast<float> (j + 1); // from a signed count: one conversion instruction
         const auto i = static_cast<std::size_t> (j);
@@ -539,9 +512,11 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
     {
         for (std::size_t j = 0; j < whole; j += 4)
         {
-            const auto amplitude = load4 (chunk.amplitude.data() + j);
-            store4 (left.data() + j, load4 (left.data() + j) + load4 (chunk.outputLeft.data() + j) * amplitude);
-            store4 (right.data() + j, load4 (right.data() + j) + load4 (outRight.data() + j) * amplitude);
+            const auto amplitude = four::load (chunk.amplitude.data() + j);
+            four::store (left.data() + j,
+                         four::load (left.data() + j) + four::load (chunk.outputLeft.data() + j) * amplitude);
+            four::store (right.data() + j,
+                         four::load (right.data() + j) + four::load (outRight.data() + j) * amplitude);
         }
         for (std::size_t j = whole; j < n; ++j)
         {
