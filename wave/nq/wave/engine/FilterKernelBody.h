@@ -449,10 +449,13 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
 template <typename T>
 V gather (const FilterLanes& lanes, T get) noexcept
 {
-    V out = splat (0.0f);
+    // Through memory: one vector load, not an element insert per lane.
+    float values[lanesPerVector] {};
     for (int lane = 0; lane < lanesPerVector; ++lane)
         if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
-            out[lane] = get (*m);
+            values[lane] = static_cast<float> (get (*m));
+    V out;
+    std::memcpy (&out, values, sizeof (out));
     return out;
 }
 

@@ -165,7 +165,7 @@ public:
 private:
     friend struct VoiceEngineTestAccess; // lets a test count the replaced parts waiting to be collected
 
-    /** Takes back the parts waiting but for the bank (or the stage) submitted with them. */
+    /** Drops the bank (or, for false, the stage) still waiting; a part submitted beside it still waits. */
     void dropWaiting (bool bank);
 
     int chooseVoice (int note) const noexcept;
