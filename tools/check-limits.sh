@@ -384,10 +384,6 @@ allowed_handover=(
   "src/te/nq/te/playback/PlanWorkers.h trace"
   # a voice's sample, handed to the stream workers; the sample data lives as long as the player
   "src/sfz/nq/sfz/StreamPool.h sample"
-  # which bank and stage play, written by the audio thread for a glance; the objects themselves cross
-  # and retire through the retiring swap beside them
-  "wave/nq/wave/engine/VoiceEngine.h activeBank"
-  "wave/nq/wave/engine/VoiceEngine.h activeStage"
 )
 # Tries that run on the message thread only, never on the audio thread, named by file and the lock they try:
 allowed_try_locks=(

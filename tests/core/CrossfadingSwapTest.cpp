@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <latch>
 #include <thread>
@@ -253,6 +254,79 @@ TEST_F (CrossfadingSwapTest, AMixedFadeFollowsItsEnginesRules)
             EXPECT_FLOAT_EQ (heard[i], c.heard[i]) << "sample " << i;
         EXPECT_EQ (swap.getAcknowledged(), swap.getPublishedVersion()) << "the last one plays alone";
     }
+}
+
+// A fade through silence in blocks of 3: out by 1 / 2.5 and in by 1 / 4 per sample. Each row is one block:
+// what is published before it, the level heard (source × gain) and whether it took a new source. The newest
+// of two published wins; one published while a fade in runs waits for its end; one taken back during the fade
+// out leaves the source playing, faded out and in again; the source let go is freed only after the block that
+// took the next.
+TEST_F (CrossfadingSwapTest, AFadeThroughSilenceTakesTheNewestOnceSilentAndFadesItIn)
+{
+    using Passage = CrossfadingSwap<Source>::Passage;
+    enum Before
+    {
+        nothing,
+        twoSources, // of 0.5 (overtaken at once) and of level
+        oneSource, // of level
+        takeBack // the one waiting
+    };
+    struct Row
+    {
+        Before before;
+        float level;
+        std::array<float, 3> heard;
+        bool changed;
+        Passage after;
+        int alive; // after freeing what was acknowledged
+    };
+    const Row rows[] {
+        { nothing, 0, { 1, 1, 1 }, false, Passage::none, 1 },
+        { twoSources, 2, { 0.6f, 0.2f, 0 }, false, Passage::fadingOut, 2 },
+        { nothing, 0, { 0.5f, 1, 1.5f }, true, Passage::fadingIn, 1 },
+        { oneSource, 4, { 2, 2, 2 }, false, Passage::none, 2 },
+        { nothing, 0, { 1.2f, 0.4f, 0 }, false, Passage::fadingOut, 2 },
+        { nothing, 0, { 1, 2, 3 }, true, Passage::fadingIn, 1 },
+        { nothing, 0, { 4, 4, 4 }, false, Passage::none, 1 },
+        { oneSource, 8, { 2.4f, 0.8f, 0 }, false, Passage::fadingOut, 2 },
+        { takeBack, 0, { 1, 2, 3 }, false, Passage::fadingIn, 1 },
+        { nothing, 0, { 4, 4, 4 }, false, Passage::none, 1 },
+    };
+    CrossfadingSwap<Source> swap;
+    swap.install (make (1, 1.0f), 3, 1);
+    swap.setFadeThroughSilence (2.5, 4.0);
+    std::uint64_t generation = 1;
+    for (std::size_t b = 0; b < std::size (rows); ++b)
+    {
+        SCOPED_TRACE (testing::Message() << "block " << b);
+        const auto& row = rows[b];
+        if (row.before == twoSources)
+            swap.publish (make (++generation, 0.5f));
+        if (row.before == twoSources || row.before == oneSource)
+        {
+            EXPECT_EQ (swap.publish (make (++generation, row.level)) != nullptr, row.before == twoSources);
+        }
+        if (row.before == takeBack)
+        {
+            EXPECT_NE (swap.withdraw(), nullptr);
+        }
+        const auto block = swap.beginSilentBlock();
+        ASSERT_NE (block.playing, nullptr);
+        EXPECT_EQ (block.fading, nullptr);
+        EXPECT_EQ (block.changed, row.changed);
+        std::vector<float> samples (3);
+        block.playing->render (samples);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            EXPECT_FLOAT_EQ (samples[i] * swap.nextSilenceGain(), row.heard[i]) << "sample " << i;
+        EXPECT_EQ (swap.getPassage(), row.after);
+        swap.freeAcknowledged();
+        EXPECT_EQ (alive.load(), row.alive);
+    }
+
+    // A reset ends the fade at full gain.
+    swap.stopFade();
+    EXPECT_EQ (swap.getPassage(), Passage::none);
+    EXPECT_EQ (swap.nextSilenceGain(), 1.0f);
 }
 
 // The audio thread fades through a stream of new sources in blocks of changing length (some too

@@ -12,10 +12,10 @@
 
 namespace nq::wave::engine
 {
-// Counts the banks replaced that still wait for the message thread's collecting.
+// Counts the parts replaced that still wait for the message thread's collecting.
 struct VoiceEngineTestAccess
 {
-    static std::size_t retiredBankCount (const VoiceEngine& engine) { return engine.banks.getRetiredCount(); }
+    static std::size_t retiredBankCount (const VoiceEngine& engine) { return engine.parts.getRetiredCount(); }
 };
 } // namespace nq::wave::engine
 
@@ -456,6 +456,28 @@ TEST (Handover, NewestSubmissionWinsUnderAFadeOutAndIn)
     v.collectGarbage();
     e.render (256);
     EXPECT_GT (v.getOutputPeak (0), 0.0f);
+}
+
+// The bank and stage cross together: taking back the one part still waiting keeps the other.
+TEST (Handover, TakingBackTheWaitingPartKeepsTheOther)
+{
+    for (const bool dropBank : { true, false })
+    {
+        SCOPED_TRACE (dropBank ? "bank taken back" : "stage taken back");
+        Engine e;
+        auto* const bankBefore = e.engine->getActiveBank();
+        e.engine->submit (classicBank());
+        e.engine->submit (std::make_unique<engine::OutputStage> (48000.0, engine::OutputStageSpec { .mode = 1 }));
+        if (dropBank)
+            e.engine->submit (std::unique_ptr<engine::FilterBank> {});
+        else
+            e.engine->submit (std::unique_ptr<engine::OutputStage> {});
+        e.render (96);
+        e.render (32);
+        EXPECT_EQ (e.engine->getSwapCount(), 1);
+        EXPECT_EQ (e.engine->getActiveBank() == bankBefore, dropBank);
+        EXPECT_EQ (e.engine->getActiveStage()->isDigital(), !dropBank);
+    }
 }
 
 TEST (Handover, BankAndStageTogetherCountTwo)

@@ -30,9 +30,13 @@ namespace nq::core
     replacing none fades in from what played without one, whether one published during a fade
     waits until the fade ends, and whether one taken before the first block plays at once.
 
-    Message thread: install, setFade, publish and the freeing calls, one thread at a time (as
+    Engines whose objects cannot play side by side fade through silence instead (setFadeThroughSilence):
+    the one playing fades out to silence once a new one waits, the newest is taken there and fades in
+    from silence; beginSilentBlock starts such a block and nextSilenceGain gives each sample's gain.
+
+    Message thread: install, setFade, setFadeThroughSilence, publish and the freeing calls, one thread at a time (as
     RetiringSwap). Audio thread: beginBlock, endBlock, beginMixedBlock, mixFade, endMixedBlock,
-    stopFade, playAlone and readNewest; they take no lock, allocate nothing and free nothing.
+    stopFade, playAlone, readNewest, beginSilentBlock and nextSilenceGain; they take no lock, allocate nothing and free nothing.
 */
 template <typename T>
 class CrossfadingSwap
@@ -53,6 +57,14 @@ public:
         /** The object replaced is let go at once and a new one fades in from silence (fadeIn), for
             engines whose objects share parts that cannot play twice at a time. */
         bool letGoAtOnce = false;
+    };
+
+    /** Where a fade through silence stands. */
+    enum class Passage
+    {
+        none,
+        fadingOut,
+        fadingIn
     };
 
     /** What one block renders: the object playing (or none), the one fading out (or none) and
@@ -77,9 +89,7 @@ public:
         swap.install (std::move (object));
         playingObject = swap.getPublished();
         playingVersion = swap.getPublishedVersion();
-        fadingObject = nullptr;
-        fadingVersion = 0;
-        fadeRemaining = 0;
+        dropFade();
         length = std::max (fadeLength, 1);
         fadeBuffer.assign ((std::size_t)std::max (maximumBlockSize, 1), 0.0f);
         untouched = true;
@@ -91,6 +101,17 @@ public:
     {
         length = std::max (fadeLength, 1);
         rules = fadeRules;
+        dropFade();
+        untouched = true;
+    }
+    /** While the audio thread does not read: fades go through silence from the next block, the gain
+        falling by 1 / fadeOutLength per sample to 0 and, once the newest object is taken there, rising
+        by 1 / fadeInLength to 1 (lengths in samples, at least one, not always whole). Ends a fade and
+        keeps every object. */
+    void setFadeThroughSilence (double fadeOutLength, double fadeInLength)
+    {
+        silenceOutStep = static_cast<float> (1.0 / std::max (fadeOutLength, 1.0));
+        silenceInStep = static_cast<float> (1.0 / std::max (fadeInLength, 1.0));
         dropFade();
         untouched = true;
     }
@@ -258,6 +279,53 @@ public:
     /** The newest object, taken if it is new, without starting its fade (the next block does). */
     T* readNewest() noexcept { return swap.read().object; }
 
+    /** Starts a block faded through silence: once an object waits the one playing fades out; once it
+        is silent at the start of a block the newest is taken (the one before is let go at once: it is
+        never touched again) and fades in. A new object waiting while one fades in waits for the fade's
+        end. The caller takes each sample's gain from nextSilenceGain. */
+    Block beginSilentBlock() noexcept
+    {
+        untouched = false;
+        Block block;
+        if (passage == Passage::none && swap.hasWaiting())
+            passage = Passage::fadingOut;
+        if (passage == Passage::fadingOut && silenceGain <= 0.0f)
+        {
+            const auto live = swap.read();
+            block.changed = live.version != playingVersion;
+            playingObject = live.object;
+            playingVersion = live.version;
+            passage = Passage::fadingIn;
+            swap.acknowledge (playingVersion);
+        }
+        block.playing = playingObject;
+        block.fades = passage != Passage::none;
+        return block;
+    }
+    /** The gain of the next sample in a fade through silence (1 while none runs); moves the fade on. */
+    float nextSilenceGain() noexcept
+    {
+        if (passage == Passage::fadingOut)
+        {
+            silenceGain -= silenceOutStep;
+            if (silenceGain <= 0.0f)
+                silenceGain = 0.0f;
+        }
+        else if (passage == Passage::fadingIn)
+        {
+            silenceGain += silenceInStep;
+            if (silenceGain >= 1.0f)
+            {
+                passage = Passage::none;
+                silenceGain = 1.0f;
+            }
+        }
+        return silenceGain;
+    }
+    /** The gain of the last sample of a fade through silence, and where that fade stands. */
+    float getSilenceGain() const noexcept { return silenceGain; }
+    Passage getPassage() const noexcept { return passage; }
+
 private:
     bool takeNewest() noexcept
     {
@@ -284,6 +352,8 @@ private:
         fadingObject = nullptr;
         fadingVersion = 0;
         fadeRemaining = 0;
+        passage = Passage::none;
+        silenceGain = 1.0f;
     }
 
     RetiringSwap<T> swap;
@@ -298,5 +368,9 @@ private:
     Rules rules;
     bool untouched = true; // no block played since install or setFade
     std::vector<float> fadeBuffer;
+    // A fade through silence: the gain of the last sample and its steps out and in.
+    Passage passage = Passage::none;
+    float silenceGain = 1.0f;
+    float silenceOutStep = 1.0f, silenceInStep = 1.0f;
 };
 } // namespace nq::core

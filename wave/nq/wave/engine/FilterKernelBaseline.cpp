@@ -2,6 +2,8 @@
 // twice four: the lanes run four to a vector, in two halves.
 #include "nq/wave/engine/FilterKernel.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 

@@ -11,6 +11,8 @@
 
 #if defined(__AVX__)
 #include <immintrin.h>
+#elif defined(__SSE__)
+#include <xmmintrin.h> // included by the plain build above its namespace; a second include adds nothing
 #endif
 
 namespace
@@ -79,6 +81,20 @@ NQ_LANE_INLINE bool any (M mask) noexcept
     for (int i = 0; i < lanesPerVector / 2; ++i)
         bits |= q[i];
     return bits != 0;
+#endif
+}
+
+/** Whether every lane of the mask is set (masks hold 0 or all ones per lane). */
+NQ_LANE_INLINE bool all (M mask) noexcept
+{
+#if defined(__AVX__)
+    return _mm256_testc_si256 ((__m256i)mask, _mm256_set1_epi32 (-1)) != 0;
+#else
+    const Q q = (Q)mask;
+    long long bits = -1;
+    for (int i = 0; i < lanesPerVector / 2; ++i)
+        bits &= q[i];
+    return bits == -1;
 #endif
 }
 
@@ -329,13 +345,24 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         }
         const M small = ~nan & (m <= splat (static_cast<float> (OtaCascadeModel::finalStep)));
         const M finishing = active & (nan | small);
-        for (int j = 0; j < 4; ++j)
+        // Nearly always every lane finishes with the first step: then nothing is kept from before.
+        if (all (finishing))
+            for (int j = 0; j < 4; ++j)
+            {
+                slopeDiagonal[j] = D[j];
+                slopeCoupling[j] = C[j];
+                v[j] = v[j] + delta[j];
+            }
+        else
         {
-            slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
-            slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
+            for (int j = 0; j < 4; ++j)
+            {
+                slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
+                slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
+            }
+            for (int j = 0; j < 4; ++j)
+                v[j] = select (finishing, v[j] + delta[j], v[j]);
         }
-        for (int j = 0; j < 4; ++j)
-            v[j] = select (finishing, v[j] + delta[j], v[j]);
         done |= active & small;
         active &= ~finishing;
         if (!any (active))
@@ -373,24 +400,41 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     }
 
     // Lanes still going after the last step take the evaluation they stopped at.
-    for (int j = 0; j < 4; ++j)
-    {
-        slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
-        slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
-    }
-    for (int j = 0; j < 4; ++j)
-    {
-        s.diagonal[j] = select (used, slopeDiagonal[j], s.diagonal[j]);
-        s.coupling[j] = select (used, slopeCoupling[j], s.coupling[j]);
-    }
-    s.lastInput = select (used, x, s.lastInput);
+    if (any (active))
+        for (int j = 0; j < 4; ++j)
+        {
+            slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
+            slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
+        }
     unconverged -= used & ~done;
-    for (int j = 0; j < 4; ++j)
+    // With every lane in use (as with eight voices sounding) there is no idle lane's state to keep.
+    if (all (used))
     {
-        s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
-        s.voltages[j] = select (used, v[j], s.voltages[j]);
+        for (int j = 0; j < 4; ++j)
+        {
+            s.diagonal[j] = slopeDiagonal[j];
+            s.coupling[j] = slopeCoupling[j];
+            s.currents[j] = (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j];
+            s.voltages[j] = v[j];
+        }
+        s.lastInput = x;
+        s.converged = done;
     }
-    s.converged = (used & done) | (~used & s.converged);
+    else
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            s.diagonal[j] = select (used, slopeDiagonal[j], s.diagonal[j]);
+            s.coupling[j] = select (used, slopeCoupling[j], s.coupling[j]);
+        }
+        s.lastInput = select (used, x, s.lastInput);
+        for (int j = 0; j < 4; ++j)
+        {
+            s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
+            s.voltages[j] = select (used, v[j], s.voltages[j]);
+        }
+        s.converged = (used & done) | (~used & s.converged);
+    }
 
     if constexpr (!mixing)
         return v[3];
@@ -401,13 +445,18 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     return select (k.plain, v[3], y / k.divider[3]);
 }
 
+#include "nq/wave/engine/FilterKernelTranspose.h"
+
 template <typename T>
 V gather (const FilterLanes& lanes, T get) noexcept
 {
-    V out = splat (0.0f);
+    // Through memory: one vector load, not an element insert per lane.
+    float values[lanesPerVector] {};
     for (int lane = 0; lane < lanesPerVector; ++lane)
         if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
-            out[lane] = get (*m);
+            values[lane] = static_cast<float> (get (*m));
+    V out;
+    std::memcpy (&out, values, sizeof (out));
     return out;
 }
 
@@ -484,25 +533,21 @@ void runLanes (FilterLanes& lanes) noexcept
     M unconverged = M {}, evaluations = M {};
     V saturation[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     V activity[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
+    // Each sample's values of every lane side by side, gathered before the solve and scattered after it.
+    const int end = std::min<int> (lanes.length, FilterLanes::maxLength);
+    V xs[FilterLanes::maxLength], ics[FilterLanes::maxLength], irs[FilterLanes::maxLength], ys[FilterLanes::maxLength];
+    gatherSamples (input, end, xs);
+    gatherSamples (cutoffBias, end, ics);
+    gatherSamples (resonanceBias, end, irs);
     const auto run = [&]<bool mixing>()
     {
-        const int end = std::min<int> (lanes.length, FilterLanes::maxLength);
         for (int n = 0; n < end; ++n)
         {
-            V x, ic, ir;
-            for (int lane = 0; lane < lanesPerVector; ++lane)
-            {
-                x[lane] = input[lane][n];
-                ic[lane] = cutoffBias[lane][n];
-                ir[lane] = resonanceBias[lane][n];
-            }
+            const V x = xs[n], ic = ics[n], ir = irs[n];
             // The saturation is read only at every eighth sample and the chunk's last.
-            const V y =
-                (n & 7) == 0 || n + 1 == end
-                    ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
-                    : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-            for (int lane = 0; lane < lanesPerVector; ++lane)
-                output[lane][n] = y[lane];
+            ys[n] = (n & 7) == 0 || n + 1 == end
+                        ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
+                        : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
             if ((n & 7) == 0)
                 for (int j = 0; j < 5; ++j)
                     activity[j] = greater (saturation[j], activity[j]);
@@ -512,6 +557,7 @@ void runLanes (FilterLanes& lanes) noexcept
         run.template operator()<true>();
     else
         run.template operator()<false>();
+    scatterSamples (ys, end, output);
     for (int j = 0; j < 5; ++j)
     {
         std::memset (lanes.activity[j], 0, sizeof (lanes.activity[j]));

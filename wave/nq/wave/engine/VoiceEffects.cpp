@@ -1,3 +1,4 @@
+#include "nq/wave/engine/FourSamples.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
 #include <cmath>
@@ -44,7 +45,11 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
         cosine = cosine * rotateCosine - sine * rotateSine;
         sine = nextSine;
         chorusPhase += step;
-        chorusPhase -= std::floor (chorusPhase);
+        // Nearly always still below 1, or just past it: a floor call per sample only when it is not.
+        if (chorusPhase >= 1.0 && chorusPhase < 2.0)
+            chorusPhase -= 1.0;
+        else if (!(chorusPhase >= 0.0 && chorusPhase < 1.0))
+            chorusPhase -= std::floor (chorusPhase);
         chorusWrite = chorusWrite + 1 == length ? 0 : chorusWrite + 1;
     }
 
@@ -115,25 +120,35 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
 
 void VoiceEngine::masterSection (std::span<float> left, std::span<float> right, float target, float peaks[2]) noexcept
 {
-    for (std::size_t i = 0; i < left.size(); ++i)
+    std::size_t i = 0;
+    // Once a step leaves the master gain where it is, every step does; with no hand-over fading either, every
+    // sample's gain is the same, and the samples go four at a time with the same operations.
+    if (masterGain + (target - masterGain) * smoothingCoefficient == masterGain &&
+        parts.getPassage() == core::CrossfadingSwap<EngineParts>::Passage::none)
+    {
+        const auto g = four::splat (masterGain * parts.getSilenceGain());
+        const auto low = four::splat (-2.0f), high = four::splat (2.0f);
+        auto peakLeft = four::splat (peaks[0]), peakRight = four::splat (peaks[1]);
+        const auto clamp = [&] (four::Samples x) { return x < low ? low : (high < x ? high : x); };
+        for (; i + 4 <= left.size(); i += 4)
+        {
+            const auto l = clamp (g * four::load (left.data() + i));
+            const auto r = clamp (g * four::load (right.data() + i));
+            four::store (left.data() + i, l);
+            four::store (right.data() + i, r);
+            peakLeft = four::larger (peakLeft, four::magnitude (l));
+            peakRight = four::larger (peakRight, four::magnitude (r));
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            peaks[0] = std::max (peaks[0], peakLeft[k]);
+            peaks[1] = std::max (peaks[1], peakRight[k]);
+        }
+    }
+    for (; i < left.size(); ++i)
     {
         masterGain += (target - masterGain) * smoothingCoefficient;
-        if (handoverState == FadingOut)
-        {
-            handoverGain -= fadeOutStep;
-            if (handoverGain <= 0.0f)
-                handoverGain = 0.0f;
-        }
-        else if (handoverState == FadingIn)
-        {
-            handoverGain += fadeInStep;
-            if (handoverGain >= 1.0f)
-            {
-                handoverState = HandoverIdle;
-                handoverGain = 1.0f;
-            }
-        }
-        const float g = masterGain * handoverGain;
+        const float g = masterGain * parts.nextSilenceGain();
         left[i] = std::clamp (g * left[i], -2.0f, 2.0f);
         right[i] = std::clamp (g * right[i], -2.0f, 2.0f);
         peaks[0] = std::max (peaks[0], std::abs (left[i]));

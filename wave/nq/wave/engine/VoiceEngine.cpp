@@ -18,20 +18,15 @@ void VoiceEngine::prepare (double rate, std::unique_ptr<FilterBank> bank, std::u
     sampleRate = rate;
     if (stage == nullptr)
         stage = std::make_unique<OutputStage> (sampleRate, OutputStageSpec {});
-    banks.install (std::move (bank));
-    stages.install (std::move (stage));
-    filterBank = banks.read().object;
-    outputStage = stages.read().object;
-    activeBank.exchange (filterBank);
-    activeStage.exchange (outputStage);
+    parts.install (std::make_unique<EngineParts> (EngineParts { std::move (bank), std::move (stage) }), 1, 1);
+    // Out to silence in 2 ms, in from it in 5.
+    parts.setFadeThroughSilence (0.002 * rate, 0.005 * rate);
+    filterBank = parts.getPublished()->bank.get();
+    outputStage = parts.getPublished()->stage.get();
     wavetables = factoryWavetables();
 
     for (auto& v : voiceSlots_)
         v = Voice {};
-    handoverState = HandoverIdle;
-    handoverGain = 1.0f;
-    fadeOutStep = static_cast<float> (1.0 / (0.002 * rate));
-    fadeInStep = static_cast<float> (1.0 / (0.005 * rate));
     smoothingCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * rate)));
 
     smoothedCutoff = settings.cutoff;
@@ -69,48 +64,51 @@ void VoiceEngine::prepare (double rate, std::unique_ptr<FilterBank> bank, std::u
 void VoiceEngine::submit (std::unique_ptr<FilterBank> bank)
 {
     collectGarbage();
-    // None submitted only drops the one waiting.
     if (bank == nullptr)
-        banks.withdraw();
-    else
-        banks.publish (std::move (bank)); // one never taken is freed here
+        dropWaiting (true);
+    else if (const auto* newest = parts.getPublished())
+        parts.publish (std::make_unique<EngineParts> (EngineParts { std::move (bank), newest->stage }));
 }
 
 void VoiceEngine::submit (std::unique_ptr<OutputStage> stage)
 {
     collectGarbage();
     if (stage == nullptr)
-        stages.withdraw();
-    else
-        stages.publish (std::move (stage));
+        dropWaiting (false);
+    else if (const auto* newest = parts.getPublished())
+        parts.publish (std::make_unique<EngineParts> (EngineParts { newest->bank, std::move (stage) }));
 }
 
-void VoiceEngine::collectGarbage()
+void VoiceEngine::dropWaiting (bool bank)
 {
-    banks.freeAcknowledged();
-    stages.freeAcknowledged();
+    // None submitted only drops the part waiting; the other part submitted since it was taken still waits.
+    const auto waiting = parts.withdraw();
+    const auto* kept = parts.getPublished();
+    if (waiting == nullptr || kept == nullptr)
+        return;
+    auto rest = bank ? EngineParts { kept->bank, waiting->stage } : EngineParts { waiting->bank, kept->stage };
+    if (rest.bank != kept->bank || rest.stage != kept->stage)
+        parts.publish (std::make_unique<EngineParts> (std::move (rest)));
 }
 
-bool VoiceEngine::takePending() noexcept
+void VoiceEngine::collectGarbage() { parts.freeAcknowledged(); }
+
+void VoiceEngine::takeParts() noexcept
 {
-    // Faded out to silence: the ones before are never touched again once the new ones are taken.
-    const auto bank = banks.read();
-    if (bank.object != filterBank)
+    // Taken once faded out to silence: the parts before are never touched again.
+    const auto block = parts.beginSilentBlock();
+    if (!block.changed || block.playing == nullptr)
+        return;
+    if (block.playing->bank.get() != filterBank)
     {
-        filterBank = bank.object;
-        activeBank.exchange (filterBank);
+        filterBank = block.playing->bank.get();
         swapCount.fetch_add (1);
     }
-    banks.acknowledge (bank.version);
-    const auto stage = stages.read();
-    if (stage.object != outputStage)
+    if (block.playing->stage.get() != outputStage)
     {
-        outputStage = stage.object;
-        activeStage.exchange (outputStage);
+        outputStage = block.playing->stage.get();
         swapCount.fetch_add (1);
     }
-    stages.acknowledge (stage.version);
-    return true;
 }
 
 void VoiceEngine::setSettings (const EngineSettings& s) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/wave/engine/ControlCurves.h"
+#include "nq/wave/engine/EngineParts.h"
 #include "nq/wave/engine/EngineSettings.h"
 #include "nq/wave/engine/FilterBank.h"
 #include "nq/wave/engine/FilterKernel.h"
@@ -11,11 +12,11 @@
 #include "nq/dsp/dynamics/DizoStage.h"
 #include "nq/dsp/reverb/FdnReverb.h"
 
-#include <array>
-#include "nq/core/RetiringSwap.h"
+#include "nq/core/CrossfadingSwap.h"
 
-#include <limits>
+#include <array>
 #include <atomic>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -24,8 +25,9 @@
 namespace nq::wave::engine
 {
 /** Ondrel's sound engine: eight voice slots, note bookkeeping, the filter bank and output stage handed over
-    from the message thread through the core's retiring swap, and the chain after the voices. Audio thread: settings,
-    notes, render. Message thread: prepare, submit, collectGarbage, destruction. Getters: any thread. */
+    together from the message thread through the core's crossfading swap (fading through silence), and the
+    chain after the voices. Audio thread: settings, notes, render.
+    Message thread: prepare, submit, collectGarbage, destruction. Getters: any thread. */
 class VoiceEngine
 {
 public:
@@ -91,7 +93,7 @@ public:
         std::array<float, 29> modulation {};
     };
 
-    enum HandoverState : std::int32_t
+    enum HandoverState : std::int32_t // in the order of the swap's passages
     {
         HandoverIdle = 0,
         FadingOut,
@@ -116,8 +118,17 @@ public:
     /** Fills both spans (the shorter length is rendered). */
     void render (std::span<float> left, std::span<float> right) noexcept;
 
-    FilterBank* getActiveBank() const noexcept { return activeBank.load(); }
-    OutputStage* getActiveStage() const noexcept { return activeStage.load(); }
+    /** The bank and stage submitted last (playing, or about to once the fade is silent); the message thread's. */
+    FilterBank* getActiveBank() const noexcept
+    {
+        const auto* p = parts.getPublished();
+        return p != nullptr ? p->bank.get() : nullptr;
+    }
+    OutputStage* getActiveStage() const noexcept
+    {
+        const auto* p = parts.getPublished();
+        return p != nullptr ? p->stage.get() : nullptr;
+    }
     int getActiveVoiceCount() const noexcept { return activeVoiceCount.load(); }
     int getFaultCount() const noexcept { return faultCount.load(); }
     int getSwapCount() const noexcept { return swapCount.load(); }
@@ -141,8 +152,8 @@ public:
         return voiceSlots_[static_cast<std::size_t> (std::clamp (slot, 0, 7))];
     }
     const EngineSettings& getSettings() const noexcept { return settings; }
-    float getHandoverGain() const noexcept { return handoverGain; }
-    int getHandoverState() const noexcept { return handoverState; }
+    float getHandoverGain() const noexcept { return parts.getSilenceGain(); }
+    int getHandoverState() const noexcept { return static_cast<int> (parts.getPassage()); }
     const std::array<double, 5>& getMixWeights() const noexcept { return mixWeights; }
     std::size_t getChorusLength() const noexcept { return chorusLeft.size(); }
     int getMonoStackSize() const noexcept { return monoStackSize; }
@@ -152,12 +163,16 @@ public:
     static float advance (Envelope& envelope, const EnvelopeRates& rates) noexcept;
 
 private:
-    friend struct VoiceEngineTestAccess; // lets a test count the replaced banks waiting to be collected
+    friend struct VoiceEngineTestAccess; // lets a test count the replaced parts waiting to be collected
+
+    /** Drops the bank (or, for false, the stage) still waiting; a part submitted beside it still waits. */
+    void dropWaiting (bool bank);
 
     int chooseVoice (int note) const noexcept;
     void startVoice (std::size_t slot, int note, float velocity, bool retrigger) noexcept;
     void release (Voice& voice) noexcept;
-    bool takePending() noexcept;
+    /** Starts a block's hand-over: takes the parts playing and counts the ones that changed. */
+    void takeParts() noexcept;
     /** Advances an LFO's phase (and its random steps); its value is worked out only when wanted. */
     float lfoValue (Voice& voice, int lfo, double seconds, float rateHz, bool wanted) noexcept;
     /** One envelope over a chunk. A level that only decays, or releases without reaching its end, is known at
@@ -190,15 +205,9 @@ private:
     std::array<EnvelopeRates, 2> envelopeRates {}; // of the current settings, worked out once per render call
     std::array<curves::EnvelopePowers, 2> envelopePowers {};
     FilterLanes filterLanes;
-    core::RetiringSwap<FilterBank> banks;
-    core::RetiringSwap<OutputStage> stages;
+    core::CrossfadingSwap<EngineParts> parts;
     FilterBank* filterBank = nullptr; // audio thread: the bank playing
     OutputStage* outputStage = nullptr; // audio thread: the stage playing
-    std::atomic<FilterBank*> activeBank { nullptr }; // the bank playing, for a glance from any thread
-    std::atomic<OutputStage*> activeStage { nullptr };
-    std::int32_t handoverState = HandoverIdle;
-    float handoverGain = 1.0f;
-    float fadeOutStep = 0.0f, fadeInStep = 0.0f;
     float smoothedCutoff = 2000.0f, smoothedResonance = 0.2f;
     float masterGain = 0.0f;
     float smoothingCoefficient = 0.0f;

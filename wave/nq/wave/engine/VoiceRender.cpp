@@ -1,4 +1,5 @@
 #include "nq/wave/engine/ControlCurves.h"
+#include "nq/wave/engine/FourSamples.h"
 #include "nq/wave/engine/UnisonKernel.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
@@ -41,6 +42,21 @@ float driveTargetFor (const EngineSettings& settings, float modulation) noexcept
 {
     return std::pow (10.0f, std::clamp (settings.drive + 36.0f * modulation, -12.0f, 24.0f) / 20.0f);
 }
+
+/** Whether every one of the n samples of both channels is a number within 250 V. */
+bool isSound (const float* left, const float* right, std::size_t n) noexcept
+{
+    const std::size_t whole = n - n % 4;
+    const auto limit = four::splat (250.0f);
+    four::Mask sound = ~four::Mask {};
+    for (std::size_t j = 0; j < whole; j += 4)
+        sound &=
+            (four::magnitude (four::load (left + j)) <= limit) & (four::magnitude (four::load (right + j)) <= limit);
+    bool all = (sound[0] & sound[1] & sound[2] & sound[3]) != 0;
+    for (std::size_t j = whole; j < n; ++j)
+        all = all && std::abs (left[j]) <= 250.0f && std::abs (right[j]) <= 250.0f;
+    return all;
+}
 } // namespace
 
 void VoiceEngine::crossfadeFilterType() noexcept
@@ -76,10 +92,7 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
         return;
     }
 
-    if (handoverState == HandoverIdle && (banks.hasWaiting() || stages.hasWaiting()))
-        handoverState = FadingOut;
-    if (handoverState == FadingOut && handoverGain <= 0.0f && takePending())
-        handoverState = FadingIn;
+    takeParts();
 
     const float masterTarget = std::pow (10.0f, settings.masterVolume / 20.0f);
     outputStage->setDriveDb (settings.powerDrive);
@@ -491,14 +504,21 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
     auto& modelLeft = filterBank->models[2 * slot];
     auto& modelRight = filterBank->models[2 * slot + 1];
     const auto& outRight = stereo ? chunk.outputRight : chunk.outputLeft;
-    // Nearly every chunk is sound: one pass checks it whole, then mixes without a branch per sample. An output
-    // beyond 250 V (or not a number) fails the comparison and takes the sample-by-sample path below.
-    int unsound = 0;
-    for (std::size_t j = 0; j < left.size(); ++j)
-        unsound += !(std::abs (chunk.outputLeft[j]) <= 250.0f) | !(std::abs (outRight[j]) <= 250.0f);
-    if (unsound == 0)
+    // Nearly every chunk is sound: one pass checks it whole, then mixes without a branch per sample, four
+    // samples to a vector. An output beyond 250 V (or not a number) fails the comparison and takes the
+    // sample-by-sample path below.
+    const std::size_t n = left.size(), whole = n - n % 4;
+    if (isSound (chunk.outputLeft.data(), outRight.data(), n))
     {
-        for (std::size_t j = 0; j < left.size(); ++j)
+        for (std::size_t j = 0; j < whole; j += 4)
+        {
+            const auto amplitude = four::load (chunk.amplitude.data() + j);
+            four::store (left.data() + j,
+                         four::load (left.data() + j) + four::load (chunk.outputLeft.data() + j) * amplitude);
+            four::store (right.data() + j,
+                         four::load (right.data() + j) + four::load (outRight.data() + j) * amplitude);
+        }
+        for (std::size_t j = whole; j < n; ++j)
         {
             left[j] += chunk.outputLeft[j] * chunk.amplitude[j];
             right[j] += outRight[j] * chunk.amplitude[j];
