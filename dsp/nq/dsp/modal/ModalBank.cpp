@@ -188,9 +188,9 @@ template <typename T, typename V>
     storeFour (t.cosines + at, c);
     storeFour (t.sines + at, s);
     storeFour (t.rateToRadius + at, rho);
-    storeFour (t.radius + at, __builtin_convertvector (rho, FourFloats));
-    storeFour (t.rotationRe + at, __builtin_convertvector (rho * c, FourFloats));
-    storeFour (t.rotationIm + at, __builtin_convertvector (rho * s, FourFloats));
+    storeFour (t.radius + at, __builtin_convertvector(rho, FourFloats));
+    storeFour (t.rotationRe + at, __builtin_convertvector(rho * c, FourFloats));
+    storeFour (t.rotationIm + at, __builtin_convertvector(rho * s, FourFloats));
 }
 
 /** turnFour over n modes, four to a vector: a glide sets every mode anew each chunk, and a call to
