@@ -46,6 +46,16 @@ __attribute__ ((always_inline)) inline float sumOf (Eight v) noexcept
     return ((v[0] + v[4]) + (v[1] + v[5])) + ((v[2] + v[6]) + (v[3] + v[7]));
 }
 
+/** The ring energy of the group of eight modes from m on: the eight products as one vector, then added
+    in lane order, as a loop over the modes adds them. */
+__attribute__ ((always_inline)) inline float groupEnergyAt (const float* gain, const float* tapGain, const float* re,
+                                                            const float* im, std::size_t m) noexcept
+{
+    const Eight g = loadEight (gain + m), t = loadEight (tapGain + m), r = loadEight (re + m), i = loadEight (im + m);
+    const Eight e = (g * g + t * t) * (r * r + i * i);
+    return ((((((e[0] + e[1]) + e[2]) + e[3]) + e[4]) + e[5]) + e[6]) + e[7];
+}
+
 /** drivenLoop for a bank of G groups, the states in registers across the run: through memory, every sample
     waited on the stores of the one before. Each sample computes exactly as drivenLoop does. */
 template <std::size_t G>
@@ -484,12 +494,7 @@ void ModalBank::renderBlock (std::span<float> output, std::span<float> tapOutput
 void ModalBank::dropQuietGroups() noexcept
 {
     const auto groupEnergy = [this] (std::size_t group)
-    {
-        float sum = 0.0f;
-        for (std::size_t m = 8 * group; m < 8 * group + 8; ++m)
-            sum += (gain[m] * gain[m] + tapGain[m] * tapGain[m]) * (stateRe[m] * stateRe[m] + stateIm[m] * stateIm[m]);
-        return sum;
-    };
+    { return groupEnergyAt (gain.data(), tapGain.data(), stateRe.data(), stateIm.data(), 8 * group); };
     float total = 0.0f;
     for (std::size_t g = 0; g < liveGroups; ++g)
         total += groupEnergy (g);
