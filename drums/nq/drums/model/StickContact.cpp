@@ -50,6 +50,12 @@ float StickContact::step() noexcept
     if (!active)
         return 0.0f;
 
+    // The substeps' divisions by constants as products, worked out once a sample: the divisions
+    // stood in each substep's chain of dependent steps.
+    const double hysteresisRate = stick.hysteresis / dt;
+    const double surfaceStep = dt / surface.mass, stickStep = dt / stick.mass;
+    // Semi-implicit in the resistance, so a stiff resistance cannot blow up.
+    const double surfaceKeep = 1.0 / (1.0 + dt * surface.resistance / surface.mass);
     double sum = 0.0;
     for (int sub = 0; sub < 8; ++sub)
     {
@@ -58,7 +64,7 @@ float StickContact::step() noexcept
         if (compression > 0.0)
         {
             const double c = compressionPower (compression, stick.contactExponent);
-            force = std::max (0.0, stick.contactStiffness * (c + stick.hysteresis * (c - previousCompression) / dt));
+            force = std::max (0.0, stick.contactStiffness * (c + hysteresisRate * (c - previousCompression)));
             previousCompression = c;
             touched = true;
         }
@@ -66,11 +72,9 @@ float StickContact::step() noexcept
         {
             previousCompression = 0.0;
         }
-        // Semi-implicit in the resistance, so a stiff resistance cannot blow up.
-        surfaceVelocity = (surfaceVelocity + dt * (force - surface.stiffness * surfacePosition) / surface.mass) /
-                          (1.0 + dt * surface.resistance / surface.mass);
+        surfaceVelocity = (surfaceVelocity + surfaceStep * (force - surface.stiffness * surfacePosition)) * surfaceKeep;
         surfacePosition += dt * surfaceVelocity;
-        stickVelocity -= dt * force / stick.mass;
+        stickVelocity -= stickStep * force;
         stickPosition += dt * stickVelocity;
         sum += force;
     }
