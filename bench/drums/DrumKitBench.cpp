@@ -70,8 +70,9 @@ void simultaneousStrokes (benchmark::State& state)
 }
 
 /** Four seconds of N strokes struck together every half second, in one iteration, on the loops of a
-    path (0 baseline, 1 AVX2 with FMA): what tools/kettavo-instructions.sh counts under callgrind, the
-    same work from run to run. */
+    path (0 baseline, 1 AVX2 with FMA): what tools/kettavo-peers.sh counts under callgrind. Counts
+    repeat within about a tenth of a percent, but now and then a run takes several percent more (the
+    mixer's chains above all): a count far from its neighbours is worth taking again. */
 void strokesToCount (benchmark::State& state)
 {
     const int strokes = static_cast<int> (state.range (0));
