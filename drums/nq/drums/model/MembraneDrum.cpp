@@ -435,13 +435,18 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     else
         dense.idle (n);
 
-    // The recursions first, sample by sample; then the microphones' sums, which run as vectors.
+    // The recursions first, the wires over the whole chunk with their states in registers; then the
+    // microphones' sums, which run as vectors.
     float h[32], w[32] {};
     for (int j = 0; j < n; ++j)
         h[j] = denseHighPass.processSample (rings[j].tapA) * denseGain;
     if (withWires)
+    {
+        float drive[32];
         for (int j = 0; j < n; ++j)
-            w[j] = wires.process (wireDrive * t[j]);
+            drive[j] = wireDrive * t[j];
+        wires.processBlock (drive, w, n);
+    }
     const float g = outputGain;
     float* const close = buffers.close + offset;
     float* const far = buffers.far + offset;
