@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Kettavo's sixteen strokes beside mda JX10 playing sixteen notes, in one run on the same machine:
 # first the instructions per sample of the kit's render on each path (baseline and AVX2 with FMA),
-# counted by callgrind over the drum bench's four counted seconds (figures that compare from one
-# build to the next on a loaded machine), then x real time of both, alternated over several rounds
-# (JX10 through our LV2 bench, timed by the thread's CPU time; the kit through the drum bench's
-# simultaneous strokes, timed by CPU time too). Prints figures, judges nothing. Set NQ_SIMD=avx2 on
+# counted by callgrind over the drum bench's four counted seconds, the lower of two runs (figures
+# that compare from one build to the next on a loaded machine), then x real time of both,
+# alternated over several rounds (JX10 through our LV2 bench, timed by the thread's CPU time; the
+# kit through the drum bench's simultaneous strokes, timed by CPU time too). Prints figures, judges nothing. Set NQ_SIMD=avx2 on
 # an AVX-512 machine to measure the AVX2 paths there.
 #   tools/kettavo-peers.sh [build folder] [rounds]
 set -euo pipefail
@@ -19,18 +19,23 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== Kettavo, sixteen strokes every half second: instructions per sample of the kit's render"
 if command -v valgrind >/dev/null; then
+    # Each path counted twice, the lower count kept: now and then a run takes several percent more.
     for path in 0 1; do
         name=$([ "$path" -eq 0 ] && echo baseline || echo avx2-fma)
-        valgrind --tool=callgrind --callgrind-out-file="$work/$name.out" \
-            --toggle-collect='nq::drums::DrumKit::render(*' \
-            "$drum_bench" --benchmark_filter="^strokesToCount/16/$path/" >"$work/$name.log" 2>&1 &
+        for take in 1 2; do
+            valgrind --tool=callgrind --callgrind-out-file="$work/$name-$take.out" \
+                --toggle-collect='nq::drums::DrumKit::render(*' \
+                "$drum_bench" --benchmark_filter="^strokesToCount/16/$path/" >"$work/$name-$take.log" 2>&1
+        done &
     done
     wait
     for name in baseline avx2-fma; do
-        samples=$(sed -n 's/.*samples=\([0-9.]*\)k.*/\1/p' "$work/$name.log" | head -1)
-        instructions=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/$name.out" 2>/dev/null || true)
+        samples=$(sed -n 's/.*samples=\([0-9.]*\)k.*/\1/p' "$work/$name-1.log" | head -1)
+        instructions=$(for take in 1 2; do
+            awk '/^(summary|totals):/ { print $2; exit }' "$work/$name-$take.out" 2>/dev/null || true
+        done | sort -n | head -1)
         if [ -z "$samples" ] || [ -z "$instructions" ]; then
-            echo "$name: not counted ($(grep -m1 -i 'error\|skip' "$work/$name.log" || echo 'see valgrind'))"
+            echo "$name: not counted ($(grep -m1 -i 'error\|skip' "$work/$name-1.log" || echo 'see valgrind'))"
             continue
         fi
         awk -v n="$instructions" -v s="$samples" -v p="$name" \
