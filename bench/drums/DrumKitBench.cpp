@@ -6,6 +6,7 @@
 #include "nq/dsp/modal/ModalBank.h"
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -66,6 +67,53 @@ void simultaneousStrokes (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
     report (state, rendered, worst, block);
+}
+
+/** Four seconds of N strokes struck together every half second, in one iteration, on the loops of a
+    path (0 baseline, 1 AVX2 with FMA): what tools/kettavo-peers.sh counts under callgrind. Counts
+    repeat within about a tenth of a percent, but now and then a run takes several percent more (the
+    mixer's chains above all): a count far from its neighbours is worth taking again. */
+void strokesToCount (benchmark::State& state)
+{
+    const int strokes = static_cast<int> (state.range (0));
+    const auto path = state.range (1) == 0 ? nq::dsp::modal::KernelPath::baseline : nq::dsp::modal::KernelPath::avx2Fma;
+    if (!nq::dsp::modal::ModalBank::isAvailable (path))
+    {
+        state.SkipWithError ("path not available on this processor");
+        return;
+    }
+    constexpr int block = 256;
+    DrumKit kit;
+    kit.setKernelPath (path);
+    kit.prepare (sampleRate, block);
+    kit.setSettings (benchSettings (false));
+    kit.updateRoom (RoomShape(), benchSettings (false).mics);
+    const int notes[] { 36, 38, 50, 47, 43, 41, 42, 49, 57, 52, 51, 56, 46, 53, 55, 40 };
+    std::vector<float> left (static_cast<std::size_t> (block)), right (left.size());
+    // The room's responses are built on another thread: counting starts once they play, from a reset.
+    auto& room = kit.getRoomStage();
+    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1);
+         ++wait)
+    {
+        kit.render (left.data(), right.data(), block);
+        std::this_thread::yield();
+    }
+    for (int k = 0; k < 20; ++k)
+        kit.render (left.data(), right.data(), block);
+    kit.reset();
+    constexpr int blocks = static_cast<int> (4 * sampleRate) / block;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b * block % 24000 < block)
+                for (int i = 0; i < strokes; ++i)
+                    kit.noteOn (notes[i % 16], 0.9f);
+            kit.render (left.data(), right.data(), block);
+            benchmark::DoNotOptimize (left.data());
+        }
+    }
+    state.counters["samples"] = blocks * block;
 }
 
 /** Hi-hat sixteenths at 180 bpm, kick and snare, tom fills, a cymbal each beat, every strip on. */
@@ -191,6 +239,7 @@ BENCHMARK (simultaneousStrokes)
     ->ArgsProduct ({ { 64, 256 }, { 1, 4, 8, 16 } })
     ->MinTime (2.0)
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (strokesToCount)->ArgsProduct ({ { 16 }, { 0, 1 } })->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (densePattern)->Arg (64)->Arg (256)->MinTime (3.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (kitConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (roomRebuild)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -79,3 +81,40 @@ TEST (PolynomialMath, TwoLaneFormsMatchTheOneValueFormsBitForBit)
         }
 }
 } // namespace
+
+// A bank's modes take their turns per sample from these: angles from 0 to pi, and beyond on both sides.
+TEST (PolynomialMath, SinAndCosOfFourLanesFollowLibmToAnUlp)
+{
+    using Four = double __attribute__ ((vector_size (32)));
+    using FourBits = std::uint64_t __attribute__ ((vector_size (32)));
+    struct Range
+    {
+        double from, to;
+    };
+    for (const Range range : { Range { 0.0, 3.141592653589793 }, Range { -40.0, 40.0 }, Range { 1.0e-9, 1.0e-3 } })
+    {
+        double worstSin = 0.0, worstCos = 0.0;
+        constexpr int steps = 100000;
+        for (int i = 0; i <= steps; i += 4)
+        {
+            Four x;
+            for (int l = 0; l < 4; ++l)
+                x[l] = range.from + (range.to - range.from) * std::min (i + l, steps) / steps;
+            Four s, c;
+            poly::sinCosLanes<Four, FourBits> (x, s, c);
+            for (int l = 0; l < 4; ++l)
+            {
+                // An ulp of the result's own size, or of 2^-53 near zero.
+                const auto ulp = [] (double v) { return std::max (std::abs (v), 0.5) * 2.220446049250313e-16; };
+                worstSin = std::max (worstSin, std::abs (s[l] - std::sin (x[l])) / ulp (std::sin (x[l])));
+                worstCos = std::max (worstCos, std::abs (c[l] - std::cos (x[l])) / ulp (std::cos (x[l])));
+            }
+        }
+        EXPECT_LE (worstSin, 1.0) << range.from << " to " << range.to;
+        EXPECT_LE (worstCos, 1.0) << range.from << " to " << range.to;
+    }
+    Four zero {}, s, c;
+    poly::sinCosLanes<Four, FourBits> (zero, s, c);
+    EXPECT_EQ (s[0], 0.0);
+    EXPECT_EQ (c[0], 1.0);
+}

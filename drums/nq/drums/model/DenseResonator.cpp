@@ -318,6 +318,12 @@ __attribute__ ((always_inline)) inline Eight pairSums (Eight a, Eight b) noexcep
     return __builtin_shuffle (a, b, even) + __builtin_shuffle (a, b, odd);
 }
 
+/** |v| lane by lane as the sign bit cleared: one operation where a comparison picked v or -v. */
+__attribute__ ((always_inline)) inline Eight magnitudeOf (Eight v) noexcept
+{
+    return reinterpret_cast<Eight> (reinterpret_cast<EightMask> (v) & 0x7fffffff);
+}
+
 /** One butterfly pass of span 1, 2 or 4 inside a vector: a + b at the lower place, a − b at the upper.
     sign is −1 at the upper places and 1 at the lower: the product is exact, so the sum (fused or
     not) rounds as the plain sum or difference would, with one shuffle and one operation a pass. */
@@ -360,7 +366,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     const std::array<unsigned, lines> delays = r.delays;
     const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient),
                 nonlinearity = splat (r.nonlinearity), saturationInverse = splat (r.saturationInverse),
-                one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
+                one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f);
     const Eight steadyWriteGain = splat (feedback * 0.25f);
     DenseClash clashState = clashing ? *clash : DenseClash {};
     const EightMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 },
@@ -415,7 +421,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
             // carried as the fraction u / d so that the saturation and the rotation's
             // 1 / (1 + k²) share one division: c = (d² − u²) / (d² + u²), s = 2ud / (d² + u²).
             const Eight b = nonlinearity * f.follower[h];
-            const Eight magnitude = b < zero ? -b : b;
+            const Eight magnitude = magnitudeOf (b);
             const Eight d = one + magnitude * saturationInverse;
             Eight u = b + wander[h] * d;
             const Eight bound = limit * d;
@@ -446,8 +452,13 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         const Eight sumE = out[0] * out[0] + out[1] * out[1];
         const Eight ab = pairSums (sumA, sumB), se = pairSums (sumS, sumE);
         const Eight all = pairSums (ab, se); // A B S E of lanes 0-3, then of lanes 4-7
-        const float tapA = all[0] + all[4], tapB = all[1] + all[5], sum = all[2] + all[6], energySum = all[3] + all[7];
-        output[i] = DenseOutput { 0.25f * tapA, 0.25f * tapB, 0.25f * sum };
+        // Both halves added as one vector: the same four sums.
+        typedef float Four __attribute__ ((vector_size (16)));
+        const Four sums =
+            __builtin_shufflevector (all, all, 0, 1, 2, 3) + __builtin_shufflevector (all, all, 4, 5, 6, 7);
+        const Four scaled = 0.25f * sums;
+        const float energySum = sums[3];
+        output[i] = DenseOutput { scaled[0], scaled[1], scaled[2] };
         Eight writeGain = steadyWriteGain;
         if constexpr (clashing)
         {

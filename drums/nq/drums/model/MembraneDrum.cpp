@@ -425,7 +425,7 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     for (int j = 0; j < n; ++j)
     {
         x[j] = (f1[j] + 0.3f * f3[j]) * driveScale;
-        struck = struck || x[j] != 0.0f;
+        struck |= x[j] != 0.0f;
     }
     // A dense ring that has died away stays still until the next stroke: the head and shell
     // often ring on long after it.
@@ -435,16 +435,31 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     else
         dense.idle (n);
 
+    // The recursions first, the wires over the whole chunk with their states in registers; then the
+    // microphones' sums, which run as vectors.
+    float h[32], w[32] {};
+    for (int j = 0; j < n; ++j)
+        h[j] = denseHighPass.processSample (rings[j].tapA) * denseGain;
+    if (withWires)
+    {
+        float drive[32];
+        for (int j = 0; j < n; ++j)
+            drive[j] = wireDrive * t[j];
+        wires.processBlock (drive, w, n);
+    }
     const float g = outputGain;
+    float* const close = buffers.close + offset;
+    float* const far = buffers.far + offset;
     for (int j = 0; j < n; ++j)
     {
-        const float d = rings[j].tapA;
-        const float h = denseHighPass.processSample (d) * denseGain;
-        const float w = withWires ? wires.process (wireDrive * t[j]) : 0.0f;
-        buffers.close[offset + j] += g * (m[j] + h + 0.4f * s[j] + 0.12f * w + 0.004f * k[j]);
-        if (buffers.second != nullptr)
-            buffers.second[offset + j] += g * (0.25f * h + secondWeight * t[j] + 0.2f * s[j] + 0.5f * w);
-        buffers.far[offset + j] += g * (0.6f * m[j] - 0.5f * t[j] + 0.7f * h + 0.6f * s[j] + 0.2f * w + 0.002f * k[j]);
+        close[j] += g * (m[j] + h[j] + 0.4f * s[j] + 0.12f * w[j] + 0.004f * k[j]);
+        far[j] += g * (0.6f * m[j] - 0.5f * t[j] + 0.7f * h[j] + 0.6f * s[j] + 0.2f * w[j] + 0.002f * k[j]);
+    }
+    if (buffers.second != nullptr)
+    {
+        float* const second = buffers.second + offset;
+        for (int j = 0; j < n; ++j)
+            second[j] += g * (0.25f * h[j] + secondWeight * t[j] + 0.2f * s[j] + 0.5f * w[j]);
     }
 }
 } // namespace nq::drums

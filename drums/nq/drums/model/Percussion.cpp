@@ -83,11 +83,30 @@ void Percussion::render (const PieceBuffers& buffers, int numSamples)
 {
     if (!active)
         return;
-    for (int i = 0; i < numSamples; ++i)
+    // Chunks through the bank's vector loops: driven while the stick touches, free once it has left.
+    constexpr int chunk = 64;
+    float force[chunk], out[chunk], tap[chunk];
+    for (int offset = 0; offset < numSamples; offset += chunk)
     {
-        const float y = 2.0f * bank.processSample (contacts.step());
-        buffers.close[i] += y;
-        buffers.far[i] += y;
+        const int n = std::min (chunk, numSamples - offset);
+        const auto count = static_cast<std::size_t> (n);
+        if (contacts.isActive())
+        {
+            for (int j = 0; j < n; ++j)
+                force[j] = contacts.step();
+            bank.renderDriven (force, out, tap, count);
+        }
+        else
+        {
+            std::fill_n (out, n, 0.0f);
+            bank.renderBlock (std::span<float> (out, count), {});
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            const float y = 2.0f * out[j];
+            buffers.close[offset + j] += y;
+            buffers.far[offset + j] += y;
+        }
     }
     active = contacts.isActive() || bank.outputEnergy() > 1e-12f;
 }

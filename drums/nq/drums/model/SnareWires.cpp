@@ -69,17 +69,21 @@ void SnareWires::setTension (double t) noexcept
 
 float SnareWires::process (float input) noexcept
 {
-    const auto rate = static_cast<float> (sampleRate);
-    integrator1 = leak * integrator1 + input / rate;
-    integrator2 = leak * integrator2 + integrator1 / rate;
-    const float drive = integrator2 * driveGain;
+    float output = 0.0f;
+    processBlock (&input, &output, 1);
+    return output;
+}
 
+void SnareWires::processBlock (const float* input, float* output, int n) noexcept
+{
+    const auto rate = static_cast<float> (sampleRate);
     // The twelve wires as three vectors of four; each operation rounds as its scalar form does.
     static_assert (wires % 4 == 0);
     constexpr std::size_t groups = wires / 4;
-    // Every loop over the groups unrolled, so the states stay in registers: a loop kept them on the
-    // stack, and each substep waited on its own stores.
-    __m128 p[groups], v[groups], k[groups], d[groups], o[groups], f[groups];
+    // Every loop over the groups unrolled and the states in registers for the whole run: a loop
+    // kept them on the stack, and each substep (and each sample) waited on its own stores.
+    __m128 p[groups], v[groups], k[groups], d[groups], o[groups], f[groups], previous[groups], last[groups],
+        beforeLast[groups], b[groups], c1[groups], c2[groups];
 #pragma GCC unroll 4
     for (std::size_t g = 0; g < groups; ++g)
     {
@@ -88,49 +92,68 @@ float SnareWires::process (float input) noexcept
         k[g] = _mm_loadu_ps (spring.data() + 4 * g);
         d[g] = _mm_loadu_ps (damping.data() + 4 * g);
         o[g] = _mm_loadu_ps (offset.data() + 4 * g);
+        previous[g] = _mm_loadu_ps (previousForce.data() + 4 * g);
+        last[g] = _mm_loadu_ps (y1.data() + 4 * g);
+        beforeLast[g] = _mm_loadu_ps (y2.data() + 4 * g);
+        b[g] = _mm_loadu_ps (b0.data() + 4 * g);
+        c1[g] = _mm_loadu_ps (a1.data() + 4 * g);
+        c2[g] = _mm_loadu_ps (a2.data() + 4 * g);
     }
-    const __m128 driven = _mm_set1_ps (drive), stiffness = _mm_set1_ps (contactStiffness), h = _mm_set1_ps (step),
-                 zero = _mm_setzero_ps();
+    const __m128 stiffness = _mm_set1_ps (contactStiffness), h = _mm_set1_ps (step), zero = _mm_setzero_ps();
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    float first = integrator1, second = integrator2, level = energy;
+    for (int j = 0; j < n; ++j)
+    {
+        first = leak * first + input[j] / rate;
+        second = leak * second + first / rate;
+        const __m128 driven = _mm_set1_ps (second * driveGain);
 #pragma GCC unroll 4
-    for (int sub = 0; sub < 4; ++sub)
+        for (int sub = 0; sub < 4; ++sub)
+#pragma GCC unroll 4
+            for (std::size_t g = 0; g < groups; ++g)
+            {
+                const __m128 difference = _mm_sub_ps (driven, p[g]);
+                // max (difference, 0) as std::max picks: 0 only where difference < 0.
+                const __m128 penetration = _mm_andnot_ps (_mm_cmplt_ps (difference, zero), difference);
+                f[g] = _mm_mul_ps (_mm_mul_ps (stiffness, penetration), _mm_sqrt_ps (penetration));
+                const __m128 restoring = _mm_mul_ps (k[g], _mm_add_ps (p[g], o[g]));
+                v[g] = _mm_add_ps (v[g],
+                                   _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (f[g], restoring), _mm_mul_ps (d[g], v[g]))));
+                p[g] = _mm_add_ps (p[g], _mm_mul_ps (h, v[g]));
+            }
+        // Each wire's buzz filter, four wires to a vector; the sums over the wires come last.
+        __m128 outputs = zero, motions = zero;
 #pragma GCC unroll 4
         for (std::size_t g = 0; g < groups; ++g)
         {
-            const __m128 difference = _mm_sub_ps (driven, p[g]);
-            // max (difference, 0) as std::max picks: 0 only where difference < 0.
-            const __m128 penetration = _mm_andnot_ps (_mm_cmplt_ps (difference, zero), difference);
-            f[g] = _mm_mul_ps (_mm_mul_ps (stiffness, penetration), _mm_sqrt_ps (penetration));
-            const __m128 restoring = _mm_mul_ps (k[g], _mm_add_ps (p[g], o[g]));
-            v[g] =
-                _mm_add_ps (v[g], _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (f[g], restoring), _mm_mul_ps (d[g], v[g]))));
-            p[g] = _mm_add_ps (p[g], _mm_mul_ps (h, v[g]));
+            const __m128 y =
+                _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (b[g], _mm_sub_ps (f[g], previous[g])), _mm_mul_ps (c1[g], last[g])),
+                            _mm_mul_ps (c2[g], beforeLast[g]));
+            previous[g] = f[g];
+            beforeLast[g] = last[g];
+            last[g] = y;
+            outputs = _mm_add_ps (outputs, y);
+            motions = _mm_add_ps (motions, _mm_and_ps (v[g], magnitude));
         }
-    // Each wire's buzz filter, four wires to a vector; the sums over the wires come last.
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 outputs = zero, motions = zero;
+        alignas (16) float outputLanes[4], motionLanes[4];
+        _mm_store_ps (outputLanes, outputs);
+        _mm_store_ps (motionLanes, motions);
+        const float out = (outputLanes[0] + outputLanes[1]) + (outputLanes[2] + outputLanes[3]);
+        const float motion = (motionLanes[0] + motionLanes[1]) + (motionLanes[2] + motionLanes[3]);
+        level = 0.995f * level + 0.005f * (motion + std::abs (out));
+        output[j] = out;
+    }
 #pragma GCC unroll 4
     for (std::size_t g = 0; g < groups; ++g)
     {
         _mm_storeu_ps (position.data() + 4 * g, p[g]);
         _mm_storeu_ps (velocity.data() + 4 * g, v[g]);
-        const __m128 previous = _mm_loadu_ps (previousForce.data() + 4 * g), last = _mm_loadu_ps (y1.data() + 4 * g),
-                     beforeLast = _mm_loadu_ps (y2.data() + 4 * g);
-        const __m128 y =
-            _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (b0.data() + 4 * g), _mm_sub_ps (f[g], previous)),
-                                    _mm_mul_ps (_mm_loadu_ps (a1.data() + 4 * g), last)),
-                        _mm_mul_ps (_mm_loadu_ps (a2.data() + 4 * g), beforeLast));
-        _mm_storeu_ps (previousForce.data() + 4 * g, f[g]);
-        _mm_storeu_ps (y2.data() + 4 * g, last);
-        _mm_storeu_ps (y1.data() + 4 * g, y);
-        outputs = _mm_add_ps (outputs, y);
-        motions = _mm_add_ps (motions, _mm_and_ps (v[g], magnitude));
+        _mm_storeu_ps (previousForce.data() + 4 * g, previous[g]);
+        _mm_storeu_ps (y1.data() + 4 * g, last[g]);
+        _mm_storeu_ps (y2.data() + 4 * g, beforeLast[g]);
     }
-    std::array<float, 4> outputLanes {}, motionLanes {};
-    _mm_storeu_ps (outputLanes.data(), outputs);
-    _mm_storeu_ps (motionLanes.data(), motions);
-    const float output = (outputLanes[0] + outputLanes[1]) + (outputLanes[2] + outputLanes[3]);
-    const float motion = (motionLanes[0] + motionLanes[1]) + (motionLanes[2] + motionLanes[3]);
-    energy = 0.995f * energy + 0.005f * (motion + std::abs (output));
-    return output;
+    integrator1 = first;
+    integrator2 = second;
+    energy = level;
 }
 } // namespace nq::drums

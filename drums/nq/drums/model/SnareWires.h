@@ -21,6 +21,8 @@ public:
     void setTension (double tension) noexcept;
     /** One sample: the membrane's drive in, the wires' rattle out. */
     float process (float input) noexcept;
+    /** n samples, as n calls of process. */
+    void processBlock (const float* input, float* output, int n) noexcept;
     /** Whether the wires still move or sound. Wires at rest against the head keep a jitter of
         rounding (their motion sum near 3e-5); the threshold lies above it and some 120 dB below a
         stroke's rattle, where their sound (below 1e-9) is long past hearing. */

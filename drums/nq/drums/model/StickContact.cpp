@@ -2,6 +2,7 @@
 
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
+#include "nq/dsp/core/PolynomialMath.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,22 @@
 
 namespace nq::drums
 {
+namespace
+{
+/** compression^exponent for a compression above 0, through the inline log and exp (within about 1e-10
+    relative of libm's pow, at a fraction of its cost: a stroke takes it eight times a sample); a power
+    below e^-700 is 0. */
+double compressionPower (double compression, double exponent) noexcept
+{
+    if (!(compression >= 1.0e-300))
+        return 0.0;
+    const double a = exponent * dsp::poly::log (compression);
+    if (a < -700.0)
+        return 0.0;
+    return a < 700.0 ? dsp::poly::exp (a) : std::pow (compression, exponent);
+}
+} // namespace
+
 void StickContact::prepare (double sampleRate) noexcept
 {
     dt = 1.0 / (8.0 * sampleRate);
@@ -33,6 +50,12 @@ float StickContact::step() noexcept
     if (!active)
         return 0.0f;
 
+    // The substeps' divisions by constants as products, worked out once a sample: the divisions
+    // stood in each substep's chain of dependent steps.
+    const double hysteresisRate = stick.hysteresis / dt;
+    const double surfaceStep = dt / surface.mass, stickStep = dt / stick.mass;
+    // Semi-implicit in the resistance, so a stiff resistance cannot blow up.
+    const double surfaceKeep = 1.0 / (1.0 + dt * surface.resistance / surface.mass);
     double sum = 0.0;
     for (int sub = 0; sub < 8; ++sub)
     {
@@ -40,8 +63,8 @@ float StickContact::step() noexcept
         double force = 0.0;
         if (compression > 0.0)
         {
-            const double c = std::pow (compression, stick.contactExponent);
-            force = std::max (0.0, stick.contactStiffness * (c + stick.hysteresis * (c - previousCompression) / dt));
+            const double c = compressionPower (compression, stick.contactExponent);
+            force = std::max (0.0, stick.contactStiffness * (c + hysteresisRate * (c - previousCompression)));
             previousCompression = c;
             touched = true;
         }
@@ -49,11 +72,9 @@ float StickContact::step() noexcept
         {
             previousCompression = 0.0;
         }
-        // Semi-implicit in the resistance, so a stiff resistance cannot blow up.
-        surfaceVelocity = (surfaceVelocity + dt * (force - surface.stiffness * surfacePosition) / surface.mass) /
-                          (1.0 + dt * surface.resistance / surface.mass);
+        surfaceVelocity = (surfaceVelocity + surfaceStep * (force - surface.stiffness * surfacePosition)) * surfaceKeep;
         surfacePosition += dt * surfaceVelocity;
-        stickVelocity -= dt * force / stick.mass;
+        stickVelocity -= stickStep * force;
         stickPosition += dt * stickVelocity;
         sum += force;
     }

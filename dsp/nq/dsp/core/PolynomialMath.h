@@ -109,6 +109,41 @@ template <typename Lanes, typename LaneBits>
     return p * (halfStep * std::bit_cast<Lanes> ((j & ~1ull) << 51));
 }
 
+/** sin and cos of each lane of a vector of doubles (`Lanes`, with `LaneBits` its integers of the same width) for
+    |x| below 2^20, within an ulp or two of libm's: x less its nearest multiple k of pi / 2 (pi / 2 in two
+    parts, the first short enough that k times it is exact), then the short series of each on the remainder
+    (|r| <= pi / 4) and k's quadrant to pick and sign them. No branch: a vector of angles runs as one. */
+template <typename Lanes, typename LaneBits>
+[[gnu::always_inline]] inline void sinCosLanes (Lanes x, Lanes& sine, Lanes& cosine) noexcept
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    const Lanes shifted = x * 0.63661977236758134308 + roundingShift;
+    const Lanes k = shifted - roundingShift;
+    const LaneBits quadrant = std::bit_cast<LaneBits> (shifted) & 3ull;
+    const Lanes r = (x - k * 1.57079632673412561417) - k * 6.07710050650619224932e-11;
+    const Lanes z = r * r;
+    const Lanes sinR = r + z * r *
+                               (-1.66666666666666324348e-01 +
+                                z * (8.33333333332248946124e-03 +
+                                     z * (-1.98412698298579493134e-04 +
+                                          z * (2.75573137070700676789e-06 +
+                                               z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    const Lanes tail = z * z *
+                       (4.16666666666666019037e-02 +
+                        z * (-1.38888888888741095749e-03 +
+                             z * (2.48015872894767294178e-05 +
+                                  z * (-2.75573143513906633035e-07 +
+                                       z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+    // 1 - z / 2 rounds away the low bits the tail needs: they are carried beside it.
+    const Lanes half = 0.5 * z;
+    const Lanes w = 1.0 - half;
+    const Lanes cosR = w + (((1.0 - w) - half) + tail);
+    const auto odd = (quadrant & 1ull) != 0ull;
+    const Lanes s = odd ? cosR : sinR, c = odd ? sinR : cosR;
+    sine = (quadrant & 2ull) != 0ull ? -s : s;
+    cosine = ((quadrant + 1ull) & 2ull) != 0ull ? -c : c;
+}
+
 /** exp of two lanes, each as exp above gives it. */
 [[gnu::always_inline]] inline Doubles exp (Doubles a) noexcept { return expLanes<Doubles, Bits> (a); }
 

@@ -1,8 +1,12 @@
 #include "nq/dsp/modal/ModalBank.h"
 
+#include "nq/dsp/core/Avx2Clones.h"
+#include "nq/dsp/core/PolynomialMath.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -40,6 +44,16 @@ __attribute__ ((always_inline)) inline Eight loadEight (const float* p) noexcept
 __attribute__ ((always_inline)) inline float sumOf (Eight v) noexcept
 {
     return ((v[0] + v[4]) + (v[1] + v[5])) + ((v[2] + v[6]) + (v[3] + v[7]));
+}
+
+/** The ring energy of the group of eight modes from m on: the eight products as one vector, then added
+    in lane order, as a loop over the modes adds them. */
+__attribute__ ((always_inline)) inline float groupEnergyAt (const float* gain, const float* tapGain, const float* re,
+                                                            const float* im, std::size_t m) noexcept
+{
+    const Eight g = loadEight (gain + m), t = loadEight (tapGain + m), r = loadEight (re + m), i = loadEight (im + m);
+    const Eight e = (g * g + t * t) * (r * r + i * i);
+    return ((((((e[0] + e[1]) + e[2]) + e[3]) + e[4]) + e[5]) + e[6]) + e[7];
 }
 
 /** drivenLoop for a bank of G groups, the states in registers across the run: through memory, every sample
@@ -136,6 +150,82 @@ float drivenAvx2Fma (const DrivenModes& b, const float* force, float* output, fl
 }
 #endif
 #pragma GCC diagnostic pop
+/** The radius a decay rate (1/s, not negative) gives a mode's turn per sample; an endless rate ends at 0. */
+[[gnu::always_inline]] inline double radiusFor (double rate, double sampleRate) noexcept
+{
+    const double exponent = -rate / sampleRate;
+    return poly::exp (exponent < -700.0 ? -700.0 : exponent);
+}
+
+typedef double Four __attribute__ ((vector_size (32)));
+typedef std::uint64_t FourBits __attribute__ ((vector_size (32)));
+typedef float FourFloats __attribute__ ((vector_size (16)));
+
+/** What turnsOf reads (the angles and, in place of the radii, the decay rates) and fills, per mode. */
+struct ModeTurns
+{
+    const double* angle;
+    double* rateToRadius;
+    double* cosines;
+    double* sines;
+    float* radius;
+    float* rotationRe;
+    float* rotationIm;
+};
+
+template <typename T, typename V>
+[[gnu::always_inline]] inline V loadFour (const T* p) noexcept
+{
+    V v;
+    std::memcpy (&v, p, sizeof (V));
+    return v;
+}
+
+template <typename T, typename V>
+[[gnu::always_inline]] inline void storeFour (T* p, V v) noexcept
+{
+    std::memcpy (p, &v, sizeof (V));
+}
+
+/** Four modes from `at` on: cosine and sine of the angle, the radius (as radiusFor gives it) and the
+    rotation rounded to float, unchecked against the unit circle. */
+[[gnu::always_inline]] inline void turnFour (const ModeTurns& t, double sampleRate, std::size_t at) noexcept
+{
+    Four s, c;
+    poly::sinCosLanes<Four, FourBits> (loadFour<double, Four> (t.angle + at), s, c);
+    const Four exponent = -loadFour<double, Four> (t.rateToRadius + at) / sampleRate;
+    const Four rho = poly::expLanes<Four, FourBits> (exponent < -700.0 ? Four {} - 700.0 : exponent);
+    storeFour (t.cosines + at, c);
+    storeFour (t.sines + at, s);
+    storeFour (t.rateToRadius + at, rho);
+    storeFour (t.radius + at, __builtin_convertvector(rho, FourFloats));
+    storeFour (t.rotationRe + at, __builtin_convertvector(rho * c, FourFloats));
+    storeFour (t.rotationIm + at, __builtin_convertvector(rho * s, FourFloats));
+}
+
+/** turnFour over n modes, four to a vector: a glide sets every mode anew each chunk, and a call to
+    libm's sin, cos and exp per mode cost as much as the bank's rendering. */
+NQ_AVX2_CLONES void turnsOf (const ModeTurns& t, double sampleRate, std::size_t n) noexcept
+{
+    std::size_t at = 0;
+    for (; at + 4 <= n; at += 4)
+        turnFour (t, sampleRate, at);
+    if (at == n)
+        return;
+    // The last few through a padded copy: the tables hold no more than the capacity.
+    double angle[4] {}, rate[4] {}, cosines[4], sines[4];
+    float radius[4], re[4], im[4];
+    const std::size_t left = n - at;
+    std::copy_n (t.angle + at, left, angle);
+    std::copy_n (t.rateToRadius + at, left, rate);
+    turnFour ({ angle, rate, cosines, sines, radius, re, im }, sampleRate, 0);
+    std::copy_n (rate, left, t.rateToRadius + at);
+    std::copy_n (cosines, left, t.cosines + at);
+    std::copy_n (sines, left, t.sines + at);
+    std::copy_n (radius, left, t.radius + at);
+    std::copy_n (re, left, t.rotationRe + at);
+    std::copy_n (im, left, t.rotationIm + at);
+}
 } // namespace
 
 void ModalBank::renderDriven (const float* force, float* output, float* tapOutput, std::size_t n) noexcept
@@ -163,7 +253,7 @@ void ModalBank::prepare (double newSampleRate, std::size_t capacity)
 {
     assert (newSampleRate > 0.0);
     sampleRate = newSampleRate;
-    for (auto* base : { &baseAngle, &baseCos, &baseSin })
+    for (auto* base : { &baseAngle, &baseCos, &baseSin, &radiusWork })
         base->assign (capacity, 0.0);
     radius.assign (capacity, 0.0f);
 
@@ -206,14 +296,19 @@ void ModalBank::setModes (std::span<const Mode> modes) noexcept
 
         const double omega = 2.0 * std::numbers::pi * mode.frequency;
         baseAngle[j] = omega / sampleRate;
-        baseCos[j] = std::cos (baseAngle[j]);
-        baseSin[j] = std::sin (baseAngle[j]);
+        radiusWork[j] = mode.decay > 0.0 ? mode.decay : 0.0; // negative (and NaN) decay: the mode rings on
         inputGain[j] = static_cast<float> ((1.0 / sampleRate) * mode.inputGain / omega);
         gain[j] = mode.gain;
         tapGain[j] = mode.tapGain;
-        setDecay (j, mode.decay);
         ++j;
     }
+    turnsOf ({ baseAngle.data(), radiusWork.data(), baseCos.data(), baseSin.data(), radius.data(), rotationRe.data(),
+               rotationIm.data() },
+             sampleRate, j);
+    // The rotations as storeRotation keeps them: the rare one rounded out of the unit circle goes through it.
+    for (std::size_t k = 0; k < j; ++k)
+        if (double (rotationRe[k]) * rotationRe[k] + double (rotationIm[k]) * rotationIm[k] > 1.0)
+            storeRotation (k, radiusWork[k] * baseCos[k], radiusWork[k] * baseSin[k]);
 
     // A pending ramp share belongs to the mode's state: it drops out with it. Its gains go too:
     // the loops run whole groups of eight, and a dropped lane in the last one would still take
@@ -231,7 +326,7 @@ void ModalBank::setDecay (std::size_t index, double decay) noexcept
     if (index >= radius.size())
         return;
     const double rate = decay > 0.0 ? decay : 0.0; // negative (and NaN) decay: the mode rings on
-    const double rho = std::exp (-rate / sampleRate);
+    const double rho = radiusFor (rate, sampleRate);
     radius[index] = static_cast<float> (rho);
     storeRotation (index, rho * baseCos[index], rho * baseSin[index]);
 }
@@ -399,12 +494,7 @@ void ModalBank::renderBlock (std::span<float> output, std::span<float> tapOutput
 void ModalBank::dropQuietGroups() noexcept
 {
     const auto groupEnergy = [this] (std::size_t group)
-    {
-        float sum = 0.0f;
-        for (std::size_t m = 8 * group; m < 8 * group + 8; ++m)
-            sum += (gain[m] * gain[m] + tapGain[m] * tapGain[m]) * (stateRe[m] * stateRe[m] + stateIm[m] * stateIm[m]);
-        return sum;
-    };
+    { return groupEnergyAt (gain.data(), tapGain.data(), stateRe.data(), stateIm.data(), 8 * group); };
     float total = 0.0f;
     for (std::size_t g = 0; g < liveGroups; ++g)
         total += groupEnergy (g);

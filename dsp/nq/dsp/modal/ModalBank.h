@@ -110,6 +110,8 @@ private:
 
     // Per mode, sized to the capacity.
     std::vector<double> baseAngle, baseCos, baseSin;
+    std::vector<double> radiusWork; ///< setModes' decay rates, then their radii
+
     std::vector<float> radius;
 
     // Per mode, sized to the capacity rounded up to a multiple of 8; spare
