@@ -545,6 +545,7 @@ allowed_namespaces=(
   "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves"
   "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves::kernels"
   "wave/nq/wave/engine/FilterKernel.h nq::wave::engine::kernels"
+  "wave/nq/wave/engine/FourSamples.h nq::wave::engine::four"
   "wave/nq/wave/engine/UnisonKernel.h nq::wave::engine::kernels"
 )
 while read -r line; do
