@@ -5,18 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace
 {
 using nq::test::PrivateDesktop;
-
-std::string describe (const PrivateDesktop::Area& a)
-{
-    std::ostringstream out;
-    out << a.x << ", " << a.y << ", " << a.width << " x " << a.height;
-    return out.str();
-}
 
 // The framework maps a first window of its default size, 128 x 128, for a moment before the
 // main window; only the main window is larger.
@@ -106,7 +97,7 @@ TEST (MainWindowOnTheDesktop, ComesBackWhereItWasInsideALaptopsWorkAreaAtEverySt
     program.run (small, maximised,
                  [&] (const PrivateDesktop::Window& window)
                  {
-                     EXPECT_EQ (window.outer, laptop) << "maximised again: " << describe (window.outer);
+                     EXPECT_EQ (window.outer, laptop) << "maximised again: " << window.outer.describe();
                      small.setMaximised (window.id, false); // the user's own choice for the next start
                      ASSERT_TRUE (small.runUntil (
                          [] (const auto& windows)
@@ -120,12 +111,12 @@ TEST (MainWindowOnTheDesktop, ComesBackWhereItWasInsideALaptopsWorkAreaAtEverySt
         const auto window = program.run (
             small, [] (const PrivateDesktop::Window& w) { return !w.maximised; },
             [] (const PrivateDesktop::Window&) {});
-        EXPECT_TRUE (laptop.contains (window.outer)) << start << ": " << describe (window.outer);
+        EXPECT_TRUE (laptop.contains (window.outer)) << start << ": " << window.outer.describe();
         places.push_back (window.client);
     }
     ASSERT_EQ (places.size(), 3u);
-    EXPECT_EQ (places[1], places[0]) << describe (places[1]) << " after " << describe (places[0]);
-    EXPECT_EQ (places[2], places[0]) << describe (places[2]) << " after " << describe (places[0]);
+    EXPECT_EQ (places[1], places[0]) << places[1].describe() << " after " << places[0].describe();
+    EXPECT_EQ (places[2], places[0]) << places[2].describe() << " after " << places[0].describe();
     EXPECT_GT (places[0].height, 600) << "as large as the display leaves room for";
 }
 
@@ -136,5 +127,5 @@ TEST (MainWindowOnTheDesktop, AFirstStartOnALaptopShowsTheWholeWindow)
     PrivateDesktop small (1366, 768, laptop, { 38, 2, 2, 2 });
     ASSERT_TRUE (small.isRunning());
     const auto window = program.run (small, anyWay, [] (const PrivateDesktop::Window&) {});
-    EXPECT_TRUE (laptop.contains (window.outer)) << describe (window.outer);
+    EXPECT_TRUE (laptop.contains (window.outer)) << window.outer.describe();
 }

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 // Named, not anonymous: the test programs build in unity batches beside the other tests' helpers.
 namespace pluginplaces
@@ -22,13 +21,6 @@ namespace pluginplaces
 using nq::test::PrivateDesktop;
 
 constexpr const char* pluginName = "NQ Compressor";
-
-std::string describe (const PrivateDesktop::Area& a)
-{
-    std::ostringstream out;
-    out << a.x << ", " << a.y << ", " << a.width << " x " << a.height;
-    return out.str();
-}
 
 const PrivateDesktop::Window* pluginWindow (const std::vector<PrivateDesktop::Window>& windows)
 {
@@ -76,7 +68,7 @@ TEST (PluginWindowOnTheDesktop, DISABLED_ReopenedThreeTimes)
         console.openInsertEditor (id);
         ASSERT_TRUE (desktop.settle (pluginplaces::pluginWindow));
         const auto shown = *pluginplaces::pluginWindow (desktop.windows());
-        EXPECT_TRUE (laptop.contains (shown.outer)) << open << ": " << pluginplaces::describe (shown.outer);
+        EXPECT_TRUE (laptop.contains (shown.outer)) << open << ": " << shown.outer.describe();
         places.push_back (shown.client);
         desktop.close (shown.id);
         ASSERT_TRUE (
@@ -85,8 +77,8 @@ TEST (PluginWindowOnTheDesktop, DISABLED_ReopenedThreeTimes)
     }
     for (int reopened = 1; reopened < 4; ++reopened)
         EXPECT_EQ (places[(size_t)reopened], places[0])
-            << "opened again " << reopened << ": " << pluginplaces::describe (places[(size_t)reopened]) << " after "
-            << pluginplaces::describe (places[0]);
+            << "opened again " << reopened << ": " << places[(size_t)reopened].describe() << " after "
+            << places[0].describe();
 
     services.projectService.closeProject();
     app->shutdown();
@@ -99,18 +91,14 @@ TEST (PluginWindowOnTheDesktop, DISABLED_ReopenedThreeTimes)
 TEST (PluginWindowOnTheDesktop, AReopenedPluginWindowComesBackWhereItWas)
 {
     ASSERT_TRUE (nq::test::xDisplayAvailable());
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     nq::test::ScratchFolder scratch;
     const auto temp = scratch / "tmp";
     ASSERT_TRUE (temp.createDirectory());
     juce::StringPairArray environment;
     environment.set ("TMPDIR", temp.getFullPathName()); // the session's private home goes below it
     const auto output = scratch / "output.txt";
-    nq::test::SpawnedProgram session ({ self.getFullPathName(), "--gtest_also_run_disabled_tests",
-                                        "--gtest_filter=PluginWindowOnTheDesktop.DISABLED_ReopenedThreeTimes" },
-                                      environment, output);
-    ASSERT_TRUE (session.started());
-    const auto status = session.waitForExit (240000);
-    ASSERT_TRUE (status.has_value()) << "the session did not end";
+    const auto status =
+        nq::test::runDisabledTestInChild ("PluginWindowOnTheDesktop.DISABLED_ReopenedThreeTimes", environment, output);
+    ASSERT_TRUE (status.has_value()) << "the session did not start or end";
     EXPECT_EQ (*status, 0) << output.loadFileAsString();
 }

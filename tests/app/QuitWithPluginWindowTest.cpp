@@ -121,7 +121,6 @@ TEST (QuitWithPluginWindow, EveryQuitEndsCleanlyWithEachProductWindowOpen)
 {
     ASSERT_TRUE (nq::test::xDisplayAvailable());
     constexpr int quitsPerProduct = 5;
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 
     for (const auto* product : { "Ondrel", "Brasko", "Kettavo", "Sostavo" })
         for (int run = 0; run < quitsPerProduct; ++run)
@@ -136,12 +135,9 @@ TEST (QuitWithPluginWindow, EveryQuitEndsCleanlyWithEachProductWindowOpen)
             environment.set ("TMPDIR", temp.getFullPathName());
 
             const auto output = scratch / "output.txt";
-            nq::test::SpawnedProgram session ({ self.getFullPathName(), "--gtest_also_run_disabled_tests",
-                                                "--gtest_filter=QuitWithPluginWindow.DISABLED_OneSession" },
-                                              environment, output);
-            ASSERT_TRUE (session.started());
-            const auto status = session.waitForExit (240000);
-            ASSERT_TRUE (status.has_value()) << "the session did not end";
+            const auto status =
+                nq::test::runDisabledTestInChild ("QuitWithPluginWindow.DISABLED_OneSession", environment, output);
+            ASSERT_TRUE (status.has_value()) << "the session did not start or end";
             EXPECT_EQ (*status, 0) << output.loadFileAsString();
             EXPECT_TRUE (quitting::crashReportsIn (temp).isEmpty())
                 << quitting::crashReportsIn (temp)[0].loadFileAsString();

@@ -79,4 +79,15 @@ std::optional<int> SpawnedProgram::waitForExit (int timeoutMs)
     }
     return std::nullopt;
 }
+
+std::optional<int> runDisabledTestInChild (const juce::String& testName, const juce::StringPairArray& environment,
+                                           const juce::File& output)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    SpawnedProgram session ({ self.getFullPathName(), "--gtest_also_run_disabled_tests", "--gtest_filter=" + testName },
+                            environment, output);
+    if (!session.started())
+        return std::nullopt;
+    return session.waitForExit (240000);
+}
 } // namespace nq::test

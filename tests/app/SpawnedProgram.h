@@ -26,4 +26,10 @@ public:
 private:
     pid_t pid = -1;
 };
+
+/** Runs one of this test program's disabled tests ("Suite.DISABLED_Name") in a child process with
+    those variables and its output in that file, for a session that needs a process of its own. The
+    exit status, or nothing when it did not start or did not end within four minutes. */
+std::optional<int> runDisabledTestInChild (const juce::String& testName, const juce::StringPairArray& environment,
+                                           const juce::File& output);
 } // namespace nq::test

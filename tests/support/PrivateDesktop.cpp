@@ -97,6 +97,12 @@ bool PrivateDesktop::Area::contains (const Area& other) const noexcept
     return other.x >= x && other.y >= y && other.x + other.width <= x + width && other.y + other.height <= y + height;
 }
 
+std::string PrivateDesktop::Area::describe() const
+{
+    return std::to_string (x) + ", " + std::to_string (y) + ", " + std::to_string (width) + " x " +
+           std::to_string (height);
+}
+
 PrivateDesktop::PrivateDesktop (int width, int height, Area workArea, Frame frameToUse)
     : work (workArea), frame (frameToUse), managed (new std::vector<Managed>())
 {

@@ -21,6 +21,8 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
         bool contains (const Area& other) const noexcept;
         bool operator== (const Area&) const = default;
+        /** "x, y, width x height", for a failing check's message. */
+        std::string describe() const;
     };
     struct Frame
     {
