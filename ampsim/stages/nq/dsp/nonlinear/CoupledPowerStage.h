@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 #include <span>
 #include <vector>
 
@@ -247,6 +248,15 @@ private:
     [[gnu::always_inline]] Lanes plateIntegralOfSides (Lanes at) const noexcept;
     /** Table::lookup of t0 in lane 0 and t1 in lane 1, which share one grid. */
     [[gnu::always_inline]] static Lanes lookupLanes (const Table& t0, const Table& t1, Lanes at, Lanes& slope) noexcept;
+    /** The whole parts of two positions already clamped into a table, as its indices and as doubles:
+        positions that fit 32 bits take one packed truncation and one packed widening, exact both ways. */
+    static Lanes wholeLanes (Lanes clamped, std::size_t& i0, std::size_t& i1) noexcept
+    {
+        const __m128i whole = _mm_cvttpd_epi32 ((__m128d)clamped);
+        i0 = (std::size_t) (std::uint32_t)_mm_cvtsi128_si32 (whole);
+        i1 = (std::size_t) (std::uint32_t)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+        return (Lanes)_mm_cvtepi32_pd (whole);
+    }
     static Lanes loadLanes (const std::array<double, 2>& from) noexcept
     {
         Lanes lanes;

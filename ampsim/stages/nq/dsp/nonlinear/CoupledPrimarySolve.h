@@ -227,8 +227,8 @@ inline void CoupledPowerStage::plateCurrents (Evaluation& e) const noexcept
     const Lanes above = c > zero ? c : zero;
     const Lanes lastIndex = { knee.lastIndex, knee.lastIndex };
     const Lanes clamped = above < lastIndex ? above : lastIndex;
-    const auto whole0 = (std::int64_t)clamped[0], whole1 = (std::int64_t)clamped[1];
-    const Lanes whole = { (double)whole0, (double)whole1 };
+    std::size_t whole0 = 0, whole1 = 0;
+    const Lanes whole = wholeLanes (clamped, whole0, whole1);
     const float* entries = knee.entries.data();
     const Lanes a = { (double)entries[whole0], (double)entries[whole1] };
     const Lanes next = { (double)entries[whole0 + 1], (double)entries[whole1 + 1] };

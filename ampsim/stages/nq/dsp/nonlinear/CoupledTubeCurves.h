@@ -125,10 +125,10 @@ inline CoupledPowerStage::Lanes CoupledPowerStage::lookupLanes (const Table& t0,
     const Lanes c = (at - t0.origin) * t0.scale;
     const Lanes above = c > zero ? c : zero;
     const Lanes clamped = above < t0.lastIndex ? above : Lanes { t0.lastIndex, t0.lastIndex };
-    const auto whole0 = (std::int64_t)clamped[0], whole1 = (std::int64_t)clamped[1];
-    const Lanes whole = { (double)whole0, (double)whole1 };
-    const Lanes a = { t0.entries[(std::size_t)whole0], t1.entries[(std::size_t)whole1] };
-    const Lanes step = Lanes { t0.entries[(std::size_t)whole0 + 1], t1.entries[(std::size_t)whole1 + 1] } - a;
+    std::size_t i0 = 0, i1 = 0;
+    const Lanes whole = wholeLanes (clamped, i0, i1);
+    const Lanes a = { t0.entries[i0], t1.entries[i1] };
+    const Lanes step = Lanes { t0.entries[i0 + 1], t1.entries[i1 + 1] } - a;
     slope = c > zero ? t0.scale * step : zero;
     return a + (clamped - whole) * step;
 }
@@ -146,9 +146,8 @@ inline CoupledPowerStage::Lanes CoupledPowerStage::plateIntegralOfSides (Lanes a
     // Positions clamped into the table, so that lanes beyond it or below read real entries too.
     const Lanes above = inside ? c : zero;
     const Lanes clamped = above < last ? above : Lanes { last, last };
-    const auto whole0 = (std::int64_t)clamped[0], whole1 = (std::int64_t)clamped[1];
-    const auto i0 = (std::size_t)whole0, i1 = (std::size_t)whole1;
-    const Lanes whole = { (double)whole0, (double)whole1 };
+    std::size_t i0 = 0, i1 = 0;
+    const Lanes whole = wholeLanes (clamped, i0, i1);
     const Lanes delta = (c - whole) / t0.scale;
     const Lanes a = { t0.entries[i0], t1.entries[i1] };
     const Lanes step = Lanes { t0.entries[i0 + 1], t1.entries[i1 + 1] } - a;
@@ -190,9 +189,8 @@ inline void CoupledPowerStage::tubeCurves (Lanes g, Lanes& value, Lanes& slope, 
     const auto beyond = tc >= last;
     const Lanes tcAbove = tc > zero ? tc : zero;
     const Lanes tcClamped = tcAbove < last ? tcAbove : Lanes { last, last };
-    const auto w0 = (std::int64_t)tcClamped[0], w1 = (std::int64_t)tcClamped[1];
-    const auto i0 = (std::size_t)w0, i1 = (std::size_t)w1;
-    const Lanes wholeT = { (double)w0, (double)w1 };
+    std::size_t i0 = 0, i1 = 0;
+    const Lanes wholeT = wholeLanes (tcClamped, i0, i1);
     const Lanes u = { q0.entries[i0], q1.entries[i1] };
     const Lanes gridStep = Lanes { q0.entries[i0 + 1], q1.entries[i1 + 1] } - u;
     const Lanes topVolts = { q0.values[lastIndex], q1.values[lastIndex] };
