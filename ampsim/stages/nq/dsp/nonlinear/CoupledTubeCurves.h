@@ -176,7 +176,7 @@ inline void CoupledPowerStage::tubeCurves (Lanes g, Lanes& value, Lanes& slope, 
     if constexpr (wantAntiderivative)
         antiderivative = vs * plateIntegralOfSides (at);
     const auto cut = g <= -1.5;
-    if (cut[0] != 0 && cut[1] != 0)
+    if (_mm_movemask_pd ((__m128d)cut) == 3)
         return;
 
     // In grid conduction (and for NaN), on the lanes that are.
