@@ -91,3 +91,66 @@ TEST (CoupledWideKernels, BothSidesInOneVectorGiveEachSidesPlateCurrent)
     EXPECT_GT (e.plateAmps[0], 0.0);
     EXPECT_EQ (e.plateAmps[1], 0.0);
 }
+
+// Both sides' grid side in one vector pass must give each side's own curve, drive factor and slopes to
+// the bit: cut off below and within the plate table, at the start of grid conduction, through the grid
+// table and beyond it, with the curve plain and as its mean over the substep, where the drive moved and
+// where it held still; for fixed and cathode bias.
+TEST (CoupledWideKernels, BothSidesGridInOneVectorGiveEachSidesCurve)
+{
+    const double drives[] = { -1e4, -300.0, -60.0, -20.0, -1.5, -1.5 + 1e-7, -1.2, 0.0, 3.0, 80.0, 599.0, 700.0, 1e5 };
+    const auto same = [] (double a, double c)
+    { return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (c); };
+    for (const bool antialiased : { false, true })
+        for (const bool cathodeBias : { false, true })
+        {
+            PushPullDesign amp;
+            amp.tubeModel = true;
+            amp.powerStage.cathodeBias = cathodeBias;
+            CoupledDesign coupled;
+            coupled.antialiased = antialiased;
+            CoupledPowerStage stage;
+            ASSERT_TRUE (stage.prepare (48000.0, amp, coupled));
+            // Driven hard first: the coupling capacitors charged, the screens and the cathode moved.
+            for (int i = 0; i < 3000; ++i)
+                (void)stage.processSample (4.0f * std::sin (0.05f * (float)i));
+            const auto t = stage.getTelemetry();
+            const double offset = cathodeBias ? t.cathodeVolts : stage.getBiasVolts();
+            const auto held = stage.getLastTrial().gridDrive;
+            // A grid drive g of a side comes from the inverter's drive g + coupling + offset; the last
+            // case of each side is where the last substep left it, so that its mean is its value.
+            const auto driveOf = [&] (int side, std::size_t k)
+            {
+                const auto s = (std::size_t)side;
+                const double g = k < std::size (drives) ? drives[k] : held[s];
+                return g + t.couplingVolts[s] + offset;
+            };
+            const std::size_t n = std::size (drives) + 1;
+            bool conducted = false, cut = false;
+            for (std::size_t k0 = 0; k0 < n; ++k0)
+                for (std::size_t k1 : { k0, (k0 * 7 + 3) % n })
+                {
+                    const std::array<double, 2> in = { driveOf (0, k0), driveOf (1, k1) };
+                    CoupledPowerStage::Evaluation both;
+                    stage.gridSides (in, both);
+                    for (int side = 0; side < 2; ++side)
+                    {
+                        CoupledPowerStage::Evaluation one;
+                        stage.gridSide (side, in[(std::size_t)side], one);
+                        const auto s = (std::size_t)side;
+                        const auto where = ::testing::Message() << "side " << side << " at " << in[s] << ", "
+                                                                << (antialiased ? "means" : "plain") << ", "
+                                                                << (cathodeBias ? "cathode" : "fixed");
+                        EXPECT_TRUE (same (both.gridDrive[s], one.gridDrive[s])) << where;
+                        EXPECT_TRUE (same (both.gridVolts[s], one.gridVolts[s])) << where;
+                        EXPECT_TRUE (same (both.curve[s], one.curve[s])) << where;
+                        EXPECT_TRUE (same (both.factor[s], one.factor[s])) << where;
+                        EXPECT_TRUE (same (both.ratio[s], one.ratio[s])) << where;
+                        EXPECT_TRUE (same (both.factorSlope[s], one.factorSlope[s])) << where;
+                        conducted = conducted || one.gridVolts[s] != one.gridDrive[s];
+                        cut = cut || (one.gridDrive[s] <= -1.5 && one.curve[s] > 0.0);
+                    }
+                }
+            EXPECT_TRUE (conducted && cut) << "the cases missed a branch of the curve";
+        }
+}

@@ -349,25 +349,16 @@ inline double CoupledPowerStage::advance (double d) noexcept
     const Pair inversePair = one / vsPair;
     storePair (screenToCathode.data(), vsPair);
     storePair (screenInverse.data(), inversePair);
-    for (std::size_t side = 0; side < 2; ++side)
-    {
-        const double vs = vsPair[side], inverse = inversePair[side];
-        screenWeight[side] = screenPower.lookup (vs * screenNominalInverse);
-        if (design.antialiased)
-        {
-            taylorLinear[side] = taylor1[side] * inverse;
-            taylorSquare[side] = taylor2[side] * inverse * inverse;
-            conductionIntegral[side] = vs * plateIntegral ((int)side, -1.5 * inverse);
-        }
-    }
+    Pair weightSlope;
+    storePair (screenWeight.data(), lookupLanes (screenPower, screenPower, vsPair * screenNominalInverse, weightSlope));
     if (design.antialiased)
     {
-        for (int side = 0; side < 2; ++side)
-        {
-            double value, slope, anti, grid;
-            tubeCurve<true> (side, previousGridDrive[(size_t)side], value, slope, anti, grid);
-            previousAntiderivative[(size_t)side] = anti;
-        }
+        storePair (taylorLinear.data(), loadPair (taylor1.data()) * inversePair);
+        storePair (taylorSquare.data(), loadPair (taylor2.data()) * inversePair * inversePair);
+        storePair (conductionIntegral.data(), vsPair * plateIntegralOfSides (-1.5 * inversePair));
+        Pair value, slope, anti, grid;
+        tubeCurves<true> (loadPair (previousGridDrive.data()), value, slope, anti, grid);
+        storePair (previousAntiderivative.data(), anti);
     }
 
     // Without feedback the grid side holds still through the solve: worked out once for every trial.
@@ -376,13 +367,10 @@ inline double CoupledPowerStage::advance (double d) noexcept
         double e[2], slopes[2];
         inverterDrives (d, e, slopes);
         stored.inverterSlope = { slopes[0], slopes[1] };
-        for (int side = 0; side < 2; ++side)
-        {
-            if (design.antialiased)
-                driveSide<true> (side, e[side], stored);
-            else
-                driveSide<false> (side, e[side], stored);
-        }
+        if (design.antialiased)
+            driveSides<true> (Pair { e[0], e[1] }, stored);
+        else
+            driveSides<false> (Pair { e[0], e[1] }, stored);
     }
 
     int count = 0;
@@ -423,10 +411,10 @@ inline double CoupledPowerStage::advance (double d) noexcept
 
     // Both sides' screens and coupling capacitors two to a vector, each lane as the scalar steps were.
     const Pair h = { s.h, s.h }, zero = { 0.0, 0.0 };
-    const Pair isPair = {
-        screenWeight[0] * screenTables[0].lookup (last.ratio[0]) + last.factor[0] * (quarterTurn - last.knee[0]),
-        screenWeight[1] * screenTables[1].lookup (last.ratio[1]) + last.factor[1] * (quarterTurn - last.knee[1])
-    };
+    Pair screenSlope;
+    const Pair isPair = loadPair (screenWeight.data()) *
+                            lookupLanes (screenTables[0], screenTables[1], loadPair (last.ratio.data()), screenSlope) +
+                        loadPair (last.factor.data()) * (quarterTurn - loadPair (last.knee.data()));
     const Pair conducted =
         (loadPair (last.gridDrive.data()) - loadPair (last.gridVolts.data())) * loadPair (sourceSiemens.data());
     const Pair igPair = conducted < zero ? zero : conducted;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 #include <span>
 #include <vector>
 
@@ -173,6 +174,14 @@ public:
         into its plate amps, their slopes and knees: the same operations as plateCurrent on each lane,
         so the same values to the bit. Defined with the solve that runs it per trial. */
     [[gnu::always_inline]] void plateCurrents (Evaluation& e) const noexcept;
+    /** The grid side of one side for the inverter's drive of it, into e's grid drive and volts, curve,
+        drive factor, ratio and factor slope, for the state of the current substep. */
+    void gridSide (int side, double drive, Evaluation& e) const noexcept;
+    /** gridSide for both sides at once, one side to a lane: the same operations on each lane, so the
+        same values to the bit. */
+    void gridSides (const std::array<double, 2>& drives, Evaluation& e) const noexcept;
+    /** The last substep's final trial, whose grid drives the next substep's curve means start from. */
+    const Evaluation& getLastTrial() const noexcept { return last; }
     /** Whether the free response runs four rows to a vector (on processors with AVX2, the default) or
         two; both give the same samples (for tests). */
     void useWideKernels (bool wide) noexcept { wideKernels = wide && processorHasWideKernels(); }
@@ -225,9 +234,39 @@ private:
     void evaluateAt (double v, Evaluation& e) noexcept;
     template <bool antialiased>
     [[gnu::always_inline]] void trialAt (double v, Evaluation& e) noexcept;
-    // Inlined into each trial: its results stay in registers.
+    // One side's grid side, the form each lane of driveSides follows.
     template <bool antialiased>
     [[gnu::always_inline]] double driveSide (int side, double drive, Evaluation& e) const noexcept;
+    // Both sides, one to a lane of two doubles, each lane in driveSide's and tubeCurve's order of
+    // operations; both branches of the curve are worked out where the lanes need them and chosen by lane.
+    using Lanes = double __attribute__ ((vector_size (16)));
+    template <bool antialiased>
+    [[gnu::always_inline]] Lanes driveSides (Lanes drives, Evaluation& e) const noexcept;
+    template <bool wantAntiderivative>
+    [[gnu::always_inline]] void tubeCurves (Lanes g, Lanes& value, Lanes& slope, Lanes& antiderivative,
+                                            Lanes& gridVolts) const noexcept;
+    [[gnu::always_inline]] Lanes plateIntegralOfSides (Lanes at) const noexcept;
+    /** Table::lookup of t0 in lane 0 and t1 in lane 1, which share one grid. */
+    [[gnu::always_inline]] static Lanes lookupLanes (const Table& t0, const Table& t1, Lanes at, Lanes& slope) noexcept;
+    /** The whole parts of two positions already clamped into a table, as its indices and as doubles:
+        positions that fit 32 bits take one packed truncation and one packed widening, exact both ways. */
+    static Lanes wholeLanes (Lanes clamped, std::size_t& i0, std::size_t& i1) noexcept
+    {
+        const __m128i whole = _mm_cvttpd_epi32 ((__m128d)clamped);
+        i0 = (std::size_t) (std::uint32_t)_mm_cvtsi128_si32 (whole);
+        i1 = (std::size_t) (std::uint32_t)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+        return (Lanes)_mm_cvtepi32_pd (whole);
+    }
+    static Lanes loadLanes (const std::array<double, 2>& from) noexcept
+    {
+        Lanes lanes;
+        __builtin_memcpy (&lanes, from.data(), sizeof (Lanes));
+        return lanes;
+    }
+    static void storeLanes (std::array<double, 2>& into, Lanes lanes) noexcept
+    {
+        __builtin_memcpy (into.data(), &lanes, sizeof (Lanes));
+    }
     /** The network's free response over one substep: xFree and yFree from x and the last input. */
     template <int n>
     void freeResponse (const DiscreteSet& s) noexcept;

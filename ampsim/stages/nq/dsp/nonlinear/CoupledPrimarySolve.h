@@ -186,18 +186,15 @@ inline void CoupledPowerStage::trialAt (double v, Evaluation& e) noexcept
     const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.transfer;
     e.output = yFree + transfer * (v - vFree);
-    double slopeOfFactor[2] { 0.0, 0.0 };
+    Lanes slopeOfFactor = { 0.0, 0.0 };
     if (feedbackCoefficient != 0.0)
     {
         const double in = drive - feedbackCoefficient * (outputToFeedback * e.output + feedbackPast);
         double drives[2], lambda[2];
         inverterDrives (in, drives, lambda);
-        const double chain = feedbackChain;
-        for (int side = 0; side < 2; ++side)
-        {
-            slopeOfFactor[side] = driveSide<antialiased> (side, drives[side], e) * lambda[side] * chain;
-            e.inverterSlope[(size_t)side] = lambda[side];
-        }
+        const Lanes slopes = { lambda[0], lambda[1] };
+        slopeOfFactor = driveSides<antialiased> (Lanes { drives[0], drives[1] }, e) * slopes * feedbackChain;
+        storeLanes (e.inverterSlope, slopes);
     }
     e.plateVolts[0] = centreTap - v / 2.0;
     e.plateVolts[1] = centreTap + v / 2.0;
@@ -230,8 +227,8 @@ inline void CoupledPowerStage::plateCurrents (Evaluation& e) const noexcept
     const Lanes above = c > zero ? c : zero;
     const Lanes lastIndex = { knee.lastIndex, knee.lastIndex };
     const Lanes clamped = above < lastIndex ? above : lastIndex;
-    const auto whole0 = (std::int64_t)clamped[0], whole1 = (std::int64_t)clamped[1];
-    const Lanes whole = { (double)whole0, (double)whole1 };
+    std::size_t whole0 = 0, whole1 = 0;
+    const Lanes whole = wholeLanes (clamped, whole0, whole1);
     const float* entries = knee.entries.data();
     const Lanes a = { (double)entries[whole0], (double)entries[whole1] };
     const Lanes next = { (double)entries[whole0 + 1], (double)entries[whole1 + 1] };
