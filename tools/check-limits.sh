@@ -497,7 +497,6 @@ allowed_namespaces=(
   "ampsim/circuit/nq/dsp/circuit/PortGather.h nq::dsp::circuit::portkernels"
   "ampsim/circuit/nq/dsp/circuit/PortKernels.h nq::dsp::circuit::portkernels"
   "ampsim/circuit/nq/dsp/circuit/ReducedFormKernels.h nq::dsp::circuit::formkernels"
-  "ampsim/circuit/nq/dsp/circuit/StagePairSolve.h nq::dsp::circuit::stagepair"
   "ampsim/circuit/nq/dsp/circuit/StagedJunctionsSample.h nq::dsp::circuit::stagedlaw"
   "ampsim/nq/ampsim/artwork/PartDrawings.h nq::ampsim::vectors"
   "ampsim/nq/ampsim/artwork/VectorDocument.h nq::ampsim::vectors"
@@ -543,10 +542,7 @@ allowed_namespaces=(
   "tests/support/nq/test/WavBytes.h nq::test::wavbytes"
   "tests/support/nq/test/XWindowProbe.h nq::test::xwindow"
   "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves"
-  "wave/nq/wave/engine/ControlCurves.h nq::wave::engine::curves::kernels"
-  "wave/nq/wave/engine/FilterKernel.h nq::wave::engine::kernels"
   "wave/nq/wave/engine/FourSamples.h nq::wave::engine::four"
-  "wave/nq/wave/engine/UnisonKernel.h nq::wave::engine::kernels"
 )
 while read -r line; do
   say "$line"
