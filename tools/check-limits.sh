@@ -512,10 +512,10 @@ allowed_namespaces=(
   "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::echoscene"
   "src/plugins/builtins/nq/plugins/ui/TimeScenes.h nq::plugins::ui::lfoscene"
   # families of short plain words that say what they are only after their group's name, in a namespace
-  # that holds far more: vectors' load and store, poly's exp and log (which would also take unqualified
+  # that holds far more: the lane helpers' load and store, poly's exp and log (which would also take unqualified
   # calls from std's), the form kernels' run and step, the drawings' line and fill, parts' resistor and
-  # knob, mesh's box, materials' chrome, icons' amp and room, the filter cookbook's lowPass, the texts'
-  # fixed and percent, the test support's file, write and click
+  # knob, mesh's box, materials' chrome, icons' amp and room, the filter cookbook's lowPass, the kit's
+  # value texts' decibels and percent, the test support's file, write and click
   "ampsim/circuit/nq/dsp/circuit/ReducedFormKernels.h nq::dsp::circuit::formkernels"
   "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes"
   "dsp/nq/dsp/core/LaneMath.h nq::dsp::lanes::quarters"
@@ -537,7 +537,6 @@ allowed_namespaces=(
   "src/plugins/ui3d/nq/plugins/ui3d/MeshGenerators.h nq::plugins::ui3d::mesh"
   "src/plugins/ui3d/nq/plugins/ui3d/Parts.h nq::plugins::ui3d::parts"
   "drums/nq/drums/mixer/Cookbook.h nq::drums::cookbook"
-  "drums/nq/drums/processor/NumberText.h nq::drums::numberText"
   "drums/nq/drums/processor/ParameterIds.h nq::drums::valueText"
   "tests/support/nq/test/MidiBytes.h nq::test::midibytes"
   "tests/support/nq/test/WavBytes.h nq::test::wavbytes"
