@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace nq::ampsim::plainsymbols
+namespace nq::ampsim
 {
 using Point = juce::Point<float>;
 using Rect = juce::Rectangle<float>;
@@ -22,7 +22,7 @@ struct Frame
 };
 } // namespace
 
-void stroke (juce::Graphics& g, Point a, Point b, float width) { g.drawLine ({ a, b }, width); }
+void plainLine (juce::Graphics& g, Point a, Point b, float width) { g.drawLine ({ a, b }, width); }
 
 void plainResistor (juce::Graphics& g, Point a, Point b)
 {
@@ -43,22 +43,22 @@ void plainCapacitor (juce::Graphics& g, Point a, Point b)
 {
     const Frame f (a, b);
     const float t0 = 0.5f - 2.8f / std::max (f.length, 0.001f), t1 = 0.5f + 2.8f / std::max (f.length, 0.001f);
-    stroke (g, a, f.at (t0, 0.0f));
-    stroke (g, f.at (t1, 0.0f), b);
-    stroke (g, f.at (t0, 8.0f), f.at (t0, -8.0f), 2.0f);
-    stroke (g, f.at (t1, 8.0f), f.at (t1, -8.0f), 2.0f);
+    plainLine (g, a, f.at (t0, 0.0f));
+    plainLine (g, f.at (t1, 0.0f), b);
+    plainLine (g, f.at (t0, 8.0f), f.at (t0, -8.0f), 2.0f);
+    plainLine (g, f.at (t1, 8.0f), f.at (t1, -8.0f), 2.0f);
 }
 
 void plainDiode (juce::Graphics& g, Point a, Point b)
 {
     const Frame f (a, b);
     const float t0 = 0.5f - 6.0f / std::max (f.length, 0.001f), t1 = 0.5f + 6.0f / std::max (f.length, 0.001f);
-    stroke (g, a, f.at (t0, 0.0f));
-    stroke (g, f.at (t1, 0.0f), b);
+    plainLine (g, a, f.at (t0, 0.0f));
+    plainLine (g, f.at (t1, 0.0f), b);
     juce::Path triangle;
     triangle.addTriangle (f.at (t0, 6.5f), f.at (t0, -6.5f), f.at (t1, 0.0f));
     g.fillPath (triangle);
-    stroke (g, f.at (t1, 6.5f), f.at (t1, -6.5f), 1.8f);
+    plainLine (g, f.at (t1, 6.5f), f.at (t1, -6.5f), 1.8f);
 }
 
 void plainInductor (juce::Graphics& g, Point a, Point b)
@@ -77,7 +77,7 @@ void plainPotentiometer (juce::Graphics& g, Point a, Point b)
 {
     plainResistor (g, a, b);
     const Frame f (a, b);
-    stroke (g, f.at (0.5f, 17.0f), f.at (0.5f, 6.0f));
+    plainLine (g, f.at (0.5f, 17.0f), f.at (0.5f, 6.0f));
     juce::Path head;
     const float l = std::max (f.length, 0.001f);
     head.addTriangle (f.at (0.5f, 6.0f), f.at (0.5f - 3.5f / l, 11.0f), f.at (0.5f + 3.5f / l, 11.0f));
@@ -87,23 +87,23 @@ void plainPotentiometer (juce::Graphics& g, Point a, Point b)
 void plainToggle (juce::Graphics& g, Point a, Point b, bool closed)
 {
     const Frame f (a, b);
-    stroke (g, a, f.at (0.25f, 0.0f));
-    stroke (g, f.at (0.75f, 0.0f), b);
+    plainLine (g, a, f.at (0.25f, 0.0f));
+    plainLine (g, f.at (0.75f, 0.0f), b);
     for (const float t : { 0.25f, 0.75f })
     {
         const auto c = f.at (t, 0.0f);
         g.fillEllipse (c.x - 2.2f, c.y - 2.2f, 4.4f, 4.4f);
     }
-    stroke (g, f.at (0.25f, 0.0f), closed ? f.at (0.75f, 0.0f) : f.at (0.72f, -8.0f));
+    plainLine (g, f.at (0.25f, 0.0f), closed ? f.at (0.75f, 0.0f) : f.at (0.72f, -8.0f));
 }
 
 void plainTransistor (juce::Graphics& g, Point c, float s)
 {
     g.drawEllipse (c.x - s, c.y - s, 2.0f * s, 2.0f * s, 1.4f);
-    stroke (g, { c.x - 0.3f * s, c.y - 0.55f * s }, { c.x - 0.3f * s, c.y + 0.55f * s }, 2.0f);
-    stroke (g, { c.x - s, c.y }, { c.x - 0.3f * s, c.y });
-    stroke (g, { c.x - 0.3f * s, c.y - 0.2f * s }, { c.x + 0.45f * s, c.y - 0.8f * s });
-    stroke (g, { c.x - 0.3f * s, c.y + 0.2f * s }, { c.x + 0.45f * s, c.y + 0.8f * s });
+    plainLine (g, { c.x - 0.3f * s, c.y - 0.55f * s }, { c.x - 0.3f * s, c.y + 0.55f * s }, 2.0f);
+    plainLine (g, { c.x - s, c.y }, { c.x - 0.3f * s, c.y });
+    plainLine (g, { c.x - 0.3f * s, c.y - 0.2f * s }, { c.x + 0.45f * s, c.y - 0.8f * s });
+    plainLine (g, { c.x - 0.3f * s, c.y + 0.2f * s }, { c.x + 0.45f * s, c.y + 0.8f * s });
 }
 
 void plainOpAmp (juce::Graphics& g, Point c, float s)
@@ -111,30 +111,30 @@ void plainOpAmp (juce::Graphics& g, Point c, float s)
     juce::Path p;
     p.addTriangle (c.x - s, c.y - s, c.x - s, c.y + s, c.x + s, c.y);
     g.strokePath (p, juce::PathStrokeType (1.4f));
-    stroke (g, { c.x - 0.75f * s, c.y - 0.45f * s }, { c.x - 0.35f * s, c.y - 0.45f * s }, 1.0f);
-    stroke (g, { c.x - 0.75f * s, c.y + 0.45f * s }, { c.x - 0.35f * s, c.y + 0.45f * s }, 1.0f);
-    stroke (g, { c.x - 0.55f * s, c.y + 0.25f * s }, { c.x - 0.55f * s, c.y + 0.65f * s }, 1.0f);
+    plainLine (g, { c.x - 0.75f * s, c.y - 0.45f * s }, { c.x - 0.35f * s, c.y - 0.45f * s }, 1.0f);
+    plainLine (g, { c.x - 0.75f * s, c.y + 0.45f * s }, { c.x - 0.35f * s, c.y + 0.45f * s }, 1.0f);
+    plainLine (g, { c.x - 0.55f * s, c.y + 0.25f * s }, { c.x - 0.55f * s, c.y + 0.65f * s }, 1.0f);
 }
 
 void plainTube (juce::Graphics& g, Point c, float r, int grids)
 {
     g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, 1.4f);
-    stroke (g, { c.x - 0.5f * r, c.y - 0.5f * r }, { c.x + 0.5f * r, c.y - 0.5f * r }, 2.0f);
-    stroke (g, { c.x, c.y - r }, { c.x, c.y - 0.5f * r });
+    plainLine (g, { c.x - 0.5f * r, c.y - 0.5f * r }, { c.x + 0.5f * r, c.y - 0.5f * r }, 2.0f);
+    plainLine (g, { c.x, c.y - r }, { c.x, c.y - 0.5f * r });
     juce::Path cathode;
     cathode.startNewSubPath (c.x - 0.5f * r, c.y + 0.62f * r);
     cathode.lineTo (c.x - 0.5f * r, c.y + 0.45f * r);
     cathode.lineTo (c.x + 0.5f * r, c.y + 0.45f * r);
     cathode.lineTo (c.x + 0.5f * r, c.y + 0.62f * r);
     g.strokePath (cathode, juce::PathStrokeType (1.4f));
-    stroke (g, { c.x, c.y + 0.45f * r }, { c.x, c.y + r });
+    plainLine (g, { c.x, c.y + 0.45f * r }, { c.x, c.y + r });
     const float dashes[] = { 4.0f, 3.0f };
     for (int j = 0; j < grids; ++j)
     {
         const float y = grids == 1 ? c.y : c.y + (0.22f - 0.24f * (float)j) * r;
         g.drawDashedLine ({ c.x - 0.55f * r, y, c.x + 0.55f * r, y }, dashes, 2, 1.4f);
         if (j == 0)
-            stroke (g, { c.x - r, y }, { c.x - 0.55f * r, y });
+            plainLine (g, { c.x - r, y }, { c.x - 0.55f * r, y });
     }
 }
 
@@ -150,8 +150,8 @@ void plainTransformer (juce::Graphics& g, Rect r)
                            r.getY() + (float)k * r.getHeight() / 4.0f);
         g.strokePath (p, juce::PathStrokeType (1.4f));
     }
-    stroke (g, { xm - 1.5f, r.getY() }, { xm - 1.5f, r.getBottom() }, 1.0f);
-    stroke (g, { xm + 1.5f, r.getY() }, { xm + 1.5f, r.getBottom() }, 1.0f);
+    plainLine (g, { xm - 1.5f, r.getY() }, { xm - 1.5f, r.getBottom() }, 1.0f);
+    plainLine (g, { xm + 1.5f, r.getY() }, { xm + 1.5f, r.getBottom() }, 1.0f);
 }
 
 void plainJack (juce::Graphics& g, Point c)
@@ -159,4 +159,4 @@ void plainJack (juce::Graphics& g, Point c)
     g.drawEllipse (c.x - 9.0f, c.y - 9.0f, 18.0f, 18.0f, 1.4f);
     g.fillEllipse (c.x - 3.0f, c.y - 3.0f, 6.0f, 6.0f);
 }
-} // namespace nq::ampsim::plainsymbols
+} // namespace nq::ampsim

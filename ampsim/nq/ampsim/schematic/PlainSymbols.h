@@ -4,9 +4,9 @@
 
 /** The flat style's line symbols of the schematic, stroked in the current colour: two-terminal
     parts between two points, the others about a centre. The board style draws parts instead. */
-namespace nq::ampsim::plainsymbols
+namespace nq::ampsim
 {
-void stroke (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float width = 1.4f);
+void plainLine (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float width = 1.4f);
 void plainResistor (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b);
 void plainCapacitor (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b);
 void plainDiode (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b);
@@ -19,4 +19,4 @@ void plainOpAmp (juce::Graphics& g, juce::Point<float> centre, float size);
 void plainTube (juce::Graphics& g, juce::Point<float> centre, float r, int grids);
 void plainTransformer (juce::Graphics& g, juce::Rectangle<float> area);
 void plainJack (juce::Graphics& g, juce::Point<float> centre);
-} // namespace nq::ampsim::plainsymbols
+} // namespace nq::ampsim

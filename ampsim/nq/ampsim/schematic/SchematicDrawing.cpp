@@ -14,7 +14,6 @@
 namespace nq::ampsim
 {
 namespace theme = plugins::ui::theme;
-using namespace plainsymbols;
 using schematic::Kind;
 using schematic::Place;
 using schematic::Section;
@@ -109,9 +108,9 @@ void SchematicCanvas::ground (juce::Graphics* g, Point p) const
     else
     {
         g->setColour (theme::textSecondary);
-        stroke (*g, { p.x - 8.0f, p.y }, { p.x + 8.0f, p.y });
-        stroke (*g, { p.x - 5.0f, p.y + 3.5f }, { p.x + 5.0f, p.y + 3.5f });
-        stroke (*g, { p.x - 2.0f, p.y + 7.0f }, { p.x + 2.0f, p.y + 7.0f });
+        plainLine (*g, { p.x - 8.0f, p.y }, { p.x + 8.0f, p.y });
+        plainLine (*g, { p.x - 5.0f, p.y + 3.5f }, { p.x + 5.0f, p.y + 3.5f });
+        plainLine (*g, { p.x - 2.0f, p.y + 7.0f }, { p.x + 2.0f, p.y + 7.0f });
     }
 }
 
@@ -240,8 +239,8 @@ float SchematicCanvas::drawGroup (juce::Graphics* g, const Section& section, Poi
                     plainOpAmp (*g, c, 18.0f);
                 else if (decisive == Kind::supply)
                 {
-                    stroke (*g, { c.x - 9.0f, S - 14.0f }, { c.x + 9.0f, S - 14.0f }, 2.2f);
-                    stroke (*g, { c.x, S - 14.0f }, { c.x, S + 14.0f });
+                    plainLine (*g, { c.x - 9.0f, S - 14.0f }, { c.x + 9.0f, S - 14.0f }, 2.2f);
+                    plainLine (*g, { c.x, S - 14.0f }, { c.x, S + 14.0f });
                     ground (g, { c.x, S + 14.0f });
                 }
                 else
@@ -477,7 +476,7 @@ void SchematicCanvas::drawLayout (juce::Graphics* g)
             const float end = rail.at.y + (rail.below ? 6.0f : -6.0f);
             line (g, rail.at, { rail.at.x, end });
             g->setColour (theme::textSecondary);
-            stroke (*g, { rail.at.x - 9.0f, end }, { rail.at.x + 9.0f, end }, 2.2f);
+            plainLine (*g, { rail.at.x - 9.0f, end }, { rail.at.x + 9.0f, end }, 2.2f);
             g->setColour (juce::Colour (0xffb08cff));
             g->setFont (font (10.0f, true));
             g->drawText (rail.text, Rect (rail.at.x - 30.0f, rail.below ? end + 2.0f : end - 15.0f, 60.0f, 13.0f),

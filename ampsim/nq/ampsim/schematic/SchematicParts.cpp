@@ -11,7 +11,6 @@
 namespace nq::ampsim
 {
 namespace theme = plugins::ui::theme;
-using namespace plainsymbols;
 using schematic::Kind;
 using schematic::Place;
 using schematic::Section;
@@ -79,8 +78,8 @@ void SchematicCanvas::drawRow (juce::Graphics* g, int index, Rect cell)
                 parts::supplyTerminal (*g, centre, look);
             else
             {
-                stroke (*g, { centre.x - 9.0f, cy - 5.0f }, { centre.x + 9.0f, cy - 5.0f }, 2.2f);
-                stroke (*g, { centre.x, cy - 5.0f }, { centre.x, cy + 8.0f });
+                plainLine (*g, { centre.x - 9.0f, cy - 5.0f }, { centre.x + 9.0f, cy - 5.0f }, 2.2f);
+                plainLine (*g, { centre.x, cy - 5.0f }, { centre.x, cy + 8.0f });
             }
             break;
         case Kind::transformer:
@@ -180,8 +179,8 @@ void SchematicCanvas::drawPart (juce::Graphics* g, int index, Point a, Point b, 
             }
             else
             {
-                stroke (*g, { b.x - 9.0f, b.y }, { b.x + 9.0f, b.y }, 2.2f);
-                stroke (*g, a, b);
+                plainLine (*g, { b.x - 9.0f, b.y }, { b.x + 9.0f, b.y }, 2.2f);
+                plainLine (*g, a, b);
             }
             break;
         case Kind::switchPart:

@@ -5,9 +5,9 @@
 #include <locale>
 #include <sstream>
 
-namespace nq::drums::numberText
+namespace nq::drums
 {
-juce::String fixed (double value, int decimals)
+juce::String fixedText (double value, int decimals)
 {
     std::ostringstream stream;
     stream.imbue (std::locale::classic());
@@ -15,7 +15,7 @@ juce::String fixed (double value, int decimals)
     return juce::String (stream.str());
 }
 
-juce::String general (double value)
+juce::String generalText (double value)
 {
     std::ostringstream stream;
     stream.imbue (std::locale::classic());
@@ -23,5 +23,5 @@ juce::String general (double value)
     return juce::String (stream.str());
 }
 
-juce::String rounded (double value) { return juce::String (static_cast<long long> (std::nearbyint (value))); }
-} // namespace nq::drums::numberText
+juce::String roundedText (double value) { return juce::String (static_cast<long long> (std::nearbyint (value))); }
+} // namespace nq::drums

@@ -38,10 +38,6 @@ Section section (const char* title, std::vector<Control> controls)
     return { juce::translate (title), std::move (controls), {}, 220, {} };
 }
 
-using numberText::fixed;
-using numberText::general;
-using numberText::rounded;
-
 /** The text before the first occurrence of the separator, or all of it. */
 juce::String before (const juce::String& text, const char* separator)
 {
@@ -204,7 +200,8 @@ juce::String DrumsProcessor::describeModel (Piece piece) const
 
     const double factor = std::exp2 (static_cast<double> (settings.tune) / 12.0);
     if (family == Family::perc)
-        return rounded (factor * percModels()[clampIndex (settings.model, percModels().size())].fundamental) + " Hz";
+        return roundedText (factor * percModels()[clampIndex (settings.model, percModels().size())].fundamental) +
+               " Hz";
     if (family == Family::hihat || family == Family::cymbal)
     {
         const auto models =
@@ -213,7 +210,7 @@ juce::String DrumsProcessor::describeModel (Piece piece) const
                 : (piece == Piece::ride ? rideModels() : (piece == Piece::fx ? fxModels() : crashModels()));
         const auto& model = models[clampIndex (settings.model, models.size())];
         return juce::translate (alloyData (model.alloy).name) + ", " +
-               fixed (static_cast<double> (settings.weight) * model.thickness, 2) + " mm";
+               fixedText (static_cast<double> (settings.weight) * model.thickness, 2) + " mm";
     }
 
     const DrumModel model =
@@ -223,10 +220,10 @@ juce::String DrumsProcessor::describeModel (Piece piece) const
                    ? snareModels()[clampIndex (settings.model, snareModels().size())]
                    : tomModel (settings.model, static_cast<int> (piece) - static_cast<int> (Piece::tom1)));
     auto text = plugins::i18n::format (juce::translate ("{diameter}x{depth}\" {material}, head {tuning} Hz"),
-                                       { { "diameter", general (model.diameter) },
-                                         { "depth", fixed (model.depth, 1) },
+                                       { { "diameter", generalText (model.diameter) },
+                                         { "depth", fixedText (model.depth, 1) },
                                          { "material", juce::translate (materialData (model.material).name) },
-                                         { "tuning", rounded (factor * model.tuning) } });
+                                         { "tuning", roundedText (factor * model.tuning) } });
     if (kit.hasBodyFor (piece))
         text << juce::String::fromUTF8 (" \xc2\xb7 ")
              << plugins::i18n::format (juce::translate ("from {source}, CC BY 4.0"),

@@ -21,9 +21,6 @@ constexpr std::array<EqualizerPoint, 4> points { {
 constexpr std::array<const char*, pieceCount> prefixes { "BD", "SN",  "T1",  "T2", "T3", "T4",
                                                          "HH", "CR1", "CR2", "FX", "RD", "PC" };
 
-using numberText::fixed;
-using numberText::general;
-using numberText::rounded;
 } // namespace
 
 namespace parameterIds
@@ -73,7 +70,7 @@ namespace valueText
 juce::String signedPercent (float value)
 {
     const double n = std::nearbyint (static_cast<double> (value * 100.0f));
-    return (n > 0 ? "+" : "") + rounded (n) + " %";
+    return (n > 0 ? "+" : "") + roundedText (n) + " %";
 }
 
 juce::String pan (float value)
@@ -81,41 +78,41 @@ juce::String pan (float value)
     const double n = std::nearbyint (static_cast<double> (std::abs (value) * 100.0f));
     if (n == 0.0)
         return "C";
-    return (value < 0.0f ? "L" : "R") + rounded (n);
+    return (value < 0.0f ? "L" : "R") + roundedText (n);
 }
 
-juce::String percent (float value) { return rounded (static_cast<double> (value * 100.0f)) + " %"; }
+juce::String percent (float value) { return roundedText (static_cast<double> (value * 100.0f)) + " %"; }
 
 juce::String decibels (float value)
 {
     if (value <= -59.9f)
         return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92\xe2\x88\x9e dB"));
-    return fixed (value, 1) + " dB";
+    return fixedText (value, 1) + " dB";
 }
 
-juce::String factor (float value) { return fixed (value, 2) + "x"; }
+juce::String factor (float value) { return fixedText (value, 2) + "x"; }
 
 juce::String semitones (float value)
 {
-    return (value > 0.0f ? "+" : "") + fixed (value, 1) + " " + juce::translate ("st");
+    return (value > 0.0f ? "+" : "") + fixedText (value, 1) + " " + juce::translate ("st");
 }
 
 juce::String frequency (float value)
 {
     if (value >= 1000.0f)
-        return fixed (static_cast<double> (value) / 1000.0, 1) + " kHz";
-    return rounded (value) + " Hz";
+        return fixedText (static_cast<double> (value) / 1000.0, 1) + " kHz";
+    return roundedText (value) + " Hz";
 }
 
-juce::String signedDecibels (float value) { return (value > 0.0f ? "+" : "") + fixed (value, 1) + " dB"; }
+juce::String signedDecibels (float value) { return (value > 0.0f ? "+" : "") + fixedText (value, 1) + " dB"; }
 
-juce::String twoDecimals (float value) { return fixed (value, 2); }
+juce::String twoDecimals (float value) { return fixedText (value, 2); }
 
-juce::String ratio (float value) { return fixed (value, 1) + ":1"; }
+juce::String ratio (float value) { return fixedText (value, 1) + ":1"; }
 
 juce::String withUnit (float value, int decimals, const char* unit)
 {
-    return (decimals > 0 ? fixed (value, decimals) : general (value)) + " " + unit;
+    return (decimals > 0 ? fixedText (value, decimals) : generalText (value)) + " " + unit;
 }
 } // namespace valueText
 } // namespace nq::drums

@@ -19,8 +19,8 @@ void EnvelopePowers::set (float decayFactor, float releaseFactor) noexcept
 void biasCurves (const BiasJob& job) noexcept
 {
     if (activeKernelPath() == KernelPath::avx2)
-        kernels::biasCurvesAvx2 (job);
+        biasCurvesAvx2 (job);
     else
-        kernels::biasCurvesBaseline (job);
+        biasCurvesBaseline (job);
 }
 } // namespace nq::wave::engine::curves

@@ -43,10 +43,7 @@ struct BiasJob
     covering the length (the kernel build chosen at load runs four or eight at a time). */
 void biasCurves (const BiasJob& job) noexcept;
 
-namespace kernels
-{
 void biasCurvesBaseline (const BiasJob& job) noexcept;
 void biasCurvesAvx2 (const BiasJob& job) noexcept;
-} // namespace kernels
 } // namespace curves
 } // namespace nq::wave::engine

@@ -2,7 +2,7 @@
 #define NQ_CURVE_LANES 8
 #include "nq/wave/engine/ControlCurvesBody.h"
 
-namespace nq::wave::engine::curves::kernels
+namespace nq::wave::engine::curves
 {
 void biasCurvesAvx2 (const BiasJob& job) noexcept { runBiasCurves (job); }
-} // namespace nq::wave::engine::curves::kernels
+} // namespace nq::wave::engine::curves

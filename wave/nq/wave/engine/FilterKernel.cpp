@@ -7,8 +7,8 @@ namespace nq::wave::engine
 void processFilterLanes (FilterLanes& lanes) noexcept
 {
     if (activeKernelPath() == KernelPath::avx2)
-        kernels::processFilterLanesAvx2 (lanes);
+        processFilterLanesAvx2 (lanes);
     else
-        kernels::processFilterLanesBaseline (lanes);
+        processFilterLanesBaseline (lanes);
 }
 } // namespace nq::wave::engine

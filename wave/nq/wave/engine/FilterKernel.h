@@ -31,9 +31,6 @@ struct FilterLanes
 /** Runs the lanes on the kernel build chosen at load (see activeKernelPath). */
 void processFilterLanes (FilterLanes& lanes) noexcept;
 
-namespace kernels
-{
 void processFilterLanesBaseline (FilterLanes& lanes) noexcept;
 void processFilterLanesAvx2 (FilterLanes& lanes) noexcept;
-} // namespace kernels
 } // namespace nq::wave::engine

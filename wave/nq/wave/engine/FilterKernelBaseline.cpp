@@ -14,7 +14,7 @@ namespace narrow
 #include "nq/wave/engine/FilterKernelBody.h"
 } // namespace narrow
 
-namespace nq::wave::engine::kernels
+namespace nq::wave::engine
 {
 void processFilterLanesBaseline (FilterLanes& lanes) noexcept
 {
@@ -39,4 +39,4 @@ void processFilterLanesBaseline (FilterLanes& lanes) noexcept
         for (std::size_t lane = 0; lane < half; ++lane)
             lanes.activity[j][half + lane] = upper.activity[j][lane];
 }
-} // namespace nq::wave::engine::kernels
+} // namespace nq::wave::engine

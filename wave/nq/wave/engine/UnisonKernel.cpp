@@ -22,9 +22,9 @@ std::atomic<KernelPath>& chosenPath() noexcept
 void renderUnison (const UnisonJob& job) noexcept
 {
     if (chosenPath().load (std::memory_order_relaxed) == KernelPath::avx2)
-        kernels::renderUnisonAvx2 (job);
+        renderUnisonAvx2 (job);
     else
-        kernels::renderUnisonBaseline (job);
+        renderUnisonBaseline (job);
 }
 
 KernelPath activeKernelPath() noexcept { return chosenPath().load(); }

@@ -40,9 +40,6 @@ bool kernelPathAvailable (KernelPath path) noexcept;
 /** Selects a path; a path the processor cannot run is refused (returns false). */
 bool forceKernelPath (KernelPath path) noexcept;
 
-namespace kernels
-{
 void renderUnisonBaseline (const UnisonJob& job) noexcept;
 void renderUnisonAvx2 (const UnisonJob& job) noexcept;
-} // namespace kernels
 } // namespace nq::wave::engine

@@ -1,6 +1,6 @@
 #include "nq/wave/engine/UnisonKernelBody.h"
 
-namespace nq::wave::engine::kernels
+namespace nq::wave::engine
 {
 void renderUnisonBaseline (const UnisonJob& job) noexcept { renderAny (job); }
-} // namespace nq::wave::engine::kernels
+} // namespace nq::wave::engine

@@ -12,14 +12,11 @@
 
 namespace nq::dsp::circuit
 {
-namespace stagepair
-{
 // Past this many thermal voltages the pair's slopes no longer follow from its currents (its law runs
 // straight on there): such a sample goes to the ports' solve.
-inline constexpr double largestExponent = 70.0;
+inline constexpr double stagePairLargestExponent = 70.0;
 // The share of the stop a table's error may move the inner node by.
-inline constexpr double tableShare = 0.01;
-} // namespace stagepair
+inline constexpr double stagePairTableShare = 0.01;
 
 /** solveStagePair with the junction beside the stage: a lone pair (LoneJunction) or an asymmetric
     clipper (ChainClipper). */
@@ -44,7 +41,7 @@ template <typename Junction>
     // The stage's table where its error moves the inner node far less than the stop: a current's
     // error moves it by the gains times it at most.
     const bool tabled = f.stageTable.isReady() && f.stageTable.currentError() * (std::abs (g[0]) + std::abs (g[1])) <=
-                                                      stagepair::tableShare * stops.absolute;
+                                                      stagePairTableShare * stops.absolute;
     ++iterations;
     double current[2], slope[2];
     for (int step = 0; step < stops.maxSteps; ++step)
@@ -57,7 +54,7 @@ template <typename Junction>
         if (!junction.solve (pairOpen, stops.junction, stops.maxSteps, junctionSteps))
             return false;
         const double y = junction.voltage();
-        if (!(std::abs (y) * inverseThermal <= stagepair::largestExponent))
+        if (!(std::abs (y) * inverseThermal <= stagePairLargestExponent))
             return false;
         const double forward = junction.forwardCurrent(), reverse = junction.reverseCurrent();
         double forwardSlope = 0.0, reverseSlope = 0.0;

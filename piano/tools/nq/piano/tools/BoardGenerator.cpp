@@ -16,7 +16,7 @@
 
 namespace nq::piano
 {
-using namespace boards;
+using namespace tools;
 using std::numbers::pi;
 
 namespace

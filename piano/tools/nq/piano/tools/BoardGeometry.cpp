@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace nq::piano::boards
+namespace nq::piano::tools
 {
 using std::numbers::pi;
 
@@ -115,4 +115,4 @@ std::vector<std::pair<int, int>> plateModes (const Plate& plate, std::size_t cou
     all.resize (count);
     return all;
 }
-} // namespace nq::piano::boards
+} // namespace nq::piano::tools

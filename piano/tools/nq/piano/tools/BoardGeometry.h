@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace nq::piano::boards
+namespace nq::piano::tools
 {
 using Point = BoardData::ViewPoint;
 
@@ -53,4 +53,4 @@ Geometry buildGeometry (ModelKind model);
 
 /** The plate's (m, n) modes in rising frequency, the first count of them. */
 std::vector<std::pair<int, int>> plateModes (const Plate& plate, std::size_t count);
-} // namespace nq::piano::boards
+} // namespace nq::piano::tools

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace nq::piano::boards
+namespace nq::piano::tools
 {
 /** Appends JSON text with numbers printed to a fixed count of significant digits, so the output is the same on every
     run. */
@@ -55,4 +55,4 @@ public:
     }
     std::string out;
 };
-} // namespace nq::piano::boards
+} // namespace nq::piano::tools

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // The physical constants and model facts the board generator builds on.
-namespace nq::piano::boards
+namespace nq::piano::tools
 {
 // Sitka spruce at 12 % moisture: modulus along the grain, the radial-to-longitudinal ratio and Poisson's
 // ratio from the USDA Wood Handbook (FPL-GTR-190, tables 5-1 and 5-3); density from its specific gravity
@@ -43,4 +43,4 @@ inline const ModelFacts& factsOf (ModelKind model)
                                       { "concert-grand", 112, 42.0, 1166.592, 1171.08, 16 } };
     return facts[(std::size_t)model];
 }
-} // namespace nq::piano::boards
+} // namespace nq::piano::tools

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace nq::piano::boards
+namespace nq::piano::tools
 {
 std::array<double, 3> fitMicrophone (const std::array<Point, 4>& centres, const std::array<double, 4>& distances,
                                      std::array<double, 3> start)
@@ -45,4 +45,4 @@ std::array<double, 3> fitMicrophone (const std::array<Point, 4>& centres, const 
     }
     return p;
 }
-} // namespace nq::piano::boards
+} // namespace nq::piano::tools

@@ -9,9 +9,9 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TrackUtilities.h"
 
-namespace nq::services::midiClipLookup
+namespace nq::services
 {
-te::MidiClip* find (ProjectService& project, const juce::String& clipId)
+te::MidiClip* findMidiClip (ProjectService& project, const juce::String& clipId)
 {
     auto* edit = project.getEdit();
     if (edit == nullptr)
@@ -19,20 +19,20 @@ te::MidiClip* find (ProjectService& project, const juce::String& clipId)
     return dynamic_cast<te::MidiClip*> (te::findClipForID (*edit, te::EditItemID::fromString (clipId)));
 }
 
-core::Result<void> checkUnlocked (const te::MidiClip& clip)
+core::Result<void> checkMidiClipUnlocked (const te::MidiClip& clip)
 {
     if (auto* track = dynamic_cast<te::AudioTrack*> (clip.getClipTrack()))
         return bakeLock::checkClipsUnlocked (*track);
     return {};
 }
 
-core::Result<te::MidiClip*> editable (ProjectService& project, const juce::String& clipId)
+core::Result<te::MidiClip*> editableMidiClip (ProjectService& project, const juce::String& clipId)
 {
-    auto* clip = find (project, clipId);
+    auto* clip = findMidiClip (project, clipId);
     if (clip == nullptr)
         return serviceError (core::ErrorCode::notFound, "MIDI clip not found.");
-    if (auto unlocked = checkUnlocked (*clip); !unlocked)
+    if (auto unlocked = checkMidiClipUnlocked (*clip); !unlocked)
         return std::unexpected (unlocked.error());
     return clip;
 }
-} // namespace nq::services::midiClipLookup
+} // namespace nq::services

@@ -15,12 +15,12 @@ class ProjectService;
 }
 
 /** The MIDI clip an edit names by its id, as every MIDI editing service finds it. Message thread. */
-namespace nq::services::midiClipLookup
+namespace nq::services
 {
 /** The open edit's MIDI clip of that id; null without an edit, for an unknown id or another kind of clip. */
-te::MidiClip* find (ProjectService& project, const juce::String& clipId);
+te::MidiClip* findMidiClip (ProjectService& project, const juce::String& clipId);
 /** Refuses the edit while the clip's track is baked or feeds a baked track. */
-core::Result<void> checkUnlocked (const te::MidiClip& clip);
+core::Result<void> checkMidiClipUnlocked (const te::MidiClip& clip);
 /** Clip lookup and bake check, the first steps of every edit: "MIDI clip not found." or the bake's refusal. */
-core::Result<te::MidiClip*> editable (ProjectService& project, const juce::String& clipId);
-} // namespace nq::services::midiClipLookup
+core::Result<te::MidiClip*> editableMidiClip (ProjectService& project, const juce::String& clipId);
+} // namespace nq::services

@@ -70,7 +70,7 @@ juce::UndoManager* MidiClipService::undoManager() const
 //==============================================================================
 te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const
 {
-    return midiClipLookup::find (project, clipId);
+    return services::findMidiClip (project, clipId);
 }
 
 te::MidiNote* MidiClipService::findNote (const te::MidiClip& clip, int index) const
@@ -96,12 +96,12 @@ core::Result<std::vector<te::MidiNote*>> MidiClipService::findNotes (const te::M
 
 core::Result<void> MidiClipService::checkClipUnlocked (const te::MidiClip& clip) const
 {
-    return midiClipLookup::checkUnlocked (clip);
+    return services::checkMidiClipUnlocked (clip);
 }
 
 core::Result<te::MidiClip*> MidiClipService::editableClip (const juce::String& clipId) const
 {
-    return midiClipLookup::editable (project, clipId);
+    return services::editableMidiClip (project, clipId);
 }
 
 //==============================================================================

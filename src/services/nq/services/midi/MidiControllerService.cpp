@@ -21,7 +21,7 @@ int clampValue (int type, int value) { return juce::jlimit (0, controllerTypes::
 core::Result<void> MidiControllerService::addControllerEvent (const juce::String& clipId, int type, double beat,
                                                               int value)
 {
-    auto clip = midiClipLookup::editable (project, clipId);
+    auto clip = services::editableMidiClip (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
     project.beginUndoStep (TRANS ("Set controller"));
@@ -34,7 +34,7 @@ core::Result<void> MidiControllerService::replaceControllerEvents (const juce::S
                                                                    double fromBeat, double toBeat,
                                                                    const std::vector<std::pair<double, int>>& points)
 {
-    auto clip = midiClipLookup::editable (project, clipId);
+    auto clip = services::editableMidiClip (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
 
@@ -65,7 +65,7 @@ core::Result<void> MidiControllerService::removeControllerEvents (const juce::St
 core::Result<void> MidiControllerService::setControllerEvent (const juce::String& clipId, int index, double beat,
                                                               int value)
 {
-    auto clip = midiClipLookup::editable (project, clipId);
+    auto clip = services::editableMidiClip (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
     const auto events = (*clip)->getSequence().getControllerEvents();
@@ -82,7 +82,7 @@ core::Result<void> MidiControllerService::setControllerEvent (const juce::String
 
 core::Result<void> MidiControllerService::removeControllerEvent (const juce::String& clipId, int index)
 {
-    auto clip = midiClipLookup::editable (project, clipId);
+    auto clip = services::editableMidiClip (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
     auto& list = (*clip)->getSequence();

@@ -13,19 +13,17 @@ namespace nq::plugins::ui3d
 {
 using namespace juce::gl;
 
-namespace gl
-{
-void drainErrors()
+void drainGlErrors()
 {
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
     {
     }
 }
 
-void useScratchUnit() { glActiveTexture (GL_TEXTURE7); }
+void useScratchTextureUnit() { glActiveTexture (GL_TEXTURE7); }
 
-unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type,
-                          const void* pixels, bool mipmaps, bool repeat, float anisotropy)
+unsigned int makeGlTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type,
+                            const void* pixels, bool mipmaps, bool repeat, float anisotropy)
 {
     GLuint name = 0;
     glGenTextures (1, &name);
@@ -50,7 +48,6 @@ unsigned int makeTexture (int internalFormat, int width, int height, unsigned in
     }
     return name;
 }
-} // namespace gl
 
 namespace
 {
@@ -147,7 +144,7 @@ core::Result<void> Renderer::ensureTargets (int width, int height, int samples, 
         targets->shadowSize == shadowSize)
         return {};
     releaseTargets();
-    gl::drainErrors();
+    drainGlErrors();
     GLint maxSamples = 0;
     glGetIntegerv (GL_MAX_SAMPLES, &maxSamples);
     const auto used = std::min (samples, int (maxSamples));
@@ -163,7 +160,7 @@ core::Result<void> Renderer::ensureTargets (int width, int height, int samples, 
     {
         glGenFramebuffers (1, &framebuffer);
         glBindFramebuffer (GL_FRAMEBUFFER, framebuffer);
-        texture = gl::makeTexture (format, w, h, pixelFormat, type, nullptr, false, false, 1.0f);
+        texture = makeGlTexture (format, w, h, pixelFormat, type, nullptr, false, false, 1.0f);
         glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         check();
     };
@@ -242,14 +239,14 @@ const Renderer::SurfaceSlot& Renderer::surfaceFor (Surface surface)
     auto& slot = surfaces[static_cast<int> (surface)];
     if (slot.colour == 0)
     {
-        gl::useScratchUnit();
+        useScratchTextureUnit();
         const auto& texture = surfaceTexture (surface);
         slot.repeatSize = texture.repeatSize;
-        slot.colour = gl::makeTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE,
-                                       texture.colour.data(), true, true, anisotropy);
-        slot.detail = gl::makeTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE,
-                                       texture.detail.data(), true, true, anisotropy);
-        gl::drainErrors();
+        slot.colour = makeGlTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE,
+                                     texture.colour.data(), true, true, anisotropy);
+        slot.detail = makeGlTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE,
+                                     texture.detail.data(), true, true, anisotropy);
+        drainGlErrors();
     }
     return slot;
 }
@@ -299,9 +296,9 @@ unsigned int Renderer::imageFor (const std::shared_ptr<const ImageData>& image)
     auto& entry = images[image.get()];
     if (entry.texture == 0)
     {
-        gl::useScratchUnit();
-        entry.texture = gl::makeTexture (GL_SRGB8_ALPHA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                         image->pixels.data(), true, false, anisotropy);
+        useScratchTextureUnit();
+        entry.texture = makeGlTexture (GL_SRGB8_ALPHA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                       image->pixels.data(), true, false, anisotropy);
         // Images carry printed text (faces, panels): seen smaller than drawn, the standard mip choice
         // blurs small print into grey; sampling one level sharper keeps it readable.
         glTexParameterf (GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -1.0f);

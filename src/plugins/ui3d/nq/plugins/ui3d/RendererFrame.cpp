@@ -132,7 +132,7 @@ core::Result<Renderer::Frame> Renderer::render (const Scene& scene, std::uint64_
 
     ++frameCounter;
     drawCalls = 0;
-    gl::drainErrors();
+    drainGlErrors();
 
     const auto keyDirection = normalise (scene.keyDirection, { 0, 1, 0 });
     const auto r = std::max (scene.shadowRadius, 0.05f);

@@ -19,14 +19,11 @@ struct Renderer::Targets
     unsigned int topShadowFramebuffer = 0, topShadowTexture = 0;
 };
 
-namespace gl
-{
 /** Reads and discards pending GL errors, at most 16. */
-void drainErrors();
+void drainGlErrors();
 /** Uploads made in the middle of a pass go through a unit no pass samples, so they do not
     replace what the pass has bound. */
-void useScratchUnit();
-unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type,
-                          const void* pixels, bool mipmaps, bool repeat, float anisotropy);
-} // namespace gl
+void useScratchTextureUnit();
+unsigned int makeGlTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type,
+                            const void* pixels, bool mipmaps, bool repeat, float anisotropy);
 } // namespace nq::plugins::ui3d

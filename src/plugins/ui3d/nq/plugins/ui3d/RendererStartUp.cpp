@@ -32,7 +32,7 @@ bool offersParallelCompile()
         if (const auto* name = reinterpret_cast<const char*> (glGetStringi (GL_EXTENSIONS, (GLuint)i));
             name != nullptr && std::string_view (name) == "GL_KHR_parallel_shader_compile")
             return true;
-    gl::drainErrors();
+    drainGlErrors();
     return false;
 }
 
@@ -140,12 +140,12 @@ core::Result<Renderer::StartUp> Renderer::startUpStep()
     }
 
     const std::pair<Program*, std::pair<const char*, const char*>> programs[] = {
-        { &lit, { shaders::sceneVertex, shaders::litFragment } },
-        { &depth, { shaders::depthVertex, shaders::emptyFragment } },
-        { &composite, { shaders::fullScreenVertex, shaders::compositeFragment } },
-        { &occlusion, { shaders::fullScreenVertex, shaders::occlusionFragment } },
-        { &bloom, { shaders::fullScreenVertex, shaders::bloomFragment } },
-        { &blur, { shaders::fullScreenVertex, shaders::blurFragment } },
+        { &lit, { sceneVertex, litFragment } },
+        { &depth, { depthVertex, emptyFragment } },
+        { &composite, { fullScreenVertex, compositeFragment } },
+        { &occlusion, { fullScreenVertex, occlusionFragment } },
+        { &bloom, { fullScreenVertex, bloomFragment } },
+        { &blur, { fullScreenVertex, blurFragment } },
     };
     if (startStep <= (int)std::size (programs))
     {
@@ -178,13 +178,13 @@ core::Result<Renderer::StartUp> Renderer::startUpStep()
 
 core::Result<void> Renderer::checkContext()
 {
-    gl::drainErrors();
+    drainGlErrors();
     GLint major = 0, minor = 0;
     glGetIntegerv (GL_MAJOR_VERSION, &major);
     glGetIntegerv (GL_MINOR_VERSION, &minor);
     if (glGetError() != GL_NO_ERROR)
         major = minor = 0;
-    gl::drainErrors();
+    drainGlErrors();
     const auto* versionText = reinterpret_cast<const char*> (glGetString (GL_VERSION));
     const auto rendererText = glText (GL_RENDERER);
 
@@ -227,14 +227,14 @@ bool Renderer::makeFixedTextures()
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    irradianceTexture = gl::makeTexture (GL_RGB16F, environment.irradianceWidth, environment.irradianceHeight, GL_RGB,
-                                         GL_FLOAT, environment.irradiance.data(), false, true, 1.0f);
+    irradianceTexture = makeGlTexture (GL_RGB16F, environment.irradianceWidth, environment.irradianceHeight, GL_RGB,
+                                       GL_FLOAT, environment.irradiance.data(), false, true, 1.0f);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     const std::uint8_t white[4] = { 255, 255, 255, 255 }, flat[4] = { 128, 128, 255, 255 }, black[4] = { 0, 0, 0, 255 };
-    whiteTexture = gl::makeTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white, false, true, 1.0f);
-    flatNormalTexture = gl::makeTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, flat, false, true, 1.0f);
-    blackTexture = gl::makeTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black, false, true, 1.0f);
+    whiteTexture = makeGlTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white, false, true, 1.0f);
+    flatNormalTexture = makeGlTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, flat, false, true, 1.0f);
+    blackTexture = makeGlTexture (GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black, false, true, 1.0f);
     glGenVertexArrays (1, &emptyVertexArray);
 
     return glGetError() == GL_NO_ERROR;

@@ -1,6 +1,6 @@
 #include "nq/plugins/ui3d/Shaders.h"
 
-namespace nq::plugins::ui3d::shaders
+namespace nq::plugins::ui3d
 {
 const char* const sceneVertex = R"(#version 150 core
 in vec3 aPosition;
@@ -319,4 +319,4 @@ void main()
     fragColour = vec4 (c + (noise - 0.5) / 255.0, 1.0);
 }
 )";
-} // namespace nq::plugins::ui3d::shaders
+} // namespace nq::plugins::ui3d
