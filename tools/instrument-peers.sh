@@ -16,6 +16,12 @@ peer_bench="$build/bench/peers/nq_lv2_peer_bench"
 instruments=(Ondrel Kettavo Sostavo)
 peers=("http://drobilla.net/plugins/mda/JX10" "http://drobilla.net/plugins/mda/JX10"
   "http://drobilla.net/plugins/mda/Piano")
+# The host starts JUCE's windowing, which needs an X server: a private one unless one is given.
+host=("$host_bench")
+if [ -z "${DISPLAY:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "no DISPLAY and no xvfb-run: the host bench needs an X server" >&2; exit 1; }
+  host=(xvfb-run -a "$host_bench")
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -26,7 +32,7 @@ echo "== 16 notes, x real time (thread CPU), ours beside the peer's, alternated 
 for ((r = 1; r <= rounds; ++r)); do
   for i in "${!instruments[@]}"; do
     name=${instruments[$i]}
-    ours_line=$("$host_bench" --runs 1 --notes 16 "$name" 2>/dev/null || true)
+    ours_line=$("${host[@]}" --runs 1 --notes 16 "$name" 2>/dev/null || true)
     # A peer it cannot play gets a line saying why, and the run goes on.
     peer_line=$("$peer_bench" --runs 1 --notes 16 "${peers[$i]}" 2>/dev/null || true)
     ours=$(figure <<<"$ours_line")
