@@ -10,6 +10,7 @@
 // Prints figures, judges nothing.
 #include "nq/bench/GuitarLike.h"
 #include "nq/bench/SpeedFigures.h"
+#include "nq/bench/StruckNotes.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -243,10 +244,9 @@ struct Ports
                     event->time.frames = 0;
                     event->body = { 3, midiType };
                     auto* bytes = reinterpret_cast<std::uint8_t*> (event + 1);
-                    // Spread over four octaves from C2, as a full chord across the keyboard.
                     bytes[0] = on == 1 ? LV2_MIDI_MSG_NOTE_ON : LV2_MIDI_MSG_NOTE_OFF;
-                    bytes[1] = (std::uint8_t) (36 + (n * 3) % 48);
-                    bytes[2] = on == 1 ? 100 : 0;
+                    bytes[1] = (std::uint8_t)nq::bench::StruckNotes::key (n);
+                    bytes[2] = on == 1 ? (std::uint8_t)nq::bench::StruckNotes::velocity : 0;
                     const std::uint32_t size = (std::uint32_t)sizeof (LV2_Atom_Event) + 8u;
                     at += size;
                     seq->atom.size += size;
@@ -344,14 +344,13 @@ std::optional<Figure> render (const LilvPlugin* plugin, HostFeatures& host, cons
         lilv_instance_get_extension_data (instance.get(), LV2_WORKER__interface));
     lilv_instance_activate (instance.get());
 
-    const auto strikeEvery = (std::size_t) (rate / 2.0) / (std::size_t)block * (std::size_t)block;
     // One block from the input at this position, the worker's jobs after it; returns their CPU seconds.
     const auto play = [&] (std::size_t position)
     {
         for (auto& b : ports.audioIn)
             std::copy_n (input.data() + position, block, b.data());
         ports.resetAtoms();
-        if (notes > 0 && position % strikeEvery == 0)
+        if (notes > 0 && nq::bench::StruckNotes::strikesAt (position, rate, block))
             ports.strike (notes);
         lilv_instance_run (instance.get(), (std::uint32_t)block);
         const double jobSeconds = worker.runJobs();

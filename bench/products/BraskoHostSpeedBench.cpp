@@ -7,11 +7,9 @@
 // Prints figures, judges nothing.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/bench/GuitarLike.h"
-#include "nq/bench/SpeedFigures.h"
-#include "nq/test/Vst3Host.h"
+#include "nq/bench/HostedRender.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,60 +23,20 @@ constexpr double seconds = 10.0;
 
 using Figure = nq::bench::SpeedFigure;
 
-/** One render through a fresh instance given this state (empty: the default state). The message
-    loop runs a while after the state is restored, so that what the plug-in builds off the audio thread (engines,
-    the cabinet's impulse) is in place before the clock starts. */
-std::optional<Figure> render (nq::test::Vst3Host& host, const juce::PluginDescription& description,
-                              const juce::MemoryBlock& state, const std::vector<float>& input)
-{
-    auto instance = host.instantiate (description, rate, block);
-    if (!instance)
-    {
-        std::printf ("%s\n", instance.error().message.c_str());
-        return std::nullopt;
-    }
-    auto& plugin = **instance;
-    if (!state.isEmpty())
-        nq::test::Vst3Host::restoreState (plugin, state);
-    const auto settleUntil = juce::Time::getMillisecondCounterHiRes() + 1500.0;
-    while (juce::Time::getMillisecondCounterHiRes() < settleUntil)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> buffer (std::max (channels, 1), block);
-    juce::MidiBuffer midi;
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = nq::bench::threadSeconds();
-    for (std::size_t position = 0; position + (std::size_t)block <= input.size(); position += (std::size_t)block)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.copyFrom (ch, 0, input.data() + position, block);
-        plugin.processBlock (buffer, midi);
-    }
-    const double cpu = nq::bench::threadSeconds() - cpuStart;
-    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
-    plugin.releaseResources();
-    return Figure { seconds / cpu, seconds / wall };
-}
+const nq::bench::HostedRun run { rate, block, seconds };
 
 /** The median figure of each bundle given (this build's first), their runs taking turns. */
 std::optional<std::vector<Figure>> medians (nq::test::Vst3Host& host,
                                             const std::vector<juce::PluginDescription>& descriptions,
                                             const juce::MemoryBlock& state, const std::vector<float>& input, int runs)
 {
-    std::vector<std::vector<Figure>> all (descriptions.size());
-    for (int r = 0; r < runs; ++r)
-        for (std::size_t d = 0; d < descriptions.size(); ++d)
+    return nq::bench::hostedMedians (
+        host, descriptions, state, run, runs,
+        [&input] (std::size_t position, juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
         {
-            const auto f = render (host, descriptions[d], state, input);
-            if (!f)
-                return std::nullopt;
-            all[d].push_back (*f);
-        }
-    std::vector<Figure> result;
-    for (const auto& figures : all)
-        result.push_back (nq::bench::medianOf (figures));
-    return result;
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                buffer.copyFrom (ch, 0, input.data() + position, block);
+        });
 }
 
 struct PresetRow

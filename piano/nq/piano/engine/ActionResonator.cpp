@@ -16,6 +16,7 @@ namespace
 using dsp::lanes::Lanes;
 using dsp::lanes::load;
 using dsp::lanes::store;
+namespace quarters = dsp::lanes::quarters;
 
 using dsp::lanes::laneSum;
 
@@ -91,6 +92,7 @@ void ActionResonator::reset() noexcept
     force.fill (0.0f);
     for (auto& v : voices)
         v.active = false;
+    activeMask = 0;
     activeVoices = 0;
     remaining = 0;
 }
@@ -122,6 +124,7 @@ void ActionResonator::strike (const Contact& c) noexcept
 
     auto& v = voices[choice];
     v.active = true;
+    activeMask |= std::uint64_t { 1 } << choice;
     v.age = 0;
     v.previous = 0.0f;
     v.delay = (std::int32_t) (sampleRate * std::max (c.delay, 0.0));
@@ -150,6 +153,8 @@ void ActionResonator::strike (const Contact& c) noexcept
         }
         v.modeAmplitude[j] = m * gain[j] * variation * e;
     }
+    // The forces are added four modes at a time: the lanes past the count must add nothing.
+    std::fill (v.modeAmplitude.begin() + (std::ptrdiff_t)modeCount, v.modeAmplitude.end(), 0.0f);
     lastVoice = choice;
     remaining = std::max (remaining, v.delay + v.length + tail);
 }
@@ -165,10 +170,10 @@ void ActionResonator::process (std::span<float> left, std::span<float> right, fl
         if (activeVoices >= 1)
         {
             std::fill_n (force.begin(), m, 0.0f);
-            for (auto& v : voices)
+            for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
             {
-                if (!v.active)
-                    continue;
+                const auto index = (std::size_t)__builtin_ctzll (pending);
+                auto& v = voices[index];
                 if (v.delay > 0)
                 {
                     --v.delay;
@@ -182,15 +187,16 @@ void ActionResonator::process (std::span<float> left, std::span<float> right, fl
                         1.0f - std::cos (2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length);
                     e = shapeValue * v.amplitude * (1.0f + v.noise * signedDraw (v.noiseState));
                 }
-                // The modes take the pulse's time derivative.
+                // The modes take the pulse's time derivative; each lane sums its modes' forces in voice order.
                 const float d = e - v.previous;
-                for (std::size_t j = 0; j < m; ++j)
-                    force[j] += d * v.modeAmplitude[j];
+                for (std::size_t j = 0; j < m; j += 4)
+                    quarters::store (&force[j], quarters::load (&force[j]) + d * quarters::load (&v.modeAmplitude[j]));
                 v.previous = e;
                 v.age = k + 1;
                 if (v.age > v.length)
                 {
                     v.active = false;
+                    activeMask &= ~(std::uint64_t { 1 } << index);
                     --activeVoices;
                 }
             }

@@ -76,6 +76,9 @@ private:
     std::array<float, maxModes> frequency {}, gain {}, shape {}, phase {}, poleRe {}, poleIm {}, leftGain {},
         rightGain {}, stateRe {}, stateIm {}, force {};
     std::array<Voice, maxVoices> voices {};
+    // Bit k: voices[k] is active. A block visits only those, in index order, as the forces' sums expect.
+    std::uint64_t activeMask = 0;
+    static_assert (maxVoices <= 64);
     int activeVoices = 0;
     std::int32_t remaining = 0;
     std::int32_t tail = 0;
