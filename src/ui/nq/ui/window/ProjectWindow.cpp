@@ -25,7 +25,9 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     if (stored)
     {
         // The framework puts the frame's corner where it is asked to once it knows the frame
-        // (the window may have been mapped already), and the client area there until then.
+        // (the window may have been mapped already), and the client area there until then. It may
+        // learn the frame while it is moved: the place meant is then the stored client area.
+        clientAsked = stored->client;
         setBounds (reportedFrameOf (*this) ? stored->client : stored->requestBeforeMapping());
         fitIntoWorkArea (*this, stored->frame);
         normalFrame = stored->frame;
