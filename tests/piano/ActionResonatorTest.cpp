@@ -109,6 +109,26 @@ TEST (ActionResonator, DelayedContactStartsOnItsSample)
     EXPECT_NE (out[480], 0.0f);
     for (float v : out)
         ASSERT_TRUE (std::isfinite (v));
+
+    // In sections of any length, ending just before, on or after the start, the same samples.
+    for (const std::size_t section : { 1, 7, 256, 479, 480, 481 })
+    {
+        auto split = std::make_unique<ActionResonator>();
+        split->prepare (rate, plainDesign());
+        split->strike (contactAt (1.0f, 0.002, 0.01));
+        split->strike (contactAt (0.5f, 0.001, 0.004, 3));
+        r->reset();
+        r->strike (contactAt (1.0f, 0.002, 0.01));
+        r->strike (contactAt (0.5f, 0.001, 0.004, 3));
+        const auto whole = run (*r, 1000);
+        std::vector<float> parts;
+        while (parts.size() < whole.size())
+        {
+            const auto part = run (*split, std::min (section, whole.size() - parts.size()));
+            parts.insert (parts.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ (std::memcmp (parts.data(), whole.data(), whole.size() * sizeof (float)), 0) << section;
+    }
 }
 
 TEST (ActionResonator, IgnoresEmptyContactsAndUnpreparedBanks)

@@ -168,12 +168,24 @@ template <std::size_t G>
         re[g] = load (&stateRe[8 * g]);
         im[g] = load (&stateIm[8 * g]);
     }
+    // Contacts that wait past the section's end only count down: the samples visit the others.
+    std::uint64_t starting = activeMask;
+    for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+    {
+        const auto index = (std::size_t)__builtin_ctzll (pending);
+        auto& v = voices[index];
+        if ((std::size_t)std::max (v.delay, 0) >= run.n)
+        {
+            v.delay -= (std::int32_t)run.n;
+            starting &= ~(std::uint64_t { 1 } << index);
+        }
+    }
     for (std::size_t s = 0; s < run.n; ++s)
     {
         if (activeVoices >= 1)
         {
             Lanes f[G] {};
-            for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+            for (std::uint64_t pending = starting; pending != 0; pending &= pending - 1)
             {
                 const auto index = (std::size_t)__builtin_ctzll (pending);
                 auto& v = voices[index];
@@ -200,6 +212,7 @@ template <std::size_t G>
                 {
                     v.active = false;
                     activeMask &= ~(std::uint64_t { 1 } << index);
+                    starting &= ~(std::uint64_t { 1 } << index);
                     --activeVoices;
                 }
             }
