@@ -267,6 +267,29 @@ float stepStrikeBaseline (const StrikeView& v, std::size_t count, float* tap) no
     return stepStrikeBody (v, count, tap);
 }
 
+[[gnu::always_inline]] inline void exciteBody (float* stateRe, float* stateIm, const float* inputRe,
+                                               const float* inputIm, float force, std::size_t count) noexcept
+{
+    for (std::size_t m = 0; m < count; m += 8)
+    {
+        store (stateRe + m, load (stateRe + m) + force * load (inputRe + m));
+        store (stateIm + m, load (stateIm + m) + force * load (inputIm + m));
+    }
+}
+
+void exciteBaseline (float* stateRe, float* stateIm, const float* inputRe, const float* inputIm, float force,
+                     std::size_t count) noexcept
+{
+    exciteBody (stateRe, stateIm, inputRe, inputIm, force, count);
+}
+
+// No multiply-add contraction: the paths round alike.
+[[gnu::target ("avx2")]] void exciteAvx2 (float* stateRe, float* stateIm, const float* inputRe, const float* inputIm,
+                                          float force, std::size_t count) noexcept
+{
+    exciteBody (stateRe, stateIm, inputRe, inputIm, force, count);
+}
+
 // One switch for every 8-wide loop the piano runs, its convolution's included: the library's.
 using LibraryPath = dsp::convolution::KernelPath;
 KernelPath fromLibrary (LibraryPath path) noexcept
@@ -306,4 +329,6 @@ StrikeStepper strikeStepper() noexcept
 {
     return currentKernelPath() == KernelPath::avx2 ? &stepStrikeAvx2 : &stepStrikeBaseline;
 }
+
+ModeExciter modeExciter() noexcept { return currentKernelPath() == KernelPath::avx2 ? &exciteAvx2 : &exciteBaseline; }
 } // namespace nq::piano

@@ -59,6 +59,10 @@ struct StrikeView
     as dsp::lanes::laneSum adds them. */
 using StrikeStepper = float (*) (const StrikeView& modes, std::size_t count, float* tap) noexcept;
 
+/** Adds force times each mode's input to its state, count (whole groups of eight) modes. */
+using ModeExciter = void (*) (float* stateRe, float* stateIm, const float* inputRe, const float* inputIm, float force,
+                              std::size_t count) noexcept;
+
 /** The two builds of the 8-wide loops: for AVX2 with FMA and for any x86-64 processor. */
 enum class KernelPath : std::int32_t
 {
@@ -72,10 +76,11 @@ KernelPath detectedKernelPath() noexcept;
 KernelPath useKernelPath (KernelPath path) noexcept;
 KernelPath currentKernelPath() noexcept;
 
-/** The group renderer, its pole raiser, the energy sum, the lane folder and the strike stepper of the current path. */
+/** The group renderer, its pole raiser, the energy sum, the lane folder, the strike stepper and the exciter of the current path. */
 GroupRenderer groupRenderer() noexcept;
 PoleRaiser poleRaiser() noexcept;
 ModeEnergy modeEnergy() noexcept;
 LaneFolder laneFolder() noexcept;
 StrikeStepper strikeStepper() noexcept;
+ModeExciter modeExciter() noexcept;
 } // namespace nq::piano

@@ -370,11 +370,7 @@ float PianoChorus::advance() noexcept
 void PianoChorus::excite (float force) noexcept
 {
     std::fill (groupSilent.begin(), groupSilent.end(), 0);
-    for (size_t m = 0; m < (size_t)renderCount; ++m)
-    {
-        stateRe[m] += force * inputRe[m];
-        stateIm[m] += force * inputIm[m];
-    }
+    modeExciter() (stateRe.data(), stateIm.data(), inputRe.data(), inputIm.data(), force, (std::size_t)renderCount);
 }
 
 void PianoChorus::renderBlock (std::span<float> out) noexcept
