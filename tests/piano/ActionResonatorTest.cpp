@@ -1,8 +1,10 @@
 #include "nq/piano/engine/ActionResonator.h"
+#include "nq/piano/engine/ChorusKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -107,6 +109,26 @@ TEST (ActionResonator, DelayedContactStartsOnItsSample)
     EXPECT_NE (out[480], 0.0f);
     for (float v : out)
         ASSERT_TRUE (std::isfinite (v));
+
+    // In sections of any length, ending just before, on or after the start, the same samples.
+    for (const std::size_t section : { 1, 7, 256, 479, 480, 481 })
+    {
+        auto split = std::make_unique<ActionResonator>();
+        split->prepare (rate, plainDesign());
+        split->strike (contactAt (1.0f, 0.002, 0.01));
+        split->strike (contactAt (0.5f, 0.001, 0.004, 3));
+        r->reset();
+        r->strike (contactAt (1.0f, 0.002, 0.01));
+        r->strike (contactAt (0.5f, 0.001, 0.004, 3));
+        const auto whole = run (*r, 1000);
+        std::vector<float> parts;
+        while (parts.size() < whole.size())
+        {
+            const auto part = run (*split, std::min (section, whole.size() - parts.size()));
+            parts.insert (parts.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ (std::memcmp (parts.data(), whole.data(), whole.size() * sizeof (float)), 0) << section;
+    }
 }
 
 TEST (ActionResonator, IgnoresEmptyContactsAndUnpreparedBanks)
@@ -180,4 +202,47 @@ TEST (ActionResonator, ASixtyFifthContactReusesAVoice)
     for (float v : out)
         ASSERT_TRUE (std::isfinite (v));
     EXPECT_EQ (r->getActiveVoiceCount(), 0);
+}
+
+// The two builds of the bank must give the same samples to the bit: every count of mode groups, contacts that
+// overlap, wait, end and are cut while others sound, in sections of uneven length.
+TEST (ActionResonator, BothKernelPathsRingAlikeToTheBit)
+{
+    using nq::piano::KernelPath;
+    const auto renderWith = [] (KernelPath path, std::size_t modes)
+    {
+        nq::piano::useKernelPath (path);
+        auto r = std::make_unique<ActionResonator>();
+        r->prepare (rate, plainDesign (modes));
+        std::vector<float> out;
+        for (std::size_t section = 0; section < 60; ++section)
+        {
+            for (std::uint32_t k = 0; k < 12; ++k)
+            {
+                auto c = contactAt (0.5f + 0.1f * (float)k, 0.0005 * (1 + k % 5), 0.0007 * k,
+                                    (std::uint32_t) (section * 12 + k + 1));
+                c.noise = 0.2f * (float)(k % 4);
+                r->strike (c);
+            }
+            const std::size_t n = 37 + 29 * (section % 7);
+            std::vector<float> left (n, 0.0f), right (n, 0.0f);
+            r->process (left, right, 0.7f);
+            out.insert (out.end(), left.begin(), left.end());
+            out.insert (out.end(), right.begin(), right.end());
+        }
+        return out;
+    };
+    const auto detected = nq::piano::detectedKernelPath();
+    for (const std::size_t modes : { 2, 13, 24, 30, 32 })
+    {
+        const auto baseline = renderWith (KernelPath::baseline, modes);
+        const auto fast = renderWith (detected, modes);
+        ASSERT_EQ (fast.size(), baseline.size());
+        float peak = 0.0f;
+        for (float v : baseline)
+            peak = std::max (peak, std::abs (v));
+        EXPECT_GT (peak, 0.0f) << modes;
+        EXPECT_EQ (std::memcmp (fast.data(), baseline.data(), baseline.size() * sizeof (float)), 0) << modes;
+    }
+    nq::piano::useKernelPath (detected);
 }

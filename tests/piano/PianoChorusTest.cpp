@@ -175,6 +175,46 @@ TEST (UnisonStrings, BothKernelPathsRenderTheSameStrings)
         ASSERT_NEAR (fast[i], baseline[i], 1e-4f * peak) << i;
 }
 
+// The hammer meets the strings sample by sample while it touches them: both builds must give the same bridge
+// output and the same displacement at the hammer, to the bit, with a strike that lands on ringing strings.
+TEST (UnisonStrings, BothKernelPathsMeetTheHammerAlike)
+{
+    const auto strikeWith = [] (KernelPath path)
+    {
+        useKernelPath (path);
+        PianoChorus chorus;
+        chorus.prepare (48000.0);
+        const double detunes[3] { -1.0, 0.1, 1.2 };
+        chorus.configure (note (45), {}, detunes, {}, {});
+        std::vector<float> out;
+        for (int strike = 0; strike < 2; ++strike)
+        {
+            chorus.beginStrike();
+            for (int s = 0; s < 300; ++s)
+            {
+                out.push_back (chorus.advance());
+                out.push_back (chorus.tap());
+                // A felt-like push that answers the displacement, as the hammer's does.
+                chorus.excite (s < 150 ? 40.0f - 1.0e3f * chorus.tap() : 0.0f);
+            }
+            chorus.endStrike();
+            for (int s = 0; s < 200; ++s)
+                out.push_back (chorus.advance());
+        }
+        return out;
+    };
+    const auto baseline = strikeWith (KernelPath::baseline);
+    const auto fast = strikeWith (detectedKernelPath());
+    useKernelPath (detectedKernelPath());
+    float peak = 0.0f;
+    for (float v : baseline)
+        peak = std::max (peak, std::abs (v));
+    ASSERT_GT (peak, 0.0f);
+    ASSERT_EQ (fast.size(), baseline.size());
+    for (std::size_t i = 0; i < baseline.size(); ++i)
+        ASSERT_EQ (fast[i], baseline[i]) << i;
+}
+
 // The block renderer runs the modes another way than the rotation one sample at a time: over a long ring, in
 // blocks of any length and while the glide moves the pitch, both must give the same sound, deep bass included.
 TEST (UnisonStrings, BlocksRingAsTheRotationDoesSampleBySample)

@@ -1,6 +1,7 @@
 #include "nq/piano/engine/ActionResonator.h"
 
 #include "nq/dsp/core/LaneMath.h"
+#include "nq/piano/engine/ChorusKernels.h"
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
 
@@ -16,8 +17,6 @@ namespace
 using dsp::lanes::Lanes;
 using dsp::lanes::load;
 using dsp::lanes::store;
-namespace quarters = dsp::lanes::quarters;
-
 using dsp::lanes::laneSum;
 
 /** A draw as a signed value in [-1, 1]. */
@@ -89,7 +88,6 @@ void ActionResonator::reset() noexcept
 {
     stateRe.fill (0.0f);
     stateIm.fill (0.0f);
-    force.fill (0.0f);
     for (auto& v : voices)
         v.active = false;
     activeMask = 0;
@@ -153,24 +151,41 @@ void ActionResonator::strike (const Contact& c) noexcept
         }
         v.modeAmplitude[j] = m * gain[j] * variation * e;
     }
-    // The forces are added four modes at a time: the lanes past the count must add nothing.
+    // The forces are added eight modes at a time: the lanes past the count must add nothing.
     std::fill (v.modeAmplitude.begin() + (std::ptrdiff_t)modeCount, v.modeAmplitude.end(), 0.0f);
     lastVoice = choice;
     remaining = std::max (remaining, v.delay + v.length + tail);
 }
 
-void ActionResonator::process (std::span<float> left, std::span<float> right, float outGain) noexcept
+template <std::size_t G>
+[[gnu::always_inline]] inline void ActionResonator::processBody (const Run& run) noexcept
 {
-    if (remaining <= 0)
-        return;
-    const std::size_t n = std::min (left.size(), right.size());
-    const std::size_t m = modeCount;
-    for (std::size_t s = 0; s < n; ++s)
+    // The modes' states and forces stay in registers across the section; every lane still adds its
+    // contacts' forces in voice order and turns exactly as one mode at a time would.
+    Lanes re[G], im[G];
+    for (std::size_t g = 0; g < G; ++g)
+    {
+        re[g] = load (&stateRe[8 * g]);
+        im[g] = load (&stateIm[8 * g]);
+    }
+    // Contacts that wait past the section's end only count down: the samples visit the others.
+    std::uint64_t starting = activeMask;
+    for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+    {
+        const auto index = (std::size_t)__builtin_ctzll (pending);
+        auto& v = voices[index];
+        if ((std::size_t)std::max (v.delay, 0) >= run.n)
+        {
+            v.delay -= (std::int32_t)run.n;
+            starting &= ~(std::uint64_t { 1 } << index);
+        }
+    }
+    for (std::size_t s = 0; s < run.n; ++s)
     {
         if (activeVoices >= 1)
         {
-            std::fill_n (force.begin(), m, 0.0f);
-            for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+            Lanes f[G] {};
+            for (std::uint64_t pending = starting; pending != 0; pending &= pending - 1)
             {
                 const auto index = (std::size_t)__builtin_ctzll (pending);
                 auto& v = voices[index];
@@ -187,36 +202,70 @@ void ActionResonator::process (std::span<float> left, std::span<float> right, fl
                         1.0f - std::cos (2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length);
                     e = shapeValue * v.amplitude * (1.0f + v.noise * signedDraw (v.noiseState));
                 }
-                // The modes take the pulse's time derivative; each lane sums its modes' forces in voice order.
+                // The modes take the pulse's time derivative.
                 const float d = e - v.previous;
-                for (std::size_t j = 0; j < m; j += 4)
-                    quarters::store (&force[j], quarters::load (&force[j]) + d * quarters::load (&v.modeAmplitude[j]));
+                for (std::size_t g = 0; g < G; ++g)
+                    f[g] = f[g] + d * load (&v.modeAmplitude[8 * g]);
                 v.previous = e;
                 v.age = k + 1;
                 if (v.age > v.length)
                 {
                     v.active = false;
                     activeMask &= ~(std::uint64_t { 1 } << index);
+                    starting &= ~(std::uint64_t { 1 } << index);
                     --activeVoices;
                 }
             }
-            for (std::size_t j = 0; j < m; ++j)
-                stateRe[j] += force[j];
+            for (std::size_t g = 0; g < G; ++g)
+                re[g] = re[g] + f[g];
         }
-        // Eight modes at a time; the modes past the count stay at rest with no gain.
         Lanes l {}, r {};
-        for (std::size_t j = 0; j < m; j += 8)
+        for (std::size_t g = 0; g < G; ++g)
         {
-            const Lanes re = load (&stateRe[j]), im = load (&stateIm[j]), pr = load (&poleRe[j]),
-                        pi = load (&poleIm[j]);
-            const Lanes nextIm = re * pi + im * pr;
-            store (&stateRe[j], re * pr - im * pi);
-            store (&stateIm[j], nextIm);
-            l += nextIm * load (&leftGain[j]);
-            r += nextIm * load (&rightGain[j]);
+            const Lanes pr = load (&poleRe[8 * g]), pi = load (&poleIm[8 * g]);
+            const Lanes nextIm = re[g] * pi + im[g] * pr;
+            re[g] = re[g] * pr - im[g] * pi;
+            im[g] = nextIm;
+            l += nextIm * load (&leftGain[8 * g]);
+            r += nextIm * load (&rightGain[8 * g]);
         }
-        left[s] += outGain * laneSum (l);
-        right[s] += outGain * laneSum (r);
+        run.left[s] += run.gain * laneSum (l);
+        run.right[s] += run.gain * laneSum (r);
+    }
+    for (std::size_t g = 0; g < G; ++g)
+    {
+        store (&stateRe[8 * g], re[g]);
+        store (&stateIm[8 * g], im[g]);
+    }
+}
+
+template <std::size_t G>
+void ActionResonator::processBaseline (const Run& run) noexcept
+{
+    processBody<G> (run);
+}
+
+// No multiply-add contraction: both paths round alike.
+template <std::size_t G>
+[[gnu::target ("avx2")]] void ActionResonator::processAvx2 (const Run& run) noexcept
+{
+    processBody<G> (run);
+}
+
+void ActionResonator::process (std::span<float> left, std::span<float> right, float outGain) noexcept
+{
+    if (remaining <= 0)
+        return;
+    const std::size_t n = std::min (left.size(), right.size());
+    const Run run { left.data(), right.data(), n, outGain };
+    const bool avx2 = currentKernelPath() == KernelPath::avx2;
+    // The groups of eight that hold the modes; the lanes past the count rest with no gain and no force.
+    switch ((modeCount + 7) / 8)
+    {
+        case 1: avx2 ? processAvx2<1> (run) : processBaseline<1> (run); break;
+        case 2: avx2 ? processAvx2<2> (run) : processBaseline<2> (run); break;
+        case 3: avx2 ? processAvx2<3> (run) : processBaseline<3> (run); break;
+        default: avx2 ? processAvx2<4> (run) : processBaseline<4> (run); break;
     }
     remaining -= (std::int32_t)n;
 }

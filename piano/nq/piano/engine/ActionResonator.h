@@ -71,10 +71,27 @@ private:
         std::array<float, maxModes> modeAmplitude {};
     };
 
+    /** The outputs process adds to, and its gain. */
+    struct Run
+    {
+        float* left;
+        float* right;
+        std::size_t n;
+        float gain;
+    };
+
+    /** process over G groups of eight modes, in the builds for any x86-64 processor and for AVX2. */
+    template <std::size_t G>
+    void processBody (const Run& run) noexcept;
+    template <std::size_t G>
+    void processBaseline (const Run& run) noexcept;
+    template <std::size_t G>
+    void processAvx2 (const Run& run) noexcept;
+
     double sampleRate = 0.0;
     std::size_t modeCount = 0;
     std::array<float, maxModes> frequency {}, gain {}, shape {}, phase {}, poleRe {}, poleIm {}, leftGain {},
-        rightGain {}, stateRe {}, stateIm {}, force {};
+        rightGain {}, stateRe {}, stateIm {};
     std::array<Voice, maxVoices> voices {};
     // Bit k: voices[k] is active. A block visits only those, in index order, as the forces' sums expect.
     std::uint64_t activeMask = 0;

@@ -226,6 +226,70 @@ float energyBaseline (const float* re, const float* im, const float* weight, con
     return energyBody (re, im, weight, silent, count);
 }
 
+/** Eight modes at a time: each lane turns its modes exactly as one mode at a time does; the sums gather in
+    lanes instead of one long chain of additions. */
+[[gnu::always_inline]] inline float stepStrikeBody (const StrikeView& v, std::size_t count, float* tap) noexcept
+{
+    Lanes out {}, taps {};
+    for (std::size_t m = 0; m < count; m += 8)
+    {
+        const Lanes rr = load (v.rotationRe + m), ri = load (v.rotationIm + m);
+        const Lanes sr = load (v.stateRe + m), si = load (v.stateIm + m);
+        const Lanes re = rr * sr - ri * si;
+        const Lanes im = ri * sr + rr * si;
+        store (v.stateRe + m, re);
+        store (v.stateIm + m, im);
+        const Lanes tr = load (v.tapRe + m), ti = load (v.tapIm + m);
+        out += im;
+        taps += tr * im + ti * re;
+        if (v.copyRe != nullptr)
+        {
+            const Lanes cr = load (v.copyRe + m), ci = load (v.copyIm + m);
+            const Lanes cre = rr * cr - ri * ci;
+            const Lanes cim = ri * cr + rr * ci;
+            store (v.copyRe + m, cre);
+            store (v.copyIm + m, cim);
+            taps -= tr * cim + ti * cre;
+        }
+    }
+    *tap = dsp::lanes::laneSum (taps);
+    return dsp::lanes::laneSum (out);
+}
+
+float stepStrikeBaseline (const StrikeView& v, std::size_t count, float* tap) noexcept
+{
+    return stepStrikeBody (v, count, tap);
+}
+
+// No multiply-add contraction: the paths round alike.
+[[gnu::target ("avx2")]] float stepStrikeAvx2 (const StrikeView& v, std::size_t count, float* tap) noexcept
+{
+    return stepStrikeBody (v, count, tap);
+}
+
+[[gnu::always_inline]] inline void exciteBody (float* stateRe, float* stateIm, const float* inputRe,
+                                               const float* inputIm, float force, std::size_t count) noexcept
+{
+    for (std::size_t m = 0; m < count; m += 8)
+    {
+        store (stateRe + m, load (stateRe + m) + force * load (inputRe + m));
+        store (stateIm + m, load (stateIm + m) + force * load (inputIm + m));
+    }
+}
+
+void exciteBaseline (float* stateRe, float* stateIm, const float* inputRe, const float* inputIm, float force,
+                     std::size_t count) noexcept
+{
+    exciteBody (stateRe, stateIm, inputRe, inputIm, force, count);
+}
+
+// No multiply-add contraction: the paths round alike.
+[[gnu::target ("avx2")]] void exciteAvx2 (float* stateRe, float* stateIm, const float* inputRe, const float* inputIm,
+                                          float force, std::size_t count) noexcept
+{
+    exciteBody (stateRe, stateIm, inputRe, inputIm, force, count);
+}
+
 // One switch for every 8-wide loop the piano runs, its convolution's included: the library's.
 using LibraryPath = dsp::convolution::KernelPath;
 KernelPath fromLibrary (LibraryPath path) noexcept
@@ -260,4 +324,11 @@ LaneFolder laneFolder() noexcept
 {
     return currentKernelPath() == KernelPath::avx2 ? &foldLanesAvx2 : &foldLanesBaseline;
 }
+
+StrikeStepper strikeStepper() noexcept
+{
+    return currentKernelPath() == KernelPath::avx2 ? &stepStrikeAvx2 : &stepStrikeBaseline;
+}
+
+ModeExciter modeExciter() noexcept { return currentKernelPath() == KernelPath::avx2 ? &exciteAvx2 : &exciteBaseline; }
 } // namespace nq::piano

@@ -40,6 +40,29 @@ using ModeEnergy = float (*) (const float* stateRe, const float* stateIm, const 
 /** Adds the sum of each sample's 8 lanes of the accumulator to out[0..n). */
 using LaneFolder = void (*) (const float* accumulator, std::size_t n, float* out) noexcept;
 
+/** A key's modes as the hammer meets them: during a strike the copies hold what this strike added, since
+    the hammer feels only that; null copies when none is kept. */
+struct StrikeView
+{
+    const float* rotationRe;
+    const float* rotationIm;
+    const float* tapRe;
+    const float* tapIm;
+    float* stateRe;
+    float* stateIm;
+    float* copyRe; ///< null when no strike is under way
+    float* copyIm;
+};
+
+/** One sample of count (whole groups of eight) modes: turns every state (and copy), returns the bridge output
+    and writes the string's displacement at the hammer to tap; each sum runs in eight lanes, added at the end
+    as dsp::lanes::laneSum adds them. */
+using StrikeStepper = float (*) (const StrikeView& modes, std::size_t count, float* tap) noexcept;
+
+/** Adds force times each mode's input to its state, count (whole groups of eight) modes. */
+using ModeExciter = void (*) (float* stateRe, float* stateIm, const float* inputRe, const float* inputIm, float force,
+                              std::size_t count) noexcept;
+
 /** The two builds of the 8-wide loops: for AVX2 with FMA and for any x86-64 processor. */
 enum class KernelPath : std::int32_t
 {
@@ -53,9 +76,11 @@ KernelPath detectedKernelPath() noexcept;
 KernelPath useKernelPath (KernelPath path) noexcept;
 KernelPath currentKernelPath() noexcept;
 
-/** The group renderer, its pole raiser, the energy sum and the lane folder of the current path. */
+/** The group renderer, its pole raiser, the energy sum, the lane folder, the strike stepper and the exciter of the current path. */
 GroupRenderer groupRenderer() noexcept;
 PoleRaiser poleRaiser() noexcept;
 ModeEnergy modeEnergy() noexcept;
 LaneFolder laneFolder() noexcept;
+StrikeStepper strikeStepper() noexcept;
+ModeExciter modeExciter() noexcept;
 } // namespace nq::piano

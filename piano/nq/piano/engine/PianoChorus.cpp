@@ -356,38 +356,21 @@ void PianoChorus::beginStrike() noexcept
 
 float PianoChorus::advance() noexcept
 {
-    float out = 0.0f, tapSum = 0.0f;
-    for (size_t m = 0; m < (size_t)renderCount; ++m)
-    {
-        const float rr = rotationRe[m], ri = rotationIm[m];
-        const float re = rr * stateRe[m] - ri * stateIm[m];
-        const float im = ri * stateRe[m] + rr * stateIm[m];
-        stateRe[m] = re;
-        stateIm[m] = im;
-        out += im;
-        tapSum += tapRe[m] * im + tapIm[m] * re;
-        if (striking)
-        {
-            // The hammer feels only what this strike has added.
-            const float cre = rr * copyRe[m] - ri * copyIm[m];
-            const float cim = ri * copyRe[m] + rr * copyIm[m];
-            copyRe[m] = cre;
-            copyIm[m] = cim;
-            tapSum -= tapRe[m] * cim + tapIm[m] * cre;
-        }
-    }
-    lastTap = tapSum;
-    return out;
+    const StrikeView modes { rotationRe.data(),
+                             rotationIm.data(),
+                             tapRe.data(),
+                             tapIm.data(),
+                             stateRe.data(),
+                             stateIm.data(),
+                             striking ? copyRe.data() : nullptr,
+                             striking ? copyIm.data() : nullptr };
+    return strikeStepper() (modes, (std::size_t)renderCount, &lastTap);
 }
 
 void PianoChorus::excite (float force) noexcept
 {
     std::fill (groupSilent.begin(), groupSilent.end(), 0);
-    for (size_t m = 0; m < (size_t)renderCount; ++m)
-    {
-        stateRe[m] += force * inputRe[m];
-        stateIm[m] += force * inputIm[m];
-    }
+    modeExciter() (stateRe.data(), stateIm.data(), inputRe.data(), inputIm.data(), force, (std::size_t)renderCount);
 }
 
 void PianoChorus::renderBlock (std::span<float> out) noexcept
