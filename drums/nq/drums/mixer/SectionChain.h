@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/dsp/core/LaneMath.h"
 #include "nq/dsp/filters/Biquad.h"
 
 #include <algorithm>
@@ -68,8 +69,11 @@ private:
         sample stays where it is instead of spreading through the state to the rest of the block. */
     static void addZero (float* samples, int numSamples) noexcept
     {
-        for (int k = 0; k < numSamples; ++k)
-            samples[k] += 0.0f;
+        dsp::lanes::quarters::inQuarters (
+            numSamples, [samples](int k, auto one) __attribute__ ((always_inline)) {
+                using V = decltype (one);
+                dsp::lanes::quarters::storeAs (samples + k, dsp::lanes::quarters::loadAs<V> (samples + k) + 0.0f);
+            });
     }
 
     template <std::size_t N>

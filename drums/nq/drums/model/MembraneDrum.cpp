@@ -1,5 +1,6 @@
 #include "nq/drums/model/MembraneDrum.h"
 
+#include "nq/dsp/core/LaneMath.h"
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
 
@@ -447,19 +448,25 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
             drive[j] = wireDrive * t[j];
         wires.processBlock (drive, w, n);
     }
+    // Four samples to a vector, each summed in the same order as alone: the same values.
     const float g = outputGain;
     float* const close = buffers.close + offset;
     float* const far = buffers.far + offset;
-    for (int j = 0; j < n; ++j)
+    float* const second = buffers.second != nullptr ? buffers.second + offset : nullptr;
+    const auto sum = [&](int j, auto one) __attribute__ ((always_inline))
     {
-        close[j] += g * (m[j] + h[j] + 0.4f * s[j] + 0.12f * w[j] + 0.004f * k[j]);
-        far[j] += g * (0.6f * m[j] - 0.5f * t[j] + 0.7f * h[j] + 0.6f * s[j] + 0.2f * w[j] + 0.002f * k[j]);
-    }
-    if (buffers.second != nullptr)
-    {
-        float* const second = buffers.second + offset;
-        for (int j = 0; j < n; ++j)
-            second[j] += g * (0.25f * h[j] + secondWeight * t[j] + 0.2f * s[j] + 0.5f * w[j]);
-    }
+        using V = decltype (one);
+        using dsp::lanes::quarters::storeAs;
+        const auto at = [j](const float* p) __attribute__ ((always_inline))
+        {
+            return dsp::lanes::quarters::loadAs<V> (p + j);
+        };
+        const V mj = at (m), tj = at (t), hj = at (h), sj = at (s), wj = at (w), kj = at (k);
+        storeAs (close + j, at (close) + g * (mj + hj + 0.4f * sj + 0.12f * wj + 0.004f * kj));
+        storeAs (far + j, at (far) + g * (0.6f * mj - 0.5f * tj + 0.7f * hj + 0.6f * sj + 0.2f * wj + 0.002f * kj));
+        if (second != nullptr)
+            storeAs (second + j, at (second) + g * (0.25f * hj + secondWeight * tj + 0.2f * sj + 0.5f * wj));
+    };
+    dsp::lanes::quarters::inQuarters (n, sum);
 }
 } // namespace nq::drums
