@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace nq::drums
 {
@@ -421,13 +422,19 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
         stickResonance.renderBlock (k, n);
     }
 
+    using dsp::lanes::quarters::inQuarters, dsp::lanes::quarters::loadAs, dsp::lanes::quarters::storeAs;
     float x[32];
     bool struck = false;
-    for (int j = 0; j < n; ++j)
-    {
-        x[j] = (f1[j] + 0.3f * f3[j]) * driveScale;
-        struck |= x[j] != 0.0f;
-    }
+    inQuarters (
+        n, [&](int j, auto one) __attribute__ ((always_inline)) {
+            using V = decltype (one);
+            const V v = (loadAs<V> (f1 + j) + 0.3f * loadAs<V> (f3 + j)) * driveScale;
+            storeAs (x + j, v);
+            if constexpr (std::is_same_v<V, float>)
+                struck |= v != 0.0f;
+            else
+                struck |= (v[0] != 0.0f) | (v[1] != 0.0f) | (v[2] != 0.0f) | (v[3] != 0.0f);
+        });
     // A dense ring that has died away stays still until the next stroke: the head and shell
     // often ring on long after it.
     DenseOutput rings[32];
@@ -444,8 +451,10 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     if (withWires)
     {
         float drive[32];
-        for (int j = 0; j < n; ++j)
-            drive[j] = wireDrive * t[j];
+        inQuarters (
+            n, [&](int j, auto one) __attribute__ ((always_inline)) {
+                storeAs (drive + j, wireDrive * loadAs<decltype (one)> (t + j));
+            });
         wires.processBlock (drive, w, n);
     }
     // Four samples to a vector, each summed in the same order as alone: the same values.
@@ -456,17 +465,13 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     const auto sum = [&](int j, auto one) __attribute__ ((always_inline))
     {
         using V = decltype (one);
-        using dsp::lanes::quarters::storeAs;
-        const auto at = [j](const float* p) __attribute__ ((always_inline))
-        {
-            return dsp::lanes::quarters::loadAs<V> (p + j);
-        };
+        const auto at = [j](const float* p) __attribute__ ((always_inline)) { return loadAs<V> (p + j); };
         const V mj = at (m), tj = at (t), hj = at (h), sj = at (s), wj = at (w), kj = at (k);
         storeAs (close + j, at (close) + g * (mj + hj + 0.4f * sj + 0.12f * wj + 0.004f * kj));
         storeAs (far + j, at (far) + g * (0.6f * mj - 0.5f * tj + 0.7f * hj + 0.6f * sj + 0.2f * wj + 0.002f * kj));
         if (second != nullptr)
             storeAs (second + j, at (second) + g * (0.25f * hj + secondWeight * tj + 0.2f * sj + 0.5f * wj));
     };
-    dsp::lanes::quarters::inQuarters (n, sum);
+    inQuarters (n, sum);
 }
 } // namespace nq::drums
