@@ -1,5 +1,7 @@
 #include "nq/drums/mixer/CloseMic.h"
 
+#include "nq/dsp/core/LaneMath.h"
+
 #include "nq/drums/mixer/Cookbook.h"
 
 #include <algorithm>
@@ -119,7 +121,10 @@ void CloseMic::process (float* samples, int numSamples) noexcept
 void CloseMic::applyGain (float* samples, int numSamples) const noexcept
 {
     if (gain != 1.0f)
-        for (int k = 0; k < numSamples; ++k)
-            samples[k] *= gain;
+        dsp::lanes::quarters::inQuarters (
+            numSamples, [this, samples](int k, auto one) __attribute__ ((always_inline)) {
+                using V = decltype (one);
+                dsp::lanes::quarters::storeAs (samples + k, dsp::lanes::quarters::loadAs<V> (samples + k) * gain);
+            });
 }
 } // namespace nq::drums

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "nq/dsp/core/LaneMath.h"
 #include "nq/dsp/filters/Biquad.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace nq::drums
 {
@@ -36,6 +40,8 @@ public:
     /** Runs the listed sections in list order, in place. */
     void process (const std::size_t* indices, std::size_t count, float* samples, int numSamples) noexcept
     {
+        if (count == 1 && passesUnchanged (indices[0]))
+            return addZero (samples, numSamples);
         switch (count)
         {
             case 0: return;
@@ -50,6 +56,26 @@ public:
     }
 
 private:
+    /** Whether the section is neutral (b0 1, the rest 0) and at rest: its recursion then returns
+        x + 0 for every finite x and its state stays at +0, so adding zero is the whole of its work. */
+    bool passesUnchanged (std::size_t index) const noexcept
+    {
+        static constexpr Coefficients neutral {};
+        return std::memcmp (&coefficients[index], &neutral, sizeof (Coefficients)) == 0 &&
+               std::bit_cast<std::uint32_t> (s1[index]) == 0 && std::bit_cast<std::uint32_t> (s2[index]) == 0;
+    }
+
+    /** x + 0 in place: a negative zero comes out positive, as from the recursion; a non-finite
+        sample stays where it is instead of spreading through the state to the rest of the block. */
+    static void addZero (float* samples, int numSamples) noexcept
+    {
+        dsp::lanes::quarters::inQuarters (
+            numSamples, [samples](int k, auto one) __attribute__ ((always_inline)) {
+                using V = decltype (one);
+                dsp::lanes::quarters::storeAs (samples + k, dsp::lanes::quarters::loadAs<V> (samples + k) + 0.0f);
+            });
+    }
+
     template <std::size_t N>
     void run (const std::size_t* indices, float* samples, int numSamples) noexcept
     {

@@ -1,5 +1,6 @@
 #include "nq/drums/model/Cymbal.h"
 
+#include "nq/dsp/core/LaneMath.h"
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
 
@@ -388,12 +389,17 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
                                                           std::span<float> (diffs[1], count));
         float* const close = buffers.close + offset;
         float* const far = buffers.far + offset;
-        for (int j = 0; j < m; ++j)
-        {
-            const float k = sticks[j], w = sways[j];
-            close[j] += outputGain * ((1.0f + w) * diffs[0][j] + 0.02f * k);
-            far[j] += outputGain * ((1.0f + 0.3f * w) * diffs[1][j] + 0.01f * k);
-        }
+        // Four samples to a vector, each summed in the same order as alone: the same values.
+        dsp::lanes::quarters::inQuarters (
+            m, [&](int j, auto one) __attribute__ ((always_inline)) {
+                using V = decltype (one);
+                using dsp::lanes::quarters::loadAs, dsp::lanes::quarters::storeAs;
+                const V k = loadAs<V> (sticks + j), w = loadAs<V> (sways + j);
+                storeAs (close + j,
+                         loadAs<V> (close + j) + outputGain * ((1.0f + w) * loadAs<V> (diffs[0] + j) + 0.02f * k));
+                storeAs (far + j,
+                         loadAs<V> (far + j) + outputGain * ((1.0f + 0.3f * w) * loadAs<V> (diffs[1] + j) + 0.01f * k));
+            });
     }
     // Keeps the sway oscillator on the unit circle over long rings.
     const float magnitude = std::sqrt (swayRe * swayRe + swayIm * swayIm);

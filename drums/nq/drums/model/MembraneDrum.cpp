@@ -1,5 +1,6 @@
 #include "nq/drums/model/MembraneDrum.h"
 
+#include "nq/dsp/core/LaneMath.h"
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace nq::drums
 {
@@ -420,13 +422,19 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
         stickResonance.renderBlock (k, n);
     }
 
+    using dsp::lanes::quarters::inQuarters, dsp::lanes::quarters::loadAs, dsp::lanes::quarters::storeAs;
     float x[32];
     bool struck = false;
-    for (int j = 0; j < n; ++j)
-    {
-        x[j] = (f1[j] + 0.3f * f3[j]) * driveScale;
-        struck |= x[j] != 0.0f;
-    }
+    inQuarters (
+        n, [&](int j, auto one) __attribute__ ((always_inline)) {
+            using V = decltype (one);
+            const V v = (loadAs<V> (f1 + j) + 0.3f * loadAs<V> (f3 + j)) * driveScale;
+            storeAs (x + j, v);
+            if constexpr (std::is_same_v<V, float>)
+                struck |= v != 0.0f;
+            else
+                struck |= (v[0] != 0.0f) | (v[1] != 0.0f) | (v[2] != 0.0f) | (v[3] != 0.0f);
+        });
     // A dense ring that has died away stays still until the next stroke: the head and shell
     // often ring on long after it.
     DenseOutput rings[32];
@@ -443,23 +451,27 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     if (withWires)
     {
         float drive[32];
-        for (int j = 0; j < n; ++j)
-            drive[j] = wireDrive * t[j];
+        inQuarters (
+            n, [&](int j, auto one) __attribute__ ((always_inline)) {
+                storeAs (drive + j, wireDrive * loadAs<decltype (one)> (t + j));
+            });
         wires.processBlock (drive, w, n);
     }
+    // Four samples to a vector, each summed in the same order as alone: the same values.
     const float g = outputGain;
     float* const close = buffers.close + offset;
     float* const far = buffers.far + offset;
-    for (int j = 0; j < n; ++j)
+    float* const second = buffers.second != nullptr ? buffers.second + offset : nullptr;
+    const auto sum = [&](int j, auto one) __attribute__ ((always_inline))
     {
-        close[j] += g * (m[j] + h[j] + 0.4f * s[j] + 0.12f * w[j] + 0.004f * k[j]);
-        far[j] += g * (0.6f * m[j] - 0.5f * t[j] + 0.7f * h[j] + 0.6f * s[j] + 0.2f * w[j] + 0.002f * k[j]);
-    }
-    if (buffers.second != nullptr)
-    {
-        float* const second = buffers.second + offset;
-        for (int j = 0; j < n; ++j)
-            second[j] += g * (0.25f * h[j] + secondWeight * t[j] + 0.2f * s[j] + 0.5f * w[j]);
-    }
+        using V = decltype (one);
+        const auto at = [j](const float* p) __attribute__ ((always_inline)) { return loadAs<V> (p + j); };
+        const V mj = at (m), tj = at (t), hj = at (h), sj = at (s), wj = at (w), kj = at (k);
+        storeAs (close + j, at (close) + g * (mj + hj + 0.4f * sj + 0.12f * wj + 0.004f * kj));
+        storeAs (far + j, at (far) + g * (0.6f * mj - 0.5f * tj + 0.7f * hj + 0.6f * sj + 0.2f * wj + 0.002f * kj));
+        if (second != nullptr)
+            storeAs (second + j, at (second) + g * (0.25f * hj + secondWeight * tj + 0.2f * sj + 0.5f * wj));
+    };
+    inQuarters (n, sum);
 }
 } // namespace nq::drums

@@ -1,5 +1,6 @@
 #include "nq/drums/model/SnareWires.h"
 
+#include "nq/dsp/core/Avx2Clones.h"
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
 
@@ -74,7 +75,7 @@ float SnareWires::process (float input) noexcept
     return output;
 }
 
-void SnareWires::processBlock (const float* input, float* output, int n) noexcept
+NQ_AVX2_CLONES void SnareWires::processBlock (const float* input, float* output, int n) noexcept
 {
     const auto rate = static_cast<float> (sampleRate);
     // The twelve wires as three vectors of four; each operation rounds as its scalar form does.

@@ -31,6 +31,31 @@ using Quarter = float __attribute__ ((vector_size (16)));
 }
 
 [[gnu::always_inline]] inline void store (float* p, Quarter v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+
+/** A Quarter or a single float at p, as V asks: one loop body written once serves the four-wide loop
+    and its tail. */
+template <typename V>
+[[gnu::always_inline]] inline V loadAs (const float* p) noexcept
+{
+    if constexpr (sizeof (V) == sizeof (float))
+        return *p;
+    else
+        return load (p);
+}
+
+[[gnu::always_inline]] inline void storeAs (float* p, float v) noexcept { *p = v; }
+[[gnu::always_inline]] inline void storeAs (float* p, Quarter v) noexcept { store (p, v); }
+
+/** Runs body (j, Quarter {}) for each four samples from 0, then body (j, 0.0f) for those left. */
+template <typename Body>
+[[gnu::always_inline]] inline void inQuarters (int n, const Body& body) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        body (j, Quarter {});
+    for (; j < n; ++j)
+        body (j, 0.0f);
+}
 } // namespace quarters
 
 /** The sum of the eight lanes, added as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)): one order for every
