@@ -447,18 +447,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
 
 #include "nq/wave/engine/FilterKernelTranspose.h"
 
-template <typename T>
-V gather (const FilterLanes& lanes, T get) noexcept
-{
-    // Through memory: one vector load, not an element insert per lane.
-    float values[lanesPerVector] {};
-    for (int lane = 0; lane < lanesPerVector; ++lane)
-        if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
-            values[lane] = static_cast<float> (get (*m));
-    V out;
-    std::memcpy (&out, values, sizeof (out));
-    return out;
-}
+#include "nq/wave/engine/FilterKernelRows.h"
 
 void runLanes (FilterLanes& lanes) noexcept
 {
@@ -468,40 +457,29 @@ void runLanes (FilterLanes& lanes) noexcept
     if (!any (used))
         return;
 
+    const ModelRows rows = rowsOf (lanes);
     Coefficients k;
     State s;
     for (int j = 0; j < 4; ++j)
     {
         // Idle lanes get harmless coefficients; they never iterate.
-        k.stageStep[j] = select (
-            used, gather (lanes, [j] (const OtaCascadeModel& m) { return m.stageStep[static_cast<std::size_t> (j)]; }),
-            splat (1.0f));
+        k.stageStep[j] = select (used, rows[ModelRows::stageStep + j], splat (1.0f));
         k.inverseStep[j] = splat (1.0f) / k.stageStep[j]; // once per chunk, not per sample
-        k.divider[j] = select (
-            used,
-            gather (lanes, [j] (const OtaCascadeModel& m) { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
-            splat (1.0f));
-        s.voltages[j] =
-            gather (lanes, [j] (const OtaCascadeModel& m) { return m.voltages[static_cast<std::size_t> (j)]; });
-        s.currents[j] =
-            gather (lanes, [j] (const OtaCascadeModel& m) { return m.currents[static_cast<std::size_t> (j)]; });
-        s.diagonal[j] = select (
-            used,
-            gather (lanes, [j] (const OtaCascadeModel& m) { return m.lastDiagonal[static_cast<std::size_t> (j)]; }),
-            splat (1.0f));
-        s.coupling[j] =
-            gather (lanes, [j] (const OtaCascadeModel& m) { return m.lastCoupling[static_cast<std::size_t> (j)]; });
+        k.divider[j] = select (used, rows[ModelRows::divider + j], splat (1.0f));
+        s.voltages[j] = rows[ModelRows::voltages + j];
+        s.currents[j] = rows[ModelRows::currents + j];
+        s.diagonal[j] = select (used, rows[ModelRows::diagonal + j], splat (1.0f));
+        s.coupling[j] = rows[ModelRows::coupling + j];
     }
-    s.lastInput = gather (lanes, [] (const OtaCascadeModel& m) { return m.lastInput; });
-    k.leak = gather (lanes, [] (const OtaCascadeModel& m) { return m.leakConductance; });
-    k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputAttenuation; });
-    k.inputResistance = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputResistance; });
-    k.resonanceRatio = gather (lanes, [] (const OtaCascadeModel& m) { return m.resonanceRatio; });
+    s.lastInput = rows[ModelRows::lastInput];
+    k.leak = rows[ModelRows::leak];
+    k.inputAttenuation = rows[ModelRows::inputAttenuation];
+    k.inputResistance = rows[ModelRows::inputResistance];
+    k.resonanceRatio = rows[ModelRows::resonanceRatio];
     for (int j = 0; j < 5; ++j)
-        k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.mix[static_cast<std::size_t> (j)]; });
-    k.plain = gather (lanes, [] (const OtaCascadeModel& m) { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0f);
-    s.converged =
-        used & (gather (lanes, [] (const OtaCascadeModel& m) { return m.converged ? 1.0 : 0.0; }) != splat (0.0f));
+        k.mix[j] = rows[ModelRows::mix + j];
+    k.plain = rows[ModelRows::plain] != splat (0.0f);
+    s.converged = used & (rows[ModelRows::converged] != splat (0.0f));
     const V scale = splat (inputScale);
     for (int j = 0; j < 4; ++j)
     {
@@ -541,17 +519,37 @@ void runLanes (FilterLanes& lanes) noexcept
     gatherSamples (resonanceBias, end, irs);
     const auto run = [&]<bool mixing>()
     {
+        // The loop's state in locals of its own: seen through the closure, any store to the samples might
+        // change it, and the solve would copy it aside again at every sample.
+        State state = s;
+        V saturationNow[5], activityNow[5];
+        for (int j = 0; j < 5; ++j)
+        {
+            saturationNow[j] = saturation[j];
+            activityNow[j] = activity[j];
+        }
+        M unconvergedNow = unconverged, evaluationsNow = evaluations;
         for (int n = 0; n < end; ++n)
         {
             const V x = xs[n], ic = ics[n], ir = irs[n];
             // The saturation is read only at every eighth sample and the chunk's last.
             ys[n] = (n & 7) == 0 || n + 1 == end
-                        ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
-                        : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
+                        ? processSample<mixing, true> (k, state, used, x, ic, ir, saturationNow, unconvergedNow,
+                                                       evaluationsNow)
+                        : processSample<mixing, false> (k, state, used, x, ic, ir, saturationNow, unconvergedNow,
+                                                        evaluationsNow);
             if ((n & 7) == 0)
                 for (int j = 0; j < 5; ++j)
-                    activity[j] = greater (saturation[j], activity[j]);
+                    activityNow[j] = greater (saturationNow[j], activityNow[j]);
         }
+        s = state;
+        for (int j = 0; j < 5; ++j)
+        {
+            saturation[j] = saturationNow[j];
+            activity[j] = activityNow[j];
+        }
+        unconverged = unconvergedNow;
+        evaluations = evaluationsNow;
     };
     if (any (used & ~k.plain))
         run.template operator()<true>();
