@@ -182,6 +182,13 @@ void PrivateDesktop::handlePending()
         if (event.type == MapRequest)
         {
             const auto window = event.xmaprequest.window;
+            // A program that maps its window twice before the first request is handled sends two
+            // requests; a window manager frames a window once and keeps where it put it.
+            if (find (window) != nullptr)
+            {
+                XMapWindow (display, window);
+                continue;
+            }
             XWindowAttributes attributes {};
             XGetWindowAttributes (display, window, &attributes);
             Managed m { window, { attributes.x, attributes.y, attributes.width, attributes.height }, {}, false };
@@ -289,24 +296,35 @@ bool PrivateDesktop::settle (const std::function<const Window*(const std::vector
             return false;
         const auto before = requestsSeen;
         // WM_TAKE_FOCUS is handled in turn with everything the program was told before: once the
-        // focus moved, the program has answered all of it, and its requests have reached us.
+        // focus moved, the program has answered all of it, and its requests have reached us. The
+        // framework answers only when it finds its window viewable, so one left unanswered is sent
+        // again: an answer to any of them still follows all that came before the first.
         XSetInputFocus (display, None, RevertToNone, CurrentTime);
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = atom (display, "WM_PROTOCOLS");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long)atom (display, "WM_TAKE_FOCUS");
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent (display, window, False, NoEventMask, &event);
-        XSync (display, False);
+        const auto takeFocus = [&]
+        {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = atom (display, "WM_PROTOCOLS");
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = (long)atom (display, "WM_TAKE_FOCUS");
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent (display, window, False, NoEventMask, &event);
+            XSync (display, False);
+        };
+        takeFocus();
+        int unanswered = 0;
         if (!runUntil (
                 [&] (const auto& shown)
                 {
                     ::Window focus = 0;
                     int revert = 0;
                     XGetInputFocus (display, &focus, &revert);
-                    return focus != None || which (shown) == nullptr || which (shown)->id != window;
+                    if (focus != None || which (shown) == nullptr || which (shown)->id != window)
+                        return true;
+                    if (++unanswered % 50 == 0)
+                        takeFocus();
+                    return false;
                 }))
             return false;
         const auto now = windows();
