@@ -2,6 +2,7 @@
 #include "nq/test/PrivateDesktop.h"
 
 #include "nq/test/ChildProcess.h"
+#include "nq/test/XWindowProbe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -31,20 +32,6 @@ Display* displayOf (void* connection) { return static_cast<Display*> (connection
 int ignoreErrors (Display*, XErrorEvent*) { return 0; }
 
 Atom atom (Display* display, const char* name) { return XInternAtom (display, name, False); }
-
-/** What a window manager tells a window through WM_PROTOCOLS (closing, focus), sent and flushed. */
-void sendProtocol (Display* display, ::Window window, const char* protocol)
-{
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom (display, "WM_PROTOCOLS");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long)atom (display, protocol);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XSync (display, False);
-}
 
 // Reads the server's display number from the descriptor Xvfb writes it to once it listens.
 std::string readDisplayNumber (int descriptor)
@@ -279,7 +266,7 @@ void PrivateDesktop::setMaximised (unsigned long window, bool maximised)
     XSync (displayOf (connection), False);
 }
 
-void PrivateDesktop::close (unsigned long window) { sendProtocol (displayOf (connection), window, "WM_DELETE_WINDOW"); }
+void PrivateDesktop::close (unsigned long window) { xwindow::sendProtocol (connection, window, "WM_DELETE_WINDOW"); }
 
 bool PrivateDesktop::settle (const std::function<const Window*(const std::vector<Window>&)>& which)
 {
@@ -302,7 +289,7 @@ bool PrivateDesktop::settle (const std::function<const Window*(const std::vector
         // framework answers only when it finds its window viewable, so one left unanswered is sent
         // again: an answer to any of them still follows all that came before the first.
         XSetInputFocus (display, None, RevertToNone, CurrentTime);
-        const auto takeFocus = [&] { sendProtocol (display, window, "WM_TAKE_FOCUS"); };
+        const auto takeFocus = [&] { xwindow::sendProtocol (display, window, "WM_TAKE_FOCUS"); };
         takeFocus();
         int unanswered = 0;
         if (!runUntil (

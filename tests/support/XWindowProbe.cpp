@@ -73,6 +73,29 @@ std::vector<WindowArea> descendantsOf (std::uintptr_t window)
     return found;
 }
 
+void sendProtocol (void* connection, std::uintptr_t window, const char* protocol)
+{
+    auto* display = static_cast<Display*> (connection);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window)window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom (display, protocol, False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, (Window)window, False, NoEventMask, &event);
+    XSync (display, False);
+}
+
+bool askToClose (std::uintptr_t window)
+{
+    auto display = connect();
+    if (display == nullptr)
+        return false;
+    sendProtocol (display.get(), window, "WM_DELETE_WINDOW");
+    return true;
+}
+
 void raise (std::uintptr_t window)
 {
     if (auto display = connect())

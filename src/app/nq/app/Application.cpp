@@ -21,6 +21,7 @@
 #include "nq/ui/dialogs/ContentManagerDialog.h"
 #include "nq/ui/look/NqLookAndFeel.h"
 #include "nq/ui/window/ProjectWindow.h"
+#include "nq/ui/window/QueuedWindowEvents.h"
 #include "nq/ui/dialogs/TaskProgressWindow.h"
 #include "nq/ui/window/ThreadKeeper.h"
 
@@ -219,6 +220,7 @@ void Application::startNormally()
                               *updateService,
                               *audioEditService,
                               *threadKeeper };
+    queuedWindowEvents = std::make_unique<ui::QueuedWindowEvents>();
     create (projectWindow, "ProjectWindow", "Tolvane", services);
     for (const auto& notice : startNotices)
         projectWindow->getContent().showError (notice);
@@ -228,6 +230,7 @@ void Application::releaseAll()
 {
     playbackBenchmark.reset();
     projectWindow.reset();
+    queuedWindowEvents.reset();
     hangWatchdog.reset();
 
     // an open content manager hands its download over to the keeper, which waits for it

@@ -14,6 +14,7 @@ namespace nq::ui
 {
 class NqLookAndFeel;
 class ProjectWindow;
+class QueuedWindowEvents;
 class TaskProgressWindow;
 class ThreadKeeper;
 } // namespace nq::ui
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<services::UpdateService> updateService;
     std::unique_ptr<ui::ThreadKeeper> threadKeeper; // outlives the views, goes before the services its workers use
 
+    std::unique_ptr<ui::QueuedWindowEvents> queuedWindowEvents;
     std::unique_ptr<ui::ProjectWindow> projectWindow;
     std::unique_ptr<PlaybackBenchmark> playbackBenchmark;
 };

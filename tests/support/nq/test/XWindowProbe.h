@@ -15,6 +15,11 @@ namespace xwindow
 /** The window WM_TRANSIENT_FOR names for this one (0 without the hint). */
 std::uintptr_t transientFor (std::uintptr_t window);
 
+/** What a window manager tells a window through WM_PROTOCOLS ("WM_DELETE_WINDOW" for the close
+    button, "WM_TAKE_FOCUS"), sent on the connection given (an Xlib display) and synchronised. */
+void sendProtocol (void* display, std::uintptr_t window, const char* protocol);
+/** What a window manager's close button does, sent on a connection of its own. */
+bool askToClose (std::uintptr_t window);
 /** Raises a top-level window over the others, as a window manager does at a click into it. */
 void raise (std::uintptr_t window);
 
