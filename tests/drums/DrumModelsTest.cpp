@@ -251,6 +251,34 @@ TEST (MembraneDrum, AStrokeRingsOutAndTheDrumRetires)
     }
 }
 
+TEST (MembraneDrum, TheDenseRingRestsBeforeTheNextStrokeOfABusyGrooveAndWakesAtIt)
+{
+    // A kit struck every half second: the ring's own lines stay above their floor nearly that long,
+    // what it adds to the drum falls far under hearing sooner.
+    for (const Family family : { Family::kick, Family::snare, Family::tom })
+    {
+        SCOPED_TRACE (static_cast<int> (family));
+        MembraneDrum drum (family, 2);
+        drum.prepare (48000.0);
+        drum.configure (defaults());
+        EXPECT_TRUE (drum.denseRingRests()) << "never struck";
+        for (int stroke = 0; stroke < 2; ++stroke)
+        {
+            drum.strike (Strike { 1.0f, 8.0 });
+            EXPECT_GT (peak (renderClose (drum, 256)), 1e-3f);
+            EXPECT_FALSE (drum.denseRingRests()) << "the stroke wakes it";
+            int samples = 256;
+            while (!drum.denseRingRests() && samples < 48000)
+            {
+                renderClose (drum, 256);
+                samples += 256;
+            }
+            EXPECT_LT (samples, 24000) << "the ring ran on for " << samples << " samples";
+            EXPECT_TRUE (drum.isActive()) << "the head rings on";
+        }
+    }
+}
+
 TEST (MembraneDrum, SnareAnswersTheKickOnlyWithSympathy)
 {
     for (const float sympathy : { 0.0f, 0.5f })

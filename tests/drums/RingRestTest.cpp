@@ -1,3 +1,4 @@
+#include "nq/drums/model/PartRest.h"
 #include "nq/drums/model/RingRest.h"
 #include "nq/drums/model/StickContact.h"
 
@@ -24,6 +25,35 @@ TEST (RingRest, RestsOnlyOnceTheRingFellAHundredDecibelsWithNoForce)
     EXPECT_FALSE (rest.mustRender (false));
     EXPECT_TRUE (rest.mustRender (true)) << "the next force wakes it";
     EXPECT_FALSE (rest.settle (std::nanf (""), false)) << "a broken ring is never taken for silent";
+}
+
+TEST (PartRest, RestsOnlyOnceThePartStayedAHundredDecibelsUnderThePieceForLongerThanItHolds)
+{
+    constexpr unsigned hold = 100;
+    PartRest rest;
+    EXPECT_FALSE (rest.settle (1.0f, 0.5f, true, 32, hold)) << "fed";
+    EXPECT_FALSE (rest.settle (0.1f, 1.1e-5f, false, 32, hold)) << "under the piece's loudest, not 100 dB under";
+    for (int chunk = 0; chunk < 3; ++chunk)
+        EXPECT_FALSE (rest.settle (0.1f, 1e-5f, false, 32, hold)) << "quiet for " << 32 * (chunk + 1);
+    EXPECT_FALSE (rest.settle (0.1f, 1e-5f, true, 32, hold)) << "input starts the count again";
+    for (int chunk = 0; chunk < 3; ++chunk)
+        EXPECT_FALSE (rest.settle (0.1f, 1e-5f, false, 32, hold));
+    EXPECT_FALSE (rest.settle (0.1f, std::nanf (""), false, 32, hold)) << "a broken part is never taken for silent";
+    for (int chunk = 0; chunk < 3; ++chunk)
+        EXPECT_FALSE (rest.settle (0.1f, 0.0f, false, 32, hold));
+    EXPECT_TRUE (rest.settle (0.1f, 0.0f, false, 32, hold)) << "quiet for 128 samples, longer than it holds";
+
+    // A soft stroke after a loud one: its part rests by the soft stroke's peak.
+    EXPECT_FALSE (rest.settle (1.0f, 0.5f, true, 32, hold));
+    EXPECT_FALSE (rest.settle (0.5f, 0.1f, false, 32, hold));
+    EXPECT_FALSE (rest.settle (1e-3f, 1e-3f, true, 32, hold));
+    EXPECT_FALSE (rest.settle (1e-3f, 0.9e-5f, false, 32, hold));
+    for (int chunk = 0; chunk < 3; ++chunk)
+        EXPECT_FALSE (rest.settle (1e-3f, 0.9e-5f, false, 32, hold))
+            << "100 dB under the loud stroke, not under the soft one";
+    for (int chunk = 0; chunk < 3; ++chunk)
+        EXPECT_FALSE (rest.settle (1e-3f, 1e-8f, false, 32, hold));
+    EXPECT_TRUE (rest.settle (1e-3f, 1e-8f, false, 32, hold)) << "100 dB under the soft stroke";
 }
 
 std::vector<float> ring (StickResonance& resonance, int blocks, bool struck)

@@ -90,6 +90,8 @@ public:
         moves on as processBlock would move it, so the next stroke meets the same coefficients. */
     void idle (int n) noexcept;
     float energy() const noexcept { return smoothedEnergy; }
+    /** How long a sample stays in the lines at most before it is read out: the longest line. */
+    unsigned holdSamples() const noexcept { return *std::max_element (delays.begin(), delays.end()); }
 
     /** Chooses the compiled line loop; an unavailable path falls back to baseline. The default is
         the fastest this processor runs. The paths differ only by rounding. */

@@ -81,6 +81,9 @@ void MembraneDrum::prepare (double newSampleRate)
     rimContact.prepare (sampleRate);
     wires.prepare (sampleRate);
     dense.prepare (sampleRate, 0.5);
+    denseHighPass.reset();
+    denseRest.reset();
+    denseResting = true;
     stickResonance.prepare (sampleRate);
     outputGain = family == Family::kick ? 1.6f : (family == Family::snare ? 2.0f : 5.0f);
     configured = false;
@@ -330,6 +333,8 @@ void MembraneDrum::reset()
     rimContact.reset();
     wires.reset();
     dense.reset();
+    denseRest.reset();
+    denseResting = true;
     stickResonance.reset();
     denseHighPass.reset();
     active = false;
@@ -438,16 +443,23 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     // A dense ring that has died away stays still until the next stroke: the head and shell
     // often ring on long after it.
     DenseOutput rings[32];
-    if (struck || !dense.hasDiedAway())
+    denseResting = denseResting && !struck;
+    if (!denseResting && (struck || !dense.hasDiedAway()))
         dense.processBlock (x, 0.0f, rings, n);
     else
         dense.idle (n);
 
     // The recursions first, the wires over the whole chunk with their states in registers; then the
     // microphones' sums, which run as vectors.
-    float h[32], w[32] {};
-    for (int j = 0; j < n; ++j)
-        h[j] = denseHighPass.processSample (rings[j].tapA) * denseGain;
+    float h[32] {}, w[32] {};
+    float densePeak = 0.0f;
+    // A resting ring and its cleared filter give zeros: the filter need not run.
+    if (!denseResting)
+        for (int j = 0; j < n; ++j)
+        {
+            h[j] = denseHighPass.processSample (rings[j].tapA) * denseGain;
+            densePeak = std::max (densePeak, std::abs (h[j]));
+        }
     if (withWires)
     {
         float drive[32];
@@ -473,5 +485,17 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
             storeAs (second + j, at (second) + g * (0.25f * hj + secondWeight * tj + 0.2f * sj + 0.5f * wj));
     };
     inQuarters (n, sum);
+
+    if (denseResting)
+        return;
+    float closePeak = 0.0f;
+    for (int j = 0; j < n; ++j)
+        closePeak = std::max (closePeak, std::abs (close[j]));
+    if (denseRest.settle (closePeak, g * densePeak, struck, n, dense.holdSamples()))
+    {
+        dense.reset();
+        denseHighPass.reset();
+        denseResting = true;
+    }
 }
 } // namespace nq::drums

@@ -6,6 +6,7 @@
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/DenseResonator.h"
 #include "nq/drums/model/MembraneModes.h"
+#include "nq/drums/model/PartRest.h"
 #include "nq/drums/model/SnareWires.h"
 #include "nq/drums/model/StickContact.h"
 
@@ -43,6 +44,8 @@ public:
     /** Strike positions coloured on the body: the base, then up to three slots (-1 when empty). */
     float getBasePosition() const noexcept { return basePosition; }
     float getSlotPosition (int slot) const noexcept { return colourSlots[static_cast<std::size_t> (slot)].position; }
+    /** Whether the dense ring rests until the next stroke; what tests look at. */
+    bool denseRingRests() const noexcept { return denseResting; }
     /** How often the body morph ran; what tests count. */
     int getMorphCount() const noexcept { return morphCount; }
 
@@ -117,6 +120,10 @@ private:
     SnareWires wires;
     DenseResonator dense;
     dsp::filters::Biquad<float> denseHighPass;
+    // The dense ring dies away far sooner in the drum's sound than in its own lines, which the high
+    // pass mostly hides: it rests by what it adds, and its filter is cleared with it.
+    PartRest denseRest;
+    bool denseResting = true;
     float driveScale = 0.0f, denseGain = 0.0f;
     StickResonance stickResonance;
 
