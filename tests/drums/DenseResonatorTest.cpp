@@ -195,6 +195,56 @@ TEST (DenseResonator, DiesAwayOnlyAfterItsLinesHaveSpokenAndIdlesInStep)
     EXPECT_LT (10.0 * std::log10 (difference / power), -60.0);
 }
 
+TEST (DenseResonator, ASilencedRingAnswersItsNextStrokeAsAResetOneAlsoWithLongerLines)
+{
+    // Silencing clears only what the lines can still read; the rest must never be heard, not even
+    // once a configure lengthens the lines, and ringing on overwrites it.
+    for (const auto loop : { DenseResonator::LineLoop::baseline, DenseResonator::LineLoop::eightWide })
+        for (const double nextDelay : { 0.02, 0.19 })
+            for (const int ringOn : { 0, 40 })
+            {
+                SCOPED_TRACE (testing::Message() << static_cast<int> (loop) << " " << nextDelay << " " << ringOn);
+                DenseResonator silenced, cleared;
+                std::vector<float> input (32, 0.0f);
+                std::vector<DenseOutput> out (32), expected (32);
+                for (auto* r : { &silenced, &cleared })
+                {
+                    startRinging (*r, 0.02, 0.5, 7);
+                    r->setLineLoop (loop);
+                    // Blocks long enough to fill every position of the lines.
+                    for (int b = 0; b < 400; ++b)
+                    {
+                        input[0] = b % 50 == 0 ? 1.0f : 0.0f;
+                        r->processBlock (input.data(), 0.0f, out.data(), 32);
+                    }
+                }
+                silenced.silence();
+                cleared.reset();
+                // A stroke between the silence and the configure: what it wrote is live.
+                for (int b = 0; b < ringOn; ++b)
+                {
+                    input[0] = b == 0 ? 1.0f : 0.0f;
+                    for (auto* r : { &silenced, &cleared })
+                        r->processBlock (input.data(), 0.0f, out.data(), 32);
+                }
+                DenseSpec longer;
+                longer.totalDelay = nextDelay;
+                longer.nonlinearity = 0.5;
+                longer.seed = 7;
+                for (auto* r : { &silenced, &cleared })
+                    r->configure (longer);
+                for (int b = 0; b < 200; ++b)
+                {
+                    input[0] = b == 0 ? 1.0f : 0.0f;
+                    silenced.processBlock (input.data(), 0.0f, out.data(), 32);
+                    cleared.processBlock (input.data(), 0.0f, expected.data(), 32);
+                    for (int k = 0; k < 32; ++k)
+                        ASSERT_EQ (out[static_cast<std::size_t> (k)].sum, expected[static_cast<std::size_t> (k)].sum)
+                            << "block " << b << ", sample " << k;
+                }
+            }
+}
+
 namespace
 {
 TEST (DenseResonator, ClashingBlocksRingAsSampleBySampleDamping)

@@ -52,6 +52,31 @@ void DenseResonator::prepare (double newSampleRate, double maxTotalDelay)
 void DenseResonator::reset() noexcept
 {
     std::fill (memory.begin(), memory.end(), 0.0f);
+    staleCount = 0;
+    clearStates();
+}
+
+void DenseResonator::silence() noexcept
+{
+    if (lineLength == 0)
+        return;
+    const unsigned hold = std::min (holdSamples(), lineLength);
+    clearPositions ((writePosition + lineLength - hold) & (lineLength - 1), hold);
+    // Every position but the cleared ones, from the next written on.
+    staleCount = lineLength - hold;
+    clearStates();
+}
+
+void DenseResonator::clearPositions (unsigned first, unsigned count) noexcept
+{
+    const unsigned tail = std::min (count, lineLength - first);
+    float* const data = memory.data();
+    std::fill (data + first * lines, data + (first + tail) * lines, 0.0f);
+    std::fill (data, data + (count - tail) * lines, 0.0f);
+}
+
+void DenseResonator::clearStates() noexcept
+{
     allpassState.fill (0.0f);
     shelfInput.fill (0.0f);
     shelfOutput.fill (0.0f);
@@ -63,6 +88,10 @@ void DenseResonator::reset() noexcept
 
 void DenseResonator::configure (const DenseSpec& spec) noexcept
 {
+    // New delays may reach what a silence left uncleared.
+    if (staleCount > 0)
+        clearPositions (writePosition, staleCount);
+    staleCount = 0;
     seed = spec.seed == 0 ? 1u : static_cast<std::uint32_t> (spec.seed);
     std::uint32_t local = seed;
 
@@ -211,6 +240,7 @@ void DenseResonator::run (const float* input, float damping, DenseClash* clash, 
         return;
     }
     const float feedback = feedbackFor (damping);
+    staleCount -= std::min (staleCount, static_cast<unsigned> (std::max (n, 0)));
     int lastInput = -1;
     for (int k = 0; k < n; ++k)
         lastInput = input[k] != 0.0f ? k : lastInput;

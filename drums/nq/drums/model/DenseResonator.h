@@ -68,6 +68,9 @@ public:
     void prepare (double sampleRate, double maxTotalDelay);
     /** Clears the lines and states; the configuration and wander stay. */
     void reset() noexcept;
+    /** As reset, but clears at once only what the lines can still read; the older rest is cleared
+        before a configure could make it readable, and writing overwrites it. */
+    void silence() noexcept;
     /** Its random draws start again where they started at the first call (see RandomStart). */
     void restartRandom() noexcept { randomStart.restart (randomState); }
     void configure (const DenseSpec& spec) noexcept;
@@ -137,6 +140,9 @@ private:
     }
 
     void designLossFilters() noexcept;
+    void clearStates() noexcept;
+    /** Zeroes count sample positions of every line, from position first on, wrapping. */
+    void clearPositions (unsigned first, unsigned count) noexcept;
     void wanderStep() noexcept;
     float random() noexcept;
 
@@ -147,6 +153,7 @@ private:
     std::vector<float> memory;
     unsigned lineLength = 0;
     unsigned writePosition = 0;
+    unsigned staleCount = 0; ///< positions from writePosition on that silence left uncleared
     std::array<unsigned, lines> delays {};
     Lanes inputGains {}, tapGainsA {}, tapGainsB {}, allpassOffsets {}, allpassState {};
     Lanes shelfB0 {}, shelfB1 {}, shelfInput {}, shelfOutput {};

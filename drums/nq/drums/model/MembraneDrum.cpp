@@ -493,7 +493,7 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
         closePeak = std::max (closePeak, std::abs (close[j]));
     if (denseRest.settle (closePeak, g * densePeak, struck, n, dense.holdSamples()))
     {
-        dense.reset();
+        dense.silence();
         denseHighPass.reset();
         denseResting = true;
     }
