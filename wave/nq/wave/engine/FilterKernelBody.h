@@ -178,7 +178,29 @@ NQ_LANE_INLINE Tanh saturate (V u) noexcept
     return out[0];
 }
 
-#include "nq/wave/engine/FilterKernelNewton.h"
+/** The model's Newton step -J^-1 F in closed form. */
+NQ_LANE_INLINE void newtonStep (const V (&F)[4], const V (&D)[4], const V (&C)[4], V (&delta)[4]) noexcept
+{
+    // The model's closed-form solve with a single division, placed last: with P = D0 D1 D2 and the corner
+    // E = D3 P - C0 C1 C2 C3, the forward sweep without divisions gives n1 = d1z D0, n2 = d2z D0 D1,
+    // n3 = d3z P, and d4 = (C3 n3 - F3 P) / E. Each back-substituted step is affine in d4,
+    // delta_j = (n_j+1 + B_j d4) / (D0..Dj) with B_j = C0..Cj, so with w = 1 / (P E) it is
+    // w (X_j + w Y_j): the sample's solve waits on the division and two operations after it.
+    const V d01 = D[0] * D[1];
+    const V product = d01 * D[2];
+    const V b1 = C[1] * C[0], b2 = C[2] * b1;
+    const V corner = D[3] * product - C[3] * b2;
+    const V w = splat (1.0f) / (product * corner);
+    const V n1 = -F[0];
+    const V n2 = C[1] * n1 - F[1] * D[0];
+    const V n3 = C[2] * n2 - F[2] * d01;
+    const V numerator = (C[3] * n3 - F[3] * product) * product;
+    const V k2 = corner, k1 = corner * D[2], k0 = k1 * D[1];
+    delta[0] = (k0 * n1 + w * (k0 * C[0] * numerator)) * w;
+    delta[1] = (k1 * n2 + w * (k1 * b1 * numerator)) * w;
+    delta[2] = (k2 * n3 + w * (k2 * b2 * numerator)) * w;
+    delta[3] = numerator * w;
+}
 
 struct Coefficients
 {
@@ -200,7 +222,6 @@ struct State
 {
     V voltages[4], currents[4], lastInput;
     V diagonal[4], coupling[4]; // the Jacobian the last sample's final step came from
-    NewtonFactors factors; // and its factors
     M converged;
 };
 
@@ -288,12 +309,12 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     const Drive drive = driveFor (k, s, x, ic, ir);
     // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's current
     // taken as the last one again and stage 1's moved with the input (as the model's own processSample).
-    const V inputSlope = k.inputSlopeGain * (s.factors.d0 - k.stageLoss[0]);
+    const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
     const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)),
                          splat (-2.0f) * drive.stepHistory[1], splat (-2.0f) * drive.stepHistory[2],
                          splat (-2.0f) * drive.stepHistory[3] };
     V v[4];
-    newtonStep (start, s.factors, v);
+    newtonStep (start, s.diagonal, s.coupling, v);
     for (int j = 0; j < 4; ++j)
         v[j] = select (s.converged, s.voltages[j] + v[j], s.voltages[j]);
     Evaluation current, trial;
@@ -307,14 +328,12 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     // The slopes of the evaluation each lane's last step came from, kept as the lane stops.
     V slopeDiagonal[4] = { splat (1.0f), splat (1.0f), splat (1.0f), splat (1.0f) };
     V slopeCoupling[4] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
-    NewtonFactors slopeFactors = s.factors;
     for (int step = 0; step < 60 && any (active); ++step)
     {
         const auto& D = current.diagonal;
         const auto& C = current.coupling;
-        const NewtonFactors factors = factor (D, C);
         V delta[4];
-        newtonStep (current.residual, factors, delta);
+        newtonStep (current.residual, D, C, delta);
 
         M nan = M {};
         V m = splat (0.0f);
@@ -328,15 +347,12 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         const M finishing = active & (nan | small);
         // Nearly always every lane finishes with the first step: then nothing is kept from before.
         if (all (finishing))
-        {
             for (int j = 0; j < 4; ++j)
             {
                 slopeDiagonal[j] = D[j];
                 slopeCoupling[j] = C[j];
                 v[j] = v[j] + delta[j];
             }
-            slopeFactors = factors;
-        }
         else
         {
             for (int j = 0; j < 4; ++j)
@@ -344,7 +360,6 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
                 slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
                 slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
             }
-            select (finishing, factors, slopeFactors);
             for (int j = 0; j < 4; ++j)
                 v[j] = select (finishing, v[j] + delta[j], v[j]);
         }
@@ -386,14 +401,11 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
 
     // Lanes still going after the last step take the evaluation they stopped at.
     if (any (active))
-    {
         for (int j = 0; j < 4; ++j)
         {
             slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
             slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
         }
-        select (active, factor (current.diagonal, current.coupling), slopeFactors);
-    }
     unconverged -= used & ~done;
     // With every lane in use (as with eight voices sounding) there is no idle lane's state to keep.
     if (all (used))
@@ -405,7 +417,6 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             s.currents[j] = (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j];
             s.voltages[j] = v[j];
         }
-        s.factors = slopeFactors;
         s.lastInput = x;
         s.converged = done;
     }
@@ -416,7 +427,6 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             s.diagonal[j] = select (used, slopeDiagonal[j], s.diagonal[j]);
             s.coupling[j] = select (used, slopeCoupling[j], s.coupling[j]);
         }
-        select (used, slopeFactors, s.factors);
         s.lastInput = select (used, x, s.lastInput);
         for (int j = 0; j < 4; ++j)
         {
@@ -461,7 +471,6 @@ void runLanes (FilterLanes& lanes) noexcept
         s.diagonal[j] = select (used, rows[ModelRows::diagonal + j], splat (1.0f));
         s.coupling[j] = rows[ModelRows::coupling + j];
     }
-    s.factors = factor (s.diagonal, s.coupling);
     s.lastInput = rows[ModelRows::lastInput];
     k.leak = rows[ModelRows::leak];
     k.inputAttenuation = rows[ModelRows::inputAttenuation];
